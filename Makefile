@@ -1,0 +1,43 @@
+# The two commands of the README:
+#   make test   set up the machine, configure, build and run every test
+#   make build  set up the machine and build everything (the installer's demo comes with the installer)
+# CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+
+JOBS      ?= $(shell nproc)
+SANITIZE  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
+BUILD_DIR ?= $(if $(filter ON,$(SANITIZE)),build-asan,build)
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: all setup configure build test fuzz bench format clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DQUILLORA_SANITIZE=$(SANITIZE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
+
+# libFuzzer builds of the fuzz targets, with clang; run one as build-fuzz/<target> <corpus-dir>.
+fuzz:
+	@QUILLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash tools/setup.sh
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build build-asan build-fuzz

@@ -1,0 +1,53 @@
+# Helpers that every subsystem's CMakeLists.txt uses, so that all targets are built alike.
+include(GoogleTest)
+
+# quillora_library(<name> SOURCES <files...> [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
+# A static library of our own code, with the project's warnings, including from the source root.
+function(quillora_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE quillora_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# quillora_test(<name> SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable; each test case becomes a CTest test.
+function(quillora_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gtest_main GTest::gmock
+                          quillora_warnings)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+endfunction()
+
+# quillora_fuzz_target(<name> SOURCE <file> CORPUS <dir> LIBS <libs...>)
+# A target with the libFuzzer entry point LLVMFuzzerTestOneInput. The test suite replays
+# the corpus through a plain driver, so it runs with any compiler; with QUILLORA_FUZZ
+# (clang) it is also built as a real libFuzzer binary <name>.
+function(quillora_fuzz_target name)
+    cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+    add_executable(${name}_replay ${ARG_SOURCE})
+    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} quillora_fuzz_replay quillora_warnings)
+    add_test(NAME ${name}.replay COMMAND ${name}_replay ${ARG_CORPUS})
+    set_tests_properties(${name}.replay PROPERTIES TIMEOUT 300)
+    if(QUILLORA_FUZZ)
+        add_executable(${name} ${ARG_SOURCE})
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_warnings)
+    endif()
+endfunction()
+
+# quillora_benchmark(<name> SOURCES <files...> LIBS <libs...>)
+# A benchmark executable: built by `make bench`, never run by the tests.
+function(quillora_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_warnings)
+    add_dependencies(benchmarks ${name})
+endfunction()

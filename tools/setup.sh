@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those missing.
+# Running it twice changes nothing. Every subsystem that needs a package adds it here.
+set -euo pipefail
+
+packages=(
+    # toolchain and test frameworks
+    g++ cmake ninja-build ccache pkg-config make
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # platform layers
+    libzip-dev libzstd-dev libattr1-dev attr
+    # independent readers used by the tests, and benchmark peers
+    python3 python3-dbf python3-dbfread libdbd-xbase-perl libsqlite3-dev zip unzip
+)
+
+packages+=(${QUILLORA_EXTRA_PACKAGES:-})
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

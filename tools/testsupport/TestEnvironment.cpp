@@ -1,0 +1,119 @@
+#include "tools/testsupport/TestEnvironment.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace quillora::testing {
+
+TempFolder::TempFolder() {
+    std::string templ = (std::filesystem::temp_directory_path() / "quillora-test-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + templ);
+    }
+    m_Path = templ;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    // Files a test made read-only must not keep the folder alive.
+    for (auto it = std::filesystem::recursive_directory_iterator(m_Path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add |
+                                         std::filesystem::perm_options::nofollow,
+                                     ec);
+    }
+    std::filesystem::remove_all(m_Path, ec);
+}
+
+ScopedPrefix::ScopedPrefix() {
+    if (const char* old = std::getenv("QUILLORA_PREFIX")) {
+        m_bHadOld = true;
+        m_OldValue = old;
+    }
+    setenv("QUILLORA_PREFIX", m_Folder.Path().c_str(), 1);
+}
+
+ScopedPrefix::~ScopedPrefix() {
+    if (m_bHadOld) {
+        setenv("QUILLORA_PREFIX", m_OldValue.c_str(), 1);
+    } else {
+        unsetenv("QUILLORA_PREFIX");
+    }
+}
+
+CommandResult RunCommand(const std::vector<std::string>& in_Argv) {
+    CommandResult result;
+    if (in_Argv.empty()) {
+        return result;
+    }
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+    std::vector<char*> argv;
+    for (const std::string& arg : in_Argv) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawnError != 0) {
+        close(pipeFds[0]);
+        result.m_Output = "cannot run " + in_Argv[0];
+        return result;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) {
+            result.m_Output.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.m_lExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void WriteFileBytes(const std::filesystem::path& in_Path, const std::string& in_Bytes) {
+    std::ofstream out(in_Path, std::ios::binary | std::ios::trunc);
+    out.write(in_Bytes.data(), static_cast<std::streamsize>(in_Bytes.size()));
+    if (!out) {
+        ADD_FAILURE() << "cannot write " << in_Path;
+    }
+}
+
+std::string ReadFileBytes(const std::filesystem::path& in_Path) {
+    std::ifstream in(in_Path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read " << in_Path;
+        return {};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace quillora::testing

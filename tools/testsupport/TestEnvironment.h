@@ -1,0 +1,72 @@
+// Test support: every test that touches files works in a fresh temporary folder and with
+// QUILLORA_PREFIX set to a fresh folder of its own, so that no test reads or writes a
+// user's real state and tests can run side by side (ctest -j).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillora::testing {
+
+// A folder under the system's temporary folder, created empty and removed with all its
+// content when the object dies.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_Path; }
+    // A path inside the folder (not created).
+    std::filesystem::path operator/(const std::string& in_Name) const { return m_Path / in_Name; }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+// Sets QUILLORA_PREFIX to a fresh folder for its lifetime and restores the old value after.
+class ScopedPrefix {
+public:
+    ScopedPrefix();
+    ~ScopedPrefix();
+    ScopedPrefix(const ScopedPrefix&) = delete;
+    ScopedPrefix& operator=(const ScopedPrefix&) = delete;
+
+    const std::filesystem::path& Path() const { return m_Folder.Path(); }
+
+private:
+    TempFolder m_Folder;
+    bool m_bHadOld = false;
+    std::string m_OldValue;
+};
+
+// Base fixture: a temporary folder and a private prefix for each test.
+class FileTest : public ::testing::Test {
+protected:
+    std::filesystem::path TempPath(const std::string& in_Name) const { return m_Temp / in_Name; }
+
+    ScopedPrefix m_Prefix;
+    TempFolder m_Temp;
+};
+
+// Result of a child process run by RunCommand.
+struct CommandResult {
+    int m_lExitCode = -1;     // exit status, or -1 when the command could not run or was killed
+    std::string m_Output;     // what it wrote to standard output and standard error
+};
+
+// Runs argv[0] (looked up on PATH when it has no slash) with the given arguments, without a
+// shell, and collects its output. Tools from Debian packages are run with the system
+// interpreters (/usr/bin/python3, /usr/bin/perl), never the first python3 on PATH.
+CommandResult RunCommand(const std::vector<std::string>& in_Argv);
+
+// Writes bytes to a file, replacing it; fails the current test on error.
+void WriteFileBytes(const std::filesystem::path& in_Path, const std::string& in_Bytes);
+// Reads a whole file; fails the current test on error.
+std::string ReadFileBytes(const std::filesystem::path& in_Path);
+
+}  // namespace quillora::testing
