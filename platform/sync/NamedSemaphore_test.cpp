@@ -196,6 +196,28 @@ private:
     pid_t m_Pid = -1;
 };
 
+// Waits on a semaphore in a thread of its own, so that the test can watch the wait.
+class BackgroundWait {
+public:
+    explicit BackgroundWait(NamedSemaphore& io_Semaphore)
+        : m_Thread([this, &io_Semaphore] {
+              io_Semaphore.Wait();
+              m_bHolds = true;
+          }) {}
+    ~BackgroundWait() { Join(); }
+
+    bool Holds() const { return m_bHolds; }
+    void Join() {
+        if (m_Thread.joinable()) {
+            m_Thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_bHolds{false};
+    std::thread m_Thread;
+};
+
 TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
     NamedSemaphore semaphore("KrdSemaphore");
     ChildHolder child("KrdSemaphore");
@@ -210,17 +232,13 @@ TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
 
     // The child holds: the parent waits until the child gives it back.
     EXPECT_FALSE(semaphore.TryWait());
-    std::atomic<bool> bParentHolds{false};
-    std::thread parentWait([&] {
-        semaphore.Wait();
-        bParentHolds = true;
-    });
+    BackgroundWait parentWait(semaphore);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(bParentHolds);
+    EXPECT_FALSE(parentWait.Holds());
     child.Order('r');
     EXPECT_EQ(child.NextReport(), 'f');
-    parentWait.join();
-    EXPECT_TRUE(bParentHolds);
+    parentWait.Join();
+    EXPECT_TRUE(parentWait.Holds());
     semaphore.Release();
     child.Order('q');
 }
@@ -234,14 +252,10 @@ TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
     EXPECT_FALSE(semaphore.TryWait());
 
     // A waiter blocked at the moment of the kill passes too.
-    std::atomic<bool> bParentHolds{false};
-    std::thread parentWait([&] {
-        semaphore.Wait();
-        bParentHolds = true;
-    });
+    BackgroundWait parentWait(semaphore);
     child.Kill();
-    parentWait.join();
-    EXPECT_TRUE(bParentHolds);
+    parentWait.Join();
+    EXPECT_TRUE(parentWait.Holds());
     semaphore.Release();
 }
 
