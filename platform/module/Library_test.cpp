@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/testsupport/TestEnvironment.h"
+
 namespace plat::module {
 namespace {
 
@@ -48,10 +50,30 @@ TEST(LibraryTest, LoadsTheLibraryBesideTheProgramFirst) {
     EXPECT_NE(ErrorOf([&] { library.FindEntry("FixtureAnswer"); }), "");  // moved from
 }
 
+// Runs the probe program with in_LibraryPath as LD_LIBRARY_PATH (the loader reads it once,
+// at the start of a process).
+quillora::testing::CommandResult RunProbe(const std::string& in_LibraryPath,
+                                          const std::string& in_Name) {
+    return quillora::testing::RunCommand({"/usr/bin/env", "LD_LIBRARY_PATH=" + in_LibraryPath,
+                                          (ExecutableFolder() / "platform_module_probe").string(),
+                                          in_Name});
+}
+
 TEST(LibraryTest, LoadsFromTheLibraryPathWhenNoneIsBesideTheProgram) {
-    Library library("ModulePathOnly.dll");
-    EXPECT_EQ(library.LoadedFrom(), "libModulePathOnly.so");
-    EXPECT_STREQ(library.Bind<const char*()>("FixturePlace")(), "path");
+    const std::string kPathFolder = (ExecutableFolder() / "module-path").string();
+    quillora::testing::CommandResult pathOnly = RunProbe(kPathFolder, "ModulePathOnly.dll");
+    EXPECT_EQ(pathOnly.m_lExitCode, 0) << pathOnly.m_Output;
+    EXPECT_EQ(pathOnly.m_Output, "libModulePathOnly.so path\n");
+
+    // The library path never wins over the file beside the program.
+    quillora::testing::CommandResult beside = RunProbe(kPathFolder, "ModuleFixture.dll");
+    EXPECT_EQ(beside.m_lExitCode, 0) << beside.m_Output;
+    EXPECT_EQ(beside.m_Output, (ExecutableFolder() / "libModuleFixture.so").string() + " beside\n");
+
+    quillora::testing::CommandResult notOnPath = RunProbe("", "ModulePathOnly.dll");
+    EXPECT_EQ(notOnPath.m_lExitCode, 1);
+    EXPECT_NE(notOnPath.m_Output.find("\"ModulePathOnly.dll\""), std::string::npos)
+        << notOnPath.m_Output;
 }
 
 TEST(LibraryTest, NamesTheLibraryOrEntryPointThatFails) {
