@@ -299,6 +299,21 @@ Result DataFile::WriteBack() {
     return CommitRecord(false);
 }
 
+Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (in_bForWriting && m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    Result result = WriteBack();
+    if (result == Result::kOk) {
+        LeaveRecord();
+        m_bBof = m_bEof = false;
+    }
+    return result;
+}
+
 Result DataFile::StandOn(std::int32_t in_lRecNo) {
     std::uint32_t lCount = 0;
     if (!ReadRecordCount(lCount)) {
@@ -320,15 +335,8 @@ Result DataFile::StandOn(std::int32_t in_lRecNo) {
 }
 
 Result DataFile::Go(std::int32_t in_lRecNo) {
-    if (!m_Data.IsOpen()) {
-        return Refuse("is closed");
-    }
-    Result result = WriteBack();
-    if (result != Result::kOk) {
-        return result;
-    }
-    LeaveRecord();
-    return StandOn(in_lRecNo);
+    Result result = LeaveCurrentRecord(false);
+    return result == Result::kOk ? StandOn(in_lRecNo) : result;
 }
 
 std::int32_t DataFile::StepInOrder(std::int32_t in_lFrom, bool in_bForward) {
@@ -345,14 +353,10 @@ std::int32_t DataFile::StepInOrder(std::int32_t in_lFrom, bool in_bForward) {
 }
 
 Result DataFile::Top() {
-    if (!m_Data.IsOpen()) {
-        return Refuse("is closed");
-    }
-    Result result = WriteBack();
+    Result result = LeaveCurrentRecord(false);
     if (result != Result::kOk) {
         return result;
     }
-    LeaveRecord();
     std::int32_t lFirst =
         m_pOrder != nullptr ? m_pOrder->First() : (RecordCount() > 0 ? 1 : RecordCount());
     if (lFirst < 0) {
@@ -366,14 +370,10 @@ Result DataFile::Top() {
 }
 
 Result DataFile::Bottom() {
-    if (!m_Data.IsOpen()) {
-        return Refuse("is closed");
-    }
-    Result result = WriteBack();
+    Result result = LeaveCurrentRecord(false);
     if (result != Result::kOk) {
         return result;
     }
-    LeaveRecord();
     std::int32_t lLast = m_pOrder != nullptr ? m_pOrder->Last() : RecordCount();
     if (lLast < 0) {
         return Result::kFailed;
@@ -436,17 +436,10 @@ Result DataFile::Skip(std::int32_t in_lCount) {
 }
 
 Result DataFile::AppendStart() {
-    if (!m_Data.IsOpen()) {
-        return Refuse("is closed");
-    }
-    if (m_bReadOnly) {
-        return Refuse("is read-only");
-    }
-    Result result = WriteBack();
+    Result result = LeaveCurrentRecord(true);
     if (result != Result::kOk) {
         return result;
     }
-    LeaveRecord();
     if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
         m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
     }
@@ -460,7 +453,6 @@ Result DataFile::AppendStart() {
         }
     }
     m_bAppending = true;
-    m_bBof = m_bEof = false;
     return Result::kOk;
 }
 
@@ -521,18 +513,17 @@ Result DataFile::Write() {
 }
 
 Result DataFile::Delete() {
-    Result result = CheckWritableBuffer(nullptr);
-    if (result == Result::kOk && m_Record[0] != kDeletedFlag) {
-        m_Record[0] = kDeletedFlag;
-        m_bChanged = true;
-    }
-    return result;
+    return SetDeletionFlag(kDeletedFlag);
 }
 
 Result DataFile::Recall() {
+    return SetDeletionFlag(kLiveFlag);
+}
+
+Result DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
     Result result = CheckWritableBuffer(nullptr);
-    if (result == Result::kOk && m_Record[0] != kLiveFlag) {
-        m_Record[0] = kLiveFlag;
+    if (result == Result::kOk && m_Record[0] != in_Flag) {
+        m_Record[0] = in_Flag;
         m_bChanged = true;
     }
     return result;
@@ -845,18 +836,10 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
 }
 
 Result DataFile::Pack() {
-    if (!m_Data.IsOpen()) {
-        return Refuse("is closed");
-    }
-    if (m_bReadOnly) {
-        return Refuse("is read-only");
-    }
-    Result result = WriteBack();
+    Result result = LeaveCurrentRecord(true);
     if (result != Result::kOk) {
         return result;
     }
-    LeaveRecord();
-    m_bBof = m_bEof = false;
     std::string sError;
     ScopedRangeLock appendLock(m_Data, kLockBase);
     std::uint32_t lCount = 0;

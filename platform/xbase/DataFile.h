@@ -142,6 +142,10 @@ private:
     Result Refuse(const std::string& in_Why);
     Result CheckWritableBuffer(const FieldLayout* in_pField);
     void LeaveRecord();
+    Result SetDeletionFlag(std::uint8_t in_Flag);
+    // Checks that the table is open (and writable when asked), writes a changed record back
+    // and leaves it: the common start of every move, append and pack.
+    Result LeaveCurrentRecord(bool in_bForWriting);
     // Writes back the record buffer when it changed.
     Result WriteBack();
     // The one place where a record's bytes reach the data file (append or write-back).
