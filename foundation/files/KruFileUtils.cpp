@@ -13,9 +13,10 @@
 #include "platform/fs/DirectorySearch.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
-#include "platform/fs/FreeSpace.h"
+#include "platform/fs/KnownFolders.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/Volumes.h"
 
 namespace {
 
@@ -310,8 +311,9 @@ std::uint64_t GetFreeSpaceBytes(const wstring& in_Path) {
     if (in_Path.empty() || !NarrowPath(VolumeRoot(in_Path), root) || root.empty()) {
         return 0;
     }
-    plat::fs::Result<std::uint64_t> lFree = plat::fs::GetFreeBytes(root);
-    return lFree ? *lFree : 0;
+    // The volume's free bytes, not the part of them this user may take.
+    plat::fs::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(root);
+    return space ? space->m_FreeBytes : 0;
 }
 
 bool HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes) {
@@ -417,6 +419,15 @@ void GetShortPath(wstring& io_Short, const wstring& in_Path) {
     } else {
         io_Short.clear();
     }
+}
+
+bool MakeTempName(wstring& io_Name) {
+    plat::fs::Result<std::string> name = plat::fs::MakeTempFile();
+    if (!name) {
+        return false;
+    }
+    io_Name = WidenText(*name);
+    return true;
 }
 
 wstring CurrentTimeText() {

@@ -246,12 +246,18 @@ TEST_F(FileUtilsTest, RenamingFilesOfATable) {
     EXPECT_FALSE(RenameFileTo(libPath + u"\\titles.dbf", libPath + u"\\readme.txt"));
 }
 
-TEST_F(FileUtilsTest, ShortPathsAndTime) {
+TEST_F(FileUtilsTest, ShortPathsTempNamesAndTime) {
     wstring shortPath = u"old";
     GetShortPath(shortPath, WinPath(m_Temp.Path()));
     EXPECT_EQ(shortPath, WinPath(m_Temp.Path()));
     GetShortPath(shortPath, WinPath(TempPath("missing")));
     EXPECT_EQ(shortPath, u"");
+
+    wstring first, second;
+    EXPECT_TRUE(MakeTempName(first));
+    EXPECT_TRUE(MakeTempName(second));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(FileExists(first, true));
 
     const wstring now = CurrentTimeText();
     ASSERT_EQ(now.size(), 8u);
