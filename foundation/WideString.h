@@ -8,8 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using wstring = std::u16string;
+
+// A read-only view of wide text: what the toolkit takes where it only reads a text, so that
+// callers may pass a wstring, a literal (u"...") or a constant alike.
+using wstring_view = std::u16string_view;
 
 // An index into a wide string. All bits set means "no position".
 using TextPosition = std::uint32_t;

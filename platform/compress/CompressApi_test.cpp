@@ -1,0 +1,493 @@
+// The library's C interface: archives packed, listed and extracted (checked against Debian's
+// zip, unzip and Python's zipfile as independent tools), hostile archives, buffers, and two
+// loaded copies keeping apart.
+#include "platform/compress/CompressApi.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::RunCommand;
+using quillora::testing::WriteFileBytes;
+
+std::string RandomBytes(size_t in_lLength, unsigned in_lSeed) {
+    std::mt19937 generator(in_lSeed);
+    std::string bytes(in_lLength, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+std::string CompressibleText(size_t in_lLength) {
+    std::string text;
+    while (text.size() < in_lLength) {
+        text += "The quick brown fox jumps over the lazy dog " + std::to_string(text.size() % 97);
+    }
+    text.resize(in_lLength);
+    return text;
+}
+
+// Every file below a folder, by relative name, with its bytes; folders as "name/" -> "".
+std::map<std::string, std::string> TreeOf(const fs::path& in_Folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(in_Folder)) {
+        const std::string name = entry.path().lexically_relative(in_Folder).generic_string();
+        if (entry.is_directory()) {
+            tree[name + "/"] = "";
+        } else {
+            tree[name] = ReadFileBytes(entry.path());
+        }
+    }
+    return tree;
+}
+
+uint32_t ReadLittle32(const unsigned char* in_pBytes) {
+    return in_pBytes[0] | (in_pBytes[1] << 8) | (in_pBytes[2] << 16) |
+           (static_cast<uint32_t>(in_pBytes[3]) << 24);
+}
+
+struct Entry {
+    std::string m_Name;
+    uint32_t m_lSize;
+    bool operator==(const Entry&) const = default;
+};
+
+class CompressApiTest : public quillora::testing::FileTest {
+protected:
+    void SetUp() override { ASSERT_EQ(cxInit(), CX_OK); }
+    void TearDown() override { cxCleanup(); }
+
+    // A small book folder: compressible tables, an incompressible picture in a subfolder,
+    // an empty subfolder, and two "libentry" files in mixed case.
+    fs::path MakeBookFolder() {
+        const fs::path folder = TempPath("book");
+        fs::create_directories(folder / "media");
+        fs::create_directories(folder / "empty");
+        WriteFileBytes(folder / "book.dbf", CompressibleText(20000));
+        WriteFileBytes(folder / "LibEntry.dbf", CompressibleText(300));
+        WriteFileBytes(folder / "libentry.cdx", RandomBytes(100, 7));
+        WriteFileBytes(folder / "media" / "pic.gif", RandomBytes(5000, 1));
+        WriteFileBytes(folder / "noext", "");
+        return folder;
+    }
+
+    static int Pack(const fs::path& in_Folder, const fs::path& in_Archive) {
+        if (cxOpenArchive(in_Archive.c_str(), CX_MODE_READ_WRITE) != CX_OK) {
+            return -100;
+        }
+        int lStatus = cxAdd((in_Folder.string() + "\\*.*").c_str());
+        if (lStatus == CX_OK) {
+            lStatus = cxProcessArchive();
+        }
+        cxCloseArchive();
+        return lStatus;
+    }
+
+    static int Extract(const fs::path& in_Archive, const std::string& in_Spec,
+                       const fs::path& in_Folder) {
+        if (cxOpenArchive(in_Archive.c_str(), CX_MODE_READ_WRITE) != CX_OK) {
+            return -100;
+        }
+        int lStatus = cxExtract(in_Spec.c_str(), in_Folder.c_str());
+        if (lStatus == CX_OK) {
+            lStatus = cxProcessArchive();
+        }
+        cxCloseArchive();
+        return lStatus;
+    }
+
+    static std::vector<Entry> List(const fs::path& in_Archive) {
+        std::vector<Entry> entries;
+        const int32_t lHandle = cxOpenFile(in_Archive.c_str(), CX_MODE_READ_WRITE);
+        EXPECT_GT(lHandle, 0);
+        if (lHandle <= 0) {
+            return entries;
+        }
+        unsigned char record[CX_ENTRY_RECORD_SIZE] = {};
+        for (int lStatus = cxFirst(record); lStatus == CX_OK; lStatus = cxNext(record)) {
+            entries.push_back({reinterpret_cast<const char*>(record + CX_ENTRY_NAME_OFFSET),
+                               ReadLittle32(record + CX_ENTRY_SIZE_OFFSET)});
+        }
+        EXPECT_EQ(cxCloseFile(lHandle), CX_OK);
+        return entries;
+    }
+
+    // Runs a Python snippet with the system interpreter; the snippet sees its arguments in
+    // sys.argv[1:].
+    static quillora::testing::CommandResult Python(const std::string& in_Script,
+                                                   std::vector<std::string> in_Arguments) {
+        std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                         "import sys, os, zipfile\n" + in_Script};
+        argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
+        return RunCommand(argv);
+    }
+};
+
+TEST_F(CompressApiTest, PackedArchiveIsListedAndExtractedLikeUnzipDoes) {
+    const fs::path folder = MakeBookFolder();
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+    ASSERT_EQ(cxIsArchive(archive.c_str()), CX_OK);
+
+    // Our listing: every file and folder, with its expanded size at offset 42.
+    std::vector<Entry> listed = List(archive);
+    const std::vector<Entry> expected = {
+        {"LibEntry.dbf", 300}, {"book.dbf", 20000},     {"empty/", 0}, {"libentry.cdx", 100},
+        {"media/", 0},         {"media/pic.gif", 5000}, {"noext", 0}};
+    EXPECT_EQ(listed, expected);
+
+    // Debian's unzip sees the same entries, and the archive tests sound.
+    const auto unzipList = RunCommand({"unzip", "-Z1", archive.string()});
+    ASSERT_EQ(unzipList.m_lExitCode, 0) << unzipList.m_Output;
+    std::string names;
+    for (const Entry& entry : expected) {
+        names += entry.m_Name + "\n";
+    }
+    EXPECT_EQ(unzipList.m_Output, names);
+    const auto unzipTest = RunCommand({"unzip", "-t", "-q", archive.string()});
+    EXPECT_EQ(unzipTest.m_lExitCode, 0) << unzipTest.m_Output;
+
+    // Extracted by us and by unzip: the same tree, identical to the source.
+    const fs::path ours = TempPath("ours");
+    const fs::path theirs = TempPath("theirs");
+    fs::create_directories(ours);
+    ASSERT_EQ(Extract(archive, ours.string() + "\\*.*", ours), CX_OK);
+    const auto unzip = RunCommand({"unzip", "-q", archive.string(), "-d", theirs.string()});
+    ASSERT_EQ(unzip.m_lExitCode, 0) << unzip.m_Output;
+    EXPECT_EQ(TreeOf(ours), TreeOf(folder));
+    EXPECT_EQ(TreeOf(theirs), TreeOf(folder));
+}
+
+TEST_F(CompressApiTest, ArchiveMadeByZipIsListedAndExpanded) {
+    const fs::path folder = MakeBookFolder();
+    const fs::path archive = TempPath("zipped.qxb");
+    const auto zip = Python(
+        "import subprocess\nos.chdir(sys.argv[1])\n"
+        "sys.exit(subprocess.call(['zip', '-q', '-r', sys.argv[2], '.']))",
+        {folder.string(), archive.string()});
+    ASSERT_EQ(zip.m_lExitCode, 0) << zip.m_Output;
+
+    std::vector<Entry> listed = List(archive);
+    std::sort(listed.begin(), listed.end(),
+              [](const Entry& a, const Entry& b) { return a.m_Name < b.m_Name; });
+    EXPECT_EQ(listed.size(), 7u);
+    EXPECT_EQ(listed[1], (Entry{"book.dbf", 20000}));
+
+    const fs::path out = TempPath("out");
+    fs::create_directories(out);
+    ASSERT_EQ(Extract(archive, out.string() + "/*.*", out), CX_OK);
+    EXPECT_EQ(TreeOf(out), TreeOf(folder));
+}
+
+TEST_F(CompressApiTest, ExtractingANameTakesItWithAnyExtensionOnly) {
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_EQ(Pack(MakeBookFolder(), archive), CX_OK);
+    const fs::path out = TempPath("out");
+    fs::create_directories(out);
+    ASSERT_EQ(Extract(archive, archive.string() + "\\libentry.*", out), CX_OK);
+    EXPECT_EQ(TreeOf(out),
+              (std::map<std::string, std::string>{{"LibEntry.dbf", CompressibleText(300)},
+                                                  {"libentry.cdx", RandomBytes(100, 7)}}));
+    // A name no entry has extracts nothing and is no failure of the archive.
+    ASSERT_EQ(Extract(archive, archive.string() + "\\missing.*", out), CX_OK);
+    EXPECT_EQ(TreeOf(out).size(), 2u);
+}
+
+TEST_F(CompressApiTest, HostileEntryNamesFailTheArchiveAndWriteNothing) {
+    const fs::path outside = TempPath("outside");
+    fs::create_directories(outside);
+    struct Case {
+        std::string m_Name;  // the hostile entry, after a harmless one
+        bool m_bLink;
+    };
+    const Case cases[] = {
+        {"../evil.txt", false},  {"sub/../../evil.txt", false},
+        {"..\\evil.txt", false}, {(outside / "evil.txt").string(), false},
+        {"C:/evil.txt", false},  {"c:evil.txt", false},
+        {"link", true},  // a link entry pointing outside
+    };
+    int lCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const fs::path archive = TempPath("hostile" + std::to_string(lCase) + ".qxb");
+        const fs::path dest = TempPath("dest" + std::to_string(lCase++));
+        fs::create_directories(dest);
+        const auto made = Python(
+            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "z.writestr('good.txt', 'fine')\n"
+            "if sys.argv[3] == '1':\n"
+            "    info = zipfile.ZipInfo(sys.argv[2])\n"
+            "    info.create_system = 3\n"
+            "    info.external_attr = 0o120777 << 16\n"
+            "    z.writestr(info, sys.argv[4])\n"
+            "    z.writestr(sys.argv[2] + '/evil.txt', 'evil')\n"
+            "else:\n"
+            "    z.writestr(sys.argv[2], 'evil')\n"
+            "z.close()",
+            {archive.string(), c.m_Name, c.m_bLink ? "1" : "0", outside.string()});
+        ASSERT_EQ(made.m_lExitCode, 0) << made.m_Output;
+
+        EXPECT_EQ(Extract(archive, dest.string() + "\\*.*", dest), CX_ERR_UNSAFE_NAME);
+        EXPECT_TRUE(fs::is_empty(dest));
+        EXPECT_TRUE(fs::is_empty(outside));
+        EXPECT_FALSE(fs::exists(TempPath("evil.txt")));
+        EXPECT_FALSE(fs::exists(m_Temp.Path().parent_path() / "evil.txt"));
+    }
+}
+
+TEST_F(CompressApiTest, LinksAlreadyInTheDestinationAreNotFollowed) {
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_EQ(Pack(MakeBookFolder(), archive), CX_OK);
+    const fs::path outside = TempPath("outside");
+    fs::create_directories(outside);
+    WriteFileBytes(outside / "target", "keep");
+    const fs::path dest = TempPath("dest");
+    fs::create_directories(dest);
+
+    // A file name that is a link to a file outside: the link is replaced, the target kept.
+    fs::create_symlink(outside / "target", dest / "book.dbf");
+    ASSERT_EQ(Extract(archive, dest.string() + "\\book.*", dest), CX_OK);
+    EXPECT_FALSE(fs::is_symlink(dest / "book.dbf"));
+    EXPECT_EQ(ReadFileBytes(dest / "book.dbf"), CompressibleText(20000));
+    EXPECT_EQ(ReadFileBytes(outside / "target"), "keep");
+
+    // A folder name that is a link to a folder outside: the entry below it fails.
+    fs::create_directory_symlink(outside, dest / "media");
+    EXPECT_EQ(Extract(archive, dest.string() + "\\*.*", dest), CX_ERR_WRITE);
+    EXPECT_EQ(TreeOf(outside), (std::map<std::string, std::string>{{"target", "keep"}}));
+}
+
+TEST_F(CompressApiTest, PackingReplacesAnArchiveOnlyOnceTheNewOneIsComplete) {
+    const fs::path archive = TempPath("book.qxb");
+    const fs::path first = TempPath("first");
+    fs::create_directories(first);
+    WriteFileBytes(first / "old.txt", "old");
+    ASSERT_EQ(Pack(first, archive), CX_OK);
+    const std::string oldBytes = ReadFileBytes(archive);
+
+    // A pack that fails leaves the old archive as it was.
+    EXPECT_EQ(Pack(TempPath("no-such-folder"), archive), CX_PACK_READ_FAILED);
+    EXPECT_EQ(ReadFileBytes(archive), oldBytes);
+    EXPECT_EQ(Pack(first, TempPath("no-such-folder") / "x.qxb"), CX_PACK_WRITE_FAILED);
+
+    // A pack that succeeds replaces it whole: the old entries are gone.
+    ASSERT_EQ(Pack(MakeBookFolder(), archive), CX_OK);
+    const std::vector<Entry> listed = List(archive);
+    EXPECT_EQ(listed.size(), 7u);
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [](const Entry& e) { return e.m_Name == "old.txt"; }));
+
+    // A file at the path that is not an archive is replaced too.
+    const fs::path notArchive = TempPath("plain.qxb");
+    WriteFileBytes(notArchive, "not a zip");
+    ASSERT_EQ(Pack(first, notArchive), CX_OK);
+    EXPECT_EQ(List(notArchive), (std::vector<Entry>{{"old.txt", 3}}));
+}
+
+TEST_F(CompressApiTest, ArchiveInsideThePackedFolderIsNotPackedIntoItself) {
+    const fs::path folder = MakeBookFolder();
+    const fs::path archive = folder / "self.qxb";
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+    for (const Entry& entry : List(archive)) {
+        EXPECT_NE(entry.m_Name, "self.qxb");
+    }
+}
+
+TEST_F(CompressApiTest, EmptyFolderPacksToAnArchiveWithoutEntries) {
+    const fs::path folder = TempPath("empty");
+    fs::create_directories(folder);
+    const fs::path archive = TempPath("empty.qxb");
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+    EXPECT_EQ(cxIsArchive(archive.c_str()), CX_OK);
+    EXPECT_TRUE(List(archive).empty());
+    const auto count =
+        Python("print(len(zipfile.ZipFile(sys.argv[1]).namelist()))", {archive.string()});
+    EXPECT_EQ(count.m_Output, "0\n");
+    const fs::path out = TempPath("out");
+    fs::create_directories(out);
+    EXPECT_EQ(Extract(archive, "*.*", out), CX_OK);
+}
+
+TEST_F(CompressApiTest, MissingAndForeignFilesAreToldApart) {
+    const fs::path plain = TempPath("plain.qxb");
+    WriteFileBytes(plain, "PK but not really an archive at all");
+    const fs::path out = TempPath("out");
+    fs::create_directories(out);
+
+    EXPECT_EQ(cxIsArchive(TempPath("missing.qxb").c_str()), CX_NO_ARCHIVE);
+    EXPECT_EQ(cxIsArchive(plain.c_str()), CX_ERR_NOT_ARCHIVE);
+    EXPECT_EQ(cxIsArchive(out.c_str()), CX_ERR_NOT_ARCHIVE);
+    EXPECT_LT(cxOpenFile(TempPath("missing.qxb").c_str(), CX_MODE_READ_WRITE), 0);
+    EXPECT_LT(cxOpenFile(plain.c_str(), CX_MODE_READ_WRITE), 0);
+    EXPECT_EQ(Extract(TempPath("missing.qxb"), "*.*", out), CX_ERR_OPEN);
+    EXPECT_EQ(Extract(plain, "*.*", out), CX_ERR_NOT_ARCHIVE);
+    EXPECT_EQ(Extract(plain, "*.*", TempPath("no-such-folder")), CX_ERR_OPEN);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(CompressApiTest, CallsOutOfOrderAreRefused) {
+    unsigned char record[CX_ENTRY_RECORD_SIZE] = {};
+    char buffer[16] = {};
+    EXPECT_EQ(cxAdd("x\\*.*"), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxExtract("*.*", "."), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxProcessArchive(), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxCloseArchive(), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxFirst(record), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxNext(record), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxCloseFile(1), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxBuf2BufCompress("abc", buffer, 3), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxBuf2BufClose(), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxOpenArchive("x.qxb", 2), CX_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(cxOpenArchive(nullptr, CX_MODE_READ_WRITE), CX_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(cxRegisterFunction(7, 1), CX_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(cxRegisterFunction(CX_REGISTER_PROGRESS, 5), CX_OK);
+    EXPECT_EQ(cxSetPassword("secret"), CX_ERR_UNSUPPORTED);
+
+    // A listing handle other than the open one closes nothing.
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_EQ(Pack(MakeBookFolder(), archive), CX_OK);
+    const int32_t lHandle = cxOpenFile(archive.c_str(), CX_MODE_READ_WRITE);
+    ASSERT_GT(lHandle, 0);
+    EXPECT_EQ(cxCloseFile(lHandle + 1), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxFirst(record), CX_OK);
+    EXPECT_EQ(cxCloseFile(lHandle), CX_OK);
+}
+
+class CompressBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(cxBuf2BufInit(), CX_OK); }
+    void TearDown() override { cxBuf2BufClose(); }
+
+    static std::string Compress(const std::string& in_Input) {
+        std::string output(in_Input.size(), '\0');
+        const int32_t lLength = cxBuf2BufCompress(in_Input.data(), output.data(),
+                                                  static_cast<int32_t>(in_Input.size()));
+        output.resize(lLength > 0 ? static_cast<size_t>(lLength) : 0);
+        return output;
+    }
+};
+
+TEST_F(CompressBufferTest, CompressibleBuffersRoundTripAndShrink) {
+    for (size_t lLength : {200u, 1000u, 70000u, 1u << 20}) {
+        SCOPED_TRACE(lLength);
+        const std::string input = CompressibleText(lLength);
+        const std::string compressed = Compress(input);
+        ASSERT_FALSE(compressed.empty());
+        EXPECT_LT(compressed.size(), input.size());
+        std::string output(lLength, '\0');
+        EXPECT_EQ(cxBuf2BufExpand(compressed.data(), output.data(), static_cast<int32_t>(lLength),
+                                  static_cast<int32_t>(compressed.size())),
+                  static_cast<int32_t>(lLength));
+        EXPECT_EQ(output, input);
+    }
+}
+
+TEST_F(CompressBufferTest, BuffersThatDoNotShrinkAnswerDoesNotFit) {
+    for (const std::string& input : {RandomBytes(1000, 3), RandomBytes(100000, 4), std::string("a"),
+                                     std::string("abcdefgh"), std::string()}) {
+        std::string output(input.size(), '\0');
+        EXPECT_EQ(
+            cxBuf2BufCompress(input.data(), output.data(), static_cast<int32_t>(input.size())),
+            CX_DOES_NOT_FIT)
+            << input.size();
+    }
+}
+
+TEST_F(CompressBufferTest, CorruptBuffersAreRefusedWithoutHarm) {
+    const std::string input = CompressibleText(3000);
+    const std::string good = Compress(input);
+    ASSERT_FALSE(good.empty());
+    const auto lLength = static_cast<int32_t>(input.size());
+    auto expand = [&](const std::string& in_Stored, int32_t in_lOutputLength) {
+        // The output is exactly as long as claimed, so an overrun shows under the sanitizers.
+        std::vector<char> output(static_cast<size_t>(in_lOutputLength));
+        return cxBuf2BufExpand(in_Stored.data(), output.data(), in_lOutputLength,
+                               static_cast<int32_t>(in_Stored.size()));
+    };
+    // The expected length must be exactly the stored one.
+    EXPECT_EQ(expand(good, lLength - 1), CX_ERR_CORRUPT);
+    EXPECT_EQ(expand(good, lLength + 1), CX_ERR_CORRUPT);
+    EXPECT_EQ(expand(good, 0), CX_ERR_CORRUPT);
+    // Every cut and every flipped byte is caught.
+    for (size_t lCut = 0; lCut < good.size(); ++lCut) {
+        EXPECT_EQ(expand(good.substr(0, lCut), lLength), CX_ERR_CORRUPT) << "cut " << lCut;
+    }
+    for (size_t lByte = 0; lByte < good.size(); ++lByte) {
+        std::string damaged = good;
+        damaged[lByte] = static_cast<char>(damaged[lByte] ^ 0x5A);
+        EXPECT_EQ(expand(damaged, lLength), CX_ERR_CORRUPT) << "byte " << lByte;
+    }
+    EXPECT_EQ(expand(good + "x", lLength), CX_ERR_CORRUPT);
+    EXPECT_EQ(expand(RandomBytes(200, 9), lLength), CX_ERR_CORRUPT);
+    EXPECT_EQ(expand(good, lLength), lLength);
+}
+
+// The built libraries, as callers load them: each exports every entry point, and two loaded
+// at once keep their state apart.
+TEST(CompressLibrariesTest, TwoLoadedCopiesShareNoState) {
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    void* pFirst = dlopen((bin / "libDaRuvor.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* pSecond = dlopen((bin / "libDaRuvor2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pFirst, nullptr) << dlerror();
+    ASSERT_NE(pSecond, nullptr) << dlerror();
+    for (const char* pName : {"cxInit",
+                              "cxCleanup",
+                              "cxRegisterFunction",
+                              "cxIsArchive",
+                              "cxOpenArchive",
+                              "cxProcessArchive",
+                              "cxCloseArchive",
+                              "cxExtract",
+                              "cxOpenFile",
+                              "cxFirst",
+                              "cxNext",
+                              "cxCloseFile",
+                              "cxBuf2BufInit",
+                              "cxBuf2BufCompress",
+                              "cxBuf2BufExpand",
+                              "cxBuf2BufClose",
+                              "cxAdd",
+                              "cxSetPassword",
+                              "cxCopyFile",
+                              "cxWriteHeader",
+                              "cxReadHeader"}) {
+        EXPECT_NE(dlsym(pFirst, pName), nullptr) << pName;
+        EXPECT_NE(dlsym(pSecond, pName), nullptr) << pName;
+    }
+    // Nothing else leaves a library: no symbol of one copy can stand in for the other's.
+    const auto symbols = RunCommand(
+        {"nm", "-D", "--defined-only", "--format=just-symbols", (bin / "libDaRuvor.so").string()});
+    ASSERT_EQ(symbols.m_lExitCode, 0) << symbols.m_Output;
+    EXPECT_EQ(std::count(symbols.m_Output.begin(), symbols.m_Output.end(), '\n'), 21)
+        << symbols.m_Output;
+
+    auto open1 = reinterpret_cast<plat::compress::CxOpenArchiveFn>(dlsym(pFirst, "cxOpenArchive"));
+    auto add1 = reinterpret_cast<plat::compress::CxAddFn>(dlsym(pFirst, "cxAdd"));
+    auto add2 = reinterpret_cast<plat::compress::CxAddFn>(dlsym(pSecond, "cxAdd"));
+    auto close1 =
+        reinterpret_cast<plat::compress::CxCloseArchiveFn>(dlsym(pFirst, "cxCloseArchive"));
+    ASSERT_EQ(open1("/nonexistent/a.qxb", CX_MODE_READ_WRITE), CX_OK);
+    EXPECT_EQ(add1("/nonexistent\\*.*"), CX_OK);
+    EXPECT_EQ(add2("/nonexistent\\*.*"), CX_ERR_NOT_OPEN);
+    EXPECT_EQ(cxAdd("/nonexistent\\*.*"), CX_ERR_NOT_OPEN);  // nor with this program's copy
+    EXPECT_EQ(close1(), CX_OK);
+    dlclose(pSecond);
+    dlclose(pFirst);
+}
+
+}  // namespace

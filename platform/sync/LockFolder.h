@@ -1,0 +1,25 @@
+// Where the lock files of named semaphores live, and how a semaphore's name becomes a file
+// name there.
+//
+// The folder is "quillora-locks" in the user's runtime folder ($XDG_RUNTIME_DIR), or, when
+// that is not set, "run/locks" under the prefix ($QUILLORA_PREFIX, else
+// ~/.local/share/quillora). Every object that names the same semaphore with the same
+// environment finds the same file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace plat::sync {
+
+// The lock folder for the current environment, created (mode 0700) when missing.
+// Throws std::system_error naming the folder when it cannot be made.
+std::filesystem::path LockFolder();
+
+// The file name of a semaphore's lock file: letters, digits, '_' and '-' stay, a '.' stays
+// unless it comes first, and every other byte becomes %XX, so no name can reach outside the
+// folder or collide with another name. Names differing in case stay different. Throws
+// std::system_error (ENAMETOOLONG) when the result is too long for a file name.
+std::string LockFileName(std::string_view in_Name);
+
+}  // namespace plat::sync

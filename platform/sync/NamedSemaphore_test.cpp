@@ -1,0 +1,263 @@
+#include "platform/sync/NamedSemaphore.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/sync/SyncTestSupport.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace plat::sync {
+namespace {
+
+class NamedSemaphoreTest : public quillora::testing::FileTest {
+protected:
+    testing::PrivateLockFolder m_Locks;
+};
+
+int ErrorOf(const std::function<void()>& in_Action) {
+    try {
+        in_Action();
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+    return 0;
+}
+
+TEST_F(NamedSemaphoreTest, TwoObjectsShareOneCount) {
+    NamedSemaphore first("KrdSemaphore");
+    NamedSemaphore second("KrdSemaphore");
+    NamedSemaphore other("BookAttributes");
+    EXPECT_EQ(first.LockPath(), second.LockPath());
+
+    first.Wait();
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.TryWait());
+    EXPECT_FALSE(first.TryWait());  // the holder does not pass a second time
+    EXPECT_TRUE(other.TryWait());   // another name is another semaphore
+    EXPECT_FALSE(second.TryWaitFor(std::chrono::milliseconds(20)));
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_TRUE(second.TryWait());
+    second.Release();
+    other.Release();
+}
+
+TEST_F(NamedSemaphoreTest, ReportsWaitsAndReleasesThatCannotBeMet) {
+    NamedSemaphore first("S");
+    NamedSemaphore second("S");
+    EXPECT_EQ(ErrorOf([&] { first.Release(); }), EOVERFLOW);  // count already at one
+    first.Wait();
+    EXPECT_EQ(ErrorOf([&] { first.Wait(); }), EDEADLK);    // would wait for itself for ever
+    EXPECT_EQ(ErrorOf([&] { second.Release(); }), EPERM);  // not the holder
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.TryWait());  // the failed release took nothing away
+    first.Release();
+    EXPECT_EQ(ErrorOf([&] { first.Release(); }), EOVERFLOW);
+    EXPECT_TRUE(second.TryWait());  // nor did the probing release keep it
+    second.Release();
+}
+
+TEST_F(NamedSemaphoreTest, ClosingTheHolderGivesItBack) {
+    NamedSemaphore waiter("S");
+    {
+        NamedSemaphore holder("S");
+        holder.Wait();
+        EXPECT_FALSE(waiter.TryWait());
+    }
+    EXPECT_TRUE(waiter.TryWait());
+    waiter.Release();
+}
+
+TEST_F(NamedSemaphoreTest, FailsWhenTheLockFileCannotBeOpened) {
+    NamedSemaphore probe("Taken");
+    std::filesystem::path path = probe.LockPath();
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the name is used by something else
+    try {
+        NamedSemaphore semaphore("Taken");
+        FAIL() << "opened a folder as a semaphore";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EISDIR);
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
+    }
+}
+
+TEST_F(NamedSemaphoreTest, ExcludesOtherThreads) {
+    const int kThreads = 4;
+    const int kRounds = 200;
+    std::atomic<int> lInside{0};
+    std::atomic<int> lMostInside{0};
+    int lCounter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            NamedSemaphore semaphore("Counter");
+            for (int r = 0; r < kRounds; ++r) {
+                semaphore.Wait();
+                int lNow = ++lInside;
+                lMostInside = std::max(lMostInside.load(), lNow);
+                int lValue = lCounter;
+                std::this_thread::yield();
+                lCounter = lValue + 1;
+                --lInside;
+                semaphore.Release();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(lMostInside.load(), 1);
+    EXPECT_EQ(lCounter, kThreads * kRounds);
+}
+
+// A child process that takes and gives back the semaphore when its parent says so, and
+// reports each step on a pipe.
+class ChildHolder {
+public:
+    explicit ChildHolder(const std::string& in_Name) {
+        if (pipe(m_Orders) != 0 || pipe(m_Reports) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            RunChild(in_Name);
+        }
+        close(m_Orders[0]);
+        close(m_Reports[1]);
+    }
+    ~ChildHolder() {
+        close(m_Orders[1]);
+        close(m_Reports[0]);
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+
+    void Order(char in_Order) { ASSERT_EQ(write(m_Orders[1], &in_Order, 1), 1); }
+    // The child's next report, or 0 when none comes within in_lMilliseconds.
+    char NextReport(int in_lMilliseconds = 10000) {
+        pollfd pfd{m_Reports[0], POLLIN, 0};
+        if (poll(&pfd, 1, in_lMilliseconds) != 1) {
+            return 0;
+        }
+        char report = 0;
+        return read(m_Reports[0], &report, 1) == 1 ? report : 0;
+    }
+    void Kill() {
+        kill(m_Pid, SIGKILL);
+        int lStatus = 0;
+        waitpid(m_Pid, &lStatus, 0);
+        m_Pid = -1;
+        EXPECT_TRUE(WIFSIGNALED(lStatus));
+    }
+
+private:
+    // Orders: 'w' wait, 'r' release, 'q' quit. Reports: 'o' opened, 'h' holds, 'f' freed.
+    [[noreturn]] void RunChild(const std::string& in_Name) {
+        close(m_Orders[1]);
+        close(m_Reports[0]);
+        try {
+            NamedSemaphore semaphore(in_Name);
+            Report('o');
+            char order = 0;
+            while (read(m_Orders[0], &order, 1) == 1 && order != 'q') {
+                if (order == 'w') {
+                    semaphore.Wait();
+                    Report('h');
+                } else if (order == 'r') {
+                    semaphore.Release();
+                    Report('f');
+                }
+            }
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    void Report(char in_Report) {
+        if (write(m_Reports[1], &in_Report, 1) != 1) {
+            _exit(3);
+        }
+    }
+
+    int m_Orders[2] = {-1, -1};
+    int m_Reports[2] = {-1, -1};
+    pid_t m_Pid = -1;
+};
+
+// Waits on a semaphore in a thread of its own, so that the test can watch the wait.
+class BackgroundWait {
+public:
+    explicit BackgroundWait(NamedSemaphore& io_Semaphore)
+        : m_Thread([this, &io_Semaphore] {
+              io_Semaphore.Wait();
+              m_bHolds = true;
+          }) {}
+    ~BackgroundWait() { Join(); }
+
+    bool Holds() const { return m_bHolds; }
+    void Join() {
+        if (m_Thread.joinable()) {
+            m_Thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_bHolds{false};
+    std::thread m_Thread;
+};
+
+TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
+    NamedSemaphore semaphore("KrdSemaphore");
+    ChildHolder child("KrdSemaphore");
+    ASSERT_EQ(child.NextReport(), 'o');
+
+    // The parent holds: the child's wait blocks until the parent gives it back.
+    semaphore.Wait();
+    child.Order('w');
+    EXPECT_EQ(child.NextReport(200), 0);
+    semaphore.Release();
+    EXPECT_EQ(child.NextReport(), 'h');
+
+    // The child holds: the parent waits until the child gives it back.
+    EXPECT_FALSE(semaphore.TryWait());
+    BackgroundWait parentWait(semaphore);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(parentWait.Holds());
+    child.Order('r');
+    EXPECT_EQ(child.NextReport(), 'f');
+    parentWait.Join();
+    EXPECT_TRUE(parentWait.Holds());
+    semaphore.Release();
+    child.Order('q');
+}
+
+TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
+    NamedSemaphore semaphore("KrdSemaphore");
+    ChildHolder child("KrdSemaphore");
+    ASSERT_EQ(child.NextReport(), 'o');
+    child.Order('w');
+    ASSERT_EQ(child.NextReport(), 'h');
+    EXPECT_FALSE(semaphore.TryWait());
+
+    // A waiter blocked at the moment of the kill passes too.
+    BackgroundWait parentWait(semaphore);
+    child.Kill();
+    parentWait.Join();
+    EXPECT_TRUE(parentWait.Holds());
+    semaphore.Release();
+}
+
+}  // namespace
+}  // namespace plat::sync
