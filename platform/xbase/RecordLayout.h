@@ -10,8 +10,8 @@
 namespace plat::xbase {
 
 struct FieldLayout {
-    std::string m_Name;         // upper-case, at most 10 characters
-    char m_cType = 'C';         // C, M, N, D, L, B, G, ...
+    std::string m_Name;           // upper-case, at most 10 characters
+    char m_cType = 'C';           // C, M, N, D, L, B, G, ...
     std::uint32_t m_lOffset = 0;  // from the start of the record; byte 0 is the deletion flag
     std::uint16_t m_sLength = 0;  // bytes in the record
     std::uint8_t m_Decimals = 0;

@@ -1,0 +1,72 @@
+// File attributes and file facts.
+//
+// Attributes carry the values of the original platform so that callers can test and combine
+// them as they always did:
+// - read-only is the owner's write permission bit of the host file: a read-only file has no
+//   write bit at all, clearing read-only gives the owner the write bit back. Because the host
+//   lets root write anything, the layer itself refuses to write, truncate, replace or delete a
+//   read-only file (File.h, FileOperations.h), so the rule holds for every user;
+// - hidden, system and archive are kept in the extended attribute "user.DOSATTRIB" as the text
+//   "0x<hex>" (the form Samba also reads); where the file system keeps no extended attributes
+//   they read as clear and setting them is passed over;
+// - directory and reparse point (a symbolic link) come from the host entry itself.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/Status.h"
+
+namespace plat::fs {
+
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeHidden = 0x02;
+inline constexpr std::uint32_t kAttributeSystem = 0x04;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;         // a file with no other attribute
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;  // the entry is a symbolic link
+
+// Facts about one file or folder. A symbolic link reports its target's facts with
+// kAttributeReparsePoint added (a dangling link reports itself as a file of size 0).
+struct FileInfo {
+    std::uint32_t m_lAttributes = 0;
+    std::uint64_t m_Size = 0;       // bytes; 0 for a folder
+    std::int64_t m_ModifiedNs = 0;  // modification time, nanoseconds since 1970-01-01 UTC
+
+    bool IsFolder() const { return (m_lAttributes & kAttributeDirectory) != 0; }
+    bool IsReadOnly() const { return (m_lAttributes & kAttributeReadOnly) != 0; }
+    bool IsLink() const { return (m_lAttributes & kAttributeReparsePoint) != 0; }
+};
+
+// Facts of a Windows-form path; NotFound / PathNotFound when it does not exist.
+Result<FileInfo> GetFileInfo(std::string_view in_Path);
+
+// True when the path names an existing file or folder.
+bool PathExists(std::string_view in_Path);
+
+// The attributes of a path (FileInfo::m_lAttributes).
+Result<std::uint32_t> GetAttributes(std::string_view in_Path);
+
+// Sets read-only, hidden, system and archive to the given values; other bits are ignored, so
+// kAttributeNormal (or 0) clears them all.
+Status SetAttributes(std::string_view in_Path, std::uint32_t in_lAttributes);
+
+// True when the path is read-only (see above); also true when its attributes cannot be read.
+bool IsReadOnly(std::string_view in_Path);
+
+// Sets the modification time of a file or folder.
+Status SetModifiedTime(std::string_view in_Path, std::int64_t in_ModifiedNs);
+
+// Host-level forms, for the other units of the layer.
+FileInfo HostFileInfo(const std::string& in_HostPath, const struct stat& in_Info, bool in_bLink);
+Result<FileInfo> HostFileInfo(const std::string& in_HostPath);
+bool IsHostReadOnly(const struct stat& in_Info);
+std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
+Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);
+Status SetHostReadOnly(const std::string& in_HostPath, bool in_bReadOnly);
+
+}  // namespace plat::fs

@@ -1,0 +1,143 @@
+#include "platform/fs/DirectorySearch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/fs/CodePage.h"
+#include "platform/fs/HostPath.h"
+#include "platform/fs/PathMap.h"
+#include "platform/fs/Wildcard.h"
+
+namespace plat::fs {
+namespace {
+
+bool IsRepresentableName(std::string_view in_Name) {
+    for (char c : in_Name) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*\\", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Splits "folder\pattern" into the folder text (with its separator) and the pattern.
+void SplitPattern(std::string_view in_Pattern, std::string& io_Folder, std::string& io_Name) {
+    const std::size_t lSep = in_Pattern.find_last_of("\\/");
+    if (lSep != std::string_view::npos) {
+        io_Folder = std::string(in_Pattern.substr(0, lSep + 1));
+        io_Name = std::string(in_Pattern.substr(lSep + 1));
+    } else if (in_Pattern.size() >= 2 && in_Pattern[1] == ':') {
+        io_Folder = std::string(in_Pattern.substr(0, 2));
+        io_Name = std::string(in_Pattern.substr(2));
+    } else {
+        io_Folder = ".";
+        io_Name = std::string(in_Pattern);
+    }
+}
+
+bool EntryInfo(int in_lFolderFd, const std::string& in_HostFolder, const char* in_pName,
+               FileInfo& io_Info) {
+    struct stat info {};
+    if (fstatat(in_lFolderFd, in_pName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;  // gone since the folder was read
+    }
+    const std::string hostPath = JoinHostPath(in_HostFolder, in_pName);
+    if (!S_ISLNK(info.st_mode)) {
+        io_Info = HostFileInfo(hostPath, info, false);
+        return true;
+    }
+    Result<FileInfo> linked = HostFileInfo(hostPath);
+    if (!linked) {
+        return false;
+    }
+    io_Info = *linked;
+    return true;
+}
+
+}  // namespace
+
+Result<SearchResult> FindEntries(std::string_view in_Pattern) {
+    std::string folderText;
+    std::string pattern;
+    SplitPattern(in_Pattern, folderText, pattern);
+    if (pattern.empty()) {
+        return Status::Failure(ErrorCode::InvalidName,
+                               "a search pattern needs a name: " + Cp1252ToUtf8(in_Pattern));
+    }
+    if (in_Pattern.size() > kMaxPathLength) {
+        return Status::Failure(ErrorCode::TooLong, "path longer than " +
+                                                       std::to_string(kMaxPathLength) +
+                                                       " characters: " + Cp1252ToUtf8(in_Pattern));
+    }
+    if (pattern.find_first_of("<>:\"|") != std::string::npos) {
+        return Status::Failure(ErrorCode::InvalidName,
+                               "invalid character in the pattern: " + Cp1252ToUtf8(in_Pattern));
+    }
+    Result<WindowsPath> folder = ParseWindowsPath(folderText);
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    Result<std::string> hostFolder = ToHostPath(*folder);
+    if (!hostFolder) {
+        return hostFolder.GetStatus();
+    }
+
+    SearchResult result;
+    result.m_HostFolder = *hostFolder;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder->c_str()), closedir);
+    if (!dir) {
+        const int lError = errno;
+        if (lError == ENOENT || lError == ENOTDIR) {
+            return Status::Failure(
+                ErrorCode::PathNotFound,
+                "cannot search the folder " + *hostFolder + ": " + std::strerror(lError));
+        }
+        return HostFailure(lError, "cannot search the folder", *hostFolder);
+    }
+
+    const bool bRoot = folder->IsRoot();
+    std::vector<DirEntry> dots;
+    std::string name;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view hostName(entry->d_name);
+        const bool bDot = hostName == "." || hostName == "..";
+        if (bDot && bRoot) {
+            continue;
+        }
+        if (!Utf8ToCp1252(hostName, name) || (!bDot && !IsRepresentableName(name))) {
+            result.m_Unrepresentable.emplace_back(hostName);
+            continue;
+        }
+        if (!MatchesPattern(pattern, name)) {
+            continue;
+        }
+        DirEntry found;
+        if (!EntryInfo(dirfd(dir.get()), *hostFolder, entry->d_name, found.m_Info)) {
+            continue;
+        }
+        found.m_Name = name;
+        (bDot ? dots : result.m_Entries).push_back(std::move(found));
+    }
+    std::sort(result.m_Entries.begin(), result.m_Entries.end(),
+              [](const DirEntry& in_A, const DirEntry& in_B) {
+                  return CompareNoCase(in_A.m_Name, in_B.m_Name) < 0;
+              });
+    std::sort(dots.begin(), dots.end(), [](const DirEntry& in_A, const DirEntry& in_B) {
+        return in_A.m_Name.size() < in_B.m_Name.size();
+    });
+    result.m_Entries.insert(result.m_Entries.begin(), dots.begin(), dots.end());
+    return result;
+}
+
+bool PatternMatches(std::string_view in_Pattern) {
+    Result<SearchResult> found = FindEntries(in_Pattern);
+    return found && !found->m_Entries.empty();
+}
+
+}  // namespace plat::fs

@@ -1,0 +1,47 @@
+// The prefix and the drive map.
+//
+// All state that stands in for the machine lives under one folder, the prefix:
+// $QUILLORA_PREFIX, or ~/.local/share/quillora when that is unset. The prefix is read on every
+// call, so a test that sets QUILLORA_PREFIX sees its own prefix at once.
+//
+// The drive map is the folder "drives" of the prefix, holding one symbolic link per drive,
+// named by the lower-case letter and a colon ("c:", "d:", ...) and pointing at the host folder
+// that is the drive's root. When the folder does not exist it is made with the defaults:
+// "c:" -> "../drive_c" (the folder "drive_c" of the prefix, created with it) and "z:" -> "/".
+// A user maps a drive (a CD-ROM mount point as "d:") by adding a link.
+//
+// Network paths "\\server\share\..." map below the folder "unc" of the prefix:
+// "<prefix>/unc/<server>/<share>/...", where "<share>" is usually a link to the mount point of
+// the share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/fs/Status.h"
+
+namespace plat::fs {
+
+// Host path of the prefix (no trailing "/"). The folder is not created here.
+std::string PrefixFolder();
+
+// Host path of the drive map folder; makes the default map when the folder is missing.
+Result<std::string> DriveMapFolder();
+
+// Host path of the root of the network paths ("<prefix>/unc"), not created.
+std::string NetworkRootFolder();
+
+// Host folder that is the root of a drive (letter in either case), lexically normal, without
+// a trailing "/" except for "/" itself. PathNotFound when the drive is not mapped.
+Result<std::string> DriveRoot(char in_Letter);
+
+// The mapped drive letters, in upper case and in order.
+std::vector<char> MappedDrives();
+
+// Maps a drive letter to a host folder, replacing an earlier mapping of that letter.
+Status MapDrive(char in_Letter, const std::string& in_HostFolder);
+
+// Removes the mapping of a drive letter (nothing when it was not mapped).
+Status UnmapDrive(char in_Letter);
+
+}  // namespace plat::fs

@@ -1,0 +1,182 @@
+#include "platform/fs/FileOperations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/fs/Attributes.h"
+#include "platform/fs/DriveCTest.h"
+#include "platform/fs/File.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace plat::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::WriteFileBytes;
+
+class FileOperationsTest : public DriveCTest {
+protected:
+    void SetUp() override {
+        DriveCTest::SetUp();
+        m_ListenerId = AddReplaceListener(
+            [this](const ReplaceNotice& in_Notice) { m_Announced.emplace_back(in_Notice.m_Path); });
+    }
+    void TearDown() override { RemoveReplaceListener(m_ListenerId); }
+
+    // Names in the folder, to show that no temporary sibling was left behind.
+    std::vector<std::string> Listing(const std::string& in_Folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : stdfs::directory_iterator(Host(in_Folder))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ReplaceListenerId m_ListenerId = 0;
+    std::vector<std::string> m_Announced;
+};
+
+TEST_F(FileOperationsTest, FoldersAreCreatedOnceAndRemovedOnlyWhenEmpty) {
+    ASSERT_TRUE(CreateFolder("C:\\New"));
+    EXPECT_TRUE(stdfs::is_directory(Host("New")));
+    EXPECT_EQ(CreateFolder("C:\\NEW").Code(), ErrorCode::Exists);
+    EXPECT_EQ(CreateFolder("C:\\a\\b").Code(), ErrorCode::PathNotFound);
+
+    WriteFileBytes(Host("New/f.txt"), "x");
+    EXPECT_EQ(RemoveFolder("C:\\new").Code(), ErrorCode::NotEmpty);
+    EXPECT_EQ(RemoveFolder("C:\\new\\f.txt").Code(), ErrorCode::NotFolder);
+    EXPECT_EQ(RemoveFile("C:\\new").Code(), ErrorCode::IsFolder);
+    ASSERT_TRUE(RemoveFile("C:\\new\\F.TXT"));
+    EXPECT_EQ(RemoveFile("C:\\new\\f.txt").Code(), ErrorCode::NotFound);
+    ASSERT_TRUE(RemoveFolder("C:\\new"));
+    EXPECT_FALSE(stdfs::exists(Host("New")));
+}
+
+TEST_F(FileOperationsTest, RemovingALinkNeverTouchesWhatItPointsTo) {
+    stdfs::create_directories(m_Temp.Path() / "outside");
+    WriteFileBytes(m_Temp.Path() / "outside" / "precious.txt", "keep");
+    stdfs::create_directory_symlink(m_Temp.Path() / "outside", Host("link"));
+    stdfs::create_symlink(m_Temp.Path() / "outside" / "precious.txt", Host("filelink"));
+    ASSERT_TRUE(SetAttributes("C:\\filelink", kAttributeReadOnly));  // the target becomes read-only
+
+    ASSERT_TRUE(RemoveFolder("C:\\link"));
+    ASSERT_TRUE(RemoveFile("C:\\filelink"));
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(Host("link"))));
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(Host("filelink"))));
+    EXPECT_EQ(ReadFileBytes(m_Temp.Path() / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FileOperationsTest, CopyKeepsTimeAndReadOnlyAndReplacesOnlyWhenAllowed) {
+    WriteFileBytes(Host("src.dbf"), "source bytes");
+    const std::int64_t kTime = 1000000000LL * 1234567890 + 500;
+    ASSERT_TRUE(SetModifiedTime("C:\\src.dbf", kTime));
+    ASSERT_TRUE(SetAttributes("C:\\src.dbf", kAttributeReadOnly | kAttributeArchive));
+
+    ASSERT_TRUE(CopyFile("C:\\SRC.DBF", "C:\\Copy.dbf"));
+    EXPECT_EQ(ReadFileBytes(Host("Copy.dbf")), "source bytes");
+    Result<FileInfo> copy = GetFileInfo("C:\\copy.dbf");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->m_ModifiedNs, kTime);
+    EXPECT_EQ(copy->m_lAttributes, kAttributeReadOnly | kAttributeArchive);
+
+    // The read-only copy is not replaced; a writable one is, when allowed.
+    EXPECT_EQ(CopyFile("C:\\src.dbf", "C:\\copy.dbf").Code(), ErrorCode::ReadOnly);
+    ASSERT_TRUE(SetAttributes("C:\\copy.dbf", kAttributeNormal));
+    WriteFileBytes(Host("Copy.dbf"), "old");
+    CopyOptions noReplace;
+    noReplace.m_bFailIfExists = true;
+    EXPECT_EQ(CopyFile("C:\\src.dbf", "C:\\copy.dbf", noReplace).Code(), ErrorCode::Exists);
+    EXPECT_EQ(ReadFileBytes(Host("Copy.dbf")), "old");
+    m_Announced.clear();
+    ASSERT_TRUE(CopyFile("C:\\src.dbf", "C:\\copy.dbf"));
+    EXPECT_EQ(ReadFileBytes(Host("Copy.dbf")), "source bytes");
+    EXPECT_EQ(m_Announced, (std::vector<std::string>{"C:\\copy.dbf"}))
+        << "the target that is overwritten is announced, not the source";
+
+    EXPECT_EQ(CopyFile("C:\\src.dbf", "C:\\SRC.dbf").Code(), ErrorCode::InUse);
+    EXPECT_EQ(CopyFile("C:\\none.dbf", "C:\\x.dbf").Code(), ErrorCode::NotFound);
+    EXPECT_EQ(Listing(""), (std::vector<std::string>{"Copy.dbf", "src.dbf"}));
+}
+
+TEST_F(FileOperationsTest, CopyReportsProgressPerBlockAndCancelsCleanly) {
+    WriteFileBytes(Host("big.bin"), std::string(10000, 'b'));
+    WriteFileBytes(Host("empty.bin"), "");
+    std::vector<std::uint64_t> seen;
+    CopyOptions options;
+    options.m_BlockSize = 4096;
+    options.m_Progress = [&](std::uint64_t in_Bytes) {
+        seen.push_back(in_Bytes);
+        return true;
+    };
+    ASSERT_TRUE(CopyFile("C:\\big.bin", "C:\\big2.bin", options));
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 4096, 8192, 10000}));
+    seen.clear();
+    ASSERT_TRUE(CopyFile("C:\\empty.bin", "C:\\empty2.bin", options));
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 0}));
+
+    // Cancel half-way: the old target stays whole, and no partial file is left anywhere.
+    WriteFileBytes(Host("target.bin"), "previous");
+    options.m_Progress = [](std::uint64_t in_Bytes) { return in_Bytes < 4096; };
+    const Status cancelled = CopyFile("C:\\big.bin", "C:\\target.bin", options);
+    EXPECT_EQ(cancelled.Code(), ErrorCode::Cancelled);
+    EXPECT_EQ(ReadFileBytes(Host("target.bin")), "previous");
+    options.m_Progress = [](std::uint64_t) { return false; };
+    EXPECT_EQ(CopyFile("C:\\big.bin", "C:\\fresh.bin", options).Code(), ErrorCode::Cancelled);
+    EXPECT_EQ(Listing(""), (std::vector<std::string>{"big.bin", "big2.bin", "empty.bin",
+                                                     "empty2.bin", "target.bin"}));
+}
+
+TEST_F(FileOperationsTest, MoveReplacesInOneStepAndAnnouncesBothPaths) {
+    WriteFileBytes(Host("a.dbf"), "new");
+    WriteFileBytes(Host("b.dbf"), "old");
+    EXPECT_EQ(MovePath("C:\\a.dbf", "C:\\b.dbf", false).Code(), ErrorCode::Exists);
+    EXPECT_EQ(ReadFileBytes(Host("b.dbf")), "old");
+    m_Announced.clear();
+    ASSERT_TRUE(MovePath("C:\\A.DBF", "C:\\B.DBF", true));
+    EXPECT_EQ(ReadFileBytes(Host("b.dbf")), "new");
+    EXPECT_FALSE(stdfs::exists(Host("a.dbf")));
+    EXPECT_EQ(m_Announced, (std::vector<std::string>{"C:\\B.DBF", "C:\\A.DBF"}));
+
+    // A read-only target stays; a move to a fresh name keeps the name as written.
+    WriteFileBytes(Host("c.dbf"), "c");
+    ASSERT_TRUE(SetAttributes("C:\\b.dbf", kAttributeReadOnly));
+    EXPECT_EQ(MovePath("C:\\c.dbf", "C:\\b.dbf", true).Code(), ErrorCode::ReadOnly);
+    ASSERT_TRUE(MovePath("C:\\c.dbf", "C:\\Neu.DBF", false));
+    EXPECT_EQ(ReadFileBytes(Host("Neu.DBF")), "c");
+
+    // A change of letter case only renames the entry.
+    ASSERT_TRUE(MovePath("C:\\neu.dbf", "C:\\NEU.dbf", false));
+    EXPECT_EQ(Listing(""), (std::vector<std::string>{"NEU.dbf", "b.dbf"}));
+
+    // Folders move too, but do not replace anything.
+    stdfs::create_directories(Host("dir/sub"));
+    ASSERT_TRUE(MovePath("C:\\dir", "C:\\moved", false));
+    EXPECT_TRUE(stdfs::is_directory(Host("moved/sub")));
+    EXPECT_EQ(MovePath("C:\\moved", "C:\\NEU.dbf", true).Code(), ErrorCode::Exists);
+    EXPECT_EQ(MovePath("C:\\none", "C:\\x", true).Code(), ErrorCode::NotFound);
+}
+
+TEST_F(FileOperationsTest, CuttingAndDeletingAnnounceThePath) {
+    WriteFileBytes(Host("t.dbf"), "content");
+    ASSERT_TRUE(File::Open("C:\\T.dbf", Access::Write, Disposition::CreateAlways));
+    ASSERT_TRUE(RemoveFile("C:\\t.DBF"));
+    EXPECT_EQ(m_Announced, (std::vector<std::string>{"C:\\T.dbf", "C:\\t.DBF"}));
+
+    // A listener added later is called too; a removed one no more.
+    std::vector<std::string> hostPaths;
+    const ReplaceListenerId id = AddReplaceListener(
+        [&](const ReplaceNotice& in_Notice) { hostPaths.emplace_back(in_Notice.m_HostPath); });
+    NotifyFileReplaced("c:\\lib\\");
+    RemoveReplaceListener(id);
+    NotifyFileReplaced("c:\\other");
+    EXPECT_EQ(hostPaths, (std::vector<std::string>{Host("lib")}));
+    EXPECT_EQ(m_Announced.size(), 4u);
+}
+
+}  // namespace
+}  // namespace plat::fs

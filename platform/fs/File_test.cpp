@@ -1,0 +1,186 @@
+#include "platform/fs/File.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fs/Attributes.h"
+#include "platform/fs/DriveCTest.h"
+#include "platform/fs/FileOperations.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace plat::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::WriteFileBytes;
+
+using FileHandleTest = DriveCTest;
+
+TEST_F(FileHandleTest, WritesReadsSeeksAndMeasures) {
+    Result<File> file = File::Open("C:\\data.bin", Access::ReadWrite, Disposition::CreateNew);
+    ASSERT_TRUE(file) << file.Message();
+    ASSERT_TRUE(file->Write("hello world", 11));
+    EXPECT_EQ(*file->Size(), 11u);
+    EXPECT_EQ(*file->Seek(6, SeekFrom::Begin), 6u);
+    char buffer[16] = {};
+    EXPECT_EQ(*file->Read(buffer, sizeof buffer), 5u);  // short only at the end
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    EXPECT_EQ(*file->Read(buffer, sizeof buffer), 0u);
+    ASSERT_TRUE(file->WriteAt(0, "J", 1));
+    EXPECT_EQ(*file->ReadAt(0, buffer, 5), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "Jello");
+    ASSERT_TRUE(file->SetSize(5));
+    ASSERT_TRUE(file->Close());
+    EXPECT_EQ(ReadFileBytes(Host("data.bin")), "Jello");
+    EXPECT_THROW(file->Read(buffer, 1), Error);  // misuse: the file is closed
+}
+
+TEST_F(FileHandleTest, DispositionsAnswerAsTheirNamesSay) {
+    WriteFileBytes(Host("old.txt"), "old content");
+    EXPECT_EQ(File::Open("C:\\old.txt", Access::Write, Disposition::CreateNew).Code(),
+              ErrorCode::Exists);
+    EXPECT_EQ(File::Open("C:\\none.txt", Access::Read, Disposition::OpenExisting).Code(),
+              ErrorCode::NotFound);
+    EXPECT_EQ(File::Open("C:\\nodir\\x.txt", Access::Write, Disposition::CreateAlways).Code(),
+              ErrorCode::NotFound);
+    stdfs::create_directory(Host("folder"));
+    EXPECT_EQ(File::Open("C:\\folder", Access::Read, Disposition::OpenExisting).Code(),
+              ErrorCode::IsFolder);
+    {
+        Result<File> kept = File::Open("C:\\OLD.TXT", Access::Write, Disposition::OpenAlways);
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(kept->Write("new", 3));
+    }
+    EXPECT_EQ(ReadFileBytes(Host("old.txt")), "new content");
+    ASSERT_TRUE(File::Open("C:\\old.txt", Access::Write, Disposition::CreateAlways));
+    EXPECT_EQ(ReadFileBytes(Host("old.txt")), "");
+}
+
+TEST_F(FileHandleTest, ReadOnlyFilesRefuseWritesAndDeletesEvenForRoot) {
+    WriteFileBytes(Host("locked.txt"), "keep me");
+    ASSERT_TRUE(SetAttributes("C:\\locked.txt", kAttributeReadOnly));
+    struct stat info {};
+    ASSERT_EQ(stat(Host("locked.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+    EXPECT_TRUE(IsReadOnly("C:\\LOCKED.TXT"));
+
+    for (Disposition disposition : {Disposition::OpenExisting, Disposition::OpenAlways,
+                                    Disposition::CreateAlways, Disposition::TruncateExisting}) {
+        Result<File> file = File::Open("C:\\locked.txt", Access::Write, disposition);
+        ASSERT_FALSE(file);
+        EXPECT_EQ(file.Code(), ErrorCode::ReadOnly);
+        EXPECT_NE(file.Message().find(Host("locked.txt")), std::string::npos) << file.Message();
+    }
+    EXPECT_EQ(File::Open("C:\\locked.txt", Access::Read, Disposition::TruncateExisting).Code(),
+              ErrorCode::ReadOnly);
+    EXPECT_EQ(RemoveFile("C:\\locked.txt").Code(), ErrorCode::ReadOnly);
+    EXPECT_EQ(ReadFileBytes(Host("locked.txt")), "keep me");
+    EXPECT_TRUE(File::Open("C:\\locked.txt", Access::Read, Disposition::OpenExisting));
+
+    // Clearing the attribute makes it writable again.
+    ASSERT_TRUE(SetAttributes("C:\\locked.txt", kAttributeNormal));
+    EXPECT_FALSE(IsReadOnly("C:\\locked.txt"));
+    EXPECT_TRUE(File::Open("C:\\locked.txt", Access::Write, Disposition::OpenExisting));
+    EXPECT_TRUE(RemoveFile("C:\\locked.txt"));
+    EXPECT_FALSE(stdfs::exists(Host("locked.txt")));
+}
+
+TEST_F(FileHandleTest, HiddenSystemAndArchiveLiveInTheExtendedAttribute) {
+    WriteFileBytes(Host("a.txt"), "a");
+    EXPECT_EQ(*GetAttributes("C:\\a.txt"), kAttributeNormal);
+    ASSERT_TRUE(SetAttributes("C:\\a.txt", kAttributeHidden | kAttributeArchive));
+    EXPECT_EQ(*GetAttributes("C:\\a.txt"), kAttributeHidden | kAttributeArchive);
+
+    char stored[32] = {};
+    const ssize_t lLength =
+        getxattr(Host("a.txt").c_str(), "user.DOSATTRIB", stored, sizeof stored);
+    ASSERT_GT(lLength, 0) << "the file system of the test folder keeps user attributes";
+    EXPECT_EQ(std::string(stored, static_cast<std::size_t>(lLength)), "0x22");
+
+    // Read-only joins without disturbing the others, and clearing one keeps the rest.
+    ASSERT_TRUE(
+        SetAttributes("C:\\a.txt", kAttributeHidden | kAttributeReadOnly | kAttributeSystem));
+    EXPECT_EQ(*GetAttributes("C:\\a.txt"),
+              kAttributeHidden | kAttributeReadOnly | kAttributeSystem);
+    ASSERT_TRUE(SetAttributes("C:\\a.txt", 0));
+    EXPECT_EQ(*GetAttributes("C:\\a.txt"), kAttributeNormal);
+    EXPECT_LT(getxattr(Host("a.txt").c_str(), "user.DOSATTRIB", stored, sizeof stored), 0);
+
+    // A value in a form we do not read counts as clear.
+    ASSERT_EQ(setxattr(Host("a.txt").c_str(), "user.DOSATTRIB", "\x04\x00", 2, 0), 0);
+    EXPECT_EQ(*GetAttributes("C:\\a.txt"), kAttributeNormal);
+
+    stdfs::create_directory(Host("dir"));
+    EXPECT_EQ(*GetAttributes("C:\\DIR"), kAttributeDirectory);
+    EXPECT_EQ(GetAttributes("C:\\missing").Code(), ErrorCode::NotFound);
+    EXPECT_TRUE(IsReadOnly("C:\\missing"));  // unreadable attributes count as read-only
+}
+
+TEST_F(FileHandleTest, ExclusiveOpensAndTheInUseProbe) {
+    WriteFileBytes(Host("t.dbf"), "table");
+    EXPECT_FALSE(*IsFileInUse("C:\\t.dbf"));
+    {
+        Result<File> shared = File::Open("C:\\t.dbf", Access::Read, Disposition::OpenExisting);
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(*IsFileInUse("C:\\T.DBF"));
+        EXPECT_TRUE(File::Open("C:\\t.dbf", Access::Read, Disposition::OpenExisting));
+        EXPECT_EQ(File::Open("C:\\t.dbf", Access::Read, Disposition::OpenExisting, Share::Exclusive)
+                      .Code(),
+                  ErrorCode::InUse);
+    }
+    EXPECT_FALSE(*IsFileInUse("C:\\t.dbf"));
+    {
+        Result<File> exclusive =
+            File::Open("C:\\t.dbf", Access::ReadWrite, Disposition::OpenExisting, Share::Exclusive);
+        ASSERT_TRUE(exclusive);
+        EXPECT_EQ(File::Open("C:\\t.dbf", Access::Read, Disposition::OpenExisting).Code(),
+                  ErrorCode::InUse);
+    }
+    EXPECT_EQ(IsFileInUse("C:\\none.dbf").Code(), ErrorCode::NotFound);
+}
+
+TEST_F(FileHandleTest, AnotherProcessHoldingTheFileIsSeen) {
+    WriteFileBytes(Host("shared.dbf"), "x");
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Result<File> held = File::Open("C:\\shared.dbf", Access::Read, Disposition::OpenExisting);
+        const char ready = held ? 'y' : 'n';
+        (void)!write(toParent[1], &ready, 1);
+        char go = 0;
+        (void)!read(toChild[0], &go, 1);
+        _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    EXPECT_EQ(ready, 'y');
+    EXPECT_TRUE(*IsFileInUse("C:\\shared.dbf"));
+    (void)!write(toChild[1], "g", 1);
+    int lStatus = 0;
+    waitpid(child, &lStatus, 0);
+    EXPECT_FALSE(*IsFileInUse("C:\\shared.dbf"));
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) {
+        close(fd);
+    }
+}
+
+TEST_F(FileHandleTest, AFullDiskIsAFailureNotASuccess) {
+    Result<File> full = File::Open("Z:\\dev\\full", Access::Write, Disposition::OpenExisting);
+    ASSERT_TRUE(full) << full.Message();
+    const Status written = full->Write("data", 4);
+    EXPECT_EQ(written.Code(), ErrorCode::DiskFull);
+    EXPECT_NE(written.Message().find("/dev/full"), std::string::npos) << written.Message();
+}
+
+}  // namespace
+}  // namespace plat::fs

@@ -1,0 +1,370 @@
+#include "platform/fs/PathMap.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/fs/CodePage.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/HostPath.h"
+
+namespace plat::fs {
+namespace {
+
+Status Refuse(ErrorCode in_Code, const std::string& in_Why, std::string_view in_Path) {
+    return Status::Failure(in_Code, in_Why + ": " + Cp1252ToUtf8(in_Path));
+}
+
+Status TooLongFailure(std::string_view in_Path) {
+    return Refuse(ErrorCode::TooLong,
+                  "path longer than " + std::to_string(kMaxPathLength) + " characters", in_Path);
+}
+
+bool IsAsciiLetter(char in_Char) {
+    return (in_Char >= 'A' && in_Char <= 'Z') || (in_Char >= 'a' && in_Char <= 'z');
+}
+
+// The first character that a Windows-form name cannot hold, or 0 when there is none.
+char FindInvalidNameChar(std::string_view in_Name) {
+    for (char c : in_Name) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) {
+            return c == 0 ? '?' : c;
+        }
+    }
+    return 0;
+}
+
+// Appends the components of a relative text to io_Parts by the full-form rules.
+Status AppendComponents(std::string_view in_Rest, std::string_view in_WholePath,
+                        std::vector<std::string>& io_Parts) {
+    while (!in_Rest.empty()) {
+        const std::size_t lSep = in_Rest.find('\\');
+        std::string part(in_Rest.substr(0, lSep));
+        in_Rest = lSep == std::string_view::npos ? std::string_view() : in_Rest.substr(lSep + 1);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!io_Parts.empty()) {
+                io_Parts.pop_back();
+            }
+            continue;
+        }
+        while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+            part.pop_back();
+        }
+        if (part.empty()) {
+            continue;
+        }
+        if (FindInvalidNameChar(part) != 0) {
+            return Refuse(ErrorCode::InvalidName,
+                          "invalid character in the name '" + Cp1252ToUtf8(part) + "'",
+                          in_WholePath);
+        }
+        io_Parts.push_back(std::move(part));
+    }
+    return {};
+}
+
+Result<WindowsPath> CurrentFolderPath() {
+    Result<std::string> current = CurrentFolder();
+    if (!current) {
+        return current.GetStatus();
+    }
+    return ParseWindowsPath(*current);
+}
+
+Result<WindowsPath> ParseNetworkPath(const std::string& in_Text) {
+    // in_Text starts with two backslashes.
+    if (in_Text.size() >= 4 && (in_Text[2] == '?' || in_Text[2] == '.') && in_Text[3] == '\\') {
+        return Refuse(ErrorCode::InvalidName, "device paths are not supported", in_Text);
+    }
+    std::string_view rest = std::string_view(in_Text).substr(2);
+    WindowsPath path;
+    const std::size_t lServerEnd = rest.find('\\');
+    path.m_Server = std::string(rest.substr(0, lServerEnd));
+    rest = lServerEnd == std::string_view::npos ? std::string_view() : rest.substr(lServerEnd + 1);
+    const std::size_t lShareEnd = rest.find('\\');
+    path.m_Share = std::string(rest.substr(0, lShareEnd));
+    rest = lShareEnd == std::string_view::npos ? std::string_view() : rest.substr(lShareEnd + 1);
+    if (path.m_Server.empty() || path.m_Share.empty() || path.m_Server == "." ||
+        path.m_Server == ".." || path.m_Share == "." || path.m_Share == ".." ||
+        FindInvalidNameChar(path.m_Server) != 0 || FindInvalidNameChar(path.m_Share) != 0) {
+        return Refuse(ErrorCode::InvalidName, "a network path needs a server and a share", in_Text);
+    }
+    if (Status added = AppendComponents(rest, in_Text, path.m_Components); !added) {
+        return added;
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string WindowsPath::RootText() const {
+    if (m_Drive != 0) {
+        return std::string(1, m_Drive) + ":\\";
+    }
+    return "\\\\" + m_Server + "\\" + m_Share + "\\";
+}
+
+std::string WindowsPath::Text() const {
+    std::string text = RootText();
+    for (std::size_t i = 0; i < m_Components.size(); ++i) {
+        if (i > 0) {
+            text.push_back('\\');
+        }
+        text += m_Components[i];
+    }
+    return text;
+}
+
+Result<WindowsPath> ParseWindowsPath(std::string_view in_Path) {
+    if (in_Path.empty()) {
+        return Status::Failure(ErrorCode::InvalidName, "empty path");
+    }
+    if (in_Path.size() > kMaxPathLength) {
+        return TooLongFailure(in_Path);
+    }
+    std::string text(in_Path);
+    for (char& c : text) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+
+    WindowsPath path;
+    std::string_view rest;
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
+        Result<WindowsPath> network = ParseNetworkPath(text);
+        if (!network) {
+            return network;
+        }
+        path = std::move(*network);
+    } else if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':') {
+        path.m_Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        rest = std::string_view(text).substr(2);
+        if (rest.empty() || rest.front() != '\\') {
+            // "C:name": from the current folder when that is on the same drive.
+            Result<WindowsPath> current = CurrentFolderPath();
+            if (current && current->m_Drive == path.m_Drive) {
+                path.m_Components = current->m_Components;
+            }
+        }
+    } else {
+        Result<WindowsPath> current = CurrentFolderPath();
+        if (!current) {
+            return current.GetStatus();
+        }
+        path = std::move(*current);
+        if (text.front() == '\\') {
+            path.m_Components.clear();  // "\dir": the root of the current drive
+        }
+        rest = text;
+    }
+    if (Status added = AppendComponents(rest, text, path.m_Components); !added) {
+        return added;
+    }
+    const std::string full = path.Text();
+    if (full.size() > kMaxPathLength) {
+        return TooLongFailure(full);
+    }
+    return path;
+}
+
+Result<std::string> FullWindowsPath(std::string_view in_Path) {
+    Result<WindowsPath> path = ParseWindowsPath(in_Path);
+    if (!path) {
+        return path.GetStatus();
+    }
+    return path->Text();
+}
+
+std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name) {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(in_HostFolder.c_str()), closedir);
+    if (!folder) {
+        return {};
+    }
+    std::string best;
+    std::string name;
+    while (const dirent* entry = readdir(folder.get())) {
+        const std::string_view hostName(entry->d_name);
+        if (hostName == "." || hostName == "..") {
+            continue;
+        }
+        if (!Utf8ToCp1252(hostName, name) || !EqualsNoCase(name, in_Name)) {
+            continue;
+        }
+        if (best.empty() || hostName < best) {
+            best = hostName;
+        }
+    }
+    return best;
+}
+
+Result<std::string> HostRootOf(const WindowsPath& in_Path) {
+    if (in_Path.m_Drive != 0) {
+        return DriveRoot(in_Path.m_Drive);
+    }
+    WindowsPath shareOnly;
+    shareOnly.m_Server = in_Path.m_Server;
+    shareOnly.m_Share = in_Path.m_Share;
+    return ToHostPath(shareOnly);
+}
+
+Result<std::string> ToHostPath(const WindowsPath& in_Path) {
+    std::string root;
+    std::vector<const std::string*> names;
+    if (in_Path.m_Drive != 0) {
+        Result<std::string> driveRoot = DriveRoot(in_Path.m_Drive);
+        if (!driveRoot) {
+            return driveRoot.GetStatus();
+        }
+        root = std::move(*driveRoot);
+    } else {
+        root = NetworkRootFolder();
+        names.push_back(&in_Path.m_Server);
+        names.push_back(&in_Path.m_Share);
+    }
+    for (const std::string& component : in_Path.m_Components) {
+        names.push_back(&component);
+    }
+
+    // Fast path: every name exists as written.
+    std::string asWritten = root;
+    for (const std::string* name : names) {
+        asWritten = JoinHostPath(asWritten, Cp1252ToUtf8(*name));
+    }
+    struct stat info {};
+    if (names.empty() || lstat(asWritten.c_str(), &info) == 0) {
+        return asWritten;
+    }
+
+    std::string host = root;
+    bool bMissing = false;
+    for (const std::string* name : names) {
+        const std::string hostName = Cp1252ToUtf8(*name);
+        if (!bMissing) {
+            const std::string candidate = JoinHostPath(host, hostName);
+            if (lstat(candidate.c_str(), &info) == 0) {
+                host = candidate;
+                continue;
+            }
+            const std::string match = FindEntryNoCase(host, *name);
+            if (!match.empty()) {
+                host = JoinHostPath(host, match);
+                continue;
+            }
+            bMissing = true;
+        }
+        host = JoinHostPath(host, hostName);
+    }
+    return host;
+}
+
+Result<std::string> ToHostPath(std::string_view in_Path) {
+    Result<WindowsPath> path = ParseWindowsPath(in_Path);
+    if (!path) {
+        return path.GetStatus();
+    }
+    return ToHostPath(*path);
+}
+
+Result<std::string> ToWindowsPath(std::string_view in_HostPath) {
+    if (in_HostPath.empty()) {
+        return Status::Failure(ErrorCode::InvalidName, "empty host path");
+    }
+    const std::string host = NormalHostPath(in_HostPath);
+    if (host.empty()) {
+        return Status::Failure(ErrorCode::Io,
+                               "cannot read the current folder for " + std::string(in_HostPath));
+    }
+
+    // The deepest root that holds the path: a mapped drive, or a share below the network root.
+    std::string bestRoot;
+    std::string rootText;
+    const auto consider = [&](const std::string& in_Root, const std::string& in_Text) {
+        if (IsHostPathUnder(host, in_Root) &&
+            (rootText.empty() || in_Root.size() > bestRoot.size())) {
+            bestRoot = in_Root;
+            rootText = in_Text;
+        }
+    };
+    for (char letter : MappedDrives()) {
+        Result<std::string> root = DriveRoot(letter);
+        if (!root) {
+            continue;
+        }
+        const std::string text = std::string(1, letter) + ":\\";
+        consider(*root, text);
+        if (char* real = realpath(root->c_str(), nullptr)) {
+            consider(real, text);
+            std::free(real);
+        }
+    }
+    const std::string networkRoot = NetworkRootFolder();
+    if (IsHostPathUnder(host, networkRoot) && host.size() > networkRoot.size()) {
+        // "<network root>/server/share/..." -> "\\server\share\..."
+        const std::string below = host.substr(networkRoot.size() + 1);
+        const std::size_t lServerEnd = below.find('/');
+        if (lServerEnd != std::string::npos) {
+            const std::size_t lShareEnd = below.find('/', lServerEnd + 1);
+            const std::string share = below.substr(0, lShareEnd);
+            std::string text = "\\\\" + share + "\\";
+            text[2 + lServerEnd] = '\\';
+            consider(JoinHostPath(networkRoot, share), text);
+        }
+    }
+    if (rootText.empty()) {
+        return Status::Failure(ErrorCode::PathNotFound,
+                               "no drive is mapped to a folder holding " + host);
+    }
+
+    std::string rest = host.substr(bestRoot == "/" ? 1 : bestRoot.size());
+    if (!rest.empty() && rest.front() == '/') {
+        rest.erase(0, 1);
+    }
+    std::string restText;
+    if (!Utf8ToCp1252(rest, restText)) {
+        return Status::Failure(ErrorCode::NoCodePageForm,
+                               "a name in " + host + " has no code page 1252 form");
+    }
+    for (char& c : restText) {
+        if (c == '/') {
+            c = '\\';
+        } else if (FindInvalidNameChar(std::string_view(&c, 1)) != 0) {
+            return Status::Failure(ErrorCode::InvalidName,
+                                   "a name in " + host + " cannot be written in Windows form");
+        }
+    }
+    std::string text;
+    if (!Utf8ToCp1252(rootText, text)) {
+        return Status::Failure(ErrorCode::NoCodePageForm,
+                               "the share of " + host + " has no code page 1252 form");
+    }
+    text += restText;
+    if (text.size() > kMaxPathLength) {
+        return TooLongFailure(text);
+    }
+    return text;
+}
+
+Result<std::string> CurrentFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return HostFailure(errno, "cannot read", "the current folder");
+    }
+    return ToWindowsPath(buffer.data());
+}
+
+std::string DisplayPath(std::string_view in_Path) {
+    Result<std::string> host = ToHostPath(in_Path);
+    return host ? *host : Cp1252ToUtf8(in_Path);
+}
+
+}  // namespace plat::fs

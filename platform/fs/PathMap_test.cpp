@@ -1,0 +1,178 @@
+#include "platform/fs/PathMap.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fs/DriveCTest.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace plat::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using PathMapTest = DriveCTest;
+
+TEST_F(PathMapTest, DefaultDriveMapIsMadeInThePrefix) {
+    Result<std::string> root = DriveRoot('c');
+    ASSERT_TRUE(root) << root.Message();
+    EXPECT_EQ(*root, DriveC());
+    EXPECT_TRUE(stdfs::is_directory(DriveC()));
+    EXPECT_EQ(stdfs::read_symlink(m_Prefix.Path() / "drives" / "z:"), "/");
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'Z'}));
+}
+
+TEST_F(PathMapTest, WindowsPathsMapToHostPaths) {
+    ASSERT_TRUE(MapDrive('D', m_Temp.Path().string()));
+    const std::string c = DriveC();
+    const std::string d = m_Temp.Path().string();
+    const std::string unc = (m_Prefix.Path() / "unc").string();
+    struct Case {
+        std::string m_Windows;
+        std::string m_Host;
+    };
+    const Case cases[] = {
+        {"C:\\dir\\file.txt", c + "/dir/file.txt"},
+        {"c:/dir\\\\file.txt", c + "/dir/file.txt"},  // both separators, doubled
+        {"C:\\", c},
+        {"C:\\a\\..\\..\\..\\b", c + "/b"},   // never above the root
+        {"C:\\a\\.\\b.\\c  ", c + "/a/b/c"},  // trailing dots and blanks dropped
+        {"d:\\cd\\Setup", d + "/cd/Setup"},
+        {"Z:\\media\\cdrom\\Setup", "/media/cdrom/Setup"},
+        {"Z:\\", "/"},
+        {"\\\\server\\share\\dir\\x", unc + "/server/share/dir/x"},
+        {"C:\\caf\xE9", c + "/caf\xC3\xA9"},  // code page 1252 -> UTF-8
+    };
+    for (const Case& test : cases) {
+        Result<std::string> host = ToHostPath(test.m_Windows);
+        ASSERT_TRUE(host) << test.m_Windows << ": " << host.Message();
+        EXPECT_EQ(*host, test.m_Host) << test.m_Windows;
+    }
+}
+
+TEST_F(PathMapTest, BadWindowsPathsAreRefusedWithTheirReason) {
+    const std::string longest = "C:\\" + std::string(kMaxPathLength - 3, 'a');
+    EXPECT_TRUE(ToHostPath(longest)) << "259 characters fit";
+    struct Case {
+        std::string m_Windows;
+        ErrorCode m_Code;
+    };
+    const Case cases[] = {
+        {"", ErrorCode::InvalidName},
+        {longest + "a", ErrorCode::TooLong},  // never cut
+        {"C:\\a\\..\\" + std::string(kMaxPathLength, 'b'), ErrorCode::TooLong},
+        {"C:\\a<b", ErrorCode::InvalidName},
+        {"C:\\a\\b:c", ErrorCode::InvalidName},
+        {"C:\\a?\\b", ErrorCode::InvalidName},
+        {"C:\\tab\there", ErrorCode::InvalidName},
+        {"Q:\\x", ErrorCode::PathNotFound},  // drive not mapped
+        {"\\\\server", ErrorCode::InvalidName},
+        {"\\\\server\\", ErrorCode::InvalidName},
+        {"\\\\?\\C:\\x", ErrorCode::InvalidName},
+    };
+    for (const Case& test : cases) {
+        Result<std::string> host = ToHostPath(test.m_Windows);
+        ASSERT_FALSE(host) << test.m_Windows;
+        EXPECT_EQ(host.Code(), test.m_Code) << test.m_Windows << ": " << host.Message();
+        EXPECT_FALSE(host.Message().empty());
+    }
+    EXPECT_THROW(ToHostPath("Q:\\x").Value(), Error);
+}
+
+TEST_F(PathMapTest, HostPathsEnteringTheSystemTakeWindowsForm) {
+    ASSERT_TRUE(MapDrive('d', m_Temp.Path().string()));
+    struct Case {
+        std::string m_Host;
+        std::string m_Windows;
+    };
+    const Case cases[] = {
+        {"/media/cdrom/Setup", "Z:\\media\\cdrom\\Setup"},
+        {"/", "Z:\\"},
+        {"/media//cdrom/./x/../Setup/", "Z:\\media\\cdrom\\Setup"},
+        {DriveC() + "/Library/Books", "C:\\Library\\Books"},  // the deepest root wins
+        {DriveC(), "C:\\"},
+        {m_Temp.Path().string() + "/caf\xC3\xA9", "D:\\caf\xE9"},
+        {(m_Prefix.Path() / "unc/srv/share/a").string(), "\\\\srv\\share\\a"},
+    };
+    for (const Case& test : cases) {
+        Result<std::string> windows = ToWindowsPath(test.m_Host);
+        ASSERT_TRUE(windows) << test.m_Host << ": " << windows.Message();
+        EXPECT_EQ(*windows, test.m_Windows) << test.m_Host;
+    }
+
+    Result<std::string> cyrillic = ToWindowsPath("/srv/\xD0\x96urnal");
+    ASSERT_FALSE(cyrillic);
+    EXPECT_EQ(cyrillic.Code(), ErrorCode::NoCodePageForm);
+    EXPECT_NE(cyrillic.Message().find("/srv/\xD0\x96urnal"), std::string::npos)
+        << "the message names the path: " << cyrillic.Message();
+
+    EXPECT_EQ(ToWindowsPath("/srv/what?").Code(), ErrorCode::InvalidName);
+    EXPECT_EQ(ToWindowsPath("/" + std::string(300, 'x')).Code(), ErrorCode::TooLong);
+}
+
+TEST_F(PathMapTest, LookupIgnoresLetterCaseAndNewNamesAreWrittenAsGiven) {
+    // On disk, in UTF-8: "Café/Übersicht.TXT".
+    stdfs::create_directories(DriveC() + "/Caf\xC3\xA9");
+    quillora::testing::WriteFileBytes(DriveC() +
+                                          "/Caf\xC3\xA9/\xC3\x9C"
+                                          "bersicht.TXT",
+                                      "x");
+
+    // Asked in code page 1252 and in other letter cases.
+    Result<std::string> found = ToHostPath(
+        "C:\\CAF\xC9\\\xFC"
+        "BERSICHT.txt");
+    ASSERT_TRUE(found) << found.Message();
+    EXPECT_EQ(*found, DriveC() +
+                          "/Caf\xC3\xA9/\xC3\x9C"
+                          "bersicht.TXT");
+
+    // Existing folders are found, new names kept as written, in UTF-8.
+    Result<std::string> fresh = ToHostPath("C:\\caf\xC9\\Neu\\\xC4rger.Txt");
+    ASSERT_TRUE(fresh) << fresh.Message();
+    EXPECT_EQ(*fresh, DriveC() + "/Caf\xC3\xA9/Neu/\xC3\x84rger.Txt");
+}
+
+TEST_F(PathMapTest, SeveralMatchesGiveTheSameChoiceEveryTime) {
+    for (const char* name : {"book.txt", "Book.txt", "BOOK.txt"}) {
+        quillora::testing::WriteFileBytes(DriveC() + "/" + name, name);
+    }
+    EXPECT_EQ(*ToHostPath("C:\\Book.txt"), DriveC() + "/Book.txt");  // written form wins
+    EXPECT_EQ(*ToHostPath("C:\\bOOk.TXT"), DriveC() + "/BOOK.txt");  // else the first by bytes
+    EXPECT_EQ(FindEntryNoCase(DriveC(), "BOOK.TXT"), "BOOK.txt");
+    EXPECT_EQ(FindEntryNoCase(DriveC(), "none"), "");
+}
+
+TEST_F(PathMapTest, RelativePathsStartAtTheCurrentFolder) {
+    stdfs::create_directories(DriveC() + "/work/sub");
+    const stdfs::path old = stdfs::current_path();
+    stdfs::current_path(DriveC() + "/work");
+    Result<std::string> current = CurrentFolder();
+    Result<std::string> relative = FullWindowsPath("sub\\x.txt");
+    Result<std::string> up = FullWindowsPath("..\\y");
+    Result<std::string> rooted = FullWindowsPath("\\top");
+    Result<std::string> sameDrive = FullWindowsPath("C:z");
+    Result<std::string> otherDrive = FullWindowsPath("Z:etc");
+    stdfs::current_path(old);
+
+    ASSERT_TRUE(current) << current.Message();
+    EXPECT_EQ(*current, "C:\\work");
+    EXPECT_EQ(*relative, "C:\\work\\sub\\x.txt");
+    EXPECT_EQ(*up, "C:\\y");
+    EXPECT_EQ(*rooted, "C:\\top");
+    EXPECT_EQ(*sameDrive, "C:\\work\\z");
+    EXPECT_EQ(*otherDrive, "Z:\\etc");
+}
+
+TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
+    ASSERT_TRUE(DriveMapFolder());
+    stdfs::create_directory(m_Prefix.Path() / "drives" / "e:");
+    EXPECT_EQ(*ToHostPath("E:\\a"), (m_Prefix.Path() / "drives" / "e:" / "a").string());
+    ASSERT_TRUE(UnmapDrive('Z'));
+    EXPECT_EQ(ToHostPath("Z:\\a").Code(), ErrorCode::PathNotFound);
+}
+
+}  // namespace
+}  // namespace plat::fs

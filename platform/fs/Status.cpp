@@ -1,0 +1,57 @@
+#include "platform/fs/Status.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace plat::fs {
+
+Status Status::Failure(ErrorCode in_Code, std::string in_Message) {
+    if (in_Code == ErrorCode::None) {
+        throw Error("a failure needs an error code: " + in_Message);
+    }
+    Status status;
+    status.m_Code = in_Code;
+    status.m_Message = std::move(in_Message);
+    return status;
+}
+
+ErrorCode CodeForErrno(int in_lErrno) {
+    switch (in_lErrno) {
+        case ENOENT:
+            return ErrorCode::NotFound;
+        case ENOTDIR:
+            return ErrorCode::PathNotFound;
+        case EEXIST:
+            return ErrorCode::Exists;
+        case EACCES:
+        case EPERM:
+            return ErrorCode::AccessDenied;
+        case EROFS:
+            return ErrorCode::ReadOnly;
+        case EBUSY:
+        case ETXTBSY:
+        case EWOULDBLOCK:
+            return ErrorCode::InUse;
+        case ENOTEMPTY:
+            return ErrorCode::NotEmpty;
+        case ENAMETOOLONG:
+            return ErrorCode::TooLong;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ErrorCode::DiskFull;
+        case EXDEV:
+            return ErrorCode::NotSameVolume;
+        case EISDIR:
+            return ErrorCode::IsFolder;
+        default:
+            return ErrorCode::Io;
+    }
+}
+
+Status HostFailure(int in_lErrno, const std::string& in_Action, const std::string& in_Path) {
+    return Status::Failure(CodeForErrno(in_lErrno),
+                           in_Action + " " + in_Path + ": " + std::strerror(in_lErrno));
+}
+
+}  // namespace plat::fs

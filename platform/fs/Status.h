@@ -1,0 +1,113 @@
+// Results of the file layer.
+//
+// Every operation that can fail because of the file system (a missing file, a full disk, a
+// read-only file, a path that cannot be mapped) answers a Status or a Result<T>: a code that
+// callers can test and a message that names the path at fault, in host form (UTF-8), ready for
+// a log or a message box. Nothing of that kind throws.
+//
+// plat::fs::Error is thrown only for misuse by the caller: asking a failed Result for its value,
+// or using a File that is not open. Those are programming errors, not conditions of the disk.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace plat::fs {
+
+enum class ErrorCode {
+    None,
+    NotFound,        // the file or the entry does not exist
+    PathNotFound,    // a folder on the way does not exist (or the drive is not mapped)
+    Exists,          // the target exists and the operation must not replace it
+    ReadOnly,        // the file carries the read-only attribute
+    AccessDenied,    // the host refused the access
+    InUse,           // another open of our processes holds the file
+    NotEmpty,        // a folder to remove still holds entries
+    TooLong,         // a path of more than 259 characters
+    InvalidName,     // a name with characters a Windows-form name cannot hold
+    NoCodePageForm,  // a host name with no code page 1252 form
+    DiskFull,        // no space left on the volume
+    Cancelled,       // the caller's progress callback asked to stop
+    NotSameVolume,   // a folder cannot be moved to another volume
+    IsFolder,        // a file operation met a folder
+    NotFolder,       // a folder operation met a file
+    Io,              // any other failure of the host
+};
+
+class Status {
+public:
+    Status() = default;  // success
+    static Status Failure(ErrorCode in_Code, std::string in_Message);
+
+    bool IsOk() const { return m_Code == ErrorCode::None; }
+    explicit operator bool() const { return IsOk(); }
+    ErrorCode Code() const { return m_Code; }
+    // Empty on success; otherwise a sentence naming the path at fault.
+    const std::string& Message() const { return m_Message; }
+
+private:
+    ErrorCode m_Code = ErrorCode::None;
+    std::string m_Message;
+};
+
+// Thrown for misuse of the layer's interface (see the file comment).
+class Error : public std::logic_error {
+public:
+    explicit Error(const std::string& in_What) : std::logic_error(in_What) {}
+};
+
+// A value or the Status of the failure that prevented it.
+template <class T>
+class Result {
+public:
+    Result(T in_Value) : m_Value(std::move(in_Value)) {}  // NOLINT: implicit by design
+    Result(Status in_Failure) : m_Status(std::move(in_Failure)) {
+        if (m_Status.IsOk()) {
+            throw Error("a Result without a value was made from a successful status");
+        }
+    }
+
+    bool IsOk() const { return m_Value.has_value(); }
+    explicit operator bool() const { return IsOk(); }
+    const Status& GetStatus() const { return m_Status; }
+    ErrorCode Code() const { return m_Status.Code(); }
+    const std::string& Message() const { return m_Status.Message(); }
+
+    // The value; asking a failed result for it is misuse and throws Error with its message.
+    T& Value() & {
+        Check();
+        return *m_Value;
+    }
+    const T& Value() const& {
+        Check();
+        return *m_Value;
+    }
+    T&& Value() && {
+        Check();
+        return std::move(*m_Value);
+    }
+    T* operator->() { return &Value(); }
+    const T* operator->() const { return &Value(); }
+    T& operator*() & { return Value(); }
+    const T& operator*() const& { return Value(); }
+
+private:
+    void Check() const {
+        if (!m_Value) {
+            throw Error("value of a failed result taken: " + m_Status.Message());
+        }
+    }
+
+    std::optional<T> m_Value;
+    Status m_Status;
+};
+
+// Builds the failure for a host error number (errno) met while doing in_Action on in_Path:
+// "<action> <path>: <host error text>", with the code that fits the error number.
+Status HostFailure(int in_lErrno, const std::string& in_Action, const std::string& in_Path);
+// The code that fits a host error number.
+ErrorCode CodeForErrno(int in_lErrno);
+
+}  // namespace plat::fs

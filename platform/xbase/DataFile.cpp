@@ -1,0 +1,902 @@
+#include "platform/xbase/DataFile.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "platform/xbase/DatePicture.h"
+#include "platform/xbase/MemoReference.h"
+
+namespace plat::xbase {
+
+namespace {
+
+// Lock bytes of the data file, beyond any real data: record n locks the byte
+// kLockBase - n, an append locks kLockBase itself. Two more bytes announce the handles that
+// write and the handles that deny others writing.
+constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
+constexpr std::uint64_t kWriterByte = kLockBase + 1;
+constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
+constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
+
+std::filesystem::path WithExtension(const std::filesystem::path& in_Base, const char* in_Ext) {
+    std::filesystem::path path = in_Base;
+    path += in_Ext;
+    return path;
+}
+
+// A file without the owner's write permission is read-only, whoever runs the program.
+bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
+    std::error_code error;
+    auto status = std::filesystem::status(in_Path, error);
+    if (error || !std::filesystem::exists(status)) {
+        return false;
+    }
+    return (status.permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none;
+}
+
+bool Exists(const std::filesystem::path& in_Path) {
+    std::error_code error;
+    return std::filesystem::exists(in_Path, error);
+}
+
+}  // namespace
+
+DataFile::DataFile(Context& io_Context, std::filesystem::path in_Base)
+    : m_Context(io_Context), m_Base(std::move(in_Base)) {}
+
+DataFile::~DataFile() {
+    Close();
+}
+
+std::filesystem::path DataFile::DataPath() const {
+    return WithExtension(m_Base, ".dbf");
+}
+std::filesystem::path DataFile::MemoPath() const {
+    return WithExtension(m_Base, ".fpt");
+}
+std::string DataFile::Alias() const {
+    return m_Base.filename().string();
+}
+
+std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
+                                           const std::filesystem::path& in_Base,
+                                           std::span<const FieldDefinition> in_Fields) {
+    std::unique_ptr<DataFile> pTable(new DataFile(io_Context, in_Base));
+    const Settings& settings = io_Context.GetSettings();
+    std::string sError;
+    DbfHeader& header = pTable->m_Header;
+    if (!BuildLayout(in_Fields, header.m_Layout, sError)) {
+        io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + sError);
+        return nullptr;
+    }
+    if (settings.m_bSafetyOnCreate && Exists(pTable->DataPath())) {
+        io_Context.Fail("cannot create " + pTable->DataPath().string() + ": it exists");
+        return nullptr;
+    }
+    bool bMemo = HasMemoFields(header.m_Layout);
+    header.m_Version = bMemo ? kVersionFoxProMemo : kVersionFoxProNoMemo;
+    header.m_CodePageMark = settings.m_CodePageMark;
+    std::vector<std::uint8_t> bytes = EncodeDbfHeader(header);
+    std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(0);
+    std::copy(dateAndCount.begin(), dateAndCount.end(), bytes.begin() + 1);
+    bytes.push_back(kDbfEndOfFile);
+    header.m_wHeaderLength = static_cast<std::uint16_t>(bytes.size() - 1);
+
+    // The old table's files go: a memo or index file left beside the new data file would be
+    // taken for the new table's own.
+    std::error_code ignored;
+    std::filesystem::remove(WithExtension(in_Base, ".cdx"), ignored);
+    if (!bMemo) {
+        std::filesystem::remove(pTable->MemoPath(), ignored);
+    }
+    if (!pTable->m_Data.Open(pTable->DataPath(), FileHandle::Mode::kCreate, sError) ||
+        !pTable->m_Data.WriteAt(0, bytes, sError) ||
+        (bMemo && !pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize, sError))) {
+        io_Context.Fail(sError);
+        return nullptr;
+    }
+    if (!pTable->TakeAccessLocks()) {
+        return nullptr;
+    }
+    pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');
+    return pTable;
+}
+
+std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
+                                         const std::filesystem::path& in_Base) {
+    std::unique_ptr<DataFile> pTable(new DataFile(io_Context, in_Base));
+    if (!pTable->OpenFiles(false)) {
+        return nullptr;
+    }
+    return pTable;
+}
+
+bool DataFile::OpenFiles(bool /*in_bCreated*/) {
+    std::string sError;
+    m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
+                  IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(WithExtension(m_Base, ".cdx"));
+    auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
+    if (!m_Data.Open(DataPath(), mode, sError)) {
+        return m_Context.Fail(sError);
+    }
+    auto fail = [&](const std::string& in_Why) {
+        m_Data.Close();
+        return m_Context.Fail(DataPath().string() + " " + in_Why);
+    };
+    std::array<std::uint8_t, kDbfPrefixSize> prefix{};
+    std::uint64_t lSize = 0;
+    if (!m_Data.Size(lSize, sError)) {
+        return fail(sError);
+    }
+    if (lSize < kDbfPrefixSize || !m_Data.ReadAt(0, prefix, sError)) {
+        return fail("is too short to be a data file");
+    }
+    if (!ParseDbfPrefix(prefix, m_Header, sError)) {
+        return fail(sError);
+    }
+    if (m_Header.m_wHeaderLength > lSize) {
+        return fail("is shorter than its header of " + std::to_string(m_Header.m_wHeaderLength) +
+                    " bytes");
+    }
+    std::vector<std::uint8_t> header(m_Header.m_wHeaderLength);
+    if (!m_Data.ReadAt(0, header, sError) || !ParseDbfFields(header, m_Header, sError)) {
+        return fail(sError);
+    }
+    std::uint64_t lRecords = m_Header.m_lRecordCount;
+    if (lRecords > static_cast<std::uint64_t>(kMaxRecords) ||
+        m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > lSize) {
+        return fail("claims " + std::to_string(lRecords) + " records, more than the file holds");
+    }
+    if (HasMemoFields(m_Header.m_Layout)) {
+        if (!m_Memo.Open(MemoPath(), !m_bReadOnly, sError)) {
+            return fail("has memo fields, but its memo file cannot be used: " + sError);
+        }
+    }
+    if (!TakeAccessLocks()) {
+        m_Data.Close();
+        m_Memo.Close();
+        return false;
+    }
+    m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+    return true;
+}
+
+// Shared access lets everyone write; deny-write access keeps other handles from writing.
+// Each writing handle holds a shared lock on the writer byte, each denying handle one on
+// the deny byte, and a handle checks the other's byte before it takes its own.
+bool DataFile::TakeAccessLocks() {
+    std::string sError;
+    bool bDenying = m_Context.GetSettings().m_Access == AccessMode::kDenyWrite;
+    bool bLocked = false;
+    if (!m_bReadOnly) {
+        if (!m_Data.IsLockedByOthers(kDenyWriteByte, 1, FileHandle::LockKind::kExclusive, bLocked,
+                                     sError)) {
+            return m_Context.Fail(sError);
+        }
+        if (bLocked) {
+            return m_Context.Fail(DataPath().string() + " is open elsewhere with writing denied");
+        }
+    }
+    if (bDenying) {
+        if (!m_Data.IsLockedByOthers(kWriterByte, 1, FileHandle::LockKind::kExclusive, bLocked,
+                                     sError)) {
+            return m_Context.Fail(sError);
+        }
+        if (bLocked) {
+            return m_Context.Fail(DataPath().string() + " is open for writing elsewhere");
+        }
+    }
+    bool bBusy = false;
+    if ((!m_bReadOnly &&
+         !m_Data.TryLock(kWriterByte, 1, FileHandle::LockKind::kShared, bBusy, sError)) ||
+        (bDenying &&
+         !m_Data.TryLock(kDenyWriteByte, 1, FileHandle::LockKind::kShared, bBusy, sError))) {
+        return m_Context.Fail(sError);
+    }
+    return true;
+}
+
+Result DataFile::Close() {
+    if (!m_Data.IsOpen()) {
+        return Result::kOk;
+    }
+    Result result = WriteBack();
+    m_Data.Close();
+    m_Memo.Close();
+    LeaveRecord();
+    return result;
+}
+
+Result DataFile::Flush() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    return WriteBack();
+}
+
+Result DataFile::Refuse(const std::string& in_Why) {
+    m_Context.Fail(DataPath().string() + " " + in_Why);
+    return Result::kFailed;
+}
+
+bool DataFile::HasProductionIndexFlag() {
+    std::array<std::uint8_t, 1> flags{};
+    std::string sError;
+    return m_Data.IsOpen() && m_Data.ReadAt(kDbfTableFlagsOffset, flags, sError) &&
+           (flags[0] & kDbfHasProductionIndex) != 0;
+}
+
+Result DataFile::SetProductionIndexFlag(bool in_bSet) {
+    if (m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    std::array<std::uint8_t, 1> flags{};
+    std::string sError;
+    if (!m_Data.ReadAt(kDbfTableFlagsOffset, flags, sError)) {
+        return Refuse(sError);
+    }
+    flags[0] = in_bSet ? (flags[0] | kDbfHasProductionIndex)
+                       : (flags[0] & static_cast<std::uint8_t>(~kDbfHasProductionIndex));
+    if (!m_Data.WriteAt(kDbfTableFlagsOffset, flags, sError)) {
+        return Refuse(sError);
+    }
+    m_Header.m_TableFlags = flags[0];
+    return Result::kOk;
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+std::uint64_t DataFile::RecordOffset(std::uint32_t in_lRecNo) const {
+    return m_Header.m_wHeaderLength +
+           static_cast<std::uint64_t>(in_lRecNo - 1) * m_Header.m_Layout.m_lRecordLength;
+}
+
+bool DataFile::ReadRecordCount(std::uint32_t& io_lCount) {
+    std::array<std::uint8_t, 4> bytes{};
+    std::string sError;
+    if (!m_Data.IsOpen()) {
+        return m_Context.Fail(DataPath().string() + " is closed");
+    }
+    if (!m_Data.ReadAt(kDbfRecordCountOffset, bytes, sError)) {
+        return m_Context.Fail(sError);
+    }
+    io_lCount = ReadLittle32(bytes.data());
+    if (io_lCount > static_cast<std::uint32_t>(kMaxRecords)) {
+        return m_Context.Fail(DataPath().string() + " claims " + std::to_string(io_lCount) +
+                              " records");
+    }
+    return true;
+}
+
+bool DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) {
+    io_Bytes.resize(m_Header.m_Layout.m_lRecordLength);
+    std::string sError;
+    if (!m_Data.ReadAt(RecordOffset(in_lRecNo), io_Bytes, sError)) {
+        return m_Context.Fail("record " + std::to_string(in_lRecNo) + " cannot be read: " + sError);
+    }
+    return true;
+}
+
+std::int32_t DataFile::RecordCount() {
+    std::uint32_t lCount = 0;
+    return ReadRecordCount(lCount) ? static_cast<std::int32_t>(lCount) : -1;
+}
+
+void DataFile::LeaveRecord() {
+    m_lRecNo = -1;
+    m_bAppending = false;
+    m_bChanged = false;
+    m_PendingMemos.clear();
+    m_Stored.clear();
+}
+
+Result DataFile::WriteBack() {
+    if (!m_bChanged || m_lRecNo < 1) {
+        return Result::kOk;
+    }
+    return CommitRecord(false);
+}
+
+Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (in_bForWriting && m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    Result result = WriteBack();
+    if (result == Result::kOk) {
+        LeaveRecord();
+        m_bBof = m_bEof = false;
+    }
+    return result;
+}
+
+Result DataFile::StandOn(std::int32_t in_lRecNo) {
+    std::uint32_t lCount = 0;
+    if (!ReadRecordCount(lCount)) {
+        return Result::kFailed;
+    }
+    if (in_lRecNo < 1 || static_cast<std::uint32_t>(in_lRecNo) > lCount) {
+        return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
+                      std::to_string(lCount) + ")");
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), bytes)) {
+        return Result::kFailed;
+    }
+    m_Record = bytes;
+    m_Stored = std::move(bytes);
+    m_lRecNo = in_lRecNo;
+    m_bBof = m_bEof = false;
+    return Result::kOk;
+}
+
+Result DataFile::Go(std::int32_t in_lRecNo) {
+    Result result = LeaveCurrentRecord(false);
+    return result == Result::kOk ? StandOn(in_lRecNo) : result;
+}
+
+std::int32_t DataFile::StepInOrder(std::int32_t in_lFrom, bool in_bForward) {
+    if (m_pOrder != nullptr) {
+        return in_bForward ? m_pOrder->Next(in_lFrom, m_Record)
+                           : m_pOrder->Previous(in_lFrom, m_Record);
+    }
+    std::int32_t lCount = RecordCount();
+    if (lCount < 0) {
+        return -1;
+    }
+    std::int32_t lNext = in_bForward ? in_lFrom + 1 : in_lFrom - 1;
+    return (lNext >= 1 && lNext <= lCount) ? lNext : 0;
+}
+
+Result DataFile::Top() {
+    Result result = LeaveCurrentRecord(false);
+    if (result != Result::kOk) {
+        return result;
+    }
+    std::int32_t lFirst =
+        m_pOrder != nullptr ? m_pOrder->First() : (RecordCount() > 0 ? 1 : RecordCount());
+    if (lFirst < 0) {
+        return Result::kFailed;
+    }
+    if (lFirst == 0) {
+        m_bBof = m_bEof = true;
+        return Result::kEof;
+    }
+    return StandOn(lFirst);
+}
+
+Result DataFile::Bottom() {
+    Result result = LeaveCurrentRecord(false);
+    if (result != Result::kOk) {
+        return result;
+    }
+    std::int32_t lLast = m_pOrder != nullptr ? m_pOrder->Last() : RecordCount();
+    if (lLast < 0) {
+        return Result::kFailed;
+    }
+    if (lLast == 0) {
+        m_bBof = m_bEof = true;
+        return Result::kEof;
+    }
+    return StandOn(lLast);
+}
+
+Result DataFile::Skip(std::int32_t in_lCount) {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (m_lRecNo < 1 && !(m_bEof && in_lCount < 0)) {
+        return Refuse("stands on no record to skip from");
+    }
+    Result result = WriteBack();
+    if (result != Result::kOk) {
+        return result;
+    }
+    bool bForward = in_lCount > 0;
+    std::int32_t lSteps = bForward ? in_lCount : -in_lCount;
+    std::int32_t lAt = m_lRecNo;
+    if (lAt < 1) {
+        // From past the end, one step back reaches the last record.
+        lAt = m_pOrder != nullptr ? m_pOrder->Last() : RecordCount();
+        if (lAt <= 0) {
+            return lAt < 0 ? Result::kFailed : Result::kBof;
+        }
+        --lSteps;
+    }
+    for (; lSteps > 0; --lSteps) {
+        std::int32_t lNext = StepInOrder(lAt, bForward);
+        if (lNext < 0) {
+            return Result::kFailed;
+        }
+        if (lNext == 0) {
+            if (bForward) {
+                LeaveRecord();
+                m_bEof = true;
+                m_bBof = false;
+                return Result::kEof;
+            }
+            result = StandOn(lAt);
+            m_bBof = true;
+            return result == Result::kOk ? Result::kBof : result;
+        }
+        lAt = lNext;
+        if (m_pOrder != nullptr) {
+            // A tag steps from a record's key, so the record must be read at every step.
+            if ((result = StandOn(lAt)) != Result::kOk) {
+                return result;
+            }
+        }
+    }
+    LeaveRecord();
+    return StandOn(lAt);
+}
+
+Result DataFile::AppendStart() {
+    Result result = LeaveCurrentRecord(true);
+    if (result != Result::kOk) {
+        return result;
+    }
+    if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
+        m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+    }
+    m_Record[0] = kLiveFlag;
+    for (const FieldLayout& field : Layout().m_Fields) {
+        if (IsMemoType(field.m_cType)) {
+            std::fill_n(m_Record.begin() + field.m_lOffset, field.m_sLength, ' ');
+            if (field.m_sLength == 4) {
+                FormatMemoReference(0, std::span(m_Record).subspan(field.m_lOffset, 4));
+            }
+        }
+    }
+    m_bAppending = true;
+    return Result::kOk;
+}
+
+Result DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    if (m_lRecNo < 1 && !m_bAppending) {
+        return Refuse("stands on no record");
+    }
+    if (in_pField != nullptr && !IsOwnField(*in_pField)) {
+        return Refuse("has no such field");
+    }
+    return Result::kOk;
+}
+
+Result DataFile::Blank() {
+    Result result = CheckWritableBuffer(nullptr);
+    if (result != Result::kOk) {
+        return result;
+    }
+    std::fill(m_Record.begin(), m_Record.end(), static_cast<std::uint8_t>(' '));
+    m_PendingMemos.clear();
+    for (const FieldLayout& field : Layout().m_Fields) {
+        if (IsMemoType(field.m_cType)) {
+            // Emptying a stored memo is a change of value: the reference goes on write-back.
+            m_PendingMemos[static_cast<std::size_t>(&field - Layout().m_Fields.data())].clear();
+        }
+    }
+    m_bChanged = true;
+    return Result::kOk;
+}
+
+Result DataFile::Append() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (!m_bAppending) {
+        return Refuse("has no record started for appending");
+    }
+    return CommitRecord(true);
+}
+
+Result DataFile::Write() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    if (m_lRecNo < 1) {
+        return Refuse("stands on no record to write");
+    }
+    return WriteBack();
+}
+
+Result DataFile::Delete() {
+    return SetDeletionFlag(kDeletedFlag);
+}
+
+Result DataFile::Recall() {
+    return SetDeletionFlag(kLiveFlag);
+}
+
+Result DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
+    Result result = CheckWritableBuffer(nullptr);
+    if (result == Result::kOk && m_Record[0] != in_Flag) {
+        m_Record[0] = in_Flag;
+        m_bChanged = true;
+    }
+    return result;
+}
+
+// ---- the one place where record bytes reach the file -------------------------------------
+
+bool DataFile::StorePendingMemos() {
+    std::string sError;
+    for (auto& [lFieldIndex, value] : m_PendingMemos) {
+        const FieldLayout& field = FieldAt(lFieldIndex);
+        std::span<std::uint8_t> reference(m_Record.data() + field.m_lOffset, field.m_sLength);
+        std::uint64_t lOldBlock = 0;
+        if (!m_bAppending && !m_Stored.empty()) {
+            std::span<const std::uint8_t> stored(m_Stored.data() + field.m_lOffset,
+                                                 field.m_sLength);
+            if (!ParseMemoReference(stored, lOldBlock, sError)) {
+                lOldBlock = 0;  // a broken reference is replaced, not reused
+            }
+        }
+        std::uint64_t lBlock = 0;
+        if (!m_Memo.Write(value, lOldBlock, lBlock, sError)) {
+            return m_Context.Fail(sError);
+        }
+        if (!FormatMemoReference(lBlock, reference)) {
+            return m_Context.Fail(MemoPath().string() + ": block " + std::to_string(lBlock) +
+                                  " does not fit in field " + field.m_Name);
+        }
+    }
+    m_PendingMemos.clear();
+    return true;
+}
+
+Result DataFile::CommitRecord(bool in_bAppend) {
+    if (m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    if (!m_PendingMemos.empty() && !StorePendingMemos()) {
+        return Result::kFailed;
+    }
+    std::string sError;
+    std::int32_t lRecNo = m_lRecNo;
+    if (in_bAppend) {
+        // Appends of all handles and processes take turns on the append lock, so each one
+        // reads the count that the one before wrote.
+        ScopedRangeLock appendLock(m_Data, kLockBase);
+        std::uint32_t lCount = 0;
+        if (!appendLock.Acquire(sError)) {
+            return Refuse(sError);
+        }
+        if (!ReadRecordCount(lCount)) {
+            return Result::kFailed;
+        }
+        if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+            return Refuse("is full");
+        }
+        const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
+        std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lCount + 1);
+        if (!m_Data.WriteAt(RecordOffset(lCount + 1), m_Record, sError) ||
+            !m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile, sError) ||
+            !m_Data.WriteAt(1, dateAndCount, sError)) {
+            return Refuse(sError);
+        }
+        lRecNo = static_cast<std::int32_t>(lCount + 1);
+    } else if (!m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lRecNo)), m_Record,
+                               sError)) {
+        return Refuse(sError);
+    }
+    bool bIndexed = true;
+    if (m_pIndex != nullptr) {
+        bIndexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
+                              : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
+    }
+    m_Stored = m_Record;
+    m_lRecNo = lRecNo;
+    m_bAppending = false;
+    m_bChanged = false;
+    return bIndexed ? Result::kOk : Result::kFailed;
+}
+
+// ---- fields ------------------------------------------------------------------------------
+
+bool DataFile::IsOwnField(const FieldLayout& in_Field) const {
+    const auto& fields = Layout().m_Fields;
+    return !fields.empty() && &in_Field >= fields.data() &&
+           &in_Field < fields.data() + fields.size();
+}
+
+std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) const {
+    if (!IsOwnField(in_Field) || m_Record.size() < in_Field.m_lOffset + in_Field.m_sLength) {
+        return {};
+    }
+    return std::span<const std::uint8_t>(m_Record).subspan(in_Field.m_lOffset, in_Field.m_sLength);
+}
+
+Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
+    Result result = CheckWritableBuffer(&in_Field);
+    if (result != Result::kOk) {
+        return result;
+    }
+    if (IsMemoType(in_Field.m_cType)) {
+        return Refuse("field " + in_Field.m_Name + " is a memo field");
+    }
+    auto destination = m_Record.begin() + in_Field.m_lOffset;
+    std::size_t lCopied = std::min<std::size_t>(in_Bytes.size(), in_Field.m_sLength);
+    std::copy_n(in_Bytes.begin(), lCopied, destination);
+    std::fill(destination + static_cast<std::ptrdiff_t>(lCopied), destination + in_Field.m_sLength,
+              static_cast<std::uint8_t>(' '));
+    m_bChanged = true;
+    return Result::kOk;
+}
+
+Result DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
+    return AssignBytes(
+        in_Field, std::span(reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size()));
+}
+
+Result DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
+                            std::string_view in_Picture) {
+    return AssignText(in_Field, DateFromPicture(in_Text, in_Picture));
+}
+
+Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
+    Result result = CheckWritableBuffer(&in_Field);
+    if (result != Result::kOk) {
+        return result;
+    }
+    if (!IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+        return Refuse("field " + in_Field.m_Name + " is not a memo field");
+    }
+    m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
+        in_Value.begin(), in_Value.end());
+    m_bChanged = true;
+    return Result::kOk;
+}
+
+Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (!IsOwnField(in_Field) || !IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+        return Refuse("has no memo field " + in_Field.m_Name);
+    }
+    auto pending =
+        m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));
+    if (pending != m_PendingMemos.end()) {
+        io_Value = pending->second;
+        return Result::kOk;
+    }
+    std::string sError;
+    std::uint64_t lBlock = 0;
+    if (!ParseMemoReference(FieldBytes(in_Field), lBlock, sError)) {
+        return Refuse("record " + std::to_string(m_lRecNo) + " " + sError);
+    }
+    if (lBlock == 0) {
+        io_Value.clear();
+        return Result::kOk;
+    }
+    if (!m_Memo.Read(lBlock, io_Value, sError)) {
+        m_Context.Fail(sError);
+        return Result::kFailed;
+    }
+    return Result::kOk;
+}
+
+// ---- locks -------------------------------------------------------------------------------
+
+Result DataFile::LockRecord() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (m_lRecNo < 1) {
+        return Refuse("stands on no record to lock");
+    }
+    // A read-only file can hold shared locks only; they still keep writers out.
+    auto kind = m_bReadOnly ? FileHandle::LockKind::kShared : FileHandle::LockKind::kExclusive;
+    bool bBusy = false;
+    std::string sError;
+    if (m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind, bBusy, sError)) {
+        return Result::kOk;
+    }
+    m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + sError);
+    return bBusy ? Result::kLocked : Result::kFailed;
+}
+
+Result DataFile::Unlock() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    std::string sError;
+    if (!m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords, sError)) {
+        return Refuse(sError);
+    }
+    return Result::kOk;
+}
+
+}  // namespace plat::xbase
+
+// ---- pack --------------------------------------------------------------------------------
+
+namespace plat::xbase {
+
+namespace {
+
+// One memo value that a live record refers to.
+struct LiveMemo {
+    std::uint64_t m_lOldBlock = 0;
+    std::uint64_t m_lBlocks = 0;  // blocks the value occupies
+    std::uint64_t m_lBytes = 0;   // block header and value
+    std::size_t m_lSlot = 0;      // index into the new-block table
+};
+
+// Copies in_lLength bytes from in_lFrom to in_lTo (in_lTo <= in_lFrom) in forward chunks,
+// which is safe when the ranges overlap.
+bool MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
+              std::uint64_t in_lLength, std::string& io_Error) {
+    std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(in_lLength, 1 << 16));
+    for (std::uint64_t lDone = 0; lDone < in_lLength;) {
+        std::size_t lPart =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), in_lLength - lDone));
+        std::span<std::uint8_t> part(chunk.data(), lPart);
+        if (!io_File.ReadAt(in_lFrom + lDone, part, io_Error) ||
+            !io_File.WriteAt(in_lTo + lDone, part, io_Error)) {
+            return false;
+        }
+        lDone += lPart;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Moves the values that live records use to the front of the memo file, in the order they
+// lie in it, so that each value moves towards the start and never over one not yet moved.
+// io_NewBlocks (one slot per live record and memo field, 0 for no value) receives the new
+// block numbers. Every reference and length is checked before anything moves.
+bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
+                         std::vector<std::uint64_t>& io_NewBlocks) {
+    std::vector<std::size_t> memoFields;
+    for (std::size_t i = 0; i < FieldCount(); ++i) {
+        if (IsMemoType(FieldAt(i).m_cType)) {
+            memoFields.push_back(i);
+        }
+    }
+    io_NewBlocks.assign(in_Live.size() * memoFields.size(), 0);
+    if (memoFields.empty()) {
+        return true;
+    }
+    std::string sError;
+    std::vector<LiveMemo> memos;
+    std::vector<std::uint8_t> record;
+    for (std::size_t lLive = 0; lLive < in_Live.size(); ++lLive) {
+        if (!ReadRecord(in_Live[lLive], record)) {
+            return false;
+        }
+        for (std::size_t m = 0; m < memoFields.size(); ++m) {
+            const FieldLayout& field = FieldAt(memoFields[m]);
+            LiveMemo memo;
+            std::uint32_t lType = 0;
+            std::uint32_t lLength = 0;
+            if (!ParseMemoReference(std::span(record).subspan(field.m_lOffset, field.m_sLength),
+                                    memo.m_lOldBlock, sError)) {
+                return m_Context.Fail(DataPath().string() + " record " +
+                                      std::to_string(in_Live[lLive]) + " " + sError);
+            }
+            if (memo.m_lOldBlock == 0) {
+                continue;
+            }
+            if (!m_Memo.ReadBlockHeader(memo.m_lOldBlock, lType, lLength, sError)) {
+                return m_Context.Fail(sError);
+            }
+            memo.m_lBlocks = m_Memo.BlocksFor(lLength);
+            memo.m_lBytes = kMemoBlockHeaderSize + static_cast<std::uint64_t>(lLength);
+            memo.m_lSlot = lLive * memoFields.size() + m;
+            memos.push_back(memo);
+        }
+    }
+    std::sort(memos.begin(), memos.end(),
+              [](const LiveMemo& a, const LiveMemo& b) { return a.m_lOldBlock < b.m_lOldBlock; });
+    for (std::size_t i = 1; i < memos.size(); ++i) {
+        const LiveMemo& before = memos[i - 1];
+        if (memos[i].m_lOldBlock != before.m_lOldBlock &&
+            before.m_lOldBlock + before.m_lBlocks > memos[i].m_lOldBlock) {
+            return m_Context.Fail(MemoPath().string() + ": the values at blocks " +
+                                  std::to_string(before.m_lOldBlock) + " and " +
+                                  std::to_string(memos[i].m_lOldBlock) + " overlap");
+        }
+    }
+    const std::uint64_t lBlockSize = m_Memo.BlockSize();
+    std::uint64_t lNext = m_Memo.FirstBlock();
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        if (i > 0 && memos[i].m_lOldBlock == memos[i - 1].m_lOldBlock) {
+            // Two references to one value keep sharing it.
+            io_NewBlocks[memos[i].m_lSlot] = io_NewBlocks[memos[i - 1].m_lSlot];
+            continue;
+        }
+        const LiveMemo& memo = memos[i];
+        if (memo.m_lOldBlock != lNext && !MoveDown(m_Memo.File(), memo.m_lOldBlock * lBlockSize,
+                                                   lNext * lBlockSize, memo.m_lBytes, sError)) {
+            return m_Context.Fail(sError);
+        }
+        io_NewBlocks[memo.m_lSlot] = lNext;
+        lNext += memo.m_lBlocks;
+    }
+    if (!m_Memo.WriteNextFree(lNext, sError) ||
+        !m_Memo.File().Truncate(lNext * lBlockSize, sError)) {
+        return m_Context.Fail(sError);
+    }
+    return true;
+}
+
+Result DataFile::Pack() {
+    Result result = LeaveCurrentRecord(true);
+    if (result != Result::kOk) {
+        return result;
+    }
+    std::string sError;
+    ScopedRangeLock appendLock(m_Data, kLockBase);
+    std::uint32_t lCount = 0;
+    if (!appendLock.Acquire(sError)) {
+        return Refuse(sError);
+    }
+    if (!ReadRecordCount(lCount)) {
+        return Result::kFailed;
+    }
+    std::vector<std::uint32_t> live;
+    std::vector<std::uint8_t> record;
+    for (std::uint32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
+        if (!ReadRecord(lRecNo, record)) {
+            return Result::kFailed;
+        }
+        if (record[0] != kDeletedFlag) {
+            live.push_back(lRecNo);
+        }
+    }
+    std::vector<std::uint64_t> newBlocks;
+    if (!PackMemos(live, newBlocks)) {
+        return Result::kFailed;
+    }
+    std::vector<const FieldLayout*> memoFields;
+    for (const FieldLayout& field : Layout().m_Fields) {
+        if (IsMemoType(field.m_cType)) {
+            memoFields.push_back(&field);
+        }
+    }
+    for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
+        if (!ReadRecord(live[lLive], record)) {
+            return Result::kFailed;
+        }
+        for (std::size_t m = 0; m < memoFields.size(); ++m) {
+            std::uint64_t lBlock = newBlocks[lLive * memoFields.size() + m];
+            std::span<std::uint8_t> reference(record.data() + memoFields[m]->m_lOffset,
+                                              memoFields[m]->m_sLength);
+            if (lBlock != 0) {
+                FormatMemoReference(lBlock, reference);
+            }
+        }
+        if (!m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lLive + 1)), record, sError)) {
+            return Refuse(sError);
+        }
+    }
+    auto lLiveCount = static_cast<std::uint32_t>(live.size());
+    const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
+    std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lLiveCount);
+    if (!m_Data.WriteAt(1, dateAndCount, sError) ||
+        !m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) ||
+        !m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError)) {
+        return Refuse(sError);
+    }
+    if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
+        return Result::kFailed;
+    }
+    return Result::kOk;
+}
+
+}  // namespace plat::xbase

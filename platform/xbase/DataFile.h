@@ -1,0 +1,179 @@
+// An open table of the engine: a data file (.dbf) with its memo file (.fpt) when the table
+// has memo fields. The handle keeps one record buffer: the current record, or a new record
+// between AppendStart and Append.
+//
+// No buffering across calls: moving to a record reads it from the file, the record count
+// is read from the header each time it is asked for, and every write goes to the file at
+// once, so each call sees what other handles and processes wrote before it.
+//
+// A changed record buffer is written back by itself before the handle moves to another
+// record, starts an append, flushes, packs or closes. All record bytes reach the file in
+// one place (CommitRecord), which also tells an attached index (IndexHooks).
+//
+// Failures are results: kFailed (or -1, null, false) with a text naming the file in the
+// context. A read-only handle refuses every change. Handles belong to the thread of their
+// context and must not outlive it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/Context.h"
+#include "platform/xbase/DbfHeader.h"
+#include "platform/xbase/FileHandle.h"
+#include "platform/xbase/IndexHooks.h"
+#include "platform/xbase/MemoFile.h"
+#include "platform/xbase/RecordLayout.h"
+#include "platform/xbase/Result.h"
+
+namespace plat::xbase {
+
+class DataFile {
+public:
+    // Creates base + ".dbf" (and base + ".fpt" when a field is a memo) from the field
+    // definitions, replacing existing files of that base path unless the context's safety
+    // switch is on. The new table is open, writable, on no record. Null on failure.
+    static std::unique_ptr<DataFile> Create(Context& io_Context,
+                                            const std::filesystem::path& in_Base,
+                                            std::span<const FieldDefinition> in_Fields);
+    // Opens base + ".dbf" (and its memo file), read-only when the context's read-only switch
+    // is set or a file of the table is read-only. Null on failure.
+    static std::unique_ptr<DataFile> Open(Context& io_Context,
+                                          const std::filesystem::path& in_Base);
+
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Writes back a changed record and closes the files (they are closed whatever happens).
+    Result Close();
+    // Writes back a changed record; every other write has already reached the file.
+    Result Flush();
+
+    Context& GetContext() { return m_Context; }
+    const std::filesystem::path& BasePath() const { return m_Base; }
+    std::filesystem::path DataPath() const;
+    std::filesystem::path MemoPath() const;
+    // The file name without folder and extension.
+    std::string Alias() const;
+    bool IsReadOnly() const { return m_bReadOnly; }
+    std::uint8_t Version() const { return m_Header.m_Version; }
+    std::uint8_t CodePageMark() const { return m_Header.m_CodePageMark; }
+
+    // Fields. Field pointers stay valid while the handle lives.
+    const RecordLayout& Layout() const { return m_Header.m_Layout; }
+    std::size_t FieldCount() const { return Layout().m_Fields.size(); }
+    const FieldLayout* Field(std::string_view in_Name) const { return Layout().Find(in_Name); }
+    const FieldLayout& FieldAt(std::size_t in_lIndex) const { return Layout().m_Fields[in_lIndex]; }
+
+    // The production-index flag of the header (byte 28), read from the file.
+    bool HasProductionIndexFlag();
+    Result SetProductionIndexFlag(bool in_bSet);
+
+    // Index attached to this table; told of every change from now on (null detaches).
+    void AttachIndex(std::shared_ptr<IndexHooks> in_pIndex) { m_pIndex = std::move(in_pIndex); }
+    IndexHooks* AttachedIndex() const { return m_pIndex.get(); }
+    // Order used by Top, Bottom and Skip; null selects record-number order. Not owned.
+    void SelectOrder(RecordOrder* in_pOrder) { m_pOrder = in_pOrder; }
+
+    // Records. Record numbers count from 1.
+    std::int32_t RecordCount();  // marked records included; -1 on failure
+    std::int32_t RecordNumber() const { return m_lRecNo; }  // -1 when on no record
+    bool IsBof() const { return m_bBof; }
+    bool IsEof() const { return m_bEof; }
+    Result Go(std::int32_t in_lRecNo);
+    Result Top();
+    Result Bottom();
+    // Moves in_lCount records in the selected order (negative: backwards). Past the end:
+    // kEof, no record current. Before the first: kBof, the first record stays current.
+    Result Skip(std::int32_t in_lCount);
+
+    // A new record in the buffer, kept from the current one (memo fields emptied, no mark).
+    Result AppendStart();
+    // Fills the buffer with blanks: every field blank, memos empty, no deletion mark.
+    Result Blank();
+    // Adds the buffer as a new record at the end; the header's count and date are written
+    // at once. The new record becomes current.
+    Result Append();
+    // Writes the changed current record back.
+    Result Write();
+
+    bool IsDeleted() const { return !m_Record.empty() && m_Record[0] == kDeletedFlag; }
+    Result Delete();  // marks the buffer's record deleted
+    Result Recall();  // clears the mark
+
+    std::span<const std::uint8_t> RecordBytes() const { return m_Record; }
+    std::span<const std::uint8_t> FieldBytes(const FieldLayout& in_Field) const;
+
+    // Assigns to a character-kind field: the bytes, blank-padded, cut to the width.
+    Result AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes);
+    Result AssignText(const FieldLayout& in_Field, std::string_view in_Text);
+    // The date in_Text laid out by in_Picture, as CCYYMMDD (see DatePicture.h).
+    Result AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
+                      std::string_view in_Picture);
+    // Memo fields (M, B, G): a value of any length, zero bytes included.
+    Result AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value);
+    Result ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
+
+    // Rewrites the table without its marked records, keeping the others in order, and the
+    // memo file without the values no live record uses. Afterwards no record is current.
+    Result Pack();
+
+    // Locks the current record against other handles and processes (kLocked when another
+    // holds it); Unlock releases every record lock of this handle.
+    Result LockRecord();
+    Result Unlock();
+
+private:
+    DataFile(Context& io_Context, std::filesystem::path in_Base);
+
+    bool OpenFiles(bool in_bCreated);
+    bool TakeAccessLocks();
+    bool ReadRecordCount(std::uint32_t& io_lCount);
+    bool ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes);
+    std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const;
+    bool IsOwnField(const FieldLayout& in_Field) const;
+    Result Refuse(const std::string& in_Why);
+    Result CheckWritableBuffer(const FieldLayout* in_pField);
+    void LeaveRecord();
+    Result SetDeletionFlag(std::uint8_t in_Flag);
+    // Checks that the table is open (and writable when asked), writes a changed record back
+    // and leaves it: the common start of every move, append and pack.
+    Result LeaveCurrentRecord(bool in_bForWriting);
+    // Writes back the record buffer when it changed.
+    Result WriteBack();
+    // The one place where a record's bytes reach the data file (append or write-back).
+    Result CommitRecord(bool in_bAppend);
+    bool StorePendingMemos();
+    Result StandOn(std::int32_t in_lRecNo);
+    std::int32_t StepInOrder(std::int32_t in_lFrom, bool in_bForward);
+    bool PackMemos(const std::vector<std::uint32_t>& in_Live,
+                   std::vector<std::uint64_t>& io_NewBlocks);
+
+    Context& m_Context;
+    std::filesystem::path m_Base;
+    FileHandle m_Data;
+    MemoFile m_Memo;
+    DbfHeader m_Header;
+    bool m_bReadOnly = false;
+
+    std::vector<std::uint8_t> m_Record;  // the buffer
+    std::vector<std::uint8_t> m_Stored;  // the current record as the file holds it
+    std::map<std::size_t, std::vector<std::uint8_t>> m_PendingMemos;  // by field index
+    std::int32_t m_lRecNo = -1;
+    bool m_bAppending = false;
+    bool m_bChanged = false;
+    bool m_bBof = false;
+    bool m_bEof = false;
+
+    std::shared_ptr<IndexHooks> m_pIndex;
+    RecordOrder* m_pOrder = nullptr;
+};
+
+}  // namespace plat::xbase

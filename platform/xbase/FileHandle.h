@@ -1,0 +1,81 @@
+// An open file of the engine: positioned reads and writes straight to the file (pread and
+// pwrite, no buffering of our own, so other handles and processes see each write at once),
+// and byte-range locks that belong to this open file (open-file-description locks: two
+// handles of one process exclude each other like two processes do).
+//
+// Failures are results: every operation returns false and leaves a text naming the file
+// in io_Error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace plat::xbase {
+
+class FileHandle {
+public:
+    enum class Mode { kReadOnly, kReadWrite, kCreate /* read-write, created or emptied */ };
+    enum class LockKind { kShared, kExclusive };
+
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& io_Other) noexcept;
+    FileHandle& operator=(FileHandle&& io_Other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error);
+    void Close();
+    bool IsOpen() const { return m_lFd >= 0; }
+    bool IsWritable() const { return m_bWritable; }
+    const std::filesystem::path& Path() const { return m_Path; }
+    // The file name as error texts show it.
+    std::string Name() const { return m_Path.string(); }
+
+    // Reads exactly io_Bytes.size() bytes at in_Offset; a short file is a failure.
+    bool ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes,
+                std::string& io_Error) const;
+    bool WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes,
+                 std::string& io_Error);
+    bool Size(std::uint64_t& io_Size, std::string& io_Error) const;
+    bool Truncate(std::uint64_t in_Size, std::string& io_Error);
+
+    // Byte-range locks of this open file. TryLock does not wait: false with io_bBusy set
+    // when another open file holds a conflicting lock. Lock waits for the range.
+    bool TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind, bool& io_bBusy,
+                 std::string& io_Error);
+    bool Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
+              std::string& io_Error);
+    bool Unlock(std::uint64_t in_Offset, std::uint64_t in_Length, std::string& io_Error);
+    // True when another open file holds a lock that would conflict with in_Kind on the range.
+    bool IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
+                          bool& io_bLocked, std::string& io_Error) const;
+
+private:
+    std::string SystemError(const char* in_Action) const;
+
+    int m_lFd = -1;
+    bool m_bWritable = false;
+    std::filesystem::path m_Path;
+};
+
+// Releases a range lock when it goes out of scope.
+class ScopedRangeLock {
+public:
+    ScopedRangeLock(FileHandle& io_File, std::uint64_t in_Offset)
+        : m_File(io_File), m_Offset(in_Offset) {}
+    ~ScopedRangeLock();
+    ScopedRangeLock(const ScopedRangeLock&) = delete;
+    ScopedRangeLock& operator=(const ScopedRangeLock&) = delete;
+    // Waits for an exclusive lock of one byte; false (and io_Error) when the system refuses.
+    bool Acquire(std::string& io_Error);
+
+private:
+    FileHandle& m_File;
+    std::uint64_t m_Offset;
+    bool m_bHeld = false;
+};
+
+}  // namespace plat::xbase

@@ -1,0 +1,58 @@
+#include "platform/xbase/MemoReference.h"
+
+#include <algorithm>
+
+namespace plat::xbase {
+
+namespace {
+constexpr std::size_t kBinaryWidth = 4;
+}
+
+bool ParseMemoReference(std::span<const std::uint8_t> in_Field, std::uint64_t& io_lBlock,
+                        std::string& io_Error) {
+    io_lBlock = 0;
+    if (in_Field.size() == kBinaryWidth) {
+        for (std::size_t i = 0; i < kBinaryWidth; ++i) {
+            io_lBlock |= static_cast<std::uint64_t>(in_Field[i]) << (8 * i);
+        }
+        return true;
+    }
+    bool bDigitsEnded = false;
+    bool bAnyDigit = false;
+    for (std::uint8_t byte : in_Field) {
+        if (byte == ' ' || byte == 0) {
+            bDigitsEnded = bAnyDigit;
+            continue;
+        }
+        if (byte < '0' || byte > '9' || bDigitsEnded || io_lBlock > 0xFFFFFFFFu) {
+            io_Error = "has a memo reference that is not a block number";
+            return false;
+        }
+        io_lBlock = io_lBlock * 10 + (byte - '0');
+        bAnyDigit = true;
+    }
+    return true;
+}
+
+bool FormatMemoReference(std::uint64_t in_lBlock, std::span<std::uint8_t> io_Field) {
+    if (io_Field.size() == kBinaryWidth) {
+        if (in_lBlock > 0xFFFFFFFFu) {
+            return false;
+        }
+        for (std::size_t i = 0; i < kBinaryWidth; ++i) {
+            io_Field[i] = static_cast<std::uint8_t>(in_lBlock >> (8 * i));
+        }
+        return true;
+    }
+    std::fill(io_Field.begin(), io_Field.end(), static_cast<std::uint8_t>(' '));
+    std::size_t lAt = io_Field.size();
+    for (std::uint64_t lRest = in_lBlock; lRest != 0; lRest /= 10) {
+        if (lAt == 0) {
+            return false;
+        }
+        io_Field[--lAt] = static_cast<std::uint8_t>('0' + lRest % 10);
+    }
+    return true;
+}
+
+}  // namespace plat::xbase
