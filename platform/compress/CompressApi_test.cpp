@@ -14,23 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/compress/CompressTestData.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using plat::compress::testing::RandomBytes;
+using plat::compress::testing::TreeOf;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::RunCommand;
 using quillora::testing::WriteFileBytes;
-
-std::string RandomBytes(size_t in_lLength, unsigned in_lSeed) {
-    std::mt19937 generator(in_lSeed);
-    std::string bytes(in_lLength, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(generator());
-    }
-    return bytes;
-}
 
 std::string CompressibleText(size_t in_lLength) {
     std::string text;
@@ -39,20 +33,6 @@ std::string CompressibleText(size_t in_lLength) {
     }
     text.resize(in_lLength);
     return text;
-}
-
-// Every file below a folder, by relative name, with its bytes; folders as "name/" -> "".
-std::map<std::string, std::string> TreeOf(const fs::path& in_Folder) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(in_Folder)) {
-        const std::string name = entry.path().lexically_relative(in_Folder).generic_string();
-        if (entry.is_directory()) {
-            tree[name + "/"] = "";
-        } else {
-            tree[name] = ReadFileBytes(entry.path());
-        }
-    }
-    return tree;
 }
 
 uint32_t ReadLittle32(const unsigned char* in_pBytes) {

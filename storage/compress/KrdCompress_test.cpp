@@ -11,26 +11,20 @@
 #include <string>
 
 #include "foundation/KruText.h"
+#include "platform/compress/CompressTestData.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using plat::compress::testing::RandomBytes;
+using plat::compress::testing::TreeOf;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::RunCommand;
 using quillora::testing::WriteFileBytes;
 
 wstring W(const fs::path& in_Path) {
     return WidenText(in_Path.string());
-}
-
-std::string RandomBytes(size_t in_lLength, unsigned in_lSeed) {
-    std::mt19937 generator(in_lSeed);
-    std::string bytes(in_lLength, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(generator());
-    }
-    return bytes;
 }
 
 std::string Repeated(size_t in_lLength) {
@@ -44,16 +38,6 @@ std::string Repeated(size_t in_lLength) {
 
 KrdByteBuffer Bytes(const std::string& in_Text) {
     return KrdByteBuffer(in_Text.begin(), in_Text.end());
-}
-
-std::map<std::string, std::string> TreeOf(const fs::path& in_Folder) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(in_Folder)) {
-        const std::string name = entry.path().lexically_relative(in_Folder).generic_string();
-        tree[entry.is_directory() ? name + "/" : name] =
-            entry.is_directory() ? "" : ReadFileBytes(entry.path());
-    }
-    return tree;
 }
 
 class KrdCompressTest : public quillora::testing::FileTest {
