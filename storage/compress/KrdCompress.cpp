@@ -9,6 +9,7 @@
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
 #include "platform/compress/CompressApi.h"
+#include "platform/fs/Attributes.h"
 #include "platform/module/Library.h"
 
 namespace pc = plat::compress;
@@ -57,6 +58,13 @@ bool NarrowPath(const wstring& in_Path, std::string& io_Narrow) {
     }
     io_Narrow = buffer.data();
     return true;
+}
+
+// The folder is being backed up into an archive: clear its archive attribute.
+bool ClearArchiveAttribute(const std::string& in_Folder) {
+    const plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Folder);
+    return attributes &&
+           plat::fs::SetAttributes(in_Folder, *attributes & ~plat::fs::kAttributeArchive).IsOk();
 }
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* in_pBytes) {
@@ -170,14 +178,14 @@ KrdCompress::~KrdCompress() {
 }
 
 bool KrdCompress::PackFile(const wstring& in_Folder, const wstring& in_Archive) {
-    // The folder's archive attribute is cleared by the file-system layer once it carries
-    // Windows attributes; the library reports a folder it cannot read.
     wstring spec = in_Folder;
     AppendBackslash(spec);
     AppendAllFilesPattern(spec);
+    std::string folder;
     std::string narrowSpec;
     std::string archive;
-    if (!NarrowPath(spec, narrowSpec) || !NarrowPath(in_Archive, archive)) {
+    if (!NarrowPath(in_Folder, folder) || !NarrowPath(spec, narrowSpec) ||
+        !NarrowPath(in_Archive, archive) || !ClearArchiveAttribute(folder)) {
         return false;
     }
     // No deleting of the old archive first: the library replaces it only once the new one

@@ -12,6 +12,9 @@
 
 #include "foundation/KruText.h"
 #include "platform/compress/CompressTestData.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/PathMap.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -42,6 +45,8 @@ KrdByteBuffer Bytes(const std::string& in_Text) {
 
 class KrdCompressTest : public quillora::testing::FileTest {
 protected:
+    void SetUp() override { ASSERT_TRUE(plat::fs::DriveMapFolder()); }
+
     fs::path MakeBook() {
         const fs::path folder = TempPath("book");
         fs::create_directories(folder / "media");
@@ -113,7 +118,12 @@ TEST_F(KrdCompressTest, PackingReplacesTheOldArchiveOnlyWhenItSucceeds) {
     EXPECT_FALSE(m_Compress.PackFile(W(TempPath("missing")), W(archive)));
     EXPECT_EQ(ReadFileBytes(archive), before);
 
-    ASSERT_TRUE(m_Compress.PackFile(W(MakeBook()), W(archive)));
+    // Packing a folder clears its archive attribute.
+    const fs::path book = MakeBook();
+    const std::string bookPath = NarrowText(W(book));
+    ASSERT_TRUE(plat::fs::SetAttributes(bookPath, plat::fs::kAttributeArchive));
+    ASSERT_TRUE(m_Compress.PackFile(W(book), W(archive)));
+    EXPECT_EQ(*plat::fs::GetAttributes(bookPath) & plat::fs::kAttributeArchive, 0u);
     uint32_t lSize = 0;
     ASSERT_TRUE(m_Compress.GetArchiveSize(W(archive), lSize));
     EXPECT_EQ(lSize, 12000u + 700u + 333u + 4096u);
