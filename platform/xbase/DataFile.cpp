@@ -339,50 +339,36 @@ Result DataFile::Go(std::int32_t in_lRecNo) {
     return result == Result::kOk ? StandOn(in_lRecNo) : result;
 }
 
-std::int32_t DataFile::StepInOrder(std::int32_t in_lFrom, bool in_bForward) {
+std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
     if (m_pOrder != nullptr) {
-        return in_bForward ? m_pOrder->Next(in_lFrom, m_Record)
-                           : m_pOrder->Previous(in_lFrom, m_Record);
+        return in_bFirst ? m_pOrder->First() : m_pOrder->Last();
     }
     std::int32_t lCount = RecordCount();
-    if (lCount < 0) {
-        return -1;
+    return (in_bFirst && lCount > 0) ? 1 : lCount;
+}
+
+Result DataFile::GoToEnd(bool in_bFirst) {
+    Result result = LeaveCurrentRecord(false);
+    if (result != Result::kOk) {
+        return result;
     }
-    std::int32_t lNext = in_bForward ? in_lFrom + 1 : in_lFrom - 1;
-    return (lNext >= 1 && lNext <= lCount) ? lNext : 0;
+    std::int32_t lRecNo = EndOfOrder(in_bFirst);
+    if (lRecNo < 0) {
+        return Result::kFailed;
+    }
+    if (lRecNo == 0) {
+        m_bBof = m_bEof = true;
+        return Result::kEof;
+    }
+    return StandOn(lRecNo);
 }
 
 Result DataFile::Top() {
-    Result result = LeaveCurrentRecord(false);
-    if (result != Result::kOk) {
-        return result;
-    }
-    std::int32_t lFirst =
-        m_pOrder != nullptr ? m_pOrder->First() : (RecordCount() > 0 ? 1 : RecordCount());
-    if (lFirst < 0) {
-        return Result::kFailed;
-    }
-    if (lFirst == 0) {
-        m_bBof = m_bEof = true;
-        return Result::kEof;
-    }
-    return StandOn(lFirst);
+    return GoToEnd(true);
 }
 
 Result DataFile::Bottom() {
-    Result result = LeaveCurrentRecord(false);
-    if (result != Result::kOk) {
-        return result;
-    }
-    std::int32_t lLast = m_pOrder != nullptr ? m_pOrder->Last() : RecordCount();
-    if (lLast < 0) {
-        return Result::kFailed;
-    }
-    if (lLast == 0) {
-        m_bBof = m_bEof = true;
-        return Result::kEof;
-    }
-    return StandOn(lLast);
+    return GoToEnd(false);
 }
 
 Result DataFile::Skip(std::int32_t in_lCount) {
@@ -397,42 +383,66 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         return result;
     }
     bool bForward = in_lCount > 0;
-    std::int32_t lSteps = bForward ? in_lCount : -in_lCount;
+    std::int64_t lSteps = bForward ? std::int64_t{in_lCount} : -std::int64_t{in_lCount};
     std::int32_t lAt = m_lRecNo;
     if (lAt < 1) {
         // From past the end, one step back reaches the last record.
-        lAt = m_pOrder != nullptr ? m_pOrder->Last() : RecordCount();
+        lAt = EndOfOrder(false);
         if (lAt <= 0) {
             return lAt < 0 ? Result::kFailed : Result::kBof;
         }
         --lSteps;
     }
+    auto pastTheEnd = [this]() {
+        LeaveRecord();
+        m_bEof = true;
+        m_bBof = false;
+        return Result::kEof;
+    };
+    auto atTheStart = [this](std::int32_t in_lFirst) {
+        Result stood = StandOn(in_lFirst);
+        m_bBof = true;
+        return stood == Result::kOk ? Result::kBof : stood;
+    };
+    if (m_pOrder == nullptr) {
+        // Record-number order: the target is known without stepping.
+        std::int32_t lCount = RecordCount();
+        std::int64_t lTarget = bForward ? lAt + lSteps : lAt - lSteps;
+        if (lCount < 0) {
+            return Result::kFailed;
+        }
+        if (lTarget > lCount) {
+            return pastTheEnd();
+        }
+        if (lTarget < 1) {
+            return atTheStart(1);
+        }
+        LeaveRecord();
+        return StandOn(static_cast<std::int32_t>(lTarget));
+    }
+    if (m_lRecNo != lAt) {
+        LeaveRecord();
+        if ((result = StandOn(lAt)) != Result::kOk) {
+            return result;
+        }
+    }
     for (; lSteps > 0; --lSteps) {
-        std::int32_t lNext = StepInOrder(lAt, bForward);
+        // A tag steps from a record's key, so each record on the way is read.
+        std::int32_t lNext =
+            bForward ? m_pOrder->Next(lAt, m_Record) : m_pOrder->Previous(lAt, m_Record);
         if (lNext < 0) {
             return Result::kFailed;
         }
         if (lNext == 0) {
-            if (bForward) {
-                LeaveRecord();
-                m_bEof = true;
-                m_bBof = false;
-                return Result::kEof;
-            }
-            result = StandOn(lAt);
-            m_bBof = true;
-            return result == Result::kOk ? Result::kBof : result;
+            return bForward ? pastTheEnd() : atTheStart(lAt);
         }
         lAt = lNext;
-        if (m_pOrder != nullptr) {
-            // A tag steps from a record's key, so the record must be read at every step.
-            if ((result = StandOn(lAt)) != Result::kOk) {
-                return result;
-            }
+        LeaveRecord();
+        if ((result = StandOn(lAt)) != Result::kOk) {
+            return result;
         }
     }
-    LeaveRecord();
-    return StandOn(lAt);
+    return Result::kOk;
 }
 
 Result DataFile::AppendStart() {

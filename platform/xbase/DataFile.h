@@ -152,7 +152,9 @@ private:
     Result CommitRecord(bool in_bAppend);
     bool StorePendingMemos();
     Result StandOn(std::int32_t in_lRecNo);
-    std::int32_t StepInOrder(std::int32_t in_lFrom, bool in_bForward);
+    // The first or last record number of the selected order, 0 when empty, -1 on failure.
+    std::int32_t EndOfOrder(bool in_bFirst);
+    Result GoToEnd(bool in_bFirst);
     bool PackMemos(const std::vector<std::uint32_t>& in_Live,
                    std::vector<std::uint64_t>& io_NewBlocks);
 

@@ -206,10 +206,51 @@ TEST_F(DataFileTest, NavigationInRecordOrder) {
     EXPECT_EQ(pTable->Skip(-5), Result::kBof);
     EXPECT_TRUE(pTable->IsBof());
     EXPECT_EQ(pTable->RecordNumber(), 1);
+    EXPECT_EQ(pTable->Skip(0x7FFFFFFF), Result::kEof);
+    EXPECT_EQ(pTable->Skip(-0x7FFFFFFF - 1), Result::kBof);
+    EXPECT_EQ(pTable->RecordNumber(), 1);
     for (std::int32_t lBad : {0, 4, -1}) {
         EXPECT_EQ(pTable->Go(lBad), Result::kFailed) << lBad;
         EXPECT_NE(m_Context.LastError().find("table.dbf"), std::string::npos);
     }
+}
+
+// Record numbers from the last to the first, as an index tag would give them.
+class BackwardsOrder : public RecordOrder {
+public:
+    explicit BackwardsOrder(DataFile& io_Table) : m_Table(io_Table) {}
+    std::int32_t First() override { return m_Table.RecordCount(); }
+    std::int32_t Last() override { return m_Table.RecordCount() > 0 ? 1 : 0; }
+    std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
+        return in_lRecNo - 1;
+    }
+    std::int32_t Previous(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
+        return in_lRecNo < m_Table.RecordCount() ? in_lRecNo + 1 : 0;
+    }
+
+private:
+    DataFile& m_Table;
+};
+
+TEST_F(DataFileTest, NavigationThroughASelectedOrder) {
+    auto pTable = CreateSample();
+    for (const char* pName : {"a", "b", "c"}) {
+        AppendRecord(*pTable, pName, "");
+    }
+    BackwardsOrder order(*pTable);
+    pTable->SelectOrder(&order);
+    EXPECT_EQ(pTable->Top(), Result::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 3);
+    EXPECT_EQ(pTable->Skip(1), Result::kOk);
+    EXPECT_EQ(NameOf(*pTable), "b         ");
+    EXPECT_EQ(pTable->Skip(5), Result::kEof);
+    EXPECT_EQ(pTable->Skip(-1), Result::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 1);
+    EXPECT_EQ(pTable->Skip(-3), Result::kBof);
+    EXPECT_EQ(pTable->RecordNumber(), 3);
+    pTable->SelectOrder(nullptr);
+    EXPECT_EQ(pTable->Skip(-1), Result::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 2);
 }
 
 TEST_F(DataFileTest, MarkedRecordsCountUntilPackWhichKeepsOrder) {

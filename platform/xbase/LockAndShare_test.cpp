@@ -1,0 +1,132 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/xbase/XbaseTestSupport.h"
+
+namespace plat::xbase::testing {
+namespace {
+
+class LockAndShareTest : public XbaseTest {
+protected:
+    // Runs in_Child in a forked process; returns its exit code (the child returns it).
+    int InChildProcess(const std::function<int()>& in_Child) {
+        pid_t lPid = fork();
+        if (lPid == 0) {
+            _exit(in_Child());
+        }
+        int lStatus = 0;
+        waitpid(lPid, &lStatus, 0);
+        return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
+    }
+};
+
+TEST_F(LockAndShareTest, SecondHandleSeesAppendsAndWritesAtOnce) {
+    auto pWriter = CreateSample();
+    auto pReader = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pReader, nullptr) << m_Context.LastError();
+    std::string sNotes = "shared memo";
+    AppendRecord(*pWriter, "one", "1", &sNotes);
+    EXPECT_EQ(pReader->RecordCount(), 1);
+    ASSERT_EQ(pReader->Go(1), Result::kOk);
+    EXPECT_EQ(NameOf(*pReader), "one       ");
+    std::vector<std::uint8_t> value;
+    ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), Result::kOk);
+    EXPECT_EQ(Text(value), sNotes);
+
+    // Both handles append in turn; each append takes the count the other one wrote.
+    AppendRecord(*pReader, "two", "2");
+    AppendRecord(*pWriter, "three", "3");
+    EXPECT_EQ(pWriter->RecordNumber(), 3);
+    EXPECT_EQ(pReader->RecordCount(), 3);
+    ASSERT_EQ(pWriter->Go(2), Result::kOk);
+    EXPECT_EQ(NameOf(*pWriter), "two       ");
+}
+
+TEST_F(LockAndShareTest, AnotherProcessSeesAnAppendAtOnce) {
+    auto pTable = CreateSample();
+    std::string sNotes(100, '\0');
+    AppendRecord(*pTable, "parent", "P", &sNotes);
+    int lChild = InChildProcess([&]() {
+        Context context;
+        auto pChild = DataFile::Open(context, Base());
+        if (pChild == nullptr || pChild->RecordCount() != 1 || pChild->Go(1) != Result::kOk) {
+            return 1;
+        }
+        std::vector<std::uint8_t> value;
+        if (pChild->ReadMemo(*pChild->Field("NOTES"), value) != Result::kOk ||
+            Text(value) != sNotes) {
+            return 2;
+        }
+        std::string sChildNotes = "from the child";
+        if (pChild->AppendStart() != Result::kOk ||
+            pChild->AssignText(*pChild->Field("NAME"), "child") != Result::kOk ||
+            pChild->AssignMemo(*pChild->Field("NOTES"), Bytes(sChildNotes)) != Result::kOk ||
+            pChild->Append() != Result::kOk) {
+            return 3;
+        }
+        return 0;  // the child's handle stays open: no close is needed for the parent to see it
+    });
+    ASSERT_EQ(lChild, 0);
+    EXPECT_EQ(pTable->RecordCount(), 2);
+    ASSERT_EQ(pTable->Go(2), Result::kOk);
+    EXPECT_EQ(NameOf(*pTable), "child     ");
+    std::vector<std::uint8_t> value;
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk);
+    EXPECT_EQ(Text(value), "from the child");
+}
+
+TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
+    auto pFirst = CreateSample();
+    AppendRecord(*pFirst, "one", "1");
+    AppendRecord(*pFirst, "two", "2");
+    auto pSecond = DataFile::Open(m_Context, Base());
+    ASSERT_EQ(pFirst->Go(1), Result::kOk);
+    ASSERT_EQ(pSecond->Go(1), Result::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);  // again: still ours
+    EXPECT_EQ(pSecond->LockRecord(), Result::kLocked);
+    int lChild = InChildProcess([&]() {
+        Context context;
+        auto pChild = DataFile::Open(context, Base());
+        if (pChild == nullptr || pChild->Go(1) != Result::kOk) {
+            return 1;
+        }
+        if (pChild->LockRecord() != Result::kLocked) {
+            return 2;
+        }
+        return pChild->Go(2) == Result::kOk && pChild->LockRecord() == Result::kOk ? 0 : 3;
+    });
+    EXPECT_EQ(lChild, 0);
+    ASSERT_EQ(pSecond->Go(2), Result::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);  // another record is free
+    EXPECT_EQ(pFirst->Unlock(), Result::kOk);
+    ASSERT_EQ(pSecond->Go(1), Result::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);
+    // No record, no lock.
+    auto pThird = DataFile::Open(m_Context, Base());
+    EXPECT_EQ(pThird->LockRecord(), Result::kFailed);
+}
+
+TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
+    CreateSample();
+    auto pShared = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pShared, nullptr);
+    m_Context.GetSettings().m_Access = AccessMode::kDenyWrite;
+    EXPECT_EQ(DataFile::Open(m_Context, Base()), nullptr);  // a writer is already there
+    EXPECT_NE(m_Context.LastError().find("table.dbf"), std::string::npos);
+    pShared.reset();
+
+    auto pDenying = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pDenying, nullptr) << m_Context.LastError();
+    m_Context.GetSettings().m_Access = AccessMode::kShared;
+    EXPECT_EQ(DataFile::Open(m_Context, Base()), nullptr);
+    m_Context.GetSettings().m_bReadOnly = true;
+    auto pReader = DataFile::Open(m_Context, Base());
+    EXPECT_NE(pReader, nullptr) << "readers stay welcome";
+    pDenying.reset();
+    m_Context.GetSettings().m_bReadOnly = false;
+    EXPECT_NE(DataFile::Open(m_Context, Base()), nullptr);
+}
+
+}  // namespace
+}  // namespace plat::xbase::testing

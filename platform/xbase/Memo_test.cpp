@@ -1,0 +1,141 @@
+#include "platform/xbase/MemoFile.h"
+
+#include "platform/xbase/XbaseTestSupport.h"
+
+namespace plat::xbase::testing {
+namespace {
+
+using quillora::testing::ReadFileBytes;
+
+// A value of in_lLength bytes with zero bytes and blanks among others.
+std::string SampleValue(std::size_t in_lLength, char in_cSeed) {
+    std::string value(in_lLength, '\0');
+    for (std::size_t i = 0; i < in_lLength; ++i) {
+        value[i] = (i % 7 == 0) ? '\0' : (i % 5 == 0) ? ' ' : static_cast<char>(in_cSeed + i % 50);
+    }
+    return value;
+}
+
+class MemoTest : public XbaseTest {
+protected:
+    std::string ReadNotes(DataFile& io_Table) {
+        std::vector<std::uint8_t> value;
+        EXPECT_EQ(io_Table.ReadMemo(*io_Table.Field("NOTES"), value), Result::kOk)
+            << m_Context.LastError();
+        return Text(value);
+    }
+
+    std::uint64_t MemoFileSize() { return std::filesystem::file_size(Base().string() + ".fpt"); }
+};
+
+// Values around the block size of 33 (8 bytes of block header + 25 bytes fill one block).
+const std::size_t kLengths[] = {0, 1, 25, 26, 33, 34, 100000};
+
+TEST_F(MemoTest, ValuesOfEveryLengthReadBackByteForByte) {
+    auto pTable = CreateSample();
+    std::vector<std::string> values;
+    for (std::size_t lLength : kLengths) {
+        values.push_back(SampleValue(lLength, 'a'));
+        AppendRecord(*pTable, "r", "", &values.back());
+        // Before and after the record reaches the file.
+        EXPECT_EQ(ReadNotes(*pTable), values.back()) << lLength;
+    }
+    pTable.reset();
+    // Each value takes whole blocks of 33 bytes after the header's 16 blocks.
+    std::uint64_t lBlocks = 16;
+    for (std::size_t lLength : kLengths) {
+        lBlocks += lLength == 0 ? 0 : (8 + lLength + 32) / 33;
+    }
+    EXPECT_EQ(MemoFileSize(), lBlocks * 33);
+
+    auto pReader = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pReader, nullptr) << m_Context.LastError();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(pReader->Go(static_cast<std::int32_t>(i + 1)), Result::kOk);
+        EXPECT_EQ(ReadNotes(*pReader), values[i]) << kLengths[i];
+        // An empty value takes no block: the reference stays blank.
+        if (kLengths[i] == 0) {
+            EXPECT_EQ(Text(pReader->FieldBytes(*pReader->Field("NOTES"))), "          ");
+        }
+    }
+}
+
+TEST_F(MemoTest, RewrittenValueStaysInItsBlocksWhenItFitsElseMovesToTheEnd) {
+    auto pTable = CreateSample();
+    std::string sFirst = SampleValue(60, 'a');  // 68 bytes: 3 blocks
+    AppendRecord(*pTable, "r", "", &sFirst);
+    std::string sReference = Text(pTable->FieldBytes(*pTable->Field("NOTES")));
+    EXPECT_EQ(sReference, "        16");
+    std::uint64_t lSize = MemoFileSize();
+
+    struct Case {
+        std::size_t m_lLength;
+        bool m_bSameBlock;
+    };
+    const Case cases[] = {{90, true}, {10, true}, {91, false}};
+    for (const Case& c : cases) {
+        std::string sValue = SampleValue(c.m_lLength, 'k');
+        ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(sValue)), Result::kOk);
+        ASSERT_EQ(pTable->Write(), Result::kOk);
+        EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("NOTES"))) == sReference, c.m_bSameBlock)
+            << c.m_lLength;
+        EXPECT_EQ(MemoFileSize() == lSize, c.m_bSameBlock) << c.m_lLength;
+        ASSERT_EQ(pTable->Go(1), Result::kOk);
+        EXPECT_EQ(ReadNotes(*pTable), sValue);
+    }
+}
+
+TEST_F(MemoTest, PackReclaimsTheValuesOfRemovedAndReplacedRecords) {
+    auto pTable = CreateSample();
+    std::vector<std::string> values;
+    for (int i = 0; i < 6; ++i) {
+        values.push_back(SampleValue(40 + 30 * i, static_cast<char>('a' + i)));
+        AppendRecord(*pTable, std::string(1, static_cast<char>('a' + i)), "", &values.back());
+    }
+    // Record 2 grows (its value moves to the end), 3 and 5 go, 6 loses its value.
+    values[1] = SampleValue(500, 'z');
+    ASSERT_EQ(pTable->Go(2), Result::kOk);
+    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(values[1])), Result::kOk);
+    for (std::int32_t lRecNo : {3, 5}) {
+        ASSERT_EQ(pTable->Go(lRecNo), Result::kOk);
+        ASSERT_EQ(pTable->Delete(), Result::kOk);
+    }
+    ASSERT_EQ(pTable->Go(6), Result::kOk);
+    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), {}), Result::kOk);
+    values[5].clear();
+
+    ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+    const int kKept[] = {0, 1, 3, 5};
+    std::uint64_t lBlocks = 16;
+    for (int i : kKept) {
+        lBlocks += values[i].empty() ? 0 : (8 + values[i].size() + 32) / 33;
+    }
+    EXPECT_EQ(MemoFileSize(), lBlocks * 33);
+    std::string fpt = ReadFileBytes(Base().string() + ".fpt");
+    EXPECT_EQ(static_cast<std::uint8_t>(fpt[3]), lBlocks);  // next free block
+
+    auto pReader = DataFile::Open(m_Context, Base());
+    ASSERT_EQ(pReader->RecordCount(), 4);
+    for (std::int32_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(pReader->Go(i + 1), Result::kOk);
+        EXPECT_EQ(NameOf(*pReader)[0], 'a' + kKept[i]);
+        EXPECT_EQ(ReadNotes(*pReader), values[kKept[i]]) << i;
+    }
+    // The packed memo file still takes new values after its last one.
+    std::string sNew = SampleValue(100, 'q');
+    AppendRecord(*pReader, "new", "", &sNew);
+    EXPECT_EQ(ReadNotes(*pReader), sNew);
+    EXPECT_EQ(MemoFileSize(), (lBlocks + 4) * 33);
+}
+
+TEST_F(MemoTest, AssignMemoRefusesCharacterFieldsAndAssignBytesRefusesMemoFields) {
+    auto pTable = CreateSample();
+    ASSERT_EQ(pTable->AppendStart(), Result::kOk);
+    EXPECT_EQ(pTable->AssignMemo(*pTable->Field("NAME"), Bytes("x")), Result::kFailed);
+    EXPECT_EQ(pTable->AssignText(*pTable->Field("NOTES"), "x"), Result::kFailed);
+    std::vector<std::uint8_t> value;
+    EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NAME"), value), Result::kFailed);
+}
+
+}  // namespace
+}  // namespace plat::xbase::testing
