@@ -1,0 +1,73 @@
+// A position in one tag of a compound index, in the tag's order (descending tags backwards):
+// top, bottom, skips with begin-of-file and end-of-file flags, position as a fraction, seeks.
+//
+// The cursor remembers its entry (key and record number), not pages: every move searches the
+// tree afresh from its root, so it stays right when another handle or process changed the
+// index in between, even when its own entry was removed.
+//
+// Flags follow the xBase engines: after Top or Bottom of an empty tag both flags are set;
+// a skip past the last entry sets end-of-file and leaves no current entry; a skip before the
+// first entry sets begin-of-file and stays on the first entry. Operations that move return
+// the record number reached, or 0 when they reach no entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/xbase/CdxIndex.h"
+
+namespace plat::xbase {
+
+// What a seek found: an entry whose key begins with the sought key; the first entry after
+// where the key would be (now current); or nothing after it (end of file).
+enum class CdxSeekResult { kExact, kAfter, kEnd };
+
+class CdxCursor {
+public:
+    CdxCursor(const CdxIndex& in_Index, std::size_t in_lTag) : m_Index(in_Index), m_lTag(in_lTag) {}
+
+    std::size_t TagNumber() const { return m_lTag; }
+
+    std::uint32_t Top();
+    std::uint32_t Bottom();
+    // Moves in_lCount entries (negative: backwards) and returns the record reached.
+    std::uint32_t Skip(long in_lCount);
+
+    bool IsBof() const { return m_bBof; }
+    bool IsEof() const { return m_bEof; }
+    // The current record, 0 when there is none.
+    std::uint32_t Record() const { return m_Current ? m_Current->m_lRecord : 0; }
+
+    // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
+    double Position() const;
+    // Goes to the entry at that fraction of the tag order.
+    std::uint32_t SetPosition(double in_Fraction);
+
+    // Seeks the key (text or bytes; shorter than the tag's key matches the keys that begin
+    // with it). From the start: the first entry in tag order that matches. Otherwise: the next
+    // matching entry after the current one when the current entry matches, else as from
+    // the start.
+    CdxSeekResult Seek(std::string_view in_Key, bool in_bFromStart);
+
+    // Stands on a record's own entry (for skipping in tag order from a record reached
+    // otherwise); a record the tag does not hold stands where its key would be.
+    void StandOn(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
+
+private:
+    bool Ascending() const { return !m_Index.Tag(m_lTag).m_bDescending; }
+    std::optional<CdxEntry> FirstInOrder(const CdxTree& in_Tree) const;
+    std::optional<CdxEntry> LastInOrder(const CdxTree& in_Tree) const;
+    std::optional<CdxEntry> NextInOrder(const CdxTree& in_Tree, const CdxEntry& in_From) const;
+    std::optional<CdxEntry> PreviousInOrder(const CdxTree& in_Tree, const CdxEntry& in_From) const;
+    std::uint32_t Land(std::optional<CdxEntry> in_Entry);
+
+    const CdxIndex& m_Index;
+    std::size_t m_lTag;
+    std::optional<CdxEntry> m_Current;
+    bool m_bBof = false;
+    bool m_bEof = false;
+};
+
+}  // namespace plat::xbase

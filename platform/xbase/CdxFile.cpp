@@ -1,0 +1,244 @@
+#include "platform/xbase/CdxFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace plat::xbase {
+
+namespace {
+
+constexpr std::uint16_t kFreePageMark = 0xFFFF;
+constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
+
+[[noreturn]] void Fail(const std::string& in_What, const std::string& in_Path) {
+    throw CdxError(in_What + " " + in_Path + ": " + std::strerror(errno));
+}
+
+void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
+    WriteLe16(&io_Bytes[in_lAt], in_wValue);
+}
+
+}  // namespace
+
+void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
+    io_Bytes.fill(0);
+    WriteLe32(&io_Bytes[0], m_lRoot);
+    WriteLe32(&io_Bytes[4], m_lFreeList);
+    WriteBe32(&io_Bytes[8], m_lCounter);
+    WriteLe16At(io_Bytes, 12, m_wKeyLength);
+    io_Bytes[14] = m_Options;
+    io_Bytes[15] = 1;
+    io_Bytes[499] = m_Collation;
+    WriteLe16At(io_Bytes, 502, m_bDescending ? 1 : 0);
+    std::size_t lKeySize = m_Expression.size() + 1;
+    std::size_t lFilterSize = m_Filter.size() + 1;
+    WriteLe16At(io_Bytes, 504, static_cast<std::uint16_t>(lKeySize));
+    WriteLe16At(io_Bytes, 506, static_cast<std::uint16_t>(lFilterSize));
+    WriteLe16At(io_Bytes, 508, 0);
+    WriteLe16At(io_Bytes, 510, static_cast<std::uint16_t>(lKeySize));
+    std::memcpy(&io_Bytes[512], m_Expression.data(), m_Expression.size());
+    std::memcpy(&io_Bytes[512 + lKeySize], m_Filter.data(), m_Filter.size());
+}
+
+CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where) {
+    CdxHeader header;
+    header.m_lRoot = ReadLe32(&in_Bytes[0]);
+    header.m_lFreeList = ReadLe32(&in_Bytes[4]);
+    header.m_lCounter = ReadBe32(&in_Bytes[8]);
+    header.m_wKeyLength = ReadLe16(&in_Bytes[12]);
+    header.m_Options = in_Bytes[14];
+    header.m_Collation = in_Bytes[499];
+    header.m_bDescending = ReadLe16(&in_Bytes[502]) != 0;
+    if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
+        throw CdxError("corrupt index " + in_Where + ": key length " +
+                       std::to_string(header.m_wKeyLength));
+    }
+    if (header.m_Collation > 1) {
+        throw CdxError("corrupt index " + in_Where + ": unknown collation " +
+                       std::to_string(header.m_Collation));
+    }
+    // The pool holds the key expression and the filter, each ended by a zero byte.
+    const char* pPool = reinterpret_cast<const char*>(&in_Bytes[512]);
+    std::size_t lKeyEnd = strnlen(pPool, kPoolSize);
+    header.m_Expression.assign(pPool, lKeyEnd);
+    if (lKeyEnd + 1 < kPoolSize) {
+        header.m_Filter.assign(pPool + lKeyEnd + 1,
+                               strnlen(pPool + lKeyEnd + 1, kPoolSize - lKeyEnd - 1));
+    }
+    return header;
+}
+
+CdxFile::CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly)
+    : m_lFd(in_lFd), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {}
+
+CdxFile::CdxFile(CdxFile&& io_Other) noexcept
+    : m_lFd(std::exchange(io_Other.m_lFd, -1)),
+      m_Path(std::move(io_Other.m_Path)),
+      m_bReadOnly(io_Other.m_bReadOnly) {}
+
+CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept {
+    if (this != &io_Other) {
+        if (m_lFd >= 0) {
+            ::close(m_lFd);
+        }
+        m_lFd = std::exchange(io_Other.m_lFd, -1);
+        m_Path = std::move(io_Other.m_Path);
+        m_bReadOnly = io_Other.m_bReadOnly;
+    }
+    return *this;
+}
+
+CdxFile::~CdxFile() {
+    if (m_lFd >= 0) {
+        ::close(m_lFd);
+    }
+}
+
+CdxFile CdxFile::Create(const std::string& in_Path) {
+    int lFd = ::open(in_Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (lFd < 0) {
+        Fail("cannot create index", in_Path);
+    }
+    return CdxFile(lFd, in_Path, false);
+}
+
+CdxFile CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
+    int lFd = ::open(in_Path.c_str(), (in_bReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (lFd < 0) {
+        Fail("cannot open index", in_Path);
+    }
+    return CdxFile(lFd, in_Path, in_bReadOnly);
+}
+
+std::string CdxFile::Where(std::uint32_t in_lOffset) const {
+    return m_Path + " at offset " + std::to_string(in_lOffset);
+}
+
+std::uint64_t CdxFile::Size() const {
+    struct stat st {};
+    if (::fstat(m_lFd, &st) != 0) {
+        Fail("cannot read the size of index", m_Path);
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
+    std::size_t lDone = 0;
+    while (lDone < in_lSize) {
+        ssize_t n =
+            ::pread(m_lFd, io_p + lDone, in_lSize - lDone, static_cast<off_t>(in_lOffset + lDone));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            Fail("cannot read index", m_Path);
+        }
+        if (n == 0) {
+            throw CdxError("corrupt index " + Where(static_cast<std::uint32_t>(in_lOffset)) +
+                           ": the file ends inside a page");
+        }
+        lDone += static_cast<std::size_t>(n);
+    }
+}
+
+void CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize) {
+    RequireWritable();
+    std::size_t lDone = 0;
+    while (lDone < in_lSize) {
+        ssize_t n =
+            ::pwrite(m_lFd, in_p + lDone, in_lSize - lDone, static_cast<off_t>(in_lOffset + lDone));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            Fail("cannot write index", m_Path);
+        }
+        lDone += static_cast<std::size_t>(n);
+    }
+}
+
+void CdxFile::RequireWritable() const {
+    if (m_bReadOnly) {
+        throw CdxError("index " + m_Path + " is open read-only");
+    }
+}
+
+void CdxFile::ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const {
+    if (in_lOffset == kNoPage || in_lOffset % kCdxPageSize != 0 || in_lOffset < kCdxHeaderSize ||
+        static_cast<std::uint64_t>(in_lOffset) + kCdxPageSize > Size()) {
+        throw CdxError("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
+    }
+    ReadAt(in_lOffset, io_Page.data(), io_Page.size());
+}
+
+void CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
+    WriteAt(in_lOffset, in_Page.data(), in_Page.size());
+}
+
+CdxHeader CdxFile::ReadHeader(std::uint32_t in_lOffset) const {
+    if (in_lOffset % kCdxPageSize != 0 ||
+        static_cast<std::uint64_t>(in_lOffset) + kCdxHeaderSize > Size()) {
+        throw CdxError("corrupt index " + Where(in_lOffset) + ": header outside the file");
+    }
+    CdxHeaderBytes bytes{};
+    ReadAt(in_lOffset, bytes.data(), bytes.size());
+    return CdxHeader::Decode(bytes, Where(in_lOffset));
+}
+
+void CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header) {
+    CdxHeaderBytes bytes{};
+    in_Header.Encode(bytes);
+    WriteAt(in_lOffset, bytes.data(), bytes.size());
+}
+
+std::uint32_t CdxFile::AppendSpace(std::uint32_t in_lBytes) {
+    RequireWritable();
+    std::uint64_t lSize = Size();
+    std::uint64_t lOffset = (lSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+    if (lOffset + in_lBytes >= kNoPage) {
+        throw CdxError("index " + m_Path + " is full (4 GB)");
+    }
+    std::vector<std::uint8_t> zeros(in_lBytes, 0);
+    WriteAt(lOffset, zeros.data(), zeros.size());
+    return static_cast<std::uint32_t>(lOffset);
+}
+
+std::uint32_t CdxFile::AllocatePage() {
+    CdxHeader fileHeader = ReadHeader(0);
+    if (fileHeader.m_lFreeList == kNoPage) {
+        return AppendSpace(kCdxPageSize);
+    }
+    std::uint32_t lPage = fileHeader.m_lFreeList;
+    CdxPage page{};
+    ReadPage(lPage, page);
+    if (ReadLe16(&page[0]) != kFreePageMark) {
+        throw CdxError("corrupt index " + Where(lPage) + ": free-list page in use");
+    }
+    fileHeader.m_lFreeList = ReadLe32(&page[4]);
+    WriteHeader(0, fileHeader);
+    return lPage;
+}
+
+void CdxFile::FreePage(std::uint32_t in_lOffset) {
+    CdxHeader fileHeader = ReadHeader(0);
+    CdxPage page{};
+    WriteLe16(&page[0], kFreePageMark);
+    WriteLe32(&page[4], fileHeader.m_lFreeList);
+    WritePage(in_lOffset, page);
+    fileHeader.m_lFreeList = in_lOffset;
+    WriteHeader(0, fileHeader);
+}
+
+void CdxFile::Truncate() {
+    RequireWritable();
+    if (::ftruncate(m_lFd, 0) != 0) {
+        Fail("cannot truncate index", m_Path);
+    }
+}
+
+}  // namespace plat::xbase

@@ -1,0 +1,100 @@
+// The pages of one compound index file: reading and writing 512-byte pages by file offset,
+// the 1024-byte headers (the file's own at offset 0, which describes the tag directory, and
+// one per tag), and the list of free pages.
+//
+// Header layout (FoxPro compact index header; integers little-endian unless said):
+//   0  root node offset          4  free-page list (-1 none; used in the file header only)
+//   8  change counter (big-endian; raised on every change of the tag's tree)
+//  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
+//                                    128 structure (the file header carries 32+64+128)
+//  15  signature (1)
+// 499  collation: 0 keys compare as unsigned bytes; 1 letters without regard to case: every
+//      key is stored with a-z folded to A-Z and seek keys are folded alike, so the bytes still
+//      compare unsigned (other xBase libraries read this byte as "keys upper-cased")
+// 502  descending (16-bit: 0 ascending, 1 descending; keys are stored ascending either way)
+// 504  offset of the filter in the expression pool, 506 its length with the terminating zero,
+// 508  offset of the key expression in the pool (0), 510 its length with the terminating zero
+// 512  expression pool: key expression, zero byte, filter, zero byte
+//
+// A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
+// page. Nothing is cached: every read goes to the file, every write reaches it at once, so
+// other handles and processes see each change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/xbase/CdxNode.h"
+
+namespace plat::xbase {
+
+inline constexpr std::size_t kCdxHeaderSize = 1024;
+using CdxHeaderBytes = std::array<std::uint8_t, kCdxHeaderSize>;
+
+struct CdxHeader {
+    static constexpr std::uint8_t kUnique = 1;
+    static constexpr std::uint8_t kForFilter = 8;
+    static constexpr std::uint8_t kCompact = 32;
+    static constexpr std::uint8_t kCompound = 64;
+    static constexpr std::uint8_t kStructure = 128;
+
+    std::uint32_t m_lRoot = kNoPage;
+    std::uint32_t m_lFreeList = kNoPage;
+    std::uint32_t m_lCounter = 0;
+    std::uint16_t m_wKeyLength = 0;
+    std::uint8_t m_Options = kCompact;
+    std::uint8_t m_Collation = 0;
+    bool m_bDescending = false;
+    std::string m_Expression;
+    std::string m_Filter;
+
+    void Encode(CdxHeaderBytes& io_Bytes) const;
+    static CdxHeader Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where);
+};
+
+class CdxFile {
+public:
+    // Creates (replacing) or opens the file; throws CdxError with the path on failure.
+    static CdxFile Create(const std::string& in_Path);
+    static CdxFile Open(const std::string& in_Path, bool in_bReadOnly);
+
+    CdxFile(CdxFile&& io_Other) noexcept;
+    CdxFile& operator=(CdxFile&& io_Other) noexcept;
+    CdxFile(const CdxFile&) = delete;
+    CdxFile& operator=(const CdxFile&) = delete;
+    ~CdxFile();
+
+    const std::string& Path() const { return m_Path; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
+    // Reads a node page: the offset must be a multiple of 512 past the file header and lie
+    // wholly inside the file.
+    void ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const;
+    void WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
+    CdxHeader ReadHeader(std::uint32_t in_lOffset) const;
+    void WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
+
+    // A page for a new node: the head of the free list, or a new page at the end of the file.
+    std::uint32_t AllocatePage();
+    void FreePage(std::uint32_t in_lOffset);
+    // Reserves in_lBytes (a multiple of 512) at the end of the file and returns their offset.
+    std::uint32_t AppendSpace(std::uint32_t in_lBytes);
+    std::uint64_t Size() const;
+    void Truncate();
+
+    // "index <path> page <offset>", for messages.
+    std::string Where(std::uint32_t in_lOffset) const;
+
+private:
+    CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly);
+    void ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
+    void WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
+    void RequireWritable() const;
+
+    int m_lFd = -1;
+    std::string m_Path;
+    bool m_bReadOnly = false;
+};
+
+}  // namespace plat::xbase

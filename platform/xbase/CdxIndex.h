@@ -1,0 +1,121 @@
+// A FoxPro compound index (.cdx): every tag of a table in one file, kept in step with the
+// table's records.
+//
+// File layout: the file header at offset 0 describes the tag directory, a B-tree whose keys
+// are the tag names (10 bytes, blank-padded, upper-case) and whose record numbers are the
+// offsets of the tags' headers. Each tag has a 1024-byte header (key length, options, the
+// key expression and filter in the expression pool, ascending or descending, the collation)
+// and a B-tree of 512-byte pages (CdxNode.h, CdxFile.h). Create lays out the directory at
+// 0 and 1024, then each tag's header and its first root page in the order of definition; a
+// rebuild keeps every header where it is, so other handles stay valid.
+//
+// Collation (chosen at create, recorded at byte 499 of the file header and of every tag
+// header): kMachine compares keys as unsigned bytes, so big-endian numbers sort by value;
+// kNoCase stores every key with a-z folded to A-Z and folds seek keys alike, so a seek in
+// any letter case finds. Only ASCII letters fold; every other byte compares as itself.
+//
+// Unique tags hold the first record of each key: a record whose key a unique tag already
+// holds is left out of that tag without error, and stays out until a rebuild (a record that
+// later leaves the tag does not bring a left-out record in). Descending tags are stored
+// ascending and walked backwards (CdxCursor).
+//
+// Errors: a refused expression throws ExpressionError (naming it); a corrupt file, an I/O
+// failure or a write to a read-only index throws CdxError (naming the file and offset).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/CdxFile.h"
+#include "platform/xbase/CdxTree.h"
+#include "platform/xbase/KeyExpression.h"
+#include "platform/xbase/RecordLayout.h"
+
+namespace plat::xbase {
+
+enum class CdxCollation : std::uint8_t { kMachine = 0, kNoCase = 1 };
+
+struct CdxTagDefinition {
+    std::string m_Name;        // 1 to 10 letters, digits or '_'; stored upper-case
+    std::string m_Expression;  // key expression (KeyExpression.h)
+    std::string m_Filter;      // FOR filter, empty for none
+    bool m_bUnique = false;
+    bool m_bDescending = false;
+};
+
+// One record handed to Rebuild: its number (from 1) and its bytes, deletion flag included.
+struct CdxRecord {
+    std::uint32_t m_lRecord = 0;
+    std::span<const std::uint8_t> m_Bytes;
+};
+// Fills the next record and returns true, or returns false after the last one.
+using CdxRecordSource = std::function<bool(CdxRecord& io_Record)>;
+
+class CdxIndex {
+public:
+    // Creates the file (replacing one that exists) with empty tags.
+    static std::unique_ptr<CdxIndex> Create(const std::string& in_Path,
+                                            const RecordLayout& in_Layout,
+                                            const std::vector<CdxTagDefinition>& in_Tags,
+                                            CdxCollation in_Collation);
+    // Opens an existing index; its tags' expressions are compiled against the layout.
+    static std::unique_ptr<CdxIndex> Open(const std::string& in_Path, const RecordLayout& in_Layout,
+                                          bool in_bReadOnly);
+
+    const std::string& Path() const { return m_File.Path(); }
+    CdxCollation Collation() const { return m_Collation; }
+    bool IsReadOnly() const { return m_File.IsReadOnly(); }
+
+    // Tags in the order of definition (the order of their headers in the file).
+    std::size_t TagCount() const { return m_Tags.size(); }
+    const CdxTagDefinition& Tag(std::size_t in_lTag) const {
+        return m_Tags.at(in_lTag).m_Definition;
+    }
+    std::size_t KeyLength(std::size_t in_lTag) const { return m_Tags.at(in_lTag).m_Key.Length(); }
+    // The tag of that name, compared without regard to case.
+    std::optional<std::size_t> FindTag(std::string_view in_Name) const;
+
+    // Record changes: every tag is brought up to date before the call returns.
+    void OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
+    void OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                 std::span<const std::uint8_t> in_NewRecord);
+    // Rebuilds every tag from the records (in record-number order).
+    void Rebuild(const CdxRecordSource& in_Source);
+
+    // The record's key in a tag (collation applied), and whether the tag's filter admits it.
+    std::string KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const;
+    bool Admits(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const;
+    // A seek key as the tag compares it: folded by the collation, cut to the key length.
+    std::string SeekKey(std::size_t in_lTag, std::string_view in_Key) const;
+
+    // Every entry of a tag in stored (ascending) order, checking the whole tree on the way.
+    std::vector<CdxEntry> Entries(std::size_t in_lTag) const;
+    // The tag's B-tree; valid while this index lives.
+    CdxTree Tree(std::size_t in_lTag) const;
+
+private:
+    struct TagState {
+        CdxTagDefinition m_Definition;
+        KeyExpression m_Key;
+        FilterExpression m_Filter;
+        std::uint32_t m_lHeader = 0;
+    };
+
+    CdxIndex(CdxFile in_File, CdxCollation in_Collation)
+        : m_File(std::move(in_File)), m_Collation(in_Collation) {}
+    std::string Fold(std::string in_Key) const;
+    bool Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
+    void Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
+
+    mutable CdxFile m_File;
+    CdxCollation m_Collation;
+    std::vector<TagState> m_Tags;
+};
+
+}  // namespace plat::xbase

@@ -1,0 +1,63 @@
+// Fuzz target: the input is a whole .cdx file over the test layout. Opening it, walking and
+// seeking every tag and changing it must give a result or a CdxError/ExpressionError,
+// never a crash, a hang or a read outside a buffer.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/xbase/CdxCursor.h"
+#include "platform/xbase/CdxIndex.h"
+#include "platform/xbase/CdxTestRecords.h"
+
+namespace {
+
+std::string ScratchPath() {
+    const char* pFolder = std::getenv("TMPDIR");
+    return std::string(pFolder != nullptr ? pFolder : "/tmp") + "/cdx_fuzz_" +
+           std::to_string(::getpid()) + ".cdx";
+}
+
+void Exercise(const std::string& in_Path) {
+    using namespace plat::xbase;
+    auto index = CdxIndex::Open(in_Path, testing::TestLayout(), false);
+    for (std::size_t t = 0; t < index->TagCount(); ++t) {
+        CdxCursor cursor(*index, t);
+        cursor.Top();
+        cursor.Skip(3);
+        cursor.Bottom();
+        cursor.Skip(-3);
+        cursor.SetPosition(0.5);
+        cursor.Position();
+        cursor.Seek("A", true);
+        cursor.Seek("A", false);
+        cursor.Seek(std::string("\0\0\0\x05", 4), true);
+        index->Entries(t);
+    }
+    testing::TestRecord record{5, "Fuzz"};
+    index->OnAppend(9, record.Bytes());
+    testing::TestRecord changed = record;
+    changed.m_bDeleted = true;
+    changed.m_Name = "Other";
+    index->OnWrite(9, record.Bytes(), changed.Bytes());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = ScratchPath();
+    std::FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (pFile == nullptr) {
+        return 0;
+    }
+    std::fwrite(data, 1, size, pFile);
+    std::fclose(pFile);
+    try {
+        Exercise(path);
+    } catch (const std::runtime_error&) {
+        // A clear failure is the expected answer to a damaged file.
+    }
+    std::remove(path.c_str());
+    return 0;
+}

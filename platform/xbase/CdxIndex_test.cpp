@@ -1,0 +1,314 @@
+#include "platform/xbase/CdxIndex.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/CdxCursor.h"
+#include "platform/xbase/CdxTestRecords.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace plat::xbase {
+namespace {
+
+using testing::BigEndian;
+using testing::TestLayout;
+using testing::TestRecord;
+
+class CdxIndexTest : public quillora::testing::FileTest {
+protected:
+    std::string IndexPath() const { return TempPath("table.cdx").string(); }
+
+    std::unique_ptr<CdxIndex> Make(const std::vector<CdxTagDefinition>& in_Tags,
+                                   CdxCollation in_Collation = CdxCollation::kMachine) {
+        return CdxIndex::Create(IndexPath(), TestLayout(), in_Tags, in_Collation);
+    }
+
+    void Append(CdxIndex& io_Index, const TestRecord& in_Record) {
+        m_Records.push_back(in_Record);
+        io_Index.OnAppend(static_cast<std::uint32_t>(m_Records.size()), in_Record.Bytes());
+    }
+
+    // Record numbers of a tag, walked with a cursor in tag order.
+    std::vector<std::uint32_t> Walk(const CdxIndex& in_Index, const char* in_Tag) {
+        CdxCursor cursor(in_Index, *in_Index.FindTag(in_Tag));
+        std::vector<std::uint32_t> records;
+        for (std::uint32_t r = cursor.Top(); r != 0; r = cursor.Skip(1)) {
+            records.push_back(r);
+        }
+        return records;
+    }
+
+    std::vector<TestRecord> m_Records;
+};
+
+TEST_F(CdxIndexTest, CreateAndReopenListTheTagsAsDefined) {
+    std::vector<CdxTagDefinition> tags = {
+        {"ID", "ID", ".NOT. DELETED()", true, false},
+        {"tree", "PARENTID + CHILDNUM", ".NOT. DELETED()", false, false},
+        {"NAME", "UPPER(NAMESORT)", "", false, false},
+        {"Media", "DUPLICAT + NAMESORT", "DUPLICAT = '0'", false, true},
+    };
+    RecordLayout layout = TestLayout();
+    layout.m_Fields[1].m_Name = "NAMESORT";
+    auto created = CdxIndex::Create(IndexPath(), layout, tags, CdxCollation::kNoCase);
+    created.reset();
+    auto index = CdxIndex::Open(IndexPath(), layout, false);
+    ASSERT_EQ(index->TagCount(), 4u);
+    EXPECT_EQ(index->Collation(), CdxCollation::kNoCase);
+    const char* names[] = {"ID", "TREE", "NAME", "MEDIA"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(index->Tag(i).m_Name, names[i]);
+        EXPECT_EQ(index->Tag(i).m_Expression, tags[i].m_Expression);
+        EXPECT_EQ(index->Tag(i).m_Filter, tags[i].m_Filter);
+        EXPECT_EQ(index->Tag(i).m_bUnique, tags[i].m_bUnique);
+        EXPECT_EQ(index->Tag(i).m_bDescending, tags[i].m_bDescending);
+    }
+    EXPECT_EQ(index->KeyLength(1), 8u);
+    EXPECT_EQ(index->FindTag("media"), 3u);
+    EXPECT_FALSE(index->FindTag("NOSUCH"));
+}
+
+TEST_F(CdxIndexTest, CreateRefusesBadTagsBeforeTouchingTheFile) {
+    quillora::testing::WriteFileBytes(IndexPath(), "keep me");
+    struct Case {
+        CdxTagDefinition m_Tag;
+        bool m_bExpressionError;
+    } cases[] = {
+        {{"BAD", "LOWER(NAME)", "", false, false}, true},
+        {{"BAD", "NOTES", "", false, false}, true},
+        {{"BAD", "NAME", "DELETED()", false, false}, true},
+        {{"TOOLONGNAME1", "NAME", "", false, false}, false},
+        {{"BAD-NAME", "NAME", "", false, false}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.m_bExpressionError) {
+            EXPECT_THROW(Make({c.m_Tag}), ExpressionError) << c.m_Tag.m_Expression;
+        } else {
+            EXPECT_THROW(Make({c.m_Tag}), CdxError) << c.m_Tag.m_Name;
+        }
+    }
+    EXPECT_THROW(Make({{"A", "ID", "", false, false}, {"a", "NAME", "", false, false}}), CdxError);
+    EXPECT_EQ(quillora::testing::ReadFileBytes(IndexPath()), "keep me");
+}
+
+TEST_F(CdxIndexTest, BigEndianKeysSortNumericallyAndUniqueTagsLeaveDuplicatesOut) {
+    auto index = Make({{"ID", "ID", "", true, false}, {"IDS", "ID", "", false, false}});
+    for (std::uint32_t id : {65536u, 256u, 255u, 256u, 0x20u, 0u, 0x2000u}) {
+        Append(*index, {id, "x"});
+    }
+    EXPECT_EQ(Walk(*index, "ID"), (std::vector<std::uint32_t>{6, 5, 3, 2, 7, 1}));
+    EXPECT_EQ(Walk(*index, "IDS"), (std::vector<std::uint32_t>{6, 5, 3, 2, 4, 7, 1}));
+}
+
+TEST_F(CdxIndexTest, SeeksAnswerExactAfterAndEndWithPartialKeysAndNextMatches) {
+    auto index = Make({{"NAME", "NAME", "", false, false}, {"DESC", "NAME", "", false, true}});
+    for (const char* name : {"apple", "banana", "apricot", "banana", "cherry"}) {
+        Append(*index, {1, name});
+    }
+    CdxCursor cursor(*index, *index->FindTag("NAME"));
+    EXPECT_EQ(cursor.Seek("banana", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Record(), 2u);
+    EXPECT_EQ(cursor.Seek("banana", false), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Record(), 4u);
+    EXPECT_EQ(cursor.Seek("banana", false), CdxSeekResult::kAfter);  // next key is cherry
+    EXPECT_EQ(cursor.Record(), 5u);
+    EXPECT_EQ(cursor.Seek("ap", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Record(), 1u);
+    EXPECT_EQ(cursor.Seek("ap", false), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Record(), 3u);
+    EXPECT_EQ(cursor.Seek("b", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("blueberry", true), CdxSeekResult::kAfter);
+    EXPECT_EQ(cursor.Record(), 5u);
+    EXPECT_EQ(cursor.Seek("damson", true), CdxSeekResult::kEnd);
+    EXPECT_TRUE(cursor.IsEof());
+    EXPECT_EQ(cursor.Record(), 0u);
+    std::string full = "cherry";
+    full.resize(20, ' ');
+    EXPECT_EQ(cursor.Seek(full, true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek(full + "longer than the key", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("Cherry", true), CdxSeekResult::kAfter);  // bytes: upper case first
+    EXPECT_EQ(cursor.Record(), 1u);
+
+    CdxCursor descending(*index, *index->FindTag("DESC"));
+    EXPECT_EQ(descending.Seek("banana", true), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Record(), 4u);
+    EXPECT_EQ(descending.Seek("banana", false), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Record(), 2u);
+    EXPECT_EQ(descending.Seek("banana", false), CdxSeekResult::kAfter);  // then apricot
+    EXPECT_EQ(descending.Record(), 3u);
+    EXPECT_EQ(descending.Seek("b", true), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Record(), 4u);
+    EXPECT_EQ(descending.Seek("avocado", true), CdxSeekResult::kAfter);
+    EXPECT_EQ(descending.Record(), 3u);
+    EXPECT_EQ(descending.Seek("aardvark", true), CdxSeekResult::kEnd);
+}
+
+TEST_F(CdxIndexTest, NoCaseCollationFindsAKeyGivenInAnyCase) {
+    auto index =
+        Make({{"NAME", "UPPER(NAME)", "", false, false}, {"RAW", "NAME", "", false, false}},
+             CdxCollation::kNoCase);
+    Append(*index, {1, "Preferences"});
+    Append(*index, {2, "PREFERENCES"});
+    Append(*index, {3, "other"});
+    for (const char* tag : {"NAME", "RAW"}) {
+        CdxCursor cursor(*index, *index->FindTag(tag));
+        for (const char* key : {"preferences", "PREFERENCES", "PrEfErEnCeS", "pref"}) {
+            EXPECT_EQ(cursor.Seek(key, true), CdxSeekResult::kExact) << tag << " " << key;
+            EXPECT_EQ(cursor.Record(), 1u);
+            EXPECT_EQ(cursor.Seek(key, false), CdxSeekResult::kExact) << tag << " " << key;
+            EXPECT_EQ(cursor.Record(), 2u);
+        }
+        EXPECT_EQ(Walk(*index, tag), (std::vector<std::uint32_t>{3, 1, 2}));
+    }
+    auto machine = CdxIndex::Create(TempPath("machine.cdx").string(), TestLayout(),
+                                    {{"RAW", "NAME", "", false, false}}, CdxCollation::kMachine);
+    machine->OnAppend(1, TestRecord{1, "Preferences"}.Bytes());
+    CdxCursor cursor(*machine, 0);
+    EXPECT_NE(cursor.Seek("preferences", true), CdxSeekResult::kExact);
+}
+
+TEST_F(CdxIndexTest, SkipsSetBeginAndEndFlagsAndPositionsAreFractions) {
+    auto index = Make({{"ID", "ID", "", false, false}, {"DESC", "ID", "", false, true}});
+    CdxCursor empty(*index, 0);
+    EXPECT_EQ(empty.Top(), 0u);
+    EXPECT_TRUE(empty.IsBof());
+    EXPECT_TRUE(empty.IsEof());
+    for (std::uint32_t id = 1; id <= 5; ++id) {
+        Append(*index, {id * 10, "x"});
+    }
+    CdxCursor cursor(*index, 0);
+    EXPECT_EQ(cursor.Top(), 1u);
+    EXPECT_EQ(cursor.Skip(3), 4u);
+    EXPECT_EQ(cursor.Skip(-2), 2u);
+    EXPECT_EQ(cursor.Skip(-5), 0u);
+    EXPECT_TRUE(cursor.IsBof());
+    EXPECT_EQ(cursor.Record(), 1u);  // stays on the first
+    EXPECT_EQ(cursor.Skip(1), 2u);
+    EXPECT_FALSE(cursor.IsBof());
+    EXPECT_EQ(cursor.Skip(10), 0u);
+    EXPECT_TRUE(cursor.IsEof());
+    EXPECT_EQ(cursor.Position(), 1.0);
+    EXPECT_EQ(cursor.Skip(-1), 5u);  // back from the end of file
+    EXPECT_EQ(cursor.Bottom(), 5u);
+    EXPECT_DOUBLE_EQ(cursor.Position(), 1.0);
+    cursor.Top();
+    EXPECT_DOUBLE_EQ(cursor.Position(), 0.0);
+    cursor.Skip(1);
+    EXPECT_DOUBLE_EQ(cursor.Position(), 0.25);
+    EXPECT_EQ(cursor.SetPosition(0.5), 3u);
+    EXPECT_EQ(cursor.SetPosition(0.74), 4u);
+    EXPECT_EQ(cursor.SetPosition(7.0), 5u);
+
+    CdxCursor descending(*index, 1);
+    EXPECT_EQ(descending.Top(), 5u);
+    EXPECT_EQ(descending.Skip(1), 4u);
+    EXPECT_DOUBLE_EQ(descending.Position(), 0.25);
+    EXPECT_EQ(descending.SetPosition(1.0), 1u);
+    EXPECT_EQ(descending.Bottom(), 1u);
+}
+
+TEST_F(CdxIndexTest, WritesAndDeletionMarksMoveKeysBetweenTagsAndFilters) {
+    auto index = Make({{"LIVE", "ID", ".NOT. DELETED()", false, false},
+                       {"ORIG", "ID", "DUPLICAT = '0'", false, false},
+                       {"ALL", "ID", "", false, false}});
+    Append(*index, {1, "a"});
+    Append(*index, {2, "b"});
+    TestRecord changed = m_Records[0];
+    changed.m_bDeleted = true;
+    index->OnWrite(1, m_Records[0].Bytes(), changed.Bytes());
+    EXPECT_EQ(Walk(*index, "LIVE"), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(Walk(*index, "ALL"), (std::vector<std::uint32_t>{1, 2}));
+    TestRecord moved = m_Records[1];
+    moved.m_lId = 0;
+    moved.m_cDuplicate = '\x01';
+    index->OnWrite(2, m_Records[1].Bytes(), moved.Bytes());
+    EXPECT_EQ(Walk(*index, "ORIG"), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(Walk(*index, "ALL"), (std::vector<std::uint32_t>{2, 1}));
+    index->OnWrite(1, changed.Bytes(), m_Records[0].Bytes());  // recall
+    EXPECT_EQ(Walk(*index, "LIVE"), (std::vector<std::uint32_t>{2, 1}));
+}
+
+TEST_F(CdxIndexTest, ASecondHandleSeesChangesAtOnce) {
+    auto writer = Make({{"ID", "ID", "", false, false}});
+    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+    CdxCursor cursor(*reader, 0);
+    for (std::uint32_t i = 1; i <= 300; ++i) {
+        writer->OnAppend(i, TestRecord{i, "n"}.Bytes());
+    }
+    EXPECT_EQ(cursor.Top(), 1u);
+    EXPECT_EQ(cursor.Skip(150), 151u);
+    writer->OnWrite(152, TestRecord{152, "n"}.Bytes(), TestRecord{1000, "n"}.Bytes());
+    EXPECT_EQ(cursor.Skip(1), 153u);
+    EXPECT_EQ(cursor.Bottom(), 152u);
+    EXPECT_THROW(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()), CdxError);
+}
+
+TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {
+    auto index = Make({{"ID", "ID", ".NOT. DELETED()", true, false}});
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        records.push_back(TestRecord{(i * 7919) % 500, "n", 0, 0, '0', i % 10 == 0}.Bytes());
+    }
+    index->Rebuild(testing::SourceOver(records));
+    std::vector<CdxEntry> entries = index->Entries(0);
+    EXPECT_EQ(entries.size(), 500u - 50u);  // ids of deleted records 0 mod 10 ... all gone once
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
+    auto size = std::filesystem::file_size(IndexPath());
+    index->Rebuild(testing::SourceOver(records));
+    EXPECT_EQ(std::filesystem::file_size(IndexPath()), size);  // freed pages are reused
+    EXPECT_EQ(index->Entries(0).size(), entries.size());
+}
+
+// Corrupt files: the damage is made in an otherwise good index of several levels.
+TEST_F(CdxIndexTest, CorruptFilesGiveClearErrors) {
+    {
+        auto index = Make({{"ID", "ID", "", false, false}});
+        for (std::uint32_t i = 1; i <= 2000; ++i) {
+            index->OnAppend(i, TestRecord{i, "n"}.Bytes());
+        }
+    }
+    std::string good = quillora::testing::ReadFileBytes(IndexPath());
+    std::uint32_t lTagHeader = 1536;
+    std::uint32_t lRoot = ReadLe32(reinterpret_cast<const std::uint8_t*>(good.data()) + lTagHeader);
+    ASSERT_EQ(good[lRoot] & 2, 0) << "the root should be an interior node";
+    auto corrupt = [&](const std::string& in_Bytes) {
+        quillora::testing::WriteFileBytes(IndexPath(), in_Bytes);
+        auto index = CdxIndex::Open(IndexPath(), TestLayout(), false);
+        CdxCursor cursor(*index, 0);
+        cursor.Top();
+        cursor.Bottom();
+        cursor.SetPosition(0.5);
+        index->Entries(0);
+    };
+    struct Case {
+        const char* m_What;
+        std::function<void(std::string&)> m_Damage;
+    } cases[] = {
+        {"truncated", [](std::string& b) { b.resize(1500); }},
+        {"root outside the file",
+         [&](std::string& b) {
+             WriteLe32(reinterpret_cast<std::uint8_t*>(&b[lTagHeader]), 0x7FFFFE00);
+         }},
+        {"root not on a page", [&](std::string& b) { b[lTagHeader] = 7; }},
+        {"child pointing to the root (loop)",
+         [&](std::string& b) {
+             WriteBe32(reinterpret_cast<std::uint8_t*>(&b[lRoot + 12 + 4 + 4]), lRoot);
+         }},
+        {"child pointing to itself",
+         [&](std::string& b) {
+             std::uint32_t lChild = ReadBe32(reinterpret_cast<std::uint8_t*>(&b[lRoot + 12 + 8]));
+             b[lChild] = 0;  // the leaf claims to be interior, pointing at garbage
+         }},
+        {"key count overflowing the page", [&](std::string& b) { b[lRoot + 3] = 0x40; }},
+        {"key length zero", [&](std::string& b) { b[lTagHeader + 12] = 0; }},
+        {"directory pointing outside",
+         [](std::string& b) { b[1024 + 24] = b[1024 + 25] = '\xff'; }},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.m_Damage(bytes);
+        EXPECT_THROW(corrupt(bytes), CdxError) << c.m_What;
+    }
+}
+
+}  // namespace
+}  // namespace plat::xbase

@@ -1,0 +1,264 @@
+#include "platform/xbase/CdxNode.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace plat::xbase {
+
+namespace {
+
+constexpr std::size_t kInteriorStart = 12;
+constexpr std::size_t kLeafStart = 24;
+constexpr std::size_t kLeafSpace = kCdxPageSize - kLeafStart;  // 488
+constexpr std::uint8_t kTrailByte = ' ';
+
+[[noreturn]] void Corrupt(const std::string& in_Where, const std::string& in_Why) {
+    throw CdxError("corrupt index " + in_Where + ": " + in_Why);
+}
+
+std::size_t TrailingBlanks(const std::string& in_Key) {
+    std::size_t n = 0;
+    while (n < in_Key.size() && in_Key[in_Key.size() - 1 - n] == static_cast<char>(kTrailByte)) {
+        ++n;
+    }
+    return n;
+}
+
+// Bits needed to hold the numbers 0 .. in_lMax.
+unsigned BitsFor(std::uint64_t in_lMax) {
+    return static_cast<unsigned>(std::bit_width(in_lMax));
+}
+
+struct LeafLayout {
+    unsigned m_RecordBits = 0;
+    unsigned m_CountBits = 0;  // for both the duplicate and the trailing count
+    unsigned m_Bytes = 0;
+};
+
+// The narrowest entry that holds the node's largest record number and counts up to the key
+// length; spare bits go to the record number (at most 32 of them).
+LeafLayout ChooseLeafLayout(const CdxNode& in_Node, std::size_t in_lKeyLength) {
+    std::uint32_t lMaxRecord = 0;
+    for (const CdxEntry& entry : in_Node.m_Entries) {
+        lMaxRecord = std::max(lMaxRecord, entry.m_lRecord);
+    }
+    LeafLayout layout;
+    layout.m_CountBits = BitsFor(in_lKeyLength);
+    unsigned recordBits = std::max(1u, BitsFor(lMaxRecord));
+    layout.m_Bytes = 3;
+    while (layout.m_Bytes * 8 < recordBits + 2 * layout.m_CountBits) {
+        ++layout.m_Bytes;
+    }
+    layout.m_RecordBits = std::min(32u, layout.m_Bytes * 8 - 2 * layout.m_CountBits);
+    return layout;
+}
+
+std::uint32_t Mask(unsigned in_Bits) {
+    return in_Bits >= 32 ? 0xFFFFFFFFu : ((1u << in_Bits) - 1u);
+}
+
+void WriteHeader(const CdxNode& in_Node, CdxPage& io_Page) {
+    WriteLe16(&io_Page[0], in_Node.m_wAttributes);
+    WriteLe16(&io_Page[2], static_cast<std::uint16_t>(in_Node.m_Entries.size()));
+    WriteLe32(&io_Page[4], in_Node.m_lLeft);
+    WriteLe32(&io_Page[8], in_Node.m_lRight);
+}
+
+bool EncodeInterior(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
+    std::size_t lEntrySize = in_lKeyLength + 8;
+    if (kInteriorStart + in_Node.m_Entries.size() * lEntrySize > kCdxPageSize) {
+        return false;
+    }
+    io_Page.fill(0);
+    WriteHeader(in_Node, io_Page);
+    std::uint8_t* p = &io_Page[kInteriorStart];
+    for (std::size_t i = 0; i < in_Node.m_Entries.size(); ++i) {
+        const CdxEntry& entry = in_Node.m_Entries[i];
+        std::memcpy(p, entry.m_Key.data(), in_lKeyLength);
+        WriteBe32(p + in_lKeyLength, entry.m_lRecord);
+        WriteBe32(p + in_lKeyLength + 4, in_Node.m_Children[i]);
+        p += lEntrySize;
+    }
+    return true;
+}
+
+bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
+    LeafLayout layout = ChooseLeafLayout(in_Node, in_lKeyLength);
+    std::size_t lCount = in_Node.m_Entries.size();
+    std::size_t lInfoEnd = kLeafStart + lCount * layout.m_Bytes;
+    if (lInfoEnd > kCdxPageSize) {
+        return false;
+    }
+    io_Page.fill(0);
+    WriteHeader(in_Node, io_Page);
+    std::size_t lKeyStart = kCdxPageSize;  // key bytes grow downwards from the end
+    const std::string* pPrevious = nullptr;
+    std::size_t lPreviousTrail = 0;
+    for (std::size_t i = 0; i < lCount; ++i) {
+        const CdxEntry& entry = in_Node.m_Entries[i];
+        std::size_t lTrail = TrailingBlanks(entry.m_Key);
+        std::size_t lDup = 0;
+        if (pPrevious != nullptr) {
+            // Share no bytes of the previous key's cut blanks: some readers restore those
+            // blanks as zero bytes before copying the shared part.
+            std::size_t lLimit = std::min(in_lKeyLength - lPreviousTrail, in_lKeyLength - lTrail);
+            while (lDup < lLimit && (*pPrevious)[lDup] == entry.m_Key[lDup]) {
+                ++lDup;
+            }
+        }
+        std::size_t lStored = in_lKeyLength - lTrail - lDup;
+        if (lKeyStart < lInfoEnd + lStored) {
+            return false;
+        }
+        lKeyStart -= lStored;
+        std::memcpy(&io_Page[lKeyStart], entry.m_Key.data() + lDup, lStored);
+        std::uint64_t packed = entry.m_lRecord;
+        packed |= static_cast<std::uint64_t>(lDup) << layout.m_RecordBits;
+        packed |= static_cast<std::uint64_t>(lTrail) << (layout.m_RecordBits + layout.m_CountBits);
+        for (unsigned b = 0; b < layout.m_Bytes; ++b) {
+            io_Page[kLeafStart + i * layout.m_Bytes + b] =
+                static_cast<std::uint8_t>(packed >> (8 * b));
+        }
+        pPrevious = &entry.m_Key;
+        lPreviousTrail = lTrail;
+    }
+    WriteLe16(&io_Page[12], static_cast<std::uint16_t>(lKeyStart - lInfoEnd));
+    WriteLe32(&io_Page[14], Mask(layout.m_RecordBits));
+    io_Page[18] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
+    io_Page[19] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
+    io_Page[20] = static_cast<std::uint8_t>(layout.m_RecordBits);
+    io_Page[21] = static_cast<std::uint8_t>(layout.m_CountBits);
+    io_Page[22] = static_cast<std::uint8_t>(layout.m_CountBits);
+    io_Page[23] = static_cast<std::uint8_t>(layout.m_Bytes);
+    return true;
+}
+
+void DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
+                    const std::string& in_Where, CdxNode& io_Node) {
+    std::size_t lEntrySize = in_lKeyLength + 8;
+    if (kInteriorStart + in_lCount * lEntrySize > kCdxPageSize) {
+        Corrupt(in_Where, std::to_string(in_lCount) + " interior keys overflow the page");
+    }
+    const std::uint8_t* p = &in_Page[kInteriorStart];
+    for (std::size_t i = 0; i < in_lCount; ++i) {
+        CdxEntry entry;
+        entry.m_Key.assign(reinterpret_cast<const char*>(p), in_lKeyLength);
+        entry.m_lRecord = ReadBe32(p + in_lKeyLength);
+        io_Node.m_Children.push_back(ReadBe32(p + in_lKeyLength + 4));
+        io_Node.m_Entries.push_back(std::move(entry));
+        p += lEntrySize;
+    }
+}
+
+void DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
+                const std::string& in_Where, CdxNode& io_Node) {
+    unsigned recordBits = in_Page[20];
+    unsigned dupBits = in_Page[21];
+    unsigned trailBits = in_Page[22];
+    unsigned bytes = in_Page[23];
+    if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
+        Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
+                              std::to_string(dupBits) + "/" + std::to_string(trailBits) +
+                              " out of range");
+    }
+    if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
+        Corrupt(in_Where, "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
+    }
+    std::size_t lInfoEnd = kLeafStart + in_lCount * bytes;
+    if (lInfoEnd > kCdxPageSize) {
+        Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
+    }
+    std::size_t lKeyStart = kCdxPageSize;
+    std::string previous(in_lKeyLength, static_cast<char>(kTrailByte));
+    for (std::size_t i = 0; i < in_lCount; ++i) {
+        std::uint64_t packed = 0;
+        for (unsigned b = 0; b < bytes; ++b) {
+            packed |= static_cast<std::uint64_t>(in_Page[kLeafStart + i * bytes + b]) << (8 * b);
+        }
+        std::uint32_t lRecord = static_cast<std::uint32_t>(packed & Mask(recordBits));
+        std::size_t lDup = (packed >> recordBits) & Mask(dupBits);
+        std::size_t lTrail = (packed >> (recordBits + dupBits)) & Mask(trailBits);
+        if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
+            Corrupt(in_Where, "leaf key " + std::to_string(i) + " counts exceed the key length");
+        }
+        std::size_t lStored = in_lKeyLength - lDup - lTrail;
+        if (lKeyStart < lInfoEnd + lStored) {
+            Corrupt(in_Where, "leaf key bytes overlap the entry table");
+        }
+        lKeyStart -= lStored;
+        CdxEntry entry;
+        entry.m_Key.reserve(in_lKeyLength);
+        entry.m_Key.append(previous, 0, lDup);
+        entry.m_Key.append(reinterpret_cast<const char*>(&in_Page[lKeyStart]), lStored);
+        entry.m_Key.append(lTrail, static_cast<char>(kTrailByte));
+        entry.m_lRecord = lRecord;
+        previous = entry.m_Key;
+        io_Node.m_Entries.push_back(std::move(entry));
+    }
+}
+
+}  // namespace
+
+int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
+    int c = in_A.m_Key.compare(in_B.m_Key);  // char_traits<char> compares as unsigned char
+    if (c != 0) {
+        return c < 0 ? -1 : 1;
+    }
+    return in_A.m_lRecord < in_B.m_lRecord ? -1 : (in_A.m_lRecord > in_B.m_lRecord ? 1 : 0);
+}
+
+CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where) {
+    if (in_lKeyLength == 0 || in_lKeyLength > 240) {
+        Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
+    }
+    CdxNode node;
+    node.m_wAttributes = ReadLe16(&in_Page[0]);
+    if (node.m_wAttributes > 3) {
+        Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
+    }
+    std::size_t lCount = ReadLe16(&in_Page[2]);
+    node.m_lLeft = ReadLe32(&in_Page[4]);
+    node.m_lRight = ReadLe32(&in_Page[8]);
+    if (node.IsLeaf()) {
+        DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node);
+    } else {
+        DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
+    }
+    return node;
+}
+
+bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
+    return in_Node.IsLeaf() ? EncodeLeaf(in_Node, in_lKeyLength, io_Page)
+                            : EncodeInterior(in_Node, in_lKeyLength, io_Page);
+}
+
+std::uint32_t ReadLe32(const std::uint8_t* in_p) {
+    return static_cast<std::uint32_t>(in_p[0]) | (static_cast<std::uint32_t>(in_p[1]) << 8) |
+           (static_cast<std::uint32_t>(in_p[2]) << 16) |
+           (static_cast<std::uint32_t>(in_p[3]) << 24);
+}
+std::uint16_t ReadLe16(const std::uint8_t* in_p) {
+    return static_cast<std::uint16_t>(in_p[0] | (in_p[1] << 8));
+}
+std::uint32_t ReadBe32(const std::uint8_t* in_p) {
+    return (static_cast<std::uint32_t>(in_p[0]) << 24) |
+           (static_cast<std::uint32_t>(in_p[1]) << 16) |
+           (static_cast<std::uint32_t>(in_p[2]) << 8) | static_cast<std::uint32_t>(in_p[3]);
+}
+void WriteLe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
+    for (int i = 0; i < 4; ++i) {
+        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * i));
+    }
+}
+void WriteLe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
+    io_p[0] = static_cast<std::uint8_t>(in_wValue);
+    io_p[1] = static_cast<std::uint8_t>(in_wValue >> 8);
+}
+void WriteBe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
+    for (int i = 0; i < 4; ++i) {
+        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * (3 - i)));
+    }
+}
+
+}  // namespace plat::xbase

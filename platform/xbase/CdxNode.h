@@ -1,0 +1,91 @@
+// One 512-byte node of a FoxPro compact index B-tree, decoded into entries and encoded back.
+//
+// Every node starts with: attributes (16-bit little-endian: 1 root, 2 leaf, 3 a root that is
+// also a leaf), the number of keys (16-bit), the offsets of the left and right neighbours on
+// the same level (32-bit, -1 for none).
+//
+// Interior nodes hold, from byte 12, one entry per child: the key (key-length bytes), then the
+// record number and the child's file offset, both 32-bit big-endian. The key and record number
+// are those of the last entry under that child, so a child covers every entry up to them.
+//
+// Leaf (exterior) nodes are compact: from byte 12 the free space (16-bit), the record-number
+// mask (32-bit), duplicate-count and trailing-count masks (8-bit each), the bit widths of
+// record number, duplicate count and trailing count, and the bytes per entry. From byte 24
+// each entry packs, little-endian in its bytes, the record number in the low bits, then the
+// duplicate count (bytes shared with the previous key), then the trailing count (blanks cut
+// from the key's end). The remaining key bytes are stored from the end of the node backwards,
+// the first entry's bytes last in the node.
+//
+// Decoding checks every count and width against the page, so a hostile page gives a
+// CdxError, never a read outside the page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plat::xbase {
+
+inline constexpr std::size_t kCdxPageSize = 512;
+inline constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
+using CdxPage = std::array<std::uint8_t, kCdxPageSize>;
+
+// A corrupt, hostile or unreadable index file, or an operation it cannot carry out; what()
+// says what and where.
+class CdxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One key of a tag: the key bytes (exactly the tag's key length) and the record number.
+// Entries are ordered by key bytes (unsigned), then by record number.
+struct CdxEntry {
+    std::string m_Key;
+    std::uint32_t m_lRecord = 0;
+};
+
+int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B);
+inline bool operator<(const CdxEntry& in_A, const CdxEntry& in_B) {
+    return CompareEntries(in_A, in_B) < 0;
+}
+inline bool operator==(const CdxEntry& in_A, const CdxEntry& in_B) {
+    return in_A.m_lRecord == in_B.m_lRecord && in_A.m_Key == in_B.m_Key;
+}
+
+struct CdxNode {
+    static constexpr std::uint16_t kRoot = 1;
+    static constexpr std::uint16_t kLeaf = 2;
+
+    std::uint16_t m_wAttributes = kLeaf;
+    std::uint32_t m_lLeft = kNoPage;
+    std::uint32_t m_lRight = kNoPage;
+    std::vector<CdxEntry> m_Entries;
+    std::vector<std::uint32_t> m_Children;  // interior nodes: one child offset per entry
+
+    bool IsLeaf() const { return (m_wAttributes & kLeaf) != 0; }
+    bool IsRoot() const { return (m_wAttributes & kRoot) != 0; }
+};
+
+// Decodes a page; throws CdxError naming in_Where when the page is inconsistent.
+CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where);
+
+// Encodes a node; false when its entries do not fit in one page.
+bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page);
+
+// Reads the number of keys of an encoded node without decoding it.
+inline std::uint16_t NodeKeyCount(const CdxPage& in_Page) {
+    return static_cast<std::uint16_t>(in_Page[2] | (in_Page[3] << 8));
+}
+
+// Little- and big-endian helpers for the file's fields.
+std::uint32_t ReadLe32(const std::uint8_t* in_p);
+std::uint16_t ReadLe16(const std::uint8_t* in_p);
+std::uint32_t ReadBe32(const std::uint8_t* in_p);
+void WriteLe32(std::uint8_t* io_p, std::uint32_t in_lValue);
+void WriteLe16(std::uint8_t* io_p, std::uint16_t in_wValue);
+void WriteBe32(std::uint8_t* io_p, std::uint32_t in_lValue);
+
+}  // namespace plat::xbase

@@ -1,0 +1,110 @@
+#include "platform/xbase/CdxNode.h"
+
+#include <gtest/gtest.h>
+
+namespace plat::xbase {
+namespace {
+
+CdxNode Leaf(std::vector<CdxEntry> in_Entries) {
+    CdxNode node;
+    node.m_wAttributes = CdxNode::kLeaf | CdxNode::kRoot;
+    node.m_Entries = std::move(in_Entries);
+    return node;
+}
+
+TEST(CdxNode, LeafRoundTripKeepsKeysWithBlanksZerosAndSharedPrefixes) {
+    std::size_t lKeyLength = 8;
+    CdxNode node = Leaf({
+        {std::string("        "), 1},            // all blanks
+        {std::string("\0\0\0\0    ", 8), 2},     // zeros, then blanks
+        {std::string("AB      "), 70000},        // wide record number
+        {std::string("AB C    "), 3},            // shares bytes with the blanks above
+        {std::string("ABCDEFGH"), 0xFFFFFFFFu},  // no trailing blanks, 32-bit record
+        {std::string("ABCDEFG "), 5},
+        {std::string("\xff\xfe \x20\x20\x00\x01\x20", 8), 6},  // binary with inner blanks
+    });
+    node.m_lLeft = 0x600;
+    node.m_lRight = kNoPage;
+    CdxPage page{};
+    ASSERT_TRUE(EncodeNode(node, lKeyLength, page));
+    CdxNode decoded = DecodeNode(page, lKeyLength, "test");
+    EXPECT_EQ(decoded.m_wAttributes, node.m_wAttributes);
+    EXPECT_EQ(decoded.m_lLeft, 0x600u);
+    EXPECT_EQ(decoded.m_lRight, kNoPage);
+    ASSERT_EQ(decoded.m_Entries.size(), node.m_Entries.size());
+    for (std::size_t i = 0; i < node.m_Entries.size(); ++i) {
+        EXPECT_EQ(decoded.m_Entries[i], node.m_Entries[i]) << i;
+    }
+    // Bytes 20..23: record, duplicate and trailing bit widths and the entry size.
+    EXPECT_EQ(page[20], 32);
+    EXPECT_EQ(page[21], 4);
+    EXPECT_EQ(page[22], 4);
+    EXPECT_EQ(page[23], 5);
+}
+
+TEST(CdxNode, InteriorRoundTripAndPageCapacity) {
+    std::size_t lKeyLength = 240;
+    CdxNode node;
+    node.m_wAttributes = 0;
+    node.m_Entries = {{std::string(240, 'a'), 1}, {std::string(240, 'b'), 2}};
+    node.m_Children = {1024, 2048};
+    CdxPage page{};
+    ASSERT_TRUE(EncodeNode(node, lKeyLength, page));
+    CdxNode decoded = DecodeNode(page, lKeyLength, "test");
+    EXPECT_EQ(decoded.m_Children, node.m_Children);
+    EXPECT_EQ(decoded.m_Entries[1], node.m_Entries[1]);
+    // Record number and child are big-endian after the key.
+    EXPECT_EQ(page[12 + 240 + 3], 1);
+    EXPECT_EQ(page[12 + 240 + 6], 0x04);
+    node.m_Entries.push_back({std::string(240, 'c'), 3});
+    node.m_Children.push_back(4096);
+    EXPECT_FALSE(EncodeNode(node, lKeyLength, page));
+}
+
+TEST(CdxNode, LeafThatOverflowsIsRefused) {
+    std::vector<CdxEntry> entries;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        entries.push_back(
+            {std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i * 7919), i});
+    }
+    for (CdxEntry& entry : entries) {
+        entry.m_Key.resize(12, 'x');
+    }
+    CdxPage page{};
+    EXPECT_FALSE(EncodeNode(Leaf(entries), 12, page));
+}
+
+TEST(CdxNode, HostilePagesGiveErrorsNotCrashes) {
+    CdxPage good{};
+    ASSERT_TRUE(EncodeNode(Leaf({{"KEY1", 1}, {"KEY2", 2}}), 4, good));
+    struct Case {
+        const char* m_What;
+        std::size_t m_lAt;
+        std::uint8_t m_Value;
+    } cases[] = {
+        {"record bits beyond 32", 20, 40},
+        {"record bits zero", 20, 0},
+        {"duplicate bits beyond 16", 21, 200},
+        {"entry bytes zero", 23, 0},
+        {"entry bytes beyond 8", 23, 9},
+        {"entry too narrow for its bits", 23, 1},
+        {"key count overflowing the page", 3, 0x7f},
+        {"unknown attributes", 0, 9},
+    };
+    for (const Case& c : cases) {
+        CdxPage page = good;
+        page[c.m_lAt] = c.m_Value;
+        EXPECT_THROW(DecodeNode(page, 4, "test"), CdxError) << c.m_What;
+    }
+    // Duplicate and trailing counts larger than the key.
+    CdxPage page = good;
+    page[24 + 3 + 2] = 0xff;  // second entry, top byte: huge counts
+    EXPECT_THROW(DecodeNode(page, 4, "test"), CdxError);
+    // Interior node claiming more keys than fit.
+    CdxPage interior{};
+    interior[2] = 100;
+    EXPECT_THROW(DecodeNode(interior, 4, "test"), CdxError);
+}
+
+}  // namespace
+}  // namespace plat::xbase

@@ -1,0 +1,526 @@
+#include "platform/xbase/CdxTree.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace plat::xbase {
+
+namespace {
+
+constexpr std::uint16_t kRootLeaf = CdxNode::kRoot | CdxNode::kLeaf;
+
+CdxNode Slice(const CdxNode& in_Node, std::size_t in_lFrom, std::size_t in_lTo) {
+    CdxNode piece;
+    piece.m_wAttributes = in_Node.m_wAttributes & CdxNode::kLeaf;
+    piece.m_Entries.assign(in_Node.m_Entries.begin() + in_lFrom,
+                           in_Node.m_Entries.begin() + in_lTo);
+    if (!in_Node.IsLeaf()) {
+        piece.m_Children.assign(in_Node.m_Children.begin() + in_lFrom,
+                                in_Node.m_Children.begin() + in_lTo);
+    }
+    return piece;
+}
+
+}  // namespace
+
+CdxNode CdxTree::ReadNode(std::uint32_t in_lPage) const {
+    CdxPage page{};
+    m_File.ReadPage(in_lPage, page);
+    return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+}
+
+void CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
+    CdxPage page{};
+    if (!EncodeNode(in_Node, m_lKeyLength, page)) {
+        throw CdxError("index " + m_File.Where(in_lPage) + ": node does not fit its page");
+    }
+    m_File.WritePage(in_lPage, page);
+}
+
+bool CdxTree::Fits(const CdxNode& in_Node) const {
+    CdxPage scratch{};
+    return EncodeNode(in_Node, m_lKeyLength, scratch);
+}
+
+std::uint32_t CdxTree::Root() const {
+    return m_File.ReadHeader(m_lHeader).m_lRoot;
+}
+
+void CdxTree::SetRoot(std::uint32_t in_lRoot) {
+    CdxHeader header = m_File.ReadHeader(m_lHeader);
+    header.m_lRoot = in_lRoot;
+    ++header.m_lCounter;
+    m_File.WriteHeader(m_lHeader, header);
+}
+
+void CdxTree::InitEmpty() {
+    std::uint32_t lPage = m_File.AllocatePage();
+    CdxNode root;
+    root.m_wAttributes = kRootLeaf;
+    WriteNode(lPage, root);
+    SetRoot(lPage);
+}
+
+void CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
+    if (in_lDepth >= kMaxDepth) {
+        throw CdxError("corrupt index " + m_File.Where(in_lPage) + ": tree deeper than " +
+                       std::to_string(kMaxDepth) + " levels (a loop between pages?)");
+    }
+}
+
+void CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const {
+    std::uint32_t lPage = in_lPage;
+    while (true) {
+        CheckDepth(io_Path.size(), lPage);
+        Step step;
+        step.m_lPage = lPage;
+        step.m_Node = ReadNode(lPage);
+        std::size_t lSize = step.m_Node.m_Entries.size();
+        if (lSize == 0 && (!io_Path.empty() || !step.m_Node.IsLeaf())) {
+            if (io_Path.empty()) {
+                return;  // an empty interior root: an empty tree
+            }
+            throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
+        }
+        step.m_lIndex = (in_bLast && lSize > 0) ? lSize - 1 : 0;
+        bool bLeaf = step.m_Node.IsLeaf();
+        std::uint32_t lChild = bLeaf ? kNoPage : step.m_Node.m_Children[step.m_lIndex];
+        io_Path.push_back(std::move(step));
+        if (bLeaf) {
+            return;
+        }
+        lPage = lChild;
+    }
+}
+
+CdxTree::Path CdxTree::DescendEdge(bool in_bLast) const {
+    Path path;
+    DescendFrom(path, Root(), in_bLast);
+    return path;
+}
+
+CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const {
+    Path path;
+    std::uint32_t lPage = Root();
+    auto reaches = [&](const CdxEntry& in_Entry) {
+        int c = CompareEntries(in_Entry, in_Target);
+        return in_bAfter ? c > 0 : c >= 0;
+    };
+    while (true) {
+        CheckDepth(path.size(), lPage);
+        Step step;
+        step.m_lPage = lPage;
+        step.m_Node = ReadNode(lPage);
+        const std::vector<CdxEntry>& entries = step.m_Node.m_Entries;
+        std::size_t lIndex = static_cast<std::size_t>(
+            std::find_if(entries.begin(), entries.end(), reaches) - entries.begin());
+        if (step.m_Node.IsLeaf()) {
+            step.m_lIndex = lIndex;
+            path.push_back(std::move(step));
+            return path;
+        }
+        if (entries.empty()) {
+            if (path.empty()) {
+                return path;
+            }
+            throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
+        }
+        step.m_lIndex = std::min(lIndex, entries.size() - 1);
+        lPage = step.m_Node.m_Children[step.m_lIndex];
+        path.push_back(std::move(step));
+    }
+}
+
+bool CdxTree::Settle(Path& io_Path) const {
+    while (!io_Path.empty()) {
+        const Step& leaf = io_Path.back();
+        if (leaf.m_Node.IsLeaf() && leaf.m_lIndex < leaf.m_Node.m_Entries.size()) {
+            return true;
+        }
+        // Climb to the nearest level with a further child and go down its left edge.
+        std::size_t lLevel = io_Path.size() - 1;
+        while (true) {
+            if (lLevel == 0) {
+                return false;
+            }
+            --lLevel;
+            Step& up = io_Path[lLevel];
+            if (up.m_lIndex + 1 < up.m_Node.m_Entries.size()) {
+                ++up.m_lIndex;
+                std::uint32_t lChild = up.m_Node.m_Children[up.m_lIndex];
+                io_Path.resize(lLevel + 1);
+                DescendFrom(io_Path, lChild, false);
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+bool CdxTree::StepBack(Path& io_Path) const {
+    if (io_Path.empty() || !io_Path.back().m_Node.IsLeaf()) {
+        return false;
+    }
+    if (io_Path.back().m_lIndex > 0) {
+        --io_Path.back().m_lIndex;
+        return true;
+    }
+    std::size_t lLevel = io_Path.size() - 1;
+    while (lLevel > 0) {
+        --lLevel;
+        Step& up = io_Path[lLevel];
+        if (up.m_lIndex > 0) {
+            --up.m_lIndex;
+            std::uint32_t lChild = up.m_Node.m_Children[up.m_lIndex];
+            io_Path.resize(lLevel + 1);
+            DescendFrom(io_Path, lChild, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<CdxEntry> CdxTree::Current(const Path& in_Path) {
+    if (in_Path.empty()) {
+        return std::nullopt;
+    }
+    const Step& leaf = in_Path.back();
+    if (!leaf.m_Node.IsLeaf() || leaf.m_lIndex >= leaf.m_Node.m_Entries.size()) {
+        return std::nullopt;
+    }
+    return leaf.m_Node.m_Entries[leaf.m_lIndex];
+}
+
+std::optional<CdxEntry> CdxTree::First() const {
+    Path path = DescendEdge(false);
+    return Settle(path) ? Current(path) : std::nullopt;
+}
+
+std::optional<CdxEntry> CdxTree::Last() const {
+    Path path = DescendEdge(true);
+    return Current(path);
+}
+
+std::optional<CdxEntry> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter) const {
+    Path path = Descend(in_Target, in_bAfter);
+    return Settle(path) ? Current(path) : std::nullopt;
+}
+
+std::optional<CdxEntry> CdxTree::Before(const CdxEntry& in_Target) const {
+    Path path = Descend(in_Target, false);
+    return StepBack(path) ? Current(path) : std::nullopt;
+}
+
+void CdxTree::Insert(const CdxEntry& in_Entry) {
+    Path path = Descend(in_Entry, false);
+    if (path.empty()) {  // an empty interior root: start again from a leaf
+        InitEmpty();
+        path = Descend(in_Entry, false);
+    }
+    Step& leaf = path.back();
+    leaf.m_Node.m_Entries.insert(leaf.m_Node.m_Entries.begin() + static_cast<long>(leaf.m_lIndex),
+                                 in_Entry);
+    Store(path);
+}
+
+bool CdxTree::Remove(const CdxEntry& in_Entry) {
+    Path path = Descend(in_Entry, false);
+    if (path.empty()) {
+        return false;
+    }
+    Step& leaf = path.back();
+    std::vector<CdxEntry>& entries = leaf.m_Node.m_Entries;
+    if (leaf.m_lIndex >= entries.size() || !(entries[leaf.m_lIndex] == in_Entry)) {
+        return false;
+    }
+    entries.erase(entries.begin() + static_cast<long>(leaf.m_lIndex));
+    Store(path);
+    return true;
+}
+
+void CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue) {
+    if (in_lPage == kNoPage) {
+        return;
+    }
+    CdxPage page{};
+    m_File.ReadPage(in_lPage, page);
+    WriteLe32(&page[in_bSetLeft ? 4 : 8], in_lValue);
+    m_File.WritePage(in_lPage, page);
+}
+
+std::vector<CdxNode> CdxTree::SplitToFit(const CdxNode& in_Node) const {
+    if (Fits(in_Node)) {
+        return {in_Node};
+    }
+    std::size_t lCount = in_Node.m_Entries.size();
+    if (lCount >= 2) {
+        // The rightmost node of a level grows by appends: keep it full and start a new one.
+        std::size_t lSplit = in_Node.m_lRight == kNoPage ? lCount - 1 : lCount / 2;
+        CdxNode left = Slice(in_Node, 0, lSplit);
+        CdxNode right = Slice(in_Node, lSplit, lCount);
+        if (Fits(left) && Fits(right)) {
+            return {left, right};
+        }
+        left = Slice(in_Node, 0, lCount / 2);
+        right = Slice(in_Node, lCount / 2, lCount);
+        if (Fits(left) && Fits(right)) {
+            return {left, right};
+        }
+    }
+    std::vector<CdxNode> pieces;
+    std::size_t lStart = 0;
+    while (lStart < lCount) {
+        std::size_t lEnd = lStart + 1;
+        if (!Fits(Slice(in_Node, lStart, lEnd))) {
+            throw CdxError("index " + m_File.Path() + ": a single key does not fit a page");
+        }
+        while (lEnd < lCount && Fits(Slice(in_Node, lStart, lEnd + 1))) {
+            ++lEnd;
+        }
+        pieces.push_back(Slice(in_Node, lStart, lEnd));
+        lStart = lEnd;
+    }
+    return pieces;
+}
+
+void CdxTree::Store(Path& io_Path) {
+    std::size_t lLevel = io_Path.size() - 1;
+    while (true) {
+        bool bRootLevel = lLevel == 0;
+        CdxNode& node = io_Path[lLevel].m_Node;
+        std::uint32_t lPage = io_Path[lLevel].m_lPage;
+        if (node.m_Entries.empty()) {
+            if (bRootLevel) {
+                CdxNode empty;
+                empty.m_wAttributes = kRootLeaf;
+                WriteNode(lPage, empty);
+                return;
+            }
+            RelinkNeighbour(node.m_lLeft, false, node.m_lRight);
+            RelinkNeighbour(node.m_lRight, true, node.m_lLeft);
+            m_File.FreePage(lPage);
+            Step& parent = io_Path[lLevel - 1];
+            parent.m_Node.m_Entries.erase(parent.m_Node.m_Entries.begin() +
+                                          static_cast<long>(parent.m_lIndex));
+            parent.m_Node.m_Children.erase(parent.m_Node.m_Children.begin() +
+                                           static_cast<long>(parent.m_lIndex));
+            --lLevel;
+            continue;
+        }
+        std::vector<CdxNode> pieces = SplitToFit(node);
+        if (pieces.size() == 1) {
+            WriteNode(lPage, node);
+            if (bRootLevel) {
+                return;
+            }
+            Step& parent = io_Path[lLevel - 1];
+            CdxEntry& covering = parent.m_Node.m_Entries[parent.m_lIndex];
+            if (covering == node.m_Entries.back()) {
+                return;
+            }
+            covering = node.m_Entries.back();
+            --lLevel;
+            continue;
+        }
+        std::vector<std::uint32_t> pages{lPage};
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            pages.push_back(m_File.AllocatePage());
+        }
+        std::uint32_t lOldRight = node.m_lRight;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            pieces[i].m_lLeft = i == 0 ? node.m_lLeft : pages[i - 1];
+            pieces[i].m_lRight = i + 1 < pieces.size() ? pages[i + 1] : lOldRight;
+            WriteNode(pages[i], pieces[i]);
+        }
+        RelinkNeighbour(lOldRight, true, pages.back());
+        std::vector<CdxEntry> coverings;
+        for (const CdxNode& piece : pieces) {
+            coverings.push_back(piece.m_Entries.back());
+        }
+        if (bRootLevel) {
+            // The old root splits: a new interior root above the pieces, stored like any node.
+            Step root;
+            root.m_lPage = m_File.AllocatePage();
+            root.m_Node.m_wAttributes = CdxNode::kRoot;
+            root.m_Node.m_Entries = coverings;
+            root.m_Node.m_Children = pages;
+            std::uint32_t lRootPage = root.m_lPage;
+            io_Path.insert(io_Path.begin(), std::move(root));
+            SetRoot(lRootPage);
+            lLevel = 0;
+            continue;
+        }
+        Step& parent = io_Path[lLevel - 1];
+        auto at = static_cast<long>(parent.m_lIndex);
+        parent.m_Node.m_Entries.erase(parent.m_Node.m_Entries.begin() + at);
+        parent.m_Node.m_Children.erase(parent.m_Node.m_Children.begin() + at);
+        parent.m_Node.m_Entries.insert(parent.m_Node.m_Entries.begin() + at, coverings.begin(),
+                                       coverings.end());
+        parent.m_Node.m_Children.insert(parent.m_Node.m_Children.begin() + at, pages.begin(),
+                                        pages.end());
+        --lLevel;
+    }
+}
+
+std::uint64_t CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const {
+    std::uint64_t lCount = 0;
+    // Iterative walk with an explicit stack of (page, depth); a page met twice is a loop.
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack{{in_lPage, in_lDepth}};
+    std::unordered_set<std::uint32_t> visited;
+    while (!stack.empty()) {
+        auto [lPage, lDepth] = stack.back();
+        stack.pop_back();
+        if (lDepth >= kMaxDepth || !visited.insert(lPage).second) {
+            throw CdxError("corrupt index " + m_File.Where(lPage) + ": pages form a loop");
+        }
+        CdxPage page{};
+        m_File.ReadPage(lPage, page);
+        if ((ReadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
+            lCount += NodeKeyCount(page);
+            continue;
+        }
+        CdxNode node = DecodeNode(page, m_lKeyLength, m_File.Where(lPage));
+        for (std::uint32_t lChild : node.m_Children) {
+            stack.emplace_back(lChild, lDepth + 1);
+        }
+    }
+    return lCount;
+}
+
+std::uint64_t CdxTree::Count() const {
+    return CountUnder(Root(), 0);
+}
+
+std::uint64_t CdxTree::Rank(const CdxEntry& in_Target) const {
+    Path path = Descend(in_Target, false);
+    std::uint64_t lRank = 0;
+    for (std::size_t lLevel = 0; lLevel < path.size(); ++lLevel) {
+        const Step& step = path[lLevel];
+        if (step.m_Node.IsLeaf()) {
+            lRank += std::min(step.m_lIndex, step.m_Node.m_Entries.size());
+        } else {
+            for (std::size_t i = 0; i < step.m_lIndex; ++i) {
+                lRank += CountUnder(step.m_Node.m_Children[i], lLevel + 1);
+            }
+        }
+    }
+    return lRank;
+}
+
+std::optional<CdxEntry> CdxTree::AtRank(std::uint64_t in_lRank) const {
+    std::uint32_t lPage = Root();
+    std::uint64_t lRank = in_lRank;
+    for (std::size_t lDepth = 0; lDepth < kMaxDepth; ++lDepth) {
+        CdxNode node = ReadNode(lPage);
+        if (node.IsLeaf()) {
+            if (lRank < node.m_Entries.size()) {
+                return node.m_Entries[lRank];
+            }
+            return std::nullopt;
+        }
+        bool bFound = false;
+        for (std::uint32_t lChild : node.m_Children) {
+            std::uint64_t lUnder = CountUnder(lChild, lDepth + 1);
+            if (lRank < lUnder) {
+                lPage = lChild;
+                bFound = true;
+                break;
+            }
+            lRank -= lUnder;
+        }
+        if (!bFound) {
+            return std::nullopt;
+        }
+    }
+    throw CdxError("corrupt index " + m_File.Where(lPage) + ": tree too deep");
+}
+
+void CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
+                   std::vector<std::uint32_t>& io_Seen, std::vector<CdxEntry>* io_pEntries) const {
+    if (in_lDepth >= kMaxDepth ||
+        std::find(io_Seen.begin(), io_Seen.end(), in_lPage) != io_Seen.end()) {
+        throw CdxError("corrupt index " + m_File.Where(in_lPage) + ": pages form a loop");
+    }
+    io_Seen.push_back(in_lPage);
+    CdxNode node = ReadNode(in_lPage);
+    if (node.IsLeaf()) {
+        if (io_pEntries != nullptr) {
+            io_pEntries->insert(io_pEntries->end(), node.m_Entries.begin(), node.m_Entries.end());
+        }
+        return;
+    }
+    for (std::uint32_t lChild : node.m_Children) {
+        Walk(lChild, in_lDepth + 1, io_Seen, io_pEntries);
+    }
+}
+
+std::vector<CdxEntry> CdxTree::All() const {
+    std::vector<std::uint32_t> seen;
+    std::vector<CdxEntry> entries;
+    Walk(Root(), 0, seen, &entries);
+    return entries;
+}
+
+std::vector<std::uint32_t> CdxTree::Pages() const {
+    std::vector<std::uint32_t> seen;
+    Walk(Root(), 0, seen, nullptr);
+    return seen;
+}
+
+void CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
+    for (std::uint32_t lPage : Pages()) {
+        m_File.FreePage(lPage);
+    }
+    if (in_Sorted.empty()) {
+        InitEmpty();
+        return;
+    }
+    // Leaves packed full, then each interior level over the one below, up to a single root.
+    std::vector<CdxNode> level;
+    {
+        CdxNode piece;
+        piece.m_wAttributes = CdxNode::kLeaf;
+        for (std::size_t i = 0; i < in_Sorted.size(); ++i) {
+            piece.m_Entries.push_back(in_Sorted[i]);
+            if (!Fits(piece)) {
+                piece.m_Entries.pop_back();
+                level.push_back(std::move(piece));
+                piece = CdxNode();
+                piece.m_wAttributes = CdxNode::kLeaf;
+                piece.m_Entries.push_back(in_Sorted[i]);
+            }
+        }
+        level.push_back(std::move(piece));
+    }
+    std::size_t lFanOut = (kCdxPageSize - 12) / (m_lKeyLength + 8);
+    while (true) {
+        std::vector<std::uint32_t> pages;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            pages.push_back(m_File.AllocatePage());
+        }
+        if (level.size() == 1) {
+            level[0].m_wAttributes |= CdxNode::kRoot;
+        }
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            level[i].m_lLeft = i == 0 ? kNoPage : pages[i - 1];
+            level[i].m_lRight = i + 1 < level.size() ? pages[i + 1] : kNoPage;
+            WriteNode(pages[i], level[i]);
+        }
+        if (level.size() == 1) {
+            SetRoot(pages[0]);
+            return;
+        }
+        std::vector<CdxNode> upper;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            if (i % lFanOut == 0) {
+                upper.emplace_back();
+                upper.back().m_wAttributes = 0;
+            }
+            upper.back().m_Entries.push_back(level[i].m_Entries.back());
+            upper.back().m_Children.push_back(pages[i]);
+        }
+        level = std::move(upper);
+    }
+}
+
+}  // namespace plat::xbase

@@ -1,0 +1,226 @@
+#include "platform/xbase/KeyExpression.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat::xbase {
+
+namespace {
+
+enum class TokenKind { kName, kDotWord, kString, kPlus, kOpen, kClose, kEquals, kEnd };
+
+struct Token {
+    TokenKind m_Kind = TokenKind::kEnd;
+    std::string m_Text;  // names and dot-words upper-cased; strings without their quotes
+};
+
+bool IsNameStart(char in_c) {
+    return (in_c >= 'A' && in_c <= 'Z') || (in_c >= 'a' && in_c <= 'z') || in_c == '_';
+}
+bool IsNameChar(char in_c) {
+    return IsNameStart(in_c) || (in_c >= '0' && in_c <= '9');
+}
+
+std::string Upper(std::string_view in_Text) {
+    std::string result(in_Text);
+    for (char& c : result) {
+        c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+    }
+    return result;
+}
+
+[[noreturn]] void Refuse(std::string_view in_What, std::string_view in_Text,
+                         std::string_view in_Why) {
+    throw ExpressionError("unsupported index " + std::string(in_What) + " \"" +
+                          std::string(in_Text) + "\": " + std::string(in_Why));
+}
+
+// Splits an expression into tokens; refuses characters outside the language.
+class Lexer {
+public:
+    Lexer(std::string_view in_What, std::string_view in_Text) : m_What(in_What), m_Text(in_Text) {}
+
+    std::vector<Token> Run() {
+        std::vector<Token> tokens;
+        std::size_t i = 0;
+        while (i < m_Text.size()) {
+            char c = m_Text[i];
+            if (c == ' ' || c == '\t') {
+                ++i;
+            } else if (IsNameStart(c)) {
+                std::size_t start = i;
+                while (i < m_Text.size() && IsNameChar(m_Text[i])) {
+                    ++i;
+                }
+                tokens.push_back({TokenKind::kName, Upper(m_Text.substr(start, i - start))});
+            } else if (c == '.') {
+                std::size_t end = m_Text.find('.', i + 1);
+                if (end == std::string_view::npos) {
+                    Refuse(m_What, m_Text, "unterminated dot-word");
+                }
+                tokens.push_back({TokenKind::kDotWord, Upper(m_Text.substr(i, end + 1 - i))});
+                i = end + 1;
+            } else if (c == '\'' || c == '"') {
+                std::size_t end = m_Text.find(c, i + 1);
+                if (end == std::string_view::npos) {
+                    Refuse(m_What, m_Text, "unterminated string");
+                }
+                tokens.push_back(
+                    {TokenKind::kString, std::string(m_Text.substr(i + 1, end - i - 1))});
+                i = end + 1;
+            } else {
+                TokenKind kind = c == '+'   ? TokenKind::kPlus
+                                 : c == '(' ? TokenKind::kOpen
+                                 : c == ')' ? TokenKind::kClose
+                                 : c == '=' ? TokenKind::kEquals
+                                            : TokenKind::kEnd;
+                if (kind == TokenKind::kEnd) {
+                    Refuse(m_What, m_Text, std::string("unexpected character '") + c + "'");
+                }
+                tokens.push_back({kind, std::string(1, c)});
+                ++i;
+            }
+        }
+        tokens.push_back({TokenKind::kEnd, {}});
+        return tokens;
+    }
+
+private:
+    std::string_view m_What;
+    std::string_view m_Text;
+};
+
+// A character field of the layout by name, or a refusal naming the expression.
+const FieldLayout& CharacterField(const RecordLayout& in_Layout, const std::string& in_Name,
+                                  std::string_view in_What, std::string_view in_Text) {
+    const FieldLayout* pField = in_Layout.Find(in_Name);
+    if (pField == nullptr) {
+        Refuse(in_What, in_Text, "no field " + in_Name);
+    }
+    if (pField->m_cType != 'C') {
+        Refuse(in_What, in_Text, "field " + in_Name + " is not a character field");
+    }
+    if (pField->m_lOffset + pField->m_sLength > in_Layout.m_lRecordLength) {
+        Refuse(in_What, in_Text, "field " + in_Name + " lies outside the record");
+    }
+    return *pField;
+}
+
+}  // namespace
+
+// Grammar: expression := term { "+" term } ; term := NAME | "UPPER" "(" expression ")".
+KeyExpression KeyExpression::Compile(std::string_view in_Text, const RecordLayout& in_Layout) {
+    constexpr std::string_view kWhat = "key expression";
+    std::vector<Token> tokens = Lexer(kWhat, in_Text).Run();
+    KeyExpression result;
+    result.m_Text = std::string(in_Text);
+    std::size_t pos = 0;
+    int lUpperDepth = 0;
+
+    auto parseExpression = [&](auto& self) -> void {
+        while (true) {
+            const Token& token = tokens[pos];
+            if (token.m_Kind != TokenKind::kName) {
+                Refuse(kWhat, in_Text, "a field name or UPPER( ) expected");
+            }
+            ++pos;
+            if (token.m_Text == "UPPER" && tokens[pos].m_Kind == TokenKind::kOpen) {
+                ++pos;
+                ++lUpperDepth;
+                self(self);
+                --lUpperDepth;
+                if (tokens[pos].m_Kind != TokenKind::kClose) {
+                    Refuse(kWhat, in_Text, "\")\" expected");
+                }
+                ++pos;
+            } else {
+                if (tokens[pos].m_Kind == TokenKind::kOpen) {
+                    Refuse(kWhat, in_Text, "function " + token.m_Text + "() is not supported");
+                }
+                const FieldLayout& field = CharacterField(in_Layout, token.m_Text, kWhat, in_Text);
+                result.m_Parts.push_back({field.m_lOffset, field.m_sLength, lUpperDepth > 0});
+                result.m_lLength += field.m_sLength;
+            }
+            if (tokens[pos].m_Kind != TokenKind::kPlus) {
+                return;
+            }
+            ++pos;
+        }
+    };
+    parseExpression(parseExpression);
+    if (tokens[pos].m_Kind != TokenKind::kEnd) {
+        Refuse(kWhat, in_Text, "unexpected \"" + tokens[pos].m_Text + "\"");
+    }
+    if (result.m_lLength == 0 || result.m_lLength > kMaxKeyLength) {
+        Refuse(kWhat, in_Text,
+               "key length " + std::to_string(result.m_lLength) + " outside 1 to 240 bytes");
+    }
+    return result;
+}
+
+std::string KeyExpression::Evaluate(std::span<const std::uint8_t> in_Record) const {
+    std::string key;
+    key.reserve(m_lLength);
+    for (const Part& part : m_Parts) {
+        for (std::size_t i = 0; i < part.m_sLength; ++i) {
+            std::size_t at = part.m_lOffset + i;
+            std::uint8_t byte = at < in_Record.size() ? in_Record[at] : ' ';
+            key.push_back(static_cast<char>(part.m_bUpper ? UpperAscii(byte) : byte));
+        }
+    }
+    return key;
+}
+
+FilterExpression FilterExpression::Compile(std::string_view in_Text,
+                                           const RecordLayout& in_Layout) {
+    constexpr std::string_view kWhat = "filter";
+    FilterExpression result;
+    result.m_Text = std::string(in_Text);
+    std::vector<Token> tokens = Lexer(kWhat, in_Text).Run();
+    auto is = [&](std::size_t in_lAt, TokenKind in_Kind, std::string_view in_Word = {}) {
+        return in_lAt < tokens.size() && tokens[in_lAt].m_Kind == in_Kind &&
+               (in_Word.empty() || tokens[in_lAt].m_Text == in_Word);
+    };
+    if (is(0, TokenKind::kEnd)) {
+        result.m_Text.clear();
+        return result;
+    }
+    if (is(0, TokenKind::kDotWord, ".NOT.") && is(1, TokenKind::kName, "DELETED") &&
+        is(2, TokenKind::kOpen) && is(3, TokenKind::kClose) && is(4, TokenKind::kEnd)) {
+        result.m_Kind = Kind::kNotDeleted;
+        return result;
+    }
+    if (is(0, TokenKind::kName) && is(1, TokenKind::kEquals) && is(2, TokenKind::kString) &&
+        is(3, TokenKind::kEnd)) {
+        const FieldLayout& field = CharacterField(in_Layout, tokens[0].m_Text, kWhat, in_Text);
+        result.m_Kind = Kind::kFieldEquals;
+        result.m_lOffset = field.m_lOffset;
+        result.m_sLength = field.m_sLength;
+        result.m_Literal = tokens[2].m_Text;
+        return result;
+    }
+    Refuse(kWhat, in_Text, "only .NOT. DELETED() and <field> = '<text>' are supported");
+}
+
+bool FilterExpression::Passes(std::span<const std::uint8_t> in_Record) const {
+    switch (m_Kind) {
+        case Kind::kNone:
+            return true;
+        case Kind::kNotDeleted:
+            return in_Record.empty() || in_Record[0] != kDeletedFlag;
+        case Kind::kFieldEquals: {
+            // Non-exact xBase comparison: the field, padded with blanks, begins with the text.
+            for (std::size_t i = 0; i < m_Literal.size(); ++i) {
+                std::size_t at = m_lOffset + i;
+                std::uint8_t byte = (i < m_sLength && at < in_Record.size()) ? in_Record[at] : ' ';
+                if (byte != static_cast<std::uint8_t>(m_Literal[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace plat::xbase

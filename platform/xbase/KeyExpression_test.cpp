@@ -1,0 +1,103 @@
+#include "platform/xbase/KeyExpression.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/CdxTestRecords.h"
+
+namespace plat::xbase {
+namespace {
+
+using testing::BigEndian;
+using testing::TestLayout;
+using testing::TestRecord;
+
+TEST(KeyExpression, EvaluatesTheTagExpressionsOfTheTables) {
+    TestRecord record{0x01020304, "Mixed Case_z", 7, 0x20, '0', false};
+    std::vector<std::uint8_t> bytes = record.Bytes();
+    std::string name = "Mixed Case_z        ";
+    std::string upperName = "MIXED CASE_Z        ";
+    struct Case {
+        const char* m_Expression;
+        std::string m_Key;
+    } cases[] = {
+        {"ID", BigEndian(0x01020304)},
+        {"id", BigEndian(0x01020304)},
+        {"NAME", name},
+        {"UPPER(NAME)", upperName},
+        {"upper( name )", upperName},
+        {"PARENTID + CHILDNUM", BigEndian(7) + BigEndian(0x20)},
+        {"PARENTID+CHILDNUM", BigEndian(7) + BigEndian(0x20)},
+        {"UPPER(NAME + ID)", upperName + BigEndian(0x01020304)},
+        {"DUPLICAT + UPPER(NAME)", "0" + upperName},
+    };
+    for (const Case& c : cases) {
+        KeyExpression expression = KeyExpression::Compile(c.m_Expression, TestLayout());
+        EXPECT_EQ(expression.Evaluate(bytes), c.m_Key) << c.m_Expression;
+        EXPECT_EQ(expression.Length(), c.m_Key.size()) << c.m_Expression;
+    }
+}
+
+TEST(KeyExpression, UpperChangesOnlyAsciiLetters) {
+    TestRecord record{0x61626364, "\xe9t\xe9 a-z", 0, 0, '0', false};
+    KeyExpression expression = KeyExpression::Compile("UPPER(ID + NAME)", TestLayout());
+    std::string key = expression.Evaluate(record.Bytes());
+    EXPECT_EQ(key.substr(0, 11), std::string("ABCD\xe9T\xe9 A-Z"));
+}
+
+TEST(KeyExpression, RefusesWhatItCannotEvaluateAndNamesTheExpression) {
+    const char* refused[] = {
+        "",                                                                  // nothing
+        "NOSUCH",                                                            // unknown field
+        "NOTES",                                                             // memo field
+        "LOWER(NAME)",                                                       // another function
+        "STR(ID)",                                                           // another function
+        "NAME - ID",                                                         // another operator
+        "NAME +",                                                            // incomplete
+        "UPPER(NAME",                                                        // unbalanced
+        "NAME NAME",                                                         // two terms
+        "'text'",                                                            // a constant
+        "DTOS(NAME)",                                                        // date function
+        "NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME",  // 260 bytes
+    };
+    for (const char* text : refused) {
+        try {
+            KeyExpression::Compile(text, TestLayout());
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const ExpressionError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("\"") + text + "\""),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST(FilterExpression, EvaluatesDeletionAndDuplicateMarks) {
+    struct Case {
+        const char* m_Filter;
+        TestRecord m_Record;
+        bool m_bPasses;
+    } cases[] = {
+        {"", {1, "a", 0, 0, '1', true}, true},
+        {".NOT. DELETED()", {1, "a", 0, 0, '0', false}, true},
+        {".not. deleted()", {1, "a", 0, 0, '0', true}, false},
+        {"DUPLICAT = '0'", {1, "a", 0, 0, '0', true}, true},
+        {"DUPLICAT = '0'", {1, "a", 0, 0, '\x01', false}, false},
+        {"duplicat='0'", {1, "a", 0, 0, '1', false}, false},
+        {"NAME = \"ab\"", {1, "abc", 0, 0, '0', false}, true},
+        {"NAME = 'ab'", {1, "a", 0, 0, '0', false}, false},
+    };
+    for (const Case& c : cases) {
+        FilterExpression filter = FilterExpression::Compile(c.m_Filter, TestLayout());
+        EXPECT_EQ(filter.Passes(c.m_Record.Bytes()), c.m_bPasses) << c.m_Filter;
+    }
+}
+
+TEST(FilterExpression, RefusesOtherFilters) {
+    for (const char* text : {"DELETED()", ".NOT. DELETED", "DUPLICAT = 0", "DUPLICAT <> '0'",
+                             "NOTES = 'x'", ".AND.", "DUPLICAT = '0' .AND. .NOT. DELETED()"}) {
+        EXPECT_THROW(FilterExpression::Compile(text, TestLayout()), ExpressionError) << text;
+    }
+}
+
+}  // namespace
+}  // namespace plat::xbase
