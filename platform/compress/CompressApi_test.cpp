@@ -14,23 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/compress/CompressTestData.h"
+#include "platform/fs/DriveMap.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using plat::compress::testing::RandomBytes;
+using plat::compress::testing::TreeOf;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::RunCommand;
 using quillora::testing::WriteFileBytes;
-
-std::string RandomBytes(size_t in_lLength, unsigned in_lSeed) {
-    std::mt19937 generator(in_lSeed);
-    std::string bytes(in_lLength, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(generator());
-    }
-    return bytes;
-}
 
 std::string CompressibleText(size_t in_lLength) {
     std::string text;
@@ -39,20 +34,6 @@ std::string CompressibleText(size_t in_lLength) {
     }
     text.resize(in_lLength);
     return text;
-}
-
-// Every file below a folder, by relative name, with its bytes; folders as "name/" -> "".
-std::map<std::string, std::string> TreeOf(const fs::path& in_Folder) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(in_Folder)) {
-        const std::string name = entry.path().lexically_relative(in_Folder).generic_string();
-        if (entry.is_directory()) {
-            tree[name + "/"] = "";
-        } else {
-            tree[name] = ReadFileBytes(entry.path());
-        }
-    }
-    return tree;
 }
 
 uint32_t ReadLittle32(const unsigned char* in_pBytes) {
@@ -338,6 +319,28 @@ TEST_F(CompressApiTest, MissingAndForeignFilesAreToldApart) {
     EXPECT_EQ(Extract(plain, "*.*", out), CX_ERR_NOT_ARCHIVE);
     EXPECT_EQ(Extract(plain, "*.*", TempPath("no-such-folder")), CX_ERR_OPEN);
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(CompressApiTest, WindowsFormPathsMapThroughTheDriveMapWithoutRegardToCase) {
+    ASSERT_TRUE(plat::fs::DriveMapFolder());
+    const fs::path driveC = m_Prefix.Path() / "drive_c";
+    fs::create_directories(driveC / "Books" / "Book1");
+    WriteFileBytes(driveC / "Books" / "Book1" / "book.dbf", "new table");
+    fs::create_directories(driveC / "Books" / "Dest" / "Media");
+    WriteFileBytes(driveC / "Books" / "Dest" / "BOOK.DBF", "old table");
+
+    ASSERT_EQ(Pack("C:\\BOOKS\\book1", "c:\\books\\Out.qxb"), CX_OK);
+    EXPECT_TRUE(fs::exists(driveC / "Books" / "Out.qxb"));
+    EXPECT_EQ(cxIsArchive("C:\\Books\\OUT.QXB"), CX_OK);
+
+    // An entry replaces the file it names in another letter case, keeping the file's name.
+    ASSERT_EQ(Extract("C:\\Books\\out.qxb", "*.*", "C:\\books\\dest"), CX_OK);
+    EXPECT_EQ(TreeOf(driveC / "Books" / "Dest"),
+              (std::map<std::string, std::string>{{"BOOK.DBF", "new table"}, {"Media/", ""}}));
+
+    // A drive that is not mapped names nothing.
+    EXPECT_EQ(cxIsArchive("Q:\\out.qxb"), CX_NO_ARCHIVE);
+    EXPECT_EQ(Extract("C:\\Books\\out.qxb", "*.*", "Q:\\dest"), CX_ERR_OPEN);
 }
 
 TEST_F(CompressApiTest, CallsOutOfOrderAreRefused) {

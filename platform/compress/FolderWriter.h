@@ -1,6 +1,8 @@
 // Writes files and folders below one destination folder without ever leaving it: every
 // component below the folder is opened relative to its parent and never through a link, so a
-// link already present in the folder cannot redirect a write elsewhere.
+// link already present in the folder cannot redirect a write elsewhere. Names are host (UTF-8)
+// names; a component that does not exist as written reuses an entry of the same name in
+// another letter case.
 #pragma once
 
 #include <string>

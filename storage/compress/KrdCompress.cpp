@@ -1,0 +1,367 @@
+#include "storage/compress/KrdCompress.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <limits>
+#include <string>
+
+#include "foundation/KruText.h"
+#include "foundation/files/KruPathText.h"
+#include "platform/compress/CompressApi.h"
+#include "platform/fs/Attributes.h"
+#include "platform/module/Library.h"
+
+namespace pc = plat::compress;
+
+namespace {
+
+// Paths are narrowed into buffers of this many bytes, the terminating zero included.
+constexpr std::size_t kPathBufferSize = 260;
+
+constexpr std::array<const char*, 2> kLibraryNames = {"DaRuvor.dll", "DaRuvor2.dll"};
+
+std::mutex g_SlotMutex;
+std::array<bool, 2> g_SlotInUse = {false, false};
+
+KrdCompress* g_pGlobalCompress = nullptr;
+std::atomic<std::int32_t> g_lProgressUserData{0};
+
+// Takes the first free slot, or throws when both copies of the library are in use.
+std::uint8_t ClaimSlot() {
+    std::lock_guard<std::mutex> lock(g_SlotMutex);
+    for (std::uint8_t lSlot = 0; lSlot < g_SlotInUse.size(); ++lSlot) {
+        if (!g_SlotInUse[lSlot]) {
+            g_SlotInUse[lSlot] = true;
+            return lSlot;
+        }
+    }
+    throw plat::module::LibraryError(
+        "two compressors are alive already; a third copy of the compression library cannot be "
+        "loaded");
+}
+
+void ReleaseSlot(std::uint8_t in_Slot) {
+    std::lock_guard<std::mutex> lock(g_SlotMutex);
+    g_SlotInUse[in_Slot] = false;
+}
+
+// The narrow form of a path, or false when it does not fit the path buffer or holds a zero
+// unit (which would cut the path short at the host).
+bool NarrowPath(const wstring& in_Path, std::string& io_Narrow) {
+    if (in_Path.find(u'\0') != wstring::npos) {
+        return false;
+    }
+    std::array<char, kPathBufferSize> buffer;
+    if (NarrowText(buffer.data(), buffer.size(), in_Path) == 0) {
+        return false;
+    }
+    io_Narrow = buffer.data();
+    return true;
+}
+
+// The folder is being backed up into an archive: clear its archive attribute.
+bool ClearArchiveAttribute(const std::string& in_Folder) {
+    const plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Folder);
+    return attributes &&
+           plat::fs::SetAttributes(in_Folder, *attributes & ~plat::fs::kAttributeArchive).IsOk();
+}
+
+std::uint32_t ReadBigEndian32(const std::uint8_t* in_pBytes) {
+    return (static_cast<std::uint32_t>(in_pBytes[0]) << 24) |
+           (static_cast<std::uint32_t>(in_pBytes[1]) << 16) |
+           (static_cast<std::uint32_t>(in_pBytes[2]) << 8) | in_pBytes[3];
+}
+
+void AppendBigEndian32(KrdByteBuffer& io_Bytes, std::uint32_t in_lValue) {
+    for (int lShift = 24; lShift >= 0; lShift -= 8) {
+        io_Bytes.push_back(static_cast<std::uint8_t>(in_lValue >> lShift));
+    }
+}
+
+std::uint32_t ReadLittleEndian32(const std::uint8_t* in_pBytes) {
+    return in_pBytes[0] | (static_cast<std::uint32_t>(in_pBytes[1]) << 8) |
+           (static_cast<std::uint32_t>(in_pBytes[2]) << 16) |
+           (static_cast<std::uint32_t>(in_pBytes[3]) << 24);
+}
+
+constexpr std::uint32_t kMemoHeaderLength = 4;
+
+}  // namespace
+
+// The loaded library and its entry points, bound by name in the library's own order.
+struct KrdCompress::Binding {
+    explicit Binding(const char* in_pName) : m_Library(in_pName) {}
+
+    template <typename Function>
+    void Bind(Function& io_pEntry, const char* in_pName) {
+        io_pEntry = reinterpret_cast<Function>(m_Library.FindEntry(in_pName));
+    }
+
+    plat::module::Library m_Library;
+    pc::CxInitFn m_pInit = nullptr;
+    pc::CxCleanupFn m_pCleanup = nullptr;
+    pc::CxRegisterFunctionFn m_pRegisterFunction = nullptr;
+    pc::CxIsArchiveFn m_pIsArchive = nullptr;
+    pc::CxOpenArchiveFn m_pOpenArchive = nullptr;
+    pc::CxProcessArchiveFn m_pProcessArchive = nullptr;
+    pc::CxCloseArchiveFn m_pCloseArchive = nullptr;
+    pc::CxExtractFn m_pExtract = nullptr;
+    pc::CxOpenFileFn m_pOpenFile = nullptr;
+    pc::CxFirstFn m_pFirst = nullptr;
+    pc::CxNextFn m_pNext = nullptr;
+    pc::CxCloseFileFn m_pCloseFile = nullptr;
+    pc::CxBuf2BufInitFn m_pBuf2BufInit = nullptr;
+    pc::CxBuf2BufCompressFn m_pBuf2BufCompress = nullptr;
+    pc::CxBuf2BufExpandFn m_pBuf2BufExpand = nullptr;
+    pc::CxBuf2BufCloseFn m_pBuf2BufClose = nullptr;
+    pc::CxAddFn m_pAdd = nullptr;
+    pc::CxSetPasswordFn m_pSetPassword = nullptr;
+    pc::CxCopyFileFn m_pCopyFile = nullptr;
+    pc::CxWriteHeaderFn m_pWriteHeader = nullptr;
+    pc::CxReadHeaderFn m_pReadHeader = nullptr;
+
+    void BindAll() {
+        Bind(m_pInit, "cxInit");
+        Bind(m_pCleanup, "cxCleanup");
+        Bind(m_pRegisterFunction, "cxRegisterFunction");
+        Bind(m_pIsArchive, "cxIsArchive");
+        Bind(m_pOpenArchive, "cxOpenArchive");
+        Bind(m_pProcessArchive, "cxProcessArchive");
+        Bind(m_pCloseArchive, "cxCloseArchive");
+        Bind(m_pExtract, "cxExtract");
+        Bind(m_pOpenFile, "cxOpenFile");
+        Bind(m_pFirst, "cxFirst");
+        Bind(m_pNext, "cxNext");
+        Bind(m_pCloseFile, "cxCloseFile");
+        Bind(m_pBuf2BufInit, "cxBuf2BufInit");
+        Bind(m_pBuf2BufCompress, "cxBuf2BufCompress");
+        Bind(m_pBuf2BufExpand, "cxBuf2BufExpand");
+        Bind(m_pBuf2BufClose, "cxBuf2BufClose");
+        Bind(m_pAdd, "cxAdd");
+        Bind(m_pSetPassword, "cxSetPassword");
+        Bind(m_pCopyFile, "cxCopyFile");
+        Bind(m_pWriteHeader, "cxWriteHeader");
+        Bind(m_pReadHeader, "cxReadHeader");
+    }
+
+    // Runs an archive operation from its open to its close, with the progress value
+    // registered around it; true only when every step succeeds.
+    template <typename Steps>
+    bool RunArchiveOperation(const std::string& in_Archive, Steps in_Steps) {
+        m_pRegisterFunction(CX_REGISTER_PROGRESS, GetProgressUserData());
+        bool bDone = false;
+        if (m_pOpenArchive(in_Archive.c_str(), CX_MODE_READ_WRITE) == CX_OK) {
+            bDone = in_Steps() && m_pProcessArchive() == CX_OK;
+            m_pCloseArchive();
+        }
+        m_pRegisterFunction(CX_REGISTER_PROGRESS, 0);
+        return bDone;
+    }
+};
+
+KrdCompress::KrdCompress() : m_Slot(ClaimSlot()) {
+    try {
+        m_pBinding = std::make_unique<Binding>(kLibraryNames[m_Slot]);
+        m_pBinding->BindAll();
+    } catch (...) {
+        ReleaseSlot(m_Slot);
+        throw;
+    }
+    m_pBinding->m_pInit();
+}
+
+KrdCompress::~KrdCompress() {
+    m_pBinding->m_pCleanup();
+    m_pBinding.reset();
+    ReleaseSlot(m_Slot);
+}
+
+bool KrdCompress::PackFile(const wstring& in_Folder, const wstring& in_Archive) {
+    wstring spec = in_Folder;
+    AppendBackslash(spec);
+    AppendAllFilesPattern(spec);
+    std::string folder;
+    std::string narrowSpec;
+    std::string archive;
+    if (!NarrowPath(in_Folder, folder) || !NarrowPath(spec, narrowSpec) ||
+        !NarrowPath(in_Archive, archive) || !ClearArchiveAttribute(folder)) {
+        return false;
+    }
+    // No deleting of the old archive first: the library replaces it only once the new one
+    // is complete, so a failed pack keeps the old one.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_pBinding->RunArchiveOperation(
+        archive, [&] { return m_pBinding->m_pAdd(narrowSpec.c_str()) == CX_OK; });
+}
+
+bool KrdCompress::ExtractFile(const wstring& in_Archive, const wstring& in_Name,
+                              const wstring& in_Folder) {
+    wstring spec = in_Archive;
+    AppendBackslash(spec);
+    spec += in_Name;
+    AppendAnyExtensionPattern(spec);
+    return ExtractMatching(in_Archive, spec, in_Folder);
+}
+
+bool KrdCompress::ExpandArchive(const wstring& in_Archive, const wstring& in_Folder) {
+    wstring spec = in_Folder;
+    AppendBackslash(spec);
+    AppendAllFilesPattern(spec);
+    return ExtractMatching(in_Archive, spec, in_Folder);
+}
+
+bool KrdCompress::ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
+                                  const wstring& in_Folder) {
+    std::string spec;
+    std::string archive;
+    std::string folder;
+    if (!NarrowPath(in_Spec, spec) || !NarrowPath(in_Archive, archive) ||
+        !NarrowPath(in_Folder, folder)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_pBinding->RunArchiveOperation(
+        archive, [&] { return m_pBinding->m_pExtract(spec.c_str(), folder.c_str()) == CX_OK; });
+}
+
+bool KrdCompress::GetArchiveSize(const wstring& in_Archive, std::uint32_t& io_lSize) {
+    io_lSize = 0;
+    std::string archive;
+    if (!NarrowPath(in_Archive, archive)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::int32_t lHandle = m_pBinding->m_pOpenFile(archive.c_str(), CX_MODE_READ_WRITE);
+    if (lHandle < 0) {
+        return false;
+    }
+    std::array<std::uint8_t, CX_ENTRY_RECORD_SIZE> record{};
+    std::uint64_t lTotal = 0;
+    std::int16_t sStatus = m_pBinding->m_pFirst(record.data());
+    while (sStatus == CX_OK) {
+        lTotal += ReadLittleEndian32(record.data() + CX_ENTRY_SIZE_OFFSET);
+        sStatus = m_pBinding->m_pNext(record.data());
+    }
+    m_pBinding->m_pCloseFile(lHandle);
+    if (sStatus < 0) {
+        return false;  // the listing broke off: the sum would be short
+    }
+    io_lSize = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(lTotal, std::numeric_limits<std::uint32_t>::max()));
+    return true;
+}
+
+void KrdCompress::CompressBuffer(KrdByteBuffer& io_Buffer, std::uint32_t& io_lLength,
+                                 const std::uint8_t* in_pInput, std::uint32_t in_lInputLength) {
+    io_Buffer.clear();
+    io_lLength = 0;
+    if (in_lInputLength == 0 || in_lInputLength > std::numeric_limits<std::int32_t>::max()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_pBinding->m_pBuf2BufInit() < 0) {
+        return;
+    }
+    io_Buffer.resize(in_lInputLength);
+    const std::int32_t lCompressed = m_pBinding->m_pBuf2BufCompress(
+        in_pInput, io_Buffer.data(), static_cast<std::int32_t>(in_lInputLength));
+    m_pBinding->m_pBuf2BufClose();
+    if (lCompressed <= 0 || static_cast<std::uint32_t>(lCompressed) >= in_lInputLength) {
+        io_Buffer.clear();
+        return;
+    }
+    io_Buffer.resize(static_cast<std::size_t>(lCompressed));
+    io_lLength = static_cast<std::uint32_t>(lCompressed);
+}
+
+bool KrdCompress::ExpandBuffer(KrdByteBuffer& io_Buffer, std::uint32_t in_lUncompressedLength,
+                               const std::uint8_t* in_pInput, std::uint32_t in_lInputLength) {
+    io_Buffer.clear();
+    // The header of a damaged value must not drive the allocation: no input expands beyond
+    // the library's ratio, and no stored value beyond the limit.
+    const std::uint64_t lMostPossible =
+        static_cast<std::uint64_t>(in_lInputLength) * CX_MAX_EXPANSION_RATIO;
+    if (in_lUncompressedLength > kMaxExpandedLength || in_lUncompressedLength > lMostPossible ||
+        in_lInputLength > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_pBinding->m_pBuf2BufInit() < 0) {
+        return false;
+    }
+    // The library reads the input where it is and writes exactly the uncompressed length.
+    io_Buffer.resize(in_lUncompressedLength);
+    const std::int32_t lExpanded = m_pBinding->m_pBuf2BufExpand(
+        in_pInput, io_Buffer.data(), static_cast<std::int32_t>(in_lUncompressedLength),
+        static_cast<std::int32_t>(in_lInputLength));
+    m_pBinding->m_pBuf2BufClose();
+    if (lExpanded < 0 || static_cast<std::uint32_t>(lExpanded) != in_lUncompressedLength) {
+        io_Buffer.clear();
+        return false;
+    }
+    return true;
+}
+
+void KrdCompress::MemoCompress(KrdByteBuffer& io_Stored, const std::uint8_t* in_pValue,
+                               std::uint32_t in_lLength) {
+    io_Stored.clear();
+    KrdByteBuffer compressed;
+    std::uint32_t lCompressed = 0;
+    // A value longer than the limit would not be read back compressed: keep it as it is.
+    if (in_lLength <= kMaxExpandedLength) {
+        CompressBuffer(compressed, lCompressed, in_pValue, in_lLength);
+    }
+    if (lCompressed > 0) {
+        io_Stored.reserve(kMemoHeaderLength + lCompressed);
+        AppendBigEndian32(io_Stored, in_lLength);
+        io_Stored.insert(io_Stored.end(), compressed.begin(), compressed.end());
+    } else {
+        io_Stored.reserve(kMemoHeaderLength + in_lLength);
+        AppendBigEndian32(io_Stored, 0);
+        io_Stored.insert(io_Stored.end(), in_pValue, in_pValue + in_lLength);
+    }
+}
+
+bool KrdCompress::MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pStored,
+                             std::uint32_t in_lStoredLength) {
+    io_Value.clear();
+    if (in_lStoredLength == 0) {
+        return true;
+    }
+    if (in_lStoredLength < kMemoHeaderLength) {
+        return false;
+    }
+    const std::uint32_t lHeader = ReadBigEndian32(in_pStored);
+    const std::uint8_t* pPayload = in_pStored + kMemoHeaderLength;
+    const std::uint32_t lPayload = in_lStoredLength - kMemoHeaderLength;
+    if (lHeader == 0) {
+        io_Value.assign(pPayload, pPayload + lPayload);
+        return true;
+    }
+    return ExpandBuffer(io_Value, lHeader, pPayload, lPayload);
+}
+
+KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress) {
+    g_pGlobalCompress = in_pCompress != nullptr ? in_pCompress : new KrdCompress();
+    return g_pGlobalCompress;
+}
+
+void DeleteGlobalCompress(bool in_bOwned) {
+    if (in_bOwned) {
+        delete g_pGlobalCompress;
+    }
+    g_pGlobalCompress = nullptr;
+}
+
+KrdCompress* GetGlobalCompress() {
+    return g_pGlobalCompress;
+}
+
+std::int32_t GetProgressUserData() {
+    return g_lProgressUserData.load();
+}
+
+void SetProgressUserData(std::int32_t in_lValue) {
+    g_lProgressUserData.store(in_lValue);
+}

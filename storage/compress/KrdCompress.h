@@ -1,0 +1,94 @@
+// KrdCompress: the compression library, loaded at run time and bound by name.
+//
+// One object per loaded copy of the library: the first compressor alive loads "DaRuvor.dll",
+// a second one alive at the same time loads "DaRuvor2.dll", so that the two share no state; a
+// third is refused. Book archives are packed, extracted, expanded and measured through it, and
+// memo values are compressed and expanded through the process-wide compressor.
+//
+// Every operation reports failure by its result, never by an exception; only construction
+// throws (plat::module::LibraryError naming the library or entry point) when the library is
+// missing, incomplete, or both copies are already in use. Paths are narrowed to code page 1252
+// and must fit in 259 characters; a longer path, or one holding a zero unit, fails the
+// operation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/WideString.h"
+
+using KrdByteBuffer = std::vector<std::uint8_t>;
+
+class KrdCompress {
+public:
+    // The most a compressed memo value may expand to. Longer values are stored uncompressed,
+    // so a header above it can only come from a damaged value and is never allocated.
+    static constexpr std::uint32_t kMaxExpandedLength = 256u * 1024u * 1024u;
+
+    KrdCompress();
+    virtual ~KrdCompress();
+    KrdCompress(const KrdCompress&) = delete;
+    KrdCompress& operator=(const KrdCompress&) = delete;
+
+    // 0 for the copy "DaRuvor.dll", 1 for "DaRuvor2.dll".
+    std::uint8_t GetSlot() const { return m_Slot; }
+
+    // Packs every file of the folder (and its subfolders) into a new archive, which takes the
+    // place of an archive of that name only once it is complete. False when anything fails.
+    bool PackFile(const wstring& in_Folder, const wstring& in_Archive);
+    // Extracts the entries named in_Name with any extension into the folder. False when the
+    // archive cannot be read, an entry name would leave the folder, or a file cannot be written.
+    bool ExtractFile(const wstring& in_Archive, const wstring& in_Name, const wstring& in_Folder);
+    // Extracts every entry into the folder, which must exist; false as for ExtractFile.
+    bool ExpandArchive(const wstring& in_Archive, const wstring& in_Folder);
+    // The sum of the entries' expanded sizes (at most 0xFFFFFFFF). False when the archive
+    // cannot be read; io_lSize is then 0.
+    bool GetArchiveSize(const wstring& in_Archive, std::uint32_t& io_lSize);
+
+    // Compresses the input. io_lLength is the compressed length and io_Buffer holds the
+    // compressed bytes; both are 0 and empty for an empty input or when the compressed form
+    // would not be shorter than the input.
+    void CompressBuffer(KrdByteBuffer& io_Buffer, std::uint32_t& io_lLength,
+                        const std::uint8_t* in_pInput, std::uint32_t in_lInputLength);
+    // Expands a compressed input into io_Buffer of exactly in_lUncompressedLength bytes. False
+    // (io_Buffer empty) when the length is beyond what the input can expand to or
+    // kMaxExpandedLength, or the input does not expand to exactly that length.
+    bool ExpandBuffer(KrdByteBuffer& io_Buffer, std::uint32_t in_lUncompressedLength,
+                      const std::uint8_t* in_pInput, std::uint32_t in_lInputLength);
+
+    // The stored form of a memo value: a 4-byte big-endian header holding the value's length
+    // followed by the compressed value, or a header 0 followed by the value as it is when
+    // compressing does not make it shorter. An empty value is the header 0 alone.
+    void MemoCompress(KrdByteBuffer& io_Stored, const std::uint8_t* in_pValue,
+                      std::uint32_t in_lLength);
+    // The value of a stored memo form. A stored length of 0 is the empty value. False (value
+    // empty) when the stored form is damaged: shorter than its header, or its payload does not
+    // expand to exactly the header's length.
+    bool MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pStored,
+                    std::uint32_t in_lStoredLength);
+
+private:
+    struct Binding;
+
+    // Extracts the entries of the archive that the specification's last component matches.
+    bool ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
+                         const wstring& in_Folder);
+
+    std::unique_ptr<Binding> m_pBinding;  // the loaded library and its entry points
+    std::uint8_t m_Slot = 0;
+    std::mutex m_Mutex;  // one library call sequence at a time
+};
+
+// The process-wide compressor of memo values. MakeGlobalCompress sets it to the given
+// compressor, or to a new one when given null, and returns it; DeleteGlobalCompress deletes
+// it when in_bOwned is true and clears it in any case.
+KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress);
+void DeleteGlobalCompress(bool in_bOwned);
+KrdCompress* GetGlobalCompress();
+
+// The process-wide progress value registered with the library around packing and expanding;
+// 0 unless set.
+std::int32_t GetProgressUserData();
+void SetProgressUserData(std::int32_t in_lValue);
