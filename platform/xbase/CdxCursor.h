@@ -2,8 +2,9 @@
 // top, bottom, skips with begin-of-file and end-of-file flags, position as a fraction, seeks.
 //
 // The cursor remembers its entry (key and record number), not pages: every move searches the
-// tree afresh from its root, so it stays right when another handle or process changed the
-// index in between, even when its own entry was removed.
+// tree afresh from its root (through the index's page cache, which is trusted only while the
+// tag's change counter is unchanged), so it stays right when another handle or process
+// changed the index in between, even when its own entry was removed.
 //
 // Flags follow the xBase engines: after Top or Bottom of an empty tag both flags are set;
 // a skip past the last entry sets end-of-file and leaves no current entry; a skip before the

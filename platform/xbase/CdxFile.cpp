@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
+constexpr std::uint64_t kCounterOffset = 8;
 
 [[noreturn]] void Fail(const std::string& in_What, const std::string& in_Path) {
     throw CdxError(in_What + " " + in_Path + ": " + std::strerror(errno));
@@ -29,7 +30,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     io_Bytes.fill(0);
     WriteLe32(&io_Bytes[0], m_lRoot);
     WriteLe32(&io_Bytes[4], m_lFreeList);
-    WriteBe32(&io_Bytes[8], m_lCounter);
+    WriteBe32(&io_Bytes[kCounterOffset], m_lCounter);
     WriteLe16At(io_Bytes, 12, m_wKeyLength);
     io_Bytes[14] = m_Options;
     io_Bytes[15] = 1;
@@ -49,7 +50,7 @@ CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& i
     CdxHeader header;
     header.m_lRoot = ReadLe32(&in_Bytes[0]);
     header.m_lFreeList = ReadLe32(&in_Bytes[4]);
-    header.m_lCounter = ReadBe32(&in_Bytes[8]);
+    header.m_lCounter = ReadBe32(&in_Bytes[kCounterOffset]);
     header.m_wKeyLength = ReadLe16(&in_Bytes[12]);
     header.m_Options = in_Bytes[14];
     header.m_Collation = in_Bytes[499];
@@ -127,7 +128,8 @@ std::uint64_t CdxFile::Size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
+std::size_t CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
+                              std::size_t in_lSize) const {
     std::size_t lDone = 0;
     while (lDone < in_lSize) {
         ssize_t n =
@@ -139,10 +141,17 @@ void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t i
             Fail("cannot read index", m_Path);
         }
         if (n == 0) {
-            throw CdxError("corrupt index " + Where(static_cast<std::uint32_t>(in_lOffset)) +
-                           ": the file ends inside a page");
+            break;
         }
         lDone += static_cast<std::size_t>(n);
+    }
+    return lDone;
+}
+
+void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
+    if (ReadUpTo(in_lOffset, io_p, in_lSize) != in_lSize) {
+        throw CdxError("corrupt index " + Where(static_cast<std::uint32_t>(in_lOffset)) +
+                       ": the file ends inside a page");
     }
 }
 
@@ -169,11 +178,13 @@ void CdxFile::RequireWritable() const {
 }
 
 void CdxFile::ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const {
-    if (in_lOffset == kNoPage || in_lOffset % kCdxPageSize != 0 || in_lOffset < kCdxHeaderSize ||
-        static_cast<std::uint64_t>(in_lOffset) + kCdxPageSize > Size()) {
+    if (in_lOffset == kNoPage || in_lOffset % kCdxPageSize != 0 || in_lOffset < kCdxHeaderSize) {
         throw CdxError("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
     }
-    ReadAt(in_lOffset, io_Page.data(), io_Page.size());
+    // A page past the end of the file reads short: one read answers both questions.
+    if (ReadUpTo(in_lOffset, io_Page.data(), io_Page.size()) != io_Page.size()) {
+        throw CdxError("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
+    }
 }
 
 void CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
@@ -194,6 +205,18 @@ void CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header) 
     CdxHeaderBytes bytes{};
     in_Header.Encode(bytes);
     WriteAt(in_lOffset, bytes.data(), bytes.size());
+}
+
+std::uint32_t CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
+    std::uint8_t bytes[4] = {};
+    ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
+    return ReadBe32(bytes);
+}
+
+void CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter) {
+    std::uint8_t bytes[4] = {};
+    WriteBe32(bytes, in_lCounter);
+    WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
 }
 
 std::uint32_t CdxFile::AppendSpace(std::uint32_t in_lBytes) {

@@ -4,7 +4,8 @@
 //
 // Header layout (FoxPro compact index header; integers little-endian unless said):
 //   0  root node offset          4  free-page list (-1 none; used in the file header only)
-//   8  change counter (big-endian; raised on every change of the tag's tree)
+//   8  change counter (big-endian; raised after every change of the tag's tree, once its
+//      pages are written; handles check it before trusting pages they decoded earlier)
 //  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
 //                                    128 structure (the file header carries 32+64+128)
 //  15  signature (1)
@@ -17,8 +18,11 @@
 // 512  expression pool: key expression, zero byte, filter, zero byte
 //
 // A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
-// page. Nothing is cached: every read goes to the file, every write reaches it at once, so
-// other handles and processes see each change.
+// page. This class caches nothing: every read goes to the file, every write reaches it at
+// once, so other handles and processes see each change. (Decoded pages are kept above it,
+// by CdxTree, only as long as the change counter vouches for them.) A new file's counters
+// start at a random value, so a handle that cached pages of a file since replaced does not
+// meet its old counter again by the count of changes alone.
 #pragma once
 
 #include <array>
@@ -74,6 +78,9 @@ public:
     void WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
     CdxHeader ReadHeader(std::uint32_t in_lOffset) const;
     void WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
+    // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
+    std::uint32_t ReadCounter(std::uint32_t in_lHeaderOffset) const;
+    void WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
 
     // A page for a new node: the head of the free list, or a new page at the end of the file.
     std::uint32_t AllocatePage();
@@ -88,6 +95,8 @@ public:
 
 private:
     CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly);
+    // Reads up to in_lSize bytes; fewer only at the end of the file.
+    std::size_t ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     void ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     void WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     void RequireWritable() const;

@@ -1,6 +1,7 @@
 #include "platform/xbase/CdxIndex.h"
 
 #include <algorithm>
+#include <random>
 
 namespace plat::xbase {
 
@@ -45,6 +46,13 @@ void WriteEmptyRoot(CdxFile& io_File, std::uint32_t in_lPage, std::size_t in_lKe
     io_File.WritePage(in_lPage, page);
 }
 
+// A new file's change counters start at random: a handle still caching pages of the file
+// this one replaces must not find the counter it knew.
+std::uint32_t FirstCounter() {
+    static std::random_device device;
+    return static_cast<std::uint32_t>(device());
+}
+
 }  // namespace
 
 CdxRecordSource RecordsInMemory(const std::vector<std::vector<std::uint8_t>>& in_Records) {
@@ -67,7 +75,7 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& in_Path,
     std::vector<TagState> tags;
     for (const CdxTagDefinition& definition : in_Tags) {
         TagState tag{definition, KeyExpression::Compile(definition.m_Expression, in_Layout),
-                     FilterExpression::Compile(definition.m_Filter, in_Layout), 0};
+                     FilterExpression::Compile(definition.m_Filter, in_Layout)};
         tag.m_Definition.m_Name = UpperName(definition.m_Name);
         tag.m_Definition.m_Filter = tag.m_Filter.Text();
         CheckTagName(tag.m_Definition.m_Name);
@@ -104,6 +112,7 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& in_Path,
                            (tag.m_Definition.m_bUnique ? CdxHeader::kUnique : 0) |
                            (tag.m_Filter.IsEmpty() ? 0 : CdxHeader::kForFilter);
         header.m_Collation = static_cast<std::uint8_t>(in_Collation);
+        header.m_lCounter = FirstCounter();
         header.m_bDescending = tag.m_Definition.m_bDescending;
         header.m_Expression = tag.m_Definition.m_Expression;
         header.m_Filter = tag.m_Definition.m_Filter;
@@ -137,7 +146,8 @@ std::unique_ptr<CdxIndex> CdxIndex::Open(const std::string& in_Path, const Recor
                                     header.m_bDescending};
         try {
             TagState tag{definition, KeyExpression::Compile(header.m_Expression, in_Layout),
-                         FilterExpression::Compile(header.m_Filter, in_Layout), entry.m_lRecord};
+                         FilterExpression::Compile(header.m_Filter, in_Layout)};
+            tag.m_lHeader = entry.m_lRecord;
             if (tag.m_Key.Length() != header.m_wKeyLength) {
                 throw CdxError("key length " + std::to_string(header.m_wKeyLength) +
                                " does not match its expression");
@@ -186,7 +196,7 @@ std::string CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key) cons
 
 CdxTree CdxIndex::Tree(std::size_t in_lTag) const {
     const TagState& tag = m_Tags.at(in_lTag);
-    return CdxTree(m_File, tag.m_lHeader, tag.m_Key.Length());
+    return CdxTree(m_File, tag.m_lHeader, tag.m_Key.Length(), tag.m_pCache.get());
 }
 
 std::vector<CdxEntry> CdxIndex::Entries(std::size_t in_lTag) const {

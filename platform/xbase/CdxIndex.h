@@ -7,7 +7,9 @@
 // key expression and filter in the expression pool, ascending or descending, the collation)
 // and a B-tree of 512-byte pages (CdxNode.h, CdxFile.h). Create lays out the directory at
 // 0 and 1024, then each tag's header and its first root page in the order of definition; a
-// rebuild keeps every header where it is, so other handles stay valid.
+// rebuild keeps every header where it is, so other handles stay valid. Each handle keeps
+// recently used pages of each tag decoded between calls and checks them against the tag's
+// change counter before every use (CdxPageCache.h); a new file's counters start at random.
 //
 // Collation (chosen at create, recorded at byte 499 of the file header and of every tag
 // header): kMachine compares keys as unsigned bytes, so big-endian numbers sort by value;
@@ -98,7 +100,7 @@ public:
 
     // Every entry of a tag in stored (ascending) order, checking the whole tree on the way.
     std::vector<CdxEntry> Entries(std::size_t in_lTag) const;
-    // The tag's B-tree; valid while this index lives.
+    // The tag's B-tree, with this handle's cache of its pages; valid while this index lives.
     CdxTree Tree(std::size_t in_lTag) const;
 
 private:
@@ -107,6 +109,8 @@ private:
         KeyExpression m_Key;
         FilterExpression m_Filter;
         std::uint32_t m_lHeader = 0;
+        // Decoded pages of the tag's tree, trusted while its change counter stands still.
+        std::unique_ptr<CdxPageCache> m_pCache = std::make_unique<CdxPageCache>();
     };
 
     CdxIndex(CdxFile in_File, CdxCollation in_Collation)

@@ -1,6 +1,10 @@
 #include "platform/xbase/CdxIndex.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "platform/xbase/CdxCursor.h"
 #include "platform/xbase/CdxTestRecords.h"
@@ -240,6 +244,115 @@ TEST_F(CdxIndexTest, ASecondHandleSeesChangesAtOnce) {
     EXPECT_EQ(cursor.Skip(1), 153u);
     EXPECT_EQ(cursor.Bottom(), 152u);
     EXPECT_THROW(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()), CdxError);
+}
+
+// A reader whose pages of the tree are cached (warmed by a walk and seeks) must see every
+// kind of change made elsewhere: a key removed from a cached leaf, one added between cached
+// keys, splits up to a new root, a rebuild, and a file replaced by a new one; made through a
+// second handle or by another process.
+TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
+    // Even ids 2..1200 over several levels; record n holds id 2n.
+    auto writer = Make({{"ID", "ID", "", false, false}});
+    for (std::uint32_t n = 1; n <= 600; ++n) {
+        Append(*writer, TestRecord{2 * n, "n"});
+    }
+    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+    auto warm = [&] {
+        Walk(*reader, "ID");
+        CdxCursor cursor(*reader, 0);
+        for (std::uint32_t n = 1; n <= 600; n += 7) {
+            cursor.Seek(BigEndian(2 * n), true);
+        }
+    };
+    auto seek = [&](std::uint32_t in_lId) {
+        CdxCursor cursor(*reader, 0);
+        CdxSeekResult result = cursor.Seek(BigEndian(in_lId), true);
+        return std::make_pair(result, cursor.Record());
+    };
+    auto inChildProcess = [](const std::function<void()>& in_Change) {
+        pid_t lPid = fork();
+        if (lPid == 0) {
+            try {
+                in_Change();
+                _exit(0);
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        int lStatus = 0;
+        waitpid(lPid, &lStatus, 0);
+        return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
+    };
+
+    struct Case {
+        const char* m_What;
+        std::function<void(CdxIndex&)> m_Change;
+        std::uint32_t m_lSoughtId;
+        CdxSeekResult m_Expected;
+        std::uint32_t m_lExpectedRecord;
+    } cases[] = {
+        {"a key leaves a cached leaf",
+         [](CdxIndex& io_Index) {
+             io_Index.OnWrite(150, TestRecord{300, "n"}.Bytes(), TestRecord{5001, "n"}.Bytes());
+         },
+         300, CdxSeekResult::kAfter, 151},
+        {"a key joins between cached keys",
+         [](CdxIndex& io_Index) {
+             io_Index.OnAppend(601, TestRecord{301, "n"}.Bytes());
+         },
+         301, CdxSeekResult::kExact, 601},
+        {"many keys split pages up to a new root",
+         [](CdxIndex& io_Index) {
+             for (std::uint32_t n = 602; n <= 2600; ++n) {
+                 io_Index.OnAppend(n, TestRecord{n < 1200 ? 2 * n - 1199 : 5000 + n, "n"}.Bytes());
+             }
+         },
+         5, CdxSeekResult::kExact, 602},
+    };
+    for (bool bOtherProcess : {false, true}) {
+        SCOPED_TRACE(bOtherProcess ? "another process" : "a second handle");
+        writer = Make({{"ID", "ID", "", false, false}});
+        for (std::uint32_t n = 1; n <= 600; ++n) {
+            writer->OnAppend(n, TestRecord{2 * n, "n"}.Bytes());
+        }
+        reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+        for (const Case& c : cases) {
+            warm();
+            if (bOtherProcess) {
+                ASSERT_EQ(inChildProcess([&] {
+                              auto other = CdxIndex::Open(IndexPath(), TestLayout(), false);
+                              c.m_Change(*other);
+                          }),
+                          0)
+                    << c.m_What;
+            } else {
+                c.m_Change(*writer);
+            }
+            EXPECT_EQ(seek(c.m_lSoughtId), std::make_pair(c.m_Expected, c.m_lExpectedRecord))
+                << c.m_What;
+            std::vector<CdxEntry> entries = writer->Entries(0);
+            std::vector<std::uint32_t> expected;
+            for (const CdxEntry& entry : entries) {
+                expected.push_back(entry.m_lRecord);
+            }
+            EXPECT_EQ(Walk(*reader, "ID"), expected) << c.m_What;
+        }
+    }
+
+    // A rebuild, and a new file in place of the old one, with the same tags.
+    warm();
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::uint32_t n = 1; n <= 50; ++n) {
+        records.push_back(TestRecord{3 * n, "n"}.Bytes());
+    }
+    writer->Rebuild(RecordsInMemory(records));
+    EXPECT_EQ(seek(3), std::make_pair(CdxSeekResult::kExact, 1u));
+    EXPECT_EQ(Walk(*reader, "ID").size(), 50u);
+    warm();
+    writer = Make({{"ID", "ID", "", false, false}});
+    writer->OnAppend(1, TestRecord{7, "n"}.Bytes());
+    EXPECT_EQ(seek(3), std::make_pair(CdxSeekResult::kAfter, 1u));
+    EXPECT_EQ(Walk(*reader, "ID"), std::vector<std::uint32_t>{1});
 }
 
 TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {

@@ -23,10 +23,31 @@ CdxNode Slice(const CdxNode& in_Node, std::size_t in_lFrom, std::size_t in_lTo) 
 
 }  // namespace
 
+CdxNode& CdxTree::Step::Edit() {
+    if (!m_pEdited) {
+        m_pEdited = std::make_shared<CdxNode>(*m_pNode);
+        m_pNode = m_pEdited;
+    }
+    return *m_pEdited;
+}
+
 CdxNode CdxTree::ReadNode(std::uint32_t in_lPage) const {
     CdxPage page{};
     m_File.ReadPage(in_lPage, page);
     return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+}
+
+CdxTree::NodePtr CdxTree::NodeAt(std::uint32_t in_lPage) const {
+    if (m_pCache != nullptr) {
+        if (NodePtr pCached = m_pCache->Find(in_lPage)) {
+            return pCached;
+        }
+    }
+    NodePtr pNode = std::make_shared<const CdxNode>(ReadNode(in_lPage));
+    if (m_pCache != nullptr) {
+        m_pCache->Put(in_lPage, pNode);
+    }
+    return pNode;
 }
 
 void CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
@@ -34,7 +55,17 @@ void CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
     if (!EncodeNode(in_Node, m_lKeyLength, page)) {
         throw CdxError("index " + m_File.Where(in_lPage) + ": node does not fit its page");
     }
+    ForgetPage(in_lPage);
     m_File.WritePage(in_lPage, page);
+    if (m_pCache != nullptr) {
+        m_pCache->Put(in_lPage, std::make_shared<const CdxNode>(in_Node));
+    }
+}
+
+void CdxTree::ForgetPage(std::uint32_t in_lPage) {
+    if (m_pCache != nullptr) {
+        m_pCache->Forget(in_lPage);
+    }
 }
 
 bool CdxTree::Fits(const CdxNode& in_Node) const {
@@ -43,17 +74,73 @@ bool CdxTree::Fits(const CdxNode& in_Node) const {
 }
 
 std::uint32_t CdxTree::Root() const {
-    return m_File.ReadHeader(m_lHeader).m_lRoot;
+    if (m_pCache == nullptr) {
+        CdxHeader header = m_File.ReadHeader(m_lHeader);
+        m_lCounter = header.m_lCounter;
+        m_bCounterRead = true;
+        return header.m_lRoot;
+    }
+    // The counter first: pages read after it are at least as new as it says.
+    m_lCounter = m_File.ReadCounter(m_lHeader);
+    m_bCounterRead = true;
+    m_pCache->Validate(m_lCounter);
+    if (std::optional<std::uint32_t> root = m_pCache->Root()) {
+        return *root;
+    }
+    std::uint32_t lRoot = m_File.ReadHeader(m_lHeader).m_lRoot;
+    m_pCache->SetRoot(lRoot);
+    return lRoot;
 }
 
 void CdxTree::SetRoot(std::uint32_t in_lRoot) {
     CdxHeader header = m_File.ReadHeader(m_lHeader);
     header.m_lRoot = in_lRoot;
-    ++header.m_lCounter;
-    m_File.WriteHeader(m_lHeader, header);
+    m_File.WriteHeader(m_lHeader, header);  // the counter is raised when the change ends
+    if (m_pCache != nullptr) {
+        m_pCache->SetRoot(in_lRoot);
+    }
+}
+
+void CdxTree::RaiseCounter() {
+    m_File.WriteCounter(m_lHeader, m_lCounter + 1);
+    ++m_lCounter;
+    if (m_pCache != nullptr) {
+        m_pCache->Restamp(m_lCounter);
+    }
+}
+
+template <typename Change>
+auto CdxTree::Changing(Change in_Change) {
+    m_bCounterRead = false;
+    try {
+        auto result = in_Change();
+        RaiseCounter();
+        return result;
+    } catch (...) {
+        // Pages may be written half-way: nothing cached is trusted any more, here or in other
+        // handles. The first failure is the one reported.
+        if (m_pCache != nullptr) {
+            m_pCache->Clear();
+        }
+        if (m_bCounterRead) {
+            try {
+                RaiseCounter();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
 }
 
 void CdxTree::InitEmpty() {
+    Changing([&] {
+        Root();  // reads the counter to raise
+        MakeEmptyRoot();
+        return true;
+    });
+}
+
+void CdxTree::MakeEmptyRoot() {
     std::uint32_t lPage = m_File.AllocatePage();
     CdxNode root;
     root.m_wAttributes = kRootLeaf;
@@ -74,17 +161,17 @@ void CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) 
         CheckDepth(io_Path.size(), lPage);
         Step step;
         step.m_lPage = lPage;
-        step.m_Node = ReadNode(lPage);
-        std::size_t lSize = step.m_Node.m_Entries.size();
-        if (lSize == 0 && (!io_Path.empty() || !step.m_Node.IsLeaf())) {
+        step.m_pNode = NodeAt(lPage);
+        std::size_t lSize = step.Node().m_Entries.size();
+        if (lSize == 0 && (!io_Path.empty() || !step.Node().IsLeaf())) {
             if (io_Path.empty()) {
                 return;  // an empty interior root: an empty tree
             }
             throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
         }
         step.m_lIndex = (in_bLast && lSize > 0) ? lSize - 1 : 0;
-        bool bLeaf = step.m_Node.IsLeaf();
-        std::uint32_t lChild = bLeaf ? kNoPage : step.m_Node.m_Children[step.m_lIndex];
+        bool bLeaf = step.Node().IsLeaf();
+        std::uint32_t lChild = bLeaf ? kNoPage : step.Node().m_Children[step.m_lIndex];
         io_Path.push_back(std::move(step));
         if (bLeaf) {
             return;
@@ -102,19 +189,21 @@ CdxTree::Path CdxTree::DescendEdge(bool in_bLast) const {
 CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const {
     Path path;
     std::uint32_t lPage = Root();
-    auto reaches = [&](const CdxEntry& in_Entry) {
+    // Entries ascend in every node, so the first one that reaches the target is found by
+    // bisection (on a corrupt node it is still some index in range).
+    auto fallsShort = [&](const CdxEntry& in_Entry) {
         int c = CompareEntries(in_Entry, in_Target);
-        return in_bAfter ? c > 0 : c >= 0;
+        return in_bAfter ? c <= 0 : c < 0;
     };
     while (true) {
         CheckDepth(path.size(), lPage);
         Step step;
         step.m_lPage = lPage;
-        step.m_Node = ReadNode(lPage);
-        const std::vector<CdxEntry>& entries = step.m_Node.m_Entries;
+        step.m_pNode = NodeAt(lPage);
+        const std::vector<CdxEntry>& entries = step.Node().m_Entries;
         std::size_t lIndex = static_cast<std::size_t>(
-            std::find_if(entries.begin(), entries.end(), reaches) - entries.begin());
-        if (step.m_Node.IsLeaf()) {
+            std::partition_point(entries.begin(), entries.end(), fallsShort) - entries.begin());
+        if (step.Node().IsLeaf()) {
             step.m_lIndex = lIndex;
             path.push_back(std::move(step));
             return path;
@@ -126,7 +215,7 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
             throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
         }
         step.m_lIndex = std::min(lIndex, entries.size() - 1);
-        lPage = step.m_Node.m_Children[step.m_lIndex];
+        lPage = step.Node().m_Children[step.m_lIndex];
         path.push_back(std::move(step));
     }
 }
@@ -134,7 +223,7 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
 bool CdxTree::Settle(Path& io_Path) const {
     while (!io_Path.empty()) {
         const Step& leaf = io_Path.back();
-        if (leaf.m_Node.IsLeaf() && leaf.m_lIndex < leaf.m_Node.m_Entries.size()) {
+        if (leaf.Node().IsLeaf() && leaf.m_lIndex < leaf.Node().m_Entries.size()) {
             return true;
         }
         // Climb to the nearest level with a further child and go down its left edge.
@@ -145,9 +234,9 @@ bool CdxTree::Settle(Path& io_Path) const {
             }
             --lLevel;
             Step& up = io_Path[lLevel];
-            if (up.m_lIndex + 1 < up.m_Node.m_Entries.size()) {
+            if (up.m_lIndex + 1 < up.Node().m_Entries.size()) {
                 ++up.m_lIndex;
-                std::uint32_t lChild = up.m_Node.m_Children[up.m_lIndex];
+                std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
                 io_Path.resize(lLevel + 1);
                 DescendFrom(io_Path, lChild, false);
                 break;
@@ -158,7 +247,7 @@ bool CdxTree::Settle(Path& io_Path) const {
 }
 
 bool CdxTree::StepBack(Path& io_Path) const {
-    if (io_Path.empty() || !io_Path.back().m_Node.IsLeaf()) {
+    if (io_Path.empty() || !io_Path.back().Node().IsLeaf()) {
         return false;
     }
     if (io_Path.back().m_lIndex > 0) {
@@ -171,7 +260,7 @@ bool CdxTree::StepBack(Path& io_Path) const {
         Step& up = io_Path[lLevel];
         if (up.m_lIndex > 0) {
             --up.m_lIndex;
-            std::uint32_t lChild = up.m_Node.m_Children[up.m_lIndex];
+            std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
             io_Path.resize(lLevel + 1);
             DescendFrom(io_Path, lChild, true);
             return true;
@@ -185,10 +274,10 @@ std::optional<CdxEntry> CdxTree::Current(const Path& in_Path) {
         return std::nullopt;
     }
     const Step& leaf = in_Path.back();
-    if (!leaf.m_Node.IsLeaf() || leaf.m_lIndex >= leaf.m_Node.m_Entries.size()) {
+    if (!leaf.Node().IsLeaf() || leaf.m_lIndex >= leaf.Node().m_Entries.size()) {
         return std::nullopt;
     }
-    return leaf.m_Node.m_Entries[leaf.m_lIndex];
+    return leaf.Node().m_Entries[leaf.m_lIndex];
 }
 
 std::optional<CdxEntry> CdxTree::First() const {
@@ -212,30 +301,36 @@ std::optional<CdxEntry> CdxTree::Before(const CdxEntry& in_Target) const {
 }
 
 void CdxTree::Insert(const CdxEntry& in_Entry) {
-    Path path = Descend(in_Entry, false);
-    if (path.empty()) {  // an empty interior root: start again from a leaf
-        InitEmpty();
-        path = Descend(in_Entry, false);
-    }
-    Step& leaf = path.back();
-    leaf.m_Node.m_Entries.insert(leaf.m_Node.m_Entries.begin() + static_cast<long>(leaf.m_lIndex),
-                                 in_Entry);
-    Store(path);
+    Changing([&] {
+        Path path = Descend(in_Entry, false);
+        if (path.empty()) {  // an empty interior root: start again from a leaf
+            MakeEmptyRoot();
+            path = Descend(in_Entry, false);
+        }
+        Step& leaf = path.back();
+        std::vector<CdxEntry>& entries = leaf.Edit().m_Entries;
+        entries.insert(entries.begin() + static_cast<long>(leaf.m_lIndex), in_Entry);
+        Store(path);
+        return true;
+    });
 }
 
 bool CdxTree::Remove(const CdxEntry& in_Entry) {
-    Path path = Descend(in_Entry, false);
-    if (path.empty()) {
-        return false;
-    }
-    Step& leaf = path.back();
-    std::vector<CdxEntry>& entries = leaf.m_Node.m_Entries;
-    if (leaf.m_lIndex >= entries.size() || !(entries[leaf.m_lIndex] == in_Entry)) {
-        return false;
-    }
-    entries.erase(entries.begin() + static_cast<long>(leaf.m_lIndex));
-    Store(path);
-    return true;
+    return Changing([&] {
+        Path path = Descend(in_Entry, false);
+        if (path.empty()) {
+            return false;
+        }
+        Step& leaf = path.back();
+        const std::vector<CdxEntry>& stored = leaf.Node().m_Entries;
+        if (leaf.m_lIndex >= stored.size() || !(stored[leaf.m_lIndex] == in_Entry)) {
+            return false;
+        }
+        std::vector<CdxEntry>& entries = leaf.Edit().m_Entries;
+        entries.erase(entries.begin() + static_cast<long>(leaf.m_lIndex));
+        Store(path);
+        return true;
+    });
 }
 
 void CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue) {
@@ -245,6 +340,7 @@ void CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uin
     CdxPage page{};
     m_File.ReadPage(in_lPage, page);
     WriteLe32(&page[in_bSetLeft ? 4 : 8], in_lValue);
+    ForgetPage(in_lPage);
     m_File.WritePage(in_lPage, page);
 }
 
@@ -287,7 +383,7 @@ void CdxTree::Store(Path& io_Path) {
     std::size_t lLevel = io_Path.size() - 1;
     while (true) {
         bool bRootLevel = lLevel == 0;
-        CdxNode& node = io_Path[lLevel].m_Node;
+        CdxNode& node = io_Path[lLevel].Edit();
         std::uint32_t lPage = io_Path[lLevel].m_lPage;
         if (node.m_Entries.empty()) {
             if (bRootLevel) {
@@ -298,12 +394,14 @@ void CdxTree::Store(Path& io_Path) {
             }
             RelinkNeighbour(node.m_lLeft, false, node.m_lRight);
             RelinkNeighbour(node.m_lRight, true, node.m_lLeft);
+            ForgetPage(lPage);
             m_File.FreePage(lPage);
             Step& parent = io_Path[lLevel - 1];
-            parent.m_Node.m_Entries.erase(parent.m_Node.m_Entries.begin() +
-                                          static_cast<long>(parent.m_lIndex));
-            parent.m_Node.m_Children.erase(parent.m_Node.m_Children.begin() +
-                                           static_cast<long>(parent.m_lIndex));
+            CdxNode& parentNode = parent.Edit();
+            parentNode.m_Entries.erase(parentNode.m_Entries.begin() +
+                                       static_cast<long>(parent.m_lIndex));
+            parentNode.m_Children.erase(parentNode.m_Children.begin() +
+                                        static_cast<long>(parent.m_lIndex));
             --lLevel;
             continue;
         }
@@ -314,11 +412,10 @@ void CdxTree::Store(Path& io_Path) {
                 return;
             }
             Step& parent = io_Path[lLevel - 1];
-            CdxEntry& covering = parent.m_Node.m_Entries[parent.m_lIndex];
-            if (covering == node.m_Entries.back()) {
+            if (parent.Node().m_Entries[parent.m_lIndex] == node.m_Entries.back()) {
                 return;
             }
-            covering = node.m_Entries.back();
+            parent.Edit().m_Entries[parent.m_lIndex] = node.m_Entries.back();
             --lLevel;
             continue;
         }
@@ -341,9 +438,11 @@ void CdxTree::Store(Path& io_Path) {
             // The old root splits: a new interior root above the pieces, stored like any node.
             Step root;
             root.m_lPage = m_File.AllocatePage();
-            root.m_Node.m_wAttributes = CdxNode::kRoot;
-            root.m_Node.m_Entries = coverings;
-            root.m_Node.m_Children = pages;
+            root.m_pEdited = std::make_shared<CdxNode>();
+            root.m_pNode = root.m_pEdited;
+            root.m_pEdited->m_wAttributes = CdxNode::kRoot;
+            root.m_pEdited->m_Entries = coverings;
+            root.m_pEdited->m_Children = pages;
             std::uint32_t lRootPage = root.m_lPage;
             io_Path.insert(io_Path.begin(), std::move(root));
             SetRoot(lRootPage);
@@ -351,13 +450,14 @@ void CdxTree::Store(Path& io_Path) {
             continue;
         }
         Step& parent = io_Path[lLevel - 1];
+        CdxNode& parentNode = parent.Edit();
         auto at = static_cast<long>(parent.m_lIndex);
-        parent.m_Node.m_Entries.erase(parent.m_Node.m_Entries.begin() + at);
-        parent.m_Node.m_Children.erase(parent.m_Node.m_Children.begin() + at);
-        parent.m_Node.m_Entries.insert(parent.m_Node.m_Entries.begin() + at, coverings.begin(),
-                                       coverings.end());
-        parent.m_Node.m_Children.insert(parent.m_Node.m_Children.begin() + at, pages.begin(),
-                                        pages.end());
+        parentNode.m_Entries.erase(parentNode.m_Entries.begin() + at);
+        parentNode.m_Children.erase(parentNode.m_Children.begin() + at);
+        parentNode.m_Entries.insert(parentNode.m_Entries.begin() + at, coverings.begin(),
+                                    coverings.end());
+        parentNode.m_Children.insert(parentNode.m_Children.begin() + at, pages.begin(),
+                                     pages.end());
         --lLevel;
     }
 }
@@ -396,11 +496,11 @@ std::uint64_t CdxTree::Rank(const CdxEntry& in_Target) const {
     std::uint64_t lRank = 0;
     for (std::size_t lLevel = 0; lLevel < path.size(); ++lLevel) {
         const Step& step = path[lLevel];
-        if (step.m_Node.IsLeaf()) {
-            lRank += std::min(step.m_lIndex, step.m_Node.m_Entries.size());
+        if (step.Node().IsLeaf()) {
+            lRank += std::min(step.m_lIndex, step.Node().m_Entries.size());
         } else {
             for (std::size_t i = 0; i < step.m_lIndex; ++i) {
-                lRank += CountUnder(step.m_Node.m_Children[i], lLevel + 1);
+                lRank += CountUnder(step.Node().m_Children[i], lLevel + 1);
             }
         }
     }
@@ -411,15 +511,15 @@ std::optional<CdxEntry> CdxTree::AtRank(std::uint64_t in_lRank) const {
     std::uint32_t lPage = Root();
     std::uint64_t lRank = in_lRank;
     for (std::size_t lDepth = 0; lDepth < kMaxDepth; ++lDepth) {
-        CdxNode node = ReadNode(lPage);
-        if (node.IsLeaf()) {
-            if (lRank < node.m_Entries.size()) {
-                return node.m_Entries[lRank];
+        NodePtr pNode = NodeAt(lPage);
+        if (pNode->IsLeaf()) {
+            if (lRank < pNode->m_Entries.size()) {
+                return pNode->m_Entries[lRank];
             }
             return std::nullopt;
         }
         bool bFound = false;
-        for (std::uint32_t lChild : node.m_Children) {
+        for (std::uint32_t lChild : pNode->m_Children) {
             std::uint64_t lUnder = CountUnder(lChild, lDepth + 1);
             if (lRank < lUnder) {
                 lPage = lChild;
@@ -442,14 +542,15 @@ void CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
         throw CdxError("corrupt index " + m_File.Where(in_lPage) + ": pages form a loop");
     }
     io_Seen.push_back(in_lPage);
-    CdxNode node = ReadNode(in_lPage);
-    if (node.IsLeaf()) {
+    NodePtr pNode = NodeAt(in_lPage);
+    if (pNode->IsLeaf()) {
         if (io_pEntries != nullptr) {
-            io_pEntries->insert(io_pEntries->end(), node.m_Entries.begin(), node.m_Entries.end());
+            io_pEntries->insert(io_pEntries->end(), pNode->m_Entries.begin(),
+                                pNode->m_Entries.end());
         }
         return;
     }
-    for (std::uint32_t lChild : node.m_Children) {
+    for (std::uint32_t lChild : pNode->m_Children) {
         Walk(lChild, in_lDepth + 1, io_Seen, io_pEntries);
     }
 }
@@ -468,11 +569,19 @@ std::vector<std::uint32_t> CdxTree::Pages() const {
 }
 
 void CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
+    Changing([&] {
+        LoadPages(in_Sorted);
+        return true;
+    });
+}
+
+void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
     for (std::uint32_t lPage : Pages()) {
+        ForgetPage(lPage);
         m_File.FreePage(lPage);
     }
     if (in_Sorted.empty()) {
-        InitEmpty();
+        MakeEmptyRoot();
         return;
     }
     // Leaves packed full, then each interior level over the one below, up to a single root.

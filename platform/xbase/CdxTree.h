@@ -1,8 +1,12 @@
 // The B-tree of one tag (or of the tag directory) inside a compound index file: search,
 // insertion and removal of entries, ordered walks, counts and ranks.
 //
-// The tree is read from the file on every call (the root from the tag's header, then the
-// pages on the way down), so changes made through another handle are seen at once. Every
+// Every call first reads the tag's change counter from its header. Without a page cache the
+// tree is then read from the file (the root from the header, then the pages on the way
+// down); with one (CdxPageCache.h), pages decoded by earlier calls are used only while the
+// counter is the one they were read under. Either way changes made through another handle or
+// process are seen at once. Every change of the tree raises the counter after its pages are
+// written (also when it fails half-way). Every
 // walk is bounded: descents stop at kMaxDepth levels and whole-tree walks refuse a page met
 // twice, so a corrupt file with loops between pages gives a CdxError, never a hang.
 //
@@ -12,11 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/xbase/CdxFile.h"
+#include "platform/xbase/CdxPageCache.h"
 
 namespace plat::xbase {
 
@@ -24,8 +30,14 @@ class CdxTree {
 public:
     static constexpr std::size_t kMaxDepth = 32;
 
-    CdxTree(CdxFile& io_File, std::uint32_t in_lHeaderOffset, std::size_t in_lKeyLength)
-        : m_File(io_File), m_lHeader(in_lHeaderOffset), m_lKeyLength(in_lKeyLength) {}
+    // in_pCache (optional, not owned) keeps decoded pages of this tree between calls; it must
+    // serve this tree (this file and header) only.
+    CdxTree(CdxFile& io_File, std::uint32_t in_lHeaderOffset, std::size_t in_lKeyLength,
+            CdxPageCache* in_pCache = nullptr)
+        : m_File(io_File),
+          m_lHeader(in_lHeaderOffset),
+          m_lKeyLength(in_lKeyLength),
+          m_pCache(in_pCache) {}
 
     // Writes an empty root leaf and points the header at it.
     void InitEmpty();
@@ -55,17 +67,33 @@ public:
     void Load(const std::vector<CdxEntry>& in_Sorted);
 
 private:
+    using NodePtr = std::shared_ptr<const CdxNode>;
     struct Step {
         std::uint32_t m_lPage = kNoPage;
-        CdxNode m_Node;
+        NodePtr m_pNode;
         std::size_t m_lIndex = 0;
+        std::shared_ptr<CdxNode> m_pEdited;  // this step's own copy, once edited
+
+        const CdxNode& Node() const { return *m_pNode; }
+        // A private copy of the node to change (cached nodes are shared and never change).
+        CdxNode& Edit();
     };
     using Path = std::vector<Step>;
 
+    // The node of a page: from the cache when it holds it, else read and decoded (and cached).
+    NodePtr NodeAt(std::uint32_t in_lPage) const;
     CdxNode ReadNode(std::uint32_t in_lPage) const;
     void WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
+    // Reads the change counter (dropping a cache it no longer vouches for), then the root.
     std::uint32_t Root() const;
     void SetRoot(std::uint32_t in_lRoot);
+    // Runs a change of the tree and raises the change counter after it, also when it fails.
+    template <typename Change>
+    auto Changing(Change in_Change);
+    void RaiseCounter();
+    void ForgetPage(std::uint32_t in_lPage);
+    void MakeEmptyRoot();
+    void LoadPages(const std::vector<CdxEntry>& in_Sorted);
 
     // Descends to the leaf position of the first entry >= in_Target (> with in_bAfter); the
     // leaf index may equal the leaf's size (the position lies past that leaf).
@@ -90,6 +118,10 @@ private:
     CdxFile& m_File;
     std::uint32_t m_lHeader;
     std::size_t m_lKeyLength;
+    CdxPageCache* m_pCache;
+    // The counter read at the start of the current call.
+    mutable std::uint32_t m_lCounter = 0;
+    mutable bool m_bCounterRead = false;
 };
 
 }  // namespace plat::xbase
