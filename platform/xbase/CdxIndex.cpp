@@ -47,6 +47,18 @@ void WriteEmptyRoot(CdxFile& io_File, std::uint32_t in_lPage, std::size_t in_lKe
 
 }  // namespace
 
+CdxRecordSource RecordsInMemory(const std::vector<std::vector<std::uint8_t>>& in_Records) {
+    auto pNext = std::make_shared<std::size_t>(0);
+    return [&in_Records, pNext](CdxRecord& io_Record) {
+        if (*pNext == in_Records.size()) {
+            return false;
+        }
+        io_Record.m_lRecord = static_cast<std::uint32_t>(*pNext + 1);
+        io_Record.m_Bytes = in_Records[(*pNext)++];
+        return true;
+    };
+}
+
 std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& in_Path,
                                            const RecordLayout& in_Layout,
                                            const std::vector<CdxTagDefinition>& in_Tags,

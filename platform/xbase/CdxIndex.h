@@ -56,6 +56,8 @@ struct CdxRecord {
 };
 // Fills the next record and returns true, or returns false after the last one.
 using CdxRecordSource = std::function<bool(CdxRecord& io_Record)>;
+// A source over records held in memory, numbered from 1; the records must outlive it.
+CdxRecordSource RecordsInMemory(const std::vector<std::vector<std::uint8_t>>& in_Records);
 
 class CdxIndex {
 public:

@@ -311,7 +311,7 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
     for (const TestRecord& record : m_Records) {
         records.push_back(record.Bytes());
     }
-    rebuilt->Rebuild(testing::SourceOver(records));
+    rebuilt->Rebuild(RecordsInMemory(records));
     for (std::size_t t = 0; t < m_Tags.size(); ++t) {
         const std::string& name = m_Tags[t].m_Definition.m_Name;
         std::vector<CdxEntry> reindexed = Reindexed(t);

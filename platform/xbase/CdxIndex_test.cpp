@@ -248,12 +248,12 @@ TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {
     for (std::uint32_t i = 0; i < 1000; ++i) {
         records.push_back(TestRecord{(i * 7919) % 500, "n", 0, 0, '0', i % 10 == 0}.Bytes());
     }
-    index->Rebuild(testing::SourceOver(records));
+    index->Rebuild(RecordsInMemory(records));
     std::vector<CdxEntry> entries = index->Entries(0);
     EXPECT_EQ(entries.size(), 500u - 50u);  // ids of deleted records 0 mod 10 ... all gone once
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
     auto size = std::filesystem::file_size(IndexPath());
-    index->Rebuild(testing::SourceOver(records));
+    index->Rebuild(RecordsInMemory(records));
     EXPECT_EQ(std::filesystem::file_size(IndexPath()), size);  // freed pages are reused
     EXPECT_EQ(index->Entries(0).size(), entries.size());
 }

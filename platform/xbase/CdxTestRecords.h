@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,18 +61,5 @@ struct TestRecord {
         return bytes;
     }
 };
-
-// A record source over records held in memory, numbered from 1.
-inline CdxRecordSource SourceOver(const std::vector<std::vector<std::uint8_t>>& in_Records) {
-    auto pNext = std::make_shared<std::size_t>(0);
-    return [&in_Records, pNext](CdxRecord& io_Record) {
-        if (*pNext == in_Records.size()) {
-            return false;
-        }
-        io_Record.m_lRecord = static_cast<std::uint32_t>(*pNext + 1);
-        io_Record.m_Bytes = in_Records[(*pNext)++];
-        return true;
-    };
-}
 
 }  // namespace plat::xbase::testing

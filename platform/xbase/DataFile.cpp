@@ -4,6 +4,9 @@
 #include <array>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
 
@@ -25,15 +28,10 @@ std::filesystem::path WithExtension(const std::filesystem::path& in_Base, const 
     return path;
 }
 
-// A file without the owner's write permission is read-only, whoever runs the program.
+// Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
-    std::error_code error;
-    auto status = std::filesystem::status(in_Path, error);
-    if (error || !std::filesystem::exists(status)) {
-        return false;
-    }
-    return (status.permissions() & std::filesystem::perms::owner_write) ==
-           std::filesystem::perms::none;
+    struct stat info {};
+    return ::stat(in_Path.c_str(), &info) == 0 && plat::fs::IsHostReadOnly(info);
 }
 
 bool Exists(const std::filesystem::path& in_Path) {
@@ -84,20 +82,33 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     bytes.push_back(kDbfEndOfFile);
     header.m_wHeaderLength = static_cast<std::uint16_t>(bytes.size() - 1);
 
-    // The old table's files go: a memo or index file left beside the new data file would be
-    // taken for the new table's own.
-    std::error_code ignored;
-    std::filesystem::remove(WithExtension(in_Base, ".cdx"), ignored);
-    if (!bMemo) {
-        std::filesystem::remove(pTable->MemoPath(), ignored);
+    std::filesystem::path indexPath = WithExtension(in_Base, ".cdx");
+    for (const auto& path : {pTable->DataPath(), pTable->MemoPath(), indexPath}) {
+        if (IsReadOnlyFile(path)) {
+            io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + path.string() +
+                            " is read-only");
+            return nullptr;
+        }
     }
-    if (!pTable->m_Data.Open(pTable->DataPath(), FileHandle::Mode::kCreate, sError) ||
-        !pTable->m_Data.WriteAt(0, bytes, sError) ||
-        (bMemo && !pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize, sError))) {
+    // The data file is emptied only after the access locks show that no other handle denies
+    // writing to it.
+    if (!pTable->m_Data.Open(pTable->DataPath(), FileHandle::Mode::kCreate, sError)) {
         io_Context.Fail(sError);
         return nullptr;
     }
     if (!pTable->TakeAccessLocks()) {
+        return nullptr;
+    }
+    // The old table's files go: a memo or index file left beside the new data file would be
+    // taken for the new table's own.
+    std::error_code ignored;
+    std::filesystem::remove(indexPath, ignored);
+    if (!bMemo) {
+        std::filesystem::remove(pTable->MemoPath(), ignored);
+    }
+    if (!pTable->m_Data.Truncate(0, sError) || !pTable->m_Data.WriteAt(0, bytes, sError) ||
+        (bMemo && !pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize, sError))) {
+        io_Context.Fail(sError);
         return nullptr;
     }
     pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');

@@ -61,6 +61,30 @@ TEST_F(DataFileTest, CreateWithoutMemoIsPlainFoxProAndReplacesOldFiles) {
     EXPECT_NE(m_Context.LastError().find("table.dbf"), std::string::npos) << m_Context.LastError();
 }
 
+TEST_F(DataFileTest, CreateLeavesReadOnlyAndDenyWriteTablesAlone) {
+    auto pOld = CreateSample();
+    AppendRecord(*pOld, "old", "1");
+    pOld.reset();
+    std::string before = ReadFileBytes(Base().string() + ".dbf");
+    const FieldDefinition fields[] = {{"ID", 'C', 4, 0}};
+    for (const char* pExtension : {".dbf", ".fpt"}) {
+        std::string sPath = Base().string() + pExtension;
+        ::chmod(sPath.c_str(), 0444);
+        EXPECT_EQ(DataFile::Create(m_Context, Base(), fields), nullptr) << pExtension;
+        EXPECT_NE(m_Context.LastError().find("read-only"), std::string::npos);
+        ::chmod(sPath.c_str(), 0644);
+    }
+    m_Context.GetSettings().m_Access = AccessMode::kDenyWrite;
+    auto pDenying = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pDenying, nullptr);
+    m_Context.GetSettings().m_Access = AccessMode::kShared;
+    EXPECT_EQ(DataFile::Create(m_Context, Base(), fields), nullptr);
+    EXPECT_NE(m_Context.LastError().find("writing denied"), std::string::npos)
+        << m_Context.LastError();
+    EXPECT_EQ(ReadFileBytes(Base().string() + ".dbf"), before);
+    EXPECT_EQ(pDenying->RecordCount(), 1);
+}
+
 TEST_F(DataFileTest, CreateRefusesBadFieldDefinitions) {
     struct Case {
         const char* m_pWhat;

@@ -45,7 +45,7 @@ bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::s
             lFlags |= O_RDWR;
             break;
         case Mode::kCreate:
-            lFlags |= O_RDWR | O_CREAT | O_TRUNC;
+            lFlags |= O_RDWR | O_CREAT;
             break;
     }
     int lFd;

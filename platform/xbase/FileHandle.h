@@ -16,7 +16,7 @@ namespace plat::xbase {
 
 class FileHandle {
 public:
-    enum class Mode { kReadOnly, kReadWrite, kCreate /* read-write, created or emptied */ };
+    enum class Mode { kReadOnly, kReadWrite, kCreate /* read-write, created when missing */ };
     enum class LockKind { kShared, kExclusive };
 
     FileHandle() = default;

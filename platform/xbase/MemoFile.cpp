@@ -39,7 +39,8 @@ bool MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_wBl
         io_Error = "memo block size 0 is not allowed for " + in_Path.string();
         return false;
     }
-    if (!m_File.Open(in_Path, FileHandle::Mode::kCreate, io_Error)) {
+    if (!m_File.Open(in_Path, FileHandle::Mode::kCreate, io_Error) ||
+        !m_File.Truncate(0, io_Error)) {
         return false;
     }
     m_wBlockSize = in_wBlockSize;

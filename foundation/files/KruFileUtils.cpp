@@ -1,0 +1,484 @@
+#include "foundation/files/KruFileUtils.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <mutex>
+
+#include "foundation/KruText.h"
+#include "foundation/files/KruFolderSearch.h"
+#include "foundation/files/KruPathText.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/DirectorySearch.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/KnownFolders.h"
+#include "platform/fs/PathMap.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/Volumes.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+
+// Sizes are 32-bit: a total that does not fit answers the largest value rather than wrapping
+// round to a small one.
+std::uint32_t AddSize(std::uint32_t in_lTotal, std::uint64_t in_Size) {
+    const std::uint64_t lSum = static_cast<std::uint64_t>(in_lTotal) + in_Size;
+    return lSum > kMaxSize ? kMaxSize : static_cast<std::uint32_t>(lSum);
+}
+
+bool SearchEntries(const wstring& in_Pattern, std::vector<plat::fs::DirEntry>& io_Entries,
+                   plat::fs::ErrorCode* io_pCode = nullptr) {
+    std::string pattern;
+    return NarrowPath(in_Pattern, pattern) && SearchFolderEntries(pattern, io_Entries, io_pCode);
+}
+
+// The pattern FileExists searches: a name without "." matches any extension.
+wstring AnyExtensionPattern(const wstring& in_Path) {
+    wstring name;
+    SplitPath(in_Path, name);
+    wstring pattern = in_Path;
+    if (name.find(u'.') == wstring::npos) {
+        AppendAnyExtensionPattern(pattern);
+    }
+    return pattern;
+}
+
+plat::fs::Result<plat::fs::FileInfo> InfoOf(const wstring& in_Path) {
+    std::string path;
+    if (!NarrowPath(in_Path, path)) {
+        return plat::fs::Status::Failure(plat::fs::ErrorCode::TooLong, "path cannot be narrowed");
+    }
+    return plat::fs::GetFileInfo(path);
+}
+
+// The volume root of a path: "C:\" for a drive path, "\\server\share\" for a network path;
+// empty when the path has neither.
+wstring VolumeRoot(const wstring& in_Path) {
+    if (in_Path.size() >= 2 && in_Path[0] == u'\\') {
+        const size_t lServerEnd = in_Path.find(u'\\', 2);
+        if (lServerEnd == wstring::npos) {
+            return {};
+        }
+        const size_t lShareEnd = in_Path.find(u'\\', lServerEnd + 1);
+        wstring root = in_Path.substr(0, lShareEnd);
+        root.push_back(u'\\');
+        return root;
+    }
+    return in_Path.substr(0, 3);
+}
+
+}  // namespace
+
+bool NarrowPath(const wstring& in_Path, std::string& io_Narrow) {
+    if (in_Path.size() > plat::fs::kMaxPathLength) {
+        return false;
+    }
+    const bool bBadUnit = std::any_of(in_Path.begin(), in_Path.end(), [](char16_t in_Unit) {
+        return in_Unit == 0 || in_Unit > 255;
+    });
+    if (bBadUnit) {
+        return false;
+    }
+    io_Narrow = NarrowText(in_Path);
+    return true;
+}
+
+// ---- Existence and attributes ----
+
+bool PatternMatchesA(const std::string& in_Pattern) {
+    return in_Pattern.size() <= plat::fs::kMaxPathLength && plat::fs::PatternMatches(in_Pattern);
+}
+
+bool FileExists(const wstring& in_Path, bool in_bExactName) {
+    std::string pattern;
+    return NarrowPath(in_bExactName ? in_Path : AnyExtensionPattern(in_Path), pattern) &&
+           PatternMatchesA(pattern);
+}
+
+bool FindFileAnyExtension(const wstring& in_Path, wstring& io_Name) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(AnyExtensionPattern(in_Path), entries) || entries.empty()) {
+        return false;
+    }
+    io_Name = WidenText(entries.front().m_Name);
+    return true;
+}
+
+wstring FirstMatchingName(const wstring& in_Pattern) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(in_Pattern, entries) || entries.empty()) {
+        return {};
+    }
+    return WidenText(entries.front().m_Name);
+}
+
+bool FolderExists(const wstring& in_Path, bool in_bStrict) {
+    if (in_Path.empty()) {
+        return false;
+    }
+    wstring folder = in_Path;
+    AppendBackslash(folder);
+    if (in_bStrict && folder.size() > 3) {
+        plat::fs::Result<plat::fs::FileInfo> info = InfoOf(folder);
+        if (!info || !info->IsFolder()) {
+            return false;
+        }
+    }
+    AppendAllFilesPattern(folder);
+    std::string pattern;
+    return NarrowPath(folder, pattern) && plat::fs::PatternMatches(pattern);
+}
+
+bool TableFileExists(const wstring& in_Name, bool in_bNameIsExact) {
+    wstring path = in_Name;
+    wstring name;
+    SplitPath(in_Name, name);
+    if (!in_bNameIsExact && name.find(u'.') == wstring::npos) {
+        path += u".dbf";
+    }
+    return FileExists(path, true);
+}
+
+bool SearchFileInFolder(const wstring& in_Folder, const wstring& in_FileName) {
+    wstring path = in_Folder;
+    AppendBackslash(path);
+    path += in_FileName;
+    plat::fs::Result<plat::fs::FileInfo> info = InfoOf(path);
+    return info && !info->IsFolder();
+}
+
+bool IsValidFolderPath(const wstring& in_Path) {
+    return FolderExists(in_Path, false) || IsWellFormedFolderPath(in_Path);
+}
+
+bool IsReadOnly(const wstring& in_Path) {
+    std::string path;
+    return !NarrowPath(in_Path, path) || IsReadOnlyA(path);
+}
+
+bool IsReadOnlyA(const std::string& in_Path) {
+    return plat::fs::IsReadOnly(in_Path);
+}
+
+bool ClearReadOnly(const wstring& in_Path) {
+    std::string path;
+    return NarrowPath(in_Path, path) && ClearReadOnlyA(path);
+}
+
+bool ClearReadOnlyA(const std::string& in_Path) {
+    plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
+    return attributes &&
+           plat::fs::SetAttributes(in_Path, *attributes & ~plat::fs::kAttributeReadOnly).IsOk();
+}
+
+bool IsFileInUse(const wstring& in_Path) {
+    std::string path;
+    return NarrowPath(in_Path, path) && IsFileInUseA(path);
+}
+
+bool IsFileInUseA(const std::string& in_Path) {
+    plat::fs::Result<bool> bInUse = plat::fs::IsFileInUse(in_Path);
+    return bInUse && *bInUse;
+}
+
+// ---- Sizes, times and space ----
+
+std::uint32_t GetFileSizeOf(const wstring& in_Path) {
+    std::string path;
+    return NarrowPath(in_Path, path) ? GetFileSizeOfA(path) : 0;
+}
+
+std::uint32_t GetFileSizeOfA(const std::string& in_Path) {
+    plat::fs::Result<plat::fs::File> file =
+        plat::fs::File::Open(in_Path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        return 0;
+    }
+    plat::fs::Result<std::uint64_t> size = file->Size();
+    return size ? AddSize(0, *size) : 0;
+}
+
+std::uint32_t QueryFileSize(const wstring& in_Path) {
+    plat::fs::Result<plat::fs::FileInfo> info = InfoOf(in_Path);
+    return info && !info->IsFolder() ? AddSize(0, info->m_Size) : 0;
+}
+
+bool FilesIdentical(const wstring& in_PathA, const wstring& in_PathB) {
+    std::string pathA, pathB;
+    if (!NarrowPath(in_PathA, pathA) || !NarrowPath(in_PathB, pathB)) {
+        return false;
+    }
+    using plat::fs::File;
+    plat::fs::Result<File> fileA =
+        File::Open(pathA, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+    plat::fs::Result<File> fileB =
+        File::Open(pathB, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+    if (!fileA || !fileB) {
+        return false;
+    }
+    plat::fs::Result<std::uint64_t> sizeA = fileA->Size(), sizeB = fileB->Size();
+    if (!sizeA || !sizeB || *sizeA != *sizeB) {
+        return false;
+    }
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<char> blockA(kBlock), blockB(kBlock);
+    for (;;) {
+        plat::fs::Result<std::size_t> readA = fileA->Read(blockA.data(), kBlock);
+        plat::fs::Result<std::size_t> readB = fileB->Read(blockB.data(), kBlock);
+        if (!readA || !readB || *readA != *readB) {
+            return false;
+        }
+        if (*readA == 0) {
+            return true;
+        }
+        if (!std::equal(blockA.begin(), blockA.begin() + *readA, blockB.begin())) {
+            return false;
+        }
+    }
+}
+
+std::int16_t CompareFileTimes(const wstring& in_PathA, const wstring& in_PathB) {
+    std::string pathA, pathB;
+    if (!NarrowPath(in_PathA, pathA) || !NarrowPath(in_PathB, pathB)) {
+        return 0;
+    }
+    return CompareFileTimesA(pathA, pathB);
+}
+
+std::int16_t CompareFileTimesA(const std::string& in_PathA, const std::string& in_PathB) {
+    plat::fs::Result<plat::fs::FileInfo> infoA = plat::fs::GetFileInfo(in_PathA);
+    plat::fs::Result<plat::fs::FileInfo> infoB = plat::fs::GetFileInfo(in_PathB);
+    if (!infoA || !infoB || infoA->m_ModifiedNs == infoB->m_ModifiedNs) {
+        return 0;
+    }
+    return infoA->m_ModifiedNs < infoB->m_ModifiedNs ? 1 : -1;
+}
+
+std::uint32_t FolderTreeSize(const wstring& in_Folder) {
+    std::string folder;
+    return NarrowPath(in_Folder, folder) ? FolderTreeSizeA(folder) : 0;
+}
+
+std::uint32_t FolderTreeSizeA(const std::string& in_Folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchFolderEntries(in_Folder + "\\*.*", entries)) {
+        return 0;
+    }
+    std::uint32_t lTotal = 0;
+    for (const plat::fs::DirEntry& entry : entries) {
+        const std::string path = in_Folder + "\\" + entry.m_Name;
+        lTotal =
+            AddSize(lTotal, entry.m_Info.IsFolder() ? FolderTreeSizeA(path) : entry.m_Info.m_Size);
+    }
+    return lTotal;
+}
+
+std::uint32_t FolderTreeSizeMatching(const wstring& in_Prefix, const wstring& in_Folder) {
+    std::string folder;
+    std::vector<plat::fs::DirEntry> entries;
+    if (!NarrowPath(in_Folder, folder) ||
+        !SearchEntries(in_Folder + u"\\" + in_Prefix + u"*", entries)) {
+        return 0;
+    }
+    std::uint32_t lTotal = 0;
+    for (const plat::fs::DirEntry& entry : entries) {
+        if (entry.m_Info.IsFolder()) {
+            lTotal = AddSize(lTotal, FolderTreeSizeA(folder + "\\" + entry.m_Name));
+        }
+    }
+    return lTotal;
+}
+
+std::uint32_t SizeOfFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(in_Folder + u"\\" + in_BaseName + u".*", entries)) {
+        return 0;
+    }
+    std::uint32_t lTotal = 0;
+    for (const plat::fs::DirEntry& entry : entries) {
+        if (!entry.m_Info.IsFolder()) {
+            lTotal = AddSize(lTotal, entry.m_Info.m_Size);
+        }
+    }
+    return lTotal;
+}
+
+std::uint64_t GetFreeSpaceBytes(const wstring& in_Path) {
+    std::string root;
+    if (in_Path.empty() || !NarrowPath(VolumeRoot(in_Path), root) || root.empty()) {
+        return 0;
+    }
+    // The volume's free bytes, not the part of them this user may take.
+    plat::fs::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(root);
+    return space ? space->m_FreeBytes : 0;
+}
+
+bool HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes) {
+    return GetFreeSpaceBytes(in_Path) > in_lBytes;
+}
+
+float GetFreeSpaceValue(const wstring& in_Path) {
+    return static_cast<float>(GetFreeSpaceBytes(in_Path) >> 20);
+}
+
+// ---- Listing ----
+
+bool FindFilesByExtension(const wstring& in_Folder, std::vector<wstring>& io_Paths,
+                          const wstring* in_pExtension) {
+    io_Paths.clear();
+    const wstring pattern =
+        in_Folder + u"\\" + (in_pExtension != nullptr ? u"*." + *in_pExtension : u"*.*");
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(pattern, entries)) {
+        return false;
+    }
+    for (const plat::fs::DirEntry& entry : entries) {
+        if (!entry.m_Info.IsFolder()) {
+            io_Paths.push_back(in_Folder + u"\\" + WidenText(entry.m_Name));
+        }
+    }
+    return true;
+}
+
+bool ListFolderEntries(std::vector<wstring>& io_Names, const wstring& in_Folder,
+                       const wstring& in_Suffix, bool in_bNamesAsTheyAre) {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ErrorCode code = plat::fs::ErrorCode::None;
+    if (!SearchEntries(in_Folder + u"\\*" + in_Suffix, entries, &code)) {
+        // A folder that does not exist lists nothing; that is no failure.
+        return code == plat::fs::ErrorCode::PathNotFound || code == plat::fs::ErrorCode::NotFound;
+    }
+    for (const plat::fs::DirEntry& entry : entries) {
+        wstring name = WidenText(entry.m_Name);
+        if (!in_bNamesAsTheyAre) {
+            RemoveExtension(name, name);
+        }
+        io_Names.push_back(std::move(name));
+    }
+    return true;
+}
+
+bool ListSubfolders(std::vector<wstring>& io_Names, const wstring& in_Folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(in_Folder + u"\\*.*", entries)) {
+        return false;
+    }
+    for (const plat::fs::DirEntry& entry : entries) {
+        if (entry.m_Info.IsFolder()) {
+            io_Names.push_back(WidenText(entry.m_Name));
+        }
+    }
+    return true;
+}
+
+// ---- Other ----
+
+std::uint32_t MapFileView(const wstring& in_PathOrUrl, wstring& io_Text,
+                          std::uint32_t in_lMaximum) {
+    wstring path = in_PathOrUrl;
+    ReplaceAll(path, u"file:///", u"", false);
+    std::replace(path.begin(), path.end(), u'|', u':');
+    std::string narrow;
+    if (!NarrowPath(path, narrow)) {
+        return 0;
+    }
+    plat::fs::Result<plat::fs::File> file =
+        plat::fs::File::Open(narrow, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        return 0;
+    }
+    plat::fs::Result<std::uint64_t> size = file->Size();
+    if (!size || *size == 0) {
+        return 0;
+    }
+    std::uint64_t lCount = *size;
+    if (in_lMaximum != 0 && in_lMaximum < lCount) {
+        lCount = in_lMaximum;
+    }
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(lCount, kMaxSize)), '\0');
+    std::size_t lDone = 0;
+    while (lDone < bytes.size()) {
+        plat::fs::Result<std::size_t> lRead =
+            file->Read(bytes.data() + lDone, bytes.size() - lDone);
+        if (!lRead || *lRead == 0) {
+            return 0;
+        }
+        lDone += *lRead;
+    }
+    WidenText(io_Text, bytes);
+    return static_cast<std::uint32_t>(bytes.size());
+}
+
+void GetShortPath(wstring& io_Short, const wstring& in_Path) {
+    std::string path;
+    if (NarrowPath(in_Path, path) && plat::fs::PathExists(path)) {
+        io_Short = in_Path;
+    } else {
+        io_Short.clear();
+    }
+}
+
+bool MakeTempName(wstring& io_Name) {
+    plat::fs::Result<std::string> name = plat::fs::MakeTempFile();
+    if (!name) {
+        return false;
+    }
+    io_Name = WidenText(*name);
+    return true;
+}
+
+wstring CurrentTimeText() {
+    // std::localtime shares one result buffer within the process.
+    static std::mutex s_Lock;
+    const std::time_t now = std::time(nullptr);
+    char text[16] = "00:00:00";
+    {
+        std::lock_guard<std::mutex> guard(s_Lock);
+        if (const std::tm* local = std::localtime(&now)) {
+            std::strftime(text, sizeof text, "%H:%M:%S", local);
+        }
+    }
+    return WidenText(std::string_view(text));
+}
+
+bool RenameFileTo(const wstring& in_Source, const wstring& in_Target) {
+    std::string source, target;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    plat::fs::NotifyFileReplaced(source);
+    return plat::fs::MovePath(source, target, false).IsOk();
+}
+
+bool RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_TargetBase) {
+    std::string sourceBase;
+    if (!NarrowPath(in_SourceBase, sourceBase)) {
+        return false;
+    }
+    plat::fs::NotifyFileReplaced(sourceBase);
+    std::vector<plat::fs::DirEntry> entries;
+    if (!SearchEntries(in_SourceBase + u".*", entries) || entries.empty()) {
+        return false;
+    }
+    wstring baseName;
+    SplitPath(in_SourceBase, baseName);
+    // Each match keeps what follows the base name ("" or ".ext"); "x.*" matches "x" too.
+    std::vector<wstring> endings;
+    for (const plat::fs::DirEntry& entry : entries) {
+        endings.push_back(
+            WidenText(entry.m_Name).substr(std::min(baseName.size(), entry.m_Name.size())));
+    }
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+        if (!RenameFileTo(in_SourceBase + endings[i], in_TargetBase + endings[i])) {
+            // Put back the files already renamed, so the table stays whole under one name.
+            while (i-- > 0) {
+                RenameFileTo(in_TargetBase + endings[i], in_SourceBase + endings[i]);
+            }
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,578 @@
+#include "foundation/files/KruFolderTree.h"
+
+#include <functional>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderSearch.h"
+#include "foundation/files/KruPathText.h"
+#include "foundation/files/KruSiblingPath.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/DirectorySearch.h"
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/ReplaceNotice.h"
+
+namespace {
+
+using plat::fs::DirEntry;
+using plat::fs::ErrorCode;
+
+constexpr std::size_t kCopyBlock = 4096;
+
+std::string WithBackslash(std::string in_Path) {
+    if (!in_Path.empty() && in_Path.back() != '\\') {
+        in_Path.push_back('\\');
+    }
+    return in_Path;
+}
+
+std::string WithoutBackslash(std::string in_Path) {
+    if (!in_Path.empty() && in_Path.back() == '\\') {
+        in_Path.pop_back();
+    }
+    return in_Path;
+}
+
+// Removes a file whatever its attributes (an emptied tree takes read-only files too).
+bool ForceRemoveFile(const std::string& in_Path, const DirEntry& in_Entry) {
+    if (in_Entry.m_Info.IsReadOnly() && !in_Entry.m_Info.IsLink()) {
+        plat::fs::SetAttributes(in_Path, plat::fs::kAttributeNormal);
+    }
+    return plat::fs::RemoveFile(in_Path).IsOk();
+}
+
+// Removes one entry of a folder being emptied. A symbolic link is removed as a link, never
+// followed, so nothing outside the tree is touched.
+bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
+    if (in_Entry.m_Info.IsLink()) {
+        return in_Entry.m_Info.IsFolder() ? plat::fs::RemoveFolder(in_Path).IsOk()
+                                          : plat::fs::RemoveFile(in_Path).IsOk();
+    }
+    if (in_Entry.m_Info.IsFolder()) {
+        return RemoveFolderTreeA(in_Path);
+    }
+    return ForceRemoveFile(in_Path, in_Entry);
+}
+
+// Creates a folder of the target; one that exists already is fine.
+bool EnsureFolder(const std::string& in_Path) {
+    const plat::fs::Status created = plat::fs::CreateFolder(in_Path);
+    if (created || created.Code() != ErrorCode::Exists) {
+        return created.IsOk();
+    }
+    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
+    return info && info->IsFolder();
+}
+
+// The progress of one copy feeding the caller's counter and callback.
+struct ProgressLink {
+    CopyProgressCallback m_pCallback;
+    std::int32_t m_lUserData;
+    std::int32_t* m_plCounter;
+};
+
+// Copies one file through a temporary sibling (the file layer renames it over the target
+// when complete), in blocks of 4096 bytes. The copy is a new file of the caller's: it takes
+// the source's time but not its read-only attribute.
+bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
+                 const ProgressLink& in_Progress, bool in_bSourceReadOnly) {
+    plat::fs::CopyOptions options;
+    options.m_BlockSize = kCopyBlock;
+    if (in_Progress.m_plCounter != nullptr) {
+        options.m_Progress = [&in_Progress,
+                              lReported = std::uint64_t{0}](std::uint64_t in_BytesCopied) mutable {
+            // The counter is signed 32-bit and wraps like the caller's own arithmetic.
+            std::int32_t& lCounter = *in_Progress.m_plCounter;
+            lCounter =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(lCounter) +
+                                          static_cast<std::uint32_t>(in_BytesCopied - lReported));
+            lReported = in_BytesCopied;
+            return in_Progress.m_pCallback == nullptr ||
+                   in_Progress.m_pCallback(lCounter, in_Progress.m_lUserData, 0, 0, 0);
+        };
+    }
+    if (!plat::fs::CopyFile(in_Source, in_Target, options)) {
+        return false;
+    }
+    return !in_bSourceReadOnly || ClearReadOnlyA(in_Target);
+}
+
+// Makes a target folder the result of in_Fill, which fills a fresh folder: the new content
+// is built in a temporary sibling and swapped in only when complete, so a failed or
+// cancelled copy leaves the target as it was, and no half-filled folder under its name.
+bool ReplaceFolderWith(const std::string& in_Target,
+                       const std::function<bool(const std::string&)>& in_Fill) {
+    const std::string target = WithoutBackslash(in_Target);
+    std::string stage;
+    if (!MakeSiblingPath(target, ".new", stage) || !plat::fs::CreateFolder(stage)) {
+        return false;
+    }
+    if (!in_Fill(stage)) {
+        RemoveFolderTreeA(stage);
+        return false;
+    }
+    std::string aside;
+    const bool bHadTarget = plat::fs::PathExists(target);
+    if (bHadTarget) {
+        plat::fs::NotifyFileReplaced(target);
+        if (!MakeSiblingPath(target, ".old", aside) || !plat::fs::MovePath(target, aside, false)) {
+            RemoveFolderTreeA(stage);
+            return false;
+        }
+    }
+    if (!plat::fs::MovePath(stage, target, false)) {
+        if (bHadTarget) {
+            plat::fs::MovePath(aside, target, false);
+        }
+        RemoveFolderTreeA(stage);
+        return false;
+    }
+    if (bHadTarget) {
+        RemoveFolderTreeA(aside);
+    }
+    return true;
+}
+
+// The entries of a folder filter "<*>A<*>B": each runs from just after a "<*>" to the next
+// "<*>" (searched from one past the previous one) or the end; an empty entry ends the walk.
+std::vector<std::string> FolderFilterEntries(const std::string& in_Filter) {
+    std::vector<std::string> entries;
+    std::size_t lPosition = 0;
+    while (lPosition < in_Filter.size()) {
+        const std::size_t lStart = lPosition + 3;
+        const std::size_t lNext = in_Filter.find("<*>", lPosition + 1);
+        if (lStart >= in_Filter.size() || (lNext != std::string::npos && lNext <= lStart)) {
+            break;
+        }
+        entries.push_back(in_Filter.substr(
+            lStart, lNext == std::string::npos ? std::string::npos : lNext - lStart));
+        if (lNext == std::string::npos) {
+            break;
+        }
+        lPosition = lNext;
+    }
+    return entries;
+}
+
+bool BeginsWithNoCase(const std::string& in_Name, const std::string& in_Prefix) {
+    return in_Name.size() >= in_Prefix.size() &&
+           plat::fs::EqualsNoCase(std::string_view(in_Name).substr(0, in_Prefix.size()), in_Prefix);
+}
+
+// Copies one folder of a tree copy into the target with its whole tree.
+bool CopySubfolder(const std::string& in_Source, const std::string& in_Target,
+                   std::uint8_t in_Flags, const ProgressLink& in_Progress) {
+    return EnsureFolder(in_Target) &&
+           CopyFolderTreeA(in_Source, in_Target, in_Flags, in_Progress.m_pCallback,
+                           in_Progress.m_lUserData, in_Progress.m_plCounter);
+}
+
+bool CopyTreeFile(const std::string& in_Source, const std::string& in_Target,
+                  const DirEntry& in_Entry, std::uint8_t in_Flags,
+                  const ProgressLink& in_Progress) {
+    const bool bClearReadOnly = in_Entry.m_Info.IsReadOnly() || in_Flags != 0;
+    return CopyOneFile(in_Source, in_Target, in_Progress, bClearReadOnly);
+}
+
+}  // namespace
+
+// ---- Folders ----
+
+bool CreateFolder(const wstring& in_Path) {
+    std::string path;
+    return NarrowPath(in_Path, path) && plat::fs::CreateFolder(path).IsOk();
+}
+
+bool CreateFolderPath(const wstring& in_Path) {
+    if (FolderExists(in_Path, false)) {
+        return true;
+    }
+    const std::size_t lColon = in_Path.find(u':');
+    if (lColon == wstring::npos) {
+        return CreateFolder(in_Path);
+    }
+    std::size_t lEnd = in_Path.find(u'\\', lColon + 2);
+    while (lEnd != wstring::npos) {
+        const wstring level = in_Path.substr(0, lEnd + 1);
+        if (!FolderExists(level, false) && !CreateFolder(level)) {
+            return false;
+        }
+        lEnd = in_Path.find(u'\\', lEnd + 1);
+    }
+    if (!FolderExists(in_Path, false) && !CreateFolder(in_Path)) {
+        return false;
+    }
+    return FolderExists(in_Path, false);
+}
+
+bool EmptyFolderTree(wstring& io_Folder) {
+    AppendBackslash(io_Folder);
+    std::string folder;
+    return NarrowPath(io_Folder, folder) && EmptyFolderTreeA(folder);
+}
+
+bool EmptyFolderTreeA(const std::string& in_Folder) {
+    const std::string folder = WithoutBackslash(in_Folder);
+    plat::fs::NotifyFileReplaced(folder);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(folder + "\\*.*", entries)) {
+        return false;
+    }
+    bool bAllGone = true;
+    for (const DirEntry& entry : entries) {
+        bAllGone = RemoveEntry(folder + "\\" + entry.m_Name, entry) && bAllGone;
+    }
+    return bAllGone;
+}
+
+bool RemoveFolderTree(wstring& io_Folder) {
+    AppendBackslash(io_Folder);
+    std::string folder;
+    return NarrowPath(io_Folder, folder) && RemoveFolderTreeA(folder);
+}
+
+bool RemoveFolderTreeA(const std::string& in_Folder) {
+    const std::string folder = WithoutBackslash(in_Folder);
+    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
+    if (info && info->IsLink()) {
+        return plat::fs::RemoveFolder(folder).IsOk();  // the link goes, its target stays
+    }
+    return EmptyFolderTreeA(folder) && plat::fs::RemoveFolder(folder).IsOk();
+}
+
+bool RemoveEmptyFolder(const wstring& in_Folder) {
+    std::string folder;
+    return NarrowPath(in_Folder, folder) && plat::fs::RemoveFolder(folder).IsOk();
+}
+
+bool DeleteFilesInFolder(const wstring& in_Folder) {
+    wstring folder = in_Folder;
+    AppendBackslash(folder);
+    std::string narrow;
+    return NarrowPath(folder, narrow) && DeleteFilesInFolderA(narrow);
+}
+
+bool DeleteFilesInFolderA(const std::string& in_Folder) {
+    plat::fs::NotifyFileReplaced(in_Folder);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(in_Folder + "*.*", entries)) {
+        return false;
+    }
+    bool bAllGone = true;
+    for (const DirEntry& entry : entries) {
+        if (!entry.m_Info.IsFolder()) {
+            bAllGone = ForceRemoveFile(in_Folder + entry.m_Name, entry) && bAllGone;
+        }
+    }
+    return bAllGone;
+}
+
+// ---- Files ----
+
+bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists) {
+    std::string source, target;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    if (!in_bFailIfExists && plat::fs::PathExists(target)) {
+        plat::fs::SetAttributes(target, plat::fs::kAttributeNormal);
+    }
+    plat::fs::NotifyFileReplaced(target);
+    plat::fs::CopyOptions options;
+    options.m_bFailIfExists = in_bFailIfExists;
+    return plat::fs::CopyFile(source, target, options).IsOk();
+}
+
+bool DeleteFileAt(const wstring& in_Path) {
+    std::string path;
+    if (!NarrowPath(in_Path, path)) {
+        return false;
+    }
+    plat::fs::NotifyFileReplaced(path);
+    return plat::fs::RemoveFile(path).IsOk();
+}
+
+bool CopyFileWithProgressA(const std::string& in_Source, const std::string& in_Target,
+                           CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
+                           std::int32_t* io_plCounter) {
+    if (in_Source.empty() || in_Target.empty()) {
+        return false;
+    }
+    const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
+    return CopyOneFile(in_Source, in_Target, progress, plat::fs::IsReadOnly(in_Source));
+}
+
+bool MovePath(const wstring& in_Source, const wstring& in_Target) {
+    std::string source, target;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    target = WithoutBackslash(target);
+    // A folder at the target is moved aside, and removed only once the move has succeeded.
+    std::string aside;
+    plat::fs::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
+    const bool bFolderTarget = targetInfo && targetInfo->IsFolder() && !targetInfo->IsLink();
+    if (bFolderTarget) {
+        plat::fs::NotifyFileReplaced(target);
+        if (!plat::fs::PathExists(source) || !MakeSiblingPath(target, ".old", aside) ||
+            !plat::fs::MovePath(target, aside, false)) {
+            return false;
+        }
+    } else if (targetInfo && targetInfo->IsLink() && targetInfo->IsFolder()) {
+        // A link at the target is replaced as an entry; what it points to stays.
+        if (!plat::fs::PathExists(source) || !plat::fs::RemoveFolder(target)) {
+            return false;
+        }
+    }
+    plat::fs::NotifyFileReplaced(source);
+    if (!plat::fs::MovePath(source, target, true)) {
+        if (bFolderTarget) {
+            plat::fs::MovePath(aside, target, false);
+        }
+        return false;
+    }
+    if (bFolderTarget) {
+        RemoveFolderTreeA(aside);
+    }
+    return true;
+}
+
+bool MoveFileReplacing(const wstring& in_Source, const wstring& in_Target) {
+    std::string source, target;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    if (FileExists(in_Target, false)) {
+        plat::fs::NotifyFileReplaced(target);
+    }
+    plat::fs::NotifyFileReplaced(source);
+    return plat::fs::MovePath(source, target, true).IsOk();
+}
+
+bool DeleteFilesByPattern(const wstring& in_Path) {
+    wstring name, folder;
+    SplitPath(in_Path, name, &folder);
+    return DeleteMatchingFilesA(name, folder);
+}
+
+bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder) {
+    wstring folder = in_Folder;
+    AppendBackslash(folder);
+    std::string base;
+    if (!NarrowPath(folder + in_Name, base)) {
+        return false;
+    }
+    plat::fs::NotifyFileReplaced(base);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(base + ".*", entries) || entries.empty()) {
+        return false;
+    }
+    std::string narrowFolder;
+    NarrowPath(folder, narrowFolder);
+    bool bAllGone = true;
+    for (const DirEntry& entry : entries) {
+        if (!entry.m_Info.IsFolder()) {
+            bAllGone = ForceRemoveFile(narrowFolder + entry.m_Name, entry) && bAllGone;
+        }
+    }
+    return bAllGone;
+}
+
+bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool in_bAsFolders) {
+    std::string folder, part;
+    if (!NarrowPath(in_Folder, folder) || !NarrowPath(in_Part, part)) {
+        return false;
+    }
+    folder = WithBackslash(folder);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(folder + "*" + part + "*", entries) || entries.empty()) {
+        return false;
+    }
+    bool bAllGone = true;
+    for (const DirEntry& entry : entries) {
+        const std::string path = folder + entry.m_Name;
+        if (in_bAsFolders && entry.m_Info.IsFolder()) {
+            bAllGone = RemoveFolderTreeA(path) && bAllGone;
+        } else if (!in_bAsFolders && !entry.m_Info.IsFolder()) {
+            plat::fs::NotifyFileReplaced(path);
+            bAllGone = plat::fs::RemoveFile(path).IsOk() && bAllGone;
+        }
+    }
+    return bAllGone;
+}
+
+// ---- Copies of several files ----
+
+bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists,
+                     bool in_bPassOverExisting) {
+    std::string source, target;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    source = WithBackslash(source);
+    target = WithBackslash(target);
+    // What is overwritten lies in the target folder.
+    plat::fs::NotifyFileReplaced(target);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(source + "*.*", entries)) {
+        return false;
+    }
+    plat::fs::CopyOptions options;
+    options.m_bFailIfExists = in_bFailIfExists;
+    for (const DirEntry& entry : entries) {
+        const plat::fs::Status copied =
+            plat::fs::CopyFile(source + entry.m_Name, target + entry.m_Name, options);
+        if (!copied && !(copied.Code() == ErrorCode::Exists && in_bPassOverExisting)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
+                           const wstring& in_Target, CopyProgressCallback in_pCallback,
+                           std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+    std::string source, target, base;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target) ||
+        !NarrowPath(in_BaseName, base)) {
+        return false;
+    }
+    source = WithBackslash(source);
+    target = WithBackslash(target);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(source + base + ".*", entries) || entries.empty()) {
+        return false;
+    }
+    const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
+    for (const DirEntry& entry : entries) {
+        if (!entry.m_Info.IsFolder() &&
+            !CopyTreeFile(source + entry.m_Name, target + entry.m_Name, entry, 0, progress)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uint8_t in_Flags,
+                    CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
+                    std::int32_t* io_plCounter) {
+    std::string source, target;
+    if (!FolderExists(in_Source, false) || !NarrowPath(in_Source, source) ||
+        !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    if (!HasFreeSpace(in_Target, FolderTreeSize(in_Source))) {
+        return false;
+    }
+    source = WithoutBackslash(source);
+    return ReplaceFolderWith(target, [&](const std::string& in_Stage) {
+        return CopyFolderTreeA(source, in_Stage, in_Flags, in_pCallback, in_lUserData,
+                               io_plCounter);
+    });
+}
+
+bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
+                     std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
+                     std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(in_Source + "\\*.*", entries)) {
+        return false;
+    }
+    const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
+    for (const DirEntry& entry : entries) {
+        const std::string source = in_Source + "\\" + entry.m_Name;
+        const std::string target = in_Target + "\\" + entry.m_Name;
+        const bool bCopied = entry.m_Info.IsFolder()
+                                 ? CopySubfolder(source, target, in_Flags, progress)
+                                 : CopyTreeFile(source, target, entry, in_Flags, progress);
+        if (!bCopied) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyFolderTreeMatching(const wstring& in_Source, const wstring& in_Target,
+                            const wstring& in_Prefix, std::uint8_t in_Flags,
+                            CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
+                            std::int32_t* io_plCounter) {
+    std::string source, target, prefix;
+    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target) ||
+        !NarrowPath(in_Prefix, prefix)) {
+        return false;
+    }
+    source = WithBackslash(source);
+    target = WithBackslash(target);
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(source + prefix + "*", entries)) {
+        return false;
+    }
+    const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
+    for (const DirEntry& entry : entries) {
+        if (entry.m_Info.IsFolder() &&
+            !CopySubfolder(source + entry.m_Name, target + entry.m_Name, in_Flags, progress)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyFolderTreeFiltered(const wstring& in_Source, const wstring& in_Target,
+                            const wstring* in_pFilePrefix, const wstring* in_pFolderFilter,
+                            std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
+                            std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+    std::string source, target, prefix, filter;
+    if (!FolderExists(in_Source, false) || !NarrowPath(in_Source, source) ||
+        !NarrowPath(in_Target, target)) {
+        return false;
+    }
+    if (in_pFilePrefix != nullptr && !NarrowPath(*in_pFilePrefix, prefix)) {
+        return false;
+    }
+    if (in_pFolderFilter != nullptr) {
+        filter = NarrowText(*in_pFolderFilter);
+    }
+    source = WithoutBackslash(source);
+    return ReplaceFolderWith(target, [&](const std::string& in_Stage) {
+        return CopyFolderTreeFilteredA(source, in_Stage, in_pFilePrefix ? &prefix : nullptr,
+                                       in_pFolderFilter ? &filter : nullptr, in_Flags, in_pCallback,
+                                       in_lUserData, io_plCounter);
+    });
+}
+
+bool CopyFolderTreeFilteredA(const std::string& in_Source, const std::string& in_Target,
+                             const std::string* in_pFilePrefix, const std::string* in_pFolderFilter,
+                             std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
+                             std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+    std::vector<DirEntry> entries;
+    if (!SearchFolderEntries(in_Source + "\\*.*", entries)) {
+        return false;
+    }
+    const std::vector<std::string> filter = in_pFolderFilter != nullptr
+                                                ? FolderFilterEntries(*in_pFolderFilter)
+                                                : std::vector<std::string>();
+    const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
+    for (const DirEntry& entry : entries) {
+        const std::string source = in_Source + "\\" + entry.m_Name;
+        const std::string target = in_Target + "\\" + entry.m_Name;
+        bool bCopied = true;
+        if (entry.m_Info.IsFolder()) {
+            const bool bFiltered =
+                std::any_of(filter.begin(), filter.end(), [&](const std::string& in_Entry) {
+                    return BeginsWithNoCase(entry.m_Name, in_Entry);
+                });
+            bCopied = bFiltered || CopySubfolder(source, target, in_Flags, progress);
+        } else {
+            // An empty prefix is no prefix: it would otherwise pass over every file.
+            const bool bFiltered = in_pFilePrefix != nullptr && !in_pFilePrefix->empty() &&
+                                   BeginsWithNoCase(entry.m_Name, *in_pFilePrefix);
+            bCopied = bFiltered || CopyTreeFile(source, target, entry, in_Flags, progress);
+        }
+        if (!bCopied) {
+            return false;
+        }
+    }
+    return true;
+}

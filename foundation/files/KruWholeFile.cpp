@@ -1,0 +1,155 @@
+#include "foundation/files/KruWholeFile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruSiblingPath.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileOperations.h"
+
+namespace {
+
+using plat::fs::File;
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kWriteChunk = 2048;
+
+plat::fs::Result<File> OpenForReading(const std::string& in_Path) {
+    return File::Open(in_Path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+}
+
+// The whole content of an open file; false on a read error.
+bool ReadAll(File& io_File, std::string& io_Bytes) {
+    std::string bytes;
+    std::vector<char> block(kReadBlock);
+    for (;;) {
+        plat::fs::Result<std::size_t> lRead = io_File.Read(block.data(), block.size());
+        if (!lRead) {
+            return false;
+        }
+        if (*lRead == 0) {
+            break;
+        }
+        bytes.append(block.data(), *lRead);
+    }
+    io_Bytes = std::move(bytes);
+    return true;
+}
+
+bool WriteChunks(File& io_File, const char* in_pBytes, std::uint32_t in_lLength) {
+    for (std::uint32_t lDone = 0; lDone < in_lLength;) {
+        const std::size_t lChunk = std::min<std::size_t>(kWriteChunk, in_lLength - lDone);
+        if (!io_File.Write(in_pBytes + lDone, lChunk)) {
+            return false;
+        }
+        lDone += static_cast<std::uint32_t>(lChunk);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadTextFile(const wstring& in_Path, wstring& io_Text) {
+    std::string path, bytes;
+    if (!NarrowPath(in_Path, path)) {
+        return false;
+    }
+    plat::fs::Result<File> file = OpenForReading(path);
+    if (!file || !ReadAll(*file, bytes)) {
+        return false;
+    }
+    WidenText(io_Text, bytes);
+    return true;
+}
+
+bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {
+    const std::string bytes = NarrowText(in_Text);
+    return WriteBytesToFile(in_Path, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+bool WriteBytesToFile(const wstring& in_Path, const void* in_pBytes, std::uint32_t in_lLength) {
+    std::string path, temp;
+    if (!NarrowPath(in_Path, path) || !MakeSiblingPath(path, ".tmp", temp)) {
+        return false;
+    }
+    plat::fs::Result<File> file =
+        File::Open(temp, plat::fs::Access::Write, plat::fs::Disposition::CreateNew);
+    if (!file) {
+        return false;
+    }
+    const bool bWritten =
+        WriteChunks(*file, static_cast<const char*>(in_pBytes), in_lLength) && file->Close();
+    // The old file is replaced only by a complete new one.
+    if (!bWritten || !plat::fs::MovePath(temp, path, true)) {
+        file->Close();
+        plat::fs::RemoveFile(temp);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<char[]> ReadWholeFileA(const std::string& in_Path, std::uint32_t* io_plSize) {
+    if (io_plSize != nullptr) {
+        *io_plSize = 0;
+    }
+    plat::fs::Result<File> file = OpenForReading(in_Path);
+    if (!file) {
+        return nullptr;
+    }
+    plat::fs::Result<std::uint64_t> size = file->Size();
+    if (!size || *size == 0 || *size >= 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    const std::size_t lSize = static_cast<std::size_t>(*size);
+    std::unique_ptr<char[]> buffer(new char[lSize + 1]);
+    for (std::size_t lDone = 0; lDone < lSize;) {
+        plat::fs::Result<std::size_t> lRead = file->Read(buffer.get() + lDone, lSize - lDone);
+        if (!lRead || *lRead == 0) {
+            return nullptr;
+        }
+        lDone += *lRead;
+    }
+    buffer[lSize] = '\0';
+    if (io_plSize != nullptr) {
+        *io_plSize = static_cast<std::uint32_t>(lSize);
+    }
+    return buffer;
+}
+
+bool ReadFileTextA(const std::string& in_Path, char* io_pBuffer, int in_lLength) {
+    if (in_lLength <= 0 || io_pBuffer == nullptr) {
+        return false;
+    }
+    plat::fs::Result<File> file = OpenForReading(in_Path);
+    std::string bytes;
+    if (!file || !ReadAll(*file, bytes)) {
+        return false;
+    }
+    // Text mode: a carriage return followed by a line feed reads as the line feed.
+    std::size_t lOut = 0;
+    for (std::size_t i = 0; i < bytes.size() && lOut + 1 < static_cast<std::size_t>(in_lLength);
+         ++i) {
+        if (bytes[i] == '\0') {
+            break;
+        }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            continue;
+        }
+        io_pBuffer[lOut++] = bytes[i];
+    }
+    io_pBuffer[lOut] = '\0';
+    return true;
+}
+
+void ReadFolderTextFiles(const wstring& in_Suffix, const wstring& in_Folder, wstring& io_Text) {
+    std::vector<wstring> names;
+    ListFolderEntries(names, in_Folder, in_Suffix, true);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        wstring text;
+        if (ReadTextFile(in_Folder + *name, text)) {
+            io_Text += text;
+        }
+    }
+}

@@ -1,0 +1,255 @@
+#include "platform/xbase/IndexedTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/xbase/Context.h"
+
+namespace plat::xbase {
+
+// A tag as a record order of the data file: each step starts from the record's own key.
+class IndexedTable::TagOrder : public RecordOrder {
+public:
+    TagOrder(IndexedTable& io_Owner, std::size_t in_lTag)
+        : m_Owner(io_Owner), m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
+
+    CdxCursor& Cursor() { return m_Cursor; }
+
+    std::int32_t First() override {
+        return Guard([&] { return m_Cursor.Top(); });
+    }
+    std::int32_t Last() override {
+        return Guard([&] { return m_Cursor.Bottom(); });
+    }
+    std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
+        return Guard([&] {
+            m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+            return m_Cursor.Skip(1);
+        });
+    }
+    std::int32_t Previous(std::int32_t in_lRecNo,
+                          std::span<const std::uint8_t> in_Record) override {
+        return Guard([&] {
+            m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+            return m_Cursor.Skip(-1);
+        });
+    }
+
+private:
+    template <typename Step>
+    std::int32_t Guard(Step in_Step) {
+        try {
+            return static_cast<std::int32_t>(in_Step());
+        } catch (const std::exception& error) {
+            m_Owner.Fail(error);
+            return -1;
+        }
+    }
+
+    IndexedTable& m_Owner;
+    CdxCursor m_Cursor;
+};
+
+namespace {
+
+std::string IndexPath(const DataFile& in_Table) {
+    std::filesystem::path path = in_Table.BasePath();
+    path += ".cdx";
+    return path.string();
+}
+
+}  // namespace
+
+IndexedTable::IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex)
+    : m_Table(io_Table), m_pIndex(std::move(in_pIndex)) {}
+
+std::shared_ptr<IndexedTable> IndexedTable::Attach(DataFile& io_Table,
+                                                   std::unique_ptr<CdxIndex> in_pIndex) {
+    std::shared_ptr<IndexedTable> attached(new IndexedTable(io_Table, std::move(in_pIndex)));
+    io_Table.AttachIndex(attached);
+    io_Table.SelectOrder(nullptr);
+    return attached;
+}
+
+bool IndexedTable::Fail(const std::exception& in_Error) {
+    return m_Table.GetContext().Fail(in_Error.what());
+}
+
+std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
+                                                   const std::vector<CdxTagDefinition>& in_Tags,
+                                                   CdxCollation in_Collation) {
+    try {
+        std::shared_ptr<IndexedTable> attached =
+            Attach(io_Table,
+                   CdxIndex::Create(IndexPath(io_Table), io_Table.Layout(), in_Tags, in_Collation));
+        if (!attached->OnRebuild(io_Table)) {
+            io_Table.AttachIndex(nullptr);
+            return nullptr;
+        }
+        return attached;
+    } catch (const std::exception& error) {
+        io_Table.GetContext().Fail(error.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
+    std::string path = IndexPath(io_Table);
+    std::error_code error;
+    if (!io_Table.GetContext().GetSettings().m_bAutoOpenIndex ||
+        !std::filesystem::exists(path, error)) {
+        return nullptr;
+    }
+    try {
+        return Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
+    } catch (const std::exception& failure) {
+        io_Table.GetContext().Fail(failure.what());
+        return nullptr;
+    }
+}
+
+std::vector<IndexTagInfo> IndexedTable::Tags() const {
+    std::vector<IndexTagInfo> tags;
+    for (std::size_t i = 0; i < m_pIndex->TagCount(); ++i) {
+        const CdxTagDefinition& tag = m_pIndex->Tag(i);
+        tags.push_back({tag.m_Name, tag.m_Expression, tag.m_Filter,
+                        tag.m_bUnique ? IndexTagInfo::kUniqueCode : std::int16_t{0}});
+    }
+    return tags;
+}
+
+void IndexedTable::Select(std::string_view in_Tag) {
+    std::optional<std::size_t> tag = in_Tag.empty() ? std::nullopt : m_pIndex->FindTag(in_Tag);
+    m_pOrder = tag ? std::make_unique<TagOrder>(*this, *tag) : nullptr;
+    m_Table.SelectOrder(m_pOrder.get());
+}
+
+std::optional<std::size_t> IndexedTable::SelectedTag() const {
+    return m_pOrder ? std::optional<std::size_t>(m_pOrder->Cursor().TagNumber()) : std::nullopt;
+}
+
+void IndexedTable::PlaceCursorOnCurrent() {
+    if (m_Table.RecordNumber() > 0) {
+        m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(m_Table.RecordNumber()),
+                                   m_Table.RecordBytes());
+    } else {
+        m_pOrder->Cursor().Bottom();
+        m_pOrder->Cursor().Skip(1);
+    }
+}
+
+IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
+    if (!m_pOrder) {
+        m_Table.GetContext().Fail("index " + m_pIndex->Path() + ": no tag selected for a seek");
+        return IndexSeek::kFailed;
+    }
+    try {
+        if (m_Table.Flush() != Result::kOk) {  // a changed record reaches the index first
+            return IndexSeek::kFailed;
+        }
+        CdxCursor& cursor = m_pOrder->Cursor();
+        PlaceCursorOnCurrent();
+        CdxSeekResult found = cursor.Seek(in_Key, in_bFromStart);
+        if (found == CdxSeekResult::kEnd) {
+            m_Table.SelectOrder(nullptr);
+            m_Table.Bottom();
+            m_Table.Skip(1);  // past the end: no record current, end-of-file set
+            m_Table.SelectOrder(m_pOrder.get());
+            return IndexSeek::kEnd;
+        }
+        if (m_Table.Go(static_cast<std::int32_t>(cursor.Record())) != Result::kOk) {
+            return IndexSeek::kFailed;
+        }
+        return found == CdxSeekResult::kExact ? IndexSeek::kExact : IndexSeek::kAfter;
+    } catch (const std::exception& error) {
+        Fail(error);
+        return IndexSeek::kFailed;
+    }
+}
+
+double IndexedTable::Position() {
+    try {
+        if (!m_pOrder) {
+            std::int32_t lCount = m_Table.RecordCount();
+            std::int32_t lAt = m_Table.RecordNumber();
+            if (lCount <= 1 || lAt < 1) {
+                return lAt < 1 && m_Table.IsEof() ? 1.0 : 0.0;
+            }
+            return static_cast<double>(lAt - 1) / (lCount - 1);
+        }
+        PlaceCursorOnCurrent();
+        return m_pOrder->Cursor().Position();
+    } catch (const std::exception& error) {
+        Fail(error);
+        return -1.0;
+    }
+}
+
+Result IndexedTable::SetPosition(double in_Fraction) {
+    try {
+        std::int32_t lRecNo = 0;
+        if (!m_pOrder) {
+            std::int32_t lCount = m_Table.RecordCount();
+            double fraction = std::clamp(in_Fraction, 0.0, 1.0);
+            lRecNo = lCount < 1
+                         ? 0
+                         : 1 + static_cast<std::int32_t>(std::llround(fraction * (lCount - 1)));
+        } else {
+            lRecNo = static_cast<std::int32_t>(m_pOrder->Cursor().SetPosition(in_Fraction));
+        }
+        return lRecNo == 0 ? m_Table.Top() : m_Table.Go(lRecNo);
+    } catch (const std::exception& error) {
+        Fail(error);
+        return Result::kFailed;
+    }
+}
+
+bool IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
+    try {
+        m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(error);
+    }
+}
+
+bool IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
+                           std::span<const std::uint8_t> in_NewRecord) {
+    try {
+        m_pIndex->OnWrite(static_cast<std::uint32_t>(in_lRecNo), in_OldRecord, in_NewRecord);
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(error);
+    }
+}
+
+bool IndexedTable::ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records) {
+    io_Table.SelectOrder(nullptr);
+    std::int32_t lCount = io_Table.RecordCount();
+    bool bRead = lCount >= 0;
+    for (std::int32_t lRecNo = 1; bRead && lRecNo <= lCount; ++lRecNo) {
+        bRead = io_Table.Go(lRecNo) == Result::kOk;
+        io_Records.emplace_back(io_Table.RecordBytes().begin(), io_Table.RecordBytes().end());
+    }
+    if (bRead && lCount > 0) {
+        io_Table.Skip(1);  // leave the table on no record, as after a pack
+    }
+    io_Table.SelectOrder(m_pOrder.get());
+    return bRead;
+}
+
+bool IndexedTable::OnRebuild(DataFile& io_Table) {
+    std::vector<std::vector<std::uint8_t>> records;
+    if (!ReadAll(io_Table, records)) {
+        return false;
+    }
+    try {
+        m_pIndex->Rebuild(RecordsInMemory(records));
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(error);
+    }
+}
+
+}  // namespace plat::xbase

@@ -1,0 +1,85 @@
+// The production index of a table (base + ".cdx") attached to its data file: every record
+// change the data file commits (append, write-back, deletion mark) updates every tag before
+// the call returns, a pack rebuilds the index, and navigation goes through a selected tag or
+// record-number order.
+//
+// Errors are results like the data file's: false, null or kFailed with a text naming the
+// index in the data file's context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/CdxCursor.h"
+#include "platform/xbase/CdxIndex.h"
+#include "platform/xbase/DataFile.h"
+#include "platform/xbase/IndexHooks.h"
+
+namespace plat::xbase {
+
+// One tag as the engine lists it.
+struct IndexTagInfo {
+    static constexpr std::int16_t kUniqueCode = 25;  // unique: duplicate keys left out
+
+    std::string m_Name;
+    std::string m_Expression;
+    std::string m_Filter;  // empty for none
+    std::int16_t m_sUnique = 0;
+};
+
+// What a seek through the selected tag found.
+enum class IndexSeek { kExact, kAfter, kEnd, kFailed };
+
+class IndexedTable : public IndexHooks {
+public:
+    // Creates base + ".cdx" (replacing it) with the tags, indexes the table's records and
+    // attaches the index to the table. Null on failure.
+    static std::shared_ptr<IndexedTable> Create(DataFile& io_Table,
+                                                const std::vector<CdxTagDefinition>& in_Tags,
+                                                CdxCollation in_Collation);
+    // Opens and attaches base + ".cdx" when the context opens production indexes
+    // automatically (its setting) and the file exists; null otherwise or on failure (then
+    // with a text in the context).
+    static std::shared_ptr<IndexedTable> OpenProduction(DataFile& io_Table);
+
+    CdxIndex& Index() { return *m_pIndex; }
+    std::vector<IndexTagInfo> Tags() const;
+
+    // Selects the tag of that name for Top, Bottom, Skip and seeks; an empty or unknown
+    // name selects record-number order.
+    void Select(std::string_view in_Tag);
+    std::optional<std::size_t> SelectedTag() const;
+
+    // Seeks in the selected tag (kFailed in record order) and stands the table on the
+    // record found: from the start, or the next match after the current record.
+    IndexSeek Seek(std::string_view in_Key, bool in_bFromStart);
+    // The current record's place in the selected order, 0.0 to 1.0; -1.0 on failure.
+    double Position();
+    Result SetPosition(double in_Fraction);
+
+    bool OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override;
+    bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
+                 std::span<const std::uint8_t> in_NewRecord) override;
+    bool OnRebuild(DataFile& io_Table) override;
+
+private:
+    class TagOrder;
+
+    IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex);
+    static std::shared_ptr<IndexedTable> Attach(DataFile& io_Table,
+                                                std::unique_ptr<CdxIndex> in_pIndex);
+    bool Fail(const std::exception& in_Error);
+    // Reads every record of the table in record order, leaving it on no record.
+    bool ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records);
+    void PlaceCursorOnCurrent();
+
+    DataFile& m_Table;
+    std::unique_ptr<CdxIndex> m_pIndex;
+    std::unique_ptr<TagOrder> m_pOrder;
+};
+
+}  // namespace plat::xbase

@@ -1,0 +1,132 @@
+#include "platform/xbase/IndexedTable.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/XbaseTestSupport.h"
+
+namespace plat::xbase {
+namespace {
+
+using testing::XbaseTest;
+
+class IndexedTableTest : public XbaseTest {
+protected:
+    std::shared_ptr<IndexedTable> IndexSample(DataFile& io_Table) {
+        auto pIndex = IndexedTable::Create(io_Table,
+                                           {{"NAME", "UPPER(NAME)", "", false, false},
+                                            {"CODE", "CODE", ".NOT. DELETED()", true, false}},
+                                           CdxCollation::kMachine);
+        EXPECT_NE(pIndex, nullptr) << m_Context.LastError();
+        return pIndex;
+    }
+
+    // Names in the selected order, walked with the table's own Top and Skip.
+    std::vector<std::string> Walk(DataFile& io_Table) {
+        std::vector<std::string> names;
+        for (Result r = io_Table.Top(); r == Result::kOk; r = io_Table.Skip(1)) {
+            names.push_back(NameOf(io_Table));
+        }
+        return names;
+    }
+};
+
+TEST_F(IndexedTableTest, EveryChangeOfARecordUpdatesEveryTag) {
+    auto pTable = CreateSample();
+    AppendRecord(*pTable, "delta", "0004");
+    auto pIndex = IndexSample(*pTable);  // indexes the record already there
+    AppendRecord(*pTable, "Alpha", "0001");
+    AppendRecord(*pTable, "charlie", "0003");
+    AppendRecord(*pTable, "bravo", "0001");  // same code: left out of the unique tag
+    pIndex->Select("name");
+    EXPECT_EQ(Walk(*pTable),
+              (std::vector<std::string>{"Alpha     ", "bravo     ", "charlie   ", "delta     "}));
+    pIndex->Select("CODE");
+    EXPECT_EQ(Walk(*pTable).size(), 3u);
+
+    // A write-back of a changed record, and a deletion mark.
+    ASSERT_EQ(pTable->Go(3), Result::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "aaron"), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), Result::kOk);  // leaving the record writes it back
+    ASSERT_EQ(pTable->Delete(), Result::kOk);
+    ASSERT_EQ(pTable->Flush(), Result::kOk);
+    EXPECT_EQ(Walk(*pTable), (std::vector<std::string>{"Alpha     ", "aaron     "}));
+    pIndex->Select("NAME");
+    EXPECT_EQ(Walk(*pTable),
+              (std::vector<std::string>{"aaron     ", "Alpha     ", "bravo     ", "delta     "}));
+    pIndex->Select("");
+    EXPECT_EQ(Walk(*pTable).front(), "delta     ");  // record order
+}
+
+TEST_F(IndexedTableTest, SeeksAndPositionsGoThroughTheSelectedTag) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    for (const char* name : {"MARY", "JOHN", "MARK", "JOHN", "ZOE"}) {
+        AppendRecord(*pTable, name, name);
+    }
+    pIndex->Select("NAME");
+    EXPECT_EQ(pIndex->Seek("JOHN", true), IndexSeek::kExact);
+    EXPECT_EQ(pTable->RecordNumber(), 2);
+    EXPECT_EQ(pIndex->Seek("JOHN", false), IndexSeek::kExact);
+    EXPECT_EQ(pTable->RecordNumber(), 4);
+    EXPECT_EQ(pIndex->Seek("JOHN", false), IndexSeek::kAfter);
+    EXPECT_EQ(pTable->RecordNumber(), 3);  // MARK
+    EXPECT_EQ(pIndex->Seek("MAR", true), IndexSeek::kExact);
+    EXPECT_EQ(pTable->RecordNumber(), 3);
+    EXPECT_EQ(pIndex->Seek("ZZ", true), IndexSeek::kEnd);
+    EXPECT_TRUE(pTable->IsEof());
+    EXPECT_EQ(pTable->RecordNumber(), -1);
+    EXPECT_EQ(pIndex->SetPosition(0.5), Result::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 3);
+    EXPECT_DOUBLE_EQ(pIndex->Position(), 0.5);
+    EXPECT_EQ(pTable->Skip(1), Result::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 1);  // MARY
+    pIndex->Select("");
+    EXPECT_EQ(pIndex->Seek("JOHN", true), IndexSeek::kFailed);
+}
+
+TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {
+    {
+        auto pTable = CreateSample();
+        auto pIndex = IndexSample(*pTable);
+        for (const char* name : {"c", "a", "b", "d"}) {
+            AppendRecord(*pTable, name, name);
+        }
+        ASSERT_EQ(pTable->Go(2), Result::kOk);
+        ASSERT_EQ(pTable->Delete(), Result::kOk);
+        ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+        EXPECT_EQ(pTable->RecordNumber(), -1);
+        std::vector<CdxEntry> entries = pIndex->Index().Entries(0);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].m_lRecord, 2u);  // b, renumbered from 3
+        ASSERT_EQ(pTable->Close(), Result::kOk);
+    }
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr);
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    std::vector<IndexTagInfo> tags = pIndex->Tags();
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[1].m_Name, "CODE");
+    EXPECT_EQ(tags[1].m_Expression, "CODE");
+    EXPECT_EQ(tags[1].m_Filter, ".NOT. DELETED()");
+    EXPECT_EQ(tags[1].m_sUnique, IndexTagInfo::kUniqueCode);
+    EXPECT_EQ(tags[0].m_sUnique, 0);
+    AppendRecord(*pTable, "e", "e");
+    EXPECT_EQ(pIndex->Index().Entries(0).size(), 4u);
+
+    m_Context.GetSettings().m_bAutoOpenIndex = false;
+    auto pOther = DataFile::Open(m_Context, Base());
+    EXPECT_EQ(IndexedTable::OpenProduction(*pOther), nullptr);
+}
+
+TEST_F(IndexedTableTest, ACorruptIndexIsAFailureInTheContext) {
+    auto pTable = CreateSample();
+    IndexSample(*pTable);
+    pTable->AttachIndex(nullptr);
+    quillora::testing::WriteFileBytes(TempPath("table.cdx"), std::string(1500, 'x'));
+    EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
+    EXPECT_NE(m_Context.LastError().find("table.cdx"), std::string::npos) << m_Context.LastError();
+}
+
+}  // namespace
+}  // namespace plat::xbase
