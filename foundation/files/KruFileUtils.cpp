@@ -16,6 +16,7 @@
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/TreeCopy.h"
 #include "platform/fs/Volumes.h"
 
 namespace {
@@ -263,17 +264,8 @@ std::uint32_t FolderTreeSize(const wstring& in_Folder) {
 }
 
 std::uint32_t FolderTreeSizeA(const std::string& in_Folder) {
-    std::vector<plat::fs::DirEntry> entries;
-    if (!SearchFolderEntries(in_Folder + "\\*.*", entries)) {
-        return 0;
-    }
-    std::uint32_t lTotal = 0;
-    for (const plat::fs::DirEntry& entry : entries) {
-        const std::string path = in_Folder + "\\" + entry.m_Name;
-        lTotal =
-            AddSize(lTotal, entry.m_Info.IsFolder() ? FolderTreeSizeA(path) : entry.m_Info.m_Size);
-    }
-    return lTotal;
+    plat::fs::Result<std::uint64_t> lSize = plat::fs::MeasureTree(in_Folder);
+    return lSize ? AddSize(0, *lSize) : 0;
 }
 
 std::uint32_t FolderTreeSizeMatching(const wstring& in_Prefix, const wstring& in_Folder) {

@@ -13,6 +13,7 @@
 #include "platform/fs/DirectorySearch.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/TreeCopy.h"
 
 namespace {
 
@@ -73,6 +74,27 @@ struct ProgressLink {
     std::int32_t* m_plCounter;
 };
 
+// The file layer's progress of one file after another (the bytes of the current file) turned
+// into the caller's running counter and callback. Each file's progress starts at 0.
+plat::fs::CopyProgress CounterFeed(const ProgressLink& in_Progress) {
+    if (in_Progress.m_plCounter == nullptr) {
+        return {};
+    }
+    return [in_Progress, lReported = std::uint64_t{0}](std::uint64_t in_BytesCopied) mutable {
+        if (in_BytesCopied < lReported) {
+            lReported = 0;  // the next file
+        }
+        // The counter is signed 32-bit and wraps like the caller's own arithmetic.
+        std::int32_t& lCounter = *in_Progress.m_plCounter;
+        lCounter =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(lCounter) +
+                                      static_cast<std::uint32_t>(in_BytesCopied - lReported));
+        lReported = in_BytesCopied;
+        return in_Progress.m_pCallback == nullptr ||
+               in_Progress.m_pCallback(lCounter, in_Progress.m_lUserData, 0, 0, 0);
+    };
+}
+
 // Copies one file through a temporary sibling (the file layer renames it over the target
 // when complete), in blocks of 4096 bytes. The copy is a new file of the caller's: it takes
 // the source's time but not its read-only attribute.
@@ -80,19 +102,7 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
                  const ProgressLink& in_Progress, bool in_bSourceReadOnly) {
     plat::fs::CopyOptions options;
     options.m_BlockSize = kCopyBlock;
-    if (in_Progress.m_plCounter != nullptr) {
-        options.m_Progress = [&in_Progress,
-                              lReported = std::uint64_t{0}](std::uint64_t in_BytesCopied) mutable {
-            // The counter is signed 32-bit and wraps like the caller's own arithmetic.
-            std::int32_t& lCounter = *in_Progress.m_plCounter;
-            lCounter =
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(lCounter) +
-                                          static_cast<std::uint32_t>(in_BytesCopied - lReported));
-            lReported = in_BytesCopied;
-            return in_Progress.m_pCallback == nullptr ||
-                   in_Progress.m_pCallback(lCounter, in_Progress.m_lUserData, 0, 0, 0);
-        };
-    }
+    options.m_Progress = CounterFeed(in_Progress);
     if (!plat::fs::CopyFile(in_Source, in_Target, options)) {
         return false;
     }
@@ -476,22 +486,14 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
 bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
                      std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
                      std::int32_t in_lUserData, std::int32_t* io_plCounter) {
-    std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(in_Source + "\\*.*", entries)) {
-        return false;
-    }
+    // The copies are new writable files, so in_Flags (clear read-only on the copies) holds
+    // for every copy already.
+    (void)in_Flags;
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
-    for (const DirEntry& entry : entries) {
-        const std::string source = in_Source + "\\" + entry.m_Name;
-        const std::string target = in_Target + "\\" + entry.m_Name;
-        const bool bCopied = entry.m_Info.IsFolder()
-                                 ? CopySubfolder(source, target, in_Flags, progress)
-                                 : CopyTreeFile(source, target, entry, in_Flags, progress);
-        if (!bCopied) {
-            return false;
-        }
-    }
-    return true;
+    plat::fs::TreeCopyOptions options;
+    options.m_BlockSize = kCopyBlock;
+    options.m_Progress = CounterFeed(progress);
+    return plat::fs::CopyTreeInto(in_Source, in_Target, options).IsOk();
 }
 
 bool CopyFolderTreeMatching(const wstring& in_Source, const wstring& in_Target,
