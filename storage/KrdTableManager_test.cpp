@@ -122,11 +122,21 @@ TEST_F(KrdTableManagerTest, FileLayerAnnouncementsReachTheManagers) {
     auto pTable = CreateSample("Kept", 1);
     ASSERT_EQ(0, pTable->Close());
     ASSERT_EQ(1u, ThreadManager().GetKeptCount());
-    // Removing a file of the folder through the file layer announces it.
-    auto other = plat::fs::ToWindowsPath(TempPath("Kept.fpt").string());
-    ASSERT_TRUE(plat::fs::RemoveFile(*other));
-    EXPECT_EQ(1u, ThreadManager().GetKeptCount());  // "Kept.fpt" is longer than "kept"
-    plat::fs::NotifyFileReplaced(NarrowText(Base("Kept")));
+    // An announcement of a file the table does not use leaves it kept.
+    plat::fs::NotifyFileReplaced(NarrowText(Base("Keptother")));
+    EXPECT_EQ(1u, ThreadManager().GetKeptCount());
+    // Removing a file of the table through the file layer announces it, and the layer's
+    // announcement of a table file reaches the table kept under its base path.
+    auto memo = plat::fs::ToWindowsPath(TempPath("Kept.FPT").string());
+    ASSERT_TRUE(plat::fs::RemoveFile(*memo));
+    EXPECT_EQ(0u, ThreadManager().GetKeptCount());
+
+    // The table layer's own announcement matches the path as given.
+    ASSERT_EQ(0, pTable->Open(Base("Kept2"), 1, 0, 0, 1));
+    ASSERT_EQ(0, pTable->Close());
+    NotifyFileReplaced(Base("Kept2") + u".dbf");
+    EXPECT_EQ(1u, ThreadManager().GetKeptCount());
+    plat::fs::NotifyFileReplaced(NarrowText(Base("Kept2")));
     EXPECT_EQ(0u, ThreadManager().GetKeptCount());
 }
 

@@ -29,13 +29,34 @@ ManagerList& TheManagerList() {
     return *list;
 }
 
+// The base path of a table file (".dbf", ".cdx" or ".fpt" in any letter case), or empty.
+wstring TableBaseOfFile(const wstring& in_Path) {
+    static constexpr wstring_view kTableExtensions[] = {u".dbf", u".cdx", u".fpt"};
+    wstring lower = ToLowerText(in_Path);
+    for (wstring_view extension : kTableExtensions) {
+        if (lower.size() > extension.size() && lower.ends_with(extension)) {
+            return in_Path.substr(0, in_Path.size() - extension.size());
+        }
+    }
+    return wstring();
+}
+
 // The file layer announces its own replacements; once any manager exists, they reach it.
+// The layer names the very file it replaces, while managers keep tables under their base
+// paths (and an announced "base.dbf" does not begin a kept "base"), so a table file's
+// announcement is also made for its base path: no kept table goes on using a file that the
+// file layer replaced or deleted.
 void ListenToFileLayer() {
     static std::once_flag once;
     std::call_once(once, [] {
         plat::fs::AddReplaceListener([](const plat::fs::ReplaceNotice& in_Notice) {
             try {
-                NotifyFileReplaced(WidenText(in_Notice.m_Path));
+                wstring path = WidenText(in_Notice.m_Path);
+                NotifyFileReplaced(path);
+                wstring base = TableBaseOfFile(path);
+                if (!base.empty()) {
+                    NotifyFileReplaced(base);
+                }
             } catch (...) {
                 // A listener must not throw; closing cached files has nothing to report.
             }

@@ -8,7 +8,10 @@
 // Before a file of the library is overwritten, moved, copied over or deleted, its path is
 // announced: NotifyFileReplaced makes every registered manager, of every thread, close the
 // files it keeps on or below that path. The file and folder operations of platform/fs announce
-// through their own hook, which reaches NotifyFileReplaced once any manager is registered.
+// through their own hook, which reaches NotifyFileReplaced once any manager is registered; a
+// table file announced there (base + ".dbf", ".cdx" or ".fpt") is announced under its base
+// path as well. NotifyFileReplaced itself matches paths as given: announcing base + ".dbf"
+// does not close a table kept under base, so the system's own callers announce base paths.
 //
 // The process-wide list is guarded by a mutex: registration, unregistration and announcements
 // may come from any thread, and a manager is unregistered before it is deleted, so an
