@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "foundation/KruText.h"
 #include "foundation/files/KruFolderSearch.h"
@@ -14,10 +15,12 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/KnownFolders.h"
+#include "platform/fs/MappedFile.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "platform/fs/TreeCopy.h"
 #include "platform/fs/Volumes.h"
+#include "platform/ui/FolderBrowser.h"
 
 namespace {
 
@@ -377,31 +380,17 @@ std::uint32_t MapFileView(const wstring& in_PathOrUrl, wstring& io_Text,
     if (!NarrowPath(path, narrow)) {
         return 0;
     }
-    plat::fs::Result<plat::fs::File> file =
-        plat::fs::File::Open(narrow, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
-    if (!file) {
+    plat::fs::Result<plat::fs::MappedFile> mapping = plat::fs::MappedFile::Open(narrow);
+    if (!mapping || mapping->Size() == 0) {
         return 0;
     }
-    plat::fs::Result<std::uint64_t> size = file->Size();
-    if (!size || *size == 0) {
-        return 0;
-    }
-    std::uint64_t lCount = *size;
+    std::size_t lCount = mapping->Size();
     if (in_lMaximum != 0 && in_lMaximum < lCount) {
         lCount = in_lMaximum;
     }
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(lCount, kMaxSize)), '\0');
-    std::size_t lDone = 0;
-    while (lDone < bytes.size()) {
-        plat::fs::Result<std::size_t> lRead =
-            file->Read(bytes.data() + lDone, bytes.size() - lDone);
-        if (!lRead || *lRead == 0) {
-            return 0;
-        }
-        lDone += *lRead;
-    }
-    WidenText(io_Text, bytes);
-    return static_cast<std::uint32_t>(bytes.size());
+    lCount = std::min<std::size_t>(lCount, kMaxSize);
+    WidenText(io_Text, mapping->View().substr(0, lCount));
+    return static_cast<std::uint32_t>(lCount);
 }
 
 void GetShortPath(wstring& io_Short, const wstring& in_Path) {
@@ -411,6 +400,21 @@ void GetShortPath(wstring& io_Short, const wstring& in_Path) {
     } else {
         io_Short.clear();
     }
+}
+
+bool BrowseForFolder(const wstring& in_Title, wstring& io_Folder) {
+    const std::optional<std::filesystem::path> chosen =
+        plat::ui::ActiveFolderBrowser()->ChooseFolder(NarrowText(in_Title));
+    if (!chosen) {
+        return false;
+    }
+    // A folder whose path the system cannot hold counts as no choice.
+    plat::fs::Result<std::string> folder = plat::fs::ToWindowsPath(chosen->string());
+    if (!folder) {
+        return false;
+    }
+    io_Folder = WidenText(*folder);
+    return true;
 }
 
 bool MakeTempName(wstring& io_Name) {

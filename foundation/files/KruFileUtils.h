@@ -108,6 +108,9 @@ std::uint32_t MapFileView(const wstring& in_PathOrUrl, wstring& io_Text, std::ui
 // The short form of an existing path. Our volumes keep no separate short names, so it is
 // the path as given; empty when the path does not exist.
 void GetShortPath(wstring& io_Short, const wstring& in_Path);
+// Shows the folder browser with the title as its prompt; true with the Windows-form path of
+// the folder the user picked, false when the user cancelled.
+bool BrowseForFolder(const wstring& in_Title, wstring& io_Folder);
 // A unique temporary file name in the temporary folder; the file is created empty so that
 // no one else takes the name. False when none can be had.
 bool MakeTempName(wstring& io_Name);

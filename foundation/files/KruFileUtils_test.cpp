@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "foundation/files/FilesTestSupport.h"
+#include "platform/fs/File.h"
+#include "platform/ui/ScriptedFolderBrowser.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,16 @@ TEST_F(FileUtilsTest, ReadOnlyAttribute) {
     EXPECT_TRUE(IsReadOnly(WinPath(TempPath("missing"))));  // unreadable attributes
     EXPECT_FALSE(ClearReadOnlyA(NarrowWinPath(TempPath("missing"))));
     EXPECT_FALSE(IsFileInUse(WinPath(file)));
+    {
+        auto held =
+            plat::fs::File::Open(NarrowWinPath(file), plat::fs::Access::Read,
+                                 plat::fs::Disposition::OpenExisting, plat::fs::Share::Exclusive);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(IsFileInUse(WinPath(file)));
+        EXPECT_TRUE(IsFileInUseA(NarrowWinPath(file)));
+    }
+    EXPECT_FALSE(IsFileInUse(WinPath(file)));
+    EXPECT_FALSE(IsFileInUse(WinPath(TempPath("missing"))));
 }
 
 TEST_F(FileUtilsTest, SizesOfFilesAndTrees) {
@@ -264,6 +276,19 @@ TEST_F(FileUtilsTest, ShortPathsTempNamesAndTime) {
     EXPECT_EQ(now[2], u':');
     EXPECT_EQ(now[5], u':');
     EXPECT_LE(now.substr(0, 2), u"23");
+}
+
+TEST_F(FileUtilsTest, BrowseForFolderAnswersTheChosenFolderInWindowsForm) {
+    auto browser = std::make_shared<plat::ui::ScriptedFolderBrowser>(
+        std::vector<plat::ui::ScriptedFolderBrowser::Answer>{m_Temp.Path(), std::nullopt});
+    const auto previous = plat::ui::InstallFolderBrowser(browser);
+    wstring folder = u"old";
+    EXPECT_TRUE(BrowseForFolder(u"Choose a folder \u00E9", folder));
+    EXPECT_EQ(folder, WinPath(m_Temp.Path()));
+    EXPECT_FALSE(BrowseForFolder(u"Again", folder));  // cancelled
+    EXPECT_EQ(folder, WinPath(m_Temp.Path()));
+    EXPECT_EQ(browser->Prompts(), (std::vector<std::string>{"Choose a folder \xE9", "Again"}));
+    plat::ui::InstallFolderBrowser(previous);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/files/KruSiblingPath.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/TextFile.h"
 
 namespace {
 
@@ -122,24 +123,21 @@ bool ReadFileTextA(const std::string& in_Path, char* io_pBuffer, int in_lLength)
     if (in_lLength <= 0 || io_pBuffer == nullptr) {
         return false;
     }
-    plat::fs::Result<File> file = OpenForReading(in_Path);
-    std::string bytes;
-    if (!file || !ReadAll(*file, bytes)) {
+    // Text mode: a carriage return and line feed pair reads as one line feed.
+    plat::fs::Result<plat::fs::TextFile> file =
+        plat::fs::TextFile::Open(in_Path, plat::fs::TextMode::Read);
+    if (!file) {
         return false;
     }
-    // Text mode: a carriage return followed by a line feed reads as the line feed.
-    std::size_t lOut = 0;
-    for (std::size_t i = 0; i < bytes.size() && lOut + 1 < static_cast<std::size_t>(in_lLength);
-         ++i) {
-        if (bytes[i] == '\0') {
+    int lCount = 0;
+    while (lCount < in_lLength - 1) {
+        plat::fs::Result<int> lChar = file->Get();
+        if (!lChar || *lChar == plat::fs::TextFile::kEndOfFile || *lChar == 0) {
             break;
         }
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            continue;
-        }
-        io_pBuffer[lOut++] = bytes[i];
+        io_pBuffer[lCount++] = static_cast<char>(*lChar);
     }
-    io_pBuffer[lOut] = '\0';
+    io_pBuffer[lCount] = '\0';
     return true;
 }
 

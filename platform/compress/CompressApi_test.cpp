@@ -174,6 +174,32 @@ TEST_F(CompressApiTest, ArchiveMadeByZipIsListedAndExpanded) {
     EXPECT_EQ(TreeOf(out), TreeOf(folder));
 }
 
+TEST_F(CompressApiTest, NamesBeyondAsciiRoundTripAndUnzipReadsThem) {
+    const fs::path folder = TempPath("caf\xc3\xa9");
+    fs::create_directories(folder /
+                           "m\xc3\xa9"
+                           "dia");
+    WriteFileBytes(folder / "Caf\xc3\xa9.dbf", "table");
+    WriteFileBytes(folder /
+                       "m\xc3\xa9"
+                       "dia" /
+                       "\xc5\x92uvre.txt",
+                   "work");
+    const fs::path archive = TempPath("caf\xc3\xa9.qxb");
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+
+    const fs::path ours = TempPath("ours");
+    fs::create_directories(ours);
+    ASSERT_EQ(Extract(archive, "*.*", ours), CX_OK);
+    EXPECT_EQ(TreeOf(ours), TreeOf(folder));
+    const auto names =
+        Python("print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))", {archive.string()});
+    EXPECT_EQ(names.m_Output,
+              "['Caf\xc3\xa9.dbf', 'm\xc3\xa9"
+              "dia/', 'm\xc3\xa9"
+              "dia/\xc5\x92uvre.txt']\n");
+}
+
 TEST_F(CompressApiTest, ExtractingANameTakesItWithAnyExtensionOnly) {
     const fs::path archive = TempPath("book.qxb");
     ASSERT_EQ(Pack(MakeBookFolder(), archive), CX_OK);

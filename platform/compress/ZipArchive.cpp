@@ -178,7 +178,9 @@ int ChooseEntries(zip_t* in_pZip, const std::string& in_Pattern,
     const zip_int64_t lCount = zip_get_num_entries(in_pZip, 0);
     for (zip_int64_t lIndex = 0; lIndex < lCount; ++lIndex) {
         const auto lEntry = static_cast<zip_uint64_t>(lIndex);
-        const char* pName = zip_get_name(in_pZip, lEntry, ZIP_FL_ENC_RAW);
+        // Names come as UTF-8, the host's encoding: names stored in the old DOS code page
+        // are converted by libzip.
+        const char* pName = zip_get_name(in_pZip, lEntry, ZIP_FL_ENC_GUESS);
         if (pName == nullptr) {
             return CX_ERR_CORRUPT;
         }

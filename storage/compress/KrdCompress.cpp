@@ -146,16 +146,20 @@ struct KrdCompress::Binding {
     }
 
     // Runs an archive operation from its open to its close, with the progress value
-    // registered around it; true only when every step succeeds.
+    // registered around it when in_bProgress; true only when every step succeeds.
     template <typename Steps>
-    bool RunArchiveOperation(const std::string& in_Archive, Steps in_Steps) {
-        m_pRegisterFunction(CX_REGISTER_PROGRESS, GetProgressUserData());
+    bool RunArchiveOperation(const std::string& in_Archive, bool in_bProgress, Steps in_Steps) {
+        if (in_bProgress) {
+            m_pRegisterFunction(CX_REGISTER_PROGRESS, GetProgressUserData());
+        }
         bool bDone = false;
         if (m_pOpenArchive(in_Archive.c_str(), CX_MODE_READ_WRITE) == CX_OK) {
             bDone = in_Steps() && m_pProcessArchive() == CX_OK;
             m_pCloseArchive();
         }
-        m_pRegisterFunction(CX_REGISTER_PROGRESS, 0);
+        if (in_bProgress) {
+            m_pRegisterFunction(CX_REGISTER_PROGRESS, 0);
+        }
         return bDone;
     }
 };
@@ -192,7 +196,7 @@ bool KrdCompress::PackFile(const wstring& in_Folder, const wstring& in_Archive) 
     // is complete, so a failed pack keeps the old one.
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_pBinding->RunArchiveOperation(
-        archive, [&] { return m_pBinding->m_pAdd(narrowSpec.c_str()) == CX_OK; });
+        archive, true, [&] { return m_pBinding->m_pAdd(narrowSpec.c_str()) == CX_OK; });
 }
 
 bool KrdCompress::ExtractFile(const wstring& in_Archive, const wstring& in_Name,
@@ -201,18 +205,18 @@ bool KrdCompress::ExtractFile(const wstring& in_Archive, const wstring& in_Name,
     AppendBackslash(spec);
     spec += in_Name;
     AppendAnyExtensionPattern(spec);
-    return ExtractMatching(in_Archive, spec, in_Folder);
+    return ExtractMatching(in_Archive, spec, in_Folder, false);
 }
 
 bool KrdCompress::ExpandArchive(const wstring& in_Archive, const wstring& in_Folder) {
     wstring spec = in_Folder;
     AppendBackslash(spec);
     AppendAllFilesPattern(spec);
-    return ExtractMatching(in_Archive, spec, in_Folder);
+    return ExtractMatching(in_Archive, spec, in_Folder, true);
 }
 
 bool KrdCompress::ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
-                                  const wstring& in_Folder) {
+                                  const wstring& in_Folder, bool in_bProgress) {
     std::string spec;
     std::string archive;
     std::string folder;
@@ -221,8 +225,9 @@ bool KrdCompress::ExtractMatching(const wstring& in_Archive, const wstring& in_S
         return false;
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_pBinding->RunArchiveOperation(
-        archive, [&] { return m_pBinding->m_pExtract(spec.c_str(), folder.c_str()) == CX_OK; });
+    return m_pBinding->RunArchiveOperation(archive, in_bProgress, [&] {
+        return m_pBinding->m_pExtract(spec.c_str(), folder.c_str()) == CX_OK;
+    });
 }
 
 bool KrdCompress::GetArchiveSize(const wstring& in_Archive, std::uint32_t& io_lSize) {

@@ -72,9 +72,10 @@ public:
 private:
     struct Binding;
 
-    // Extracts the entries of the archive that the specification's last component matches.
+    // Extracts the entries of the archive that the specification's last component matches,
+    // with the progress value registered around it when in_bProgress.
     bool ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
-                         const wstring& in_Folder);
+                         const wstring& in_Folder, bool in_bProgress);
 
     std::unique_ptr<Binding> m_pBinding;  // the loaded library and its entry points
     std::uint8_t m_Slot = 0;

@@ -1,0 +1,31 @@
+// KrdMemoValue: the stored form of a memo field's value.
+//
+//   offset 0, 4 bytes: the value's length, unsigned, most significant byte first; 0 means the
+//                      payload is the value as it is
+//   offset 4, n bytes: the payload: the value compressed by the process-wide compressor
+//                      (KrdCompress) when the header is not 0, else the value's bytes
+//
+// An empty value is the header 0 alone; a memo that holds nothing at all (as in a blank new
+// record) reads as the empty value.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class KrdCompress;
+
+struct KrdMemoValue {
+    static constexpr std::uint32_t kHeaderSize = 4;
+
+    // The stored form of a value (compressed when that makes it shorter).
+    static void Store(KrdCompress& io_Compress, std::span<const std::uint8_t> in_Value,
+                      std::vector<std::uint8_t>& io_Stored);
+    // The value of a stored form; false (value empty) when the form is damaged: shorter than
+    // its header, or a payload that does not expand to exactly the header's length.
+    static bool Load(KrdCompress& io_Compress, std::span<const std::uint8_t> in_Stored,
+                     std::vector<std::uint8_t>& io_Value);
+    // The value's length as the stored form tells it, without expanding: 0 for nothing
+    // stored, the header's length, or the payload's length when the header is 0.
+    static std::uint32_t Length(std::span<const std::uint8_t> in_Stored);
+};

@@ -1,0 +1,156 @@
+// KrdTable: the one interface through which every table of the data layer is reached.
+//
+// A table is a data file with its production index (every tag of the table) and its memo file,
+// sharing one base path: base + ".dbf", base + ".cdx", base + ".fpt". Through it callers open
+// or create a table, define fields and index tags, read and write typed values of the current
+// record, move through the records in the order of a tag, seek keys, lock, delete and pack.
+// KrdTableCodebase (KrdTableCodebase.h) is its implementation over the xBase engine.
+//
+// Results: a status is a signed 16-bit value, 0 for success and -1 for failure (table closed,
+// field or tag not found, engine failure, or the table's lock not obtained); bool results are
+// false in those cases. Only Open of an existing table throws (KruException code 9 with the
+// path), and a failing semaphore call throws code 12.
+//
+// Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
+// (code page 1252) before they reach the engine. A null tag name selects record-number order,
+// and so does a name the table does not have. Records that are marked deleted are never stood
+// on by a navigation or seek. Records returned as pointers are new and belong to the caller.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "foundation/WideString.h"
+#include "storage/KrdFieldInfo.h"
+
+class KrdTable {
+public:
+    virtual ~KrdTable();
+
+    // ---- the thread's engine state
+    // Ends the calling thread's engine context; the next table object of the thread starts a
+    // new one.
+    virtual void DeleteSettings() = 0;
+    // Closes and removes the calling thread's open-table manager.
+    virtual void DeleteTableManager() = 0;
+
+    // ---- definition, opening and closing
+    virtual bool IsOpen() = 0;
+    virtual std::int16_t AddFieldInfo(const KrdFieldInfo* in_pInfo) = 0;
+    virtual std::int16_t AddField(const char* in_pName, char in_cType, std::uint16_t in_wLength,
+                                  std::uint16_t in_wDecimals) = 0;
+    virtual std::int16_t AddTagInfo(const KrdTagInfo* in_pInfo) = 0;
+    // With in_bUpper the expression is stored wrapped in "UPPER(" and ")".
+    virtual std::int16_t AddTag(const char* in_pName, const char* in_pExpression,
+                                const char* in_pFilter, bool in_bUnique, bool in_bDescending,
+                                bool in_bUpper) = 0;
+    // The open table's first field (rebuilding the field list), then the next ones; null when
+    // closed or after the last.
+    virtual std::unique_ptr<KrdFieldInfo> GetFieldInfo() = 0;
+    virtual std::unique_ptr<KrdFieldInfo> GetNextFieldInfo() = 0;
+    // The open table's first tag, then the next ones; null when closed or after the last.
+    virtual std::unique_ptr<KrdTagInfo> FirstTag() = 0;
+    virtual std::unique_ptr<KrdTagInfo> NextTag() = 0;
+    // Creates an index from the tag list on the open table; empty name: the production index.
+    virtual std::int16_t CreateIndex(wstring_view in_Name) = 0;
+    // Whether the production index opens with its data file (on by default).
+    virtual bool SetAutoOpen(bool in_bAutoOpen) = 0;
+    // Opens (or with in_Create, creates) the table at a base path. in_CreationOption chooses the
+    // collation of new tags: 0 key bytes in machine order, 1 letters without regard to case.
+    // A shareable table hands its files to the thread's manager when it closes.
+    virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
+                              std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
+                              std::uint8_t in_Shareable) = 0;
+    virtual std::int16_t Close() = 0;
+
+    // ---- records
+    // The engine's lock result for the current record (0 locked).
+    virtual std::int16_t LockRecord() = 0;
+    virtual std::int16_t Flush() = 0;
+    virtual std::int16_t AppendStart() = 0;
+    virtual std::int16_t Blank() = 0;
+    virtual std::int16_t Append() = 0;
+
+    // ---- values of the current record
+    virtual std::uint32_t GetFieldLength(const char* in_pField) = 0;
+    virtual std::int16_t ExportFieldToFile(const char* in_pField, wstring_view in_Path) = 0;
+    virtual std::int16_t ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) = 0;
+    virtual std::int16_t GetChar(const char* in_pField, char& io_cValue) = 0;
+    virtual std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) = 0;
+    virtual std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) = 0;
+    virtual std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) = 0;
+    virtual std::int16_t GetString(const char* in_pField, wstring& io_Value) = 0;
+    // The count of bytes written to the buffer: 0 when closed or in_lLength is 0, -1 when the
+    // field does not exist.
+    virtual std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
+                                  std::uint32_t in_lLength) = 0;
+    virtual std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) = 0;
+    virtual std::int16_t AssignFromStream(const char* in_pField, std::istream& io_Stream) = 0;
+    // With a picture, in_pText is a date laid out as the picture says, stored as CCYYMMDD.
+    virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
+                                    const char* in_pPicture) = 0;
+    virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
+    virtual std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) = 0;
+    virtual std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) = 0;
+    virtual std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) = 0;
+    virtual std::int16_t AssignString(const char* in_pField, wstring_view in_Value) = 0;
+    virtual std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
+                                     std::uint32_t in_lLength) = 0;
+
+    // ---- navigation
+    virtual std::int16_t GoTo(std::int32_t in_lRecord) = 0;
+    virtual std::int16_t Top(const char* in_pTag) = 0;
+    virtual std::int16_t Bottom(const char* in_pTag) = 0;
+    virtual std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) = 0;
+    virtual bool IsBof() = 0;
+    virtual bool IsEof() = 0;
+    // The current record's place in the tag's order, 0.0 (first) to 1.0 (last).
+    virtual double GetPosition(const char* in_pTag) = 0;
+    virtual std::int16_t SetPosition(double in_Position, const char* in_pTag) = 0;
+
+    // ---- seeks: 0 when a live record whose key matches is current, else -1. With
+    // in_bFromStart clear, the next such record after the current one.
+    virtual std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                        const char* in_pTag, bool in_bFromStart);
+    virtual std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                           const char* in_pTag, bool in_bFromStart);
+    virtual std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
+                                        const char* in_pTag, bool in_bFromStart) = 0;
+    virtual std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
+                                        const char* in_pTag, bool in_bFromStart) = 0;
+    virtual std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
+                                       const char* in_pTag, bool in_bFromStart) = 0;
+    virtual std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                                    bool in_bFromStart) = 0;
+    virtual std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                                   bool in_bFromStart) = 0;
+    virtual std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                                  bool in_bFromStart) = 0;
+    virtual std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                                   bool in_bFromStart) = 0;
+    virtual std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                                   const char* in_pTag, bool in_bFromStart) = 0;
+    virtual std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
+                                    bool in_bFromStart) = 0;
+
+    // ---- deletion, counts, writing
+    // Marks the record (-1: the current one) deleted; the next Pack removes it.
+    virtual std::int16_t DeleteRecord(std::int32_t in_lRecord) = 0;
+    // Records in the data file, marked ones included.
+    virtual std::int32_t GetRecordCount() = 0;
+    // The current record's number from 1; -1 on no record; 0 when closed.
+    virtual std::int32_t GetRecordNumber() = 0;
+    virtual std::int16_t WriteRecord() = 0;
+    virtual std::int16_t Unlock() = 0;
+    // Removes the marked records and reopens the table; record numbers change.
+    virtual std::int16_t Pack(std::int32_t in_lIgnored = 0) = 0;
+
+    // ---- names
+    // The open data file's name without folder and extension, lower-cased.
+    virtual bool GetTableName(wstring& io_Name) = 0;
+    virtual bool HasField(const char* in_pField) = 0;
+    // Appends blanks until the text is as long as GetFieldLength of the field; false when it
+    // is longer already.
+    virtual bool PadToFieldWidth(const char* in_pField, wstring& io_Text) = 0;
+};

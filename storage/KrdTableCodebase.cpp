@@ -1,0 +1,395 @@
+#include "storage/KrdTableCodebase.h"
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "foundation/sync/KruSemaphore.h"
+#include "storage/KrdSettings.h"
+#include "storage/KrdTableFiles.h"
+#include "storage/KrdTableLock.h"
+#include "storage/KrdTableManager.h"
+#include "storage/KrdTablePaths.h"
+#include "storage/KrdThreadTableState.h"
+#include "storage/compress/KrdCompress.h"
+
+using plat::xbase::AccessMode;
+using plat::xbase::Collation;
+using plat::xbase::DataFile;
+using plat::xbase::Result;
+
+namespace {
+
+// The thread's engine context, created with the thread's first table object.
+KrdSettingsCodeBase& ThreadSettings() {
+    KrdSettingsCodeBase* pSettings = GetThreadCodeBaseSettings();
+    if (pSettings == nullptr) {
+        pSettings = new KrdSettingsCodeBase;
+        SetThreadCodeBaseSettings(pSettings);
+    }
+    return *pSettings;
+}
+
+void EnsureThreadManager() {
+    if (dynamic_cast<KrdTableManager*>(GetThreadCurrentObject()) == nullptr) {
+        RegisterTableManager(new KrdTableManager);
+    }
+}
+
+}  // namespace
+
+KrdTable::~KrdTable() = default;
+
+std::int16_t KrdTable::SeekStringPair(wstring_view, wstring_view, const char*, bool) {
+    return -1;
+}
+
+std::int16_t KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*, bool) {
+    return -1;
+}
+
+KrdTableCodebase::KrdTableCodebase() {
+    bool bNoSharing = GetThreadTableFlag() != 0;
+    m_bUnlockAfterAppend = !bNoSharing;
+    m_pContext = ThreadSettings().GetSharedContext();
+    if (!bNoSharing) {
+        EnsureThreadManager();
+        m_bUsesManager = true;
+    }
+    Compressor();
+    m_pSemaphore = std::make_unique<KruSemaphore>();
+}
+
+KrdTableCodebase::~KrdTableCodebase() {
+    // Nothing may leave a destructor: a pack that cannot reopen the table (code 9) or a
+    // semaphore failure (code 12) ends here, and the files are disposed of all the same.
+    try {
+        Pack();
+    } catch (...) {
+    }
+    try {
+        KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+        DisposeHandle();
+    } catch (...) {
+        DisposeHandle();
+    }
+    if (m_bOwnsCompressor) {
+        DeleteGlobalCompress(true);
+    }
+}
+
+KrdTableManager* KrdTableCodebase::Manager() const {
+    return m_bUsesManager ? dynamic_cast<KrdTableManager*>(GetThreadCurrentObject()) : nullptr;
+}
+
+KrdCompress& KrdTableCodebase::Compressor() {
+    KrdCompress* pCompress = GetGlobalCompress();
+    if (pCompress == nullptr) {
+        // The table that owned the process-wide compressor may have gone; the next one to
+        // need it makes a new one and owns that.
+        pCompress = MakeGlobalCompress(nullptr);
+        m_bOwnsCompressor = true;
+    }
+    return *pCompress;
+}
+
+// ---- the thread's engine state ----------------------------------------------------------
+
+void KrdTableCodebase::DeleteSettings() {
+    // The thread's record is cleared too, so that a later table object of the thread starts
+    // a new context instead of reaching the deleted one. Open tables and kept files keep
+    // the old context alive until they close.
+    delete GetThreadCodeBaseSettings();
+    SetThreadCodeBaseSettings(nullptr);
+}
+
+void KrdTableCodebase::DeleteTableManager() {
+    auto* pManager = dynamic_cast<KrdTableManager*>(GetThreadCurrentObject());
+    if (pManager == nullptr) {
+        return;
+    }
+    // Unregistered first: from then on no announcement of another thread can reach it.
+    UnregisterTableManager(pManager);
+    pManager->CloseAll();
+    delete pManager;
+    m_bUsesManager = false;
+}
+
+// ---- definitions -------------------------------------------------------------------------
+
+bool KrdTableCodebase::IsOpen() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    return lock && static_cast<bool>(m_Handle);
+}
+
+std::int16_t KrdTableCodebase::AddFieldInfo(const KrdFieldInfo* in_pInfo) {
+    if (in_pInfo == nullptr) {
+        return -1;
+    }
+    return AddField(in_pInfo->m_Name.c_str(), in_pInfo->m_cType, in_pInfo->m_wLength,
+                    in_pInfo->m_wDecimals);
+}
+
+std::int16_t KrdTableCodebase::AddField(const char* in_pName, char in_cType,
+                                        std::uint16_t in_wLength, std::uint16_t in_wDecimals) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || in_pName == nullptr) {
+        return -1;
+    }
+    std::string name(in_pName);
+    if (name.size() > KrdFieldInfo::kMaxNameLength) {
+        name.resize(KrdFieldInfo::kMaxNameLength);
+    }
+    m_Fields.Add(KrdFieldInfo{name, in_cType, in_wLength, in_wDecimals});
+    return 0;
+}
+
+std::int16_t KrdTableCodebase::AddTagInfo(const KrdTagInfo* in_pInfo) {
+    if (in_pInfo == nullptr) {
+        return -1;
+    }
+    return AddTag(in_pInfo->m_Name.c_str(), in_pInfo->m_Expression.c_str(),
+                  in_pInfo->m_Filter ? in_pInfo->m_Filter->c_str() : nullptr,
+                  in_pInfo->m_sUnique == KrdTagInfo::kUniqueCode,
+                  in_pInfo->m_sDescending == KrdTagInfo::kDescendingCode, false);
+}
+
+std::int16_t KrdTableCodebase::AddTag(const char* in_pName, const char* in_pExpression,
+                                      const char* in_pFilter, bool in_bUnique, bool in_bDescending,
+                                      bool in_bUpper) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || in_pName == nullptr || in_pExpression == nullptr) {
+        return -1;
+    }
+    KrdTagInfo tag;
+    tag.m_Name = in_pName;
+    if (tag.m_Name.size() > KrdTagInfo::kMaxNameLength) {
+        tag.m_Name.resize(KrdTagInfo::kMaxNameLength);
+    }
+    tag.m_Expression = in_bUpper ? "UPPER(" + std::string(in_pExpression) + ")" : in_pExpression;
+    if (in_pFilter != nullptr) {
+        tag.m_Filter = in_pFilter;
+    }
+    tag.m_sUnique = in_bUnique ? KrdTagInfo::kUniqueCode : 0;
+    tag.m_sDescending = in_bDescending ? KrdTagInfo::kDescendingCode : 0;
+    m_Tags.Add(std::move(tag));
+    return 0;
+}
+
+std::unique_ptr<KrdFieldInfo> KrdTableCodebase::GetFieldInfo() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return nullptr;
+    }
+    m_Fields.Clear();
+    for (const plat::xbase::FieldLayout& field : m_Handle->Layout().m_Fields) {
+        m_Fields.Add(KrdFieldInfo{field.m_Name, field.m_cType, field.m_sLength, field.m_Decimals});
+    }
+    return GetNextFieldInfo();
+}
+
+std::unique_ptr<KrdFieldInfo> KrdTableCodebase::GetNextFieldInfo() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    const KrdFieldInfo* pField = lock ? m_Fields.Next() : nullptr;
+    return pField != nullptr ? std::make_unique<KrdFieldInfo>(*pField) : nullptr;
+}
+
+bool KrdTableCodebase::SetAutoOpen(bool in_bAutoOpen) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return false;
+    }
+    m_pContext->GetSettings().m_bAutoOpenIndex = in_bAutoOpen;
+    return true;
+}
+
+// ---- opening and closing -----------------------------------------------------------------
+
+std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create,
+                                    std::uint8_t /*in_Reserved*/, std::uint8_t in_CreationOption,
+                                    std::uint8_t in_Shareable) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return -1;
+    }
+    // A table opened again lets go of the files it had first.
+    DisposeHandle();
+    m_Path = wstring(in_Path);
+    m_CreationOption = in_CreationOption;
+    m_Shareable = in_Shareable;
+    plat::xbase::Settings& settings = m_pContext->GetSettings();
+    settings.m_Access = in_Shareable != 0 ? AccessMode::kShared : AccessMode::kDenyWrite;
+
+    std::string base;
+    std::string hostBase;
+    bool bMapped = NarrowTablePath(in_Path, base) && TableHostBase(base, hostBase);
+    if (in_Create != 0) {
+        settings.m_Collation = in_CreationOption == 1 ? Collation::kGeneral : Collation::kMachine;
+        m_bReadOnly = false;
+        return bMapped ? CreateTable(base, hostBase) : -1;
+    }
+
+    settings.m_bReadOnly = false;
+    m_bReadOnly = false;
+    KrdTableManager* pManager = Manager();
+    if (pManager != nullptr) {
+        m_Handle = pManager->Take(in_Path);
+        if (m_Handle) {
+            m_bReadOnly = m_Handle->IsReadOnly();
+            return 0;
+        }
+    }
+    std::unique_ptr<DataFile> pFile;
+    if (bMapped) {
+        if (IsTableReadOnlyA(base.c_str()) && !ClearTableFilesReadOnlyA(base.c_str())) {
+            settings.m_bReadOnly = true;
+            m_bReadOnly = true;
+        }
+        pFile = OpenDataFile(hostBase);
+        if (!pFile && pManager != nullptr) {
+            // A cached copy of this thread or another may hold the files: close them, try again.
+            m_pContext->ClearError();
+            NotifyFileReplacedA(base.c_str());
+            pFile = OpenDataFile(hostBase);
+        }
+        if (!pFile) {
+            m_pContext->ClearError();
+            settings.m_bReadOnly = true;
+            m_bReadOnly = true;
+            pFile = OpenDataFile(hostBase);
+        }
+    }
+    if (!pFile) {
+        throw KruException(KruExceptionCode::kTableOpenFailed, wstring(in_Path));
+    }
+    m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
+    m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+    return 0;
+}
+
+std::int16_t KrdTableCodebase::Close() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return -1;
+    }
+    return DisposeHandle() ? 0 : -1;
+}
+
+bool KrdTableCodebase::DisposeHandle() {
+    if (!m_Handle) {
+        return true;
+    }
+    KrdTableManager* pManager = Manager();
+    if (pManager != nullptr && m_Shareable != 0) {
+        pManager->Keep(m_Path, std::move(m_Handle));
+        m_Handle = KrdTableHandle();
+        return true;
+    }
+    return m_Handle.Close();
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+std::int16_t KrdTableCodebase::LockRecord() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || m_Handle->RecordNumber() < 1) {
+        return -1;
+    }
+    return static_cast<std::int16_t>(m_Handle->LockRecord());
+}
+
+std::int16_t KrdTableCodebase::Flush() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    return static_cast<std::int16_t>(m_Handle->Flush());
+}
+
+std::int16_t KrdTableCodebase::AppendStart() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    return m_Handle->AppendStart() == Result::kOk ? 0 : -1;
+}
+
+std::int16_t KrdTableCodebase::Blank() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    return m_Handle->Blank() == Result::kOk ? 0 : -1;
+}
+
+std::int16_t KrdTableCodebase::Append() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    // The engine writes the header's count and date with the record.
+    Result result = m_Handle->Append();
+    if (result == Result::kOk) {
+        if (m_bUnlockAfterAppend) {
+            Unlock();
+        }
+        m_Handle->Flush();
+    }
+    return static_cast<std::int16_t>(result);
+}
+
+std::int16_t KrdTableCodebase::WriteRecord() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return -1;
+    }
+    if (m_Handle->Write() != Result::kOk) {
+        return -1;
+    }
+    return m_Handle->Flush() == Result::kOk ? 0 : -1;
+}
+
+std::int16_t KrdTableCodebase::Unlock() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return -1;
+    }
+    if (m_Handle->Unlock() != Result::kOk) {
+        return -1;
+    }
+    return m_Handle->Flush() == Result::kOk ? 0 : -1;
+}
+
+std::int32_t KrdTableCodebase::GetRecordCount() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return -1;
+    }
+    return m_Handle ? m_Handle->RecordCount() : 0;
+}
+
+std::int32_t KrdTableCodebase::GetRecordNumber() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return -1;
+    }
+    return m_Handle ? m_Handle->RecordNumber() : 0;
+}
+
+// ---- names -------------------------------------------------------------------------------
+
+bool KrdTableCodebase::GetTableName(wstring& io_Name) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    io_Name.clear();
+    if (!lock || !m_Handle) {
+        return false;
+    }
+    // The data file's name as the caller gave it, without folder (the extension is not part
+    // of a base path).
+    std::size_t lStart = m_Path.find_last_of(u"\\/:");
+    io_Name = ToLowerText(lStart == wstring::npos ? m_Path : m_Path.substr(lStart + 1));
+    return true;
+}
+
+bool KrdTableCodebase::HasField(const char* in_pField) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    return lock && FindField(in_pField) != nullptr;
+}

@@ -1,0 +1,175 @@
+// KrdTableCodebase: the table of the data layer over the xBase engine (platform/xbase).
+//
+// A table object belongs to the thread that created it and uses that thread's engine context
+// and open-table manager (KrdThreadTableState.h). It is closed after construction; Open makes
+// it open (writable or read-only), Close closes its files or, for a shareable table, hands them
+// to the thread's manager; Pack closes and reopens it with the arguments of the last Open.
+//
+// Locking: every public operation holds the named semaphore "KrdSemaphore", so table work is
+// serialised across threads and processes. An operation called from inside another operation
+// of the same object runs under the lock already held. The lock is a scope guard: it is
+// given back on every way out of the operation that took it, an exception included. Two table
+// objects' operations must never nest (the second would wait for ever).
+//
+// Files: paths are Windows-form base paths, mapped to host paths through platform/fs. A table
+// whose files are read-only is made writable when their attributes can be cleared, else it
+// opens read-only; while open read-only, DeleteRecord, WriteRecord and Unlock are refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "storage/KrdTable.h"
+#include "storage/KrdTableHandle.h"
+
+class KruSemaphore;
+class KrdTableManager;
+class KrdCompress;
+
+namespace plat::xbase {
+struct FieldLayout;
+}
+
+class KrdTableCodebase : public KrdTable {
+public:
+    // Ensures the thread's engine context and (unless the thread's no-sharing flag is set) its
+    // manager, and the process-wide memo compressor.
+    KrdTableCodebase();
+    // Packs pending deletions and closes (or hands on) the files; never throws.
+    ~KrdTableCodebase() override;
+    KrdTableCodebase(const KrdTableCodebase&) = delete;
+    KrdTableCodebase& operator=(const KrdTableCodebase&) = delete;
+
+    void DeleteSettings() override;
+    void DeleteTableManager() override;
+
+    bool IsOpen() override;
+    std::int16_t AddFieldInfo(const KrdFieldInfo* in_pInfo) override;
+    std::int16_t AddField(const char* in_pName, char in_cType, std::uint16_t in_wLength,
+                          std::uint16_t in_wDecimals) override;
+    std::int16_t AddTagInfo(const KrdTagInfo* in_pInfo) override;
+    std::int16_t AddTag(const char* in_pName, const char* in_pExpression, const char* in_pFilter,
+                        bool in_bUnique, bool in_bDescending, bool in_bUpper) override;
+    std::unique_ptr<KrdFieldInfo> GetFieldInfo() override;
+    std::unique_ptr<KrdFieldInfo> GetNextFieldInfo() override;
+    std::unique_ptr<KrdTagInfo> FirstTag() override;
+    std::unique_ptr<KrdTagInfo> NextTag() override;
+    std::int16_t CreateIndex(wstring_view in_Name) override;
+    bool SetAutoOpen(bool in_bAutoOpen) override;
+    std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create, std::uint8_t in_Reserved,
+                      std::uint8_t in_CreationOption, std::uint8_t in_Shareable) override;
+    std::int16_t Close() override;
+
+    std::int16_t LockRecord() override;
+    std::int16_t Flush() override;
+    std::int16_t AppendStart() override;
+    std::int16_t Blank() override;
+    std::int16_t Append() override;
+
+    std::uint32_t GetFieldLength(const char* in_pField) override;
+    std::int16_t ExportFieldToFile(const char* in_pField, wstring_view in_Path) override;
+    std::int16_t ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) override;
+    std::int16_t GetChar(const char* in_pField, char& io_cValue) override;
+    std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) override;
+    std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) override;
+    std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) override;
+    std::int16_t GetString(const char* in_pField, wstring& io_Value) override;
+    std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
+                          std::uint32_t in_lLength) override;
+    std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) override;
+    std::int16_t AssignFromStream(const char* in_pField, std::istream& io_Stream) override;
+    std::int16_t AssignText(const char* in_pField, const char* in_pText,
+                            const char* in_pPicture) override;
+    std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
+    std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) override;
+    std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
+    std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
+    std::int16_t AssignString(const char* in_pField, wstring_view in_Value) override;
+    std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
+                             std::uint32_t in_lLength) override;
+
+    std::int16_t GoTo(std::int32_t in_lRecord) override;
+    std::int16_t Top(const char* in_pTag) override;
+    std::int16_t Bottom(const char* in_pTag) override;
+    std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) override;
+    bool IsBof() override;
+    bool IsEof() override;
+    double GetPosition(const char* in_pTag) override;
+    std::int16_t SetPosition(double in_Position, const char* in_pTag) override;
+
+    std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second, const char* in_pTag,
+                                bool in_bFromStart) override;
+    std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                   const char* in_pTag, bool in_bFromStart) override;
+    std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text, const char* in_pTag,
+                                bool in_bFromStart) override;
+    std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value, const char* in_pTag,
+                                bool in_bFromStart) override;
+    std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond, const char* in_pTag,
+                               bool in_bFromStart) override;
+    std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                            bool in_bFromStart) override;
+    std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                           bool in_bFromStart) override;
+    std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag, bool in_bFromStart) override;
+    std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                           bool in_bFromStart) override;
+    std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                           const char* in_pTag, bool in_bFromStart) override;
+    std::int16_t SeekString(wstring_view in_Text, const char* in_pTag, bool in_bFromStart) override;
+
+    std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
+    std::int32_t GetRecordCount() override;
+    std::int32_t GetRecordNumber() override;
+    std::int16_t WriteRecord() override;
+    std::int16_t Unlock() override;
+    std::int16_t Pack(std::int32_t in_lIgnored = 0) override;
+
+    bool GetTableName(wstring& io_Name) override;
+    bool HasField(const char* in_pField) override;
+    bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
+
+private:
+    // The thread's manager when this table uses one (see KrdThreadTableState.h), else null.
+    KrdTableManager* Manager() const;
+    // Hands the open file to the manager (shareable table) or closes it; true when the engine
+    // reports no failure.
+    bool DisposeHandle();
+    std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
+    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase);
+
+    // Values (KrdTableValues.cpp).
+    const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
+    KrdCompress& Compressor();
+    // The field's value: a character field's bytes, a memo field's value expanded. False on
+    // a failed read (damaged memo value).
+    bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
+    // Stores bytes as a field's value: blank-padded into a character field, as a memo value
+    // into a memo field.
+    std::int16_t StoreValue(const char* in_pField, std::span<const std::uint8_t> in_Value);
+
+    // Navigation (KrdTableNavigation.cpp).
+    void SelectTag(const char* in_pTag);
+    // From the record reached, steps on in_lCount at a time past records marked deleted.
+    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::Result in_Reached);
+    std::int16_t Seek(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
+
+    std::unique_ptr<KruSemaphore> m_pSemaphore;
+    std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
+    bool m_bUnlockAfterAppend = false;
+    bool m_bUsesManager = false;
+    KrdTableHandle m_Handle;  // the open data file; empty while closed
+    KrdFieldList m_Fields;
+    KrdTagList m_Tags;
+    bool m_bPackPending = false;
+    std::size_t m_lTagCursor = 0;
+    bool m_bReadOnly = false;
+    wstring m_Path;
+    std::uint8_t m_CreationOption = 0;
+    std::uint8_t m_Shareable = 0;
+    bool m_bOwnsCompressor = false;
+    bool m_bLockHeld = false;
+};

@@ -1,0 +1,18 @@
+// Read-only checks of a table's files (base + ".dbf", ".cdx", ".fpt"), through the file
+// attributes of platform/fs. A path whose file names do not fit a path buffer of 260
+// characters names no table.
+#pragma once
+
+#include "foundation/WideString.h"
+
+// True when base + ".dbf" is missing or read-only, or base + ".cdx" or base + ".fpt" exists
+// read-only.
+bool IsTableReadOnlyA(const char* in_pBase);
+
+// Clears the read-only attribute of base + ".dbf" (false when it is missing or cannot be
+// cleared), then of base + ".cdx" and base + ".fpt" where they exist (false when that fails).
+// True when one of the table's files exists read-only (such a table cannot be replaced).
+bool HasReadOnlyTableFileA(const char* in_pBase);
+
+bool ClearTableFilesReadOnlyA(const char* in_pBase);
+bool ClearTableFilesReadOnly(wstring_view in_Base);

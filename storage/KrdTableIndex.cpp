@@ -1,0 +1,273 @@
+// Index tags: creating the table and its production index, listing tags, selecting the order,
+// positions and seeks.
+#include <algorithm>
+#include <cmath>
+#include "foundation/KruText.h"
+
+#include "platform/xbase/DbfHeader.h"
+#include "platform/xbase/IndexedTable.h"
+#include "storage/KrdBigEndianKey.h"
+#include "storage/KrdTableCodebase.h"
+#include "storage/KrdTableFiles.h"
+#include "storage/KrdTableLock.h"
+#include "storage/KrdThreadTableState.h"
+
+using plat::xbase::DataFile;
+using plat::xbase::Result;
+
+namespace {
+
+plat::xbase::IndexedTable* IndexOf(const KrdTableHandle& in_Handle) {
+    return in_Handle ? dynamic_cast<plat::xbase::IndexedTable*>(in_Handle->AttachedIndex())
+                     : nullptr;
+}
+
+plat::xbase::CdxCollation IndexCollation(const plat::xbase::Context& in_Context) {
+    return in_Context.GetSettings().m_Collation == plat::xbase::Collation::kGeneral
+               ? plat::xbase::CdxCollation::kNoCase
+               : plat::xbase::CdxCollation::kMachine;
+}
+
+std::vector<plat::xbase::CdxTagDefinition> TagDefinitions(const KrdTagList& in_Tags) {
+    std::vector<plat::xbase::CdxTagDefinition> tags;
+    for (const KrdTagInfo& tag : in_Tags.GetTags()) {
+        tags.push_back(plat::xbase::CdxTagDefinition{
+            tag.m_Name, tag.m_Expression, tag.m_Filter.value_or(std::string()),
+            tag.m_sUnique == KrdTagInfo::kUniqueCode,
+            tag.m_sDescending == KrdTagInfo::kDescendingCode});
+    }
+    return tags;
+}
+
+// Record-number order of a table without an index: the place of the current record.
+double RecordOrderPosition(plat::xbase::DataFile& io_File) {
+    std::int32_t lCount = io_File.RecordCount();
+    std::int32_t lAt = io_File.RecordNumber();
+    if (lAt < 1) {
+        return io_File.IsEof() ? 1.0 : 0.0;
+    }
+    return lCount <= 1 ? 0.0 : static_cast<double>(lAt - 1) / (lCount - 1);
+}
+
+Result GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_Position) {
+    std::int32_t lCount = io_File.RecordCount();
+    if (lCount < 1) {
+        return io_File.Top();
+    }
+    double position = std::clamp(in_Position, 0.0, 1.0);
+    return io_File.Go(1 + static_cast<std::int32_t>(std::llround(position * (lCount - 1))));
+}
+
+}  // namespace
+
+std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
+                                           const std::string& in_HostBase) {
+    m_pContext->GetSettings().m_bReadOnly = false;
+    // No manager may keep the files that are about to be replaced.
+    NotifyFileReplacedA(in_Base.c_str());
+    // A read-only file is never replaced, whoever runs the program.
+    if (HasReadOnlyTableFileA(in_Base.c_str())) {
+        return -1;
+    }
+    std::vector<plat::xbase::FieldDefinition> fields;
+    for (const KrdFieldInfo& field : m_Fields.GetFields()) {
+        fields.push_back(
+            plat::xbase::FieldDefinition{field.m_Name, field.m_cType, field.m_wLength,
+                                         static_cast<std::uint8_t>(field.m_wDecimals)});
+    }
+    std::unique_ptr<DataFile> pFile = DataFile::Create(*m_pContext, in_HostBase, fields);
+    if (!pFile) {
+        return -1;
+    }
+    if (!m_Tags.IsEmpty() && (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
+                                                                 IndexCollation(*m_pContext)) ||
+                              pFile->SetProductionIndexFlag(true) != Result::kOk)) {
+        return -1;
+    }
+    m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+    return 0;
+}
+
+std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase) {
+    std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
+    if (!pFile) {
+        return nullptr;
+    }
+    // The production index opens with its table; a table whose index cannot be opened is
+    // not opened (its tags would go out of step with its records).
+    m_pContext->ClearError();
+    if (!plat::xbase::IndexedTable::OpenProduction(*pFile) && m_pContext->ErrorCode() != 0) {
+        return nullptr;
+    }
+    return pFile;
+}
+
+void KrdTableCodebase::SelectTag(const char* in_pTag) {
+    if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
+        pIndex->Select(in_pTag != nullptr ? in_pTag : "");
+    } else {
+        m_Handle->SelectOrder(nullptr);
+    }
+}
+
+std::unique_ptr<KrdTagInfo> KrdTableCodebase::FirstTag() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return nullptr;
+    }
+    m_lTagCursor = 0;
+    return NextTag();
+}
+
+std::unique_ptr<KrdTagInfo> KrdTableCodebase::NextTag() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    plat::xbase::IndexedTable* pIndex = lock ? IndexOf(m_Handle) : nullptr;
+    if (pIndex == nullptr) {
+        return nullptr;
+    }
+    std::vector<plat::xbase::IndexTagInfo> tags = pIndex->Tags();
+    if (m_lTagCursor >= tags.size()) {
+        return nullptr;
+    }
+    const plat::xbase::IndexTagInfo& tag = tags[m_lTagCursor++];
+    auto pTag = std::make_unique<KrdTagInfo>();
+    pTag->m_Name = tag.m_Name;
+    pTag->m_Expression = tag.m_Expression;
+    if (!tag.m_Filter.empty()) {
+        pTag->m_Filter = tag.m_Filter;
+    }
+    pTag->m_sUnique = tag.m_sUnique;
+    return pTag;
+}
+
+std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    // The engine keeps one index per table, its production index base + ".cdx".
+    if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
+        return -1;
+    }
+    auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
+                                                    IndexCollation(*m_pContext));
+    if (pIndex && m_Handle->SetProductionIndexFlag(true) == Result::kOk) {
+        return 0;
+    }
+    return -1;
+}
+
+double KrdTableCodebase::GetPosition(const char* in_pTag) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock) {
+        return -1.0;
+    }
+    if (!m_Handle) {
+        return 0.0;
+    }
+    SelectTag(in_pTag);
+    plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
+    return pIndex != nullptr ? pIndex->Position() : RecordOrderPosition(*m_Handle);
+}
+
+std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pTag) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    SelectTag(in_pTag);
+    plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
+    Result result = pIndex != nullptr ? pIndex->SetPosition(in_Position)
+                                      : GoToRecordOrderPosition(*m_Handle, in_Position);
+    // Never left on a marked record: on to the next live one, or back to the last.
+    if (SkipDeleted(1, result) == 0) {
+        return 0;
+    }
+    return m_Handle->IsEof() ? Bottom(in_pTag) : -1;
+}
+
+std::int16_t KrdTableCodebase::Seek(const std::string& in_Key, const char* in_pTag,
+                                    bool in_bFromStart) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    SelectTag(in_pTag);
+    plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
+    if (pIndex == nullptr) {
+        return -1;
+    }
+    using plat::xbase::IndexSeek;
+    IndexSeek found = pIndex->Seek(in_Key, in_bFromStart);
+    while (found == IndexSeek::kExact && m_Handle->IsDeleted()) {
+        found = pIndex->Seek(in_Key, false);
+    }
+    return found == IndexSeek::kExact ? 0 : -1;
+}
+
+// ---- the seek kinds: each builds its key --------------------------------------------------
+
+std::int16_t KrdTableCodebase::SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                              const char* in_pTag, bool in_bFromStart) {
+    return Seek(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                                 const char* in_pTag, bool in_bFromStart) {
+    std::string key;
+    KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lValue));
+    return Seek(key + NarrowText(in_Text), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
+                                              const char* in_pTag, bool in_bFromStart) {
+    return Seek(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
+                                              const char* in_pTag, bool in_bFromStart) {
+    return Seek(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
+                                             const char* in_pTag, bool in_bFromStart) {
+    std::string key;
+    KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lFirst));
+    KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lSecond));
+    return Seek(key, in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                                          bool in_bFromStart) {
+    std::string key;
+    KrdBigEndianKey::Append32(key, in_lValue);
+    return Seek(key, in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                                         bool in_bFromStart) {
+    std::string key;
+    KrdBigEndianKey::Append16(key, static_cast<std::uint16_t>(in_sValue));
+    return Seek(key, in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                                        bool in_bFromStart) {
+    return Seek(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                                         bool in_bFromStart) {
+    return SeekUInt32(static_cast<std::uint32_t>(in_lValue), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                                         const char* in_pTag, bool in_bFromStart) {
+    if (in_pKey == nullptr && in_lLength != 0) {
+        return -1;
+    }
+    return Seek(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
+                in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_pTag,
+                                          bool in_bFromStart) {
+    return Seek(NarrowText(in_Text), in_pTag, in_bFromStart);
+}

@@ -1,0 +1,212 @@
+// The per-thread table state, the open-table managers and the announcement.
+#include "storage/KrdTableManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "foundation/KruException.h"
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "storage/TableTestSupport.h"
+
+namespace {
+
+using krd::testing::EndThreadTables;
+using krd::testing::TableTest;
+using krd::testing::WindowsForm;
+
+class KrdTableManagerTest : public TableTest {
+protected:
+    // An open handle on a fresh data file at Base(in_Name).
+    KrdTableHandle OpenHandle(const std::string& in_Name) {
+        auto pContext = std::make_shared<plat::xbase::Context>();
+        plat::xbase::FieldDefinition field{"ID", 'C', 4, 0};
+        auto pFile = plat::xbase::DataFile::Create(*pContext, TempPath(in_Name).string(),
+                                                   std::span(&field, 1));
+        EXPECT_NE(nullptr, pFile) << pContext->LastError();
+        return KrdTableHandle(pContext, std::move(pFile));
+    }
+
+    KrdTableManager& ThreadManager() {
+        auto* pManager = dynamic_cast<KrdTableManager*>(GetThreadCurrentObject());
+        EXPECT_NE(nullptr, pManager);
+        return *pManager;
+    }
+};
+
+TEST_F(KrdTableManagerTest, TakeFindsAKeptFileInAnyLetterCaseOnce) {
+    KrdTableManager manager;
+    KrdTableHandle handle = OpenHandle("Base");
+    plat::xbase::DataFile* pFile = &*handle;
+    manager.Keep(u"C:\\Lib\\Base", std::move(handle));
+    EXPECT_FALSE(manager.Take(u"c:\\lib\\other"));
+    KrdTableHandle taken = manager.Take(u"c:/LIB/base");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(pFile, &*taken);
+    EXPECT_FALSE(manager.Take(u"c:\\lib\\base"));
+    // The freed slot is used again.
+    manager.Keep(u"C:\\Lib\\Base", std::move(taken));
+    EXPECT_EQ(1u, manager.GetKeptCount());
+}
+
+TEST_F(KrdTableManagerTest, AnnouncementClosesTheTablesOnOrBelowThePath) {
+    struct Case {
+        const char16_t* m_Announced;
+        std::size_t m_lLeft;  // of the three kept tables
+    };
+    const Case cases[] = {
+        {u"C:\\Lib\\Books\\", 1},          // a folder: both tables below it
+        {u"C:\\Lib\\Books\\Tree", 2},      // a base path: that table
+        {u"C:\\Lib\\Books\\Tree.dbf", 3},  // the data file's name is longer than the kept path
+        {u"c:\\LIB\\other\\tree", 2},      // letter case does not matter
+        {u"C:\\Lib\\Nowhere", 3},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NarrowText(test.m_Announced));
+        auto* pManager = new KrdTableManager;
+        RegisterTableManager(pManager);
+        pManager->Keep(u"C:\\Lib\\Books\\Tree", OpenHandle("a"));
+        pManager->Keep(u"C:\\Lib\\Books\\Index", OpenHandle("b"));
+        pManager->Keep(u"C:\\Lib\\Other\\Tree", OpenHandle("c"));
+        NotifyFileReplaced(test.m_Announced);
+        EXPECT_EQ(test.m_lLeft, pManager->GetKeptCount());
+        UnregisterTableManager(pManager);
+        delete pManager;
+    }
+}
+
+TEST_F(KrdTableManagerTest, UnregisteredManagersAreLeftAsEmptyEntries) {
+    std::size_t lBefore = GetTableManagerListSize();
+    KrdTableManager first;
+    KrdTableManager second;
+    RegisterTableManager(&first);
+    EXPECT_EQ(&first, GetThreadCurrentObject());
+    UnregisterTableManager(&first);
+    EXPECT_EQ(nullptr, GetThreadCurrentObject());
+    EXPECT_EQ(lBefore + 1, GetTableManagerListSize());
+    NotifyFileReplaced(u"C:\\");  // passes over the empty entry
+    RegisterTableManager(&second);
+    EXPECT_EQ(lBefore + 2, GetTableManagerListSize());
+    UnregisterTableManager(&second);
+    UnregisterTableManager(nullptr);
+}
+
+TEST_F(KrdTableManagerTest, ShareableTableClosedAndReopenedInAnotherCaseGetsItsFilesBack) {
+    auto pTable = CreateSample("Shelf", 1);
+    ASSERT_TRUE(AppendSample(*pTable, 7, u"seven"));
+    ASSERT_EQ(0, pTable->Close());
+    EXPECT_EQ(1u, ThreadManager().GetKeptCount());
+
+    // The files stay open: removing them now does not stop the reopen from finding them.
+    std::filesystem::remove(TempPath("Shelf.dbf"));
+    wstring upper = ToUpperText(Base("Shelf"));
+    ASSERT_EQ(0, pTable->Open(upper, 0, 0, 0, 1));
+    EXPECT_EQ(0u, ThreadManager().GetKeptCount());
+    EXPECT_EQ(1, pTable->GetRecordCount());
+}
+
+TEST_F(KrdTableManagerTest, ThreadWithoutSharingHasNoManagerAndClosesItsFiles) {
+    EndThreadTables();
+    ResetThreadTableState(true);
+    auto pTable = CreateSample("Alone", 1);
+    EXPECT_EQ(nullptr, GetThreadCurrentObject());
+    ASSERT_EQ(0, pTable->Close());
+    std::filesystem::remove(TempPath("Alone.dbf"));
+    EXPECT_THROW(pTable->Open(Base("Alone"), 0, 0, 0, 1), KruException);
+}
+
+TEST_F(KrdTableManagerTest, FileLayerAnnouncementsReachTheManagers) {
+    auto pTable = CreateSample("Kept", 1);
+    ASSERT_EQ(0, pTable->Close());
+    ASSERT_EQ(1u, ThreadManager().GetKeptCount());
+    // An announcement of a file the table does not use leaves it kept.
+    plat::fs::NotifyFileReplaced(NarrowText(Base("Keptother")));
+    EXPECT_EQ(1u, ThreadManager().GetKeptCount());
+    // Removing a file of the table through the file layer announces it, and the layer's
+    // announcement of a table file reaches the table kept under its base path.
+    auto memo = plat::fs::ToWindowsPath(TempPath("Kept.FPT").string());
+    ASSERT_TRUE(plat::fs::RemoveFile(*memo));
+    EXPECT_EQ(0u, ThreadManager().GetKeptCount());
+
+    // The table layer's own announcement matches the path as given.
+    ASSERT_EQ(0, pTable->Open(Base("Kept2"), 1, 0, 0, 1));
+    ASSERT_EQ(0, pTable->Close());
+    NotifyFileReplaced(Base("Kept2") + u".dbf");
+    EXPECT_EQ(1u, ThreadManager().GetKeptCount());
+    plat::fs::NotifyFileReplaced(NarrowText(Base("Kept2")));
+    EXPECT_EQ(0u, ThreadManager().GetKeptCount());
+}
+
+TEST_F(KrdTableManagerTest, DeletedSettingsAndManagerAreNeverReachedAgain) {
+    auto pFirst = CreateSample("first", 1);
+    auto pSecond = std::make_unique<KrdTableCodebase>();
+    pFirst->DeleteSettings();
+    EXPECT_EQ(nullptr, GetThreadCodeBaseSettings());
+    pFirst->DeleteTableManager();
+    EXPECT_EQ(nullptr, GetThreadCurrentObject());
+    // The open table keeps working on its context; the other table object closes its files
+    // itself now that the thread has no manager.
+    EXPECT_TRUE(AppendSample(*pFirst, 1, u"one"));
+    EXPECT_EQ(0, pFirst->Close());
+    EXPECT_EQ(0, pSecond->Open(Base("first"), 0, 0, 0, 1));
+    EXPECT_EQ(1, pSecond->GetRecordCount());
+    EXPECT_EQ(0, pSecond->Close());
+    // A new table object starts a new context and manager.
+    auto pThird = std::make_unique<KrdTableCodebase>();
+    EXPECT_NE(nullptr, GetThreadCodeBaseSettings());
+    EXPECT_NE(nullptr, GetThreadCurrentObject());
+}
+
+// Other threads announce while this one keeps and takes a table over and over: the kept files
+// are closed under the manager's lock, never while this thread uses them.
+TEST_F(KrdTableManagerTest, AnnouncementsFromOtherThreadsAreSafe) {
+    auto pTable = CreateSample("busy", 1);
+    ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    ASSERT_EQ(0, pTable->Close());
+    wstring base = Base("busy");
+    std::atomic<bool> bDone{false};
+    std::vector<std::thread> announcers;
+    for (int i = 0; i < 3; ++i) {
+        announcers.emplace_back([&] {
+            while (!bDone) {
+                NotifyFileReplaced(base);
+            }
+        });
+    }
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(0, pTable->Open(base, 0, 0, 0, 1));
+        ASSERT_EQ(1, pTable->GetRecordCount());
+        ASSERT_EQ(0, pTable->Close());
+    }
+    bDone = true;
+    for (std::thread& announcer : announcers) {
+        announcer.join();
+    }
+}
+
+// Each thread has its own engine context and manager; a thread that ends its tables leaves
+// the others' alone.
+TEST_F(KrdTableManagerTest, ThreadsKeepTheirOwnState) {
+    auto pTable = CreateSample("main", 1);
+    KrdSettingsCodeBase* pMainSettings = GetThreadCodeBaseSettings();
+    KruTableManager* pMainManager = GetThreadCurrentObject();
+    std::thread other([&] {
+        EXPECT_EQ(nullptr, GetThreadCodeBaseSettings());
+        {
+            KrdTableCodebase table;
+            EXPECT_NE(pMainSettings, GetThreadCodeBaseSettings());
+            EXPECT_NE(pMainManager, GetThreadCurrentObject());
+            EXPECT_EQ(0, table.Open(Base("main"), 0, 0, 0, 1));
+            EXPECT_EQ(0, table.Close());
+        }
+        krd::testing::EndThreadTables();
+    });
+    other.join();
+    EXPECT_EQ(pMainManager, GetThreadCurrentObject());
+    EXPECT_TRUE(AppendSample(*pTable, 2, u"two"));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Choosing the current record: by number, at either end or stepping in the order of a tag,
+// by fractional position, or by seeking a key. No navigation or seek stops on a record that
+// is marked deleted. Also deletion and packing.
+#include "storage/KrdTableCodebase.h"
+#include "storage/KrdTableLock.h"
+#include "storage/KrdThreadTableState.h"
+
+using plat::xbase::Result;
+
+// ---- navigation --------------------------------------------------------------------------
+
+std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, Result in_Reached) {
+    Result result = in_Reached;
+    while (result == Result::kOk && m_Handle->IsDeleted()) {
+        result = m_Handle->Skip(in_lCount);
+    }
+    return result == Result::kOk ? 0 : -1;
+}
+
+std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    if (m_Handle->Go(in_lRecord) != Result::kOk || m_Handle->IsDeleted()) {
+        return -1;
+    }
+    return 0;
+}
+
+std::int16_t KrdTableCodebase::Top(const char* in_pTag) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    SelectTag(in_pTag);
+    return SkipDeleted(1, m_Handle->Top());
+}
+
+std::int16_t KrdTableCodebase::Bottom(const char* in_pTag) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    SelectTag(in_pTag);
+    return SkipDeleted(-1, m_Handle->Bottom());
+}
+
+std::int16_t KrdTableCodebase::Skip(const char* in_pTag, std::int32_t in_lCount) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    SelectTag(in_pTag);
+    if (in_lCount == 0) {
+        return m_Handle->RecordNumber() >= 1 && !m_Handle->IsDeleted() ? 0 : -1;
+    }
+    return SkipDeleted(in_lCount, m_Handle->Skip(in_lCount));
+}
+
+bool KrdTableCodebase::IsBof() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    return lock && m_Handle && m_Handle->IsBof();
+}
+
+bool KrdTableCodebase::IsEof() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    return lock && m_Handle && m_Handle->IsEof();
+}
+
+// ---- deletion and packing ----------------------------------------------------------------
+
+std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return -1;
+    }
+    if (in_lRecord != -1 && m_Handle->Go(in_lRecord) != Result::kOk) {
+        return -1;
+    }
+    if (m_Handle->RecordNumber() < 1 || m_Handle->Delete() != Result::kOk) {
+        return -1;
+    }
+    // The mark reaches the file (and the index) now, not when the table next moves.
+    if (m_Handle->Flush() != Result::kOk) {
+        return -1;
+    }
+    m_bPackPending = true;
+    return 0;
+}
+
+std::int16_t KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    if (!m_bPackPending) {
+        return 0;
+    }
+    // No manager of any thread may keep the old files open while they are rewritten.
+    NotifyFileReplaced(m_Path);
+    if (m_Handle->Pack() != Result::kOk) {
+        return -1;
+    }
+    m_bPackPending = false;
+    m_Handle->Flush();
+    Unlock();
+    m_Handle.Close();
+    wstring path = m_Path;
+    return Open(path, 0, 0, m_CreationOption, m_Shareable);
+}

@@ -1,0 +1,55 @@
+#include "storage/KrdTablePaths.h"
+
+#include "foundation/KruText.h"
+#include "platform/fs/PathMap.h"
+
+namespace {
+
+constexpr char kDataExtension[] = ".dbf";
+constexpr std::size_t kDataExtensionLength = sizeof(kDataExtension) - 1;
+
+bool EndsWithSeparator(wstring_view in_Path) {
+    return !in_Path.empty() && (in_Path.back() == u'\\' || in_Path.back() == u'/');
+}
+
+}  // namespace
+
+bool NarrowTablePath(wstring_view in_Path, std::string& io_Narrow) {
+    char buffer[kTablePathBufferSize];
+    if (NarrowText(buffer, sizeof(buffer), in_Path) == 0) {
+        return false;
+    }
+    // A zero unit inside the path would cut it short: such a path names no table.
+    if (in_Path.find(u'\0') != wstring_view::npos) {
+        return false;
+    }
+    io_Narrow.assign(buffer);
+    return true;
+}
+
+wstring TableKeyPath(wstring_view in_Path) {
+    if (in_Path.empty()) {
+        return wstring();  // the empty prefix: every path
+    }
+    std::string narrow;
+    if (NarrowTablePath(in_Path, narrow)) {
+        plat::fs::Result<std::string> full = plat::fs::FullWindowsPath(narrow);
+        if (full) {
+            wstring key = WidenText(*full);
+            if (EndsWithSeparator(in_Path) && !EndsWithSeparator(key)) {
+                key += u'\\';
+            }
+            return ToLowerText(key);
+        }
+    }
+    return ToLowerText(in_Path);
+}
+
+bool TableHostBase(const std::string& in_Base, std::string& io_HostBase) {
+    plat::fs::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
+    if (!host || host->size() < kDataExtensionLength) {
+        return false;
+    }
+    io_HostBase = host->substr(0, host->size() - kDataExtensionLength);
+    return true;
+}

@@ -1,0 +1,163 @@
+// Several processes on one table: concurrent appends, and a process killed while appending.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/module/Library.h"
+#include "storage/TableTestSupport.h"
+
+namespace {
+
+using krd::testing::TableTest;
+using quillora::testing::CommandResult;
+using quillora::testing::RunCommand;
+
+const char* const kTags[] = {"ID", "NAME", "KINDNAME", "IDNAME"};
+
+std::string Probe() {
+    return (plat::module::ExecutableFolder() / "storage_table_probe").string();
+}
+
+std::string ExpectedNote(std::uint32_t in_lId) {
+    std::string note;
+    for (int i = 0; i < 5; ++i) {
+        note += "note " + std::to_string(in_lId) + " ";
+    }
+    return note;
+}
+
+// The IDs whose append returned, as the probe reported them.
+std::set<std::uint32_t> AppendedIds(const std::string& in_Output) {
+    std::set<std::uint32_t> ids;
+    std::istringstream lines(in_Output);
+    std::string word;
+    std::uint32_t lId = 0;
+    while (lines >> word) {
+        if (word == "appended" && lines >> lId) {
+            ids.insert(lId);
+        }
+    }
+    return ids;
+}
+
+class KrdTableProcessTest : public TableTest {
+protected:
+    void CreateShared(const std::string& in_Name) {
+        auto pTable = CreateSample(in_Name, 0);
+        ASSERT_EQ(0, pTable->Close());
+    }
+
+    // Checks every record: its fields agree with each other (no record is torn), and each
+    // tag lists every record once; with in_pMustList, each tag lists at least those records
+    // (a process killed between writing a record and indexing it leaves that record, whose
+    // append never returned, out of some tags). Returns the IDs by record number.
+    std::map<std::int32_t, std::uint32_t> CheckTable(
+        KrdTable& io_Table, const std::set<std::uint32_t>* in_pMustList = nullptr) {
+        std::map<std::int32_t, std::uint32_t> ids;
+        std::int32_t lCount = io_Table.GetRecordCount();
+        for (std::int32_t lRecord = 1; lRecord <= lCount; ++lRecord) {
+            EXPECT_EQ(0, io_Table.GoTo(lRecord));
+            std::uint32_t lId = 0;
+            wstring name;
+            wstring note;
+            char cKind = 0;
+            EXPECT_EQ(0, io_Table.GetUInt32("ID", lId));
+            EXPECT_EQ(0, io_Table.GetString("NAME", name));
+            EXPECT_EQ(0, io_Table.GetChar("KIND", cKind));
+            EXPECT_EQ(0, io_Table.GetString("NOTE", note));
+            EXPECT_EQ("n" + std::to_string(lId), NarrowText(name)) << "record " << lRecord;
+            EXPECT_EQ(static_cast<char>(lId % 7), cKind) << "record " << lRecord;
+            EXPECT_EQ(ExpectedNote(lId), NarrowText(note)) << "record " << lRecord;
+            ids[lRecord] = lId;
+        }
+        for (const char* pTag : kTags) {
+            std::set<std::int32_t> listed;
+            for (std::int16_t s = io_Table.Top(pTag); s == 0; s = io_Table.Skip(pTag, 1)) {
+                EXPECT_TRUE(listed.insert(io_Table.GetRecordNumber()).second) << pTag;
+            }
+            if (in_pMustList == nullptr) {
+                EXPECT_EQ(static_cast<std::size_t>(lCount), listed.size()) << pTag;
+                continue;
+            }
+            for (const auto& [lRecord, lId] : ids) {
+                EXPECT_TRUE(!in_pMustList->contains(lId) || listed.contains(lRecord))
+                    << pTag << " leaves out record " << lRecord;
+            }
+            EXPECT_LE(listed.size(), static_cast<std::size_t>(lCount)) << pTag;
+        }
+        return ids;
+    }
+};
+
+TEST_F(KrdTableProcessTest, TwoProcessesAppendingAtOnceLoseNothing) {
+    constexpr std::uint32_t kEach = 2000;
+    CreateShared("shared");
+    std::string base = NarrowText(Base("shared"));
+    CommandResult first;
+    CommandResult second;
+    std::thread one([&] {
+        first = RunCommand({Probe(), "append", base, "1", std::to_string(kEach)});
+    });
+    std::thread two([&] {
+        second = RunCommand({Probe(), "append", base, "100001", std::to_string(kEach)});
+    });
+    one.join();
+    two.join();
+    ASSERT_EQ(0, first.m_lExitCode) << first.m_Output.substr(first.m_Output.size() - 200);
+    ASSERT_EQ(0, second.m_lExitCode) << second.m_Output.substr(second.m_Output.size() - 200);
+
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.Open(Base("shared"), 0, 0, 0, 0));
+    ASSERT_EQ(static_cast<std::int32_t>(2 * kEach), table.GetRecordCount());
+    std::map<std::int32_t, std::uint32_t> ids = CheckTable(table);
+    std::set<std::uint32_t> distinct;
+    for (const auto& [lRecord, lId] : ids) {
+        distinct.insert(lId);
+    }
+    EXPECT_EQ(2 * kEach, distinct.size());
+    for (std::uint32_t lId : {1u, kEach, 100001u, 100000u + kEach}) {
+        EXPECT_EQ(0, table.SeekUInt32(lId, "ID", true)) << lId;
+    }
+}
+
+TEST_F(KrdTableProcessTest, ProcessKilledWhileAppendingLeavesEveryReturnedRecord) {
+    CreateShared("killed");
+    std::string base = NarrowText(Base("killed"));
+    CommandResult killed = RunCommand({Probe(), "append", base, "1", "1000000", "200"});
+    EXPECT_NE(0, killed.m_lExitCode);
+    std::set<std::uint32_t> returned = AppendedIds(killed.m_Output);
+    ASSERT_FALSE(returned.empty()) << killed.m_Output;
+
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.Open(Base("killed"), 0, 0, 0, 0));
+    ASSERT_GE(table.GetRecordCount(), static_cast<std::int32_t>(returned.size()));
+    std::map<std::int32_t, std::uint32_t> ids = CheckTable(table, &returned);
+    std::set<std::uint32_t> present;
+    for (const auto& [lRecord, lId] : ids) {
+        present.insert(lId);
+    }
+    for (std::uint32_t lId : returned) {
+        EXPECT_TRUE(present.contains(lId)) << lId;
+    }
+    for (std::uint32_t lId : returned) {
+        ASSERT_EQ(0, table.SeekUInt32(lId, "ID", true)) << lId;
+        std::int32_t lRecord = table.GetRecordNumber();
+        std::string name = "N" + std::to_string(lId);
+        name.resize(10, ' ');
+        ASSERT_EQ(0, table.SeekString(WidenText(name), "NAME", true)) << lId;
+        EXPECT_EQ(lRecord, table.GetRecordNumber());
+        ASSERT_EQ(0,
+                  table.SeekStringIntPair(static_cast<std::int32_t>(lId),
+                                          u"n" + WidenText(std::to_string(lId)), "IDNAME", true));
+        EXPECT_EQ(lRecord, table.GetRecordNumber());
+        ASSERT_EQ(0, table.SeekByteString(static_cast<std::uint8_t>(lId % 7),
+                                          u"n" + WidenText(std::to_string(lId)), "KINDNAME", true));
+    }
+    // The table takes appends again.
+    EXPECT_TRUE(AppendSample(table, 999999, u"after"));
+}
+
+}  // namespace

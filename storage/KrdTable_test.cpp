@@ -1,0 +1,269 @@
+// Opening, creating, closing, locking and writing tables.
+#include "storage/KrdTableCodebase.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/KruException.h"
+#include "foundation/sync/KruSemaphore.h"
+#include "platform/fs/Attributes.h"
+#include "storage/KrdTableFiles.h"
+#include "storage/TableTestSupport.h"
+
+namespace {
+
+using krd::testing::EndThreadTables;
+using krd::testing::TableTest;
+using krd::testing::WindowsForm;
+
+// True when no one holds the table semaphore.
+bool SemaphoreIsFree() {
+    KruSemaphore semaphore;
+    if (!semaphore.Wait(0)) {
+        return false;
+    }
+    semaphore.Release();
+    return true;
+}
+
+class KrdTableTest : public TableTest {};
+
+TEST_F(KrdTableTest, OpeningAMissingTableThrowsCode9WithItsPath) {
+    KrdTableCodebase table;
+    wstring base = Base("missing");
+    try {
+        table.Open(base, 0, 0, 0, 0);
+        FAIL() << "no exception";
+    } catch (const KruException& error) {
+        EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+        EXPECT_EQ(base, error.GetMessage());
+    }
+    EXPECT_FALSE(table.IsOpen());
+    EXPECT_TRUE(SemaphoreIsFree());
+}
+
+TEST_F(KrdTableTest, CreateReplacesAnExistingTable) {
+    {
+        auto pTable = CreateSample();
+        ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+        ASSERT_TRUE(AppendSample(*pTable, 2, u"two"));
+    }
+    auto pTable = CreateSample();
+    EXPECT_EQ(0, pTable->GetRecordCount());
+    EXPECT_TRUE(pTable->HasField("NAME"));
+    EXPECT_TRUE(pTable->HasField("note"));
+    EXPECT_FALSE(pTable->HasField("OTHER"));
+    EXPECT_FALSE(pTable->HasField(nullptr));
+}
+
+TEST_F(KrdTableTest, ReopenedTableKeepsItsRecordsAndName) {
+    {
+        auto pTable = CreateSample("Books");
+        ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+        ASSERT_EQ(0, pTable->Close());
+    }
+    KrdTableCodebase table;
+    wstring name;
+    EXPECT_FALSE(table.GetTableName(name));
+    ASSERT_EQ(0, table.Open(ToUpperText(Base("Books")), 0, 0, 0, 0));
+    EXPECT_TRUE(table.GetTableName(name));
+    EXPECT_EQ(u"books", name);
+    EXPECT_EQ(1, table.GetRecordCount());
+    EXPECT_EQ(-1, table.GetRecordNumber());  // on no record right after opening
+    EXPECT_EQ(0, table.Close());
+    EXPECT_EQ(0, table.GetRecordNumber());
+    EXPECT_EQ(0, table.GetRecordCount());
+}
+
+TEST_F(KrdTableTest, FieldInfoListsTheOpenTablesFields) {
+    KrdTableCodebase table;
+    EXPECT_EQ(nullptr, table.GetFieldInfo());
+    auto pTable = CreateSample();
+    auto pField = pTable->GetFieldInfo();
+    ASSERT_NE(nullptr, pField);
+    EXPECT_EQ("ID", pField->m_Name);
+    EXPECT_EQ('C', pField->m_cType);
+    EXPECT_EQ(4, pField->m_wLength);
+    std::vector<std::string> names{pField->m_Name};
+    while (auto pNext = pTable->GetNextFieldInfo()) {
+        names.push_back(pNext->m_Name);
+    }
+    EXPECT_EQ((std::vector<std::string>{"ID", "NAME", "KIND", "NOTE"}), names);
+    EXPECT_EQ(nullptr, pTable->GetNextFieldInfo());
+}
+
+TEST_F(KrdTableTest, DefinitionsRefuseNullRecordsAndNames) {
+    KrdTableCodebase table;
+    EXPECT_EQ(-1, table.AddFieldInfo(nullptr));
+    EXPECT_EQ(-1, table.AddTagInfo(nullptr));
+    EXPECT_EQ(-1, table.AddTag(nullptr, "ID", nullptr, false, false, false));
+    EXPECT_EQ(-1, table.AddTag("ID", nullptr, nullptr, false, false, false));
+    KrdFieldInfo field{"ID", 'C', 4, 0};
+    EXPECT_EQ(0, table.AddFieldInfo(&field));
+}
+
+// Every operation on a closed table fails without touching anything.
+TEST_F(KrdTableTest, ClosedTableRefusesEveryOperation) {
+    KrdTableCodebase table;
+    std::uint32_t lValue = 5;
+    wstring text = u"x";
+    std::uint8_t buffer[4] = {};
+    EXPECT_FALSE(table.IsOpen());
+    EXPECT_EQ(0, table.Close());
+    EXPECT_EQ(-1, table.LockRecord());
+    EXPECT_EQ(-1, table.Flush());
+    EXPECT_EQ(-1, table.AppendStart());
+    EXPECT_EQ(-1, table.Append());
+    EXPECT_EQ(-1, table.WriteRecord());
+    EXPECT_EQ(-1, table.Unlock());
+    EXPECT_EQ(-1, table.GetUInt32("ID", lValue));
+    EXPECT_EQ(5u, lValue);
+    EXPECT_EQ(-1, table.GetString("NAME", text));
+    EXPECT_EQ(u"x", text);
+    EXPECT_EQ(0, table.GetBytes("ID", buffer, sizeof(buffer)));
+    EXPECT_EQ(0u, table.GetFieldLength("ID"));
+    EXPECT_EQ(-1, table.Top(nullptr));
+    EXPECT_EQ(-1, table.SeekUInt32(1, "ID", true));
+    EXPECT_EQ(-1, table.DeleteRecord(-1));
+    EXPECT_EQ(-1, table.Pack());
+    EXPECT_FALSE(table.IsEof());
+    EXPECT_EQ(0.0, table.GetPosition(nullptr));
+}
+
+// Another handle holds the table with writing denied: the open falls back to read-only, and
+// the read-only table refuses every change but reads.
+TEST_F(KrdTableTest, TableThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
+    auto pOwner = CreateSample();
+    ASSERT_TRUE(AppendSample(*pOwner, 3, u"three"));
+    ASSERT_EQ(0, pOwner->Close());
+    ASSERT_EQ(0, pOwner->Open(Base(), 0, 0, 0, 0));  // not shareable: others may not write
+
+    KrdTableCodebase reader;
+    ASSERT_EQ(0, reader.Open(Base(), 0, 0, 0, 1));
+    ASSERT_EQ(0, reader.Top(nullptr));
+    EXPECT_EQ(-1, reader.WriteRecord());
+    EXPECT_EQ(-1, reader.Unlock());
+    EXPECT_EQ(-1, reader.DeleteRecord(-1));
+    EXPECT_EQ(-1, reader.AppendStart());
+    std::uint32_t lId = 0;
+    EXPECT_EQ(0, reader.GetUInt32("ID", lId));
+    EXPECT_EQ(3u, lId);
+    EXPECT_EQ(1, reader.GetRecordCount());
+}
+
+TEST_F(KrdTableTest, ReadOnlyFilesOnWritableMediaAreMadeWritable) {
+    {
+        auto pTable = CreateSample();
+        ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    }
+    std::string base = NarrowText(Base());
+    for (const char* pExtension : {".dbf", ".fpt"}) {
+        ASSERT_TRUE(plat::fs::SetAttributes(base + pExtension, plat::fs::kAttributeReadOnly));
+    }
+    EXPECT_TRUE(IsTableReadOnlyA(base.c_str()));
+    EXPECT_TRUE(HasReadOnlyTableFileA(base.c_str()));
+
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.Open(Base(), 0, 0, 0, 0));
+    EXPECT_FALSE(IsTableReadOnlyA(base.c_str()));
+    ASSERT_EQ(0, table.Top(nullptr));
+    EXPECT_EQ(0, table.AssignString("NAME", u"changed"));
+    EXPECT_EQ(0, table.WriteRecord());
+}
+
+TEST_F(KrdTableTest, TableFileChecks) {
+    std::string base = NarrowText(Base("files"));
+    EXPECT_TRUE(IsTableReadOnlyA(base.c_str()));  // no data file
+    EXPECT_FALSE(ClearTableFilesReadOnlyA(base.c_str()));
+    EXPECT_TRUE(IsTableReadOnlyA(nullptr));
+    EXPECT_FALSE(ClearTableFilesReadOnlyA(nullptr));
+    CreateSample("files");
+    EXPECT_FALSE(IsTableReadOnlyA(base.c_str()));
+    ASSERT_TRUE(plat::fs::SetAttributes(base + ".fpt", plat::fs::kAttributeReadOnly));
+    EXPECT_TRUE(IsTableReadOnlyA(base.c_str()));
+    EXPECT_TRUE(ClearTableFilesReadOnly(WidenText(base)));
+    EXPECT_FALSE(IsTableReadOnlyA(base.c_str()));
+    std::string tooLong(300, 'x');
+    EXPECT_FALSE(ClearTableFilesReadOnlyA(tooLong.c_str()));
+}
+
+TEST_F(KrdTableTest, CreateNeverReplacesReadOnlyFiles) {
+    CreateSample("kept");
+    std::string base = NarrowText(Base("kept"));
+    ASSERT_TRUE(plat::fs::SetAttributes(base + ".dbf", plat::fs::kAttributeReadOnly));
+    KrdTableCodebase table;
+    AddSampleFields(table);
+    EXPECT_EQ(-1, table.Open(Base("kept"), 1, 0, 0, 0));
+    EXPECT_FALSE(table.IsOpen());
+}
+
+// A pack whose reopen fails throws code 9 through Pack; the semaphore is given back all the
+// same, and the destructor's pack never throws.
+TEST_F(KrdTableTest, FailedReopenInsidePackReleasesTheLock) {
+    auto pTable = CreateSample("gone");
+    ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    ASSERT_TRUE(AppendSample(*pTable, 2, u"two"));
+    ASSERT_EQ(0, pTable->DeleteRecord(1));
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        std::filesystem::remove(TempPath(std::string("gone") + pExtension));
+    }
+    EXPECT_THROW(pTable->Pack(), KruException);
+    EXPECT_TRUE(SemaphoreIsFree());
+    EXPECT_FALSE(pTable->IsOpen());
+
+    auto pOther = CreateSample("gone2");
+    ASSERT_TRUE(AppendSample(*pOther, 1, u"one"));
+    ASSERT_EQ(0, pOther->DeleteRecord(1));
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        std::filesystem::remove(TempPath(std::string("gone2") + pExtension));
+    }
+    EXPECT_NO_THROW(pOther.reset());
+    EXPECT_TRUE(SemaphoreIsFree());
+}
+
+TEST_F(KrdTableTest, OperationsHoldTheSemaphoreOnlyWhileTheyRun) {
+    auto pTable = CreateSample();
+    ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    EXPECT_TRUE(SemaphoreIsFree());
+    // Pack runs Unlock and Open inside itself; it would wait for ever if they waited again.
+    ASSERT_EQ(0, pTable->DeleteRecord(1));
+    ASSERT_EQ(0, pTable->Pack());
+    EXPECT_TRUE(SemaphoreIsFree());
+    EXPECT_EQ(0, pTable->GetRecordCount());
+
+    // While another holder has the semaphore, an operation waits for it.
+    KruSemaphore holder;
+    ASSERT_TRUE(holder.Wait(-1));
+    std::atomic<bool> bDone{false};
+    std::thread waiter([&] {
+        // A table object belongs to its thread; this one only waits on the semaphore.
+        KrdTableCodebase other;
+        other.IsOpen();
+        bDone = true;
+        krd::testing::EndThreadTables();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(bDone);
+    holder.Release();
+    waiter.join();
+    EXPECT_TRUE(bDone);
+}
+
+TEST_F(KrdTableTest, AppendWriteAndLock) {
+    auto pTable = CreateSample();
+    EXPECT_EQ(-1, pTable->LockRecord());  // no current record
+    ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    EXPECT_EQ(1, pTable->GetRecordNumber());
+    EXPECT_EQ(0, pTable->LockRecord());
+    EXPECT_EQ(0, pTable->AssignString("NAME", u"uno"));
+    EXPECT_EQ(0, pTable->WriteRecord());
+    EXPECT_EQ(0, pTable->Unlock());
+
+    KrdTableCodebase reader;
+    ASSERT_EQ(0, reader.Open(Base(), 0, 0, 0, 1));
+    ASSERT_EQ(0, reader.GoTo(1));
+    wstring name;
+    EXPECT_EQ(0, reader.GetString("NAME", name));
+    EXPECT_EQ(u"uno", name);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// A child process for the table tests: appends records to a table, as one of several
+// processes working on it at once, or until it is killed.
+//
+//   storage_table_probe append <base> <first id> <count> [<kill after ms>]
+//
+// Opens the table at the Windows-form base path and appends <count> records with the IDs
+// <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
+// "appended <id>" after each append that returned success. With a kill delay, a second thread,
+// started once the first append has returned, kills the process (SIGKILL) after that many
+// milliseconds, wherever the appends are by then.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "storage/KrdTableCodebase.h"
+
+namespace {
+
+// Kills the process (SIGKILL) after the delay, from a thread of its own, wherever the main
+// thread is by then.
+void KillAfter(std::chrono::milliseconds in_Delay) {
+    std::thread([in_Delay] {
+        std::this_thread::sleep_for(in_Delay);
+        std::raise(SIGKILL);
+    }).detach();
+}
+
+int Append(const std::string& in_Base, std::uint32_t in_lFirst, std::uint32_t in_lCount,
+           int in_lKillAfterMs) {
+    KrdTableCodebase table;
+    if (table.Open(WidenText(in_Base), 0, 0, 0, 1) != 0) {
+        std::printf("cannot open %s\n", in_Base.c_str());
+        return 1;
+    }
+    for (std::uint32_t lId = in_lFirst; lId < in_lFirst + in_lCount; ++lId) {
+        std::string name = "n" + std::to_string(lId);
+        std::string note;
+        for (int i = 0; i < 5; ++i) {
+            note += "note " + std::to_string(lId) + " ";
+        }
+        bool bAppended = table.AppendStart() == 0 && table.Blank() == 0 &&
+                         table.AssignUInt32("ID", lId) == 0 &&
+                         table.AssignString("NAME", WidenText(name)) == 0 &&
+                         table.AssignByte("KIND", static_cast<std::uint8_t>(lId % 7)) == 0 &&
+                         table.AssignString("NOTE", WidenText(note)) == 0 && table.Append() == 0;
+        if (!bAppended) {
+            std::printf("append %u failed\n", lId);
+            return 1;
+        }
+        std::printf("appended %u\n", lId);
+        std::fflush(stdout);
+        if (in_lKillAfterMs >= 0 && lId == in_lFirst) {
+            KillAfter(std::chrono::milliseconds(in_lKillAfterMs));
+        }
+    }
+    return table.Close() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5 || std::string(argv[1]) != "append") {
+        std::printf("usage: %s append <base> <first id> <count> [<kill after ms>]\n", argv[0]);
+        return 2;
+    }
+    try {
+        return Append(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)),
+                      static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)),
+                      argc > 5 ? std::atoi(argv[5]) : -1);
+    } catch (const KruException& error) {
+        std::printf("exception %d %s\n", error.GetCode(), NarrowText(error.GetMessage()).c_str());
+        return 1;
+    }
+}
