@@ -111,6 +111,7 @@ TEST_F(KrdTableManagerTest, ShareableTableClosedAndReopenedInAnotherCaseGetsItsF
 TEST_F(KrdTableManagerTest, ThreadWithoutSharingHasNoManagerAndClosesItsFiles) {
     EndThreadTables();
     ResetThreadTableState(true);
+    EXPECT_EQ(1, GetThreadTableFlag());
     auto pTable = CreateSample("Alone", 1);
     EXPECT_EQ(nullptr, GetThreadCurrentObject());
     ASSERT_EQ(0, pTable->Close());

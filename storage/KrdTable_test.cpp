@@ -264,6 +264,25 @@ TEST_F(KrdTableTest, AppendWriteAndLock) {
     wstring name;
     EXPECT_EQ(0, reader.GetString("NAME", name));
     EXPECT_EQ(u"uno", name);
+
+    // A record lock keeps other handles out until it is released.
+    ASSERT_EQ(0, pTable->LockRecord());
+    EXPECT_EQ(static_cast<std::int16_t>(plat::xbase::Result::kLocked), reader.LockRecord());
+    ASSERT_EQ(0, pTable->Unlock());
+    EXPECT_EQ(0, reader.LockRecord());
+}
+
+// Several table objects of one thread may open one data file; one of them may even create
+// the table anew while another has it open.
+TEST_F(KrdTableTest, TableCreatedWhileAnotherObjectHasItOpen) {
+    auto pFirst = CreateSample("twice", 1);
+    ASSERT_TRUE(AppendSample(*pFirst, 1, u"one"));
+    KrdTableCodebase second;
+    AddSampleFields(second);
+    ASSERT_EQ(0, second.Open(Base("twice"), 1, 0, 0, 1));
+    EXPECT_EQ(0, second.GetRecordCount());
+    EXPECT_TRUE(AppendSample(second, 2, u"two"));
+    EXPECT_EQ(1, pFirst->GetRecordCount());
 }
 
 }  // namespace
