@@ -25,34 +25,70 @@ bool IsHostReadOnly(const struct stat& in_Info) {
     return (in_Info.st_mode & S_IWUSR) == 0;
 }
 
-std::uint32_t ReadDosAttributes(const std::string& in_HostPath) {
-    char buffer[64];
-    const ssize_t lLength =
-        getxattr(in_HostPath.c_str(), kDosAttributeName, buffer, sizeof buffer - 1);
-    if (lLength < 3 || buffer[0] != '0' || (buffer[1] != 'x' && buffer[1] != 'X')) {
-        return 0;  // none, not supported, or a form we do not read: clear
+namespace {
+
+// The stored attributes from a raw value of the extended attribute ("0x<hex>"); 0 for none,
+// an unreadable value or a form we do not read.
+std::uint32_t ParseDosAttributes(char* io_pBuffer, ssize_t in_lLength) {
+    if (in_lLength < 3 || io_pBuffer[0] != '0' || (io_pBuffer[1] != 'x' && io_pBuffer[1] != 'X')) {
+        return 0;
     }
-    buffer[lLength] = '\0';
-    return static_cast<std::uint32_t>(std::strtoul(buffer + 2, nullptr, 16)) & kStoredAttributes;
+    io_pBuffer[in_lLength] = '\0';
+    return static_cast<std::uint32_t>(std::strtoul(io_pBuffer + 2, nullptr, 16)) &
+           kStoredAttributes;
 }
 
-Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes) {
+// Writes the stored attributes through a setter and a remover of the extended attribute.
+template <class Set, class Remove>
+Status StoreDosAttributes(std::uint32_t in_lAttributes, const std::string& in_HostPath, Set in_Set,
+                          Remove in_Remove) {
     const std::uint32_t lStored = in_lAttributes & kStoredAttributes;
     if (lStored == 0) {
-        if (removexattr(in_HostPath.c_str(), kDosAttributeName) != 0 && errno != ENODATA &&
-            !XattrUnsupported(errno)) {
+        if (in_Remove() != 0 && errno != ENODATA && !XattrUnsupported(errno)) {
             return HostFailure(errno, "cannot clear the attributes of", in_HostPath);
         }
         return {};
     }
     char buffer[16];
     const int lLength = std::snprintf(buffer, sizeof buffer, "0x%x", lStored);
-    if (setxattr(in_HostPath.c_str(), kDosAttributeName, buffer, static_cast<std::size_t>(lLength),
-                 0) != 0 &&
-        !XattrUnsupported(errno)) {
+    if (in_Set(buffer, static_cast<std::size_t>(lLength)) != 0 && !XattrUnsupported(errno)) {
         return HostFailure(errno, "cannot set the attributes of", in_HostPath);
     }
     return {};
+}
+
+}  // namespace
+
+std::uint32_t ReadDosAttributes(const std::string& in_HostPath) {
+    char buffer[64];
+    return ParseDosAttributes(
+        buffer, getxattr(in_HostPath.c_str(), kDosAttributeName, buffer, sizeof buffer - 1));
+}
+
+std::uint32_t ReadDosAttributes(int in_lFd) {
+    char buffer[64];
+    return ParseDosAttributes(buffer,
+                              fgetxattr(in_lFd, kDosAttributeName, buffer, sizeof buffer - 1));
+}
+
+Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes) {
+    const char* pPath = in_HostPath.c_str();
+    return StoreDosAttributes(
+        in_lAttributes, in_HostPath,
+        [&](const char* in_pValue, std::size_t in_lSize) {
+            return setxattr(pPath, kDosAttributeName, in_pValue, in_lSize, 0);
+        },
+        [&] { return removexattr(pPath, kDosAttributeName); });
+}
+
+Status WriteDosAttributes(int in_lFd, const std::string& in_HostPath,
+                          std::uint32_t in_lAttributes) {
+    return StoreDosAttributes(
+        in_lAttributes, in_HostPath,
+        [&](const char* in_pValue, std::size_t in_lSize) {
+            return fsetxattr(in_lFd, kDosAttributeName, in_pValue, in_lSize, 0);
+        },
+        [&] { return fremovexattr(in_lFd, kDosAttributeName); });
 }
 
 Status SetHostReadOnly(const std::string& in_HostPath, bool in_bReadOnly) {

@@ -66,7 +66,10 @@ FileInfo HostFileInfo(const std::string& in_HostPath, const struct stat& in_Info
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath);
 bool IsHostReadOnly(const struct stat& in_Info);
 std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
+std::uint32_t ReadDosAttributes(int in_lFd);
 Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);
+// The same on an open file; in_HostPath only names it in a message.
+Status WriteDosAttributes(int in_lFd, const std::string& in_HostPath, std::uint32_t in_lAttributes);
 Status SetHostReadOnly(const std::string& in_HostPath, bool in_bReadOnly);
 
 }  // namespace plat::fs

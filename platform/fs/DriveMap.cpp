@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
+#include "platform/fs/FolderNameCache.h"
 #include "platform/fs/HostPath.h"
 
 namespace plat::fs {
@@ -123,14 +126,33 @@ std::string NetworkRootFolder() {
     return JoinHostPath(PrefixFolder(), "unc");
 }
 
-Result<std::string> DriveRoot(char in_Letter) {
-    Result<std::string> linkPath = DriveLinkPath(in_Letter);
-    if (!linkPath) {
-        return linkPath.GetStatus();
+namespace {
+
+// Drive roots read from the links of the drive map, kept while the map folder is unchanged.
+struct RootCache {
+    std::mutex m_Mutex;
+    std::string m_MapFolder;
+    std::uint64_t m_Generation = 0;
+    std::array<std::string, 26> m_Roots;  // empty: not read yet
+};
+
+RootCache& TheRootCache() {
+    static RootCache* cache = new RootCache;  // lives until the process ends
+    return *cache;
+}
+
+Result<std::string> ReadDriveRoot(const std::string& in_MapFolder, char in_Letter) {
+    // Read the link straight away; only when it is missing is the map itself checked, and
+    // made with the defaults when it does not exist.
+    const std::string link = JoinHostPath(in_MapFolder, LinkName(in_Letter));
+    char buffer[4096];
+    ssize_t lLength = readlink(link.c_str(), buffer, sizeof buffer);
+    if (lLength < 0 && errno == ENOENT) {
+        if (Result<std::string> mapFolder = DriveMapFolder(); !mapFolder) {
+            return mapFolder.GetStatus();
+        }
+        lLength = readlink(link.c_str(), buffer, sizeof buffer);
     }
-    const std::string& link = *linkPath;
-    std::vector<char> buffer(4096);
-    const ssize_t lLength = readlink(link.c_str(), buffer.data(), buffer.size() - 1);
     if (lLength < 0) {
         struct stat info {};
         if (errno == EINVAL && stat(link.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -141,8 +163,41 @@ Result<std::string> DriveRoot(char in_Letter) {
             ErrorCode::PathNotFound,
             std::string("drive ") + upper + ": is not mapped (no link " + link + ")");
     }
-    const std::string target(buffer.data(), static_cast<std::size_t>(lLength));
-    return NormalHostPath(target.front() == '/' ? target : JoinHostPath(HostParent(link), target));
+    const std::string target(buffer, static_cast<std::size_t>(lLength));
+    return NormalHostPath(target.front() == '/' ? target : JoinHostPath(in_MapFolder, target));
+}
+
+}  // namespace
+
+Result<std::string> DriveRoot(char in_Letter) {
+    if (!IsDriveLetter(in_Letter)) {
+        return Status::Failure(ErrorCode::InvalidName,
+                               "'" + std::string(1, in_Letter) + "' is not a drive letter");
+    }
+    const std::string mapFolder = JoinHostPath(PrefixFolder(), "drives");
+    const std::size_t lIndex =
+        static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(in_Letter)) - 'a');
+    // This runs for every path: answer from the cache while the map folder has not changed.
+    const std::uint64_t lGeneration = FolderGeneration(mapFolder);
+    RootCache& cache = TheRootCache();
+    if (lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        if (cache.m_MapFolder != mapFolder || cache.m_Generation != lGeneration) {
+            cache.m_MapFolder = mapFolder;
+            cache.m_Generation = lGeneration;
+            cache.m_Roots.fill({});
+        } else if (!cache.m_Roots[lIndex].empty()) {
+            return cache.m_Roots[lIndex];
+        }
+    }
+    Result<std::string> root = ReadDriveRoot(mapFolder, in_Letter);
+    if (root && lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        if (cache.m_MapFolder == mapFolder && cache.m_Generation == lGeneration) {
+            cache.m_Roots[lIndex] = *root;
+        }
+    }
+    return root;
 }
 
 std::vector<char> MappedDrives() {

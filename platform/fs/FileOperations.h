@@ -35,11 +35,14 @@ struct CopyOptions {
     std::size_t m_BlockSize = 1 << 20;  // bytes between two progress calls
 };
 
-// Copies a file. The copy is written to a hidden sibling of the target and renamed over the
-// target only when it is complete, so a failed or cancelled copy leaves the old target (or no
-// target) and never half a file under the target's name. The copy keeps the source's
+// Copies a file. A new target is written under its name and deleted again when the copy fails
+// or is cancelled; an existing target is replaced only by a complete copy, written to a hidden
+// sibling and renamed over it in one step. So a failed or cancelled copy leaves the old target
+// (or no target), never half a file under the target's name. The copy keeps the source's
 // modification time, its read-only attribute and its hidden, system and archive attributes.
 // A read-only target is not replaced (ReadOnly); a full disk is DiskFull; a cancel Cancelled.
+// Progress: called with 0 before the first block, after every full block, and once more after
+// the last, shorter (possibly empty) block, with the bytes copied so far.
 Status CopyFile(std::string_view in_Source, std::string_view in_Target,
                 const CopyOptions& in_Options = {});
 

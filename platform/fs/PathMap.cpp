@@ -12,6 +12,7 @@
 
 #include "platform/fs/CodePage.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/fs/HostPath.h"
 
 namespace plat::fs {
@@ -185,7 +186,8 @@ Result<std::string> FullWindowsPath(std::string_view in_Path) {
     return path->Text();
 }
 
-std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name) {
+std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name,
+                            std::string_view in_AsWritten) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(in_HostFolder.c_str()), closedir);
     if (!folder) {
         return {};
@@ -196,6 +198,9 @@ std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view i
         const std::string_view hostName(entry->d_name);
         if (hostName == "." || hostName == "..") {
             continue;
+        }
+        if (hostName == in_AsWritten) {
+            return std::string(hostName);
         }
         if (!Utf8ToCp1252(hostName, name) || !EqualsNoCase(name, in_Name)) {
             continue;
@@ -217,9 +222,13 @@ Result<std::string> HostRootOf(const WindowsPath& in_Path) {
     return ToHostPath(shareOnly);
 }
 
-Result<std::string> ToHostPath(const WindowsPath& in_Path) {
+namespace {
+
+// The host folder where the names of a path start (a drive's root, or the network root) and
+// the names below it (for a network path the server and the share come first).
+Result<std::string> HostRootAndNames(const WindowsPath& in_Path,
+                                     std::vector<const std::string*>& io_Names) {
     std::string root;
-    std::vector<const std::string*> names;
     if (in_Path.m_Drive != 0) {
         Result<std::string> driveRoot = DriveRoot(in_Path.m_Drive);
         if (!driveRoot) {
@@ -228,43 +237,108 @@ Result<std::string> ToHostPath(const WindowsPath& in_Path) {
         root = std::move(*driveRoot);
     } else {
         root = NetworkRootFolder();
-        names.push_back(&in_Path.m_Server);
-        names.push_back(&in_Path.m_Share);
+        io_Names.push_back(&in_Path.m_Server);
+        io_Names.push_back(&in_Path.m_Share);
     }
     for (const std::string& component : in_Path.m_Components) {
-        names.push_back(&component);
+        io_Names.push_back(&component);
+    }
+    return root;
+}
+
+}  // namespace
+
+Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path) {
+    std::vector<const std::string*> names;
+    Result<std::string> host = HostRootAndNames(in_Path, names);
+    if (host) {
+        for (const std::string* name : names) {
+            *host = JoinHostPath(*host, Cp1252ToUtf8(*name));
+        }
+    }
+    return host;
+}
+
+Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect) {
+    std::vector<const std::string*> names;
+    Result<std::string> root = HostRootAndNames(in_Path, names);
+    if (!root) {
+        return root.GetStatus();
     }
 
-    // Fast path: every name exists as written.
-    std::string asWritten = root;
-    for (const std::string* name : names) {
-        asWritten = JoinHostPath(asWritten, Cp1252ToUtf8(*name));
+    // The host path of the first i names as written, for every i.
+    std::vector<std::string> asWritten(names.size() + 1);
+    asWritten[0] = std::move(*root);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        asWritten[i + 1] = JoinHostPath(asWritten[i], Cp1252ToUtf8(*names[i]));
     }
-    struct stat info {};
-    if (names.empty() || lstat(asWritten.c_str(), &info) == 0) {
-        return asWritten;
+    // Fast path: every name exists as written. Otherwise the deepest level that exists as
+    // written is found from the end, so that a new name in an existing folder costs one
+    // look at that folder only. For a name expected to be new, that look starts at once.
+    HostEntry entry;
+    std::size_t lExisting = names.size();
+    if (in_Expect == Expect::New && lExisting > 0) {
+        --lExisting;
+    }
+    while (lExisting > 0 && lstat(asWritten[lExisting].c_str(), &entry.m_Info) != 0) {
+        --lExisting;
+    }
+    if (lExisting == names.size()) {
+        entry.m_Path = std::move(asWritten.back());
+        entry.m_bExists = !names.empty() || lstat(entry.m_Path.c_str(), &entry.m_Info) == 0;
+        return entry;
     }
 
-    std::string host = root;
+    std::string& host = entry.m_Path;
+    host = asWritten[lExisting];
+    bool bHostInfo = lExisting > 0;  // entry.m_Info holds the lstat of host
     bool bMissing = false;
-    for (const std::string* name : names) {
-        const std::string hostName = Cp1252ToUtf8(*name);
+    for (std::size_t i = lExisting; i < names.size(); ++i) {
         if (!bMissing) {
-            const std::string candidate = JoinHostPath(host, hostName);
-            if (lstat(candidate.c_str(), &info) == 0) {
+            // The name below the deepest existing level goes straight to the lookup: it is
+            // known to be missing as written, or (a name expected to be new) the lookup answers
+            // for the name as written too. Deeper names are tried as written first.
+            const std::string candidate = JoinHostPath(host, HostBaseName(asWritten[i + 1]));
+            struct stat candidateInfo {};
+            if (i > lExisting && lstat(candidate.c_str(), &candidateInfo) == 0) {
                 host = candidate;
+                entry.m_Info = candidateInfo;
+                bHostInfo = true;
                 continue;
             }
-            const std::string match = FindEntryNoCase(host, *name);
+            const std::string match =
+                FindCachedEntryNoCase(host, *names[i], HostBaseName(asWritten[i + 1]),
+                                      bHostInfo ? &entry.m_Info : nullptr);
             if (!match.empty()) {
                 host = JoinHostPath(host, match);
+                bHostInfo = false;
                 continue;
             }
             bMissing = true;
         }
-        host = JoinHostPath(host, hostName);
+        host = JoinHostPath(host, HostBaseName(asWritten[i + 1]));
     }
-    return host;
+    if (!bMissing) {
+        // The last name was found in another letter case.
+        entry.m_bExists = bHostInfo || lstat(host.c_str(), &entry.m_Info) == 0;
+    }
+    return entry;
+}
+
+Result<HostEntry> ResolveHostEntry(std::string_view in_Path, Expect in_Expect) {
+    Result<WindowsPath> path = ParseWindowsPath(in_Path);
+    if (!path) {
+        return path.GetStatus();
+    }
+    return ResolveHostEntry(*path, in_Expect);
+}
+
+Result<std::string> ToHostPath(const WindowsPath& in_Path) {
+    Result<HostEntry> entry = ResolveHostEntry(in_Path);
+    if (!entry) {
+        return entry.GetStatus();
+    }
+    return std::move(entry->m_Path);
 }
 
 Result<std::string> ToHostPath(std::string_view in_Path) {

@@ -22,6 +22,8 @@
 //   code page 1252 form cannot be matched and are reported when they must be turned back.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,24 @@ Result<std::string> FullWindowsPath(std::string_view in_Path);
 Result<std::string> ToHostPath(std::string_view in_Path);
 Result<std::string> ToHostPath(const WindowsPath& in_Path);
 
+// The host path together with what its lookup learned about the entry, so that callers need
+// not ask the host again: whether it exists, and its lstat when it does.
+// Whether a lookup expects the entry to exist (most do) or to be created: for a name expected
+// to be new the lookup asks the host one question less.
+enum class Expect { Existing, New };
+
+struct HostEntry {
+    std::string m_Path;
+    bool m_bExists = false;
+    struct stat m_Info {};
+};
+Result<HostEntry> ResolveHostEntry(std::string_view in_Path, Expect in_Expect = Expect::Existing);
+Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect = Expect::Existing);
+
+// The host path with every name as written, without any lookup: for callers that try the
+// name as written first and look it up only when the host does not find it.
+Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path);
+
 // The host folder of a path's root (drive or share), as ToHostPath resolves it.
 Result<std::string> HostRootOf(const WindowsPath& in_Path);
 
@@ -74,8 +94,10 @@ Result<std::string> CurrentFolder();
 // mapped, otherwise the path's text in UTF-8.
 std::string DisplayPath(std::string_view in_Path);
 
-// Looks up one name in a host folder without regard to case, by the rules above. The host
-// name of the entry, or empty when none matches.
-std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name);
+// Looks up one name in a host folder without regard to case, by the rules above (the entry
+// named in_AsWritten, the name's host form, wins when present). The host name of the entry,
+// or empty when none matches.
+std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name,
+                            std::string_view in_AsWritten = {});
 
 }  // namespace plat::fs
