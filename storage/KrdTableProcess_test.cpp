@@ -51,11 +51,9 @@ protected:
     }
 
     // Checks every record: its fields agree with each other (no record is torn), and each
-    // tag lists every record once; with in_pMustList, each tag lists at least those records
-    // (a process killed between writing a record and indexing it leaves that record, whose
-    // append never returned, out of some tags). Returns the IDs by record number.
-    std::map<std::int32_t, std::uint32_t> CheckTable(
-        KrdTable& io_Table, const std::set<std::uint32_t>* in_pMustList = nullptr) {
+    // tag lists every record once (after a process was killed between writing a record and
+    // indexing it, the open rebuilt the index). Returns the IDs by record number.
+    std::map<std::int32_t, std::uint32_t> CheckTable(KrdTable& io_Table) {
         std::map<std::int32_t, std::uint32_t> ids;
         std::int32_t lCount = io_Table.GetRecordCount();
         for (std::int32_t lRecord = 1; lRecord <= lCount; ++lRecord) {
@@ -78,15 +76,7 @@ protected:
             for (std::int16_t s = io_Table.Top(pTag); s == 0; s = io_Table.Skip(pTag, 1)) {
                 EXPECT_TRUE(listed.insert(io_Table.GetRecordNumber()).second) << pTag;
             }
-            if (in_pMustList == nullptr) {
-                EXPECT_EQ(static_cast<std::size_t>(lCount), listed.size()) << pTag;
-                continue;
-            }
-            for (const auto& [lRecord, lId] : ids) {
-                EXPECT_TRUE(!in_pMustList->contains(lId) || listed.contains(lRecord))
-                    << pTag << " leaves out record " << lRecord;
-            }
-            EXPECT_LE(listed.size(), static_cast<std::size_t>(lCount)) << pTag;
+            EXPECT_EQ(static_cast<std::size_t>(lCount), listed.size()) << pTag;
         }
         return ids;
     }
@@ -134,7 +124,7 @@ TEST_F(KrdTableProcessTest, ProcessKilledWhileAppendingLeavesEveryReturnedRecord
     KrdTableCodebase table;
     ASSERT_EQ(0, table.Open(Base("killed"), 0, 0, 0, 0));
     ASSERT_GE(table.GetRecordCount(), static_cast<std::int32_t>(returned.size()));
-    std::map<std::int32_t, std::uint32_t> ids = CheckTable(table, &returned);
+    std::map<std::int32_t, std::uint32_t> ids = CheckTable(table);
     std::set<std::uint32_t> present;
     for (const auto& [lRecord, lId] : ids) {
         present.insert(lId);

@@ -74,6 +74,42 @@ TEST_F(KrdTableTest, ReopenedTableKeepsItsRecordsAndName) {
     EXPECT_EQ(0, table.GetRecordCount());
 }
 
+// Tables copied from other systems often carry upper-case file names.
+TEST_F(KrdTableTest, TableWithUpperCaseFileNamesOpensUnderAPathInAnotherCase) {
+    {
+        auto pTable = CreateSample("Copied");
+        ASSERT_EQ(0, pTable->AppendStart());
+        ASSERT_EQ(0, pTable->Blank());
+        ASSERT_EQ(0, pTable->AssignUInt32("ID", 2));
+        ASSERT_EQ(0, pTable->AssignString("NOTE", u"a note"));
+        ASSERT_EQ(0, pTable->Append());
+        ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+        ASSERT_EQ(0, pTable->Close());
+    }
+    for (const char* pExtension : {"dbf", "cdx", "fpt"}) {
+        std::string upper = pExtension;
+        for (char& c : upper) {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        std::filesystem::rename(TempPath(std::string("Copied.") + pExtension),
+                                TempPath("COPIED." + upper));
+    }
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.Open(ToLowerText(Base("Copied")), 0, 0, 0, 0));
+    EXPECT_EQ(2, table.GetRecordCount());
+    ASSERT_EQ(0, table.SeekUInt32(2, "ID", true));
+    wstring note;
+    ASSERT_EQ(0, table.GetString("NOTE", note));
+    EXPECT_EQ(u"a note", note);
+    ASSERT_TRUE(AppendSample(table, 3, u"three"));
+    ASSERT_EQ(0, table.SeekUInt32(3, "ID", true));
+    EXPECT_EQ(3, table.GetRecordNumber());
+    EXPECT_EQ(0, table.Close());
+    for (const char* pName : {"Copied.dbf", "Copied.cdx", "Copied.fpt", "copied.dbf"}) {
+        EXPECT_FALSE(std::filesystem::exists(TempPath(pName))) << pName;
+    }
+}
+
 TEST_F(KrdTableTest, FieldInfoListsTheOpenTablesFields) {
     KrdTableCodebase table;
     EXPECT_EQ(nullptr, table.GetFieldInfo());

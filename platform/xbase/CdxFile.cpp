@@ -34,6 +34,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     WriteLe16At(io_Bytes, 12, m_wKeyLength);
     io_Bytes[14] = m_Options;
     io_Bytes[15] = 1;
+    io_Bytes[kCdxUpdateMarkOffset] = m_UpdateMark;
     io_Bytes[499] = m_Collation;
     WriteLe16At(io_Bytes, 502, m_bDescending ? 1 : 0);
     std::size_t lKeySize = m_Expression.size() + 1;
@@ -54,6 +55,7 @@ CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& i
     header.m_wKeyLength = ReadLe16(&in_Bytes[12]);
     header.m_Options = in_Bytes[14];
     header.m_Collation = in_Bytes[499];
+    header.m_UpdateMark = in_Bytes[kCdxUpdateMarkOffset];
     header.m_bDescending = ReadLe16(&in_Bytes[502]) != 0;
     if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
         throw CdxError("corrupt index " + in_Where + ": key length " +

@@ -9,6 +9,9 @@
 //  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
 //                                    128 structure (the file header carries 32+64+128)
 //  15  signature (1)
+//  16  update mark (file header only; in the reserved area other readers skip): 1 while a
+//      record change is being brought into the tags (IndexRepair.h), 0 otherwise; kept by
+//      every rewrite of the header
 // 499  collation: 0 keys compare as unsigned bytes; 1 letters without regard to case: every
 //      key is stored with a-z folded to A-Z and seek keys are folded alike, so the bytes still
 //      compare unsigned (other xBase libraries read this byte as "keys upper-cased")
@@ -34,6 +37,7 @@
 namespace plat::xbase {
 
 inline constexpr std::size_t kCdxHeaderSize = 1024;
+inline constexpr std::size_t kCdxUpdateMarkOffset = 16;
 using CdxHeaderBytes = std::array<std::uint8_t, kCdxHeaderSize>;
 
 struct CdxHeader {
@@ -49,6 +53,7 @@ struct CdxHeader {
     std::uint16_t m_wKeyLength = 0;
     std::uint8_t m_Options = kCompact;
     std::uint8_t m_Collation = 0;
+    std::uint8_t m_UpdateMark = 0;
     bool m_bDescending = false;
     std::string m_Expression;
     std::string m_Filter;

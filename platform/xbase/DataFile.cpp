@@ -9,6 +9,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
+#include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
 
@@ -21,12 +22,6 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
-
-std::filesystem::path WithExtension(const std::filesystem::path& in_Base, const char* in_Ext) {
-    std::filesystem::path path = in_Base;
-    path += in_Ext;
-    return path;
-}
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
@@ -49,10 +44,10 @@ DataFile::~DataFile() {
 }
 
 std::filesystem::path DataFile::DataPath() const {
-    return WithExtension(m_Base, ".dbf");
+    return TableFileName(m_Base, ".dbf");
 }
 std::filesystem::path DataFile::MemoPath() const {
-    return WithExtension(m_Base, ".fpt");
+    return TableFileName(m_Base, ".fpt");
 }
 std::string DataFile::Alias() const {
     return m_Base.filename().string();
@@ -82,7 +77,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     bytes.push_back(kDbfEndOfFile);
     header.m_wHeaderLength = static_cast<std::uint16_t>(bytes.size() - 1);
 
-    std::filesystem::path indexPath = WithExtension(in_Base, ".cdx");
+    std::filesystem::path indexPath = TableFileName(in_Base, ".cdx");
     for (const auto& path : {pTable->DataPath(), pTable->MemoPath(), indexPath}) {
         if (IsReadOnlyFile(path)) {
             io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + path.string() +
@@ -127,7 +122,7 @@ std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
 bool DataFile::OpenFiles(bool /*in_bCreated*/) {
     std::string sError;
     m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
-                  IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(WithExtension(m_Base, ".cdx"));
+                  IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
     if (!m_Data.Open(DataPath(), mode, sError)) {
         return m_Context.Fail(sError);
@@ -582,6 +577,10 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
+    IndexUpdateScope update(m_pIndex.get());
+    if (!update.Begin()) {
+        return Result::kFailed;
+    }
     if (!m_PendingMemos.empty() && !StorePendingMemos()) {
         return Result::kFailed;
     }
@@ -617,6 +616,9 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     if (m_pIndex != nullptr) {
         bIndexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
                               : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
+    }
+    if (bIndexed) {
+        update.Indexed();
     }
     m_Stored = m_Record;
     m_lRecNo = lRecNo;
@@ -861,6 +863,10 @@ Result DataFile::Pack() {
     if (result != Result::kOk) {
         return result;
     }
+    IndexUpdateScope update(m_pIndex.get());
+    if (!update.Begin()) {
+        return Result::kFailed;
+    }
     std::string sError;
     ScopedRangeLock appendLock(m_Data, kLockBase);
     std::uint32_t lCount = 0;
@@ -917,6 +923,7 @@ Result DataFile::Pack() {
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
         return Result::kFailed;
     }
+    update.Indexed();
     return Result::kOk;
 }
 

@@ -58,6 +58,8 @@ public:
 
     Context& GetContext() { return m_Context; }
     const std::filesystem::path& BasePath() const { return m_Base; }
+    // The table's files: base + extension, an existing file found without regard to the
+    // letter case of its name (TableFileName.h).
     std::filesystem::path DataPath() const;
     std::filesystem::path MemoPath() const;
     // The file name without folder and extension.

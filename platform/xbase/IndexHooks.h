@@ -1,7 +1,8 @@
 // What an index attached to a data file is told. The data file calls these from the one
 // place where record bytes reach the file, after the bytes are written, so an index sees
 // every append, every write-back of a changed record (deletion mark included) and every
-// pack. Record bytes include the deletion flag byte and the memo references as stored.
+// pack; OnBeforeCommit and OnAfterCommit bracket each such change. Record bytes include the
+// deletion flag byte and the memo references as stored.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,34 @@ public:
                          std::span<const std::uint8_t> in_NewRecord) = 0;
     // After a pack: the records were renumbered; rebuild from the data file's records.
     virtual bool OnRebuild(DataFile& io_Table) = 0;
+    // Around every change of the records (append, write-back, pack): before the data file is
+    // changed, and after the index was told of it (in_bIndexed false when that failed or the
+    // change stopped half-way), so an index can tell a change cut short by a crash.
+    virtual bool OnBeforeCommit() { return true; }
+    virtual void OnAfterCommit(bool /*in_bIndexed*/) {}
+};
+
+// Brackets one change of the records for an attached index (null: none): Begin before the
+// data file changes, Indexed once the index holds the change; the end is told on every way
+// out of the scope.
+class IndexUpdateScope {
+public:
+    explicit IndexUpdateScope(IndexHooks* in_pIndex) : m_pIndex(in_pIndex) {}
+    ~IndexUpdateScope() {
+        if (m_bBegun) {
+            m_pIndex->OnAfterCommit(m_bIndexed);
+        }
+    }
+    IndexUpdateScope(const IndexUpdateScope&) = delete;
+    IndexUpdateScope& operator=(const IndexUpdateScope&) = delete;
+
+    bool Begin() { return m_pIndex == nullptr || (m_bBegun = m_pIndex->OnBeforeCommit()); }
+    void Indexed() { m_bIndexed = true; }
+
+private:
+    IndexHooks* m_pIndex;
+    bool m_bBegun = false;
+    bool m_bIndexed = false;
 };
 
 // An order of the records other than record-number order (an index tag). Each step answers

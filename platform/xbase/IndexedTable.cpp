@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/xbase/Context.h"
+#include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
 
@@ -54,9 +55,7 @@ private:
 namespace {
 
 std::string IndexPath(const DataFile& in_Table) {
-    std::filesystem::path path = in_Table.BasePath();
-    path += ".cdx";
-    return path.string();
+    return TableFileName(in_Table.BasePath(), ".cdx").string();
 }
 
 }  // namespace
@@ -67,6 +66,10 @@ IndexedTable::IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pInd
 std::shared_ptr<IndexedTable> IndexedTable::Attach(DataFile& io_Table,
                                                    std::unique_ptr<CdxIndex> in_pIndex) {
     std::shared_ptr<IndexedTable> attached(new IndexedTable(io_Table, std::move(in_pIndex)));
+    std::string sError;
+    if (!attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly(), sError)) {
+        throw CdxError(sError);
+    }
     io_Table.AttachIndex(attached);
     io_Table.SelectOrder(nullptr);
     return attached;
@@ -83,7 +86,13 @@ std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
         std::shared_ptr<IndexedTable> attached =
             Attach(io_Table,
                    CdxIndex::Create(IndexPath(io_Table), io_Table.Layout(), in_Tags, in_Collation));
-        if (!attached->OnRebuild(io_Table)) {
+        // A process killed while the new index fills leaves it marked for repair.
+        bool bBuilt = attached->OnBeforeCommit();
+        if (bBuilt) {
+            bBuilt = attached->OnRebuild(io_Table);
+            attached->OnAfterCommit(bBuilt);
+        }
+        if (!bBuilt) {
             io_Table.AttachIndex(nullptr);
             return nullptr;
         }
@@ -102,7 +111,13 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
         return nullptr;
     }
     try {
-        return Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
+        std::shared_ptr<IndexedTable> attached =
+            Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
+        if (!io_Table.IsReadOnly() && !attached->RepairIfInterrupted()) {
+            io_Table.AttachIndex(nullptr);
+            return nullptr;
+        }
+        return attached;
     } catch (const std::exception& failure) {
         io_Table.GetContext().Fail(failure.what());
         return nullptr;
@@ -250,6 +265,34 @@ bool IndexedTable::OnRebuild(DataFile& io_Table) {
     } catch (const std::exception& error) {
         return Fail(error);
     }
+}
+
+bool IndexedTable::OnBeforeCommit() {
+    std::string sError;
+    return m_Repair.BeginUpdate(sError) || m_Table.GetContext().Fail(sError);
+}
+
+void IndexedTable::OnAfterCommit(bool in_bIndexed) {
+    std::string sError;
+    if (!m_Repair.EndUpdate(in_bIndexed, sError)) {
+        m_Table.GetContext().Fail(sError);
+    }
+}
+
+bool IndexedTable::RepairIfInterrupted() {
+    std::string sError;
+    IndexRepair::State state = IndexRepair::State::kClean;
+    if (!m_Repair.Inspect(state, sError)) {
+        return m_Table.GetContext().Fail(sError);
+    }
+    if (state != IndexRepair::State::kInterrupted) {
+        return true;
+    }
+    bool bRepaired = OnRebuild(m_Table);
+    if (!m_Repair.EndRepair(bRepaired, sError)) {
+        return m_Table.GetContext().Fail(sError);
+    }
+    return bRepaired;
 }
 
 }  // namespace plat::xbase

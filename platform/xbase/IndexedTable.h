@@ -18,6 +18,7 @@
 #include "platform/xbase/CdxIndex.h"
 #include "platform/xbase/DataFile.h"
 #include "platform/xbase/IndexHooks.h"
+#include "platform/xbase/IndexRepair.h"
 
 namespace plat::xbase {
 
@@ -43,7 +44,9 @@ public:
                                                 CdxCollation in_Collation);
     // Opens and attaches base + ".cdx" when the context opens production indexes
     // automatically (its setting) and the file exists; null otherwise or on failure (then
-    // with a text in the context).
+    // with a text in the context). An index whose last writer died in the middle of a
+    // change (IndexRepair.h) is rebuilt from the records first, unless the table is
+    // read-only.
     static std::shared_ptr<IndexedTable> OpenProduction(DataFile& io_Table);
 
     CdxIndex& Index() { return *m_pIndex; }
@@ -65,6 +68,8 @@ public:
     bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
                  std::span<const std::uint8_t> in_NewRecord) override;
     bool OnRebuild(DataFile& io_Table) override;
+    bool OnBeforeCommit() override;
+    void OnAfterCommit(bool in_bIndexed) override;
 
 private:
     class TagOrder;
@@ -76,10 +81,13 @@ private:
     // Reads every record of the table in record order, leaving it on no record.
     bool ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records);
     void PlaceCursorOnCurrent();
+    // Rebuilds the index when a writer died in the middle of a change; false on failure.
+    bool RepairIfInterrupted();
 
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
     std::unique_ptr<TagOrder> m_pOrder;
+    IndexRepair m_Repair;
 };
 
 }  // namespace plat::xbase
