@@ -8,7 +8,9 @@
 // named by the lower-case letter and a colon ("c:", "d:", ...) and pointing at the host folder
 // that is the drive's root. When the folder does not exist it is made with the defaults:
 // "c:" -> "../drive_c" (the folder "drive_c" of the prefix, created with it) and "z:" -> "/".
-// A user maps a drive (a CD-ROM mount point as "d:") by adding a link.
+// A user maps a drive (a CD-ROM mount point as "d:") by adding a link. The links read are kept
+// while the map folder is unchanged (watched with inotify), so a change made by hand or by
+// another process is seen on the next lookup.
 //
 // Network paths "\\server\share\..." map below the folder "unc" of the prefix:
 // "<prefix>/unc/<server>/<share>/...", where "<share>" is usually a link to the mount point of

@@ -41,6 +41,23 @@ TEST_F(FileHandleTest, WritesReadsSeeksAndMeasures) {
     EXPECT_THROW(file->Read(buffer, 1), Error);  // misuse: the file is closed
 }
 
+TEST_F(FileHandleTest, ANameWithACodePageLetterIsCreatedAsWrittenAndFoundInAnyCase) {
+    stdfs::create_directory(Host("Caf\xC3\xA9"));
+    {
+        Result<File> created =
+            File::Open("C:\\CAF\xC9\\R\xE9sum\xE9.txt", Access::Write, Disposition::CreateNew);
+        ASSERT_TRUE(created) << created.Message();
+        ASSERT_TRUE(created->Write("cv", 2));
+    }
+    // On disk in UTF-8, in the folder that already existed, with the new name as written.
+    EXPECT_EQ(ReadFileBytes(Host("Caf\xC3\xA9/R\xC3\xA9sum\xC3\xA9.txt")), "cv");
+    Result<File> found =
+        File::Open("c:\\caf\xE9\\R\xC9SUM\xC9.TXT", Access::Read, Disposition::OpenExisting);
+    ASSERT_TRUE(found) << found.Message();
+    char buffer[4] = {};
+    EXPECT_EQ(*found->Read(buffer, sizeof buffer), 2u);
+}
+
 TEST_F(FileHandleTest, DispositionsAnswerAsTheirNamesSay) {
     WriteFileBytes(Host("old.txt"), "old content");
     EXPECT_EQ(File::Open("C:\\old.txt", Access::Write, Disposition::CreateNew).Code(),

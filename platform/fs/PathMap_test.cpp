@@ -166,6 +166,20 @@ TEST_F(PathMapTest, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_EQ(*otherDrive, "Z:\\etc");
 }
 
+TEST_F(PathMapTest, ADriveRemappedByAnotherProgramIsSeenAtOnce) {
+    stdfs::create_directories(m_Temp.Path() / "one");
+    stdfs::create_directories(m_Temp.Path() / "two");
+    ASSERT_TRUE(MapDrive('D', (m_Temp.Path() / "one").string()));
+    EXPECT_EQ(*ToHostPath("D:\\x"), (m_Temp.Path() / "one" / "x").string());
+    // Replaced by hand, as a user would, right after the last lookup.
+    const stdfs::path link = m_Prefix.Path() / "drives" / "d:";
+    stdfs::remove(link);
+    stdfs::create_directory_symlink(m_Temp.Path() / "two", link);
+    EXPECT_EQ(*ToHostPath("D:\\x"), (m_Temp.Path() / "two" / "x").string());
+    stdfs::remove(link);
+    EXPECT_EQ(ToHostPath("D:\\x").Code(), ErrorCode::PathNotFound);
+}
+
 TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
     ASSERT_TRUE(DriveMapFolder());
     stdfs::create_directory(m_Prefix.Path() / "drives" / "e:");
