@@ -1,16 +1,8 @@
 #include "foundation/CodePage1252.h"
 
-#include <array>
+#include "platform/fs/CodePage.h"
 
 namespace {
-
-// Unicode value of each code page 1252 byte from 128 to 159; 0 where the byte is undefined.
-constexpr std::array<char16_t, 32> kHighControlRange = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 128-135
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 136-143
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 144-151
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 152-159
-};
 
 constexpr std::uint8_t kUnmappable = '?';
 
@@ -39,12 +31,8 @@ std::uint8_t UnitToCodePage1252(char16_t in_wUnit) {
     if (in_wUnit <= 0xFF) {
         return static_cast<std::uint8_t>(in_wUnit);
     }
-    for (std::size_t i = 0; i < kHighControlRange.size(); ++i) {
-        if (kHighControlRange[i] == in_wUnit) {
-            return static_cast<std::uint8_t>(128 + i);
-        }
-    }
-    return kUnmappable;
+    const int lByte = plat::fs::UnicodeToCp1252(in_wUnit);
+    return lByte < 0 ? kUnmappable : static_cast<std::uint8_t>(lByte);
 }
 
 bool IsDecimalDigitUnit(char16_t in_wUnit) {

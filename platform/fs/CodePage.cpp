@@ -23,8 +23,9 @@ char32_t ToUnicode(unsigned char in_Byte) {
     return in_Byte;
 }
 
-// The byte of a Unicode character, or -1 when the code page has none.
-int FromUnicode(char32_t in_Char) {
+}  // namespace
+
+int UnicodeToCp1252(char32_t in_Char) {
     if (in_Char < 0x80 || (in_Char >= 0xA0 && in_Char <= 0xFF)) {
         return static_cast<int>(in_Char);
     }
@@ -35,6 +36,8 @@ int FromUnicode(char32_t in_Char) {
     }
     return -1;
 }
+
+namespace {
 
 void AppendUtf8(char32_t in_Char, std::string& io_Out) {
     if (in_Char < 0x80) {
@@ -113,7 +116,7 @@ bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out) {
         if (!DecodeUtf8(in_Text, pos, ch)) {
             return false;
         }
-        const int lByte = FromUnicode(ch);
+        const int lByte = UnicodeToCp1252(ch);
         if (lByte < 0) {
             return false;
         }

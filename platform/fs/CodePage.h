@@ -20,6 +20,10 @@ std::string Cp1252ToUtf8(std::string_view in_Text);
 // UTF-8 or holds a character outside the code page.
 bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out);
 
+// The code page 1252 byte of one Unicode character, or -1 when the code page has none. The
+// five undefined bytes stand for the control characters of the same number.
+int UnicodeToCp1252(char32_t in_Char);
+
 // The lower-case form of one code page 1252 character: A-Z, the accented capitals 0xC0-0xDE
 // (not 0xD7, the multiplication sign), and 0x8A, 0x8C, 0x8E, 0x9F (S/OE/Z with caron, Y with
 // diaeresis). Every other byte is its own lower case.

@@ -7,8 +7,8 @@
 //   with InUse while any other open of ours holds the file (in this or another process), and
 //   while it is held every other open fails with InUse. IsFileInUse (FileOperations.h) probes
 //   the same lock. Programs that are not ours are not restrained.
-// - Disposition::CreateAlways on an existing file announces it (ReplaceNotice.h) before cutting
-//   it to length 0.
+// - Disposition::CreateAlways or TruncateExisting on a file that holds data announces it
+//   (ReplaceNotice.h) before cutting it to length 0.
 // - Failures answer a Status naming the file; using a File that is not open throws Error.
 #pragma once
 

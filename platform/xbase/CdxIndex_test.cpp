@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/xbase/CdxCursor.h"
+#include "platform/xbase/CdxPageCache.h"
 #include "platform/xbase/CdxTestRecords.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -353,6 +354,29 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
     writer->OnAppend(1, TestRecord{7, "n"}.Bytes());
     EXPECT_EQ(seek(3), std::make_pair(CdxSeekResult::kAfter, 1u));
     EXPECT_EQ(Walk(*reader, "ID"), std::vector<std::uint32_t>{1});
+}
+
+TEST(CdxPageCacheTest, StaysWithinItsBudgetAndTrustsOnlyItsCounter) {
+    CdxNode leaf;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
+    }
+    auto pLeaf = std::make_shared<const CdxNode>(leaf);
+    CdxPageCache cache(10000);  // room for a few such leaves, not for ten
+    cache.Validate(7);
+    for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
+        cache.Put(lPage * 512, pLeaf);
+        cache.Find(512);  // the first page stays in use
+    }
+    EXPECT_NE(cache.Find(512), nullptr);
+    EXPECT_NE(cache.Find(10 * 512), nullptr);
+    EXPECT_EQ(cache.Find(2 * 512), nullptr) << "the least recently used page goes first";
+    cache.SetRoot(512);
+    cache.Validate(7);
+    EXPECT_NE(cache.Find(512), nullptr);
+    cache.Validate(8);
+    EXPECT_EQ(cache.Find(512), nullptr);
+    EXPECT_FALSE(cache.Root());
 }
 
 TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {

@@ -7,8 +7,9 @@
 // while a change is under way are dropped too: the counter they were read under is raised
 // when that change ends.
 //
-// The cache holds at most a fixed number of pages (the least recently used go first) and the
-// tag's root offset. Nodes are shared, immutable once cached: a writer edits a copy.
+// The cache holds decoded pages up to a memory budget (the least recently used go first; a
+// 4 MiB default holds every page of a tag over about 100,000 short keys) and the tag's root
+// offset. Nodes are shared, immutable once cached: a writer edits a copy.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,9 @@ namespace plat::xbase {
 
 class CdxPageCache {
 public:
-    static constexpr std::size_t kDefaultCapacity = 256;
+    static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;  // bytes
 
-    explicit CdxPageCache(std::size_t in_lCapacity = kDefaultCapacity)
-        : m_lCapacity(in_lCapacity == 0 ? 1 : in_lCapacity) {}
+    explicit CdxPageCache(std::size_t in_lBudget = kDefaultBudget) : m_lBudget(in_lBudget) {}
 
     // Keeps the cache when it was filled under in_lCounter, drops everything otherwise; the
     // cache then belongs to in_lCounter.
@@ -47,9 +47,19 @@ public:
 
 private:
     // Pages by use, the most recent first; the map finds a page's place in that list.
-    using UseList = std::list<std::pair<std::uint32_t, std::shared_ptr<const CdxNode>>>;
+    struct Slot {
+        std::uint32_t m_lPage = kNoPage;
+        std::shared_ptr<const CdxNode> m_pNode;
+        std::size_t m_lBytes = 0;
+    };
+    using UseList = std::list<Slot>;
 
-    std::size_t m_lCapacity;
+    // The memory a decoded node takes, roughly.
+    static std::size_t BytesOf(const CdxNode& in_Node);
+    void Drop(std::unordered_map<std::uint32_t, UseList::iterator>::iterator in_At);
+
+    std::size_t m_lBudget;
+    std::size_t m_lBytes = 0;
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
     std::optional<std::uint32_t> m_lRoot;
