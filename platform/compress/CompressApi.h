@@ -16,7 +16,7 @@
 //   ('/' separated). Processing writes a new archive and puts it in place of any file at the
 //   archive path only once it is complete: a failed pack leaves the old archive untouched.
 // - Extracting: cxOpenArchive(archive, 1), cxExtract(spec, folder)..., cxProcessArchive(),
-//   cxCloseArchive(). Only the spec's last component counts (the pattern); the entries whose
+//   cxCloseArchive(). Only the file pattern's last component counts (the pattern); the entries whose
 //   names match it are written under the destination folder, which must exist. Before anything
 //   is written, every matching entry name is checked: an absolute name, a drive letter, a ".."
 //   component or a link entry fails the whole operation (CX_ERR_UNSAFE_NAME) and nothing is

@@ -1,4 +1,4 @@
-// Names inside an archive: the file specifications of the C interface, the patterns that
+// Names inside an archive: the file patterns of the C interface, the patterns that
 // choose entries, and the check that an entry name stays inside the destination folder.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace plat::compress {
 
-// A file specification "<folder><sep><pattern>", split at its last '\' or '/'. Without a
+// A file pattern "<folder><sep><pattern>", split at its last '\' or '/'. Without a
 // separator the folder is empty and the whole text is the pattern.
 struct FileSpec {
     std::string m_Folder;

@@ -72,7 +72,7 @@ public:
 private:
     struct Binding;
 
-    // Extracts the entries of the archive that the specification's last component matches,
+    // Extracts the entries of the archive that the file pattern's last component matches,
     // with the progress value registered around it when in_bProgress.
     bool ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
                          const wstring& in_Folder, bool in_bProgress);
