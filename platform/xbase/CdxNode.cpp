@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kInteriorStart = 12;
 constexpr std::size_t kLeafStart = 24;
-constexpr std::size_t kLeafSpace = kCdxPageSize - kLeafStart;  // 488
 constexpr std::uint8_t kTrailByte = ' ';
 
 [[noreturn]] void Corrupt(const std::string& in_Where, const std::string& in_Why) {
