@@ -46,6 +46,10 @@ std::int16_t KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*
     return -1;
 }
 
+std::int16_t KrdTable::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+    return SeekString(in_Key, in_pTag, in_bFromStart);
+}
+
 KrdTableCodebase::KrdTableCodebase() {
     bool bNoSharing = GetThreadTableFlag() != 0;
     m_bUnlockAfterAppend = !bNoSharing;
