@@ -24,10 +24,10 @@
 
 #include "storage/KrdTable.h"
 #include "storage/KrdTableHandle.h"
+#include "storage/compress/KrdCompress.h"
 
 class KruSemaphore;
 class KrdTableManager;
-class KrdCompress;
 
 namespace plat::xbase {
 struct FieldLayout;
@@ -149,7 +149,6 @@ private:
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
-    KrdCompress& Compressor();
     // The field's value: a character field's bytes, a memo field's value expanded. False on
     // a failed read (damaged memo value).
     bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
@@ -176,6 +175,7 @@ private:
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
     std::uint8_t m_Shareable = 0;
-    bool m_bOwnsCompressor = false;
+    // This object's hold on the tables' compressor, taken when it found no compressor set.
+    KrdTablesCompressHold m_CompressHold;
     bool m_bLockHeld = false;
 };
