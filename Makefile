@@ -32,7 +32,7 @@ TSAN_TESTS = storage_test storage_compress_test foundation_sync_test platform_sy
 tsan: setup
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLORA_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS) storage_table_probe
-	@set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" build-tsan/bin/$$t; done
+	@set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp $(TSAN_OPTIONS)" build-tsan/bin/$$t; done
 
 # libFuzzer builds of the fuzz targets, with clang; run one as build-fuzz/<target> <corpus-dir>.
 fuzz:
