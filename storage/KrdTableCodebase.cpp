@@ -264,6 +264,7 @@ std::int16_t KrdTableCodebase::Close() {
 }
 
 bool KrdTableCodebase::DisposeHandle() {
+    m_SelectedTag.reset();
     if (!m_Handle) {
         return true;
     }

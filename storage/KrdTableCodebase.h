@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -171,6 +172,11 @@ private:
     KrdTagList m_Tags;
     bool m_bPackPending = false;
     std::size_t m_lTagCursor = 0;
+    // The order last selected on the open file ("" for record-number order), or none when
+    // unknown (no file, or a file just opened, taken from the manager or given a new index).
+    // A navigation call selects again only when its tag differs: selecting a tag anew would
+    // drop the engine's position in it.
+    std::optional<std::string> m_SelectedTag;
     bool m_bReadOnly = false;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;

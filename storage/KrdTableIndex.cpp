@@ -103,11 +103,16 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
 }
 
 void KrdTableCodebase::SelectTag(const char* in_pTag) {
+    std::string_view tag = in_pTag != nullptr ? in_pTag : "";
+    if (m_SelectedTag && *m_SelectedTag == tag) {
+        return;
+    }
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
-        pIndex->Select(in_pTag != nullptr ? in_pTag : "");
+        pIndex->Select(tag);
     } else {
         m_Handle->SelectOrder(nullptr);
     }
+    m_SelectedTag = std::string(tag);
 }
 
 std::unique_ptr<KrdTagInfo> KrdTableCodebase::FirstTag() {
@@ -146,6 +151,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
         return -1;
     }
+    m_SelectedTag.reset();
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     IndexCollation(*m_pContext));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == Result::kOk) {
