@@ -5,6 +5,7 @@
 // the memo in its compressed form through the same compressor, so the difference is what the
 // table layer adds: its named semaphore, tag selection, value encoding and checks.
 // Usage: table_bench [rows].
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,13 +163,31 @@ int main(int argc, char** argv) {
     for (std::uint32_t& id : seeks) {
         id = 1 + static_cast<std::uint32_t>(random() % lRows);
     }
-    Times ours;
-    Times engine;
+    // The machine is shared: each side runs three times, in turns, and its best time of
+    // each phase counts.
+    constexpr int kRounds = 3;
+    Times ours{1e9, 1e9, 1e9};
+    Times engine{1e9, 1e9, 1e9};
+    auto best = [](Times& io_Best, const Times& in_Run) {
+        io_Best.m_Append = std::min(io_Best.m_Append, in_Run.m_Append);
+        io_Best.m_Seek = std::min(io_Best.m_Seek, in_Run.m_Seek);
+        io_Best.m_Walk = std::min(io_Best.m_Walk, in_Run.m_Walk);
+    };
     {
-        // The table made the process-wide compressor; the engine's run uses the same one.
+        // The table made the process-wide compressor; the engine's runs use the same one.
         KrdTableCodebase keeper;
-        ours = RunTable(folder, lRows, seeks);
-        engine = RunEngine(folder, lRows, seeks);
+        for (int lRound = 0; lRound < kRounds; ++lRound) {
+            std::filesystem::path round = folder / std::to_string(lRound);
+            std::filesystem::create_directories(round);
+            if (lRound % 2 == 0) {
+                best(ours, RunTable(round, lRows, seeks));
+                best(engine, RunEngine(round, lRows, seeks));
+            } else {
+                best(engine, RunEngine(round, lRows, seeks));
+                best(ours, RunTable(round, lRows, seeks));
+            }
+            std::filesystem::remove_all(round);
+        }
     }
     std::filesystem::remove_all(folder);
     auto line = [](const char* in_Name, double in_Ours, double in_Engine) {
