@@ -146,7 +146,11 @@ private:
     // reports no failure.
     bool DisposeHandle();
     std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
-    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase);
+    // Opens the data file with its production index; null on failure. When the data file
+    // opens but its index does not, the engine's reason goes to io_IndexCause (unless it holds
+    // one already).
+    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
+                                                        std::string& io_IndexCause);
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;

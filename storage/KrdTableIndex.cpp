@@ -88,7 +88,8 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     return 0;
 }
 
-std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase) {
+std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
+                                                         std::string& io_IndexCause) {
     std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
     if (!pFile) {
         return nullptr;
@@ -97,6 +98,11 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     // not opened (its tags would go out of step with its records).
     m_pContext->ClearError();
     if (!plat::xbase::IndexedTable::OpenProduction(*pFile) && m_pContext->ErrorCode() != 0) {
+        // The engine's text names the index, and for a tag it cannot evaluate the tag, its
+        // expression and why.
+        if (io_IndexCause.empty()) {
+            io_IndexCause = m_pContext->LastError();
+        }
         return nullptr;
     }
     return pFile;
