@@ -320,21 +320,21 @@ Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
     return result;
 }
 
-Result DataFile::StandOn(std::int32_t in_lRecNo) {
+Result DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     std::uint32_t lCount = 0;
-    if (!ReadRecordCount(lCount)) {
+    if (!in_bListed && !ReadRecordCount(lCount)) {
         return Result::kFailed;
     }
-    if (in_lRecNo < 1 || static_cast<std::uint32_t>(in_lRecNo) > lCount) {
+    if (in_lRecNo < 1 || (!in_bListed && static_cast<std::uint32_t>(in_lRecNo) > lCount)) {
         return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
                       std::to_string(lCount) + ")");
     }
-    std::vector<std::uint8_t> bytes;
-    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), bytes)) {
+    // Read into the stored copy, whose storage is reused from record to record.
+    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), m_Stored)) {
+        m_Stored.clear();
         return Result::kFailed;
     }
-    m_Record = bytes;
-    m_Stored = std::move(bytes);
+    m_Record.assign(m_Stored.begin(), m_Stored.end());
     m_lRecNo = in_lRecNo;
     m_bBof = m_bEof = false;
     return Result::kOk;
@@ -366,7 +366,7 @@ Result DataFile::GoToEnd(bool in_bFirst) {
         m_bBof = m_bEof = true;
         return Result::kEof;
     }
-    return StandOn(lRecNo);
+    return StandOn(lRecNo, m_pOrder != nullptr);
 }
 
 Result DataFile::Top() {
@@ -444,7 +444,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         }
         lAt = lNext;
         LeaveRecord();
-        if ((result = StandOn(lAt)) != Result::kOk) {
+        if ((result = StandOn(lAt, true)) != Result::kOk) {
             return result;
         }
     }

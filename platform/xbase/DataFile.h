@@ -153,7 +153,9 @@ private:
     // The one place where a record's bytes reach the data file (append or write-back).
     Result CommitRecord(bool in_bAppend);
     bool StorePendingMemos();
-    Result StandOn(std::int32_t in_lRecNo);
+    // Reads the record into the buffer. A record an index lists (in_bListed) is read without
+    // checking the record count first: a number past the file's end still fails the read.
+    Result StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
     // The first or last record number of the selected order, 0 when empty, -1 on failure.
     std::int32_t EndOfOrder(bool in_bFirst);
     Result GoToEnd(bool in_bFirst);
