@@ -155,7 +155,7 @@ bool DataFile::OpenFiles(bool /*in_bCreated*/) {
         m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > lSize) {
         return fail("claims " + std::to_string(lRecords) + " records, more than the file holds");
     }
-    if (HasMemoFields(m_Header.m_Layout)) {
+    if (HasMemoFields(m_Header.m_Layout, m_Header.m_Version)) {
         if (!m_Memo.Open(MemoPath(), !m_bReadOnly, sError)) {
             return fail("has memo fields, but its memo file cannot be used: " + sError);
         }
@@ -165,7 +165,7 @@ bool DataFile::OpenFiles(bool /*in_bCreated*/) {
         m_Memo.Close();
         return false;
     }
-    m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+    BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     return true;
 }
 
@@ -457,11 +457,11 @@ Result DataFile::AppendStart() {
         return result;
     }
     if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
-        m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+        BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     }
     m_Record[0] = kLiveFlag;
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             std::fill_n(m_Record.begin() + field.m_lOffset, field.m_sLength, ' ');
             if (field.m_sLength == 4) {
                 FormatMemoReference(0, std::span(m_Record).subspan(field.m_lOffset, 4));
@@ -493,10 +493,10 @@ Result DataFile::Blank() {
     if (result != Result::kOk) {
         return result;
     }
-    std::fill(m_Record.begin(), m_Record.end(), static_cast<std::uint8_t>(' '));
+    BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     m_PendingMemos.clear();
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             // Emptying a stored memo is a change of value: the reference goes on write-back.
             m_PendingMemos[static_cast<std::size_t>(&field - Layout().m_Fields.data())].clear();
         }
@@ -647,7 +647,7 @@ Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::u
     if (result != Result::kOk) {
         return result;
     }
-    if (IsMemoType(in_Field.m_cType)) {
+    if (IsMemoField(in_Field, Version())) {
         return Refuse("field " + in_Field.m_Name + " is a memo field");
     }
     auto destination = m_Record.begin() + in_Field.m_lOffset;
@@ -674,7 +674,7 @@ Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::ui
     if (result != Result::kOk) {
         return result;
     }
-    if (!IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+    if (!IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("field " + in_Field.m_Name + " is not a memo field");
     }
     m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
@@ -687,7 +687,7 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
-    if (!IsOwnField(in_Field) || !IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+    if (!IsOwnField(in_Field) || !IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("has no memo field " + in_Field.m_Name);
     }
     auto pending =
@@ -787,7 +787,7 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
                          std::vector<std::uint64_t>& io_NewBlocks) {
     std::vector<std::size_t> memoFields;
     for (std::size_t i = 0; i < FieldCount(); ++i) {
-        if (IsMemoType(FieldAt(i).m_cType)) {
+        if (IsMemoField(FieldAt(i), Version())) {
             memoFields.push_back(i);
         }
     }
@@ -892,7 +892,7 @@ Result DataFile::Pack() {
     }
     std::vector<const FieldLayout*> memoFields;
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             memoFields.push_back(&field);
         }
     }
