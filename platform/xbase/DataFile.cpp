@@ -586,11 +586,12 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     }
     std::string sError;
     std::int32_t lRecNo = m_lRecNo;
+    // Appends of all handles and processes take turns on the append lock, so each one reads
+    // the count that the one before wrote; it is held until the index holds the record too,
+    // so that a failed append can be taken back before another one follows it.
+    ScopedRangeLock appendLock(m_Data, kLockBase);
+    std::uint32_t lCount = 0;
     if (in_bAppend) {
-        // Appends of all handles and processes take turns on the append lock, so each one
-        // reads the count that the one before wrote.
-        ScopedRangeLock appendLock(m_Data, kLockBase);
-        std::uint32_t lCount = 0;
         if (!appendLock.Acquire(sError)) {
             return Refuse(sError);
         }
@@ -605,6 +606,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
         if (!m_Data.WriteAt(RecordOffset(lCount + 1), m_Record, sError) ||
             !m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile, sError) ||
             !m_Data.WriteAt(1, dateAndCount, sError)) {
+            UndoAppend(lCount);
             return Refuse(sError);
         }
         lRecNo = static_cast<std::int32_t>(lCount + 1);
@@ -617,6 +619,12 @@ Result DataFile::CommitRecord(bool in_bAppend) {
         bIndexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
                               : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
     }
+    if (!bIndexed && in_bAppend) {
+        // The caller is told the append failed, so the record must not stay: a retry would
+        // add it twice. The index is left marked unfinished and is rebuilt at the next open.
+        UndoAppend(lCount);
+        return Result::kFailed;
+    }
     if (bIndexed) {
         update.Indexed();
     }
@@ -625,6 +633,16 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     m_bAppending = false;
     m_bChanged = false;
     return bIndexed ? Result::kOk : Result::kFailed;
+}
+
+void DataFile::UndoAppend(std::uint32_t in_lCount) {
+    // Best effort after a failure already reported: the count first, which is what makes
+    // the record part of the table, then the end mark and the file's length.
+    std::string sIgnored;
+    const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
+    m_Data.WriteAt(1, EncodeDateAndCount(in_lCount), sIgnored);
+    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile, sIgnored);
+    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1, sIgnored);
 }
 
 // ---- fields ------------------------------------------------------------------------------

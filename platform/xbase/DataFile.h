@@ -101,7 +101,8 @@ public:
     // Fills the buffer with blanks: every field blank, memos empty, no deletion mark.
     Result Blank();
     // Adds the buffer as a new record at the end; the header's count and date are written
-    // at once. The new record becomes current.
+    // at once. The new record becomes current. A failed append (also one whose index could
+    // not take the record, as on a full disk) leaves no record behind.
     Result Append();
     // Writes the changed current record back.
     Result Write();
@@ -153,6 +154,8 @@ private:
     // The one place where a record's bytes reach the data file (append or write-back).
     Result CommitRecord(bool in_bAppend);
     bool StorePendingMemos();
+    // Takes back an append whose record follows in_lCount records.
+    void UndoAppend(std::uint32_t in_lCount);
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
     // checking the record count first: a number past the file's end still fails the read.
     Result StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
