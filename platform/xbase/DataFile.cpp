@@ -9,6 +9,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
+#include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
@@ -98,6 +99,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     // taken for the new table's own.
     std::error_code ignored;
     std::filesystem::remove(indexPath, ignored);
+    std::filesystem::remove(PackJournal::PathFor(in_Base), ignored);  // of the old table
     if (!bMemo) {
         std::filesystem::remove(pTable->MemoPath(), ignored);
     }
@@ -121,6 +123,10 @@ std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
 
 bool DataFile::OpenFiles(bool /*in_bCreated*/) {
     std::string sError;
+    // A pack cut short leaves its journal: the old table is put back before anything reads it.
+    if (!PackJournal::Recover(m_Base, DataPath(), MemoPath(), kLockBase, sError)) {
+        return m_Context.Fail(sError);
+    }
     m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
                   IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
@@ -797,12 +803,15 @@ bool MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
 
 }  // namespace
 
-// Moves the values that live records use to the front of the memo file, in the order they
-// lie in it, so that each value moves towards the start and never over one not yet moved.
-// io_NewBlocks (one slot per live record and memo field, 0 for no value) receives the new
-// block numbers. Every reference and length is checked before anything moves.
-bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
-                         std::vector<std::uint64_t>& io_NewBlocks) {
+// Plans the memo file's compaction: the values that live records use move to the front of
+// the file, in the order they lie in it, so that each value moves towards the start and
+// never over one not yet moved. io_NewBlocks (one slot per live record and memo field, 0 for
+// no value) receives the new block numbers, io_Moves the values that change place and
+// io_lNext the first free block afterwards. Nothing is written; every reference and length
+// is checked.
+bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                         std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
+                         std::uint64_t& io_lNext) {
     std::vector<std::size_t> memoFields;
     for (std::size_t i = 0; i < FieldCount(); ++i) {
         if (IsMemoField(FieldAt(i), Version())) {
@@ -810,6 +819,7 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
         }
     }
     io_NewBlocks.assign(in_Live.size() * memoFields.size(), 0);
+    io_Moves.clear();
     if (memoFields.empty()) {
         return true;
     }
@@ -853,7 +863,6 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
                                   std::to_string(memos[i].m_lOldBlock) + " overlap");
         }
     }
-    const std::uint64_t lBlockSize = m_Memo.BlockSize();
     std::uint64_t lNext = m_Memo.FirstBlock();
     for (std::size_t i = 0; i < memos.size(); ++i) {
         if (i > 0 && memos[i].m_lOldBlock == memos[i - 1].m_lOldBlock) {
@@ -862,20 +871,32 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
             continue;
         }
         const LiveMemo& memo = memos[i];
-        if (memo.m_lOldBlock != lNext && !MoveDown(m_Memo.File(), memo.m_lOldBlock * lBlockSize,
-                                                   lNext * lBlockSize, memo.m_lBytes, sError)) {
-            return m_Context.Fail(sError);
+        if (memo.m_lOldBlock != lNext) {
+            io_Moves.push_back({memo.m_lOldBlock, lNext, memo.m_lBytes});
         }
         io_NewBlocks[memo.m_lSlot] = lNext;
         lNext += memo.m_lBlocks;
     }
-    if (!m_Memo.WriteNextFree(lNext, sError) ||
-        !m_Memo.File().Truncate(lNext * lBlockSize, sError)) {
-        return m_Context.Fail(sError);
-    }
+    io_lNext = lNext;
     return true;
 }
 
+bool DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
+                         std::string& io_Error) {
+    const std::uint64_t lBlockSize = m_Memo.BlockSize();
+    for (const MemoMove& move : in_Moves) {
+        if (!MoveDown(m_Memo.File(), move.m_lFrom * lBlockSize, move.m_lTo * lBlockSize,
+                      move.m_lBytes, io_Error)) {
+            return false;
+        }
+    }
+    return m_Memo.WriteNextFree(in_lNext, io_Error) &&
+           m_Memo.File().Truncate(in_lNext * lBlockSize, io_Error);
+}
+
+// A pack changes the files in place, under a rollback journal (PackJournal.h): the bytes it
+// overwrites are kept first, so that a pack cut short at any moment leaves the old table
+// (undone at the next open, or at once after a failed write) or the packed one.
 Result DataFile::Pack() {
     Result result = LeaveCurrentRecord(true);
     if (result != Result::kOk) {
@@ -905,7 +926,9 @@ Result DataFile::Pack() {
         }
     }
     std::vector<std::uint64_t> newBlocks;
-    if (!PackMemos(live, newBlocks)) {
+    std::vector<MemoMove> moves;
+    std::uint64_t lMemoEnd = 0;
+    if (!PlanMemos(live, newBlocks, moves, lMemoEnd)) {
         return Result::kFailed;
     }
     std::vector<const FieldLayout*> memoFields;
@@ -914,28 +937,64 @@ Result DataFile::Pack() {
             memoFields.push_back(&field);
         }
     }
+    // The packed records, from the first one that differs from what its place holds now.
+    std::vector<std::uint8_t> packed;
+    std::uint32_t lFirstChanged = 0;  // its place, from 1; 0 while none differs
     for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
         if (!ReadRecord(live[lLive], record)) {
             return Result::kFailed;
         }
+        bool bChanged = live[lLive] != lLive + 1;
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
             std::uint64_t lBlock = newBlocks[lLive * memoFields.size() + m];
             std::span<std::uint8_t> reference(record.data() + memoFields[m]->m_lOffset,
                                               memoFields[m]->m_sLength);
+            std::vector<std::uint8_t> before(reference.begin(), reference.end());
             if (lBlock != 0) {
                 FormatMemoReference(lBlock, reference);
             }
+            bChanged = bChanged || !std::equal(before.begin(), before.end(), reference.begin());
         }
-        if (!m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lLive + 1)), record, sError)) {
-            return Refuse(sError);
+        if (bChanged && lFirstChanged == 0) {
+            lFirstChanged = static_cast<std::uint32_t>(lLive + 1);
+        }
+        if (lFirstChanged != 0) {
+            packed.insert(packed.end(), record.begin(), record.end());
         }
     }
     auto lLiveCount = static_cast<std::uint32_t>(live.size());
+    if (lFirstChanged == 0) {
+        lFirstChanged = lLiveCount + 1;  // only the end of the file changes
+    }
+    PackJournal journal(PackJournal::PathFor(m_Base));
+    journal.Keep(PackJournal::Target::kData, m_Data, 0, kDbfPrefixSize);
+    journal.Keep(PackJournal::Target::kData, m_Data, RecordOffset(lFirstChanged));
+    if (m_Memo.IsOpen()) {
+        std::uint64_t lFirstMoved = moves.empty() ? lMemoEnd : moves.front().m_lTo;
+        journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), 0, kMemoHeaderSize);
+        journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), lFirstMoved * m_Memo.BlockSize());
+    }
+    if (!journal.Write(sError)) {
+        std::string sIgnored;
+        journal.Remove(sIgnored);
+        return Refuse("cannot be packed: " + sError);
+    }
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
     std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lLiveCount);
-    if (!m_Data.WriteAt(1, dateAndCount, sError) ||
-        !m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) ||
-        !m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError)) {
+    bool bPacked = (!m_Memo.IsOpen() || MoveMemos(moves, lMemoEnd, sError)) &&
+                   m_Data.WriteAt(RecordOffset(lFirstChanged), packed, sError) &&
+                   m_Data.WriteAt(1, dateAndCount, sError) &&
+                   m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) &&
+                   m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError) &&
+                   m_Data.Sync(sError) && (!m_Memo.IsOpen() || m_Memo.File().Sync(sError));
+    if (!bPacked) {
+        std::string sUndo;
+        if (!journal.RollBack(sUndo)) {
+            sError += "; the old table comes back at the next open (" + sUndo + ")";
+        }
+        return Refuse("cannot be packed: " + sError);
+    }
+    if (!journal.Remove(sError)) {
         return Refuse(sError);
     }
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {

@@ -126,6 +126,8 @@ public:
 
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.
+    // A pack cut short at any moment (a crash, a failed write) leaves the old table or the
+    // packed one: the next open undoes a half-done pack (PackJournal.h).
     Result Pack();
 
     // Locks the current record against other handles and processes (kLocked when another
@@ -162,8 +164,17 @@ private:
     // The first or last record number of the selected order, 0 when empty, -1 on failure.
     std::int32_t EndOfOrder(bool in_bFirst);
     Result GoToEnd(bool in_bFirst);
-    bool PackMemos(const std::vector<std::uint32_t>& in_Live,
-                   std::vector<std::uint64_t>& io_NewBlocks);
+    // A memo value that a pack moves towards the start of the memo file (block numbers).
+    struct MemoMove {
+        std::uint64_t m_lFrom = 0;
+        std::uint64_t m_lTo = 0;
+        std::uint64_t m_lBytes = 0;  // block header and value
+    };
+    bool PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                   std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
+                   std::uint64_t& io_lNext);
+    bool MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
+                   std::string& io_Error);
 
     Context& m_Context;
     std::filesystem::path m_Base;

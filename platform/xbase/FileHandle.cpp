@@ -133,6 +133,14 @@ bool FileHandle::Truncate(std::uint64_t in_Size, std::string& io_Error) {
     return true;
 }
 
+bool FileHandle::Sync(std::string& io_Error) {
+    if (::fsync(m_lFd) != 0) {
+        io_Error = SystemError("flush to disk");
+        return false;
+    }
+    return true;
+}
+
 namespace {
 struct flock RangeOf(short in_Type, std::uint64_t in_Offset, std::uint64_t in_Length) {
     struct flock range {};

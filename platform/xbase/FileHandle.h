@@ -41,6 +41,8 @@ public:
                  std::string& io_Error);
     bool Size(std::uint64_t& io_Size, std::string& io_Error) const;
     bool Truncate(std::uint64_t in_Size, std::string& io_Error);
+    // Waits until the file's bytes (and length) are on the disk.
+    bool Sync(std::string& io_Error);
 
     // Byte-range locks of this open file. TryLock does not wait: false with io_bBusy set
     // when another open file holds a conflicting lock. Lock waits for the range.
