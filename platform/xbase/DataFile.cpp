@@ -23,6 +23,9 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
+// The header and the first records are read through a shared mapping (FileHandle.h): a step
+// of a walk or a seek then reads its record without a system call.
+constexpr std::uint64_t kMappedDataBytes = std::uint64_t{16} << 20;
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
@@ -92,6 +95,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         io_Context.Fail(sError);
         return nullptr;
     }
+    pTable->m_Data.MapForReading(kMappedDataBytes);
     if (!pTable->TakeAccessLocks()) {
         return nullptr;
     }
@@ -133,6 +137,7 @@ bool DataFile::OpenFiles(bool /*in_bCreated*/) {
     if (!m_Data.Open(DataPath(), mode, sError)) {
         return m_Context.Fail(sError);
     }
+    m_Data.MapForReading(kMappedDataBytes);
     auto fail = [&](const std::string& in_Why) {
         m_Data.Close();
         return m_Context.Fail(DataPath().string() + " " + in_Why);
