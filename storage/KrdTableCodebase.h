@@ -132,6 +132,9 @@ public:
     bool HasField(const char* in_pField) override;
     bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
 
+    bool HoldLock() override;
+    bool ReleaseLock() override;
+
 private:
     // The thread's manager when this table uses one (see KrdThreadTableState.h), else null.
     KrdTableManager* Manager() const;
@@ -172,4 +175,5 @@ private:
     std::uint8_t m_Shareable = 0;
     bool m_bOwnsCompressor = false;
     bool m_bLockHeld = false;
+    bool m_bLockHeldByCaller = false;  // HoldLock took the lock; ReleaseLock gives it back
 };
