@@ -13,9 +13,9 @@
 
 #include "foundation/WideString.h"
 #include "library/KrdDSFactory.h"
+#include "storage/KrdTable.h"
 
 class KrdBookDO;
-class KrdTable;
 
 // Kinds of a book's files that the data layer names.
 struct KrdLibraryKind {
