@@ -9,6 +9,7 @@
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdListDS.h"
 #include "storage/TableTestSupport.h"
 
 namespace krd::testing {
@@ -71,6 +72,16 @@ protected:
             names += pObject ? NarrowText(pObject->GetName()) : "-";
         }
         return names;
+    }
+
+    // The names met walking the list from First with Next (or from Last with Previous).
+    static std::string Walk(KrdListDS& io_List, bool in_bBackwards = false) {
+        std::vector<std::unique_ptr<KrdDO>> objects;
+        for (auto pObject = in_bBackwards ? io_List.Last() : io_List.First(); pObject;
+             pObject = in_bBackwards ? io_List.Previous(nullptr) : io_List.Next(nullptr)) {
+            objects.push_back(std::move(pObject));
+        }
+        return Names(objects);
     }
 
     static std::string NameOf(const std::unique_ptr<KrdDO>& in_pObject) {

@@ -28,16 +28,6 @@ protected:
         return pList;
     }
 
-    // Walks the list from First with Next (or from Last with Previous).
-    static std::string Walk(KrdListDS& io_List, bool in_bBackwards = false) {
-        std::vector<std::unique_ptr<KrdDO>> objects;
-        for (auto pObject = in_bBackwards ? io_List.Last() : io_List.First(); pObject;
-             pObject = in_bBackwards ? io_List.Previous(nullptr) : io_List.Next(nullptr)) {
-            objects.push_back(std::move(pObject));
-        }
-        return Names(objects);
-    }
-
     std::vector<SampleRecord> ThreeRecords() {
         return {{2, "Bravo"}, {1, "Alpha"}, {3, "Charlie"}};
     }

@@ -94,10 +94,7 @@ std::unique_ptr<KrdDO> KrdTagListDS::Next(KrdDO*) {
     if (bHandled) {
         return pObject;
     }
-    if (GetTable()->Skip(GetTagName(), 1) != 0 || GetTable()->IsEof()) {
-        return nullptr;
-    }
-    return TakeCurrent();
+    return StepToNeighbour(true) ? TakeCurrent() : nullptr;
 }
 
 std::unique_ptr<KrdDO> KrdTagListDS::Previous(KrdDO*) {
@@ -106,10 +103,13 @@ std::unique_ptr<KrdDO> KrdTagListDS::Previous(KrdDO*) {
     if (bHandled) {
         return pObject;
     }
-    if (GetTable()->Skip(GetTagName(), -1) != 0 || GetTable()->IsBof()) {
-        return nullptr;
-    }
-    return TakeCurrent();
+    return StepToNeighbour(false) ? TakeCurrent() : nullptr;
+}
+
+bool KrdTagListDS::StepToNeighbour(bool in_bForward) {
+    KrdTable* pTable = GetTable();
+    return pTable->Skip(GetTagName(), in_bForward ? 1 : -1) == 0 &&
+           !(in_bForward ? pTable->IsEof() : pTable->IsBof());
 }
 
 std::unique_ptr<KrdDO> KrdTagListDS::FindByName(const wstring& in_Name, int, int,
@@ -179,32 +179,22 @@ bool KrdTagListDS::RemoveCurrent(KrdDO& io_Object) {
     if (lRecord < 1) {
         return false;
     }
-    std::uint32_t lNext = kNoDOID;
-    if (pTable->Skip(GetTagName(), 1) == 0 && !pTable->IsEof()) {
-        lNext = CurrentRecordID();
-    }
+    // The neighbours' IDs carry a walk on after the record is gone.
+    std::uint32_t lNext = StepToNeighbour(true) ? CurrentRecordID() : kNoDOID;
     pTable->GoTo(lRecord);
-    std::uint32_t lPrevious = kNoDOID;
-    if (pTable->Skip(GetTagName(), -1) == 0 && !pTable->IsBof()) {
-        lPrevious = CurrentRecordID();
-    }
+    std::uint32_t lPrevious = StepToNeighbour(false) ? CurrentRecordID() : kNoDOID;
     pTable->GoTo(lRecord);
-    return DeleteCurrent(io_Object, lRecord, lNext, lPrevious);
-}
 
-bool KrdTagListDS::DeleteCurrent(KrdDO& io_Object, std::int32_t in_lRecord, std::uint32_t in_lNext,
-                                 std::uint32_t in_lPrevious) {
-    KrdTable* pTable = GetTable();
     wstring tableName;
     if (pTable->GetTableName(tableName) && tableName == AnnotationTableName) {
         // The annotation tidies its packet; it reaches other tables, so no lock is held here.
         io_Object.PrepareRemoval();
     }
-    if (pTable->DeleteRecord(in_lRecord) != 0) {
+    if (pTable->DeleteRecord(lRecord) != 0) {
         return false;
     }
-    m_lNextID = in_lNext;
-    m_lPreviousID = in_lPrevious;
+    m_lNextID = lNext;
+    m_lPreviousID = lPrevious;
     try {
         pTable->Pack(1);
     } catch (const KruException& error) {

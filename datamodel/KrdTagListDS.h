@@ -72,10 +72,9 @@ protected:
     // removal, the remembered neighbour (in_bForward: the next one). in_bHandled tells whether
     // the answer is final.
     std::unique_ptr<KrdDO> AfterRemoval(bool in_bForward, bool& io_bHandled);
-    // Deletes the record at which the table stands, after recording its neighbours' IDs, and
-    // packs. in_lNext and in_lPrevious are the neighbours' IDs (kNoDOID: none).
-    bool DeleteCurrent(KrdDO& io_Object, std::int32_t in_lRecord, std::uint32_t in_lNext,
-                       std::uint32_t in_lPrevious);
+    // Moves the table to the next (in_bForward) or previous record of the list; false at the
+    // end or the beginning of the list.
+    virtual bool StepToNeighbour(bool in_bForward);
 
 private:
     std::string m_TagName;

@@ -65,7 +65,10 @@ std::int32_t KrdTagValueListDS::FirstMatchRecord() {
     return m_lCachedFirstRecord;
 }
 
-bool KrdTagValueListDS::StepBack() {
+bool KrdTagValueListDS::StepToNeighbour(bool in_bForward) {
+    if (in_bForward) {
+        return SeekValue(false);
+    }
     std::int32_t lFirst = FirstMatchRecord();
     KrdTable* pTable = GetTable();
     return lFirst != -1 && pTable->GetRecordNumber() != lFirst &&
@@ -81,24 +84,6 @@ bool KrdTagValueListDS::Append(KrdDO& io_Object) {
     }
     m_lCachedFirstRecord = -1;
     return true;
-}
-
-std::unique_ptr<KrdDO> KrdTagValueListDS::Next(KrdDO*) {
-    bool bHandled = false;
-    std::unique_ptr<KrdDO> pObject = AfterRemoval(true, bHandled);
-    if (bHandled) {
-        return pObject;
-    }
-    return SeekValue(false) ? TakeCurrent() : nullptr;
-}
-
-std::unique_ptr<KrdDO> KrdTagValueListDS::Previous(KrdDO*) {
-    bool bHandled = false;
-    std::unique_ptr<KrdDO> pObject = AfterRemoval(false, bHandled);
-    if (bHandled) {
-        return pObject;
-    }
-    return StepBack() ? TakeCurrent() : nullptr;
 }
 
 std::uint32_t KrdTagValueListDS::GetCount(int* io_pFirst, int* io_pSecond) {
@@ -146,20 +131,10 @@ std::unique_ptr<KrdDO> KrdTagValueListDS::Last() {
 
 bool KrdTagValueListDS::RemoveCurrent(KrdDO& io_Object) {
     KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
-        return false;
-    }
-    std::int32_t lRecord = pTable->GetRecordNumber();
-    if (lRecord < 1) {
-        return false;
-    }
-    std::uint32_t lNext = SeekValue(false) ? CurrentRecordID() : kNoDOID;
-    pTable->GoTo(lRecord);
-    std::uint32_t lPrevious = StepBack() ? CurrentRecordID() : kNoDOID;
-    pTable->GoTo(lRecord);
+    std::int32_t lRecord = pTable != nullptr ? pTable->GetRecordNumber() : -1;
     // Record numbers after the removed one drop at the pack.
     bool bFirstMoves = m_lCachedFirstRecord == -1 || lRecord <= m_lCachedFirstRecord;
-    if (!DeleteCurrent(io_Object, lRecord, lNext, lPrevious)) {
+    if (!KrdTagListDS::RemoveCurrent(io_Object)) {
         m_lCachedCount = -1;
         m_lCachedFirstRecord = -1;
         return false;

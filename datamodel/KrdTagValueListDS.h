@@ -32,10 +32,6 @@ public:
     int GetKeyKind() const { return m_lKeyKind; }
 
     bool Append(KrdDO& io_Object) override;
-    std::unique_ptr<KrdDO> Next(KrdDO* in_pCurrent) override;
-    std::unique_ptr<KrdDO> Previous(KrdDO* in_pCurrent) override;
-    using KrdListDS::Next;
-    using KrdListDS::Previous;
     // Counts the matches once, then answers the cached count.
     std::uint32_t GetCount(int* io_pFirst, int* io_pSecond) override;
     std::unique_ptr<KrdDO> First() override;
@@ -45,6 +41,11 @@ public:
     // The "ID" of the current record; 0 when it cannot be read.
     std::uint32_t ReadCurrentID();
 
+protected:
+    // Forward: the next match after the current record. Backward: the record before it in the
+    // tag, unless the current record is the first match.
+    bool StepToNeighbour(bool in_bForward) override;
+
 private:
     // Seeks the list's key in the tag: the first match, or (not in_bFromStart) the next one
     // after the current record.
@@ -52,8 +53,6 @@ private:
     // The record number of the first match, cached; -1 for none. The table goes back to the
     // record at which it stood.
     std::int32_t FirstMatchRecord();
-    // The record before the current one in the list: false at the first match.
-    bool StepBack();
 
     std::uint32_t m_lKeyValue = 0xFFFFFFFFu;
     std::int32_t m_lSecondKey = kNoSecondKey;

@@ -35,15 +35,6 @@ protected:
         EXPECT_TRUE(pList->Open(in_Base, 1, 0, 14, true));
         return pList;
     }
-
-    static std::string Walk(KrdListDS& io_List, bool in_bBackwards = false) {
-        std::vector<std::unique_ptr<KrdDO>> objects;
-        for (auto pObject = in_bBackwards ? io_List.Last() : io_List.First(); pObject;
-             pObject = in_bBackwards ? io_List.Previous(nullptr) : io_List.Next(nullptr)) {
-            objects.push_back(std::move(pObject));
-        }
-        return Names(objects);
-    }
 };
 
 TEST_F(KrdTagValueListDSTest, ListsOnlyTheRecordsWithTheKey) {
