@@ -50,7 +50,8 @@ public:
     // The 1-based position of the current object.
     virtual std::uint32_t GetPosition() = 0;
 
-    // Next and Previous with a throwaway empty bookshelf object as the current object.
+    // Next and Previous with a throwaway empty bookshelf object (made by the object factory)
+    // as the current object; the table lists ignore it.
     std::unique_ptr<KrdDO> Next();
     std::unique_ptr<KrdDO> Previous();
     using KrdDS::GetCount;
