@@ -653,7 +653,15 @@ void CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
 }
 
 void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
-    for (std::uint32_t lPage : Pages()) {
+    std::vector<std::uint32_t> oldPages;
+    try {
+        oldPages = Pages();
+    } catch (const CdxError&) {
+        // A rebuild cut short by a crash leaves the root on pages it had freed: the repair
+        // that follows rebuilds the tree anew and leaves those pages unused.
+        oldPages.clear();
+    }
+    for (std::uint32_t lPage : oldPages) {
         ForgetPage(lPage);
         m_File.FreePage(lPage);
     }
