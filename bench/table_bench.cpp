@@ -70,7 +70,8 @@ Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     table.AddField("NOTES", 'M', 10, 0);
     table.AddTag("ID", "ID", nullptr, false, false, false);
     table.AddTag("NAME", "NAME", nullptr, false, false, true);
-    Check(table.Open(WidenText(*base), 1, 0, 0, 0) == 0, "create table");
+    // Shareable, as the library's tables are opened: others may read and write the table.
+    Check(table.Open(WidenText(*base), 1, 0, 0, 1) == 0, "create table");
     const wstring memo = WidenText(kMemo);
     Times times;
     auto start = Clock::now();
@@ -101,6 +102,7 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
                 const std::vector<std::uint32_t>& in_Seeks) {
     using namespace plat::xbase;
     Context context;
+    context.GetSettings().m_Access = AccessMode::kShared;  // as the table layer opens it
     const FieldDefinition fields[] = {
         {"ID", 'C', 4, 0}, {"NAME", 'C', 40, 0}, {"NOTES", 'M', 10, 0}};
     auto pTable = DataFile::Create(context, (in_Folder / "engine").string(), fields);
