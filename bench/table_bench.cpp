@@ -1,7 +1,8 @@
 // Benchmark of the table layer against the xBase engine it stands on: the same appends (a
 // 4-byte big-endian id, a 40-character name and a memo under two tags, the id and
-// UPPER(NAME), each append flushed), random seeks by id and a full walk in name order, once
-// through KrdTableCodebase and once through the engine directly, in one run. Both sides store
+// UPPER(NAME), each append flushed), random seeks by id (five per row) and ten full walks in
+// name order, once through KrdTableCodebase and once through the engine directly, in one run.
+// Both sides store
 // the memo in its compressed form through the same compressor, so the difference is what the
 // table layer adds: its named semaphore, tag selection, value encoding and checks.
 // Usage: table_bench [rows].
@@ -59,6 +60,8 @@ struct Times {
 };
 
 const std::string kMemo(200, 'm');
+// Walks of the whole table per measure, so that a fast walk is still long enough to time.
+constexpr int kWalks = 10;
 
 Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
                const std::vector<std::uint32_t>& in_Seeks) {
@@ -89,12 +92,14 @@ Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     }
     times.m_Seek = Seconds(start);
     start = Clock::now();
-    std::uint32_t lWalked = 0;
-    for (std::int16_t s = table.Top("NAME"); s == 0; s = table.Skip("NAME", 1)) {
-        ++lWalked;
+    for (int lWalk = 0; lWalk < kWalks; ++lWalk) {
+        std::uint32_t lWalked = 0;
+        for (std::int16_t s = table.Top("NAME"); s == 0; s = table.Skip("NAME", 1)) {
+            ++lWalked;
+        }
+        Check(lWalked == in_lRows, "walk");
     }
     times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "walk");
     return times;
 }
 
@@ -133,12 +138,14 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     times.m_Seek = Seconds(start);
     pIndex->Select("NAME");
     start = Clock::now();
-    std::uint32_t lWalked = 0;
-    for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
-        ++lWalked;
+    for (int lWalk = 0; lWalk < kWalks; ++lWalk) {
+        std::uint32_t lWalked = 0;
+        for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
+            ++lWalked;
+        }
+        Check(lWalked == in_lRows, "engine walk");
     }
     times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "engine walk");
     return times;
 }
 
@@ -161,7 +168,7 @@ int main(int argc, char** argv) {
     // As the installer runs: tables of this thread are not kept open after they close.
     ResetThreadTableState(1);
     std::mt19937 random(1);
-    std::vector<std::uint32_t> seeks(lRows);
+    std::vector<std::uint32_t> seeks(std::size_t{lRows} * 5);
     for (std::uint32_t& id : seeks) {
         id = 1 + static_cast<std::uint32_t>(random() % lRows);
     }
