@@ -7,7 +7,8 @@
 //
 // The semaphore is given back by the destructor on every way out of the operation that took
 // it. A failing release throws KruException code 12 like every semaphore failure, except while
-// another exception is already unwinding the operation (that one is the failure reported).
+// an exception is unwinding (that one is the failure reported; a destructor run by the
+// unwinding must not throw a second).
 #pragma once
 
 #include <exception>
@@ -33,7 +34,7 @@ public:
             return;
         }
         m_bHeld = false;
-        if (std::uncaught_exceptions() > m_lUnwinding) {
+        if (std::uncaught_exceptions() > 0) {
             try {
                 m_Semaphore.Release();
             } catch (...) {
@@ -55,5 +56,4 @@ private:
     bool& m_bHeld;
     bool m_bObtained = false;
     bool m_bTaken = false;
-    int m_lUnwinding = std::uncaught_exceptions();
 };
