@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
     auto line = [](const char* in_Name, double in_Ours, double in_Engine) {
-        std::printf("table %s ours %.3f engine %.3f ratio %.2f\n", in_Name, in_Ours, in_Engine,
+        std::printf("table %s ours %.6f engine %.6f ratio %.2f\n", in_Name, in_Ours, in_Engine,
                     in_Ours / in_Engine);
     };
     line("append", ours.m_Append, engine.m_Append);
