@@ -22,13 +22,12 @@ enum class KrdMessageKind : std::int32_t {
 
 // (user data, message number, text 1, text 2, text 3, kind) -> the answer. Absent texts are
 // null.
-using KrdMessageCallback =
-    std::function<std::int32_t(std::uint32_t in_lUserData, std::int32_t in_lNumber,
-                               const wstring* in_pText1, const wstring* in_pText2,
-                               const wstring* in_pText3, KrdMessageKind in_Kind)>;
+using KrdMessageCallback = std::function<std::int32_t(
+    std::uint32_t in_lUserData, std::int32_t in_lNumber, const wstring* in_pText1,
+    const wstring* in_pText2, const wstring* in_pText3, KrdMessageKind in_Kind)>;
 // Five values (current, total, phase and two more) -> true to go on, false to stop.
-using KrdProgressCallback = std::function<bool(std::int32_t, std::int32_t, std::int32_t,
-                                               std::int32_t, std::int32_t)>;
+using KrdProgressCallback =
+    std::function<bool(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)>;
 // One value -> the callback's answer.
 using KrdStepCallback = std::function<std::int32_t(std::int32_t)>;
 
@@ -43,13 +42,12 @@ public:
     KrdCompiler& operator=(const KrdCompiler&) = delete;
 
     // Replaces the three folders and the user data handed to the message callback.
-    void SetFolders(const wstring& in_Folder1, const wstring& in_Folder2,
-                    const wstring& in_Folder3, std::uint32_t in_lUserData);
+    void SetFolders(const wstring& in_Folder1, const wstring& in_Folder2, const wstring& in_Folder3,
+                    std::uint32_t in_lUserData);
 
     // The message callback with kind kAsk, and its answer; 0 when none is set.
     std::int32_t AskMessage(std::int32_t in_lNumber, const wstring* in_pText1 = nullptr,
-                            const wstring* in_pText2 = nullptr,
-                            const wstring* in_pText3 = nullptr);
+                            const wstring* in_pText2 = nullptr, const wstring* in_pText3 = nullptr);
     // The message callback with kind kNotify; nothing when none is set.
     void NotifyMessage(std::int32_t in_lNumber, const wstring* in_pText1 = nullptr,
                        const wstring* in_pText2 = nullptr, const wstring* in_pText3 = nullptr);

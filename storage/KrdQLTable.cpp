@@ -58,8 +58,8 @@ public:
         return m_bOk;
     }
     bool Commit() {
-        m_bOk = m_bOk && m_File->Close().IsOk() &&
-                plat::fs::MovePath(m_Sibling, m_Target, true).IsOk();
+        m_bOk =
+            m_bOk && m_File->Close().IsOk() && plat::fs::MovePath(m_Sibling, m_Target, true).IsOk();
         m_bCommitted = m_bOk;
         return m_bOk;
     }
@@ -123,19 +123,29 @@ bool KrdQLTable::DefineSecondaryTags() {
 
 bool KrdQLTable::Reindex(bool in_bUseSecondary) {
     KrdTable* pTable = nullptr;
+    bool bWasOpen = false;
     if (in_bUseSecondary) {
         DefineSecondaryTags();
         pTable = m_pSecondaryTable ? m_pSecondaryTable.get() : m_pTable.get();
-    } else {
-        DefineTags();
+    } else if (m_pTable) {
+        // The tags go to a fresh table object: the one that created the table holds its tags
+        // already, and adding them twice would make an index with every tag doubled.
+        bWasOpen = m_pTable->IsOpen();
+        m_pTable->Close();
+        m_pTable = MakeTable(m_lTableTypeKey);
+        if (m_pTable) {
+            DefineTags();
+        }
         pTable = m_pTable.get();
     }
     if (pTable == nullptr) {
         return false;
     }
-    const bool bWasOpen = pTable->IsOpen();
-    if (bWasOpen) {
-        pTable->Close();
+    if (in_bUseSecondary) {
+        bWasOpen = pTable->IsOpen();
+        if (bWasOpen) {
+            pTable->Close();
+        }
     }
     NotifyFileReplaced(m_BasePath);
     {

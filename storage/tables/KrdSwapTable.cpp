@@ -56,22 +56,22 @@ bool KrdSwapTable::CreateWithFields(const FieldSpec (&in_Fields)[N]) {
 
 bool KrdSwapTable::CreateTable() {
     static const FieldSpec kFields[] = {
-        {"NAME", 'M', 10},      {"ISBN", 'C', 30},       {"DISKNAME", 'M', 10},
-        {"INSTACTION", 'C', 1}, {"INSTSTATUS", 'C', 1},  {"FULLSIZE", 'C', 4},
-        {"COMPCTSIZE", 'C', 4}, {"COPYMEDIA", 'C', 1},   {"VDATASIZE", 'C', 4},
-        {"DATADIRSIZ", 'C', 4}, {"DISKNUM", 'C', 1},     {"ROWNUM", 'C', 4},
-        {"DOTYPE", 'C', 1},     {"NAMESORT", 'C', 200},  {"RESERVED", 'M', 10},
+        {"NAME", 'M', 10},      {"ISBN", 'C', 30},      {"DISKNAME", 'M', 10},
+        {"INSTACTION", 'C', 1}, {"INSTSTATUS", 'C', 1}, {"FULLSIZE", 'C', 4},
+        {"COMPCTSIZE", 'C', 4}, {"COPYMEDIA", 'C', 1},  {"VDATASIZE", 'C', 4},
+        {"DATADIRSIZ", 'C', 4}, {"DISKNUM", 'C', 1},    {"ROWNUM", 'C', 4},
+        {"DOTYPE", 'C', 1},     {"NAMESORT", 'C', 200}, {"RESERVED", 'M', 10},
     };
     return CreateWithFields(kFields);
 }
 
 bool KrdSwapTable::CreateOldTable() {
     static const FieldSpec kFields[] = {
-        {"NAME", 'M', 10},      {"ISBN", 'C', 30},      {"DISKNAME", 'M', 10},
-        {"ROWNUM", 'C', 4},     {"FULLSIZE", 'C', 4},   {"COMPCTSIZE", 'C', 4},
-        {"COPYMEDIA", 'C', 1},  {"VDATASIZE", 'C', 4},  {"DATADIRSIZ", 'C', 4},
-        {"DISKNUM", 'C', 1},    {"VERSION", 'C', 2},    {"NAMESORT", 'C', 200},
-        {"DOTYPE", 'C', 1},     {"RESERVED", 'M', 10},
+        {"NAME", 'M', 10},     {"ISBN", 'C', 30},     {"DISKNAME", 'M', 10},
+        {"ROWNUM", 'C', 4},    {"FULLSIZE", 'C', 4},  {"COMPCTSIZE", 'C', 4},
+        {"COPYMEDIA", 'C', 1}, {"VDATASIZE", 'C', 4}, {"DATADIRSIZ", 'C', 4},
+        {"DISKNUM", 'C', 1},   {"VERSION", 'C', 2},   {"NAMESORT", 'C', 200},
+        {"DOTYPE", 'C', 1},    {"RESERVED", 'M', 10},
     };
     return CreateWithFields(kFields);
 }

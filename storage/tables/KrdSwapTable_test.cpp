@@ -36,11 +36,11 @@ struct SwapRow {
 // The books of the golden dumps; the third repeats the first one's ISBN.
 std::vector<SwapRow> GoldenRows() {
     return {
-        {u"Atlas of Birds", u"0-12-345678-9", u"Disk One", 2, 0, 1048576, 524288, 1, 4096, 0, 12,
-         1, 3},
-        {wstring(u"Zoology ") + wstring(300, u'z'), u"0-99-000000-1", u"Disk \u00C9t\u00E9", 1,
-         3, 4294967295u, 7, 0, 1, 2, 2, 2, 0},
-        {u"Atlas (again)", u"0-12-345678-9", u"Disk One", 4, 1, 0, 0, 255, 0, 0, 1, 3, 65535},
+        {u"Atlas of Birds", u"0-12-345678-9", u"Disk One", 2, 0, 1048576, 524288, 1, 4096, 0, 12, 1,
+         3},
+        {wstring(u"Zoology ") + wstring(300, u'z'), u"0-99-000000-1", u"Disk \u00C9t\u00E9", 1, 3,
+         4294967295u, 7, 0, 1, 2, 2, 2, 0},
+        {u"Atlas (again)", u"0-12-345678-9", u"Disk One", 4, 1, 0, 0, 255, 0, 0, 1, 3, -1},
     };
 }
 
@@ -108,13 +108,13 @@ protected:
 
 TEST_F(SwapTableTest, BothLayoutsHaveTheirFieldsAndTags) {
     const std::vector<std::string> current = {
-        "NAME M10",     "ISBN C30",      "DISKNAME M10",  "INSTACTION C1", "INSTSTATUS C1",
-        "FULLSIZE C4",  "COMPCTSIZE C4", "COPYMEDIA C1",  "VDATASIZE C4",  "DATADIRSIZ C4",
-        "DISKNUM C1",   "ROWNUM C4",     "DOTYPE C1",     "NAMESORT C200", "RESERVED M10"};
+        "NAME M10",    "ISBN C30",      "DISKNAME M10", "INSTACTION C1", "INSTSTATUS C1",
+        "FULLSIZE C4", "COMPCTSIZE C4", "COPYMEDIA C1", "VDATASIZE C4",  "DATADIRSIZ C4",
+        "DISKNUM C1",  "ROWNUM C4",     "DOTYPE C1",    "NAMESORT C200", "RESERVED M10"};
     const std::vector<std::string> older = {
-        "NAME M10",      "ISBN C30",     "DISKNAME M10", "ROWNUM C4",     "FULLSIZE C4",
-        "COMPCTSIZE C4", "COPYMEDIA C1", "VDATASIZE C4", "DATADIRSIZ C4", "DISKNUM C1",
-        "VERSION C2",    "NAMESORT C200", "DOTYPE C1",   "RESERVED M10"};
+        "NAME M10",      "ISBN C30",      "DISKNAME M10", "ROWNUM C4",     "FULLSIZE C4",
+        "COMPCTSIZE C4", "COPYMEDIA C1",  "VDATASIZE C4", "DATADIRSIZ C4", "DISKNUM C1",
+        "VERSION C2",    "NAMESORT C200", "DOTYPE C1",    "RESERVED M10"};
     for (bool bCurrent : {true, false}) {
         SCOPED_TRACE(bCurrent ? "current" : "older");
         KrdSwapTable table;
