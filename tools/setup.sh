@@ -11,6 +11,8 @@ packages=(
     libzip-dev libzstd-dev libattr1-dev attr
     # independent readers used by the tests, and benchmark peers
     python3 python3-dbf python3-dbfread python3-html5lib libdbd-xbase-perl libsqlite3-dev zip unzip
+    # program files with version resources built for the tests, and an independent reader of them
+    binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 python3-pefile
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})
