@@ -15,7 +15,7 @@
 #include "storage/KrdTablePaths.h"
 
 using plat::xbase::FieldLayout;
-using plat::xbase::Result;
+using plat::xbase::EngineResult;
 
 namespace {
 
@@ -46,7 +46,7 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         return true;
     }
     std::vector<std::uint8_t> stored;
-    if (m_Handle->ReadMemo(in_Field, stored) != Result::kOk) {
+    if (m_Handle->ReadMemo(in_Field, stored) != EngineResult::kOk) {
         return false;
     }
     if (stored.empty()) {
@@ -65,11 +65,11 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
         return -1;
     }
     if (!IsMemo(*pField)) {
-        return m_Handle->AssignBytes(*pField, in_Value) == Result::kOk ? 0 : -1;
+        return m_Handle->AssignBytes(*pField, in_Value) == EngineResult::kOk ? 0 : -1;
     }
     std::vector<std::uint8_t> stored;
     KrdMemoValue::Store(Compressor(), in_Value, stored);
-    return m_Handle->AssignMemo(*pField, stored) == Result::kOk ? 0 : -1;
+    return m_Handle->AssignMemo(*pField, stored) == EngineResult::kOk ? 0 : -1;
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -84,7 +84,7 @@ std::uint32_t KrdTableCodebase::GetFieldLength(const char* in_pField) {
         return pField->m_sLength;
     }
     std::vector<std::uint8_t> stored;
-    if (m_Handle->ReadMemo(*pField, stored) != Result::kOk) {
+    if (m_Handle->ReadMemo(*pField, stored) != EngineResult::kOk) {
         return 0;
     }
     return KrdMemoValue::Length(stored);

@@ -1,8 +1,8 @@
 #include "foundation/files/KruFolderSearch.h"
 
 bool SearchFolderEntries(const std::string& in_Pattern, std::vector<plat::fs::DirEntry>& io_Entries,
-                         plat::fs::ErrorCode* io_pCode) {
-    plat::fs::Result<plat::fs::SearchResult> found = plat::fs::FindEntries(in_Pattern);
+                         plat::ErrorCode* io_pCode) {
+    plat::Result<plat::fs::SearchResult> found = plat::fs::FindEntries(in_Pattern);
     if (!found) {
         if (io_pCode != nullptr) {
             *io_pCode = found.Code();

@@ -10,4 +10,4 @@
 // False when the search fails (io_pCode, when given, then holds why); an empty list is a
 // search that found nothing.
 bool SearchFolderEntries(const std::string& in_Pattern, std::vector<plat::fs::DirEntry>& io_Entries,
-                         plat::fs::ErrorCode* io_pCode = nullptr);
+                         plat::ErrorCode* io_pCode = nullptr);

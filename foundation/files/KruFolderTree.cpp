@@ -18,7 +18,7 @@
 namespace {
 
 using plat::fs::DirEntry;
-using plat::fs::ErrorCode;
+using plat::ErrorCode;
 
 constexpr std::size_t kCopyBlock = 4096;
 
@@ -59,11 +59,11 @@ bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
 
 // Creates a folder of the target; one that exists already is fine.
 bool EnsureFolder(const std::string& in_Path) {
-    const plat::fs::Status created = plat::fs::CreateFolder(in_Path);
+    const plat::Status created = plat::fs::CreateFolder(in_Path);
     if (created || created.Code() != ErrorCode::Exists) {
         return created.IsOk();
     }
-    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
+    plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
     return info && info->IsFolder();
 }
 
@@ -245,7 +245,7 @@ bool RemoveFolderTree(wstring& io_Folder) {
 
 bool RemoveFolderTreeA(const std::string& in_Folder) {
     const std::string folder = WithoutBackslash(in_Folder);
-    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
+    plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
     if (info && info->IsLink()) {
         return plat::fs::RemoveFolder(folder).IsOk();  // the link goes, its target stays
     }
@@ -322,7 +322,7 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     target = WithoutBackslash(target);
     // A folder at the target is moved aside, and removed only once the move has succeeded.
     std::string aside;
-    plat::fs::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
+    plat::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
     const bool bFolderTarget = targetInfo && targetInfo->IsFolder() && !targetInfo->IsLink();
     if (bFolderTarget) {
         plat::fs::NotifyFileReplaced(target);
@@ -432,7 +432,7 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
     for (const DirEntry& entry : entries) {
-        const plat::fs::Status copied =
+        const plat::Status copied =
             plat::fs::CopyFile(source + entry.m_Name, target + entry.m_Name, options);
         if (!copied && !(copied.Code() == ErrorCode::Exists && in_bPassOverExisting)) {
             return false;

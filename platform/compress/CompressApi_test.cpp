@@ -1,6 +1,7 @@
 // The library's C interface: archives packed, listed and extracted (checked against Debian's
 // zip, unzip and Python's zipfile as independent tools), hostile archives, buffers, and two
 // loaded copies keeping apart.
+#include "platform/ByteOrder.h"
 #include "platform/compress/CompressApi.h"
 
 #include <dlfcn.h>
@@ -34,11 +35,6 @@ std::string CompressibleText(size_t in_lLength) {
     }
     text.resize(in_lLength);
     return text;
-}
-
-uint32_t ReadLittle32(const unsigned char* in_pBytes) {
-    return in_pBytes[0] | (in_pBytes[1] << 8) | (in_pBytes[2] << 16) |
-           (static_cast<uint32_t>(in_pBytes[3]) << 24);
 }
 
 struct Entry {
@@ -101,7 +97,7 @@ protected:
         unsigned char record[CX_ENTRY_RECORD_SIZE] = {};
         for (int lStatus = cxFirst(record); lStatus == CX_OK; lStatus = cxNext(record)) {
             entries.push_back({reinterpret_cast<const char*>(record + CX_ENTRY_NAME_OFFSET),
-                               ReadLittle32(record + CX_ENTRY_SIZE_OFFSET)});
+                               plat::LoadLe32(record + CX_ENTRY_SIZE_OFFSET)});
         }
         EXPECT_EQ(cxCloseFile(lHandle), CX_OK);
         return entries;

@@ -17,6 +17,7 @@
 #include "platform/compress/CompressApi.h"
 #include "platform/compress/EntryName.h"
 #include "platform/compress/FolderWriter.h"
+#include "platform/ByteOrder.h"
 
 namespace plat::compress {
 
@@ -258,9 +259,7 @@ int ExtractOne(zip_t* in_pZip, const ChosenEntry& in_Entry, FolderWriter& io_Wri
 }
 
 void PutNumber(unsigned char* io_pRecord, size_t in_lOffset, uint64_t in_lValue, size_t in_lWidth) {
-    for (size_t lByte = 0; lByte < in_lWidth; ++lByte) {
-        io_pRecord[in_lOffset + lByte] = static_cast<unsigned char>(in_lValue >> (8 * lByte));
-    }
+    plat::StoreLe(io_pRecord + in_lOffset, in_lWidth, in_lValue);
 }
 
 uint32_t Saturate32(uint64_t in_lValue) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/fs/Attributes.h"
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/fs/File.h"
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

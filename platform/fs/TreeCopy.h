@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "platform/fs/FileOperations.h"
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

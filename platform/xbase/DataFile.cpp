@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
@@ -204,27 +205,27 @@ bool DataFile::TakeAccessLocks() {
     return true;
 }
 
-Result DataFile::Close() {
+EngineResult DataFile::Close() {
     if (!m_Data.IsOpen()) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
-    Result result = WriteBack();
+    EngineResult result = WriteBack();
     m_Data.Close();
     m_Memo.Close();
     LeaveRecord();
     return result;
 }
 
-Result DataFile::Flush() {
+EngineResult DataFile::Flush() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     return WriteBack();
 }
 
-Result DataFile::Refuse(const std::string& in_Why) {
+EngineResult DataFile::Refuse(const std::string& in_Why) {
     m_Context.Fail(DataPath().string() + " " + in_Why);
-    return Result::kFailed;
+    return EngineResult::kFailed;
 }
 
 bool DataFile::HasProductionIndexFlag() {
@@ -234,7 +235,7 @@ bool DataFile::HasProductionIndexFlag() {
            (flags[0] & kDbfHasProductionIndex) != 0;
 }
 
-Result DataFile::SetProductionIndexFlag(bool in_bSet) {
+EngineResult DataFile::SetProductionIndexFlag(bool in_bSet) {
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
@@ -249,7 +250,7 @@ Result DataFile::SetProductionIndexFlag(bool in_bSet) {
         return Refuse(sError);
     }
     m_Header.m_TableFlags = flags[0];
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 // ---- records -----------------------------------------------------------------------------
@@ -268,7 +269,7 @@ bool DataFile::ReadRecordCount(std::uint32_t& io_lCount) {
     if (!m_Data.ReadAt(kDbfRecordCountOffset, bytes, sError)) {
         return m_Context.Fail(sError);
     }
-    io_lCount = ReadLittle32(bytes.data());
+    io_lCount = LoadLe32(bytes.data());
     if (io_lCount > static_cast<std::uint32_t>(kMaxRecords)) {
         return m_Context.Fail(DataPath().string() + " claims " + std::to_string(io_lCount) +
                               " records");
@@ -298,32 +299,32 @@ void DataFile::LeaveRecord() {
     m_Stored.clear();
 }
 
-Result DataFile::WriteBack() {
+EngineResult DataFile::WriteBack() {
     if (!m_bChanged || m_lRecNo < 1) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     return CommitRecord(false);
 }
 
-Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
+EngineResult DataFile::LeaveCurrentRecord(bool in_bForWriting) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     if (in_bForWriting && m_bReadOnly) {
         return Refuse("is read-only");
     }
-    Result result = WriteBack();
-    if (result == Result::kOk) {
+    EngineResult result = WriteBack();
+    if (result == EngineResult::kOk) {
         LeaveRecord();
         m_bBof = m_bEof = false;
     }
     return result;
 }
 
-Result DataFile::StandOn(std::int32_t in_lRecNo) {
+EngineResult DataFile::StandOn(std::int32_t in_lRecNo) {
     std::uint32_t lCount = 0;
     if (!ReadRecordCount(lCount)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (in_lRecNo < 1 || static_cast<std::uint32_t>(in_lRecNo) > lCount) {
         return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
@@ -331,18 +332,18 @@ Result DataFile::StandOn(std::int32_t in_lRecNo) {
     }
     std::vector<std::uint8_t> bytes;
     if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), bytes)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     m_Record = bytes;
     m_Stored = std::move(bytes);
     m_lRecNo = in_lRecNo;
     m_bBof = m_bEof = false;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Go(std::int32_t in_lRecNo) {
-    Result result = LeaveCurrentRecord(false);
-    return result == Result::kOk ? StandOn(in_lRecNo) : result;
+EngineResult DataFile::Go(std::int32_t in_lRecNo) {
+    EngineResult result = LeaveCurrentRecord(false);
+    return result == EngineResult::kOk ? StandOn(in_lRecNo) : result;
 }
 
 std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
@@ -353,39 +354,39 @@ std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
     return (in_bFirst && lCount > 0) ? 1 : lCount;
 }
 
-Result DataFile::GoToEnd(bool in_bFirst) {
-    Result result = LeaveCurrentRecord(false);
-    if (result != Result::kOk) {
+EngineResult DataFile::GoToEnd(bool in_bFirst) {
+    EngineResult result = LeaveCurrentRecord(false);
+    if (result != EngineResult::kOk) {
         return result;
     }
     std::int32_t lRecNo = EndOfOrder(in_bFirst);
     if (lRecNo < 0) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (lRecNo == 0) {
         m_bBof = m_bEof = true;
-        return Result::kEof;
+        return EngineResult::kEof;
     }
     return StandOn(lRecNo);
 }
 
-Result DataFile::Top() {
+EngineResult DataFile::Top() {
     return GoToEnd(true);
 }
 
-Result DataFile::Bottom() {
+EngineResult DataFile::Bottom() {
     return GoToEnd(false);
 }
 
-Result DataFile::Skip(std::int32_t in_lCount) {
+EngineResult DataFile::Skip(std::int32_t in_lCount) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     if (m_lRecNo < 1 && !(m_bEof && in_lCount < 0)) {
         return Refuse("stands on no record to skip from");
     }
-    Result result = WriteBack();
-    if (result != Result::kOk) {
+    EngineResult result = WriteBack();
+    if (result != EngineResult::kOk) {
         return result;
     }
     bool bForward = in_lCount > 0;
@@ -395,7 +396,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         // From past the end, one step back reaches the last record.
         lAt = EndOfOrder(false);
         if (lAt <= 0) {
-            return lAt < 0 ? Result::kFailed : Result::kBof;
+            return lAt < 0 ? EngineResult::kFailed : EngineResult::kBof;
         }
         --lSteps;
     }
@@ -403,19 +404,19 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         LeaveRecord();
         m_bEof = true;
         m_bBof = false;
-        return Result::kEof;
+        return EngineResult::kEof;
     };
     auto atTheStart = [this](std::int32_t in_lFirst) {
-        Result stood = StandOn(in_lFirst);
+        EngineResult stood = StandOn(in_lFirst);
         m_bBof = true;
-        return stood == Result::kOk ? Result::kBof : stood;
+        return stood == EngineResult::kOk ? EngineResult::kBof : stood;
     };
     if (m_pOrder == nullptr) {
         // Record-number order: the target is known without stepping.
         std::int32_t lCount = RecordCount();
         std::int64_t lTarget = bForward ? lAt + lSteps : lAt - lSteps;
         if (lCount < 0) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lTarget > lCount) {
             return pastTheEnd();
@@ -428,7 +429,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
     }
     if (m_lRecNo != lAt) {
         LeaveRecord();
-        if ((result = StandOn(lAt)) != Result::kOk) {
+        if ((result = StandOn(lAt)) != EngineResult::kOk) {
             return result;
         }
     }
@@ -437,23 +438,23 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         std::int32_t lNext =
             bForward ? m_pOrder->Next(lAt, m_Record) : m_pOrder->Previous(lAt, m_Record);
         if (lNext < 0) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lNext == 0) {
             return bForward ? pastTheEnd() : atTheStart(lAt);
         }
         lAt = lNext;
         LeaveRecord();
-        if ((result = StandOn(lAt)) != Result::kOk) {
+        if ((result = StandOn(lAt)) != EngineResult::kOk) {
             return result;
         }
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::AppendStart() {
-    Result result = LeaveCurrentRecord(true);
-    if (result != Result::kOk) {
+EngineResult DataFile::AppendStart() {
+    EngineResult result = LeaveCurrentRecord(true);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
@@ -469,10 +470,10 @@ Result DataFile::AppendStart() {
         }
     }
     m_bAppending = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
+EngineResult DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -485,12 +486,12 @@ Result DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
     if (in_pField != nullptr && !IsOwnField(*in_pField)) {
         return Refuse("has no such field");
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Blank() {
-    Result result = CheckWritableBuffer(nullptr);
-    if (result != Result::kOk) {
+EngineResult DataFile::Blank() {
+    EngineResult result = CheckWritableBuffer(nullptr);
+    if (result != EngineResult::kOk) {
         return result;
     }
     std::fill(m_Record.begin(), m_Record.end(), static_cast<std::uint8_t>(' '));
@@ -502,10 +503,10 @@ Result DataFile::Blank() {
         }
     }
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Append() {
+EngineResult DataFile::Append() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -515,7 +516,7 @@ Result DataFile::Append() {
     return CommitRecord(true);
 }
 
-Result DataFile::Write() {
+EngineResult DataFile::Write() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -528,17 +529,17 @@ Result DataFile::Write() {
     return WriteBack();
 }
 
-Result DataFile::Delete() {
+EngineResult DataFile::Delete() {
     return SetDeletionFlag(kDeletedFlag);
 }
 
-Result DataFile::Recall() {
+EngineResult DataFile::Recall() {
     return SetDeletionFlag(kLiveFlag);
 }
 
-Result DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
-    Result result = CheckWritableBuffer(nullptr);
-    if (result == Result::kOk && m_Record[0] != in_Flag) {
+EngineResult DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
+    EngineResult result = CheckWritableBuffer(nullptr);
+    if (result == EngineResult::kOk && m_Record[0] != in_Flag) {
         m_Record[0] = in_Flag;
         m_bChanged = true;
     }
@@ -573,16 +574,16 @@ bool DataFile::StorePendingMemos() {
     return true;
 }
 
-Result DataFile::CommitRecord(bool in_bAppend) {
+EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
     IndexUpdateScope update(m_pIndex.get());
     if (!update.Begin()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (!m_PendingMemos.empty() && !StorePendingMemos()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::string sError;
     std::int32_t lRecNo = m_lRecNo;
@@ -595,7 +596,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
             return Refuse(sError);
         }
         if (!ReadRecordCount(lCount)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
             return Refuse("is full");
@@ -624,7 +625,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     m_lRecNo = lRecNo;
     m_bAppending = false;
     m_bChanged = false;
-    return bIndexed ? Result::kOk : Result::kFailed;
+    return bIndexed ? EngineResult::kOk : EngineResult::kFailed;
 }
 
 // ---- fields ------------------------------------------------------------------------------
@@ -642,9 +643,9 @@ std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) 
     return std::span<const std::uint8_t>(m_Record).subspan(in_Field.m_lOffset, in_Field.m_sLength);
 }
 
-Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
-    Result result = CheckWritableBuffer(&in_Field);
-    if (result != Result::kOk) {
+EngineResult DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
+    EngineResult result = CheckWritableBuffer(&in_Field);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (IsMemoType(in_Field.m_cType)) {
@@ -656,22 +657,22 @@ Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::u
     std::fill(destination + static_cast<std::ptrdiff_t>(lCopied), destination + in_Field.m_sLength,
               static_cast<std::uint8_t>(' '));
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
+EngineResult DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
     return AssignBytes(
         in_Field, std::span(reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size()));
 }
 
-Result DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
+EngineResult DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
                             std::string_view in_Picture) {
     return AssignText(in_Field, DateFromPicture(in_Text, in_Picture));
 }
 
-Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
-    Result result = CheckWritableBuffer(&in_Field);
-    if (result != Result::kOk) {
+EngineResult DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
+    EngineResult result = CheckWritableBuffer(&in_Field);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (!IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
@@ -680,10 +681,10 @@ Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::ui
     m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
         in_Value.begin(), in_Value.end());
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
+EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -694,7 +695,7 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
         m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));
     if (pending != m_PendingMemos.end()) {
         io_Value = pending->second;
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     std::string sError;
     std::uint64_t lBlock = 0;
@@ -703,18 +704,18 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
     }
     if (lBlock == 0) {
         io_Value.clear();
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     if (!m_Memo.Read(lBlock, io_Value, sError)) {
         m_Context.Fail(sError);
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 // ---- locks -------------------------------------------------------------------------------
 
-Result DataFile::LockRecord() {
+EngineResult DataFile::LockRecord() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -726,13 +727,13 @@ Result DataFile::LockRecord() {
     bool bBusy = false;
     std::string sError;
     if (m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind, bBusy, sError)) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + sError);
-    return bBusy ? Result::kLocked : Result::kFailed;
+    return bBusy ? EngineResult::kLocked : EngineResult::kFailed;
 }
 
-Result DataFile::Unlock() {
+EngineResult DataFile::Unlock() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -740,7 +741,7 @@ Result DataFile::Unlock() {
     if (!m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords, sError)) {
         return Refuse(sError);
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 }  // namespace plat::xbase
@@ -858,14 +859,14 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
     return true;
 }
 
-Result DataFile::Pack() {
-    Result result = LeaveCurrentRecord(true);
-    if (result != Result::kOk) {
+EngineResult DataFile::Pack() {
+    EngineResult result = LeaveCurrentRecord(true);
+    if (result != EngineResult::kOk) {
         return result;
     }
     IndexUpdateScope update(m_pIndex.get());
     if (!update.Begin()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::string sError;
     ScopedRangeLock appendLock(m_Data, kLockBase);
@@ -874,13 +875,13 @@ Result DataFile::Pack() {
         return Refuse(sError);
     }
     if (!ReadRecordCount(lCount)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::vector<std::uint32_t> live;
     std::vector<std::uint8_t> record;
     for (std::uint32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
         if (!ReadRecord(lRecNo, record)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (record[0] != kDeletedFlag) {
             live.push_back(lRecNo);
@@ -888,7 +889,7 @@ Result DataFile::Pack() {
     }
     std::vector<std::uint64_t> newBlocks;
     if (!PackMemos(live, newBlocks)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::vector<const FieldLayout*> memoFields;
     for (const FieldLayout& field : Layout().m_Fields) {
@@ -898,7 +899,7 @@ Result DataFile::Pack() {
     }
     for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
         if (!ReadRecord(live[lLive], record)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
             std::uint64_t lBlock = newBlocks[lLive * memoFields.size() + m];
@@ -921,10 +922,10 @@ Result DataFile::Pack() {
         return Refuse(sError);
     }
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     update.Indexed();
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 }  // namespace plat::xbase

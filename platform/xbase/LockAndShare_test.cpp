@@ -27,10 +27,10 @@ TEST_F(LockAndShareTest, SecondHandleSeesAppendsAndWritesAtOnce) {
     std::string sNotes = "shared memo";
     AppendRecord(*pWriter, "one", "1", &sNotes);
     EXPECT_EQ(pReader->RecordCount(), 1);
-    ASSERT_EQ(pReader->Go(1), Result::kOk);
+    ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pReader), "one       ");
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), sNotes);
 
     // Both handles append in turn; each append takes the count the other one wrote.
@@ -38,7 +38,7 @@ TEST_F(LockAndShareTest, SecondHandleSeesAppendsAndWritesAtOnce) {
     AppendRecord(*pWriter, "three", "3");
     EXPECT_EQ(pWriter->RecordNumber(), 3);
     EXPECT_EQ(pReader->RecordCount(), 3);
-    ASSERT_EQ(pWriter->Go(2), Result::kOk);
+    ASSERT_EQ(pWriter->Go(2), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pWriter), "two       ");
 }
 
@@ -49,29 +49,29 @@ TEST_F(LockAndShareTest, AnotherProcessSeesAnAppendAtOnce) {
     int lChild = InChildProcess([&]() {
         Context context;
         auto pChild = DataFile::Open(context, Base());
-        if (pChild == nullptr || pChild->RecordCount() != 1 || pChild->Go(1) != Result::kOk) {
+        if (pChild == nullptr || pChild->RecordCount() != 1 || pChild->Go(1) != EngineResult::kOk) {
             return 1;
         }
         std::vector<std::uint8_t> value;
-        if (pChild->ReadMemo(*pChild->Field("NOTES"), value) != Result::kOk ||
+        if (pChild->ReadMemo(*pChild->Field("NOTES"), value) != EngineResult::kOk ||
             Text(value) != sNotes) {
             return 2;
         }
         std::string sChildNotes = "from the child";
-        if (pChild->AppendStart() != Result::kOk ||
-            pChild->AssignText(*pChild->Field("NAME"), "child") != Result::kOk ||
-            pChild->AssignMemo(*pChild->Field("NOTES"), Bytes(sChildNotes)) != Result::kOk ||
-            pChild->Append() != Result::kOk) {
+        if (pChild->AppendStart() != EngineResult::kOk ||
+            pChild->AssignText(*pChild->Field("NAME"), "child") != EngineResult::kOk ||
+            pChild->AssignMemo(*pChild->Field("NOTES"), Bytes(sChildNotes)) != EngineResult::kOk ||
+            pChild->Append() != EngineResult::kOk) {
             return 3;
         }
         return 0;  // the child's handle stays open: no close is needed for the parent to see it
     });
     ASSERT_EQ(lChild, 0);
     EXPECT_EQ(pTable->RecordCount(), 2);
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pTable), "child     ");
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), "from the child");
 }
 
@@ -80,31 +80,31 @@ TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
     AppendRecord(*pFirst, "one", "1");
     AppendRecord(*pFirst, "two", "2");
     auto pSecond = DataFile::Open(m_Context, Base());
-    ASSERT_EQ(pFirst->Go(1), Result::kOk);
-    ASSERT_EQ(pSecond->Go(1), Result::kOk);
-    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);
-    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);  // again: still ours
-    EXPECT_EQ(pSecond->LockRecord(), Result::kLocked);
+    ASSERT_EQ(pFirst->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pSecond->Go(1), EngineResult::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), EngineResult::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), EngineResult::kOk);  // again: still ours
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kLocked);
     int lChild = InChildProcess([&]() {
         Context context;
         auto pChild = DataFile::Open(context, Base());
-        if (pChild == nullptr || pChild->Go(1) != Result::kOk) {
+        if (pChild == nullptr || pChild->Go(1) != EngineResult::kOk) {
             return 1;
         }
-        if (pChild->LockRecord() != Result::kLocked) {
+        if (pChild->LockRecord() != EngineResult::kLocked) {
             return 2;
         }
-        return pChild->Go(2) == Result::kOk && pChild->LockRecord() == Result::kOk ? 0 : 3;
+        return pChild->Go(2) == EngineResult::kOk && pChild->LockRecord() == EngineResult::kOk ? 0 : 3;
     });
     EXPECT_EQ(lChild, 0);
-    ASSERT_EQ(pSecond->Go(2), Result::kOk);
-    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);  // another record is free
-    EXPECT_EQ(pFirst->Unlock(), Result::kOk);
-    ASSERT_EQ(pSecond->Go(1), Result::kOk);
-    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);
+    ASSERT_EQ(pSecond->Go(2), EngineResult::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kOk);  // another record is free
+    EXPECT_EQ(pFirst->Unlock(), EngineResult::kOk);
+    ASSERT_EQ(pSecond->Go(1), EngineResult::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kOk);
     // No record, no lock.
     auto pThird = DataFile::Open(m_Context, Base());
-    EXPECT_EQ(pThird->LockRecord(), Result::kFailed);
+    EXPECT_EQ(pThird->LockRecord(), EngineResult::kFailed);
 }
 
 TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
