@@ -11,6 +11,7 @@
 
 #include "platform/fs/CodePage.h"
 #include "platform/fs/HostPath.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/Wildcard.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/fs/Attributes.h"
 #include "platform/fs/HostPath.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 
@@ -217,7 +218,8 @@ Status File::Write(const void* in_pData, std::size_t in_Size) {
     return {};
 }
 
-Result<std::size_t> File::ReadAt(std::uint64_t in_Offset, void* io_pBuffer, std::size_t in_Size) {
+Result<std::size_t> File::ReadAt(std::uint64_t in_Offset, void* io_pBuffer,
+                                 std::size_t in_Size) const {
     CheckOpen();
     auto* pBytes = static_cast<char*>(io_pBuffer);
     const ssize_t lDone =

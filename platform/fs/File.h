@@ -109,7 +109,8 @@ public:
     // Writes all the bytes at the current position, or fails (DiskFull when the volume is full).
     Status Write(const void* in_pData, std::size_t in_Size);
     // The same at an offset, leaving the current position alone.
-    Result<std::size_t> ReadAt(std::uint64_t in_Offset, void* io_pBuffer, std::size_t in_Size);
+    Result<std::size_t> ReadAt(std::uint64_t in_Offset, void* io_pBuffer,
+                               std::size_t in_Size) const;
     Status WriteAt(std::uint64_t in_Offset, const void* in_pData, std::size_t in_Size);
 
     // Moves the position; answers the new position from the start.

@@ -1,3 +1,4 @@
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 
 #include <dirent.h>

@@ -18,6 +18,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/HostPath.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 

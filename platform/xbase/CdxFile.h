@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs/File.h"
 #include "platform/xbase/CdxNode.h"
 
 namespace plat::xbase {
@@ -99,14 +100,14 @@ public:
     std::string Where(std::uint32_t in_lOffset) const;
 
 private:
-    CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly);
+    CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly);
     // Reads up to in_lSize bytes; fewer only at the end of the file.
     std::size_t ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     void ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     void WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     void RequireWritable() const;
 
-    int m_lFd = -1;
+    plat::fs::File m_File;
     std::string m_Path;
     bool m_bReadOnly = false;
 };

@@ -4,8 +4,6 @@
 #include <array>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
@@ -26,8 +24,7 @@ constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
-    struct stat info {};
-    return ::stat(in_Path.c_str(), &info) == 0 && plat::fs::IsHostReadOnly(info);
+    return plat::fs::IsHostPathReadOnly(in_Path.string());
 }
 
 bool Exists(const std::filesystem::path& in_Path) {
@@ -643,7 +640,8 @@ std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) 
     return std::span<const std::uint8_t>(m_Record).subspan(in_Field.m_lOffset, in_Field.m_sLength);
 }
 
-EngineResult DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
+EngineResult DataFile::AssignBytes(const FieldLayout& in_Field,
+                                   std::span<const std::uint8_t> in_Bytes) {
     EngineResult result = CheckWritableBuffer(&in_Field);
     if (result != EngineResult::kOk) {
         return result;
@@ -666,11 +664,12 @@ EngineResult DataFile::AssignText(const FieldLayout& in_Field, std::string_view 
 }
 
 EngineResult DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
-                            std::string_view in_Picture) {
+                                  std::string_view in_Picture) {
     return AssignText(in_Field, DateFromPicture(in_Text, in_Picture));
 }
 
-EngineResult DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
+EngineResult DataFile::AssignMemo(const FieldLayout& in_Field,
+                                  std::span<const std::uint8_t> in_Value) {
     EngineResult result = CheckWritableBuffer(&in_Field);
     if (result != EngineResult::kOk) {
         return result;

@@ -1,16 +1,20 @@
-// An open file of the engine: positioned reads and writes straight to the file (pread and
-// pwrite, no buffering of our own, so other handles and processes see each write at once),
-// and byte-range locks that belong to this open file (open-file-description locks: two
-// handles of one process exclude each other like two processes do).
+// An open file of the engine, over the file layer's host-file core (plat::fs::File):
+// positioned reads and writes straight to the file (no buffering of our own, so other handles
+// and processes see each write at once), and byte-range locks that belong to this open file
+// (open-file-description locks: two handles of one process exclude each other like two
+// processes do). Every open takes the file layer's sharing lock, so a table the engine holds
+// open is "in use" to plat::fs::IsFileInUse in any process.
 //
 // Failures are results: every operation returns false and leaves a text naming the file
-// in io_Error.
+// in io_Error (the message of the file layer's status).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+
+#include "platform/fs/File.h"
 
 namespace plat::xbase {
 
@@ -28,7 +32,7 @@ public:
 
     bool Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error);
     void Close();
-    bool IsOpen() const { return m_lFd >= 0; }
+    bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
     // The file name as error texts show it.
@@ -54,9 +58,9 @@ public:
                           bool& io_bLocked, std::string& io_Error) const;
 
 private:
-    std::string SystemError(const char* in_Action) const;
+    bool Fail(const Status& in_Failure, std::string& io_Error) const;
 
-    int m_lFd = -1;
+    plat::fs::File m_File;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
 };

@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
+#include "platform/xbase/TableFileName.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase::testing {
@@ -94,7 +97,8 @@ TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
         if (pChild->LockRecord() != EngineResult::kLocked) {
             return 2;
         }
-        return pChild->Go(2) == EngineResult::kOk && pChild->LockRecord() == EngineResult::kOk ? 0 : 3;
+        return pChild->Go(2) == EngineResult::kOk && pChild->LockRecord() == EngineResult::kOk ? 0
+                                                                                               : 3;
     });
     EXPECT_EQ(lChild, 0);
     ASSERT_EQ(pSecond->Go(2), EngineResult::kOk);
@@ -126,6 +130,43 @@ TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
     pDenying.reset();
     m_Context.GetSettings().m_bReadOnly = false;
     EXPECT_NE(DataFile::Open(m_Context, Base()), nullptr);
+}
+
+// The engine's opens take the file layer's sharing lock: a table open in one process is "in
+// use" to the file layer in another, and free again once that process has let go of it.
+TEST_F(LockAndShareTest, ATableOpenInAnotherProcessIsInUse) {
+    CreateSample().reset();
+    const std::string dbf = *plat::fs::ToWindowsPath(TableFileName(Base(), ".dbf").string());
+    const std::string fpt = *plat::fs::ToWindowsPath(TableFileName(Base(), ".fpt").string());
+    EXPECT_FALSE(*plat::fs::IsFileInUse(dbf));
+
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t lPid = fork();
+    if (lPid == 0) {
+        Context context;
+        auto pTable = DataFile::Open(context, Base());
+        const char cOpened = pTable != nullptr ? 'o' : 'x';
+        char cGo = 0;
+        if (write(fromChild[1], &cOpened, 1) != 1 || read(toChild[0], &cGo, 1) != 1) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    char cOpened = 0;
+    ASSERT_EQ(read(fromChild[0], &cOpened, 1), 1);
+    EXPECT_EQ(cOpened, 'o');
+    EXPECT_TRUE(*plat::fs::IsFileInUse(dbf));
+    EXPECT_TRUE(*plat::fs::IsFileInUse(fpt));
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int lStatus = 0;
+    waitpid(lPid, &lStatus, 0);
+    for (int lFd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+        close(lFd);
+    }
+    EXPECT_FALSE(*plat::fs::IsFileInUse(dbf));
 }
 
 }  // namespace
