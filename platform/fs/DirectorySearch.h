@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/Attributes.h"
 #include "platform/Status.h"
+#include "platform/fs/Attributes.h"
 
 namespace plat::fs {
 

@@ -324,12 +324,13 @@ Result<File> File::OpenFolder(const std::string& in_HostPath) {
 }
 
 Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposition in_Disposition,
-                          Share in_Share) const {
+                          Share in_Share, bool in_bFollowLink) const {
     CheckOpen();
     const std::string host = JoinHostPath(m_HostPath, in_Name);
     const bool bWrites = in_Access != Access::Read || Truncates(in_Disposition);
     struct stat before {};
-    const bool bExisted = fstatat(m_lFd, in_Name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool bExisted =
+        fstatat(m_lFd, in_Name.c_str(), &before, in_bFollowLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
     if (bExisted && S_ISDIR(before.st_mode)) {
         return Status::Failure(ErrorCode::IsFolder,
                                "cannot open the folder " + host + " as a file");
@@ -342,7 +343,8 @@ Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposit
     File file;
     file.m_HostPath = host;
     file.m_lFd =
-        openat(m_lFd, in_Name.c_str(), OpenFlags(in_Access, in_Disposition) | O_NOFOLLOW, 0666);
+        openat(m_lFd, in_Name.c_str(),
+               OpenFlags(in_Access, in_Disposition) | (in_bFollowLink ? 0 : O_NOFOLLOW), 0666);
     if (file.m_lFd < 0) {
         return HostFailure(errno == ELOOP ? EACCES : errno, "cannot open", host);
     }
@@ -355,11 +357,12 @@ Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposit
     return file;
 }
 
-Result<File> File::OpenFolderAt(const std::string& in_Name) const {
+Result<File> File::OpenFolderAt(const std::string& in_Name, bool in_bFollowLink) const {
     CheckOpen();
     File folder;
     folder.m_HostPath = JoinHostPath(m_HostPath, in_Name);
-    folder.m_lFd = openat(m_lFd, in_Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folder.m_lFd = openat(m_lFd, in_Name.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (in_bFollowLink ? 0 : O_NOFOLLOW));
     if (folder.m_lFd < 0) {
         return HostFailure(errno == ELOOP ? ENOTDIR : errno, "cannot open the folder",
                            folder.m_HostPath);

@@ -85,10 +85,11 @@ public:
     static Result<File> OpenFolder(const std::string& in_HostPath);
 
     // Entries of this open folder, by host name (one component). None of these follows a
-    // link named by in_Name.
+    // link named by in_Name unless asked to.
+    // in_bFollowLink opens what a link of that name points to, as opening a path would.
     Result<File> OpenAt(const std::string& in_Name, Access in_Access, Disposition in_Disposition,
-                        Share in_Share = Share::Shared) const;
-    Result<File> OpenFolderAt(const std::string& in_Name) const;
+                        Share in_Share = Share::Shared, bool in_bFollowLink = false) const;
+    Result<File> OpenFolderAt(const std::string& in_Name, bool in_bFollowLink = false) const;
     // Exists when something of that name is there.
     Status MakeFolderAt(const std::string& in_Name) const;
     // Removes a file or a link; ReadOnly for a read-only file, IsFolder for a folder.

@@ -1,5 +1,5 @@
-#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
+#include "platform/fs/HostStat.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -90,13 +90,13 @@ Status Replacement::Commit(bool in_bSync) {
             return timed;
         }
     }
-    if (!m_Temporary.empty()) {
+    if (!m_Temporary.empty() || m_bAttributesGiven) {
         if (m_lKeepMode != 0) {
             if (Status kept = m_File.SetMode(m_lKeepMode); !kept) {
                 return kept;
             }
         }
-        if (m_lKeepDos != 0) {
+        if (m_lKeepDos != 0 || m_bAttributesGiven) {
             if (Status kept =
                     WriteDosAttributes(m_File.NativeHandle(), m_File.HostPath(), m_lKeepDos);
                 !kept) {

@@ -37,6 +37,13 @@ public:
     bool ReplacesAFile() const { return !m_Temporary.empty(); }
     // The modification time the finished file gets (nanoseconds since 1970-01-01 UTC).
     void SetModifiedNs(std::int64_t in_ModifiedNs) { m_lModifiedNs = in_ModifiedNs; }
+    // Gives the finished file these permissions and hidden, system and archive attributes
+    // instead of the replaced file's (a copy takes its source's).
+    void UseAttributes(std::uint32_t in_lMode, std::uint32_t in_lDosAttributes) {
+        m_lKeepMode = in_lMode;
+        m_lKeepDos = in_lDosAttributes;
+        m_bAttributesGiven = true;
+    }
     // Puts the new content in place. in_bSync writes it through to the disk first (and the
     // folder's entry after the rename), for files whose loss in a crash would cost data.
     Status Commit(bool in_bSync = false);
@@ -53,6 +60,7 @@ private:
     std::int64_t m_lModifiedNs = -1;
     std::uint32_t m_lKeepMode = 0;
     std::uint32_t m_lKeepDos = 0;
+    bool m_bAttributesGiven = false;
     bool m_bDone = false;
 };
 

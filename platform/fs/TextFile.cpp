@@ -49,8 +49,8 @@ void TextFile::CheckMode(bool in_bWriting) const {
     }
     if (m_bWriting != in_bWriting) {
         throw UsageError(std::string("cannot ") + (in_bWriting ? "write" : "read") + " " +
-                    m_File.HostPath() + ": the text file is open for " +
-                    (m_bWriting ? "writing" : "reading"));
+                         m_File.HostPath() + ": the text file is open for " +
+                         (m_bWriting ? "writing" : "reading"));
     }
 }
 

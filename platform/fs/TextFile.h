@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/File.h"
 #include "platform/Status.h"
+#include "platform/fs/File.h"
 
 namespace plat::fs {
 

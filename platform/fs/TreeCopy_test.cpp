@@ -84,8 +84,7 @@ TEST_F(TreeCopyTest, FailuresLeaveNoHalfFileUnderATargetName) {
     fs::create_directory_symlink(source, source / "loop");
     const fs::path other = TempPath("other");
     fs::create_directories(other);
-    EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(other), {}).Code(),
-              plat::ErrorCode::TooLong);
+    EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(other), {}).Code(), plat::ErrorCode::TooLong);
     EXPECT_EQ(plat::fs::MeasureTree(Win(source)).Code(), plat::ErrorCode::TooLong);
 }
 
