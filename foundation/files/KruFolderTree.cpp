@@ -12,13 +12,14 @@
 #include "platform/fs/CodePage.h"
 #include "platform/fs/DirectorySearch.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "platform/fs/TreeCopy.h"
 
 namespace {
 
-using plat::fs::DirEntry;
 using plat::ErrorCode;
+using plat::fs::DirEntry;
 
 constexpr std::size_t kCopyBlock = 4096;
 
@@ -114,7 +115,15 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
 // cancelled copy leaves the target as it was, and no half-filled folder under its name.
 bool ReplaceFolderWith(const std::string& in_Target,
                        const std::function<bool(const std::string&)>& in_Fill) {
-    const std::string target = WithoutBackslash(in_Target);
+    plat::Result<plat::fs::WindowsPath> parsed = plat::fs::ParseWindowsPath(in_Target);
+    if (!parsed) {
+        return false;
+    }
+    if (parsed->IsRoot()) {
+        // A drive's root cannot be moved aside and replaced: the copy goes into it.
+        return in_Fill(parsed->Text());
+    }
+    const std::string target = parsed->Text();
     std::string stage;
     if (!MakeSiblingPath(target, ".new", stage) || !plat::fs::CreateFolder(stage)) {
         return false;
@@ -227,7 +236,7 @@ bool EmptyFolderTreeA(const std::string& in_Folder) {
     const std::string folder = WithoutBackslash(in_Folder);
     plat::fs::NotifyFileReplaced(folder);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(folder + "\\*.*", entries)) {
+    if (!ReadFolderEntries(folder, entries)) {
         return false;
     }
     bool bAllGone = true;
@@ -267,7 +276,7 @@ bool DeleteFilesInFolder(const wstring& in_Folder) {
 bool DeleteFilesInFolderA(const std::string& in_Folder) {
     plat::fs::NotifyFileReplaced(in_Folder);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(in_Folder + "*.*", entries)) {
+    if (!ReadFolderEntries(in_Folder, entries)) {
         return false;
     }
     bool bAllGone = true;
@@ -406,6 +415,9 @@ bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool 
         if (in_bAsFolders && entry.m_Info.IsFolder()) {
             bAllGone = RemoveFolderTreeA(path) && bAllGone;
         } else if (!in_bAsFolders && !entry.m_Info.IsFolder()) {
+            if (entry.m_Info.IsReadOnly()) {
+                continue;  // read-only files stay, and that is no failure
+            }
             plat::fs::NotifyFileReplaced(path);
             bAllGone = plat::fs::RemoveFile(path).IsOk() && bAllGone;
         }
@@ -426,7 +438,7 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
     // What is overwritten lies in the target folder.
     plat::fs::NotifyFileReplaced(target);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(source + "*.*", entries)) {
+    if (!ReadFolderEntries(source, entries)) {
         return false;
     }
     plat::fs::CopyOptions options;
@@ -549,7 +561,7 @@ bool CopyFolderTreeFilteredA(const std::string& in_Source, const std::string& in
                              std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
                              std::int32_t in_lUserData, std::int32_t* io_plCounter) {
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(in_Source + "\\*.*", entries)) {
+    if (!ReadFolderEntries(in_Source, entries)) {
         return false;
     }
     const std::vector<std::string> filter = in_pFolderFilter != nullptr

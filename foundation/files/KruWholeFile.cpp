@@ -5,9 +5,11 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
-#include "foundation/files/KruSiblingPath.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/Replacement.h"
 #include "platform/fs/TextFile.h"
 
 namespace {
@@ -71,24 +73,24 @@ bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {
 }
 
 bool WriteBytesToFile(const wstring& in_Path, const void* in_pBytes, std::uint32_t in_lLength) {
-    std::string path, temp;
-    if (!NarrowPath(in_Path, path) || !MakeSiblingPath(path, ".tmp", temp)) {
+    std::string path;
+    if (!NarrowPath(in_Path, path)) {
         return false;
     }
-    plat::Result<File> file =
-        File::Open(temp, plat::fs::Access::Write, plat::fs::Disposition::CreateNew);
+    plat::Result<std::string> host = plat::fs::ToHostPath(path);
+    if (!host) {
+        return false;
+    }
+    // The old file is replaced only by a complete new one, which keeps its attributes.
+    plat::Result<std::unique_ptr<plat::fs::Replacement>> file = plat::fs::Replacement::Begin(*host);
     if (!file) {
         return false;
     }
-    const bool bWritten =
-        WriteChunks(*file, static_cast<const char*>(in_pBytes), in_lLength) && file->Close();
-    // The old file is replaced only by a complete new one.
-    if (!bWritten || !plat::fs::MovePath(temp, path, true)) {
-        file->Close();
-        plat::fs::RemoveFile(temp);
-        return false;
+    if ((*file)->ReplacesAFile()) {
+        plat::fs::NotifyFileReplaced(path, *host);
     }
-    return true;
+    return WriteChunks((*file)->Data(), static_cast<const char*>(in_pBytes), in_lLength) &&
+           (*file)->Commit();
 }
 
 std::unique_ptr<char[]> ReadWholeFileA(const std::string& in_Path, std::uint32_t* io_plSize) {
