@@ -22,6 +22,9 @@ using plat::ErrorCode;
 using plat::fs::DirEntry;
 
 constexpr std::size_t kCopyBlock = 4096;
+// Tree copies move bytes in the kernel in larger blocks: progress still comes at least every
+// MiB, and a large file no longer costs a call (and a callback) per 4 KiB.
+constexpr std::size_t kTreeCopyBlock = std::size_t{1} << 20;
 
 std::string WithBackslash(std::string in_Path) {
     if (!in_Path.empty() && in_Path.back() != '\\') {
@@ -503,7 +506,7 @@ bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
     (void)in_Flags;
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
     plat::fs::TreeCopyOptions options;
-    options.m_BlockSize = kCopyBlock;
+    options.m_BlockSize = kTreeCopyBlock;
     options.m_Progress = CounterFeed(progress);
     return plat::fs::CopyTreeInto(in_Source, in_Target, options).IsOk();
 }
