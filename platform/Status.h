@@ -12,7 +12,7 @@
 // conditions of the disk.
 //
 // Interfaces fixed from outside keep their own numbers and map at their edge: the xBase
-// engine's result numbers (xbase/Result.h) and the compression library's C codes.
+// engine's result numbers (xbase/EngineResult.h) and the compression library's C codes.
 #pragma once
 
 #include <optional>

@@ -18,16 +18,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "storage/KrdTable.h"
 #include "storage/KrdTableHandle.h"
+#include "storage/compress/KrdCompress.h"
 
 class KruSemaphore;
 class KrdTableManager;
-class KrdCompress;
 
 namespace plat::xbase {
 struct FieldLayout;
@@ -120,6 +121,7 @@ public:
     std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
                            const char* in_pTag, bool in_bFromStart) override;
     std::int16_t SeekString(wstring_view in_Text, const char* in_pTag, bool in_bFromStart) override;
+    std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) override;
 
     std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
@@ -132,6 +134,11 @@ public:
     bool HasField(const char* in_pField) override;
     bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
 
+    // The base path given to the last Open, as given (empty before the first Open): the name
+    // under which the thread's open-table manager keeps the table's files. Appending ".dbf"
+    // gives the data file. Reads only the object's own state, so it takes no lock.
+    const wstring& GetFileName() const { return m_Path; }
+
 private:
     // The thread's manager when this table uses one (see KrdThreadTableState.h), else null.
     KrdTableManager* Manager() const;
@@ -139,11 +146,14 @@ private:
     // reports no failure.
     bool DisposeHandle();
     std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
-    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase);
+    // Opens the data file with its production index; null on failure. When the data file
+    // opens but its index does not, the engine's reason goes to io_IndexCause (unless it holds
+    // one already).
+    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
+                                                        std::string& io_IndexCause);
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
-    KrdCompress& Compressor();
     // The field's value: a character field's bytes, a memo field's value expanded. False on
     // a failed read (damaged memo value).
     bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
@@ -155,7 +165,7 @@ private:
     void SelectTag(const char* in_pTag);
     // From the record reached, steps on in_lCount at a time past records marked deleted.
     std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
-    std::int16_t Seek(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
+    std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
@@ -166,10 +176,16 @@ private:
     KrdTagList m_Tags;
     bool m_bPackPending = false;
     std::size_t m_lTagCursor = 0;
+    // The order last selected on the open file ("" for record-number order), or none when
+    // unknown (no file, or a file just opened, taken from the manager or given a new index).
+    // A navigation call selects again only when its tag differs: selecting a tag anew would
+    // drop the engine's position in it.
+    std::optional<std::string> m_SelectedTag;
     bool m_bReadOnly = false;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
     std::uint8_t m_Shareable = 0;
-    bool m_bOwnsCompressor = false;
+    // This object's hold on the tables' compressor, taken when it found no compressor set.
+    KrdTablesCompressHold m_CompressHold;
     bool m_bLockHeld = false;
 };

@@ -88,7 +88,8 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     return 0;
 }
 
-std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase) {
+std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
+                                                         std::string& io_IndexCause) {
     std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
     if (!pFile) {
         return nullptr;
@@ -97,17 +98,27 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     // not opened (its tags would go out of step with its records).
     m_pContext->ClearError();
     if (!plat::xbase::IndexedTable::OpenProduction(*pFile) && m_pContext->ErrorCode() != 0) {
+        // The engine's text names the index, and for a tag it cannot evaluate the tag, its
+        // expression and why.
+        if (io_IndexCause.empty()) {
+            io_IndexCause = m_pContext->LastError();
+        }
         return nullptr;
     }
     return pFile;
 }
 
 void KrdTableCodebase::SelectTag(const char* in_pTag) {
+    std::string_view tag = in_pTag != nullptr ? in_pTag : "";
+    if (m_SelectedTag && *m_SelectedTag == tag) {
+        return;
+    }
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
-        pIndex->Select(in_pTag != nullptr ? in_pTag : "");
+        pIndex->Select(tag);
     } else {
         m_Handle->SelectOrder(nullptr);
     }
+    m_SelectedTag = std::string(tag);
 }
 
 std::unique_ptr<KrdTagInfo> KrdTableCodebase::FirstTag() {
@@ -146,6 +157,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
         return -1;
     }
+    m_SelectedTag.reset();
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     IndexCollation(*m_pContext));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
@@ -183,8 +195,8 @@ std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pT
     return m_Handle->IsEof() ? Bottom(in_pTag) : -1;
 }
 
-std::int16_t KrdTableCodebase::Seek(const std::string& in_Key, const char* in_pTag,
-                                    bool in_bFromStart) {
+std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in_pTag,
+                                       bool in_bFromStart) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return -1;
@@ -206,24 +218,24 @@ std::int16_t KrdTableCodebase::Seek(const std::string& in_Key, const char* in_pT
 
 std::int16_t KrdTableCodebase::SeekStringPair(wstring_view in_First, wstring_view in_Second,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
                                                  const char* in_pTag, bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lValue));
-    return Seek(key + NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(key + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
@@ -231,26 +243,26 @@ std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lFirst));
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lSecond));
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
                                           bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, in_lValue);
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt16(std::int16_t in_sValue, const char* in_pTag,
                                          bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append16(key, static_cast<std::uint16_t>(in_sValue));
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekByte(std::uint8_t in_Value, const char* in_pTag,
                                         bool in_bFromStart) {
-    return Seek(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
+    return SeekKey(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt32(std::int32_t in_lValue, const char* in_pTag,
@@ -263,11 +275,15 @@ std::int16_t KrdTableCodebase::SeekBytes(const std::uint8_t* in_pKey, std::uint3
     if (in_pKey == nullptr && in_lLength != 0) {
         return -1;
     }
-    return Seek(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
-                in_bFromStart);
+    return SeekKey(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
+                   in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_pTag,
                                           bool in_bFromStart) {
-    return Seek(NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_Text), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+    return SeekKey(NarrowText(in_Key), in_pTag, in_bFromStart);
 }

@@ -119,6 +119,12 @@ TEST_F(KrdTableNavigationTest, EverySeekKindFindsItsRecord) {
         {"Bytes prefix", [&] { return t.SeekBytes(bytes, 3, "ID", true); }, 256},
         {"String prefix", [&] { return t.SeekString(u"gam", "NAME", true); }, 7},
         {"String upper", [&] { return t.SeekString(u"BETA", "UNAME", true); }, 256},
+        {"Seek prefix", [&] { return t.Seek(u"gam", "NAME", true); }, 7},
+        // A key longer than the tag's key width is compared on the key width only.
+        {"Seek beyond the key width", [&] { return t.Seek(u"delta     and more", "NAME", true); },
+         65536},
+        {"Seek through the interface", [&] { return t.KrdTable::Seek(u"Beta", "NAME", true); },
+         256},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pKind);
@@ -133,6 +139,7 @@ TEST_F(KrdTableNavigationTest, EverySeekKindFindsItsRecord) {
         {"second part differs", [&] { return t.SeekStringIntPair(7, u"alp", "IDNAME", true); }, 0},
         {"past every key", [&] { return t.SeekString(u"zzz", "NAME", true); }, 0},
         {"no such tag", [&] { return t.SeekUInt32(7, "NOTAG", true); }, 0},
+        {"Seek folds no case", [&] { return t.Seek(u"GAMMA", "NAME", true); }, 0},
         {"record order", [&] { return t.SeekUInt32(7, nullptr, true); }, 0},
     };
     for (const Case& test : misses) {
@@ -157,6 +164,13 @@ TEST_F(KrdTableNavigationTest, SeekNextWalksEqualKeysAndPassesOverDeletedOnes) {
         found.push_back(CurrentId());
     }
     EXPECT_EQ((std::vector<std::uint32_t>{10, 13, 15}), found);
+    // The text seek walks equal keys the same way.
+    found.clear();
+    for (std::int16_t s = m_pTable->Seek(u"n", "NAME", true); s == 0;
+         s = m_pTable->Seek(u"n", "NAME", false)) {
+        found.push_back(CurrentId());
+    }
+    EXPECT_EQ((std::vector<std::uint32_t>{10, 11, 13, 14, 15}), found);
 
     // Two records with ID 5, the first deleted: a seek lands on the second, and the next one
     // finds nothing more.
@@ -180,6 +194,43 @@ TEST_F(KrdTableNavigationTest, TagsOrderBigEndianNumbersByValue) {
     EXPECT_EQ(-1, m_pTable->Skip("ID", -1));
     EXPECT_TRUE(m_pTable->IsBof());
     EXPECT_EQ(1u, CurrentId());
+}
+
+// A tag stays selected from one call to the next; each step starts from whichever record is
+// current, however it became current (another tag, a record number, a seek, a changed key).
+TEST_F(KrdTableNavigationTest, StepsFollowTheCurrentRecordAcrossOrdersAndChanges) {
+    Append({30, 0, 0, 0, u"a", u""});
+    Append({10, 0, 0, 0, u"c", u""});
+    Append({20, 0, 0, 0, u"b", u""});
+    Append({40, 0, 0, 0, u"d", u""});
+    KrdTable& t = *m_pTable;
+    ASSERT_EQ(0, t.Top("ID"));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(20u, CurrentId());
+    ASSERT_EQ(0, t.Skip("NAME", 1));  // after "b" in name order: "c"
+    EXPECT_EQ(10u, CurrentId());
+    ASSERT_EQ(0, t.Skip("ID", 1));  // after 10 in ID order
+    EXPECT_EQ(20u, CurrentId());
+    ASSERT_EQ(0, t.GoTo(1));  // ID 30
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(40u, CurrentId());
+    ASSERT_EQ(0, t.SeekUInt32(10, "ID", true));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(20u, CurrentId());
+    // The current record's key changes: the next step starts from its new place.
+    ASSERT_EQ(0, t.AssignUInt32("ID", 35));
+    ASSERT_EQ(0, t.WriteRecord());
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(40u, CurrentId());
+    ASSERT_EQ(0, t.Skip("ID", -1));
+    EXPECT_EQ(35u, CurrentId());
+    EXPECT_EQ((std::vector<std::uint32_t>{10, 30, 35, 40}), Walk("ID"));
+    // A new record appended between steps is met by the walk.
+    ASSERT_EQ(0, t.Top("ID"));
+    Append({15, 0, 0, 0, u"e", u""});
+    ASSERT_EQ(0, t.SeekUInt32(10, "ID", true));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(15u, CurrentId());
 }
 
 // Records marked deleted are never stood on, at either end or in between, in any order.
