@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace plat::xbase {
@@ -222,6 +223,13 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
 }
 
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
+    // What the writer keeps: every key is of the tag's length, and an interior node has one
+    // child per entry.
+    assert(std::all_of(
+        in_Node.m_Entries.begin(), in_Node.m_Entries.end(),
+        [&](const CdxEntry& in_Entry) { return in_Entry.m_Key.size() == in_lKeyLength; }));
+    assert(in_Node.IsLeaf() || in_Node.m_Children.size() == in_Node.m_Entries.size());
+
     return in_Node.IsLeaf() ? EncodeLeaf(in_Node, in_lKeyLength, io_Page)
                             : EncodeInterior(in_Node, in_lKeyLength, io_Page);
 }

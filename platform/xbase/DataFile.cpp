@@ -6,6 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/File.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
 #include "platform/xbase/TableFileName.h"
@@ -25,6 +26,17 @@ constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
     return plat::fs::IsHostPathReadOnly(in_Path.string());
+}
+
+// Removes a file through the file layer (which never removes a read-only one); a file that
+// is not there is fine.
+void RemoveIfPresent(const std::filesystem::path& in_Path) {
+    const std::filesystem::path folder =
+        in_Path.parent_path().empty() ? "." : in_Path.parent_path();
+    Result<plat::fs::File> opened = plat::fs::File::OpenFolder(folder.string());
+    if (opened) {
+        opened->RemoveFileAt(in_Path.filename().string());
+    }
 }
 
 bool Exists(const std::filesystem::path& in_Path) {
@@ -94,10 +106,9 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     }
     // The old table's files go: a memo or index file left beside the new data file would be
     // taken for the new table's own.
-    std::error_code ignored;
-    std::filesystem::remove(indexPath, ignored);
+    RemoveIfPresent(indexPath);
     if (!bMemo) {
-        std::filesystem::remove(pTable->MemoPath(), ignored);
+        RemoveIfPresent(pTable->MemoPath());
     }
     if (!pTable->m_Data.Truncate(0, sError) || !pTable->m_Data.WriteAt(0, bytes, sError) ||
         (bMemo && !pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize, sError))) {
