@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 
 namespace plat::fs {
