@@ -308,6 +308,7 @@ EntryFacts FactsOf(const struct stat& in_Info) {
     facts.m_lMode = static_cast<std::uint32_t>(in_Info.st_mode & 07777);
     facts.m_lDevice = static_cast<std::uint64_t>(in_Info.st_dev);
     facts.m_lInode = static_cast<std::uint64_t>(in_Info.st_ino);
+    facts.m_bOwnedByUs = in_Info.st_uid == geteuid();
     return facts;
 }
 

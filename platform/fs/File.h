@@ -60,6 +60,7 @@ struct EntryFacts {
     std::uint32_t m_lMode = 0;  // permission bits
     std::uint64_t m_lDevice = 0;
     std::uint64_t m_lInode = 0;
+    bool m_bOwnedByUs = false;  // the entry belongs to the user the process runs as
 };
 
 class File {
