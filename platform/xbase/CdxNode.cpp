@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstring>
 
 namespace plat::xbase {
@@ -116,7 +115,10 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
         std::uint64_t packed = entry.m_lRecord;
         packed |= static_cast<std::uint64_t>(lDup) << layout.m_RecordBits;
         packed |= static_cast<std::uint64_t>(lTrail) << (layout.m_RecordBits + layout.m_CountBits);
-        StoreLe(&io_Page[kLeafStart + i * layout.m_Bytes], layout.m_Bytes, packed);
+        for (unsigned b = 0; b < layout.m_Bytes; ++b) {
+            io_Page[kLeafStart + i * layout.m_Bytes + b] =
+                static_cast<std::uint8_t>(packed >> (8 * b));
+        }
         pPrevious = &entry.m_Key;
         lPreviousTrail = lTrail;
     }
@@ -169,7 +171,10 @@ void DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t i
     std::size_t lKeyStart = kCdxPageSize;
     std::string previous(in_lKeyLength, static_cast<char>(kTrailByte));
     for (std::size_t i = 0; i < in_lCount; ++i) {
-        const std::uint64_t packed = LoadLe(&in_Page[kLeafStart + i * bytes], bytes);
+        std::uint64_t packed = 0;
+        for (unsigned b = 0; b < bytes; ++b) {
+            packed |= static_cast<std::uint64_t>(in_Page[kLeafStart + i * bytes + b]) << (8 * b);
+        }
         std::uint32_t lRecord = static_cast<std::uint32_t>(packed & Mask(recordBits));
         std::size_t lDup = (packed >> recordBits) & Mask(dupBits);
         std::size_t lTrail = (packed >> (recordBits + dupBits)) & Mask(trailBits);
@@ -208,7 +213,7 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
     }
     CdxNode node;
     node.m_wAttributes = LoadLe16(&in_Page[0]);
-    if (node.m_wAttributes > 3) {
+    if (node.m_wAttributes > CdxNode::kKnownAttributes) {
         Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
     }
     std::size_t lCount = LoadLe16(&in_Page[2]);
@@ -219,17 +224,18 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
     } else {
         DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
     }
+    // Searches bisect the entries and walks step through them in order: out of order, they
+    // would land on wrong entries or go round in circles.
+    for (std::size_t i = 1; i < node.m_Entries.size(); ++i) {
+        if (CompareEntries(node.m_Entries[i], node.m_Entries[i - 1]) < 0) {
+            Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                                  " out of order");
+        }
+    }
     return node;
 }
 
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
-    // What the writer keeps: every key is of the tag's length, and an interior node has one
-    // child per entry.
-    assert(std::all_of(
-        in_Node.m_Entries.begin(), in_Node.m_Entries.end(),
-        [&](const CdxEntry& in_Entry) { return in_Entry.m_Key.size() == in_lKeyLength; }));
-    assert(in_Node.IsLeaf() || in_Node.m_Children.size() == in_Node.m_Entries.size());
-
     return in_Node.IsLeaf() ? EncodeLeaf(in_Node, in_lKeyLength, io_Page)
                             : EncodeInterior(in_Node, in_lKeyLength, io_Page);
 }

@@ -1,12 +1,11 @@
-// An open file of the engine, over the file layer's host-file core (plat::fs::File):
-// positioned reads and writes straight to the file (no buffering of our own, so other handles
-// and processes see each write at once), and byte-range locks that belong to this open file
-// (open-file-description locks: two handles of one process exclude each other like two
-// processes do). Every open takes the file layer's sharing lock, so a table the engine holds
-// open is "in use" to plat::fs::IsFileInUse in any process.
+// An open file of the engine: positioned reads and writes straight to the file (pread and
+// pwrite, or reads through a shared mapping; no buffering of our own, so other handles and
+// processes see each write at once),
+// and byte-range locks that belong to this open file (open-file-description locks: two
+// handles of one process exclude each other like two processes do).
 //
 // Failures are results: every operation returns false and leaves a text naming the file
-// in io_Error (the message of the file layer's status).
+// in io_Error.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "platform/fs/File.h"
+#include "platform/xbase/SharedMapping.h"
 
 namespace plat::xbase {
 
@@ -32,7 +31,10 @@ public:
 
     bool Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error);
     void Close();
-    bool IsOpen() const { return m_File.IsOpen(); }
+    // From now on, reads of the file's first in_lLength bytes go through a shared mapping
+    // (SharedMapping.h): no system call, and still every write of every process seen.
+    void MapForReading(std::uint64_t in_lLength);
+    bool IsOpen() const { return m_lFd >= 0; }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
     // The file name as error texts show it.
@@ -45,6 +47,8 @@ public:
                  std::string& io_Error);
     bool Size(std::uint64_t& io_Size, std::string& io_Error) const;
     bool Truncate(std::uint64_t in_Size, std::string& io_Error);
+    // Waits until the file's bytes (and length) are on the disk.
+    bool Sync(std::string& io_Error);
 
     // Byte-range locks of this open file. TryLock does not wait: false with io_bBusy set
     // when another open file holds a conflicting lock. Lock waits for the range.
@@ -58,11 +62,12 @@ public:
                           bool& io_bLocked, std::string& io_Error) const;
 
 private:
-    bool Fail(const Status& in_Failure, std::string& io_Error) const;
+    std::string SystemError(const char* in_Action) const;
 
-    plat::fs::File m_File;
+    int m_lFd = -1;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
+    SharedMapping m_View;
 };
 
 // Releases a range lock when it goes out of scope.
