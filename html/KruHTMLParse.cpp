@@ -17,7 +17,6 @@ constexpr const char* kBlockElements[] = {
     "ol",   "ul",  "li", "dir", "menu", "table", "tr", "td", "th",  "form", "center", nullptr};
 constexpr const char* kListContainers[] = {"ol", "ul", "menu", nullptr};
 constexpr const char* kCells[] = {"td", "th", nullptr};
-constexpr const char* kParagraphOnly[] = {"p", nullptr};
 
 std::string LowerName(std::string_view in_Name) {
     std::string lower(in_Name);
@@ -250,13 +249,21 @@ void KruHTMLParse::ParseMore(std::string_view in_Text) {
 }
 
 void KruHTMLParse::ParseText(wstring_view in_Text) {
-    ParseText(std::string_view(WideToNarrowString(in_Text)));
+    Reset();
+    m_Buffer = WideToNarrowString(in_Text);
+    ParseWholeBuffer();
 }
 
 void KruHTMLParse::ParseText(std::string_view in_Text) {
     Reset();
     m_Buffer.assign(in_Text);
+    ParseWholeBuffer();
+}
+
+void KruHTMLParse::ParseWholeBuffer() {
     BufferChanged();
+    // The document output is at most the text: one allocation instead of a series of them.
+    m_Document.reserve(m_Buffer.size());
     ParseStep();
     // Nothing can resume the parse after this call: a suspended step is carried on at once.
     while (m_bSuspended && !m_bStopped) {

@@ -164,6 +164,7 @@ private:
     bool TagNeedsMoreInput();
     void FlushDocument();
 
+    void ParseWholeBuffer();
     bool ParseNextChunk();
     bool ReadChunk();
     void ParseStep();

@@ -10,7 +10,7 @@ packages=(
     # platform layers
     libzip-dev libzstd-dev libattr1-dev attr
     # independent readers used by the tests, and benchmark peers
-    python3 python3-dbf python3-dbfread libdbd-xbase-perl libsqlite3-dev zip unzip
+    python3 python3-dbf python3-dbfread python3-html5lib libdbd-xbase-perl libsqlite3-dev zip unzip
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})
