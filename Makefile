@@ -8,7 +8,7 @@ SANITIZE  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 BUILD_DIR ?= $(if $(filter ON,$(SANITIZE)),build-asan,build)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup configure build test fuzz bench format clean
+.PHONY: all setup configure build test tsan fuzz bench format clean
 
 all: build
 
@@ -26,6 +26,14 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
+# The table layer's tests (tables, compressor, named semaphores) under ThreadSanitizer, in
+# build-tsan/. Not part of `make test`: it is a build of its own.
+TSAN_TESTS = storage_test storage_compress_test foundation_sync_test platform_sync_test
+tsan: setup
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLORA_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS) storage_table_probe
+	@set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp $(TSAN_OPTIONS)" build-tsan/bin/$$t; done
+
 # libFuzzer builds of the fuzz targets, with clang; run one as build-fuzz/<target> <corpus-dir>.
 fuzz:
 	@QUILLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash tools/setup.sh
@@ -40,4 +48,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-asan build-fuzz
+	@rm -rf build build-asan build-tsan build-fuzz

@@ -133,6 +133,9 @@ public:
                                    const char* in_pTag, bool in_bFromStart) = 0;
     virtual std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
                                     bool in_bFromStart) = 0;
+    // A text key compared as it is (no case folding, no blanks added) on at most the tag's key
+    // width: the same seek as SeekString.
+    virtual std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart);
 
     // ---- deletion, counts, writing
     // Marks the record (-1: the current one) deleted; the next Pack removes it.

@@ -46,6 +46,10 @@ std::int16_t KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*
     return -1;
 }
 
+std::int16_t KrdTable::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+    return SeekString(in_Key, in_pTag, in_bFromStart);
+}
+
 KrdTableCodebase::KrdTableCodebase() {
     bool bNoSharing = GetThreadTableFlag() != 0;
     m_bUnlockAfterAppend = !bNoSharing;
@@ -54,7 +58,7 @@ KrdTableCodebase::KrdTableCodebase() {
         EnsureThreadManager();
         m_bUsesManager = true;
     }
-    Compressor();
+    m_CompressHold.Ensure();
     m_pSemaphore = std::make_unique<KruSemaphore>();
 }
 
@@ -71,24 +75,10 @@ KrdTableCodebase::~KrdTableCodebase() {
     } catch (...) {
         DisposeHandle();
     }
-    if (m_bOwnsCompressor) {
-        DeleteGlobalCompress(true);
-    }
 }
 
 KrdTableManager* KrdTableCodebase::Manager() const {
     return m_bUsesManager ? dynamic_cast<KrdTableManager*>(GetThreadCurrentObject()) : nullptr;
-}
-
-KrdCompress& KrdTableCodebase::Compressor() {
-    KrdCompress* pCompress = GetGlobalCompress();
-    if (pCompress == nullptr) {
-        // The table that owned the process-wide compressor may have gone; the next one to
-        // need it makes a new one and owns that.
-        pCompress = MakeGlobalCompress(nullptr);
-        m_bOwnsCompressor = true;
-    }
-    return *pCompress;
 }
 
 // ---- the thread's engine state ----------------------------------------------------------

@@ -24,10 +24,10 @@
 
 #include "storage/KrdTable.h"
 #include "storage/KrdTableHandle.h"
+#include "storage/compress/KrdCompress.h"
 
 class KruSemaphore;
 class KrdTableManager;
-class KrdCompress;
 
 namespace plat::xbase {
 struct FieldLayout;
@@ -120,6 +120,7 @@ public:
     std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
                            const char* in_pTag, bool in_bFromStart) override;
     std::int16_t SeekString(wstring_view in_Text, const char* in_pTag, bool in_bFromStart) override;
+    std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) override;
 
     std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
@@ -132,6 +133,11 @@ public:
     bool HasField(const char* in_pField) override;
     bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
 
+    // The base path given to the last Open, as given (empty before the first Open): the name
+    // under which the thread's open-table manager keeps the table's files. Appending ".dbf"
+    // gives the data file. Reads only the object's own state, so it takes no lock.
+    const wstring& GetFileName() const { return m_Path; }
+
 private:
     // The thread's manager when this table uses one (see KrdThreadTableState.h), else null.
     KrdTableManager* Manager() const;
@@ -143,7 +149,6 @@ private:
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
-    KrdCompress& Compressor();
     // The field's value: a character field's bytes, a memo field's value expanded. False on
     // a failed read (damaged memo value).
     bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
@@ -155,7 +160,7 @@ private:
     void SelectTag(const char* in_pTag);
     // From the record reached, steps on in_lCount at a time past records marked deleted.
     std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::Result in_Reached);
-    std::int16_t Seek(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
+    std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
@@ -170,6 +175,7 @@ private:
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
     std::uint8_t m_Shareable = 0;
-    bool m_bOwnsCompressor = false;
+    // This object's hold on the tables' compressor, taken when it found no compressor set.
+    KrdTablesCompressHold m_CompressHold;
     bool m_bLockHeld = false;
 };

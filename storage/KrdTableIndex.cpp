@@ -183,8 +183,8 @@ std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pT
     return m_Handle->IsEof() ? Bottom(in_pTag) : -1;
 }
 
-std::int16_t KrdTableCodebase::Seek(const std::string& in_Key, const char* in_pTag,
-                                    bool in_bFromStart) {
+std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in_pTag,
+                                       bool in_bFromStart) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return -1;
@@ -206,24 +206,24 @@ std::int16_t KrdTableCodebase::Seek(const std::string& in_Key, const char* in_pT
 
 std::int16_t KrdTableCodebase::SeekStringPair(wstring_view in_First, wstring_view in_Second,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
                                                  const char* in_pTag, bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lValue));
-    return Seek(key + NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(key + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
                                               const char* in_pTag, bool in_bFromStart) {
-    return Seek(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
@@ -231,26 +231,26 @@ std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lFirst));
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lSecond));
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
                                           bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, in_lValue);
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt16(std::int16_t in_sValue, const char* in_pTag,
                                          bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append16(key, static_cast<std::uint16_t>(in_sValue));
-    return Seek(key, in_pTag, in_bFromStart);
+    return SeekKey(key, in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekByte(std::uint8_t in_Value, const char* in_pTag,
                                         bool in_bFromStart) {
-    return Seek(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
+    return SeekKey(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekInt32(std::int32_t in_lValue, const char* in_pTag,
@@ -263,11 +263,15 @@ std::int16_t KrdTableCodebase::SeekBytes(const std::uint8_t* in_pKey, std::uint3
     if (in_pKey == nullptr && in_lLength != 0) {
         return -1;
     }
-    return Seek(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
-                in_bFromStart);
+    return SeekKey(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
+                   in_bFromStart);
 }
 
 std::int16_t KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_pTag,
                                           bool in_bFromStart) {
-    return Seek(NarrowText(in_Text), in_pTag, in_bFromStart);
+    return SeekKey(NarrowText(in_Text), in_pTag, in_bFromStart);
+}
+
+std::int16_t KrdTableCodebase::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+    return SeekKey(NarrowText(in_Key), in_pTag, in_bFromStart);
 }

@@ -119,6 +119,12 @@ TEST_F(KrdTableNavigationTest, EverySeekKindFindsItsRecord) {
         {"Bytes prefix", [&] { return t.SeekBytes(bytes, 3, "ID", true); }, 256},
         {"String prefix", [&] { return t.SeekString(u"gam", "NAME", true); }, 7},
         {"String upper", [&] { return t.SeekString(u"BETA", "UNAME", true); }, 256},
+        {"Seek prefix", [&] { return t.Seek(u"gam", "NAME", true); }, 7},
+        // A key longer than the tag's key width is compared on the key width only.
+        {"Seek beyond the key width", [&] { return t.Seek(u"delta     and more", "NAME", true); },
+         65536},
+        {"Seek through the interface", [&] { return t.KrdTable::Seek(u"Beta", "NAME", true); },
+         256},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pKind);
@@ -133,6 +139,7 @@ TEST_F(KrdTableNavigationTest, EverySeekKindFindsItsRecord) {
         {"second part differs", [&] { return t.SeekStringIntPair(7, u"alp", "IDNAME", true); }, 0},
         {"past every key", [&] { return t.SeekString(u"zzz", "NAME", true); }, 0},
         {"no such tag", [&] { return t.SeekUInt32(7, "NOTAG", true); }, 0},
+        {"Seek folds no case", [&] { return t.Seek(u"GAMMA", "NAME", true); }, 0},
         {"record order", [&] { return t.SeekUInt32(7, nullptr, true); }, 0},
     };
     for (const Case& test : misses) {
@@ -157,6 +164,13 @@ TEST_F(KrdTableNavigationTest, SeekNextWalksEqualKeysAndPassesOverDeletedOnes) {
         found.push_back(CurrentId());
     }
     EXPECT_EQ((std::vector<std::uint32_t>{10, 13, 15}), found);
+    // The text seek walks equal keys the same way.
+    found.clear();
+    for (std::int16_t s = m_pTable->Seek(u"n", "NAME", true); s == 0;
+         s = m_pTable->Seek(u"n", "NAME", false)) {
+        found.push_back(CurrentId());
+    }
+    EXPECT_EQ((std::vector<std::uint32_t>{10, 11, 13, 14, 15}), found);
 
     // Two records with ID 5, the first deleted: a seek lands on the second, and the next one
     // finds nothing more.

@@ -13,6 +13,7 @@
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdTableLock.h"
 #include "storage/KrdTablePaths.h"
+#include "storage/compress/KrdCompress.h"
 
 using plat::xbase::FieldLayout;
 using plat::xbase::Result;
@@ -54,7 +55,7 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         return true;
     }
     // A damaged value (a header that its payload does not expand to) is a failed read.
-    return KrdMemoValue::Load(Compressor(), stored, io_Value);
+    return KrdMemoValue::Load(*KrdGlobalCompressUse(m_CompressHold), stored, io_Value);
 }
 
 std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
@@ -68,7 +69,7 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
         return m_Handle->AssignBytes(*pField, in_Value) == Result::kOk ? 0 : -1;
     }
     std::vector<std::uint8_t> stored;
-    KrdMemoValue::Store(Compressor(), in_Value, stored);
+    KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, stored);
     return m_Handle->AssignMemo(*pField, stored) == Result::kOk ? 0 : -1;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/KruException.h"
 #include "foundation/sync/KruSemaphore.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/PathMap.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/TableTestSupport.h"
 
@@ -64,9 +65,16 @@ TEST_F(KrdTableTest, ReopenedTableKeepsItsRecordsAndName) {
     KrdTableCodebase table;
     wstring name;
     EXPECT_FALSE(table.GetTableName(name));
+    EXPECT_EQ(u"", table.GetFileName());
     ASSERT_EQ(0, table.Open(ToUpperText(Base("Books")), 0, 0, 0, 0));
     EXPECT_TRUE(table.GetTableName(name));
     EXPECT_EQ(u"books", name);
+    // The file name is the base path as the open was given it; with ".dbf" it names the
+    // data file.
+    EXPECT_EQ(ToUpperText(Base("Books")), table.GetFileName());
+    auto dataFile = plat::fs::ToHostPath(NarrowText(table.GetFileName() + u".dbf"));
+    ASSERT_TRUE(dataFile) << dataFile.Message();
+    EXPECT_TRUE(std::filesystem::equivalent(*dataFile, TempPath("Books.dbf")));
     EXPECT_EQ(1, table.GetRecordCount());
     EXPECT_EQ(-1, table.GetRecordNumber());  // on no record right after opening
     EXPECT_EQ(0, table.Close());

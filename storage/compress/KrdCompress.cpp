@@ -25,6 +25,10 @@ std::mutex g_SlotMutex;
 std::array<bool, 2> g_SlotInUse = {false, false};
 
 KrdCompress* g_pGlobalCompress = nullptr;
+// The tables' compressor: made by a table object that found none set, shared by every table
+// that found none set while it lives, freed with the last hold (KrdTablesCompressHold).
+KrdCompress* g_pTablesCompress = nullptr;
+std::size_t g_lTablesCompressHolds = 0;
 std::atomic<std::int32_t> g_lProgressUserData{0};
 
 // Takes the first free slot, or throws when both copies of the library are in use.
@@ -347,12 +351,24 @@ bool KrdCompress::MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pSt
     return ExpandBuffer(io_Value, lHeader, pPayload, lPayload);
 }
 
+namespace {
+
+// Guards g_pGlobalCompress: shared for a use, exclusive to set, clear or free it.
+std::shared_mutex& GlobalCompressMutex() {
+    static std::shared_mutex s_Mutex;
+    return s_Mutex;
+}
+
+}  // namespace
+
 KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress) {
+    std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
     g_pGlobalCompress = in_pCompress != nullptr ? in_pCompress : new KrdCompress();
     return g_pGlobalCompress;
 }
 
 void DeleteGlobalCompress(bool in_bOwned) {
+    std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
     if (in_bOwned) {
         delete g_pGlobalCompress;
     }
@@ -360,7 +376,49 @@ void DeleteGlobalCompress(bool in_bOwned) {
 }
 
 KrdCompress* GetGlobalCompress() {
+    std::shared_lock<std::shared_mutex> lock(GlobalCompressMutex());
     return g_pGlobalCompress;
+}
+
+KrdTablesCompressHold::~KrdTablesCompressHold() {
+    if (!m_bHeld) {
+        return;
+    }
+    std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
+    if (--g_lTablesCompressHolds > 0) {
+        return;
+    }
+    if (g_pGlobalCompress == g_pTablesCompress) {
+        g_pGlobalCompress = nullptr;
+    }
+    delete g_pTablesCompress;
+    g_pTablesCompress = nullptr;
+}
+
+void KrdTablesCompressHold::Ensure() {
+    std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
+    if (g_pGlobalCompress != nullptr) {
+        return;
+    }
+    if (!m_bHeld) {
+        if (g_pTablesCompress == nullptr) {
+            g_pTablesCompress = new KrdCompress();
+        }
+        ++g_lTablesCompressHolds;
+        m_bHeld = true;
+    }
+    g_pGlobalCompress = g_pTablesCompress;
+}
+
+KrdGlobalCompressUse::KrdGlobalCompressUse(KrdTablesCompressHold& io_Hold)
+    : m_Lock(GlobalCompressMutex()) {
+    while (g_pGlobalCompress == nullptr) {
+        // The one that was set has gone: publish the tables' compressor, then hold that.
+        m_Lock.unlock();
+        io_Hold.Ensure();
+        m_Lock.lock();
+    }
+    m_pCompress = g_pGlobalCompress;
 }
 
 std::int32_t GetProgressUserData() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -82,12 +83,60 @@ private:
     std::mutex m_Mutex;  // one library call sequence at a time
 };
 
-// The process-wide compressor of memo values. MakeGlobalCompress sets it to the given
-// compressor, or to a new one when given null, and returns it; DeleteGlobalCompress deletes
-// it when in_bOwned is true and clears it in any case.
+// The process-wide compressor of memo values.
+//
+// Ownership is explicit: whoever makes a compressor frees it, and frees only that one. The
+// user's library publishes its own member and clears the pointer when it goes
+// (MakeGlobalCompress, then DeleteGlobalCompress(false)). Table objects that find none set
+// share one compressor of their own making, the tables' compressor (KrdTablesCompressHold):
+// the last of them to go frees it, even when another compressor was published meanwhile, and
+// never frees another's. So tables never need more than one copy of the library between them.
+//
+// The pointer is guarded: a caller uses the compressor through a KrdGlobalCompressUse, which
+// holds it for the length of the call, and clearing or freeing waits until the uses in flight
+// have ended, so no thread frees a compressor under another one's call.
+//
+// MakeGlobalCompress sets it to the given compressor, or to a new one when given null (the
+// caller owns that one), and returns it. DeleteGlobalCompress clears it, deleting it first when
+// in_bOwned is true: only its maker may pass true.
 KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress);
 void DeleteGlobalCompress(bool in_bOwned);
+// The compressor set now, or null. Only a snapshot: use it through KrdGlobalCompressUse.
 KrdCompress* GetGlobalCompress();
+
+// A table object's hold on the tables' compressor: empty until Ensure finds no compressor set.
+class KrdTablesCompressHold {
+public:
+    KrdTablesCompressHold() = default;
+    // Lets go of the tables' compressor; the last hold frees it, clearing the process-wide
+    // pointer first when it is still that one.
+    ~KrdTablesCompressHold();
+    KrdTablesCompressHold(const KrdTablesCompressHold&) = delete;
+    KrdTablesCompressHold& operator=(const KrdTablesCompressHold&) = delete;
+
+    // When no compressor is set, publishes the tables' compressor, making it when no table
+    // holds it (which throws as KrdCompress() does when none can be made), and holds it.
+    void Ensure();
+
+private:
+    bool m_bHeld = false;
+};
+
+// One use of the process-wide compressor: holds it until the use ends, publishing the tables'
+// compressor through io_Hold first when none is set.
+class KrdGlobalCompressUse {
+public:
+    explicit KrdGlobalCompressUse(KrdTablesCompressHold& io_Hold);
+    KrdGlobalCompressUse(const KrdGlobalCompressUse&) = delete;
+    KrdGlobalCompressUse& operator=(const KrdGlobalCompressUse&) = delete;
+
+    KrdCompress& operator*() const { return *m_pCompress; }
+    KrdCompress* operator->() const { return m_pCompress; }
+
+private:
+    std::shared_lock<std::shared_mutex> m_Lock;
+    KrdCompress* m_pCompress = nullptr;
+};
 
 // The process-wide progress value registered with the library around packing and expanding;
 // 0 unless set.
