@@ -401,6 +401,12 @@ bool KruHTMLParse::MatchEmptyPending() {
     return true;
 }
 
+bool KruHTMLParse::TokenBefore(std::size_t in_lMark) {
+    // In a script only its end tag counts; elsewhere any "<", which is handled first.
+    return m_bInScript ? MatchScriptEnd(in_lMark, false)
+                       : m_Buffer.find('<', m_lConsumed) < in_lMark;
+}
+
 bool KruHTMLParse::MatchCommentEnd() {
     if (!m_bInComment || OpenCount() == 0) {
         return false;
@@ -414,11 +420,7 @@ bool KruHTMLParse::MatchCommentEnd() {
             return false;
         }
     }
-    if (m_bInScript) {
-        if (MatchScriptEnd(lMark, false)) {
-            return false;
-        }
-    } else if (m_Buffer.find('<', m_lConsumed) < lMark) {
+    if (TokenBefore(lMark)) {
         return false;
     }
     if (lMarkLength == 4 && MoreInputMayFollow()) {
@@ -438,12 +440,8 @@ bool KruHTMLParse::MatchCommentStart(bool& io_bWasInComment) {
     if (lMark == kNone) {
         return false;
     }
-    if (m_bInScript) {
-        if (MatchScriptEnd(lMark, false)) {
-            return false;
-        }
-    } else if (m_Buffer.find('<', m_lConsumed) < lMark) {
-        return false;  // that "<" is handled first
+    if (TokenBefore(lMark)) {
+        return false;
     }
     io_bWasInComment = m_bInComment;
     m_bMatched = true;

@@ -170,6 +170,8 @@ private:
     void ParseStep();
 
     bool MatchEmptyPending();
+    // True when a token comes before a comment mark at in_lMark.
+    bool TokenBefore(std::size_t in_lMark);
     bool MatchCommentEnd();
     bool MatchCommentStart(bool& io_bWasInComment);
     bool MatchScriptEnd(std::size_t in_lLimit, bool in_bConsume);
