@@ -8,21 +8,9 @@
 
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "tools/fuzz/FuzzText.h"
 
 namespace {
-
-wstring TextFromBytes(const std::uint8_t* in_pData, std::size_t in_Size) {
-    wstring text;
-    for (std::size_t i = 0; i < in_Size; ++i) {
-        if (in_pData[i] == 0xFF && i + 2 < in_Size && in_pData[i + 1] == 0xFF) {
-            text.push_back(static_cast<char16_t>(in_pData[i + 2] << 8 | 0x19));
-            i += 2;
-            continue;
-        }
-        text.push_back(in_pData[i]);
-    }
-    return text;
-}
 
 // Up to in_Count units of the text from in_Position; empty beyond the end.
 wstring_view Piece(const wstring& in_Text, std::size_t in_Position, std::size_t in_Count) {
@@ -37,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto wOptions = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
-    const wstring input = TextFromBytes(data + 2, size - 2);
+    const wstring input = FuzzBytesToWideText(data + 2, size - 2);
 
     wstring text = input;
     NormaliseText(text, wOptions);

@@ -341,19 +341,19 @@ bool KruHTMLParse::TagNeedsMoreInput() {
         return false;
     }
     // A "<" whose tag the scanner could not close yet: a closing quote or "%>" may follow.
-    const KruTagParse& tag = FirstTag();
-    return !tag.IsFound() && tag.GetStart() != kNoTagPosition;
+    const KruTagFields& tag = FirstTag();
+    return !tag.m_bFound && tag.m_lStart != kNoTagPosition;
 }
 
 // ---- Matching ----
 
-const KruTagParse& KruHTMLParse::FirstTag() {
-    if (!m_FirstTag || m_lFirstTagFrom != m_lConsumed) {
-        m_FirstTag.emplace(kBorrowText, std::string_view(m_Buffer),
-                           static_cast<std::uint32_t>(m_lConsumed));
+const KruTagFields& KruHTMLParse::FirstTag() {
+    if (m_lFirstTagFrom != m_lConsumed) {
+        // The memo keeps a run of "<" that open no tag ("<<<< ... >") linear.
+        ScanTagText(m_Buffer, static_cast<std::uint32_t>(m_lConsumed), m_FirstTag, &m_ScanMemo);
         m_lFirstTagFrom = m_lConsumed;
     }
-    return *m_FirstTag;
+    return m_FirstTag;
 }
 
 std::size_t KruHTMLParse::FindCached(CachedFind& io_Cache, std::string_view in_What,
@@ -373,7 +373,7 @@ std::size_t KruHTMLParse::FindCached(CachedFind& io_Cache, std::string_view in_W
 }
 
 void KruHTMLParse::BufferChanged() {
-    m_FirstTag.reset();
+    m_ScanMemo = KruTagScanMemo{};
     m_lFirstTagFrom = kNone;
     m_CommentStartFind.m_bValid = false;
     m_CommentEndFind.m_bValid = false;
@@ -476,11 +476,13 @@ bool KruHTMLParse::MatchScriptEnd(std::size_t in_lLimit, bool in_bConsume) {
     return true;
 }
 
-bool KruHTMLParse::TakeTag(const KruTagParse& in_Tag) {
+bool KruHTMLParse::TakeTag(const KruTagFields& in_Tag) {
     m_bMatched = true;
-    m_lPosition = in_Tag.GetEnd() + std::size_t{1};
-    m_lTokenLength = in_Tag.GetLength();
-    return !in_Tag.IsCutShort();
+    m_lPosition = in_Tag.m_lEnd + std::size_t{1};
+    m_lTokenLength = in_Tag.m_lLength;
+    m_CurrentName = m_Buffer.substr(in_Tag.m_lNameStart, in_Tag.m_lNameLength);
+    m_CurrentTagText = m_Buffer.substr(in_Tag.m_lStart, in_Tag.m_lLength);
+    return !in_Tag.m_bCutShort;
 }
 
 bool KruHTMLParse::ImplicitClose() {
@@ -497,15 +499,13 @@ bool KruHTMLParse::MatchEndTag() {
         }
         return m_pContext == nullptr || IsInList("script", m_pContext);
     }
-    const KruTagParse& tag = FirstTag();
-    if (!tag.IsFound()) {
+    const KruTagFields& tag = FirstTag();
+    if (!tag.m_bFound) {
         return false;
     }
     if (!TakeTag(tag)) {
         return false;  // a broken tag is copied as text
     }
-    m_CurrentName = tag.GetName();
-    m_CurrentTagText = tag.GetText();
     if (m_bInComment && !IsInList(m_CurrentName, kRawTextElements)) {
         return false;
     }
@@ -513,7 +513,7 @@ bool KruHTMLParse::MatchEndTag() {
         return false;
     }
     const Entry& top = m_Entries.back();
-    const bool bEndTag = tag.IsEndTag();
+    const bool bEndTag = tag.m_bEndTag;
     const bool bSameName = EqualsIgnoreCase(m_CurrentName, top.m_Name);
     if (bEndTag && bSameName) {
         if (IsParagraph(m_CurrentName)) {
@@ -568,19 +568,18 @@ bool KruHTMLParse::MatchStartTag(bool& io_bIsEmpty) {
     if (m_bInScript) {
         return false;
     }
-    const KruTagParse& tag = FirstTag();
-    if (!tag.IsFound() || tag.IsEndTag()) {
+    const KruTagFields& tag = FirstTag();
+    if (!tag.m_bFound || tag.m_bEndTag) {
         return false;
     }
     if (!TakeTag(tag)) {
         return false;
     }
-    m_CurrentName = tag.GetName();
-    m_CurrentTagText = tag.GetText();
     if (EqualsIgnoreCase(m_CurrentName, "script")) {
         m_bInScript = true;  // even when the tag is not recognised below
     }
-    io_bIsEmpty = tag.IsEmptyElement();
+    // The tag read on its own scans as it did in the buffer.
+    io_bIsEmpty = KruTagParse(kBorrowText, m_CurrentTagText, 0).IsEmptyElement();
     m_bOptionalEnd = IsInList(m_CurrentName, kOptionalEndElements);
     if (m_bInComment && !IsInList(m_CurrentName, kRawTextElements)) {
         return false;

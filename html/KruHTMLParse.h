@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,7 +157,7 @@ private:
     };
 
     // The first tag at or after the buffer's consumed point, scanned once per point.
-    const KruTagParse& FirstTag();
+    const KruTagFields& FirstTag();
     std::size_t OpenCount() const;
     bool MoreInputMayFollow() const;
     bool TagNeedsMoreInput();
@@ -177,7 +176,7 @@ private:
     bool MatchScriptEnd(std::size_t in_lLimit, bool in_bConsume);
     bool MatchEndTag();
     bool MatchStartTag(bool& io_bIsEmpty);
-    bool TakeTag(const KruTagParse& in_Tag);
+    bool TakeTag(const KruTagFields& in_Tag);
     bool ImplicitClose();
 
     void Push(bool in_bOptionalEnd, bool in_bKept, std::string in_Name, std::string in_TagText);
@@ -245,7 +244,8 @@ private:
     std::string m_CurrentName;
     std::string m_CurrentTagText;
 
-    std::optional<KruTagParse> m_FirstTag;
+    KruTagFields m_FirstTag;
+    KruTagScanMemo m_ScanMemo;
     std::size_t m_lFirstTagFrom = std::string::npos;
     CachedFind m_CommentStartFind;
     CachedFind m_CommentEndFind;

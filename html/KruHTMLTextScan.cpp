@@ -228,6 +228,11 @@ bool IsWordCharAt(wstring_view in_Text, TextPosition in_lIndex, TextPosition& io
 }
 
 bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition) {
+    KruTagScanMemo memo;
+    return SkipTagAt(in_Text, io_lPosition, memo);
+}
+
+bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition, KruTagScanMemo& io_Memo) {
     if (io_lPosition >= in_Text.size() || in_Text[io_lPosition] != u'<') {
         return false;
     }
@@ -241,7 +246,7 @@ bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition) {
         return true;
     }
     KruTagFields tag;
-    ScanTagText(in_Text, io_lPosition, tag);
+    ScanTagText(in_Text, io_lPosition, tag, &io_Memo);
     if (!tag.m_bFound) {
         return false;
     }
@@ -253,14 +258,16 @@ namespace {
 
 // Walks the visible text of the HTML and hands each character to in_Put, in order. Every
 // character handed over was read at or after the position it will be written to by
-// KeepVisibleText, and nothing before the read position is read again.
+// KeepVisibleText, and nothing before the read position is read again (the memo too only
+// describes the text ahead of the walk).
 template <class Put>
 void WalkVisibleText(wstring_view in_Html, Put in_Put) {
+    KruTagScanMemo memo;
     TextPosition lPosition = 0;
     while (lPosition < in_Html.size()) {
         if (in_Html[lPosition] == u'<') {
             const TextPosition lBefore = lPosition;
-            if (SkipTagAt(in_Html, lPosition)) {
+            if (SkipTagAt(in_Html, lPosition, memo)) {
                 continue;
             }
             if (lPosition != lBefore) {

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "foundation/WideString.h"
+#include "html/KruTagParse.h"
 
 // ---- Character classes of a decoded character (0 is in no class) ----
 
@@ -65,6 +66,9 @@ bool IsWordCharAt(wstring_view in_Text, TextPosition in_lIndex, TextPosition& io
 // ends every walk) and answers false. Anything else, including a "<" that opens no tag,
 // answers false with the position unchanged.
 bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition);
+// The same for a walk that skips many tags of one text from left to right: the memo (one per
+// text, see KruTagScanMemo) keeps the walk linear in the length of the text.
+bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition, KruTagScanMemo& io_Memo);
 
 // Appends the visible text of the HTML to io_Out: tags and comments are skipped, entities
 // decoded; a "<" that opens no tag is a character and is kept. Stops at the end of the text or

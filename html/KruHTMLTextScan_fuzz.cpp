@@ -15,6 +15,7 @@
 #include "foundation/KruText.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruHTMLUtils.h"
+#include "tools/fuzz/FuzzText.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ void Check(bool in_bHolds) {
     if (!in_bHolds) {
         std::abort();
     }
-}
-
-wstring TextFromBytes(const std::uint8_t* in_pData, std::size_t in_Size) {
-    wstring text;
-    for (std::size_t i = 0; i < in_Size; ++i) {
-        if (in_pData[i] == 0xFF && i + 2 < in_Size && in_pData[i + 1] == 0xFF) {
-            text.push_back(static_cast<char16_t>(in_pData[i + 2] << 8 | 0x19));
-            i += 2;
-            continue;
-        }
-        text.push_back(in_pData[i]);
-    }
-    return text;
 }
 
 void CheckCharacterTests(const wstring& in_Text) {
@@ -133,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t options = data[0];
-    const wstring text = TextFromBytes(data + 1, size - 1);
+    const wstring text = FuzzBytesToWideText(data + 1, size - 1);
     CheckCharacterTests(text);
     CheckWalks(text, options);
     CheckWholeTexts(text, options);

@@ -401,3 +401,18 @@ TEST_F(EscapeHTMLTextReadBack, PythonHtmlParserReadsTheTextsBackUnchanged) {
         EXPECT_EQ(pieces[2 * i + 1], texts[i]) << "as attribute";
     }
 }
+
+// Many "<" that open no tag, or that break off at the next one, are read in linear time: the
+// text below took close to a minute when every "<" searched the rest of the text again.
+TEST(AppendVisibleText, ManyBrokenTagsAreWalkedOnce) {
+    wstring html;
+    wstring expected;
+    for (int i = 0; i < 200000; ++i) {
+        html += u"<a <%";  // "<a " opens no tag (its "<%" is never closed); "<%" breaks off
+        expected += u"<a ";
+    }
+    html += u">";
+    wstring visible;
+    AppendVisibleText(html, visible);
+    EXPECT_EQ(visible, expected);
+}

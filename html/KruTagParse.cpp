@@ -25,9 +25,10 @@ class TagScanner {
 public:
     using View = std::basic_string_view<CharT>;
 
-    explicit TagScanner(View in_Text)
+    TagScanner(View in_Text, KruTagScanMemo* io_pMemo)
         : m_Text(in_Text.substr(0, std::min<std::size_t>(in_Text.size(), kNone - 1))),
-          m_lSize(static_cast<std::uint32_t>(m_Text.size())) {}
+          m_lSize(static_cast<std::uint32_t>(m_Text.size())),
+          m_pMemo(io_pMemo) {}
 
     void Scan(std::uint32_t in_lFrom, KruTagFields& io_F) const {
         io_F = KruTagFields{};
@@ -36,7 +37,7 @@ public:
         if (lStart == kNone) {
             return;
         }
-        std::uint32_t lEnd = Find(CharT('>'), lStart + 1);
+        std::uint32_t lEnd = FindClose(lStart + 1, false);
         if (lEnd == kNone) {
             return;
         }
@@ -76,7 +77,7 @@ public:
                 return;  // never closed
             }
             if (r >= lEnd) {
-                lEnd = Find(CharT('>'), r + 1);
+                lEnd = FindClose(r + 1, true);
                 if (lEnd == kNone) {
                     return;
                 }
@@ -94,6 +95,33 @@ private:
         return p == View::npos ? kNone : static_cast<std::uint32_t>(p);
     }
 
+    // The first ">" at or after in_lFrom, or kNone; through the memo when there is one.
+    std::uint32_t FindClose(std::uint32_t in_lFrom, bool in_bAfterJump) const {
+        if (m_pMemo == nullptr) {
+            return Find(CharT('>'), in_lFrom);
+        }
+        auto search = [&](std::uint32_t p) { return Find(CharT('>'), p); };
+        return in_bAfterJump
+                   ? Remembered(in_lFrom, m_pMemo->m_lCloseAfterJumpFrom,
+                                m_pMemo->m_lCloseAfterJumpAt, search)
+                   : Remembered(in_lFrom, m_pMemo->m_lCloseFrom, m_pMemo->m_lCloseAt, search);
+    }
+
+    // The answer for in_lFrom of a search that finds the first match at or after a position:
+    // a match found from io_lFrom is also the first from any position up to it, and "none
+    // from io_lFrom" holds for every later position too.
+    template <class Search>
+    static std::uint32_t Remembered(std::uint32_t in_lFrom, std::uint32_t& io_lFrom,
+                                    std::uint32_t& io_lFound, Search in_Search) {
+        if (io_lFrom != kNone && in_lFrom >= io_lFrom &&
+            (io_lFound == kNone || in_lFrom <= io_lFound)) {
+            return io_lFound;
+        }
+        io_lFrom = in_lFrom;
+        io_lFound = in_Search(in_lFrom);
+        return io_lFound;
+    }
+
     // The first walk stop in [in_lFrom, in_lLimit), or kNone.
     std::uint32_t FindWalkStop(std::uint32_t in_lFrom, std::uint32_t in_lLimit) const {
         for (std::uint32_t p = in_lFrom; p < in_lLimit; ++p) {
@@ -106,6 +134,14 @@ private:
 
     // Position of the "%" of the first "%>" at or after in_lFrom, or kNone.
     std::uint32_t FindPercentClose(std::uint32_t in_lFrom) const {
+        if (m_pMemo == nullptr) {
+            return SearchPercentClose(in_lFrom);
+        }
+        return Remembered(in_lFrom, m_pMemo->m_lServerEndFrom, m_pMemo->m_lServerEndAt,
+                          [&](std::uint32_t p) { return SearchPercentClose(p); });
+    }
+
+    std::uint32_t SearchPercentClose(std::uint32_t in_lFrom) const {
         for (std::uint32_t p = in_lFrom; p + 1 < m_lSize; ++p) {
             if (m_Text[p] == CharT('%') && m_Text[p + 1] == CharT('>')) {
                 return p;
@@ -171,6 +207,7 @@ private:
 
     View m_Text;
     std::uint32_t m_lSize;
+    KruTagScanMemo* m_pMemo;
 };
 
 constexpr const char* kEmptyElements[] = {
@@ -180,12 +217,14 @@ constexpr const char* kEmptyElements[] = {
 
 }  // namespace
 
-void ScanTagText(std::string_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields) {
-    TagScanner<char>(in_Text).Scan(in_lFrom, io_Fields);
+void ScanTagText(std::string_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
+                 KruTagScanMemo* io_pMemo) {
+    TagScanner<char>(in_Text, io_pMemo).Scan(in_lFrom, io_Fields);
 }
 
-void ScanTagText(wstring_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields) {
-    TagScanner<char16_t>(in_Text).Scan(in_lFrom, io_Fields);
+void ScanTagText(wstring_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
+                 KruTagScanMemo* io_pMemo) {
+    TagScanner<char16_t>(in_Text, io_pMemo).Scan(in_lFrom, io_Fields);
 }
 
 KruTagParse::KruTagParse(std::string in_Text, std::uint32_t in_lFrom)

@@ -49,11 +49,32 @@ struct KruTagFields {
     bool m_bCutShort = false;           // broken off before its ">"
 };
 
+// Remembers, for one text that a walk scans from left to right, where the next ">" and the
+// next "%>" were found. A walk over a text with many tags, or with many "<" that open none,
+// then reads each stretch of the text a bounded number of times instead of once for every
+// "<" ("<<<< ... >" would otherwise take time quadratic in its length). A memo serves one
+// unchanged text; it stays correct whatever the order of the scans, and saves work when their
+// start positions grow.
+struct KruTagScanMemo {
+    // Each pair: the first match at or after "from" is "at" (kNoTagPosition: none; a "from" of
+    // kNoTagPosition: nothing remembered). The first ">" after a "<", and the first ">" after a
+    // quoted value or server block that ran past it, are kept apart: each of the two kinds of
+    // search moves forward through a walk on its own.
+    std::uint32_t m_lCloseFrom = kNoTagPosition;
+    std::uint32_t m_lCloseAt = kNoTagPosition;
+    std::uint32_t m_lCloseAfterJumpFrom = kNoTagPosition;
+    std::uint32_t m_lCloseAfterJumpAt = kNoTagPosition;
+    std::uint32_t m_lServerEndFrom = kNoTagPosition;  // "%>"; "at" is the position of its "%"
+    std::uint32_t m_lServerEndAt = kNoTagPosition;
+};
+
 // Scans the text for the first tag at or after in_lFrom and fills every field. The wide
 // form scans wide text as it would scan its narrowed form (units above 255 are never part
-// of the tag syntax), without making a copy.
-void ScanTagText(std::string_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields);
-void ScanTagText(wstring_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields);
+// of the tag syntax), without making a copy. A memo, when given, must belong to this text.
+void ScanTagText(std::string_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
+                 KruTagScanMemo* io_pMemo = nullptr);
+void ScanTagText(wstring_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
+                 KruTagScanMemo* io_pMemo = nullptr);
 
 // Asks a scanner to read the caller's text in place instead of copying it: the caller keeps
 // the text alive and unchanged for as long as the scanner is used.

@@ -3,7 +3,7 @@
 // - every position reported lies inside the text, and the parts nest as the header says;
 // - the five attribute lists stay parallel and every name and value lies in the attribute
 //   area;
-// - the wide scanner agrees with the 8-bit one.
+// - the wide scanner agrees with the 8-bit one, and a scan through a memo with one without.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wide.push_back(static_cast<unsigned char>(c));
     }
     std::uint32_t lFrom = data[0] % (text.size() + 2);
+    KruTagScanMemo memo;
     for (int lTags = 0; lTags < 10000; ++lTags) {
         const KruAttribParse tag(kBorrowText, text, lFrom);
         KruTagFields wideFields;
-        ScanTagText(wstring_view(wide), lFrom, wideFields);
+        ScanTagText(wstring_view(wide), lFrom, wideFields, &memo);
         Check(wideFields.m_bFound == tag.IsFound() && wideFields.m_lEnd == tag.GetEnd() &&
+              wideFields.m_lStart == tag.GetStart() && wideFields.m_lLength == tag.GetLength() &&
               wideFields.m_lAttributesStart == tag.GetAttributesStart());
         if (!tag.IsFound()) {
             Check(tag.GetStart() == kNoTagPosition || tag.GetStart() < text.size());

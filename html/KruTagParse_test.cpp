@@ -183,3 +183,43 @@ TEST(KruTagParse, WideBorrowedAndCopiedScannersAgree) {
     }
     EXPECT_EQ(names, "a;b;c;");
 }
+
+namespace {
+
+bool SameFields(const KruTagFields& in_A, const KruTagFields& in_B) {
+    return in_A.m_bFound == in_B.m_bFound && in_A.m_lStart == in_B.m_lStart &&
+           in_A.m_lEnd == in_B.m_lEnd && in_A.m_lLength == in_B.m_lLength &&
+           in_A.m_bCutShort == in_B.m_bCutShort && in_A.m_lNameStart == in_B.m_lNameStart &&
+           in_A.m_lNameLength == in_B.m_lNameLength && in_A.m_lContentEnd == in_B.m_lContentEnd &&
+           in_A.m_lAttributesStart == in_B.m_lAttributesStart &&
+           in_A.m_lAttributesLength == in_B.m_lAttributesLength;
+}
+
+}  // namespace
+
+// A memo of where ">" and "%>" lie never changes a scan's result, whatever the order of the
+// scans that share it.
+TEST(KruTagParse, ScansThroughAMemoGiveTheSameFields) {
+    const std::string texts[] = {
+        "<a href=\"x>y\">z<b x=1 <i>w</i><!-- c --><a href=<%= u %>>",
+        "<<<< a <% b <% c %> > d >",
+        "x <a title='>'> <p \"> <!-- -- --> %> <",
+        "<a <% <a <% <a <%>",
+    };
+    for (const std::string& text : texts) {
+        const auto lSize = static_cast<std::uint32_t>(text.size());
+        KruTagScanMemo forward;
+        KruTagScanMemo scrambled;
+        for (std::uint32_t i = 0; i <= lSize + 1; ++i) {
+            KruTagFields plain, viaForward, viaScrambled;
+            ScanTagText(text, i, plain);
+            ScanTagText(text, i, viaForward, &forward);
+            const std::uint32_t j = (i * 7 + 3) % (lSize + 2);
+            ScanTagText(text, j, viaScrambled, &scrambled);
+            EXPECT_TRUE(SameFields(plain, viaForward)) << text << " from " << i;
+            KruTagFields plainJ;
+            ScanTagText(text, j, plainJ);
+            EXPECT_TRUE(SameFields(plainJ, viaScrambled)) << text << " from " << j;
+        }
+    }
+}

@@ -228,27 +228,34 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         }
     }
     std::unique_ptr<DataFile> pFile;
+    std::string indexCause;
     if (bMapped) {
         if (IsTableReadOnlyA(base.c_str()) && !ClearTableFilesReadOnlyA(base.c_str())) {
             settings.m_bReadOnly = true;
             m_bReadOnly = true;
         }
-        pFile = OpenDataFile(hostBase);
+        pFile = OpenDataFile(hostBase, indexCause);
         if (!pFile && pManager != nullptr) {
             // A cached copy of this thread or another may hold the files: close them, try again.
             m_pContext->ClearError();
             NotifyFileReplacedA(base.c_str());
-            pFile = OpenDataFile(hostBase);
+            pFile = OpenDataFile(hostBase, indexCause);
         }
         if (!pFile) {
             m_pContext->ClearError();
             settings.m_bReadOnly = true;
             m_bReadOnly = true;
-            pFile = OpenDataFile(hostBase);
+            pFile = OpenDataFile(hostBase, indexCause);
         }
     }
     if (!pFile) {
-        throw KruException(KruExceptionCode::kTableOpenFailed, wstring(in_Path));
+        // The message is the path; when the data file is there but its index cannot be
+        // opened, the engine's reason follows it, so that the cause is not lost.
+        wstring message(in_Path);
+        if (!indexCause.empty()) {
+            message += u": " + WidenText(indexCause);
+        }
+        throw KruException(KruExceptionCode::kTableOpenFailed, message);
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
@@ -264,6 +271,7 @@ std::int16_t KrdTableCodebase::Close() {
 }
 
 bool KrdTableCodebase::DisposeHandle() {
+    m_SelectedTag.reset();
     if (!m_Handle) {
         return true;
     }

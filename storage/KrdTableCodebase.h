@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -145,7 +146,11 @@ private:
     // reports no failure.
     bool DisposeHandle();
     std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
-    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase);
+    // Opens the data file with its production index; null on failure. When the data file
+    // opens but its index does not, the engine's reason goes to io_IndexCause (unless it holds
+    // one already).
+    std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
+                                                        std::string& io_IndexCause);
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
@@ -171,6 +176,11 @@ private:
     KrdTagList m_Tags;
     bool m_bPackPending = false;
     std::size_t m_lTagCursor = 0;
+    // The order last selected on the open file ("" for record-number order), or none when
+    // unknown (no file, or a file just opened, taken from the manager or given a new index).
+    // A navigation call selects again only when its tag differs: selecting a tag anew would
+    // drop the engine's position in it.
+    std::optional<std::string> m_SelectedTag;
     bool m_bReadOnly = false;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;

@@ -88,7 +88,8 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     return 0;
 }
 
-std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase) {
+std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
+                                                         std::string& io_IndexCause) {
     std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
     if (!pFile) {
         return nullptr;
@@ -97,17 +98,27 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     // not opened (its tags would go out of step with its records).
     m_pContext->ClearError();
     if (!plat::xbase::IndexedTable::OpenProduction(*pFile) && m_pContext->ErrorCode() != 0) {
+        // The engine's text names the index, and for a tag it cannot evaluate the tag, its
+        // expression and why.
+        if (io_IndexCause.empty()) {
+            io_IndexCause = m_pContext->LastError();
+        }
         return nullptr;
     }
     return pFile;
 }
 
 void KrdTableCodebase::SelectTag(const char* in_pTag) {
+    std::string_view tag = in_pTag != nullptr ? in_pTag : "";
+    if (m_SelectedTag && *m_SelectedTag == tag) {
+        return;
+    }
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
-        pIndex->Select(in_pTag != nullptr ? in_pTag : "");
+        pIndex->Select(tag);
     } else {
         m_Handle->SelectOrder(nullptr);
     }
+    m_SelectedTag = std::string(tag);
 }
 
 std::unique_ptr<KrdTagInfo> KrdTableCodebase::FirstTag() {
@@ -146,6 +157,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
         return -1;
     }
+    m_SelectedTag.reset();
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     IndexCollation(*m_pContext));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == Result::kOk) {

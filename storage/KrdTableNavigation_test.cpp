@@ -196,6 +196,43 @@ TEST_F(KrdTableNavigationTest, TagsOrderBigEndianNumbersByValue) {
     EXPECT_EQ(1u, CurrentId());
 }
 
+// A tag stays selected from one call to the next; each step starts from whichever record is
+// current, however it became current (another tag, a record number, a seek, a changed key).
+TEST_F(KrdTableNavigationTest, StepsFollowTheCurrentRecordAcrossOrdersAndChanges) {
+    Append({30, 0, 0, 0, u"a", u""});
+    Append({10, 0, 0, 0, u"c", u""});
+    Append({20, 0, 0, 0, u"b", u""});
+    Append({40, 0, 0, 0, u"d", u""});
+    KrdTable& t = *m_pTable;
+    ASSERT_EQ(0, t.Top("ID"));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(20u, CurrentId());
+    ASSERT_EQ(0, t.Skip("NAME", 1));  // after "b" in name order: "c"
+    EXPECT_EQ(10u, CurrentId());
+    ASSERT_EQ(0, t.Skip("ID", 1));  // after 10 in ID order
+    EXPECT_EQ(20u, CurrentId());
+    ASSERT_EQ(0, t.GoTo(1));  // ID 30
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(40u, CurrentId());
+    ASSERT_EQ(0, t.SeekUInt32(10, "ID", true));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(20u, CurrentId());
+    // The current record's key changes: the next step starts from its new place.
+    ASSERT_EQ(0, t.AssignUInt32("ID", 35));
+    ASSERT_EQ(0, t.WriteRecord());
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(40u, CurrentId());
+    ASSERT_EQ(0, t.Skip("ID", -1));
+    EXPECT_EQ(35u, CurrentId());
+    EXPECT_EQ((std::vector<std::uint32_t>{10, 30, 35, 40}), Walk("ID"));
+    // A new record appended between steps is met by the walk.
+    ASSERT_EQ(0, t.Top("ID"));
+    Append({15, 0, 0, 0, u"e", u""});
+    ASSERT_EQ(0, t.SeekUInt32(10, "ID", true));
+    ASSERT_EQ(0, t.Skip("ID", 1));
+    EXPECT_EQ(15u, CurrentId());
+}
+
 // Records marked deleted are never stood on, at either end or in between, in any order.
 TEST_F(KrdTableNavigationTest, DeletedRecordsAreNeverStoodOn) {
     AppendIds({1, 2, 3, 4, 5, 6});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "foundation/KruException.h"
 #include "foundation/sync/KruSemaphore.h"
 #include "platform/fs/Attributes.h"
@@ -40,6 +42,56 @@ TEST_F(KrdTableTest, OpeningAMissingTableThrowsCode9WithItsPath) {
     }
     EXPECT_FALSE(table.IsOpen());
     EXPECT_TRUE(SemaphoreIsFree());
+}
+
+// Replaces every occurrence of in_From in a file by in_To (of the same length).
+void PatchFile(const std::filesystem::path& in_Path, const std::string& in_From,
+               const std::string& in_To) {
+    std::string bytes;
+    {
+        std::ifstream in(in_Path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t lCount = 0;
+    for (std::size_t at = bytes.find(in_From); at != std::string::npos;
+         at = bytes.find(in_From, at + in_To.size())) {
+        bytes.replace(at, in_From.size(), in_To);
+        ++lCount;
+    }
+    ASSERT_GT(lCount, 0u) << in_From << " not in " << in_Path;
+    std::ofstream(in_Path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An index written by another program may hold a tag the engine cannot evaluate: the open
+// still fails with code 9, and its text names the path, the tag, its expression and why.
+TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
+    const struct {
+        const char* m_pWhat;
+        const char* m_pFrom;
+        const char* m_pTo;
+        const char* m_pTag;
+    } cases[] = {
+        {"a function outside the subset", "UPPER(NAME)", "LOWER(NAME)", "NAME"},
+        {"a field the table does not have", "KIND+NAME", "SORT+NAME", "KINDNAME"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        CreateSample("foreign").reset();
+        PatchFile(TempPath("foreign.cdx"), test.m_pFrom, test.m_pTo);
+        KrdTableCodebase table;
+        try {
+            table.Open(Base("foreign"), 0, 0, 0, 0);
+            ADD_FAILURE() << "opened";
+        } catch (const KruException& error) {
+            EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+            std::string message = NarrowText(error.GetMessage());
+            EXPECT_EQ(0u, message.find(NarrowText(Base("foreign")) + ": ")) << message;
+            EXPECT_NE(std::string::npos, message.find(std::string("tag ") + test.m_pTag))
+                << message;
+            EXPECT_NE(std::string::npos, message.find(test.m_pTo)) << message;
+        }
+        EXPECT_TRUE(SemaphoreIsFree());
+    }
 }
 
 TEST_F(KrdTableTest, CreateReplacesAnExistingTable) {

@@ -1,28 +1,173 @@
 #include "platform/sync/NamedSemaphore.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <system_error>
-#include <thread>
+#include <utility>
 
 #include "platform/sync/LockFolder.h"
 
 namespace plat::sync {
 
+// The count of a semaphore, at the start of its lock file, mapped shared by every process
+// that uses it. A new lock file is all zeros: a free semaphore.
+struct NamedSemaphore::Shared {
+    // 0 while free; else the holder's process id, with kWaiters set once someone sleeps on it.
+    std::atomic<std::uint32_t> m_Word;
+    // The start time of the process m_NotedPid, written by each holder after taking the word,
+    // so that a waiter can tell a dead holder from a new process given the same id.
+    std::atomic<std::uint32_t> m_NotedPid;
+    std::atomic<std::uint64_t> m_NotedStart;
+};
+
+namespace {
+
+constexpr std::uint32_t kWaiters = 0x80000000u;
+constexpr std::uint32_t kHolderMask = ~kWaiters;
+constexpr off_t kMappedSize = 4096;
+// A waiter looks whether the holder's process still lives after this long asleep, then after
+// twice as long each time, up to the longest pause.
+constexpr std::chrono::milliseconds kFirstPause(1);
+constexpr std::chrono::milliseconds kLongestPause(50);
+
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free &&
+                  std::atomic<std::uint64_t>::is_always_lock_free,
+              "the count is shared between processes: its atomics must be lock-free");
+
+std::uint32_t* WordAddress(std::atomic<std::uint32_t>& io_Word) {
+    return reinterpret_cast<std::uint32_t*>(&io_Word);
+}
+
+// Sleeps while the word still holds in_lExpected, at most in_Pause; a wake-up, a changed word,
+// a signal and the time-out all return. Other failures are the system's error number.
+int FutexWait(std::atomic<std::uint32_t>& io_Word, std::uint32_t in_lExpected,
+              std::chrono::nanoseconds in_Pause) {
+    timespec pause{static_cast<time_t>(in_Pause.count() / 1000000000),
+                   static_cast<long>(in_Pause.count() % 1000000000)};
+    if (syscall(SYS_futex, WordAddress(io_Word), FUTEX_WAIT, in_lExpected, &pause, nullptr, 0) ==
+        0) {
+        return 0;
+    }
+    return errno == EAGAIN || errno == EINTR || errno == ETIMEDOUT ? 0 : errno;
+}
+
+void FutexWakeOne(std::atomic<std::uint32_t>& io_Word) {
+    syscall(SYS_futex, WordAddress(io_Word), FUTEX_WAKE, 1, nullptr, nullptr, 0);
+}
+
+// The state letter and start time (field 22, in clock ticks since boot) of a process, from
+// /proc; false when the system has no such process.
+bool ReadProcessStat(std::uint32_t in_lPid, char& io_cState, std::uint64_t& io_lStart) {
+    std::ifstream stat("/proc/" + std::to_string(in_lPid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return false;
+    }
+    // The command name in parentheses may hold anything; the fields follow its last ')'.
+    std::size_t lAfter = line.rfind(')');
+    if (lAfter == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(line.substr(lAfter + 1));
+    std::string field;
+    fields >> io_cState;
+    for (int lField = 4; lField <= 21 && fields >> field; ++lField) {
+    }
+    io_lStart = 0;
+    fields >> io_lStart;
+    return true;
+}
+
+std::uint64_t OwnStartTime(std::uint32_t in_lPid) {
+    char cState = 0;
+    std::uint64_t lStart = 0;
+    return ReadProcessStat(in_lPid, cState, lStart) ? lStart : 0;
+}
+
+// True when the process that holds (or held) the semaphore has ended: there is no such
+// process, it is a zombie, or its id now names a process started at another time.
+bool HolderIsGone(std::uint32_t in_lPid, std::uint32_t in_lNotedPid, std::uint64_t in_lNotedStart) {
+    char cState = 0;
+    std::uint64_t lStart = 0;
+    if (!ReadProcessStat(in_lPid, cState, lStart)) {
+        return kill(static_cast<pid_t>(in_lPid), 0) != 0 && errno == ESRCH;
+    }
+    if (cState == 'Z' || cState == 'X') {
+        return true;
+    }
+    return in_lNotedPid == in_lPid && in_lNotedStart != 0 && lStart != in_lNotedStart;
+}
+
+// The mappings of this process, one per lock file, shared by every object on that file, so
+// that all of them work on the same addresses.
+struct Mapping {
+    void* m_pAddress = nullptr;
+    std::size_t m_lUsers = 0;
+};
+std::mutex g_MappingsMutex;
+std::map<std::pair<std::uint64_t, std::uint64_t>, Mapping> g_Mappings;
+
+}  // namespace
+
 NamedSemaphore::NamedSemaphore(std::string_view in_Name) : m_Name(in_Name) {
     m_LockPath = LockFolder() / LockFileName(in_Name);
-    m_lFd = open(m_LockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lFd < 0) {
+    m_lPid = static_cast<std::uint32_t>(getpid());
+    int lFd = open(m_LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lFd < 0) {
         ThrowError(errno, "open");
     }
+    struct stat status {};
+    if (fstat(lFd, &status) != 0 ||
+        (status.st_size < kMappedSize && ftruncate(lFd, kMappedSize) != 0)) {
+        int lError = errno;
+        close(lFd);
+        ThrowError(lError, "size");
+    }
+    std::lock_guard<std::mutex> lock(g_MappingsMutex);
+    m_lDevice = status.st_dev;
+    m_lInode = status.st_ino;
+    Mapping& mapping = g_Mappings[{m_lDevice, m_lInode}];
+    if (mapping.m_pAddress == nullptr) {
+        void* pAddress = mmap(nullptr, kMappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, lFd, 0);
+        if (pAddress == MAP_FAILED) {
+            int lError = errno;
+            close(lFd);
+            g_Mappings.erase({m_lDevice, m_lInode});
+            ThrowError(lError, "map");
+        }
+        mapping.m_pAddress = pAddress;
+    }
+    close(lFd);
+    ++mapping.m_lUsers;
+    m_pShared = static_cast<Shared*>(mapping.m_pAddress);
+    m_lStart = OwnStartTime(m_lPid);
 }
 
 NamedSemaphore::~NamedSemaphore() {
-    close(m_lFd);
+    if (m_bHeld) {
+        GiveBack();
+    }
+    std::lock_guard<std::mutex> lock(g_MappingsMutex);
+    auto found = g_Mappings.find({m_lDevice, m_lInode});
+    if (found != g_Mappings.end() && --found->second.m_lUsers == 0) {
+        munmap(found->second.m_pAddress, kMappedSize);
+        g_Mappings.erase(found);
+    }
 }
 
 void NamedSemaphore::ThrowError(int in_lErrno, const char* in_pWhat) const {
@@ -31,63 +176,120 @@ void NamedSemaphore::ThrowError(int in_lErrno, const char* in_pWhat) const {
                                 m_LockPath.string() + ")");
 }
 
+void NamedSemaphore::Taken() {
+    m_pShared->m_NotedStart.store(m_lStart, std::memory_order_relaxed);
+    m_pShared->m_NotedPid.store(m_lPid, std::memory_order_release);
+    m_bHeld = true;
+}
+
+bool NamedSemaphore::TakeOverFromDeadHolder(std::uint32_t in_lSeen) {
+    std::uint32_t lHolder = in_lSeen & kHolderMask;
+    if (lHolder == 0 || lHolder == m_lPid) {
+        return false;  // free, or held in this very process, which lives
+    }
+    std::uint32_t lNotedPid = m_pShared->m_NotedPid.load(std::memory_order_acquire);
+    std::uint64_t lNotedStart = m_pShared->m_NotedStart.load(std::memory_order_relaxed);
+    if (!HolderIsGone(lHolder, lNotedPid, lNotedStart)) {
+        return false;
+    }
+    // Others may sleep on the word: keep the mark, so that the release wakes them.
+    if (!m_pShared->m_Word.compare_exchange_strong(in_lSeen, m_lPid | kWaiters,
+                                                   std::memory_order_acquire)) {
+        return false;
+    }
+    Taken();
+    return true;
+}
+
+bool NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline) {
+    std::atomic<std::uint32_t>& word = m_pShared->m_Word;
+    std::uint32_t lSeen = 0;
+    if (word.compare_exchange_strong(lSeen, m_lPid, std::memory_order_acquire)) {
+        Taken();
+        return true;
+    }
+    std::chrono::milliseconds pause = kFirstPause;
+    for (;;) {
+        lSeen = word.load(std::memory_order_relaxed);
+        if (lSeen == 0) {
+            // Taken after a wait: others may still sleep, so the release must wake one.
+            if (word.compare_exchange_weak(lSeen, m_lPid | kWaiters, std::memory_order_acquire)) {
+                Taken();
+                return true;
+            }
+            continue;
+        }
+        if ((lSeen & kWaiters) == 0) {
+            if (!word.compare_exchange_weak(lSeen, lSeen | kWaiters, std::memory_order_relaxed)) {
+                continue;
+            }
+            lSeen |= kWaiters;
+        }
+        std::chrono::nanoseconds sleep = pause;
+        if (in_pDeadline != nullptr) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= *in_pDeadline) {
+                return false;
+            }
+            sleep = std::min<std::chrono::nanoseconds>(sleep, *in_pDeadline - now);
+        }
+        auto before = std::chrono::steady_clock::now();
+        if (int lError = FutexWait(word, lSeen, sleep); lError != 0) {
+            ThrowError(lError, "wait on");
+        }
+        if (std::chrono::steady_clock::now() - before >= sleep) {
+            // Slept the whole pause: is the holder still there?
+            if (TakeOverFromDeadHolder(word.load(std::memory_order_relaxed))) {
+                return true;
+            }
+            pause = std::min(pause * 2, kLongestPause);
+        }
+    }
+}
+
 void NamedSemaphore::Wait() {
     if (m_bHeld) {
         ThrowError(EDEADLK, "wait again on the held");
     }
-    while (flock(m_lFd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ThrowError(errno, "wait on");
-        }
-    }
-    m_bHeld = true;
+    WaitUntil(nullptr);
 }
 
 bool NamedSemaphore::TryWait() {
     if (m_bHeld) {
         return false;
     }
-    while (flock(m_lFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return false;
-        }
-        if (errno != EINTR) {
-            ThrowError(errno, "try");
-        }
+    std::uint32_t lSeen = 0;
+    if (m_pShared->m_Word.compare_exchange_strong(lSeen, m_lPid, std::memory_order_acquire)) {
+        Taken();
+        return true;
     }
-    m_bHeld = true;
-    return true;
+    return TakeOverFromDeadHolder(lSeen);
 }
 
 bool NamedSemaphore::TryWaitFor(std::chrono::milliseconds in_Timeout) {
-    // flock() has no time-out: poll, with a pause short against the time-outs callers use.
+    if (m_bHeld) {
+        return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + in_Timeout;
-    for (;;) {
-        if (TryWait()) {
-            return true;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (m_bHeld || now >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            deadline - now, std::chrono::milliseconds(2)));
+    return WaitUntil(&deadline);
+}
+
+void NamedSemaphore::GiveBack() {
+    m_bHeld = false;
+    if (m_pShared->m_Word.exchange(0, std::memory_order_release) & kWaiters) {
+        FutexWakeOne(m_pShared->m_Word);
     }
 }
 
 void NamedSemaphore::Release() {
     if (!m_bHeld) {
         // Tell a free semaphore from one that another object holds.
-        if (flock(m_lFd, LOCK_EX | LOCK_NB) == 0) {
-            flock(m_lFd, LOCK_UN);
+        if (m_pShared->m_Word.load(std::memory_order_relaxed) == 0) {
             ThrowError(EOVERFLOW, "release the free");
         }
-        ThrowError(errno == EWOULDBLOCK ? EPERM : errno, "release another holder's");
+        ThrowError(EPERM, "release another holder's");
     }
-    if (flock(m_lFd, LOCK_UN) != 0) {
-        ThrowError(errno, "release");
-    }
-    m_bHeld = false;
+    GiveBack();
 }
 
 }  // namespace plat::sync

@@ -1,19 +1,28 @@
 // A named semaphore of count one, shared by every object that names it, in this process or
 // in another one.
 //
-// It is an exclusive flock() on a lock file per name (see LockFolder.h), held through the
-// object's own open file description: two objects exclude each other whether they live in
-// one thread, in two threads or in two processes. The lock belongs to the object, so:
+// Its count lives in a shared mapping of a lock file per name (see LockFolder.h): one word
+// that is 0 while the semaphore is free and holds the holder's process id while it is taken.
+// Taking a free semaphore and giving back one that no one waits for are a single atomic
+// operation each, with no system call; a waiter sleeps on the word (a futex) and is woken by
+// the release. The semaphore belongs to the object that took it, whichever thread uses it:
+// - two objects exclude each other whether they live in one thread, in two threads or in two
+//   processes;
 // - only the object that took the semaphore can give it back;
-// - closing the object, or the end of its process (even by SIGKILL), gives it back at once:
-//   a holder that dies can never leave the semaphore taken for ever.
-// One object is used by one thread at a time; give each thread its own object.
+// - closing the object gives it back, and so does the end of its process (even by SIGKILL):
+//   a waiter that finds the holder's process gone takes the semaphore over, so a holder that
+//   dies can never leave it taken for ever. A process id that the system gave again to a new
+//   process is told apart by the process's start time.
+// One object is used by one thread at a time (give each thread its own object) and only in
+// the process that made it. Processes that
+// share a semaphore must see one another's process ids (one process-id namespace).
 //
 // Failures of the system throw std::system_error whose code is the system's error number and
 // whose text names the semaphore and its lock file.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,9 +31,10 @@ namespace plat::sync {
 
 class NamedSemaphore {
 public:
-    // Opens (creating when needed) the lock file of in_Name; does not take the semaphore.
+    // Opens (creating when needed) the lock file of in_Name and maps its count; does not take
+    // the semaphore.
     explicit NamedSemaphore(std::string_view in_Name);
-    // Closes the lock file; a semaphore still held is given back.
+    // Gives back a semaphore still held, unmaps and closes the lock file.
     ~NamedSemaphore();
     NamedSemaphore(const NamedSemaphore&) = delete;
     NamedSemaphore& operator=(const NamedSemaphore&) = delete;
@@ -47,11 +57,27 @@ public:
     const std::filesystem::path& LockPath() const { return m_LockPath; }
 
 private:
+    struct Shared;
+
     [[noreturn]] void ThrowError(int in_lErrno, const char* in_pWhat) const;
+    // Waits until the semaphore is taken, or until in_Deadline when it has one; false on
+    // time-out.
+    bool WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline);
+    // Takes a semaphore whose holder's process has ended; false when the holder lives or the
+    // word changed from in_lSeen meanwhile.
+    bool TakeOverFromDeadHolder(std::uint32_t in_lSeen);
+    // Notes this object as the holder once the word is taken.
+    void Taken();
+    // Frees the word and wakes a waiter when one sleeps.
+    void GiveBack();
 
     std::string m_Name;
     std::filesystem::path m_LockPath;
-    int m_lFd = -1;
+    Shared* m_pShared = nullptr;  // in this process's one mapping of the lock file
+    std::uint64_t m_lDevice = 0;  // the lock file's identity, the key of that mapping
+    std::uint64_t m_lInode = 0;
+    std::uint32_t m_lPid = 0;    // the process that made the object
+    std::uint64_t m_lStart = 0;  // and its start time
     bool m_bHeld = false;
 };
 

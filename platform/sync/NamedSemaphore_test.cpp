@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -161,6 +163,13 @@ public:
         m_Pid = -1;
         EXPECT_TRUE(WIFSIGNALED(lStatus));
     }
+    // Kills the child and leaves it unreaped, a zombie, until the object goes.
+    void KillLeavingZombie() {
+        kill(m_Pid, SIGKILL);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOWAIT);
+    }
+    pid_t Pid() const { return m_Pid; }
 
 private:
     // Orders: 'w' wait, 'r' release, 'q' quit. Reports: 'o' opened, 'h' holds, 'f' freed.
@@ -257,6 +266,83 @@ TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
     parentWait.Join();
     EXPECT_TRUE(parentWait.Holds());
     semaphore.Release();
+}
+
+}  // namespace
+}  // namespace plat::sync
+
+namespace plat::sync {
+namespace {
+
+TEST_F(NamedSemaphoreTest, AKilledHolderNotYetReapedHoldsNothing) {
+    NamedSemaphore semaphore("KrdSemaphore");
+    ChildHolder child("KrdSemaphore");
+    ASSERT_EQ(child.NextReport(), 'o');
+    child.Order('w');
+    ASSERT_EQ(child.NextReport(), 'h');
+    child.KillLeavingZombie();
+    EXPECT_TRUE(semaphore.TryWaitFor(std::chrono::seconds(5)));
+    semaphore.Release();
+}
+
+// The count's layout at the start of the lock file: the word (0 free, else the holder's
+// process id), the process id the start time belongs to, the holder's start time.
+void WriteCount(const std::filesystem::path& in_Path, std::uint32_t in_lWord,
+                std::uint32_t in_lNotedPid, std::uint64_t in_lNotedStart) {
+    std::fstream file(in_Path, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&in_lWord), 4);
+    file.write(reinterpret_cast<const char*>(&in_lNotedPid), 4);
+    file.write(reinterpret_cast<const char*>(&in_lNotedStart), 8);
+}
+
+std::uint64_t StartTimeOf(pid_t in_lPid) {
+    std::ifstream stat("/proc/" + std::to_string(in_lPid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int lField = 3; lField <= 21; ++lField) {
+        fields >> field;
+    }
+    std::uint64_t lStart = 0;
+    fields >> lStart;
+    return lStart;
+}
+
+// A holder recorded under the id of a live process holds the semaphore, unless that process
+// started at another time than the holder: the id was given again, the holder is gone.
+TEST_F(NamedSemaphoreTest, AProcessIdGivenAgainDoesNotKeepTheSemaphore) {
+    ChildHolder live("Other");  // a process that lives and takes nothing
+    ASSERT_EQ(live.NextReport(), 'o');
+    const std::uint32_t lPid = static_cast<std::uint32_t>(live.Pid());
+    const std::uint64_t lStart = StartTimeOf(live.Pid());
+    ASSERT_NE(lStart, 0u);
+    struct Case {
+        const char* m_pWhat;
+        std::uint32_t m_lWord;
+        std::uint32_t m_lNotedPid;
+        std::uint64_t m_lNotedStart;
+        bool m_bTaken;
+    };
+    const Case cases[] = {
+        {"free", 0, 0, 0, true},
+        {"live holder, start noted", lPid, lPid, lStart, false},
+        {"live holder with waiters", lPid | 0x80000000u, lPid, lStart, false},
+        {"live holder, start not noted yet", lPid, 0, 0, false},
+        {"id given again", lPid, lPid, lStart + 1, true},
+        {"id given again, waiters", lPid | 0x80000000u, lPid, lStart + 1, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        NamedSemaphore semaphore("KrdSemaphore");
+        WriteCount(semaphore.LockPath(), test.m_lWord, test.m_lNotedPid, test.m_lNotedStart);
+        EXPECT_EQ(semaphore.TryWait(), test.m_bTaken);
+        if (semaphore.IsHeld()) {
+            semaphore.Release();
+        }
+        WriteCount(semaphore.LockPath(), 0, 0, 0);
+    }
+    live.Order('q');
 }
 
 }  // namespace
