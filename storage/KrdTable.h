@@ -156,4 +156,15 @@ public:
     // Appends blanks until the text is as long as GetFieldLength of the field; false when it
     // is longer already.
     virtual bool PadToFieldWidth(const char* in_pField, wstring& io_Text) = 0;
+
+    // ---- several operations as one step
+    // Takes the table's lock and keeps it until ReleaseLock: the operations of this object in
+    // between run under it without waiting again, so no other thread or process sees or
+    // changes the table between them (drawing a new identifier and appending its record).
+    // While it is held, no operation of another table object may be called: the lock is not
+    // re-entrant and that call would wait for ever. false when the lock is not obtained or
+    // this object holds it already.
+    virtual bool HoldLock() = 0;
+    // Gives back the lock that HoldLock took; false when HoldLock did not take it.
+    virtual bool ReleaseLock() = 0;
 };

@@ -75,6 +75,30 @@ KrdTableCodebase::~KrdTableCodebase() {
     } catch (...) {
         DisposeHandle();
     }
+    if (m_bLockHeldByCaller) {
+        try {
+            ReleaseLock();
+        } catch (...) {
+        }
+    }
+}
+
+bool KrdTableCodebase::HoldLock() {
+    if (m_bLockHeld || !m_pSemaphore->Wait(-1)) {
+        return false;
+    }
+    m_bLockHeld = true;
+    m_bLockHeldByCaller = true;
+    return true;
+}
+
+bool KrdTableCodebase::ReleaseLock() {
+    if (!m_bLockHeldByCaller) {
+        return false;
+    }
+    m_bLockHeldByCaller = false;
+    m_bLockHeld = false;
+    return m_pSemaphore->Release();
 }
 
 KrdTableManager* KrdTableCodebase::Manager() const {

@@ -134,6 +134,9 @@ public:
     bool HasField(const char* in_pField) override;
     bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
 
+    bool HoldLock() override;
+    bool ReleaseLock() override;
+
     // The base path given to the last Open, as given (empty before the first Open): the name
     // under which the thread's open-table manager keeps the table's files. Appending ".dbf"
     // gives the data file. Reads only the object's own state, so it takes no lock.
@@ -188,4 +191,5 @@ private:
     // This object's hold on the tables' compressor, taken when it found no compressor set.
     KrdTablesCompressHold m_CompressHold;
     bool m_bLockHeld = false;
+    bool m_bLockHeldByCaller = false;  // HoldLock took the lock; ReleaseLock gives it back
 };

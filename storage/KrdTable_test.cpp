@@ -344,6 +344,25 @@ TEST_F(KrdTableTest, OperationsHoldTheSemaphoreOnlyWhileTheyRun) {
     EXPECT_TRUE(bDone);
 }
 
+TEST_F(KrdTableTest, AHeldLockSpansSeveralOperations) {
+    auto pTable = CreateSample();
+    ASSERT_TRUE(pTable->HoldLock());
+    EXPECT_FALSE(pTable->HoldLock());  // held already
+    EXPECT_FALSE(SemaphoreIsFree());
+    // Operations of the holder run under the held lock without waiting again.
+    ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+    EXPECT_EQ(0, pTable->SeekUInt32(1, "ID", true));
+    EXPECT_FALSE(SemaphoreIsFree());
+    EXPECT_TRUE(pTable->ReleaseLock());
+    EXPECT_TRUE(SemaphoreIsFree());
+    EXPECT_FALSE(pTable->ReleaseLock());  // nothing held
+
+    // A table object that goes while holding the lock gives it back.
+    ASSERT_TRUE(pTable->HoldLock());
+    pTable.reset();
+    EXPECT_TRUE(SemaphoreIsFree());
+}
+
 TEST_F(KrdTableTest, AppendWriteAndLock) {
     auto pTable = CreateSample();
     EXPECT_EQ(-1, pTable->LockRecord());  // no current record

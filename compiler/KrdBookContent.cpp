@@ -1,0 +1,5 @@
+#include "compiler/KrdBookContent.h"
+
+KrdBookContent::KrdBookContent() = default;
+
+KrdBookContent::~KrdBookContent() = default;

@@ -1,0 +1,5 @@
+#include "compiler/KrdMetaData.h"
+
+KrdMetaData::KrdMetaData() = default;
+
+KrdMetaData::~KrdMetaData() = default;

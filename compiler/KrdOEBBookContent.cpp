@@ -1,0 +1,5 @@
+#include "compiler/KrdOEBBookContent.h"
+
+KrdOEBBookContent::KrdOEBBookContent() = default;
+
+KrdOEBBookContent::~KrdOEBBookContent() = default;

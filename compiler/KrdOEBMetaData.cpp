@@ -1,0 +1,5 @@
+#include "compiler/KrdOEBMetaData.h"
+
+KrdOEBMetaData::KrdOEBMetaData() = default;
+
+KrdOEBMetaData::~KrdOEBMetaData() = default;

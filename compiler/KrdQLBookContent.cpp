@@ -1,0 +1,5 @@
+#include "compiler/KrdQLBookContent.h"
+
+KrdQLBookContent::KrdQLBookContent() = default;
+
+KrdQLBookContent::~KrdQLBookContent() = default;

@@ -1,0 +1,5 @@
+#include "compiler/KrdQLMetaData.h"
+
+KrdQLMetaData::KrdQLMetaData() = default;
+
+KrdQLMetaData::~KrdQLMetaData() = default;

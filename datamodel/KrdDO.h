@@ -1,0 +1,131 @@
+// KrdDO: one record of one of the library's tables held in memory (a book, a bookshelf, a
+// media object, an annotation, a swap record, ...). The abstract base of every data object.
+//
+// An object carries its type numbers, its name (the record's "NAME") and three forms derived
+// from the name, built on first use and cached: the display form, the second form and the
+// sort key (the value of "NAMESORT"). It reads itself from and writes itself to the current
+// record of a table; appending and committing the record are the data source's and the
+// table's business.
+//
+// Invariants: each cache is absent or equal to the form the name gives now (a sort key put in
+// by SetSortKey excepted); every change of the name (SetName, ReadRecord) drops all three.
+// The getters fill the caches also from operations that are otherwise read-only (Compare),
+// so the caches are mutable.
+//
+// Ownership: an object that a factory, a data source or Clone hands out belongs to the
+// receiver. Identifiers that a subclass keeps belong to the object and die with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/WideString.h"
+
+class KrdDOID;
+class KrdDSFactory;
+class KrdTable;
+
+// The result of Compare.
+enum KrdDOCompareResult : int {
+    kDOBefore = 0,
+    kDOEqual = 1,
+    kDOAfter = 2,
+    kDONotComparable = 3,  // only subclasses that cannot compare with the other's class
+};
+
+// Flag of GetDisplayName: every word of the answer starts with a capital.
+inline constexpr int kDisplayCapitalised = 2;
+
+// Error numbers of Verify: the first difference found.
+struct KrdVerifyError {
+    static constexpr int kNoOther = 88;
+    static constexpr int kSortKeyOnlyHere = 124;
+    static constexpr int kSortKeysDiffer = 125;
+    static constexpr int kSortKeyOnlyThere = 126;
+    static constexpr int kDisplayOnlyHere = 127;
+    static constexpr int kDisplaysDiffer = 128;
+    static constexpr int kDisplayOnlyThere = 129;
+    static constexpr int kNamesDiffer = 130;
+};
+
+class KrdDO {
+public:
+    // Child data-source type 0, DO type 0, empty name, no cached forms, sort mode 1.
+    KrdDO();
+    // Copies both type numbers, the name, the sort mode and each cached form the other holds.
+    KrdDO(const KrdDO& in_Other);
+    KrdDO& operator=(const KrdDO&) = delete;
+    virtual ~KrdDO();
+
+    // Orders by sort key; with in_bDeep, equal sort keys are decided by the secondary texts,
+    // the second forms and the display forms.
+    virtual KrdDOCompareResult Compare(const KrdDO& in_Other, bool in_bDeep) const;
+    virtual int GetReserved() const;
+    // A new object of the same class and content, owned by the caller.
+    virtual std::unique_ptr<KrdDO> Clone() const = 0;
+    // The display form (cached); with kDisplayCapitalised in in_lFlags every word of the
+    // answer is capitalised (the cache keeps the plain form).
+    virtual wstring& GetDisplayName(wstring& io_Out, int in_lFlags) const;
+    // Assigns the name and drops the cached forms.
+    virtual void SetName(const wstring& in_Name);
+    // Same DO type and the same name, unit for unit.
+    virtual bool IsSame(const KrdDO& in_Other) const;
+    // Hands the object the data-source factory that owns it; the base ignores it.
+    virtual void SetOwner(KrdDSFactory* in_pOwner);
+    // Reads "NAME" of the table's current record and drops the cached forms. Always true.
+    virtual bool ReadRecord(KrdTable& io_Table);
+    // Compares the caches and names with another object; false with the first difference as
+    // a KrdVerifyError number in *io_pError (no io_pError: false, nothing reported).
+    virtual bool Verify(const KrdDO* in_pOther, int* io_pError) const;
+    // Fills the table's record buffer: "NAME", and "NAMESORT" and "DOTYPE" where the table has
+    // them. Always true.
+    virtual bool WriteRecord(KrdTable& io_Table);
+    // The object's identifier for the table named in_pWhich (null: the object's own); with
+    // in_bCreate a subclass that holds none makes one of value kNoDOID first. The object keeps
+    // it. The base has none.
+    virtual KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate);
+    // Takes a copy of an identifier of the subclass's own kind (true); the base refuses.
+    virtual bool SetID(const KrdDOID& in_ID);
+    // The identifier of the book that holds the object; null outside books.
+    virtual KrdDOID* GetBookID();
+    virtual int GetDOType() const;
+    // The value text of a query criterion; empty in the base.
+    virtual wstring& GetQueryValue(wstring& io_Out) const;
+    // A copy of the name in the base; media objects compose texts by the flags.
+    virtual wstring& GetText(wstring& io_Out, int in_lFlags) const;
+    // Runs just before the object's record is deleted, so that the object can remove what it
+    // keeps outside its record. The base has nothing to do: true.
+    virtual bool PrepareRemoval();
+    // A second ordering text owned by the object, or null.
+    virtual const wstring* GetSecondaryText() const;
+
+    const wstring& GetName() const { return m_Name; }
+    int GetChildDSType() const { return m_lChildDSType; }
+    // The second form and the sort key, built and cached on first use.
+    wstring& GetNameForm2(wstring& io_Out) const;
+    wstring& GetSortKey(wstring& io_Out) const;
+    // Replaces the cached sort key without touching the name or the other caches.
+    void SetSortKey(const wstring& in_Key);
+    // -1, 0 or 1 by the secondary texts: none sorts before one.
+    int CompareSecondary(const KrdDO& in_Other) const;
+    int GetSortMode() const { return m_lSortMode; }
+    bool SetSortMode(int in_lMode);
+
+protected:
+    // Drops the three cached forms (the name changed).
+    void DropCachedForms();
+
+    int m_lChildDSType = 0;
+    int m_lDOType = 0;
+
+private:
+    const wstring& DisplayForm() const;
+    const wstring& SecondForm() const;
+    const wstring& SortKey() const;
+
+    wstring m_Name;
+    mutable std::unique_ptr<wstring> m_pDisplayForm;
+    mutable std::unique_ptr<wstring> m_pSecondForm;
+    mutable std::unique_ptr<wstring> m_pSortKey;
+    int m_lSortMode = 1;
+};

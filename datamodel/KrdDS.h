@@ -1,0 +1,95 @@
+// KrdDS: a data source, which presents one table as a sequence (or a tree) of data objects.
+//
+// A source owns one table object, knows which DO type its records have (0: each record's own
+// "DOTYPE" byte decides), builds a data object from the table's current record through the
+// object factory, finds records by their "ID" and draws new IDs. The creator owns the source;
+// the source owns its table and deletes it (which closes it) when it goes.
+//
+// Ownership: every data object that a source returns is new and belongs to the caller
+// (std::unique_ptr). The book identifier and the owner are borrowed.
+//
+// Failures are answered by the result (false, null, 0) and leave the source usable.
+// The table's exceptions, one rule for every data source: code 9 (the table cannot be opened)
+// is an answer, not a fault, and is caught by the source operation that made the table open,
+// Open and the removals whose pack reopens the table, which then fail. Every other exception
+// of the table (code 12: the system refused the named semaphore) passes through every
+// operation of the source unchanged, with no lock held and no object leaked.
+//
+// Concurrency: a source and its table object are used by one thread at a time. The table takes
+// its own lock around each of its operations; an append holds it from drawing the new ID to
+// writing the record (KrdListDS::AppendRecord).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/WideString.h"
+
+class KrdDO;
+class KrdDOID;
+class KrdDSFactory;
+class KrdTable;
+
+class KrdDS {
+public:
+    // No table, no book identifier, no owner, empty path, table kind 0, share count 0, DO
+    // type 0.
+    explicit KrdDS(int in_lDSType);
+    KrdDS(const KrdDS&) = delete;
+    KrdDS& operator=(const KrdDS&) = delete;
+    // Deletes the table object, which closes the table.
+    virtual ~KrdDS();
+
+    virtual bool SetDOType(int in_lDOType);
+    virtual int GetDOType() const;
+    // Takes an open table in place of the current one, sets the DO type, runs OnOpen. true.
+    virtual bool Attach(std::unique_ptr<KrdTable> in_pTable, int in_lDOType);
+    // Makes a table of in_lTableKind through the object factory and opens the table at the base
+    // path in_Path (no create). false when the kind is unknown or the table cannot be opened;
+    // the unopened table object then stays until the next Open, Attach or the destructor.
+    virtual bool Open(const wstring& in_Path, int in_lTableKind, int in_lMode, int in_lDOType,
+                      bool in_bShareable);
+    // Runs after Attach and after a successful Open; the base does nothing.
+    virtual void OnOpen();
+    virtual void SetOwner(KrdDSFactory* in_pOwner);
+    // Writes a changed object back into its record.
+    virtual bool UpdateDO(KrdDO& io_Object) = 0;
+
+    // A new object built from the table's current record, or null (no table, no current
+    // record, an unknown DO type, a failed read).
+    std::unique_ptr<KrdDO> MakeCurrentDO();
+    // A number for a new record: one above the highest "ID", or, when the highest is the
+    // no-identifier value kNoDOID or one below it, the first gap from 1. Never kNoDOID;
+    // 1 for an empty table; 0 when no number can be found (no table, unreadable IDs, no gap).
+    std::uint32_t NewID();
+    // Positions the table on the record whose "ID" is the identifier's value; false for none.
+    bool SeekID(const KrdDOID* in_pID);
+    // The object of the record whose "ID" is the identifier's value, or null.
+    std::unique_ptr<KrdDO> GetDOByID(const KrdDOID& in_ID);
+    // The table's record count, records marked deleted included; 0 without a table.
+    std::uint32_t GetCount();
+
+    KrdTable* GetTable() const { return m_pTable.get(); }
+    KrdDSFactory* GetOwner() const { return m_pOwner; }
+    void SetBookID(const KrdDOID* in_pBookID) { m_pBookID = in_pBookID; }
+    const KrdDOID* GetBookID() const { return m_pBookID; }
+    const wstring& GetTablePath() const { return m_TablePath; }
+    int GetTableKind() const { return m_lTableKind; }
+    int GetDSType() const { return m_lDSType; }
+    void SetDSType(int in_lDSType) { m_lDSType = in_lDSType; }
+    // The factory's count of hand-outs of a cached source.
+    std::uint16_t GetShareCount() const { return m_wShareCount; }
+    void AddShare() { ++m_wShareCount; }
+    // Takes one hand-out back; the new count.
+    std::uint16_t ReleaseShare() { return m_wShareCount > 0 ? --m_wShareCount : 0; }
+
+private:
+    std::unique_ptr<KrdTable> m_pTable;
+    const KrdDOID* m_pBookID = nullptr;
+    KrdDSFactory* m_pOwner = nullptr;
+    wstring m_TablePath;
+    int m_lTableKind = 0;
+    std::uint16_t m_wShareCount = 0;
+    int m_lDSType;
+    int m_lDOType = 0;
+};

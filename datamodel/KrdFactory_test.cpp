@@ -1,0 +1,145 @@
+// The object factory: what each key makes, and media update objects read from a book's table.
+#include "datamodel/KrdFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/KrdOEBBookContent.h"
+#include "compiler/KrdOEBMetaData.h"
+#include "compiler/KrdQLBookContent.h"
+#include "compiler/KrdQLMetaData.h"
+#include "datamodel/DataSourceTestSupport.h"
+#include "datamodel/KrdDO.h"
+#include "datamodel/KrdDOType.h"
+#include "installer/KrdSwapDO.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdQLBook.h"
+#include "pages/KrdAnnotationDO.h"
+#include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdMediaDBDO.h"
+#include "pages/KrdQLMediaUpdateDO.h"
+#include "pages/KrdUrlMediaDO.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdQryHandlerMedia.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "storage/KrdTableCodebase.h"
+
+namespace {
+
+using krd::testing::DataSourceTest;
+
+template <class T>
+bool Is(const auto& in_pObject) {
+    return dynamic_cast<const T*>(in_pObject.get()) != nullptr;
+}
+
+TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
+    struct Case {
+        unsigned m_lType;
+        bool (*m_IsClass)(const std::unique_ptr<KrdDO>&);
+        int m_lDOType;
+        int m_lChildDSType;
+    };
+    const Case cases[] = {
+        {1, Is<KrdBookDO>, 1, 10},
+        {4, Is<KrdQLMediaDO>, 4, 5},
+        {9, Is<KrdUrlMediaDO>, 9, 0},
+        {10, Is<KrdMediaDBDO>, 10, 8},
+        {11, Is<KrdQLMediaUpdateDO>, 11, 5},
+        {14, Is<KrdAnnotationDO>, 14, 10},
+        {15, Is<KrdAnnotationPacketDO>, 15, 16},
+        // Type 16 is made as a type 9 object.
+        {16, Is<KrdUrlMediaDO>, 9, 0},
+        {19, Is<KrdSwapDO>, 19, 10},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(c.m_lType);
+        ASSERT_TRUE(pObject) << c.m_lType;
+        EXPECT_TRUE(c.m_IsClass(pObject)) << c.m_lType;
+        EXPECT_EQ(c.m_lDOType, pObject->GetDOType()) << c.m_lType;
+        EXPECT_EQ(c.m_lChildDSType, pObject->GetChildDSType()) << c.m_lType;
+        EXPECT_EQ(0, pObject->GetReserved());
+        EXPECT_EQ(typeid(*pObject), typeid(*pObject->Clone())) << c.m_lType;
+    }
+    for (unsigned lType : {0u, 13u, 21u, 255u}) {
+        EXPECT_FALSE(KrdFactory().CreateDO(lType)) << lType;
+    }
+}
+
+TEST(KrdFactoryTest, TablesBooksSearchAndReadersByKind) {
+    KrdFactory factory;
+    EXPECT_TRUE(Is<KrdTableCodebase>(factory.CreateTable(1)));
+    EXPECT_FALSE(factory.CreateTable(2));
+    EXPECT_FALSE(factory.CreateTable(0));
+    std::unique_ptr<KrdBook> pBook = factory.CreateBook(1);
+    EXPECT_TRUE(Is<KrdQLBook>(pBook));
+    EXPECT_FALSE(factory.CreateBook(2));
+
+    std::unique_ptr<KrdQryControl> pControl = factory.CreateQryControl(1);
+    EXPECT_TRUE(Is<KrdQryControlVerity>(pControl));
+    EXPECT_FALSE(factory.CreateQryControl(2));
+    std::unique_ptr<KrdQryHandler> pText = factory.CreateQryHandler(1, pBook.get(), pControl.get());
+    ASSERT_TRUE(Is<KrdQryHandlerVerity>(pText));
+    EXPECT_EQ(pBook.get(), pText->GetBook());
+    EXPECT_EQ(pControl.get(), dynamic_cast<KrdQryHandlerVerity&>(*pText).GetControl());
+    EXPECT_TRUE(Is<KrdQryHandlerMedia>(factory.CreateQryHandler(2, pBook.get(), nullptr)));
+    EXPECT_FALSE(factory.CreateQryHandler(3, pBook.get(), nullptr));
+
+    EXPECT_TRUE(Is<KrdQLMetaData>(factory.CreateMetaData(0)));
+    EXPECT_TRUE(Is<KrdOEBMetaData>(factory.CreateMetaData(1)));
+    EXPECT_FALSE(factory.CreateMetaData(2));
+    EXPECT_TRUE(Is<KrdQLBookContent>(factory.CreateBookContent(0)));
+    EXPECT_TRUE(Is<KrdOEBBookContent>(factory.CreateBookContent(1)));
+    EXPECT_FALSE(factory.CreateBookContent(-1));
+}
+
+// A book whose attributes are loaded and whose media table lies at a given path.
+class TestBook : public KrdQLBook {
+public:
+    explicit TestBook(wstring in_MediaTable) : m_MediaTable(std::move(in_MediaTable)) {}
+    bool IsAttributesLoaded() const override { return true; }
+    bool GetKindPath(wstring& io_Path, int in_lKind, int, bool) override {
+        io_Path = m_MediaTable;
+        return in_lKind == KrdLibraryKind::kMediaTable;
+    }
+
+private:
+    wstring m_MediaTable;
+};
+
+class KrdFactoryTableTest : public DataSourceTest {};
+
+TEST_F(KrdFactoryTableTest, MediaUpdateObjectsAreReadFromTheBooksMediaTable) {
+    wstring base = CreateTreeTable({{1, "Root", 0, 0, 4}, {5, "Article", 1, 1, 4}});
+    TestBook book(base);
+    KrdFactory factory;
+
+    KrdQLMediaDO media;
+    media.SetID(KrdLocalMOID(5));
+    media.SetName(u"stale");
+    std::unique_ptr<KrdQLMediaUpdateDO> pUpdate = factory.CreateMediaUpdateDO(media, 3, &book);
+    ASSERT_TRUE(pUpdate);
+    EXPECT_EQ(11, pUpdate->GetDOType());
+    EXPECT_EQ(3, pUpdate->GetUpdateAction());
+    EXPECT_EQ(&book, pUpdate->GetOwner());
+    EXPECT_EQ(u"Article", pUpdate->GetName());  // read from the record
+    EXPECT_EQ(5u, IdOf(*pUpdate));
+
+    // No such record, no identifier, not a media object, no book: none.
+    KrdQLMediaDO missing;
+    missing.SetID(KrdLocalMOID(99));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(missing, 3, &book));
+    KrdQLMediaDO noId;
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(noId, 3, &book));
+    KrdAnnotationDO note;
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(note, 3, &book));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, nullptr));  // its book has no record
+    // A book that is not attached opens no table.
+    KrdQLBook unattached;
+    EXPECT_FALSE(unattached.OpenMediaTable());
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, &unattached));
+    // A book whose media table is missing: none, without an exception.
+    TestBook gone(Base("gone"));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, &gone));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "datamodel/KrdHierarchicalDO.h"
+
+#include "datamodel/KrdDOType.h"
+#include "storage/KrdTable.h"
+
+KrdHierarchicalDO::KrdHierarchicalDO() = default;
+
+KrdHierarchicalDO::KrdHierarchicalDO(const KrdHierarchicalDO& in_Other)
+    : KrdDO(in_Other),
+      m_lNumChild(in_Other.m_lNumChild),
+      m_lChildState(in_Other.m_lChildState),
+      m_pParentID(in_Other.m_pParentID
+                      ? MakeParentID(in_Other.GetDOType(), in_Other.m_pParentID->GetValue())
+                      : nullptr),
+      m_lChildNum(in_Other.m_lChildNum),
+      m_wLevel(in_Other.m_wLevel) {}
+
+KrdHierarchicalDO::~KrdHierarchicalDO() = default;
+
+std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(int in_lDOType, std::uint32_t in_lValue) {
+    switch (in_lDOType) {
+        case KrdDOType::kBook:
+            return std::make_unique<KrdBookID>(in_lValue);
+        case KrdDOType::kBinder:
+            return std::make_unique<KrdBinderID>(in_lValue);
+        case KrdDOType::kBookShelf:
+            return std::make_unique<KrdBookShelfID>(in_lValue);
+        case KrdDOType::kQLMedia:
+        case KrdDOType::kQLMediaUpdate:
+            return std::make_unique<KrdLocalMOID>(in_lValue);
+        default:
+            return std::make_unique<KrdDOID>(in_lValue);
+    }
+}
+
+bool KrdHierarchicalDO::ReadRecord(KrdTable& io_Table) {
+    KrdDO::ReadRecord(io_Table);
+    io_Table.GetUInt32("NUMCHILD", m_lNumChild);
+    io_Table.GetUInt32("CHILDNUM", m_lChildNum);
+    std::uint32_t lParent = 0;
+    io_Table.GetUInt32("PARENTID", lParent);
+    m_pParentID = MakeParentID(GetDOType(), lParent);
+    m_lChildState = m_lNumChild != 0 ? kChildStateMayHaveChildren : kChildStateLeaf;
+    return true;
+}
+
+bool KrdHierarchicalDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
+    return KrdDO::Verify(dynamic_cast<const KrdHierarchicalDO*>(in_pOther), io_pError);
+}
+
+bool KrdHierarchicalDO::WriteRecord(KrdTable& io_Table) {
+    io_Table.AssignUInt32("NUMCHILD", m_lNumChild);
+    io_Table.AssignUInt32("CHILDNUM", m_lChildNum);
+    if (m_pParentID) {
+        io_Table.AssignUInt32("PARENTID", m_pParentID->GetValue());
+    }
+    return KrdDO::WriteRecord(io_Table);
+}
+
+std::uint32_t KrdHierarchicalDO::GetNumChildren() const {
+    return m_lNumChild;
+}
+
+int KrdHierarchicalDO::SetChildState(int in_lState) {
+    m_lChildState = in_lState;
+    return m_lChildState;
+}
+
+void KrdHierarchicalDO::SetParentID(const KrdDOID& in_ID) {
+    m_pParentID = in_ID.Clone();
+}
+
+bool KrdHierarchicalDO::HasRootParent() {
+    const KrdDOID* pOwn = GetID(nullptr, false);
+    return pOwn != nullptr && m_pParentID && pOwn->GetValue() == 1 && m_pParentID->GetValue() == 0;
+}

@@ -1,0 +1,56 @@
+// KrdHierarchicalDO: a data object that is a node of a tree kept in its table's records: its
+// parent ("PARENTID"), its 1-based number among its brothers ("CHILDNUM") and the number of
+// its children ("NUMCHILD"). The navigator adds the node's depth (level), never stored.
+//
+// The parent identifier's class follows the object's DO type (see MakeParentID), so that a
+// receiver can tell what kind of record the parent is. The object owns it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "datamodel/KrdDO.h"
+#include "datamodel/KrdDOID.h"
+
+// Child states.
+inline constexpr int kChildStateMayHaveChildren = 0;
+inline constexpr int kChildStateLeaf = 2;
+
+class KrdHierarchicalDO : public KrdDO {
+public:
+    // NUMCHILD 0, a known leaf, no parent, CHILDNUM 0, level 0.
+    KrdHierarchicalDO();
+    KrdHierarchicalDO(const KrdHierarchicalDO& in_Other);
+    ~KrdHierarchicalDO() override;
+
+    // The base read, then "NUMCHILD", "CHILDNUM" and "PARENTID"; the child state follows from
+    // NUMCHILD. Always true.
+    bool ReadRecord(KrdTable& io_Table) override;
+    // The base check; an object that is not hierarchical counts as no other object.
+    bool Verify(const KrdDO* in_pOther, int* io_pError) const override;
+    // "NUMCHILD", "CHILDNUM", "PARENTID" (when there is a parent), then the base write.
+    bool WriteRecord(KrdTable& io_Table) override;
+    virtual std::uint32_t GetNumChildren() const;
+
+    int SetChildState(int in_lState);
+    int GetChildState() const { return m_lChildState; }
+    // Replaces the parent identifier by a clone of in_ID.
+    void SetParentID(const KrdDOID& in_ID);
+    const KrdDOID* GetParentID() const { return m_pParentID.get(); }
+    std::uint32_t GetChildNumber() const { return m_lChildNum; }
+    std::uint16_t GetLevel() const { return m_wLevel; }
+    void SetLevel(std::uint16_t in_wLevel) { m_wLevel = in_wLevel; }
+    // The root record of a tree: own identifier 1 and parent 0.
+    bool HasRootParent();
+
+    // A parent identifier for an object of in_lDOType: books, binders, bookshelves and media
+    // objects get their own kinds, any other type a plain KrdDOID.
+    static std::unique_ptr<KrdDOID> MakeParentID(int in_lDOType, std::uint32_t in_lValue);
+
+private:
+    std::uint32_t m_lNumChild = 0;
+    int m_lChildState = kChildStateLeaf;
+    std::unique_ptr<KrdDOID> m_pParentID;
+    std::uint32_t m_lChildNum = 0;
+    std::uint16_t m_wLevel = 0;
+};

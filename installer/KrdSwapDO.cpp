@@ -1,0 +1,73 @@
+#include "installer/KrdSwapDO.h"
+
+#include "datamodel/KrdDOType.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Default) {
+    char cValue = static_cast<char>(in_Default);
+    io_Table.GetChar(in_pField, cValue);
+    return static_cast<std::uint8_t>(cValue);
+}
+
+}  // namespace
+
+KrdSwapDO::KrdSwapDO() {
+    m_lDOType = KrdDOType::kSwap;
+    m_lChildDSType = KrdDSType::kChildren;
+}
+
+KrdSwapDO::KrdSwapDO(const KrdSwapDO& in_Other) = default;
+
+KrdSwapDO::~KrdSwapDO() = default;
+
+std::unique_ptr<KrdDO> KrdSwapDO::Clone() const {
+    return std::make_unique<KrdSwapDO>(*this);
+}
+
+void KrdSwapDO::SetSizes(std::uint32_t in_lCompact, std::uint32_t in_lFull,
+                         std::uint32_t in_lViewData, std::uint32_t in_lDataFolder) {
+    m_lCompactSize = in_lCompact;
+    m_lFullSize = in_lFull;
+    m_lViewDataSize = in_lViewData;
+    m_lDataFolderSize = in_lDataFolder;
+}
+
+bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
+    io_Table.GetString("ISBN", m_ISBN);
+    io_Table.GetString("DISKNAME", m_DiskName);
+    m_DiskNumber = ReadByte(io_Table, "DISKNUM", m_DiskNumber);
+    io_Table.GetUInt32("FULLSIZE", m_lFullSize);
+    io_Table.GetUInt32("COMPCTSIZE", m_lCompactSize);
+    if (io_Table.HasField("INSTACTION")) {
+        m_lStatus = ReadByte(io_Table, "INSTSTATUS", static_cast<std::uint8_t>(m_lStatus));
+        m_lAction = ReadByte(io_Table, "INSTACTION", static_cast<std::uint8_t>(m_lAction));
+        io_Table.GetUInt32("ROWNUM", m_lRowNumber);
+    } else {
+        io_Table.GetInt16("VERSION", m_sVersion);
+    }
+    return KrdDO::ReadRecord(io_Table);
+}
+
+bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
+    io_Table.AssignString("ISBN", m_ISBN);
+    io_Table.AssignString("DISKNAME", m_DiskName);
+    io_Table.AssignByte("DISKNUM", m_DiskNumber);
+    io_Table.AssignUInt32("FULLSIZE", m_lFullSize);
+    io_Table.AssignUInt32("COMPCTSIZE", m_lCompactSize);
+    if (io_Table.HasField("VDATASIZE")) {
+        io_Table.AssignUInt32("VDATASIZE", m_lViewDataSize);
+    }
+    if (io_Table.HasField("DATADIRSIZ")) {
+        io_Table.AssignUInt32("DATADIRSIZ", m_lDataFolderSize);
+    }
+    if (io_Table.HasField("INSTACTION")) {
+        io_Table.AssignByte("INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF));
+        io_Table.AssignByte("INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF));
+        io_Table.AssignUInt32("ROWNUM", m_lRowNumber);
+    } else {
+        io_Table.AssignInt16("VERSION", m_sVersion);
+    }
+    return KrdDO::WriteRecord(io_Table);
+}

@@ -1,0 +1,52 @@
+// KrdBook: the run-time object of one installed book: the book's data-source factory and the
+// way to its tables, files and settings.
+//
+// A book learns where its files are and reads its settings once the library attaches it to its
+// library record. A book that is not attached has no record (GetBookDO is null), its
+// attributes are not loaded, it locates no file (GetKindPath answers false), opens no table
+// and makes no data source: every such request answers none. ReleaseDS takes back sources as
+// any factory does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/WideString.h"
+#include "library/KrdDSFactory.h"
+#include "storage/KrdTable.h"
+
+class KrdBookDO;
+
+// Kinds of a book's files that the data layer names.
+struct KrdLibraryKind {
+    static constexpr int kTemplatePath = 3;
+    static constexpr int kMediaTable = 8;  // the book's "tree" table
+    static constexpr int kViewdataTable = 9;
+    static constexpr int kBookFolder = 13;
+    static constexpr int kAnnotationTable = 35;
+};
+
+class KrdBook : public KrdDSFactory {
+public:
+    KrdBook();
+    ~KrdBook() override;
+    KrdBook(const KrdBook&) = delete;
+    KrdBook& operator=(const KrdBook&) = delete;
+
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) override;
+    KrdDS* CreateDSForParent(int in_lDSType, KrdDO* in_pParent, KrdDO* in_pBookDO) override;
+    KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) override;
+    void ReleaseDS(KrdDS* in_pSource) override;
+
+    // The book's own library record, not owned by the caller; null until attached.
+    virtual KrdBookDO* GetBookDO();
+    virtual bool IsAttributesLoaded() const;
+    // The attribute "Table Type": the table kind (object-factory key) of the book's tables.
+    virtual int GetTableType() const;
+    // The path of a per-book kind (KrdLibraryKind) in the chosen folder; false when the book
+    // cannot locate it.
+    virtual bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck);
+    // The book's media table (the table that also holds its tree), opened shareable, owned by
+    // the caller; null when the attributes are not loaded or the path or the open fails.
+    std::unique_ptr<KrdTable> OpenMediaTable();
+};

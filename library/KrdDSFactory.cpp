@@ -1,0 +1,3 @@
+#include "library/KrdDSFactory.h"
+
+KrdDSFactory::~KrdDSFactory() = default;

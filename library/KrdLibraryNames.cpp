@@ -1,0 +1,4 @@
+#include "library/KrdLibraryNames.h"
+
+const wstring BookcaseTableName = u"bookcase";
+const wstring AnnotationTableName = u"annotation";

@@ -1,0 +1,5 @@
+#include "library/KrdQLBook.h"
+
+KrdQLBook::KrdQLBook() = default;
+
+KrdQLBook::~KrdQLBook() = default;

@@ -1,0 +1,5 @@
+#include "search/KrdQryControl.h"
+
+KrdQryControl::KrdQryControl() = default;
+
+KrdQryControl::~KrdQryControl() = default;

@@ -1,0 +1,5 @@
+#include "search/KrdQryControlVerity.h"
+
+KrdQryControlVerity::KrdQryControlVerity() = default;
+
+KrdQryControlVerity::~KrdQryControlVerity() = default;

@@ -1,0 +1,378 @@
+// The table base class: reporting, re-indexing and the text dump loops, through a small table
+// class of the tests' own.
+#include "storage/KrdQLTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "storage/TableTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using krd::testing::TableTest;
+using krd::testing::WindowsForm;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::WriteFileBytes;
+
+// A table class of the tests: ID (4-byte number), TITLE (text of 20), NOTE (memo); tag "ID".
+// Its dump is "ID<tab>TITLE<tab>NOTE" with IDs in ten digits; the alternate dump holds the
+// titles only. It imports dump rows split at tabs.
+class NoteTable : public KrdQLTable {
+public:
+    bool CreateTable() override {
+        KrdTable* pTable = GetTable();
+        pTable->AddField("ID", 'C', 4, 0);
+        pTable->AddField("TITLE", 'C', 20, 0);
+        pTable->AddField("NOTE", 'M', 10, 0);
+        DefineTags();
+        return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+    }
+    void DefineTags() override { GetTable()->AddTag("ID", "ID", nullptr, false, false, false); }
+    bool WriteExportHeader(std::ostream& io_Stream) override {
+        io_Stream << "ID        \tTITLE               \tNOTE\n";
+        return true;
+    }
+    bool WriteExportRow(std::ostream& io_Stream) override {
+        std::uint32_t lId = 0;
+        wstring title, note, id;
+        GetTable()->GetUInt32("ID", lId);
+        GetTable()->GetString("TITLE", title);
+        GetTable()->GetString("NOTE", note);
+        FormatULong(id, lId, true);
+        io_Stream << NarrowText(id) << '\t' << NarrowText(title) << '\t' << NarrowText(note)
+                  << '\n';
+        return true;
+    }
+    bool WriteAltExportHeader(std::ostream& io_Stream) override {
+        io_Stream << "TITLE\n";
+        return true;
+    }
+    bool WriteAltExportRow(std::ostream& io_Stream) override {
+        wstring title;
+        GetTable()->GetString("TITLE", title);
+        io_Stream << NarrowText(title) << '\n';
+        return true;
+    }
+    bool ReadImportRecord() override {
+        KrdInputFile* pInput = GetInputFile();
+        pInput->SetDelimiter(u"\t");
+        wstring id, title, note;
+        pInput->NextToken(id);
+        pInput->NextToken(title);
+        pInput->NextToken(note);
+        KrdTable* pTable = GetTable();
+        return pTable->AssignUInt32("ID", static_cast<std::uint32_t>(TextToLong(id))) == 0 &&
+               pTable->AssignString("TITLE", title) == 0 && pTable->AssignString("NOTE", note) == 0;
+    }
+};
+
+// A table class without an import of its own (the base reads no field).
+class NoImportTable : public NoteTable {
+public:
+    bool ReadImportRecord() override { return KrdQLTable::ReadImportRecord(); }
+};
+
+using Progress = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+class QLTableTest : public TableTest {
+protected:
+    // A note table created at Base(in_Name) with the records (id, title, note).
+    void Fill(NoteTable& io_Table, const std::string& in_Name,
+              const std::vector<std::tuple<std::uint32_t, wstring, wstring>>& in_Rows) {
+        io_Table.Attach(Base(in_Name), 1, nullptr);
+        ASSERT_TRUE(io_Table.CreateTable());
+        KrdTable& table = *io_Table.GetTable();
+        for (const auto& [lId, title, note] : in_Rows) {
+            ASSERT_EQ(0, table.AppendStart());
+            ASSERT_EQ(0, table.Blank());
+            table.AssignUInt32("ID", lId);
+            table.AssignString("TITLE", title);
+            table.AssignString("NOTE", note);
+            ASSERT_EQ(0, table.Append());
+        }
+    }
+
+    static std::vector<std::uint32_t> IdsInTagOrder(KrdTable& io_Table) {
+        std::vector<std::uint32_t> ids;
+        for (io_Table.Top("ID"); !io_Table.IsEof(); io_Table.Skip("ID", 1)) {
+            std::uint32_t lId = 0;
+            io_Table.GetUInt32("ID", lId);
+            ids.push_back(lId);
+        }
+        return ids;
+    }
+
+    // Records every progress call; answers false from the call numbered in_lStopAt on.
+    KrdProgressCallback Recorder(std::vector<Progress>& io_Calls, std::int32_t in_lStopAt = -1) {
+        return [&io_Calls, in_lStopAt](std::int32_t a, std::int32_t b, std::int32_t c,
+                                       std::int32_t d, std::int32_t e) {
+            EXPECT_EQ(0, d);
+            EXPECT_EQ(0, e);
+            io_Calls.emplace_back(a, b, c);
+            return in_lStopAt < 0 || a < in_lStopAt || b != 0 || c != 0;
+        };
+    }
+};
+
+TEST(KrdCompilerTest, ReportsThroughItsCallbacks) {
+    KrdCompiler compiler;
+    // Nobody listens: messages answer 0, progress goes on, a step answers 0.
+    EXPECT_EQ(0, compiler.AskMessage(1));
+    compiler.NotifyMessage(1);
+    EXPECT_TRUE(compiler.ReportProgress(1, 2, 3, 4, 5));
+    EXPECT_EQ(0, compiler.CallStepCallback(9));
+    EXPECT_FALSE(compiler.AskTwoNumberMessage(3, 1, 2));
+
+    std::vector<std::tuple<std::uint32_t, std::int32_t, std::vector<wstring>, KrdMessageKind>>
+        messages;
+    compiler.SetFolders(u"src", u"dst", u"tmp", 77);
+    compiler.SetMessageCallback([&messages](std::uint32_t in_lUser, std::int32_t in_lNumber,
+                                            const wstring* p1, const wstring* p2, const wstring* p3,
+                                            KrdMessageKind in_Kind) {
+        std::vector<wstring> texts;
+        for (const wstring* p : {p1, p2, p3}) {
+            texts.push_back(p != nullptr ? *p : u"<none>");
+        }
+        messages.emplace_back(in_lUser, in_lNumber, texts, in_Kind);
+        return in_lNumber + 1;
+    });
+    compiler.SetProgressCallback([](std::int32_t a, std::int32_t, std::int32_t, std::int32_t,
+                                    std::int32_t e) { return a + e == 0; });
+    compiler.SetStepCallback([](std::int32_t in_lValue) { return in_lValue * 2; });
+
+    EXPECT_EQ(43, compiler.AskNumberMessage(42, 42));
+    EXPECT_TRUE(compiler.AskTwoNumberMessage(7, 4294967295u, 0));
+    const wstring text = u"t";
+    compiler.NotifyMessage(5, &text);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0],
+              std::make_tuple(77u, 42, std::vector<wstring>{u"0000000042", u"<none>", u"<none>"},
+                              KrdMessageKind::kAsk));
+    EXPECT_EQ(std::get<2>(messages[1]),
+              (std::vector<wstring>{u"4294967295", u"0000000000", u"<none>"}));
+    EXPECT_EQ(std::get<3>(messages[2]), KrdMessageKind::kNotify);
+    EXPECT_TRUE(compiler.ReportProgress(0, 0, 0, 0, 0));
+    EXPECT_FALSE(compiler.ReportProgress(1, 0, 0, 0, 0));
+    EXPECT_EQ(18, compiler.CallStepCallback(9));
+    EXPECT_EQ(compiler.GetFolder2(), u"dst");
+}
+
+TEST_F(QLTableTest, MessagesGoToTheCompilerElseToTheTable) {
+    NoteTable table;
+    EXPECT_EQ(0, table.ReportMessage(1));
+    EXPECT_TRUE(table.ReportProgress(1, 2, 3));
+
+    std::vector<std::pair<std::string, KrdMessageKind>> received;
+    auto listener = [&received](const std::string& in_Who) {
+        return [&received, in_Who](std::uint32_t, std::int32_t in_lNumber, const wstring* p1,
+                                   const wstring* p2, const wstring* p3, KrdMessageKind in_Kind) {
+            std::string texts;
+            for (const wstring* p : {p1, p2, p3}) {
+                texts += "|" + (p != nullptr ? NarrowText(*p) : std::string("-"));
+            }
+            received.emplace_back(in_Who + std::to_string(in_lNumber) + texts, in_Kind);
+            return 1;
+        };
+    };
+    table.SetMessageCallback(5, listener("table"));
+    EXPECT_TRUE(table.ReportTwoNumbers(10, 1, 2));
+    const wstring name = u"swap";
+    table.NotifyMessage(11, &name);
+
+    KrdCompiler compiler;
+    compiler.SetMessageCallback(listener("compiler"));
+    std::vector<Progress> calls;
+    compiler.SetProgressCallback(
+        [&calls](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t, std::int32_t) {
+            calls.emplace_back(a, b, c);
+            return false;
+        });
+    table.Attach(Base(), 1, &compiler);
+    EXPECT_TRUE(table.ReportTwoNumbersAndText(12, 3, 4, &name));
+    EXPECT_FALSE(table.ReportProgress(6, 7, 8));
+
+    const std::vector<std::pair<std::string, KrdMessageKind>> expected = {
+        {"table10|0000000001|0000000002|-", KrdMessageKind::kAsk},
+        {"table11|swap|-|-", KrdMessageKind::kNotify},
+        {"compiler12|0000000003|0000000004|swap", KrdMessageKind::kAsk},
+    };
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(calls, std::vector<Progress>{Progress(6, 7, 8)});
+}
+
+TEST_F(QLTableTest, AttachMakesATableOnlyForAPathAndAKnownKey) {
+    NoteTable table;
+    table.Attach(u"", 1, nullptr);
+    EXPECT_EQ(table.GetTable(), nullptr);
+    table.Attach(Base(), 2, nullptr);
+    EXPECT_EQ(table.GetTable(), nullptr);
+    EXPECT_EQ(table.GetTableTypeKey(), 2);
+    EXPECT_FALSE(table.ExportText(WindowsForm(TempPath("x.txt")), false));
+    table.Attach(Base(), 1, nullptr);
+    ASSERT_NE(table.GetTable(), nullptr);
+    EXPECT_FALSE(table.GetTable()->IsOpen());
+    EXPECT_EQ(table.GetBasePath(), Base());
+
+    // Reopen makes a new table object on the same files.
+    ASSERT_TRUE(table.CreateTable());
+    EXPECT_TRUE(table.Reopen(0));
+    EXPECT_TRUE(table.GetTable()->IsOpen());
+    NoteTable missing;
+    missing.Attach(Base("missing"), 1, nullptr);
+    EXPECT_THROW(missing.Reopen(0), KruException);
+}
+
+TEST_F(QLTableTest, ExportWritesTheGoldenDumpWithCrLf) {
+    NoteTable table;
+    const wstring longNote(700, u'n');
+    Fill(table, "notes",
+         {{3, u"Third", u"short note"},
+          {1, u"First \u00E9", u""},
+          {2, u"Deleted", u"gone"},
+          {1048576, u"Big", longNote}});
+    ASSERT_EQ(0, table.GetTable()->DeleteRecord(3));
+
+    const fs::path dump = TempPath("notes.txt");
+    ASSERT_TRUE(table.ExportText(WindowsForm(dump), false));
+    const std::string golden = ReadFileBytes(fs::path(QUILLORA_STORAGE_TESTDATA) / "notes.txt");
+    EXPECT_EQ(ReadFileBytes(dump), golden + std::string(700, 'n') + "\r\n");
+    EXPECT_TRUE(table.GetTable()->IsOpen());
+
+    ASSERT_TRUE(table.ExportText(WindowsForm(dump), true));
+    EXPECT_EQ(ReadFileBytes(dump), "TITLE\r\nThird\r\nFirst \xE9\r\nBig\r\n");
+
+    // A dump that cannot be written is a failure, and no temporary file is left over.
+    EXPECT_FALSE(table.ExportText(WindowsForm(TempPath("missing/notes.txt")), false));
+    std::size_t lFiles = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_Temp.Path())) {
+        ++lFiles;
+    }
+    EXPECT_EQ(lFiles, 4u);  // notes.dbf, .cdx, .fpt and the dump
+}
+
+TEST_F(QLTableTest, ImportAppendsEachLineWithProgress) {
+    WriteFileBytes(TempPath("in.txt"),
+                   "0000000007\tSeven\tfirst note\r\n\r\n5\tFive\t\r\n0000000006\tSix\tlast\r\n");
+    NoteTable table;
+    Fill(table, "imported", {});
+    std::vector<Progress> calls;
+    table.SetProgressCallback(Recorder(calls));
+    ASSERT_TRUE(table.OpenImportFile(WindowsForm(TempPath("in.txt"))));
+    ASSERT_TRUE(table.ImportText());
+    EXPECT_EQ(calls,
+              (std::vector<Progress>{{0, 0, 7}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 4, 0}}));
+    EXPECT_EQ(IdsInTagOrder(*table.GetTable()), (std::vector<std::uint32_t>{5, 6, 7}));
+    // The input is closed afterwards: a second import adds nothing.
+    EXPECT_TRUE(table.ImportText());
+    EXPECT_EQ(table.GetTable()->GetRecordCount(), 3);
+
+    // What the table exports, a table imports back (the header line aside).
+    ASSERT_TRUE(table.ExportText(WindowsForm(TempPath("out.txt")), false));
+    std::string exported = ReadFileBytes(TempPath("out.txt"));
+    exported.erase(0, exported.find('\n') + 1);
+    WriteFileBytes(TempPath("rows.txt"), exported);
+    NoteTable copy;
+    Fill(copy, "copy", {});
+    ASSERT_TRUE(copy.OpenImportFile(WindowsForm(TempPath("rows.txt"))));
+    ASSERT_TRUE(copy.ImportText());
+    ASSERT_TRUE(copy.ExportText(WindowsForm(TempPath("copy.txt")), false));
+    EXPECT_EQ(ReadFileBytes(TempPath("copy.txt")), ReadFileBytes(TempPath("out.txt")));
+}
+
+TEST_F(QLTableTest, ImportStopsWithMessage155WhenProgressSaysSo) {
+    WriteFileBytes(TempPath("in.txt"), "1\tOne\t\n2\tTwo\t\n3\tThree\t\n");
+    NoteTable table;
+    Fill(table, "stopped", {});
+    std::vector<Progress> calls;
+    table.SetProgressCallback(Recorder(calls, 2));
+    std::vector<std::int32_t> messages;
+    table.SetMessageCallback(
+        0, [&messages](std::uint32_t, std::int32_t in_lNumber, const wstring* p1, const wstring*,
+                       const wstring*, KrdMessageKind) {
+            EXPECT_EQ(p1, nullptr);
+            messages.push_back(in_lNumber);
+            return 0;
+        });
+    ASSERT_TRUE(table.OpenImportFile(WindowsForm(TempPath("in.txt"))));
+    EXPECT_FALSE(table.ImportText());
+    EXPECT_EQ(messages, std::vector<std::int32_t>{155});
+    EXPECT_EQ(calls, (std::vector<Progress>{{0, 0, 7}, {1, 0, 0}, {2, 0, 0}}));
+    EXPECT_EQ(IdsInTagOrder(*table.GetTable()), std::vector<std::uint32_t>{1});
+}
+
+TEST_F(QLTableTest, ImportNeedsAnInputAndAnOpenTable) {
+    WriteFileBytes(TempPath("in.txt"), "1\tOne\t\n");
+    NoteTable table;
+    table.Attach(Base("closed"), 1, nullptr);
+    EXPECT_FALSE(table.ImportText());  // no input
+    EXPECT_FALSE(table.OpenImportFile(WindowsForm(TempPath("missing.txt"))));
+    ASSERT_TRUE(table.CreateTable());
+    EXPECT_FALSE(table.ImportText());  // the failed open left no input
+    ASSERT_TRUE(table.OpenImportFile(WindowsForm(TempPath("in.txt"))));
+    table.GetTable()->Close();
+    EXPECT_FALSE(table.ImportText());  // the table is closed
+
+    // A class without an import of its own appends nothing for the lines.
+    NoImportTable none;
+    Fill(none, "none", {});
+    ASSERT_TRUE(none.OpenImportFile(WindowsForm(TempPath("in.txt"))));
+    EXPECT_TRUE(none.ImportText());
+    EXPECT_EQ(none.GetTable()->GetRecordCount(), 0);
+}
+
+TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
+    fs::create_directories(TempPath("a.b"));
+    const wstring base = WindowsForm(TempPath("a.b")) + u"\\books";
+    // A file that cutting the path at its last "." would name: it must survive.
+    WriteFileBytes(TempPath("a.cdx"), "not ours");
+    {
+        NoteTable table;
+        table.Attach(base, 1, nullptr);
+        ASSERT_TRUE(table.CreateTable());
+        for (std::uint32_t lId : {30u, 10u, 20u}) {
+            KrdTable& t = *table.GetTable();
+            t.AppendStart();
+            t.Blank();
+            t.AssignUInt32("ID", lId);
+            ASSERT_EQ(0, t.Append());
+        }
+        // The object that created the table re-indexes it too.
+        ASSERT_TRUE(table.Reindex(false));
+        EXPECT_EQ(IdsInTagOrder(*table.GetTable()), (std::vector<std::uint32_t>{10, 20, 30}));
+    }
+    WriteFileBytes(TempPath("a.b/books.cdx"), std::string(1024, 'x'));
+    NoteTable table;
+    table.Attach(base, 1, nullptr);
+    // Closed before, closed after.
+    ASSERT_TRUE(table.Reindex(false));
+    EXPECT_FALSE(table.GetTable()->IsOpen());
+    EXPECT_EQ(ReadFileBytes(TempPath("a.cdx")), "not ours");
+    table.GetTable()->Open(base, 0, 0, 0, 0);
+    EXPECT_EQ(IdsInTagOrder(*table.GetTable()), (std::vector<std::uint32_t>{10, 20, 30}));
+    EXPECT_EQ(0, table.GetTable()->SeekUInt32(20, "ID", true));
+
+    // Open before, open after.
+    fs::remove(TempPath("a.b/books.cdx"));
+    NoteTable again;
+    again.Attach(base, 1, nullptr);
+    table.GetTable()->Close();
+    again.GetTable()->SetAutoOpen(false);
+    again.GetTable()->Open(base, 0, 0, 0, 0);
+    again.GetTable()->SetAutoOpen(true);
+    ASSERT_TRUE(again.Reindex(false));
+    ASSERT_TRUE(again.GetTable()->IsOpen());
+    EXPECT_EQ(IdsInTagOrder(*again.GetTable()), (std::vector<std::uint32_t>{10, 20, 30}));
+
+    NoteTable missing;
+    missing.Attach(WindowsForm(TempPath("none")), 1, nullptr);
+    EXPECT_THROW(missing.Reindex(false), KruException);
+}
+
+}  // namespace
