@@ -1,9 +1,10 @@
 // Benchmark of the table layer against the xBase engine it stands on: the same appends (a
 // 4-byte big-endian id, a 40-character name and a memo under two tags, the id and
-// UPPER(NAME), each append flushed), random seeks by id and a full walk in name order, once
-// through KrdTableCodebase and once through the engine directly, in one run. Both sides store
-// the memo in its compressed form through the same compressor, so the difference is what the
-// table layer adds: its named semaphore, tag selection, value encoding and checks.
+// UPPER(NAME), each append flushed), random seeks by id (five per row) and a full walk in name
+// order, once through KrdTableCodebase and once through the engine directly, in one run. Both
+// sides store the memo in its compressed form through the same compressor, so the difference
+// is what the table layer adds: its named semaphore, tag selection, value encoding and checks.
+// Seek and walk times are those of one pass (all the seeks; one walk).
 // Usage: table_bench [rows].
 #include <algorithm>
 #include <chrono>
@@ -60,6 +61,19 @@ struct Times {
 
 const std::string kMemo(200, 'm');
 
+// The seconds one pass takes: passes are repeated for at least a fifth of a second, so that
+// a fast pass is still timed over a span the machine's other work averages out in.
+template <typename Pass>
+double TimePerPass(Pass in_Pass) {
+    auto start = Clock::now();
+    int lPasses = 0;
+    do {
+        in_Pass();
+        ++lPasses;
+    } while (Seconds(start) < 0.2);
+    return Seconds(start) / lPasses;
+}
+
 Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
                const std::vector<std::uint32_t>& in_Seeks) {
     auto base = plat::fs::ToWindowsPath((in_Folder / "table").string());
@@ -70,7 +84,8 @@ Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     table.AddField("NOTES", 'M', 10, 0);
     table.AddTag("ID", "ID", nullptr, false, false, false);
     table.AddTag("NAME", "NAME", nullptr, false, false, true);
-    Check(table.Open(WidenText(*base), 1, 0, 0, 0) == 0, "create table");
+    // Shareable, as the library's tables are opened: others may read and write the table.
+    Check(table.Open(WidenText(*base), 1, 0, 0, 1) == 0, "create table");
     const wstring memo = WidenText(kMemo);
     Times times;
     auto start = Clock::now();
@@ -82,18 +97,18 @@ Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         Check(table.Append() == 0, "append");
     }
     times.m_Append = Seconds(start);
-    start = Clock::now();
-    for (std::uint32_t id : in_Seeks) {
-        Check(table.SeekUInt32(id, "ID", true) == 0, "seek");
-    }
-    times.m_Seek = Seconds(start);
-    start = Clock::now();
-    std::uint32_t lWalked = 0;
-    for (std::int16_t s = table.Top("NAME"); s == 0; s = table.Skip("NAME", 1)) {
-        ++lWalked;
-    }
-    times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "walk");
+    times.m_Seek = TimePerPass([&] {
+        for (std::uint32_t id : in_Seeks) {
+            Check(table.SeekUInt32(id, "ID", true) == 0, "seek");
+        }
+    });
+    times.m_Walk = TimePerPass([&] {
+        std::uint32_t lWalked = 0;
+        for (std::int16_t s = table.Top("NAME"); s == 0; s = table.Skip("NAME", 1)) {
+            ++lWalked;
+        }
+        Check(lWalked == in_lRows, "walk");
+    });
     return times;
 }
 
@@ -101,6 +116,7 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
                 const std::vector<std::uint32_t>& in_Seeks) {
     using namespace plat::xbase;
     Context context;
+    context.GetSettings().m_Access = AccessMode::kShared;  // as the table layer opens it
     const FieldDefinition fields[] = {
         {"ID", 'C', 4, 0}, {"NAME", 'C', 40, 0}, {"NOTES", 'M', 10, 0}};
     auto pTable = DataFile::Create(context, (in_Folder / "engine").string(), fields);
@@ -124,19 +140,19 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     }
     times.m_Append = Seconds(start);
     pIndex->Select("ID");
-    start = Clock::now();
-    for (std::uint32_t id : in_Seeks) {
-        Check(pIndex->Seek(BigEndian(id), true) == IndexSeek::kExact, "engine seek");
-    }
-    times.m_Seek = Seconds(start);
+    times.m_Seek = TimePerPass([&] {
+        for (std::uint32_t id : in_Seeks) {
+            Check(pIndex->Seek(BigEndian(id), true) == IndexSeek::kExact, "engine seek");
+        }
+    });
     pIndex->Select("NAME");
-    start = Clock::now();
-    std::uint32_t lWalked = 0;
-    for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
-        ++lWalked;
-    }
-    times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "engine walk");
+    times.m_Walk = TimePerPass([&] {
+        std::uint32_t lWalked = 0;
+        for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
+            ++lWalked;
+        }
+        Check(lWalked == in_lRows, "engine walk");
+    });
     return times;
 }
 
@@ -159,13 +175,13 @@ int main(int argc, char** argv) {
     // As the installer runs: tables of this thread are not kept open after they close.
     ResetThreadTableState(1);
     std::mt19937 random(1);
-    std::vector<std::uint32_t> seeks(lRows);
+    std::vector<std::uint32_t> seeks(std::size_t{lRows} * 5);
     for (std::uint32_t& id : seeks) {
         id = 1 + static_cast<std::uint32_t>(random() % lRows);
     }
-    // The machine is shared: each side runs three times, in turns, and its best time of
+    // The machine is shared: each side runs five times, in turns, and its best time of
     // each phase counts.
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     Times ours{1e9, 1e9, 1e9};
     Times engine{1e9, 1e9, 1e9};
     auto best = [](Times& io_Best, const Times& in_Run) {
@@ -191,7 +207,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
     auto line = [](const char* in_Name, double in_Ours, double in_Engine) {
-        std::printf("table %s ours %.3f engine %.3f ratio %.2f\n", in_Name, in_Ours, in_Engine,
+        std::printf("table %s ours %.6f engine %.6f ratio %.2f\n", in_Name, in_Ours, in_Engine,
                     in_Ours / in_Engine);
     };
     line("append", ours.m_Append, engine.m_Append);

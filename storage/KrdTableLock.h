@@ -6,11 +6,10 @@
 // the operation answers its failure value at once.
 //
 // The semaphore is given back by the destructor on every way out of the operation that took
-// it. A failing release throws KruException code 12 like every semaphore failure, except while
-// another exception is already unwinding the operation (that one is the failure reported).
+// it. Giving back a semaphore this object holds cannot fail (the release is one atomic
+// exchange, and a wake-up when someone waits), so the destructor throws nothing.
 #pragma once
 
-#include <exception>
 
 #include "foundation/sync/KruSemaphore.h"
 
@@ -28,20 +27,17 @@ public:
             m_bObtained = true;
         }
     }
-    ~KrdTableLockGuard() noexcept(false) {
+    ~KrdTableLockGuard() {
         if (!m_bTaken) {
             return;
         }
         m_bHeld = false;
-        if (std::uncaught_exceptions() > m_lUnwinding) {
-            try {
-                m_Semaphore.Release();
-            } catch (...) {
-                // The exception already on its way out is the one the caller sees.
-            }
-            return;
+        try {
+            m_Semaphore.Release();
+        } catch (...) {
+            // The object holds the semaphore: giving it back makes no system call that can
+            // fail (platform/sync), so nothing is lost here.
         }
-        m_Semaphore.Release();
     }
     KrdTableLockGuard(const KrdTableLockGuard&) = delete;
     KrdTableLockGuard& operator=(const KrdTableLockGuard&) = delete;
@@ -55,5 +51,4 @@ private:
     bool& m_bHeld;
     bool m_bObtained = false;
     bool m_bTaken = false;
-    int m_lUnwinding = std::uncaught_exceptions();
 };

@@ -177,8 +177,12 @@ void NamedSemaphore::ThrowError(int in_lErrno, const char* in_pWhat) const {
 }
 
 void NamedSemaphore::Taken() {
-    m_pShared->m_NotedStart.store(m_lStart, std::memory_order_relaxed);
-    m_pShared->m_NotedPid.store(m_lPid, std::memory_order_release);
+    // Written only when it changes: the next holder is most often this process again.
+    if (m_pShared->m_NotedPid.load(std::memory_order_relaxed) != m_lPid ||
+        m_pShared->m_NotedStart.load(std::memory_order_relaxed) != m_lStart) {
+        m_pShared->m_NotedStart.store(m_lStart, std::memory_order_relaxed);
+        m_pShared->m_NotedPid.store(m_lPid, std::memory_order_release);
+    }
     m_bHeld = true;
 }
 
