@@ -1,8 +1,15 @@
 // Benchmark of the xBase engine against SQLite: appends of a record with a 4-byte
 // big-endian id, a 40-character name and a memo under two tags (the id; UPPER(NAME)), each
 // append flushed; random seeks by id; a full walk in name order. The same work on SQLite
-// in-process with the same indexes and synchronous=OFF. Usage: xbase_bench [rows].
+// in-process with the same indexes and synchronous=OFF.
+//
+// Usage: xbase_bench [rows...] (default 10000 100000 1000000). Our side runs in a child
+// process of its own, so its peak memory (getrusage of that child) counts our engine alone;
+// `xbase_bench --ours rows` runs only our side in this process (for profiling).
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -140,32 +147,87 @@ Times RunSqlite(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     return times;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::uint32_t lRows =
-        argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 100000;
-    if (lRows == 0) {
-        std::fprintf(stderr, "usage: xbase_bench [rows]\n");
-        return 2;
+// Runs our side in a child process; its times come back through a pipe, its peak resident
+// memory from wait4.
+Times RunOursAlone(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
+                   const std::vector<std::uint32_t>& in_Seeks, double& io_PeakMiB) {
+    int pipeEnds[2];
+    Check(::pipe(pipeEnds) == 0, "pipe");
+    pid_t child = ::fork();
+    Check(child >= 0, "fork");
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        Times times = RunOurs(in_Folder, in_lRows, in_Seeks);
+        bool bSent = ::write(pipeEnds[1], &times, sizeof times) == sizeof times;
+        ::_exit(bSent ? 0 : 1);
     }
+    ::close(pipeEnds[1]);
+    Times times;
+    bool bRead = ::read(pipeEnds[0], &times, sizeof times) == sizeof times;
+    ::close(pipeEnds[0]);
+    int status = 0;
+    struct rusage usage {};
+    Check(::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+              WEXITSTATUS(status) == 0 && bRead,
+          "our side");
+    io_PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    return times;
+}
+
+std::vector<std::uint32_t> SeekIds(std::uint32_t in_lRows) {
+    std::mt19937 random(1);
+    std::vector<std::uint32_t> seeks(in_lRows);
+    for (std::uint32_t& id : seeks) {
+        id = 1 + static_cast<std::uint32_t>(random() % in_lRows);
+    }
+    return seeks;
+}
+
+std::filesystem::path ScratchFolder() {
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("xbase_bench_" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(folder);
-    std::mt19937 random(1);
-    std::vector<std::uint32_t> seeks(lRows);
-    for (std::uint32_t& id : seeks) {
-        id = 1 + static_cast<std::uint32_t>(random() % lRows);
+    return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::uint32_t> sizes;
+    bool bOursOnly = argc > 1 && std::string(argv[1]) == "--ours";
+    for (int i = bOursOnly ? 2 : 1; i < argc; ++i) {
+        sizes.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+        if (sizes.back() == 0) {
+            std::fprintf(stderr, "usage: xbase_bench [--ours] [rows...]\n");
+            return 2;
+        }
     }
-    Times ours = RunOurs(folder, lRows, seeks);
-    Times sqlite = RunSqlite(folder, lRows, seeks);
-    std::filesystem::remove_all(folder);
-    auto line = [](const char* in_Name, double in_Ours, double in_Sqlite) {
-        std::printf("phase %s ours %.3f sqlite %.3f ratio %.2f\n", in_Name, in_Ours, in_Sqlite,
-                    in_Ours / in_Sqlite);
-    };
-    line("append", ours.m_Append, sqlite.m_Append);
-    line("seek", ours.m_Seek, sqlite.m_Seek);
-    line("walk", ours.m_Walk, sqlite.m_Walk);
+    if (sizes.empty()) {
+        sizes = {10000, 100000, 1000000};
+    }
+    for (std::uint32_t lRows : sizes) {
+        std::filesystem::path folder = ScratchFolder();
+        std::vector<std::uint32_t> seeks = SeekIds(lRows);
+        if (bOursOnly) {
+            Times ours = RunOurs(folder, lRows, seeks);
+            std::filesystem::remove_all(folder);
+            std::printf("ours@%u append %.3f seek %.3f walk %.3f\n", lRows, ours.m_Append,
+                        ours.m_Seek, ours.m_Walk);
+            continue;
+        }
+        double peakMiB = 0;
+        Times ours = RunOursAlone(folder, lRows, seeks, peakMiB);
+        Times sqlite = RunSqlite(folder, lRows, seeks);
+        std::filesystem::remove_all(folder);
+        auto line = [lRows](const char* in_Name, double in_Ours, double in_Sqlite) {
+            std::printf("phase %s@%u ours %.3f sqlite %.3f ratio %.2f\n", in_Name, lRows, in_Ours,
+                        in_Sqlite, in_Ours / in_Sqlite);
+        };
+        line("append", ours.m_Append, sqlite.m_Append);
+        line("seek", ours.m_Seek, sqlite.m_Seek);
+        line("walk", ours.m_Walk, sqlite.m_Walk);
+        std::printf("memory ours@%u peak %.1f MiB\n", lRows, peakMiB);
+        std::fflush(stdout);
+    }
     return 0;
 }

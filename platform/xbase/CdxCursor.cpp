@@ -13,83 +13,107 @@ bool BeginsWith(const CdxEntry& in_Entry, const std::string& in_Key) {
 
 }  // namespace
 
-std::optional<CdxEntry> CdxCursor::FirstInOrder(const CdxTree& in_Tree) const {
-    return Ascending() ? in_Tree.First() : in_Tree.Last();
+const CdxEntry* CdxCursor::FirstInOrder(const CdxTree& in_Tree) {
+    return Ascending() ? in_Tree.First(m_Place) : in_Tree.Last(m_Place);
 }
 
-std::optional<CdxEntry> CdxCursor::LastInOrder(const CdxTree& in_Tree) const {
-    return Ascending() ? in_Tree.Last() : in_Tree.First();
+const CdxEntry* CdxCursor::LastInOrder(const CdxTree& in_Tree) {
+    return Ascending() ? in_Tree.Last(m_Place) : in_Tree.First(m_Place);
 }
 
-std::optional<CdxEntry> CdxCursor::NextInOrder(const CdxTree& in_Tree,
-                                               const CdxEntry& in_From) const {
-    return Ascending() ? in_Tree.LowerBound(in_From, true) : in_Tree.Before(in_From);
+const CdxEntry* CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward) {
+    // Stored order is ascending; a descending tag walks it backwards.
+    bool bUp = in_bForward == Ascending();
+    const CdxEntry* pNext = nullptr;
+    if (in_Tree.Resume(m_Place)) {
+        pNext = bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place);
+    } else {
+        pNext =
+            bUp ? in_Tree.LowerBound(m_Current, true, m_Place) : in_Tree.Before(m_Current, m_Place);
+    }
+    if (pNext != nullptr) {
+        int c = CompareEntries(*pNext, m_Current);
+        if (bUp ? c <= 0 : c >= 0) {
+            m_Place.Reset();
+            throw CdxError("damaged index " + m_Index.Path() + ": tag " +
+                           m_Index.Tag(m_lTag).m_Name + " does not move on from record " +
+                           std::to_string(m_Current.m_lRecord) + " (reindex it)");
+        }
+    }
+    return pNext;
 }
 
-std::optional<CdxEntry> CdxCursor::PreviousInOrder(const CdxTree& in_Tree,
-                                                   const CdxEntry& in_From) const {
-    return Ascending() ? in_Tree.Before(in_From) : in_Tree.LowerBound(in_From, true);
+void CdxCursor::Take(const CdxEntry* in_pEntry) {
+    m_bOnEntry = in_pEntry != nullptr;
+    if (m_bOnEntry) {
+        m_Current.m_Key.assign(in_pEntry->m_Key);  // reuses the cursor's own key storage
+        m_Current.m_lRecord = in_pEntry->m_lRecord;
+    } else {
+        m_Place.Reset();
+    }
 }
 
-std::uint32_t CdxCursor::Land(std::optional<CdxEntry> in_Entry) {
-    m_Current = std::move(in_Entry);
-    m_bBof = !m_Current;
-    m_bEof = !m_Current;
+std::uint32_t CdxCursor::Land(const CdxEntry* in_pEntry) {
+    Take(in_pEntry);
+    m_bBof = !m_bOnEntry;
+    m_bEof = !m_bOnEntry;
     return Record();
 }
 
 std::uint32_t CdxCursor::Top() {
-    return Land(FirstInOrder(m_Index.Tree(m_lTag)));
+    CdxTree tree = m_Index.Tree(m_lTag);
+    return Land(FirstInOrder(tree));
 }
 
 std::uint32_t CdxCursor::Bottom() {
-    return Land(LastInOrder(m_Index.Tree(m_lTag)));
+    CdxTree tree = m_Index.Tree(m_lTag);
+    return Land(LastInOrder(tree));
 }
 
 std::uint32_t CdxCursor::Skip(long in_lCount) {
     CdxTree tree = m_Index.Tree(m_lTag);
     long lCount = in_lCount;
-    if (!m_Current) {
+    if (!m_bOnEntry) {
         if (lCount >= 0) {
             m_bEof = true;
             return 0;
         }
         // Backwards from the end of file: the first step lands on the last entry.
-        std::optional<CdxEntry> last = LastInOrder(tree);
-        if (!last) {
-            return Land(std::nullopt);
+        const CdxEntry* pLast = LastInOrder(tree);
+        if (pLast == nullptr) {
+            return Land(nullptr);
         }
-        m_Current = std::move(last);
+        Take(pLast);
         ++lCount;
     }
     m_bBof = false;
     m_bEof = false;
     for (; lCount > 0; --lCount) {
-        std::optional<CdxEntry> next = NextInOrder(tree, *m_Current);
-        if (!next) {
-            m_Current.reset();
+        const CdxEntry* pNext = Step(tree, true);
+        if (pNext == nullptr) {
+            Take(nullptr);
             m_bEof = true;
             return 0;
         }
-        m_Current = std::move(next);
+        Take(pNext);
     }
     for (; lCount < 0; ++lCount) {
-        std::optional<CdxEntry> previous = PreviousInOrder(tree, *m_Current);
-        if (!previous) {
+        const CdxEntry* pPrevious = Step(tree, false);
+        if (pPrevious == nullptr) {
             // Before the first entry: stay on the first one (it may have been another entry
             // when ours was removed meanwhile).
-            m_Current = FirstInOrder(tree);
+            Take(FirstInOrder(tree));
             m_bBof = true;
-            m_bEof = !m_Current;
+            m_bEof = !m_bOnEntry;
             return 0;
         }
-        m_Current = std::move(previous);
+        Take(pPrevious);
     }
     return Record();
 }
 
 double CdxCursor::Position() const {
-    if (!m_Current) {
+    if (!m_bOnEntry) {
         return m_bEof && !m_bBof ? 1.0 : 0.0;
     }
     CdxTree tree = m_Index.Tree(m_lTag);
@@ -97,7 +121,7 @@ double CdxCursor::Position() const {
     if (lCount <= 1) {
         return 0.0;
     }
-    std::uint64_t lRank = std::min(tree.Rank(*m_Current), lCount - 1);
+    std::uint64_t lRank = std::min(tree.Rank(m_Current), lCount - 1);
     if (!Ascending()) {
         lRank = lCount - 1 - lRank;
     }
@@ -108,7 +132,7 @@ std::uint32_t CdxCursor::SetPosition(double in_Fraction) {
     CdxTree tree = m_Index.Tree(m_lTag);
     std::uint64_t lCount = tree.Count();
     if (lCount == 0) {
-        return Land(std::nullopt);
+        return Land(nullptr);
     }
     double fraction = std::isnan(in_Fraction) ? 0.0 : std::clamp(in_Fraction, 0.0, 1.0);
     auto lRank =
@@ -116,38 +140,45 @@ std::uint32_t CdxCursor::SetPosition(double in_Fraction) {
     if (!Ascending()) {
         lRank = lCount - 1 - lRank;
     }
-    return Land(tree.AtRank(lRank));
+    std::optional<CdxEntry> found = tree.AtRank(lRank);
+    m_Place.Reset();  // found by rank, not by a way down
+    return Land(found ? &*found : nullptr);
 }
 
 CdxSeekResult CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
     CdxTree tree = m_Index.Tree(m_lTag);
     std::string key = m_Index.SeekKey(m_lTag, in_Key);
-    std::optional<CdxEntry> found;
-    if (!in_bFromStart && m_Current && BeginsWith(*m_Current, key)) {
-        found = NextInOrder(tree, *m_Current);
+    const CdxEntry* pFound = nullptr;
+    if (!in_bFromStart && m_bOnEntry && BeginsWith(m_Current, key)) {
+        pFound = Step(tree, true);
     } else if (Ascending()) {
-        found = tree.LowerBound({key, 0}, false);
+        pFound = tree.LowerBound({key, 0}, false, m_Place);
     } else {
         // Backwards order: the last stored entry not above the highest key that begins
         // with the sought one.
         std::string highest = key;
         highest.resize(m_Index.KeyLength(m_lTag), '\xFF');
-        found = tree.Before(CdxEntry{highest, 0xFFFFFFFFu});
-        std::optional<CdxEntry> exact = tree.LowerBound({highest, 0xFFFFFFFFu}, false);
-        if (exact && exact->m_Key == highest && exact->m_lRecord == 0xFFFFFFFFu) {
-            found = exact;
+        pFound = tree.Before(CdxEntry{highest, 0xFFFFFFFFu}, m_Place);
+        CdxTree::Place exactPlace;
+        const CdxEntry* pExact = tree.LowerBound({highest, 0xFFFFFFFFu}, false, exactPlace);
+        if (pExact != nullptr && pExact->m_Key == highest && pExact->m_lRecord == 0xFFFFFFFFu) {
+            m_Place = std::move(exactPlace);
+            pFound = pExact;
         }
     }
-    Land(found);
-    if (!found) {
+    Land(pFound);
+    if (pFound == nullptr) {
         m_bBof = false;
         return CdxSeekResult::kEnd;
     }
-    return BeginsWith(*found, key) ? CdxSeekResult::kExact : CdxSeekResult::kAfter;
+    return BeginsWith(m_Current, key) ? CdxSeekResult::kExact : CdxSeekResult::kAfter;
 }
 
 void CdxCursor::StandOn(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
-    m_Current = CdxEntry{m_Index.KeyOf(m_lTag, in_Record), in_lRecord};
+    m_Current.m_Key = m_Index.KeyOf(m_lTag, in_Record);
+    m_Current.m_lRecord = in_lRecord;
+    m_bOnEntry = true;
+    m_Place.Reset();
     m_bBof = false;
     m_bEof = false;
 }

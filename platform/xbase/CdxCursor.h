@@ -1,10 +1,15 @@
 // A position in one tag of a compound index, in the tag's order (descending tags backwards):
 // top, bottom, skips with begin-of-file and end-of-file flags, position as a fraction, seeks.
 //
-// The cursor remembers its entry (key and record number), not pages: every move searches the
-// tree afresh from its root (through the index's page cache, which is trusted only while the
-// tag's change counter is unchanged), so it stays right when another handle or process
-// changed the index in between, even when its own entry was removed.
+// The cursor remembers its entry (key and record number) and where that entry lies in the
+// tree. A skip steps to the neighbouring entry from there while the tag's change counter is
+// the one the place was found under; once the counter moved (a change through this or
+// another handle or process) it searches afresh from its entry, so it stays right even when
+// its own entry was removed meanwhile.
+//
+// Skips move strictly in (key, record number) order: forwards to a greater entry, backwards
+// to a smaller one. An index whose pages answer otherwise (damaged) makes the skip throw
+// CdxError instead of repeating or circling, so every walk ends.
 //
 // Flags follow the xBase engines: after Top or Bottom of an empty tag both flags are set;
 // a skip past the last entry sets end-of-file and leaves no current entry; a skip before the
@@ -39,7 +44,7 @@ public:
     bool IsBof() const { return m_bBof; }
     bool IsEof() const { return m_bEof; }
     // The current record, 0 when there is none.
-    std::uint32_t Record() const { return m_Current ? m_Current->m_lRecord : 0; }
+    std::uint32_t Record() const { return m_bOnEntry ? m_Current.m_lRecord : 0; }
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
     double Position() const;
@@ -58,15 +63,20 @@ public:
 
 private:
     bool Ascending() const { return !m_Index.Tag(m_lTag).m_bDescending; }
-    std::optional<CdxEntry> FirstInOrder(const CdxTree& in_Tree) const;
-    std::optional<CdxEntry> LastInOrder(const CdxTree& in_Tree) const;
-    std::optional<CdxEntry> NextInOrder(const CdxTree& in_Tree, const CdxEntry& in_From) const;
-    std::optional<CdxEntry> PreviousInOrder(const CdxTree& in_Tree, const CdxEntry& in_From) const;
-    std::uint32_t Land(std::optional<CdxEntry> in_Entry);
+    const CdxEntry* FirstInOrder(const CdxTree& in_Tree);
+    const CdxEntry* LastInOrder(const CdxTree& in_Tree);
+    // One step in tag order (in_bForward) from the current entry; null at the end. Throws
+    // CdxError when the entry reached does not lie beyond the current one.
+    const CdxEntry* Step(const CdxTree& in_Tree, bool in_bForward);
+    // Makes the entry current (copied into the cursor's own entry); null: none.
+    void Take(const CdxEntry* in_pEntry);
+    std::uint32_t Land(const CdxEntry* in_pEntry);
 
     const CdxIndex& m_Index;
     std::size_t m_lTag;
-    std::optional<CdxEntry> m_Current;
+    CdxEntry m_Current;  // meaningful while m_bOnEntry
+    bool m_bOnEntry = false;
+    CdxTree::Place m_Place;  // where m_Current lies, when known
     bool m_bBof = false;
     bool m_bEof = false;
 };

@@ -77,12 +77,15 @@ CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& i
 }
 
 CdxFile::CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly)
-    : m_lFd(in_lFd), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {}
+    : m_lFd(in_lFd), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
+    m_View.Map(m_lFd, kMappedBytes);
+}
 
 CdxFile::CdxFile(CdxFile&& io_Other) noexcept
     : m_lFd(std::exchange(io_Other.m_lFd, -1)),
       m_Path(std::move(io_Other.m_Path)),
-      m_bReadOnly(io_Other.m_bReadOnly) {}
+      m_bReadOnly(io_Other.m_bReadOnly),
+      m_View(std::move(io_Other.m_View)) {}
 
 CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept {
     if (this != &io_Other) {
@@ -92,6 +95,7 @@ CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept {
         m_lFd = std::exchange(io_Other.m_lFd, -1);
         m_Path = std::move(io_Other.m_Path);
         m_bReadOnly = io_Other.m_bReadOnly;
+        m_View = std::move(io_Other.m_View);
     }
     return *this;
 }
@@ -132,6 +136,9 @@ std::uint64_t CdxFile::Size() const {
 
 std::size_t CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
                               std::size_t in_lSize) const {
+    if (m_View.Read(in_lOffset, std::span(io_p, in_lSize))) {
+        return in_lSize;
+    }
     std::size_t lDone = 0;
     while (lDone < in_lSize) {
         ssize_t n =

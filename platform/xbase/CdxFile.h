@@ -21,8 +21,9 @@
 // 512  expression pool: key expression, zero byte, filter, zero byte
 //
 // A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
-// page. This class caches nothing: every read goes to the file, every write reaches it at
-// once, so other handles and processes see each change. (Decoded pages are kept above it,
+// page. This class caches nothing: every read goes to the file (the first pages through a
+// shared mapping, SharedMapping.h), every write reaches it at once, so other handles and
+// processes see each change. (Decoded pages are kept above it,
 // by CdxTree, only as long as the change counter vouches for them.) A new file's counters
 // start at a random value, so a handle that cached pages of a file since replaced does not
 // meet its old counter again by the count of changes alone.
@@ -33,6 +34,7 @@
 #include <string>
 
 #include "platform/xbase/CdxNode.h"
+#include "platform/xbase/SharedMapping.h"
 
 namespace plat::xbase {
 
@@ -106,9 +108,14 @@ private:
     void WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     void RequireWritable() const;
 
+    // The headers and the first pages are read through a shared mapping (no system call
+    // per read, every write of every process seen at once); the rest with pread.
+    static constexpr std::uint64_t kMappedBytes = std::uint64_t{4} << 20;
+
     int m_lFd = -1;
     std::string m_Path;
     bool m_bReadOnly = false;
+    SharedMapping m_View;
 };
 
 }  // namespace plat::xbase

@@ -1,10 +1,12 @@
 // Fuzz target: the input is a whole .cdx file over the test layout. Opening it, walking and
 // seeking every tag and changing it must give a result or a CdxError/ExpressionError,
-// never a crash, a hang or a read outside a buffer.
+// never a crash, a hang or a read outside a buffer. A whole walk that takes more steps than
+// the file could hold entries is a hang, and aborts.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/xbase/CdxCursor.h"
@@ -19,11 +21,27 @@ std::string ScratchPath() {
            std::to_string(::getpid()) + ".cdx";
 }
 
-void Exercise(const std::string& in_Path) {
+void WalkBothWays(plat::xbase::CdxCursor& io_Cursor, std::size_t in_lLimit) {
+    std::size_t lSteps = 0;
+    for (std::uint32_t r = io_Cursor.Top(); r != 0; r = io_Cursor.Skip(1)) {
+        if (++lSteps > in_lLimit) {
+            std::abort();
+        }
+    }
+    lSteps = 0;
+    for (io_Cursor.Bottom(); io_Cursor.Record() != 0 && !io_Cursor.IsBof(); io_Cursor.Skip(-1)) {
+        if (++lSteps > in_lLimit) {
+            std::abort();
+        }
+    }
+}
+
+void Exercise(const std::string& in_Path, std::size_t in_lSize) {
     using namespace plat::xbase;
     auto index = CdxIndex::Open(in_Path, testing::TestLayout(), false);
     for (std::size_t t = 0; t < index->TagCount(); ++t) {
         CdxCursor cursor(*index, t);
+        WalkBothWays(cursor, in_lSize);
         cursor.Top();
         cursor.Skip(3);
         cursor.Bottom();
@@ -54,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, pFile);
     std::fclose(pFile);
     try {
-        Exercise(path);
+        Exercise(path, size);
     } catch (const std::runtime_error&) {
         // A clear failure is the expected answer to a damaged file.
     }

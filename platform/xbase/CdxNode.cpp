@@ -213,7 +213,7 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
     }
     CdxNode node;
     node.m_wAttributes = ReadLe16(&in_Page[0]);
-    if (node.m_wAttributes > 3) {
+    if (node.m_wAttributes > CdxNode::kKnownAttributes) {
         Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
     }
     std::size_t lCount = ReadLe16(&in_Page[2]);
@@ -223,6 +223,14 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
         DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node);
     } else {
         DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
+    }
+    // Searches bisect the entries and walks step through them in order: out of order, they
+    // would land on wrong entries or go round in circles.
+    for (std::size_t i = 1; i < node.m_Entries.size(); ++i) {
+        if (CompareEntries(node.m_Entries[i], node.m_Entries[i - 1]) < 0) {
+            Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                                  " out of order");
+        }
     }
     return node;
 }

@@ -1,8 +1,9 @@
 // One 512-byte node of a FoxPro compact index B-tree, decoded into entries and encoded back.
 //
 // Every node starts with: attributes (16-bit little-endian: 1 root, 2 leaf, 3 a root that is
-// also a leaf), the number of keys (16-bit), the offsets of the left and right neighbours on
-// the same level (32-bit, -1 for none).
+// also a leaf; Visual FoxPro also sets the bit of value 4 on some nodes, which other readers
+// pass over, so 5, 6 and 7 read as 1, 2 and 3), the number of keys (16-bit), the offsets of
+// the left and right neighbours on the same level (32-bit, -1 for none).
 //
 // Interior nodes hold, from byte 12, one entry per child: the key (key-length bytes), then the
 // record number and the child's file offset, both 32-bit big-endian. The key and record number
@@ -16,8 +17,9 @@
 // from the key's end). The remaining key bytes are stored from the end of the node backwards,
 // the first entry's bytes last in the node.
 //
-// Decoding checks every count and width against the page, so a hostile page gives a
-// CdxError, never a read outside the page.
+// Decoding checks every count and width against the page, and that the entries ascend by
+// (key, record number), so a hostile or damaged page gives a CdxError, never a read outside
+// the page.
 #pragma once
 
 #include <array>
@@ -58,6 +60,7 @@ inline bool operator==(const CdxEntry& in_A, const CdxEntry& in_B) {
 struct CdxNode {
     static constexpr std::uint16_t kRoot = 1;
     static constexpr std::uint16_t kLeaf = 2;
+    static constexpr std::uint16_t kKnownAttributes = 7;  // kRoot, kLeaf and the bit of value 4
 
     std::uint16_t m_wAttributes = kLeaf;
     std::uint32_t m_lLeft = kNoPage;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace plat::xbase {
 namespace {
 
@@ -23,6 +25,7 @@ TEST(CdxNode, LeafRoundTripKeepsKeysWithBlanksZerosAndSharedPrefixes) {
         {std::string("ABCDEFG "), 5},
         {std::string("\xff\xfe \x20\x20\x00\x01\x20", 8), 6},  // binary with inner blanks
     });
+    std::sort(node.m_Entries.begin(), node.m_Entries.end());  // a leaf holds them in order
     node.m_lLeft = 0x600;
     node.m_lRight = kNoPage;
     CdxPage page{};

@@ -155,6 +155,23 @@ void CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
     }
 }
 
+void CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
+    if (in_Path.empty() || in_Child.Node().m_Entries.empty()) {
+        return;
+    }
+    // The parent's entry for a child covers the child's last key, and the entry before it
+    // lies at or below the child's first: keys compared alone, as writers differ on record
+    // numbers of equal keys.
+    const Step& parent = in_Path.back();
+    const std::vector<CdxEntry>& covers = parent.Node().m_Entries;
+    const std::vector<CdxEntry>& entries = in_Child.Node().m_Entries;
+    if (entries.back().m_Key > covers[parent.m_lIndex].m_Key ||
+        (parent.m_lIndex > 0 && entries.front().m_Key < covers[parent.m_lIndex - 1].m_Key)) {
+        throw CdxError("corrupt index " + m_File.Where(in_Child.m_lPage) +
+                       ": keys outside the range its parent gives it");
+    }
+}
+
 void CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const {
     std::uint32_t lPage = in_lPage;
     while (true) {
@@ -162,6 +179,7 @@ void CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) 
         Step step;
         step.m_lPage = lPage;
         step.m_pNode = NodeAt(lPage);
+        CheckUnder(io_Path, step);
         std::size_t lSize = step.Node().m_Entries.size();
         if (lSize == 0 && (!io_Path.empty() || !step.Node().IsLeaf())) {
             if (io_Path.empty()) {
@@ -200,6 +218,7 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
         Step step;
         step.m_lPage = lPage;
         step.m_pNode = NodeAt(lPage);
+        CheckUnder(path, step);
         const std::vector<CdxEntry>& entries = step.Node().m_Entries;
         std::size_t lIndex = static_cast<std::size_t>(
             std::partition_point(entries.begin(), entries.end(), fallsShort) - entries.begin());
@@ -269,35 +288,93 @@ bool CdxTree::StepBack(Path& io_Path) const {
     return false;
 }
 
-std::optional<CdxEntry> CdxTree::Current(const Path& in_Path) {
+const CdxEntry* CdxTree::Current(const Path& in_Path) {
     if (in_Path.empty()) {
-        return std::nullopt;
+        return nullptr;
     }
     const Step& leaf = in_Path.back();
     if (!leaf.Node().IsLeaf() || leaf.m_lIndex >= leaf.Node().m_Entries.size()) {
-        return std::nullopt;
+        return nullptr;
     }
-    return leaf.Node().m_Entries[leaf.m_lIndex];
+    return &leaf.Node().m_Entries[leaf.m_lIndex];
+}
+
+std::optional<CdxEntry> CdxTree::Copy(const CdxEntry* in_pEntry) {
+    return in_pEntry != nullptr ? std::optional<CdxEntry>(*in_pEntry) : std::nullopt;
+}
+
+const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) const {
+    const CdxEntry* pEntry = in_bOnEntry ? Current(io_Path) : nullptr;
+    if (pEntry == nullptr) {
+        io_Place.Reset();
+        return nullptr;
+    }
+    if (&io_Path != &io_Place.m_Path) {
+        io_Place.m_Path = std::move(io_Path);
+    }
+    io_Place.m_lCounter = m_lCounter;
+    io_Place.m_bSet = true;
+    return Current(io_Place.m_Path);
+}
+
+const CdxEntry* CdxTree::First(Place& io_Place) const {
+    Path path = DescendEdge(false);
+    bool bOn = Settle(path);
+    return Keep(path, bOn, io_Place);
+}
+
+const CdxEntry* CdxTree::Last(Place& io_Place) const {
+    Path path = DescendEdge(true);
+    return Keep(path, true, io_Place);
+}
+
+const CdxEntry* CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
+                                    Place& io_Place) const {
+    Path path = Descend(in_Target, in_bAfter);
+    bool bOn = Settle(path);
+    return Keep(path, bOn, io_Place);
+}
+
+const CdxEntry* CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
+    Path path = Descend(in_Target, false);
+    bool bOn = StepBack(path);
+    return Keep(path, bOn, io_Place);
+}
+
+bool CdxTree::Resume(const Place& in_Place) const {
+    Root();  // reads the counter and drops a cache it no longer vouches for
+    return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
+}
+
+const CdxEntry* CdxTree::Next(Place& io_Place) const {
+    ++io_Place.m_Path.back().m_lIndex;
+    bool bOn = Settle(io_Place.m_Path);
+    return Keep(io_Place.m_Path, bOn, io_Place);
+}
+
+const CdxEntry* CdxTree::Previous(Place& io_Place) const {
+    bool bOn = StepBack(io_Place.m_Path);
+    return Keep(io_Place.m_Path, bOn, io_Place);
 }
 
 std::optional<CdxEntry> CdxTree::First() const {
-    Path path = DescendEdge(false);
-    return Settle(path) ? Current(path) : std::nullopt;
+    Place place;
+    return Copy(First(place));
 }
 
 std::optional<CdxEntry> CdxTree::Last() const {
-    Path path = DescendEdge(true);
-    return Current(path);
+    Place place;
+    return Copy(Last(place));
 }
 
 std::optional<CdxEntry> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter) const {
-    Path path = Descend(in_Target, in_bAfter);
-    return Settle(path) ? Current(path) : std::nullopt;
+    Place place;
+    return Copy(LowerBound(in_Target, in_bAfter, place));
 }
 
 std::optional<CdxEntry> CdxTree::Before(const CdxEntry& in_Target) const {
-    Path path = Descend(in_Target, false);
-    return StepBack(path) ? Current(path) : std::nullopt;
+    Place place;
+    return Copy(Before(in_Target, place));
 }
 
 void CdxTree::Insert(const CdxEntry& in_Entry) {
@@ -576,7 +653,15 @@ void CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
 }
 
 void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
-    for (std::uint32_t lPage : Pages()) {
+    std::vector<std::uint32_t> oldPages;
+    try {
+        oldPages = Pages();
+    } catch (const CdxError&) {
+        // A rebuild cut short by a crash leaves the root on pages it had freed: the repair
+        // that follows rebuilds the tree anew and leaves those pages unused.
+        oldPages.clear();
+    }
+    for (std::uint32_t lPage : oldPages) {
         ForgetPage(lPage);
         m_File.FreePage(lPage);
     }

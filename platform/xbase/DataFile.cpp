@@ -9,6 +9,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
+#include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
@@ -22,6 +23,9 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
+// The header and the first records are read through a shared mapping (FileHandle.h): a step
+// of a walk or a seek then reads its record without a system call.
+constexpr std::uint64_t kMappedDataBytes = std::uint64_t{16} << 20;
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
@@ -91,6 +95,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         io_Context.Fail(sError);
         return nullptr;
     }
+    pTable->m_Data.MapForReading(kMappedDataBytes);
     if (!pTable->TakeAccessLocks()) {
         return nullptr;
     }
@@ -98,6 +103,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     // taken for the new table's own.
     std::error_code ignored;
     std::filesystem::remove(indexPath, ignored);
+    std::filesystem::remove(PackJournal::PathFor(in_Base), ignored);  // of the old table
     if (!bMemo) {
         std::filesystem::remove(pTable->MemoPath(), ignored);
     }
@@ -121,12 +127,17 @@ std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
 
 bool DataFile::OpenFiles(bool /*in_bCreated*/) {
     std::string sError;
+    // A pack cut short leaves its journal: the old table is put back before anything reads it.
+    if (!PackJournal::Recover(m_Base, DataPath(), MemoPath(), kLockBase, sError)) {
+        return m_Context.Fail(sError);
+    }
     m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
                   IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
     if (!m_Data.Open(DataPath(), mode, sError)) {
         return m_Context.Fail(sError);
     }
+    m_Data.MapForReading(kMappedDataBytes);
     auto fail = [&](const std::string& in_Why) {
         m_Data.Close();
         return m_Context.Fail(DataPath().string() + " " + in_Why);
@@ -155,7 +166,7 @@ bool DataFile::OpenFiles(bool /*in_bCreated*/) {
         m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > lSize) {
         return fail("claims " + std::to_string(lRecords) + " records, more than the file holds");
     }
-    if (HasMemoFields(m_Header.m_Layout)) {
+    if (HasMemoFields(m_Header.m_Layout, m_Header.m_Version)) {
         if (!m_Memo.Open(MemoPath(), !m_bReadOnly, sError)) {
             return fail("has memo fields, but its memo file cannot be used: " + sError);
         }
@@ -165,7 +176,7 @@ bool DataFile::OpenFiles(bool /*in_bCreated*/) {
         m_Memo.Close();
         return false;
     }
-    m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+    BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     return true;
 }
 
@@ -320,21 +331,21 @@ Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
     return result;
 }
 
-Result DataFile::StandOn(std::int32_t in_lRecNo) {
+Result DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     std::uint32_t lCount = 0;
-    if (!ReadRecordCount(lCount)) {
+    if (!in_bListed && !ReadRecordCount(lCount)) {
         return Result::kFailed;
     }
-    if (in_lRecNo < 1 || static_cast<std::uint32_t>(in_lRecNo) > lCount) {
+    if (in_lRecNo < 1 || (!in_bListed && static_cast<std::uint32_t>(in_lRecNo) > lCount)) {
         return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
                       std::to_string(lCount) + ")");
     }
-    std::vector<std::uint8_t> bytes;
-    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), bytes)) {
+    // Read into the stored copy, whose storage is reused from record to record.
+    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), m_Stored)) {
+        m_Stored.clear();
         return Result::kFailed;
     }
-    m_Record = bytes;
-    m_Stored = std::move(bytes);
+    m_Record.assign(m_Stored.begin(), m_Stored.end());
     m_lRecNo = in_lRecNo;
     m_bBof = m_bEof = false;
     return Result::kOk;
@@ -366,7 +377,7 @@ Result DataFile::GoToEnd(bool in_bFirst) {
         m_bBof = m_bEof = true;
         return Result::kEof;
     }
-    return StandOn(lRecNo);
+    return StandOn(lRecNo, m_pOrder != nullptr);
 }
 
 Result DataFile::Top() {
@@ -444,7 +455,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         }
         lAt = lNext;
         LeaveRecord();
-        if ((result = StandOn(lAt)) != Result::kOk) {
+        if ((result = StandOn(lAt, true)) != Result::kOk) {
             return result;
         }
     }
@@ -457,11 +468,11 @@ Result DataFile::AppendStart() {
         return result;
     }
     if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
-        m_Record.assign(m_Header.m_Layout.m_lRecordLength, ' ');
+        BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     }
     m_Record[0] = kLiveFlag;
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             std::fill_n(m_Record.begin() + field.m_lOffset, field.m_sLength, ' ');
             if (field.m_sLength == 4) {
                 FormatMemoReference(0, std::span(m_Record).subspan(field.m_lOffset, 4));
@@ -493,10 +504,10 @@ Result DataFile::Blank() {
     if (result != Result::kOk) {
         return result;
     }
-    std::fill(m_Record.begin(), m_Record.end(), static_cast<std::uint8_t>(' '));
+    BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
     m_PendingMemos.clear();
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             // Emptying a stored memo is a change of value: the reference goes on write-back.
             m_PendingMemos[static_cast<std::size_t>(&field - Layout().m_Fields.data())].clear();
         }
@@ -586,11 +597,12 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     }
     std::string sError;
     std::int32_t lRecNo = m_lRecNo;
+    // Appends of all handles and processes take turns on the append lock, so each one reads
+    // the count that the one before wrote; it is held until the index holds the record too,
+    // so that a failed append can be taken back before another one follows it.
+    ScopedRangeLock appendLock(m_Data, kLockBase);
+    std::uint32_t lCount = 0;
     if (in_bAppend) {
-        // Appends of all handles and processes take turns on the append lock, so each one
-        // reads the count that the one before wrote.
-        ScopedRangeLock appendLock(m_Data, kLockBase);
-        std::uint32_t lCount = 0;
         if (!appendLock.Acquire(sError)) {
             return Refuse(sError);
         }
@@ -605,6 +617,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
         if (!m_Data.WriteAt(RecordOffset(lCount + 1), m_Record, sError) ||
             !m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile, sError) ||
             !m_Data.WriteAt(1, dateAndCount, sError)) {
+            UndoAppend(lCount);
             return Refuse(sError);
         }
         lRecNo = static_cast<std::int32_t>(lCount + 1);
@@ -617,6 +630,12 @@ Result DataFile::CommitRecord(bool in_bAppend) {
         bIndexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
                               : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
     }
+    if (!bIndexed && in_bAppend) {
+        // The caller is told the append failed, so the record must not stay: a retry would
+        // add it twice. The index is left marked unfinished and is rebuilt at the next open.
+        UndoAppend(lCount);
+        return Result::kFailed;
+    }
     if (bIndexed) {
         update.Indexed();
     }
@@ -625,6 +644,16 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     m_bAppending = false;
     m_bChanged = false;
     return bIndexed ? Result::kOk : Result::kFailed;
+}
+
+void DataFile::UndoAppend(std::uint32_t in_lCount) {
+    // Best effort after a failure already reported: the count first, which is what makes
+    // the record part of the table, then the end mark and the file's length.
+    std::string sIgnored;
+    const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
+    m_Data.WriteAt(1, EncodeDateAndCount(in_lCount), sIgnored);
+    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile, sIgnored);
+    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1, sIgnored);
 }
 
 // ---- fields ------------------------------------------------------------------------------
@@ -647,7 +676,7 @@ Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::u
     if (result != Result::kOk) {
         return result;
     }
-    if (IsMemoType(in_Field.m_cType)) {
+    if (IsMemoField(in_Field, Version())) {
         return Refuse("field " + in_Field.m_Name + " is a memo field");
     }
     auto destination = m_Record.begin() + in_Field.m_lOffset;
@@ -674,7 +703,7 @@ Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::ui
     if (result != Result::kOk) {
         return result;
     }
-    if (!IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+    if (!IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("field " + in_Field.m_Name + " is not a memo field");
     }
     m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
@@ -687,7 +716,7 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
-    if (!IsOwnField(in_Field) || !IsMemoType(in_Field.m_cType) || !m_Memo.IsOpen()) {
+    if (!IsOwnField(in_Field) || !IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("has no memo field " + in_Field.m_Name);
     }
     auto pending =
@@ -779,19 +808,23 @@ bool MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
 
 }  // namespace
 
-// Moves the values that live records use to the front of the memo file, in the order they
-// lie in it, so that each value moves towards the start and never over one not yet moved.
-// io_NewBlocks (one slot per live record and memo field, 0 for no value) receives the new
-// block numbers. Every reference and length is checked before anything moves.
-bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
-                         std::vector<std::uint64_t>& io_NewBlocks) {
+// Plans the memo file's compaction: the values that live records use move to the front of
+// the file, in the order they lie in it, so that each value moves towards the start and
+// never over one not yet moved. io_NewBlocks (one slot per live record and memo field, 0 for
+// no value) receives the new block numbers, io_Moves the values that change place and
+// io_lNext the first free block afterwards. Nothing is written; every reference and length
+// is checked.
+bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                         std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
+                         std::uint64_t& io_lNext) {
     std::vector<std::size_t> memoFields;
     for (std::size_t i = 0; i < FieldCount(); ++i) {
-        if (IsMemoType(FieldAt(i).m_cType)) {
+        if (IsMemoField(FieldAt(i), Version())) {
             memoFields.push_back(i);
         }
     }
     io_NewBlocks.assign(in_Live.size() * memoFields.size(), 0);
+    io_Moves.clear();
     if (memoFields.empty()) {
         return true;
     }
@@ -835,7 +868,6 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
                                   std::to_string(memos[i].m_lOldBlock) + " overlap");
         }
     }
-    const std::uint64_t lBlockSize = m_Memo.BlockSize();
     std::uint64_t lNext = m_Memo.FirstBlock();
     for (std::size_t i = 0; i < memos.size(); ++i) {
         if (i > 0 && memos[i].m_lOldBlock == memos[i - 1].m_lOldBlock) {
@@ -844,20 +876,32 @@ bool DataFile::PackMemos(const std::vector<std::uint32_t>& in_Live,
             continue;
         }
         const LiveMemo& memo = memos[i];
-        if (memo.m_lOldBlock != lNext && !MoveDown(m_Memo.File(), memo.m_lOldBlock * lBlockSize,
-                                                   lNext * lBlockSize, memo.m_lBytes, sError)) {
-            return m_Context.Fail(sError);
+        if (memo.m_lOldBlock != lNext) {
+            io_Moves.push_back({memo.m_lOldBlock, lNext, memo.m_lBytes});
         }
         io_NewBlocks[memo.m_lSlot] = lNext;
         lNext += memo.m_lBlocks;
     }
-    if (!m_Memo.WriteNextFree(lNext, sError) ||
-        !m_Memo.File().Truncate(lNext * lBlockSize, sError)) {
-        return m_Context.Fail(sError);
-    }
+    io_lNext = lNext;
     return true;
 }
 
+bool DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
+                         std::string& io_Error) {
+    const std::uint64_t lBlockSize = m_Memo.BlockSize();
+    for (const MemoMove& move : in_Moves) {
+        if (!MoveDown(m_Memo.File(), move.m_lFrom * lBlockSize, move.m_lTo * lBlockSize,
+                      move.m_lBytes, io_Error)) {
+            return false;
+        }
+    }
+    return m_Memo.WriteNextFree(in_lNext, io_Error) &&
+           m_Memo.File().Truncate(in_lNext * lBlockSize, io_Error);
+}
+
+// A pack changes the files in place, under a rollback journal (PackJournal.h): the bytes it
+// overwrites are kept first, so that a pack cut short at any moment leaves the old table
+// (undone at the next open, or at once after a failed write) or the packed one.
 Result DataFile::Pack() {
     Result result = LeaveCurrentRecord(true);
     if (result != Result::kOk) {
@@ -887,37 +931,75 @@ Result DataFile::Pack() {
         }
     }
     std::vector<std::uint64_t> newBlocks;
-    if (!PackMemos(live, newBlocks)) {
+    std::vector<MemoMove> moves;
+    std::uint64_t lMemoEnd = 0;
+    if (!PlanMemos(live, newBlocks, moves, lMemoEnd)) {
         return Result::kFailed;
     }
     std::vector<const FieldLayout*> memoFields;
     for (const FieldLayout& field : Layout().m_Fields) {
-        if (IsMemoType(field.m_cType)) {
+        if (IsMemoField(field, Version())) {
             memoFields.push_back(&field);
         }
     }
+    // The packed records, from the first one that differs from what its place holds now.
+    std::vector<std::uint8_t> packed;
+    std::uint32_t lFirstChanged = 0;  // its place, from 1; 0 while none differs
     for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
         if (!ReadRecord(live[lLive], record)) {
             return Result::kFailed;
         }
+        bool bChanged = live[lLive] != lLive + 1;
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
             std::uint64_t lBlock = newBlocks[lLive * memoFields.size() + m];
             std::span<std::uint8_t> reference(record.data() + memoFields[m]->m_lOffset,
                                               memoFields[m]->m_sLength);
+            std::vector<std::uint8_t> before(reference.begin(), reference.end());
             if (lBlock != 0) {
                 FormatMemoReference(lBlock, reference);
             }
+            bChanged = bChanged || !std::equal(before.begin(), before.end(), reference.begin());
         }
-        if (!m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lLive + 1)), record, sError)) {
-            return Refuse(sError);
+        if (bChanged && lFirstChanged == 0) {
+            lFirstChanged = static_cast<std::uint32_t>(lLive + 1);
+        }
+        if (lFirstChanged != 0) {
+            packed.insert(packed.end(), record.begin(), record.end());
         }
     }
     auto lLiveCount = static_cast<std::uint32_t>(live.size());
+    if (lFirstChanged == 0) {
+        lFirstChanged = lLiveCount + 1;  // only the end of the file changes
+    }
+    PackJournal journal(PackJournal::PathFor(m_Base));
+    journal.Keep(PackJournal::Target::kData, m_Data, 0, kDbfPrefixSize);
+    journal.Keep(PackJournal::Target::kData, m_Data, RecordOffset(lFirstChanged));
+    if (m_Memo.IsOpen()) {
+        std::uint64_t lFirstMoved = moves.empty() ? lMemoEnd : moves.front().m_lTo;
+        journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), 0, kMemoHeaderSize);
+        journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), lFirstMoved * m_Memo.BlockSize());
+    }
+    if (!journal.Write(sError)) {
+        std::string sIgnored;
+        journal.Remove(sIgnored);
+        return Refuse("cannot be packed: " + sError);
+    }
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
     std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lLiveCount);
-    if (!m_Data.WriteAt(1, dateAndCount, sError) ||
-        !m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) ||
-        !m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError)) {
+    bool bPacked = (!m_Memo.IsOpen() || MoveMemos(moves, lMemoEnd, sError)) &&
+                   m_Data.WriteAt(RecordOffset(lFirstChanged), packed, sError) &&
+                   m_Data.WriteAt(1, dateAndCount, sError) &&
+                   m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) &&
+                   m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError) &&
+                   m_Data.Sync(sError) && (!m_Memo.IsOpen() || m_Memo.File().Sync(sError));
+    if (!bPacked) {
+        std::string sUndo;
+        if (!journal.RollBack(sUndo)) {
+            sError += "; the old table comes back at the next open (" + sUndo + ")";
+        }
+        return Refuse("cannot be packed: " + sError);
+    }
+    if (!journal.Remove(sError)) {
         return Refuse(sError);
     }
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {

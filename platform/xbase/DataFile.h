@@ -101,7 +101,8 @@ public:
     // Fills the buffer with blanks: every field blank, memos empty, no deletion mark.
     Result Blank();
     // Adds the buffer as a new record at the end; the header's count and date are written
-    // at once. The new record becomes current.
+    // at once. The new record becomes current. A failed append (also one whose index could
+    // not take the record, as on a full disk) leaves no record behind.
     Result Append();
     // Writes the changed current record back.
     Result Write();
@@ -125,6 +126,8 @@ public:
 
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.
+    // A pack cut short at any moment (a crash, a failed write) leaves the old table or the
+    // packed one: the next open undoes a half-done pack (PackJournal.h).
     Result Pack();
 
     // Locks the current record against other handles and processes (kLocked when another
@@ -153,12 +156,25 @@ private:
     // The one place where a record's bytes reach the data file (append or write-back).
     Result CommitRecord(bool in_bAppend);
     bool StorePendingMemos();
-    Result StandOn(std::int32_t in_lRecNo);
+    // Takes back an append whose record follows in_lCount records.
+    void UndoAppend(std::uint32_t in_lCount);
+    // Reads the record into the buffer. A record an index lists (in_bListed) is read without
+    // checking the record count first: a number past the file's end still fails the read.
+    Result StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
     // The first or last record number of the selected order, 0 when empty, -1 on failure.
     std::int32_t EndOfOrder(bool in_bFirst);
     Result GoToEnd(bool in_bFirst);
-    bool PackMemos(const std::vector<std::uint32_t>& in_Live,
-                   std::vector<std::uint64_t>& io_NewBlocks);
+    // A memo value that a pack moves towards the start of the memo file (block numbers).
+    struct MemoMove {
+        std::uint64_t m_lFrom = 0;
+        std::uint64_t m_lTo = 0;
+        std::uint64_t m_lBytes = 0;  // block header and value
+    };
+    bool PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                   std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
+                   std::uint64_t& io_lNext);
+    bool MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
+                   std::string& io_Error);
 
     Context& m_Context;
     std::filesystem::path m_Base;

@@ -61,9 +61,52 @@ bool IsMemoType(char in_cType) {
     return in_cType == 'M' || in_cType == 'B' || in_cType == 'G';
 }
 
-bool HasMemoFields(const RecordLayout& in_Layout) {
-    return std::any_of(in_Layout.m_Fields.begin(), in_Layout.m_Fields.end(),
-                       [](const FieldLayout& field) { return IsMemoType(field.m_cType); });
+bool IsVisualFoxPro(std::uint8_t in_Version) {
+    return in_Version >= 0x30 && in_Version <= 0x32;
+}
+
+bool IsMemoField(const FieldLayout& in_Field, std::uint8_t in_Version) {
+    return IsMemoType(in_Field.m_cType) && !(in_Field.m_cType == 'B' && IsVisualFoxPro(in_Version));
+}
+
+bool IsBinaryField(const FieldLayout& in_Field, std::uint8_t in_Version) {
+    switch (in_Field.m_cType) {
+        case 'I':
+        case 'Y':
+        case 'T':
+        case 'O':
+        case 'Q':
+        case '0':
+        case '@':
+        case '+':
+            return true;
+        case 'B':
+        case 'M':
+        case 'G':
+        case 'W':
+            // Visual FoxPro doubles, and its memo references (4-byte block numbers).
+            return IsVisualFoxPro(in_Version) &&
+                   (in_Field.m_cType == 'B' || in_Field.m_sLength == 4);
+        default:
+            return false;
+    }
+}
+
+bool HasMemoFields(const RecordLayout& in_Layout, std::uint8_t in_Version) {
+    return std::any_of(
+        in_Layout.m_Fields.begin(), in_Layout.m_Fields.end(),
+        [in_Version](const FieldLayout& field) { return IsMemoField(field, in_Version); });
+}
+
+void BlankRecord(const RecordLayout& in_Layout, std::uint8_t in_Version,
+                 std::vector<std::uint8_t>& io_Record) {
+    io_Record.assign(in_Layout.m_lRecordLength, ' ');
+    for (const FieldLayout& field : in_Layout.m_Fields) {
+        if (IsBinaryField(field, in_Version) &&
+            field.m_lOffset + field.m_sLength <= io_Record.size()) {
+            std::fill_n(io_Record.begin() + field.m_lOffset, field.m_sLength, std::uint8_t{0});
+        }
+    }
 }
 
 bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header,

@@ -54,7 +54,21 @@ struct FieldDefinition {
 
 // True for the field types whose value lives in the memo file: M, B and G.
 bool IsMemoType(char in_cType);
-bool HasMemoFields(const RecordLayout& in_Layout);
+// Visual FoxPro tables (versions 0x30 to 0x32) keep their own binary field kinds.
+bool IsVisualFoxPro(std::uint8_t in_Version);
+// Whether a field of a table of that version keeps its value in the memo file: a memo type,
+// except that a Visual FoxPro table stores B as an 8-byte double in the record.
+bool IsMemoField(const FieldLayout& in_Field, std::uint8_t in_Version);
+// Whether a field is stored as binary bytes in the record, whose blank value is all zero
+// bytes (as FoxPro blanks them): integers (I), currency (Y), date-times (T), doubles (B of
+// Visual FoxPro, O), varbinary (Q), the null flags (type 0), timestamps (@) and
+// autoincrements (+); also the 4-byte memo references of Visual FoxPro.
+bool IsBinaryField(const FieldLayout& in_Field, std::uint8_t in_Version);
+bool HasMemoFields(const RecordLayout& in_Layout, std::uint8_t in_Version = kVersionFoxProMemo);
+// Fills a record with the blank value of every field: blanks, zero bytes for binary fields,
+// no deletion mark.
+void BlankRecord(const RecordLayout& in_Layout, std::uint8_t in_Version,
+                 std::vector<std::uint8_t>& io_Record);
 
 // Reads the 32-byte prefix: version, date, counts and lengths (no fields yet).
 bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header,

@@ -17,7 +17,8 @@ FileHandle::~FileHandle() {
 FileHandle::FileHandle(FileHandle&& io_Other) noexcept
     : m_lFd(std::exchange(io_Other.m_lFd, -1)),
       m_bWritable(io_Other.m_bWritable),
-      m_Path(std::move(io_Other.m_Path)) {}
+      m_Path(std::move(io_Other.m_Path)),
+      m_View(std::move(io_Other.m_View)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
     if (this != &io_Other) {
@@ -25,6 +26,7 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
         m_lFd = std::exchange(io_Other.m_lFd, -1);
         m_bWritable = io_Other.m_bWritable;
         m_Path = std::move(io_Other.m_Path);
+        m_View = std::move(io_Other.m_View);
     }
     return *this;
 }
@@ -67,7 +69,14 @@ bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::s
     return true;
 }
 
+void FileHandle::MapForReading(std::uint64_t in_lLength) {
+    if (m_lFd >= 0) {
+        m_View.Map(m_lFd, in_lLength);
+    }
+}
+
 void FileHandle::Close() {
+    m_View.Unmap();
     if (m_lFd >= 0) {
         ::close(m_lFd);  // releases every lock of this open file
         m_lFd = -1;
@@ -76,6 +85,9 @@ void FileHandle::Close() {
 
 bool FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes,
                         std::string& io_Error) const {
+    if (m_View.Read(in_Offset, io_Bytes)) {
+        return true;
+    }
     std::size_t lDone = 0;
     while (lDone < io_Bytes.size()) {
         ssize_t lRead = ::pread(m_lFd, io_Bytes.data() + lDone, io_Bytes.size() - lDone,
@@ -128,6 +140,14 @@ bool FileHandle::Size(std::uint64_t& io_Size, std::string& io_Error) const {
 bool FileHandle::Truncate(std::uint64_t in_Size, std::string& io_Error) {
     if (::ftruncate(m_lFd, static_cast<off_t>(in_Size)) != 0) {
         io_Error = SystemError("truncate");
+        return false;
+    }
+    return true;
+}
+
+bool FileHandle::Sync(std::string& io_Error) {
+    if (::fsync(m_lFd) != 0) {
+        io_Error = SystemError("flush to disk");
         return false;
     }
     return true;

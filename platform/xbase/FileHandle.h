@@ -1,5 +1,6 @@
 // An open file of the engine: positioned reads and writes straight to the file (pread and
-// pwrite, no buffering of our own, so other handles and processes see each write at once),
+// pwrite, or reads through a shared mapping; no buffering of our own, so other handles and
+// processes see each write at once),
 // and byte-range locks that belong to this open file (open-file-description locks: two
 // handles of one process exclude each other like two processes do).
 //
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+
+#include "platform/xbase/SharedMapping.h"
 
 namespace plat::xbase {
 
@@ -28,6 +31,9 @@ public:
 
     bool Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error);
     void Close();
+    // From now on, reads of the file's first in_lLength bytes go through a shared mapping
+    // (SharedMapping.h): no system call, and still every write of every process seen.
+    void MapForReading(std::uint64_t in_lLength);
     bool IsOpen() const { return m_lFd >= 0; }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
@@ -41,6 +47,8 @@ public:
                  std::string& io_Error);
     bool Size(std::uint64_t& io_Size, std::string& io_Error) const;
     bool Truncate(std::uint64_t in_Size, std::string& io_Error);
+    // Waits until the file's bytes (and length) are on the disk.
+    bool Sync(std::string& io_Error);
 
     // Byte-range locks of this open file. TryLock does not wait: false with io_bBusy set
     // when another open file holds a conflicting lock. Lock waits for the range.
@@ -59,6 +67,7 @@ private:
     int m_lFd = -1;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
+    SharedMapping m_View;
 };
 
 // Releases a range lock when it goes out of scope.

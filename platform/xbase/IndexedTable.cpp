@@ -9,7 +9,11 @@
 
 namespace plat::xbase {
 
-// A tag as a record order of the data file: each step starts from the record's own key.
+// A tag as a record order of the data file. A step starts from the entry the cursor stands
+// on when that entry is the record's (so a record listed twice, under a stale key and its
+// own, is passed once each and the walk goes on forwards); from the record's own key when
+// the table was moved to the record otherwise. A write-back of the record the cursor stands
+// on moves the cursor to the record's new key (OnWrite), as the record now lies there.
 class IndexedTable::TagOrder : public RecordOrder {
 public:
     TagOrder(IndexedTable& io_Owner, std::size_t in_lTag)
@@ -25,16 +29,23 @@ public:
     }
     std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
         return Guard([&] {
-            m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+            StandOn(in_lRecNo, in_Record);
             return m_Cursor.Skip(1);
         });
     }
     std::int32_t Previous(std::int32_t in_lRecNo,
                           std::span<const std::uint8_t> in_Record) override {
         return Guard([&] {
-            m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+            StandOn(in_lRecNo, in_Record);
             return m_Cursor.Skip(-1);
         });
+    }
+
+    // Puts the cursor on the record, unless it stands on one of the record's entries.
+    void StandOn(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
+        if (m_Cursor.Record() != static_cast<std::uint32_t>(in_lRecNo)) {
+            m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+        }
     }
 
 private:
@@ -146,8 +157,7 @@ std::optional<std::size_t> IndexedTable::SelectedTag() const {
 
 void IndexedTable::PlaceCursorOnCurrent() {
     if (m_Table.RecordNumber() > 0) {
-        m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(m_Table.RecordNumber()),
-                                   m_Table.RecordBytes());
+        m_pOrder->StandOn(m_Table.RecordNumber(), m_Table.RecordBytes());
     } else {
         m_pOrder->Cursor().Bottom();
         m_pOrder->Cursor().Skip(1);
@@ -164,7 +174,9 @@ IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
             return IndexSeek::kFailed;
         }
         CdxCursor& cursor = m_pOrder->Cursor();
-        PlaceCursorOnCurrent();
+        if (!in_bFromStart) {
+            PlaceCursorOnCurrent();  // the next match after the current record
+        }
         CdxSeekResult found = cursor.Seek(in_Key, in_bFromStart);
         if (found == CdxSeekResult::kEnd) {
             m_Table.SelectOrder(nullptr);
@@ -233,6 +245,9 @@ bool IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t>
                            std::span<const std::uint8_t> in_NewRecord) {
     try {
         m_pIndex->OnWrite(static_cast<std::uint32_t>(in_lRecNo), in_OldRecord, in_NewRecord);
+        if (m_pOrder && m_pOrder->Cursor().Record() == static_cast<std::uint32_t>(in_lRecNo)) {
+            m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(in_lRecNo), in_NewRecord);
+        }
         return true;
     } catch (const std::exception& error) {
         return Fail(error);

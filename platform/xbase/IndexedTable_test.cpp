@@ -1,6 +1,10 @@
 #include "platform/xbase/IndexedTable.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "platform/xbase/XbaseTestSupport.h"
 
@@ -126,6 +130,62 @@ TEST_F(IndexedTableTest, ACorruptIndexIsAFailureInTheContext) {
     quillora::testing::WriteFileBytes(TempPath("table.cdx"), std::string(1500, 'x'));
     EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
     EXPECT_NE(m_Context.LastError().find("table.cdx"), std::string::npos) << m_Context.LastError();
+}
+
+TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
+    auto pTable = CreateSample();
+    // Several tags, so that the index grows faster than the data file.
+    auto pIndex = IndexedTable::Create(*pTable,
+                                       {{"NAME", "UPPER(NAME)", "", false, false},
+                                        {"CODE", "CODE+NAME", "", false, false},
+                                        {"BOTH", "NAME+CODE", "", false, false},
+                                        {"BACK", "NAME", "", false, true}},
+                                       CdxCollation::kMachine);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    int lAppended = 0;
+    auto appendNext = [&] {
+        EXPECT_EQ(pTable->AppendStart(), Result::kOk);
+        EXPECT_EQ(pTable->Blank(), Result::kOk);
+        pTable->AssignText(*pTable->Field("NAME"), "n" + std::to_string(1000 + lAppended));
+        pTable->AssignText(*pTable->Field("CODE"), std::to_string(lAppended % 7));
+        return pTable->Append();
+    };
+    for (; lAppended < 100; ++lAppended) {
+        ASSERT_EQ(appendNext(), Result::kOk);
+    }
+    // No file may grow past the index's present size (as on a full disk): the data file has
+    // room for many records, the index none for its next page.
+    std::uintmax_t lLimit = std::filesystem::file_size(TempPath("table.cdx"));
+    ASSERT_LT(std::filesystem::file_size(TempPath("table.dbf")) + 150 * 25, lLimit);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = lLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Result failed = Result::kOk;
+    for (; lAppended < 250 && failed == Result::kOk; ++lAppended) {
+        failed = appendNext();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(failed, Result::kFailed) << "the index never needed to grow";
+    --lAppended;  // the last one failed
+    EXPECT_EQ(pTable->RecordCount(), lAppended);
+    pIndex.reset();
+    pTable.reset();
+    // After reopening: the records that were appended, each once; a retry then appends one.
+    pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    EXPECT_EQ(pTable->RecordCount(), lAppended);
+    pIndex->Select("NAME");
+    EXPECT_EQ(Walk(*pTable).size(), static_cast<std::size_t>(lAppended));
+    AppendRecord(*pTable, "n" + std::to_string(1000 + lAppended), "c");
+    std::vector<std::string> names = Walk(*pTable);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(lAppended + 1));
+    EXPECT_EQ(names.back(), "n" + std::to_string(1000 + lAppended) + "     ");
 }
 
 }  // namespace

@@ -186,5 +186,56 @@ TEST_F(InteropTest, WeReadFoxProTablesThatPythonDbfWrites) {
     EXPECT_EQ(sAfter, withoutDeleted(sBefore));
 }
 
+// Visual FoxPro field kinds the engine never creates: integer, currency, date-time, double,
+// a nullable field (hence the _NullFlags field) and a memo with 4-byte references.
+const char* const kWriteVisualFoxPro = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], 'i I; y Y; t T; b B; n C(5) NULL; m M', dbf_type='vfp',
+              codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append((7, 1.5, None, 2.5, 'ab', 'memo'))
+t.close()
+)";
+
+const char* const kReadVisualFoxPro = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+for r in t:
+    print(repr(list(r)))
+t.close()
+)";
+
+TEST_F(InteropTest, RecordsAppendedToVisualFoxProTablesHaveBlankBinaryFields) {
+    RunPython(kWriteVisualFoxPro, Base().string() + ".dbf");
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    std::vector<std::uint8_t> first;
+    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    first.assign(pTable->RecordBytes().begin(), pTable->RecordBytes().end());
+    // A blank record, and one started from the first record, blanked and given a name.
+    ASSERT_EQ(pTable->AppendStart(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Blank(), Result::kOk);
+    ASSERT_EQ(pTable->Append(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    ASSERT_EQ(pTable->AppendStart(), Result::kOk);
+    ASSERT_EQ(pTable->Blank(), Result::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("N"), "cd"), Result::kOk);
+    ASSERT_EQ(pTable->Append(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Close(), Result::kOk);
+    EXPECT_EQ(RunPython(kReadVisualFoxPro, Base().string() + ".dbf"),
+              "[7, Decimal('1.5000'), None, 2.5, 'ab   ', 'memo']\n"
+              "[0, Decimal('0.0000'), None, 0.0, '     ', '']\n"
+              "[0, Decimal('0.0000'), None, 0.0, 'cd   ', '']\n");
+    // Reads of the first record are as before.
+    pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), pTable->RecordBytes().begin()));
+    std::vector<std::uint8_t> memo;
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("M"), memo), Result::kOk) << m_Context.LastError();
+    EXPECT_EQ(Text(memo), "memo");
+}
+
 }  // namespace
 }  // namespace plat::xbase::testing

@@ -1,0 +1,133 @@
+#include "platform/xbase/SharedMapping.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/vfs.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace plat::xbase {
+
+namespace {
+
+// File systems whose files another machine may change: their pages in a mapping need not
+// follow those writes, so reads go to the file.
+bool IsNetworkFileSystem(int in_lFd) {
+    struct statfs info {};
+    if (::fstatfs(in_lFd, &info) != 0) {
+        return true;  // unknown: take the safe road
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0x6969:      // NFS
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x517B:      // SMB
+        case 0x65735546:  // FUSE
+        case 0x01021997:  // 9P
+        case 0x00C36400:  // Ceph
+        case 0x47504653:  // GPFS
+        case 0x0BD00BD0:  // Lustre
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The guard of the read under way on this thread: a fault inside it jumps back to it.
+thread_local sigjmp_buf* t_pGuard = nullptr;
+struct sigaction g_Previous {};
+
+void OnBusError(int in_lSignal, siginfo_t* in_pInfo, void* in_pContext) {
+    if (sigjmp_buf* pGuard = t_pGuard) {
+        t_pGuard = nullptr;
+        siglongjmp(*pGuard, 1);
+    }
+    // Not a read of ours: whatever was there before handles it.
+    if ((g_Previous.sa_flags & SA_SIGINFO) != 0 && g_Previous.sa_sigaction != nullptr) {
+        g_Previous.sa_sigaction(in_lSignal, in_pInfo, in_pContext);
+    } else if (g_Previous.sa_handler != SIG_IGN && g_Previous.sa_handler != SIG_DFL &&
+               g_Previous.sa_handler != nullptr) {
+        g_Previous.sa_handler(in_lSignal);
+    } else {
+        ::signal(in_lSignal, SIG_DFL);  // the fault repeats on return and ends the process
+    }
+}
+
+void InstallGuard() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        sigemptyset(&action.sa_mask);
+        // No deferral: the jump leaves the handler with the signal unblocked, so the guard
+        // needs no signal mask of its own (and no system call per read).
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        ::sigaction(SIGBUS, &action, &g_Previous);
+    });
+}
+
+bool GuardedCopy(std::uint8_t* io_pTo, const std::uint8_t* in_pFrom, std::size_t in_lSize) {
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 0) != 0) {
+        return false;  // the file does not hold these bytes
+    }
+    t_pGuard = &guard;
+    // The guard is set before the copy touches the mapping and cleared after, as the signal
+    // handler on this thread sees it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(io_pTo, in_pFrom, in_lSize);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_pGuard = nullptr;
+    return true;
+}
+
+}  // namespace
+
+SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
+    : m_pBase(std::exchange(io_Other.m_pBase, nullptr)),
+      m_lLength(std::exchange(io_Other.m_lLength, 0)) {}
+
+SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
+    if (this != &io_Other) {
+        Unmap();
+        m_pBase = std::exchange(io_Other.m_pBase, nullptr);
+        m_lLength = std::exchange(io_Other.m_lLength, 0);
+    }
+    return *this;
+}
+
+void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength) {
+    Unmap();
+    if (in_lLength == 0 || IsNetworkFileSystem(in_lFd)) {
+        return;
+    }
+    InstallGuard();
+    void* pBase =
+        ::mmap(nullptr, static_cast<std::size_t>(in_lLength), PROT_READ, MAP_SHARED, in_lFd, 0);
+    if (pBase == MAP_FAILED) {
+        return;
+    }
+    m_pBase = static_cast<const std::uint8_t*>(pBase);
+    m_lLength = in_lLength;
+}
+
+void SharedMapping::Unmap() {
+    if (m_pBase != nullptr) {
+        ::munmap(const_cast<std::uint8_t*>(m_pBase), static_cast<std::size_t>(m_lLength));
+        m_pBase = nullptr;
+        m_lLength = 0;
+    }
+}
+
+bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const {
+    if (m_pBase == nullptr || in_lOffset > m_lLength || io_Bytes.size() > m_lLength - in_lOffset) {
+        return false;
+    }
+    return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());
+}
+
+}  // namespace plat::xbase
