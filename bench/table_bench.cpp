@@ -130,13 +130,13 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     auto start = Clock::now();
     std::vector<std::uint8_t> stored;
     for (std::uint32_t i = 1; i <= in_lRows; ++i) {
-        Check(pTable->AppendStart() == Result::kOk && pTable->Blank() == Result::kOk,
+        Check(pTable->AppendStart() == EngineResult::kOk && pTable->Blank() == EngineResult::kOk,
               "engine append start");
         pTable->AssignBytes(*pTable->Field("ID"), Bytes(BigEndian(i)));
         pTable->AssignText(*pTable->Field("NAME"), NameOf(i));
         KrdMemoValue::Store(*pCompress, Bytes(kMemo), stored);
         pTable->AssignMemo(*pTable->Field("NOTES"), stored);
-        Check(pTable->Append() == Result::kOk && pTable->Flush() == Result::kOk, "engine append");
+        Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk, "engine append");
     }
     times.m_Append = Seconds(start);
     pIndex->Select("ID");
@@ -148,7 +148,7 @@ Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     pIndex->Select("NAME");
     times.m_Walk = TimePerPass([&] {
         std::uint32_t lWalked = 0;
-        for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
+        for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
             ++lWalked;
         }
         Check(lWalked == in_lRows, "engine walk");

@@ -72,12 +72,12 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     std::string memo(200, 'm');
     auto start = Clock::now();
     for (std::uint32_t i = 1; i <= in_lRows; ++i) {
-        Check(pTable->AppendStart() == Result::kOk && pTable->Blank() == Result::kOk,
+        Check(pTable->AppendStart() == EngineResult::kOk && pTable->Blank() == EngineResult::kOk,
               "append start");
         pTable->AssignBytes(*pTable->Field("ID"), Bytes(BigEndian(i)));
         pTable->AssignText(*pTable->Field("NAME"), NameOf(i));
         pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(memo));
-        Check(pTable->Append() == Result::kOk && pTable->Flush() == Result::kOk, "append");
+        Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk, "append");
     }
     times.m_Append = Seconds(start);
     pIndex->Select("ID");
@@ -89,7 +89,7 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     pIndex->Select("NAME");
     start = Clock::now();
     std::uint32_t lWalked = 0;
-    for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
+    for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
         ++lWalked;
     }
     times.m_Walk = Seconds(start);

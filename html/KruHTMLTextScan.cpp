@@ -254,7 +254,14 @@ bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition, KruTagScanMemo&
     return true;
 }
 
-void AppendVisibleText(wstring_view in_Html, wstring& io_Out) {
+namespace {
+
+// Walks the visible text of the HTML and hands each character to in_Put, in order. Every
+// character handed over was read at or after the position it will be written to by
+// KeepVisibleText, and nothing before the read position is read again (the memo too only
+// describes the text ahead of the walk).
+template <class Put>
+void WalkVisibleText(wstring_view in_Html, Put in_Put) {
     KruTagScanMemo memo;
     TextPosition lPosition = 0;
     while (lPosition < in_Html.size()) {
@@ -266,14 +273,27 @@ void AppendVisibleText(wstring_view in_Html, wstring& io_Out) {
             if (lPosition != lBefore) {
                 return;  // an unclosed comment hides the rest
             }
-            io_Out.push_back(u'<');  // a "<" that opens no tag is a character
+            in_Put(u'<');  // a "<" that opens no tag is a character
             ++lPosition;
             continue;
         }
         TextPosition lConsumed = 0;
-        io_Out.push_back(DecodeCharAt(in_Html, lPosition, lConsumed));
+        const char16_t wChar = DecodeCharAt(in_Html, lPosition, lConsumed);
         lPosition += lConsumed;
+        in_Put(wChar);
     }
+}
+
+}  // namespace
+
+void AppendVisibleText(wstring_view in_Html, wstring& io_Out) {
+    WalkVisibleText(in_Html, [&io_Out](char16_t in_wChar) { io_Out.push_back(in_wChar); });
+}
+
+void KeepVisibleText(wstring& io_Html) {
+    std::size_t lWritten = 0;
+    WalkVisibleText(io_Html, [&](char16_t in_wChar) { io_Html[lWritten++] = in_wChar; });
+    io_Html.resize(lWritten);
 }
 
 TextPosition NextWord(wstring_view in_Text, TextPosition& io_lPosition, TextPosition* io_pEnd) {

@@ -74,6 +74,8 @@ bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition, KruTagScanMemo&
 // decoded; a "<" that opens no tag is a character and is kept. Stops at the end of the text or
 // at an unclosed comment.
 void AppendVisibleText(wstring_view in_Html, wstring& io_Out);
+// The same in place: the HTML is replaced by its visible text without a second buffer.
+void KeepVisibleText(wstring& io_Html);
 
 // Moves to the next word and answers its length in characters (0 when no word is left).
 // With io_pEnd, the walk starts at *io_pEnd (the end of the previous word) and *io_pEnd

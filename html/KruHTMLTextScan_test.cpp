@@ -198,6 +198,30 @@ TEST(NextWord, WalksTheVisibleWords) {
     EXPECT_EQ(lEnd, 4u);
 }
 
+// The visible text, appended to another string or made in place, is the same.
+TEST(VisibleText, AppendedAndInPlaceAgree) {
+    const struct {
+        const char16_t* m_pHtml;
+        const char16_t* m_pVisible;
+    } cases[] = {
+        {u"a<b>c</b>d", u"acd"},
+        {u"1 < 2 and 3", u"1 < 2 and 3"},
+        {u"1 < 2 and <i>3</i>", u"1 3"},  // the "<" opens a tag cut short at "<i>"
+        {u"x&amp;y&#0;z&#;", u"x&y\ufffdz&#;"},
+        {u"a<!-- c -->b<!-- open", u"ab"},
+        {u"<p title=\"x>y\">z&lt;&gt;", u"z<>"},
+        {u"", u""},
+    };
+    for (const auto& test : cases) {
+        wstring appended = u"[";
+        AppendVisibleText(test.m_pHtml, appended);
+        EXPECT_EQ(appended, u"[" + wstring(test.m_pVisible));
+        wstring inPlace = test.m_pHtml;
+        KeepVisibleText(inPlace);
+        EXPECT_EQ(inPlace, wstring(test.m_pVisible));
+    }
+}
+
 TEST(SkipVisibleChars, CountsTagsAndCharactersAsSteps) {
     const wstring_view html = u"<b>a&amp;b</b>c";
     EXPECT_EQ(SkipVisibleChars(html, 0, 0), 0u);

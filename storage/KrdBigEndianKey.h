@@ -5,34 +5,33 @@
 // fields) orders records by the unsigned values, since keys compare as bytes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "platform/ByteOrder.h"
+
 struct KrdBigEndianKey {
     static std::array<std::uint8_t, 4> From32(std::uint32_t in_lValue) {
-        return {static_cast<std::uint8_t>(in_lValue >> 24),
-                static_cast<std::uint8_t>(in_lValue >> 16),
-                static_cast<std::uint8_t>(in_lValue >> 8), static_cast<std::uint8_t>(in_lValue)};
+        return plat::BigEndian32(in_lValue);
     }
     static std::array<std::uint8_t, 2> From16(std::uint16_t in_wValue) {
-        return {static_cast<std::uint8_t>(in_wValue >> 8), static_cast<std::uint8_t>(in_wValue)};
+        return plat::BigEndian16(in_wValue);
     }
 
     // The value of the first bytes of a stored form; bytes missing from a shorter form count
     // as 0 (the form is taken as cut at its end).
     static std::uint32_t To32(std::span<const std::uint8_t> in_Bytes) {
-        std::uint32_t lValue = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            lValue = (lValue << 8) | (i < in_Bytes.size() ? in_Bytes[i] : 0u);
-        }
-        return lValue;
+        std::array<std::uint8_t, 4> bytes{};
+        std::copy_n(in_Bytes.begin(), std::min<std::size_t>(in_Bytes.size(), 4), bytes.begin());
+        return plat::LoadBe32(bytes.data());
     }
     static std::uint16_t To16(std::span<const std::uint8_t> in_Bytes) {
-        std::uint16_t wHigh = in_Bytes.size() > 0 ? in_Bytes[0] : 0;
-        std::uint16_t wLow = in_Bytes.size() > 1 ? in_Bytes[1] : 0;
-        return static_cast<std::uint16_t>((wHigh << 8) | wLow);
+        std::array<std::uint8_t, 2> bytes{};
+        std::copy_n(in_Bytes.begin(), std::min<std::size_t>(in_Bytes.size(), 2), bytes.begin());
+        return plat::LoadBe16(bytes.data());
     }
 
     // Appends the stored form to a key under construction.

@@ -41,7 +41,7 @@ public:
         if (!MakeSiblingPath(m_Target, "dump", m_Sibling)) {
             return false;
         }
-        plat::fs::Result<plat::fs::TextFile> file =
+        plat::Result<plat::fs::TextFile> file =
             plat::fs::TextFile::Open(m_Sibling, plat::fs::TextMode::Write);
         if (!file) {
             return false;

@@ -14,7 +14,7 @@
 using plat::xbase::AccessMode;
 using plat::xbase::Collation;
 using plat::xbase::DataFile;
-using plat::xbase::Result;
+using plat::xbase::EngineResult;
 
 namespace {
 
@@ -331,7 +331,7 @@ std::int16_t KrdTableCodebase::AppendStart() {
     if (!lock || !m_Handle) {
         return -1;
     }
-    return m_Handle->AppendStart() == Result::kOk ? 0 : -1;
+    return m_Handle->AppendStart() == EngineResult::kOk ? 0 : -1;
 }
 
 std::int16_t KrdTableCodebase::Blank() {
@@ -339,7 +339,7 @@ std::int16_t KrdTableCodebase::Blank() {
     if (!lock || !m_Handle) {
         return -1;
     }
-    return m_Handle->Blank() == Result::kOk ? 0 : -1;
+    return m_Handle->Blank() == EngineResult::kOk ? 0 : -1;
 }
 
 std::int16_t KrdTableCodebase::Append() {
@@ -348,8 +348,8 @@ std::int16_t KrdTableCodebase::Append() {
         return -1;
     }
     // The engine writes the header's count and date with the record.
-    Result result = m_Handle->Append();
-    if (result == Result::kOk) {
+    EngineResult result = m_Handle->Append();
+    if (result == EngineResult::kOk) {
         if (m_bUnlockAfterAppend) {
             Unlock();
         }
@@ -363,10 +363,10 @@ std::int16_t KrdTableCodebase::WriteRecord() {
     if (!lock || !m_Handle || m_bReadOnly) {
         return -1;
     }
-    if (m_Handle->Write() != Result::kOk) {
+    if (m_Handle->Write() != EngineResult::kOk) {
         return -1;
     }
-    return m_Handle->Flush() == Result::kOk ? 0 : -1;
+    return m_Handle->Flush() == EngineResult::kOk ? 0 : -1;
 }
 
 std::int16_t KrdTableCodebase::Unlock() {
@@ -374,10 +374,10 @@ std::int16_t KrdTableCodebase::Unlock() {
     if (!lock || !m_Handle || m_bReadOnly) {
         return -1;
     }
-    if (m_Handle->Unlock() != Result::kOk) {
+    if (m_Handle->Unlock() != EngineResult::kOk) {
         return -1;
     }
-    return m_Handle->Flush() == Result::kOk ? 0 : -1;
+    return m_Handle->Flush() == EngineResult::kOk ? 0 : -1;
 }
 
 std::int32_t KrdTableCodebase::GetRecordCount() {

@@ -167,7 +167,7 @@ private:
     // Navigation (KrdTableNavigation.cpp).
     void SelectTag(const char* in_pTag);
     // From the record reached, steps on in_lCount at a time past records marked deleted.
-    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::Result in_Reached);
+    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;

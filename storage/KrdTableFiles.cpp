@@ -21,7 +21,7 @@ bool TableFilePath(const char* in_pBase, const char* in_pExtension, std::string&
 enum class FileState { kMissing, kWritable, kReadOnly };
 
 FileState StateOf(const std::string& in_Path) {
-    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
+    plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
     if (!info || info->IsFolder()) {
         return FileState::kMissing;
     }
@@ -30,7 +30,7 @@ FileState StateOf(const std::string& in_Path) {
 
 // Clears the read-only attribute when it is set; keeps the other attributes.
 bool ClearReadOnly(const std::string& in_Path) {
-    plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
+    plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
     if (!attributes) {
         return false;
     }

@@ -37,7 +37,7 @@ public:
         if (!m_pFile) {
             return true;
         }
-        bool bClosed = m_pFile->Close() == plat::xbase::Result::kOk;
+        bool bClosed = m_pFile->Close() == plat::xbase::EngineResult::kOk;
         m_pFile.reset();
         m_pContext.reset();
         return bClosed;

@@ -13,7 +13,7 @@
 #include "storage/KrdThreadTableState.h"
 
 using plat::xbase::DataFile;
-using plat::xbase::Result;
+using plat::xbase::EngineResult;
 
 namespace {
 
@@ -49,7 +49,7 @@ double RecordOrderPosition(plat::xbase::DataFile& io_File) {
     return lCount <= 1 ? 0.0 : static_cast<double>(lAt - 1) / (lCount - 1);
 }
 
-Result GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_Position) {
+EngineResult GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_Position) {
     std::int32_t lCount = io_File.RecordCount();
     if (lCount < 1) {
         return io_File.Top();
@@ -81,7 +81,7 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     }
     if (!m_Tags.IsEmpty() && (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
                                                                  IndexCollation(*m_pContext)) ||
-                              pFile->SetProductionIndexFlag(true) != Result::kOk)) {
+                              pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
         return -1;
     }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
@@ -160,7 +160,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     m_SelectedTag.reset();
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     IndexCollation(*m_pContext));
-    if (pIndex && m_Handle->SetProductionIndexFlag(true) == Result::kOk) {
+    if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
         return 0;
     }
     return -1;
@@ -186,7 +186,7 @@ std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pT
     }
     SelectTag(in_pTag);
     plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
-    Result result = pIndex != nullptr ? pIndex->SetPosition(in_Position)
+    EngineResult result = pIndex != nullptr ? pIndex->SetPosition(in_Position)
                                       : GoToRecordOrderPosition(*m_Handle, in_Position);
     // Never left on a marked record: on to the next live one, or back to the last.
     if (SkipDeleted(1, result) == 0) {

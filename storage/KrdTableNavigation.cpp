@@ -5,16 +5,16 @@
 #include "storage/KrdTableLock.h"
 #include "storage/KrdThreadTableState.h"
 
-using plat::xbase::Result;
+using plat::xbase::EngineResult;
 
 // ---- navigation --------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, Result in_Reached) {
-    Result result = in_Reached;
-    while (result == Result::kOk && m_Handle->IsDeleted()) {
+std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, EngineResult in_Reached) {
+    EngineResult result = in_Reached;
+    while (result == EngineResult::kOk && m_Handle->IsDeleted()) {
         result = m_Handle->Skip(in_lCount);
     }
-    return result == Result::kOk ? 0 : -1;
+    return result == EngineResult::kOk ? 0 : -1;
 }
 
 std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
@@ -22,7 +22,7 @@ std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
     if (!lock || !m_Handle) {
         return -1;
     }
-    if (m_Handle->Go(in_lRecord) != Result::kOk || m_Handle->IsDeleted()) {
+    if (m_Handle->Go(in_lRecord) != EngineResult::kOk || m_Handle->IsDeleted()) {
         return -1;
     }
     return 0;
@@ -75,14 +75,14 @@ std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
     if (!lock || !m_Handle || m_bReadOnly) {
         return -1;
     }
-    if (in_lRecord != -1 && m_Handle->Go(in_lRecord) != Result::kOk) {
+    if (in_lRecord != -1 && m_Handle->Go(in_lRecord) != EngineResult::kOk) {
         return -1;
     }
-    if (m_Handle->RecordNumber() < 1 || m_Handle->Delete() != Result::kOk) {
+    if (m_Handle->RecordNumber() < 1 || m_Handle->Delete() != EngineResult::kOk) {
         return -1;
     }
     // The mark reaches the file (and the index) now, not when the table next moves.
-    if (m_Handle->Flush() != Result::kOk) {
+    if (m_Handle->Flush() != EngineResult::kOk) {
         return -1;
     }
     m_bPackPending = true;
@@ -99,7 +99,7 @@ std::int16_t KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
     }
     // No manager of any thread may keep the old files open while they are rewritten.
     NotifyFileReplaced(m_Path);
-    if (m_Handle->Pack() != Result::kOk) {
+    if (m_Handle->Pack() != EngineResult::kOk) {
         return -1;
     }
     m_bPackPending = false;

@@ -33,7 +33,7 @@ wstring TableKeyPath(wstring_view in_Path) {
     }
     std::string narrow;
     if (NarrowTablePath(in_Path, narrow)) {
-        plat::fs::Result<std::string> full = plat::fs::FullWindowsPath(narrow);
+        plat::Result<std::string> full = plat::fs::FullWindowsPath(narrow);
         if (full) {
             wstring key = WidenText(*full);
             if (EndsWithSeparator(in_Path) && !EndsWithSeparator(key)) {
@@ -46,7 +46,7 @@ wstring TableKeyPath(wstring_view in_Path) {
 }
 
 bool TableHostBase(const std::string& in_Base, std::string& io_HostBase) {
-    plat::fs::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
+    plat::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
     if (!host || host->size() < kDataExtensionLength) {
         return false;
     }

@@ -16,7 +16,7 @@
 #include "storage/compress/KrdCompress.h"
 
 using plat::xbase::FieldLayout;
-using plat::xbase::Result;
+using plat::xbase::EngineResult;
 
 namespace {
 
@@ -47,7 +47,7 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         return true;
     }
     std::vector<std::uint8_t> stored;
-    if (m_Handle->ReadMemo(in_Field, stored) != Result::kOk) {
+    if (m_Handle->ReadMemo(in_Field, stored) != EngineResult::kOk) {
         return false;
     }
     if (stored.empty()) {
@@ -66,11 +66,11 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
         return -1;
     }
     if (!IsMemo(*pField)) {
-        return m_Handle->AssignBytes(*pField, in_Value) == Result::kOk ? 0 : -1;
+        return m_Handle->AssignBytes(*pField, in_Value) == EngineResult::kOk ? 0 : -1;
     }
     std::vector<std::uint8_t> stored;
     KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, stored);
-    return m_Handle->AssignMemo(*pField, stored) == Result::kOk ? 0 : -1;
+    return m_Handle->AssignMemo(*pField, stored) == EngineResult::kOk ? 0 : -1;
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -85,7 +85,7 @@ std::uint32_t KrdTableCodebase::GetFieldLength(const char* in_pField) {
         return pField->m_sLength;
     }
     std::vector<std::uint8_t> stored;
-    if (m_Handle->ReadMemo(*pField, stored) != Result::kOk) {
+    if (m_Handle->ReadMemo(*pField, stored) != EngineResult::kOk) {
         return 0;
     }
     return KrdMemoValue::Length(stored);

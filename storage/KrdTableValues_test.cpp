@@ -49,7 +49,7 @@ protected:
         auto pFile = plat::xbase::DataFile::Open(context, TempPath("values").string());
         EXPECT_NE(nullptr, pFile);
         std::vector<std::uint8_t> stored;
-        if (pFile && pFile->Go(1) == plat::xbase::Result::kOk) {
+        if (pFile && pFile->Go(1) == plat::xbase::EngineResult::kOk) {
             pFile->ReadMemo(*pFile->Field("MEMO"), stored);
         }
         return stored;
@@ -267,10 +267,10 @@ TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
         plat::xbase::Context context;
         auto pFile = plat::xbase::DataFile::Open(context, TempPath("values").string());
         ASSERT_NE(nullptr, pFile);
-        ASSERT_EQ(plat::xbase::Result::kOk, pFile->Go(1));
+        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(1));
         const std::uint8_t damaged[] = {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'};
-        ASSERT_EQ(plat::xbase::Result::kOk, pFile->AssignMemo(*pFile->Field("MEMO"), damaged));
-        ASSERT_EQ(plat::xbase::Result::kOk, pFile->Close());
+        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->AssignMemo(*pFile->Field("MEMO"), damaged));
+        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
     }
     ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));
     ASSERT_EQ(0, m_pTable->GoTo(1));

@@ -382,7 +382,7 @@ TEST_F(KrdTableTest, AppendWriteAndLock) {
 
     // A record lock keeps other handles out until it is released.
     ASSERT_EQ(0, pTable->LockRecord());
-    EXPECT_EQ(static_cast<std::int16_t>(plat::xbase::Result::kLocked), reader.LockRecord());
+    EXPECT_EQ(static_cast<std::int16_t>(plat::xbase::EngineResult::kLocked), reader.LockRecord());
     ASSERT_EQ(0, pTable->Unlock());
     EXPECT_EQ(0, reader.LockRecord());
 }

@@ -364,7 +364,7 @@ bool NextToolFolder(const wstring& in_Parent, wstring& io_IniPath, wstring& io_N
     Locations& state = State();
     const std::string parent = NarrowText(in_Parent);
     if (!state.m_ToolEntries) {
-        plat::fs::Result<plat::fs::SearchResult> search = plat::fs::FindEntries(parent + "*");
+        plat::Result<plat::fs::SearchResult> search = plat::fs::FindEntries(parent + "*");
         if (!search) {
             return false;
         }
@@ -402,9 +402,9 @@ bool NextToolFolder(const wstring& in_Parent, wstring& io_IniPath, wstring& io_N
 
 namespace {
 
-bool KnownFolder(plat::fs::Result<std::string> (*in_pGet)(), wstring& io_Folder) {
+bool KnownFolder(plat::Result<std::string> (*in_pGet)(), wstring& io_Folder) {
     io_Folder.clear();
-    plat::fs::Result<std::string> folder = in_pGet();
+    plat::Result<std::string> folder = in_pGet();
     if (!folder) {
         return false;
     }

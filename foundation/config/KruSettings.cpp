@@ -134,11 +134,11 @@ void GetSettingsFileName(std::string& io_Name, int in_lNumber) {
 bool ReadIniValue(const std::string& in_File, const std::string& in_Section,
                   const std::string& in_Key, std::string& io_Value) {
     io_Value.clear();
-    plat::fs::Result<std::string> host = plat::fs::ToHostPath(in_File);
+    plat::Result<std::string> host = plat::fs::ToHostPath(in_File);
     if (!host) {
         return false;
     }
-    std::optional<std::string> value = plat::ini::ReadValue(*host, in_Section, in_Key);
+    plat::Result<std::string> value = plat::ini::ReadValue(*host, in_Section, in_Key);
     if (!value) {
         return false;
     }
@@ -148,8 +148,8 @@ bool ReadIniValue(const std::string& in_File, const std::string& in_Section,
 
 bool WriteIniValue(const std::string& in_File, const std::string& in_Section,
                    const std::string& in_Key, const std::string& in_Value) {
-    plat::fs::Result<std::string> host = plat::fs::ToHostPath(in_File);
-    return host && plat::ini::WriteValue(*host, in_Section, in_Key, in_Value);
+    plat::Result<std::string> host = plat::fs::ToHostPath(in_File);
+    return host && plat::ini::WriteValue(*host, in_Section, in_Key, in_Value).IsOk();
 }
 
 std::string GetLanguageName(bool in_bLookUp) {

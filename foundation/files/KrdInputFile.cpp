@@ -17,7 +17,7 @@ bool KrdInputFile::Open(const wstring& in_Path) {
     if (!FileExists(in_Path, true) || !NarrowPath(in_Path, path)) {
         return false;
     }
-    plat::fs::Result<plat::fs::TextFile> file =
+    plat::Result<plat::fs::TextFile> file =
         plat::fs::TextFile::Open(path, plat::fs::TextMode::Read);
     if (!file) {
         // The file is there but cannot be read (a folder, no permission): a failure, so that
@@ -43,7 +43,7 @@ void KrdInputFile::Close() {
 bool KrdInputFile::ReadLineFromFile() {
     std::string piece;
     for (;;) {
-        plat::fs::Result<bool> read = m_File->ReadLine(piece);
+        plat::Result<bool> read = m_File->ReadLine(piece);
         if (!read || !*read) {
             // At the end, or a read error: the file gives no more lines.
             m_File.reset();

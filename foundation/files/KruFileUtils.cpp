@@ -34,7 +34,7 @@ std::uint32_t AddSize(std::uint32_t in_lTotal, std::uint64_t in_Size) {
 }
 
 bool SearchEntries(const wstring& in_Pattern, std::vector<plat::fs::DirEntry>& io_Entries,
-                   plat::fs::ErrorCode* io_pCode = nullptr) {
+                   plat::ErrorCode* io_pCode = nullptr) {
     std::string pattern;
     return NarrowPath(in_Pattern, pattern) && SearchFolderEntries(pattern, io_Entries, io_pCode);
 }
@@ -50,10 +50,10 @@ wstring AnyExtensionPattern(const wstring& in_Path) {
     return pattern;
 }
 
-plat::fs::Result<plat::fs::FileInfo> InfoOf(const wstring& in_Path) {
+plat::Result<plat::fs::FileInfo> InfoOf(const wstring& in_Path) {
     std::string path;
     if (!NarrowPath(in_Path, path)) {
-        return plat::fs::Status::Failure(plat::fs::ErrorCode::TooLong, "path cannot be narrowed");
+        return plat::Status::Failure(plat::ErrorCode::TooLong, "path cannot be narrowed");
     }
     return plat::fs::GetFileInfo(path);
 }
@@ -126,7 +126,7 @@ bool FolderExists(const wstring& in_Path, bool in_bStrict) {
     wstring folder = in_Path;
     AppendBackslash(folder);
     if (in_bStrict && folder.size() > 3) {
-        plat::fs::Result<plat::fs::FileInfo> info = InfoOf(folder);
+        plat::Result<plat::fs::FileInfo> info = InfoOf(folder);
         if (!info || !info->IsFolder()) {
             return false;
         }
@@ -150,7 +150,7 @@ bool SearchFileInFolder(const wstring& in_Folder, const wstring& in_FileName) {
     wstring path = in_Folder;
     AppendBackslash(path);
     path += in_FileName;
-    plat::fs::Result<plat::fs::FileInfo> info = InfoOf(path);
+    plat::Result<plat::fs::FileInfo> info = InfoOf(path);
     return info && !info->IsFolder();
 }
 
@@ -173,7 +173,7 @@ bool ClearReadOnly(const wstring& in_Path) {
 }
 
 bool ClearReadOnlyA(const std::string& in_Path) {
-    plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
+    plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
     return attributes &&
            plat::fs::SetAttributes(in_Path, *attributes & ~plat::fs::kAttributeReadOnly).IsOk();
 }
@@ -184,7 +184,7 @@ bool IsFileInUse(const wstring& in_Path) {
 }
 
 bool IsFileInUseA(const std::string& in_Path) {
-    plat::fs::Result<bool> bInUse = plat::fs::IsFileInUse(in_Path);
+    plat::Result<bool> bInUse = plat::fs::IsFileInUse(in_Path);
     return bInUse && *bInUse;
 }
 
@@ -196,17 +196,17 @@ std::uint32_t GetFileSizeOf(const wstring& in_Path) {
 }
 
 std::uint32_t GetFileSizeOfA(const std::string& in_Path) {
-    plat::fs::Result<plat::fs::File> file =
+    plat::Result<plat::fs::File> file =
         plat::fs::File::Open(in_Path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
     if (!file) {
         return 0;
     }
-    plat::fs::Result<std::uint64_t> size = file->Size();
+    plat::Result<std::uint64_t> size = file->Size();
     return size ? AddSize(0, *size) : 0;
 }
 
 std::uint32_t QueryFileSize(const wstring& in_Path) {
-    plat::fs::Result<plat::fs::FileInfo> info = InfoOf(in_Path);
+    plat::Result<plat::fs::FileInfo> info = InfoOf(in_Path);
     return info && !info->IsFolder() ? AddSize(0, info->m_Size) : 0;
 }
 
@@ -216,22 +216,22 @@ bool FilesIdentical(const wstring& in_PathA, const wstring& in_PathB) {
         return false;
     }
     using plat::fs::File;
-    plat::fs::Result<File> fileA =
+    plat::Result<File> fileA =
         File::Open(pathA, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
-    plat::fs::Result<File> fileB =
+    plat::Result<File> fileB =
         File::Open(pathB, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
     if (!fileA || !fileB) {
         return false;
     }
-    plat::fs::Result<std::uint64_t> sizeA = fileA->Size(), sizeB = fileB->Size();
+    plat::Result<std::uint64_t> sizeA = fileA->Size(), sizeB = fileB->Size();
     if (!sizeA || !sizeB || *sizeA != *sizeB) {
         return false;
     }
     constexpr std::size_t kBlock = 64 * 1024;
     std::vector<char> blockA(kBlock), blockB(kBlock);
     for (;;) {
-        plat::fs::Result<std::size_t> readA = fileA->Read(blockA.data(), kBlock);
-        plat::fs::Result<std::size_t> readB = fileB->Read(blockB.data(), kBlock);
+        plat::Result<std::size_t> readA = fileA->Read(blockA.data(), kBlock);
+        plat::Result<std::size_t> readB = fileB->Read(blockB.data(), kBlock);
         if (!readA || !readB || *readA != *readB) {
             return false;
         }
@@ -253,8 +253,8 @@ std::int16_t CompareFileTimes(const wstring& in_PathA, const wstring& in_PathB) 
 }
 
 std::int16_t CompareFileTimesA(const std::string& in_PathA, const std::string& in_PathB) {
-    plat::fs::Result<plat::fs::FileInfo> infoA = plat::fs::GetFileInfo(in_PathA);
-    plat::fs::Result<plat::fs::FileInfo> infoB = plat::fs::GetFileInfo(in_PathB);
+    plat::Result<plat::fs::FileInfo> infoA = plat::fs::GetFileInfo(in_PathA);
+    plat::Result<plat::fs::FileInfo> infoB = plat::fs::GetFileInfo(in_PathB);
     if (!infoA || !infoB || infoA->m_ModifiedNs == infoB->m_ModifiedNs) {
         return 0;
     }
@@ -267,7 +267,7 @@ std::uint32_t FolderTreeSize(const wstring& in_Folder) {
 }
 
 std::uint32_t FolderTreeSizeA(const std::string& in_Folder) {
-    plat::fs::Result<std::uint64_t> lSize = plat::fs::MeasureTree(in_Folder);
+    plat::Result<std::uint64_t> lSize = plat::fs::MeasureTree(in_Folder);
     return lSize ? AddSize(0, *lSize) : 0;
 }
 
@@ -307,7 +307,7 @@ std::uint64_t GetFreeSpaceBytes(const wstring& in_Path) {
         return 0;
     }
     // The volume's free bytes, not the part of them this user may take.
-    plat::fs::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(root);
+    plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(root);
     return space ? space->m_FreeBytes : 0;
 }
 
@@ -341,10 +341,10 @@ bool FindFilesByExtension(const wstring& in_Folder, std::vector<wstring>& io_Pat
 bool ListFolderEntries(std::vector<wstring>& io_Names, const wstring& in_Folder,
                        const wstring& in_Suffix, bool in_bNamesAsTheyAre) {
     std::vector<plat::fs::DirEntry> entries;
-    plat::fs::ErrorCode code = plat::fs::ErrorCode::None;
+    plat::ErrorCode code = plat::ErrorCode::None;
     if (!SearchEntries(in_Folder + u"\\*" + in_Suffix, entries, &code)) {
         // A folder that does not exist lists nothing; that is no failure.
-        return code == plat::fs::ErrorCode::PathNotFound || code == plat::fs::ErrorCode::NotFound;
+        return code == plat::ErrorCode::PathNotFound || code == plat::ErrorCode::NotFound;
     }
     for (const plat::fs::DirEntry& entry : entries) {
         wstring name = WidenText(entry.m_Name);
@@ -380,7 +380,7 @@ std::uint32_t MapFileView(const wstring& in_PathOrUrl, wstring& io_Text,
     if (!NarrowPath(path, narrow)) {
         return 0;
     }
-    plat::fs::Result<plat::fs::MappedFile> mapping = plat::fs::MappedFile::Open(narrow);
+    plat::Result<plat::fs::MappedFile> mapping = plat::fs::MappedFile::Open(narrow);
     if (!mapping || mapping->Size() == 0) {
         return 0;
     }
@@ -409,7 +409,7 @@ bool BrowseForFolder(const wstring& in_Title, wstring& io_Folder) {
         return false;
     }
     // A folder whose path the system cannot hold counts as no choice.
-    plat::fs::Result<std::string> folder = plat::fs::ToWindowsPath(chosen->string());
+    plat::Result<std::string> folder = plat::fs::ToWindowsPath(chosen->string());
     if (!folder) {
         return false;
     }
@@ -418,7 +418,7 @@ bool BrowseForFolder(const wstring& in_Title, wstring& io_Folder) {
 }
 
 bool MakeTempName(wstring& io_Name) {
-    plat::fs::Result<std::string> name = plat::fs::MakeTempFile();
+    plat::Result<std::string> name = plat::fs::MakeTempFile();
     if (!name) {
         return false;
     }

@@ -12,15 +12,19 @@
 #include "platform/fs/CodePage.h"
 #include "platform/fs/DirectorySearch.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "platform/fs/TreeCopy.h"
 
 namespace {
 
+using plat::ErrorCode;
 using plat::fs::DirEntry;
-using plat::fs::ErrorCode;
 
 constexpr std::size_t kCopyBlock = 4096;
+// Tree copies move bytes in the kernel in larger blocks: progress still comes at least every
+// MiB, and a large file no longer costs a call (and a callback) per 4 KiB.
+constexpr std::size_t kTreeCopyBlock = std::size_t{1} << 20;
 
 std::string WithBackslash(std::string in_Path) {
     if (!in_Path.empty() && in_Path.back() != '\\') {
@@ -59,11 +63,11 @@ bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
 
 // Creates a folder of the target; one that exists already is fine.
 bool EnsureFolder(const std::string& in_Path) {
-    const plat::fs::Status created = plat::fs::CreateFolder(in_Path);
+    const plat::Status created = plat::fs::CreateFolder(in_Path);
     if (created || created.Code() != ErrorCode::Exists) {
         return created.IsOk();
     }
-    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
+    plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
     return info && info->IsFolder();
 }
 
@@ -114,7 +118,15 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
 // cancelled copy leaves the target as it was, and no half-filled folder under its name.
 bool ReplaceFolderWith(const std::string& in_Target,
                        const std::function<bool(const std::string&)>& in_Fill) {
-    const std::string target = WithoutBackslash(in_Target);
+    plat::Result<plat::fs::WindowsPath> parsed = plat::fs::ParseWindowsPath(in_Target);
+    if (!parsed) {
+        return false;
+    }
+    if (parsed->IsRoot()) {
+        // A drive's root cannot be moved aside and replaced: the copy goes into it.
+        return in_Fill(parsed->Text());
+    }
+    const std::string target = parsed->Text();
     std::string stage;
     if (!MakeSiblingPath(target, ".new", stage) || !plat::fs::CreateFolder(stage)) {
         return false;
@@ -227,7 +239,7 @@ bool EmptyFolderTreeA(const std::string& in_Folder) {
     const std::string folder = WithoutBackslash(in_Folder);
     plat::fs::NotifyFileReplaced(folder);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(folder + "\\*.*", entries)) {
+    if (!ReadFolderEntries(folder, entries)) {
         return false;
     }
     bool bAllGone = true;
@@ -245,7 +257,7 @@ bool RemoveFolderTree(wstring& io_Folder) {
 
 bool RemoveFolderTreeA(const std::string& in_Folder) {
     const std::string folder = WithoutBackslash(in_Folder);
-    plat::fs::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
+    plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
     if (info && info->IsLink()) {
         return plat::fs::RemoveFolder(folder).IsOk();  // the link goes, its target stays
     }
@@ -267,7 +279,7 @@ bool DeleteFilesInFolder(const wstring& in_Folder) {
 bool DeleteFilesInFolderA(const std::string& in_Folder) {
     plat::fs::NotifyFileReplaced(in_Folder);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(in_Folder + "*.*", entries)) {
+    if (!ReadFolderEntries(in_Folder, entries)) {
         return false;
     }
     bool bAllGone = true;
@@ -322,7 +334,7 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     target = WithoutBackslash(target);
     // A folder at the target is moved aside, and removed only once the move has succeeded.
     std::string aside;
-    plat::fs::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
+    plat::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
     const bool bFolderTarget = targetInfo && targetInfo->IsFolder() && !targetInfo->IsLink();
     if (bFolderTarget) {
         plat::fs::NotifyFileReplaced(target);
@@ -406,6 +418,9 @@ bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool 
         if (in_bAsFolders && entry.m_Info.IsFolder()) {
             bAllGone = RemoveFolderTreeA(path) && bAllGone;
         } else if (!in_bAsFolders && !entry.m_Info.IsFolder()) {
+            if (entry.m_Info.IsReadOnly()) {
+                continue;  // read-only files stay, and that is no failure
+            }
             plat::fs::NotifyFileReplaced(path);
             bAllGone = plat::fs::RemoveFile(path).IsOk() && bAllGone;
         }
@@ -426,13 +441,13 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
     // What is overwritten lies in the target folder.
     plat::fs::NotifyFileReplaced(target);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(source + "*.*", entries)) {
+    if (!ReadFolderEntries(source, entries)) {
         return false;
     }
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
     for (const DirEntry& entry : entries) {
-        const plat::fs::Status copied =
+        const plat::Status copied =
             plat::fs::CopyFile(source + entry.m_Name, target + entry.m_Name, options);
         if (!copied && !(copied.Code() == ErrorCode::Exists && in_bPassOverExisting)) {
             return false;
@@ -491,7 +506,7 @@ bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
     (void)in_Flags;
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
     plat::fs::TreeCopyOptions options;
-    options.m_BlockSize = kCopyBlock;
+    options.m_BlockSize = kTreeCopyBlock;
     options.m_Progress = CounterFeed(progress);
     return plat::fs::CopyTreeInto(in_Source, in_Target, options).IsOk();
 }
@@ -549,7 +564,7 @@ bool CopyFolderTreeFilteredA(const std::string& in_Source, const std::string& in
                              std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
                              std::int32_t in_lUserData, std::int32_t* io_plCounter) {
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(in_Source + "\\*.*", entries)) {
+    if (!ReadFolderEntries(in_Source, entries)) {
         return false;
     }
     const std::vector<std::string> filter = in_pFolderFilter != nullptr

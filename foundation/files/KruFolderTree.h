@@ -73,7 +73,8 @@ bool DeleteFilesByPattern(const wstring& in_Path);
 bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder);
 // Deletes every entry of the folder whose name contains in_Part: as folder trees when
 // in_bAsFolders (files among the matches stay), else as files (read-only files and folders
-// stay). False when nothing matches or a match that should go could not be removed.
+// stay: keeping them is no failure). False when nothing matches or a match that should go
+// could not be removed.
 bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool in_bAsFolders);
 
 // ---- Copies of several files ----

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "foundation/files/FilesTestSupport.h"
+#include "foundation/files/KruWholeFile.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/DriveMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -372,6 +375,12 @@ TEST_F(FolderTreeTest, DeleteFilesMatchingByPartOfTheName) {
     EXPECT_TRUE(fs::exists(root / "c_tmp.txt"));
     EXPECT_TRUE(fs::exists(root / "b.txt"));
     EXPECT_FALSE(DeleteFilesMatching(WinPath(root), u"zzz", false));
+    // A read-only match stays, and that is no failure.
+    WriteFileBytes(root / "d_tmp.txt", "d");
+    fs::permissions(root / "c_tmp.txt", fs::perms::owner_read);
+    EXPECT_TRUE(DeleteFilesMatching(WinPath(root), u"tmp", false));
+    EXPECT_TRUE(fs::exists(root / "c_tmp.txt"));
+    EXPECT_FALSE(fs::exists(root / "d_tmp.txt"));
 }
 
 TEST_F(FolderTreeTest, CopyFolderFiles) {
@@ -488,6 +497,79 @@ TEST_F(FolderTreeTest, AnnouncesWhatIsOverwrittenNotWhatIsRead) {
         EXPECT_EQ(path.find(NarrowWinPath(source)), std::string::npos) << path;
     }
     plat::fs::RemoveReplaceListener(lId);
+}
+
+// A folder whose Windows path has 256 to 259 characters: its "folder\*.*" would be too long
+// to search, yet it must be emptied and removed like any other.
+TEST_F(FolderTreeTest, FoldersCloseToThePathLimitAreEmptiedAndRemoved) {
+    const std::size_t lBase = NarrowWinPath(TempPath("x")).size() - 1;  // the folder and "\\"
+    for (const std::size_t lLength : {256u, 258u}) {
+        SCOPED_TRACE(lLength);
+        // Pad with one folder so that the whole Windows path has exactly lLength characters.
+        const fs::path host = TempPath("p" + std::string(lLength - lBase - 1, 'x'));
+        ASSERT_EQ(NarrowWinPath(host).size(), lLength);
+        fs::create_directories(host);
+        if (lLength == 256) {
+            WriteFileBytes(host / "f", "f");  // its path has 258 characters
+            fs::create_directories(host / "d");
+        }
+        wstring toEmpty = WinPath(host);
+        EXPECT_TRUE(EmptyFolderTree(toEmpty));
+        EXPECT_TRUE(fs::is_empty(host));
+        if (lLength == 256) {
+            WriteFileBytes(host / "f", "f");
+        }
+        wstring folder = WinPath(host);
+        EXPECT_TRUE(RemoveFolderTree(folder));
+        EXPECT_FALSE(fs::exists(host));
+    }
+}
+
+// Writes and tree copies make their temporary sibling from the full form of the path, so a
+// bare name (taken from the current folder) and a drive's root work as well as a full path.
+TEST_F(FolderTreeTest, BareNamesAndDriveRootsWork) {
+    ASSERT_TRUE(plat::fs::DriveMapFolder());
+    const fs::path driveC = m_Prefix.Path() / "drive_c";
+    const fs::path work = TempPath("work");
+    fs::create_directories(work);
+    const fs::path source = MakeSourceTree();
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+
+    EXPECT_TRUE(WriteBytesToFile(u"r3.txt", "abc", 3));
+    EXPECT_TRUE(WriteTextToFile(u"t3.txt", u"text"));
+    EXPECT_TRUE(CopyFolderTree(WinPath(source), u"dst", 0, nullptr, 0, nullptr));
+    EXPECT_TRUE(
+        CopyFolderTreeFiltered(WinPath(source), u"dst2", nullptr, nullptr, 0, nullptr, 0, nullptr));
+    EXPECT_TRUE(CopyFolderTree(WinPath(source), u"C:\\", 0, nullptr, 0, nullptr));
+    EXPECT_TRUE(WriteBytesToFile(u"C:\\r4.txt", "xyz", 3));
+    fs::current_path(previous);
+
+    EXPECT_EQ(ReadFileBytes(work / "r3.txt"), "abc");
+    EXPECT_EQ(ReadFileBytes(work / "t3.txt"), "text");
+    EXPECT_EQ(ReadFileBytes(work / "dst" / "sub" / "ten.bin"), std::string(10000, 't'));
+    EXPECT_EQ(ReadFileBytes(work / "dst2" / "five.bin"), std::string(5000, 'f'));
+    EXPECT_EQ(ReadFileBytes(driveC / "sub" / "ten.bin"), std::string(10000, 't'));
+    EXPECT_EQ(ReadFileBytes(driveC / "r4.txt"), "xyz");
+}
+
+// Replacing a file keeps what the user set on it: its hidden, system and archive attributes
+// and its permissions.
+TEST_F(FolderTreeTest, ReplacingAFileKeepsItsAttributesAndMode) {
+    const fs::path path = TempPath("kept.txt");
+    WriteFileBytes(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string windows = NarrowWinPath(path);
+    ASSERT_TRUE(
+        plat::fs::SetAttributes(windows, plat::fs::kAttributeHidden | plat::fs::kAttributeArchive));
+    ASSERT_TRUE(WriteBytesToFile(WinPath(path), "new", 3));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(windows);
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(*attributes & (plat::fs::kAttributeHidden | plat::fs::kAttributeArchive),
+              plat::fs::kAttributeHidden | plat::fs::kAttributeArchive);
 }
 
 }  // namespace

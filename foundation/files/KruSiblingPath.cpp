@@ -7,7 +7,12 @@
 #include "platform/fs/PathMap.h"
 
 bool MakeSiblingPath(const std::string& in_Path, const char* in_Tag, std::string& io_Sibling) {
-    std::string path = in_Path;
+    // The full form first, so that a bare name ("r3.txt") or a drive-relative one has a folder.
+    plat::Result<std::string> full = plat::fs::FullWindowsPath(in_Path);
+    if (!full) {
+        return false;
+    }
+    std::string path = std::move(full).Value();
     while (!path.empty() && path.back() == '\\') {
         path.pop_back();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 // A name that does not exist yet in the folder of in_Path (narrow Windows form, with or
-// without a trailing "\"): "~" + 8 hexadecimal digits + in_Tag. False when the folder part
-// of in_Path is empty or the sibling would not fit the system's 259 characters.
+// without a trailing "\", relative paths taken from the current folder): its full form's
+// folder + "~" + 8 hexadecimal digits + in_Tag. False when in_Path is a root (it has no
+// folder) or the sibling would not fit the system's 259 characters.
 bool MakeSiblingPath(const std::string& in_Path, const char* in_Tag, std::string& io_Sibling);

@@ -5,9 +5,11 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
-#include "foundation/files/KruSiblingPath.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/Replacement.h"
 #include "platform/fs/TextFile.h"
 
 namespace {
@@ -17,7 +19,7 @@ using plat::fs::File;
 constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr std::size_t kWriteChunk = 2048;
 
-plat::fs::Result<File> OpenForReading(const std::string& in_Path) {
+plat::Result<File> OpenForReading(const std::string& in_Path) {
     return File::Open(in_Path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
 }
 
@@ -26,7 +28,7 @@ bool ReadAll(File& io_File, std::string& io_Bytes) {
     std::string bytes;
     std::vector<char> block(kReadBlock);
     for (;;) {
-        plat::fs::Result<std::size_t> lRead = io_File.Read(block.data(), block.size());
+        plat::Result<std::size_t> lRead = io_File.Read(block.data(), block.size());
         if (!lRead) {
             return false;
         }
@@ -57,7 +59,7 @@ bool ReadTextFile(const wstring& in_Path, wstring& io_Text) {
     if (!NarrowPath(in_Path, path)) {
         return false;
     }
-    plat::fs::Result<File> file = OpenForReading(path);
+    plat::Result<File> file = OpenForReading(path);
     if (!file || !ReadAll(*file, bytes)) {
         return false;
     }
@@ -71,42 +73,42 @@ bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {
 }
 
 bool WriteBytesToFile(const wstring& in_Path, const void* in_pBytes, std::uint32_t in_lLength) {
-    std::string path, temp;
-    if (!NarrowPath(in_Path, path) || !MakeSiblingPath(path, ".tmp", temp)) {
+    std::string path;
+    if (!NarrowPath(in_Path, path)) {
         return false;
     }
-    plat::fs::Result<File> file =
-        File::Open(temp, plat::fs::Access::Write, plat::fs::Disposition::CreateNew);
+    plat::Result<std::string> host = plat::fs::ToHostPath(path);
+    if (!host) {
+        return false;
+    }
+    // The old file is replaced only by a complete new one, which keeps its attributes.
+    plat::Result<std::unique_ptr<plat::fs::Replacement>> file = plat::fs::Replacement::Begin(*host);
     if (!file) {
         return false;
     }
-    const bool bWritten =
-        WriteChunks(*file, static_cast<const char*>(in_pBytes), in_lLength) && file->Close();
-    // The old file is replaced only by a complete new one.
-    if (!bWritten || !plat::fs::MovePath(temp, path, true)) {
-        file->Close();
-        plat::fs::RemoveFile(temp);
-        return false;
+    if ((*file)->ReplacesAFile()) {
+        plat::fs::NotifyFileReplaced(path, *host);
     }
-    return true;
+    return WriteChunks((*file)->Data(), static_cast<const char*>(in_pBytes), in_lLength) &&
+           (*file)->Commit();
 }
 
 std::unique_ptr<char[]> ReadWholeFileA(const std::string& in_Path, std::uint32_t* io_plSize) {
     if (io_plSize != nullptr) {
         *io_plSize = 0;
     }
-    plat::fs::Result<File> file = OpenForReading(in_Path);
+    plat::Result<File> file = OpenForReading(in_Path);
     if (!file) {
         return nullptr;
     }
-    plat::fs::Result<std::uint64_t> size = file->Size();
+    plat::Result<std::uint64_t> size = file->Size();
     if (!size || *size == 0 || *size >= 0xFFFFFFFFu) {
         return nullptr;
     }
     const std::size_t lSize = static_cast<std::size_t>(*size);
     std::unique_ptr<char[]> buffer(new char[lSize + 1]);
     for (std::size_t lDone = 0; lDone < lSize;) {
-        plat::fs::Result<std::size_t> lRead = file->Read(buffer.get() + lDone, lSize - lDone);
+        plat::Result<std::size_t> lRead = file->Read(buffer.get() + lDone, lSize - lDone);
         if (!lRead || *lRead == 0) {
             return nullptr;
         }
@@ -124,14 +126,14 @@ bool ReadFileTextA(const std::string& in_Path, char* io_pBuffer, int in_lLength)
         return false;
     }
     // Text mode: a carriage return and line feed pair reads as one line feed.
-    plat::fs::Result<plat::fs::TextFile> file =
+    plat::Result<plat::fs::TextFile> file =
         plat::fs::TextFile::Open(in_Path, plat::fs::TextMode::Read);
     if (!file) {
         return false;
     }
     int lCount = 0;
     while (lCount < in_lLength - 1) {
-        plat::fs::Result<int> lChar = file->Get();
+        plat::Result<int> lChar = file->Get();
         if (!lChar || *lChar == plat::fs::TextFile::kEndOfFile || *lChar == 0) {
             break;
         }

@@ -2,6 +2,7 @@
 // zip, unzip and Python's zipfile as independent tools), hostile archives, buffers, and two
 // loaded copies keeping apart.
 #include "platform/compress/CompressApi.h"
+#include "platform/ByteOrder.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "platform/compress/CompressTestData.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/File.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -34,11 +37,6 @@ std::string CompressibleText(size_t in_lLength) {
     }
     text.resize(in_lLength);
     return text;
-}
-
-uint32_t ReadLittle32(const unsigned char* in_pBytes) {
-    return in_pBytes[0] | (in_pBytes[1] << 8) | (in_pBytes[2] << 16) |
-           (static_cast<uint32_t>(in_pBytes[3]) << 24);
 }
 
 struct Entry {
@@ -101,7 +99,7 @@ protected:
         unsigned char record[CX_ENTRY_RECORD_SIZE] = {};
         for (int lStatus = cxFirst(record); lStatus == CX_OK; lStatus = cxNext(record)) {
             entries.push_back({reinterpret_cast<const char*>(record + CX_ENTRY_NAME_OFFSET),
-                               ReadLittle32(record + CX_ENTRY_SIZE_OFFSET)});
+                               plat::LoadLe32(record + CX_ENTRY_SIZE_OFFSET)});
         }
         EXPECT_EQ(cxCloseFile(lHandle), CX_OK);
         return entries;
@@ -222,10 +220,24 @@ TEST_F(CompressApiTest, HostileEntryNamesFailTheArchiveAndWriteNothing) {
         bool m_bLink;
     };
     const Case cases[] = {
-        {"../evil.txt", false},  {"sub/../../evil.txt", false},
-        {"..\\evil.txt", false}, {(outside / "evil.txt").string(), false},
-        {"C:/evil.txt", false},  {"c:evil.txt", false},
+        {"../evil.txt", false},
+        {"sub/../../evil.txt", false},
+        {"..\\evil.txt", false},
+        {(outside / "evil.txt").string(), false},
+        {"C:/evil.txt", false},
+        {"c:evil.txt", false},
         {"link", true},  // a link entry pointing outside
+        // Names the file layer could neither list nor remove again.
+        {"a|b.txt", false},
+        {"q?.txt", false},
+        {"st*r.txt", false},
+        {"<x>.txt", false},
+        {"quo\"te.txt", false},
+        {"dot.", false},
+        {"sub./x.txt", false},
+        {"blank ", false},
+        {"ctl\x01.txt", false},
+        {"\xe4\xb8\xad.txt", false},  // a letter with no code page 1252 form
     };
     int lCase = 0;
     for (const Case& c : cases) {
@@ -276,6 +288,78 @@ TEST_F(CompressApiTest, LinksAlreadyInTheDestinationAreNotFollowed) {
     fs::create_directory_symlink(outside, dest / "media");
     EXPECT_EQ(Extract(archive, dest.string() + "\\*.*", dest), CX_ERR_WRITE);
     EXPECT_EQ(TreeOf(outside), (std::map<std::string, std::string>{{"target", "keep"}}));
+}
+
+// An entry that cannot be written whole never costs the file it would replace: a damaged
+// entry, a full disk and a read-only file each leave the old file as it was, with no
+// temporary file beside it; a new name that fails leaves nothing.
+TEST_F(CompressApiTest, AFailedEntryKeepsTheFileItWouldReplace) {
+    const fs::path archive = TempPath("data.qxb");
+    const std::string bigValue = RandomBytes(300000, 3);
+    WriteFileBytes(TempPath("value"), bigValue);
+    const auto made = Python(
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)\n"
+        "z.writestr('data.txt', open(sys.argv[2], 'rb').read())\n"
+        "z.close()",
+        {archive.string(), TempPath("value").string()});
+    ASSERT_EQ(made.m_lExitCode, 0) << made.m_Output;
+    // The same archive with one byte of the stored data changed: its CRC no longer matches.
+    std::string damagedBytes = ReadFileBytes(archive);
+    damagedBytes[damagedBytes.find(bigValue.substr(1000, 64)) + 10] ^= 0x55;
+    const fs::path damaged = TempPath("damaged.qxb");
+    WriteFileBytes(damaged, damagedBytes);
+
+    const auto run = [&](const std::string& in_Case, const fs::path& in_Archive, bool in_bOld,
+                         int in_lExpected, const std::function<void(const fs::path&)>& in_Setup) {
+        SCOPED_TRACE(in_Case);
+        const fs::path dest = TempPath("dest-" + in_Case);
+        fs::create_directories(dest);
+        if (in_bOld) {
+            WriteFileBytes(dest / "data.txt", "old content");
+        }
+        in_Setup(dest);
+        EXPECT_EQ(Extract(in_Archive, dest.string() + "\\*.*", dest), in_lExpected);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        std::map<std::string, std::string> expected;
+        if (in_bOld) {
+            expected["data.txt"] = "old content";
+        }
+        EXPECT_EQ(TreeOf(dest), expected);
+    };
+    const auto nothing = [](const fs::path&) {};
+    run("crc-old", damaged, true, CX_ERR_CORRUPT, nothing);
+    run("crc-new", damaged, false, CX_ERR_CORRUPT, nothing);
+    run("full-old", archive, true, CX_ERR_WRITE,
+        [](const fs::path&) { plat::fs::File::FailWritesAfterForTesting(70000); });
+    run("full-new", archive, false, CX_ERR_WRITE,
+        [](const fs::path&) { plat::fs::File::FailWritesAfterForTesting(70000); });
+    run("read-only", archive, true, CX_ERR_WRITE, [](const fs::path& in_Dest) {
+        fs::permissions(in_Dest / "data.txt", fs::perms::owner_read);
+    });
+
+    // A real full disk: a small file system of its own (mounting needs root).
+    const fs::path small = TempPath("small");
+    fs::create_directories(small);
+    if (RunCommand({"/usr/bin/mount", "-t", "tmpfs", "-o", "size=128k", "tmpfs", small.string()})
+            .m_lExitCode == 0) {
+        struct Unmount {
+            fs::path m_Path;
+            ~Unmount() { RunCommand({"/usr/bin/umount", m_Path.string()}); }
+        } unmount{small};
+        WriteFileBytes(small / "data.txt", "old content");
+        EXPECT_EQ(Extract(archive, small.string() + "\\*.*", small), CX_ERR_WRITE);
+        EXPECT_EQ(TreeOf(small), (std::map<std::string, std::string>{{"data.txt", "old content"}}));
+    }
+
+    // And a whole entry does replace the file, keeping its permissions.
+    const fs::path dest = TempPath("dest-whole");
+    fs::create_directories(dest);
+    WriteFileBytes(dest / "DATA.TXT", "old content");
+    fs::permissions(dest / "DATA.TXT", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Extract(archive, dest.string() + "\\*.*", dest), CX_OK);
+    EXPECT_EQ(TreeOf(dest), (std::map<std::string, std::string>{{"DATA.TXT", bigValue}}));
+    EXPECT_EQ(fs::status(dest / "DATA.TXT").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(CompressApiTest, PackingReplacesAnArchiveOnlyOnceTheNewOneIsComplete) {

@@ -1,8 +1,28 @@
 #include "platform/compress/EntryName.h"
 
+#include <cstring>
+
+#include "platform/fs/CodePage.h"
+
 namespace plat::compress {
 
 namespace {
+
+// A component the file layer can list and remove again: a code page 1252 form, none of the
+// characters a Windows-form name cannot hold, and no trailing dot or blank (the file layer
+// drops those from a path, so it would name another entry).
+bool IsWindowsName(std::string_view in_Part) {
+    if (in_Part.back() == '.' || in_Part.back() == ' ') {
+        return false;
+    }
+    for (const char c : in_Part) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>\"|?*", c) != nullptr) {
+            return false;
+        }
+    }
+    std::string windowsName;
+    return plat::fs::Utf8ToCp1252(in_Part, windowsName);
+}
 
 bool IsSeparator(char in_Char) {
     return in_Char == '/' || in_Char == '\\';
@@ -102,6 +122,9 @@ bool SplitSafeEntryName(std::string_view in_Name, SafeEntryName& io_Result) {
             return false;
         }
         if (!part.empty() && part != ".") {
+            if (!IsWindowsName(part)) {
+                return false;
+            }
             io_Result.m_Parts.emplace_back(part);
         }
         lStart = lEnd + 1;

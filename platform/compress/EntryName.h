@@ -31,9 +31,11 @@ struct SafeEntryName {
     bool m_bFolder = false;            // the name ends with a separator
 };
 
-// Splits a stored entry name at '/' and '\'. Answers false for a name that would land outside
-// the destination folder or names nothing: empty, absolute ('/' or '\' first), with a drive
-// letter or any ':', with a ".." component, or with no component left. Empty and "."
+// Splits a stored entry name (UTF-8) at '/' and '\'. Answers false for a name that would land
+// outside the destination folder or names nothing: empty, absolute ('/' or '\' first), with a
+// drive letter or any ':', with a ".." component, or with no component left; and for a name the
+// file layer could not list or remove again: a component holding < > " | ? * or a control
+// character, ending in a dot or a blank, or without a code page 1252 form. Empty and "."
 // components are dropped.
 bool SplitSafeEntryName(std::string_view in_Name, SafeEntryName& io_Result);
 

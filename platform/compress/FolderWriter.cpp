@@ -1,108 +1,131 @@
 #include "platform/compress/FolderWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "platform/fs/CodePage.h"
-#include "platform/fs/PathMap.h"
 
 namespace plat::compress {
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+using plat::fs::Access;
+using plat::fs::Disposition;
 
-// The name under which a component already exists in the folder: as written when it does,
-// else an entry that matches it without regard to case (so that an entry replaces the file it
-// names, as on the original platform), else the name as written, for a new entry.
-std::string ExistingName(int in_lFolder, const std::string& in_Name) {
-    struct stat info;
-    if (::fstatat(in_lFolder, in_Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        return in_Name;
-    }
+// The key under which a host name is found without regard to case; empty for a name with no
+// code page 1252 form, which no entry name can match.
+std::string FoldedKey(const std::string& in_HostName) {
     std::string windowsName;
-    if (!plat::fs::Utf8ToCp1252(in_Name, windowsName)) {
-        return in_Name;
+    if (!plat::fs::Utf8ToCp1252(in_HostName, windowsName)) {
+        return {};
     }
-    const std::string match =
-        plat::fs::FindEntryNoCase("/proc/self/fd/" + std::to_string(in_lFolder), windowsName);
-    return match.empty() ? in_Name : match;
+    return plat::fs::FoldCase(windowsName);
 }
 
 }  // namespace
 
-FolderWriter::FolderWriter(const std::string& in_Folder)
-    : m_lRoot(::open(in_Folder.c_str(), kFolderFlags)) {}
-
-FolderWriter::~FolderWriter() {
-    if (m_lRoot >= 0) {
-        ::close(m_lRoot);
+FolderWriter::FolderWriter(const std::string& in_Folder) {
+    Result<plat::fs::File> root = plat::fs::File::OpenFolder(in_Folder);
+    if (!root) {
+        return;
     }
+    auto pRoot = std::make_unique<Folder>();
+    pRoot->m_File = std::move(root).Value();
+    if (!ListOnce(*pRoot)) {
+        return;
+    }
+    m_Folders.emplace("", std::move(pRoot));
+    m_bOpen = true;
 }
 
-int FolderWriter::OpenFolder(const std::vector<std::string>& in_Parts, size_t in_lCount,
-                             bool in_bMake) {
-    if (m_lRoot < 0) {
-        return -1;
+FolderWriter::~FolderWriter() = default;
+
+Status FolderWriter::ListOnce(Folder& io_Folder) {
+    Result<std::vector<std::string>> names = io_Folder.m_File.ListNames();
+    if (!names) {
+        return names.GetStatus();
     }
-    int lCurrent = ::dup(m_lRoot);
-    for (size_t lIndex = 0; lIndex < in_lCount && lCurrent >= 0; ++lIndex) {
-        const std::string name = ExistingName(lCurrent, in_Parts[lIndex]);
-        if (in_bMake && ::mkdirat(lCurrent, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            ::close(lCurrent);
-            return -1;
+    for (std::string& name : *names) {
+        std::string key = FoldedKey(name);
+        if (key.empty()) {
+            continue;
         }
-        const int lNext = ::openat(lCurrent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-        ::close(lCurrent);
-        lCurrent = lNext;
+        // The name as written wins where several fold alike: keep the first in byte order.
+        auto [it, bNew] = io_Folder.m_Names.emplace(std::move(key), name);
+        if (!bNew && name < it->second) {
+            it->second = std::move(name);
+        }
     }
-    return lCurrent;
+    return {};
 }
 
-int FolderWriter::OpenParent(const std::vector<std::string>& in_Parts, bool in_bMake) {
+std::string FolderWriter::ExistingName(const Folder& in_Folder, const std::string& in_Name) {
+    const auto found = in_Folder.m_Names.find(FoldedKey(in_Name));
+    return found == in_Folder.m_Names.end() ? in_Name : found->second;
+}
+
+Result<FolderWriter::Folder*> FolderWriter::OpenFolder(const std::vector<std::string>& in_Parts,
+                                                       std::size_t in_lCount) {
+    if (!m_bOpen) {
+        return Status::Failure(ErrorCode::NotFound, "the destination folder is not open");
+    }
+    Folder* pCurrent = m_Folders.at("").get();
+    std::string path;
+    for (std::size_t lIndex = 0; lIndex < in_lCount; ++lIndex) {
+        path += "/" + FoldedKey(in_Parts[lIndex]);
+        const auto known = m_Folders.find(path);
+        if (known != m_Folders.end()) {
+            pCurrent = known->second.get();
+            continue;
+        }
+        const std::string name = ExistingName(*pCurrent, in_Parts[lIndex]);
+        bool bMade = false;
+        if (name == in_Parts[lIndex] && !pCurrent->m_Names.contains(FoldedKey(name))) {
+            Status made = pCurrent->m_File.MakeFolderAt(name);
+            if (!made && made.Code() != ErrorCode::Exists) {
+                return made;
+            }
+            bMade = made.IsOk();
+            pCurrent->m_Names.emplace(FoldedKey(name), name);
+        }
+        Result<plat::fs::File> opened = pCurrent->m_File.OpenFolderAt(name);
+        if (!opened) {
+            return opened.GetStatus();
+        }
+        auto pFolder = std::make_unique<Folder>();
+        pFolder->m_File = std::move(opened).Value();
+        if (!bMade) {
+            if (Status listed = ListOnce(*pFolder); !listed) {
+                return listed;
+            }
+        }
+        pCurrent = pFolder.get();
+        m_Folders.emplace(path, std::move(pFolder));
+    }
+    return pCurrent;
+}
+
+Status FolderWriter::MakeFolders(const std::vector<std::string>& in_Parts) {
+    Result<Folder*> folder = OpenFolder(in_Parts, in_Parts.size());
+    return folder ? Status() : folder.GetStatus();
+}
+
+Result<std::unique_ptr<plat::fs::Replacement>> FolderWriter::CreateFile(
+    const std::vector<std::string>& in_Parts) {
     if (in_Parts.empty()) {
-        return -1;
+        return Status::Failure(ErrorCode::InvalidName, "an entry without a name");
     }
-    return OpenFolder(in_Parts, in_Parts.size() - 1, in_bMake);
-}
-
-bool FolderWriter::MakeFolders(const std::vector<std::string>& in_Parts) {
-    const int lFolder = OpenFolder(in_Parts, in_Parts.size(), true);
-    if (lFolder < 0) {
-        return false;
+    Result<Folder*> parent = OpenFolder(in_Parts, in_Parts.size() - 1);
+    if (!parent) {
+        return parent.GetStatus();
     }
-    ::close(lFolder);
-    return true;
-}
-
-int FolderWriter::CreateFile(const std::vector<std::string>& in_Parts) {
-    const int lParent = OpenParent(in_Parts, true);
-    if (lParent < 0) {
-        return -1;
+    Folder& folder = **parent;
+    const std::string name = ExistingName(folder, in_Parts.back());
+    Result<std::unique_ptr<plat::fs::Replacement>> replacement =
+        plat::fs::Replacement::BeginAt(folder.m_File, name);
+    if (replacement) {
+        folder.m_Names.emplace(FoldedKey(name), name);
     }
-    // A fresh file: never write through an existing link, nor into another name of a file
-    // that is hard-linked elsewhere.
-    const std::string name = ExistingName(lParent, in_Parts.back());
-    if (::unlinkat(lParent, name.c_str(), 0) != 0 && errno != ENOENT) {
-        ::close(lParent);
-        return -1;
-    }
-    const int lFile =
-        ::openat(lParent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    ::close(lParent);
-    return lFile;
-}
-
-void FolderWriter::RemoveFile(const std::vector<std::string>& in_Parts) {
-    const int lParent = OpenParent(in_Parts, false);
-    if (lParent >= 0) {
-        ::unlinkat(lParent, ExistingName(lParent, in_Parts.back()).c_str(), 0);
-        ::close(lParent);
-    }
+    return replacement;
 }
 
 }  // namespace plat::compress

@@ -19,7 +19,7 @@ std::string HostPath(std::string_view in_Path) {
     if (!IsWindowsForm(in_Path)) {
         return std::string(in_Path);
     }
-    plat::fs::Result<std::string> host = plat::fs::ToHostPath(in_Path);
+    plat::Result<std::string> host = plat::fs::ToHostPath(in_Path);
     return host ? std::move(host).Value() : std::string();
 }
 

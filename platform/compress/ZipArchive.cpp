@@ -1,8 +1,6 @@
 #include "platform/compress/ZipArchive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -14,9 +12,12 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/ByteOrder.h"
 #include "platform/compress/CompressApi.h"
 #include "platform/compress/EntryName.h"
 #include "platform/compress/FolderWriter.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/Replacement.h"
 
 namespace plat::compress {
 
@@ -43,12 +44,9 @@ bool IsSameFile(const fs::path& in_First, const fs::path& in_Second) {
 }
 
 bool IsReadable(const fs::path& in_Path) {
-    const int lFile = ::open(in_Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lFile < 0) {
-        return false;
-    }
-    ::close(lFile);
-    return true;
+    return plat::fs::File::OpenHost(in_Path.string(), plat::fs::Access::Read,
+                                    plat::fs::Disposition::OpenExisting)
+        .IsOk();
 }
 
 // Gathers what the requests choose, by name, once each. False when a folder cannot be read.
@@ -90,39 +88,14 @@ bool CollectItems(const std::string& in_Archive, const std::vector<PackRequest>&
     return true;
 }
 
-bool WriteAll(int in_lFile, const void* in_pData, size_t in_lLength) {
-    const char* pData = static_cast<const char*>(in_pData);
-    while (in_lLength > 0) {
-        const ssize_t lWritten = ::write(in_lFile, pData, in_lLength);
-        if (lWritten < 0 && errno == EINTR) {
-            continue;
-        }
-        if (lWritten <= 0) {
-            return false;
-        }
-        pData += lWritten;
-        in_lLength -= static_cast<size_t>(lWritten);
-    }
-    return true;
-}
-
 // libzip writes no file for an archive without entries; an empty archive is the end record
 // alone. Written beside the target and renamed over it, like every new archive.
 bool WriteEmptyArchive(const std::string& in_Archive) {
     static constexpr std::array<unsigned char, 22> kEndRecord = {'P', 'K', 5, 6};
-    std::string temporary = in_Archive + ".XXXXXX";
-    const int lFile = ::mkstemp(temporary.data());
-    if (lFile < 0) {
-        return false;
-    }
-    bool bWritten = ::fchmod(lFile, 0644) == 0 &&
-                    WriteAll(lFile, kEndRecord.data(), kEndRecord.size()) && ::fsync(lFile) == 0;
-    bWritten = (::close(lFile) == 0) && bWritten;
-    if (!bWritten || ::rename(temporary.c_str(), in_Archive.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    Result<std::unique_ptr<plat::fs::Replacement>> pArchive =
+        plat::fs::Replacement::Begin(in_Archive);
+    return pArchive && (*pArchive)->Data().Write(kEndRecord.data(), kEndRecord.size()) &&
+           (*pArchive)->Commit(true);
 }
 
 int AddItem(zip_t* in_pZip, const PackItem& in_Item) {
@@ -196,8 +169,10 @@ int ChooseEntries(zip_t* in_pZip, const std::string& in_Pattern,
     return CX_OK;
 }
 
-// Copies one entry's data into an open file; answers a CxStatus.
-int CopyEntry(zip_t* in_pZip, zip_uint64_t in_lIndex, int in_lFile) {
+// Copies one entry's data into an open file; answers a CxStatus. io_lModified receives the
+// entry's modification time, or stays -1.
+int CopyEntry(zip_t* in_pZip, zip_uint64_t in_lIndex, plat::fs::File& io_File,
+              std::int64_t& io_lModified) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(in_pZip, in_lIndex, 0, &stat) != 0) {
@@ -209,7 +184,7 @@ int CopyEntry(zip_t* in_pZip, zip_uint64_t in_lIndex, int in_lFile) {
     }
     int lStatus = CX_OK;
     zip_uint64_t lTotal = 0;
-    std::array<char, 64 * 1024> buffer;
+    std::vector<char> buffer(256 * 1024);
     for (;;) {
         // Reading to the end also checks the entry's CRC.
         const zip_int64_t lRead = zip_fread(pEntry, buffer.data(), buffer.size());
@@ -221,7 +196,7 @@ int CopyEntry(zip_t* in_pZip, zip_uint64_t in_lIndex, int in_lFile) {
             break;
         }
         lTotal += static_cast<zip_uint64_t>(lRead);
-        if (!WriteAll(in_lFile, buffer.data(), static_cast<size_t>(lRead))) {
+        if (!io_File.Write(buffer.data(), static_cast<size_t>(lRead))) {
             lStatus = CX_ERR_WRITE;
             break;
         }
@@ -233,34 +208,35 @@ int CopyEntry(zip_t* in_pZip, zip_uint64_t in_lIndex, int in_lFile) {
         lStatus = CX_ERR_CORRUPT;
     }
     if (lStatus == CX_OK && (stat.valid & ZIP_STAT_MTIME) != 0) {
-        const struct timespec times[2] = {{stat.mtime, 0}, {stat.mtime, 0}};
-        ::futimens(in_lFile, times);
+        io_lModified = static_cast<std::int64_t>(stat.mtime);
     }
     return lStatus;
 }
 
+// Writes one entry. A file that replaces another takes its place only once it is whole; a
+// failed entry leaves the old file (or, for a new name, nothing).
 int ExtractOne(zip_t* in_pZip, const ChosenEntry& in_Entry, FolderWriter& io_Writer) {
     if (in_Entry.m_Name.m_bFolder) {
         return io_Writer.MakeFolders(in_Entry.m_Name.m_Parts) ? CX_OK : CX_ERR_WRITE;
     }
-    const int lFile = io_Writer.CreateFile(in_Entry.m_Name.m_Parts);
-    if (lFile < 0) {
+    Result<std::unique_ptr<plat::fs::Replacement>> pFile =
+        io_Writer.CreateFile(in_Entry.m_Name.m_Parts);
+    if (!pFile) {
         return CX_ERR_WRITE;
     }
-    int lStatus = CopyEntry(in_pZip, in_Entry.m_lIndex, lFile);
-    if (::close(lFile) != 0 && lStatus == CX_OK) {
-        lStatus = CX_ERR_WRITE;
-    }
+    std::int64_t lModified = -1;
+    const int lStatus = CopyEntry(in_pZip, in_Entry.m_lIndex, (*pFile)->Data(), lModified);
     if (lStatus != CX_OK) {
-        io_Writer.RemoveFile(in_Entry.m_Name.m_Parts);
+        return lStatus;  // the unfinished file is dropped
     }
-    return lStatus;
+    if (lModified >= 0) {
+        (*pFile)->SetModifiedNs(lModified * 1000000000);
+    }
+    return (*pFile)->Commit() ? CX_OK : CX_ERR_WRITE;
 }
 
 void PutNumber(unsigned char* io_pRecord, size_t in_lOffset, uint64_t in_lValue, size_t in_lWidth) {
-    for (size_t lByte = 0; lByte < in_lWidth; ++lByte) {
-        io_pRecord[in_lOffset + lByte] = static_cast<unsigned char>(in_lValue >> (8 * lByte));
-    }
+    plat::StoreLe(io_pRecord + in_lOffset, in_lWidth, in_lValue);
 }
 
 uint32_t Saturate32(uint64_t in_lValue) {
@@ -319,9 +295,11 @@ int ExtractEntries(const std::string& in_Archive, const ExtractRequest& in_Reque
 }
 
 int ProbeArchive(const std::string& in_Archive) {
-    struct stat info;
-    if (::stat(in_Archive.c_str(), &info) != 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? CX_NO_ARCHIVE : CX_ERR_NOT_ARCHIVE;
+    const Result<plat::fs::FileInfo> info = plat::fs::HostFileInfo(in_Archive);
+    if (!info) {
+        return (info.Code() == ErrorCode::NotFound || info.Code() == ErrorCode::PathNotFound)
+                   ? CX_NO_ARCHIVE
+                   : CX_ERR_NOT_ARCHIVE;
     }
     int lStatus = CX_OK;
     ZipPointer pZip = OpenForReading(in_Archive, lStatus);

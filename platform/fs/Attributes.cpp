@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 
 namespace plat::fs {
@@ -23,6 +24,11 @@ bool XattrUnsupported(int in_lErrno) {
 
 bool IsHostReadOnly(const struct stat& in_Info) {
     return (in_Info.st_mode & S_IWUSR) == 0;
+}
+
+bool IsHostPathReadOnly(const std::string& in_HostPath) {
+    struct stat info {};
+    return stat(in_HostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && IsHostReadOnly(info);
 }
 
 namespace {

@@ -12,13 +12,11 @@
 // - directory and reparse point (a symbolic link) come from the host entry itself.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 
@@ -61,10 +59,11 @@ bool IsReadOnly(std::string_view in_Path);
 // Sets the modification time of a file or folder.
 Status SetModifiedTime(std::string_view in_Path, std::int64_t in_ModifiedNs);
 
-// Host-level forms, for the other units of the layer.
-FileInfo HostFileInfo(const std::string& in_HostPath, const struct stat& in_Info, bool in_bLink);
+// Host-level forms, for the other platform layers, which speak host paths.
+// Facts of a host path (a link reports its target's, as above).
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath);
-bool IsHostReadOnly(const struct stat& in_Info);
+// True when the host file is read-only (as above); false when it does not exist.
+bool IsHostPathReadOnly(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(int in_lFd);
 Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);

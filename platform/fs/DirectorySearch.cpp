@@ -11,6 +11,7 @@
 
 #include "platform/fs/CodePage.h"
 #include "platform/fs/HostPath.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/Wildcard.h"
 
@@ -75,9 +76,19 @@ Result<SearchResult> FindEntries(std::string_view in_Pattern) {
                                                        std::to_string(kMaxPathLength) +
                                                        " characters: " + Cp1252ToUtf8(in_Pattern));
     }
+    return FindEntriesIn(folderText, pattern);
+}
+
+Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view in_Pattern) {
+    const std::string folderText(in_Folder);
+    const std::string pattern(in_Pattern);
+    if (pattern.empty() || pattern.find_first_of("\\/") != std::string::npos) {
+        return Status::Failure(ErrorCode::InvalidName,
+                               "a search pattern needs a name: " + Cp1252ToUtf8(in_Pattern));
+    }
     if (pattern.find_first_of("<>:\"|") != std::string::npos) {
         return Status::Failure(ErrorCode::InvalidName,
-                               "invalid character in the pattern: " + Cp1252ToUtf8(in_Pattern));
+                               "invalid character in the pattern: " + Cp1252ToUtf8(pattern));
     }
     Result<WindowsPath> folder = ParseWindowsPath(folderText);
     if (!folder) {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Status.h"
 #include "platform/fs/Attributes.h"
-#include "platform/fs/Status.h"
 
 namespace plat::fs {
 
@@ -34,6 +34,11 @@ struct SearchResult {
 // Searches a pattern. An empty list when nothing matches; PathNotFound when the folder does
 // not exist or is not a folder; InvalidName when the pattern ends with a separator.
 Result<SearchResult> FindEntries(std::string_view in_Pattern);
+
+// The same for a folder and a pattern given apart: only the folder must fit the system's
+// 259 characters, so a folder whose path is close to that limit can still be listed (its
+// "folder\*.*" would not fit).
+Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view in_Pattern);
 
 // True when a search of the pattern finds at least one entry.
 bool PatternMatches(std::string_view in_Pattern);

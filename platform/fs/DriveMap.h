@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

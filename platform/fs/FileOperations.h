@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

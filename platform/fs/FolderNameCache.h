@@ -13,11 +13,11 @@
 // After fork() the child starts with an empty cache of its own.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct stat;  // the host's entry facts; only the layer's own units pass one
 
 namespace plat::fs {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/fs/DriveCTest.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 
 namespace plat::fs {

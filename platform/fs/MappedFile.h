@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/Status.h"
 #include "platform/fs/File.h"
-#include "platform/fs/Status.h"
 
 namespace plat::fs {
 

@@ -1,4 +1,5 @@
 #include "platform/fs/PathMap.h"
+#include "platform/fs/HostStat.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

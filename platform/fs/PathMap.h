@@ -22,13 +22,11 @@
 //   code page 1252 form cannot be matched and are reported when they must be turned back.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 
@@ -58,20 +56,6 @@ Result<std::string> FullWindowsPath(std::string_view in_Path);
 // The host path of a Windows-form path, each existing component found without regard to case.
 Result<std::string> ToHostPath(std::string_view in_Path);
 Result<std::string> ToHostPath(const WindowsPath& in_Path);
-
-// The host path together with what its lookup learned about the entry, so that callers need
-// not ask the host again: whether it exists, and its lstat when it does.
-// Whether a lookup expects the entry to exist (most do) or to be created: for a name expected
-// to be new the lookup asks the host one question less.
-enum class Expect { Existing, New };
-
-struct HostEntry {
-    std::string m_Path;
-    bool m_bExists = false;
-    struct stat m_Info {};
-};
-Result<HostEntry> ResolveHostEntry(std::string_view in_Path, Expect in_Expect = Expect::Existing);
-Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect = Expect::Existing);
 
 // The host path with every name as written, without any lookup: for callers that try the
 // name as written first and look it up only when the host does not find it.

@@ -78,7 +78,7 @@ TEST_F(PathMapTest, BadWindowsPathsAreRefusedWithTheirReason) {
         EXPECT_EQ(host.Code(), test.m_Code) << test.m_Windows << ": " << host.Message();
         EXPECT_FALSE(host.Message().empty());
     }
-    EXPECT_THROW(ToHostPath("Q:\\x").Value(), Error);
+    EXPECT_THROW(ToHostPath("Q:\\x").Value(), UsageError);
 }
 
 TEST_F(PathMapTest, HostPathsEnteringTheSystemTakeWindowsForm) {

@@ -1,51 +1,56 @@
 #include "platform/fs/PrivateFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/fs/File.h"
+#include "platform/fs/HostPath.h"
+#include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 
 namespace plat::fs {
 namespace {
 
-constexpr mode_t kPrivateMode = 0700;
+constexpr std::uint32_t kPrivateMode = 0700;
 
 // Checks the folder through a descriptor opened without following a link, so the entry that
 // is checked is the entry that is changed.
 Status CheckOwnedFolder(const std::string& in_HostPath) {
-    const int lFd = open(in_HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lFd < 0) {
-        const int lErrno = errno;
-        struct stat info {};
-        if (lstat(in_HostPath.c_str(), &info) == 0) {
-            if (S_ISLNK(info.st_mode)) {
-                return Status::Failure(
-                    ErrorCode::AccessDenied,
-                    "the work folder " + in_HostPath + " is a symbolic link; it is not used");
-            }
-            if (!S_ISDIR(info.st_mode)) {
-                return Status::Failure(ErrorCode::NotFolder,
-                                       "the work folder " + in_HostPath + " is not a folder");
-            }
-        }
-        return HostFailure(lErrno, "cannot open the work folder", in_HostPath);
+    Result<File> parent = File::OpenFolder(HostParent(in_HostPath));
+    if (!parent) {
+        return parent.GetStatus();
     }
-    struct stat info {};
-    Status result;
-    if (fstat(lFd, &info) != 0) {
-        result = HostFailure(errno, "cannot examine the work folder", in_HostPath);
-    } else if (info.st_uid != geteuid()) {
-        result = Status::Failure(
+    const std::string name = HostBaseName(in_HostPath);
+    Result<File> folder = parent->OpenFolderAt(name);
+    if (!folder) {
+        Result<EntryFacts> facts = parent->FactsAt(name, false);
+        if (facts && facts->m_bLink) {
+            return Status::Failure(
+                ErrorCode::AccessDenied,
+                "the work folder " + in_HostPath + " is a symbolic link; it is not used");
+        }
+        if (facts && !facts->m_bFolder) {
+            return Status::Failure(ErrorCode::NotFolder,
+                                   "the work folder " + in_HostPath + " is not a folder");
+        }
+        return Status::Failure(
+            folder.Code(), "cannot open the work folder " + in_HostPath + ": " + folder.Message(),
+            folder.GetStatus().HostError());
+    }
+    Result<EntryFacts> facts = folder->Facts();
+    if (!facts) {
+        return facts.GetStatus();
+    }
+    if (!facts->m_bOwnedByUs) {
+        return Status::Failure(
             ErrorCode::AccessDenied,
             "the work folder " + in_HostPath + " belongs to another user; it is not used");
-    } else if ((info.st_mode & 077) != 0 && fchmod(lFd, kPrivateMode) != 0) {
-        result = HostFailure(errno, "cannot make the work folder private", in_HostPath);
     }
-    close(lFd);
-    return result;
+    if ((facts->m_lMode & 077) != 0) {
+        if (Status made = folder->SetMode(kPrivateMode); !made) {
+            return made;
+        }
+    }
+    return {};
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

@@ -45,12 +45,12 @@ Result<TextFile> TextFile::Open(std::string_view in_Path, TextMode in_Mode) {
 
 void TextFile::CheckMode(bool in_bWriting) const {
     if (!m_File.IsOpen()) {
-        throw Error("a text operation on a TextFile that is not open");
+        throw UsageError("a text operation on a TextFile that is not open");
     }
     if (m_bWriting != in_bWriting) {
-        throw Error(std::string("cannot ") + (in_bWriting ? "write" : "read") + " " +
-                    m_File.HostPath() + ": the text file is open for " +
-                    (m_bWriting ? "writing" : "reading"));
+        throw UsageError(std::string("cannot ") + (in_bWriting ? "write" : "read") + " " +
+                         m_File.HostPath() + ": the text file is open for " +
+                         (m_bWriting ? "writing" : "reading"));
     }
 }
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Status.h"
 #include "platform/fs/File.h"
-#include "platform/fs/Status.h"
 
 namespace plat::fs {
 

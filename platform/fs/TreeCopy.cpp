@@ -1,61 +1,27 @@
 #include "platform/fs/TreeCopy.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
+#include "platform/fs/File.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
+#include "platform/fs/Replacement.h"
 
 namespace plat::fs {
 namespace {
 
-// A descriptor closed when the guard dies.
-class Fd {
-public:
-    explicit Fd(int in_lFd = -1) : m_lFd(in_lFd) {}
-    ~Fd() {
-        if (m_lFd >= 0) {
-            close(m_lFd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& io_Other) noexcept {
-        std::swap(m_lFd, io_Other.m_lFd);
-        return *this;
-    }
-    int Get() const { return m_lFd; }
-    // Closes now and reports the host's answer (a late write error shows here).
-    int Close() {
-        const int lResult = close(m_lFd);
-        m_lFd = -1;
-        return lResult;
-    }
-
-private:
-    int m_lFd;
-};
-
 // One entry of a host folder, with its code page 1252 name.
-struct HostEntry {
+struct TreeEntry {
     std::string m_HostName;
     std::string m_Name;
-    struct stat m_Info {};  // of the link's target for a link
+    EntryFacts m_Facts;  // of the link's target for a link
 };
 
 bool IsRepresentable(std::string_view in_Name) {
@@ -66,31 +32,26 @@ bool IsRepresentable(std::string_view in_Name) {
 
 // The entries of an open host folder in the order of a directory search, without "." and
 // "..". Entries that vanish while the folder is read are passed over.
-Result<std::vector<HostEntry>> ReadEntries(int in_lFolder, const std::string& in_HostFolder) {
-    const int lDup = dup(in_lFolder);
-    DIR* pFolder = lDup >= 0 ? fdopendir(lDup) : nullptr;
-    if (pFolder == nullptr) {
-        if (lDup >= 0) {
-            close(lDup);
-        }
-        return HostFailure(errno, "cannot read the folder", in_HostFolder);
+Result<std::vector<TreeEntry>> ReadEntries(const File& in_Folder) {
+    Result<std::vector<std::string>> names = in_Folder.ListNames();
+    if (!names) {
+        return names.GetStatus();
     }
-    std::vector<HostEntry> entries;
-    while (const dirent* pEntry = readdir(pFolder)) {
-        const std::string_view hostName(pEntry->d_name);
-        if (hostName == "." || hostName == "..") {
+    std::vector<TreeEntry> entries;
+    for (std::string& hostName : *names) {
+        TreeEntry entry;
+        if (!Utf8ToCp1252(hostName, entry.m_Name) || !IsRepresentable(entry.m_Name)) {
             continue;
         }
-        HostEntry entry;
-        entry.m_HostName = hostName;
-        if (!Utf8ToCp1252(hostName, entry.m_Name) || !IsRepresentable(entry.m_Name) ||
-            fstatat(in_lFolder, pEntry->d_name, &entry.m_Info, 0) != 0) {
+        Result<EntryFacts> facts = in_Folder.FactsAt(hostName, true);
+        if (!facts) {
             continue;
         }
+        entry.m_Facts = *facts;
+        entry.m_HostName = std::move(hostName);
         entries.push_back(std::move(entry));
     }
-    closedir(pFolder);
-    std::sort(entries.begin(), entries.end(), [](const HostEntry& in_A, const HostEntry& in_B) {
+    std::sort(entries.begin(), entries.end(), [](const TreeEntry& in_A, const TreeEntry& in_B) {
         return CompareNoCase(in_A.m_Name, in_B.m_Name) < 0;
     });
     return entries;
@@ -98,9 +59,9 @@ Result<std::vector<HostEntry>> ReadEntries(int in_lFolder, const std::string& in
 
 // The existing names of a target folder by their case-folded form; the first in byte order
 // wins where several fold alike, as path lookups choose.
-std::map<std::string, std::string> FoldedNames(const std::vector<HostEntry>& in_Entries) {
+std::map<std::string, std::string> FoldedNames(const std::vector<TreeEntry>& in_Entries) {
     std::map<std::string, std::string> names;
-    for (const HostEntry& entry : in_Entries) {
+    for (const TreeEntry& entry : in_Entries) {
         auto [it, bNew] = names.emplace(FoldCase(entry.m_Name), entry.m_HostName);
         if (!bNew && entry.m_HostName < it->second) {
             it->second = entry.m_HostName;
@@ -109,49 +70,25 @@ std::map<std::string, std::string> FoldedNames(const std::vector<HostEntry>& in_
     return names;
 }
 
-Fd OpenFolderAt(int in_lParent, const std::string& in_HostName) {
-    return Fd(openat(in_lParent, in_HostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
 // Copies the bytes of one open file to another in blocks, reporting each block.
-Status CopyBytes(int in_lSource, int in_lTarget, const TreeCopyOptions& in_Options,
-                 const std::string& in_HostTarget, std::vector<char>& io_Buffer) {
+Status CopyBytes(File& io_Source, File& io_Target, const TreeCopyOptions& in_Options,
+                 const std::string& in_HostTarget) {
     const CopyProgress& progress = in_Options.m_Progress;
+    const std::uint64_t lBlock = in_Options.m_BlockSize == 0 ? 1 << 20 : in_Options.m_BlockSize;
     if (progress && !progress(0)) {
         return Status::Failure(ErrorCode::Cancelled, "copy to " + in_HostTarget + " cancelled");
     }
     std::uint64_t lTotal = 0;
     for (;;) {
-        std::size_t lBlock = 0;
-        while (lBlock < io_Buffer.size()) {
-            const ssize_t lRead =
-                read(in_lSource, io_Buffer.data() + lBlock, io_Buffer.size() - lBlock);
-            if (lRead < 0 && errno == EINTR) {
-                continue;
-            }
-            if (lRead < 0) {
-                return HostFailure(errno, "cannot read the source of", in_HostTarget);
-            }
-            if (lRead == 0) {
-                break;
-            }
-            lBlock += static_cast<std::size_t>(lRead);
+        Result<std::uint64_t> lCopied = io_Target.CopyFrom(io_Source, lBlock);
+        if (!lCopied) {
+            return lCopied.GetStatus();
         }
-        for (std::size_t lWritten = 0; lWritten < lBlock;) {
-            const ssize_t lNow = write(in_lTarget, io_Buffer.data() + lWritten, lBlock - lWritten);
-            if (lNow < 0 && errno == EINTR) {
-                continue;
-            }
-            if (lNow <= 0) {
-                return HostFailure(lNow == 0 ? ENOSPC : errno, "cannot write", in_HostTarget);
-            }
-            lWritten += static_cast<std::size_t>(lNow);
-        }
-        lTotal += lBlock;
+        lTotal += *lCopied;
         if (progress && !progress(lTotal)) {
             return Status::Failure(ErrorCode::Cancelled, "copy to " + in_HostTarget + " cancelled");
         }
-        if (lBlock < io_Buffer.size()) {
+        if (*lCopied < lBlock) {
             return {};
         }
     }
@@ -159,45 +96,41 @@ Status CopyBytes(int in_lSource, int in_lTarget, const TreeCopyOptions& in_Optio
 
 class TreeCopier {
 public:
-    explicit TreeCopier(const TreeCopyOptions& in_Options)
-        : m_Options(in_Options),
-          m_Buffer(in_Options.m_BlockSize == 0 ? std::size_t{1} << 20 : in_Options.m_BlockSize) {}
+    explicit TreeCopier(const TreeCopyOptions& in_Options) : m_Options(in_Options) {}
 
     // Copies the entries of one source folder into one target folder; in_bNewTarget when the
     // target was just made by this copy (so it holds nothing yet).
-    Status CopyFolder(int in_lSource, const std::string& in_HostSource, int in_lTarget,
-                      const std::string& in_HostTarget, const std::string& in_Target,
-                      bool in_bNewTarget) {
-        Result<std::vector<HostEntry>> entries = ReadEntries(in_lSource, in_HostSource);
+    Status CopyFolder(const File& in_Source, const File& in_Target,
+                      const std::string& in_TargetPath, bool in_bNewTarget) {
+        Result<std::vector<TreeEntry>> entries = ReadEntries(in_Source);
         if (!entries) {
             return entries.GetStatus();
         }
         std::map<std::string, std::string> existing;
         if (!in_bNewTarget) {
-            Result<std::vector<HostEntry>> targetEntries = ReadEntries(in_lTarget, in_HostTarget);
+            Result<std::vector<TreeEntry>> targetEntries = ReadEntries(in_Target);
             if (!targetEntries) {
                 return targetEntries.GetStatus();
             }
             existing = FoldedNames(*targetEntries);
         }
-        for (const HostEntry& entry : *entries) {
-            const std::string target = in_Target + "\\" + entry.m_Name;
+        for (const TreeEntry& entry : *entries) {
+            const std::string target = in_TargetPath + "\\" + entry.m_Name;
             if (target.size() > kMaxPathLength) {
                 return Status::Failure(ErrorCode::TooLong,
                                        "the copy of " +
-                                           JoinHostPath(in_HostSource, entry.m_HostName) +
+                                           JoinHostPath(in_Source.HostPath(), entry.m_HostName) +
                                            " would have a path longer than 259 characters");
             }
             const std::string folded = FoldCase(entry.m_Name);
             const auto found = existing.find(folded);
             const std::string targetName =
                 found != existing.end() ? found->second : entry.m_HostName;
-            const Status copied =
-                S_ISDIR(entry.m_Info.st_mode)
-                    ? CopySubfolder(in_lSource, in_HostSource, entry, in_lTarget, in_HostTarget,
-                                    targetName, target, found != existing.end())
-                    : CopyFile(in_lSource, in_HostSource, entry, in_lTarget, in_HostTarget,
-                               targetName, target, found != existing.end());
+            const Status copied = entry.m_Facts.m_bFolder
+                                      ? CopySubfolder(in_Source, entry, in_Target, targetName,
+                                                      target, found != existing.end())
+                                      : CopyFile(in_Source, entry, in_Target, targetName, target,
+                                                 found != existing.end());
             if (!copied) {
                 return copied;
             }
@@ -207,113 +140,82 @@ public:
     }
 
 private:
-    Status CopySubfolder(int in_lSource, const std::string& in_HostSource,
-                         const HostEntry& in_Entry, int in_lTarget,
-                         const std::string& in_HostTarget, const std::string& in_TargetName,
-                         const std::string& in_Target, bool in_bExists) {
-        const std::string hostSource = JoinHostPath(in_HostSource, in_Entry.m_HostName);
-        const std::string hostTarget = JoinHostPath(in_HostTarget, in_TargetName);
-        if (!in_bExists && mkdirat(in_lTarget, in_TargetName.c_str(), 0777) != 0) {
-            return HostFailure(errno, "cannot create the folder", hostTarget);
+    Status CopySubfolder(const File& in_Source, const TreeEntry& in_Entry, const File& in_Target,
+                         const std::string& in_TargetName, const std::string& in_TargetPath,
+                         bool in_bExists) {
+        if (!in_bExists) {
+            if (Status made = in_Target.MakeFolderAt(in_TargetName); !made) {
+                return made;
+            }
         }
-        Fd source = OpenFolderAt(in_lSource, in_Entry.m_HostName);
-        if (source.Get() < 0) {
-            return HostFailure(errno, "cannot open the folder", hostSource);
+        Result<File> source = in_Source.OpenFolderAt(in_Entry.m_HostName, true);
+        if (!source) {
+            return source.GetStatus();
         }
-        Fd target = OpenFolderAt(in_lTarget, in_TargetName);
-        if (target.Get() < 0) {
-            return HostFailure(errno, "cannot open the folder", hostTarget);
+        Result<File> target = in_Target.OpenFolderAt(in_TargetName, true);
+        if (!target) {
+            return target.GetStatus();
         }
-        return CopyFolder(source.Get(), hostSource, target.Get(), hostTarget, in_Target,
-                          !in_bExists);
+        return CopyFolder(*source, *target, in_TargetPath, !in_bExists);
     }
 
-    Status CopyFile(int in_lSource, const std::string& in_HostSource, const HostEntry& in_Entry,
-                    int in_lTarget, const std::string& in_HostTarget,
-                    const std::string& in_TargetName, const std::string& in_Target,
+    Status CopyFile(const File& in_Source, const TreeEntry& in_Entry, const File& in_Target,
+                    const std::string& in_TargetName, const std::string& in_TargetPath,
                     bool in_bExists) {
-        const std::string hostTarget = JoinHostPath(in_HostTarget, in_TargetName);
-        std::string writeName = in_TargetName;
+        const std::string hostTarget = JoinHostPath(in_Target.HostPath(), in_TargetName);
+        Result<File> source = in_Source.OpenAt(in_Entry.m_HostName, Access::Read,
+                                               Disposition::OpenExisting, Share::Shared, true);
+        if (!source) {
+            return source.GetStatus();
+        }
         if (in_bExists) {
-            struct stat info {};
-            if (fstatat(in_lTarget, in_TargetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                return HostFailure(errno, "cannot replace", hostTarget);
-            }
-            if (S_ISDIR(info.st_mode)) {
+            Result<EntryFacts> old = in_Target.FactsAt(in_TargetName, false);
+            if (old && old->m_bFolder) {
                 return Status::Failure(ErrorCode::IsFolder,
                                        "the target " + hostTarget + " is a folder");
             }
-            if (!S_ISLNK(info.st_mode) && IsHostReadOnly(info)) {
+            if (old && old->m_bReadOnly) {
                 return Status::Failure(ErrorCode::ReadOnly,
                                        "cannot replace " + hostTarget + ": the file is read-only");
             }
-            NotifyFileReplaced(in_Target, hostTarget);
-            writeName = TempName(in_TargetName);
+            NotifyFileReplaced(in_TargetPath, hostTarget);
         }
-        Fd source(openat(in_lSource, in_Entry.m_HostName.c_str(), O_RDONLY | O_CLOEXEC));
-        if (source.Get() < 0) {
-            return HostFailure(errno, "cannot copy",
-                               JoinHostPath(in_HostSource, in_Entry.m_HostName));
+        Result<std::unique_ptr<Replacement>> target =
+            Replacement::BeginAt(in_Target, in_TargetName);
+        if (!target) {
+            return target.GetStatus();
         }
-        Fd target(
-            openat(in_lTarget, writeName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (target.Get() < 0) {
-            return HostFailure(errno, "cannot create the copy", hostTarget);
+        if (Status copied = CopyBytes(*source, (*target)->Data(), m_Options, hostTarget); !copied) {
+            return copied;
         }
-        const auto fail = [&](Status in_Failure) {
-            unlinkat(in_lTarget, writeName.c_str(), 0);
-            return in_Failure;
-        };
-        if (Status copied = CopyBytes(source.Get(), target.Get(), m_Options, hostTarget, m_Buffer);
-            !copied) {
-            return fail(copied);
-        }
-        const timespec times[2] = {{0, UTIME_NOW}, in_Entry.m_Info.st_mtim};
-        if (futimens(target.Get(), times) != 0 || target.Close() != 0) {
-            return fail(HostFailure(errno, "cannot write", hostTarget));
-        }
-        if (in_bExists &&
-            renameat(in_lTarget, writeName.c_str(), in_lTarget, in_TargetName.c_str()) != 0) {
-            return fail(HostFailure(errno, "cannot put the copy in place as", hostTarget));
-        }
-        return {};
-    }
-
-    // A hidden sibling name that no other copy of this or another process uses.
-    static std::string TempName(const std::string& in_Name) {
-        static std::atomic<unsigned> s_lCounter{0};
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".~%d-%u", static_cast<int>(getpid()), s_lCounter++);
-        return "." + in_Name + suffix;
+        (*target)->SetModifiedNs(in_Entry.m_Facts.m_ModifiedNs);
+        return (*target)->Commit();
     }
 
     const TreeCopyOptions& m_Options;
-    std::vector<char> m_Buffer;
 };
 
-Result<std::uint64_t> MeasureFolder(int in_lFolder, const std::string& in_HostFolder,
-                                    std::size_t in_lPathLength) {
-    Result<std::vector<HostEntry>> entries = ReadEntries(in_lFolder, in_HostFolder);
+Result<std::uint64_t> MeasureFolder(const File& in_Folder, std::size_t in_lPathLength) {
+    Result<std::vector<TreeEntry>> entries = ReadEntries(in_Folder);
     if (!entries) {
         return entries.GetStatus();
     }
     std::uint64_t lTotal = 0;
-    for (const HostEntry& entry : *entries) {
+    for (const TreeEntry& entry : *entries) {
         const std::size_t lLength = in_lPathLength + 1 + entry.m_Name.size();
         if (lLength > kMaxPathLength) {
-            return Status::Failure(ErrorCode::TooLong, "a path below " + in_HostFolder +
+            return Status::Failure(ErrorCode::TooLong, "a path below " + in_Folder.HostPath() +
                                                            " is longer than 259 characters");
         }
-        if (!S_ISDIR(entry.m_Info.st_mode)) {
-            lTotal += static_cast<std::uint64_t>(entry.m_Info.st_size);
+        if (!entry.m_Facts.m_bFolder) {
+            lTotal += entry.m_Facts.m_Size;
             continue;
         }
-        Fd folder = OpenFolderAt(in_lFolder, entry.m_HostName);
-        const std::string hostFolder = JoinHostPath(in_HostFolder, entry.m_HostName);
-        if (folder.Get() < 0) {
-            return HostFailure(errno, "cannot open the folder", hostFolder);
+        Result<File> folder = in_Folder.OpenFolderAt(entry.m_HostName, true);
+        if (!folder) {
+            return folder.GetStatus();
         }
-        Result<std::uint64_t> lSize = MeasureFolder(folder.Get(), hostFolder, lLength);
+        Result<std::uint64_t> lSize = MeasureFolder(*folder, lLength);
         if (!lSize) {
             return lSize;
         }
@@ -325,8 +227,7 @@ Result<std::uint64_t> MeasureFolder(int in_lFolder, const std::string& in_HostFo
 // A Windows-form folder path mapped and opened.
 struct OpenedFolder {
     std::string m_Path;  // Windows form, full, without a final "\"
-    std::string m_Host;
-    Fd m_Fd;
+    File m_Folder;
 };
 
 Status OpenFolder(std::string_view in_Path, OpenedFolder& io_Folder) {
@@ -342,11 +243,11 @@ Status OpenFolder(std::string_view in_Path, OpenedFolder& io_Folder) {
     if (!io_Folder.m_Path.empty() && io_Folder.m_Path.back() == '\\') {
         io_Folder.m_Path.pop_back();
     }
-    io_Folder.m_Host = *host;
-    io_Folder.m_Fd = Fd(open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (io_Folder.m_Fd.Get() < 0) {
-        return HostFailure(errno, "cannot open the folder", *host);
+    Result<File> folder = File::OpenFolder(*host);
+    if (!folder) {
+        return folder.GetStatus();
     }
+    io_Folder.m_Folder = std::move(folder).Value();
     return {};
 }
 
@@ -362,8 +263,7 @@ Status CopyTreeInto(std::string_view in_Source, std::string_view in_Target,
         return opened;
     }
     TreeCopier copier(in_Options);
-    return copier.CopyFolder(source.m_Fd.Get(), source.m_Host, target.m_Fd.Get(), target.m_Host,
-                             target.m_Path, false);
+    return copier.CopyFolder(source.m_Folder, target.m_Folder, target.m_Path, false);
 }
 
 Result<std::uint64_t> MeasureTree(std::string_view in_Folder) {
@@ -371,7 +271,7 @@ Result<std::uint64_t> MeasureTree(std::string_view in_Folder) {
     if (Status opened = OpenFolder(in_Folder, folder); !opened) {
         return opened;
     }
-    return MeasureFolder(folder.m_Fd.Get(), folder.m_Host, folder.m_Path.size());
+    return MeasureFolder(folder.m_Folder, folder.m_Path.size());
 }
 
 }  // namespace plat::fs

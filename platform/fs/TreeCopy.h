@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Status.h"
 #include "platform/fs/FileOperations.h"
-#include "platform/fs/Status.h"
 
 namespace plat::fs {
 
@@ -34,8 +34,11 @@ struct TreeCopyOptions {
 // keeps the source's modification time (not its attributes). A file of a new name is
 // written under that name and removed again when its copy fails or is cancelled; a file
 // that replaces another (announced first, refused with ReadOnly when it is read-only) is
-// written to a hidden sibling and renamed over it when complete, so no half-written file is
-// ever left under a target's name. Stops at the first failure; what was copied stays.
+// written to a hidden sibling and renamed over it when complete, keeping the replaced file's
+// permissions and hidden, system and archive attributes, so no half-written file is ever left
+// under a target's name (Replacement.h). Bytes move in the kernel where the host can; progress
+// comes after every block of m_BlockSize bytes. Stops at the first failure; what was copied
+// stays.
 Status CopyTreeInto(std::string_view in_Source, std::string_view in_Target,
                     const TreeCopyOptions& in_Options);
 

@@ -62,13 +62,13 @@ TEST_F(TreeCopyTest, FailuresLeaveNoHalfFileUnderATargetName) {
     plat::fs::TreeCopyOptions options;
     options.m_BlockSize = 4096;
     options.m_Progress = [](std::uint64_t in_Bytes) { return in_Bytes < 4096; };
-    const plat::fs::Status cancelled = plat::fs::CopyTreeInto(Win(source), Win(target), options);
-    EXPECT_EQ(cancelled.Code(), plat::fs::ErrorCode::Cancelled);
+    const plat::Status cancelled = plat::fs::CopyTreeInto(Win(source), Win(target), options);
+    EXPECT_EQ(cancelled.Code(), plat::ErrorCode::Cancelled);
     EXPECT_TRUE(fs::is_empty(target));  // the new file is gone again
 
     WriteFileBytes(target / "big", "old");
     EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(target), options).Code(),
-              plat::fs::ErrorCode::Cancelled);
+              plat::ErrorCode::Cancelled);
     EXPECT_EQ(ReadFileBytes(target / "big"), "old");  // the replaced file is whole
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1);
 
@@ -77,16 +77,15 @@ TEST_F(TreeCopyTest, FailuresLeaveNoHalfFileUnderATargetName) {
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(target), {}).Code(),
-              plat::fs::ErrorCode::ReadOnly);
+              plat::ErrorCode::ReadOnly);
     EXPECT_EQ(ReadFileBytes(target / "big"), "old");
 
     // A link loop ends at the path limit instead of copying for ever.
     fs::create_directory_symlink(source, source / "loop");
     const fs::path other = TempPath("other");
     fs::create_directories(other);
-    EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(other), {}).Code(),
-              plat::fs::ErrorCode::TooLong);
-    EXPECT_EQ(plat::fs::MeasureTree(Win(source)).Code(), plat::fs::ErrorCode::TooLong);
+    EXPECT_EQ(plat::fs::CopyTreeInto(Win(source), Win(other), {}).Code(), plat::ErrorCode::TooLong);
+    EXPECT_EQ(plat::fs::MeasureTree(Win(source)).Code(), plat::ErrorCode::TooLong);
 }
 
 }  // namespace

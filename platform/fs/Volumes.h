@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 namespace plat::fs {
 

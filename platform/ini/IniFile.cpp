@@ -1,192 +1,136 @@
 #include "platform/ini/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <random>
+#include <memory>
 #include <utility>
 
+#include "platform/fs/File.h"
+#include "platform/fs/Replacement.h"
 #include "platform/ini/IniDocument.h"
 
 namespace plat::ini {
 
 namespace {
 
-// A file descriptor closed when the object dies.
-class FileHandle {
-public:
-    explicit FileHandle(int in_lFd = -1) : m_lFd(in_lFd) {}
-    ~FileHandle() {
-        if (m_lFd >= 0) {
-            close(m_lFd);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+using plat::fs::Access;
+using plat::fs::Disposition;
+using plat::fs::File;
 
-    int Get() const { return m_lFd; }
-    bool IsOpen() const { return m_lFd >= 0; }
-
-private:
-    int m_lFd;
-};
-
-// Reads the whole file; nothing when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& in_Path, int* io_pErrno) {
-    FileHandle file(open(in_Path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        *io_pErrno = errno;
-        return std::nullopt;
+// Reads the whole file, refusing one beyond kMaxIniFileSize. Reads at most one byte more than
+// the limit, so a file that never ends (a device) is refused as well.
+Result<std::string> ReadWholeFile(const std::filesystem::path& in_Path) {
+    Result<File> file = File::OpenHost(in_Path.string(), Access::Read, Disposition::OpenExisting);
+    if (!file) {
+        return file.GetStatus();
     }
     std::string text;
-    char buffer[65536];
+    std::size_t lRead = 0;
     for (;;) {
-        ssize_t lRead = read(file.Get(), buffer, sizeof buffer);
-        if (lRead < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *io_pErrno = errno;
-            return std::nullopt;
+        text.resize(std::min(lRead + 65536, kMaxIniFileSize + 1));
+        Result<std::size_t> lNow = file->Read(text.data() + lRead, text.size() - lRead);
+        if (!lNow) {
+            return lNow.GetStatus();
         }
-        if (lRead == 0) {
+        lRead += *lNow;
+        if (lRead > kMaxIniFileSize) {
+            return Status::Failure(ErrorCode::TooLong,
+                                   "the ini file " + in_Path.string() + " is larger than " +
+                                       std::to_string(kMaxIniFileSize) + " bytes");
+        }
+        if (*lNow == 0) {
+            text.resize(lRead);
             return text;
         }
-        text.append(buffer, static_cast<std::size_t>(lRead));
     }
 }
 
-bool WriteAll(int in_lFd, std::string_view in_Bytes) {
-    while (!in_Bytes.empty()) {
-        ssize_t lWritten = write(in_lFd, in_Bytes.data(), in_Bytes.size());
-        if (lWritten < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        in_Bytes.remove_prefix(static_cast<std::size_t>(lWritten));
-    }
-    return true;
+Status Refuse(const std::filesystem::path& in_Path, const std::string& in_Cause,
+              ErrorCode in_Code = ErrorCode::InvalidName) {
+    return Status::Failure(in_Code, "cannot write ini file " + in_Path.string() + ": " + in_Cause);
 }
 
-bool Fail(std::string* io_pError, const std::filesystem::path& in_Path,
-          const std::string& in_Cause) {
-    if (io_pError != nullptr) {
-        *io_pError = "cannot write ini file " + in_Path.string() + ": " + in_Cause;
-    }
-    return false;
+Status Failed(const std::filesystem::path& in_Path, const Status& in_Cause) {
+    return Status::Failure(in_Cause.Code(),
+                           "cannot write ini file " + in_Path.string() + ": " + in_Cause.Message(),
+                           in_Cause.HostError());
 }
 
-bool FailErrno(std::string* io_pError, const std::filesystem::path& in_Path,
-               const std::string& in_Step, int in_lErrno) {
-    return Fail(io_pError, in_Path, in_Step + ": " + std::strerror(in_lErrno));
-}
-
-// Creates an empty temporary file beside in_Path with a name no one else uses.
-FileHandle CreateTemporarySibling(const std::filesystem::path& in_Path,
-                                  std::filesystem::path* io_pTempPath) {
-    static std::atomic<unsigned> s_lCounter{0};
-    std::random_device random;
-    for (int lAttempt = 0; lAttempt < 100; ++lAttempt) {
-        std::filesystem::path temp = in_Path;
-        temp.replace_filename("." + in_Path.filename().string() + "." + std::to_string(getpid()) +
-                              "." + std::to_string(++s_lCounter) + "." + std::to_string(random()) +
-                              ".tmp");
-        int lFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (lFd >= 0 || errno != EEXIST) {
-            *io_pTempPath = std::move(temp);
-            return FileHandle(lFd);
-        }
-    }
-    errno = EEXIST;
-    return FileHandle();
+bool HoldsNul(std::string_view in_Text) {
+    return in_Text.find('\0') != std::string_view::npos;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadValue(const std::filesystem::path& in_Path,
-                                     std::string_view in_Section, std::string_view in_Key) {
-    int lErrno = 0;
-    std::optional<std::string> text = ReadWholeFile(in_Path, &lErrno);
+Result<std::string> ReadValue(const std::filesystem::path& in_Path, std::string_view in_Section,
+                              std::string_view in_Key) {
+    Result<std::string> text = ReadWholeFile(in_Path);
     if (!text) {
-        return std::nullopt;
+        return text.GetStatus();
     }
-    return IniDocument(std::move(*text)).FindValue(in_Section, in_Key);
+    std::optional<std::string> value = IniDocument(std::move(*text)).FindValue(in_Section, in_Key);
+    if (!value) {
+        return Status::Failure(ErrorCode::NotFound, "no value [" + std::string(in_Section) + "] " +
+                                                        std::string(in_Key) + " in " +
+                                                        in_Path.string());
+    }
+    return std::move(*value);
 }
 
-bool WriteValue(const std::filesystem::path& in_Path, std::string_view in_Section,
-                std::string_view in_Key, std::string_view in_Value, std::string* io_pError) {
-    if (!IniDocument::IsValidSectionName(in_Section)) {
-        return Fail(io_pError, in_Path, "invalid section name \"" + std::string(in_Section) + "\"");
+Status WriteValue(const std::filesystem::path& in_Path, std::string_view in_Section,
+                  std::string_view in_Key, std::string_view in_Value) {
+    // A NUL byte would end the text for every reader written in C: refused, like a line break.
+    if (HoldsNul(in_Section) || !IniDocument::IsValidSectionName(in_Section)) {
+        return Refuse(in_Path, "invalid section name \"" + std::string(in_Section) + "\"");
     }
-    if (!IniDocument::IsValidKeyName(in_Key)) {
-        return Fail(io_pError, in_Path, "invalid key name \"" + std::string(in_Key) + "\"");
+    if (HoldsNul(in_Key) || !IniDocument::IsValidKeyName(in_Key)) {
+        return Refuse(in_Path, "invalid key name \"" + std::string(in_Key) + "\"");
+    }
+    if (HoldsNul(in_Value)) {
+        return Refuse(in_Path, "the value of \"" + std::string(in_Key) + "\" holds a NUL byte");
     }
     if (!IniDocument::IsValidValue(in_Value)) {
-        return Fail(io_pError, in_Path,
-                    "the value of \"" + std::string(in_Key) + "\" holds a line break");
+        return Refuse(in_Path, "the value of \"" + std::string(in_Key) + "\" holds a line break");
     }
 
     // Writers of files in one folder take turns on a lock of the folder itself: a lock on
     // the file would be lost with the inode that the rename replaces.
-    std::filesystem::path folder = in_Path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+    std::filesystem::path folderPath = in_Path.parent_path();
+    if (folderPath.empty()) {
+        folderPath = ".";
     }
-    FileHandle folderLock(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderLock.IsOpen()) {
-        return FailErrno(io_pError, in_Path, "cannot open its folder", errno);
+    Result<File> folder = File::OpenFolder(folderPath.string());
+    if (!folder) {
+        return Failed(in_Path, folder.GetStatus());
     }
-    while (flock(folderLock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return FailErrno(io_pError, in_Path, "cannot lock its folder", errno);
-        }
+    if (Status locked = folder->LockWhole(true, true); !locked) {
+        return Failed(in_Path, locked);
     }
 
-    struct stat oldState {};
-    bool bExists = stat(in_Path.c_str(), &oldState) == 0;
-    if (!bExists && errno != ENOENT) {
-        return FailErrno(io_pError, in_Path, "cannot query the file", errno);
-    }
-    if (bExists && (oldState.st_mode & S_IWUSR) == 0) {
-        return Fail(io_pError, in_Path, "the file is read-only");
+    Result<std::unique_ptr<plat::fs::Replacement>> replacement =
+        plat::fs::Replacement::Begin(in_Path.string());
+    if (!replacement) {
+        return replacement.Code() == ErrorCode::ReadOnly
+                   ? Refuse(in_Path, "the file is read-only", ErrorCode::ReadOnly)
+                   : Failed(in_Path, replacement.GetStatus());
     }
     std::string oldText;
-    if (bExists) {
-        int lErrno = 0;
-        std::optional<std::string> text = ReadWholeFile(in_Path, &lErrno);
+    if ((*replacement)->ReplacesAFile()) {
+        Result<std::string> text = ReadWholeFile(in_Path);
         if (!text) {
-            return FailErrno(io_pError, in_Path, "cannot read the file", lErrno);
+            return Failed(in_Path, text.GetStatus());
         }
         oldText = std::move(*text);
     }
     IniDocument document(std::move(oldText));
     document.SetValue(in_Section, in_Key, in_Value);
-
-    std::filesystem::path tempPath;
-    FileHandle temp = CreateTemporarySibling(in_Path, &tempPath);
-    if (!temp.IsOpen()) {
-        return FailErrno(io_pError, in_Path, "cannot create a temporary file", errno);
+    const std::string newText = document.Text();
+    if (Status written = (*replacement)->Data().Write(newText.data(), newText.size()); !written) {
+        return Failed(in_Path, written);
     }
-    bool bWritten = WriteAll(temp.Get(), document.Text()) &&
-                    (!bExists || fchmod(temp.Get(), oldState.st_mode & 07777) == 0) &&
-                    fsync(temp.Get()) == 0;
-    int lErrno = errno;
-    if (!bWritten || rename(tempPath.c_str(), in_Path.c_str()) != 0) {
-        lErrno = bWritten ? errno : lErrno;
-        unlink(tempPath.c_str());
-        return FailErrno(io_pError, in_Path, bWritten ? "cannot replace the file" : "cannot write",
-                         lErrno);
+    // Written through to the disk before the rename, so a crash leaves the old or the new file.
+    if (Status committed = (*replacement)->Commit(true); !committed) {
+        return Failed(in_Path, committed);
     }
-    // Make the rename itself durable.
-    fsync(folderLock.Get());
-    return true;
+    return {};
 }
 
 }  // namespace plat::ini

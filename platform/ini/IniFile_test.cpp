@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,23 @@ class IniFileTest : public quillora::testing::FileTest {
 protected:
     std::filesystem::path m_Ini = TempPath("Product.ini");
 };
+
+// The value, or nothing for any failure (a missing key, file or folder among them).
+std::optional<std::string> Read(const std::filesystem::path& in_Path, std::string_view in_Section,
+                                std::string_view in_Key) {
+    Result<std::string> value = ReadValue(in_Path, in_Section, in_Key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// True on success; io_pError receives the message of a failure.
+bool Write(const std::filesystem::path& in_Path, std::string_view in_Section,
+           std::string_view in_Key, std::string_view in_Value, std::string* io_pError = nullptr) {
+    const Status written = WriteValue(in_Path, in_Section, in_Key, in_Value);
+    if (io_pError != nullptr) {
+        *io_pError = written.Message();
+    }
+    return written.IsOk();
+}
 
 // One file with the oddities the product's settings files have: CR LF and LF lines mixed,
 // comments, blanks around names and values, quotes, duplicates, a key written with a
@@ -81,32 +99,32 @@ TEST_F(IniFileTest, ReadsValuesOfAnOddFile) {
         {"Missing", "Product", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadValue(m_Ini, c.m_Section, c.m_Key), c.m_Expected)
+        EXPECT_EQ(Read(m_Ini, c.m_Section, c.m_Key), c.m_Expected)
             << "[" << c.m_Section << "] " << c.m_Key;
     }
 }
 
 TEST_F(IniFileTest, ReadsAMissingOrEmptyFileAsMissingValues) {
-    EXPECT_EQ(ReadValue(m_Ini, "A", "b"), std::nullopt);
-    EXPECT_EQ(ReadValue(TempPath("no/such/folder.ini"), "A", "b"), std::nullopt);
+    EXPECT_EQ(Read(m_Ini, "A", "b"), std::nullopt);
+    EXPECT_EQ(Read(TempPath("no/such/folder.ini"), "A", "b"), std::nullopt);
     WriteFileBytes(m_Ini, "");
-    EXPECT_EQ(ReadValue(m_Ini, "A", "b"), std::nullopt);
-    EXPECT_EQ(ReadValue(m_Temp.Path(), "A", "b"), std::nullopt);  // a folder, not a file
+    EXPECT_EQ(Read(m_Ini, "A", "b"), std::nullopt);
+    EXPECT_EQ(Read(m_Temp.Path(), "A", "b"), std::nullopt);  // a folder, not a file
 }
 
 TEST_F(IniFileTest, ReadsLongValuesWhole) {
     std::string lValue(1299, 'v');
     std::string lLonger(5000, 'w');
     WriteFileBytes(m_Ini, "[S]\nLong=" + lValue + "\nLonger=" + lLonger + "\n");
-    EXPECT_EQ(ReadValue(m_Ini, "S", "Long"), lValue);
-    EXPECT_EQ(ReadValue(m_Ini, "S", "Longer"), lLonger);
+    EXPECT_EQ(Read(m_Ini, "S", "Long"), lValue);
+    EXPECT_EQ(Read(m_Ini, "S", "Longer"), lLonger);
 }
 
 TEST_F(IniFileTest, ReadsTheFileAnewOnEveryRead) {
     WriteFileBytes(m_Ini, "[S]\nK=1\n");
-    EXPECT_EQ(ReadValue(m_Ini, "S", "K"), "1");
+    EXPECT_EQ(Read(m_Ini, "S", "K"), "1");
     WriteFileBytes(m_Ini, "[S]\nK=2\n");
-    EXPECT_EQ(ReadValue(m_Ini, "S", "K"), "2");
+    EXPECT_EQ(Read(m_Ini, "S", "K"), "2");
 }
 
 TEST_F(IniFileTest, WritesIntoOddFilesKeepingEveryOtherLine) {
@@ -144,10 +162,10 @@ TEST_F(IniFileTest, WritesIntoOddFilesKeepingEveryOtherLine) {
             WriteFileBytes(m_Ini, c.m_Before);
         }
         std::string lError;
-        ASSERT_TRUE(WriteValue(m_Ini, c.m_Section, c.m_Key, c.m_Value, &lError))
+        ASSERT_TRUE(Write(m_Ini, c.m_Section, c.m_Key, c.m_Value, &lError))
             << c.m_Name << ": " << lError;
         EXPECT_EQ(ReadFileBytes(m_Ini), c.m_After) << c.m_Name;
-        EXPECT_EQ(ReadValue(m_Ini, c.m_Section, c.m_Key), c.m_Value) << c.m_Name;
+        EXPECT_EQ(Read(m_Ini, c.m_Section, c.m_Key), c.m_Value) << c.m_Name;
     }
 }
 
@@ -173,14 +191,14 @@ TEST_F(IniFileTest, RefusesBadWritesAndLeavesTheFileAsItWas) {
     };
     for (const Case& c : cases) {
         std::string lError;
-        EXPECT_FALSE(WriteValue(m_Ini, c.m_Section, c.m_Key, c.m_Value, &lError))
+        EXPECT_FALSE(Write(m_Ini, c.m_Section, c.m_Key, c.m_Value, &lError))
             << c.m_Section << " " << c.m_Key;
         EXPECT_NE(lError.find(m_Ini.string()), std::string::npos) << lError;
         EXPECT_EQ(ReadFileBytes(m_Ini), kBefore);
     }
 
     std::string lError;
-    EXPECT_FALSE(WriteValue(TempPath("missing/x.ini"), "S", "K", "v", &lError));
+    EXPECT_FALSE(Write(TempPath("missing/x.ini"), "S", "K", "v", &lError));
     EXPECT_NE(lError.find("missing/x.ini"), std::string::npos) << lError;
 }
 
@@ -189,9 +207,9 @@ TEST_F(IniFileTest, RefusesToWriteAReadOnlyFileEvenAsRoot) {
     std::filesystem::permissions(m_Ini, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     std::string lError;
-    EXPECT_FALSE(WriteValue(m_Ini, "S", "K", "2", &lError));
+    EXPECT_FALSE(Write(m_Ini, "S", "K", "2", &lError));
     EXPECT_NE(lError.find("read-only"), std::string::npos) << lError;
-    EXPECT_EQ(ReadValue(m_Ini, "S", "K"), "1");
+    EXPECT_EQ(Read(m_Ini, "S", "K"), "1");
 }
 
 TEST_F(IniFileTest, ReplacesTheFileWholeKeepingItsPermissionsAndNoTemporaryFiles) {
@@ -201,7 +219,7 @@ TEST_F(IniFileTest, ReplacesTheFileWholeKeepingItsPermissionsAndNoTemporaryFiles
                                             std::filesystem::perms::group_read);
     struct stat before {};
     ASSERT_EQ(stat(m_Ini.c_str(), &before), 0);
-    ASSERT_TRUE(WriteValue(m_Ini, "S", "K", "2"));
+    ASSERT_TRUE(Write(m_Ini, "S", "K", "2"));
     struct stat after {};
     ASSERT_EQ(stat(m_Ini.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);  // a new file took the name: never written in place
@@ -221,7 +239,7 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoUpdate) {
         writers.emplace_back([this, w] {
             for (int k = 0; k < kKeysEach; ++k) {
                 std::string lKey = "W" + std::to_string(w) + "K" + std::to_string(k);
-                EXPECT_TRUE(WriteValue(m_Ini, "S" + std::to_string(k % 3), lKey, lKey));
+                EXPECT_TRUE(Write(m_Ini, "S" + std::to_string(k % 3), lKey, lKey));
             }
         });
     }
@@ -231,9 +249,43 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoUpdate) {
     for (int w = 0; w < kWriters; ++w) {
         for (int k = 0; k < kKeysEach; ++k) {
             std::string lKey = "W" + std::to_string(w) + "K" + std::to_string(k);
-            EXPECT_EQ(ReadValue(m_Ini, "S" + std::to_string(k % 3), lKey), lKey);
+            EXPECT_EQ(Read(m_Ini, "S" + std::to_string(k % 3), lKey), lKey);
         }
     }
+}
+
+TEST_F(IniFileTest, AMissingValueIsNotFoundAndAFailureNamesTheFile) {
+    WriteFileBytes(m_Ini, "[S]\nK=1\n");
+    EXPECT_EQ(ReadValue(m_Ini, "S", "Other").Code(), ErrorCode::NotFound);
+    EXPECT_EQ(ReadValue(m_Ini, "Other", "K").Code(), ErrorCode::NotFound);
+    EXPECT_EQ(ReadValue(TempPath("none.ini"), "S", "K").Code(), ErrorCode::NotFound);
+    const Result<std::string> folder = ReadValue(m_Temp.Path(), "S", "K");
+    EXPECT_EQ(folder.Code(), ErrorCode::IsFolder);
+    EXPECT_NE(folder.Message().find(m_Temp.Path().string()), std::string::npos);
+}
+
+// A NUL byte would cut the text short for any reader in C, and a file that never ends must
+// not be read into memory without bound.
+TEST_F(IniFileTest, RefusesNulBytesAndFilesBeyondTheLimit) {
+    WriteFileBytes(m_Ini, "[S]\nK=1\n");
+    using namespace std::string_literals;
+    const std::string nul = "a\0b"s;
+    struct Case {
+        std::string m_Section, m_Key, m_Value;
+    };
+    for (const Case& c : {Case{nul, "K", "v"}, Case{"S", nul, "v"}, Case{"S", "K", nul}}) {
+        const Status written = WriteValue(m_Ini, c.m_Section, c.m_Key, c.m_Value);
+        EXPECT_EQ(written.Code(), ErrorCode::InvalidName) << written.Message();
+        EXPECT_EQ(ReadFileBytes(m_Ini), "[S]\nK=1\n");
+    }
+
+    const Result<std::string> device = ReadValue("/dev/zero", "S", "K");
+    EXPECT_EQ(device.Code(), ErrorCode::TooLong) << device.Message();
+    WriteFileBytes(m_Ini, "[S]\nK=1\n" + std::string(kMaxIniFileSize, ';'));
+    EXPECT_EQ(ReadValue(m_Ini, "S", "K").Code(), ErrorCode::TooLong);
+    EXPECT_EQ(WriteValue(m_Ini, "S", "K", "2").Code(), ErrorCode::TooLong);
+    WriteFileBytes(m_Ini, "[S]\nK=1\n" + std::string(kMaxIniFileSize - 8, ';'));
+    EXPECT_EQ(*ReadValue(m_Ini, "S", "K"), "1");
 }
 
 }  // namespace

@@ -107,16 +107,16 @@ TEST_F(BadInputTest, ReadingABrokenMemoFailsAndPackChangesNothing) {
         Write(dbf, fpt);
         auto pTable = DataFile::Open(m_Context, Base());
         ASSERT_NE(pTable, nullptr) << c.m_pWhat << ": " << m_Context.LastError();
-        ASSERT_EQ(pTable->Go(2), Result::kOk);
+        ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
         std::vector<std::uint8_t> value;
         m_Context.ClearError();
-        EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kFailed) << c.m_pWhat;
+        EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kFailed) << c.m_pWhat;
         EXPECT_NE(m_Context.LastError().find("table."), std::string::npos)
             << c.m_pWhat << ": " << m_Context.LastError();
         // Pack checks every live value before it moves anything.
-        ASSERT_EQ(pTable->Go(1), Result::kOk);
-        ASSERT_EQ(pTable->Delete(), Result::kOk);
-        EXPECT_EQ(pTable->Pack(), Result::kFailed) << c.m_pWhat;
+        ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+        ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+        EXPECT_EQ(pTable->Pack(), EngineResult::kFailed) << c.m_pWhat;
         pTable.reset();
         dbf[kHeader] = '*';
         EXPECT_EQ(ReadFileBytes(Base().string() + ".dbf"), dbf) << c.m_pWhat;
@@ -132,9 +132,9 @@ TEST_F(BadInputTest, MemoHeaderThatLiesAboutItsNextFreeBlockOverwritesNothing) {
     ASSERT_NE(pTable, nullptr);
     std::string sNew = "new value";
     AppendRecord(*pTable, "three", "3", &sNew);
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), "short value");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/xbase/CdxFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,16 +22,16 @@ constexpr std::uint64_t kCounterOffset = 8;
 }
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
-    WriteLe16(&io_Bytes[in_lAt], in_wValue);
+    StoreLe16(&io_Bytes[in_lAt], in_wValue);
 }
 
 }  // namespace
 
 void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     io_Bytes.fill(0);
-    WriteLe32(&io_Bytes[0], m_lRoot);
-    WriteLe32(&io_Bytes[4], m_lFreeList);
-    WriteBe32(&io_Bytes[kCounterOffset], m_lCounter);
+    StoreLe32(&io_Bytes[0], m_lRoot);
+    StoreLe32(&io_Bytes[4], m_lFreeList);
+    StoreBe32(&io_Bytes[kCounterOffset], m_lCounter);
     WriteLe16At(io_Bytes, 12, m_wKeyLength);
     io_Bytes[14] = m_Options;
     io_Bytes[15] = 1;
@@ -49,14 +50,14 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
 
 CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where) {
     CdxHeader header;
-    header.m_lRoot = ReadLe32(&in_Bytes[0]);
-    header.m_lFreeList = ReadLe32(&in_Bytes[4]);
-    header.m_lCounter = ReadBe32(&in_Bytes[kCounterOffset]);
-    header.m_wKeyLength = ReadLe16(&in_Bytes[12]);
+    header.m_lRoot = LoadLe32(&in_Bytes[0]);
+    header.m_lFreeList = LoadLe32(&in_Bytes[4]);
+    header.m_lCounter = LoadBe32(&in_Bytes[kCounterOffset]);
+    header.m_wKeyLength = LoadLe16(&in_Bytes[12]);
     header.m_Options = in_Bytes[14];
     header.m_Collation = in_Bytes[499];
     header.m_UpdateMark = in_Bytes[kCdxUpdateMarkOffset];
-    header.m_bDescending = ReadLe16(&in_Bytes[502]) != 0;
+    header.m_bDescending = LoadLe16(&in_Bytes[502]) != 0;
     if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
         throw CdxError("corrupt index " + in_Where + ": key length " +
                        std::to_string(header.m_wKeyLength));
@@ -111,6 +112,7 @@ CdxFile CdxFile::Create(const std::string& in_Path) {
     if (lFd < 0) {
         Fail("cannot create index", in_Path);
     }
+    ::flock(lFd, LOCK_SH | LOCK_NB);  // the file layer's sharing lock
     return CdxFile(lFd, in_Path, false);
 }
 
@@ -119,6 +121,7 @@ CdxFile CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
     if (lFd < 0) {
         Fail("cannot open index", in_Path);
     }
+    ::flock(lFd, LOCK_SH | LOCK_NB);  // the file layer's sharing lock
     return CdxFile(lFd, in_Path, in_bReadOnly);
 }
 
@@ -219,12 +222,12 @@ void CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header) 
 std::uint32_t CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
     std::uint8_t bytes[4] = {};
     ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
-    return ReadBe32(bytes);
+    return LoadBe32(bytes);
 }
 
 void CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter) {
     std::uint8_t bytes[4] = {};
-    WriteBe32(bytes, in_lCounter);
+    StoreBe32(bytes, in_lCounter);
     WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
 }
 
@@ -248,10 +251,10 @@ std::uint32_t CdxFile::AllocatePage() {
     std::uint32_t lPage = fileHeader.m_lFreeList;
     CdxPage page{};
     ReadPage(lPage, page);
-    if (ReadLe16(&page[0]) != kFreePageMark) {
+    if (LoadLe16(&page[0]) != kFreePageMark) {
         throw CdxError("corrupt index " + Where(lPage) + ": free-list page in use");
     }
-    fileHeader.m_lFreeList = ReadLe32(&page[4]);
+    fileHeader.m_lFreeList = LoadLe32(&page[4]);
     WriteHeader(0, fileHeader);
     return lPage;
 }
@@ -259,8 +262,8 @@ std::uint32_t CdxFile::AllocatePage() {
 void CdxFile::FreePage(std::uint32_t in_lOffset) {
     CdxHeader fileHeader = ReadHeader(0);
     CdxPage page{};
-    WriteLe16(&page[0], kFreePageMark);
-    WriteLe32(&page[4], fileHeader.m_lFreeList);
+    StoreLe16(&page[0], kFreePageMark);
+    StoreLe32(&page[4], fileHeader.m_lFreeList);
     WritePage(in_lOffset, page);
     fileHeader.m_lFreeList = in_lOffset;
     WriteHeader(0, fileHeader);

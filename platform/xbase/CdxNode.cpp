@@ -58,10 +58,10 @@ std::uint32_t Mask(unsigned in_Bits) {
 }
 
 void WriteHeader(const CdxNode& in_Node, CdxPage& io_Page) {
-    WriteLe16(&io_Page[0], in_Node.m_wAttributes);
-    WriteLe16(&io_Page[2], static_cast<std::uint16_t>(in_Node.m_Entries.size()));
-    WriteLe32(&io_Page[4], in_Node.m_lLeft);
-    WriteLe32(&io_Page[8], in_Node.m_lRight);
+    StoreLe16(&io_Page[0], in_Node.m_wAttributes);
+    StoreLe16(&io_Page[2], static_cast<std::uint16_t>(in_Node.m_Entries.size()));
+    StoreLe32(&io_Page[4], in_Node.m_lLeft);
+    StoreLe32(&io_Page[8], in_Node.m_lRight);
 }
 
 bool EncodeInterior(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
@@ -75,8 +75,8 @@ bool EncodeInterior(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& 
     for (std::size_t i = 0; i < in_Node.m_Entries.size(); ++i) {
         const CdxEntry& entry = in_Node.m_Entries[i];
         std::memcpy(p, entry.m_Key.data(), in_lKeyLength);
-        WriteBe32(p + in_lKeyLength, entry.m_lRecord);
-        WriteBe32(p + in_lKeyLength + 4, in_Node.m_Children[i]);
+        StoreBe32(p + in_lKeyLength, entry.m_lRecord);
+        StoreBe32(p + in_lKeyLength + 4, in_Node.m_Children[i]);
         p += lEntrySize;
     }
     return true;
@@ -122,8 +122,8 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
         pPrevious = &entry.m_Key;
         lPreviousTrail = lTrail;
     }
-    WriteLe16(&io_Page[12], static_cast<std::uint16_t>(lKeyStart - lInfoEnd));
-    WriteLe32(&io_Page[14], Mask(layout.m_RecordBits));
+    StoreLe16(&io_Page[12], static_cast<std::uint16_t>(lKeyStart - lInfoEnd));
+    StoreLe32(&io_Page[14], Mask(layout.m_RecordBits));
     io_Page[18] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
     io_Page[19] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
     io_Page[20] = static_cast<std::uint8_t>(layout.m_RecordBits);
@@ -143,8 +143,8 @@ void DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size
     for (std::size_t i = 0; i < in_lCount; ++i) {
         CdxEntry entry;
         entry.m_Key.assign(reinterpret_cast<const char*>(p), in_lKeyLength);
-        entry.m_lRecord = ReadBe32(p + in_lKeyLength);
-        io_Node.m_Children.push_back(ReadBe32(p + in_lKeyLength + 4));
+        entry.m_lRecord = LoadBe32(p + in_lKeyLength);
+        io_Node.m_Children.push_back(LoadBe32(p + in_lKeyLength + 4));
         io_Node.m_Entries.push_back(std::move(entry));
         p += lEntrySize;
     }
@@ -212,13 +212,13 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
         Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
     }
     CdxNode node;
-    node.m_wAttributes = ReadLe16(&in_Page[0]);
+    node.m_wAttributes = LoadLe16(&in_Page[0]);
     if (node.m_wAttributes > CdxNode::kKnownAttributes) {
         Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
     }
-    std::size_t lCount = ReadLe16(&in_Page[2]);
-    node.m_lLeft = ReadLe32(&in_Page[4]);
-    node.m_lRight = ReadLe32(&in_Page[8]);
+    std::size_t lCount = LoadLe16(&in_Page[2]);
+    node.m_lLeft = LoadLe32(&in_Page[4]);
+    node.m_lRight = LoadLe32(&in_Page[8]);
     if (node.IsLeaf()) {
         DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node);
     } else {
@@ -238,34 +238,6 @@ CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std:
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
     return in_Node.IsLeaf() ? EncodeLeaf(in_Node, in_lKeyLength, io_Page)
                             : EncodeInterior(in_Node, in_lKeyLength, io_Page);
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* in_p) {
-    return static_cast<std::uint32_t>(in_p[0]) | (static_cast<std::uint32_t>(in_p[1]) << 8) |
-           (static_cast<std::uint32_t>(in_p[2]) << 16) |
-           (static_cast<std::uint32_t>(in_p[3]) << 24);
-}
-std::uint16_t ReadLe16(const std::uint8_t* in_p) {
-    return static_cast<std::uint16_t>(in_p[0] | (in_p[1] << 8));
-}
-std::uint32_t ReadBe32(const std::uint8_t* in_p) {
-    return (static_cast<std::uint32_t>(in_p[0]) << 24) |
-           (static_cast<std::uint32_t>(in_p[1]) << 16) |
-           (static_cast<std::uint32_t>(in_p[2]) << 8) | static_cast<std::uint32_t>(in_p[3]);
-}
-void WriteLe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
-    for (int i = 0; i < 4; ++i) {
-        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * i));
-    }
-}
-void WriteLe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
-    io_p[0] = static_cast<std::uint8_t>(in_wValue);
-    io_p[1] = static_cast<std::uint8_t>(in_wValue >> 8);
-}
-void WriteBe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
-    for (int i = 0; i < 4; ++i) {
-        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * (3 - i)));
-    }
 }
 
 }  // namespace plat::xbase

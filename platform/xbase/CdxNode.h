@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
+
 namespace plat::xbase {
 
 inline constexpr std::size_t kCdxPageSize = 512;
@@ -80,15 +82,8 @@ bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
 
 // Reads the number of keys of an encoded node without decoding it.
 inline std::uint16_t NodeKeyCount(const CdxPage& in_Page) {
-    return static_cast<std::uint16_t>(in_Page[2] | (in_Page[3] << 8));
+    return LoadLe16(in_Page.data() + 2);
 }
 
-// Little- and big-endian helpers for the file's fields.
-std::uint32_t ReadLe32(const std::uint8_t* in_p);
-std::uint16_t ReadLe16(const std::uint8_t* in_p);
-std::uint32_t ReadBe32(const std::uint8_t* in_p);
-void WriteLe32(std::uint8_t* io_p, std::uint32_t in_lValue);
-void WriteLe16(std::uint8_t* io_p, std::uint16_t in_wValue);
-void WriteBe32(std::uint8_t* io_p, std::uint32_t in_lValue);
 
 }  // namespace plat::xbase

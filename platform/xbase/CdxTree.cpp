@@ -416,7 +416,7 @@ void CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uin
     }
     CdxPage page{};
     m_File.ReadPage(in_lPage, page);
-    WriteLe32(&page[in_bSetLeft ? 4 : 8], in_lValue);
+    StoreLe32(&page[in_bSetLeft ? 4 : 8], in_lValue);
     ForgetPage(in_lPage);
     m_File.WritePage(in_lPage, page);
 }
@@ -552,7 +552,7 @@ std::uint64_t CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth)
         }
         CdxPage page{};
         m_File.ReadPage(lPage, page);
-        if ((ReadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
+        if ((LoadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
             lCount += NodeKeyCount(page);
             continue;
         }

@@ -2,6 +2,7 @@
 // clear error; and index pages as Visual FoxPro writes them read like our own.
 #include <gtest/gtest.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/CdxCursor.h"
 #include "platform/xbase/CdxIndex.h"
 #include "platform/xbase/CdxTestRecords.h"
@@ -64,9 +65,9 @@ protected:
 
 TEST_F(DamagedIndexTest, EveryChangedByteOfALeafOrInteriorPageLeavesWalksThatEnd) {
     std::string good = BuildIndex(150);  // the ID tag: an interior root over a few leaves
-    std::uint32_t lRoot = ReadLe32(reinterpret_cast<const std::uint8_t*>(&good[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&good[kTagHeader]));
     ASSERT_EQ(good[lRoot] & CdxNode::kLeaf, 0);
-    std::uint32_t lLeaf = ReadBe32(reinterpret_cast<const std::uint8_t*>(&good[lRoot + 12 + 8]));
+    std::uint32_t lLeaf = LoadBe32(reinterpret_cast<const std::uint8_t*>(&good[lRoot + 12 + 8]));
     for (std::uint32_t lPage : {lRoot, lLeaf}) {
         for (std::uint32_t lAt = lPage; lAt < lPage + kCdxPageSize; ++lAt) {
             {
@@ -84,7 +85,7 @@ TEST_F(DamagedIndexTest, EveryChangedByteOfALeafOrInteriorPageLeavesWalksThatEnd
 
 TEST_F(DamagedIndexTest, KeysOutOfOrderInALeafAreReportedAsDamage) {
     std::string bytes = BuildIndex(20);  // ID tag: one root leaf
-    std::uint32_t lRoot = ReadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
     CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 4, "test");
     std::swap(leaf.m_Entries[5].m_Key, leaf.m_Entries[6].m_Key);
     CdxPage page{};
@@ -149,8 +150,8 @@ TEST_F(DamagedIndexTest, ARecordListedUnderAStaleKeyIsPassedOnceEachWayAndTheWal
     pIndex->Select("NAME");
     auto walk = [&](bool in_bForward) {
         std::vector<std::int32_t> records;
-        Result r = in_bForward ? pTable->Top() : pTable->Bottom();
-        while (r == Result::kOk && records.size() < 20) {
+        EngineResult r = in_bForward ? pTable->Top() : pTable->Bottom();
+        while (r == EngineResult::kOk && records.size() < 20) {
             records.push_back(pTable->RecordNumber());
             r = pTable->Skip(in_bForward ? 1 : -1);
         }
@@ -159,11 +160,11 @@ TEST_F(DamagedIndexTest, ARecordListedUnderAStaleKeyIsPassedOnceEachWayAndTheWal
     EXPECT_EQ(walk(true), (std::vector<std::int32_t>{1, 2, 3, 1, 4}));
     EXPECT_EQ(walk(false), (std::vector<std::int32_t>{4, 1, 3, 2, 1}));
     // A write-back of the record moves the walk to its real key.
-    ASSERT_EQ(pTable->Top(), Result::kOk);
-    ASSERT_EQ(pTable->Skip(3), Result::kOk);
+    ASSERT_EQ(pTable->Top(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Skip(3), EngineResult::kOk);
     ASSERT_EQ(pTable->RecordNumber(), 1);
-    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "bz"), Result::kOk);
-    ASSERT_EQ(pTable->Skip(1), Result::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "bz"), EngineResult::kOk);
+    ASSERT_EQ(pTable->Skip(1), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 3);  // after BZ comes charlie
 }
 
@@ -178,7 +179,7 @@ TEST_F(DamagedIndexTest, AStepThatDoesNotMoveOnIsAFailureOfTheTableNotALoop) {
     pTable->AttachIndex(nullptr);
     // The leaf's second entry gets the first one's record number and key: (ALPHA, 1) twice.
     std::string bytes = quillora::testing::ReadFileBytes(TempPath("table.cdx"));
-    std::uint32_t lRoot = ReadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
     CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 10, "test");
     leaf.m_Entries[1] = leaf.m_Entries[0];
     CdxPage page{};
@@ -188,8 +189,8 @@ TEST_F(DamagedIndexTest, AStepThatDoesNotMoveOnIsAFailureOfTheTableNotALoop) {
     pIndex = IndexedTable::OpenProduction(*pTable);
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
     pIndex->Select("NAME");
-    ASSERT_EQ(pTable->Top(), Result::kOk);
-    EXPECT_EQ(pTable->Skip(1), Result::kFailed);
+    ASSERT_EQ(pTable->Top(), EngineResult::kOk);
+    EXPECT_EQ(pTable->Skip(1), EngineResult::kFailed);
     EXPECT_NE(m_Context.LastError().find("damaged index"), std::string::npos)
         << m_Context.LastError();
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/MemoReference.h"
@@ -29,8 +30,7 @@ constexpr std::uint64_t kMappedDataBytes = std::uint64_t{16} << 20;
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
-    struct stat info {};
-    return ::stat(in_Path.c_str(), &info) == 0 && plat::fs::IsHostReadOnly(info);
+    return plat::fs::IsHostPathReadOnly(in_Path.string());
 }
 
 bool Exists(const std::filesystem::path& in_Path) {
@@ -215,27 +215,27 @@ bool DataFile::TakeAccessLocks() {
     return true;
 }
 
-Result DataFile::Close() {
+EngineResult DataFile::Close() {
     if (!m_Data.IsOpen()) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
-    Result result = WriteBack();
+    EngineResult result = WriteBack();
     m_Data.Close();
     m_Memo.Close();
     LeaveRecord();
     return result;
 }
 
-Result DataFile::Flush() {
+EngineResult DataFile::Flush() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     return WriteBack();
 }
 
-Result DataFile::Refuse(const std::string& in_Why) {
+EngineResult DataFile::Refuse(const std::string& in_Why) {
     m_Context.Fail(DataPath().string() + " " + in_Why);
-    return Result::kFailed;
+    return EngineResult::kFailed;
 }
 
 bool DataFile::HasProductionIndexFlag() {
@@ -245,7 +245,7 @@ bool DataFile::HasProductionIndexFlag() {
            (flags[0] & kDbfHasProductionIndex) != 0;
 }
 
-Result DataFile::SetProductionIndexFlag(bool in_bSet) {
+EngineResult DataFile::SetProductionIndexFlag(bool in_bSet) {
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
@@ -260,7 +260,7 @@ Result DataFile::SetProductionIndexFlag(bool in_bSet) {
         return Refuse(sError);
     }
     m_Header.m_TableFlags = flags[0];
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 // ---- records -----------------------------------------------------------------------------
@@ -279,7 +279,7 @@ bool DataFile::ReadRecordCount(std::uint32_t& io_lCount) {
     if (!m_Data.ReadAt(kDbfRecordCountOffset, bytes, sError)) {
         return m_Context.Fail(sError);
     }
-    io_lCount = ReadLittle32(bytes.data());
+    io_lCount = LoadLe32(bytes.data());
     if (io_lCount > static_cast<std::uint32_t>(kMaxRecords)) {
         return m_Context.Fail(DataPath().string() + " claims " + std::to_string(io_lCount) +
                               " records");
@@ -309,32 +309,32 @@ void DataFile::LeaveRecord() {
     m_Stored.clear();
 }
 
-Result DataFile::WriteBack() {
+EngineResult DataFile::WriteBack() {
     if (!m_bChanged || m_lRecNo < 1) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     return CommitRecord(false);
 }
 
-Result DataFile::LeaveCurrentRecord(bool in_bForWriting) {
+EngineResult DataFile::LeaveCurrentRecord(bool in_bForWriting) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     if (in_bForWriting && m_bReadOnly) {
         return Refuse("is read-only");
     }
-    Result result = WriteBack();
-    if (result == Result::kOk) {
+    EngineResult result = WriteBack();
+    if (result == EngineResult::kOk) {
         LeaveRecord();
         m_bBof = m_bEof = false;
     }
     return result;
 }
 
-Result DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
+EngineResult DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     std::uint32_t lCount = 0;
     if (!in_bListed && !ReadRecordCount(lCount)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (in_lRecNo < 1 || (!in_bListed && static_cast<std::uint32_t>(in_lRecNo) > lCount)) {
         return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
@@ -343,17 +343,17 @@ Result DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     // Read into the stored copy, whose storage is reused from record to record.
     if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), m_Stored)) {
         m_Stored.clear();
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     m_Record.assign(m_Stored.begin(), m_Stored.end());
     m_lRecNo = in_lRecNo;
     m_bBof = m_bEof = false;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Go(std::int32_t in_lRecNo) {
-    Result result = LeaveCurrentRecord(false);
-    return result == Result::kOk ? StandOn(in_lRecNo) : result;
+EngineResult DataFile::Go(std::int32_t in_lRecNo) {
+    EngineResult result = LeaveCurrentRecord(false);
+    return result == EngineResult::kOk ? StandOn(in_lRecNo) : result;
 }
 
 std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
@@ -364,39 +364,39 @@ std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
     return (in_bFirst && lCount > 0) ? 1 : lCount;
 }
 
-Result DataFile::GoToEnd(bool in_bFirst) {
-    Result result = LeaveCurrentRecord(false);
-    if (result != Result::kOk) {
+EngineResult DataFile::GoToEnd(bool in_bFirst) {
+    EngineResult result = LeaveCurrentRecord(false);
+    if (result != EngineResult::kOk) {
         return result;
     }
     std::int32_t lRecNo = EndOfOrder(in_bFirst);
     if (lRecNo < 0) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (lRecNo == 0) {
         m_bBof = m_bEof = true;
-        return Result::kEof;
+        return EngineResult::kEof;
     }
     return StandOn(lRecNo, m_pOrder != nullptr);
 }
 
-Result DataFile::Top() {
+EngineResult DataFile::Top() {
     return GoToEnd(true);
 }
 
-Result DataFile::Bottom() {
+EngineResult DataFile::Bottom() {
     return GoToEnd(false);
 }
 
-Result DataFile::Skip(std::int32_t in_lCount) {
+EngineResult DataFile::Skip(std::int32_t in_lCount) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
     if (m_lRecNo < 1 && !(m_bEof && in_lCount < 0)) {
         return Refuse("stands on no record to skip from");
     }
-    Result result = WriteBack();
-    if (result != Result::kOk) {
+    EngineResult result = WriteBack();
+    if (result != EngineResult::kOk) {
         return result;
     }
     bool bForward = in_lCount > 0;
@@ -406,7 +406,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         // From past the end, one step back reaches the last record.
         lAt = EndOfOrder(false);
         if (lAt <= 0) {
-            return lAt < 0 ? Result::kFailed : Result::kBof;
+            return lAt < 0 ? EngineResult::kFailed : EngineResult::kBof;
         }
         --lSteps;
     }
@@ -414,19 +414,19 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         LeaveRecord();
         m_bEof = true;
         m_bBof = false;
-        return Result::kEof;
+        return EngineResult::kEof;
     };
     auto atTheStart = [this](std::int32_t in_lFirst) {
-        Result stood = StandOn(in_lFirst);
+        EngineResult stood = StandOn(in_lFirst);
         m_bBof = true;
-        return stood == Result::kOk ? Result::kBof : stood;
+        return stood == EngineResult::kOk ? EngineResult::kBof : stood;
     };
     if (m_pOrder == nullptr) {
         // Record-number order: the target is known without stepping.
         std::int32_t lCount = RecordCount();
         std::int64_t lTarget = bForward ? lAt + lSteps : lAt - lSteps;
         if (lCount < 0) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lTarget > lCount) {
             return pastTheEnd();
@@ -439,7 +439,7 @@ Result DataFile::Skip(std::int32_t in_lCount) {
     }
     if (m_lRecNo != lAt) {
         LeaveRecord();
-        if ((result = StandOn(lAt)) != Result::kOk) {
+        if ((result = StandOn(lAt)) != EngineResult::kOk) {
             return result;
         }
     }
@@ -448,23 +448,23 @@ Result DataFile::Skip(std::int32_t in_lCount) {
         std::int32_t lNext =
             bForward ? m_pOrder->Next(lAt, m_Record) : m_pOrder->Previous(lAt, m_Record);
         if (lNext < 0) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lNext == 0) {
             return bForward ? pastTheEnd() : atTheStart(lAt);
         }
         lAt = lNext;
         LeaveRecord();
-        if ((result = StandOn(lAt, true)) != Result::kOk) {
+        if ((result = StandOn(lAt, true)) != EngineResult::kOk) {
             return result;
         }
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::AppendStart() {
-    Result result = LeaveCurrentRecord(true);
-    if (result != Result::kOk) {
+EngineResult DataFile::AppendStart() {
+    EngineResult result = LeaveCurrentRecord(true);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (m_Record.size() != m_Header.m_Layout.m_lRecordLength) {
@@ -480,10 +480,10 @@ Result DataFile::AppendStart() {
         }
     }
     m_bAppending = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
+EngineResult DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -496,12 +496,12 @@ Result DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
     if (in_pField != nullptr && !IsOwnField(*in_pField)) {
         return Refuse("has no such field");
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Blank() {
-    Result result = CheckWritableBuffer(nullptr);
-    if (result != Result::kOk) {
+EngineResult DataFile::Blank() {
+    EngineResult result = CheckWritableBuffer(nullptr);
+    if (result != EngineResult::kOk) {
         return result;
     }
     BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
@@ -513,10 +513,10 @@ Result DataFile::Blank() {
         }
     }
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::Append() {
+EngineResult DataFile::Append() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -526,7 +526,7 @@ Result DataFile::Append() {
     return CommitRecord(true);
 }
 
-Result DataFile::Write() {
+EngineResult DataFile::Write() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -539,17 +539,17 @@ Result DataFile::Write() {
     return WriteBack();
 }
 
-Result DataFile::Delete() {
+EngineResult DataFile::Delete() {
     return SetDeletionFlag(kDeletedFlag);
 }
 
-Result DataFile::Recall() {
+EngineResult DataFile::Recall() {
     return SetDeletionFlag(kLiveFlag);
 }
 
-Result DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
-    Result result = CheckWritableBuffer(nullptr);
-    if (result == Result::kOk && m_Record[0] != in_Flag) {
+EngineResult DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
+    EngineResult result = CheckWritableBuffer(nullptr);
+    if (result == EngineResult::kOk && m_Record[0] != in_Flag) {
         m_Record[0] = in_Flag;
         m_bChanged = true;
     }
@@ -584,16 +584,16 @@ bool DataFile::StorePendingMemos() {
     return true;
 }
 
-Result DataFile::CommitRecord(bool in_bAppend) {
+EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
     IndexUpdateScope update(m_pIndex.get());
     if (!update.Begin()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (!m_PendingMemos.empty() && !StorePendingMemos()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::string sError;
     std::int32_t lRecNo = m_lRecNo;
@@ -607,7 +607,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
             return Refuse(sError);
         }
         if (!ReadRecordCount(lCount)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
             return Refuse("is full");
@@ -634,7 +634,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
         // The caller is told the append failed, so the record must not stay: a retry would
         // add it twice. The index is left marked unfinished and is rebuilt at the next open.
         UndoAppend(lCount);
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     if (bIndexed) {
         update.Indexed();
@@ -643,7 +643,7 @@ Result DataFile::CommitRecord(bool in_bAppend) {
     m_lRecNo = lRecNo;
     m_bAppending = false;
     m_bChanged = false;
-    return bIndexed ? Result::kOk : Result::kFailed;
+    return bIndexed ? EngineResult::kOk : EngineResult::kFailed;
 }
 
 void DataFile::UndoAppend(std::uint32_t in_lCount) {
@@ -671,9 +671,9 @@ std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) 
     return std::span<const std::uint8_t>(m_Record).subspan(in_Field.m_lOffset, in_Field.m_sLength);
 }
 
-Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
-    Result result = CheckWritableBuffer(&in_Field);
-    if (result != Result::kOk) {
+EngineResult DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
+    EngineResult result = CheckWritableBuffer(&in_Field);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (IsMemoField(in_Field, Version())) {
@@ -685,22 +685,22 @@ Result DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::u
     std::fill(destination + static_cast<std::ptrdiff_t>(lCopied), destination + in_Field.m_sLength,
               static_cast<std::uint8_t>(' '));
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
+EngineResult DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
     return AssignBytes(
         in_Field, std::span(reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size()));
 }
 
-Result DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
+EngineResult DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
                             std::string_view in_Picture) {
     return AssignText(in_Field, DateFromPicture(in_Text, in_Picture));
 }
 
-Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
-    Result result = CheckWritableBuffer(&in_Field);
-    if (result != Result::kOk) {
+EngineResult DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
+    EngineResult result = CheckWritableBuffer(&in_Field);
+    if (result != EngineResult::kOk) {
         return result;
     }
     if (!IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
@@ -709,10 +709,10 @@ Result DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::ui
     m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
         in_Value.begin(), in_Value.end());
     m_bChanged = true;
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
-Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
+EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -723,7 +723,7 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
         m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));
     if (pending != m_PendingMemos.end()) {
         io_Value = pending->second;
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     std::string sError;
     std::uint64_t lBlock = 0;
@@ -732,18 +732,18 @@ Result DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>
     }
     if (lBlock == 0) {
         io_Value.clear();
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     if (!m_Memo.Read(lBlock, io_Value, sError)) {
         m_Context.Fail(sError);
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 // ---- locks -------------------------------------------------------------------------------
 
-Result DataFile::LockRecord() {
+EngineResult DataFile::LockRecord() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -755,13 +755,13 @@ Result DataFile::LockRecord() {
     bool bBusy = false;
     std::string sError;
     if (m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind, bBusy, sError)) {
-        return Result::kOk;
+        return EngineResult::kOk;
     }
     m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + sError);
-    return bBusy ? Result::kLocked : Result::kFailed;
+    return bBusy ? EngineResult::kLocked : EngineResult::kFailed;
 }
 
-Result DataFile::Unlock() {
+EngineResult DataFile::Unlock() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -769,7 +769,7 @@ Result DataFile::Unlock() {
     if (!m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords, sError)) {
         return Refuse(sError);
     }
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 }  // namespace plat::xbase
@@ -902,14 +902,14 @@ bool DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in
 // A pack changes the files in place, under a rollback journal (PackJournal.h): the bytes it
 // overwrites are kept first, so that a pack cut short at any moment leaves the old table
 // (undone at the next open, or at once after a failed write) or the packed one.
-Result DataFile::Pack() {
-    Result result = LeaveCurrentRecord(true);
-    if (result != Result::kOk) {
+EngineResult DataFile::Pack() {
+    EngineResult result = LeaveCurrentRecord(true);
+    if (result != EngineResult::kOk) {
         return result;
     }
     IndexUpdateScope update(m_pIndex.get());
     if (!update.Begin()) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::string sError;
     ScopedRangeLock appendLock(m_Data, kLockBase);
@@ -918,13 +918,13 @@ Result DataFile::Pack() {
         return Refuse(sError);
     }
     if (!ReadRecordCount(lCount)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::vector<std::uint32_t> live;
     std::vector<std::uint8_t> record;
     for (std::uint32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
         if (!ReadRecord(lRecNo, record)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         if (record[0] != kDeletedFlag) {
             live.push_back(lRecNo);
@@ -934,7 +934,7 @@ Result DataFile::Pack() {
     std::vector<MemoMove> moves;
     std::uint64_t lMemoEnd = 0;
     if (!PlanMemos(live, newBlocks, moves, lMemoEnd)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     std::vector<const FieldLayout*> memoFields;
     for (const FieldLayout& field : Layout().m_Fields) {
@@ -947,7 +947,7 @@ Result DataFile::Pack() {
     std::uint32_t lFirstChanged = 0;  // its place, from 1; 0 while none differs
     for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
         if (!ReadRecord(live[lLive], record)) {
-            return Result::kFailed;
+            return EngineResult::kFailed;
         }
         bool bChanged = live[lLive] != lLive + 1;
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
@@ -1003,10 +1003,10 @@ Result DataFile::Pack() {
         return Refuse(sError);
     }
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
     update.Indexed();
-    return Result::kOk;
+    return EngineResult::kOk;
 }
 
 }  // namespace plat::xbase

@@ -30,7 +30,7 @@
 #include "platform/xbase/IndexHooks.h"
 #include "platform/xbase/MemoFile.h"
 #include "platform/xbase/RecordLayout.h"
-#include "platform/xbase/Result.h"
+#include "platform/xbase/EngineResult.h"
 
 namespace plat::xbase {
 
@@ -52,9 +52,9 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     // Writes back a changed record and closes the files (they are closed whatever happens).
-    Result Close();
+    EngineResult Close();
     // Writes back a changed record; every other write has already reached the file.
-    Result Flush();
+    EngineResult Flush();
 
     Context& GetContext() { return m_Context; }
     const std::filesystem::path& BasePath() const { return m_Base; }
@@ -76,7 +76,7 @@ public:
 
     // The production-index flag of the header (byte 28), read from the file.
     bool HasProductionIndexFlag();
-    Result SetProductionIndexFlag(bool in_bSet);
+    EngineResult SetProductionIndexFlag(bool in_bSet);
 
     // Index attached to this table; told of every change from now on (null detaches).
     void AttachIndex(std::shared_ptr<IndexHooks> in_pIndex) { m_pIndex = std::move(in_pIndex); }
@@ -89,51 +89,51 @@ public:
     std::int32_t RecordNumber() const { return m_lRecNo; }  // -1 when on no record
     bool IsBof() const { return m_bBof; }
     bool IsEof() const { return m_bEof; }
-    Result Go(std::int32_t in_lRecNo);
-    Result Top();
-    Result Bottom();
+    EngineResult Go(std::int32_t in_lRecNo);
+    EngineResult Top();
+    EngineResult Bottom();
     // Moves in_lCount records in the selected order (negative: backwards). Past the end:
     // kEof, no record current. Before the first: kBof, the first record stays current.
-    Result Skip(std::int32_t in_lCount);
+    EngineResult Skip(std::int32_t in_lCount);
 
     // A new record in the buffer, kept from the current one (memo fields emptied, no mark).
-    Result AppendStart();
+    EngineResult AppendStart();
     // Fills the buffer with blanks: every field blank, memos empty, no deletion mark.
-    Result Blank();
+    EngineResult Blank();
     // Adds the buffer as a new record at the end; the header's count and date are written
     // at once. The new record becomes current. A failed append (also one whose index could
     // not take the record, as on a full disk) leaves no record behind.
-    Result Append();
+    EngineResult Append();
     // Writes the changed current record back.
-    Result Write();
+    EngineResult Write();
 
     bool IsDeleted() const { return !m_Record.empty() && m_Record[0] == kDeletedFlag; }
-    Result Delete();  // marks the buffer's record deleted
-    Result Recall();  // clears the mark
+    EngineResult Delete();  // marks the buffer's record deleted
+    EngineResult Recall();  // clears the mark
 
     std::span<const std::uint8_t> RecordBytes() const { return m_Record; }
     std::span<const std::uint8_t> FieldBytes(const FieldLayout& in_Field) const;
 
     // Assigns to a character-kind field: the bytes, blank-padded, cut to the width.
-    Result AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes);
-    Result AssignText(const FieldLayout& in_Field, std::string_view in_Text);
+    EngineResult AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes);
+    EngineResult AssignText(const FieldLayout& in_Field, std::string_view in_Text);
     // The date in_Text laid out by in_Picture, as CCYYMMDD (see DatePicture.h).
-    Result AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
+    EngineResult AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
                       std::string_view in_Picture);
     // Memo fields (M, B, G): a value of any length, zero bytes included.
-    Result AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value);
-    Result ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
+    EngineResult AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value);
+    EngineResult ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
 
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.
     // A pack cut short at any moment (a crash, a failed write) leaves the old table or the
     // packed one: the next open undoes a half-done pack (PackJournal.h).
-    Result Pack();
+    EngineResult Pack();
 
     // Locks the current record against other handles and processes (kLocked when another
     // holds it); Unlock releases every record lock of this handle.
-    Result LockRecord();
-    Result Unlock();
+    EngineResult LockRecord();
+    EngineResult Unlock();
 
 private:
     DataFile(Context& io_Context, std::filesystem::path in_Base);
@@ -144,26 +144,26 @@ private:
     bool ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes);
     std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const;
     bool IsOwnField(const FieldLayout& in_Field) const;
-    Result Refuse(const std::string& in_Why);
-    Result CheckWritableBuffer(const FieldLayout* in_pField);
+    EngineResult Refuse(const std::string& in_Why);
+    EngineResult CheckWritableBuffer(const FieldLayout* in_pField);
     void LeaveRecord();
-    Result SetDeletionFlag(std::uint8_t in_Flag);
+    EngineResult SetDeletionFlag(std::uint8_t in_Flag);
     // Checks that the table is open (and writable when asked), writes a changed record back
     // and leaves it: the common start of every move, append and pack.
-    Result LeaveCurrentRecord(bool in_bForWriting);
+    EngineResult LeaveCurrentRecord(bool in_bForWriting);
     // Writes back the record buffer when it changed.
-    Result WriteBack();
+    EngineResult WriteBack();
     // The one place where a record's bytes reach the data file (append or write-back).
-    Result CommitRecord(bool in_bAppend);
+    EngineResult CommitRecord(bool in_bAppend);
     bool StorePendingMemos();
     // Takes back an append whose record follows in_lCount records.
     void UndoAppend(std::uint32_t in_lCount);
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
     // checking the record count first: a number past the file's end still fails the read.
-    Result StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
+    EngineResult StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
     // The first or last record number of the selected order, 0 when empty, -1 on failure.
     std::int32_t EndOfOrder(bool in_bFirst);
-    Result GoToEnd(bool in_bFirst);
+    EngineResult GoToEnd(bool in_bFirst);
     // A memo value that a pack moves towards the start of the memo file (block numbers).
     struct MemoMove {
         std::uint64_t m_lFrom = 0;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase::testing {
@@ -11,7 +12,7 @@ using quillora::testing::ReadFileBytes;
 using quillora::testing::WriteFileBytes;
 
 std::uint32_t Little32(const std::string& in_Bytes, std::size_t in_lAt) {
-    return ReadLittle32(reinterpret_cast<const std::uint8_t*>(in_Bytes.data()) + in_lAt);
+    return LoadLe32(reinterpret_cast<const std::uint8_t*>(in_Bytes.data()) + in_lAt);
 }
 
 class DataFileTest : public XbaseTest {};
@@ -24,8 +25,8 @@ TEST_F(DataFileTest, CreateWritesFoxProHeaderAndEmptyMemoFile) {
     ASSERT_EQ(dbf.size(), 32u + 3 * 32 + 1 + 1);
     EXPECT_EQ(static_cast<std::uint8_t>(dbf[0]), 0xF5);
     EXPECT_EQ(Little32(dbf, 4), 0u);
-    EXPECT_EQ(ReadLittle16(reinterpret_cast<const std::uint8_t*>(&dbf[8])), 32 + 3 * 32 + 1);
-    EXPECT_EQ(ReadLittle16(reinterpret_cast<const std::uint8_t*>(&dbf[10])), 1 + 10 + 4 + 10);
+    EXPECT_EQ(LoadLe16(reinterpret_cast<const std::uint8_t*>(&dbf[8])), 32 + 3 * 32 + 1);
+    EXPECT_EQ(LoadLe16(reinterpret_cast<const std::uint8_t*>(&dbf[10])), 1 + 10 + 4 + 10);
     EXPECT_EQ(dbf[29], 3);
     EXPECT_EQ(dbf.substr(32, 11), std::string("NAME\0\0\0\0\0\0\0", 11));
     EXPECT_EQ(dbf[32 + 11], 'C');
@@ -165,16 +166,16 @@ TEST_F(DataFileTest, CharacterFieldsPadCutAndKeepEveryByte) {
         {std::string("\0 \x01\xff", 4), std::string("\0 \x01\xff      ", 10)},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-        ASSERT_EQ(pTable->AssignBytes(name, Bytes(c.m_Assigned)), Result::kOk);
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignBytes(name, Bytes(c.m_Assigned)), EngineResult::kOk);
         // A big-endian number with bytes 0 and 32 in it.
-        ASSERT_EQ(pTable->AssignBytes(code, Bytes(std::string("\0\x20\0\x20", 4))), Result::kOk);
-        ASSERT_EQ(pTable->Append(), Result::kOk);
+        ASSERT_EQ(pTable->AssignBytes(code, Bytes(std::string("\0\x20\0\x20", 4))), EngineResult::kOk);
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk);
     }
     auto pOther = DataFile::Open(m_Context, Base());
     ASSERT_NE(pOther, nullptr);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
-        ASSERT_EQ(pOther->Go(i + 1), Result::kOk);
+        ASSERT_EQ(pOther->Go(i + 1), EngineResult::kOk);
         EXPECT_EQ(Text(pOther->FieldBytes(*pOther->Field("NAME"))), cases[i].m_Stored);
         EXPECT_EQ(Text(pOther->FieldBytes(*pOther->Field("CODE"))), std::string("\0\x20\0\x20", 4));
     }
@@ -183,7 +184,7 @@ TEST_F(DataFileTest, CharacterFieldsPadCutAndKeepEveryByte) {
 TEST_F(DataFileTest, ChangedRecordIsWrittenBackBeforeEveryMoveFlushAndClose) {
     struct Case {
         const char* m_pWhat;
-        std::function<Result(DataFile&)> m_Then;
+        std::function<EngineResult(DataFile&)> m_Then;
     };
     const Case cases[] = {
         {"go", [](DataFile& t) { return t.Go(2); }},
@@ -198,43 +199,43 @@ TEST_F(DataFileTest, ChangedRecordIsWrittenBackBeforeEveryMoveFlushAndClose) {
         auto pTable = CreateSample();
         AppendRecord(*pTable, "one", "1");
         AppendRecord(*pTable, "two", "2");
-        ASSERT_EQ(pTable->Go(1), Result::kOk);
-        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "changed"), Result::kOk);
+        ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "changed"), EngineResult::kOk);
         auto pReader = DataFile::Open(m_Context, Base());
-        ASSERT_EQ(pReader->Go(1), Result::kOk);
+        ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
         EXPECT_EQ(NameOf(*pReader), "one       ") << "written before " << c.m_pWhat;
-        ASSERT_EQ(c.m_Then(*pTable), Result::kOk) << c.m_pWhat << ": " << m_Context.LastError();
-        ASSERT_EQ(pReader->Go(1), Result::kOk);
+        ASSERT_EQ(c.m_Then(*pTable), EngineResult::kOk) << c.m_pWhat << ": " << m_Context.LastError();
+        ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
         EXPECT_EQ(NameOf(*pReader), "changed   ") << c.m_pWhat;
     }
 }
 
 TEST_F(DataFileTest, NavigationInRecordOrder) {
     auto pTable = CreateSample();
-    EXPECT_EQ(pTable->Top(), Result::kEof);
+    EXPECT_EQ(pTable->Top(), EngineResult::kEof);
     EXPECT_TRUE(pTable->IsEof());
     EXPECT_EQ(pTable->RecordNumber(), -1);
     for (const char* pName : {"a", "b", "c"}) {
         AppendRecord(*pTable, pName, "");
     }
-    EXPECT_EQ(pTable->Top(), Result::kOk);
+    EXPECT_EQ(pTable->Top(), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 1);
-    EXPECT_EQ(pTable->Skip(2), Result::kOk);
+    EXPECT_EQ(pTable->Skip(2), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pTable), "c         ");
-    EXPECT_EQ(pTable->Skip(1), Result::kEof);
+    EXPECT_EQ(pTable->Skip(1), EngineResult::kEof);
     EXPECT_TRUE(pTable->IsEof());
     EXPECT_EQ(pTable->RecordNumber(), -1);
-    EXPECT_EQ(pTable->Skip(-1), Result::kOk);
+    EXPECT_EQ(pTable->Skip(-1), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 3);
-    EXPECT_EQ(pTable->Bottom(), Result::kOk);
-    EXPECT_EQ(pTable->Skip(-5), Result::kBof);
+    EXPECT_EQ(pTable->Bottom(), EngineResult::kOk);
+    EXPECT_EQ(pTable->Skip(-5), EngineResult::kBof);
     EXPECT_TRUE(pTable->IsBof());
     EXPECT_EQ(pTable->RecordNumber(), 1);
-    EXPECT_EQ(pTable->Skip(0x7FFFFFFF), Result::kEof);
-    EXPECT_EQ(pTable->Skip(-0x7FFFFFFF - 1), Result::kBof);
+    EXPECT_EQ(pTable->Skip(0x7FFFFFFF), EngineResult::kEof);
+    EXPECT_EQ(pTable->Skip(-0x7FFFFFFF - 1), EngineResult::kBof);
     EXPECT_EQ(pTable->RecordNumber(), 1);
     for (std::int32_t lBad : {0, 4, -1}) {
-        EXPECT_EQ(pTable->Go(lBad), Result::kFailed) << lBad;
+        EXPECT_EQ(pTable->Go(lBad), EngineResult::kFailed) << lBad;
         EXPECT_NE(m_Context.LastError().find("table.dbf"), std::string::npos);
     }
 }
@@ -263,17 +264,17 @@ TEST_F(DataFileTest, NavigationThroughASelectedOrder) {
     }
     BackwardsOrder order(*pTable);
     pTable->SelectOrder(&order);
-    EXPECT_EQ(pTable->Top(), Result::kOk);
+    EXPECT_EQ(pTable->Top(), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 3);
-    EXPECT_EQ(pTable->Skip(1), Result::kOk);
+    EXPECT_EQ(pTable->Skip(1), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pTable), "b         ");
-    EXPECT_EQ(pTable->Skip(5), Result::kEof);
-    EXPECT_EQ(pTable->Skip(-1), Result::kOk);
+    EXPECT_EQ(pTable->Skip(5), EngineResult::kEof);
+    EXPECT_EQ(pTable->Skip(-1), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 1);
-    EXPECT_EQ(pTable->Skip(-3), Result::kBof);
+    EXPECT_EQ(pTable->Skip(-3), EngineResult::kBof);
     EXPECT_EQ(pTable->RecordNumber(), 3);
     pTable->SelectOrder(nullptr);
-    EXPECT_EQ(pTable->Skip(-1), Result::kOk);
+    EXPECT_EQ(pTable->Skip(-1), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 2);
 }
 
@@ -283,28 +284,28 @@ TEST_F(DataFileTest, MarkedRecordsCountUntilPackWhichKeepsOrder) {
         AppendRecord(*pTable, pName, "");
     }
     for (std::int32_t lRecNo : {2, 4}) {
-        ASSERT_EQ(pTable->Go(lRecNo), Result::kOk);
-        ASSERT_EQ(pTable->Delete(), Result::kOk);
+        ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+        ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
         EXPECT_TRUE(pTable->IsDeleted());
     }
-    ASSERT_EQ(pTable->Go(5), Result::kOk);
-    ASSERT_EQ(pTable->Delete(), Result::kOk);
-    ASSERT_EQ(pTable->Recall(), Result::kOk);  // changed its mind
-    ASSERT_EQ(pTable->Flush(), Result::kOk);
+    ASSERT_EQ(pTable->Go(5), EngineResult::kOk);
+    ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Recall(), EngineResult::kOk);  // changed its mind
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordCount(), 5);
     std::string dbf = ReadFileBytes(Base().string() + ".dbf");
     std::size_t lHeader = 32 + 3 * 32 + 1;
     EXPECT_EQ(dbf[lHeader + 25], '*');
     EXPECT_EQ(dbf[lHeader + 4 * 25], ' ');
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
     EXPECT_TRUE(pTable->IsDeleted());
 
-    ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Pack(), EngineResult::kOk) << m_Context.LastError();
     EXPECT_EQ(pTable->RecordNumber(), -1);
     EXPECT_EQ(pTable->RecordCount(), 3);
     std::string names;
     for (std::int32_t i = 1; i <= 3; ++i) {
-        ASSERT_EQ(pTable->Go(i), Result::kOk);
+        ASSERT_EQ(pTable->Go(i), EngineResult::kOk);
         EXPECT_FALSE(pTable->IsDeleted());
         names += NameOf(*pTable).substr(0, 1);
     }
@@ -315,10 +316,10 @@ TEST_F(DataFileTest, MarkedRecordsCountUntilPackWhichKeepsOrder) {
 TEST_F(DataFileTest, DateAssignedThroughPicture) {
     const FieldDefinition fields[] = {{"WHEN", 'C', 8, 0}};
     auto pTable = DataFile::Create(m_Context, Base(), fields);
-    ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "12/31/99", "MM/DD/YY"), Result::kOk);
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "12/31/99", "MM/DD/YY"), EngineResult::kOk);
     EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("WHEN"))), "19991231");
-    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "", "CCYYMMDD"), Result::kOk);
+    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "", "CCYYMMDD"), EngineResult::kOk);
     EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("WHEN"))), "        ");
 }
 
@@ -348,16 +349,16 @@ TEST_F(DataFileTest, AttachedIndexIsToldOfEveryCommittedChange) {
     auto pIndex = std::make_shared<RecordingIndex>();
     pTable->AttachIndex(pIndex);
     for (const char* pKey : {"aa", "bb"}) {
-        ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-        ASSERT_EQ(pTable->AssignText(*pTable->Field("K"), pKey), Result::kOk);
-        ASSERT_EQ(pTable->Append(), Result::kOk);
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("K"), pKey), EngineResult::kOk);
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk);
     }
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
-    ASSERT_EQ(pTable->AssignText(*pTable->Field("K"), "zz"), Result::kOk);
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
-    ASSERT_EQ(pTable->Go(2), Result::kOk);  // unchanged: nothing to tell
-    ASSERT_EQ(pTable->Delete(), Result::kOk);
-    ASSERT_EQ(pTable->Pack(), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("K"), "zz"), EngineResult::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);  // unchanged: nothing to tell
+    ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Pack(), EngineResult::kOk);
     const std::vector<std::string> expected = {"append 1  aa", "append 2  bb", "write 1  aa-> zz",
                                                "write 2  bb->*bb", "rebuild 1"};
     EXPECT_EQ(pIndex->m_Calls, expected);
@@ -373,7 +374,7 @@ TEST_F(DataFileTest, ReadOnlyTableRefusesEveryWrite) {
     std::string beforeMemo = ReadFileBytes(Base().string() + ".fpt");
     struct Case {
         const char* m_pWhat;
-        std::function<Result(DataFile&)> m_Write;
+        std::function<EngineResult(DataFile&)> m_Write;
     };
     const Case cases[] = {
         {"append start", [](DataFile& t) { return t.AppendStart(); }},
@@ -395,14 +396,14 @@ TEST_F(DataFileTest, ReadOnlyTableRefusesEveryWrite) {
         ASSERT_NE(pTable, nullptr) << m_Context.LastError();
         EXPECT_TRUE(pTable->IsReadOnly());
         for (const Case& c : cases) {
-            ASSERT_EQ(pTable->Go(1), Result::kOk);
-            EXPECT_EQ(c.m_Write(*pTable), Result::kFailed) << c.m_pWhat;
+            ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+            EXPECT_EQ(c.m_Write(*pTable), EngineResult::kFailed) << c.m_pWhat;
             EXPECT_NE(m_Context.LastError().find("read-only"), std::string::npos) << c.m_pWhat;
         }
         std::vector<std::uint8_t> notes;
-        EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), Result::kOk);
+        EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk);
         EXPECT_EQ(Text(notes), "memo");
-        EXPECT_EQ(pTable->Close(), Result::kOk);
+        EXPECT_EQ(pTable->Close(), EngineResult::kOk);
         EXPECT_EQ(ReadFileBytes(Base().string() + ".dbf"), before);
         EXPECT_EQ(ReadFileBytes(Base().string() + ".fpt"), beforeMemo);
     }

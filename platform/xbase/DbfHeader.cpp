@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/ByteOrder.h"
+
 namespace plat::xbase {
 
 namespace {
 
 constexpr std::size_t kMemoReferenceWidth = 10;
 constexpr std::uint32_t kMaxRecordLength = 65535;
-
-void WriteLittle32(std::uint8_t* io_pBytes, std::uint32_t in_lValue) {
-    for (int i = 0; i < 4; ++i) {
-        io_pBytes[i] = static_cast<std::uint8_t>(in_lValue >> (8 * i));
-    }
-}
-
-void WriteLittle16(std::uint8_t* io_pBytes, std::uint16_t in_wValue) {
-    io_pBytes[0] = static_cast<std::uint8_t>(in_wValue);
-    io_pBytes[1] = static_cast<std::uint8_t>(in_wValue >> 8);
-}
 
 bool IsKnownVersion(std::uint8_t in_Version) {
     // dBase III/IV, FoxBase, FoxPro 2.x and Visual FoxPro data files.
@@ -45,17 +36,6 @@ bool IsValidName(const std::string& in_Name) {
 }
 
 }  // namespace
-
-std::uint32_t ReadLittle32(const std::uint8_t* in_pBytes) {
-    return static_cast<std::uint32_t>(in_pBytes[0]) |
-           (static_cast<std::uint32_t>(in_pBytes[1]) << 8) |
-           (static_cast<std::uint32_t>(in_pBytes[2]) << 16) |
-           (static_cast<std::uint32_t>(in_pBytes[3]) << 24);
-}
-
-std::uint16_t ReadLittle16(const std::uint8_t* in_pBytes) {
-    return static_cast<std::uint16_t>(in_pBytes[0] | (in_pBytes[1] << 8));
-}
 
 bool IsMemoType(char in_cType) {
     return in_cType == 'M' || in_cType == 'B' || in_cType == 'G';
@@ -124,9 +104,9 @@ bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Heade
     io_Header.m_UpdateYear = in_Prefix[1];
     io_Header.m_UpdateMonth = in_Prefix[2];
     io_Header.m_UpdateDay = in_Prefix[3];
-    io_Header.m_lRecordCount = ReadLittle32(&in_Prefix[4]);
-    io_Header.m_wHeaderLength = ReadLittle16(&in_Prefix[8]);
-    io_Header.m_Layout.m_lRecordLength = ReadLittle16(&in_Prefix[10]);
+    io_Header.m_lRecordCount = LoadLe32(&in_Prefix[4]);
+    io_Header.m_wHeaderLength = LoadLe16(&in_Prefix[8]);
+    io_Header.m_Layout.m_lRecordLength = LoadLe16(&in_Prefix[10]);
     io_Header.m_TableFlags = in_Prefix[kDbfTableFlagsOffset];
     io_Header.m_CodePageMark = in_Prefix[29];
     if (io_Header.m_wHeaderLength < kDbfPrefixSize + 1) {
@@ -240,9 +220,9 @@ std::vector<std::uint8_t> EncodeDbfHeader(const DbfHeader& in_Header) {
     bytes[1] = in_Header.m_UpdateYear;
     bytes[2] = in_Header.m_UpdateMonth;
     bytes[3] = in_Header.m_UpdateDay;
-    WriteLittle32(&bytes[4], in_Header.m_lRecordCount);
-    WriteLittle16(&bytes[8], static_cast<std::uint16_t>(lLength));
-    WriteLittle16(&bytes[10], static_cast<std::uint16_t>(layout.m_lRecordLength));
+    StoreLe32(&bytes[4], in_Header.m_lRecordCount);
+    StoreLe16(&bytes[8], static_cast<std::uint16_t>(lLength));
+    StoreLe16(&bytes[10], static_cast<std::uint16_t>(layout.m_lRecordLength));
     bytes[kDbfTableFlagsOffset] = in_Header.m_TableFlags;
     bytes[29] = in_Header.m_CodePageMark;
     std::size_t lAt = kDbfPrefixSize;
@@ -250,7 +230,7 @@ std::vector<std::uint8_t> EncodeDbfHeader(const DbfHeader& in_Header) {
         std::copy_n(field.m_Name.begin(), std::min(field.m_Name.size(), kMaxFieldNameLength),
                     &bytes[lAt]);
         bytes[lAt + 11] = static_cast<std::uint8_t>(field.m_cType);
-        WriteLittle32(&bytes[lAt + 12], field.m_lOffset);
+        StoreLe32(&bytes[lAt + 12], field.m_lOffset);
         bytes[lAt + 16] = static_cast<std::uint8_t>(field.m_sLength);
         bytes[lAt + 17] = field.m_Decimals;
         lAt += kDbfDescriptorSize;
@@ -267,7 +247,7 @@ std::vector<std::uint8_t> EncodeDateAndCount(std::uint32_t in_lRecordCount) {
     bytes[0] = static_cast<std::uint8_t>(local.tm_year % 256);
     bytes[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
     bytes[2] = static_cast<std::uint8_t>(local.tm_mday);
-    WriteLittle32(&bytes[3], in_lRecordCount);
+    StoreLe32(&bytes[3], in_lRecordCount);
     return bytes;
 }
 

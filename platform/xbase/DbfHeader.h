@@ -89,7 +89,4 @@ std::vector<std::uint8_t> EncodeDbfHeader(const DbfHeader& in_Header);
 // Header bytes 1-7 (date of today and the record count), written on every append.
 std::vector<std::uint8_t> EncodeDateAndCount(std::uint32_t in_lRecordCount);
 
-std::uint32_t ReadLittle32(const std::uint8_t* in_pBytes);
-std::uint16_t ReadLittle16(const std::uint8_t* in_pBytes);
-
 }  // namespace plat::xbase

@@ -1,6 +1,7 @@
 #include "platform/xbase/FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,10 @@ bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::s
         ::close(lFd);
         io_Error = Name() + " is not a regular file";
         return false;
+    }
+    // The file layer's sharing lock, held for the life of the open, so that a table the engine
+    // holds open is "in use" to plat::fs::IsFileInUse in any process.
+    while (::flock(lFd, LOCK_SH | LOCK_NB) != 0 && errno == EINTR) {
     }
     m_lFd = lFd;
     m_bWritable = in_Mode != Mode::kReadOnly;

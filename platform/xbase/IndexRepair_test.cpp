@@ -53,7 +53,7 @@ protected:
         AppendRecord(*pTable, "delta", "0004");
         AppendRecord(*pTable, "alpha", "0001");
         AppendRecord(*pTable, "charlie", "0003");
-        ASSERT_EQ(pTable->Close(), Result::kOk);
+        ASSERT_EQ(pTable->Close(), EngineResult::kOk);
     }
 
     // Appends a record to the data file alone, as a writer killed before it reached the
@@ -64,11 +64,11 @@ protected:
         auto pTable = DataFile::Open(context, Base());
         ASSERT_NE(pTable, nullptr) << context.LastError();
         ASSERT_EQ(pTable->AttachedIndex(), nullptr);
-        ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-        ASSERT_EQ(pTable->Blank(), Result::kOk);
-        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), in_Name), Result::kOk);
-        ASSERT_EQ(pTable->AssignText(*pTable->Field("CODE"), in_Code), Result::kOk);
-        ASSERT_EQ(pTable->Append(), Result::kOk);
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->Blank(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), in_Name), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("CODE"), in_Code), EngineResult::kOk);
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk);
     }
 
     // Every tag lists exactly the records of the data file its filter admits, under their
@@ -79,7 +79,7 @@ protected:
         std::int32_t lCount = io_Table.RecordCount();
         std::vector<std::vector<CdxEntry>> expected(index.TagCount());
         for (std::int32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
-            EXPECT_EQ(io_Table.Go(lRecNo), Result::kOk) << m_Context.LastError();
+            EXPECT_EQ(io_Table.Go(lRecNo), EngineResult::kOk) << m_Context.LastError();
             for (std::size_t i = 0; i < index.TagCount(); ++i) {
                 if (index.Admits(i, io_Table.RecordBytes())) {
                     expected[i].push_back({index.KeyOf(i, io_Table.RecordBytes()),
@@ -115,11 +115,11 @@ TEST_F(IndexRepairTest, ChangesLeaveTheMarkClearAndOtherReadersUntouched) {
     auto pTable = DataFile::Open(m_Context, Base());
     auto pIndex = IndexedTable::OpenProduction(*pTable);
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
-    ASSERT_EQ(pTable->Delete(), Result::kOk);
-    ASSERT_EQ(pTable->Flush(), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+    ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
     EXPECT_EQ(Mark(), 0);
-    ASSERT_EQ(pTable->Pack(), Result::kOk);
+    ASSERT_EQ(pTable->Pack(), EngineResult::kOk);
     EXPECT_EQ(Mark(), 0);
     EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 2);
 }
@@ -159,8 +159,8 @@ TEST_F(IndexRepairTest, OpenRepairsAnIndexOnlyWhenItsWriterDied) {
         if (c.m_bRepaired) {
             EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 4);
             pIndex->Select("NAME");
-            ASSERT_EQ(pTable->Top(), Result::kOk);
-            ASSERT_EQ(pTable->Skip(1), Result::kOk);
+            ASSERT_EQ(pTable->Top(), EngineResult::kOk);
+            ASSERT_EQ(pTable->Skip(1), EngineResult::kOk);
             EXPECT_EQ(NameOf(*pTable), "bravo     ");
         }
         if (c.m_bWriterAlive) {
@@ -213,11 +213,11 @@ TEST_F(IndexRepairTest, AppendsKilledAtRandomMomentsLeaveAConsistentIndex) {
             for (std::uint32_t lId = 1000000 * (lRun + 1);; ++lId) {
                 std::string code = std::to_string(lId % 10000);
                 code.insert(0, 4 - code.size(), '0');
-                if (pTable->AppendStart() != Result::kOk || pTable->Blank() != Result::kOk ||
+                if (pTable->AppendStart() != EngineResult::kOk || pTable->Blank() != EngineResult::kOk ||
                     pTable->AssignText(*pTable->Field("NAME"), "n" + std::to_string(lId)) !=
-                        Result::kOk ||
-                    pTable->AssignText(*pTable->Field("CODE"), code) != Result::kOk ||
-                    pTable->Append() != Result::kOk) {
+                        EngineResult::kOk ||
+                    pTable->AssignText(*pTable->Field("CODE"), code) != EngineResult::kOk ||
+                    pTable->Append() != EngineResult::kOk) {
                     ::_exit(3);
                 }
                 if (::write(pipeEnds[1], &lId, sizeof(lId)) != sizeof(lId)) {
@@ -246,7 +246,7 @@ TEST_F(IndexRepairTest, AppendsKilledAtRandomMomentsLeaveAConsistentIndex) {
         std::int32_t lCount = ExpectTagsMatchRecords(*pTable, *pIndex);
         std::set<std::string> present;
         for (std::int32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
-            ASSERT_EQ(pTable->Go(lRecNo), Result::kOk);
+            ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
             std::string name = NameOf(*pTable);
             present.insert(name.substr(0, name.find_last_not_of(' ') + 1));
         }

@@ -170,7 +170,7 @@ IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
         return IndexSeek::kFailed;
     }
     try {
-        if (m_Table.Flush() != Result::kOk) {  // a changed record reaches the index first
+        if (m_Table.Flush() != EngineResult::kOk) {  // a changed record reaches the index first
             return IndexSeek::kFailed;
         }
         CdxCursor& cursor = m_pOrder->Cursor();
@@ -185,7 +185,7 @@ IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
             m_Table.SelectOrder(m_pOrder.get());
             return IndexSeek::kEnd;
         }
-        if (m_Table.Go(static_cast<std::int32_t>(cursor.Record())) != Result::kOk) {
+        if (m_Table.Go(static_cast<std::int32_t>(cursor.Record())) != EngineResult::kOk) {
             return IndexSeek::kFailed;
         }
         return found == CdxSeekResult::kExact ? IndexSeek::kExact : IndexSeek::kAfter;
@@ -213,7 +213,7 @@ double IndexedTable::Position() {
     }
 }
 
-Result IndexedTable::SetPosition(double in_Fraction) {
+EngineResult IndexedTable::SetPosition(double in_Fraction) {
     try {
         std::int32_t lRecNo = 0;
         if (!m_pOrder) {
@@ -228,7 +228,7 @@ Result IndexedTable::SetPosition(double in_Fraction) {
         return lRecNo == 0 ? m_Table.Top() : m_Table.Go(lRecNo);
     } catch (const std::exception& error) {
         Fail(error);
-        return Result::kFailed;
+        return EngineResult::kFailed;
     }
 }
 
@@ -259,7 +259,7 @@ bool IndexedTable::ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint
     std::int32_t lCount = io_Table.RecordCount();
     bool bRead = lCount >= 0;
     for (std::int32_t lRecNo = 1; bRead && lRecNo <= lCount; ++lRecNo) {
-        bRead = io_Table.Go(lRecNo) == Result::kOk;
+        bRead = io_Table.Go(lRecNo) == EngineResult::kOk;
         io_Records.emplace_back(io_Table.RecordBytes().begin(), io_Table.RecordBytes().end());
     }
     if (bRead && lCount > 0) {

@@ -62,7 +62,7 @@ public:
     IndexSeek Seek(std::string_view in_Key, bool in_bFromStart);
     // The current record's place in the selected order, 0.0 to 1.0; -1.0 on failure.
     double Position();
-    Result SetPosition(double in_Fraction);
+    EngineResult SetPosition(double in_Fraction);
 
     bool OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override;
     bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,

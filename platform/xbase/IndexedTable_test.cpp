@@ -27,7 +27,7 @@ protected:
     // Names in the selected order, walked with the table's own Top and Skip.
     std::vector<std::string> Walk(DataFile& io_Table) {
         std::vector<std::string> names;
-        for (Result r = io_Table.Top(); r == Result::kOk; r = io_Table.Skip(1)) {
+        for (EngineResult r = io_Table.Top(); r == EngineResult::kOk; r = io_Table.Skip(1)) {
             names.push_back(NameOf(io_Table));
         }
         return names;
@@ -48,11 +48,11 @@ TEST_F(IndexedTableTest, EveryChangeOfARecordUpdatesEveryTag) {
     EXPECT_EQ(Walk(*pTable).size(), 3u);
 
     // A write-back of a changed record, and a deletion mark.
-    ASSERT_EQ(pTable->Go(3), Result::kOk);
-    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "aaron"), Result::kOk);
-    ASSERT_EQ(pTable->Go(1), Result::kOk);  // leaving the record writes it back
-    ASSERT_EQ(pTable->Delete(), Result::kOk);
-    ASSERT_EQ(pTable->Flush(), Result::kOk);
+    ASSERT_EQ(pTable->Go(3), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "aaron"), EngineResult::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);  // leaving the record writes it back
+    ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
     EXPECT_EQ(Walk(*pTable), (std::vector<std::string>{"Alpha     ", "aaron     "}));
     pIndex->Select("NAME");
     EXPECT_EQ(Walk(*pTable),
@@ -79,10 +79,10 @@ TEST_F(IndexedTableTest, SeeksAndPositionsGoThroughTheSelectedTag) {
     EXPECT_EQ(pIndex->Seek("ZZ", true), IndexSeek::kEnd);
     EXPECT_TRUE(pTable->IsEof());
     EXPECT_EQ(pTable->RecordNumber(), -1);
-    EXPECT_EQ(pIndex->SetPosition(0.5), Result::kOk);
+    EXPECT_EQ(pIndex->SetPosition(0.5), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 3);
     EXPECT_DOUBLE_EQ(pIndex->Position(), 0.5);
-    EXPECT_EQ(pTable->Skip(1), Result::kOk);
+    EXPECT_EQ(pTable->Skip(1), EngineResult::kOk);
     EXPECT_EQ(pTable->RecordNumber(), 1);  // MARY
     pIndex->Select("");
     EXPECT_EQ(pIndex->Seek("JOHN", true), IndexSeek::kFailed);
@@ -95,14 +95,14 @@ TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {
         for (const char* name : {"c", "a", "b", "d"}) {
             AppendRecord(*pTable, name, name);
         }
-        ASSERT_EQ(pTable->Go(2), Result::kOk);
-        ASSERT_EQ(pTable->Delete(), Result::kOk);
-        ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+        ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+        ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+        ASSERT_EQ(pTable->Pack(), EngineResult::kOk) << m_Context.LastError();
         EXPECT_EQ(pTable->RecordNumber(), -1);
         std::vector<CdxEntry> entries = pIndex->Index().Entries(0);
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].m_lRecord, 2u);  // b, renumbered from 3
-        ASSERT_EQ(pTable->Close(), Result::kOk);
+        ASSERT_EQ(pTable->Close(), EngineResult::kOk);
     }
     auto pTable = DataFile::Open(m_Context, Base());
     ASSERT_NE(pTable, nullptr);
@@ -144,14 +144,14 @@ TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
     int lAppended = 0;
     auto appendNext = [&] {
-        EXPECT_EQ(pTable->AppendStart(), Result::kOk);
-        EXPECT_EQ(pTable->Blank(), Result::kOk);
+        EXPECT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        EXPECT_EQ(pTable->Blank(), EngineResult::kOk);
         pTable->AssignText(*pTable->Field("NAME"), "n" + std::to_string(1000 + lAppended));
         pTable->AssignText(*pTable->Field("CODE"), std::to_string(lAppended % 7));
         return pTable->Append();
     };
     for (; lAppended < 100; ++lAppended) {
-        ASSERT_EQ(appendNext(), Result::kOk);
+        ASSERT_EQ(appendNext(), EngineResult::kOk);
     }
     // No file may grow past the index's present size (as on a full disk): the data file has
     // room for many records, the index none for its next page.
@@ -163,13 +163,13 @@ TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
     struct rlimit limited = saved;
     limited.rlim_cur = lLimit;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    Result failed = Result::kOk;
-    for (; lAppended < 250 && failed == Result::kOk; ++lAppended) {
+    EngineResult failed = EngineResult::kOk;
+    for (; lAppended < 250 && failed == EngineResult::kOk; ++lAppended) {
         failed = appendNext();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    ASSERT_EQ(failed, Result::kFailed) << "the index never needed to grow";
+    ASSERT_EQ(failed, EngineResult::kFailed) << "the index never needed to grow";
     --lAppended;  // the last one failed
     EXPECT_EQ(pTable->RecordCount(), lAppended);
     pIndex.reset();

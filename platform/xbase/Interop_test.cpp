@@ -102,9 +102,9 @@ TEST_F(InteropTest, PythonReadersReadOurTableValueForValue) {
         notes.push_back(sNotes);
         AppendRecord(*pTable, names[i], codes[i], &notes[i]);
     }
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
-    ASSERT_EQ(pTable->Delete(), Result::kOk);
-    ASSERT_EQ(pTable->Close(), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+    ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
 
     std::string sHeader = "version=f5\ncodepage=3\n";
     std::string sFields = "field=NAME,C,10\nfield=CODE,C,4\nfield=NOTES,M,10\ncount=5\n";
@@ -156,24 +156,24 @@ TEST_F(InteropTest, WeReadFoxProTablesThatPythonDbfWrites) {
     };
     for (std::int32_t i = 0; i < 3; ++i) {
         const Expected& e = expected[i];
-        ASSERT_EQ(pTable->Go(i + 1), Result::kOk);
+        ASSERT_EQ(pTable->Go(i + 1), EngineResult::kOk);
         EXPECT_EQ(pTable->IsDeleted(), e.m_bDeleted) << i;
         EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("NAME"))), e.m_Name) << i;
         EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("NUM"))), e.m_Num) << i;
         EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("D"))), e.m_Date) << i;
         EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("OK"))), e.m_Ok) << i;
         std::vector<std::uint8_t> value;
-        ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk)
+        ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk)
             << m_Context.LastError();
         EXPECT_EQ(Text(value), e.m_Notes) << i;
-        ASSERT_EQ(pTable->ReadMemo(*pTable->Field("PIC"), value), Result::kOk)
+        ASSERT_EQ(pTable->ReadMemo(*pTable->Field("PIC"), value), EngineResult::kOk)
             << m_Context.LastError();
         EXPECT_EQ(Text(value), e.m_Pic) << i;
     }
 
     // Packing the foreign table keeps what python3-dbf reads of the live records.
     std::string sBefore = RunPython(kReadWithDbf, Base().string() + ".dbf");
-    ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Pack(), EngineResult::kOk) << m_Context.LastError();
     pTable.reset();
     std::string sAfter = RunPython(kReadWithDbf, Base().string() + ".dbf");
     auto withoutDeleted = [](std::string in_Text) {
@@ -211,18 +211,18 @@ TEST_F(InteropTest, RecordsAppendedToVisualFoxProTablesHaveBlankBinaryFields) {
     auto pTable = DataFile::Open(m_Context, Base());
     ASSERT_NE(pTable, nullptr) << m_Context.LastError();
     std::vector<std::uint8_t> first;
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
     first.assign(pTable->RecordBytes().begin(), pTable->RecordBytes().end());
     // A blank record, and one started from the first record, blanked and given a name.
-    ASSERT_EQ(pTable->AppendStart(), Result::kOk) << m_Context.LastError();
-    ASSERT_EQ(pTable->Blank(), Result::kOk);
-    ASSERT_EQ(pTable->Append(), Result::kOk) << m_Context.LastError();
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
-    ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-    ASSERT_EQ(pTable->Blank(), Result::kOk);
-    ASSERT_EQ(pTable->AssignText(*pTable->Field("N"), "cd"), Result::kOk);
-    ASSERT_EQ(pTable->Append(), Result::kOk) << m_Context.LastError();
-    ASSERT_EQ(pTable->Close(), Result::kOk);
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Blank(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Blank(), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("N"), "cd"), EngineResult::kOk);
+    ASSERT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
     EXPECT_EQ(RunPython(kReadVisualFoxPro, Base().string() + ".dbf"),
               "[7, Decimal('1.5000'), None, 2.5, 'ab   ', 'memo']\n"
               "[0, Decimal('0.0000'), None, 0.0, '     ', '']\n"
@@ -230,10 +230,10 @@ TEST_F(InteropTest, RecordsAppendedToVisualFoxProTablesHaveBlankBinaryFields) {
     // Reads of the first record are as before.
     pTable = DataFile::Open(m_Context, Base());
     ASSERT_NE(pTable, nullptr) << m_Context.LastError();
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), pTable->RecordBytes().begin()));
     std::vector<std::uint8_t> memo;
-    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("M"), memo), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("M"), memo), EngineResult::kOk) << m_Context.LastError();
     EXPECT_EQ(Text(memo), "memo");
 }
 

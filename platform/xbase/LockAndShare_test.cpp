@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
+#include "platform/xbase/TableFileName.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase::testing {
@@ -27,10 +30,10 @@ TEST_F(LockAndShareTest, SecondHandleSeesAppendsAndWritesAtOnce) {
     std::string sNotes = "shared memo";
     AppendRecord(*pWriter, "one", "1", &sNotes);
     EXPECT_EQ(pReader->RecordCount(), 1);
-    ASSERT_EQ(pReader->Go(1), Result::kOk);
+    ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pReader), "one       ");
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), sNotes);
 
     // Both handles append in turn; each append takes the count the other one wrote.
@@ -38,7 +41,7 @@ TEST_F(LockAndShareTest, SecondHandleSeesAppendsAndWritesAtOnce) {
     AppendRecord(*pWriter, "three", "3");
     EXPECT_EQ(pWriter->RecordNumber(), 3);
     EXPECT_EQ(pReader->RecordCount(), 3);
-    ASSERT_EQ(pWriter->Go(2), Result::kOk);
+    ASSERT_EQ(pWriter->Go(2), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pWriter), "two       ");
 }
 
@@ -49,29 +52,29 @@ TEST_F(LockAndShareTest, AnotherProcessSeesAnAppendAtOnce) {
     int lChild = InChildProcess([&]() {
         Context context;
         auto pChild = DataFile::Open(context, Base());
-        if (pChild == nullptr || pChild->RecordCount() != 1 || pChild->Go(1) != Result::kOk) {
+        if (pChild == nullptr || pChild->RecordCount() != 1 || pChild->Go(1) != EngineResult::kOk) {
             return 1;
         }
         std::vector<std::uint8_t> value;
-        if (pChild->ReadMemo(*pChild->Field("NOTES"), value) != Result::kOk ||
+        if (pChild->ReadMemo(*pChild->Field("NOTES"), value) != EngineResult::kOk ||
             Text(value) != sNotes) {
             return 2;
         }
         std::string sChildNotes = "from the child";
-        if (pChild->AppendStart() != Result::kOk ||
-            pChild->AssignText(*pChild->Field("NAME"), "child") != Result::kOk ||
-            pChild->AssignMemo(*pChild->Field("NOTES"), Bytes(sChildNotes)) != Result::kOk ||
-            pChild->Append() != Result::kOk) {
+        if (pChild->AppendStart() != EngineResult::kOk ||
+            pChild->AssignText(*pChild->Field("NAME"), "child") != EngineResult::kOk ||
+            pChild->AssignMemo(*pChild->Field("NOTES"), Bytes(sChildNotes)) != EngineResult::kOk ||
+            pChild->Append() != EngineResult::kOk) {
             return 3;
         }
         return 0;  // the child's handle stays open: no close is needed for the parent to see it
     });
     ASSERT_EQ(lChild, 0);
     EXPECT_EQ(pTable->RecordCount(), 2);
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
     EXPECT_EQ(NameOf(*pTable), "child     ");
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), "from the child");
 }
 
@@ -80,31 +83,32 @@ TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
     AppendRecord(*pFirst, "one", "1");
     AppendRecord(*pFirst, "two", "2");
     auto pSecond = DataFile::Open(m_Context, Base());
-    ASSERT_EQ(pFirst->Go(1), Result::kOk);
-    ASSERT_EQ(pSecond->Go(1), Result::kOk);
-    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);
-    EXPECT_EQ(pFirst->LockRecord(), Result::kOk);  // again: still ours
-    EXPECT_EQ(pSecond->LockRecord(), Result::kLocked);
+    ASSERT_EQ(pFirst->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pSecond->Go(1), EngineResult::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), EngineResult::kOk);
+    EXPECT_EQ(pFirst->LockRecord(), EngineResult::kOk);  // again: still ours
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kLocked);
     int lChild = InChildProcess([&]() {
         Context context;
         auto pChild = DataFile::Open(context, Base());
-        if (pChild == nullptr || pChild->Go(1) != Result::kOk) {
+        if (pChild == nullptr || pChild->Go(1) != EngineResult::kOk) {
             return 1;
         }
-        if (pChild->LockRecord() != Result::kLocked) {
+        if (pChild->LockRecord() != EngineResult::kLocked) {
             return 2;
         }
-        return pChild->Go(2) == Result::kOk && pChild->LockRecord() == Result::kOk ? 0 : 3;
+        return pChild->Go(2) == EngineResult::kOk && pChild->LockRecord() == EngineResult::kOk ? 0
+                                                                                               : 3;
     });
     EXPECT_EQ(lChild, 0);
-    ASSERT_EQ(pSecond->Go(2), Result::kOk);
-    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);  // another record is free
-    EXPECT_EQ(pFirst->Unlock(), Result::kOk);
-    ASSERT_EQ(pSecond->Go(1), Result::kOk);
-    EXPECT_EQ(pSecond->LockRecord(), Result::kOk);
+    ASSERT_EQ(pSecond->Go(2), EngineResult::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kOk);  // another record is free
+    EXPECT_EQ(pFirst->Unlock(), EngineResult::kOk);
+    ASSERT_EQ(pSecond->Go(1), EngineResult::kOk);
+    EXPECT_EQ(pSecond->LockRecord(), EngineResult::kOk);
     // No record, no lock.
     auto pThird = DataFile::Open(m_Context, Base());
-    EXPECT_EQ(pThird->LockRecord(), Result::kFailed);
+    EXPECT_EQ(pThird->LockRecord(), EngineResult::kFailed);
 }
 
 TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
@@ -126,6 +130,43 @@ TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
     pDenying.reset();
     m_Context.GetSettings().m_bReadOnly = false;
     EXPECT_NE(DataFile::Open(m_Context, Base()), nullptr);
+}
+
+// The engine's opens take the file layer's sharing lock: a table open in one process is "in
+// use" to the file layer in another, and free again once that process has let go of it.
+TEST_F(LockAndShareTest, ATableOpenInAnotherProcessIsInUse) {
+    CreateSample().reset();
+    const std::string dbf = *plat::fs::ToWindowsPath(TableFileName(Base(), ".dbf").string());
+    const std::string fpt = *plat::fs::ToWindowsPath(TableFileName(Base(), ".fpt").string());
+    EXPECT_FALSE(*plat::fs::IsFileInUse(dbf));
+
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t lPid = fork();
+    if (lPid == 0) {
+        Context context;
+        auto pTable = DataFile::Open(context, Base());
+        const char cOpened = pTable != nullptr ? 'o' : 'x';
+        char cGo = 0;
+        if (write(fromChild[1], &cOpened, 1) != 1 || read(toChild[0], &cGo, 1) != 1) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    char cOpened = 0;
+    ASSERT_EQ(read(fromChild[0], &cOpened, 1), 1);
+    EXPECT_EQ(cOpened, 'o');
+    EXPECT_TRUE(*plat::fs::IsFileInUse(dbf));
+    EXPECT_TRUE(*plat::fs::IsFileInUse(fpt));
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int lStatus = 0;
+    waitpid(lPid, &lStatus, 0);
+    for (int lFd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+        close(lFd);
+    }
+    EXPECT_FALSE(*plat::fs::IsFileInUse(dbf));
 }
 
 }  // namespace

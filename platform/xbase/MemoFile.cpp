@@ -3,25 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ByteOrder.h"
+
 namespace plat::xbase {
 
 namespace {
 
 // Byte of the memo file locked while a value is placed at the end (beyond any real data).
 constexpr std::uint64_t kAllocationLockOffset = 0xFFFFFFFE;
-
-std::uint32_t ReadBig32(const std::uint8_t* in_pBytes) {
-    return (static_cast<std::uint32_t>(in_pBytes[0]) << 24) |
-           (static_cast<std::uint32_t>(in_pBytes[1]) << 16) |
-           (static_cast<std::uint32_t>(in_pBytes[2]) << 8) |
-           static_cast<std::uint32_t>(in_pBytes[3]);
-}
-
-void WriteBig32(std::uint8_t* io_pBytes, std::uint32_t in_lValue) {
-    for (int i = 0; i < 4; ++i) {
-        io_pBytes[i] = static_cast<std::uint8_t>(in_lValue >> (24 - 8 * i));
-    }
-}
 
 }  // namespace
 
@@ -45,7 +34,7 @@ bool MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_wBl
     }
     m_wBlockSize = in_wBlockSize;
     std::vector<std::uint8_t> header(FirstBlock() * m_wBlockSize, 0);
-    WriteBig32(&header[0], static_cast<std::uint32_t>(FirstBlock()));
+    StoreBe32(&header[0], static_cast<std::uint32_t>(FirstBlock()));
     header[6] = static_cast<std::uint8_t>(m_wBlockSize >> 8);
     header[7] = static_cast<std::uint8_t>(m_wBlockSize);
     return m_File.WriteAt(0, header, io_Error);
@@ -63,7 +52,7 @@ bool MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable,
         m_File.Close();
         return false;
     }
-    m_wBlockSize = static_cast<std::uint16_t>((header[6] << 8) | header[7]);
+    m_wBlockSize = LoadBe16(&header[6]);
     if (m_wBlockSize == 0) {
         io_Error = "memo file " + m_File.Name() + " has a block size of 0";
         m_File.Close();
@@ -77,13 +66,13 @@ bool MemoFile::ReadNextFree(std::uint64_t& io_lBlock, std::string& io_Error) con
     if (!m_File.ReadAt(0, bytes, io_Error)) {
         return false;
     }
-    io_lBlock = ReadBig32(bytes.data());
+    io_lBlock = LoadBe32(bytes.data());
     return true;
 }
 
 bool MemoFile::WriteNextFree(std::uint64_t in_lBlock, std::string& io_Error) {
     std::array<std::uint8_t, 4> bytes{};
-    WriteBig32(bytes.data(), static_cast<std::uint32_t>(in_lBlock));
+    StoreBe32(bytes.data(), static_cast<std::uint32_t>(in_lBlock));
     return m_File.WriteAt(0, bytes, io_Error);
 }
 
@@ -103,8 +92,8 @@ bool MemoFile::ReadBlockHeader(std::uint64_t in_lBlock, std::uint32_t& io_lType,
     if (!m_File.ReadAt(lOffset, header, io_Error)) {
         return false;
     }
-    io_lType = ReadBig32(&header[0]);
-    io_lLength = ReadBig32(&header[4]);
+    io_lType = LoadBe32(&header[0]);
+    io_lLength = LoadBe32(&header[4]);
     if (io_lLength > lSize - lOffset - kMemoBlockHeaderSize) {
         io_Error = "memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() + " claims " +
                    std::to_string(io_lLength) + " bytes, more than the file holds";
@@ -129,8 +118,8 @@ bool MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
                             std::string& io_Error) {
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
     std::array<std::uint8_t, kMemoBlockHeaderSize> header{};
-    WriteBig32(&header[0], in_lType);
-    WriteBig32(&header[4], static_cast<std::uint32_t>(in_Value.size()));
+    StoreBe32(&header[0], in_lType);
+    StoreBe32(&header[4], static_cast<std::uint32_t>(in_Value.size()));
     if (!m_File.WriteAt(lOffset, header, io_Error) ||
         !m_File.WriteAt(lOffset + kMemoBlockHeaderSize, in_Value, io_Error)) {
         return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
+
 namespace plat::xbase {
 
 namespace {
@@ -12,9 +14,7 @@ bool ParseMemoReference(std::span<const std::uint8_t> in_Field, std::uint64_t& i
                         std::string& io_Error) {
     io_lBlock = 0;
     if (in_Field.size() == kBinaryWidth) {
-        for (std::size_t i = 0; i < kBinaryWidth; ++i) {
-            io_lBlock |= static_cast<std::uint64_t>(in_Field[i]) << (8 * i);
-        }
+        io_lBlock = LoadLe32(in_Field, 0);
         return true;
     }
     bool bDigitsEnded = false;
@@ -39,9 +39,7 @@ bool FormatMemoReference(std::uint64_t in_lBlock, std::span<std::uint8_t> io_Fie
         if (in_lBlock > 0xFFFFFFFFu) {
             return false;
         }
-        for (std::size_t i = 0; i < kBinaryWidth; ++i) {
-            io_Field[i] = static_cast<std::uint8_t>(in_lBlock >> (8 * i));
-        }
+        StoreLe32(io_Field, 0, static_cast<std::uint32_t>(in_lBlock));
         return true;
     }
     std::fill(io_Field.begin(), io_Field.end(), static_cast<std::uint8_t>(' '));

@@ -20,7 +20,7 @@ class MemoTest : public XbaseTest {
 protected:
     std::string ReadNotes(DataFile& io_Table) {
         std::vector<std::uint8_t> value;
-        EXPECT_EQ(io_Table.ReadMemo(*io_Table.Field("NOTES"), value), Result::kOk)
+        EXPECT_EQ(io_Table.ReadMemo(*io_Table.Field("NOTES"), value), EngineResult::kOk)
             << m_Context.LastError();
         return Text(value);
     }
@@ -51,7 +51,7 @@ TEST_F(MemoTest, ValuesOfEveryLengthReadBackByteForByte) {
     auto pReader = DataFile::Open(m_Context, Base());
     ASSERT_NE(pReader, nullptr) << m_Context.LastError();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        ASSERT_EQ(pReader->Go(static_cast<std::int32_t>(i + 1)), Result::kOk);
+        ASSERT_EQ(pReader->Go(static_cast<std::int32_t>(i + 1)), EngineResult::kOk);
         EXPECT_EQ(ReadNotes(*pReader), values[i]) << kLengths[i];
         // An empty value takes no block: the reference stays blank.
         if (kLengths[i] == 0) {
@@ -75,12 +75,12 @@ TEST_F(MemoTest, RewrittenValueStaysInItsBlocksWhenItFitsElseMovesToTheEnd) {
     const Case cases[] = {{90, true}, {10, true}, {91, false}};
     for (const Case& c : cases) {
         std::string sValue = SampleValue(c.m_lLength, 'k');
-        ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(sValue)), Result::kOk);
-        ASSERT_EQ(pTable->Write(), Result::kOk);
+        ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(sValue)), EngineResult::kOk);
+        ASSERT_EQ(pTable->Write(), EngineResult::kOk);
         EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("NOTES"))) == sReference, c.m_bSameBlock)
             << c.m_lLength;
         EXPECT_EQ(MemoFileSize() == lSize, c.m_bSameBlock) << c.m_lLength;
-        ASSERT_EQ(pTable->Go(1), Result::kOk);
+        ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
         EXPECT_EQ(ReadNotes(*pTable), sValue);
     }
 }
@@ -94,17 +94,17 @@ TEST_F(MemoTest, PackReclaimsTheValuesOfRemovedAndReplacedRecords) {
     }
     // Record 2 grows (its value moves to the end), 3 and 5 go, 6 loses its value.
     values[1] = SampleValue(500, 'z');
-    ASSERT_EQ(pTable->Go(2), Result::kOk);
-    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(values[1])), Result::kOk);
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(values[1])), EngineResult::kOk);
     for (std::int32_t lRecNo : {3, 5}) {
-        ASSERT_EQ(pTable->Go(lRecNo), Result::kOk);
-        ASSERT_EQ(pTable->Delete(), Result::kOk);
+        ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+        ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
     }
-    ASSERT_EQ(pTable->Go(6), Result::kOk);
-    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), {}), Result::kOk);
+    ASSERT_EQ(pTable->Go(6), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignMemo(*pTable->Field("NOTES"), {}), EngineResult::kOk);
     values[5].clear();
 
-    ASSERT_EQ(pTable->Pack(), Result::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Pack(), EngineResult::kOk) << m_Context.LastError();
     const int kKept[] = {0, 1, 3, 5};
     std::uint64_t lBlocks = 16;
     for (int i : kKept) {
@@ -117,7 +117,7 @@ TEST_F(MemoTest, PackReclaimsTheValuesOfRemovedAndReplacedRecords) {
     auto pReader = DataFile::Open(m_Context, Base());
     ASSERT_EQ(pReader->RecordCount(), 4);
     for (std::int32_t i = 0; i < 4; ++i) {
-        ASSERT_EQ(pReader->Go(i + 1), Result::kOk);
+        ASSERT_EQ(pReader->Go(i + 1), EngineResult::kOk);
         EXPECT_EQ(NameOf(*pReader)[0], 'a' + kKept[i]);
         EXPECT_EQ(ReadNotes(*pReader), values[kKept[i]]) << i;
     }
@@ -130,11 +130,11 @@ TEST_F(MemoTest, PackReclaimsTheValuesOfRemovedAndReplacedRecords) {
 
 TEST_F(MemoTest, AssignMemoRefusesCharacterFieldsAndAssignBytesRefusesMemoFields) {
     auto pTable = CreateSample();
-    ASSERT_EQ(pTable->AppendStart(), Result::kOk);
-    EXPECT_EQ(pTable->AssignMemo(*pTable->Field("NAME"), Bytes("x")), Result::kFailed);
-    EXPECT_EQ(pTable->AssignText(*pTable->Field("NOTES"), "x"), Result::kFailed);
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+    EXPECT_EQ(pTable->AssignMemo(*pTable->Field("NAME"), Bytes("x")), EngineResult::kFailed);
+    EXPECT_EQ(pTable->AssignText(*pTable->Field("NOTES"), "x"), EngineResult::kFailed);
     std::vector<std::uint8_t> value;
-    EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NAME"), value), Result::kFailed);
+    EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NAME"), value), EngineResult::kFailed);
 }
 
 }  // namespace

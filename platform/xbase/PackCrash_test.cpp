@@ -40,11 +40,11 @@ protected:
         }
         for (int i = 0; i < 150; ++i) {
             if (i % 3 == 0 || i == 100 || i == 101) {
-                ASSERT_EQ(pTable->Go(i + 1), Result::kOk);
-                ASSERT_EQ(pTable->Delete(), Result::kOk);
+                ASSERT_EQ(pTable->Go(i + 1), EngineResult::kOk);
+                ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
             }
         }
-        ASSERT_EQ(pTable->Close(), Result::kOk);
+        ASSERT_EQ(pTable->Close(), EngineResult::kOk);
         m_Old = Rows("template");
         for (const Row& row : m_Old) {
             if (!row.m_bDeleted) {
@@ -69,9 +69,9 @@ protected:
             return rows;
         }
         for (std::int32_t lRecNo = 1; lRecNo <= pTable->RecordCount(); ++lRecNo) {
-            EXPECT_EQ(pTable->Go(lRecNo), Result::kOk) << m_Context.LastError();
+            EXPECT_EQ(pTable->Go(lRecNo), EngineResult::kOk) << m_Context.LastError();
             std::vector<std::uint8_t> notes;
-            EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), Result::kOk)
+            EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk)
                 << m_Context.LastError();
             rows.push_back({pTable->IsDeleted(), NameOf(*pTable), testing::Text(notes)});
         }
@@ -86,7 +86,7 @@ protected:
             Context context;
             auto pTable = DataFile::Open(context, Base(in_Name));
             bool bOk = pTable != nullptr && IndexedTable::OpenProduction(*pTable) != nullptr &&
-                       pTable->Pack() == Result::kOk;
+                       pTable->Pack() == EngineResult::kOk;
             ::_exit(bOk ? 0 : 1);
         }
         if (in_Delay.count() >= 0) {

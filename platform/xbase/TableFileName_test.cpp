@@ -65,15 +65,15 @@ TEST_F(TableFileNameTest, TableWithUpperCaseFilesOpensWithItsIndexAndMemos) {
     pIndex->Select("NAME");
     AppendRecord(*pTable, "charlie", "0003");
     std::vector<std::string> names;
-    for (Result r = pTable->Top(); r == Result::kOk; r = pTable->Skip(1)) {
+    for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
         names.push_back(NameOf(*pTable));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"alpha     ", "bravo     ", "charlie   "}));
-    ASSERT_EQ(pTable->Go(1), Result::kOk);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
     std::vector<std::uint8_t> value;
-    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), Result::kOk);
+    ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk);
     EXPECT_EQ(Text(value), "a note");
-    ASSERT_EQ(pTable->Close(), Result::kOk);
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
     for (const char* pName : {"shelf.dbf", "shelf.cdx", "shelf.fpt"}) {
         EXPECT_FALSE(std::filesystem::exists(TempPath(pName))) << pName;
     }

@@ -41,15 +41,15 @@ protected:
     // Appends a record with the given NAME and CODE (and NOTES when the table has it).
     void AppendRecord(DataFile& io_Table, const std::string& in_Name, const std::string& in_Code,
                       const std::string* in_pNotes = nullptr) {
-        ASSERT_EQ(io_Table.AppendStart(), Result::kOk) << m_Context.LastError();
-        ASSERT_EQ(io_Table.Blank(), Result::kOk);
-        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("NAME"), in_Name), Result::kOk);
-        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("CODE"), in_Code), Result::kOk);
+        ASSERT_EQ(io_Table.AppendStart(), EngineResult::kOk) << m_Context.LastError();
+        ASSERT_EQ(io_Table.Blank(), EngineResult::kOk);
+        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("NAME"), in_Name), EngineResult::kOk);
+        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("CODE"), in_Code), EngineResult::kOk);
         if (in_pNotes != nullptr) {
             ASSERT_EQ(io_Table.AssignMemo(*io_Table.Field("NOTES"), Bytes(*in_pNotes)),
-                      Result::kOk);
+                      EngineResult::kOk);
         }
-        ASSERT_EQ(io_Table.Append(), Result::kOk) << m_Context.LastError();
+        ASSERT_EQ(io_Table.Append(), EngineResult::kOk) << m_Context.LastError();
     }
 
     std::string NameOf(DataFile& io_Table) {

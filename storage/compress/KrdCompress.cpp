@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ByteOrder.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
 #include "platform/compress/CompressApi.h"
@@ -66,27 +67,14 @@ bool NarrowPath(const wstring& in_Path, std::string& io_Narrow) {
 
 // The folder is being backed up into an archive: clear its archive attribute.
 bool ClearArchiveAttribute(const std::string& in_Folder) {
-    const plat::fs::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Folder);
+    const plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Folder);
     return attributes &&
            plat::fs::SetAttributes(in_Folder, *attributes & ~plat::fs::kAttributeArchive).IsOk();
 }
 
-std::uint32_t ReadBigEndian32(const std::uint8_t* in_pBytes) {
-    return (static_cast<std::uint32_t>(in_pBytes[0]) << 24) |
-           (static_cast<std::uint32_t>(in_pBytes[1]) << 16) |
-           (static_cast<std::uint32_t>(in_pBytes[2]) << 8) | in_pBytes[3];
-}
-
 void AppendBigEndian32(KrdByteBuffer& io_Bytes, std::uint32_t in_lValue) {
-    for (int lShift = 24; lShift >= 0; lShift -= 8) {
-        io_Bytes.push_back(static_cast<std::uint8_t>(in_lValue >> lShift));
-    }
-}
-
-std::uint32_t ReadLittleEndian32(const std::uint8_t* in_pBytes) {
-    return in_pBytes[0] | (static_cast<std::uint32_t>(in_pBytes[1]) << 8) |
-           (static_cast<std::uint32_t>(in_pBytes[2]) << 16) |
-           (static_cast<std::uint32_t>(in_pBytes[3]) << 24);
+    const auto bytes = plat::BigEndian32(in_lValue);
+    io_Bytes.insert(io_Bytes.end(), bytes.begin(), bytes.end());
 }
 
 constexpr std::uint32_t kMemoHeaderLength = 4;
@@ -249,7 +237,7 @@ bool KrdCompress::GetArchiveSize(const wstring& in_Archive, std::uint32_t& io_lS
     std::uint64_t lTotal = 0;
     std::int16_t sStatus = m_pBinding->m_pFirst(record.data());
     while (sStatus == CX_OK) {
-        lTotal += ReadLittleEndian32(record.data() + CX_ENTRY_SIZE_OFFSET);
+        lTotal += plat::LoadLe32(record.data() + CX_ENTRY_SIZE_OFFSET);
         sStatus = m_pBinding->m_pNext(record.data());
     }
     m_pBinding->m_pCloseFile(lHandle);
@@ -341,7 +329,7 @@ bool KrdCompress::MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pSt
     if (in_lStoredLength < kMemoHeaderLength) {
         return false;
     }
-    const std::uint32_t lHeader = ReadBigEndian32(in_pStored);
+    const std::uint32_t lHeader = plat::LoadBe32(in_pStored);
     const std::uint8_t* pPayload = in_pStored + kMemoHeaderLength;
     const std::uint32_t lPayload = in_lStoredLength - kMemoHeaderLength;
     if (lHeader == 0) {

@@ -40,7 +40,7 @@ void ReadEverything(plat::xbase::DataFile& io_Table) {
     std::int32_t lCount = io_Table.RecordCount();
     std::vector<std::uint8_t> value;
     for (std::int32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
-        if (io_Table.Go(lRecNo) != plat::xbase::Result::kOk) {
+        if (io_Table.Go(lRecNo) != plat::xbase::EngineResult::kOk) {
             continue;
         }
         for (std::size_t i = 0; i < io_Table.FieldCount(); ++i) {

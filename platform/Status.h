@@ -1,12 +1,18 @@
-// Results of the file layer.
+// The one way every platform layer reports a failure.
 //
-// Every operation that can fail because of the file system (a missing file, a full disk, a
-// read-only file, a path that cannot be mapped) answers a Status or a Result<T>: a code that
-// callers can test and a message that names the path at fault, in host form (UTF-8), ready for
-// a log or a message box. Nothing of that kind throws.
+// An operation that can fail because of the host or of outside input (a missing file, a full
+// disk, a read-only file, a damaged page, a library that cannot be loaded) answers a Status or
+// a Result<T>: a code from one enumeration that callers can test, and a message that names the
+// host path or the name at fault, ready for a log or a message box. Nothing of that kind throws.
+// Where the host gave an error number, the status keeps it (HostError), for callers whose own
+// interface reports that number.
 //
-// plat::fs::Error is thrown only for misuse by the caller: asking a failed Result for its value,
-// or using a File that is not open. Those are programming errors, not conditions of the disk.
+// plat::UsageError is thrown only for misuse by the caller: asking a failed Result for its
+// value, a failure without a code, using a closed file. Those are programming errors, not
+// conditions of the disk.
+//
+// Interfaces fixed from outside keep their own numbers and map at their edge: the xBase
+// engine's result numbers (xbase/EngineResult.h) and the compression library's C codes.
 #pragma once
 
 #include <optional>
@@ -14,48 +20,54 @@
 #include <string>
 #include <utility>
 
-namespace plat::fs {
+namespace plat {
 
 enum class ErrorCode {
     None,
-    NotFound,        // the file or the entry does not exist
+    NotFound,        // the file, entry, key or name does not exist
     PathNotFound,    // a folder on the way does not exist (or the drive is not mapped)
     Exists,          // the target exists and the operation must not replace it
     ReadOnly,        // the file carries the read-only attribute
     AccessDenied,    // the host refused the access
-    InUse,           // another open of our processes holds the file
+    InUse,           // another open of our processes holds the file or the lock
     NotEmpty,        // a folder to remove still holds entries
-    TooLong,         // a path of more than 259 characters
-    InvalidName,     // a name with characters a Windows-form name cannot hold
+    TooLong,         // a path of more than 259 characters, or a value beyond its limit
+    InvalidName,     // a name or value with characters it cannot hold
     NoCodePageForm,  // a host name with no code page 1252 form
     DiskFull,        // no space left on the volume
     Cancelled,       // the caller's progress callback asked to stop
     NotSameVolume,   // a folder cannot be moved to another volume
     IsFolder,        // a file operation met a folder
     NotFolder,       // a folder operation met a file
+    Corrupt,         // stored data is damaged or not of the expected format
+    Unsupported,     // the operation or the form is not carried out here
     Io,              // any other failure of the host
 };
 
 class Status {
 public:
     Status() = default;  // success
-    static Status Failure(ErrorCode in_Code, std::string in_Message);
+    // A failure; in_lHostError is the host's error number behind it (0 for none).
+    static Status Failure(ErrorCode in_Code, std::string in_Message, int in_lHostError = 0);
 
     bool IsOk() const { return m_Code == ErrorCode::None; }
     explicit operator bool() const { return IsOk(); }
     ErrorCode Code() const { return m_Code; }
-    // Empty on success; otherwise a sentence naming the path at fault.
+    // Empty on success; otherwise a sentence naming the path or the name at fault.
     const std::string& Message() const { return m_Message; }
+    // The host's error number behind the failure (errno), or 0.
+    int HostError() const { return m_lHostError; }
 
 private:
     ErrorCode m_Code = ErrorCode::None;
     std::string m_Message;
+    int m_lHostError = 0;
 };
 
-// Thrown for misuse of the layer's interface (see the file comment).
-class Error : public std::logic_error {
+// Thrown for misuse of a layer's interface (see the file comment).
+class UsageError : public std::logic_error {
 public:
-    explicit Error(const std::string& in_What) : std::logic_error(in_What) {}
+    explicit UsageError(const std::string& in_What) : std::logic_error(in_What) {}
 };
 
 // A value or the Status of the failure that prevented it.
@@ -65,7 +77,7 @@ public:
     Result(T in_Value) : m_Value(std::move(in_Value)) {}  // NOLINT: implicit by design
     Result(Status in_Failure) : m_Status(std::move(in_Failure)) {
         if (m_Status.IsOk()) {
-            throw Error("a Result without a value was made from a successful status");
+            throw UsageError("a Result without a value was made from a successful status");
         }
     }
 
@@ -75,7 +87,7 @@ public:
     ErrorCode Code() const { return m_Status.Code(); }
     const std::string& Message() const { return m_Status.Message(); }
 
-    // The value; asking a failed result for it is misuse and throws Error with its message.
+    // The value; asking a failed result for it is misuse and throws UsageError.
     T& Value() & {
         Check();
         return *m_Value;
@@ -96,7 +108,7 @@ public:
 private:
     void Check() const {
         if (!m_Value) {
-            throw Error("value of a failed result taken: " + m_Status.Message());
+            throw UsageError("value of a failed result taken: " + m_Status.Message());
         }
     }
 
@@ -110,4 +122,4 @@ Status HostFailure(int in_lErrno, const std::string& in_Action, const std::strin
 // The code that fits a host error number.
 ErrorCode CodeForErrno(int in_lErrno);
 
-}  // namespace plat::fs
+}  // namespace plat

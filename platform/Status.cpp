@@ -1,17 +1,18 @@
-#include "platform/fs/Status.h"
+#include "platform/Status.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace plat::fs {
+namespace plat {
 
-Status Status::Failure(ErrorCode in_Code, std::string in_Message) {
+Status Status::Failure(ErrorCode in_Code, std::string in_Message, int in_lHostError) {
     if (in_Code == ErrorCode::None) {
-        throw Error("a failure needs an error code: " + in_Message);
+        throw UsageError("a failure needs an error code: " + in_Message);
     }
     Status status;
     status.m_Code = in_Code;
     status.m_Message = std::move(in_Message);
+    status.m_lHostError = in_lHostError;
     return status;
 }
 
@@ -51,7 +52,7 @@ ErrorCode CodeForErrno(int in_lErrno) {
 
 Status HostFailure(int in_lErrno, const std::string& in_Action, const std::string& in_Path) {
     return Status::Failure(CodeForErrno(in_lErrno),
-                           in_Action + " " + in_Path + ": " + std::strerror(in_lErrno));
+                           in_Action + " " + in_Path + ": " + std::strerror(in_lErrno), in_lErrno);
 }
 
-}  // namespace plat::fs
+}  // namespace plat

@@ -7,7 +7,7 @@
 
 namespace plat::xbase {
 
-enum class Result : std::int16_t {
+enum class EngineResult : std::int16_t {
     kOk = 0,
     kEof = 3,      // moved past the last record: no record is current
     kBof = 4,      // moved before the first record: the first record stays current

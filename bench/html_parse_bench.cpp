@@ -1,0 +1,167 @@
+// Parses a generated page of 5 MB nested 10,000 deep (divisions, lists, tables, quoted
+// attributes, comments, scripts) and prints
+//   plaintext ours <s> python-html.parser <s> ratio <ours/reference>
+//   accumulate ours <s> python-html.parser <s> ratio <ours/reference>
+//   plaintext-scale ours <s for 20 MB> 4x5MB <s> ratio <r>
+// "plaintext" is KruHTMLClean::GetPlainText of the page, "accumulate" a parse that keeps every
+// open element's content; the reference is python3's html.parser walking the same file and
+// collecting its text. The scale line sets the plain text of a page four times as large
+// (and four times as deep) against four times the 5 MB time: near 1 when the work is linear.
+// Each measure is the best of several rounds, in processor time.
+//
+// Usage: html_parse_bench [rounds]
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "html/KruHTMLClean.h"
+#include "html/KruHTMLParse.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One level of the page: an opening structure, some text, and now and then a comment or a
+// script; the closing tags follow after the deepest level.
+void OpenLevel(std::string& io_Page, std::vector<std::string>& io_Closing, int in_lLevel) {
+    const std::string number = std::to_string(in_lLevel);
+    std::string close;
+    switch (in_lLevel % 3) {
+        case 0:
+            io_Page += "<div class=\"level" + number + "\" title=\"a > b & c\" id=d" + number + ">";
+            close = "</div>";
+            break;
+        case 1:
+            io_Page += "<ul type=\"disc\"><li class='item'>";
+            close = "</li></ul>";
+            break;
+        default:
+            io_Page += "<table border=\"1\" summary=\"x>y\"><tr><td align=left>";
+            close = "</td></tr></table>";
+            break;
+    }
+    io_Page += "<p>Level " + number +
+               " of the page holds <b>bold</b> and <i>italic</i> words, an entity &amp; a "
+               "reference &#169;, and a <a href=\"page" +
+               number + ".htm?a=1&amp;b=2\">link to page " + number +
+               "</a> among plain words that fill the line.</p>\n"
+               "<p class=\"second\">A second paragraph follows with <em>emphasis</em>, "
+               "<span style=\"color: red\">a coloured span</span>, quotes &quot;like "
+               "these&quot; and more plain words, so that every level carries its share of "
+               "the page.</p>\n";
+    if (in_lLevel % 5 == 0) {
+        io_Page += "<!-- note " + number + ": <b>not bold</b> -->\n";
+    }
+    if (in_lLevel % 7 == 0) {
+        io_Page +=
+            "<script type=\"text/javascript\">if (a < b && c > d) { s = \"</b>\"; }"
+            "</script>\n";
+    }
+    io_Closing.push_back(close);
+}
+
+std::string MakePage(int in_lLevels) {
+    std::string page = "<html><head><title>Bench</title></head><body>\n";
+    std::vector<std::string> closing;
+    for (int i = 0; i < in_lLevels; ++i) {
+        OpenLevel(page, closing, i);
+    }
+    for (auto close = closing.rbegin(); close != closing.rend(); ++close) {
+        page += *close;
+    }
+    return page + "</body></html>\n";
+}
+
+// The processor time of this process, in seconds. Both sides count processor time, not wall
+// time, so that other work on a shared machine does not decide the ratios.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Body>
+double BestSeconds(int in_lRounds, Body in_Body) {
+    double best = 1e9;
+    for (int i = 0; i < in_lRounds; ++i) {
+        const double start = ProcessSeconds();
+        in_Body();
+        best = std::min(best, ProcessSeconds() - start);
+    }
+    return best;
+}
+
+// GetPlainText of the page read from the file; reading and widening are not timed.
+double PlainTextSeconds(const fs::path& in_Page, int in_lRounds, std::size_t& io_lLength) {
+    const wstring page = WidenText(quillora::testing::ReadFileBytes(in_Page));
+    double best = 1e9;
+    for (int i = 0; i < in_lRounds; ++i) {
+        wstring text = page;
+        best = std::min(best, BestSeconds(1, [&] {
+                            KruHTMLClean cleaner;
+                            cleaner.GetPlainText(text);
+                        }));
+        io_lLength = text.size();
+    }
+    return best;
+}
+
+double ReferenceSeconds(const fs::path& in_Page, int in_lRounds) {
+    const auto result = quillora::testing::RunCommand(
+        {"/usr/bin/python3", HTML_PARSE_REFERENCE, in_Page.string(), std::to_string(in_lRounds)});
+    if (result.m_lExitCode != 0) {
+        std::fprintf(stderr, "html_parse_bench: reference failed: %s\n", result.m_Output.c_str());
+        std::exit(1);
+    }
+    return std::atof(result.m_Output.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int lRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // The C library's allocator takes blocks above an adaptive threshold straight from the
+    // system and gives them back on release, so that a round over a 20 MB page pays for fresh
+    // pages that a round over a 5 MB page reuses. A fixed threshold (its largest value) and a
+    // heap that is not trimmed between rounds treat both pages alike: the scale line then
+    // measures the parse, not the allocator's policy.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    quillora::testing::TempFolder temp;
+    const fs::path page5 = temp / "page5.htm";
+    const fs::path page20 = temp / "page20.htm";
+    const std::string page = MakePage(10000);
+    quillora::testing::WriteFileBytes(page5, page);
+    quillora::testing::WriteFileBytes(page20, MakePage(40000));
+    std::fprintf(stderr, "html_parse_bench: page of %zu bytes, 10000 levels\n", page.size());
+
+    std::size_t lLength = 0;
+    const double plainOurs = PlainTextSeconds(page5, lRounds, lLength);
+    const double reference = ReferenceSeconds(page5, lRounds);
+    std::printf("plaintext ours %.4f python-html.parser %.4f ratio %.3f\n", plainOurs, reference,
+                plainOurs / reference);
+
+    std::size_t lWritten = 0;
+    const double accumulateOurs = BestSeconds(lRounds, [&] {
+        const std::string bytes = quillora::testing::ReadFileBytes(page5);
+        KruHTMLParse parser(false);
+        parser.ParseText(std::string_view(bytes));
+        lWritten = bytes.size();
+    });
+    std::printf("accumulate ours %.4f python-html.parser %.4f ratio %.3f\n", accumulateOurs,
+                reference, accumulateOurs / reference);
+
+    const double plain20 = PlainTextSeconds(page20, lRounds, lLength);
+    std::printf("plaintext-scale ours %.4f 4x5MB %.4f ratio %.3f\n", plain20, 4 * plainOurs,
+                plain20 / (4 * plainOurs));
+    return lWritten > 0 && lLength > 0 ? 0 : 1;
+}

@@ -1,0 +1,120 @@
+// Fixed-width numbers in stored bytes, little-endian (least significant byte first) and
+// big-endian (most significant first), for every file format the platform reads or writes.
+//
+// Each function touches exactly the bytes its width names, starting at the pointer or at
+// in_lAt of the span: the pointer forms require that many bytes to be there; the span forms
+// check it with assert in debug builds. Input from outside (a file, an archive) is checked
+// against its real size by the caller in every build before any of these is called.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace plat {
+
+// Little-endian value of in_lWidth (1-8) bytes at in_p.
+constexpr std::uint64_t LoadLe(const std::uint8_t* in_p, std::size_t in_lWidth) {
+    assert(in_lWidth >= 1 && in_lWidth <= 8);
+    std::uint64_t lValue = 0;
+    for (std::size_t i = in_lWidth; i-- > 0;) {
+        lValue = (lValue << 8) | in_p[i];
+    }
+    return lValue;
+}
+
+// Big-endian value of in_lWidth (1-8) bytes at in_p.
+constexpr std::uint64_t LoadBe(const std::uint8_t* in_p, std::size_t in_lWidth) {
+    assert(in_lWidth >= 1 && in_lWidth <= 8);
+    std::uint64_t lValue = 0;
+    for (std::size_t i = 0; i < in_lWidth; ++i) {
+        lValue = (lValue << 8) | in_p[i];
+    }
+    return lValue;
+}
+
+// Stores the low in_lWidth (1-8) bytes of in_lValue at io_p, little-endian.
+constexpr void StoreLe(std::uint8_t* io_p, std::size_t in_lWidth, std::uint64_t in_lValue) {
+    assert(in_lWidth >= 1 && in_lWidth <= 8);
+    for (std::size_t i = 0; i < in_lWidth; ++i) {
+        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * i));
+    }
+}
+
+// Stores the low in_lWidth (1-8) bytes of in_lValue at io_p, big-endian.
+constexpr void StoreBe(std::uint8_t* io_p, std::size_t in_lWidth, std::uint64_t in_lValue) {
+    assert(in_lWidth >= 1 && in_lWidth <= 8);
+    for (std::size_t i = 0; i < in_lWidth; ++i) {
+        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * (in_lWidth - 1 - i)));
+    }
+}
+
+constexpr std::uint16_t LoadLe16(const std::uint8_t* in_p) {
+    return static_cast<std::uint16_t>(LoadLe(in_p, 2));
+}
+constexpr std::uint32_t LoadLe32(const std::uint8_t* in_p) {
+    return static_cast<std::uint32_t>(LoadLe(in_p, 4));
+}
+constexpr std::uint16_t LoadBe16(const std::uint8_t* in_p) {
+    return static_cast<std::uint16_t>(LoadBe(in_p, 2));
+}
+constexpr std::uint32_t LoadBe32(const std::uint8_t* in_p) {
+    return static_cast<std::uint32_t>(LoadBe(in_p, 4));
+}
+constexpr void StoreLe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
+    StoreLe(io_p, 2, in_wValue);
+}
+constexpr void StoreLe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
+    StoreLe(io_p, 4, in_lValue);
+}
+constexpr void StoreBe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
+    StoreBe(io_p, 2, in_wValue);
+}
+constexpr void StoreBe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
+    StoreBe(io_p, 4, in_lValue);
+}
+
+// The span forms: the value at in_lAt, which must leave room for the width.
+constexpr std::uint16_t LoadLe16(std::span<const std::uint8_t> in_Bytes, std::size_t in_lAt) {
+    assert(in_lAt <= in_Bytes.size() && in_Bytes.size() - in_lAt >= 2);
+    return LoadLe16(in_Bytes.data() + in_lAt);
+}
+constexpr std::uint32_t LoadLe32(std::span<const std::uint8_t> in_Bytes, std::size_t in_lAt) {
+    assert(in_lAt <= in_Bytes.size() && in_Bytes.size() - in_lAt >= 4);
+    return LoadLe32(in_Bytes.data() + in_lAt);
+}
+constexpr std::uint32_t LoadBe32(std::span<const std::uint8_t> in_Bytes, std::size_t in_lAt) {
+    assert(in_lAt <= in_Bytes.size() && in_Bytes.size() - in_lAt >= 4);
+    return LoadBe32(in_Bytes.data() + in_lAt);
+}
+constexpr void StoreLe16(std::span<std::uint8_t> io_Bytes, std::size_t in_lAt,
+                         std::uint16_t in_wValue) {
+    assert(in_lAt <= io_Bytes.size() && io_Bytes.size() - in_lAt >= 2);
+    StoreLe16(io_Bytes.data() + in_lAt, in_wValue);
+}
+constexpr void StoreLe32(std::span<std::uint8_t> io_Bytes, std::size_t in_lAt,
+                         std::uint32_t in_lValue) {
+    assert(in_lAt <= io_Bytes.size() && io_Bytes.size() - in_lAt >= 4);
+    StoreLe32(io_Bytes.data() + in_lAt, in_lValue);
+}
+constexpr void StoreBe32(std::span<std::uint8_t> io_Bytes, std::size_t in_lAt,
+                         std::uint32_t in_lValue) {
+    assert(in_lAt <= io_Bytes.size() && io_Bytes.size() - in_lAt >= 4);
+    StoreBe32(io_Bytes.data() + in_lAt, in_lValue);
+}
+
+// The big-endian bytes of a value, as a key or a field stores them.
+constexpr std::array<std::uint8_t, 4> BigEndian32(std::uint32_t in_lValue) {
+    std::array<std::uint8_t, 4> bytes{};
+    StoreBe32(bytes.data(), in_lValue);
+    return bytes;
+}
+constexpr std::array<std::uint8_t, 2> BigEndian16(std::uint16_t in_wValue) {
+    std::array<std::uint8_t, 2> bytes{};
+    StoreBe16(bytes.data(), in_wValue);
+    return bytes;
+}
+
+}  // namespace plat
