@@ -1,9 +1,12 @@
 // Navigation, seeks, deletion and packing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
+#include "platform/xbase/CdxIndex.h"
+#include "platform/xbase/DataFile.h"
 #include "storage/TableTestSupport.h"
 
 namespace {
@@ -231,6 +234,40 @@ TEST_F(KrdTableNavigationTest, StepsFollowTheCurrentRecordAcrossOrdersAndChanges
     ASSERT_EQ(0, t.SeekUInt32(10, "ID", true));
     ASSERT_EQ(0, t.Skip("ID", 1));
     EXPECT_EQ(15u, CurrentId());
+}
+
+// An index with a stale extra entry, as damaged indexes written elsewhere hold (a record under
+// an old key besides its own): a walk in that tag ends, each step in key order, or with the
+// failure result; it never goes round the same stretch for ever.
+TEST_F(KrdTableNavigationTest, AWalkOverAnIndexWithAStaleEntryEnds) {
+    AppendIds({10, 20, 30, 40, 50});
+    m_pTable.reset();
+    {
+        // Record 4 (ID 40) is entered once more under ID 15, behind the table's back.
+        plat::xbase::Context context;
+        auto pFile = plat::xbase::DataFile::Open(context, TempPath("nav"));
+        ASSERT_NE(nullptr, pFile);
+        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(4));
+        std::vector<std::uint8_t> record(pFile->RecordBytes().begin(), pFile->RecordBytes().end());
+        const std::uint8_t stale[] = {0, 0, 0, 15};
+        std::copy(std::begin(stale), std::end(stale),
+                  record.begin() + pFile->Field("ID")->m_lOffset);
+        auto pIndex =
+            plat::xbase::CdxIndex::Open(TempPath("nav.cdx").string(), pFile->Layout(), false);
+        pIndex->OnAppend(4, record);
+    }
+    m_pTable = std::make_unique<KrdTableCodebase>();
+    ASSERT_EQ(0, m_pTable->Open(Base("nav"), 0, 0, 0, 0));
+    for (std::int32_t lDirection : {1, -1}) {
+        SCOPED_TRACE(lDirection);
+        std::vector<std::uint32_t> ids;
+        std::int16_t s = lDirection > 0 ? m_pTable->Top("ID") : m_pTable->Bottom("ID");
+        for (; s == 0 && ids.size() < 20; s = m_pTable->Skip("ID", lDirection)) {
+            ids.push_back(CurrentId());
+        }
+        EXPECT_LE(ids.size(), 6u);  // five records, one of them entered twice
+        EXPECT_EQ(-1, s);
+    }
 }
 
 // Records marked deleted are never stood on, at either end or in between, in any order.
