@@ -19,37 +19,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRows.h"
 #include "platform/xbase/DataFile.h"
 #include "platform/xbase/IndexedTable.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::BigEndian;
+using bench::Bytes;
+using bench::Clock;
+using bench::NameOf;
+using bench::Seconds;
 
-double Seconds(Clock::time_point in_Start) {
-    return std::chrono::duration<double>(Clock::now() - in_Start).count();
-}
-
-std::string BigEndian(std::uint32_t in_lValue) {
-    return {static_cast<char>(in_lValue >> 24), static_cast<char>(in_lValue >> 16),
-            static_cast<char>(in_lValue >> 8), static_cast<char>(in_lValue)};
-}
-
-std::string NameOf(std::uint32_t in_lId) {
-    std::string name = "Name " + std::to_string((in_lId * 2654435761u) % 1000003u) + " of row";
-    name.resize(40, ' ');
-    return name;
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& in_Text) {
-    return {reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size()};
-}
-
-void Check(bool in_bOk, const char* in_What) {
-    if (!in_bOk) {
-        std::fprintf(stderr, "xbase_bench: %s failed\n", in_What);
-        std::exit(1);
-    }
+void Check(bool in_bOk, const char* in_pWhat) {
+    bench::CheckStep("xbase_bench", in_bOk, in_pWhat);
 }
 
 struct Times {
@@ -77,7 +60,8 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         pTable->AssignBytes(*pTable->Field("ID"), Bytes(BigEndian(i)));
         pTable->AssignText(*pTable->Field("NAME"), NameOf(i));
         pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(memo));
-        Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk, "append");
+        Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk,
+              "append");
     }
     times.m_Append = Seconds(start);
     pIndex->Select("ID");
