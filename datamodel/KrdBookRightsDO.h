@@ -41,8 +41,7 @@ public:
     // Keeps a plain KrdDOID of any identifier's value. True.
     bool SetID(const KrdDOID& in_ID) override;
 
-    // The purchase types that Compare tells apart: a purchase of this type is identified by
-    // its ISBN and purchase number together.
+    // The purchase type whose purchases are told apart by ISBN and purchase number together.
     static constexpr int kNumberedPurchase = 2;
 
     const wstring& GetISBN() const { return m_ISBN; }
