@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "compiler/KrdMetaData.h"
-#include "storage/tables/DumpColumns.h"
-#include "storage/tables/TableLayout.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 KrdLibEntryTable::~KrdLibEntryTable() {
     m_pSource = nullptr;
@@ -15,7 +15,7 @@ bool KrdLibEntryTable::CreateTable() {
         {"NAME", 'M', 10},    {"TEMPNAME", 'C', 20},  {"ISBN", 'C', 30},
         {"BOOKTYPE", 'C', 1}, {"BOOKCHANGE", 'C', 1},
     };
-    return CreateFromLayout(*this, kFields, false, 0) == 0;
+    return CreateTableWithFields(*this, kFields, 0);
 }
 
 bool KrdLibEntryTable::ImportRecord() {
@@ -57,10 +57,8 @@ bool KrdLibEntryTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << dump_columns::Text(table, "ISBN") << '\t'
-              << dump_columns::HexByteOr(table, "BOOKTYPE", "   ") << '\t'
-              << dump_columns::HexByteOr(table, "BOOKCHANGE", "   ") << '\t'
-              << dump_columns::Text(table, "TEMPNAME") << '\t' << dump_columns::Text(table, "NAME")
-              << '\n';
+    io_Stream << DumpText(table, "ISBN") << '\t' << DumpHexByteOr(table, "BOOKTYPE", "   ") << '\t'
+              << DumpHexByteOr(table, "BOOKCHANGE", "   ") << '\t' << DumpText(table, "TEMPNAME")
+              << '\t' << DumpText(table, "NAME") << '\n';
     return true;
 }

@@ -2,17 +2,8 @@
 
 #include <ostream>
 
-#include "storage/tables/DumpColumns.h"
-#include "storage/tables/TableLayout.h"
-
-namespace {
-
-using dump_columns::HexByte;
-using dump_columns::HexByteOr;
-using dump_columns::Padded32;
-using dump_columns::Text;
-
-}  // namespace
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 bool KrdLibraryTable::CreateTable() {
     static const KrdFieldSpec kFields[] = {
@@ -20,7 +11,7 @@ bool KrdLibraryTable::CreateTable() {
         {"BOOKPATH", 'C', 30}, {"BOOKTYPE", 'C', 1}, {"BOOKCHANGE", 'C', 1}, {"DOTYPE", 'C', 1},
         {"TEMPNAME", 'C', 20}, {"TBLTYPE", 'C', 1},  {"ISBN", 'C', 30},
     };
-    return CreateFromLayout(*this, kFields, true, 0) == 0;
+    return CreateTableWithFields(*this, kFields, 0);
 }
 
 void KrdLibraryTable::DefineTags() {
@@ -44,11 +35,11 @@ bool KrdLibraryTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << Padded32(table, "ID") << '\t' << HexByte(table, "BOOKSTAT") << '\t'
-              << HexByte(table, "NEWSTAT") << '\t' << HexByteOr(table, "BOOKTYPE", "absent") << '\t'
-              << HexByteOr(table, "BOOKCHANGE", "absent") << '\t' << HexByte(table, "DOTYPE")
-              << '\t' << HexByte(table, "TBLTYPE") << '\t' << Text(table, "BOOKPATH") << '\t'
-              << Text(table, "TEMPNAME") << '\t' << Text(table, "ISBN") << '\t'
-              << Text(table, "NAME") << '\n';
+    io_Stream << DumpULong(table, "ID") << '\t' << DumpHexByte(table, "BOOKSTAT") << '\t'
+              << DumpHexByte(table, "NEWSTAT") << '\t' << DumpHexByteOr(table, "BOOKTYPE", "absent")
+              << '\t' << DumpHexByteOr(table, "BOOKCHANGE", "absent") << '\t'
+              << DumpHexByte(table, "DOTYPE") << '\t' << DumpHexByte(table, "TBLTYPE") << '\t'
+              << DumpText(table, "BOOKPATH") << '\t' << DumpText(table, "TEMPNAME") << '\t'
+              << DumpText(table, "ISBN") << '\t' << DumpText(table, "NAME") << '\n';
     return true;
 }

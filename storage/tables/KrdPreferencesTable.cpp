@@ -6,8 +6,8 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
-#include "storage/tables/DumpColumns.h"
-#include "storage/tables/TableLayout.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool KrdPreferencesTable::CreateTable() {
         {"NAME", 'C', 40},
         {"VALUE", 'M', 10},
     };
-    return CreateFromLayout(*this, kFields, true, 1) == 0;
+    return CreateTableWithFields(*this, kFields, 1);
 }
 
 void KrdPreferencesTable::ReadValueFile(wstring& io_Value) const {
@@ -146,8 +146,7 @@ bool KrdPreferencesTable::WriteExportHeader(std::ostream& io_Stream) {
 
 bool KrdPreferencesTable::WriteExportRow(std::ostream& io_Stream) {
     if (KrdTable* pTable = GetTable()) {
-        io_Stream << dump_columns::Text(*pTable, "NAME") << '\t'
-                  << dump_columns::Text(*pTable, "VALUE") << '\n';
+        io_Stream << DumpText(*pTable, "NAME") << '\t' << DumpText(*pTable, "VALUE") << '\n';
     }
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "storage/tables/DumpColumns.h"
-#include "storage/tables/TableLayout.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 bool KrdQxbSizesTable::CreateTable() {
     static const KrdFieldSpec kFields[] = {
@@ -11,7 +11,7 @@ bool KrdQxbSizesTable::CreateTable() {
         {"SIZEVAL", 'C', 4},
         {"RIGHTSID", 'C', 4},
     };
-    return CreateFromLayout(*this, kFields, true, 1) == 0;
+    return CreateTableWithFields(*this, kFields, 1);
 }
 
 void KrdQxbSizesTable::DefineTags() {
@@ -34,8 +34,7 @@ bool KrdQxbSizesTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << dump_columns::Text(table, "NAME") << '\t'
-              << dump_columns::Padded32(table, "SIZEVAL") << '\t'
-              << dump_columns::Padded32(table, "RIGHTSID") << '\n';
+    io_Stream << DumpText(table, "NAME") << '\t' << DumpULong(table, "SIZEVAL") << '\t'
+              << DumpULong(table, "RIGHTSID") << '\n';
     return true;
 }

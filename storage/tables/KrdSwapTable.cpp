@@ -3,16 +3,20 @@
 #include <ostream>
 
 #include "foundation/KruText.h"
-#include "storage/tables/DumpColumns.h"
-#include "storage/tables/TableLayout.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
-using dump_columns::Byte;
-using dump_columns::Padded32;
-using dump_columns::Text;
-
 const char* const kInstallAction = "INSTACTION";
+
+std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
+    char cValue = 0;
+    io_Table.GetChar(in_pField, cValue);
+    wstring text;
+    FormatByte3(text, static_cast<std::uint8_t>(cValue), false);
+    return NarrowText(text);
+}
 
 std::string VersionOf(KrdTable& io_Table) {
     std::int16_t sValue = 0;
@@ -32,7 +36,7 @@ bool KrdSwapTable::CreateTable() {
         {"DATADIRSIZ", 'C', 4}, {"DISKNUM", 'C', 1},    {"ROWNUM", 'C', 4},
         {"DOTYPE", 'C', 1},     {"NAMESORT", 'C', 200}, {"RESERVED", 'M', 10},
     };
-    return CreateFromLayout(*this, kFields, true, 0) == 0;
+    return CreateTableWithFields(*this, kFields);
 }
 
 bool KrdSwapTable::CreateOldTable() {
@@ -43,7 +47,7 @@ bool KrdSwapTable::CreateOldTable() {
         {"DISKNUM", 'C', 1},   {"VERSION", 'C', 2},   {"NAMESORT", 'C', 200},
         {"DOTYPE", 'C', 1},    {"RESERVED", 'M', 10},
     };
-    return CreateFromLayout(*this, kFields, true, 0) == 0;
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdSwapTable::DefineTags() {
@@ -70,15 +74,15 @@ bool KrdSwapTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << Text(table, "ISBN") << '\t' << Padded32(table, "FULLSIZE") << '\t'
-              << Padded32(table, "COMPCTSIZE") << '\t' << Byte(table, "COPYMEDIA") << '\t'
-              << Padded32(table, "VDATASIZE") << '\t' << Padded32(table, "DATADIRSIZ") << '\t';
+    io_Stream << DumpText(table, "ISBN") << '\t' << DumpULong(table, "FULLSIZE") << '\t'
+              << DumpULong(table, "COMPCTSIZE") << '\t' << ByteOf(table, "COPYMEDIA") << '\t'
+              << DumpULong(table, "VDATASIZE") << '\t' << DumpULong(table, "DATADIRSIZ") << '\t';
     if (table.HasField(kInstallAction)) {
-        io_Stream << Byte(table, "INSTSTATUS") << '\t' << Byte(table, kInstallAction) << '\t';
+        io_Stream << ByteOf(table, "INSTSTATUS") << '\t' << ByteOf(table, kInstallAction) << '\t';
     } else {
         io_Stream << VersionOf(table) << '\t';
     }
-    io_Stream << Text(table, "NAME") << '\t' << Text(table, "DISKNAME") << '\t'
-              << Byte(table, "DISKNUM") << '\t' << Padded32(table, "ROWNUM") << '\n';
+    io_Stream << DumpText(table, "NAME") << '\t' << DumpText(table, "DISKNAME") << '\t'
+              << ByteOf(table, "DISKNUM") << '\t' << DumpULong(table, "ROWNUM") << '\n';
     return true;
 }
