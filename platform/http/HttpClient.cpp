@@ -200,7 +200,11 @@ struct Connection::Channel {
         const bool bFollowed = (lStatus == 301 || lStatus == 302 || lStatus == 303 ||
                                 lStatus == 307 || lStatus == 308) &&
                                HeaderValue("Location").has_value();
-        if (!bInformational && !bFollowed) {
+        // With credentials, libcurl answers a challenge by asking again; whether it does is
+        // not told here. A challenge that stays final shows by its body or by the end of the
+        // transfer (libcurl passes on the body of the final answer only).
+        const bool bChallenged = (lStatus == 401 || lStatus == 407) && m_bHasCredentials;
+        if (!bInformational && !bFollowed && !bChallenged) {
             m_bFinalHeaders = true;
             m_bAnswered = true;
         }
@@ -222,6 +226,7 @@ struct Connection::Channel {
     std::string m_Origin;
     std::string m_User;
     std::string m_Password;
+    bool m_bHasCredentials = false;
     CURLM* m_pMulti = nullptr;
     CURL* m_pEasy = nullptr;
     curl_slist* m_pHeaders = nullptr;
@@ -301,7 +306,8 @@ Result<std::unique_ptr<Connection>> Connection::Open(std::shared_ptr<const Sessi
                 curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, pChannel.get()) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, &Channel::OnHeader) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, pChannel.get()) == CURLE_OK;
-    if (bSet && (!pChannel->m_User.empty() || !pChannel->m_Password.empty())) {
+    pChannel->m_bHasCredentials = !pChannel->m_User.empty() || !pChannel->m_Password.empty();
+    if (bSet && pChannel->m_bHasCredentials) {
         // Offered when the server asks, in the safest form it accepts.
         bSet = curl_easy_setopt(pEasy, CURLOPT_HTTPAUTH, CURLAUTH_ANY) == CURLE_OK &&
                curl_easy_setopt(pEasy, CURLOPT_USERNAME, pChannel->m_User.c_str()) == CURLE_OK &&
