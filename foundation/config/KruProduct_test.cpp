@@ -7,7 +7,6 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
-#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -15,8 +14,7 @@ using plat::registry::Key;
 using plat::registry::Root;
 using plat::registry::Value;
 using quillora::testing::ConfigTest;
-
-const char kProductKey[] = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
+using quillora::testing::kAlphaProductKey;
 
 class ProductTest : public ConfigTest {
 protected:
@@ -34,13 +32,6 @@ protected:
     void Install(const std::string& in_ProgramLines, const std::string& in_DiskLines) {
         InstallProgram("[ProductInformation]\nProduct=Alpha\n" + in_ProgramLines);
         m_Disk = MountDisk('D', "cdrom", "[ProductInformation]\nProduct=Alpha\n" + in_DiskLines);
-    }
-
-    static void SetRegistryValue(const std::string& in_Path, const std::string& in_Name,
-                                 const std::string& in_Text) {
-        plat::Result<Key> key = Key::Create(Root::LocalMachine, in_Path);
-        ASSERT_TRUE(key) << key.Message();
-        ASSERT_TRUE(key->SetValue(in_Name, Value::String(in_Text)));
     }
 
     std::filesystem::path m_Disk;
@@ -97,7 +88,7 @@ TEST_F(ProductTest, SkuPrefersTheDiskAndSitePrefersTheProgramFolder) {
     // The site of the program folder's language variant comes first; the SKU takes no variant.
     KruProduct::ResetForTest();
     ResetSettingsForTest();
-    SetRegistryValue(kProductKey, "Language", "French");
+    SetRegistryText(Root::LocalMachine, kAlphaProductKey, "Language", "French");
     WriteIni(DriveC("Program Files/Quillora/French/Product.ini"),
              "[ProductInformation]\nSKU=FRENCH\n[RegistrationInformation]\nSite=program-fr\n");
     WriteIni(m_Disk / "Setup" / "French" / "Product.ini", "[ProductInformation]\nSKU=FRENCH\n");
@@ -135,7 +126,8 @@ TEST_F(ProductTest, PrimaryBookComesFromOneSourceOnly) {
     SetGraphicsFolders(u"", u"French");
     product.GetPrimaryBook(book);
     EXPECT_EQ(book, u"");
-    SetRegistryValue(std::string(kProductKey) + "\\SKU\\French", "PrimaryBook", "FR-BOOK");
+    SetRegistryText(Root::LocalMachine, std::string(kAlphaProductKey) + "\\SKU\\French",
+                    "PrimaryBook", "FR-BOOK");
     product.GetPrimaryBook(book);
     EXPECT_EQ(book, u"FR-BOOK");
 }
@@ -148,14 +140,14 @@ TEST_F(ProductTest, VersionInTheProductKey) {
     EXPECT_EQ(version, u"");
     EXPECT_FALSE(product.SetVersion(u"5.1"));  // no product key yet
 
-    ASSERT_TRUE(Key::Create(Root::LocalMachine, kProductKey));
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     EXPECT_TRUE(product.SetVersion(u"5.1"));
     product.GetVersion(version);
     EXPECT_EQ(version, u"5.1");
-    EXPECT_EQ(*Key::Open(Root::LocalMachine, kProductKey)->ReadValue("Version"),
+    EXPECT_EQ(*Key::Open(Root::LocalMachine, kAlphaProductKey)->ReadValue("Version"),
               Value::String("5.1"));
     // Not kept: a change is seen at once.
-    SetRegistryValue(kProductKey, "Version", "6.0");
+    SetRegistryText(Root::LocalMachine, kAlphaProductKey, "Version", "6.0");
     product.GetVersion(version);
     EXPECT_EQ(version, u"6.0");
 }

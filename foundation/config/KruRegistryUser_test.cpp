@@ -9,7 +9,6 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/KruPathText.h"
 #include "platform/fs/PathMap.h"
-#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -17,8 +16,8 @@ using plat::registry::Key;
 using plat::registry::Root;
 using plat::registry::Value;
 using quillora::testing::ConfigTest;
+using quillora::testing::kAlphaProductKey;
 
-const char kProductKey[] = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
 const char kWordHtmlKey[] = "SOFTWARE\\Microsoft\\Office\\8.0\\Word\\HTML";
 const char kBrowserMainKey[] = "SOFTWARE\\Microsoft\\Internet Explorer\\Main";
 
@@ -30,15 +29,6 @@ protected:
         m_Disk = MountDisk('D', "cdrom", "[ProductInformation]\nProduct=Alpha\n");
     }
 
-    static Key MakeKey(Root in_Root, const std::string& in_Path) {
-        plat::Result<Key> key = Key::Create(in_Root, in_Path);
-        EXPECT_TRUE(key) << key.Message();
-        return *key;
-    }
-    static void SetText(Root in_Root, const std::string& in_Path, const std::string& in_Name,
-                        const std::string& in_Text) {
-        ASSERT_TRUE(MakeKey(in_Root, in_Path).SetValue(in_Name, Value::String(in_Text)));
-    }
     // The value, or nothing when it or its key is missing.
     static std::optional<Value> Read(Root in_Root, const std::string& in_Path,
                                      const std::string& in_Name) {
@@ -62,32 +52,33 @@ TEST_F(RegistryUserTest, ProductKeyQuestions) {
     EXPECT_EQ(language, u"English");
     EXPECT_EQ(user.GetRequest(), 0);
 
-    MakeKey(Root::LocalMachine, kProductKey);
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     EXPECT_FALSE(user.IsCdless());
     const std::pair<const char*, bool> cdless[] = {
         {"10", true}, {"1", true}, {"01", false}, {"", false}, {"yes", false}};
     for (const auto& [pValue, bCdless] : cdless) {
-        SetText(Root::LocalMachine, kProductKey, "cdless", pValue);
+        SetRegistryText(Root::LocalMachine, kAlphaProductKey, "cdless", pValue);
         EXPECT_EQ(user.IsCdless(), bCdless) << pValue;
     }
     const std::pair<const char*, const char16_t*> languages[] = {
         {"0009", u"English"}, {"Deutsch", u"Deutsch"}, {"", u"English"}, {"0007", u"0007"}};
     for (const auto& [pValue, pLanguage] : languages) {
-        SetText(Root::LocalMachine, kProductKey, "Language", pValue);
+        SetRegistryText(Root::LocalMachine, kAlphaProductKey, "Language", pValue);
         user.GetLanguage(language);
         EXPECT_EQ(language, pLanguage) << pValue;
     }
-    SetText(Root::LocalMachine, kProductKey, "Request", "12 books");
+    SetRegistryText(Root::LocalMachine, kAlphaProductKey, "Request", "12 books");
     EXPECT_EQ(user.GetRequest(), 12);
 }
 
 TEST_F(RegistryUserTest, MimeHandlerThroughContentTypeAndClassId) {
-    SetText(Root::ClassesRoot, ".pdf", "Content Type", "application/pdf");
-    SetText(Root::ClassesRoot, "MIME\\Database\\Content Type\\application/pdf", "CLSID",
-            "{CA8A9780-280D-11CF-A24D-444553540000}");
-    SetText(Root::ClassesRoot, "CLSID\\{CA8A9780-280D-11CF-A24D-444553540000}\\InprocServer32", "",
-            "C:\\Program Files\\Reader\\pdf.ocx");
-    SetText(Root::ClassesRoot, ".txt", "Content Type", "text/plain");  // no class id
+    SetRegistryText(Root::ClassesRoot, ".pdf", "Content Type", "application/pdf");
+    SetRegistryText(Root::ClassesRoot, "MIME\\Database\\Content Type\\application/pdf", "CLSID",
+                    "{CA8A9780-280D-11CF-A24D-444553540000}");
+    SetRegistryText(Root::ClassesRoot,
+                    "CLSID\\{CA8A9780-280D-11CF-A24D-444553540000}\\InprocServer32", "",
+                    "C:\\Program Files\\Reader\\pdf.ocx");
+    SetRegistryText(Root::ClassesRoot, ".txt", "Content Type", "text/plain");  // no class id
 
     KruRegistryUser user;
     const std::pair<const char16_t*, const char16_t*> cases[] = {
@@ -110,22 +101,22 @@ TEST_F(RegistryUserTest, WordHtmlAutoUpdateIsTurnedOffAndBack) {
     EXPECT_FALSE(user.HasWordWllPath());
     EXPECT_FALSE(user.DisableWordHtmlAutoUpdate());  // no key
 
-    SetText(Root::LocalMachine, kWordHtmlKey, "WLL-Path", "C:\\Office\\html.wll");
+    SetRegistryText(Root::LocalMachine, kWordHtmlKey, "WLL-Path", "C:\\Office\\html.wll");
     EXPECT_TRUE(user.HasWordWllPath());
 
-    SetText(Root::CurrentUser, kWordHtmlKey, "AutoUpDate", "1");
+    SetRegistryText(Root::CurrentUser, kWordHtmlKey, "AutoUpDate", "1");
     EXPECT_TRUE(user.DisableWordHtmlAutoUpdate());
     EXPECT_EQ(Read(Root::CurrentUser, kWordHtmlKey, "AutoUpDate"), Value::String("-1"));
     // Another question in between does not send the value into another key.
-    MakeKey(Root::LocalMachine, kProductKey);
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     EXPECT_FALSE(user.IsCdless());
     user.RestoreWordHtmlAutoUpdate();
     EXPECT_EQ(Read(Root::CurrentUser, kWordHtmlKey, "AutoUpDate"), Value::String("1"));
-    EXPECT_FALSE(Read(Root::LocalMachine, kProductKey, "AutoUpDate"));
+    EXPECT_FALSE(Read(Root::LocalMachine, kAlphaProductKey, "AutoUpDate"));
 
     // Already off, or empty: nothing to do, and nothing written back.
     for (const char* pValue : {"-1", ""}) {
-        SetText(Root::CurrentUser, kWordHtmlKey, "AutoUpDate", pValue);
+        SetRegistryText(Root::CurrentUser, kWordHtmlKey, "AutoUpDate", pValue);
         EXPECT_FALSE(user.DisableWordHtmlAutoUpdate()) << pValue;
         user.RestoreWordHtmlAutoUpdate();
         EXPECT_EQ(Read(Root::CurrentUser, kWordHtmlKey, "AutoUpDate"), Value::String(pValue));
@@ -136,7 +127,7 @@ TEST_F(RegistryUserTest, WordMacroSecurity) {
     KruRegistryUser user;
     std::uint32_t lLevel = 99;
     EXPECT_FALSE(user.IsWordMacroSecurityHigh(lLevel));  // no Word 2000
-    MakeKey(Root::CurrentUser, "Software\\Microsoft\\Office\\9.0\\Word");
+    MakeRegistryKey(Root::CurrentUser, "Software\\Microsoft\\Office\\9.0\\Word");
     EXPECT_TRUE(user.IsWordMacroSecurityHigh(lLevel));  // no "Security" key
     EXPECT_EQ(lLevel, 99u);
 
@@ -159,7 +150,7 @@ TEST_F(RegistryUserTest, PrintingOfBackgrounds) {
     EXPECT_TRUE(bChanged);
     EXPECT_FALSE(user.SetPrintBackgroundOn());
 
-    MakeKey(Root::CurrentUser, kBrowserMainKey);
+    MakeRegistryKey(Root::CurrentUser, kBrowserMainKey);
     EXPECT_TRUE(user.EnsurePrintBackground(bChanged));
     EXPECT_TRUE(bChanged);
     EXPECT_EQ(Read(Root::CurrentUser, kBrowserMainKey, "Print_Background"), Value::String("yes"));
@@ -195,8 +186,8 @@ TEST_F(RegistryUserTest, BrowserVersionAgainstTheRequiredOne) {
         {"", "", false, 0},
     };
     for (const Case& c : cases) {
-        SetText(Root::LocalMachine, "Software\\Microsoft\\Internet Explorer", "Version",
-                c.m_pInstalled);
+        SetRegistryText(Root::LocalMachine, "Software\\Microsoft\\Internet Explorer", "Version",
+                        c.m_pInstalled);
         WriteIni(DriveC("Program Files/Quillora/Engine.ini"),
                  std::string("[Components]\n") + c.m_pRequiredLine);
         lMajor = 9;
@@ -206,7 +197,7 @@ TEST_F(RegistryUserTest, BrowserVersionAgainstTheRequiredOne) {
 }
 
 TEST_F(RegistryUserTest, ControlsAreRegisteredOncePerMachine) {
-    MakeKey(Root::LocalMachine, kProductKey);
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     WriteIni(m_Disk / "Setup" / "Product.ini",
              "[ProductInformation]\nProduct=Alpha\n[ActiveX]\n"
              "RegisterControls=$SYS$a.ocx;;$EXE$b.ocx;\n");
@@ -223,7 +214,7 @@ TEST_F(RegistryUserTest, ControlsAreRegisteredOncePerMachine) {
         return in_Path.ends_with("b.ocx");
     }));
     EXPECT_EQ(registered, expected);
-    EXPECT_FALSE(Read(Root::LocalMachine, kProductKey, "ActiveXRegistered"));
+    EXPECT_FALSE(Read(Root::LocalMachine, kAlphaProductKey, "ActiveXRegistered"));
 
     // The next call registers the whole list again; with no failure the mark is written.
     registered.clear();
@@ -232,7 +223,7 @@ TEST_F(RegistryUserTest, ControlsAreRegisteredOncePerMachine) {
         return true;
     }));
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(Read(Root::LocalMachine, kProductKey, "ActiveXRegistered"), Value::String("1"));
+    EXPECT_EQ(Read(Root::LocalMachine, kAlphaProductKey, "ActiveXRegistered"), Value::String("1"));
 
     // Once marked, nothing is registered again.
     registered.clear();
@@ -244,7 +235,7 @@ TEST_F(RegistryUserTest, ControlsAreRegisteredOncePerMachine) {
 }
 
 TEST_F(RegistryUserTest, ControlFilesMustExist) {
-    MakeKey(Root::LocalMachine, kProductKey);
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     // The list of "Engine.ini" serves when "Product.ini" has none.
     WriteIni(DriveC("Program Files/Quillora/Engine.ini"),
              "[ActiveX]\nRegisterControls=$EXE$b.ocx\n");
@@ -258,18 +249,18 @@ TEST_F(RegistryUserTest, ControlFilesMustExist) {
     EXPECT_FALSE(user.RegisterServerDll("C:\\Program Files\\Quillora\\*.ocx"));
     EXPECT_FALSE(user.RegisterServerDll(""));
     EXPECT_TRUE(RegisterControls());
-    EXPECT_EQ(Read(Root::LocalMachine, kProductKey, "ActiveXRegistered"), Value::String("1"));
+    EXPECT_EQ(Read(Root::LocalMachine, kAlphaProductKey, "ActiveXRegistered"), Value::String("1"));
 }
 
 TEST_F(RegistryUserTest, AnEmptyListMarksTheControlsRegistered) {
-    MakeKey(Root::LocalMachine, kProductKey);
+    MakeRegistryKey(Root::LocalMachine, kAlphaProductKey);
     int lCalls = 0;
     EXPECT_TRUE(RegisterControls([&](const std::string&) {
         ++lCalls;
         return false;
     }));
     EXPECT_EQ(lCalls, 0);
-    EXPECT_EQ(Read(Root::LocalMachine, kProductKey, "ActiveXRegistered"), Value::String("1"));
+    EXPECT_EQ(Read(Root::LocalMachine, kAlphaProductKey, "ActiveXRegistered"), Value::String("1"));
 }
 
 }  // namespace
