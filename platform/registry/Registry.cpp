@@ -83,8 +83,10 @@ Status ChangeRoot(Root in_Root, const std::function<Status(KeyNode&)>& in_Change
         return changed;
     }
     const std::string fileName = plat::fs::FoldCase(RootName(in_Root)) + ".reg";
+    // The root's first file is staged too, so that a reader in another process never meets
+    // part of it under its name, nor does anyone after a crash.
     Result<std::unique_ptr<plat::fs::Replacement>> replacement =
-        plat::fs::Replacement::BeginAt(*folder, fileName);
+        plat::fs::Replacement::BeginAt(*folder, fileName, plat::fs::Staging::Always);
     if (!replacement) {
         return replacement.GetStatus();
     }
