@@ -32,3 +32,7 @@ std::string DumpHexByte(KrdTable& io_Table, const char* in_pField) {
     FormatHexByte(text, static_cast<std::uint8_t>(cValue));
     return NarrowText(text);
 }
+
+std::string DumpHexByteOr(KrdTable& io_Table, const char* in_pField, const char* in_pMissing) {
+    return io_Table.HasField(in_pField) ? DumpHexByte(io_Table, in_pField) : in_pMissing;
+}

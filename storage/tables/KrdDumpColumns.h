@@ -12,3 +12,6 @@ std::string DumpText(KrdTable& io_Table, const char* in_pField);
 std::string DumpULong(KrdTable& io_Table, const char* in_pField);
 std::string DumpUnsigned5(KrdTable& io_Table, const char* in_pField);
 std::string DumpHexByte(KrdTable& io_Table, const char* in_pField);
+// DumpHexByte of a field that older files of the table lack; the given text when it is
+// missing.
+std::string DumpHexByteOr(KrdTable& io_Table, const char* in_pField, const char* in_pMissing);
