@@ -6,9 +6,12 @@
 // data-source factory that holds the object, borrowed). Page generation joins later.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "datamodel/KrdHierarchicalDO.h"
+
+class KrdQryHandler;
 
 class KrdMediaDO : public KrdHierarchicalDO {
 public:
@@ -20,6 +23,16 @@ public:
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
 
     KrdDSFactory* GetOwner() const { return m_pOwner; }
+    // What a query handler gives a hit: its rank byte, the query's sort kind and the handler
+    // itself (borrowed).
+    void SetResultRank(std::uint8_t in_Rank) { m_ResultRank = in_Rank; }
+    std::uint8_t GetResultRank() const { return m_ResultRank; }
+    void SetSortKind(int in_lKind) { m_lSortKind = in_lKind; }
+    int GetSortKind() const { return m_lSortKind; }
+    void SetQueryHandler(KrdQryHandler* in_pHandler) { m_pQueryHandler = in_pHandler; }
+    KrdQryHandler* GetQueryHandler() const { return m_pQueryHandler; }
+    // The media item's parent as a new object; none in this form.
+    virtual std::unique_ptr<KrdMediaDO> GetParentMediaDO() const;
 
 protected:
     void SetLocalID(std::unique_ptr<KrdDOID> in_pID) { m_pLocalID = std::move(in_pID); }
@@ -29,4 +42,7 @@ protected:
 
 private:
     std::unique_ptr<KrdDOID> m_pLocalID;
+    std::uint8_t m_ResultRank = 0;
+    int m_lSortKind = 0;
+    KrdQryHandler* m_pQueryHandler = nullptr;
 };
