@@ -4,13 +4,15 @@
 // order, once through KrdTableCodebase and once through the engine directly, in one run. Both
 // sides store the memo in its compressed form through the same compressor, so the difference
 // is what the table layer adds: its named semaphore, tag selection, value encoding and checks.
-// Seek and walk times are those of one pass (all the seeks; one walk).
+// Seek and walk times are those of one pass (all the seeks; one walk), the two sides' passes
+// taking turns.
 // Usage: table_bench [rows].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,100 +46,146 @@ struct Times {
 
 const std::string kMemo(200, 'm');
 
-// The seconds one pass takes: passes are repeated for at least a fifth of a second, so that
-// a fast pass is still timed over a span the machine's other work averages out in.
-template <typename Pass>
-double TimePerPass(Pass in_Pass) {
-    auto start = Clock::now();
-    int lPasses = 0;
-    do {
-        in_Pass();
-        ++lPasses;
-    } while (Seconds(start) < 0.2);
-    return Seconds(start) / lPasses;
+// Times the passes of two sides in turns, one pass of each after the other, until each side
+// has run for at least a fifth of a second; the shortest pass of each side counts. Taking
+// turns puts both sides under the same load of the (shared) machine; the shortest pass is the
+// one the machine's other work disturbed least.
+template <typename OursPass, typename EnginePass>
+void TimeInTurns(OursPass in_Ours, EnginePass in_Engine, double& io_lOurs, double& io_lEngine) {
+    double lOursTotal = 0, lEngineTotal = 0;
+    while (lOursTotal < 0.2 || lEngineTotal < 0.2) {
+        auto start = Clock::now();
+        in_Ours();
+        double lOurs = Seconds(start);
+        start = Clock::now();
+        in_Engine();
+        double lEngine = Seconds(start);
+        lOursTotal += lOurs;
+        lEngineTotal += lEngine;
+        io_lOurs = std::min(io_lOurs, lOurs);
+        io_lEngine = std::min(io_lEngine, lEngine);
+    }
 }
 
-Times RunTable(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
-               const std::vector<std::uint32_t>& in_Seeks) {
-    auto base = plat::fs::ToWindowsPath((in_Folder / "table").string());
-    Check(static_cast<bool>(base), "map the folder");
-    KrdTableCodebase table;
-    table.AddField("ID", 'C', 4, 0);
-    table.AddField("NAME", 'C', 40, 0);
-    table.AddField("NOTES", 'M', 10, 0);
-    table.AddTag("ID", "ID", nullptr, false, false, false);
-    table.AddTag("NAME", "NAME", nullptr, false, false, true);
-    // Shareable, as the library's tables are opened: others may read and write the table.
-    Check(table.Open(WidenText(*base), 1, 0, 0, 1) == 0, "create table");
-    const wstring memo = WidenText(kMemo);
-    Times times;
-    auto start = Clock::now();
-    for (std::uint32_t i = 1; i <= in_lRows; ++i) {
-        Check(table.AppendStart() == 0 && table.Blank() == 0, "append start");
-        table.AssignUInt32("ID", i);
-        table.AssignString("NAME", WidenText(NameOf(i)));
-        table.AssignString("NOTES", memo);
-        Check(table.Append() == 0, "append");
+// The table layer's side: a KrdTableCodebase table.
+class TableSide {
+public:
+    TableSide(const std::filesystem::path& in_Folder, std::uint32_t in_lRows) : m_lRows(in_lRows) {
+        auto base = plat::fs::ToWindowsPath((in_Folder / "table").string());
+        Check(static_cast<bool>(base), "map the folder");
+        m_Table.AddField("ID", 'C', 4, 0);
+        m_Table.AddField("NAME", 'C', 40, 0);
+        m_Table.AddField("NOTES", 'M', 10, 0);
+        m_Table.AddTag("ID", "ID", nullptr, false, false, false);
+        m_Table.AddTag("NAME", "NAME", nullptr, false, false, true);
+        // Shareable, as the library's tables are opened: others may read and write the table.
+        Check(m_Table.Open(WidenText(*base), 1, 0, 0, 1) == 0, "create table");
     }
-    times.m_Append = Seconds(start);
-    times.m_Seek = TimePerPass([&] {
-        for (std::uint32_t id : in_Seeks) {
-            Check(table.SeekUInt32(id, "ID", true) == 0, "seek");
+    void Append() {
+        const wstring memo = WidenText(kMemo);
+        for (std::uint32_t i = 1; i <= m_lRows; ++i) {
+            Check(m_Table.AppendStart() == 0 && m_Table.Blank() == 0, "append start");
+            m_Table.AssignUInt32("ID", i);
+            m_Table.AssignString("NAME", WidenText(NameOf(i)));
+            m_Table.AssignString("NOTES", memo);
+            Check(m_Table.Append() == 0, "append");
         }
-    });
-    times.m_Walk = TimePerPass([&] {
+    }
+    void Seek(const std::vector<std::uint32_t>& in_Seeks) {
+        for (std::uint32_t id : in_Seeks) {
+            Check(m_Table.SeekUInt32(id, "ID", true) == 0, "seek");
+        }
+    }
+    void Walk() {
         std::uint32_t lWalked = 0;
-        for (std::int16_t s = table.Top("NAME"); s == 0; s = table.Skip("NAME", 1)) {
+        for (std::int16_t s = m_Table.Top("NAME"); s == 0; s = m_Table.Skip("NAME", 1)) {
             ++lWalked;
         }
-        Check(lWalked == in_lRows, "walk");
-    });
-    return times;
-}
+        Check(lWalked == m_lRows, "walk");
+    }
 
-Times RunEngine(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
-                const std::vector<std::uint32_t>& in_Seeks) {
-    using namespace plat::xbase;
-    Context context;
-    context.GetSettings().m_Access = AccessMode::kShared;  // as the table layer opens it
-    const FieldDefinition fields[] = {
-        {"ID", 'C', 4, 0}, {"NAME", 'C', 40, 0}, {"NOTES", 'M', 10, 0}};
-    auto pTable = DataFile::Create(context, (in_Folder / "engine").string(), fields);
-    Check(pTable != nullptr, "create engine table");
-    auto pIndex = IndexedTable::Create(
-        *pTable, {{"ID", "ID", "", false, false}, {"NAME", "UPPER(NAME)", "", false, false}},
-        CdxCollation::kMachine);
-    Check(pIndex != nullptr, "create index");
-    KrdCompress* pCompress = GetGlobalCompress();
-    Times times;
-    auto start = Clock::now();
-    std::vector<std::uint8_t> stored;
-    for (std::uint32_t i = 1; i <= in_lRows; ++i) {
-        Check(pTable->AppendStart() == EngineResult::kOk && pTable->Blank() == EngineResult::kOk,
-              "engine append start");
-        pTable->AssignBytes(*pTable->Field("ID"), Bytes(BigEndian(i)));
-        pTable->AssignText(*pTable->Field("NAME"), NameOf(i));
-        KrdMemoValue::Store(*pCompress, Bytes(kMemo), stored);
-        pTable->AssignMemo(*pTable->Field("NOTES"), stored);
-        Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk,
-              "engine append");
+private:
+    std::uint32_t m_lRows;
+    KrdTableCodebase m_Table;
+};
+
+// The engine's side: the same table through DataFile and IndexedTable directly.
+class EngineSide {
+public:
+    EngineSide(const std::filesystem::path& in_Folder, std::uint32_t in_lRows) : m_lRows(in_lRows) {
+        using namespace plat::xbase;
+        m_Context.GetSettings().m_Access = AccessMode::kShared;  // as the table layer opens it
+        const FieldDefinition fields[] = {
+            {"ID", 'C', 4, 0}, {"NAME", 'C', 40, 0}, {"NOTES", 'M', 10, 0}};
+        m_pTable = DataFile::Create(m_Context, (in_Folder / "engine").string(), fields);
+        Check(m_pTable != nullptr, "create engine table");
+        m_pIndex = IndexedTable::Create(
+            *m_pTable, {{"ID", "ID", "", false, false}, {"NAME", "UPPER(NAME)", "", false, false}},
+            CdxCollation::kMachine);
+        Check(m_pIndex != nullptr, "create index");
     }
-    times.m_Append = Seconds(start);
-    pIndex->Select("ID");
-    times.m_Seek = TimePerPass([&] {
-        for (std::uint32_t id : in_Seeks) {
-            Check(pIndex->Seek(BigEndian(id), true) == IndexSeek::kExact, "engine seek");
+    void Append() {
+        using plat::xbase::EngineResult;
+        KrdCompress* pCompress = GetGlobalCompress();
+        std::vector<std::uint8_t> stored;
+        for (std::uint32_t i = 1; i <= m_lRows; ++i) {
+            Check(m_pTable->AppendStart() == EngineResult::kOk &&
+                      m_pTable->Blank() == EngineResult::kOk,
+                  "engine append start");
+            m_pTable->AssignBytes(*m_pTable->Field("ID"), Bytes(BigEndian(i)));
+            m_pTable->AssignText(*m_pTable->Field("NAME"), NameOf(i));
+            KrdMemoValue::Store(*pCompress, Bytes(kMemo), stored);
+            m_pTable->AssignMemo(*m_pTable->Field("NOTES"), stored);
+            Check(m_pTable->Append() == EngineResult::kOk && m_pTable->Flush() == EngineResult::kOk,
+                  "engine append");
         }
-    });
-    pIndex->Select("NAME");
-    times.m_Walk = TimePerPass([&] {
+    }
+    void Seek(const std::vector<std::uint32_t>& in_Seeks) {
+        m_pIndex->Select("ID");
+        for (std::uint32_t id : in_Seeks) {
+            Check(m_pIndex->Seek(BigEndian(id), true) == plat::xbase::IndexSeek::kExact,
+                  "engine seek");
+        }
+    }
+    void Walk() {
+        using plat::xbase::EngineResult;
+        m_pIndex->Select("NAME");
         std::uint32_t lWalked = 0;
-        for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
+        for (EngineResult r = m_pTable->Top(); r == EngineResult::kOk; r = m_pTable->Skip(1)) {
             ++lWalked;
         }
-        Check(lWalked == in_lRows, "engine walk");
-    });
-    return times;
+        Check(lWalked == m_lRows, "engine walk");
+    }
+
+private:
+    std::uint32_t m_lRows;
+    plat::xbase::Context m_Context;
+    std::unique_ptr<plat::xbase::DataFile> m_pTable;
+    std::shared_ptr<plat::xbase::IndexedTable> m_pIndex;
+};
+
+// One round: both tables made and filled (the side that goes first alternates), then their
+// seeks and walks timed in turns; the best times of every round so far in io_Ours/io_Engine.
+void RunRound(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
+              const std::vector<std::uint32_t>& in_Seeks, bool in_bOursFirst, Times& io_Ours,
+              Times& io_Engine) {
+    TableSide ours(in_Folder, in_lRows);
+    EngineSide engine(in_Folder, in_lRows);
+    auto timeAppend = [](auto& io_Side, double& io_lBest) {
+        auto start = Clock::now();
+        io_Side.Append();
+        io_lBest = std::min(io_lBest, Seconds(start));
+    };
+    if (in_bOursFirst) {
+        timeAppend(ours, io_Ours.m_Append);
+        timeAppend(engine, io_Engine.m_Append);
+    } else {
+        timeAppend(engine, io_Engine.m_Append);
+        timeAppend(ours, io_Ours.m_Append);
+    }
+    TimeInTurns([&] { ours.Seek(in_Seeks); }, [&] { engine.Seek(in_Seeks); }, io_Ours.m_Seek,
+                io_Engine.m_Seek);
+    TimeInTurns([&] { ours.Walk(); }, [&] { engine.Walk(); }, io_Ours.m_Walk, io_Engine.m_Walk);
 }
 
 }  // namespace
@@ -163,29 +211,17 @@ int main(int argc, char** argv) {
     for (std::uint32_t& id : seeks) {
         id = 1 + static_cast<std::uint32_t>(random() % lRows);
     }
-    // The machine is shared: each side runs five times, in turns, and its best time of
-    // each phase counts.
+    // The machine is shared: five rounds, each side's best time of each phase counts.
     constexpr int kRounds = 5;
     Times ours{1e9, 1e9, 1e9};
     Times engine{1e9, 1e9, 1e9};
-    auto best = [](Times& io_Best, const Times& in_Run) {
-        io_Best.m_Append = std::min(io_Best.m_Append, in_Run.m_Append);
-        io_Best.m_Seek = std::min(io_Best.m_Seek, in_Run.m_Seek);
-        io_Best.m_Walk = std::min(io_Best.m_Walk, in_Run.m_Walk);
-    };
     {
-        // The table made the process-wide compressor; the engine's runs use the same one.
+        // The table made the process-wide compressor; the engine's side uses the same one.
         KrdTableCodebase keeper;
         for (int lRound = 0; lRound < kRounds; ++lRound) {
             std::filesystem::path round = folder / std::to_string(lRound);
             std::filesystem::create_directories(round);
-            if (lRound % 2 == 0) {
-                best(ours, RunTable(round, lRows, seeks));
-                best(engine, RunEngine(round, lRows, seeks));
-            } else {
-                best(engine, RunEngine(round, lRows, seeks));
-                best(ours, RunTable(round, lRows, seeks));
-            }
+            RunRound(round, lRows, seeks, lRound % 2 == 0, ours, engine);
             std::filesystem::remove_all(round);
         }
     }

@@ -295,7 +295,7 @@ std::int16_t KrdTableCodebase::Close() {
 }
 
 bool KrdTableCodebase::DisposeHandle() {
-    m_SelectedTag.reset();
+    m_bTagSelected = false;
     if (!m_Handle) {
         return true;
     }

@@ -165,9 +165,30 @@ private:
     std::int16_t StoreValue(const char* in_pField, std::span<const std::uint8_t> in_Value);
 
     // Navigation (KrdTableNavigation.cpp).
-    void SelectTag(const char* in_pTag);
+    // Selects the order of in_pTag (null or "": record-number order) unless it is the one
+    // selected last: the compare is inline, as every navigation call makes it.
+    void SelectTag(const char* in_pTag) {
+        if (!m_bTagSelected || !IsSelectedTag(in_pTag)) {
+            SelectTagAnew(in_pTag);
+        }
+    }
+    bool IsSelectedTag(const char* in_pTag) const {
+        const char* pName = in_pTag != nullptr ? in_pTag : "";
+        for (char c : m_SelectedTag) {
+            if (*pName++ != c) {
+                return false;
+            }
+        }
+        return *pName == '\0';
+    }
+    void SelectTagAnew(const char* in_pTag);
     // From the record reached, steps on in_lCount at a time past records marked deleted.
-    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
+    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached) {
+        while (in_Reached == plat::xbase::EngineResult::kOk && m_Handle->IsDeleted()) {
+            in_Reached = m_Handle->Skip(in_lCount);
+        }
+        return in_Reached == plat::xbase::EngineResult::kOk ? 0 : -1;
+    }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;
@@ -179,11 +200,12 @@ private:
     KrdTagList m_Tags;
     bool m_bPackPending = false;
     std::size_t m_lTagCursor = 0;
-    // The order last selected on the open file ("" for record-number order), or none when
-    // unknown (no file, or a file just opened, taken from the manager or given a new index).
-    // A navigation call selects again only when its tag differs: selecting a tag anew would
-    // drop the engine's position in it.
-    std::optional<std::string> m_SelectedTag;
+    // The order last selected on the open file ("" for record-number order), valid while
+    // m_bTagSelected; unknown with no file, or a file just opened, taken from the manager or
+    // given a new index. A navigation call selects again only when its tag differs: selecting
+    // a tag anew would drop the engine's position in it.
+    std::string m_SelectedTag;
+    bool m_bTagSelected = false;
     bool m_bReadOnly = false;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;

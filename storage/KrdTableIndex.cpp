@@ -108,17 +108,15 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     return pFile;
 }
 
-void KrdTableCodebase::SelectTag(const char* in_pTag) {
+void KrdTableCodebase::SelectTagAnew(const char* in_pTag) {
     std::string_view tag = in_pTag != nullptr ? in_pTag : "";
-    if (m_SelectedTag && *m_SelectedTag == tag) {
-        return;
-    }
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
         pIndex->Select(tag);
     } else {
         m_Handle->SelectOrder(nullptr);
     }
-    m_SelectedTag = std::string(tag);
+    m_SelectedTag = tag;
+    m_bTagSelected = true;
 }
 
 std::unique_ptr<KrdTagInfo> KrdTableCodebase::FirstTag() {
@@ -157,7 +155,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
         return -1;
     }
-    m_SelectedTag.reset();
+    m_bTagSelected = false;
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     IndexCollation(*m_pContext));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
@@ -187,7 +185,7 @@ std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pT
     SelectTag(in_pTag);
     plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
     EngineResult result = pIndex != nullptr ? pIndex->SetPosition(in_Position)
-                                      : GoToRecordOrderPosition(*m_Handle, in_Position);
+                                            : GoToRecordOrderPosition(*m_Handle, in_Position);
     // Never left on a marked record: on to the next live one, or back to the last.
     if (SkipDeleted(1, result) == 0) {
         return 0;

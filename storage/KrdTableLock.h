@@ -6,10 +6,9 @@
 // the operation answers its failure value at once.
 //
 // The semaphore is given back by the destructor on every way out of the operation that took
-// it. Giving back a semaphore this object holds cannot fail (the release is one atomic
-// exchange, and a wake-up when someone waits), so the destructor throws nothing.
+// it. Giving back a semaphore this object holds cannot fail (the release is a store to the
+// shared word, and a wake-up when someone waits), so the destructor throws nothing.
 #pragma once
-
 
 #include "foundation/sync/KruSemaphore.h"
 

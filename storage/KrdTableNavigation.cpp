@@ -9,14 +9,6 @@ using plat::xbase::EngineResult;
 
 // ---- navigation --------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, EngineResult in_Reached) {
-    EngineResult result = in_Reached;
-    while (result == EngineResult::kOk && m_Handle->IsDeleted()) {
-        result = m_Handle->Skip(in_lCount);
-    }
-    return result == EngineResult::kOk ? 0 : -1;
-}
-
 std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {

@@ -34,7 +34,7 @@ KruSemaphore::KruSemaphore(std::string_view in_Name)
 
 KruSemaphore::~KruSemaphore() = default;
 
-bool KruSemaphore::Wait(std::int32_t in_lMilliseconds) {
+bool KruSemaphore::WaitSlowly(std::int32_t in_lMilliseconds) {
     return TranslatingFailures([&] {
         if (in_lMilliseconds < 0) {
             m_pSemaphore->Wait();
@@ -47,7 +47,7 @@ bool KruSemaphore::Wait(std::int32_t in_lMilliseconds) {
     });
 }
 
-bool KruSemaphore::Release() {
+bool KruSemaphore::ReleaseSlowly() {
     return TranslatingFailures([&] {
         m_pSemaphore->Release();
         return true;

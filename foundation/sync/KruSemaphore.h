@@ -25,9 +25,7 @@
 #include <memory>
 #include <string_view>
 
-namespace plat::sync {
-class NamedSemaphore;
-}
+#include "platform/sync/NamedSemaphore.h"
 
 class KruSemaphore {
 public:
@@ -43,10 +41,26 @@ public:
     // Waits until the semaphore can be taken or in_lMilliseconds have passed; a negative
     // time (the callers pass -1) waits without a time-out. true: the caller now holds it.
     // false: the time-out passed, or this object holds it already (with a time-out).
-    bool Wait(std::int32_t in_lMilliseconds);
+    // Taking a free semaphore and giving back a held one are inline (an atomic operation and
+    // a store): the table engine does both around every operation.
+    bool Wait(std::int32_t in_lMilliseconds) {
+        if (in_lMilliseconds < 0 && m_pSemaphore->TakeIfFree()) {
+            return true;
+        }
+        return WaitSlowly(in_lMilliseconds);
+    }
     // Gives the semaphore back; true (failures throw).
-    bool Release();
+    bool Release() {
+        if (m_pSemaphore->IsHeld()) {
+            m_pSemaphore->Release();  // cannot fail for the holder
+            return true;
+        }
+        return ReleaseSlowly();
+    }
 
 private:
+    bool WaitSlowly(std::int32_t in_lMilliseconds);
+    bool ReleaseSlowly();
+
     std::unique_ptr<plat::sync::NamedSemaphore> m_pSemaphore;
 };

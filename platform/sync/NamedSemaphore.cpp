@@ -24,21 +24,9 @@
 
 namespace plat::sync {
 
-// The count of a semaphore, at the start of its lock file, mapped shared by every process
-// that uses it. A new lock file is all zeros: a free semaphore.
-struct NamedSemaphore::Shared {
-    // 0 while free; else the holder's process id, with kWaiters set once someone sleeps on it.
-    std::atomic<std::uint32_t> m_Word;
-    // The start time of the process m_NotedPid, written by each holder after taking the word,
-    // so that a waiter can tell a dead holder from a new process given the same id.
-    std::atomic<std::uint32_t> m_NotedPid;
-    std::atomic<std::uint64_t> m_NotedStart;
-};
-
 namespace {
 
-constexpr std::uint32_t kWaiters = 0x80000000u;
-constexpr std::uint32_t kHolderMask = ~kWaiters;
+constexpr std::uint32_t kHolderMask = ~0x80000000u;
 constexpr off_t kMappedSize = 4096;
 // A waiter looks whether the holder's process still lives after this long asleep, then after
 // twice as long each time, up to the longest pause.
@@ -176,14 +164,9 @@ void NamedSemaphore::ThrowError(int in_lErrno, const char* in_pWhat) const {
                                 m_LockPath.string() + ")");
 }
 
-void NamedSemaphore::Taken() {
-    // Written only when it changes: the next holder is most often this process again.
-    if (m_pShared->m_NotedPid.load(std::memory_order_relaxed) != m_lPid ||
-        m_pShared->m_NotedStart.load(std::memory_order_relaxed) != m_lStart) {
-        m_pShared->m_NotedStart.store(m_lStart, std::memory_order_relaxed);
-        m_pShared->m_NotedPid.store(m_lPid, std::memory_order_release);
-    }
-    m_bHeld = true;
+void NamedSemaphore::NoteHolder() {
+    m_pShared->m_NotedStart.store(m_lStart, std::memory_order_relaxed);
+    m_pShared->m_NotedPid.store(m_lPid, std::memory_order_release);
 }
 
 bool NamedSemaphore::TakeOverFromDeadHolder(std::uint32_t in_lSeen) {
@@ -251,7 +234,7 @@ bool NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_p
     }
 }
 
-void NamedSemaphore::Wait() {
+void NamedSemaphore::WaitSlowly() {
     if (m_bHeld) {
         ThrowError(EDEADLK, "wait again on the held");
     }
@@ -278,22 +261,18 @@ bool NamedSemaphore::TryWaitFor(std::chrono::milliseconds in_Timeout) {
     return WaitUntil(&deadline);
 }
 
-void NamedSemaphore::GiveBack() {
-    m_bHeld = false;
+void NamedSemaphore::GiveBackToWaiters() {
     if (m_pShared->m_Word.exchange(0, std::memory_order_release) & kWaiters) {
         FutexWakeOne(m_pShared->m_Word);
     }
 }
 
-void NamedSemaphore::Release() {
-    if (!m_bHeld) {
-        // Tell a free semaphore from one that another object holds.
-        if (m_pShared->m_Word.load(std::memory_order_relaxed) == 0) {
-            ThrowError(EOVERFLOW, "release the free");
-        }
-        ThrowError(EPERM, "release another holder's");
+void NamedSemaphore::RefuseRelease() const {
+    // Tell a free semaphore from one that another object holds.
+    if (m_pShared->m_Word.load(std::memory_order_relaxed) == 0) {
+        ThrowError(EOVERFLOW, "release the free");
     }
-    GiveBack();
+    ThrowError(EPERM, "release another holder's");
 }
 
 }  // namespace plat::sync

@@ -3,8 +3,8 @@
 //
 // Its count lives in a shared mapping of a lock file per name (see LockFolder.h): one word
 // that is 0 while the semaphore is free and holds the holder's process id while it is taken.
-// Taking a free semaphore and giving back one that no one waits for are a single atomic
-// operation each, with no system call; a waiter sleeps on the word (a futex) and is woken by
+// Taking a free semaphore is one atomic operation and giving back one that no one waits for
+// one store, with no system call; a waiter sleeps on the word (a futex) and is woken by
 // the release. The semaphore belongs to the object that took it, whichever thread uses it:
 // - two objects exclude each other whether they live in one thread, in two threads or in two
 //   processes;
@@ -21,6 +21,7 @@
 // whose text names the semaphore and its lock file.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,23 +42,84 @@ public:
 
     // Blocks until this object holds the semaphore. Throws EDEADLK when it holds it already:
     // the count is one and only the holder can give it back, so that wait could never end.
-    void Wait();
+    void Wait() {
+        if (!TakeIfFree()) {
+            WaitSlowly();
+        }
+    }
     // Takes the semaphore when it is free; false, without waiting, when anyone holds it
     // (this object included).
     bool TryWait();
+    // The same without looking whether a holder's process has ended (which reads the system's
+    // process table): a free semaphore is taken with one atomic operation, no system call.
+    // Callers that will wait anyway try this first.
+    bool TakeIfFree() {
+        std::uint32_t lSeen = 0;
+        if (m_bHeld ||
+            !m_pShared->m_Word.compare_exchange_strong(lSeen, m_lPid, std::memory_order_acquire)) {
+            return false;
+        }
+        Taken();
+        return true;
+    }
     // Tries until the semaphore is taken or in_Timeout has passed; false on time-out.
     bool TryWaitFor(std::chrono::milliseconds in_Timeout);
     // Gives the semaphore back. When this object does not hold it, throws EOVERFLOW if the
     // semaphore is free (its count is at its maximum of one already), else EPERM (another
     // object holds it, and only the holder can give it back).
-    void Release();
+    void Release() {
+        if (!m_bHeld) {
+            RefuseRelease();
+        }
+        GiveBack();
+    }
 
     bool IsHeld() const { return m_bHeld; }
     const std::string& Name() const { return m_Name; }
     const std::filesystem::path& LockPath() const { return m_LockPath; }
 
 private:
-    struct Shared;
+    // The count of a semaphore, at the start of its lock file, mapped shared by every process
+    // that uses it. A new lock file is all zeros: a free semaphore.
+    struct Shared {
+        // 0 while free; else the holder's process id, with kWaiters set once someone sleeps.
+        std::atomic<std::uint32_t> m_Word;
+        // The start time of the process m_NotedPid, written by each holder after taking the
+        // word, so that a waiter can tell a dead holder from a new process given the same id.
+        std::atomic<std::uint32_t> m_NotedPid;
+        std::atomic<std::uint64_t> m_NotedStart;
+    };
+    static constexpr std::uint32_t kWaiters = 0x80000000u;
+
+    // Taking a free semaphore and giving it back are inline, so that the common case of a
+    // call costs one atomic operation on the mapped word and no function call.
+    // Notes this object as the holder once the word is taken. The holder's start time is
+    // written only when it changes: the next holder is most often this process again.
+    void Taken() {
+        if (m_pShared->m_NotedPid.load(std::memory_order_relaxed) != m_lPid ||
+            m_pShared->m_NotedStart.load(std::memory_order_relaxed) != m_lStart) {
+            NoteHolder();
+        }
+        m_bHeld = true;
+    }
+    // Frees the word and wakes a waiter when one sleeps. With no waiter marked, a plain store
+    // frees it (an atomic exchange would cost as much again as the take). A waiter that marks
+    // the word in the instant between the look and the store finds the word changed when it
+    // goes to sleep (the futex compares), unless the holder was stopped between those two
+    // instructions: it then sleeps through the release until its pause ends (1 to 50 ms) and
+    // finds the word free. Nothing is lost but that wait.
+    void GiveBack() {
+        m_bHeld = false;
+        if ((m_pShared->m_Word.load(std::memory_order_relaxed) & kWaiters) == 0) {
+            m_pShared->m_Word.store(0, std::memory_order_release);
+            return;
+        }
+        GiveBackToWaiters();
+    }
+    void WaitSlowly();
+    void NoteHolder();
+    void GiveBackToWaiters();
+    [[noreturn]] void RefuseRelease() const;
 
     [[noreturn]] void ThrowError(int in_lErrno, const char* in_pWhat) const;
     // Waits until the semaphore is taken, or until in_Deadline when it has one; false on
@@ -66,10 +128,6 @@ private:
     // Takes a semaphore whose holder's process has ended; false when the holder lives or the
     // word changed from in_lSeen meanwhile.
     bool TakeOverFromDeadHolder(std::uint32_t in_lSeen);
-    // Notes this object as the holder once the word is taken.
-    void Taken();
-    // Frees the word and wakes a waiter when one sleeps.
-    void GiveBack();
 
     std::string m_Name;
     std::filesystem::path m_LockPath;
