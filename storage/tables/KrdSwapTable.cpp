@@ -2,60 +2,27 @@
 
 #include <ostream>
 
-#include "foundation/KruText.h"
+#include "storage/tables/KrdDumpValues.h"
 
 namespace {
 
 const char* const kInstallAction = "INSTACTION";
 
-// The character field as text: trailing blanks removed, narrowed.
-std::string TextOf(KrdTable& io_Table, const char* in_pField) {
-    wstring value;
-    io_Table.GetString(in_pField, value);
-    return NarrowText(value);
-}
-
-std::string SizeOf(KrdTable& io_Table, const char* in_pField) {
-    std::uint32_t lValue = 0;
-    io_Table.GetUInt32(in_pField, lValue);
-    wstring text;
-    FormatULong(text, lValue, true);
-    return NarrowText(text);
-}
-
-std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
-    char cValue = 0;
-    io_Table.GetChar(in_pField, cValue);
-    wstring text;
-    FormatByte3(text, static_cast<std::uint8_t>(cValue), false);
-    return NarrowText(text);
-}
-
-std::string VersionOf(KrdTable& io_Table) {
-    std::int16_t sValue = 0;
-    io_Table.GetInt16("VERSION", sValue);
-    wstring text;
-    FormatUShort4(text, static_cast<std::uint16_t>(sValue), false);
-    return NarrowText(text);
-}
-
 }  // namespace
 
 template <std::size_t N>
-bool KrdSwapTable::CreateWithFields(const FieldSpec (&in_Fields)[N]) {
+bool KrdSwapTable::CreateWithFields(const KrdFieldSpec (&in_Fields)[N]) {
     KrdTable* pTable = GetTable();
     if (pTable == nullptr) {
         return false;
     }
-    for (const FieldSpec& field : in_Fields) {
-        pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
-    }
+    AddFieldSpecs(*pTable, in_Fields);
     DefineTags();
     return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
 }
 
 bool KrdSwapTable::CreateTable() {
-    static const FieldSpec kFields[] = {
+    static const KrdFieldSpec kFields[] = {
         {"NAME", 'M', 10},      {"ISBN", 'C', 30},      {"DISKNAME", 'M', 10},
         {"INSTACTION", 'C', 1}, {"INSTSTATUS", 'C', 1}, {"FULLSIZE", 'C', 4},
         {"COMPCTSIZE", 'C', 4}, {"COPYMEDIA", 'C', 1},  {"VDATASIZE", 'C', 4},
@@ -66,7 +33,7 @@ bool KrdSwapTable::CreateTable() {
 }
 
 bool KrdSwapTable::CreateOldTable() {
-    static const FieldSpec kFields[] = {
+    static const KrdFieldSpec kFields[] = {
         {"NAME", 'M', 10},     {"ISBN", 'C', 30},     {"DISKNAME", 'M', 10},
         {"ROWNUM", 'C', 4},    {"FULLSIZE", 'C', 4},  {"COMPCTSIZE", 'C', 4},
         {"COPYMEDIA", 'C', 1}, {"VDATASIZE", 'C', 4}, {"DATADIRSIZ", 'C', 4},
@@ -100,15 +67,19 @@ bool KrdSwapTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << TextOf(table, "ISBN") << '\t' << SizeOf(table, "FULLSIZE") << '\t'
-              << SizeOf(table, "COMPCTSIZE") << '\t' << ByteOf(table, "COPYMEDIA") << '\t'
-              << SizeOf(table, "VDATASIZE") << '\t' << SizeOf(table, "DATADIRSIZ") << '\t';
+    io_Stream << dump::Text(table, "ISBN") << '\t' << dump::PaddedNumber(table, "FULLSIZE") << '\t'
+              << dump::PaddedNumber(table, "COMPCTSIZE") << '\t'
+              << dump::PlainByte(table, "COPYMEDIA") << '\t'
+              << dump::PaddedNumber(table, "VDATASIZE") << '\t'
+              << dump::PaddedNumber(table, "DATADIRSIZ") << '\t';
     if (table.HasField(kInstallAction)) {
-        io_Stream << ByteOf(table, "INSTSTATUS") << '\t' << ByteOf(table, kInstallAction) << '\t';
+        io_Stream << dump::PlainByte(table, "INSTSTATUS") << '\t'
+                  << dump::PlainByte(table, kInstallAction) << '\t';
     } else {
-        io_Stream << VersionOf(table) << '\t';
+        io_Stream << dump::PlainShort(table, "VERSION") << '\t';
     }
-    io_Stream << TextOf(table, "NAME") << '\t' << TextOf(table, "DISKNAME") << '\t'
-              << ByteOf(table, "DISKNUM") << '\t' << SizeOf(table, "ROWNUM") << '\n';
+    io_Stream << dump::Text(table, "NAME") << '\t' << dump::Text(table, "DISKNAME") << '\t'
+              << dump::PlainByte(table, "DISKNUM") << '\t' << dump::PaddedNumber(table, "ROWNUM")
+              << '\n';
     return true;
 }

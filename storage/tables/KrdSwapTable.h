@@ -24,6 +24,7 @@
 #include <iosfwd>
 
 #include "storage/KrdQLTable.h"
+#include "storage/tables/KrdFieldSpec.h"
 
 class KrdSwapTable : public KrdQLTable {
 public:
@@ -40,11 +41,6 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override;
 
 private:
-    struct FieldSpec {
-        const char* m_pName;
-        char m_cType;
-        std::uint16_t m_wLength;
-    };
     template <std::size_t N>
-    bool CreateWithFields(const FieldSpec (&in_Fields)[N]);
+    bool CreateWithFields(const KrdFieldSpec (&in_Fields)[N]);
 };
