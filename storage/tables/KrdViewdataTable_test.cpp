@@ -120,12 +120,14 @@ TEST_F(ViewdataTableTest, StoreViewdataByLocation) {
     Append(3, u"pictures.dat", 2, 2);  // a file beside the table
     Append(4, u"old", 1, 0);           // no location: nothing is stored
     Append(5, u"old", 1, 4);           // on the Internet: nothing is stored
+    Append(6, u"old", 8, 3);           // an empty HTML file gives the empty text
     const std::string gif("GIF89a\0\x01\x02\xff", 10);
     ASSERT_TRUE(m_Table.StoreViewdata(1, Source("page.htm", "<p>Birds</p>\r\n")));
     ASSERT_TRUE(m_Table.StoreViewdata(2, Source("bird.gif", gif)));
     ASSERT_TRUE(m_Table.StoreViewdata(3, Source("big.jpg", "JPEG bytes")));
     ASSERT_TRUE(m_Table.StoreViewdata(4, Source("x.gif", "x")));
     ASSERT_TRUE(m_Table.StoreViewdata(5, Source("y.gif", "y")));
+    ASSERT_TRUE(m_Table.StoreViewdata(6, Source("empty.htm", "")));
     m_Table.GetTable()->Flush();
     EXPECT_EQ(Viewdata(1), u"<p>Birds</p>\r\n");
     std::uint8_t bytes[32] = {};
@@ -136,6 +138,7 @@ TEST_F(ViewdataTableTest, StoreViewdataByLocation) {
     EXPECT_EQ(ReadFileBytes(TempPath("book/pictures.dat")), "JPEG bytes");
     EXPECT_EQ(Viewdata(4), u"old");
     EXPECT_EQ(Viewdata(5), u"old");
+    EXPECT_EQ(Viewdata(6), u"");
     EXPECT_TRUE(m_Messages.size() == 2u);  // only those of the creation
 }
 
