@@ -2,24 +2,31 @@
 
 #include <ostream>
 
-#include "storage/tables/KrdDumpValues.h"
+#include "foundation/KruText.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
 const char* const kInstallAction = "INSTACTION";
 
-}  // namespace
-
-template <std::size_t N>
-bool KrdSwapTable::CreateWithFields(const KrdFieldSpec (&in_Fields)[N]) {
-    KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
-        return false;
-    }
-    AddFieldSpecs(*pTable, in_Fields);
-    DefineTags();
-    return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
+    char cValue = 0;
+    io_Table.GetChar(in_pField, cValue);
+    wstring text;
+    FormatByte3(text, static_cast<std::uint8_t>(cValue), false);
+    return NarrowText(text);
 }
+
+std::string VersionOf(KrdTable& io_Table) {
+    std::int16_t sValue = 0;
+    io_Table.GetInt16("VERSION", sValue);
+    wstring text;
+    FormatUShort4(text, static_cast<std::uint16_t>(sValue), false);
+    return NarrowText(text);
+}
+
+}  // namespace
 
 bool KrdSwapTable::CreateTable() {
     static const KrdFieldSpec kFields[] = {
@@ -29,7 +36,7 @@ bool KrdSwapTable::CreateTable() {
         {"DATADIRSIZ", 'C', 4}, {"DISKNUM", 'C', 1},    {"ROWNUM", 'C', 4},
         {"DOTYPE", 'C', 1},     {"NAMESORT", 'C', 200}, {"RESERVED", 'M', 10},
     };
-    return CreateWithFields(kFields);
+    return CreateTableWithFields(*this, kFields);
 }
 
 bool KrdSwapTable::CreateOldTable() {
@@ -40,7 +47,7 @@ bool KrdSwapTable::CreateOldTable() {
         {"DISKNUM", 'C', 1},   {"VERSION", 'C', 2},   {"NAMESORT", 'C', 200},
         {"DOTYPE", 'C', 1},    {"RESERVED", 'M', 10},
     };
-    return CreateWithFields(kFields);
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdSwapTable::DefineTags() {
@@ -67,19 +74,15 @@ bool KrdSwapTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << dump::Text(table, "ISBN") << '\t' << dump::PaddedNumber(table, "FULLSIZE") << '\t'
-              << dump::PaddedNumber(table, "COMPCTSIZE") << '\t'
-              << dump::PlainByte(table, "COPYMEDIA") << '\t'
-              << dump::PaddedNumber(table, "VDATASIZE") << '\t'
-              << dump::PaddedNumber(table, "DATADIRSIZ") << '\t';
+    io_Stream << DumpText(table, "ISBN") << '\t' << DumpULong(table, "FULLSIZE") << '\t'
+              << DumpULong(table, "COMPCTSIZE") << '\t' << ByteOf(table, "COPYMEDIA") << '\t'
+              << DumpULong(table, "VDATASIZE") << '\t' << DumpULong(table, "DATADIRSIZ") << '\t';
     if (table.HasField(kInstallAction)) {
-        io_Stream << dump::PlainByte(table, "INSTSTATUS") << '\t'
-                  << dump::PlainByte(table, kInstallAction) << '\t';
+        io_Stream << ByteOf(table, "INSTSTATUS") << '\t' << ByteOf(table, kInstallAction) << '\t';
     } else {
-        io_Stream << dump::PlainShort(table, "VERSION") << '\t';
+        io_Stream << VersionOf(table) << '\t';
     }
-    io_Stream << dump::Text(table, "NAME") << '\t' << dump::Text(table, "DISKNAME") << '\t'
-              << dump::PlainByte(table, "DISKNUM") << '\t' << dump::PaddedNumber(table, "ROWNUM")
-              << '\n';
+    io_Stream << DumpText(table, "NAME") << '\t' << DumpText(table, "DISKNAME") << '\t'
+              << ByteOf(table, "DISKNUM") << '\t' << DumpULong(table, "ROWNUM") << '\n';
     return true;
 }

@@ -24,7 +24,6 @@
 #include <iosfwd>
 
 #include "storage/KrdQLTable.h"
-#include "storage/tables/KrdFieldSpec.h"
 
 class KrdSwapTable : public KrdQLTable {
 public:
@@ -39,8 +38,4 @@ public:
     void DefineTags() override;
     bool WriteExportHeader(std::ostream& io_Stream) override;
     bool WriteExportRow(std::ostream& io_Stream) override;
-
-private:
-    template <std::size_t N>
-    bool CreateWithFields(const KrdFieldSpec (&in_Fields)[N]);
 };

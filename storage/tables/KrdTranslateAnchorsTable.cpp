@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "storage/tables/KrdDumpValues.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
@@ -14,15 +15,12 @@ constexpr std::uint16_t kTextWidth = 80;
 }  // namespace
 
 bool KrdTranslateAnchorsTable::CreateTable() {
-    KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
-        return false;
-    }
-    for (const char* pField : {kAnchorField, kFileField, kQlNameField}) {
-        pTable->AddField(pField, 'C', kTextWidth, 0);
-    }
-    DefineTags();
-    return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+    static const KrdFieldSpec kFields[] = {
+        {kAnchorField, 'C', kTextWidth},
+        {kFileField, 'C', kTextWidth},
+        {kQlNameField, 'C', kTextWidth},
+    };
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdTranslateAnchorsTable::DefineTags() {
@@ -39,8 +37,8 @@ bool KrdTranslateAnchorsTable::WriteExportHeader(std::ostream& io_Stream) {
 
 bool KrdTranslateAnchorsTable::WriteExportRow(std::ostream& io_Stream) {
     if (KrdTable* pTable = GetTable()) {
-        io_Stream << dump::Text(*pTable, kAnchorField) << '\t' << dump::Text(*pTable, kFileField)
-                  << '\t' << dump::Text(*pTable, kQlNameField) << '\n';
+        io_Stream << DumpText(*pTable, kAnchorField) << '\t' << DumpText(*pTable, kFileField)
+                  << '\t' << DumpText(*pTable, kQlNameField) << '\n';
     }
     return true;
 }

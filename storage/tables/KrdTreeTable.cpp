@@ -1,13 +1,15 @@
 #include "storage/tables/KrdTreeTable.h"
 
+#include <iterator>
 #include <ostream>
+#include <vector>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "foundation/KruText.h"
 #include "pages/KrdMediaDO.h"
-#include "storage/tables/KrdDumpValues.h"
-#include "storage/tables/KrdFieldSpec.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
@@ -35,20 +37,20 @@ KrdTreeTable::KrdTreeTable() = default;
 KrdTreeTable::~KrdTreeTable() = default;
 
 bool KrdTreeTable::CreateTable() {
-    KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
+    if (GetTable() == nullptr) {
         return false;
     }
     NotifyMessage(kCreatingTreeMessage);
-    AddFieldSpecs(*pTable, kFields);
-    if (m_bUpdate) {
-        AddFieldSpecs(*pTable, kUpdateFields);
-    }
-    m_bCreating = true;
-    DefineTags();
-    m_bCreating = false;
     NotifyMessage(kOpeningTableMessage, &GetBasePath());
-    return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+    std::vector<KrdFieldSpec> fields(std::begin(kFields), std::end(kFields));
+    if (m_bUpdate) {
+        fields.insert(fields.end(), std::begin(kUpdateFields), std::end(kUpdateFields));
+    }
+    // The tags defined while creating leave out "MEDIADBID".
+    m_bCreating = true;
+    const bool bCreated = CreateTableWithFields(*this, fields);
+    m_bCreating = false;
+    return bCreated;
 }
 
 void KrdTreeTable::DefineTags() {
@@ -86,24 +88,24 @@ bool KrdTreeTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << dump::PaddedNumber(table, "ID") << '\t' << dump::PaddedNumber(table, "PARENTID")
-              << '\t' << dump::PaddedNumber(table, "CHILDNUM") << '\t';
+    io_Stream << DumpULong(table, "ID") << '\t' << DumpULong(table, "PARENTID") << '\t'
+              << DumpULong(table, "CHILDNUM") << '\t';
     // The update columns follow the table's layout, so that a dump of an update's table shows
     // them whoever opened it.
     if (table.HasField(kUpdateSequenceField)) {
-        io_Stream << dump::PaddedNumber(table, kUpdateSequenceField) << '\t'
-                  << dump::HexByte(table, "UPDTACTION") << '\t';
+        io_Stream << DumpULong(table, kUpdateSequenceField) << '\t'
+                  << DumpHexByte(table, "UPDTACTION") << '\t';
     }
     wstring placement;
-    MediaPlacementText(dump::Byte(table, "MOTYPE"), placement);
+    MediaPlacementText(DumpByteValue(table, "MOTYPE"), placement);
     wstring category;
-    MediaCategoryText(dump::Byte(table, "MEDIATYP"), category);
+    MediaCategoryText(DumpByteValue(table, "MEDIATYP"), category);
     wstring language;
-    LanguageText(dump::Byte(table, "LANG"), language);
-    io_Stream << dump::PaddedNumber(table, "NUMCHILD") << '\t' << NarrowText(placement) << '\t'
-              << NarrowText(category) << '\t' << dump::PaddedNumber(table, "MEDIADBID") << '\t'
-              << dump::HexByte(table, "DUPLICAT") << '\t' << NarrowText(language) << '\t'
-              << dump::PaddedShort(table, "VERSION") << '\t' << dump::Text(table, "NAME") << '\n';
+    LanguageText(DumpByteValue(table, "LANG"), language);
+    io_Stream << DumpULong(table, "NUMCHILD") << '\t' << NarrowText(placement) << '\t'
+              << NarrowText(category) << '\t' << DumpULong(table, "MEDIADBID") << '\t'
+              << DumpHexByte(table, "DUPLICAT") << '\t' << NarrowText(language) << '\t'
+              << DumpUnsigned5(table, "VERSION") << '\t' << DumpText(table, "NAME") << '\n';
     return true;
 }
 

@@ -6,8 +6,8 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
-#include "storage/tables/KrdDumpValues.h"
-#include "storage/tables/KrdFieldSpec.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
@@ -23,15 +23,12 @@ constexpr KrdFieldSpec kFields[] = {
 }  // namespace
 
 bool KrdViewdataTable::CreateTable() {
-    KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
+    if (GetTable() == nullptr) {
         return false;
     }
     NotifyMessage(kCreatingViewdataMessage);
-    AddFieldSpecs(*pTable, kFields);
-    DefineTags();
     NotifyMessage(kOpeningTableMessage, &GetBasePath());
-    return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdViewdataTable::DefineTags() {
@@ -52,11 +49,11 @@ bool KrdViewdataTable::WriteExportRow(std::ostream& io_Stream) {
     }
     KrdTable& table = *pTable;
     wstring format, location, format2, location2;
-    MediaFormatText(dump::Byte(table, "FORMAT"), format);
-    MediaLocationText(dump::Byte(table, "LOCATION"), location);
-    MediaFormatText(dump::Byte(table, "FORMAT2"), format2);
-    MediaLocationText(dump::Byte(table, "LOCATION2"), location2);
-    io_Stream << dump::PaddedNumber(table, kIdField) << '\t' << NarrowText(format) << '\t'
+    MediaFormatText(DumpByteValue(table, "FORMAT"), format);
+    MediaLocationText(DumpByteValue(table, "LOCATION"), location);
+    MediaFormatText(DumpByteValue(table, "FORMAT2"), format2);
+    MediaLocationText(DumpByteValue(table, "LOCATION2"), location2);
+    io_Stream << DumpULong(table, kIdField) << '\t' << NarrowText(format) << '\t'
               << NarrowText(location) << '\t' << NarrowText(format2) << '\t'
               << NarrowText(location2) << '\n';
     return true;
@@ -74,8 +71,8 @@ bool KrdViewdataTable::StoreViewdata(std::uint32_t in_lId, const wstring& in_Sou
     if (table.SeekUInt32(in_lId, kIdField, true) != 0) {
         return false;
     }
-    const MediaLocation location = dump::Byte(table, "LOCATION");
-    const MediaFormat format = dump::Byte(table, "FORMAT");
+    const MediaLocation location = DumpByteValue(table, "LOCATION");
+    const MediaFormat format = DumpByteValue(table, "FORMAT");
     if (location == kMediaLocationTable) {
         bool bStored = false;
         if (format == kMediaFormatHtml) {
