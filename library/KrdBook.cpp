@@ -35,6 +35,14 @@ bool KrdBook::IsAttributesLoaded() const {
     return false;
 }
 
+int KrdBook::GetSearchEngineType() const {
+    return 1;
+}
+
+int KrdBook::GetMediaSearchEngineType() const {
+    return 2;
+}
+
 int KrdBook::GetTableType() const {
     return 1;
 }

@@ -41,6 +41,13 @@ public:
     // The book's own library record, not owned by the caller; null until attached.
     virtual KrdBookDO* GetBookDO();
     virtual bool IsAttributesLoaded() const;
+    // The attributes "Search Engine Type" and "Media Search Engine Type": the query-handler
+    // kinds for text and media searches.
+    virtual int GetSearchEngineType() const;
+    virtual int GetMediaSearchEngineType() const;
+    // The book's search-selection word: 0 when the book is chosen for searches across books.
+    std::uint32_t GetSearchSelection() const { return m_lSearchSelection; }
+    void SetSearchSelection(std::uint32_t in_lWord) { m_lSearchSelection = in_lWord; }
     // The attribute "Table Type": the table kind (object-factory key) of the book's tables.
     virtual int GetTableType() const;
     // The path of a per-book kind (KrdLibraryKind) in the chosen folder; false when the book
@@ -49,4 +56,7 @@ public:
     // The book's media table (the table that also holds its tree), opened shareable, owned by
     // the caller; null when the attributes are not loaded or the path or the open fails.
     std::unique_ptr<KrdTable> OpenMediaTable();
+
+private:
+    std::uint32_t m_lSearchSelection = 0;
 };

@@ -14,7 +14,8 @@ KrdBookDO::KrdBookDO(const KrdBookDO& in_Other)
     : KrdHierarchicalDO(in_Other),
       m_pOwner(in_Other.m_pOwner),
       m_pBookID(in_Other.m_pBookID ? in_Other.m_pBookID->Clone() : nullptr),
-      m_pShelfEntryID(in_Other.m_pShelfEntryID ? in_Other.m_pShelfEntryID->Clone() : nullptr) {}
+      m_pShelfEntryID(in_Other.m_pShelfEntryID ? in_Other.m_pShelfEntryID->Clone() : nullptr),
+      m_lStoredStatus(in_Other.m_lStoredStatus) {}
 
 KrdBookDO::~KrdBookDO() = default;
 
@@ -31,6 +32,10 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     std::uint32_t lID = 0;
     if (io_Table.GetUInt32("ID", lID) == 0) {
         m_pBookID = std::make_unique<KrdBookID>(lID);
+    }
+    std::uint8_t status = 0;
+    if (io_Table.HasField("BOOKSTAT") && io_Table.GetBytes("BOOKSTAT", &status, 1) == 1) {
+        m_lStoredStatus = status;
     }
     return true;
 }

@@ -38,9 +38,13 @@ public:
     KrdQLBook* GetBook();
     // Whether the book's attributes are loaded; false while the book is not loaded.
     bool IsAttributesLoaded();
+    // The record's "BOOKSTAT" (0: the book takes part in merged lists); 0 when the record
+    // had none.
+    int GetStoredStatus() const { return m_lStoredStatus; }
 
 private:
     KrdDSFactory* m_pOwner = nullptr;
     std::unique_ptr<KrdDOID> m_pBookID;
     std::unique_ptr<KrdDOID> m_pShelfEntryID;
+    int m_lStoredStatus = 0;
 };

@@ -13,6 +13,8 @@
 
 #include "datamodel/KrdHierarchicalDO.h"
 
+class KrdQryHandler;
+
 class KrdMediaDO : public KrdHierarchicalDO {
 public:
     KrdMediaDO();
@@ -25,6 +27,16 @@ public:
     KrdDSFactory* GetOwner() const { return m_pOwner; }
     std::uint8_t GetPlacement() const { return m_Placement; }
     void SetPlacement(std::uint8_t in_Placement) { m_Placement = in_Placement; }
+    // What a query handler gives a hit: its rank byte, the query's sort kind and the handler
+    // itself (borrowed).
+    void SetResultRank(std::uint8_t in_Rank) { m_ResultRank = in_Rank; }
+    std::uint8_t GetResultRank() const { return m_ResultRank; }
+    void SetSortKind(int in_lKind) { m_lSortKind = in_lKind; }
+    int GetSortKind() const { return m_lSortKind; }
+    void SetQueryHandler(KrdQryHandler* in_pHandler) { m_pQueryHandler = in_pHandler; }
+    KrdQryHandler* GetQueryHandler() const { return m_pQueryHandler; }
+    // The media item's parent as a new object; none in this form.
+    virtual std::unique_ptr<KrdMediaDO> GetParentMediaDO() const;
 
 protected:
     void SetLocalID(std::unique_ptr<KrdDOID> in_pID) { m_pLocalID = std::move(in_pID); }
@@ -35,4 +47,7 @@ protected:
 private:
     std::unique_ptr<KrdDOID> m_pLocalID;
     std::uint8_t m_Placement = 0;
+    std::uint8_t m_ResultRank = 0;
+    int m_lSortKind = 0;
+    KrdQryHandler* m_pQueryHandler = nullptr;
 };

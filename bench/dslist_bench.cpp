@@ -1,0 +1,158 @@
+// Benchmark of the merged list over many data sources (KrdDSListDS and its cursor).
+//
+// merge: 20 in-memory sources of 50,000 items each (names spread over the key space, so the
+// sources interleave), walked from First with Next through all 1,000,000 items, against a
+// merge by std::priority_queue over the same sources (First and Next of the same objects,
+// ordered by the same KrdDO::Compare). Both sides make one object per item through the
+// sources; the difference is the cursor's bookkeeping against a binary heap.
+//
+// goto-scale: GoTo to the first, middle and last index of a merged list of 20 sources, at
+// 10N = 1,000,000 items and at N = 100,000, 50 rounds each. A walk over the items before the
+// index would make the ratio about 10; bisection keeps it near the ratio of the squared
+// logarithms.
+// Usage: dslist_bench [items per source].
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "bench/BenchRows.h"
+#include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDSListDS.h"
+#include "datamodel/MemoryListDS.h"
+#include "foundation/KruText.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Seconds;
+using krd::testing::MemoryListDS;
+
+constexpr int kSources = 20;
+constexpr int kItemsType = 4;
+
+void Check(bool in_bOk, const char* in_pWhat) {
+    bench::CheckStep("dslist_bench", in_bOk, in_pWhat);
+}
+
+// The sources of one merged list: item i of source s is named by a hash of (s, i), so that
+// the items of all sources interleave.
+std::vector<MemoryListDS*> MakeSources(int in_lPerSource) {
+    std::vector<MemoryListDS*> sources;
+    for (int s = 0; s < kSources; ++s) {
+        std::vector<std::unique_ptr<KrdDO>> items;
+        items.reserve(static_cast<std::size_t>(in_lPerSource));
+        for (int i = 0; i < in_lPerSource; ++i) {
+            std::uint32_t lId = static_cast<std::uint32_t>(s * in_lPerSource + i);
+            char name[32];
+            std::snprintf(name, sizeof name, "Item %08u-%02d",
+                          static_cast<unsigned>((lId * 2654435761u) % 100000007u), s);
+            auto pItem = std::make_unique<KrdBookShelfDO>();
+            pItem->SetName(WidenText(name));
+            items.push_back(std::move(pItem));
+        }
+        sources.push_back(new MemoryListDS(kItemsType, std::move(items)));
+    }
+    return sources;
+}
+
+// The merged list over the sources; it owns them from here on.
+std::unique_ptr<KrdDSListDS> MakeList(const std::vector<MemoryListDS*>& in_Sources) {
+    auto pList = std::make_unique<KrdDSListDS>(kItemsType, nullptr);
+    for (MemoryListDS* pSource : in_Sources) {
+        pList->AddSource(pSource);
+    }
+    return pList;
+}
+
+struct HeapEntry {
+    std::unique_ptr<KrdDO> m_pItem;
+    int m_lSource;
+};
+
+struct AfterInOrder {
+    bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+        return a.m_pItem->Compare(*b.m_pItem, true) == kDOAfter;
+    }
+};
+
+// The merge by a binary heap: the count of items and the name of the last one.
+std::size_t HeapMerge(const std::vector<MemoryListDS*>& in_Sources, wstring& io_Last) {
+    std::priority_queue<HeapEntry, std::vector<HeapEntry>, AfterInOrder> heap;
+    for (int s = 0; s < static_cast<int>(in_Sources.size()); ++s) {
+        if (auto pItem = in_Sources[static_cast<std::size_t>(s)]->First()) {
+            heap.push(HeapEntry{std::move(pItem), s});
+        }
+    }
+    std::size_t lCount = 0;
+    while (!heap.empty()) {
+        HeapEntry top = std::move(const_cast<HeapEntry&>(heap.top()));
+        heap.pop();
+        ++lCount;
+        auto pNext = in_Sources[static_cast<std::size_t>(top.m_lSource)]->Next(top.m_pItem.get());
+        if (heap.empty() && !pNext) {
+            io_Last = top.m_pItem->GetName();
+        }
+        if (pNext) {
+            heap.push(HeapEntry{std::move(pNext), top.m_lSource});
+        }
+    }
+    return lCount;
+}
+
+double TimeGoTos(KrdDSListDS& io_List, int in_lRounds) {
+    std::uint32_t lTotal = io_List.GetCount(nullptr, nullptr);
+    Clock::time_point start = Clock::now();
+    for (int r = 0; r < in_lRounds; ++r) {
+        for (std::uint32_t lIndex : {1u, lTotal / 2, lTotal}) {
+            Check(io_List.GoTo(lIndex) != nullptr, "GoTo");
+        }
+    }
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int lPerSource = argc > 1 ? std::atoi(argv[1]) : 50000;
+    Check(lPerSource >= 10, "the item count");
+
+    std::vector<MemoryListDS*> sources = MakeSources(lPerSource);
+    std::unique_ptr<KrdDSListDS> pList = MakeList(sources);
+    Check(pList->GetCount(nullptr, nullptr) ==
+              static_cast<std::uint32_t>(kSources) * static_cast<std::uint32_t>(lPerSource),
+          "the count");
+
+    // The two merges, each run twice and the better time kept.
+    double heapSeconds = 1e9;
+    double oursSeconds = 1e9;
+    for (int lRun = 0; lRun < 2; ++lRun) {
+        wstring heapLast;
+        Clock::time_point start = Clock::now();
+        std::size_t lHeapCount = HeapMerge(sources, heapLast);
+        heapSeconds = std::min(heapSeconds, Seconds(start));
+
+        start = Clock::now();
+        std::size_t lOurCount = 0;
+        wstring ourLast;
+        for (auto pItem = pList->First(); pItem; pItem = pList->Next(nullptr)) {
+            ++lOurCount;
+            ourLast = pItem->GetName();
+        }
+        oursSeconds = std::min(oursSeconds, Seconds(start));
+        Check(lOurCount == lHeapCount && ourLast == heapLast, "the same merged list");
+    }
+    std::printf("merge ours %.3f heap %.3f ratio %.2f\n", oursSeconds, heapSeconds,
+                oursSeconds / heapSeconds);
+
+    constexpr int kRounds = 50;
+    double largeSeconds = TimeGoTos(*pList, kRounds);
+    pList.reset();
+    std::unique_ptr<KrdDSListDS> pSmall = MakeList(MakeSources(lPerSource / 10));
+    double smallSeconds = TimeGoTos(*pSmall, kRounds);
+    std::printf("goto-scale ours %.4f %.4f ratio %.2f\n", largeSeconds, smallSeconds,
+                largeSeconds / smallSeconds);
+    return 0;
+}
