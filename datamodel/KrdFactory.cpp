@@ -10,6 +10,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdNetworkUserDO.h"
+#include "datamodel/KrdQryCriteria.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
@@ -38,6 +39,14 @@ std::unique_ptr<KrdDO> KrdFactory::CreateDO(unsigned in_lType) const {
             return std::make_unique<KrdBookShelfDO>();
         case KrdDOType::kQLMedia:
             return std::make_unique<KrdQLMediaDO>();
+        case KrdDOType::kQryHierarchical:
+            return std::make_unique<KrdQryHierarchicalDO>();
+        case KrdDOType::kQryString:
+            return std::make_unique<KrdQryStringDO>();
+        case KrdDOType::kQryID:
+            return std::make_unique<KrdQryIDDO>();
+        case KrdDOType::kQryType:
+            return std::make_unique<KrdQryTypeDO>();
         case KrdDOType::kUrlMedia:
         case KrdDOType::kLocalUrlMedia:
             return std::make_unique<KrdUrlMediaDO>();
@@ -51,6 +60,10 @@ std::unique_ptr<KrdDO> KrdFactory::CreateDO(unsigned in_lType) const {
             return std::make_unique<KrdAnnotationDO>();
         case KrdDOType::kAnnotationPacket:
             return std::make_unique<KrdAnnotationPacketDO>();
+        case KrdDOType::kQryDate:
+            return std::make_unique<KrdQryDateDO>();
+        case KrdDOType::kQryFixed:
+            return std::make_unique<KrdQryFixedDO>();
         case KrdDOType::kSwap:
             return std::make_unique<KrdSwapDO>();
         case KrdDOType::kNetworkUser:

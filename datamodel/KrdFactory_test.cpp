@@ -14,6 +14,7 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdNetworkUserDO.h"
+#include "datamodel/KrdQryCriteria.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
@@ -48,6 +49,10 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
         {2, Is<KrdBinderDO>, 2, 7},
         {3, Is<KrdBookShelfDO>, 3, 2},
         {4, Is<KrdQLMediaDO>, 4, 5},
+        {5, Is<KrdQryHierarchicalDO>, 5, 0},
+        {6, Is<KrdQryStringDO>, 6, 10},
+        {7, Is<KrdQryIDDO>, 7, 10},
+        {8, Is<KrdQryTypeDO>, 8, 11},
         {9, Is<KrdUrlMediaDO>, 9, 0},
         {10, Is<KrdMediaDBDO>, 10, 8},
         {11, Is<KrdQLMediaUpdateDO>, 11, 5},
@@ -57,6 +62,8 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
         {15, Is<KrdAnnotationPacketDO>, 15, 16},
         // Type 16 is made as a type 9 object.
         {16, Is<KrdUrlMediaDO>, 9, 0},
+        {17, Is<KrdQryDateDO>, 17, 10},
+        {18, Is<KrdQryFixedDO>, 18, 10},
         {19, Is<KrdSwapDO>, 19, 10},
         {20, Is<KrdNetworkUserDO>, 20, 24},
     };

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include "foundation/KruText.h"
@@ -19,20 +18,12 @@ namespace stdfs = std::filesystem;
 using quillora::testing::HttpReply;
 using quillora::testing::HttpTestServer;
 using quillora::testing::NarrowWinPath;
+using quillora::testing::RandomBody;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::Reply;
 using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 using Clock = std::chrono::steady_clock;
-
-std::string RandomBytes(std::size_t in_lSize, unsigned in_lSeed) {
-    std::mt19937 random(in_lSeed);
-    std::string bytes(in_lSize, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
 
 // What the progress callback saw; the user data points into a table of these.
 struct ProgressLog {
@@ -77,7 +68,7 @@ protected:
 
 TEST_F(KruInetCopyTest, DownloadsAWholeFileWithProgress) {
     HttpReply reply;
-    reply.m_Body = RandomBytes(100000, 1);
+    reply.m_Body = RandomBody(100000, 1);
     reply.m_lPauseMs = 2;  // the body comes in parts, as from a real server
     reply.m_lChunk = 16384;
     m_Server.Serve("/books/book.qxb", reply);
@@ -104,7 +95,7 @@ TEST_F(KruInetCopyTest, DownloadsAWholeFileWithProgress) {
 
 TEST_F(KruInetCopyTest, ACancelLeavesNoPartialFileAndKeepsTheOldOne) {
     HttpReply reply;
-    reply.m_Body = RandomBytes(1000000, 2);
+    reply.m_Body = RandomBody(1000000, 2);
     m_Server.Serve("/big.qxb", reply);
 
     g_Logs[0].m_lStopAfter = 1;
@@ -133,7 +124,7 @@ TEST_F(KruInetCopyTest, ACancelLeavesNoPartialFileAndKeepsTheOldOne) {
 
 TEST_F(KruInetCopyTest, FailuresAreClearAndComeWithinTheirTimeOuts) {
     HttpReply stall;
-    stall.m_Body = RandomBytes(30000, 3);
+    stall.m_Body = RandomBody(30000, 3);
     stall.m_lStallAfter = 5000;
     m_Server.Serve("/stall", stall);
     HttpReply silent;
@@ -250,7 +241,7 @@ TEST_F(KruInetCopyTest, PasswordsStayOutOfFailures) {
 }
 
 TEST_F(KruInetCopyTest, LocalSourcesAreReadOnlyAndCopiedInBlocks) {
-    const std::string content = RandomBytes(10000, 4);
+    const std::string content = RandomBody(10000, 4);
     WriteFileBytes(TempPath("source.qxb"), content);
     quillora::testing::MakeReadOnly(TempPath("source.qxb"));
 

@@ -58,23 +58,6 @@ std::string Part(CURLU* in_pUrl, CURLUPart in_Part, unsigned in_lFlags) {
     return value;
 }
 
-bool EqualsNoCase(std::string_view in_A, std::string_view in_B) {
-    if (in_A.size() != in_B.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < in_A.size(); ++i) {
-        char a = in_A[i], b = in_B[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string Address::Origin() const {
@@ -140,7 +123,8 @@ Result<Address> ParseAddress(std::string_view in_Text) {
     }
     Address address;
     address.m_Scheme = Part(pUrl.get(), CURLUPART_SCHEME, 0);
-    if (!EqualsNoCase(address.m_Scheme, "http") && !EqualsNoCase(address.m_Scheme, "https")) {
+    if (!curl_strequal(address.m_Scheme.c_str(), "http") &&
+        !curl_strequal(address.m_Scheme.c_str(), "https")) {
         return Status::Failure(
             ErrorCode::Unsupported,
             "only http and https addresses are served, not " + address.m_Scheme + ":");

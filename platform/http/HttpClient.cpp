@@ -21,16 +21,6 @@ constexpr int kPollMs = 100;
 std::once_flag g_GlobalInit;
 CURLcode g_lGlobalInit = CURLE_OK;
 
-char LowerAscii(char in_C) {
-    return (in_C >= 'A' && in_C <= 'Z') ? static_cast<char>(in_C - 'A' + 'a') : in_C;
-}
-
-bool SameNoCase(std::string_view in_A, std::string_view in_B) {
-    return in_A.size() == in_B.size() &&
-           std::equal(in_A.begin(), in_A.end(), in_B.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-}
-
 std::string_view Trim(std::string_view in_Text) {
     while (!in_Text.empty() && (in_Text.front() == ' ' || in_Text.front() == '\t')) {
         in_Text.remove_prefix(1);
@@ -212,7 +202,7 @@ struct Connection::Channel {
 
     std::optional<std::string> HeaderValue(std::string_view in_Name) const {
         for (const auto& [name, value] : m_Headers) {
-            if (SameNoCase(name, in_Name)) {
+            if (curl_strequal(name.c_str(), std::string(in_Name).c_str())) {
                 return value;
             }
         }

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <random>
 
 #include "tools/testsupport/HttpTestServer.h"
 
@@ -13,17 +12,9 @@ namespace {
 
 using quillora::testing::HttpReply;
 using quillora::testing::HttpTestServer;
+using quillora::testing::RandomBody;
 using quillora::testing::Reply;
 using Clock = std::chrono::steady_clock;
-
-std::string RandomBytes(std::size_t in_lSize, unsigned in_lSeed) {
-    std::mt19937 random(in_lSeed);
-    std::string bytes(in_lSize, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
 
 double SecondsSince(Clock::time_point in_Start) {
     return std::chrono::duration<double>(Clock::now() - in_Start).count();
@@ -78,7 +69,7 @@ protected:
 
 TEST_F(HttpClientTest, ReadsAWholeBodyAndItsHeaders) {
     HttpReply reply;
-    reply.m_Body = RandomBytes(100000, 1);
+    reply.m_Body = RandomBody(100000, 1);
     reply.m_Headers.emplace_back("Content-Base", "http://books.example/base/");
     m_Server.Serve("/book.qxb", reply);
 
@@ -156,7 +147,7 @@ TEST_F(HttpClientTest, AServerThatStallsTimesOut) {
     silent.m_lStallAfter = -2;
     m_Server.Serve("/silent", silent);
     HttpReply halfway;
-    halfway.m_Body = RandomBytes(50000, 2);
+    halfway.m_Body = RandomBody(50000, 2);
     halfway.m_lStallAfter = 10000;
     m_Server.Serve("/halfway", halfway);
     auto pConnection = Connect(Origin());
@@ -199,7 +190,7 @@ TEST_F(HttpClientTest, ABodyShorterThanAnnouncedIsAFailure) {
 
 TEST_F(HttpClientTest, ABodyWithoutLengthEndsWithTheConnection) {
     HttpReply open;
-    open.m_Body = RandomBytes(20000, 3);
+    open.m_Body = RandomBody(20000, 3);
     open.m_bNoLength = true;
     m_Server.Serve("/open", open);
     auto pConnection = Connect(Origin());
@@ -299,7 +290,7 @@ TEST_F(HttpClientTest, AReloadAsksCachesForAFreshCopy) {
 
 TEST_F(HttpClientTest, AStoppedTransferFreesTheConnectionForTheNext) {
     HttpReply big;
-    big.m_Body = RandomBytes(2000000, 4);
+    big.m_Body = RandomBody(2000000, 4);
     m_Server.Serve("/big", big);
     m_Server.Serve("/small", Reply(200, "small"));
     auto pConnection = Connect(Origin());

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -81,6 +82,15 @@ const char* ReasonOf(int in_lStatus) {
 }
 
 }  // namespace
+
+std::string RandomBody(std::size_t in_lSize, unsigned in_lSeed) {
+    std::mt19937 random(in_lSeed);
+    std::string bytes(in_lSize, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
 
 HttpReply Reply(int in_lStatus, std::string in_Body) {
     HttpReply reply;

@@ -41,6 +41,10 @@ struct HttpReply {
     std::string m_RequiredAuthorization;
 };
 
+// in_lSize bytes of every value, the same for the same seed: a body that shows any byte lost,
+// moved or changed.
+std::string RandomBody(std::size_t in_lSize, unsigned in_lSeed);
+
 // An answer with a status and a body, the rest as by default.
 HttpReply Reply(int in_lStatus, std::string in_Body);
 

@@ -1,0 +1,5 @@
+#include "library/KrdLibrary.h"
+
+KrdLibrary::KrdLibrary() = default;
+
+KrdLibrary::~KrdLibrary() = default;
