@@ -2,8 +2,10 @@
 // annotation, a web page kept in a binder, a record of the media database. Each is a node of a
 // tree of records with its own media-object identifier within its book (a KrdLocalMOID).
 //
-// This form holds what the data layer needs of every medium: the identifier and the owner (the
-// data-source factory that holds the object, borrowed). Page generation joins later.
+// This form holds what the data layer needs of every medium: the identifier, the owner (the
+// data-source factory that holds the object, borrowed) and the placement of the medium in its
+// article (the record's "MOTYPE", a MediaPlacement; 4 is embedded). Page generation joins
+// later.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
 
     KrdDSFactory* GetOwner() const { return m_pOwner; }
+    std::uint8_t GetPlacement() const { return m_Placement; }
+    void SetPlacement(std::uint8_t in_Placement) { m_Placement = in_Placement; }
     // What a query handler gives a hit: its rank byte, the query's sort kind and the handler
     // itself (borrowed).
     void SetResultRank(std::uint8_t in_Rank) { m_ResultRank = in_Rank; }
@@ -42,6 +46,7 @@ protected:
 
 private:
     std::unique_ptr<KrdDOID> m_pLocalID;
+    std::uint8_t m_Placement = 0;
     std::uint8_t m_ResultRank = 0;
     int m_lSortKind = 0;
     KrdQryHandler* m_pQueryHandler = nullptr;

@@ -174,6 +174,25 @@ bool IsRootedPath(const wstring& in_Path) {
     return in_Path[0] == kBackslash && in_Path[1] == kBackslash;
 }
 
+bool IsNameInsideFolder(const wstring& in_Name) {
+    if (in_Name.empty() || in_Name[0] == kBackslash || in_Name[0] == kSlash ||
+        in_Name.find(u':') != wstring::npos) {
+        return false;
+    }
+    std::size_t lStart = 0;
+    while (lStart <= in_Name.size()) {
+        std::size_t lEnd = in_Name.find_first_of(u"\\/", lStart);
+        if (lEnd == wstring::npos) {
+            lEnd = in_Name.size();
+        }
+        if (in_Name.compare(lStart, lEnd - lStart, u"..") == 0) {
+            return false;
+        }
+        lStart = lEnd + 1;
+    }
+    return true;
+}
+
 bool RelativePath(const wstring& in_FromFolder, const wstring& in_ToFolder, wstring& io_Relative) {
     const std::vector<wstring> from = FolderComponents(in_FromFolder);
     const std::vector<wstring> to = FolderComponents(in_ToFolder);

@@ -158,6 +158,32 @@ TEST(PathText, IsRootedPath) {
     }
 }
 
+TEST(PathText, IsNameInsideFolder) {
+    const std::pair<wstring, bool> cases[] = {
+        {u"a.gif", true},
+        {u"data0001\\0000001A.mov", true},
+        {u"a/b.txt", true},
+        {u"..x", true},
+        {u"x..", true},
+        {u".\\a", true},
+        {u"", false},
+        {u"..", false},
+        {u"..\\x", false},
+        {u"../x", false},
+        {u"a\\..\\..\\x", false},
+        {u"a\\..", false},
+        {u"a/../b", false},
+        {u"\\x", false},
+        {u"/etc/passwd", false},
+        {u"\\\\srv\\x", false},
+        {u"C:\\x", false},
+        {u"C:x", false},
+    };
+    for (const auto& [name, bExpected] : cases) {
+        EXPECT_EQ(IsNameInsideFolder(name), bExpected) << Show(name);
+    }
+}
+
 TEST(PathText, RelativePath) {
     struct RelCase {
         wstring m_From, m_To, m_Expected;

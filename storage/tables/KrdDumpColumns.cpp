@@ -26,11 +26,15 @@ std::string DumpUnsigned5(KrdTable& io_Table, const char* in_pField) {
 }
 
 std::string DumpHexByte(KrdTable& io_Table, const char* in_pField) {
+    wstring text;
+    FormatHexByte(text, DumpByteValue(io_Table, in_pField));
+    return NarrowText(text);
+}
+
+std::uint8_t DumpByteValue(KrdTable& io_Table, const char* in_pField) {
     char cValue = 0;
     io_Table.GetChar(in_pField, cValue);
-    wstring text;
-    FormatHexByte(text, static_cast<std::uint8_t>(cValue));
-    return NarrowText(text);
+    return static_cast<std::uint8_t>(cValue);
 }
 
 std::string DumpHexByteOr(KrdTable& io_Table, const char* in_pField, const char* in_pMissing) {
