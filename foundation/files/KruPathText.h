@@ -68,3 +68,10 @@ void MakeValidFileName(wstring& io_Name);
 // The text test of IsValidFolderPath: a rooted path whose text from its fourth character
 // on holds no doubled backslash and none of  / : * ? " < > |
 bool IsWellFormedFolderPath(const wstring& in_Path);
+// True when the name, joined to a folder, names something inside that folder: a relative
+// path ("\" or "/" between its parts) that is not empty, holds no drive, no
+// : * ? " < > | and no control character, and whose ".." parts never climb above its start
+// ("a\..\b" stays inside, "a\..\..\b" does not). A part made of dots and blanks only
+// counts as ".." when it holds two dots or more. Names that arrive from outside (a book's
+// source files) pass this before they become paths.
+bool IsNameInsideFolder(const wstring& in_Name);

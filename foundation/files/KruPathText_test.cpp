@@ -211,4 +211,30 @@ TEST(PathText, WellFormedFolderPaths) {
     }
 }
 
+TEST(PathText, NamesInsideAFolder) {
+    const std::pair<wstring, bool> cases[] = {
+        {u"a.gif", true},
+        {u"sub\\a.gif", true},
+        {u"sub/a.gif", true},
+        {u".\\a.gif", true},
+        {u"sub\\..\\a.gif", true},
+        {u"", false},
+        {u"..", false},
+        {u"..\\a.gif", false},
+        {u"sub\\..\\..\\a.gif", false},
+        {u"sub/../../a.gif", false},
+        {u"... \\a.gif", false},  // dots and blanks only: a climb as the system reads it
+        {u"\\a.gif", false},
+        {u"/etc/passwd", false},
+        {u"\\\\server\\share\\a", false},
+        {u"C:\\a.gif", false},
+        {u"C:a.gif", false},
+        {u"a\ta.gif", false},
+        {u"a?.gif", false},
+    };
+    for (const auto& [name, bExpected] : cases) {
+        EXPECT_EQ(IsNameInsideFolder(name), bExpected) << Show(name);
+    }
+}
+
 }  // namespace
