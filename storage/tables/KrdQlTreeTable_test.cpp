@@ -21,7 +21,7 @@ using krd::testing::ViewdataRecord;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::WriteFileBytes;
 
-constexpr std::uint32_t kNone = 4294967295u;
+constexpr std::uint32_t kNone = kNoTreeNumber;
 
 // The lines joined with CR LF, as sources are written.
 std::string Lines(const std::vector<std::string>& in_Lines) {

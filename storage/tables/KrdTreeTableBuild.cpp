@@ -62,7 +62,7 @@ void KrdTreeTable::ReportItem(std::int32_t in_lNumber, const wstring* in_pText) 
 }
 
 bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_TargetFolder) {
-    if (m_pBookContent == nullptr) {
+    if (m_pBookContent == nullptr || GetTable() == nullptr) {
         return false;
     }
     // The suffix comes from the update's source and ends up in file and folder names: one

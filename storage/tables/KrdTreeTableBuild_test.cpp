@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<ListContent> m_pContent;
 };
 
-constexpr std::uint32_t kNone = 4294967295u;
+constexpr std::uint32_t kNone = kNoTreeNumber;
 
 TEST_F(TreeTableBuildTest, ParentsAndChildNumbersFollowTheLevels) {
     struct Case {
