@@ -4,8 +4,12 @@
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdQLBookContent.h"
 #include "compiler/KrdQLMetaData.h"
+#include "datamodel/KrdBinderDO.h"
+#include "datamodel/KrdBookRightsDO.h"
+#include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdNetworkUserDO.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
@@ -28,6 +32,10 @@ std::unique_ptr<KrdDO> KrdFactory::CreateDO(unsigned in_lType) const {
     switch (in_lType) {
         case KrdDOType::kBook:
             return std::make_unique<KrdBookDO>();
+        case KrdDOType::kBinder:
+            return std::make_unique<KrdBinderDO>();
+        case KrdDOType::kBookShelf:
+            return std::make_unique<KrdBookShelfDO>();
         case KrdDOType::kQLMedia:
             return std::make_unique<KrdQLMediaDO>();
         case KrdDOType::kUrlMedia:
@@ -37,12 +45,16 @@ std::unique_ptr<KrdDO> KrdFactory::CreateDO(unsigned in_lType) const {
             return std::make_unique<KrdMediaDBDO>();
         case KrdDOType::kQLMediaUpdate:
             return std::make_unique<KrdQLMediaUpdateDO>();
+        case KrdDOType::kBookRights:
+            return std::make_unique<KrdBookRightsDO>();
         case KrdDOType::kAnnotation:
             return std::make_unique<KrdAnnotationDO>();
         case KrdDOType::kAnnotationPacket:
             return std::make_unique<KrdAnnotationPacketDO>();
         case KrdDOType::kSwap:
             return std::make_unique<KrdSwapDO>();
+        case KrdDOType::kNetworkUser:
+            return std::make_unique<KrdNetworkUserDO>();
         default:
             return nullptr;
     }

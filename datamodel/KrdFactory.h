@@ -7,8 +7,7 @@
 // a new object that belongs to the caller, or null for a key it cannot make.
 //
 // DO types whose classes are still to join the data layer give null for now, as unknown keys
-// do: 2 and 3 (binders, bookshelves), 5 to 8, 17 and 18 (query criteria), 12 and 20
-// (purchase records, network users). 13 is not used and gives null for good.
+// do: 5 to 8, 17 and 18 (query criteria). 13 is not used and gives null for good.
 #pragma once
 
 #include <cstdint>

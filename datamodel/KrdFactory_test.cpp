@@ -8,8 +8,12 @@
 #include "compiler/KrdQLBookContent.h"
 #include "compiler/KrdQLMetaData.h"
 #include "datamodel/DataSourceTestSupport.h"
+#include "datamodel/KrdBinderDO.h"
+#include "datamodel/KrdBookRightsDO.h"
+#include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdNetworkUserDO.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
@@ -41,15 +45,20 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
     };
     const Case cases[] = {
         {1, Is<KrdBookDO>, 1, 10},
+        {2, Is<KrdBinderDO>, 2, 7},
+        {3, Is<KrdBookShelfDO>, 3, 2},
         {4, Is<KrdQLMediaDO>, 4, 5},
         {9, Is<KrdUrlMediaDO>, 9, 0},
         {10, Is<KrdMediaDBDO>, 10, 8},
         {11, Is<KrdQLMediaUpdateDO>, 11, 5},
+        // The purchase record keeps the base's type numbers.
+        {12, Is<KrdBookRightsDO>, 0, 0},
         {14, Is<KrdAnnotationDO>, 14, 10},
         {15, Is<KrdAnnotationPacketDO>, 15, 16},
         // Type 16 is made as a type 9 object.
         {16, Is<KrdUrlMediaDO>, 9, 0},
         {19, Is<KrdSwapDO>, 19, 10},
+        {20, Is<KrdNetworkUserDO>, 20, 24},
     };
     for (const Case& c : cases) {
         std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(c.m_lType);

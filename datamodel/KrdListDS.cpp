@@ -4,29 +4,8 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "storage/KrdTable.h"
-
-namespace {
-
-// Holds a table's lock for one scope; gives it back on every way out.
-class HeldTableLock {
-public:
-    explicit HeldTableLock(KrdTable& io_Table) : m_Table(io_Table), m_bHeld(io_Table.HoldLock()) {}
-    ~HeldTableLock() {
-        if (m_bHeld) {
-            m_Table.ReleaseLock();
-        }
-    }
-    HeldTableLock(const HeldTableLock&) = delete;
-    HeldTableLock& operator=(const HeldTableLock&) = delete;
-    explicit operator bool() const { return m_bHeld; }
-
-private:
-    KrdTable& m_Table;
-    bool m_bHeld;
-};
-
-}  // namespace
 
 KrdListDS::KrdListDS(int in_lDSType) : KrdDS(in_lDSType) {}
 
@@ -77,7 +56,7 @@ bool KrdListDS::AppendRecord(KrdDO& io_Object) {
         return false;
     }
     // Drawing the ID and appending its record are one step for every other table user.
-    HeldTableLock lock(*pTable);
+    KrdHeldTableLock lock(*pTable);
     if (!lock) {
         return false;
     }

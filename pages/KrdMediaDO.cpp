@@ -5,7 +5,8 @@ KrdMediaDO::KrdMediaDO() = default;
 KrdMediaDO::KrdMediaDO(const KrdMediaDO& in_Other)
     : KrdHierarchicalDO(in_Other),
       m_pOwner(in_Other.m_pOwner),
-      m_pLocalID(in_Other.m_pLocalID ? in_Other.m_pLocalID->Clone() : nullptr) {}
+      m_pLocalID(in_Other.m_pLocalID ? in_Other.m_pLocalID->Clone() : nullptr),
+      m_Placement(in_Other.m_Placement) {}
 
 KrdMediaDO::~KrdMediaDO() = default;
 

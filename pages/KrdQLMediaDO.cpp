@@ -4,6 +4,12 @@
 #include "library/KrdBook.h"
 #include "storage/KrdTable.h"
 
+namespace {
+
+const char* const kPlacementField = "MOTYPE";
+
+}  // namespace
+
 KrdQLMediaDO::KrdQLMediaDO() {
     m_lDOType = KrdDOType::kQLMedia;
     m_lChildDSType = KrdDSType::kBookTree;
@@ -27,7 +33,18 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
     if (io_Table.GetUInt32("ID", lID) == 0) {
         SetLocalID(std::make_unique<KrdLocalMOID>(lID));
     }
+    char cPlacement = 0;
+    if (io_Table.HasField(kPlacementField) && io_Table.GetChar(kPlacementField, cPlacement) == 0) {
+        SetPlacement(static_cast<std::uint8_t>(cPlacement));
+    }
     return true;
+}
+
+bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
+    if (io_Table.HasField(kPlacementField)) {
+        io_Table.AssignByte(kPlacementField, GetPlacement());
+    }
+    return KrdMediaDO::WriteRecord(io_Table);
 }
 
 bool KrdQLMediaDO::SetID(const KrdDOID& in_ID) {

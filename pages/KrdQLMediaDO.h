@@ -14,8 +14,11 @@ public:
 
     std::unique_ptr<KrdDO> Clone() const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
-    // The tree fields and "NAME", and "ID" into the local identifier.
+    // The tree fields and "NAME", "ID" into the local identifier and "MOTYPE" (where the table
+    // has it) into the placement.
     bool ReadRecord(KrdTable& io_Table) override;
+    // "MOTYPE" where the table has it, then the tree fields and "NAME".
+    bool WriteRecord(KrdTable& io_Table) override;
     // Takes a copy of a KrdLocalMOID; other kinds: false.
     bool SetID(const KrdDOID& in_ID) override;
 

@@ -24,6 +24,7 @@
 #include "foundation/WideString.h"
 #include "foundation/files/KrdInputFile.h"
 #include "storage/KrdCompiler.h"
+#include "storage/KrdMediaCodes.h"
 #include "storage/KrdTable.h"
 
 class KrdQLTable {
@@ -100,6 +101,38 @@ public:
     // The table's own reporting links, used when it has no owning compiler.
     void SetMessageCallback(std::uint32_t in_lUserData, KrdMessageCallback in_Callback);
     void SetProgressCallback(KrdProgressCallback in_Callback);
+
+    // ---- media codes (KrdMediaCodes.h; KrdMediaCodes.cpp)
+    // Names are compared with the fixed names after lower-casing, exactly (same length, same
+    // characters). A format or category name that is not fixed is looked up in the settings
+    // file's list (loaded when empty); a name found nowhere gives 0. Placement, language and
+    // update-action names have no list: an unknown one gives 0.
+    MediaFormat MediaFormatFromName(wstring_view in_Name);
+    MediaCategory MediaCategoryFromName(wstring_view in_Name);
+    static MediaPlacement MediaPlacementFromName(wstring_view in_Name);
+    static LanguageCode LanguageFromName(wstring_view in_Name);
+    static UpdateAction UpdateActionFromName(wstring_view in_Name);
+    // The code word of a code into io_Text. Formats 24 to 255 and categories 100 to 255 are
+    // the list's entry, as written in the settings file; a code without a word is "CORUP"
+    // ("COR" for placements and languages).
+    void MediaFormatText(MediaFormat in_Code, wstring& io_Text);
+    void MediaCategoryText(MediaCategory in_Code, wstring& io_Text);
+    static void MediaPlacementText(MediaPlacement in_Code, wstring& io_Text);
+    static void MediaLocationText(MediaLocation in_Code, wstring& io_Text);
+    static void LanguageText(LanguageCode in_Code, wstring& io_Text);
+    // The file extension (without a dot) of a format: fixed for QuickTime, MPEG-2 and the
+    // Chime formats, else the format's key in section "MediaExtension" of settings file 4;
+    // empty when none is known.
+    static wstring DefaultMediaExtension(MediaFormat in_Code);
+    // The list lookups: the code of a lower-case name (0 when it is not listed) and the entry
+    // of a code (empty when the list has none).
+    MediaFormat FindListedMediaFormat(wstring_view in_LowerName);
+    MediaCategory FindListedMediaCategory(wstring_view in_LowerName);
+    wstring ListedMediaFormatName(MediaFormat in_Code);
+    wstring ListedMediaCategoryName(MediaCategory in_Code);
+    // Fill the lists from the settings file. True.
+    bool LoadMediaFormatList();
+    bool LoadMediaCategoryList();
 
     // The primary table (null while none is attached) and the base path.
     KrdTable* GetTable() const { return m_pTable.get(); }

@@ -1,5 +1,19 @@
 #include "foundation/config/KruLanguageName.h"
 
-bool LookUpLanguageName(std::string& /*io_Name*/) {
-    return false;
+#include "foundation/config/KruRegistery.h"
+
+namespace {
+constexpr int kProductKey = 0;
+constexpr int kLanguageValue = 9;
+}  // namespace
+
+bool LookUpLanguageName(std::string& io_Name) {
+    KruRegistery registry;
+    std::string language;
+    if (!registry.OpenMachineKey(kProductKey) ||
+        !registry.ReadValueText(kLanguageValue, language) || language.empty()) {
+        return false;
+    }
+    io_Name = std::move(language);
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
+#include "platform/registry/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -21,6 +22,9 @@ const char* const kProgramProductIni =
     "Product=Alpha\n"
     "Disk_Name=Alpha Disk\n"
     "NE2000=0\n";
+
+// The product's key in the registry.
+const char* const kProductKey = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
 
 // The disk's "Setup\Product.ini".
 const char* const kDiskProductIni =
@@ -51,6 +55,14 @@ protected:
         EXPECT_EQ(ReadSetting(in_Section, in_Key, value, in_lNumber, 4), in_bExpectFound)
             << in_Section << " " << in_Key << " " << in_lNumber;
         return value;
+    }
+
+    // The product's "Language" value in the registry.
+    static void SetLanguage(const std::string& in_Language) {
+        plat::Result<plat::registry::Key> key =
+            plat::registry::Key::Create(plat::registry::Root::LocalMachine, kProductKey);
+        ASSERT_TRUE(key) << key.Message();
+        ASSERT_TRUE(key->SetValue("Language", plat::registry::Value::String(in_Language)));
     }
 
     fs::path m_Disk;
@@ -167,14 +179,49 @@ TEST_F(SettingsTest, LongValuesAreReadWhole) {
 }
 
 TEST_F(SettingsTest, LanguageVariantsArePassedOverWithoutALanguage) {
-    // The language name comes from the registry, which answers none yet: a file in a language
-    // folder is never read and a path is left as it is.
+    // The product's key holds no "Language" value: a file in a language folder is never read
+    // and a path is left as it is.
+    ASSERT_TRUE(plat::registry::Key::Create(plat::registry::Root::LocalMachine, kProductKey));
     EXPECT_EQ(GetLanguageName(true), "");
     WriteIni(m_Disk / "Setup" / "French" / "Product.ini", "[ProductInformation]\nSKU=FR\n");
     EXPECT_EQ(Read("ProductInformation", "SKU", 0), "QL-100");
     wstring path = u"D:\\Setup\\Product.ini";
     EXPECT_TRUE(UseLanguageVariant(path));
     EXPECT_EQ(path, u"D:\\Setup\\Product.ini");
+
+    // While the name is missing every lookup asks the registry again.
+    SetLanguage("French");
+    EXPECT_EQ(Read("ProductInformation", "SKU", 0), "FR");
+}
+
+TEST_F(SettingsTest, FrenchVariantOfTheProductFile) {
+    SetLanguage("French");
+    WriteIni(m_Disk / "Setup" / "French" / "Product.ini",
+             "[ProductInformation]\nSKU=FR-1\n[RegistrationInformation]\nSite=french\n");
+
+    // Number 3 serves the lookup of the language itself: on a fresh process it reads the
+    // plain file and leaves the registry alone.
+    EXPECT_EQ(Read("ProductInformation", "SKU", 3), "QL-100");
+    EXPECT_EQ(GetLanguageName(false), "");
+
+    // Number 0: a key of the French file wins; a key only in the plain file is still found.
+    EXPECT_EQ(Read("ProductInformation", "SKU", 0), "FR-1");
+    EXPECT_EQ(Read("ProductInformation", "PrimaryBook", 0), "0-12-345678-9");
+    EXPECT_EQ(GetLanguageName(false), "French");
+    // Once the name is known, number 3 tries the variant too.
+    EXPECT_EQ(Read("ProductInformation", "SKU", 3), "FR-1");
+    std::string site;
+    EXPECT_TRUE(ReadSettingInOrder("RegistrationInformation", "Site", site, 0, 2, true));
+    EXPECT_EQ(site, "french");
+    EXPECT_TRUE(ReadSettingInOrder("RegistrationInformation", "Site", site, 0, 2, false));
+    EXPECT_EQ(site, "disk");
+    wstring path = u"D:\\Setup\\Product.ini";
+    EXPECT_TRUE(UseLanguageVariant(path));
+    EXPECT_EQ(path, u"D:\\Setup\\French\\Product.ini");
+
+    // Kept for the life of the process once read.
+    SetLanguage("German");
+    EXPECT_EQ(GetLanguageName(true), "French");
 }
 
 TEST_F(SettingsTest, NetworkEditionFlag) {

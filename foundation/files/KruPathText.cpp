@@ -175,6 +175,33 @@ bool IsRootedPath(const wstring& in_Path) {
     return in_Path[0] == kBackslash && in_Path[1] == kBackslash;
 }
 
+bool IsNameInsideFolder(const wstring& in_Name) {
+    if (in_Name.empty() || in_Name[0] == kBackslash || in_Name[0] == kSlash) {
+        return false;
+    }
+    if (std::any_of(in_Name.begin(), in_Name.end(), [](char16_t in_Unit) {
+            return in_Unit < u' ' || IsReservedNameChar(in_Unit);
+        })) {
+        return false;
+    }
+    std::size_t lStart = 0;
+    while (lStart <= in_Name.size()) {
+        std::size_t lEnd = in_Name.find_first_of(u"\\/", lStart);
+        if (lEnd == wstring::npos) {
+            lEnd = in_Name.size();
+        }
+        const wstring_view part = wstring_view(in_Name).substr(lStart, lEnd - lStart);
+        const bool bDotsAndBlanks = std::all_of(part.begin(), part.end(), [](char16_t in_Unit) {
+            return in_Unit == kDot || in_Unit == u' ';
+        });
+        if (bDotsAndBlanks && std::count(part.begin(), part.end(), kDot) >= 2) {
+            return false;
+        }
+        lStart = lEnd + 1;
+    }
+    return true;
+}
+
 bool RelativePath(const wstring& in_FromFolder, const wstring& in_ToFolder, wstring& io_Relative) {
     const std::vector<wstring> from = FolderComponents(in_FromFolder);
     const std::vector<wstring> to = FolderComponents(in_ToFolder);
@@ -220,36 +247,4 @@ bool IsWellFormedFolderPath(const wstring& in_Path) {
     return std::none_of(rest.begin(), rest.end(), [](char16_t in_Unit) {
         return in_Unit == kSlash || IsReservedNameChar(in_Unit);
     });
-}
-
-bool IsNameInsideFolder(const wstring& in_Name) {
-    if (in_Name.empty() || in_Name[0] == kBackslash || in_Name[0] == kSlash) {
-        return false;
-    }
-    std::int32_t lDepth = 0;
-    std::size_t lStart = 0;
-    while (lStart <= in_Name.size()) {
-        std::size_t lEnd = lStart;
-        while (lEnd < in_Name.size() && in_Name[lEnd] != kBackslash && in_Name[lEnd] != kSlash) {
-            const char16_t unit = in_Name[lEnd];
-            if (unit < u' ' || IsReservedNameChar(unit)) {
-                return false;
-            }
-            ++lEnd;
-        }
-        const wstring_view part = wstring_view(in_Name).substr(lStart, lEnd - lStart);
-        const bool bDotsOnly =
-            !part.empty() && std::all_of(part.begin(), part.end(),
-                                         [](char16_t c) { return c == kDot || c == u' '; });
-        const auto lDots = std::count(part.begin(), part.end(), kDot);
-        if (bDotsOnly && lDots >= 2) {
-            if (--lDepth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && !(bDotsOnly && lDots == 1)) {
-            ++lDepth;
-        }
-        lStart = lEnd + 1;
-    }
-    return true;
 }

@@ -60,6 +60,13 @@ bool IsRootedPath(const wstring& in_Path);
 // Example: from "C:\a\b\" to "C:\a\c\d\" gives "..\c\d\". Always true.
 bool RelativePath(const wstring& in_FromFolder, const wstring& in_ToFolder, wstring& io_Relative);
 
+// True when a name taken from outside input, joined to a folder, names something inside that
+// folder: it is not empty, holds no ":" (no drive), none of  * ? " < > |  and no control
+// character, does not start with "\" or "/", and none of its components (separated by "\" or
+// "/") is ".." or another run of two or more dots with blanks only (which the system reads
+// as ".."). "data0001\0000001A.mov" is inside; "..\x", "a\..\..\x", "\x", "C:\x" and
+// "C:x" are not.
+bool IsNameInsideFolder(const wstring& in_Name);
 // True when the name holds none of  \ / : * ? " < > |
 bool IsValidFileName(const wstring& in_Name);
 // Removes every "\" and "/", then turns every  : * ? < > |  into "_"; the double quote
@@ -68,10 +75,3 @@ void MakeValidFileName(wstring& io_Name);
 // The text test of IsValidFolderPath: a rooted path whose text from its fourth character
 // on holds no doubled backslash and none of  / : * ? " < > |
 bool IsWellFormedFolderPath(const wstring& in_Path);
-// True when the name, joined to a folder, names something inside that folder: a relative
-// path ("\" or "/" between its parts) that is not empty, holds no drive, no
-// : * ? " < > | and no control character, and whose ".." parts never climb above its start
-// ("a\..\b" stays inside, "a\..\..\b" does not). A part made of dots and blanks only
-// counts as ".." when it holds two dots or more. Names that arrive from outside (a book's
-// source files) pass this before they become paths.
-bool IsNameInsideFolder(const wstring& in_Name);

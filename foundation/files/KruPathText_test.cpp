@@ -158,6 +158,36 @@ TEST(PathText, IsRootedPath) {
     }
 }
 
+TEST(PathText, IsNameInsideFolder) {
+    const std::pair<wstring, bool> cases[] = {
+        {u"a.gif", true},
+        {u"data0001\\0000001A.mov", true},
+        {u"a/b.txt", true},
+        {u"..x", true},
+        {u"x..", true},
+        {u".\\a", true},
+        {u"", false},
+        {u"..", false},
+        {u"..\\x", false},
+        {u"../x", false},
+        {u"a\\..\\..\\x", false},
+        {u"a\\..", false},
+        {u"a/../b", false},
+        {u"\\x", false},
+        {u"/etc/passwd", false},
+        {u"\\\\srv\\x", false},
+        {u"C:\\x", false},
+        {u"C:x", false},
+        {u"... \\a.gif", false},  // dots and blanks only: a climb as the system reads it
+        {u"a\ta.gif", false},
+        {u"a?.gif", false},
+        {u"a\"b", false},
+    };
+    for (const auto& [name, bExpected] : cases) {
+        EXPECT_EQ(IsNameInsideFolder(name), bExpected) << Show(name);
+    }
+}
+
 TEST(PathText, RelativePath) {
     struct RelCase {
         wstring m_From, m_To, m_Expected;
@@ -208,32 +238,6 @@ TEST(PathText, WellFormedFolderPaths) {
     };
     for (const auto& [path, bExpected] : cases) {
         EXPECT_EQ(IsWellFormedFolderPath(path), bExpected) << Show(path);
-    }
-}
-
-TEST(PathText, NamesInsideAFolder) {
-    const std::pair<wstring, bool> cases[] = {
-        {u"a.gif", true},
-        {u"sub\\a.gif", true},
-        {u"sub/a.gif", true},
-        {u".\\a.gif", true},
-        {u"sub\\..\\a.gif", true},
-        {u"", false},
-        {u"..", false},
-        {u"..\\a.gif", false},
-        {u"sub\\..\\..\\a.gif", false},
-        {u"sub/../../a.gif", false},
-        {u"... \\a.gif", false},  // dots and blanks only: a climb as the system reads it
-        {u"\\a.gif", false},
-        {u"/etc/passwd", false},
-        {u"\\\\server\\share\\a", false},
-        {u"C:\\a.gif", false},
-        {u"C:a.gif", false},
-        {u"a\ta.gif", false},
-        {u"a?.gif", false},
-    };
-    for (const auto& [name, bExpected] : cases) {
-        EXPECT_EQ(IsNameInsideFolder(name), bExpected) << Show(name);
     }
 }
 

@@ -3,25 +3,12 @@
 #include <ostream>
 
 #include "foundation/KruText.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
 
 namespace {
 
 const char* const kInstallAction = "INSTACTION";
-
-// The character field as text: trailing blanks removed, narrowed.
-std::string TextOf(KrdTable& io_Table, const char* in_pField) {
-    wstring value;
-    io_Table.GetString(in_pField, value);
-    return NarrowText(value);
-}
-
-std::string SizeOf(KrdTable& io_Table, const char* in_pField) {
-    std::uint32_t lValue = 0;
-    io_Table.GetUInt32(in_pField, lValue);
-    wstring text;
-    FormatULong(text, lValue, true);
-    return NarrowText(text);
-}
 
 std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
     char cValue = 0;
@@ -41,39 +28,26 @@ std::string VersionOf(KrdTable& io_Table) {
 
 }  // namespace
 
-template <std::size_t N>
-bool KrdSwapTable::CreateWithFields(const FieldSpec (&in_Fields)[N]) {
-    KrdTable* pTable = GetTable();
-    if (pTable == nullptr) {
-        return false;
-    }
-    for (const FieldSpec& field : in_Fields) {
-        pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
-    }
-    DefineTags();
-    return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
-}
-
 bool KrdSwapTable::CreateTable() {
-    static const FieldSpec kFields[] = {
+    static const KrdFieldSpec kFields[] = {
         {"NAME", 'M', 10},      {"ISBN", 'C', 30},      {"DISKNAME", 'M', 10},
         {"INSTACTION", 'C', 1}, {"INSTSTATUS", 'C', 1}, {"FULLSIZE", 'C', 4},
         {"COMPCTSIZE", 'C', 4}, {"COPYMEDIA", 'C', 1},  {"VDATASIZE", 'C', 4},
         {"DATADIRSIZ", 'C', 4}, {"DISKNUM", 'C', 1},    {"ROWNUM", 'C', 4},
         {"DOTYPE", 'C', 1},     {"NAMESORT", 'C', 200}, {"RESERVED", 'M', 10},
     };
-    return CreateWithFields(kFields);
+    return CreateTableWithFields(*this, kFields);
 }
 
 bool KrdSwapTable::CreateOldTable() {
-    static const FieldSpec kFields[] = {
+    static const KrdFieldSpec kFields[] = {
         {"NAME", 'M', 10},     {"ISBN", 'C', 30},     {"DISKNAME", 'M', 10},
         {"ROWNUM", 'C', 4},    {"FULLSIZE", 'C', 4},  {"COMPCTSIZE", 'C', 4},
         {"COPYMEDIA", 'C', 1}, {"VDATASIZE", 'C', 4}, {"DATADIRSIZ", 'C', 4},
         {"DISKNUM", 'C', 1},   {"VERSION", 'C', 2},   {"NAMESORT", 'C', 200},
         {"DOTYPE", 'C', 1},    {"RESERVED", 'M', 10},
     };
-    return CreateWithFields(kFields);
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdSwapTable::DefineTags() {
@@ -100,15 +74,15 @@ bool KrdSwapTable::WriteExportRow(std::ostream& io_Stream) {
         return true;
     }
     KrdTable& table = *pTable;
-    io_Stream << TextOf(table, "ISBN") << '\t' << SizeOf(table, "FULLSIZE") << '\t'
-              << SizeOf(table, "COMPCTSIZE") << '\t' << ByteOf(table, "COPYMEDIA") << '\t'
-              << SizeOf(table, "VDATASIZE") << '\t' << SizeOf(table, "DATADIRSIZ") << '\t';
+    io_Stream << DumpText(table, "ISBN") << '\t' << DumpULong(table, "FULLSIZE") << '\t'
+              << DumpULong(table, "COMPCTSIZE") << '\t' << ByteOf(table, "COPYMEDIA") << '\t'
+              << DumpULong(table, "VDATASIZE") << '\t' << DumpULong(table, "DATADIRSIZ") << '\t';
     if (table.HasField(kInstallAction)) {
         io_Stream << ByteOf(table, "INSTSTATUS") << '\t' << ByteOf(table, kInstallAction) << '\t';
     } else {
         io_Stream << VersionOf(table) << '\t';
     }
-    io_Stream << TextOf(table, "NAME") << '\t' << TextOf(table, "DISKNAME") << '\t'
-              << ByteOf(table, "DISKNUM") << '\t' << SizeOf(table, "ROWNUM") << '\n';
+    io_Stream << DumpText(table, "NAME") << '\t' << DumpText(table, "DISKNAME") << '\t'
+              << ByteOf(table, "DISKNUM") << '\t' << DumpULong(table, "ROWNUM") << '\n';
     return true;
 }

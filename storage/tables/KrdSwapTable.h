@@ -38,13 +38,4 @@ public:
     void DefineTags() override;
     bool WriteExportHeader(std::ostream& io_Stream) override;
     bool WriteExportRow(std::ostream& io_Stream) override;
-
-private:
-    struct FieldSpec {
-        const char* m_pName;
-        char m_cType;
-        std::uint16_t m_wLength;
-    };
-    template <std::size_t N>
-    bool CreateWithFields(const FieldSpec (&in_Fields)[N]);
 };

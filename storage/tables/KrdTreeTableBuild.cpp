@@ -48,11 +48,6 @@ wstring UpperHex(std::uint32_t in_lValue, std::size_t in_lWidth) {
 
 }  // namespace
 
-void KrdTreeTable::SetUpdate(bool in_bUpdate, const wstring& in_Suffix) {
-    m_bUpdate = in_bUpdate ? 1 : 0;
-    m_UpdateSuffix = in_Suffix;
-}
-
 void KrdTreeTable::ReportItem(std::int32_t in_lNumber, const wstring* in_pText) {
     if (in_pText != nullptr) {
         ReportTwoNumbersAndText(in_lNumber, Counter(), m_Item.m_lId, in_pText);

@@ -184,7 +184,8 @@ TEST_F(TreeTableBuildTest, MediaFilesFillNumberedFoldersOf256) {
         item.m_Format = 8;
         item.m_Text = u"text of " + WidenText(std::to_string(item.m_lId));
     }
-    // Item 26 copies its file; format 4 has the extension "mov".
+    // Item 26 copies its file; format 4 has the extension "mov". HTML (8) has none here: the
+    // settings file that would name it is absent.
     items[25].m_bFromFile = true;
     items[25].m_Format = 4;
     items[25].m_Path = SourceFolder() + u"\\clip.bin";
@@ -195,16 +196,16 @@ TEST_F(TreeTableBuildTest, MediaFilesFillNumberedFoldersOf256) {
     KrdTreeTable tree;
     ASSERT_TRUE(BuildItems(tree, items));
     EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001" / "0000001A.mov"), "movie bytes");
-    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001" / "00000001.htm"), "text of 1");
+    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001" / "00000001"), "text of 1");
     EXPECT_FALSE(fs::exists(TempPath("book") / "data0001" / "0000001B.mov"));
-    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001" / "00000100.htm"), "text of 256");
-    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0002" / "00000101.htm"), "text of 257");
-    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0002" / "00000102.htm"), "text of 258");
+    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001" / "00000100"), "text of 256");
+    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0002" / "00000101"), "text of 257");
+    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0002" / "00000102"), "text of 258");
     const auto viewdata = ViewdataRecords();
     EXPECT_EQ(viewdata.at(26).m_Viewdata, "data0001\\0000001A.mov");
     EXPECT_EQ(viewdata.at(26).m_lLocation, 2);
     EXPECT_EQ(viewdata.at(26).m_lFormat, 4);
-    EXPECT_EQ(viewdata.at(257).m_Viewdata, "data0002\\00000101.htm");
+    EXPECT_EQ(viewdata.at(257).m_Viewdata, "data0002\\00000101");
     EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{ItemMessage(
                               133, 27, 27, NarrowText(SourceFolder()) + "\\gone.bin")}));
 }
@@ -239,9 +240,9 @@ TEST_F(TreeTableBuildTest, UpdateModeWritesTheUpdateFieldsAndSuffixedNames) {
     items[1].m_Text = u"new";
     KrdTreeTable tree;
     ASSERT_TRUE(BuildItems(tree, items, true, u"S"));
-    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001-US" / "00000002.htm"), "new");
+    EXPECT_EQ(ReadFileBytes(TempPath("book") / "data0001-US" / "00000002"), "new");
     const auto viewdata = ViewdataRecords(u"S");
-    EXPECT_EQ(viewdata.at(2).m_Viewdata, "data0001-US\\00000002.htm");
+    EXPECT_EQ(viewdata.at(2).m_Viewdata, "data0001-US\\00000002");
     KrdTable& t = *tree.GetTable();
     ASSERT_EQ(0, t.SeekUInt32(2, "ID", true));
     EXPECT_EQ(Number(t, "UPDTSEQ"), 2u);
@@ -263,7 +264,7 @@ TEST_F(TreeTableBuildTest, AnUpdateSuffixThatWouldLeaveTheBookIsRefused) {
         CreateTables(tree, true, u"");
         ListContent content(items);
         tree.SetBookContent(&content);
-        tree.SetUpdate(true, suffix);
+        tree.SetUpdateSuffix(suffix);
         EXPECT_FALSE(tree.Build(SourceFolder(), TargetFolder()));
         EXPECT_EQ(tree.GetTable()->GetRecordCount(), 0);
         tree.GetTable()->Close();

@@ -82,7 +82,8 @@ protected:
     // new; the tree table is left open for the build, as the compiler leaves it.
     void CreateTables(KrdTreeTable& io_Tree, bool in_bUpdate = false,
                       const wstring& in_Suffix = u"") {
-        io_Tree.SetUpdate(in_bUpdate, in_Suffix);
+        io_Tree.SetUpdateFlag(in_bUpdate);
+        io_Tree.SetUpdateSuffix(in_Suffix);
         io_Tree.Attach(TargetFolder() + u"\\tree", 1, nullptr);
         ASSERT_TRUE(io_Tree.CreateTable());
         KrdViewdataTable viewdata;

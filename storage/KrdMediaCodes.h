@@ -1,0 +1,84 @@
+// The media codes of a book's content tables: one-byte numbers for a medium's format, its
+// category, its placement in the article, where it is stored, the language of an item and the
+// action of an item in a book update.
+//
+// Each code has up to three forms: the number stored in the tables, the lower-case names that
+// book sources use ("gif", "animation", "embedded", "english", "add") and the short upper-case
+// code word that the tables' text dumps show ("GIF  ", "ANIMA", "EMB", "ENG"). The conversions
+// are members of KrdQLTable (KrdQLTable.h), because formats and categories beyond the fixed
+// ones come from name lists that each table object loads from settings file 4 ("BCEtc.ini"):
+// section "MediaFormat" keys "0", "1", ... (the key is the format code) and section
+// "MediaType" keys "100", "101", ... (the key is the category code).
+//
+// The numbers are the media vocabulary of the whole system: the page and media code uses the
+// same ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/WideString.h"
+
+// The format of a medium (viewdata "FORMAT" and "FORMAT2"). 0 to 23 are fixed; 24 to 255 are
+// the positions of the settings file's format list.
+using MediaFormat = std::uint8_t;
+// The category of an item (tree "MEDIATYP"). 0 to 16 are fixed; 100 to 255 are 100 + the
+// position in the settings file's category list.
+using MediaCategory = std::uint8_t;
+// The placement of a medium in its article (tree "MOTYPE"), 0 to 6.
+using MediaPlacement = std::uint8_t;
+// Where a medium is kept (viewdata "LOCATION" and "LOCATION2"), 0 to 4.
+using MediaLocation = std::uint8_t;
+// The language of an item (tree "LANG"): 1 English, 0 any other.
+using LanguageCode = std::uint8_t;
+// The action of an item of a book update (tree "UPDTACTION"): 0 none, 1 add, 2 delete,
+// 3 update.
+using UpdateAction = std::uint8_t;
+
+// The codes that the table code itself names.
+inline constexpr MediaFormat kMediaFormatUndefined = 0;
+inline constexpr MediaFormat kMediaFormatQuickTime = 4;
+inline constexpr MediaFormat kMediaFormatMpeg2 = 6;
+inline constexpr MediaFormat kMediaFormatHtml = 8;
+inline constexpr MediaFormat kMediaFormatChimePdb = 19;
+inline constexpr MediaFormat kMediaFormatChimeMol = 20;
+inline constexpr MediaFormat kMediaFormatQuickTimeVR = 21;
+
+inline constexpr MediaCategory kMediaCategoryUndefined = 0;
+inline constexpr MediaCategory kMediaCategorySound = 4;
+inline constexpr MediaCategory kMediaCategoryMusic = 5;
+inline constexpr MediaCategory kMediaCategorySpeech = 7;
+inline constexpr MediaCategory kMediaCategoryNone = 10;
+// The first category code of the settings file's list.
+inline constexpr MediaCategory kFirstListedMediaCategory = 100;
+
+inline constexpr MediaPlacement kMediaPlacementUndefined = 0;
+inline constexpr MediaPlacement kMediaPlacementEmbedded = 4;
+inline constexpr MediaPlacement kMediaPlacementMB = 5;
+
+inline constexpr MediaLocation kMediaLocationUndefined = 0;
+inline constexpr MediaLocation kMediaLocationMediaDB = 1;
+inline constexpr MediaLocation kMediaLocationFile = 2;
+inline constexpr MediaLocation kMediaLocationTable = 3;
+inline constexpr MediaLocation kMediaLocationInternet = 4;
+
+inline constexpr LanguageCode kLanguageOther = 0;
+inline constexpr LanguageCode kLanguageEnglish = 1;
+
+inline constexpr UpdateAction kUpdateActionNone = 0;
+inline constexpr UpdateAction kUpdateActionAdd = 1;
+inline constexpr UpdateAction kUpdateActionDelete = 2;
+inline constexpr UpdateAction kUpdateActionUpdate = 3;
+
+// The settings file of the media lists and extensions, and its sections.
+inline constexpr int kMediaSettingsFile = 4;
+inline constexpr const char* kMediaFormatSection = "MediaFormat";
+inline constexpr const char* kMediaCategorySection = "MediaType";
+inline constexpr const char* kMediaExtensionSection = "MediaExtension";
+
+// Empties the list, then appends the values of the keys in_lFirst, in_lFirst + 1, ... up to
+// "255" of the section of settings file 4, stopping at the first key whose value is missing or
+// empty. A value longer than 99 characters keeps its first 99. Always true.
+bool ReadNumberedSettingList(const std::string& in_Section, std::vector<wstring>& io_List,
+                             int in_lFirst);

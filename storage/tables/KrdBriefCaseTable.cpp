@@ -1,0 +1,116 @@
+#include "storage/tables/KrdBriefCaseTable.h"
+
+#include <ostream>
+
+#include "datamodel/KrdFactory.h"
+#include "foundation/KruNormalise.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
+
+namespace {
+
+constexpr std::uint8_t kBinderType = 2;
+
+// Copies the current record of the old table into the record buffer of the new one.
+bool CopyRecord(KrdTable& io_Old, KrdTable& io_New) {
+    for (const char* pField : {"ID", "PARENTID", "NUMCHILD", "CHILDNUM", "BOOKID", "MOID"}) {
+        std::uint32_t lValue = 0;
+        io_Old.GetUInt32(pField, lValue);
+        if (io_New.AssignUInt32(pField, lValue) != 0) {
+            return false;
+        }
+    }
+    char cType = 0;
+    io_Old.GetChar("DOTYPE", cType);
+    if (io_New.AssignByte("DOTYPE", static_cast<std::uint8_t>(cType)) != 0) {
+        return false;
+    }
+    wstring name;
+    for (const char* pField : {"NAME", "DESCRIPT", "URL"}) {
+        wstring value;
+        io_Old.GetString(pField, value);
+        if (io_New.AssignString(pField, value) != 0) {
+            return false;
+        }
+        if (pField[0] == 'N') {
+            name = value;
+        }
+    }
+    return io_New.AssignString("NAMESORT", MakeCompareKey(name)) == 0;
+}
+
+}  // namespace
+
+bool KrdBriefCaseTable::CreateWithFields() {
+    static const KrdFieldSpec kFields[] = {
+        {"ID", 'C', 4},        {"NAME", 'M', 10},  {"PARENTID", 'C', 4},  {"NUMCHILD", 'C', 4},
+        {"CHILDNUM", 'C', 4},  {"DOTYPE", 'C', 1}, {"BOOKID", 'C', 4},    {"MOID", 'C', 4},
+        {"DESCRIPT", 'M', 10}, {"URL", 'M', 10},   {"NAMESORT", 'C', 80},
+    };
+    return CreateTableWithFields(*this, kFields);
+}
+
+bool KrdBriefCaseTable::CreateTable() {
+    return CreateWithFields() && AddRootRecord();
+}
+
+bool KrdBriefCaseTable::AddRootRecord() {
+    KrdTable* pTable = GetTable();
+    return pTable != nullptr && pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
+           pTable->AssignByte("DOTYPE", kBinderType) == 0 && pTable->AssignUInt32("ID", 1) == 0 &&
+           pTable->AssignUInt32("PARENTID", 0) == 0 && pTable->AssignUInt32("NUMCHILD", 0) == 0 &&
+           pTable->AssignUInt32("CHILDNUM", 1) == 0 && pTable->Append() == 0;
+}
+
+void KrdBriefCaseTable::DefineTags() {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return;
+    }
+    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    pTable->AddTag("ID", "ID", nullptr, true, false, false);
+    pTable->AddTag("BOOKID", "BOOKID", nullptr, false, false, false);
+    pTable->AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false);
+    pTable->AddTag("FULLMOID", "BOOKID+MOID", nullptr, true, false, false);
+    pTable->AddTag("BINDIMP", "DOTYPE+NAMESORT", nullptr, false, false, false);
+}
+
+bool KrdBriefCaseTable::CopyFromOldTable(const wstring& in_Path, std::uint16_t in_wVersion) {
+    KrdTable* pNew = GetTable();
+    std::unique_ptr<KrdTable> pOld = KrdFactory().CreateTable(GetTableTypeKey());
+    if (pNew == nullptr || !pOld || pOld->Open(in_Path, 0, 0, 0, 1) != 0) {
+        return false;
+    }
+    // Answering true with nothing copied would let the caller put an empty briefcase in
+    // place of the user's.
+    if (in_wVersion != kCopyableVersion) {
+        return false;
+    }
+    for (int rc = pOld->Top(nullptr); rc == 0 && !pOld->IsEof(); rc = pOld->Skip(nullptr, 1)) {
+        if (pNew->AppendStart() != 0 || pNew->Blank() != 0 || !CopyRecord(*pOld, *pNew) ||
+            pNew->Append() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KrdBriefCaseTable::WriteExportHeader(std::ostream& io_Stream) {
+    io_Stream
+        << "ID       \tParentID \tChildNum \tNumOfChil\tDO\tBookID   \tMOID     \tURL\tName\n";
+    return true;
+}
+
+bool KrdBriefCaseTable::WriteExportRow(std::ostream& io_Stream) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return true;
+    }
+    KrdTable& table = *pTable;
+    io_Stream << DumpULong(table, "ID") << '\t' << DumpULong(table, "PARENTID") << '\t'
+              << DumpULong(table, "CHILDNUM") << '\t' << DumpULong(table, "NUMCHILD") << '\t'
+              << DumpHexByte(table, "DOTYPE") << '\t' << DumpULong(table, "BOOKID") << '\t'
+              << DumpULong(table, "MOID") << '\t' << DumpText(table, "URL") << '\t'
+              << DumpText(table, "NAME") << '\n';
+    return true;
+}

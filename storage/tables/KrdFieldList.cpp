@@ -1,0 +1,16 @@
+#include "storage/tables/KrdFieldList.h"
+
+#include "storage/KrdQLTable.h"
+
+bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields,
+                           std::uint8_t in_CreationOption) {
+    KrdTable* pTable = io_Table.GetTable();
+    if (pTable == nullptr) {
+        return false;
+    }
+    for (const KrdFieldSpec& field : in_Fields) {
+        pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
+    }
+    io_Table.DefineTags();
+    return pTable->Open(io_Table.GetBasePath(), 1, 0, in_CreationOption, 1) == 0;
+}

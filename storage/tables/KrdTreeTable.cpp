@@ -1,0 +1,151 @@
+#include "storage/tables/KrdTreeTable.h"
+
+#include <iterator>
+#include <ostream>
+#include <vector>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdHierarchicalDO.h"
+#include "foundation/KruText.h"
+#include "pages/KrdMediaDO.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
+
+namespace {
+
+const char* const kLiveFilter = ".NOT. DELETED()";
+const char* const kFirstCopyFilter = "DUPLICAT = '0'";
+const char* const kUpdateSequenceField = "UPDTSEQ";
+
+constexpr KrdFieldSpec kFields[] = {
+    {"ID", 'C', 4},        {"NAMESORT", 'C', 80}, {"NAME", 'M', 10},      {"PARENTID", 'C', 4},
+    {"CHILDNUM", 'C', 4},  {"NUMCHILD", 'C', 4},  {"MOTYPE", 'C', 1},     {"MEDIATYP", 'C', 1},
+    {"DOTYPE", 'C', 1},    {"USERNOTE", 'M', 10}, {"PARAGRPHNO", 'C', 1}, {"HTMLLEVEL", 'C', 1},
+    {"LANG", 'C', 1},      {"VERSION", 'C', 2},   {"EMBEDLIST", 'M', 10}, {"REFLIST", 'M', 10},
+    {"MEDIADBID", 'C', 4}, {"DUPLICAT", 'C', 1},
+};
+
+constexpr KrdFieldSpec kUpdateFields[] = {
+    {kUpdateSequenceField, 'C', 4},
+    {"UPDTACTION", 'C', 1},
+};
+
+}  // namespace
+
+KrdTreeTable::KrdTreeTable() = default;
+
+KrdTreeTable::~KrdTreeTable() = default;
+
+bool KrdTreeTable::CreateTable() {
+    if (GetTable() == nullptr) {
+        return false;
+    }
+    NotifyMessage(kCreatingTreeMessage);
+    NotifyMessage(kOpeningTableMessage, &GetBasePath());
+    std::vector<KrdFieldSpec> fields(std::begin(kFields), std::end(kFields));
+    if (m_bUpdate) {
+        fields.insert(fields.end(), std::begin(kUpdateFields), std::end(kUpdateFields));
+    }
+    // The tags defined while creating leave out "MEDIADBID".
+    m_bCreating = true;
+    const bool bCreated = CreateTableWithFields(*this, fields);
+    m_bCreating = false;
+    return bCreated;
+}
+
+void KrdTreeTable::DefineTags() {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return;
+    }
+    pTable->AddTag("ID", "ID", kLiveFilter, true, false, false);
+    pTable->AddTag("TREE", "PARENTID + CHILDNUM", kLiveFilter, false, false, false);
+    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    // A new table is created without this tag; the first re-index adds it.
+    if (!m_bCreating) {
+        pTable->AddTag("MEDIADBID", "MEDIADBID", nullptr, false, false, false);
+    }
+    pTable->AddTag("UMDBID", "MEDIADBID", kFirstCopyFilter, false, false, false);
+    pTable->AddTag("MEDIA", "MEDIATYP + NAMESORT", kFirstCopyFilter, false, false, false);
+    if (m_bUpdate) {
+        pTable->AddTag(kUpdateSequenceField, kUpdateSequenceField, nullptr, false, false, false);
+    }
+}
+
+bool KrdTreeTable::WriteExportHeader(std::ostream& io_Stream) {
+    KrdTable* pTable = GetTable();
+    io_Stream << "ID       \tParent   \tChildNum \t";
+    if (pTable != nullptr && pTable->HasField(kUpdateSequenceField)) {
+        io_Stream << "UpdateSeq\tUpdateAct\t";
+    }
+    io_Stream << "Num Child\tMO\tMedia\tMediaDBID\tDU\tLan\tVrsn\tName\n";
+    return true;
+}
+
+bool KrdTreeTable::WriteExportRow(std::ostream& io_Stream) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return true;
+    }
+    KrdTable& table = *pTable;
+    io_Stream << DumpULong(table, "ID") << '\t' << DumpULong(table, "PARENTID") << '\t'
+              << DumpULong(table, "CHILDNUM") << '\t';
+    // The update columns follow the table's layout, so that a dump of an update's table shows
+    // them whoever opened it.
+    if (table.HasField(kUpdateSequenceField)) {
+        io_Stream << DumpULong(table, kUpdateSequenceField) << '\t'
+                  << DumpHexByte(table, "UPDTACTION") << '\t';
+    }
+    wstring placement;
+    MediaPlacementText(DumpByteValue(table, "MOTYPE"), placement);
+    wstring category;
+    MediaCategoryText(DumpByteValue(table, "MEDIATYP"), category);
+    wstring language;
+    LanguageText(DumpByteValue(table, "LANG"), language);
+    io_Stream << DumpULong(table, "NUMCHILD") << '\t' << NarrowText(placement) << '\t'
+              << NarrowText(category) << '\t' << DumpULong(table, "MEDIADBID") << '\t'
+              << DumpHexByte(table, "DUPLICAT") << '\t' << NarrowText(language) << '\t'
+              << DumpUnsigned5(table, "VERSION") << '\t' << DumpText(table, "NAME") << '\n';
+    return true;
+}
+
+bool KrdTreeTable::SetNumberOfChildren(std::uint32_t in_lId, const char* in_pField,
+                                       std::uint32_t in_lValue) {
+    KrdTable* pTable = GetTable();
+    if (pTable != nullptr && pTable->SeekUInt32(in_lId, "ID", true) == 0) {
+        pTable->AssignUInt32(in_pField, in_lValue);
+    }
+    return true;
+}
+
+bool KrdTreeTable::AppendFromDataObject(KrdDO* in_pObject, std::uint32_t in_lChildNumber) {
+    auto* pObject = dynamic_cast<KrdHierarchicalDO*>(in_pObject);
+    KrdTable* pTable = GetTable();
+    if (pObject == nullptr || pTable == nullptr) {
+        return false;
+    }
+    const KrdDOID* pID = pObject->GetID(nullptr, false);
+    const KrdDOID* pParentID = pObject->GetParentID();
+    if (pID == nullptr || pParentID == nullptr) {
+        return false;
+    }
+    auto* pMedia = dynamic_cast<KrdMediaDO*>(pObject);
+    const bool bEmbedded = pMedia != nullptr && pMedia->GetPlacement() == kMediaPlacementEmbedded;
+    if (pTable->AppendStart() != 0 || pTable->Blank() != 0) {
+        return false;
+    }
+    // The object writes its own fields first: a hierarchical object writes its own links too,
+    // and the links of the record are the ones worked out here.
+    pObject->WriteRecord(*pTable);
+    pTable->AssignUInt32("ID", pID->GetValue());
+    if (bEmbedded) {
+        pTable->AssignUInt32("PARENTID", kOutsideTree);
+        pTable->AssignUInt32("CHILDNUM", kOutsideTree);
+        pTable->AssignUInt32("NUMCHILD", kOutsideTree);
+    } else {
+        pTable->AssignUInt32("PARENTID", pParentID->GetValue());
+        pTable->AssignUInt32("CHILDNUM", in_lChildNumber);
+        pTable->AssignUInt32("NUMCHILD", 0);
+    }
+    return pTable->Append() == 0;
+}
