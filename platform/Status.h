@@ -41,6 +41,8 @@ enum class ErrorCode {
     NotFolder,       // a folder operation met a file
     Corrupt,         // stored data is damaged or not of the expected format
     Unsupported,     // the operation or the form is not carried out here
+    Unreachable,     // a server refused the connection or could not be found
+    TimedOut,        // a server gave no answer, or stopped sending, within the time allowed
     Io,              // any other failure of the host
 };
 

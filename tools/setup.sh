@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build ccache pkg-config make
     libgtest-dev libgmock-dev libbenchmark-dev
     # platform layers
-    libzip-dev libzstd-dev libattr1-dev attr
+    libzip-dev libzstd-dev libattr1-dev attr libcurl4-openssl-dev
     # independent readers used by the tests, and benchmark peers
     python3 python3-dbf python3-dbfread python3-html5lib libdbd-xbase-perl libsqlite3-dev zip unzip
     # program files with version resources built for the tests, and an independent reader of them

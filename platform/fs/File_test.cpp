@@ -11,6 +11,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/fs/DriveCTest.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/Replacement.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace plat::fs {
@@ -56,6 +57,38 @@ TEST_F(FileHandleTest, ANameWithACodePageLetterIsCreatedAsWrittenAndFoundInAnyCa
     ASSERT_TRUE(found) << found.Message();
     char buffer[4] = {};
     EXPECT_EQ(*found->Read(buffer, sizeof buffer), 2u);
+}
+
+TEST_F(FileHandleTest, AStagedNewFileAppearsOnlyWholeAtCommit) {
+    const auto Names = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : stdfs::directory_iterator(DriveC())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    {
+        // Dropped without Commit: nothing of it stays, under any name.
+        auto staged = Replacement::Begin(Host("part.bin"), Staging::Always);
+        ASSERT_TRUE(staged) << staged.Message();
+        ASSERT_TRUE((*staged)->Data().Write("half", 4));
+        EXPECT_FALSE(stdfs::exists(Host("part.bin")));
+        EXPECT_FALSE((*staged)->ReplacesAFile());
+    }
+    EXPECT_TRUE(Names().empty());
+
+    auto staged = Replacement::Begin(Host("whole.bin"), Staging::Always);
+    ASSERT_TRUE(staged) << staged.Message();
+    ASSERT_TRUE((*staged)->Data().Write("whole", 5));
+    EXPECT_FALSE(stdfs::exists(Host("whole.bin")));
+    ASSERT_TRUE((*staged)->Commit());
+    EXPECT_EQ(ReadFileBytes(Host("whole.bin")), "whole");
+    EXPECT_EQ(Names(), std::vector<std::string>{"whole.bin"});
+
+    // By default a free name is written in place.
+    auto direct = Replacement::Begin(Host("direct.bin"));
+    ASSERT_TRUE(direct) << direct.Message();
+    EXPECT_TRUE(stdfs::exists(Host("direct.bin")));
 }
 
 TEST_F(FileHandleTest, DispositionsAnswerAsTheirNamesSay) {

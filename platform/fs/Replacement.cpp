@@ -22,14 +22,15 @@ std::string TemporaryName(const std::string& in_Name) {
 
 }  // namespace
 
-Result<std::unique_ptr<Replacement>> Replacement::Begin(const std::string& in_HostPath) {
+Result<std::unique_ptr<Replacement>> Replacement::Begin(const std::string& in_HostPath,
+                                                        Staging in_Staging) {
     Result<File> folder = File::OpenFolder(HostParent(in_HostPath));
     if (!folder) {
         return folder.GetStatus();
     }
     auto pOwnFolder = std::make_unique<File>(std::move(folder).Value());
     Result<std::unique_ptr<Replacement>> replacement =
-        BeginAt(*pOwnFolder, HostBaseName(in_HostPath));
+        BeginAt(*pOwnFolder, HostBaseName(in_HostPath), in_Staging);
     if (replacement) {
         (*replacement)->m_pOwnFolder = std::move(pOwnFolder);
     }
@@ -37,7 +38,8 @@ Result<std::unique_ptr<Replacement>> Replacement::Begin(const std::string& in_Ho
 }
 
 Result<std::unique_ptr<Replacement>> Replacement::BeginAt(const File& in_Folder,
-                                                          const std::string& in_Name) {
+                                                          const std::string& in_Name,
+                                                          Staging in_Staging) {
     std::unique_ptr<Replacement> pReplacement(new Replacement());
     pReplacement->m_pFolder = &in_Folder;
     pReplacement->m_Name = in_Name;
@@ -52,10 +54,13 @@ Result<std::unique_ptr<Replacement>> Replacement::BeginAt(const File& in_Folder,
                                    "cannot replace " + host + ": the file is read-only");
         }
         pReplacement->m_Temporary = TemporaryName(in_Name);
+        pReplacement->m_bReplacing = true;
         pReplacement->m_lKeepMode = old->m_bLink ? 0 : old->m_lMode;
         pReplacement->m_lKeepDos = old->m_bLink ? 0 : ReadDosAttributes(host);
     } else if (old.Code() != ErrorCode::NotFound) {
         return old.GetStatus();
+    } else if (in_Staging == Staging::Always) {
+        pReplacement->m_Temporary = TemporaryName(in_Name);
     }
     const std::string& written =
         pReplacement->m_Temporary.empty() ? in_Name : pReplacement->m_Temporary;

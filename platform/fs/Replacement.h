@@ -4,10 +4,13 @@
 // A Replacement of a file that exists writes a hidden temporary sibling in the same folder and
 // renames it over the file in one step only when Commit is called, after carrying over the old
 // file's permissions and its hidden, system and archive attributes. A Replacement of a name
-// that is free writes under that name at once. Dropped without Commit (a failed write, a full
-// disk, a damaged source), the sibling or the partial new file is removed, and the old file,
-// if any, stays as it was. A read-only file is never replaced (ReadOnly), a folder never
-// (IsFolder). The last component is never followed as a link: a link is replaced itself.
+// that is free writes under that name at once, unless asked to stage it (Staging::Always):
+// then the name appears only at Commit, whole, so that no one ever sees part of the file under
+// it, not even after a crash (a download, which may run for minutes, asks for this). Dropped
+// without Commit (a failed write, a full disk, a damaged source), the sibling or the partial new
+// file is removed, and the old file, if any, stays as it was. A read-only file is never replaced
+// (ReadOnly), a folder never (IsFolder). The last component is never followed as a link: a link is
+// replaced itself.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@
 
 namespace plat::fs {
 
+// Whether a new file (a name that is free) is written under a temporary sibling as well.
+enum class Staging { WhenReplacing, Always };
+
 class Replacement {
 public:
     ~Replacement();
@@ -26,15 +32,17 @@ public:
     Replacement& operator=(const Replacement&) = delete;
 
     // The file at a host path.
-    static Result<std::unique_ptr<Replacement>> Begin(const std::string& in_HostPath);
+    static Result<std::unique_ptr<Replacement>> Begin(const std::string& in_HostPath,
+                                                      Staging in_Staging = Staging::WhenReplacing);
     // The entry in_Name of an open folder (File::OpenFolder), which must outlive this object.
-    static Result<std::unique_ptr<Replacement>> BeginAt(const File& in_Folder,
-                                                        const std::string& in_Name);
+    static Result<std::unique_ptr<Replacement>> BeginAt(
+        const File& in_Folder, const std::string& in_Name,
+        Staging in_Staging = Staging::WhenReplacing);
 
     // Where the new content goes.
     File& Data() { return m_File; }
     // True when a file of the name was there when the replacement began.
-    bool ReplacesAFile() const { return !m_Temporary.empty(); }
+    bool ReplacesAFile() const { return m_bReplacing; }
     // The modification time the finished file gets (nanoseconds since 1970-01-01 UTC).
     void SetModifiedNs(std::int64_t in_ModifiedNs) { m_lModifiedNs = in_ModifiedNs; }
     // Gives the finished file these permissions and hidden, system and archive attributes
@@ -62,6 +70,7 @@ private:
     std::uint32_t m_lKeepDos = 0;
     bool m_bAttributesGiven = false;
     bool m_bDone = false;
+    bool m_bReplacing = false;  // a file of the name was there
 };
 
 }  // namespace plat::fs

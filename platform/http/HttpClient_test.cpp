@@ -1,0 +1,345 @@
+#include "platform/http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+#include "tools/testsupport/HttpTestServer.h"
+
+namespace plat::http {
+namespace {
+
+using quillora::testing::HttpReply;
+using quillora::testing::HttpTestServer;
+using quillora::testing::Reply;
+using Clock = std::chrono::steady_clock;
+
+std::string RandomBytes(std::size_t in_lSize, unsigned in_lSeed) {
+    std::mt19937 random(in_lSeed);
+    std::string bytes(in_lSize, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+double SecondsSince(Clock::time_point in_Start) {
+    return std::chrono::duration<double>(Clock::now() - in_Start).count();
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The loopback server is reached directly, whatever proxy the machine names.
+        setenv("no_proxy", "*", 1);
+        setenv("NO_PROXY", "*", 1);
+        Result<std::shared_ptr<Session>> session = Session::Open("Quillora");
+        ASSERT_TRUE(session) << session.Message();
+        m_pSession = *session;
+        Limits limits;
+        limits.m_lConnectMs = 2000;
+        limits.m_lStallMs = 1000;
+        limits.m_lMaxRedirects = 3;
+        m_pSession->SetLimits(limits);
+    }
+
+    std::unique_ptr<Connection> Connect(const std::string& in_Server,
+                                        const std::string& in_User = "",
+                                        const std::string& in_Password = "") {
+        Result<std::unique_ptr<Connection>> connection =
+            Connection::Open(m_pSession, in_Server, in_User, in_Password);
+        EXPECT_TRUE(connection) << connection.Message();
+        return connection ? std::move(connection).Value() : nullptr;
+    }
+
+    std::string Origin() const { return "127.0.0.1:" + std::to_string(m_Server.Port()); }
+
+    // Reads a whole body in blocks of 4096 bytes; the failure of a read when one fails.
+    static Result<std::string> ReadAll(Request& io_Request) {
+        std::string body;
+        char block[4096];
+        for (;;) {
+            Result<std::size_t> lRead = io_Request.Read(block, sizeof block);
+            if (!lRead) {
+                return lRead.GetStatus();
+            }
+            if (*lRead == 0) {
+                return body;
+            }
+            body.append(block, *lRead);
+        }
+    }
+
+    HttpTestServer m_Server;
+    std::shared_ptr<Session> m_pSession;
+};
+
+TEST_F(HttpClientTest, ReadsAWholeBodyAndItsHeaders) {
+    HttpReply reply;
+    reply.m_Body = RandomBytes(100000, 1);
+    reply.m_Headers.emplace_back("Content-Base", "http://books.example/base/");
+    m_Server.Serve("/book.qxb", reply);
+
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "book.qxb", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ((*request)->StatusCode(), 200);
+    EXPECT_EQ((*request)->ContentLength(), 100000u);
+    EXPECT_EQ((*request)->Header("content-base"), "http://books.example/base/");
+    EXPECT_EQ((*request)->Header("X-Missing"), std::nullopt);
+    Result<std::string> body = ReadAll(**request);
+    ASSERT_TRUE(body) << body.Message();
+    EXPECT_EQ(*body, reply.m_Body);
+
+    const auto requests = m_Server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].m_Method, "GET");
+    EXPECT_EQ(requests[0].m_Target, "/book.qxb");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Quillora");
+}
+
+TEST_F(HttpClientTest, LaterRequestsUseTheKeptConnection) {
+    m_Server.Serve("/a", Reply(200, "first"));
+    m_Server.Serve("/b", Reply(200, "second"));
+    auto pConnection = Connect("http://" + Origin() + "/ignored/path");
+    ASSERT_TRUE(pConnection);
+    for (const char* pObject : {"a", "/b", "a?x=1"}) {
+        Result<std::unique_ptr<Request>> request =
+            pConnection->Send(Verb::Get, pObject, CacheUse::Normal);
+        ASSERT_TRUE(request) << request.Message();
+        ASSERT_TRUE(ReadAll(**request));
+    }
+    EXPECT_EQ(m_Server.ConnectionsAccepted(), 1);
+    EXPECT_EQ(pConnection->ConnectionsOpened(), 1u);
+}
+
+TEST_F(HttpClientTest, AnErrorStatusIsAFailureNotContent) {
+    m_Server.Serve("/broken", Reply(500, "<html>oops</html>"));
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    const std::pair<const char*, ErrorCode> cases[] = {
+        {"missing.qxb", ErrorCode::NotFound},
+        {"broken", ErrorCode::Io},
+    };
+    for (const auto& [pObject, code] : cases) {
+        SCOPED_TRACE(pObject);
+        Result<std::unique_ptr<Request>> request =
+            pConnection->Send(Verb::Get, pObject, CacheUse::Normal);
+        ASSERT_FALSE(request);
+        EXPECT_EQ(request.Code(), code);
+        EXPECT_NE(request.Message().find(pObject), std::string::npos) << request.Message();
+    }
+    // The connection still serves after the failures.
+    m_Server.Serve("/fine", Reply(200, "fine"));
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "fine", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ(*ReadAll(**request), "fine");
+}
+
+TEST_F(HttpClientTest, ARefusedConnectionFailsAtOnce) {
+    auto pConnection = Connect("127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()));
+    ASSERT_TRUE(pConnection);
+    const Clock::time_point start = Clock::now();
+    Result<std::unique_ptr<Request>> request = pConnection->Send(Verb::Get, "x", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::Unreachable) << request.Message();
+    EXPECT_LT(SecondsSince(start), 2.0);
+}
+
+TEST_F(HttpClientTest, AServerThatStallsTimesOut) {
+    HttpReply silent;
+    silent.m_lStallAfter = -2;
+    m_Server.Serve("/silent", silent);
+    HttpReply halfway;
+    halfway.m_Body = RandomBytes(50000, 2);
+    halfway.m_lStallAfter = 10000;
+    m_Server.Serve("/halfway", halfway);
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+
+    Clock::time_point start = Clock::now();
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "silent", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::TimedOut) << request.Message();
+    EXPECT_LT(SecondsSince(start), 8.0);
+
+    request = pConnection->Send(Verb::Get, "halfway", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    start = Clock::now();
+    Result<std::string> body = ReadAll(**request);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.Code(), ErrorCode::TimedOut) << body.Message();
+    EXPECT_LT(SecondsSince(start), 12.0);
+    // The failure stays: a further read does not report an end of data.
+    char block[16];
+    EXPECT_FALSE((*request)->Read(block, sizeof block));
+}
+
+TEST_F(HttpClientTest, ABodyShorterThanAnnouncedIsAFailure) {
+    HttpReply shortReply;
+    shortReply.m_Body = std::string(500, 'x');
+    shortReply.m_lAnnouncedLength = 1000;
+    m_Server.Serve("/short", shortReply);
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "short", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ((*request)->ContentLength(), 1000u);
+    Result<std::string> body = ReadAll(**request);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.Code(), ErrorCode::Io);
+}
+
+TEST_F(HttpClientTest, ABodyWithoutLengthEndsWithTheConnection) {
+    HttpReply open;
+    open.m_Body = RandomBytes(20000, 3);
+    open.m_bNoLength = true;
+    m_Server.Serve("/open", open);
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "open", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ((*request)->ContentLength(), std::nullopt);
+    EXPECT_EQ(*ReadAll(**request), open.m_Body);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
+    HttpReply moved = Reply(302, "moved");
+    moved.m_Headers.emplace_back("Location", "/new/place");
+    m_Server.Serve("/old", moved);
+    m_Server.Serve("/new/place", Reply(200, "arrived"));
+    HttpReply loop = Reply(302, "");
+    loop.m_Headers.emplace_back("Location", "/loop");
+    m_Server.Serve("/loop", loop);
+    HttpReply away = Reply(302, "");
+    away.m_Headers.emplace_back("Location", "file:///etc/passwd");
+    m_Server.Serve("/away", away);
+
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "old", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ(*ReadAll(**request), "arrived");
+    EXPECT_NE((*request)->DisplayAddress().find("/new/place"), std::string::npos);
+    request = Result<std::unique_ptr<Request>>(nullptr);
+
+    request = pConnection->Send(Verb::Get, "loop", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_NE(request.Message().find("more than 3 redirects"), std::string::npos)
+        << request.Message();
+
+    request = pConnection->Send(Verb::Get, "away", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::Unsupported) << request.Message();
+}
+
+TEST_F(HttpClientTest, CredentialsGoOnlyToTheServerAndNeverIntoMessages) {
+    // "reader:s3cret" in basic authentication.
+    HttpReply secret = Reply(200, "welcome");
+    secret.m_RequiredAuthorization = "Basic cmVhZGVyOnMzY3JldA==";
+    m_Server.Serve("/secret", secret);
+
+    auto pConnection = Connect(Origin(), "reader", "s3cret");
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "secret", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ(*ReadAll(**request), "welcome");
+    request = Result<std::unique_ptr<Request>>(nullptr);
+
+    // Credentials in the address serve as well, and a wrong password is named by no message.
+    auto pWrong = Connect("http://reader:wr0ngpass@" + Origin());
+    ASSERT_TRUE(pWrong);
+    request = pWrong->Send(Verb::Get, "secret?key=hidden", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::AccessDenied);
+    EXPECT_EQ(request.Message().find("wr0ngpass"), std::string::npos) << request.Message();
+    EXPECT_EQ(request.Message().find("reader"), std::string::npos) << request.Message();
+    EXPECT_EQ(request.Message().find("hidden"), std::string::npos) << request.Message();
+
+    // A redirect to another server does not take the credentials along.
+    HttpTestServer other;
+    other.Serve("/elsewhere", secret);
+    HttpReply away = Reply(302, "");
+    away.m_Headers.emplace_back("Location", other.Url("/elsewhere"));
+    away.m_RequiredAuthorization = secret.m_RequiredAuthorization;
+    m_Server.Serve("/away", away);
+    request = pConnection->Send(Verb::Get, "away", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::AccessDenied);
+    for (const auto& seen : other.Requests()) {
+        EXPECT_EQ(seen.Header("Authorization"), "");
+    }
+}
+
+TEST_F(HttpClientTest, AReloadAsksCachesForAFreshCopy) {
+    m_Server.Serve("/page", Reply(200, "page"));
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    for (CacheUse cache : {CacheUse::Reload, CacheUse::Normal}) {
+        Result<std::unique_ptr<Request>> request = pConnection->Send(Verb::Get, "page", cache);
+        ASSERT_TRUE(request) << request.Message();
+        ASSERT_TRUE(ReadAll(**request));
+    }
+    const auto requests = m_Server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("Cache-Control"), "no-cache");
+    EXPECT_EQ(requests[0].Header("Pragma"), "no-cache");
+    EXPECT_EQ(requests[1].Header("Cache-Control"), "");
+}
+
+TEST_F(HttpClientTest, AStoppedTransferFreesTheConnectionForTheNext) {
+    HttpReply big;
+    big.m_Body = RandomBytes(2000000, 4);
+    m_Server.Serve("/big", big);
+    m_Server.Serve("/small", Reply(200, "small"));
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "big", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    char block[4096];
+    ASSERT_TRUE((*request)->Read(block, sizeof block));
+    EXPECT_THROW(pConnection->Send(Verb::Get, "small", CacheUse::Normal), UsageError);
+    (*request)->Close();
+
+    Result<std::unique_ptr<Request>> next = pConnection->Send(Verb::Get, "small", CacheUse::Normal);
+    ASSERT_TRUE(next) << next.Message();
+    EXPECT_EQ(*ReadAll(**next), "small");
+    // The old request cannot read the new one's data.
+    EXPECT_THROW((*request)->Read(block, sizeof block), UsageError);
+}
+
+TEST_F(HttpClientTest, HttpsIsSpokenOnTheGivenPortAndNeverFallsBackToPlainText) {
+    m_Server.Serve("/x", Reply(200, "plain"));
+    auto pConnection = Connect("https://" + Origin());
+    ASSERT_TRUE(pConnection);
+    EXPECT_EQ(pConnection->Origin(), "https://" + Origin());
+    Result<std::unique_ptr<Request>> request = pConnection->Send(Verb::Get, "x", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_NE(request.Message().find("secure"), std::string::npos) << request.Message();
+}
+
+TEST_F(HttpClientTest, AHeadRequestHasHeadersAndNoBody) {
+    m_Server.Serve("/doc", Reply(200, std::string(3000, 'd')));
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Head, "doc", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_EQ((*request)->ContentLength(), 3000u);
+    EXPECT_EQ(*ReadAll(**request), "");
+    EXPECT_EQ(m_Server.Requests().at(0).m_Method, "HEAD");
+}
+
+}  // namespace
+}  // namespace plat::http
