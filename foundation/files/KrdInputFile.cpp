@@ -104,7 +104,9 @@ bool KrdInputFile::ReadToken(wstring& io_Token, bool in_bConsume) {
         return false;
     }
     const TextPosition lStart = m_lCursor;
-    const std::size_t lDelimiter = m_Line.find(m_Delimiter, lStart);
+    const char16_t delimiters[] = {m_Delimiter, u'\t'};
+    const std::size_t lDelimiter =
+        m_Line.find_first_of(wstring_view(delimiters, m_bTabSplits ? 2 : 1), lStart);
     wstring_view token;
     if (lDelimiter != wstring::npos && lDelimiter < m_lTokenEnd) {
         token = wstring_view(m_Line).substr(lStart, lDelimiter - lStart);

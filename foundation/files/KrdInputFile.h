@@ -8,7 +8,9 @@
 // A line splits into tokens at the delimiter (one character, "|" unless set): each token is
 // trimmed of separators (space, tab, line feed, carriage return). Two delimiters in a row give
 // an empty token; a delimiter at the end of the line (or followed only by spaces) ends the
-// line, so no empty token follows it; a line without a delimiter is one token.
+// line, so no empty token follows it; a line without a delimiter is one token. A reader may
+// also have a tab split tokens as the delimiter does (SetTabAlsoSplits), for files whose
+// lines use either separator; by default a tab is part of a token's text.
 //
 // Texts are code page 1252: each byte of the input becomes one unit of the line.
 #pragma once
@@ -51,6 +53,9 @@ public:
     // A text of exactly one character becomes the delimiter (true); anything else is refused
     // (false) and the delimiter stays.
     bool SetDelimiter(const wstring& in_Delimiter);
+    // With in_bSplits, a tab separates tokens exactly as the delimiter does (off after
+    // construction).
+    void SetTabAlsoSplits(bool in_bSplits) { m_bTabSplits = in_bSplits; }
     // The next in_wCount tokens (at least 1) joined by the delimiter and one space
     // ("a| b| c"); a missing token adds an empty one. True.
     bool ReadTokens(std::uint16_t in_wCount, wstring& io_Tokens);
@@ -65,6 +70,7 @@ private:
     std::optional<plat::fs::TextFile> m_File;
     wstring m_Line;
     char16_t m_Delimiter = u'|';
+    bool m_bTabSplits = false;
     // Where the next token begins; kNoPosition when the line is used up.
     TextPosition m_lCursor = kNoPosition;
     // The line's length when it was read.

@@ -152,6 +152,36 @@ TEST(InputFileTokens, PeekReadTokensAndRestOfLine) {
     EXPECT_EQ(joined, u"x| y| | ");
 }
 
+// With the tab option, a tab and the delimiter both split; each form of a line, and the two
+// mixed, give the same tokens. Without it a tab stays inside the token.
+TEST(InputFileTokens, TabAlsoSplitsWhenAsked) {
+    struct Case {
+        std::string m_Line;
+        std::vector<std::string> m_Tokens;
+    };
+    const Case cases[] = {
+        {"Name|text|A value", {"Name", "text", "A value"}},
+        {"Name\ttext\tA value", {"Name", "text", "A value"}},
+        {"Name\ttext|A value", {"Name", "text", "A value"}},
+        {"Name\t\tvalue", {"Name", "", "value"}},
+        {"Name|\tvalue", {"Name", "", "value"}},
+        {"Name\t", {"Name"}},
+        {"Name \t kind", {"Name", "kind"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Line);
+        KrdInputFile input;
+        input.SetTabAlsoSplits(true);
+        input.SetText(c.m_Line.c_str());
+        ASSERT_TRUE(input.ReadLine());
+        EXPECT_EQ(AllTokens(input), c.m_Tokens);
+    }
+    KrdInputFile plain;
+    plain.SetText("Name\ttext|A value");
+    ASSERT_TRUE(plain.ReadLine());
+    EXPECT_EQ(AllTokens(plain), (std::vector<std::string>{"Name\ttext", "A value"}));
+}
+
 TEST(InputFileTokens, DelimiterMustBeOneCharacter) {
     KrdInputFile input;
     EXPECT_FALSE(input.SetDelimiter(u""));

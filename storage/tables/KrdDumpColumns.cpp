@@ -36,3 +36,7 @@ std::uint8_t DumpByteValue(KrdTable& io_Table, const char* in_pField) {
     io_Table.GetChar(in_pField, cValue);
     return static_cast<std::uint8_t>(cValue);
 }
+
+std::string DumpHexByteOr(KrdTable& io_Table, const char* in_pField, const char* in_pMissing) {
+    return io_Table.HasField(in_pField) ? DumpHexByte(io_Table, in_pField) : in_pMissing;
+}

@@ -16,3 +16,6 @@ std::string DumpHexByte(KrdTable& io_Table, const char* in_pField);
 // The value of a byte field, for the dumps that write a code's word (0 when the table lacks
 // the field).
 std::uint8_t DumpByteValue(KrdTable& io_Table, const char* in_pField);
+// DumpHexByte of a field that older files of the table lack; the given text when it is
+// missing.
+std::string DumpHexByteOr(KrdTable& io_Table, const char* in_pField, const char* in_pMissing);

@@ -9,25 +9,18 @@
 #include "foundation/KruText.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdBookRightsTable.h"
+#include "storage/tables/TablesTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using krd::testing::FieldNames;
 using krd::testing::TableTest;
 using krd::testing::WindowsForm;
 using quillora::testing::ReadFileBytes;
 
 class UserTablesTest : public TableTest {
 protected:
-    static std::vector<std::string> FieldNames(KrdTable& io_Table) {
-        std::vector<std::string> names;
-        for (auto pField = io_Table.GetFieldInfo(); pField; pField = io_Table.GetNextFieldInfo()) {
-            names.push_back(pField->m_Name + " " + pField->m_cType +
-                            std::to_string(pField->m_wLength));
-        }
-        return names;
-    }
-
     static std::vector<std::string> TagNames(KrdTable& io_Table) {
         std::vector<std::string> tags;
         for (auto pTag = io_Table.FirstTag(); pTag; pTag = io_Table.NextTag()) {

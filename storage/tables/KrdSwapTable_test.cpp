@@ -8,11 +8,14 @@
 
 #include "foundation/KruText.h"
 #include "storage/TableTestSupport.h"
+#include "storage/tables/TablesTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using krd::testing::FieldNames;
 using krd::testing::TableTest;
+using krd::testing::TagNames;
 using krd::testing::WindowsForm;
 using quillora::testing::ReadFileBytes;
 
@@ -80,15 +83,6 @@ protected:
         }
     }
 
-    static std::vector<std::string> FieldNames(KrdTable& io_Table) {
-        std::vector<std::string> names;
-        for (auto pField = io_Table.GetFieldInfo(); pField; pField = io_Table.GetNextFieldInfo()) {
-            names.push_back(pField->m_Name + " " + pField->m_cType +
-                            std::to_string(pField->m_wLength));
-        }
-        return names;
-    }
-
     static std::uint32_t RowNumber(KrdTable& io_Table) {
         std::uint32_t lRow = 0;
         io_Table.GetUInt32("ROWNUM", lRow);
@@ -124,13 +118,8 @@ TEST_F(SwapTableTest, BothLayoutsHaveTheirFieldsAndTags) {
         EXPECT_EQ(FieldNames(t), bCurrent ? current : older);
         EXPECT_EQ(t.HasField("INSTACTION"), bCurrent);
         EXPECT_EQ(t.HasField("INSTSTATUS"), bCurrent);
-        std::vector<std::string> tags;
-        for (auto pTag = t.FirstTag(); pTag; pTag = t.NextTag()) {
-            tags.push_back(pTag->m_Name + " " + pTag->m_Expression + " " +
-                           std::to_string(pTag->m_sUnique) + (pTag->m_Filter ? " filter" : ""));
-        }
-        EXPECT_EQ(tags, (std::vector<std::string>{"ISBN ISBN 25", "NAME UPPER(NAMESORT) 0",
-                                                  "ROWNUMBER ROWNUM 25"}));
+        EXPECT_EQ(TagNames(t), (std::vector<std::string>{"ISBN ISBN 25", "NAME UPPER(NAMESORT) 0",
+                                                         "ROWNUMBER ROWNUM 25"}));
     }
 }
 

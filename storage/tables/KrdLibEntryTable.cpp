@@ -1,0 +1,64 @@
+#include "storage/tables/KrdLibEntryTable.h"
+
+#include <ostream>
+
+#include "compiler/KrdMetaData.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
+
+KrdLibEntryTable::~KrdLibEntryTable() {
+    m_pSource = nullptr;
+}
+
+bool KrdLibEntryTable::CreateTable() {
+    static const KrdFieldSpec kFields[] = {
+        {"NAME", 'M', 10},    {"TEMPNAME", 'C', 20},  {"ISBN", 'C', 30},
+        {"BOOKTYPE", 'C', 1}, {"BOOKCHANGE", 'C', 1},
+    };
+    return CreateTableWithFields(*this, kFields, 0);
+}
+
+bool KrdLibEntryTable::ImportRecord() {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr || !pTable->IsOpen() || m_pSource == nullptr) {
+        return false;
+    }
+    // A source that cannot read its files still answers its getters (empty values).
+    m_pSource->Load();
+    if (pTable->AppendStart() != 0 || pTable->Blank() != 0) {
+        return false;
+    }
+    ++m_lImportCount;
+    ReadImportRecord();
+    return pTable->Append() == 0;
+}
+
+bool KrdLibEntryTable::ReadSourceRecord() {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr || m_pSource == nullptr) {
+        return false;
+    }
+    wstring text;
+    pTable->AssignString("NAME", m_pSource->GetBookName(text));
+    pTable->AssignString("TEMPNAME", m_pSource->GetTemplateName(text));
+    pTable->AssignString("ISBN", m_pSource->GetISBN(text));
+    pTable->AssignByte("BOOKTYPE", m_pSource->GetBookType());
+    return true;
+}
+
+bool KrdLibEntryTable::WriteExportHeader(std::ostream& io_Stream) {
+    io_Stream << "QuilloraID\tBType\tBChange\tTEMPLATE\tNAME\t\n\n";
+    return true;
+}
+
+bool KrdLibEntryTable::WriteExportRow(std::ostream& io_Stream) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return true;
+    }
+    KrdTable& table = *pTable;
+    io_Stream << DumpText(table, "ISBN") << '\t' << DumpHexByteOr(table, "BOOKTYPE", "   ") << '\t'
+              << DumpHexByteOr(table, "BOOKCHANGE", "   ") << '\t' << DumpText(table, "TEMPNAME")
+              << '\t' << DumpText(table, "NAME") << '\n';
+    return true;
+}

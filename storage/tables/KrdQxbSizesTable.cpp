@@ -1,0 +1,40 @@
+#include "storage/tables/KrdQxbSizesTable.h"
+
+#include <ostream>
+
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
+
+bool KrdQxbSizesTable::CreateTable() {
+    static const KrdFieldSpec kFields[] = {
+        {"NAME", 'C', 40},
+        {"SIZEVAL", 'C', 4},
+        {"RIGHTSID", 'C', 4},
+    };
+    return CreateTableWithFields(*this, kFields, 1);
+}
+
+void KrdQxbSizesTable::DefineTags() {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return;
+    }
+    pTable->AddTag("NAME", "NAME", nullptr, false, false, true);
+    pTable->AddTag("ID", "RIGHTSID", nullptr, true, false, false);
+}
+
+bool KrdQxbSizesTable::WriteExportHeader(std::ostream& io_Stream) {
+    io_Stream << "Name\tSize\tID\n\n";
+    return true;
+}
+
+bool KrdQxbSizesTable::WriteExportRow(std::ostream& io_Stream) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return true;
+    }
+    KrdTable& table = *pTable;
+    io_Stream << DumpText(table, "NAME") << '\t' << DumpULong(table, "SIZEVAL") << '\t'
+              << DumpULong(table, "RIGHTSID") << '\n';
+    return true;
+}
