@@ -10,9 +10,13 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/registry/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
+
+// The registry key of the product "Alpha" that the configuration tests install.
+inline constexpr char kAlphaProductKey[] = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
 
 class ConfigTest : public FileTest {
 protected:
@@ -49,6 +53,22 @@ protected:
     static void WriteFile(const std::filesystem::path& in_Path, const std::string& in_Bytes) {
         std::filesystem::create_directories(in_Path.parent_path());
         WriteFileBytes(in_Path, in_Bytes);
+    }
+
+    // A registry key, made with its parents when missing, straight through the registry layer.
+    static plat::registry::Key MakeRegistryKey(plat::registry::Root in_Root,
+                                               const std::string& in_Path) {
+        plat::Result<plat::registry::Key> key = plat::registry::Key::Create(in_Root, in_Path);
+        EXPECT_TRUE(key) << key.Message();
+        return key ? *key : *plat::registry::Key::Open(in_Root, "");
+    }
+
+    // Sets a string value of a registry key, making the key when missing.
+    static void SetRegistryText(plat::registry::Root in_Root, const std::string& in_Path,
+                                const std::string& in_Name, const std::string& in_Text) {
+        EXPECT_TRUE(MakeRegistryKey(in_Root, in_Path)
+                        .SetValue(in_Name, plat::registry::Value::String(in_Text)))
+            << in_Path << " " << in_Name;
     }
 
     // The program's folder "C:\Program Files\Quillora\" with its "product.ini".

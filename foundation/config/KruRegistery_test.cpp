@@ -9,7 +9,6 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
-#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ using plat::registry::Key;
 using plat::registry::Root;
 using plat::registry::Value;
 using quillora::testing::ConfigTest;
-
-const char kProductKey[] = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
+using quillora::testing::kAlphaProductKey;
 
 class RegisteryTest : public ConfigTest {
 protected:
@@ -28,13 +26,6 @@ protected:
         MountDisk('D', "cdrom",
                   "[ProductInformation]\nProduct=Alpha\nSKU=QL-100\n"
                   "[RegistrationInformation]\nSite=disk\n");
-    }
-
-    // A key made straight through the registry layer.
-    static Key MakeKey(Root in_Root, const std::string& in_Path) {
-        plat::Result<Key> key = Key::Create(in_Root, in_Path);
-        EXPECT_TRUE(key) << key.Message();
-        return *key;
     }
 };
 
@@ -105,7 +96,8 @@ TEST_F(RegisteryTest, ValuesWrittenByNumberAreReadBackInAnotherProcess) {
     ASSERT_TRUE(registry.SetValue(21, "", REG_DWORD, 3));
     ASSERT_TRUE(registry.SetValue(12, std::string("\x01\x00\x02", 3), REG_BINARY, 0));
     ASSERT_TRUE(registry.SetNamedValue("Custom", "text", REG_SZ, 99));
-    EXPECT_EQ(MakeKey(Root::LocalMachine, kProductKey).ReadValue("Language")->m_Data, "French");
+    EXPECT_EQ(MakeRegistryKey(Root::LocalMachine, kAlphaProductKey).ReadValue("Language")->m_Data,
+              "French");
 
     const pid_t child = fork();
     if (child == 0) {
@@ -170,8 +162,8 @@ TEST_F(RegisteryTest, TextsUpTo259BytesAreRead) {
 }
 
 TEST_F(RegisteryTest, RootsByNumberAndByName) {
-    MakeKey(Root::LocalMachine, "Software\\Only Machine");
-    MakeKey(Root::ClassesRoot, "Software\\Only Classes");
+    MakeRegistryKey(Root::LocalMachine, "Software\\Only Machine");
+    MakeRegistryKey(Root::ClassesRoot, "Software\\Only Classes");
     const std::pair<const char16_t*, bool> names[] = {
         {u"HKEY_LOCAL_MACHINE", true}, {u"hkey_local_machine", true},
         {u"Hkey_Local_Machine", true}, {u"", false},
@@ -179,8 +171,10 @@ TEST_F(RegisteryTest, RootsByNumberAndByName) {
     };
     KruRegistery registry;
     for (const auto& [pName, bMachine] : names) {
-        EXPECT_EQ(registry.OpenPath(u"Software\\Only Machine", pName), bMachine) << NarrowText(pName);
-        EXPECT_EQ(registry.OpenPath(u"Software\\Only Classes", pName), !bMachine) << NarrowText(pName);
+        EXPECT_EQ(registry.OpenPath(u"Software\\Only Machine", pName), bMachine)
+            << NarrowText(pName);
+        EXPECT_EQ(registry.OpenPath(u"Software\\Only Classes", pName), !bMachine)
+            << NarrowText(pName);
     }
     EXPECT_EQ(KruRegistery::RootByName(u"HKEY_USERS"), Root::Users);
     EXPECT_EQ(KruRegistery::RootByName(u"hkey_current_config"), Root::CurrentConfig);

@@ -6,13 +6,13 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
-#include "platform/registry/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using quillora::testing::ConfigTest;
+using quillora::testing::kAlphaProductKey;
 using quillora::testing::ReadFileBytes;
 
 // The program folder's "product.ini", as a product installs it.
@@ -22,9 +22,6 @@ const char* const kProgramProductIni =
     "Product=Alpha\n"
     "Disk_Name=Alpha Disk\n"
     "NE2000=0\n";
-
-// The product's key in the registry.
-const char* const kProductKey = "SOFTWARE\\Quillora Ltd\\Quillora\\Alpha";
 
 // The disk's "Setup\Product.ini".
 const char* const kDiskProductIni =
@@ -59,10 +56,8 @@ protected:
 
     // The product's "Language" value in the registry.
     static void SetLanguage(const std::string& in_Language) {
-        plat::Result<plat::registry::Key> key =
-            plat::registry::Key::Create(plat::registry::Root::LocalMachine, kProductKey);
-        ASSERT_TRUE(key) << key.Message();
-        ASSERT_TRUE(key->SetValue("Language", plat::registry::Value::String(in_Language)));
+        SetRegistryText(plat::registry::Root::LocalMachine, kAlphaProductKey, "Language",
+                        in_Language);
     }
 
     fs::path m_Disk;
@@ -181,7 +176,7 @@ TEST_F(SettingsTest, LongValuesAreReadWhole) {
 TEST_F(SettingsTest, LanguageVariantsArePassedOverWithoutALanguage) {
     // The product's key holds no "Language" value: a file in a language folder is never read
     // and a path is left as it is.
-    ASSERT_TRUE(plat::registry::Key::Create(plat::registry::Root::LocalMachine, kProductKey));
+    MakeRegistryKey(plat::registry::Root::LocalMachine, kAlphaProductKey);
     EXPECT_EQ(GetLanguageName(true), "");
     WriteIni(m_Disk / "Setup" / "French" / "Product.ini", "[ProductInformation]\nSKU=FR\n");
     EXPECT_EQ(Read("ProductInformation", "SKU", 0), "QL-100");

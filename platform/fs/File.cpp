@@ -207,6 +207,28 @@ Result<std::size_t> File::Read(void* io_pBuffer, std::size_t in_Size) {
     return static_cast<std::size_t>(lDone);
 }
 
+Result<std::string> File::ReadToEnd(std::size_t in_lLimit) {
+    std::string text;
+    std::size_t lRead = 0;
+    for (;;) {
+        text.resize(std::min(lRead + 65536, in_lLimit + 1));
+        Result<std::size_t> lNow = Read(text.data() + lRead, text.size() - lRead);
+        if (!lNow) {
+            return lNow.GetStatus();
+        }
+        lRead += *lNow;
+        if (lRead > in_lLimit) {
+            return Status::Failure(ErrorCode::TooLong, "the file " + m_HostPath +
+                                                           " is larger than " +
+                                                           std::to_string(in_lLimit) + " bytes");
+        }
+        if (*lNow == 0) {
+            text.resize(lRead);
+            return text;
+        }
+    }
+}
+
 Status File::Write(const void* in_pData, std::size_t in_Size) {
     CheckOpen();
     const auto* pBytes = static_cast<const char*>(in_pData);

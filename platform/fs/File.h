@@ -108,6 +108,10 @@ public:
     // Reads up to in_Size bytes at the current position; fewer only at the end of the file,
     // 0 at its end.
     Result<std::size_t> Read(void* io_pBuffer, std::size_t in_Size);
+    // Reads from the current position to the end of the file. A file with more than in_lLimit
+    // bytes left is refused (TooLong) after reading at most one byte beyond the limit, so a
+    // wrong path (a device, a huge file) can never exhaust memory.
+    Result<std::string> ReadToEnd(std::size_t in_lLimit);
     // Writes all the bytes at the current position, or fails (DiskFull when the volume is full).
     Status Write(const void* in_pData, std::size_t in_Size);
     // The same at an offset, leaving the current position alone.

@@ -15,32 +15,13 @@ using plat::fs::Access;
 using plat::fs::Disposition;
 using plat::fs::File;
 
-// Reads the whole file, refusing one beyond kMaxIniFileSize. Reads at most one byte more than
-// the limit, so a file that never ends (a device) is refused as well.
+// Reads the whole file, refusing one beyond kMaxIniFileSize.
 Result<std::string> ReadWholeFile(const std::filesystem::path& in_Path) {
     Result<File> file = File::OpenHost(in_Path.string(), Access::Read, Disposition::OpenExisting);
     if (!file) {
         return file.GetStatus();
     }
-    std::string text;
-    std::size_t lRead = 0;
-    for (;;) {
-        text.resize(std::min(lRead + 65536, kMaxIniFileSize + 1));
-        Result<std::size_t> lNow = file->Read(text.data() + lRead, text.size() - lRead);
-        if (!lNow) {
-            return lNow.GetStatus();
-        }
-        lRead += *lNow;
-        if (lRead > kMaxIniFileSize) {
-            return Status::Failure(ErrorCode::TooLong,
-                                   "the ini file " + in_Path.string() + " is larger than " +
-                                       std::to_string(kMaxIniFileSize) + " bytes");
-        }
-        if (*lNow == 0) {
-            text.resize(lRead);
-            return text;
-        }
-    }
+    return file->ReadToEnd(kMaxIniFileSize);
 }
 
 Status Refuse(const std::filesystem::path& in_Path, const std::string& in_Cause,

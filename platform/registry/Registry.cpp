@@ -29,25 +29,7 @@ Result<std::string> ReadStoreText(const std::string& in_Path) {
     if (!file) {
         return file.GetStatus();
     }
-    std::string text;
-    std::size_t lRead = 0;
-    for (;;) {
-        text.resize(std::min(lRead + 65536, kMaxStoreSize + 1));
-        Result<std::size_t> lNow = file->Read(text.data() + lRead, text.size() - lRead);
-        if (!lNow) {
-            return lNow.GetStatus();
-        }
-        lRead += *lNow;
-        if (lRead > kMaxStoreSize) {
-            return Status::Failure(ErrorCode::TooLong,
-                                   "the registry file " + in_Path + " is larger than " +
-                                       std::to_string(kMaxStoreSize) + " bytes");
-        }
-        if (*lNow == 0) {
-            text.resize(lRead);
-            return text;
-        }
-    }
+    return file->ReadToEnd(kMaxStoreSize);
 }
 
 // The tree of a root as its file holds it now; an empty root when there is no file.
@@ -101,8 +83,10 @@ Status ChangeRoot(Root in_Root, const std::function<Status(KeyNode&)>& in_Change
         return changed;
     }
     const std::string fileName = plat::fs::FoldCase(RootName(in_Root)) + ".reg";
+    // The root's first file is staged too, so that a reader in another process never meets
+    // part of it under its name, nor does anyone after a crash.
     Result<std::unique_ptr<plat::fs::Replacement>> replacement =
-        plat::fs::Replacement::BeginAt(*folder, fileName);
+        plat::fs::Replacement::BeginAt(*folder, fileName, plat::fs::Staging::Always);
     if (!replacement) {
         return replacement.GetStatus();
     }
@@ -147,6 +131,27 @@ KeyNode* Find(KeyNode& in_Root, const std::vector<std::string>& in_Names) {
         }
     }
     return pNode;
+}
+
+// Reads the root as it is now and answers in_Read of the key's node; NotFound when the key
+// does not exist.
+template <class T>
+Result<T> ReadKey(Root in_Root, const std::vector<std::string>& in_Names,
+                  const std::function<Result<T>(const KeyNode&)>& in_Read) {
+    Result<std::unique_ptr<KeyNode>> tree = LoadRoot(in_Root);
+    if (!tree) {
+        return tree.GetStatus();
+    }
+    const KeyNode* pNode = Find(**tree, in_Names);
+    if (pNode == nullptr) {
+        return KeyMissing(in_Root, in_Names);
+    }
+    return in_Read(*pNode);
+}
+
+Status ValueMissing(const std::string& in_Key, std::string_view in_Name) {
+    return Status::Failure(ErrorCode::NotFound, "the registry key " + in_Key + " has no value \"" +
+                                                    std::string(in_Name) + "\"");
 }
 
 Status CheckValueName(std::string_view in_Name) {
@@ -204,14 +209,8 @@ Result<Key> Key::OpenSubKey(std::string_view in_Path) const {
     if (!names) {
         return names.GetStatus();
     }
-    Result<std::unique_ptr<KeyNode>> tree = LoadRoot(m_Root);
-    if (!tree) {
-        return tree.GetStatus();
-    }
-    if (Find(**tree, *names) == nullptr) {
-        return KeyMissing(m_Root, *names);
-    }
-    return Key(m_Root, std::move(*names));
+    return ReadKey<Key>(m_Root, *names,
+                        [&](const KeyNode&) -> Result<Key> { return Key(m_Root, *names); });
 }
 
 Result<Key> Key::CreateSubKey(std::string_view in_Path) const {
@@ -248,21 +247,13 @@ std::string Key::FullName() const {
 }
 
 Result<Value> Key::ReadValue(std::string_view in_Name) const {
-    Result<std::unique_ptr<KeyNode>> tree = LoadRoot(m_Root);
-    if (!tree) {
-        return tree.GetStatus();
-    }
-    const KeyNode* pNode = Find(**tree, m_Names);
-    if (pNode == nullptr) {
-        return KeyMissing(m_Root, m_Names);
-    }
-    const Value* pValue = pNode->FindValue(in_Name);
-    if (pValue == nullptr) {
-        return Status::Failure(
-            ErrorCode::NotFound,
-            "the registry key " + FullName() + " has no value \"" + std::string(in_Name) + "\"");
-    }
-    return *pValue;
+    return ReadKey<Value>(m_Root, m_Names, [&](const KeyNode& in_Key) -> Result<Value> {
+        const Value* pValue = in_Key.FindValue(in_Name);
+        if (pValue == nullptr) {
+            return ValueMissing(FullName(), in_Name);
+        }
+        return *pValue;
+    });
 }
 
 Status Key::SetValue(std::string_view in_Name, const Value& in_Value) const {
@@ -286,36 +277,24 @@ Status Key::DeleteValue(std::string_view in_Name) const {
             return KeyMissing(m_Root, m_Names);
         }
         if (!pNode->RemoveValue(in_Name)) {
-            return Status::Failure(ErrorCode::NotFound, "the registry key " + FullName() +
-                                                            " has no value \"" +
-                                                            std::string(in_Name) + "\"");
+            return ValueMissing(FullName(), in_Name);
         }
         return Status();
     });
 }
 
 Result<std::vector<std::string>> Key::SubKeyNames() const {
-    Result<std::unique_ptr<KeyNode>> tree = LoadRoot(m_Root);
-    if (!tree) {
-        return tree.GetStatus();
-    }
-    const KeyNode* pNode = Find(**tree, m_Names);
-    if (pNode == nullptr) {
-        return KeyMissing(m_Root, m_Names);
-    }
-    return pNode->SubKeyNames();
+    return ReadKey<std::vector<std::string>>(
+        m_Root, m_Names, [](const KeyNode& in_Key) -> Result<std::vector<std::string>> {
+            return in_Key.SubKeyNames();
+        });
 }
 
 Result<std::vector<std::string>> Key::ValueNames() const {
-    Result<std::unique_ptr<KeyNode>> tree = LoadRoot(m_Root);
-    if (!tree) {
-        return tree.GetStatus();
-    }
-    const KeyNode* pNode = Find(**tree, m_Names);
-    if (pNode == nullptr) {
-        return KeyMissing(m_Root, m_Names);
-    }
-    return pNode->ValueNames();
+    return ReadKey<std::vector<std::string>>(
+        m_Root, m_Names, [](const KeyNode& in_Key) -> Result<std::vector<std::string>> {
+            return in_Key.ValueNames();
+        });
 }
 
 Status Key::DeleteSubKey(std::string_view in_Name) const {

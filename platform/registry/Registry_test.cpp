@@ -192,6 +192,16 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(StoreFilePath(Root::CurrentUser)), before);
     EXPECT_EQ(key.ReadValue("Kept")->m_Data, "old");
     EXPECT_EQ(key.ReadValue("Big").Code(), ErrorCode::NotFound);
+
+    // The first file of a root that fails half way leaves no file and no temporary behind.
+    plat::fs::File::FailWritesAfterForTesting(8);
+    EXPECT_EQ(Key::Create(Root::Users, "Software").Code(), ErrorCode::DiskFull);
+    plat::fs::File::FailWritesAfterForTesting(-1);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Prefix.Path() / "registry")) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"hkey_current_user.reg"});
 }
 
 TEST_F(RegistryTest, ADamagedFileIsRefusedAndNeverRewritten) {
