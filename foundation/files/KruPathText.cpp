@@ -1,6 +1,7 @@
 #include "foundation/files/KruPathText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/KruText.h"
@@ -175,8 +176,12 @@ bool IsRootedPath(const wstring& in_Path) {
 }
 
 bool IsNameInsideFolder(const wstring& in_Name) {
-    if (in_Name.empty() || in_Name[0] == kBackslash || in_Name[0] == kSlash ||
-        in_Name.find(u':') != wstring::npos) {
+    if (in_Name.empty() || in_Name[0] == kBackslash || in_Name[0] == kSlash) {
+        return false;
+    }
+    if (std::any_of(in_Name.begin(), in_Name.end(), [](char16_t in_Unit) {
+            return in_Unit < u' ' || IsReservedNameChar(in_Unit);
+        })) {
         return false;
     }
     std::size_t lStart = 0;
@@ -185,7 +190,11 @@ bool IsNameInsideFolder(const wstring& in_Name) {
         if (lEnd == wstring::npos) {
             lEnd = in_Name.size();
         }
-        if (in_Name.compare(lStart, lEnd - lStart, u"..") == 0) {
+        const wstring_view part = wstring_view(in_Name).substr(lStart, lEnd - lStart);
+        const bool bDotsAndBlanks = std::all_of(part.begin(), part.end(), [](char16_t in_Unit) {
+            return in_Unit == kDot || in_Unit == u' ';
+        });
+        if (bDotsAndBlanks && std::count(part.begin(), part.end(), kDot) >= 2) {
             return false;
         }
         lStart = lEnd + 1;

@@ -61,9 +61,11 @@ bool IsRootedPath(const wstring& in_Path);
 bool RelativePath(const wstring& in_FromFolder, const wstring& in_ToFolder, wstring& io_Relative);
 
 // True when a name taken from outside input, joined to a folder, names something inside that
-// folder: it is not empty, holds no ":" (no drive), does not start with "\" or "/", and none of
-// its components (separated by "\" or "/") is "..". "data0001\0000001A.mov" is inside;
-// "..\x", "a\..\..\x", "\x", "C:\x" and "C:x" are not.
+// folder: it is not empty, holds no ":" (no drive), none of  * ? " < > |  and no control
+// character, does not start with "\" or "/", and none of its components (separated by "\" or
+// "/") is ".." or another run of two or more dots with blanks only (which the system reads
+// as ".."). "data0001\0000001A.mov" is inside; "..\x", "a\..\..\x", "\x", "C:\x" and
+// "C:x" are not.
 bool IsNameInsideFolder(const wstring& in_Name);
 // True when the name holds none of  \ / : * ? " < > |
 bool IsValidFileName(const wstring& in_Name);

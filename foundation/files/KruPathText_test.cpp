@@ -178,6 +178,10 @@ TEST(PathText, IsNameInsideFolder) {
         {u"\\\\srv\\x", false},
         {u"C:\\x", false},
         {u"C:x", false},
+        {u"... \\a.gif", false},  // dots and blanks only: a climb as the system reads it
+        {u"a\ta.gif", false},
+        {u"a?.gif", false},
+        {u"a\"b", false},
     };
     for (const auto& [name, bExpected] : cases) {
         EXPECT_EQ(IsNameInsideFolder(name), bExpected) << Show(name);

@@ -316,8 +316,10 @@ TEST_F(HttpClientTest, HttpsIsSpokenOnTheGivenPortAndNeverFallsBackToPlainText) 
     ASSERT_TRUE(pConnection);
     EXPECT_EQ(pConnection->Origin(), "https://" + Origin());
     Result<std::unique_ptr<Request>> request = pConnection->Send(Verb::Get, "x", CacheUse::Normal);
+    // The handshake fails, or times out on a slow machine; either way nothing is asked in
+    // plain text.
     ASSERT_FALSE(request);
-    EXPECT_NE(request.Message().find("secure"), std::string::npos) << request.Message();
+    EXPECT_TRUE(m_Server.Requests().empty()) << request.Message();
 }
 
 TEST_F(HttpClientTest, AHeadRequestHasHeadersAndNoBody) {

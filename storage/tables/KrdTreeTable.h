@@ -33,9 +33,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <vector>
 
 #include "storage/KrdQLTable.h"
+#include "storage/tables/KrdTreeItem.h"
 
+class KrdBookContent;
 class KrdDO;
 
 class KrdTreeTable : public KrdQLTable {
@@ -72,12 +76,76 @@ public:
     bool AppendFromDataObject(KrdDO* in_pObject, std::uint32_t in_lChildNumber);
 
     // Update mode: the table carries the update fields and the tag "UPDTSEQ"; files and
-    // folders of the build carry the update's suffix. Set by the book compiler before the
-    // table is created.
+    // folders of the build carry the update's suffix (Build refuses a suffix that is no valid
+    // part of a file name). Set by the book compiler before the table is created.
     void SetUpdateFlag(bool in_bUpdate) { m_bUpdate = in_bUpdate; }
     bool GetUpdateFlag() const { return m_bUpdate; }
     void SetUpdateSuffix(const wstring& in_Suffix) { m_UpdateSuffix = in_Suffix; }
     const wstring& GetUpdateSuffix() const { return m_UpdateSuffix; }
+
+    // ---- the build of the tree and viewdata tables from a book's content
+    //
+    // Build walks the content item by item: ReadItem fills the current item, the level
+    // sequence gives each tree item its parent and child number (UpdateLevels), and WriteItem
+    // appends one tree record and one viewdata record with the item's ID; media that live as
+    // files are copied or written into the media folders "data0001", "data0002" ... (256
+    // files each) under the target folder. In update mode the items carry their own parent,
+    // child number and action, the viewdata table is "viewdata" + suffix and the media
+    // folders "data0001-U" + suffix and so on.
+    //
+    // The table is created (CreateTable) before Build; the viewdata table must exist in the
+    // target folder. Numbered messages and progress go through the table base; the messages
+    // carry the item counter (from 1) and the item's ID.
+
+    // The content read by the base build (not owned; null: Build answers false).
+    void SetBookContent(KrdBookContent* in_pContent) { m_pBookContent = in_pContent; }
+    KrdBookContent* GetBookContent() const { return m_pBookContent; }
+    // The whole pass; true when every item was read and written, false when no content is
+    // set, the suffix is refused, BeginBuild fails, a reader asks to abort or to fail, or the
+    // progress callback cancels (message 155). Opening a table that fails throws
+    // KruException code 9.
+    virtual bool Build(const wstring& in_SourceFolder, const wstring& in_TargetFolder);
+    // How many items of each category the source holds (message 50 per category); the base
+    // cannot tell (false).
+    virtual bool ReportCategoryCounts();
+    virtual bool BeginBuild();
+    virtual void EndBuild();
+    virtual void StartRecords();
+    virtual void AppendRecords();
+    // Whether no item is left (each call moves to the next item).
+    virtual bool IsAtEnd();
+    // Reads the current item: kSkipItem, kStopReading, kAbortBuild or kWriteItem.
+    virtual int ReadItem();
+    virtual void ReadUpdatePrefix();
+    virtual void ReadLevel();
+    virtual void ReadHtmlLevel();
+    virtual void ReadId();
+    virtual void ReadPlacement();
+    virtual void ReadCategory();
+    virtual void ReadName();
+    virtual void ReadCaption();
+    virtual void ReadHotspot();
+    virtual void ReadFirstFormat();
+    virtual void ReadFirstText();
+    virtual void ReadFirstLocation();
+    virtual void ReadFirstIsFile();
+    virtual void ReadFirstPath();
+
+    // Opens the book's media table (records with "ID", tag "ID", and a format name in
+    // "FORMAT"), in which media-database media find their format. True when it opened.
+    bool OpenSecondTable(const wstring& in_Path);
+    // Tidies the head of an article: every "<p>" becomes "<P>"; then each marker
+    // "<!" name "=" value ">" before the closing "<!>" gets its value normalised (markup and
+    // references gone, folded to ASCII, trimmed, lower case) with its list separators " ;" and
+    // "; " made ";". Markers named "embedded" stay as they are. Without "<!>" only the "<p>"
+    // change is made.
+    static void NormaliseMarkerValues(wstring& io_Text);
+
+    // What ReadItem tells Build to do with the item.
+    static constexpr int kSkipItem = 0;
+    static constexpr int kStopReading = 1;
+    static constexpr int kAbortBuild = 2;
+    static constexpr int kWriteItem = 3;
 
 protected:
     // Update mode, and the suffix of the update's file and folder names.
@@ -85,4 +153,41 @@ protected:
     wstring m_UpdateSuffix;
     // Set while CreateTable defines the tags.
     bool m_bCreating = false;
+
+    // target folder + "viewdata" (+ suffix), opened shareable without create; null when no
+    // table can be made.
+    std::unique_ptr<KrdTable> OpenViewdataTable();
+    bool WriteItem();
+    bool WriteTreeRecord();
+    bool WriteViewdataRecord();
+    bool WriteMedium(bool in_bFirst);
+    void UpdateLevels();
+    void WriteTreeLinks();
+    void NextMediaFolder();
+    wstring CopyMediaFile(const wstring& in_Source, MediaFormat in_Format);
+    wstring WriteMediaTextFile(const wstring& in_Text, MediaFormat in_Format);
+    // The item counter as the messages carry it.
+    std::uint32_t Counter() const { return static_cast<std::uint32_t>(m_lImportCount); }
+    // Message with the counter and the current item's ID (and a text).
+    void ReportItem(std::int32_t in_lNumber, const wstring* in_pText = nullptr);
+
+    KrdBookContent* m_pBookContent = nullptr;
+    std::unique_ptr<KrdTable> m_pViewdataTable;
+    std::unique_ptr<KrdTable> m_pMediaTable;
+    // Each ends with "\".
+    wstring m_SourceFolder;
+    wstring m_TargetFolder;
+    // For levels 0 to 256: the ID of the current parent of the items at a level, and how many
+    // items that parent has had so far. Allocated from BeginBuild to EndBuild.
+    std::vector<std::uint32_t> m_Parents;
+    std::vector<std::uint32_t> m_ChildCounts;
+    // The level of the previous tree item.
+    std::uint16_t m_wDepth = 0;
+    // Set by a reader when the build must fail.
+    std::uint8_t m_bError = 0;
+    std::uint16_t m_wMediaFolderNumber = 0;
+    // Relative to the target folder, ending with "\".
+    wstring m_MediaFolderName;
+    std::uint16_t m_wFilesInFolder = 0;
+    KrdTreeItem m_Item;
 };

@@ -1,0 +1,504 @@
+// The build of a book's tree and viewdata tables from its content (KrdTreeTable::Build and the
+// operations it calls).
+#include <algorithm>
+
+#include "compiler/KrdBookContent.h"
+#include "datamodel/KrdFactory.h"
+#include "foundation/KruNormalise.h"
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "foundation/files/KruWholeFile.h"
+#include "storage/tables/KrdTreeTable.h"
+
+namespace {
+
+// The build's messages.
+constexpr std::int32_t kMediaNotWrittenMessage = 2;
+constexpr std::int32_t kMediaNotStoredMessage = 3;
+constexpr std::int32_t kTableOpenedMessage = 21;
+constexpr std::int32_t kLevelSkippedMessage = 23;
+constexpr std::int32_t kMediaRecordMissingMessage = 28;
+constexpr std::int32_t kMediaAttemptFailedMessage = 132;
+constexpr std::int32_t kMediaSourceMissingMessage = 133;
+
+// Progress phase of a tree build.
+constexpr std::int32_t kBuildPhase = 6;
+// A media folder takes this many files before the next one is started.
+constexpr std::uint16_t kFilesPerMediaFolder = 256;
+// Attempts at copying or writing one media file.
+constexpr int kMediaFileAttempts = 3;
+// DOTYPE of the records the build writes: a media object, or a media update object.
+constexpr std::uint8_t kMediaObjectType = 4;
+constexpr std::uint8_t kMediaUpdateObjectType = 11;
+
+const char* const kNumberOfChildren = "NUMCHILD";
+
+// Upper-case hexadecimal digits of a number, at least in_lWidth of them.
+wstring UpperHex(std::uint32_t in_lValue, std::size_t in_lWidth) {
+    wstring digits;
+    FormatHex32(digits, in_lValue);
+    digits = ToUpperText(digits);
+    const std::size_t lFirst = digits.find_first_not_of(u'0');
+    const std::size_t lKeep =
+        std::max(in_lWidth, lFirst == wstring::npos ? std::size_t{1} : digits.size() - lFirst);
+    return digits.substr(digits.size() - std::min(lKeep, digits.size()));
+}
+
+}  // namespace
+
+void KrdTreeTable::ReportItem(std::int32_t in_lNumber, const wstring* in_pText) {
+    if (in_pText != nullptr) {
+        ReportTwoNumbersAndText(in_lNumber, Counter(), m_Item.m_lId, in_pText);
+    } else {
+        ReportTwoNumbers(in_lNumber, Counter(), m_Item.m_lId);
+    }
+}
+
+bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_TargetFolder) {
+    if (m_pBookContent == nullptr || GetTable() == nullptr) {
+        return false;
+    }
+    // The suffix comes from the update's source and ends up in file and folder names: one
+    // that holds a separator or a reserved character could put them anywhere.
+    if (m_bUpdate && !m_UpdateSuffix.empty() &&
+        !(IsValidFileName(m_UpdateSuffix) && IsNameInsideFolder(u"viewdata" + m_UpdateSuffix))) {
+        return false;
+    }
+    m_pBookContent->Start();
+    m_SourceFolder = in_SourceFolder;
+    AppendBackslash(m_SourceFolder);
+    m_TargetFolder = in_TargetFolder;
+    AppendBackslash(m_TargetFolder);
+    if (!BeginBuild()) {
+        return false;
+    }
+    m_lImportCount = 1;
+    ReportProgress(0, 0, kBuildPhase);
+    bool bCancelled = false;
+    if (!IsAtEnd()) {
+        do {
+            if (!ReportProgress(m_lImportCount, 0, 0)) {
+                ReportMessage(kImportCancelledMessage);
+                bCancelled = true;
+                break;
+            }
+            const int lAction = ReadItem();
+            if (lAction == kStopReading) {
+                break;
+            }
+            if (lAction == kAbortBuild) {
+                EndBuild();
+                return false;
+            }
+            if (lAction != kSkipItem) {
+                if (m_Item.m_wLevel < kOutsideTreeLevel && !m_bUpdate) {
+                    UpdateLevels();
+                }
+                WriteItem();
+                ++m_lImportCount;
+            }
+        } while (!IsAtEnd());
+    }
+    if (!m_bUpdate && !m_bError) {
+        for (std::uint16_t d = m_wDepth; d >= 1; --d) {
+            SetNumberOfChildren(m_Parents[d], kNumberOfChildren, m_ChildCounts[d]);
+        }
+    }
+    EndBuild();
+    return !m_bError && !bCancelled;
+}
+
+bool KrdTreeTable::ReportCategoryCounts() {
+    return false;
+}
+
+bool KrdTreeTable::BeginBuild() {
+    m_pViewdataTable = OpenViewdataTable();
+    if (m_pViewdataTable == nullptr || !m_pViewdataTable->IsOpen()) {
+        // Without its viewdata table no item could be written whole.
+        m_pViewdataTable.reset();
+        return false;
+    }
+    m_Parents.assign(kOutsideTreeLevel + 1, 0);
+    m_ChildCounts.assign(kOutsideTreeLevel + 1, 0);
+    m_wDepth = 0;
+    m_Item.m_lId = 1;
+    m_wMediaFolderNumber = 0;
+    m_MediaFolderName.clear();
+    m_wFilesInFolder = kFilesPerMediaFolder;
+    return true;
+}
+
+void KrdTreeTable::EndBuild() {
+    ReportProgress(m_lImportCount, m_lImportCount, 0);
+    m_pViewdataTable.reset();
+    m_Parents = {};
+    m_ChildCounts = {};
+}
+
+void KrdTreeTable::StartRecords() {
+    KrdTable* pTree = GetTable();
+    if (pTree != nullptr) {
+        pTree->AppendStart();
+        pTree->Blank();
+    }
+    m_pViewdataTable->AppendStart();
+    m_pViewdataTable->Blank();
+}
+
+void KrdTreeTable::AppendRecords() {
+    KrdTable* pTree = GetTable();
+    if (pTree != nullptr) {
+        pTree->Append();
+    }
+    m_pViewdataTable->Append();
+}
+
+bool KrdTreeTable::IsAtEnd() {
+    return !m_pBookContent->HasNext();
+}
+
+int KrdTreeTable::ReadItem() {
+    ReadUpdatePrefix();
+    ReadLevel();
+    ReadHtmlLevel();
+    ReadId();
+    ReadPlacement();
+    ReadCategory();
+    ReadFirstFormat();
+    ReadName();
+    ReadCaption();
+    ReadFirstText();
+    ReadFirstPath();
+    ReadFirstLocation();
+    ReadFirstIsFile();
+    ReadHotspot();
+    return kWriteItem;
+}
+
+void KrdTreeTable::ReadUpdatePrefix() {}
+
+void KrdTreeTable::ReadLevel() {
+    m_Item.m_wLevel = m_pBookContent->GetLevel();
+}
+
+void KrdTreeTable::ReadHtmlLevel() {
+    m_Item.m_HtmlLevel = m_pBookContent->GetHtmlLevel();
+}
+
+void KrdTreeTable::ReadId() {
+    m_Item.m_lId = m_pBookContent->GetId();
+}
+
+void KrdTreeTable::ReadPlacement() {
+    m_Item.m_lPlacement = m_pBookContent->GetPlacement();
+}
+
+void KrdTreeTable::ReadCategory() {
+    m_Item.m_Category = m_pBookContent->GetCategory();
+}
+
+void KrdTreeTable::ReadName() {
+    m_pBookContent->GetName(m_Item.m_Name);
+}
+
+void KrdTreeTable::ReadCaption() {
+    m_pBookContent->GetCaption(m_Item.m_Caption);
+}
+
+void KrdTreeTable::ReadHotspot() {}
+
+void KrdTreeTable::ReadFirstFormat() {
+    m_Item.m_First.m_Format = m_pBookContent->GetFirstFormat();
+}
+
+void KrdTreeTable::ReadFirstText() {
+    m_pBookContent->GetFirstText(m_Item.m_First.m_Text);
+}
+
+void KrdTreeTable::ReadFirstLocation() {
+    m_Item.m_First.m_Location = m_pBookContent->GetFirstLocation();
+}
+
+void KrdTreeTable::ReadFirstIsFile() {
+    m_Item.m_First.m_bFromFile = m_pBookContent->GetFirstIsFile();
+}
+
+void KrdTreeTable::ReadFirstPath() {
+    m_pBookContent->GetFirstPath(m_Item.m_First.m_Path);
+}
+
+bool KrdTreeTable::OpenSecondTable(const wstring& in_Path) {
+    m_pMediaTable.reset();
+    KrdFactory factory;
+    m_pMediaTable = factory.CreateTable(GetTableTypeKey());
+    if (m_pMediaTable == nullptr) {
+        return false;
+    }
+    NotifyMessage(kTableOpenedMessage, &in_Path);
+    return m_pMediaTable->Open(in_Path, 0, 0, 0, 1) == 0;
+}
+
+std::unique_ptr<KrdTable> KrdTreeTable::OpenViewdataTable() {
+    KrdFactory factory;
+    std::unique_ptr<KrdTable> pTable = factory.CreateTable(GetTableTypeKey());
+    if (pTable == nullptr) {
+        return nullptr;
+    }
+    wstring path = m_TargetFolder + u"viewdata";
+    if (m_bUpdate) {
+        path += m_UpdateSuffix;
+    }
+    NotifyMessage(kTableOpenedMessage, &path);
+    pTable->Open(path, 0, 0, 0, 1);
+    return pTable;
+}
+
+void KrdTreeTable::UpdateLevels() {
+    const std::uint16_t wLevel = m_Item.m_wLevel;
+    if (wLevel > m_wDepth) {
+        if (wLevel - m_wDepth > 1) {
+            ReportItem(kLevelSkippedMessage);
+        }
+        m_ChildCounts[wLevel] = 1;
+        m_wDepth = wLevel;
+    } else {
+        m_ChildCounts[wLevel] += 1;
+        while (m_wDepth > wLevel) {
+            SetNumberOfChildren(m_Parents[m_wDepth], kNumberOfChildren, m_ChildCounts[m_wDepth]);
+            --m_wDepth;
+        }
+    }
+    m_Parents[wLevel + 1] = m_Item.m_lId;
+}
+
+bool KrdTreeTable::WriteItem() {
+    StartRecords();
+    if (!WriteTreeRecord() || !WriteViewdataRecord()) {
+        return false;
+    }
+    AppendRecords();
+    return true;
+}
+
+void KrdTreeTable::WriteTreeLinks() {
+    KrdTable& tree = *GetTable();
+    if (m_bUpdate) {
+        tree.AssignUInt32("PARENTID", m_Item.m_lUpdateParentId);
+        tree.AssignUInt32("CHILDNUM", m_Item.m_lUpdateChildNumber);
+        tree.AssignUInt32(kNumberOfChildren, 0);
+    } else if (m_Item.m_wLevel >= kOutsideTreeLevel) {
+        tree.AssignUInt32("PARENTID", kNoTreeNumber);
+        tree.AssignUInt32("CHILDNUM", kNoTreeNumber);
+        tree.AssignUInt32(kNumberOfChildren, kNoTreeNumber);
+    } else {
+        // The final count of children is written when the item's level closes.
+        tree.AssignUInt32("PARENTID", m_Parents[m_wDepth]);
+        tree.AssignUInt32("CHILDNUM", m_ChildCounts[m_wDepth]);
+        tree.AssignUInt32(kNumberOfChildren, 0);
+    }
+}
+
+bool KrdTreeTable::WriteTreeRecord() {
+    KrdTable* pTree = GetTable();
+    if (pTree == nullptr) {
+        return false;
+    }
+    KrdTable& tree = *pTree;
+    tree.AssignUInt32("ID", m_Item.m_lId);
+    if (m_bUpdate) {
+        tree.AssignUInt32("UPDTSEQ", Counter());
+        tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction));
+    }
+    WriteTreeLinks();
+    tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement));
+    tree.AssignByte("MEDIATYP", m_Item.m_Category);
+    tree.AssignByte("DOTYPE", m_bUpdate ? kMediaUpdateObjectType : kMediaObjectType);
+    tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber);
+    tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel);
+    tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage));
+    tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion));
+    tree.AssignUInt32("MEDIADBID", 0);
+    tree.AssignByte("DUPLICAT", 1);
+    tree.AssignString("NAME", m_Item.m_Name);
+    return true;
+}
+
+bool KrdTreeTable::WriteViewdataRecord() {
+    KrdTable& viewdata = *m_pViewdataTable;
+    viewdata.AssignUInt32("ID", m_Item.m_lId);
+    viewdata.AssignString("CAPTION", m_Item.m_Caption);
+    if (!m_Item.m_HotspotPath.empty()) {
+        viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath);
+    }
+    WriteMedium(true);
+    WriteMedium(false);
+    return true;
+}
+
+bool KrdTreeTable::WriteMedium(bool in_bFirst) {
+    const KrdTreeMedium& medium = in_bFirst ? m_Item.m_First : m_Item.m_Second;
+    const char* const pViewdata = in_bFirst ? "VIEWDATA" : "VIEWDATA2";
+    const char* const pFormat = in_bFirst ? "FORMAT" : "FORMAT2";
+    KrdTable& viewdata = *m_pViewdataTable;
+    viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location);
+    switch (medium.m_Location) {
+        case kMediaLocationUndefined:
+            return false;
+        case kMediaLocationMediaDB:
+            if (in_bFirst) {
+                viewdata.AssignUInt32(pViewdata, 0);
+                GetTable()->AssignUInt32("MEDIADBID", medium.m_lNumber);
+            } else {
+                viewdata.AssignUInt32(pViewdata, medium.m_lNumber);
+            }
+            if (m_pMediaTable != nullptr && m_pMediaTable->IsOpen()) {
+                m_pMediaTable->Top(nullptr);
+                if (m_pMediaTable->SeekUInt32(medium.m_lNumber, "ID", true) != 0) {
+                    ReportTwoNumbers(kMediaRecordMissingMessage, Counter(), medium.m_lNumber);
+                } else {
+                    wstring format;
+                    m_pMediaTable->GetString("FORMAT", format);
+                    viewdata.AssignByte(pFormat, MediaFormatFromName(format));
+                }
+            }
+            break;
+        case kMediaLocationFile: {
+            NextMediaFolder();
+            const wstring name = medium.m_bFromFile
+                                     ? CopyMediaFile(medium.m_Path, medium.m_Format)
+                                     : WriteMediaTextFile(medium.m_Text, medium.m_Format);
+            viewdata.AssignString(pViewdata, name);
+            viewdata.AssignByte(pFormat, medium.m_Format);
+            break;
+        }
+        case kMediaLocationTable:
+            if (medium.m_bFromFile) {
+                if (viewdata.AssignFromFile(pViewdata, medium.m_Path) != 0) {
+                    const wstring what = u"media";
+                    ReportItem(kMediaNotStoredMessage, &what);
+                }
+            } else {
+                viewdata.AssignString(pViewdata, medium.m_Text);
+            }
+            viewdata.AssignByte(pFormat, medium.m_Format);
+            break;
+        case kMediaLocationInternet: {
+            wstring number;
+            FormatULong(number, medium.m_lNumber, false);
+            viewdata.AssignString(pViewdata, number);
+            viewdata.AssignByte(pFormat, medium.m_Format);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+void KrdTreeTable::NextMediaFolder() {
+    if (m_wFilesInFolder < kFilesPerMediaFolder) {
+        return;
+    }
+    ++m_wMediaFolderNumber;
+    m_MediaFolderName = u"data" + UpperHex(m_wMediaFolderNumber, 4);
+    if (m_bUpdate) {
+        m_MediaFolderName += u"-U" + m_UpdateSuffix;
+    }
+    // A folder that cannot be made shows in the failures of the files written into it.
+    CreateFolder(m_TargetFolder + m_MediaFolderName);
+    m_MediaFolderName += u"\\";
+    m_wFilesInFolder = 0;
+}
+
+// The media file's name relative to the target folder: folder + ID in eight upper-case
+// hexadecimal digits + "." + the format's extension (none when the format has none).
+static wstring MediaFileName(const wstring& in_Folder, std::uint32_t in_lId,
+                             MediaFormat in_Format) {
+    wstring name = in_Folder + UpperHex(in_lId, 8);
+    const wstring extension = KrdTreeTable::DefaultMediaExtension(in_Format);
+    if (!extension.empty()) {
+        name += u"." + extension;
+    }
+    return name;
+}
+
+wstring KrdTreeTable::CopyMediaFile(const wstring& in_Source, MediaFormat in_Format) {
+    const wstring name = MediaFileName(m_MediaFolderName, m_Item.m_lId, in_Format);
+    const wstring path = m_TargetFolder + name;
+    if (!FileExists(in_Source, true)) {
+        ReportItem(kMediaSourceMissingMessage, &in_Source);
+    } else {
+        bool bCopied = false;
+        for (int i = 0; i < kMediaFileAttempts && !bCopied; ++i) {
+            bCopied = CopyFileTo(in_Source, path, true);
+            if (!bCopied) {
+                ReportItem(kMediaAttemptFailedMessage, &in_Source);
+            }
+        }
+        if (!bCopied) {
+            ReportItem(kMediaNotWrittenMessage, &in_Source);
+        }
+    }
+    ++m_wFilesInFolder;
+    return name;
+}
+
+wstring KrdTreeTable::WriteMediaTextFile(const wstring& in_Text, MediaFormat in_Format) {
+    const wstring name = MediaFileName(m_MediaFolderName, m_Item.m_lId, in_Format);
+    const wstring path = m_TargetFolder + name;
+    bool bWritten = false;
+    for (int i = 0; i < kMediaFileAttempts && !bWritten; ++i) {
+        bWritten = WriteTextToFile(path, in_Text);
+        if (!bWritten) {
+            ReportItem(kMediaAttemptFailedMessage, &path);
+        }
+    }
+    if (!bWritten) {
+        ReportItem(kMediaNotWrittenMessage, &path);
+    }
+    ++m_wFilesInFolder;
+    return name;
+}
+
+void KrdTreeTable::NormaliseMarkerValues(wstring& io_Text) {
+    ReplaceAll(io_Text, u"<p>", u"<P>", false);
+    std::size_t lHeadEnd = io_Text.find(u"<!>");
+    if (lHeadEnd == wstring::npos) {
+        return;
+    }
+    // Markup and references out, folded to ASCII, trimmed, lower case.
+    constexpr std::uint16_t kValueOptions = 0x01 | 0x02 | 0x04 | 0x08 | 0x20 | 0x40 | 0x80;
+    std::size_t lPosition = 0;
+    for (;;) {
+        const std::size_t lMarker = io_Text.find(u"<!", lPosition);
+        if (lMarker == wstring::npos || lMarker >= lHeadEnd) {
+            return;
+        }
+        // A marker whose "=" or ">" lies past the head is no marker: the article's body is
+        // never changed.
+        const std::size_t lEquals = io_Text.find(u'=', lMarker + 2);
+        if (lEquals == wstring::npos || lEquals >= lHeadEnd) {
+            return;
+        }
+        if (ToLowerText(wstring_view(io_Text).substr(lMarker + 2, lEquals - lMarker - 2)) ==
+            u"embedded") {
+            lPosition = lEquals + 1;
+            continue;
+        }
+        const std::size_t lClose = io_Text.find(u'>', lEquals + 1);
+        if (lClose == wstring::npos || lClose >= lHeadEnd) {
+            return;
+        }
+        const std::size_t lOldLength = lClose - lEquals - 1;
+        wstring value = io_Text.substr(lEquals + 1, lOldLength);
+        NormaliseText(value, kValueOptions);
+        while (ReplaceAll(value, u" ;", u";", false) + ReplaceAll(value, u"; ", u";", false) > 0) {
+        }
+        io_Text.replace(lEquals + 1, lOldLength, value);
+        lHeadEnd = lHeadEnd - lOldLength + value.size();
+        lPosition = lEquals + 1 + value.size() + 1;
+    }
+}
