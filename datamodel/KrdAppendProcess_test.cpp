@@ -15,7 +15,7 @@ using quillora::testing::CommandResult;
 using quillora::testing::RunCommand;
 
 std::string Probe() {
-    return (plat::module::ExecutableFolder() / "datamodel_append_probe").string();
+    return (plat::module::ExecutableFolder().Value() / "datamodel_append_probe").string();
 }
 
 std::set<std::uint32_t> AppendedIds(const std::string& in_Output, std::size_t& io_lLines) {

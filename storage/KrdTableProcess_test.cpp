@@ -18,7 +18,7 @@ using quillora::testing::RunCommand;
 const char* const kTags[] = {"ID", "NAME", "KINDNAME", "IDNAME"};
 
 std::string Probe() {
-    return (plat::module::ExecutableFolder() / "storage_table_probe").string();
+    return (plat::module::ExecutableFolder().Value() / "storage_table_probe").string();
 }
 
 std::string ExpectedNote(std::uint32_t in_lId) {

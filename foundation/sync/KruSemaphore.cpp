@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
@@ -12,44 +12,49 @@ namespace {
 
 const char kDefaultName[] = "KrdSemaphore";
 
-// Runs one call of the platform semaphore, turning a system failure into the exception the
-// system's callers expect: code 12 with the error number in decimal digits.
-template <typename Action>
-auto TranslatingFailures(Action in_Action) -> decltype(in_Action()) {
-    try {
-        return in_Action();
-    } catch (const std::system_error& error) {
-        throw KruException(KruExceptionCode::kSemaphoreFailed,
-                           WidenText(std::to_string(error.code().value())));
+// The exception the system's callers expect for a failure of the platform semaphore: code 12
+// with the system's error number in decimal digits.
+[[noreturn]] void ThrowFailure(const plat::Status& in_Failure) {
+    throw KruException(KruExceptionCode::kSemaphoreFailed,
+                       WidenText(std::to_string(in_Failure.HostError())));
+}
+
+plat::sync::NamedSemaphore Opened(std::string_view in_Name) {
+    plat::Result<plat::sync::NamedSemaphore> semaphore = plat::sync::NamedSemaphore::Open(in_Name);
+    if (!semaphore) {
+        ThrowFailure(semaphore.GetStatus());
     }
+    return std::move(semaphore).Value();
 }
 
 }  // namespace
 
 KruSemaphore::KruSemaphore() : KruSemaphore(kDefaultName) {}
 
-KruSemaphore::KruSemaphore(std::string_view in_Name)
-    : m_pSemaphore(TranslatingFailures(
-          [&] { return std::make_unique<plat::sync::NamedSemaphore>(in_Name); })) {}
+KruSemaphore::KruSemaphore(std::string_view in_Name) : m_Semaphore(Opened(in_Name)) {}
 
 KruSemaphore::~KruSemaphore() = default;
 
 bool KruSemaphore::WaitSlowly(std::int32_t in_lMilliseconds) {
-    return TranslatingFailures([&] {
-        if (in_lMilliseconds < 0) {
-            m_pSemaphore->Wait();
-            return true;
+    if (in_lMilliseconds < 0) {
+        if (plat::Status taken = m_Semaphore.Wait(); !taken) {
+            ThrowFailure(taken);
         }
-        if (in_lMilliseconds == 0) {
-            return m_pSemaphore->TryWait();
-        }
-        return m_pSemaphore->TryWaitFor(std::chrono::milliseconds(in_lMilliseconds));
-    });
+        return true;
+    }
+    if (in_lMilliseconds == 0) {
+        return m_Semaphore.TryWait();
+    }
+    plat::Result<bool> bTaken = m_Semaphore.TryWaitFor(std::chrono::milliseconds(in_lMilliseconds));
+    if (!bTaken) {
+        ThrowFailure(bTaken.GetStatus());
+    }
+    return *bTaken;
 }
 
 bool KruSemaphore::ReleaseSlowly() {
-    return TranslatingFailures([&] {
-        m_pSemaphore->Release();
-        return true;
-    });
+    if (plat::Status released = m_Semaphore.Release(); !released) {
+        ThrowFailure(released);
+    }
+    return true;
 }

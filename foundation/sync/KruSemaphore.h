@@ -22,7 +22,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "platform/sync/NamedSemaphore.h"
@@ -44,15 +43,15 @@ public:
     // Taking a free semaphore and giving back a held one are inline (an atomic operation and
     // a store): the table engine does both around every operation.
     bool Wait(std::int32_t in_lMilliseconds) {
-        if (in_lMilliseconds < 0 && m_pSemaphore->TakeIfFree()) {
+        if (in_lMilliseconds < 0 && m_Semaphore.TakeIfFree()) {
             return true;
         }
         return WaitSlowly(in_lMilliseconds);
     }
     // Gives the semaphore back; true (failures throw).
     bool Release() {
-        if (m_pSemaphore->IsHeld()) {
-            m_pSemaphore->Release();  // cannot fail for the holder
+        if (m_Semaphore.IsHeld()) {
+            m_Semaphore.Release();  // cannot fail for the holder
             return true;
         }
         return ReleaseSlowly();
@@ -62,5 +61,5 @@ private:
     bool WaitSlowly(std::int32_t in_lMilliseconds);
     bool ReleaseSlowly();
 
-    std::unique_ptr<plat::sync::NamedSemaphore> m_pSemaphore;
+    plat::sync::NamedSemaphore m_Semaphore;
 };

@@ -58,7 +58,7 @@ TEST_F(KruSemaphoreTest, ImpossibleCallsThrowCode12WithTheErrorNumber) {
 }
 
 TEST_F(KruSemaphoreTest, ANameTheSystemRefusesThrowsCode12) {
-    std::filesystem::path lockPath = plat::sync::NamedSemaphore("Taken").LockPath();
+    std::filesystem::path lockPath = plat::sync::NamedSemaphore::Open("Taken").Value().LockPath();
     std::filesystem::remove(lockPath);
     std::filesystem::create_directory(lockPath);  // the name belongs to another kind of object
     EXPECT_EQ(FailureOf([] { KruSemaphore semaphore("Taken"); }), std::to_string(EISDIR));

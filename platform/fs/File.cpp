@@ -355,8 +355,8 @@ Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposit
     const bool bExisted =
         fstatat(m_lFd, in_Name.c_str(), &before, in_bFollowLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
     if (bExisted && S_ISDIR(before.st_mode)) {
-        return Status::Failure(ErrorCode::IsFolder,
-                               "cannot open the folder " + host + " as a file");
+        return Status::Failure(ErrorCode::IsFolder, "cannot open the folder " + host + " as a file",
+                               EISDIR);
     }
     if (bExisted && bWrites && in_Disposition != Disposition::CreateNew &&
         !S_ISLNK(before.st_mode) && IsHostReadOnly(before)) {

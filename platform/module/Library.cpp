@@ -2,7 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace plat::module {
@@ -34,44 +35,60 @@ std::string LastLoaderError() {
 
 }  // namespace
 
-std::string HostLibraryName(std::string_view in_Name) {
+Result<std::string> HostLibraryName(std::string_view in_Name) {
     if (in_Name.find_first_of("/\\") != std::string_view::npos) {
-        throw LibraryError("library name \"" + std::string(in_Name) +
-                           "\" names a folder; only a file name is allowed");
+        return Status::Failure(ErrorCode::InvalidName,
+                               "library name \"" + std::string(in_Name) +
+                                   "\" names a folder; only a file name is allowed");
     }
     std::string_view base = EndsWithDll(in_Name) ? in_Name.substr(0, in_Name.size() - 4) : in_Name;
     if (base.empty()) {
-        throw LibraryError("empty library name \"" + std::string(in_Name) + "\"");
+        return Status::Failure(ErrorCode::InvalidName,
+                               "empty library name \"" + std::string(in_Name) + "\"");
     }
     return "lib" + std::string(base) + ".so";
 }
 
-std::filesystem::path ExecutableFolder() {
+Result<std::filesystem::path> ExecutableFolder() {
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        throw LibraryError("cannot find the folder of the running program: " + error.message());
+        return Status::Failure(CodeForErrno(error.value()),
+                               "cannot find the folder of the running program: " + error.message(),
+                               error.value());
     }
     return executable.parent_path();
 }
 
-Library::Library(std::string_view in_Name) : m_Name(in_Name) {
-    const std::string hostName = HostLibraryName(in_Name);
-    const std::filesystem::path besideProgram = ExecutableFolder() / hostName;
+Result<Library> Library::Load(std::string_view in_Name) {
+    Result<std::string> hostName = HostLibraryName(in_Name);
+    if (!hostName) {
+        return hostName.GetStatus();
+    }
+    Result<std::filesystem::path> folder = ExecutableFolder();
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    Library library;
+    library.m_Name = in_Name;
+    const std::filesystem::path besideProgram = *folder / *hostName;
     std::error_code error;
-    if (std::filesystem::exists(besideProgram, error)) {
-        // Our own file is there: load it or fail, never fall back on another library of the
-        // same name.
-        m_LoadedFrom = besideProgram.string();
-    } else {
-        // A bare name makes the loader search its library path (never the current folder).
-        m_LoadedFrom = hostName;
+    const bool bBeside = std::filesystem::exists(besideProgram, error);
+    // Our own file beside the program is loaded or fails, never replaced by another library of
+    // the same name; a bare name makes the loader search its library path (never the current
+    // folder).
+    library.m_LoadedFrom = bBeside ? besideProgram.string() : *hostName;
+    library.m_pHandle = dlopen(library.m_LoadedFrom.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library.m_pHandle == nullptr) {
+        const std::string loaderError = LastLoaderError();
+        // A file that is there but cannot be loaded is damaged (or lacks what it needs).
+        const bool bMissing =
+            !bBeside && loaderError.find(std::strerror(ENOENT)) != std::string::npos;
+        return Status::Failure(bMissing ? ErrorCode::NotFound : ErrorCode::Corrupt,
+                               "cannot load library \"" + library.m_Name + "\" (" +
+                                   library.m_LoadedFrom + "): " + loaderError);
     }
-    m_pHandle = dlopen(m_LoadedFrom.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_pHandle == nullptr) {
-        throw LibraryError("cannot load library \"" + m_Name + "\" (" + m_LoadedFrom +
-                           "): " + LastLoaderError());
-    }
+    return library;
 }
 
 Library::~Library() {
@@ -97,16 +114,17 @@ Library& Library::operator=(Library&& io_Other) noexcept {
     return *this;
 }
 
-void* Library::FindEntry(std::string_view in_EntryName) const {
+Result<void*> Library::FindEntry(std::string_view in_EntryName) const {
     if (m_pHandle == nullptr) {
-        throw LibraryError("library \"" + m_Name + "\" is not loaded (moved from)");
+        throw UsageError("library \"" + m_Name + "\" is not loaded (moved from)");
     }
     const std::string entryName(in_EntryName);
     dlerror();
     void* pEntry = dlsym(m_pHandle, entryName.c_str());
     if (pEntry == nullptr) {
-        throw LibraryError("library \"" + m_Name + "\" (" + m_LoadedFrom +
-                           ") has no entry point \"" + entryName + "\"");
+        return Status::Failure(ErrorCode::NotFound, "library \"" + m_Name + "\" (" + m_LoadedFrom +
+                                                        ") has no entry point \"" + entryName +
+                                                        "\"");
     }
     return pEntry;
 }

@@ -6,33 +6,31 @@
 // library folders). The current folder is never searched, so a file planted there can never
 // be loaded in place of ours.
 //
-// Failures throw LibraryError with a message that names the library (and the entry point),
-// so a caller that answers failure by a result catches it, and one that does not shows it.
+// Failures answer a plat::Status (platform/Status.h) whose message names the library (and the
+// entry point): InvalidName for a name that is empty or names a folder, NotFound for a library
+// no file was found for or an entry point it lacks, Corrupt for a file found that the loader
+// cannot load. Using a library that was moved from is misuse (UsageError).
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/Status.h"
+
 namespace plat::module {
 
-class LibraryError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// "X.dll" (the extension in any letter case) or "X" -> "libX.so". Throws LibraryError for an
-// empty name or one holding a folder ('/' or '\').
-std::string HostLibraryName(std::string_view in_Name);
+// "X.dll" (the extension in any letter case) or "X" -> "libX.so". InvalidName for an empty
+// name or one holding a folder ('/' or '\').
+Result<std::string> HostLibraryName(std::string_view in_Name);
 
 // The folder of the running executable.
-std::filesystem::path ExecutableFolder();
+Result<std::filesystem::path> ExecutableFolder();
 
 class Library {
 public:
-    // Loads the library; throws LibraryError naming it and every file tried when it cannot.
-    explicit Library(std::string_view in_Name);
+    // Loads the library; the failure names it and the file tried.
+    static Result<Library> Load(std::string_view in_Name);
     // Unloads the library: entry points bound from it must no longer be called.
     ~Library();
     Library(Library&& io_Other) noexcept;
@@ -40,14 +38,18 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    // The address of an entry point; throws LibraryError naming the library and the entry.
-    void* FindEntry(std::string_view in_EntryName) const;
+    // The address of an entry point; NotFound names the library and the entry.
+    Result<void*> FindEntry(std::string_view in_EntryName) const;
 
     // An entry point as a function of the given type, for example
     // Bind<int(const char*)>("Compress").
     template <typename Function>
-    Function* Bind(std::string_view in_EntryName) const {
-        return reinterpret_cast<Function*>(FindEntry(in_EntryName));
+    Result<Function*> Bind(std::string_view in_EntryName) const {
+        Result<void*> pEntry = FindEntry(in_EntryName);
+        if (!pEntry) {
+            return pEntry.GetStatus();
+        }
+        return reinterpret_cast<Function*>(*pEntry);
     }
 
     // The name as the system gave it, and the file that was loaded.
@@ -55,6 +57,8 @@ public:
     const std::string& LoadedFrom() const { return m_LoadedFrom; }
 
 private:
+    Library() = default;
+
     std::string m_Name;
     std::string m_LoadedFrom;
     void* m_pHandle = nullptr;

@@ -10,13 +10,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: platform_module_probe <library name>\n");
         return 2;
     }
-    try {
-        plat::module::Library library(argv[1]);
-        std::printf("%s %s\n", library.LoadedFrom().c_str(),
-                    library.Bind<const char*()>("FixturePlace")());
-        return 0;
-    } catch (const plat::module::LibraryError& error) {
-        std::printf("%s\n", error.what());
+    plat::Result<plat::module::Library> library = plat::module::Library::Load(argv[1]);
+    if (!library) {
+        std::printf("%s\n", library.Message().c_str());
         return 1;
     }
+    plat::Result<const char* (*)()> place = library->Bind<const char*()>("FixturePlace");
+    if (!place) {
+        std::printf("%s\n", place.Message().c_str());
+        return 1;
+    }
+    std::printf("%s %s\n", library->LoadedFrom().c_str(), (*place)());
+    return 0;
 }

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace plat::sync {
 
@@ -17,7 +16,7 @@ std::string EnvironmentValue(const char* in_pName) {
     return pValue == nullptr ? std::string() : std::string(pValue);
 }
 
-std::filesystem::path ChooseFolder() {
+Result<std::filesystem::path> ChooseFolder() {
     std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
     if (!runtime.empty()) {
         return std::filesystem::path(runtime) / "quillora-locks";
@@ -26,9 +25,10 @@ std::filesystem::path ChooseFolder() {
     if (prefix.empty()) {
         std::string home = EnvironmentValue("HOME");
         if (home.empty()) {
-            throw std::system_error(ENOENT, std::generic_category(),
-                                    "no folder for lock files: neither XDG_RUNTIME_DIR, "
-                                    "QUILLORA_PREFIX nor HOME is set");
+            return Status::Failure(ErrorCode::PathNotFound,
+                                   "no folder for lock files: neither XDG_RUNTIME_DIR, "
+                                   "QUILLORA_PREFIX nor HOME is set",
+                                   ENOENT);
         }
         prefix = home + "/.local/share/quillora";
     }
@@ -36,17 +36,19 @@ std::filesystem::path ChooseFolder() {
 }
 
 // Creates the folder and its missing parents, each with mode 0700.
-void MakeFolders(const std::filesystem::path& in_Folder) {
+Status MakeFolders(const std::filesystem::path& in_Folder) {
     if (in_Folder.empty() || std::filesystem::is_directory(in_Folder)) {
-        return;
+        return {};
     }
     if (in_Folder.has_parent_path() && in_Folder.parent_path() != in_Folder) {
-        MakeFolders(in_Folder.parent_path());
+        if (Status parent = MakeFolders(in_Folder.parent_path()); !parent) {
+            return parent;
+        }
     }
     if (mkdir(in_Folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot create the lock folder " + in_Folder.string());
+        return HostFailure(errno, "cannot create the lock folder", in_Folder.string());
     }
+    return {};
 }
 
 bool KeepsItsByte(char in_Char, bool in_bFirst) {
@@ -57,13 +59,18 @@ bool KeepsItsByte(char in_Char, bool in_bFirst) {
 
 }  // namespace
 
-std::filesystem::path LockFolder() {
-    std::filesystem::path folder = ChooseFolder();
-    MakeFolders(folder);
+Result<std::filesystem::path> LockFolder() {
+    Result<std::filesystem::path> folder = ChooseFolder();
+    if (!folder) {
+        return folder;
+    }
+    if (Status made = MakeFolders(*folder); !made) {
+        return made;
+    }
     return folder;
 }
 
-std::string LockFileName(std::string_view in_Name) {
+Result<std::string> LockFileName(std::string_view in_Name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string fileName;
     for (std::size_t i = 0; i < in_Name.size(); ++i) {
@@ -79,8 +86,8 @@ std::string LockFileName(std::string_view in_Name) {
     }
     fileName += ".lock";
     if (fileName.size() > NAME_MAX) {
-        throw std::system_error(ENAMETOOLONG, std::generic_category(),
-                                "semaphore name too long: " + std::string(in_Name));
+        return Status::Failure(ErrorCode::TooLong,
+                               "semaphore name too long: " + std::string(in_Name), ENAMETOOLONG);
     }
     return fileName;
 }

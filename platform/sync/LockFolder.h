@@ -8,18 +8,21 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include "platform/Status.h"
 
 namespace plat::sync {
 
-// The lock folder for the current environment, created (mode 0700) when missing.
-// Throws std::system_error naming the folder when it cannot be made.
-std::filesystem::path LockFolder();
+// The lock folder for the current environment, created (mode 0700) when missing. The failure
+// names the folder (or, when no variable gives one, says so); its host error is the errno.
+Result<std::filesystem::path> LockFolder();
 
 // The file name of a semaphore's lock file: letters, digits, '_' and '-' stay, a '.' stays
 // unless it comes first, and every other byte becomes %XX, so no name can reach outside the
-// folder or collide with another name. Names differing in case stay different. Throws
-// std::system_error (ENAMETOOLONG) when the result is too long for a file name.
-std::string LockFileName(std::string_view in_Name);
+// folder or collide with another name. Names differing in case stay different. TooLong (host
+// error ENAMETOOLONG) when the result is too long for a file name.
+Result<std::string> LockFileName(std::string_view in_Name);
 
 }  // namespace plat::sync

@@ -19,17 +19,17 @@ TEST_F(LockFolderTest, PrefersTheRuntimeFolderThenThePrefixThenHome) {
     const std::string kTemp = m_Temp.Path().string();
     {
         ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", kTemp + "/run");
-        EXPECT_EQ(LockFolder(), m_Temp.Path() / "run" / "quillora-locks");
+        EXPECT_EQ(LockFolder().Value(), m_Temp.Path() / "run" / "quillora-locks");
     }
     {
         ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", "");
-        EXPECT_EQ(LockFolder(), m_Prefix.Path() / "run" / "locks");
+        EXPECT_EQ(LockFolder().Value(), m_Prefix.Path() / "run" / "locks");
     }
     {
         ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
         ScopedEnvironmentVariable prefix("QUILLORA_PREFIX", std::nullopt);
         ScopedEnvironmentVariable home("HOME", kTemp + "/home");
-        std::filesystem::path folder = LockFolder();
+        std::filesystem::path folder = LockFolder().Value();
         EXPECT_EQ(folder, m_Temp.Path() / "home/.local/share/quillora/run/locks");
         struct stat state {};
         ASSERT_EQ(stat(folder.c_str(), &state), 0);
@@ -39,7 +39,9 @@ TEST_F(LockFolderTest, PrefersTheRuntimeFolderThenThePrefixThenHome) {
         ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
         ScopedEnvironmentVariable prefix("QUILLORA_PREFIX", std::nullopt);
         ScopedEnvironmentVariable home("HOME", std::nullopt);
-        EXPECT_THROW(LockFolder(), std::system_error);
+        Result<std::filesystem::path> none = LockFolder();
+        EXPECT_EQ(none.Code(), ErrorCode::PathNotFound);
+        EXPECT_EQ(none.GetStatus().HostError(), ENOENT);
     }
 }
 
@@ -61,15 +63,12 @@ TEST_F(LockFolderTest, TurnsEveryNameIntoOneSafeFileName) {
     };
     std::set<std::string> lSeen;
     for (const Case& c : cases) {
-        EXPECT_EQ(LockFileName(c.m_Name), c.m_FileName) << c.m_Name;
-        EXPECT_TRUE(lSeen.insert(LockFileName(c.m_Name)).second) << c.m_Name;
+        EXPECT_EQ(LockFileName(c.m_Name).Value(), c.m_FileName) << c.m_Name;
+        EXPECT_TRUE(lSeen.insert(LockFileName(c.m_Name).Value()).second) << c.m_Name;
     }
-    try {
-        LockFileName(std::string(100, '/'));
-        FAIL() << "a name too long for a file name was accepted";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), ENAMETOOLONG);
-    }
+    Result<std::string> tooLong = LockFileName(std::string(100, '/'));
+    EXPECT_EQ(tooLong.Code(), ErrorCode::TooLong);
+    EXPECT_EQ(tooLong.GetStatus().HostError(), ENAMETOOLONG);
 }
 
 }  // namespace

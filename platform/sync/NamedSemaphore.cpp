@@ -1,10 +1,8 @@
 #include "platform/sync/NamedSemaphore.h"
 
-#include <fcntl.h>
 #include <linux/futex.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,13 +11,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <system_error>
 #include <utility>
 
+#include "platform/fs/File.h"
 #include "platform/sync/LockFolder.h"
 
 namespace plat::sync {
@@ -27,7 +26,7 @@ namespace plat::sync {
 namespace {
 
 constexpr std::uint32_t kHolderMask = ~0x80000000u;
-constexpr off_t kMappedSize = 4096;
+constexpr std::size_t kMappedSize = 4096;
 // A waiter looks whether the holder's process still lives after this long asleep, then after
 // twice as long each time, up to the longest pause.
 constexpr std::chrono::milliseconds kFirstPause(1);
@@ -112,41 +111,80 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, Mapping> g_Mappings;
 
 }  // namespace
 
-NamedSemaphore::NamedSemaphore(std::string_view in_Name) : m_Name(in_Name) {
-    m_LockPath = LockFolder() / LockFileName(in_Name);
-    m_lPid = static_cast<std::uint32_t>(getpid());
-    int lFd = open(m_LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lFd < 0) {
-        ThrowError(errno, "open");
+Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
+    NamedSemaphore semaphore;
+    semaphore.m_Name = in_Name;
+    semaphore.m_lPid = static_cast<std::uint32_t>(getpid());
+    Result<std::filesystem::path> folderPath = LockFolder();
+    if (!folderPath) {
+        return folderPath.GetStatus();
     }
-    struct stat status {};
-    if (fstat(lFd, &status) != 0 ||
-        (status.st_size < kMappedSize && ftruncate(lFd, kMappedSize) != 0)) {
-        int lError = errno;
-        close(lFd);
-        ThrowError(lError, "size");
+    Result<std::string> fileName = LockFileName(in_Name);
+    if (!fileName) {
+        return fileName.GetStatus();
+    }
+    semaphore.m_LockPath = *folderPath / *fileName;
+    // The lock file is opened below its folder, never through a link of its name.
+    Result<fs::File> folder = fs::File::OpenFolder(folderPath->string());
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    Result<fs::File> file =
+        folder->OpenAt(*fileName, fs::Access::ReadWrite, fs::Disposition::OpenAlways);
+    if (!file) {
+        return Status::Failure(
+            file.Code(), "open named semaphore \"" + semaphore.m_Name + "\": " + file.Message(),
+            file.GetStatus().HostError());
+    }
+    Result<fs::EntryFacts> facts = file->Facts();
+    if (!facts) {
+        return facts.GetStatus();
+    }
+    if (facts->m_Size < kMappedSize) {
+        // A new lock file: only its user may use it, and its count starts free (all zeros).
+        Status made = file->SetMode(0600);
+        if (made) {
+            made = file->SetSize(kMappedSize);
+        }
+        if (!made) {
+            return made;
+        }
     }
     std::lock_guard<std::mutex> lock(g_MappingsMutex);
-    m_lDevice = status.st_dev;
-    m_lInode = status.st_ino;
-    Mapping& mapping = g_Mappings[{m_lDevice, m_lInode}];
+    semaphore.m_lDevice = facts->m_lDevice;
+    semaphore.m_lInode = facts->m_lInode;
+    Mapping& mapping = g_Mappings[{semaphore.m_lDevice, semaphore.m_lInode}];
     if (mapping.m_pAddress == nullptr) {
-        void* pAddress = mmap(nullptr, kMappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, lFd, 0);
+        void* pAddress =
+            mmap(nullptr, kMappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, file->NativeHandle(), 0);
         if (pAddress == MAP_FAILED) {
             int lError = errno;
-            close(lFd);
-            g_Mappings.erase({m_lDevice, m_lInode});
-            ThrowError(lError, "map");
+            g_Mappings.erase({semaphore.m_lDevice, semaphore.m_lInode});
+            return semaphore.Failure(lError, "map");
         }
         mapping.m_pAddress = pAddress;
     }
-    close(lFd);
+    // The mapping stays valid once the file is closed.
     ++mapping.m_lUsers;
-    m_pShared = static_cast<Shared*>(mapping.m_pAddress);
-    m_lStart = OwnStartTime(m_lPid);
+    semaphore.m_pShared = static_cast<Shared*>(mapping.m_pAddress);
+    semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
+    return semaphore;
 }
 
+NamedSemaphore::NamedSemaphore(NamedSemaphore&& io_Other) noexcept
+    : m_Name(std::move(io_Other.m_Name)),
+      m_LockPath(std::move(io_Other.m_LockPath)),
+      m_pShared(std::exchange(io_Other.m_pShared, nullptr)),
+      m_lDevice(io_Other.m_lDevice),
+      m_lInode(io_Other.m_lInode),
+      m_lPid(io_Other.m_lPid),
+      m_lStart(io_Other.m_lStart),
+      m_bHeld(std::exchange(io_Other.m_bHeld, false)) {}
+
 NamedSemaphore::~NamedSemaphore() {
+    if (m_pShared == nullptr) {
+        return;  // moved from
+    }
     if (m_bHeld) {
         GiveBack();
     }
@@ -158,10 +196,11 @@ NamedSemaphore::~NamedSemaphore() {
     }
 }
 
-void NamedSemaphore::ThrowError(int in_lErrno, const char* in_pWhat) const {
-    throw std::system_error(in_lErrno, std::generic_category(),
-                            std::string(in_pWhat) + " named semaphore \"" + m_Name + "\" (" +
-                                m_LockPath.string() + ")");
+Status NamedSemaphore::Failure(int in_lErrno, const char* in_pWhat) const {
+    return Status::Failure(CodeForErrno(in_lErrno),
+                           std::string(in_pWhat) + " named semaphore \"" + m_Name + "\" (" +
+                               m_LockPath.string() + "): " + std::strerror(in_lErrno),
+                           in_lErrno);
 }
 
 void NamedSemaphore::NoteHolder() {
@@ -188,7 +227,7 @@ bool NamedSemaphore::TakeOverFromDeadHolder(std::uint32_t in_lSeen) {
     return true;
 }
 
-bool NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline) {
+Result<bool> NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline) {
     std::atomic<std::uint32_t>& word = m_pShared->m_Word;
     std::uint32_t lSeen = 0;
     if (word.compare_exchange_strong(lSeen, m_lPid, std::memory_order_acquire)) {
@@ -222,7 +261,7 @@ bool NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_p
         }
         auto before = std::chrono::steady_clock::now();
         if (int lError = FutexWait(word, lSeen, sleep); lError != 0) {
-            ThrowError(lError, "wait on");
+            return Failure(lError, "wait on");
         }
         if (std::chrono::steady_clock::now() - before >= sleep) {
             // Slept the whole pause: is the holder still there?
@@ -234,11 +273,12 @@ bool NamedSemaphore::WaitUntil(const std::chrono::steady_clock::time_point* in_p
     }
 }
 
-void NamedSemaphore::WaitSlowly() {
+Status NamedSemaphore::WaitSlowly() {
     if (m_bHeld) {
-        ThrowError(EDEADLK, "wait again on the held");
+        return Failure(EDEADLK, "wait again on the held");
     }
-    WaitUntil(nullptr);
+    Result<bool> taken = WaitUntil(nullptr);
+    return taken ? Status() : taken.GetStatus();
 }
 
 bool NamedSemaphore::TryWait() {
@@ -253,7 +293,7 @@ bool NamedSemaphore::TryWait() {
     return TakeOverFromDeadHolder(lSeen);
 }
 
-bool NamedSemaphore::TryWaitFor(std::chrono::milliseconds in_Timeout) {
+Result<bool> NamedSemaphore::TryWaitFor(std::chrono::milliseconds in_Timeout) {
     if (m_bHeld) {
         return false;
     }
@@ -267,12 +307,12 @@ void NamedSemaphore::GiveBackToWaiters() {
     }
 }
 
-void NamedSemaphore::RefuseRelease() const {
+Status NamedSemaphore::RefuseRelease() const {
     // Tell a free semaphore from one that another object holds.
     if (m_pShared->m_Word.load(std::memory_order_relaxed) == 0) {
-        ThrowError(EOVERFLOW, "release the free");
+        return Failure(EOVERFLOW, "release the free");
     }
-    ThrowError(EPERM, "release another holder's");
+    return Failure(EPERM, "release another holder's");
 }
 
 }  // namespace plat::sync

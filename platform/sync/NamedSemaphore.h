@@ -17,8 +17,9 @@
 // the process that made it. Processes that
 // share a semaphore must see one another's process ids (one process-id namespace).
 //
-// Failures of the system throw std::system_error whose code is the system's error number and
-// whose text names the semaphore and its lock file.
+// Failures answer a plat::Status (platform/Status.h) whose message names the semaphore and its
+// lock file and whose host error is the system's error number (also for the calls the count
+// rules make impossible, below).
 #pragma once
 
 #include <atomic>
@@ -28,24 +29,30 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Status.h"
+
 namespace plat::sync {
 
 class NamedSemaphore {
 public:
     // Opens (creating when needed) the lock file of in_Name and maps its count; does not take
     // the semaphore.
-    explicit NamedSemaphore(std::string_view in_Name);
-    // Gives back a semaphore still held, unmaps and closes the lock file.
+    static Result<NamedSemaphore> Open(std::string_view in_Name);
+    // Gives back a semaphore still held and lets go of the mapping.
     ~NamedSemaphore();
+    NamedSemaphore(NamedSemaphore&& io_Other) noexcept;
+    NamedSemaphore& operator=(NamedSemaphore&&) = delete;
     NamedSemaphore(const NamedSemaphore&) = delete;
     NamedSemaphore& operator=(const NamedSemaphore&) = delete;
 
-    // Blocks until this object holds the semaphore. Throws EDEADLK when it holds it already:
-    // the count is one and only the holder can give it back, so that wait could never end.
-    void Wait() {
-        if (!TakeIfFree()) {
-            WaitSlowly();
+    // Blocks until this object holds the semaphore. Fails with host error EDEADLK when it holds
+    // it already: the count is one and only the holder can give it back, so that wait could
+    // never end.
+    Status Wait() {
+        if (TakeIfFree()) {
+            return {};
         }
+        return WaitSlowly();
     }
     // Takes the semaphore when it is free; false, without waiting, when anyone holds it
     // (this object included).
@@ -63,15 +70,16 @@ public:
         return true;
     }
     // Tries until the semaphore is taken or in_Timeout has passed; false on time-out.
-    bool TryWaitFor(std::chrono::milliseconds in_Timeout);
-    // Gives the semaphore back. When this object does not hold it, throws EOVERFLOW if the
-    // semaphore is free (its count is at its maximum of one already), else EPERM (another
-    // object holds it, and only the holder can give it back).
-    void Release() {
+    Result<bool> TryWaitFor(std::chrono::milliseconds in_Timeout);
+    // Gives the semaphore back. When this object does not hold it, fails with host error
+    // EOVERFLOW if the semaphore is free (its count is at its maximum of one already), else
+    // EPERM (another object holds it, and only the holder can give it back).
+    Status Release() {
         if (!m_bHeld) {
-            RefuseRelease();
+            return RefuseRelease();
         }
         GiveBack();
+        return {};
     }
 
     bool IsHeld() const { return m_bHeld; }
@@ -116,15 +124,16 @@ private:
         }
         GiveBackToWaiters();
     }
-    void WaitSlowly();
+    NamedSemaphore() = default;
+    Status WaitSlowly();
     void NoteHolder();
     void GiveBackToWaiters();
-    [[noreturn]] void RefuseRelease() const;
+    Status RefuseRelease() const;
 
-    [[noreturn]] void ThrowError(int in_lErrno, const char* in_pWhat) const;
+    Status Failure(int in_lErrno, const char* in_pWhat) const;
     // Waits until the semaphore is taken, or until in_Deadline when it has one; false on
     // time-out.
-    bool WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline);
+    Result<bool> WaitUntil(const std::chrono::steady_clock::time_point* in_pDeadline);
     // Takes a semaphore whose holder's process has ended; false when the holder lives or the
     // word changed from in_lSeen meanwhile.
     bool TakeOverFromDeadHolder(std::uint32_t in_lSeen);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,19 +23,20 @@ protected:
     testing::PrivateLockFolder m_Locks;
 };
 
-int ErrorOf(const std::function<void()>& in_Action) {
-    try {
-        in_Action();
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
-    return 0;
+// A semaphore the test needs opened.
+NamedSemaphore Opened(const std::string& in_Name) {
+    return NamedSemaphore::Open(in_Name).Value();
+}
+
+// The host error number of a failure (0 for success).
+int ErrorOf(const Status& in_Status) {
+    return in_Status.HostError();
 }
 
 TEST_F(NamedSemaphoreTest, TwoObjectsShareOneCount) {
-    NamedSemaphore first("KrdSemaphore");
-    NamedSemaphore second("KrdSemaphore");
-    NamedSemaphore other("BookAttributes");
+    NamedSemaphore first = Opened("KrdSemaphore");
+    NamedSemaphore second = Opened("KrdSemaphore");
+    NamedSemaphore other = Opened("BookAttributes");
     EXPECT_EQ(first.LockPath(), second.LockPath());
 
     first.Wait();
@@ -44,7 +44,7 @@ TEST_F(NamedSemaphoreTest, TwoObjectsShareOneCount) {
     EXPECT_FALSE(second.TryWait());
     EXPECT_FALSE(first.TryWait());  // the holder does not pass a second time
     EXPECT_TRUE(other.TryWait());   // another name is another semaphore
-    EXPECT_FALSE(second.TryWaitFor(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(second.TryWaitFor(std::chrono::milliseconds(20)).Value());
     first.Release();
     EXPECT_FALSE(first.IsHeld());
     EXPECT_TRUE(second.TryWait());
@@ -53,24 +53,24 @@ TEST_F(NamedSemaphoreTest, TwoObjectsShareOneCount) {
 }
 
 TEST_F(NamedSemaphoreTest, ReportsWaitsAndReleasesThatCannotBeMet) {
-    NamedSemaphore first("S");
-    NamedSemaphore second("S");
-    EXPECT_EQ(ErrorOf([&] { first.Release(); }), EOVERFLOW);  // count already at one
+    NamedSemaphore first = Opened("S");
+    NamedSemaphore second = Opened("S");
+    EXPECT_EQ(ErrorOf(first.Release()), EOVERFLOW);  // count already at one
     first.Wait();
-    EXPECT_EQ(ErrorOf([&] { first.Wait(); }), EDEADLK);    // would wait for itself for ever
-    EXPECT_EQ(ErrorOf([&] { second.Release(); }), EPERM);  // not the holder
+    EXPECT_EQ(ErrorOf(first.Wait()), EDEADLK);    // would wait for itself for ever
+    EXPECT_EQ(ErrorOf(second.Release()), EPERM);  // not the holder
     EXPECT_TRUE(first.IsHeld());
     EXPECT_FALSE(second.TryWait());  // the failed release took nothing away
     first.Release();
-    EXPECT_EQ(ErrorOf([&] { first.Release(); }), EOVERFLOW);
+    EXPECT_EQ(ErrorOf(first.Release()), EOVERFLOW);
     EXPECT_TRUE(second.TryWait());  // nor did the probing release keep it
     second.Release();
 }
 
 TEST_F(NamedSemaphoreTest, ClosingTheHolderGivesItBack) {
-    NamedSemaphore waiter("S");
+    NamedSemaphore waiter = Opened("S");
     {
-        NamedSemaphore holder("S");
+        NamedSemaphore holder = Opened("S");
         holder.Wait();
         EXPECT_FALSE(waiter.TryWait());
     }
@@ -79,17 +79,14 @@ TEST_F(NamedSemaphoreTest, ClosingTheHolderGivesItBack) {
 }
 
 TEST_F(NamedSemaphoreTest, FailsWhenTheLockFileCannotBeOpened) {
-    NamedSemaphore probe("Taken");
+    NamedSemaphore probe = Opened("Taken");
     std::filesystem::path path = probe.LockPath();
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);  // the name is used by something else
-    try {
-        NamedSemaphore semaphore("Taken");
-        FAIL() << "opened a folder as a semaphore";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), EISDIR);
-        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
-    }
+    Result<NamedSemaphore> semaphore = NamedSemaphore::Open("Taken");
+    ASSERT_FALSE(semaphore) << "opened a folder as a semaphore";
+    EXPECT_EQ(semaphore.GetStatus().HostError(), EISDIR);
+    EXPECT_NE(semaphore.Message().find(path.string()), std::string::npos) << semaphore.Message();
 }
 
 TEST_F(NamedSemaphoreTest, ExcludesOtherThreads) {
@@ -101,7 +98,7 @@ TEST_F(NamedSemaphoreTest, ExcludesOtherThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
-            NamedSemaphore semaphore("Counter");
+            NamedSemaphore semaphore = Opened("Counter");
             for (int r = 0; r < kRounds; ++r) {
                 semaphore.Wait();
                 int lNow = ++lInside;
@@ -177,7 +174,7 @@ private:
         close(m_Orders[1]);
         close(m_Reports[0]);
         try {
-            NamedSemaphore semaphore(in_Name);
+            NamedSemaphore semaphore = Opened(in_Name);
             Report('o');
             char order = 0;
             while (read(m_Orders[0], &order, 1) == 1 && order != 'q') {
@@ -228,7 +225,7 @@ private:
 };
 
 TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
-    NamedSemaphore semaphore("KrdSemaphore");
+    NamedSemaphore semaphore = Opened("KrdSemaphore");
     ChildHolder child("KrdSemaphore");
     ASSERT_EQ(child.NextReport(), 'o');
 
@@ -253,7 +250,7 @@ TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
 }
 
 TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
-    NamedSemaphore semaphore("KrdSemaphore");
+    NamedSemaphore semaphore = Opened("KrdSemaphore");
     ChildHolder child("KrdSemaphore");
     ASSERT_EQ(child.NextReport(), 'o');
     child.Order('w');
@@ -275,13 +272,13 @@ namespace plat::sync {
 namespace {
 
 TEST_F(NamedSemaphoreTest, AKilledHolderNotYetReapedHoldsNothing) {
-    NamedSemaphore semaphore("KrdSemaphore");
+    NamedSemaphore semaphore = Opened("KrdSemaphore");
     ChildHolder child("KrdSemaphore");
     ASSERT_EQ(child.NextReport(), 'o');
     child.Order('w');
     ASSERT_EQ(child.NextReport(), 'h');
     child.KillLeavingZombie();
-    EXPECT_TRUE(semaphore.TryWaitFor(std::chrono::seconds(5)));
+    EXPECT_TRUE(semaphore.TryWaitFor(std::chrono::seconds(5)).Value());
     semaphore.Release();
 }
 
@@ -334,7 +331,7 @@ TEST_F(NamedSemaphoreTest, AProcessIdGivenAgainDoesNotKeepTheSemaphore) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pWhat);
-        NamedSemaphore semaphore("KrdSemaphore");
+        NamedSemaphore semaphore = Opened("KrdSemaphore");
         WriteCount(semaphore.LockPath(), test.m_lWord, test.m_lNotedPid, test.m_lNotedStart);
         EXPECT_EQ(semaphore.TryWait(), test.m_bTaken);
         if (semaphore.IsHeld()) {

@@ -1,11 +1,5 @@
 #include "platform/xbase/CdxFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -17,8 +11,9 @@ constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kCounterOffset = 8;
 
-[[noreturn]] void Fail(const std::string& in_What, const std::string& in_Path) {
-    throw CdxError(in_What + " " + in_Path + ": " + std::strerror(errno));
+// The index answers a failure of the host with CdxError, as it does for a damaged page.
+[[noreturn]] void Fail(const Status& in_Failure) {
+    throw CdxError(in_Failure.Message());
 }
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
@@ -77,52 +72,32 @@ CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& i
     return header;
 }
 
-CdxFile::CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly)
-    : m_lFd(in_lFd), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
-    m_View.Map(m_lFd, kMappedBytes);
+CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly)
+    : m_File(std::move(in_File)), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
+    m_View.Map(m_File.NativeHandle(), kMappedBytes);
 }
 
-CdxFile::CdxFile(CdxFile&& io_Other) noexcept
-    : m_lFd(std::exchange(io_Other.m_lFd, -1)),
-      m_Path(std::move(io_Other.m_Path)),
-      m_bReadOnly(io_Other.m_bReadOnly),
-      m_View(std::move(io_Other.m_View)) {}
-
-CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept {
-    if (this != &io_Other) {
-        if (m_lFd >= 0) {
-            ::close(m_lFd);
-        }
-        m_lFd = std::exchange(io_Other.m_lFd, -1);
-        m_Path = std::move(io_Other.m_Path);
-        m_bReadOnly = io_Other.m_bReadOnly;
-        m_View = std::move(io_Other.m_View);
-    }
-    return *this;
-}
-
-CdxFile::~CdxFile() {
-    if (m_lFd >= 0) {
-        ::close(m_lFd);
-    }
-}
+CdxFile::CdxFile(CdxFile&& io_Other) noexcept = default;
+CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept = default;
+CdxFile::~CdxFile() = default;
 
 CdxFile CdxFile::Create(const std::string& in_Path) {
-    int lFd = ::open(in_Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (lFd < 0) {
-        Fail("cannot create index", in_Path);
+    Result<plat::fs::File> file = plat::fs::File::OpenHost(in_Path, plat::fs::Access::ReadWrite,
+                                                           plat::fs::Disposition::CreateAlways);
+    if (!file) {
+        Fail(file.GetStatus());
     }
-    ::flock(lFd, LOCK_SH | LOCK_NB);  // the file layer's sharing lock
-    return CdxFile(lFd, in_Path, false);
+    return CdxFile(std::move(file).Value(), in_Path, false);
 }
 
 CdxFile CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
-    int lFd = ::open(in_Path.c_str(), (in_bReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (lFd < 0) {
-        Fail("cannot open index", in_Path);
+    Result<plat::fs::File> file = plat::fs::File::OpenHost(
+        in_Path, in_bReadOnly ? plat::fs::Access::Read : plat::fs::Access::ReadWrite,
+        plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        Fail(file.GetStatus());
     }
-    ::flock(lFd, LOCK_SH | LOCK_NB);  // the file layer's sharing lock
-    return CdxFile(lFd, in_Path, in_bReadOnly);
+    return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly);
 }
 
 std::string CdxFile::Where(std::uint32_t in_lOffset) const {
@@ -130,11 +105,11 @@ std::string CdxFile::Where(std::uint32_t in_lOffset) const {
 }
 
 std::uint64_t CdxFile::Size() const {
-    struct stat st {};
-    if (::fstat(m_lFd, &st) != 0) {
-        Fail("cannot read the size of index", m_Path);
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (!lSize) {
+        Fail(lSize.GetStatus());
     }
-    return static_cast<std::uint64_t>(st.st_size);
+    return *lSize;
 }
 
 std::size_t CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
@@ -142,22 +117,11 @@ std::size_t CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
     if (m_View.Read(in_lOffset, std::span(io_p, in_lSize))) {
         return in_lSize;
     }
-    std::size_t lDone = 0;
-    while (lDone < in_lSize) {
-        ssize_t n =
-            ::pread(m_lFd, io_p + lDone, in_lSize - lDone, static_cast<off_t>(in_lOffset + lDone));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            Fail("cannot read index", m_Path);
-        }
-        if (n == 0) {
-            break;
-        }
-        lDone += static_cast<std::size_t>(n);
+    Result<std::size_t> lRead = m_File.ReadAt(in_lOffset, io_p, in_lSize);
+    if (!lRead) {
+        Fail(lRead.GetStatus());
     }
-    return lDone;
+    return *lRead;
 }
 
 void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
@@ -169,17 +133,8 @@ void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t i
 
 void CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize) {
     RequireWritable();
-    std::size_t lDone = 0;
-    while (lDone < in_lSize) {
-        ssize_t n =
-            ::pwrite(m_lFd, in_p + lDone, in_lSize - lDone, static_cast<off_t>(in_lOffset + lDone));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            Fail("cannot write index", m_Path);
-        }
-        lDone += static_cast<std::size_t>(n);
+    if (Status written = m_File.WriteAt(in_lOffset, in_p, in_lSize); !written) {
+        Fail(written);
     }
 }
 
@@ -271,8 +226,8 @@ void CdxFile::FreePage(std::uint32_t in_lOffset) {
 
 void CdxFile::Truncate() {
     RequireWritable();
-    if (::ftruncate(m_lFd, 0) != 0) {
-        Fail("cannot truncate index", m_Path);
+    if (Status cut = m_File.SetSize(0); !cut) {
+        Fail(cut);
     }
 }
 

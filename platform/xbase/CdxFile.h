@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs/File.h"
 #include "platform/xbase/CdxNode.h"
 #include "platform/xbase/SharedMapping.h"
 
@@ -101,7 +102,7 @@ public:
     std::string Where(std::uint32_t in_lOffset) const;
 
 private:
-    CdxFile(int in_lFd, std::string in_Path, bool in_bReadOnly);
+    CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly);
     // Reads up to in_lSize bytes; fewer only at the end of the file.
     std::size_t ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     void ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
@@ -112,7 +113,7 @@ private:
     // per read, every write of every process seen at once); the rest with pread.
     static constexpr std::uint64_t kMappedBytes = std::uint64_t{4} << 20;
 
-    int m_lFd = -1;
+    plat::fs::File m_File;  // the file layer's descriptor owner (and its sharing lock)
     std::string m_Path;
     bool m_bReadOnly = false;
     SharedMapping m_View;

@@ -1,22 +1,25 @@
 #include "platform/xbase/FileHandle.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace plat::xbase {
+
+using plat::fs::RangeLock;
+
+namespace {
+
+RangeLock RangeKind(FileHandle::LockKind in_Kind) {
+    return in_Kind == FileHandle::LockKind::kShared ? RangeLock::Shared : RangeLock::Exclusive;
+}
+
+}  // namespace
 
 FileHandle::~FileHandle() {
     Close();
 }
 
 FileHandle::FileHandle(FileHandle&& io_Other) noexcept
-    : m_lFd(std::exchange(io_Other.m_lFd, -1)),
+    : m_File(std::move(io_Other.m_File)),
       m_bWritable(io_Other.m_bWritable),
       m_Path(std::move(io_Other.m_Path)),
       m_View(std::move(io_Other.m_View)) {}
@@ -24,7 +27,7 @@ FileHandle::FileHandle(FileHandle&& io_Other) noexcept
 FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
     if (this != &io_Other) {
         Close();
-        m_lFd = std::exchange(io_Other.m_lFd, -1);
+        m_File = std::move(io_Other.m_File);
         m_bWritable = io_Other.m_bWritable;
         m_Path = std::move(io_Other.m_Path);
         m_View = std::move(io_Other.m_View);
@@ -32,60 +35,44 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
     return *this;
 }
 
-std::string FileHandle::SystemError(const char* in_Action) const {
-    return std::string("cannot ") + in_Action + " " + Name() + ": " + std::strerror(errno);
+bool FileHandle::Fail(const Status& in_Failure, std::string& io_Error) {
+    io_Error = in_Failure.Message();
+    return false;
 }
 
 bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error) {
     Close();
     m_Path = in_Path;
-    int lFlags = O_CLOEXEC;
-    switch (in_Mode) {
-        case Mode::kReadOnly:
-            lFlags |= O_RDONLY;
-            break;
-        case Mode::kReadWrite:
-            lFlags |= O_RDWR;
-            break;
-        case Mode::kCreate:
-            lFlags |= O_RDWR | O_CREAT;
-            break;
+    const auto access =
+        in_Mode == Mode::kReadOnly ? plat::fs::Access::Read : plat::fs::Access::ReadWrite;
+    const auto disposition = in_Mode == Mode::kCreate ? plat::fs::Disposition::OpenAlways
+                                                      : plat::fs::Disposition::OpenExisting;
+    Result<plat::fs::File> file = plat::fs::File::OpenHost(in_Path.string(), access, disposition);
+    if (!file) {
+        return Fail(file.GetStatus(), io_Error);
     }
-    int lFd;
-    do {
-        lFd = ::open(in_Path.c_str(), lFlags, 0666);
-    } while (lFd < 0 && errno == EINTR);
-    if (lFd < 0) {
-        io_Error = SystemError(in_Mode == Mode::kCreate ? "create" : "open");
-        return false;
+    Result<plat::fs::EntryFacts> facts = file->Facts();
+    if (!facts) {
+        return Fail(facts.GetStatus(), io_Error);
     }
-    struct stat info {};
-    if (::fstat(lFd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(lFd);
+    if (!facts->m_bRegular) {
         io_Error = Name() + " is not a regular file";
         return false;
     }
-    // The file layer's sharing lock, held for the life of the open, so that a table the engine
-    // holds open is "in use" to plat::fs::IsFileInUse in any process.
-    while (::flock(lFd, LOCK_SH | LOCK_NB) != 0 && errno == EINTR) {
-    }
-    m_lFd = lFd;
+    m_File = std::move(file).Value();
     m_bWritable = in_Mode != Mode::kReadOnly;
     return true;
 }
 
 void FileHandle::MapForReading(std::uint64_t in_lLength) {
-    if (m_lFd >= 0) {
-        m_View.Map(m_lFd, in_lLength);
+    if (m_File.IsOpen()) {
+        m_View.Map(m_File.NativeHandle(), in_lLength);
     }
 }
 
 void FileHandle::Close() {
     m_View.Unmap();
-    if (m_lFd >= 0) {
-        ::close(m_lFd);  // releases every lock of this open file
-        m_lFd = -1;
-    }
+    m_File.Close();  // releases every lock of this open file
 }
 
 bool FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes,
@@ -93,131 +80,80 @@ bool FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Byte
     if (m_View.Read(in_Offset, io_Bytes)) {
         return true;
     }
-    std::size_t lDone = 0;
-    while (lDone < io_Bytes.size()) {
-        ssize_t lRead = ::pread(m_lFd, io_Bytes.data() + lDone, io_Bytes.size() - lDone,
-                                static_cast<off_t>(in_Offset + lDone));
-        if (lRead < 0 && errno == EINTR) {
-            continue;
-        }
-        if (lRead < 0) {
-            io_Error = SystemError("read");
-            return false;
-        }
-        if (lRead == 0) {
-            io_Error =
-                Name() + " ends before offset " + std::to_string(in_Offset + io_Bytes.size());
-            return false;
-        }
-        lDone += static_cast<std::size_t>(lRead);
+    Result<std::size_t> lRead = m_File.ReadAt(in_Offset, io_Bytes.data(), io_Bytes.size());
+    if (!lRead) {
+        return Fail(lRead.GetStatus(), io_Error);
+    }
+    if (*lRead < io_Bytes.size()) {
+        io_Error = Name() + " ends before offset " + std::to_string(in_Offset + io_Bytes.size());
+        return false;
     }
     return true;
 }
 
 bool FileHandle::WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes,
                          std::string& io_Error) {
-    std::size_t lDone = 0;
-    while (lDone < in_Bytes.size()) {
-        ssize_t lWritten = ::pwrite(m_lFd, in_Bytes.data() + lDone, in_Bytes.size() - lDone,
-                                    static_cast<off_t>(in_Offset + lDone));
-        if (lWritten < 0 && errno == EINTR) {
-            continue;
-        }
-        if (lWritten <= 0) {
-            io_Error = SystemError("write");
-            return false;
-        }
-        lDone += static_cast<std::size_t>(lWritten);
+    if (Status written = m_File.WriteAt(in_Offset, in_Bytes.data(), in_Bytes.size()); !written) {
+        return Fail(written, io_Error);
     }
     return true;
 }
 
 bool FileHandle::Size(std::uint64_t& io_Size, std::string& io_Error) const {
-    struct stat info {};
-    if (::fstat(m_lFd, &info) != 0) {
-        io_Error = SystemError("examine");
-        return false;
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (!lSize) {
+        return Fail(lSize.GetStatus(), io_Error);
     }
-    io_Size = static_cast<std::uint64_t>(info.st_size);
+    io_Size = *lSize;
     return true;
 }
 
 bool FileHandle::Truncate(std::uint64_t in_Size, std::string& io_Error) {
-    if (::ftruncate(m_lFd, static_cast<off_t>(in_Size)) != 0) {
-        io_Error = SystemError("truncate");
-        return false;
+    if (Status cut = m_File.SetSize(in_Size); !cut) {
+        return Fail(cut, io_Error);
     }
     return true;
 }
 
 bool FileHandle::Sync(std::string& io_Error) {
-    if (::fsync(m_lFd) != 0) {
-        io_Error = SystemError("flush to disk");
-        return false;
+    if (Status synced = m_File.Flush(); !synced) {
+        return Fail(synced, io_Error);
     }
     return true;
 }
 
-namespace {
-struct flock RangeOf(short in_Type, std::uint64_t in_Offset, std::uint64_t in_Length) {
-    struct flock range {};
-    range.l_type = in_Type;
-    range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(in_Offset);
-    range.l_len = static_cast<off_t>(in_Length);
-    return range;
-}
-
-short LockType(FileHandle::LockKind in_Kind) {
-    return in_Kind == FileHandle::LockKind::kShared ? F_RDLCK : F_WRLCK;
-}
-}  // namespace
-
 bool FileHandle::TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
                          bool& io_bBusy, std::string& io_Error) {
-    io_bBusy = false;
-    struct flock range = RangeOf(LockType(in_Kind), in_Offset, in_Length);
-    if (::fcntl(m_lFd, F_OFD_SETLK, &range) == 0) {
-        return true;
+    Status locked = m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), false);
+    io_bBusy = locked.Code() == ErrorCode::InUse;
+    if (!locked) {
+        return Fail(locked, io_Error);
     }
-    if (errno == EAGAIN || errno == EACCES) {
-        io_bBusy = true;
-        io_Error = Name() + " is locked by another user";
-    } else {
-        io_Error = SystemError("lock");
-    }
-    return false;
+    return true;
 }
 
 bool FileHandle::Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
                       std::string& io_Error) {
-    struct flock range = RangeOf(LockType(in_Kind), in_Offset, in_Length);
-    while (::fcntl(m_lFd, F_OFD_SETLKW, &range) != 0) {
-        if (errno != EINTR) {
-            io_Error = SystemError("lock");
-            return false;
-        }
+    if (Status locked = m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), true); !locked) {
+        return Fail(locked, io_Error);
     }
     return true;
 }
 
 bool FileHandle::Unlock(std::uint64_t in_Offset, std::uint64_t in_Length, std::string& io_Error) {
-    struct flock range = RangeOf(F_UNLCK, in_Offset, in_Length);
-    if (::fcntl(m_lFd, F_OFD_SETLK, &range) != 0) {
-        io_Error = SystemError("unlock");
-        return false;
+    if (Status unlocked = m_File.UnlockRange(in_Offset, in_Length); !unlocked) {
+        return Fail(unlocked, io_Error);
     }
     return true;
 }
 
 bool FileHandle::IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length,
                                   LockKind in_Kind, bool& io_bLocked, std::string& io_Error) const {
-    struct flock range = RangeOf(LockType(in_Kind), in_Offset, in_Length);
-    if (::fcntl(m_lFd, F_OFD_GETLK, &range) != 0) {
-        io_Error = SystemError("test the locks of");
-        return false;
+    Result<bool> bLocked = m_File.IsRangeLockedByOthers(in_Offset, in_Length, RangeKind(in_Kind));
+    if (!bLocked) {
+        return Fail(bLocked.GetStatus(), io_Error);
     }
-    io_bLocked = range.l_type != F_UNLCK;
+    io_bLocked = *bLocked;
     return true;
 }
 

@@ -1,11 +1,13 @@
-// An open file of the engine: positioned reads and writes straight to the file (pread and
-// pwrite, or reads through a shared mapping; no buffering of our own, so other handles and
-// processes see each write at once),
+// An open file of the engine, over the file layer's host-file core (plat::fs::File):
+// positioned reads and writes straight to the file (pread and pwrite, or reads through a shared
+// mapping; no buffering of our own, so other handles and processes see each write at once),
 // and byte-range locks that belong to this open file (open-file-description locks: two
-// handles of one process exclude each other like two processes do).
+// handles of one process exclude each other like two processes do). Every open takes the file
+// layer's sharing lock, so a table the engine holds open is "in use" to plat::fs::IsFileInUse
+// in any process.
 //
 // Failures are results: every operation returns false and leaves a text naming the file
-// in io_Error.
+// in io_Error (the message of the file layer's status).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include "platform/Status.h"
+#include "platform/fs/File.h"
 #include "platform/xbase/SharedMapping.h"
 
 namespace plat::xbase {
@@ -34,7 +38,7 @@ public:
     // From now on, reads of the file's first in_lLength bytes go through a shared mapping
     // (SharedMapping.h): no system call, and still every write of every process seen.
     void MapForReading(std::uint64_t in_lLength);
-    bool IsOpen() const { return m_lFd >= 0; }
+    bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
     // The file name as error texts show it.
@@ -62,9 +66,10 @@ public:
                           bool& io_bLocked, std::string& io_Error) const;
 
 private:
-    std::string SystemError(const char* in_Action) const;
+    // Leaves the failure's message in io_Error; false.
+    static bool Fail(const Status& in_Failure, std::string& io_Error);
 
-    int m_lFd = -1;
+    plat::fs::File m_File;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
     SharedMapping m_View;

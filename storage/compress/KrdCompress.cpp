@@ -5,10 +5,11 @@
 #include <atomic>
 #include <limits>
 #include <string>
+#include <utility>
 
-#include "platform/ByteOrder.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
+#include "platform/ByteOrder.h"
 #include "platform/compress/CompressApi.h"
 #include "platform/fs/Attributes.h"
 #include "platform/module/Library.h"
@@ -41,7 +42,7 @@ std::uint8_t ClaimSlot() {
             return lSlot;
         }
     }
-    throw plat::module::LibraryError(
+    throw KrdCompressError(
         "two compressors are alive already; a third copy of the compression library cannot be "
         "loaded");
 }
@@ -83,11 +84,20 @@ constexpr std::uint32_t kMemoHeaderLength = 4;
 
 // The loaded library and its entry points, bound by name in the library's own order.
 struct KrdCompress::Binding {
-    explicit Binding(const char* in_pName) : m_Library(in_pName) {}
+    explicit Binding(plat::module::Library in_Library) : m_Library(std::move(in_Library)) {}
 
+    // Binds io_pEntry unless an earlier entry failed (io_Status holds that failure then).
     template <typename Function>
-    void Bind(Function& io_pEntry, const char* in_pName) {
-        io_pEntry = reinterpret_cast<Function>(m_Library.FindEntry(in_pName));
+    void Bind(Function& io_pEntry, const char* in_pName, plat::Status& io_Status) {
+        if (!io_Status) {
+            return;
+        }
+        plat::Result<void*> pEntry = m_Library.FindEntry(in_pName);
+        if (!pEntry) {
+            io_Status = pEntry.GetStatus();
+            return;
+        }
+        io_pEntry = reinterpret_cast<Function>(*pEntry);
     }
 
     plat::module::Library m_Library;
@@ -113,28 +123,30 @@ struct KrdCompress::Binding {
     pc::CxWriteHeaderFn m_pWriteHeader = nullptr;
     pc::CxReadHeaderFn m_pReadHeader = nullptr;
 
-    void BindAll() {
-        Bind(m_pInit, "cxInit");
-        Bind(m_pCleanup, "cxCleanup");
-        Bind(m_pRegisterFunction, "cxRegisterFunction");
-        Bind(m_pIsArchive, "cxIsArchive");
-        Bind(m_pOpenArchive, "cxOpenArchive");
-        Bind(m_pProcessArchive, "cxProcessArchive");
-        Bind(m_pCloseArchive, "cxCloseArchive");
-        Bind(m_pExtract, "cxExtract");
-        Bind(m_pOpenFile, "cxOpenFile");
-        Bind(m_pFirst, "cxFirst");
-        Bind(m_pNext, "cxNext");
-        Bind(m_pCloseFile, "cxCloseFile");
-        Bind(m_pBuf2BufInit, "cxBuf2BufInit");
-        Bind(m_pBuf2BufCompress, "cxBuf2BufCompress");
-        Bind(m_pBuf2BufExpand, "cxBuf2BufExpand");
-        Bind(m_pBuf2BufClose, "cxBuf2BufClose");
-        Bind(m_pAdd, "cxAdd");
-        Bind(m_pSetPassword, "cxSetPassword");
-        Bind(m_pCopyFile, "cxCopyFile");
-        Bind(m_pWriteHeader, "cxWriteHeader");
-        Bind(m_pReadHeader, "cxReadHeader");
+    plat::Status BindAll() {
+        plat::Status status;
+        Bind(m_pInit, "cxInit", status);
+        Bind(m_pCleanup, "cxCleanup", status);
+        Bind(m_pRegisterFunction, "cxRegisterFunction", status);
+        Bind(m_pIsArchive, "cxIsArchive", status);
+        Bind(m_pOpenArchive, "cxOpenArchive", status);
+        Bind(m_pProcessArchive, "cxProcessArchive", status);
+        Bind(m_pCloseArchive, "cxCloseArchive", status);
+        Bind(m_pExtract, "cxExtract", status);
+        Bind(m_pOpenFile, "cxOpenFile", status);
+        Bind(m_pFirst, "cxFirst", status);
+        Bind(m_pNext, "cxNext", status);
+        Bind(m_pCloseFile, "cxCloseFile", status);
+        Bind(m_pBuf2BufInit, "cxBuf2BufInit", status);
+        Bind(m_pBuf2BufCompress, "cxBuf2BufCompress", status);
+        Bind(m_pBuf2BufExpand, "cxBuf2BufExpand", status);
+        Bind(m_pBuf2BufClose, "cxBuf2BufClose", status);
+        Bind(m_pAdd, "cxAdd", status);
+        Bind(m_pSetPassword, "cxSetPassword", status);
+        Bind(m_pCopyFile, "cxCopyFile", status);
+        Bind(m_pWriteHeader, "cxWriteHeader", status);
+        Bind(m_pReadHeader, "cxReadHeader", status);
+        return status;
     }
 
     // Runs an archive operation from its open to its close, with the progress value
@@ -157,12 +169,17 @@ struct KrdCompress::Binding {
 };
 
 KrdCompress::KrdCompress() : m_Slot(ClaimSlot()) {
-    try {
-        m_pBinding = std::make_unique<Binding>(kLibraryNames[m_Slot]);
-        m_pBinding->BindAll();
-    } catch (...) {
+    plat::Result<plat::module::Library> library =
+        plat::module::Library::Load(kLibraryNames[m_Slot]);
+    plat::Status bound = library.GetStatus();
+    if (library) {
+        m_pBinding = std::make_unique<Binding>(std::move(library).Value());
+        bound = m_pBinding->BindAll();
+    }
+    if (!bound) {
+        m_pBinding.reset();
         ReleaseSlot(m_Slot);
-        throw;
+        throw KrdCompressError(bound.Message());
     }
     m_pBinding->m_pInit();
 }

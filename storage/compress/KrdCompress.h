@@ -6,8 +6,8 @@
 // memo values are compressed and expanded through the process-wide compressor.
 //
 // Every operation reports failure by its result, never by an exception; only construction
-// throws (plat::module::LibraryError naming the library or entry point) when the library is
-// missing, incomplete, or both copies are already in use. Paths are narrowed to code page 1252
+// throws (KrdCompressError naming the library or entry point) when the library is missing,
+// incomplete, or both copies are already in use. Paths are narrowed to code page 1252
 // and must fit in 259 characters; a longer path, or one holding a zero unit, fails the
 // operation.
 #pragma once
@@ -16,11 +16,18 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "foundation/WideString.h"
 
 using KrdByteBuffer = std::vector<std::uint8_t>;
+
+// A compressor that cannot be made: the message names the library or the entry point.
+class KrdCompressError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class KrdCompress {
 public:
