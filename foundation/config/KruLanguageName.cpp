@@ -3,14 +3,13 @@
 #include "foundation/config/KruRegistery.h"
 
 namespace {
-constexpr int kProductKey = 0;
 constexpr int kLanguageValue = 9;
 }  // namespace
 
 bool LookUpLanguageName(std::string& io_Name) {
     KruRegistery registry;
     std::string language;
-    if (!registry.OpenMachineKey(kProductKey) ||
+    if (!registry.OpenMachineKey(kRegKeyProduct) ||
         !registry.ReadValueText(kLanguageValue, language) || language.empty()) {
         return false;
     }

@@ -11,11 +11,9 @@
 namespace {
 
 constexpr int kDriveKindAny = 4;
-constexpr int kProductKey = 0;
 constexpr int kSkuOfSuffixKey = 13;
 constexpr int kVersionValue = 8;
 constexpr int kPrimaryBookValue = 11;
-constexpr int kMachineRoot = 2;
 constexpr std::int16_t kDefaultNudgeFactor = 7;
 
 const char16_t kProductNameToken[] = u"**zavivo**";
@@ -111,7 +109,7 @@ void KruProduct::GetPrimaryBook(wstring& io_Book) {
         std::string book;
         if (GetLanguageFolderA(languageFolder)) {
             KruRegistery registry;
-            if (registry.Open(kSkuOfSuffixKey, kMachineRoot, languageFolder.c_str())) {
+            if (registry.Open(kSkuOfSuffixKey, kRegRootLocalMachine, languageFolder.c_str())) {
                 book = ReadBufferedText(registry, kPrimaryBookValue, 260);
             }
         } else {
@@ -125,7 +123,7 @@ void KruProduct::GetPrimaryBook(wstring& io_Book) {
 void KruProduct::GetVersion(wstring& io_Version) {
     KruRegistery registry;
     std::string version;
-    if (registry.OpenMachineKey(kProductKey)) {
+    if (registry.OpenMachineKey(kRegKeyProduct)) {
         version = ReadBufferedText(registry, kVersionValue, 300);
     }
     io_Version = WidenText(version);
@@ -133,7 +131,7 @@ void KruProduct::GetVersion(wstring& io_Version) {
 
 bool KruProduct::SetVersion(const wstring& in_Version) {
     KruRegistery registry;
-    return registry.OpenMachineKey(kProductKey) &&
+    return registry.OpenMachineKey(kRegKeyProduct) &&
            registry.SetValue(kVersionValue, NarrowText(in_Version), REG_SZ, 0);
 }
 

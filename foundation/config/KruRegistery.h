@@ -57,6 +57,12 @@ inline constexpr std::int32_t kRegErrorBadPath = 161;      // a path that names 
 inline constexpr std::int32_t kRegErrorCorrupt = 1015;     // a damaged store
 inline constexpr std::int32_t kRegErrorOther = 1;
 
+// Roots by number, as the numbered calls take them, and the product's own key number.
+inline constexpr int kRegRootClassesRoot = 0;
+inline constexpr int kRegRootCurrentUser = 1;
+inline constexpr int kRegRootLocalMachine = 2;
+inline constexpr int kRegKeyProduct = 0;
+
 class KruRegistery {
 public:
     // Size of the key path buffer: a path holds at most 259 characters.

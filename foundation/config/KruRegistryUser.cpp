@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kClassesRoot = 0;
-constexpr int kCurrentUser = 1;
-constexpr int kLocalMachine = 2;
-constexpr int kProductKey = 0;
 constexpr int kWordSecurityKey = 9;
 constexpr int kActiveXRegisteredValue = 3;
 constexpr int kCdlessValue = 7;
@@ -65,7 +61,7 @@ std::optional<std::string> KruRegistryUser::ReadNumberedText(int in_lValueId) {
 }
 
 bool KruRegistryUser::IsCdless() {
-    if (!m_Registry.OpenMachineKey(kProductKey)) {
+    if (!m_Registry.OpenMachineKey(kRegKeyProduct)) {
         return false;
     }
     const std::optional<std::string> value = ReadNumberedText(kCdlessValue);
@@ -74,7 +70,7 @@ bool KruRegistryUser::IsCdless() {
 
 void KruRegistryUser::GetLanguage(wstring& io_Language) {
     std::optional<std::string> value;
-    if (m_Registry.OpenMachineKey(kProductKey)) {
+    if (m_Registry.OpenMachineKey(kRegKeyProduct)) {
         value = ReadNumberedText(kLanguageValue);
     }
     // "0009" is the system's number for English.
@@ -85,7 +81,7 @@ void KruRegistryUser::GetLanguage(wstring& io_Language) {
 }
 
 std::int16_t KruRegistryUser::GetRequest() {
-    if (!m_Registry.OpenMachineKey(kProductKey)) {
+    if (!m_Registry.OpenMachineKey(kRegKeyProduct)) {
         return 0;
     }
     const std::optional<std::string> value = ReadNumberedText(kRequestValue);
@@ -102,29 +98,29 @@ void KruRegistryUser::GetMimeHandlerPath(wstring& io_Path, const wstring& in_Ext
         extension.insert(0, ".");
     }
     std::optional<std::string> type;
-    if (!OpenKey(extension.c_str(), kClassesRoot) || !(type = ReadText("Content Type"))) {
+    if (!OpenKey(extension.c_str(), kRegRootClassesRoot) || !(type = ReadText("Content Type"))) {
         return;
     }
     const std::string typeKey = "MIME\\Database\\Content Type\\" + *type;
     std::optional<std::string> classId;
-    if (!OpenKey(typeKey.c_str(), kClassesRoot) || !(classId = ReadText("CLSID"))) {
+    if (!OpenKey(typeKey.c_str(), kRegRootClassesRoot) || !(classId = ReadText("CLSID"))) {
         return;
     }
     const std::string serverKey = "CLSID\\" + *classId + "\\InprocServer32";
     std::optional<std::string> server;
-    if (!OpenKey(serverKey.c_str(), kClassesRoot) || !(server = ReadText(std::string()))) {
+    if (!OpenKey(serverKey.c_str(), kRegRootClassesRoot) || !(server = ReadText(std::string()))) {
         return;
     }
     io_Path = WidenText(*server);
 }
 
 bool KruRegistryUser::HasWordWllPath() {
-    return OpenKey(kWordHtmlKey, kLocalMachine) && ReadText("WLL-Path").has_value();
+    return OpenKey(kWordHtmlKey, kRegRootLocalMachine) && ReadText("WLL-Path").has_value();
 }
 
 bool KruRegistryUser::DisableWordHtmlAutoUpdate() {
     m_SavedAutoUpdate = std::string();
-    if (!OpenKey(kWordHtmlKey, kCurrentUser)) {
+    if (!OpenKey(kWordHtmlKey, kRegRootCurrentUser)) {
         return false;
     }
     const std::optional<std::string> value = ReadText(kAutoUpdateName);
@@ -139,7 +135,7 @@ void KruRegistryUser::RestoreWordHtmlAutoUpdate() {
     if (m_SavedAutoUpdate && !m_SavedAutoUpdate->empty() && *m_SavedAutoUpdate != kAutoUpdateOff) {
         // The key is opened again, so a question asked in between cannot make the value land
         // in another program's key.
-        if (OpenKey(kWordHtmlKey, kCurrentUser)) {
+        if (OpenKey(kWordHtmlKey, kRegRootCurrentUser)) {
             m_Registry.SetNamedValue(kAutoUpdateName, *m_SavedAutoUpdate, REG_SZ, 0);
         }
     }
@@ -147,11 +143,11 @@ void KruRegistryUser::RestoreWordHtmlAutoUpdate() {
 }
 
 bool KruRegistryUser::IsWordMacroSecurityHigh(std::uint32_t& io_lLevel) {
-    if (!OpenKey(kWord2000Key, kCurrentUser)) {
+    if (!OpenKey(kWord2000Key, kRegRootCurrentUser)) {
         return false;
     }
     std::uint32_t lLevel = 0;
-    if (!OpenKey(kWord2000SecurityKey, kCurrentUser) ||
+    if (!OpenKey(kWord2000SecurityKey, kRegRootCurrentUser) ||
         !m_Registry.QueryValue("Level", &lLevel, sizeof lLevel)) {
         return true;
     }
@@ -160,8 +156,8 @@ bool KruRegistryUser::IsWordMacroSecurityHigh(std::uint32_t& io_lLevel) {
 }
 
 bool KruRegistryUser::SetWordMacroSecurityLevel(std::uint32_t in_lLevel) {
-    if (!OpenKey(kWord2000SecurityKey, kCurrentUser) &&
-        !m_Registry.CreateKey(kWordSecurityKey, kCurrentUser)) {
+    if (!OpenKey(kWord2000SecurityKey, kRegRootCurrentUser) &&
+        !m_Registry.CreateKey(kWordSecurityKey, kRegRootCurrentUser)) {
         return false;
     }
     return m_Registry.SetNamedValue("Level", std::string(), REG_DWORD, in_lLevel);
@@ -169,7 +165,7 @@ bool KruRegistryUser::SetWordMacroSecurityLevel(std::uint32_t in_lLevel) {
 
 bool KruRegistryUser::EnsurePrintBackground(bool& io_bChanged) {
     io_bChanged = true;
-    if (!OpenKey(kBrowserMainKey, kCurrentUser)) {
+    if (!OpenKey(kBrowserMainKey, kRegRootCurrentUser)) {
         return false;
     }
     if (ReadText(kPrintBackgroundName) == std::optional<std::string>("yes")) {
@@ -180,7 +176,7 @@ bool KruRegistryUser::EnsurePrintBackground(bool& io_bChanged) {
 }
 
 bool KruRegistryUser::WritePrintBackground(const char* in_pSetting) {
-    return OpenKey(kBrowserMainKey, kCurrentUser) &&
+    return OpenKey(kBrowserMainKey, kRegRootCurrentUser) &&
            m_Registry.SetNamedValue(kPrintBackgroundName, in_pSetting, REG_SZ, 0);
 }
 
@@ -194,7 +190,7 @@ bool KruRegistryUser::SetPrintBackgroundOff() {
 
 bool KruRegistryUser::GetBrowserMajorVersion(std::int32_t& io_lMajor) {
     io_lMajor = 0;
-    if (!OpenKey(kBrowserKey, kLocalMachine)) {
+    if (!OpenKey(kBrowserKey, kRegRootLocalMachine)) {
         return false;
     }
     const std::optional<std::string> installed = ReadText("Version");
@@ -233,7 +229,7 @@ bool RegisterControls(const std::function<bool(const std::string&)>& in_Register
     std::string name;
     KruRegistery::GetValueName(kActiveXRegisteredValue, name);
     char mark[kValueBufferSize] = {};
-    if (registry.OpenMachineKey(kProductKey) && registry.QueryValue(name, mark, sizeof mark)) {
+    if (registry.OpenMachineKey(kRegKeyProduct) && registry.QueryValue(name, mark, sizeof mark)) {
         return true;
     }
 

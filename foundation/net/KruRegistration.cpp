@@ -24,7 +24,6 @@ constexpr int kRegistrationKey = 4;
 constexpr int kIdValue = 2;
 constexpr int kSkuKey = 12;
 constexpr int kRegisteredValue = 10;
-constexpr int kMachineRoot = 2;
 
 enum class Fill { Id, Product, Sku, Site, Version, Platform };
 
@@ -158,7 +157,7 @@ bool KruRegistration::HasSiteRegisterUrl() {
 
 bool KruRegistration::SaveRegistrationId(const wstring& in_Id) {
     if (!m_pRegistry->OpenMachineKey(kRegistrationKey) &&
-        !m_pRegistry->CreateKey(kRegistrationKey, kMachineRoot)) {
+        !m_pRegistry->CreateKey(kRegistrationKey, kRegRootLocalMachine)) {
         return false;
     }
     if (!m_pRegistry->SetValueText(kIdValue, NarrowText(in_Id))) {
