@@ -44,6 +44,7 @@ struct KrdDSType {
     static constexpr int kBookTree = 5;
     static constexpr int kBriefcase = 7;
     static constexpr int kSequential = 8;
+    static constexpr int kBookRoots = 9;  // the library's books as the roots of their trees
     static constexpr int kChildren = 10;
     static constexpr int kQueryResult = 11;
     static constexpr int kUnderParent = 12;  // made for a parent object within a book

@@ -7,6 +7,7 @@ KrdMediaDO::KrdMediaDO(const KrdMediaDO& in_Other)
       m_pOwner(in_Other.m_pOwner),
       m_pLocalID(in_Other.m_pLocalID ? in_Other.m_pLocalID->Clone() : nullptr),
       m_Placement(in_Other.m_Placement),
+      m_lMediaType(in_Other.m_lMediaType),
       m_ResultRank(in_Other.m_ResultRank),
       m_lSortKind(in_Other.m_lSortKind),
       m_pQueryHandler(in_Other.m_pQueryHandler) {}
