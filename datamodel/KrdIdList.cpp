@@ -72,6 +72,9 @@ bool KrdIdList::Add(std::uint32_t in_lId) {
     if (m_lLength > kMaxLength - m_lElementSize) {
         return false;
     }
+    // Stored bytes that end in part of an id: the part is no id, and an id appended after it
+    // would be read across it.
+    m_lLength -= m_lLength % m_lElementSize;
     if (m_lCapacity < m_lLength + m_lElementSize) {
         // One growth step, at least one id's worth, so that the id always fits.
         const std::int32_t lStep = std::max(m_lGrowthStep, m_lElementSize);

@@ -10,7 +10,8 @@
 //
 // Invariants: 0 <= length <= capacity, where capacity is the size of the storage held; the
 // length is a whole number of ids unless stored bytes of another length were handed in
-// (trailing bytes are kept but never read as an id); the cursor is at most the number of ids.
+// (trailing bytes are kept but never read as an id, and dropped by the next Add); the cursor
+// is at most the number of ids.
 // The cursor is as wide as the length, so a list of any length that fits its 32-bit byte
 // length is walked to its end (a 16-bit cursor would wrap past 65,535 ids and never end).
 //

@@ -128,6 +128,14 @@ TEST(KrdIdList, StoredFormIsLittleEndianBothWays) {
     EXPECT_EQ(12, list.CopyTo(small));
     EXPECT_EQ((std::vector<std::uint8_t>(4, 0xEE)), small);
     EXPECT_EQ(12, list.CopyTo({}));
+
+    // Stored bytes ending in part of an id: the part is never read, and an add replaces it.
+    const std::uint8_t ragged[] = {0x07, 0x00, 0x00, 0x00, 0x01, 0x02};
+    ASSERT_EQ(6, list.SetBuffer(ragged, 6, 0, 4));
+    EXPECT_EQ((std::vector<std::uint32_t>{7}), Walk(list));
+    ASSERT_TRUE(list.Add(9));
+    EXPECT_EQ(8, list.GetByteLength());
+    EXPECT_EQ((std::vector<std::uint32_t>{7, 9}), Walk(list));
 }
 
 TEST(KrdIdList, RefusedSetBufferChangesNothing) {
