@@ -40,6 +40,24 @@ bool IsPlainTagName(std::string_view in_Name) {
     return true;
 }
 
+// An attribute value as a browser reads it before following it: character references
+// ("&amp;") decoded. A reference to a character beyond code page 1252 stays as written.
+std::string DecodedValue(std::string_view in_Value) {
+    const wstring wide = NarrowToWide(in_Value);
+    std::string decoded;
+    for (TextPosition i = 0; i < wide.size();) {
+        TextPosition lConsumed = 0;
+        const char16_t wChar = DecodeCharAt(wide, i, lConsumed);
+        if (wChar <= 0xFF) {
+            decoded.push_back(static_cast<char>(wChar));
+        } else {
+            decoded.append(in_Value.substr(i, lConsumed));
+        }
+        i += lConsumed;
+    }
+    return decoded;
+}
+
 }  // namespace
 
 KrdFreezeParser::KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl)
@@ -126,7 +144,8 @@ bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
 
 bool KrdFreezeParser::Download(KrdFreezeKind in_Kind, std::string_view in_Reference, int in_lDepth,
                                std::string& io_LocalName) {
-    const std::optional<std::string> url = ResolveWebReference(m_PageUrl, in_Reference);
+    const std::optional<std::string> url =
+        ResolveWebReference(m_PageUrl, DecodedValue(in_Reference));
     if (!url) {
         return false;
     }

@@ -19,7 +19,8 @@
 // "body", "td", "th" and "form" also lose every attribute whose value holds "(" or ")". At depth 0
 // a title given to the freezer replaces the page's title, escaped as HTML text.
 //
-// References resolve against the address of the page being parsed. Once the freeze is
+// References resolve against the address of the page being parsed, their character
+// references ("&amp;") decoded first, as a browser reads them. Once the freeze is
 // cancelled nothing more is downloaded, so the rest of the page loses every tag that would
 // have needed a download, and is cleaned all the same: a page cut short by a cancel is as
 // harmless as a whole one. The frozen page is collected in memory (GetPage) for the freezer to

@@ -348,6 +348,21 @@ TEST_F(KrdFreezeURLTest, AProgressCallbackStopsTheFreeze) {
     EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
 }
 
+// An address is followed as a browser reads it: character references decoded, relative to
+// the page's own folder.
+TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
+    ServePage("/dir/page.html", "<img src=\"pic.php?a=1&amp;b=2\"><img src=\"../top&#46;gif\">");
+    m_Server.Serve("/dir/pic.php", Reply(200, "GIF89a-pic"));
+    m_Server.Serve("/top.gif", Reply(200, "GIF89a-top"));
+    ASSERT_TRUE(Freeze("/dir/page.html"));
+    EXPECT_EQ(Page(), "<img src=\"Image1.php\"><img src=\"Image2.gif\">");
+    std::set<std::string> asked;
+    for (const RecordedRequest& request : m_Server.Requests()) {
+        asked.insert(request.m_Target);
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"/dir/page.html", "/dir/pic.php?a=1&b=2", "/top.gif"}));
+}
+
 // The caller's title replaces the main page's title, as text.
 TEST_F(KrdFreezeURLTest, TheTitleIsPutInAsText) {
     ServePage("/page.html", "<title>Old</title><p>x</p>");

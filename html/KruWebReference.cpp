@@ -104,7 +104,7 @@ struct WebAddress {
 
 std::optional<WebAddress> Split(std::string_view in_Text) {
     const std::size_t lScheme = SchemeLength(in_Text);
-    if (lScheme == 0) {
+    if (lScheme == 0 || in_Text.find('\\') != std::string_view::npos) {
         return std::nullopt;
     }
     std::string scheme;
@@ -134,8 +134,22 @@ std::optional<WebAddress> Split(std::string_view in_Text) {
     return address;
 }
 
+// The address as one text. Blanks and control characters in the path and query are escaped,
+// as browsers send them, so the text reads back as the same address.
 std::string Joined(const WebAddress& in_Address) {
-    return in_Address.m_Origin + in_Address.m_Path + in_Address.m_Query;
+    std::string joined = in_Address.m_Origin;
+    for (const char c : in_Address.m_Path + in_Address.m_Query) {
+        if (IsSpaceOrControl(c) || c == '\x7F') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto lByte = static_cast<unsigned char>(c);
+            joined += '%';
+            joined += kHex[lByte >> 4];
+            joined += kHex[lByte & 0x0F];
+        } else {
+            joined += c;
+        }
+    }
+    return joined;
 }
 
 // The value of a character reference at in_Text[in_lAt] == '&'; in_lLength receives its

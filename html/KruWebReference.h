@@ -9,12 +9,13 @@
 // - a reference holding a backslash ("\x", "img\a.gif"): on the system's own side it would
 //   name a local path, so it is never sent anywhere;
 // - "http:" or "https:" not followed by "//" and a server, and a base that is no such
-//   address.
+//   address (or holds a backslash).
 // Otherwise the reference is joined to the base as RFC 3986 says: "//server/path" takes the
 // base's scheme, "/path" its server, "?query" its path, and a relative path its folder; "."
 // and ".." segments are removed (".." never climbs above the root). The fragment is left out.
-// Blanks and control characters around the reference are ignored, and tabs and line ends
-// inside it are removed, as browsers do.
+// Blanks and control characters around the reference are ignored, tabs and line ends inside
+// it are removed, and other blanks and control characters in its path and query are escaped
+// ("%20"), as browsers do.
 #pragma once
 
 #include <optional>

@@ -33,6 +33,7 @@ TEST(KruWebReferenceTest, ResolvesAgainstThePageAsABrowserDoes) {
         {kPage, "  b.gif\n ", "http://a.test:8080/dir/sub/b.gif"},
         {kPage, "b\n.g\tif", "http://a.test:8080/dir/sub/b.gif"},
         {"http://a.test", "x.gif", "http://a.test/x.gif"},
+        {kPage, "a b.gif?x y", "http://a.test:8080/dir/sub/a%20b.gif?x%20y"},
         // Nothing for what is no web address.
         {kPage, "", nullptr},
         {kPage, "   ", nullptr},
@@ -52,6 +53,8 @@ TEST(KruWebReferenceTest, ResolvesAgainstThePageAsABrowserDoes) {
         {kPage, "//", nullptr},
         {"file:///C:/page.html", "x.gif", nullptr},
         {"", "x.gif", nullptr},
+        {"http://\\:81/", "x.gif", nullptr},
+        {"http://a.test/d\\e/", "x.gif", nullptr},
         {"", "http://a.test/x.gif", "http://a.test/x.gif"},
     };
     for (const ResolveCase& test : cases) {
