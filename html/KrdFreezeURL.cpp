@@ -42,6 +42,13 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
                           const wstring& in_Title, const wstring& in_User,
                           const wstring& in_Password) {
     m_bCancelled = false;
+    // What an earlier call met belongs to its folder: nothing of it may stand for a file here.
+    m_lLinkCounter = m_lImageCounter = m_lFrameCounter = m_lStylesheetCounter = 0;
+    m_FetchedURLs.clear();
+    m_FailedFlags.clear();
+    m_LocalNames.clear();
+    m_lBytesKept = 0;
+    m_lNesting = 0;
     if (io_FileName.empty()) {
         io_FileName = kDefaultFileName;
     }

@@ -19,9 +19,9 @@
 // - A file appears under its name only when complete; a page is written whole or not at all.
 //
 // Paths are Windows-form wide texts; the folder ends with a backslash and every local path
-// is the folder followed by a generated name, which never leaves it. A freezer serves one
-// Freeze call: a URL met twice (in the page and in a frame, or in two cases) is downloaded
-// once and keeps one local name.
+// is the folder followed by a generated name, which never leaves it. Within one Freeze call
+// a URL met twice (in the page and in a frame, or in two cases) is downloaded once and keeps
+// one local name; a later call starts afresh.
 #pragma once
 
 #include <chrono>

@@ -363,6 +363,20 @@ TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
     EXPECT_EQ(asked, (std::set<std::string>{"/dir/page.html", "/dir/pic.php?a=1&b=2", "/top.gif"}));
 }
 
+// A freezer used again starts afresh: what it fetched for one folder stands for nothing in
+// the next.
+TEST_F(KrdFreezeURLTest, ASecondFreezeStartsAfresh) {
+    ServePage("/page.html", "<img src=a.gif>");
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-a"));
+    KrdFreezeURL freezer;
+    ASSERT_TRUE(Freeze("/page.html", "", "", "", &freezer));
+    stdfs::remove_all(Folder());
+    stdfs::create_directory(Folder());
+    ASSERT_TRUE(Freeze("/page.html", "", "", "", &freezer));
+    EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
+    EXPECT_EQ(freezer.GetFetchedURLs().size(), 1u);
+}
+
 // The caller's title replaces the main page's title, as text.
 TEST_F(KrdFreezeURLTest, TheTitleIsPutInAsText) {
     ServePage("/page.html", "<title>Old</title><p>x</p>");
