@@ -41,6 +41,12 @@ public:
     // The media item's parent as a new object; none in this form.
     virtual std::unique_ptr<KrdMediaDO> GetParentMediaDO() const;
 
+    // The tree fields and "NAME", then the item's annotation counter "USERNOTE" (16 bits)
+    // where the table has it.
+    bool ReadRecord(KrdTable& io_Table) override;
+    // The number of annotations attached to the media item; 0 when its record keeps none.
+    virtual std::uint16_t GetAnnotationCount() const { return m_wAnnotationCount; }
+
 protected:
     void SetLocalID(std::unique_ptr<KrdDOID> in_pID) { m_pLocalID = std::move(in_pID); }
     KrdDOID* GetLocalID() const { return m_pLocalID.get(); }
@@ -54,4 +60,5 @@ private:
     std::uint8_t m_ResultRank = 0;
     int m_lSortKind = 0;
     KrdQryHandler* m_pQueryHandler = nullptr;
+    std::uint16_t m_wAnnotationCount = 0;
 };
