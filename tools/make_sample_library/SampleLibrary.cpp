@@ -25,6 +25,7 @@
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdLibraryTable.h"
 #include "storage/tables/KrdPreferencesTable.h"
+#include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdSwapTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
@@ -264,6 +265,29 @@ private:
         AppendPairs(table, in_Pairs);
     }
 
+    // The named queries of a book or a template set: the four query types a book offers.
+    void WriteQueryTable(const wstring& in_Base) {
+        KrdQryTypeTable query;
+        MakeFolder(Host(in_Base).parent_path());
+        query.Attach(in_Base, 1, nullptr);
+        Check(query.DefineSecondaryFields(), "a query table");
+        KrdTable& table = *query.GetTable();
+        const std::pair<const char16_t*, const wstring*> queries[] = {
+            {u"Keyword", &KeywordQueryTypeName},
+            {u"Full Text", &TextQueryTypeName},
+            {u"Title", &TitleQueryTypeName},
+            {u"Subject", &SubjectQueryTypeName},
+        };
+        std::uint8_t type = 1;
+        for (const auto& [pName, pQueryName] : queries) {
+            Check(table.AppendStart() == 0 && table.Blank() == 0 &&
+                      table.AssignString("NAME", pName) == 0 &&
+                      table.AssignString("QRYNAME", *pQueryName) == 0 &&
+                      table.AssignByte("QRYTYPE", type++) == 0 && table.Append() == 0,
+                  "a query table");
+        }
+    }
+
     // The tables that the user's library and a disk's data folder both hold.
     void WriteUserTables(std::int32_t in_lLocation) {
         WriteNameValueTable(KindPath(Kind::kPreferencesTable, in_lLocation),
@@ -357,6 +381,7 @@ private:
                       "the view data");
             }
         }
+        WriteQueryTable(BookPath(Kind::kQueryTypeTable, in_Book.m_Isbn, in_lLocation));
         const fs::path folder = Host(BookPath(Kind::kBookFolder, in_Book.m_Isbn, in_lLocation));
         WriteText(folder / (NarrowText(DataSubfolderName) + "0001") / "00000001.htm",
                   "<html><body><p>Introduction</p></body></html>\r\n");
@@ -414,6 +439,7 @@ private:
                             {{u"version", in_Version}});
         WriteNameValueTable(Windows(in_Folder / "English" / NarrowText(PreferencesTableName)),
                             {{u"version", in_Version}});
+        WriteQueryTable(Windows(in_Folder / "English" / NarrowText(QueryTableName)));
     }
 
     // A small 24-bit picture of 16 x 16 pixels, as the set's icons are.

@@ -64,10 +64,12 @@ TEST_F(SampleLibraryTest, HoldsTheLibraryAndTheDiskThatTheLibraryIssuesTestAgain
         data / "Icons" / "leaf.bmp",
         data / "Template" / "Basic" / "preferences.dbf",
         data / "Template" / "Basic" / "English" / "preferences.dbf",
+        data / "Template" / "Basic" / "English" / "query.dbf",
         installed / "libentry.dbf",
         installed / "attributes.dbf",
         installed / "tree.dbf",
         installed / "viewdata.dbf",
+        installed / "query.dbf",
         installed / "data0001",
         installed / "annotation.dbf",
         installed / "anpackets.dbf",
@@ -83,6 +85,8 @@ TEST_F(SampleLibraryTest, HoldsTheLibraryAndTheDiskThatTheLibraryIssuesTestAgain
         added / "viewdata.dbf",
         added / "viewdata.cdx",
         added / "viewdata.fpt",
+        added / "query.dbf",
+        added / "Herbal" / "English" / "query.dbf",
         added / "data0001",
         added / "data0002",
         added / "database",
@@ -151,6 +155,7 @@ TEST_F(SampleLibraryTest, AnIndependentReaderOpensEveryTable) {
     EXPECT_NE(result.m_Output.find("1 library.dbf"), std::string::npos) << result.m_Output;
     EXPECT_NE(result.m_Output.find("4 bookcase.dbf"), std::string::npos) << result.m_Output;
     EXPECT_NE(result.m_Output.find("2 swap.dbf"), std::string::npos) << result.m_Output;
+    EXPECT_NE(result.m_Output.find("4 query.dbf"), std::string::npos) << result.m_Output;
     EXPECT_EQ(
         static_cast<std::size_t>(std::count(result.m_Output.begin(), result.m_Output.end(), '\n')),
         tables.size());
