@@ -443,7 +443,16 @@ TEST_F(LibraryPathsTest, NamesThatWouldLeaveTheLibraryGiveFalse) {
 
 // ---- the path cache
 
-class PathCacheTest : public ConfigTest {};
+class PathCacheTest : public ConfigTest {
+protected:
+    // Opens the library in mode 4 on the test's "Prog" and "User" folders (the user folder
+    // made first) with the secondary data folder given.
+    bool OpenOnTestFolders(KrdLibrary& io_Library, const wstring& in_Secondary) {
+        fs::create_directories(TempPath("User"));
+        return io_Library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr,
+                               &in_Secondary);
+    }
+};
 
 TEST_F(PathCacheTest, BucketsAreTheSumOfTheUnitsInSixteenBitsModuloTwenty) {
     EXPECT_EQ(KrdLibrary::HashPath(u"A"), 5);
@@ -511,13 +520,11 @@ TEST_F(PathCacheTest, AStrayFileOfATablesNameIsNotTheTable) {
     const fs::path disk = TempPath("Disk/Data");
     fs::create_directories(data / "library");
     fs::create_directories(disk);
-    fs::create_directories(TempPath("User"));
     WriteFileBytes(data / "library.bak", "old");
     WriteFileBytes(disk / "library.dbf", "");
     KrdLibrary library;
     const wstring secondary = WinPath(disk);
-    ASSERT_TRUE(
-        library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr, &secondary));
+    ASSERT_TRUE(OpenOnTestFolders(library, secondary));
     wstring path;
     EXPECT_TRUE(library.GetKindPath(path, 1, 0, false));
     EXPECT_EQ(path, secondary + u"\\library");
@@ -530,11 +537,9 @@ TEST_F(PathCacheTest, AStrayFileOfATablesNameIsNotTheTable) {
 TEST_F(PathCacheTest, RefreshBookPathMarksAndForgetsTheBooksPaths) {
     const fs::path data = TempPath("Prog/Data");
     fs::create_directories(data);
-    fs::create_directories(TempPath("User"));
     KrdLibrary library;
     const wstring secondary = WinPath(TempPath("Disk"));
-    ASSERT_TRUE(
-        library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr, &secondary));
+    ASSERT_TRUE(OpenOnTestFolders(library, secondary));
     wstring path;
     EXPECT_FALSE(library.GetBookKindPath(path, 26, u"Atlas", 1, false));
     fs::create_directories(data / "Books" / "Atlas");
@@ -619,11 +624,9 @@ TEST_F(PathCacheTest, TheDistributionDisksDataFolderIsFoundOnItsDrive) {
 TEST_F(PathCacheTest, TheHelpFileLiesBesideADataFolder) {
     fs::create_directories(TempPath("Prog/Help"));
     fs::create_directories(TempPath("Disk/Data"));
-    fs::create_directories(TempPath("User"));
     KrdLibrary library;
     const wstring secondary = WinPath(TempPath("Disk/Data"));
-    ASSERT_TRUE(
-        library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr, &secondary));
+    ASSERT_TRUE(OpenOnTestFolders(library, secondary));
     wstring path;
     EXPECT_TRUE(library.GetHelpFile(path, 1));
     EXPECT_EQ(path, WinPath(TempPath("Prog")) + u"\\Help\\Quillora.hlp");
@@ -636,8 +639,7 @@ TEST_F(PathCacheTest, TheHelpFileLiesBesideADataFolder) {
     fs::remove_all(TempPath("Prog/Help"));
     fs::create_directories(TempPath("Disk/Help"));
     KrdLibrary second;
-    ASSERT_TRUE(
-        second.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr, &secondary));
+    ASSERT_TRUE(OpenOnTestFolders(second, secondary));
     EXPECT_TRUE(second.GetHelpFile(path, 1));
     EXPECT_EQ(path, WinPath(TempPath("Disk")) + u"\\Help\\Quillora.hlp");
 
@@ -645,8 +647,7 @@ TEST_F(PathCacheTest, TheHelpFileLiesBesideADataFolder) {
     fs::remove_all(TempPath("Disk/Help"));
     const wstring root = u"Z:\\";
     KrdLibrary third;
-    ASSERT_TRUE(
-        third.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr, &root));
+    ASSERT_TRUE(OpenOnTestFolders(third, root));
     EXPECT_FALSE(third.GetHelpFile(path, 1));
     EXPECT_TRUE(path.empty());
 }
