@@ -1,5 +1,6 @@
 #include "foundation/config/KruLocations.h"
 
+#include <memory>
 #include <vector>
 
 #include "foundation/KruText.h"
@@ -12,6 +13,7 @@
 #include "platform/fs/File.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/PrivateFolder.h"
+#include "platform/removable/DriveLibrary.h"
 
 namespace {
 
@@ -76,12 +78,35 @@ bool MarkerOpens(const std::string& in_Marker) {
         .IsOk();
 }
 
+// The removable-drive library when it lies in the program's folder; null otherwise.
+std::shared_ptr<const plat::removable::DriveLibrary> DriveLibraryBesideProgram() {
+    const std::string& folder = State().m_AppFolder;
+    if (folder.empty() || !plat::removable::DriveLibrary::IsInFolder(folder)) {
+        return nullptr;
+    }
+    plat::Result<std::shared_ptr<const plat::removable::DriveLibrary>> library =
+        plat::removable::DriveLibrary::LoadFrom(folder);
+    return library ? *library : nullptr;
+}
+
+// Whether the library reports the drive as one of its own (a family other than 0): such a
+// drive holds no distribution disk and is passed over.
+bool IsLibraryDrive(const plat::removable::DriveLibrary* in_pLibrary, char in_cDrive) {
+    if (in_pLibrary == nullptr) {
+        return false;
+    }
+    std::unique_ptr<plat::removable::LibraryDrive> pDrive = in_pLibrary->OpenDrive(in_cDrive);
+    return pDrive && pDrive->GetFamily() != 0;
+}
+
 // The drive scan: the first present drive from C: on whose "setup\product.ini" names the
-// product. A: and B: are never visited.
+// product. A: and B: are never visited, nor the drives of the removable-drive library.
 bool ScanDrives(const wstring& in_ProductName, wstring& io_Root) {
+    const std::shared_ptr<const plat::removable::DriveLibrary> pLibrary =
+        DriveLibraryBesideProgram();
     std::string marker = std::string("A:\\") + kDiskMarker;
     for (char cDrive : plat::fs::MappedDrives()) {
-        if (cDrive < 'C' || cDrive > 'Z') {
+        if (cDrive < 'C' || cDrive > 'Z' || IsLibraryDrive(pLibrary.get(), cDrive)) {
             continue;
         }
         marker[0] = cDrive;

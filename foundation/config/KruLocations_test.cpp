@@ -8,6 +8,8 @@
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "platform/module/Library.h"
+#include "platform/removable/RemovableTestSupport.h"
 
 namespace {
 
@@ -81,6 +83,31 @@ TEST_F(LocationsTest, WithoutAProductNameTheFirstDiskIsTaken) {
     std::string narrow = "x";
     EXPECT_FALSE(GetProductRootA(narrow, 4));
     EXPECT_EQ(narrow, "");
+}
+
+TEST_F(LocationsTest, TheScanPassesOverTheDrivesOfTheRemovableDriveLibrary) {
+    InstallProgram(kAlphaProgram);
+    quillora::testing::FakeMachine machine(m_Temp.Path() / "machine");
+    // D: is an Iomega drive, E: a USB stick; both hold the product's disk set.
+    quillora::testing::FakeMount zip;
+    zip.m_cLetter = 'D';
+    zip.m_Vendor = "IOMEGA";
+    WriteIni(machine.Mount(zip) / "Setup" / "Product.ini", kAlphaDisk);
+    quillora::testing::FakeMount stick;
+    stick.m_cLetter = 'E';
+    WriteIni(machine.Mount(stick) / "Setup" / "Product.ini", kAlphaDisk);
+
+    // Without the library beside the program no drive is passed over.
+    wstring root;
+    EXPECT_TRUE(FindProductRoot(root, 1));
+    EXPECT_EQ(root, u"D:\\");
+
+    // With it, the Iomega drive is passed over and the disk set on the removable drive found.
+    fs::create_symlink(plat::module::ExecutableFolder().Value() / "libioReady.so",
+                       DriveC("Program Files/Quillora/libioReady.so"));
+    EXPECT_TRUE(FindProductRoot(root, 1));
+    EXPECT_EQ(root, u"E:\\");
+    EXPECT_EQ(GetProductDriveLetter(), 'E');
 }
 
 TEST_F(LocationsTest, ARootSetFromTheCommandLineWins) {

@@ -34,13 +34,74 @@ Result<std::string> EnsureFolder(std::string_view in_Path) {
     return path->Text();
 }
 
+// Creates a host folder and its missing parents.
+Status EnsureHostFolder(const std::string& in_HostFolder) {
+    std::string level;
+    std::size_t lFrom = 1;
+    while (lFrom <= in_HostFolder.size()) {
+        std::size_t lSlash = in_HostFolder.find('/', lFrom);
+        if (lSlash == std::string::npos) {
+            lSlash = in_HostFolder.size();
+        }
+        level = in_HostFolder.substr(0, lSlash);
+        if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
+            return HostFailure(errno, "cannot create the folder", level);
+        }
+        lFrom = lSlash + 1;
+    }
+    return {};
+}
+
+// The user's font folder that fontconfig reads: $XDG_DATA_HOME/fonts, or
+// ~/.local/share/fonts when that is unset or not absolute. Created when missing.
+Result<std::string> UserFontsFolder() {
+    std::string data;
+    const char* pData = std::getenv("XDG_DATA_HOME");
+    if (pData != nullptr && pData[0] == '/') {
+        data = pData;
+    } else {
+        const char* pHome = std::getenv("HOME");
+        if (pHome == nullptr || pHome[0] != '/') {
+            return Status::Failure(ErrorCode::PathNotFound,
+                                   "the user's font folder is unknown: HOME is not set");
+        }
+        data = JoinHostPath(pHome, ".local/share");
+    }
+    const std::string folder = JoinHostPath(data, "fonts");
+    Status made = EnsureHostFolder(folder);
+    if (!made) {
+        return made;
+    }
+    return folder;
+}
+
 }  // namespace
 
 Result<std::string> WindowsFolder() {
     return EnsureFolder("C:\\Windows");
 }
 Result<std::string> FontsFolder() {
-    return EnsureFolder("C:\\Windows\\Fonts");
+    Result<std::string> windows = WindowsFolder();
+    if (!windows) {
+        return windows.GetStatus();
+    }
+    Result<std::string> hostWindows = ToHostPath(*windows);
+    if (!hostWindows) {
+        return hostWindows.GetStatus();
+    }
+    // Whatever the prefix holds under that name (a folder, a link made by the user) is kept:
+    // that is how a prefix maps its fonts elsewhere.
+    if (FindEntryNoCase(*hostWindows, "Fonts").empty()) {
+        Result<std::string> user = UserFontsFolder();
+        if (!user) {
+            return user.GetStatus();
+        }
+        const std::string link = JoinHostPath(*hostWindows, "Fonts");
+        if (symlink(user->c_str(), link.c_str()) != 0 && errno != EEXIST) {
+            return HostFailure(errno, "cannot link the fonts folder", link);
+        }
+    }
+    return *windows + "\\Fonts";
 }
 Result<std::string> SystemFolder() {
     return EnsureFolder("C:\\Windows\\System32");

@@ -4,9 +4,14 @@
 // Each folder is answered in Windows form, without a final "\", and is created (with its
 // parents) when it is missing:
 //   Windows folder    "C:\Windows"
-//   fonts folder      "C:\Windows\Fonts"
+//   fonts folder      "C:\Windows\Fonts", see below
 //   system folder     "C:\Windows\System32"
 //   temporary folder  "C:\Windows\Temp"
+//
+// The fonts folder is the user's font folder that fontconfig reads ($XDG_DATA_HOME/fonts, or
+// ~/.local/share/fonts): when the prefix holds nothing of that name, "Fonts" is made as a
+// symbolic link to that folder (which is created). A folder or link that the prefix already
+// holds there is kept, so a prefix can map its fonts folder elsewhere.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/fs/DriveCTest.h"
@@ -21,6 +22,24 @@ TEST_F(KnownFoldersTest, FoldersOfThePrefixAreMadeOnFirstUse) {
     for (const char* folder : {"Windows/Fonts", "Windows/System32", "Windows/Temp"}) {
         EXPECT_TRUE(stdfs::is_directory(Host(folder))) << folder;
     }
+}
+
+TEST_F(KnownFoldersTest, TheFontsFolderIsTheUsersFontFolderUnlessThePrefixMapsIt) {
+    // By default a link to $XDG_DATA_HOME/fonts, which is made.
+    const stdfs::path userFonts = stdfs::path(std::getenv("XDG_DATA_HOME")) / "fonts";
+    ASSERT_EQ(*FontsFolder(), "C:\\Windows\\Fonts");
+    EXPECT_TRUE(stdfs::is_symlink(Host("Windows/Fonts")));
+    EXPECT_TRUE(stdfs::equivalent(Host("Windows/Fonts"), userFonts));
+    // A second call keeps the link.
+    ASSERT_TRUE(FontsFolder());
+    EXPECT_TRUE(stdfs::equivalent(Host("Windows/Fonts"), userFonts));
+
+    // A folder of the prefix (any letter case) is the fonts folder as it is.
+    stdfs::remove(Host("Windows/Fonts"));
+    stdfs::create_directories(Host("Windows/FONTS"));
+    ASSERT_TRUE(FontsFolder());
+    EXPECT_FALSE(stdfs::exists(Host("Windows/Fonts")));
+    EXPECT_EQ(*ToHostPath("C:\\Windows\\Fonts\\a.ttf"), Host("Windows/FONTS/a.ttf"));
 }
 
 TEST_F(KnownFoldersTest, TemporaryFilesAreNewAndUnique) {

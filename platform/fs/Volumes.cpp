@@ -86,12 +86,14 @@ Result<std::string> ExistingRoot(std::string_view in_Path) {
     return RealHostPath(*root);
 }
 
-std::string FindLabel(const std::string& in_Source) {
+}  // namespace
+
+std::string FindVolumeLabel(const std::string& in_Source, const std::string& in_LabelFolder) {
     if (in_Source.empty() || in_Source.front() != '/') {
         return {};
     }
     const std::string device = RealHostPath(in_Source);
-    const std::string folder = "/dev/disk/by-label";
+    const std::string& folder = in_LabelFolder;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) {
         return {};
@@ -107,7 +109,16 @@ std::string FindLabel(const std::string& in_Source) {
     return {};
 }
 
-}  // namespace
+bool MountEntry::IsReadOnlyMount() const {
+    std::istringstream options(m_Options);
+    std::string option;
+    while (std::getline(options, option, ',')) {
+        if (option == "ro") {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<MountEntry> ParseMountInfo(std::string_view in_Text) {
     std::vector<MountEntry> table;
@@ -128,7 +139,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view in_Text) {
         }
         fields >> source;
         table.push_back({before[2], Unescape(before[3]), Unescape(before[4]), Unescape(type),
-                         Unescape(source)});
+                         Unescape(source), before[5]});
     }
     return table;
 }
@@ -209,7 +220,7 @@ Result<VolumeInfo> GetVolumeInfo(std::string_view in_Path) {
             info.m_FileSystem = pMount->m_FileSystem;
             info.m_MountPoint = pMount->m_MountPoint;
             info.m_Source = pMount->m_Source;
-            info.m_Label = FindLabel(pMount->m_Source);
+            info.m_Label = FindVolumeLabel(pMount->m_Source);
         }
     }
     return info;

@@ -23,6 +23,10 @@ struct MountEntry {
     std::string m_MountPoint;  // where it is mounted
     std::string m_FileSystem;  // "ext4", "iso9660", "nfs4", ...
     std::string m_Source;      // "/dev/sr0", "server:/export", ...
+    std::string m_Options;     // the mount's own options: "rw,relatime", "ro,nosuid", ...
+
+    // The mount's options say "ro".
+    bool IsReadOnlyMount() const;
 };
 
 // Parses the text of /proc/self/mountinfo; lines that do not parse are passed over.
@@ -45,6 +49,11 @@ enum class DriveType {
     CdRom = 5,
     RamDisk = 6,
 };
+
+// The label of the volume on a device ("/dev/sdb1"): the name of the link in in_LabelFolder
+// that leads to the same device; empty when there is none.
+std::string FindVolumeLabel(const std::string& in_Source,
+                            const std::string& in_LabelFolder = "/dev/disk/by-label");
 
 // The type of a mount, looking up removable block devices under in_SysRoot ("/sys").
 DriveType ClassifyMount(const MountEntry& in_Mount, const std::string& in_SysRoot = "/sys");

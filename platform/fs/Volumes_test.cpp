@@ -30,6 +30,10 @@ TEST_F(VolumesTest, MountTableParsesAndFindsTheDeepestMount) {
     EXPECT_EQ(table[2].m_Source, "//server/share");
     EXPECT_EQ(table[5].m_Root, "/sub");
     EXPECT_EQ(table[4].m_Device, "8:17");
+    // The mount's own options (not the file system's): "errors=remount-ro" is not read-only.
+    EXPECT_FALSE(table[0].IsReadOnlyMount());
+    EXPECT_TRUE(table[1].IsReadOnlyMount());
+    EXPECT_EQ(table[3].m_Options, "rw,nosuid");
 
     struct Case {
         const char* m_pHostPath;

@@ -91,6 +91,26 @@ Result<Library> Library::Load(std::string_view in_Name) {
     return library;
 }
 
+Result<Library> Library::LoadFile(const std::filesystem::path& in_HostFile,
+                                  std::string_view in_Name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(in_HostFile, error)) {
+        return Status::Failure(ErrorCode::NotFound, "library \"" + std::string(in_Name) +
+                                                        "\" not found at " + in_HostFile.string());
+    }
+    Library library;
+    library.m_Name = in_Name;
+    // A path with a "/" is loaded as it is; the loader's search never takes part.
+    library.m_LoadedFrom = std::filesystem::absolute(in_HostFile, error).string();
+    library.m_pHandle = dlopen(library.m_LoadedFrom.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library.m_pHandle == nullptr) {
+        return Status::Failure(ErrorCode::Corrupt, "cannot load library \"" + library.m_Name +
+                                                       "\" (" + library.m_LoadedFrom +
+                                                       "): " + LastLoaderError());
+    }
+    return library;
+}
+
 Library::~Library() {
     if (m_pHandle != nullptr) {
         dlclose(m_pHandle);

@@ -31,6 +31,11 @@ class Library {
 public:
     // Loads the library; the failure names it and the file tried.
     static Result<Library> Load(std::string_view in_Name);
+    // Loads exactly the file at a host path (for a library the system looks for in a folder of
+    // its own choosing), never another of its name; in_Name is the system's name for messages.
+    // NotFound when the file does not exist, Corrupt when the loader cannot load it.
+    static Result<Library> LoadFile(const std::filesystem::path& in_HostFile,
+                                    std::string_view in_Name);
     // Unloads the library: entry points bound from it must no longer be called.
     ~Library();
     Library(Library&& io_Other) noexcept;

@@ -105,3 +105,24 @@ TEST(LibraryTest, NamesTheLibraryOrEntryPointThatFails) {
 
 }  // namespace
 }  // namespace plat::module
+
+namespace plat::module {
+namespace {
+
+TEST(LibraryTest, LoadsExactlyTheFileItIsGiven) {
+    // The path-only fixture, loaded from its folder though no library path names it.
+    const std::filesystem::path file = Folder() / "module-path" / "libModulePathOnly.so";
+    Result<Library> library = Library::LoadFile(file, "ModulePathOnly.dll");
+    ASSERT_TRUE(library) << library.Message();
+    EXPECT_EQ(library->LoadedFrom(), file.string());
+    EXPECT_STREQ((*library->Bind<const char*()>("FixturePlace"))(), "path");
+
+    Result<Library> missing = Library::LoadFile(Folder() / "nowhere" / "libX.so", "X.dll");
+    EXPECT_EQ(missing.Code(), ErrorCode::NotFound);
+    EXPECT_NE(missing.Message().find("\"X.dll\""), std::string::npos) << missing.Message();
+    EXPECT_EQ(Library::LoadFile(Folder() / "libModuleBroken.so", "ModuleBroken.dll").Code(),
+              ErrorCode::Corrupt);
+}
+
+}  // namespace
+}  // namespace plat::module

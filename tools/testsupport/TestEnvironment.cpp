@@ -28,27 +28,35 @@ TempFolder::~TempFolder() {
     // Files a test made read-only must not keep the folder alive.
     for (auto it = std::filesystem::recursive_directory_iterator(m_Path, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add |
-                                         std::filesystem::perm_options::nofollow,
-                                     ec);
+        std::filesystem::permissions(
+            it->path(), std::filesystem::perms::owner_all,
+            std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
     }
     std::filesystem::remove_all(m_Path, ec);
 }
 
 ScopedPrefix::ScopedPrefix() {
-    if (const char* old = std::getenv("QUILLORA_PREFIX")) {
-        m_bHadOld = true;
-        m_OldValue = old;
+    // The user's data and cache folders (fonts, font caches) move into the prefix as well, so
+    // that no test writes into the real ones.
+    const std::pair<const char*, std::filesystem::path> variables[] = {
+        {"QUILLORA_PREFIX", m_Folder.Path()},
+        {"XDG_DATA_HOME", m_Folder.Path() / "xdg-data"},
+        {"XDG_CACHE_HOME", m_Folder.Path() / "xdg-cache"},
+    };
+    for (const auto& [pName, value] : variables) {
+        const char* pOld = std::getenv(pName);
+        m_Saved.push_back({pName, pOld != nullptr, pOld != nullptr ? pOld : ""});
+        setenv(pName, value.c_str(), 1);
     }
-    setenv("QUILLORA_PREFIX", m_Folder.Path().c_str(), 1);
 }
 
 ScopedPrefix::~ScopedPrefix() {
-    if (m_bHadOld) {
-        setenv("QUILLORA_PREFIX", m_OldValue.c_str(), 1);
-    } else {
-        unsetenv("QUILLORA_PREFIX");
+    for (const SavedVariable& saved : m_Saved) {
+        if (saved.m_bHadOld) {
+            setenv(saved.m_pName, saved.m_OldValue.c_str(), 1);
+        } else {
+            unsetenv(saved.m_pName);
+        }
     }
 }
 

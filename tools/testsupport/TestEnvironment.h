@@ -28,7 +28,8 @@ private:
     std::filesystem::path m_Path;
 };
 
-// Sets QUILLORA_PREFIX to a fresh folder for its lifetime and restores the old value after.
+// Sets QUILLORA_PREFIX to a fresh folder for its lifetime, and XDG_DATA_HOME and XDG_CACHE_HOME
+// to folders inside it; restores the old values after.
 class ScopedPrefix {
 public:
     ScopedPrefix();
@@ -39,9 +40,13 @@ public:
     const std::filesystem::path& Path() const { return m_Folder.Path(); }
 
 private:
+    struct SavedVariable {
+        const char* m_pName;
+        bool m_bHadOld;
+        std::string m_OldValue;
+    };
     TempFolder m_Folder;
-    bool m_bHadOld = false;
-    std::string m_OldValue;
+    std::vector<SavedVariable> m_Saved;
 };
 
 // Base fixture: a temporary folder and a private prefix for each test.
@@ -55,8 +60,8 @@ protected:
 
 // Result of a child process run by RunCommand.
 struct CommandResult {
-    int m_lExitCode = -1;     // exit status, or -1 when the command could not run or was killed
-    std::string m_Output;     // what it wrote to standard output and standard error
+    int m_lExitCode = -1;  // exit status, or -1 when the command could not run or was killed
+    std::string m_Output;  // what it wrote to standard output and standard error
 };
 
 // Runs argv[0] (looked up on PATH when it has no slash) with the given arguments, without a
