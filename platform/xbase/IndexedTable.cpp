@@ -77,9 +77,9 @@ IndexedTable::IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pInd
 std::shared_ptr<IndexedTable> IndexedTable::Attach(DataFile& io_Table,
                                                    std::unique_ptr<CdxIndex> in_pIndex) {
     std::shared_ptr<IndexedTable> attached(new IndexedTable(io_Table, std::move(in_pIndex)));
-    std::string sError;
-    if (!attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly(), sError)) {
-        throw CdxError(sError);
+    if (Status opened = attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly());
+        !opened) {
+        throw CdxError(opened.Message());
     }
     io_Table.AttachIndex(attached);
     io_Table.SelectOrder(nullptr);
@@ -283,29 +283,27 @@ bool IndexedTable::OnRebuild(DataFile& io_Table) {
 }
 
 bool IndexedTable::OnBeforeCommit() {
-    std::string sError;
-    return m_Repair.BeginUpdate(sError) || m_Table.GetContext().Fail(sError);
+    Status begun = m_Repair.BeginUpdate();
+    return begun || m_Table.GetContext().Fail(begun);
 }
 
 void IndexedTable::OnAfterCommit(bool in_bIndexed) {
-    std::string sError;
-    if (!m_Repair.EndUpdate(in_bIndexed, sError)) {
-        m_Table.GetContext().Fail(sError);
+    if (Status ended = m_Repair.EndUpdate(in_bIndexed); !ended) {
+        m_Table.GetContext().Fail(ended);
     }
 }
 
 bool IndexedTable::RepairIfInterrupted() {
-    std::string sError;
-    IndexRepair::State state = IndexRepair::State::kClean;
-    if (!m_Repair.Inspect(state, sError)) {
-        return m_Table.GetContext().Fail(sError);
+    Result<IndexRepair::State> state = m_Repair.Inspect();
+    if (!state) {
+        return m_Table.GetContext().Fail(state.GetStatus());
     }
-    if (state != IndexRepair::State::kInterrupted) {
+    if (*state != IndexRepair::State::kInterrupted) {
         return true;
     }
     bool bRepaired = OnRebuild(m_Table);
-    if (!m_Repair.EndRepair(bRepaired, sError)) {
-        return m_Table.GetContext().Fail(sError);
+    if (Status ended = m_Repair.EndRepair(bRepaired); !ended) {
+        return m_Table.GetContext().Fail(ended);
     }
     return bRepaired;
 }
