@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -615,6 +616,9 @@ Status DataFile::StorePendingMemos() {
 }
 
 EngineResult DataFile::CommitRecord(bool in_bAppend) {
+    // The buffer holds a new record between AppendStart and Append, else the current one.
+    assert(in_bAppend ? m_bAppending : m_lRecNo >= 1);
+    assert(m_Record.size() == m_Header.m_Layout.m_lRecordLength);
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }

@@ -87,7 +87,7 @@ protected:
             }
         }
         for (std::size_t i = 0; i < index.TagCount(); ++i) {
-            std::vector<CdxEntry> listed = index.Entries(i);
+            std::vector<CdxEntry> listed = index.Entries(i).Value();
             std::sort(expected[i].begin(), expected[i].end());
             std::sort(listed.begin(), listed.end());
             EXPECT_EQ(listed.size(), expected[i].size()) << index.Tag(i).m_Name;
@@ -104,7 +104,7 @@ protected:
     }
 
     std::size_t NameTagSize(IndexedTable& io_Index) {
-        return io_Index.Index().Entries(*io_Index.Index().FindTag("NAME")).size();
+        return io_Index.Index().Entries(*io_Index.Index().FindTag("NAME")).Value().size();
     }
 };
 

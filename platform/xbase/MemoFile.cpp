@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "platform/ByteOrder.h"
 #include "platform/xbase/EngineStatus.h"
@@ -16,10 +17,12 @@ constexpr std::uint64_t kAllocationLockOffset = 0xFFFFFFFE;
 }  // namespace
 
 std::uint64_t MemoFile::FirstBlock() const {
+    assert(m_wBlockSize != 0);  // Create and Open refuse a block size of 0
     return (kMemoHeaderSize + m_wBlockSize - 1) / m_wBlockSize;
 }
 
 std::uint64_t MemoFile::BlocksFor(std::uint64_t in_lLength) const {
+    assert(m_wBlockSize != 0);
     return (kMemoBlockHeaderSize + in_lLength + m_wBlockSize - 1) / m_wBlockSize;
 }
 

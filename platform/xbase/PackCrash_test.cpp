@@ -131,7 +131,7 @@ TEST_F(PackCrashTest, APackKilledAtAnyMomentLeavesTheOldTableOrThePackedOne) {
         ASSERT_NE(pTable, nullptr);
         auto pIndex = IndexedTable::OpenProduction(*pTable);
         ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
-        EXPECT_EQ(pIndex->Index().Entries(0).size(), rows.size());
+        EXPECT_EQ(pIndex->Index().Entries(0).Value().size(), rows.size());
     }
     std::printf("kills leaving the old table: %d, the packed one: %d\n", lOld, lNew);
 }
