@@ -141,17 +141,19 @@ Status CdxFile::RequireWritable() const {
 }
 
 Status CdxFile::ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const {
-    const Status outside =
-        CorruptFile("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
+    auto outside = [&] {
+        return CorruptFile("corrupt index " + Where(in_lOffset) +
+                           ": page pointer outside the file");
+    };
     if (in_lOffset == kNoPage || in_lOffset % kCdxPageSize != 0 || in_lOffset < kCdxHeaderSize) {
-        return outside;
+        return outside();
     }
     // A page past the end of the file reads short: one read answers both questions.
     Result<std::size_t> lRead = ReadUpTo(in_lOffset, io_Page.data(), io_Page.size());
     if (!lRead) {
         return lRead.GetStatus();
     }
-    return *lRead == io_Page.size() ? Status() : outside;
+    return *lRead == io_Page.size() ? Status() : outside();
 }
 
 Status CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
