@@ -243,18 +243,29 @@ TEST_F(KrdTableNavigationTest, AWalkOverAnIndexWithAStaleEntryEnds) {
     AppendIds({10, 20, 30, 40, 50});
     m_pTable.reset();
     {
-        // Record 4 (ID 40) is entered once more under ID 15, behind the table's back.
+        // Record 4 (ID 40) is entered once more under ID 15, behind the table's back: the
+        // entry goes into the tag's leaf as raw bytes, below the index's own writer.
         plat::xbase::Context context;
         auto pFile = plat::xbase::DataFile::Open(context, TempPath("nav"));
         ASSERT_NE(nullptr, pFile);
-        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(4));
-        std::vector<std::uint8_t> record(pFile->RecordBytes().begin(), pFile->RecordBytes().end());
-        const std::uint8_t stale[] = {0, 0, 0, 15};
-        std::copy(std::begin(stale), std::end(stale),
-                  record.begin() + pFile->Field("ID")->m_lOffset);
-        auto pIndex =
-            plat::xbase::CdxIndex::Open(TempPath("nav.cdx").string(), pFile->Layout(), false);
-        pIndex->OnAppend(4, record);
+        const std::string indexPath = TempPath("nav.cdx").string();
+        std::uint32_t lLeaf = 0;
+        {
+            auto pIndex = plat::xbase::CdxIndex::Open(indexPath, pFile->Layout(), true).Value();
+            std::vector<std::uint32_t> pages = pIndex->Tree(*pIndex->FindTag("ID")).Pages().Value();
+            ASSERT_EQ(1u, pages.size());  // five keys: the root is the only leaf
+            lLeaf = pages[0];
+        }
+        std::string bytes = quillora::testing::ReadFileBytes(indexPath);
+        plat::xbase::CdxPage page{};
+        std::copy_n(bytes.begin() + lLeaf, page.size(), page.begin());
+        plat::xbase::CdxNode leaf = plat::xbase::DecodeNode(page, 4, indexPath).Value();
+        const plat::xbase::CdxEntry stale{std::string("\0\0\0\x0f", 4), 4};
+        leaf.m_Entries.insert(std::upper_bound(leaf.m_Entries.begin(), leaf.m_Entries.end(), stale),
+                              stale);
+        ASSERT_TRUE(plat::xbase::EncodeNode(leaf, 4, page));
+        std::copy(page.begin(), page.end(), bytes.begin() + lLeaf);
+        quillora::testing::WriteFileBytes(indexPath, bytes);
     }
     m_pTable = std::make_unique<KrdTableCodebase>();
     ASSERT_EQ(0, m_pTable->Open(Base("nav"), 0, 0, 0, 0));

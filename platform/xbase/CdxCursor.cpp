@@ -1,7 +1,10 @@
 #include "platform/xbase/CdxCursor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+
+#include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
 
@@ -13,31 +16,36 @@ bool BeginsWith(const CdxEntry& in_Entry, const std::string& in_Key) {
 
 }  // namespace
 
-const CdxEntry* CdxCursor::FirstInOrder(const CdxTree& in_Tree) {
+Result<const CdxEntry*> CdxCursor::FirstInOrder(const CdxTree& in_Tree) {
     return Ascending() ? in_Tree.First(m_Place) : in_Tree.Last(m_Place);
 }
 
-const CdxEntry* CdxCursor::LastInOrder(const CdxTree& in_Tree) {
+Result<const CdxEntry*> CdxCursor::LastInOrder(const CdxTree& in_Tree) {
     return Ascending() ? in_Tree.Last(m_Place) : in_Tree.First(m_Place);
 }
 
-const CdxEntry* CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward) {
+Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward) {
+    assert(m_bOnEntry);
     // Stored order is ascending; a descending tag walks it backwards.
     bool bUp = in_bForward == Ascending();
-    const CdxEntry* pNext = nullptr;
-    if (in_Tree.Resume(m_Place)) {
+    Result<bool> bResumed = in_Tree.Resume(m_Place);
+    if (!bResumed) {
+        return bResumed.GetStatus();
+    }
+    Result<const CdxEntry*> pNext = nullptr;
+    if (*bResumed) {
         pNext = bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place);
     } else {
         pNext =
             bUp ? in_Tree.LowerBound(m_Current, true, m_Place) : in_Tree.Before(m_Current, m_Place);
     }
-    if (pNext != nullptr) {
-        int c = CompareEntries(*pNext, m_Current);
+    if (pNext && *pNext != nullptr) {
+        int c = CompareEntries(**pNext, m_Current);
         if (bUp ? c <= 0 : c >= 0) {
             m_Place.Reset();
-            throw CdxError("damaged index " + m_Index.Path() + ": tag " +
-                           m_Index.Tag(m_lTag).m_Name + " does not move on from record " +
-                           std::to_string(m_Current.m_lRecord) + " (reindex it)");
+            return CorruptFile("damaged index " + m_Index.Path() + ": tag " +
+                               m_Index.Tag(m_lTag).m_Name + " does not move on from record " +
+                               std::to_string(m_Current.m_lRecord) + " (reindex it)");
         }
     }
     return pNext;
@@ -60,95 +68,125 @@ std::uint32_t CdxCursor::Land(const CdxEntry* in_pEntry) {
     return Record();
 }
 
-std::uint32_t CdxCursor::Top() {
+Result<std::uint32_t> CdxCursor::Land(const Result<const CdxEntry*>& in_Found) {
+    if (!in_Found) {
+        return in_Found.GetStatus();
+    }
+    return Land(*in_Found);
+}
+
+Result<std::uint32_t> CdxCursor::Top() {
     CdxTree tree = m_Index.Tree(m_lTag);
     return Land(FirstInOrder(tree));
 }
 
-std::uint32_t CdxCursor::Bottom() {
+Result<std::uint32_t> CdxCursor::Bottom() {
     CdxTree tree = m_Index.Tree(m_lTag);
     return Land(LastInOrder(tree));
 }
 
-std::uint32_t CdxCursor::Skip(long in_lCount) {
+Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
     CdxTree tree = m_Index.Tree(m_lTag);
     long lCount = in_lCount;
     if (!m_bOnEntry) {
         if (lCount >= 0) {
             m_bEof = true;
-            return 0;
+            return 0u;
         }
         // Backwards from the end of file: the first step lands on the last entry.
-        const CdxEntry* pLast = LastInOrder(tree);
-        if (pLast == nullptr) {
-            return Land(nullptr);
+        Result<const CdxEntry*> pLast = LastInOrder(tree);
+        if (!pLast || *pLast == nullptr) {
+            return Land(pLast);
         }
-        Take(pLast);
+        Take(*pLast);
         ++lCount;
     }
     m_bBof = false;
     m_bEof = false;
     for (; lCount > 0; --lCount) {
-        const CdxEntry* pNext = Step(tree, true);
-        if (pNext == nullptr) {
+        Result<const CdxEntry*> pNext = Step(tree, true);
+        if (!pNext) {
+            return pNext.GetStatus();
+        }
+        if (*pNext == nullptr) {
             Take(nullptr);
             m_bEof = true;
-            return 0;
+            return 0u;
         }
-        Take(pNext);
+        Take(*pNext);
     }
     for (; lCount < 0; ++lCount) {
-        const CdxEntry* pPrevious = Step(tree, false);
-        if (pPrevious == nullptr) {
+        Result<const CdxEntry*> pPrevious = Step(tree, false);
+        if (!pPrevious) {
+            return pPrevious.GetStatus();
+        }
+        if (*pPrevious == nullptr) {
             // Before the first entry: stay on the first one (it may have been another entry
             // when ours was removed meanwhile).
-            Take(FirstInOrder(tree));
+            Result<const CdxEntry*> pFirst = FirstInOrder(tree);
+            if (!pFirst) {
+                return pFirst.GetStatus();
+            }
+            Take(*pFirst);
             m_bBof = true;
             m_bEof = !m_bOnEntry;
-            return 0;
+            return 0u;
         }
-        Take(pPrevious);
+        Take(*pPrevious);
     }
     return Record();
 }
 
-double CdxCursor::Position() const {
+Result<double> CdxCursor::Position() const {
     if (!m_bOnEntry) {
         return m_bEof && !m_bBof ? 1.0 : 0.0;
     }
     CdxTree tree = m_Index.Tree(m_lTag);
-    std::uint64_t lCount = tree.Count();
-    if (lCount <= 1) {
+    Result<std::uint64_t> lCount = tree.Count();
+    if (!lCount) {
+        return lCount.GetStatus();
+    }
+    if (*lCount <= 1) {
         return 0.0;
     }
-    std::uint64_t lRank = std::min(tree.Rank(m_Current), lCount - 1);
-    if (!Ascending()) {
-        lRank = lCount - 1 - lRank;
+    Result<std::uint64_t> lFound = tree.Rank(m_Current);
+    if (!lFound) {
+        return lFound.GetStatus();
     }
-    return static_cast<double>(lRank) / static_cast<double>(lCount - 1);
+    std::uint64_t lRank = std::min(*lFound, *lCount - 1);
+    if (!Ascending()) {
+        lRank = *lCount - 1 - lRank;
+    }
+    return static_cast<double>(lRank) / static_cast<double>(*lCount - 1);
 }
 
-std::uint32_t CdxCursor::SetPosition(double in_Fraction) {
+Result<std::uint32_t> CdxCursor::SetPosition(double in_Fraction) {
     CdxTree tree = m_Index.Tree(m_lTag);
-    std::uint64_t lCount = tree.Count();
-    if (lCount == 0) {
+    Result<std::uint64_t> lCount = tree.Count();
+    if (!lCount) {
+        return lCount.GetStatus();
+    }
+    if (*lCount == 0) {
         return Land(nullptr);
     }
     double fraction = std::isnan(in_Fraction) ? 0.0 : std::clamp(in_Fraction, 0.0, 1.0);
     auto lRank =
-        static_cast<std::uint64_t>(std::llround(fraction * static_cast<double>(lCount - 1)));
+        static_cast<std::uint64_t>(std::llround(fraction * static_cast<double>(*lCount - 1)));
     if (!Ascending()) {
-        lRank = lCount - 1 - lRank;
+        lRank = *lCount - 1 - lRank;
     }
-    std::optional<CdxEntry> found = tree.AtRank(lRank);
+    Result<std::optional<CdxEntry>> found = tree.AtRank(lRank);
+    if (!found) {
+        return found.GetStatus();
+    }
     m_Place.Reset();  // found by rank, not by a way down
-    return Land(found ? &*found : nullptr);
+    return Land(*found ? &**found : nullptr);
 }
 
-CdxSeekResult CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
+Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
     CdxTree tree = m_Index.Tree(m_lTag);
     std::string key = m_Index.SeekKey(m_lTag, in_Key);
-    const CdxEntry* pFound = nullptr;
+    Result<const CdxEntry*> pFound = nullptr;
     if (!in_bFromStart && m_bOnEntry && BeginsWith(m_Current, key)) {
         pFound = Step(tree, true);
     } else if (Ascending()) {
@@ -160,14 +198,22 @@ CdxSeekResult CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
         highest.resize(m_Index.KeyLength(m_lTag), '\xFF');
         pFound = tree.Before(CdxEntry{highest, 0xFFFFFFFFu}, m_Place);
         CdxTree::Place exactPlace;
-        const CdxEntry* pExact = tree.LowerBound({highest, 0xFFFFFFFFu}, false, exactPlace);
-        if (pExact != nullptr && pExact->m_Key == highest && pExact->m_lRecord == 0xFFFFFFFFu) {
+        Result<const CdxEntry*> pExact =
+            pFound ? tree.LowerBound({highest, 0xFFFFFFFFu}, false, exactPlace) : pFound;
+        if (!pExact) {
+            return pExact.GetStatus();
+        }
+        if (*pExact != nullptr && (*pExact)->m_Key == highest &&
+            (*pExact)->m_lRecord == 0xFFFFFFFFu) {
             m_Place = std::move(exactPlace);
-            pFound = pExact;
+            pFound = *pExact;
         }
     }
-    Land(pFound);
-    if (pFound == nullptr) {
+    if (!pFound) {
+        return pFound.GetStatus();
+    }
+    Land(*pFound);
+    if (*pFound == nullptr) {
         m_bBof = false;
         return CdxSeekResult::kEnd;
     }

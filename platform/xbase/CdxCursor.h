@@ -8,13 +8,14 @@
 // its own entry was removed meanwhile.
 //
 // Skips move strictly in (key, record number) order: forwards to a greater entry, backwards
-// to a smaller one. An index whose pages answer otherwise (damaged) makes the skip throw
-// CdxError instead of repeating or circling, so every walk ends.
+// to a smaller one. An index whose pages answer otherwise (damaged) makes the skip fail
+// (ErrorCode::Corrupt) instead of repeating or circling, so every walk ends.
 //
 // Flags follow the xBase engines: after Top or Bottom of an empty tag both flags are set;
 // a skip past the last entry sets end-of-file and leaves no current entry; a skip before the
 // first entry sets begin-of-file and stays on the first entry. Operations that move return
-// the record number reached, or 0 when they reach no entry.
+// the record number reached, or 0 when they reach no entry; a failure of the index file is
+// answered as its status (CdxTree.h), the cursor then on no entry or where it stood.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,10 @@ public:
 
     std::size_t TagNumber() const { return m_lTag; }
 
-    std::uint32_t Top();
-    std::uint32_t Bottom();
+    Result<std::uint32_t> Top();
+    Result<std::uint32_t> Bottom();
     // Moves in_lCount entries (negative: backwards) and returns the record reached.
-    std::uint32_t Skip(long in_lCount);
+    Result<std::uint32_t> Skip(long in_lCount);
 
     bool IsBof() const { return m_bBof; }
     bool IsEof() const { return m_bEof; }
@@ -47,15 +48,15 @@ public:
     std::uint32_t Record() const { return m_bOnEntry ? m_Current.m_lRecord : 0; }
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
-    double Position() const;
+    Result<double> Position() const;
     // Goes to the entry at that fraction of the tag order.
-    std::uint32_t SetPosition(double in_Fraction);
+    Result<std::uint32_t> SetPosition(double in_Fraction);
 
     // Seeks the key (text or bytes; shorter than the tag's key matches the keys that begin
     // with it). From the start: the first entry in tag order that matches. Otherwise: the next
     // matching entry after the current one when the current entry matches, else as from
     // the start.
-    CdxSeekResult Seek(std::string_view in_Key, bool in_bFromStart);
+    Result<CdxSeekResult> Seek(std::string_view in_Key, bool in_bFromStart);
 
     // Stands on a record's own entry (for skipping in tag order from a record reached
     // otherwise); a record the tag does not hold stands where its key would be.
@@ -63,14 +64,15 @@ public:
 
 private:
     bool Ascending() const { return !m_Index.Tag(m_lTag).m_bDescending; }
-    const CdxEntry* FirstInOrder(const CdxTree& in_Tree);
-    const CdxEntry* LastInOrder(const CdxTree& in_Tree);
-    // One step in tag order (in_bForward) from the current entry; null at the end. Throws
-    // CdxError when the entry reached does not lie beyond the current one.
-    const CdxEntry* Step(const CdxTree& in_Tree, bool in_bForward);
+    Result<const CdxEntry*> FirstInOrder(const CdxTree& in_Tree);
+    Result<const CdxEntry*> LastInOrder(const CdxTree& in_Tree);
+    // One step in tag order (in_bForward) from the current entry; null at the end. Corrupt
+    // when the entry reached does not lie beyond the current one.
+    Result<const CdxEntry*> Step(const CdxTree& in_Tree, bool in_bForward);
     // Makes the entry current (copied into the cursor's own entry); null: none.
     void Take(const CdxEntry* in_pEntry);
     std::uint32_t Land(const CdxEntry* in_pEntry);
+    Result<std::uint32_t> Land(const Result<const CdxEntry*>& in_Found);
 
     const CdxIndex& m_Index;
     std::size_t m_lTag;

@@ -1,7 +1,10 @@
 #include "platform/xbase/CdxFile.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
+
+#include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
 
@@ -10,11 +13,6 @@ namespace {
 constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kCounterOffset = 8;
-
-// The index answers a failure of the host with CdxError, as it does for a damaged page.
-[[noreturn]] void Fail(const Status& in_Failure) {
-    throw CdxError(in_Failure.Message());
-}
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
     StoreLe16(&io_Bytes[in_lAt], in_wValue);
@@ -43,7 +41,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     std::memcpy(&io_Bytes[512 + lKeySize], m_Filter.data(), m_Filter.size());
 }
 
-CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where) {
+Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where) {
     CdxHeader header;
     header.m_lRoot = LoadLe32(&in_Bytes[0]);
     header.m_lFreeList = LoadLe32(&in_Bytes[4]);
@@ -54,12 +52,12 @@ CdxHeader CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& i
     header.m_UpdateMark = in_Bytes[kCdxUpdateMarkOffset];
     header.m_bDescending = LoadLe16(&in_Bytes[502]) != 0;
     if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
-        throw CdxError("corrupt index " + in_Where + ": key length " +
-                       std::to_string(header.m_wKeyLength));
+        return CorruptFile("corrupt index " + in_Where + ": key length " +
+                           std::to_string(header.m_wKeyLength));
     }
     if (header.m_Collation > 1) {
-        throw CdxError("corrupt index " + in_Where + ": unknown collation " +
-                       std::to_string(header.m_Collation));
+        return CorruptFile("corrupt index " + in_Where + ": unknown collation " +
+                           std::to_string(header.m_Collation));
     }
     // The pool holds the key expression and the filter, each ended by a zero byte.
     const char* pPool = reinterpret_cast<const char*>(&in_Bytes[512]);
@@ -81,21 +79,21 @@ CdxFile::CdxFile(CdxFile&& io_Other) noexcept = default;
 CdxFile& CdxFile::operator=(CdxFile&& io_Other) noexcept = default;
 CdxFile::~CdxFile() = default;
 
-CdxFile CdxFile::Create(const std::string& in_Path) {
+Result<CdxFile> CdxFile::Create(const std::string& in_Path) {
     Result<plat::fs::File> file = plat::fs::File::OpenHost(in_Path, plat::fs::Access::ReadWrite,
                                                            plat::fs::Disposition::CreateAlways);
     if (!file) {
-        Fail(file.GetStatus());
+        return file.GetStatus();
     }
     return CdxFile(std::move(file).Value(), in_Path, false);
 }
 
-CdxFile CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
+Result<CdxFile> CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
     Result<plat::fs::File> file = plat::fs::File::OpenHost(
         in_Path, in_bReadOnly ? plat::fs::Access::Read : plat::fs::Access::ReadWrite,
         plat::fs::Disposition::OpenExisting);
     if (!file) {
-        Fail(file.GetStatus());
+        return file.GetStatus();
     }
     return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly);
 }
@@ -104,131 +102,168 @@ std::string CdxFile::Where(std::uint32_t in_lOffset) const {
     return m_Path + " at offset " + std::to_string(in_lOffset);
 }
 
-std::uint64_t CdxFile::Size() const {
-    Result<std::uint64_t> lSize = m_File.Size();
-    if (!lSize) {
-        Fail(lSize.GetStatus());
-    }
-    return *lSize;
+Result<std::uint64_t> CdxFile::Size() const {
+    return m_File.Size();
 }
 
-std::size_t CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
-                              std::size_t in_lSize) const {
+Result<std::size_t> CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
+                                      std::size_t in_lSize) const {
     if (m_View.Read(in_lOffset, std::span(io_p, in_lSize))) {
         return in_lSize;
     }
-    Result<std::size_t> lRead = m_File.ReadAt(in_lOffset, io_p, in_lSize);
+    return m_File.ReadAt(in_lOffset, io_p, in_lSize);
+}
+
+Status CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
+    Result<std::size_t> lRead = ReadUpTo(in_lOffset, io_p, in_lSize);
     if (!lRead) {
-        Fail(lRead.GetStatus());
+        return lRead.GetStatus();
     }
-    return *lRead;
+    if (*lRead != in_lSize) {
+        return CorruptFile("corrupt index " + Where(static_cast<std::uint32_t>(in_lOffset)) +
+                           ": the file ends inside a page");
+    }
+    return {};
 }
 
-void CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const {
-    if (ReadUpTo(in_lOffset, io_p, in_lSize) != in_lSize) {
-        throw CdxError("corrupt index " + Where(static_cast<std::uint32_t>(in_lOffset)) +
-                       ": the file ends inside a page");
+Status CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize) {
+    if (Status writable = RequireWritable(); !writable) {
+        return writable;
     }
+    return m_File.WriteAt(in_lOffset, in_p, in_lSize);
 }
 
-void CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize) {
-    RequireWritable();
-    if (Status written = m_File.WriteAt(in_lOffset, in_p, in_lSize); !written) {
-        Fail(written);
-    }
-}
-
-void CdxFile::RequireWritable() const {
+Status CdxFile::RequireWritable() const {
     if (m_bReadOnly) {
-        throw CdxError("index " + m_Path + " is open read-only");
+        return Status::Failure(ErrorCode::ReadOnly, "index " + m_Path + " is open read-only");
     }
+    return {};
 }
 
-void CdxFile::ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const {
+Status CdxFile::ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const {
+    auto outside = [&] {
+        return CorruptFile("corrupt index " + Where(in_lOffset) +
+                           ": page pointer outside the file");
+    };
     if (in_lOffset == kNoPage || in_lOffset % kCdxPageSize != 0 || in_lOffset < kCdxHeaderSize) {
-        throw CdxError("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
+        return outside();
     }
     // A page past the end of the file reads short: one read answers both questions.
-    if (ReadUpTo(in_lOffset, io_Page.data(), io_Page.size()) != io_Page.size()) {
-        throw CdxError("corrupt index " + Where(in_lOffset) + ": page pointer outside the file");
+    Result<std::size_t> lRead = ReadUpTo(in_lOffset, io_Page.data(), io_Page.size());
+    if (!lRead) {
+        return lRead.GetStatus();
     }
+    return *lRead == io_Page.size() ? Status() : outside();
 }
 
-void CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
-    WriteAt(in_lOffset, in_Page.data(), in_Page.size());
+Status CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
+    assert(in_lOffset % kCdxPageSize == 0 && in_lOffset >= kCdxHeaderSize);
+    return WriteAt(in_lOffset, in_Page.data(), in_Page.size());
 }
 
-CdxHeader CdxFile::ReadHeader(std::uint32_t in_lOffset) const {
+Result<CdxHeader> CdxFile::ReadHeader(std::uint32_t in_lOffset) const {
+    Result<std::uint64_t> lSize = Size();
+    if (!lSize) {
+        return lSize.GetStatus();
+    }
     if (in_lOffset % kCdxPageSize != 0 ||
-        static_cast<std::uint64_t>(in_lOffset) + kCdxHeaderSize > Size()) {
-        throw CdxError("corrupt index " + Where(in_lOffset) + ": header outside the file");
+        static_cast<std::uint64_t>(in_lOffset) + kCdxHeaderSize > *lSize) {
+        return CorruptFile("corrupt index " + Where(in_lOffset) + ": header outside the file");
     }
     CdxHeaderBytes bytes{};
-    ReadAt(in_lOffset, bytes.data(), bytes.size());
+    if (Status read = ReadAt(in_lOffset, bytes.data(), bytes.size()); !read) {
+        return read;
+    }
     return CdxHeader::Decode(bytes, Where(in_lOffset));
 }
 
-void CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header) {
+Status CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header) {
+    assert(in_lOffset % kCdxPageSize == 0);
     CdxHeaderBytes bytes{};
     in_Header.Encode(bytes);
-    WriteAt(in_lOffset, bytes.data(), bytes.size());
+    return WriteAt(in_lOffset, bytes.data(), bytes.size());
 }
 
-std::uint32_t CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
+Result<std::uint32_t> CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
     std::uint8_t bytes[4] = {};
-    ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
+    if (Status read = ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes,
+                             sizeof bytes);
+        !read) {
+        return read;
+    }
     return LoadBe32(bytes);
 }
 
-void CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter) {
+Status CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter) {
     std::uint8_t bytes[4] = {};
     StoreBe32(bytes, in_lCounter);
-    WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes, sizeof bytes);
+    return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes,
+                   sizeof bytes);
 }
 
-std::uint32_t CdxFile::AppendSpace(std::uint32_t in_lBytes) {
-    RequireWritable();
-    std::uint64_t lSize = Size();
-    std::uint64_t lOffset = (lSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {
+    assert(in_lBytes % kCdxPageSize == 0);
+    if (Status writable = RequireWritable(); !writable) {
+        return writable;
+    }
+    Result<std::uint64_t> lSize = Size();
+    if (!lSize) {
+        return lSize.GetStatus();
+    }
+    std::uint64_t lOffset = (*lSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
     if (lOffset + in_lBytes >= kNoPage) {
-        throw CdxError("index " + m_Path + " is full (4 GB)");
+        return Status::Failure(ErrorCode::DiskFull, "index " + m_Path + " is full (4 GB)");
     }
     std::vector<std::uint8_t> zeros(in_lBytes, 0);
-    WriteAt(lOffset, zeros.data(), zeros.size());
+    if (Status written = WriteAt(lOffset, zeros.data(), zeros.size()); !written) {
+        return written;
+    }
     return static_cast<std::uint32_t>(lOffset);
 }
 
-std::uint32_t CdxFile::AllocatePage() {
-    CdxHeader fileHeader = ReadHeader(0);
-    if (fileHeader.m_lFreeList == kNoPage) {
+Result<std::uint32_t> CdxFile::AllocatePage() {
+    Result<CdxHeader> fileHeader = ReadHeader(0);
+    if (!fileHeader) {
+        return fileHeader.GetStatus();
+    }
+    if (fileHeader->m_lFreeList == kNoPage) {
         return AppendSpace(kCdxPageSize);
     }
-    std::uint32_t lPage = fileHeader.m_lFreeList;
+    std::uint32_t lPage = fileHeader->m_lFreeList;
     CdxPage page{};
-    ReadPage(lPage, page);
-    if (LoadLe16(&page[0]) != kFreePageMark) {
-        throw CdxError("corrupt index " + Where(lPage) + ": free-list page in use");
+    if (Status read = ReadPage(lPage, page); !read) {
+        return read;
     }
-    fileHeader.m_lFreeList = LoadLe32(&page[4]);
-    WriteHeader(0, fileHeader);
+    if (LoadLe16(&page[0]) != kFreePageMark) {
+        return CorruptFile("corrupt index " + Where(lPage) + ": free-list page in use");
+    }
+    fileHeader->m_lFreeList = LoadLe32(&page[4]);
+    if (Status written = WriteHeader(0, *fileHeader); !written) {
+        return written;
+    }
     return lPage;
 }
 
-void CdxFile::FreePage(std::uint32_t in_lOffset) {
-    CdxHeader fileHeader = ReadHeader(0);
+Status CdxFile::FreePage(std::uint32_t in_lOffset) {
+    Result<CdxHeader> fileHeader = ReadHeader(0);
+    if (!fileHeader) {
+        return fileHeader.GetStatus();
+    }
     CdxPage page{};
     StoreLe16(&page[0], kFreePageMark);
-    StoreLe32(&page[4], fileHeader.m_lFreeList);
-    WritePage(in_lOffset, page);
-    fileHeader.m_lFreeList = in_lOffset;
-    WriteHeader(0, fileHeader);
+    StoreLe32(&page[4], fileHeader->m_lFreeList);
+    if (Status written = WritePage(in_lOffset, page); !written) {
+        return written;
+    }
+    fileHeader->m_lFreeList = in_lOffset;
+    return WriteHeader(0, *fileHeader);
 }
 
-void CdxFile::Truncate() {
-    RequireWritable();
-    if (Status cut = m_File.SetSize(0); !cut) {
-        Fail(cut);
+Status CdxFile::Truncate() {
+    if (Status writable = RequireWritable(); !writable) {
+        return writable;
     }
+    return m_File.SetSize(0);
 }
 
 }  // namespace plat::xbase

@@ -62,14 +62,18 @@ struct CdxHeader {
     std::string m_Filter;
 
     void Encode(CdxHeaderBytes& io_Bytes) const;
-    static CdxHeader Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where);
+    // ErrorCode::Corrupt naming in_Where for a key length or collation no index has.
+    static Result<CdxHeader> Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where);
 };
 
+// Failures are results: a status naming the file (and the page, for damage); a page pointer
+// outside the file, a file that ends inside a page or a header, and a free list that leads
+// to a page in use are ErrorCode::Corrupt; a write through a read-only open is ReadOnly.
 class CdxFile {
 public:
-    // Creates (replacing) or opens the file; throws CdxError with the path on failure.
-    static CdxFile Create(const std::string& in_Path);
-    static CdxFile Open(const std::string& in_Path, bool in_bReadOnly);
+    // Creates (replacing) or opens the file.
+    static Result<CdxFile> Create(const std::string& in_Path);
+    static Result<CdxFile> Open(const std::string& in_Path, bool in_bReadOnly);
 
     CdxFile(CdxFile&& io_Other) noexcept;
     CdxFile& operator=(CdxFile&& io_Other) noexcept;
@@ -82,21 +86,22 @@ public:
 
     // Reads a node page: the offset must be a multiple of 512 past the file header and lie
     // wholly inside the file.
-    void ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const;
-    void WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
-    CdxHeader ReadHeader(std::uint32_t in_lOffset) const;
-    void WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
+    Status ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const;
+    Status WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
+    Result<CdxHeader> ReadHeader(std::uint32_t in_lOffset) const;
+    Status WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
     // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
-    std::uint32_t ReadCounter(std::uint32_t in_lHeaderOffset) const;
-    void WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
+    Result<std::uint32_t> ReadCounter(std::uint32_t in_lHeaderOffset) const;
+    Status WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
 
     // A page for a new node: the head of the free list, or a new page at the end of the file.
-    std::uint32_t AllocatePage();
-    void FreePage(std::uint32_t in_lOffset);
+    Result<std::uint32_t> AllocatePage();
+    // Puts a page (a multiple of 512 past the file header) at the head of the free list.
+    Status FreePage(std::uint32_t in_lOffset);
     // Reserves in_lBytes (a multiple of 512) at the end of the file and returns their offset.
-    std::uint32_t AppendSpace(std::uint32_t in_lBytes);
-    std::uint64_t Size() const;
-    void Truncate();
+    Result<std::uint32_t> AppendSpace(std::uint32_t in_lBytes);
+    Result<std::uint64_t> Size() const;
+    Status Truncate();
 
     // "index <path> page <offset>", for messages.
     std::string Where(std::uint32_t in_lOffset) const;
@@ -104,10 +109,11 @@ public:
 private:
     CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly);
     // Reads up to in_lSize bytes; fewer only at the end of the file.
-    std::size_t ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
-    void ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
-    void WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
-    void RequireWritable() const;
+    Result<std::size_t> ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
+                                 std::size_t in_lSize) const;
+    Status ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
+    Status WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
+    Status RequireWritable() const;
 
     // The headers and the first pages are read through a shared mapping (no system call
     // per read, every write of every process seen at once); the rest with pread.

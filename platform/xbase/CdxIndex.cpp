@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/xbase/EngineStatus.h"
+
 namespace plat::xbase {
 
 namespace {
@@ -18,14 +20,16 @@ std::string UpperName(std::string_view in_Name) {
     return name;
 }
 
-void CheckTagName(const std::string& in_Name) {
+Status CheckTagName(const std::string& in_Name) {
     bool bValid = !in_Name.empty() && in_Name.size() <= kTagNameLength;
     for (char c : in_Name) {
         bValid = bValid && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     }
     if (!bValid) {
-        throw CdxError("invalid tag name \"" + in_Name + "\": 1 to 10 letters, digits or '_'");
+        return Status::Failure(ErrorCode::InvalidName, "invalid tag name \"" + in_Name +
+                                                           "\": 1 to 10 letters, digits or '_'");
     }
+    return {};
 }
 
 std::string DirectoryKey(const std::string& in_Name) {
@@ -40,10 +44,10 @@ CdxNode EmptyRoot() {
     return root;
 }
 
-void WriteEmptyRoot(CdxFile& io_File, std::uint32_t in_lPage, std::size_t in_lKeyLength) {
+Status WriteEmptyRoot(CdxFile& io_File, std::uint32_t in_lPage, std::size_t in_lKeyLength) {
     CdxPage page{};
     EncodeNode(EmptyRoot(), in_lKeyLength, page);
-    io_File.WritePage(in_lPage, page);
+    return io_File.WritePage(in_lPage, page);
 }
 
 // A new file's change counters start at random: a handle still caching pages of the file
@@ -67,98 +71,164 @@ CdxRecordSource RecordsInMemory(const std::vector<std::vector<std::uint8_t>>& in
     };
 }
 
-std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& in_Path,
-                                           const RecordLayout& in_Layout,
-                                           const std::vector<CdxTagDefinition>& in_Tags,
-                                           CdxCollation in_Collation) {
+Result<std::unique_ptr<CdxIndex>> CdxIndex::Create(const std::string& in_Path,
+                                                   const RecordLayout& in_Layout,
+                                                   const std::vector<CdxTagDefinition>& in_Tags,
+                                                   CdxCollation in_Collation) {
     // Everything is checked before the file is touched.
     std::vector<TagState> tags;
     for (const CdxTagDefinition& definition : in_Tags) {
-        TagState tag{definition, KeyExpression::Compile(definition.m_Expression, in_Layout),
-                     FilterExpression::Compile(definition.m_Filter, in_Layout)};
+        Result<KeyExpression> key = KeyExpression::Compile(definition.m_Expression, in_Layout);
+        if (!key) {
+            return key.GetStatus();
+        }
+        Result<FilterExpression> filter = FilterExpression::Compile(definition.m_Filter, in_Layout);
+        if (!filter) {
+            return filter.GetStatus();
+        }
+        TagState tag{definition, std::move(key).Value(), std::move(filter).Value()};
         tag.m_Definition.m_Name = UpperName(definition.m_Name);
         tag.m_Definition.m_Filter = tag.m_Filter.Text();
-        CheckTagName(tag.m_Definition.m_Name);
+        if (Status named = CheckTagName(tag.m_Definition.m_Name); !named) {
+            return named;
+        }
         for (const TagState& other : tags) {
             if (other.m_Definition.m_Name == tag.m_Definition.m_Name) {
-                throw CdxError("duplicate tag name \"" + tag.m_Definition.m_Name + "\"");
+                return Status::Failure(ErrorCode::Exists,
+                                       "duplicate tag name \"" + tag.m_Definition.m_Name + "\"");
             }
         }
         if (definition.m_Expression.size() + tag.m_Definition.m_Filter.size() + 2 > 512) {
-            throw ExpressionError("index expression and filter of tag " + tag.m_Definition.m_Name +
-                                  " are longer than the expression pool");
+            return Status::Failure(ErrorCode::TooLong, "index expression and filter of tag " +
+                                                           tag.m_Definition.m_Name +
+                                                           " are longer than the expression pool");
         }
         tags.push_back(std::move(tag));
     }
 
-    std::unique_ptr<CdxIndex> index(new CdxIndex(CdxFile::Create(in_Path), in_Collation));
-    CdxFile& file = index->m_File;
-    CdxHeader fileHeader;
-    fileHeader.m_wKeyLength = kTagNameLength;
-    fileHeader.m_Options = CdxHeader::kCompact | CdxHeader::kCompound | CdxHeader::kStructure;
-    fileHeader.m_Collation = static_cast<std::uint8_t>(in_Collation);
-    file.AppendSpace(static_cast<std::uint32_t>(kCdxHeaderSize));
-    fileHeader.m_lRoot = file.AppendSpace(kCdxPageSize);
-    file.WriteHeader(kFileHeader, fileHeader);
-    WriteEmptyRoot(file, fileHeader.m_lRoot, kTagNameLength);
-
-    CdxTree directory(file, kFileHeader, kTagNameLength);
-    for (TagState& tag : tags) {
-        tag.m_lHeader = file.AppendSpace(static_cast<std::uint32_t>(kCdxHeaderSize));
-        CdxHeader header;
-        header.m_lRoot = file.AppendSpace(kCdxPageSize);
-        header.m_wKeyLength = static_cast<std::uint16_t>(tag.m_Key.Length());
-        header.m_Options = CdxHeader::kCompact |
-                           (tag.m_Definition.m_bUnique ? CdxHeader::kUnique : 0) |
-                           (tag.m_Filter.IsEmpty() ? 0 : CdxHeader::kForFilter);
-        header.m_Collation = static_cast<std::uint8_t>(in_Collation);
-        header.m_lCounter = FirstCounter();
-        header.m_bDescending = tag.m_Definition.m_bDescending;
-        header.m_Expression = tag.m_Definition.m_Expression;
-        header.m_Filter = tag.m_Definition.m_Filter;
-        file.WriteHeader(tag.m_lHeader, header);
-        WriteEmptyRoot(file, header.m_lRoot, tag.m_Key.Length());
-        directory.Insert({DirectoryKey(tag.m_Definition.m_Name), tag.m_lHeader});
+    Result<CdxFile> created = CdxFile::Create(in_Path);
+    if (!created) {
+        return created.GetStatus();
+    }
+    std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(created).Value(), in_Collation));
+    if (Status written = index->WriteNewFile(tags); !written) {
+        return written;
     }
     index->m_Tags = std::move(tags);
     return index;
 }
 
-std::unique_ptr<CdxIndex> CdxIndex::Open(const std::string& in_Path, const RecordLayout& in_Layout,
-                                         bool in_bReadOnly) {
-    CdxFile file = CdxFile::Open(in_Path, in_bReadOnly);
-    CdxHeader fileHeader = file.ReadHeader(kFileHeader);
-    if (fileHeader.m_wKeyLength != kTagNameLength ||
-        (fileHeader.m_Options & CdxHeader::kCompound) == 0) {
-        throw CdxError("index " + in_Path + " is not a compound index");
+Status CdxIndex::WriteNewFile(std::vector<TagState>& io_Tags) {
+    CdxFile& file = m_File;
+    CdxHeader fileHeader;
+    fileHeader.m_wKeyLength = kTagNameLength;
+    fileHeader.m_Options = CdxHeader::kCompact | CdxHeader::kCompound | CdxHeader::kStructure;
+    fileHeader.m_Collation = static_cast<std::uint8_t>(m_Collation);
+    if (Result<std::uint32_t> lHeader = file.AppendSpace(kCdxHeaderSize); !lHeader) {
+        return lHeader.GetStatus();
     }
-    std::vector<CdxEntry> directory = CdxTree(file, kFileHeader, kTagNameLength).All();
-    std::sort(directory.begin(), directory.end(),
+    Result<std::uint32_t> lDirectoryRoot = file.AppendSpace(kCdxPageSize);
+    if (!lDirectoryRoot) {
+        return lDirectoryRoot.GetStatus();
+    }
+    fileHeader.m_lRoot = *lDirectoryRoot;
+    if (Status written = file.WriteHeader(kFileHeader, fileHeader); !written) {
+        return written;
+    }
+    if (Status written = WriteEmptyRoot(file, fileHeader.m_lRoot, kTagNameLength); !written) {
+        return written;
+    }
+    CdxTree directory(file, kFileHeader, kTagNameLength);
+    for (TagState& tag : io_Tags) {
+        Result<std::uint32_t> lHeader = file.AppendSpace(kCdxHeaderSize);
+        if (!lHeader) {
+            return lHeader.GetStatus();
+        }
+        Result<std::uint32_t> lRoot = file.AppendSpace(kCdxPageSize);
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        tag.m_lHeader = *lHeader;
+        CdxHeader header;
+        header.m_lRoot = *lRoot;
+        header.m_wKeyLength = static_cast<std::uint16_t>(tag.m_Key.Length());
+        header.m_Options = CdxHeader::kCompact |
+                           (tag.m_Definition.m_bUnique ? CdxHeader::kUnique : 0) |
+                           (tag.m_Filter.IsEmpty() ? 0 : CdxHeader::kForFilter);
+        header.m_Collation = static_cast<std::uint8_t>(m_Collation);
+        header.m_lCounter = FirstCounter();
+        header.m_bDescending = tag.m_Definition.m_bDescending;
+        header.m_Expression = tag.m_Definition.m_Expression;
+        header.m_Filter = tag.m_Definition.m_Filter;
+        if (Status written = file.WriteHeader(tag.m_lHeader, header); !written) {
+            return written;
+        }
+        if (Status written = WriteEmptyRoot(file, header.m_lRoot, tag.m_Key.Length()); !written) {
+            return written;
+        }
+        if (Status listed =
+                directory.Insert({DirectoryKey(tag.m_Definition.m_Name), tag.m_lHeader});
+            !listed) {
+            return listed;
+        }
+    }
+    return {};
+}
+
+Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
+                                                 const RecordLayout& in_Layout, bool in_bReadOnly) {
+    Result<CdxFile> opened = CdxFile::Open(in_Path, in_bReadOnly);
+    if (!opened) {
+        return opened.GetStatus();
+    }
+    Result<CdxHeader> fileHeader = opened->ReadHeader(kFileHeader);
+    if (!fileHeader) {
+        return fileHeader.GetStatus();
+    }
+    if (fileHeader->m_wKeyLength != kTagNameLength ||
+        (fileHeader->m_Options & CdxHeader::kCompound) == 0) {
+        return CorruptFile("index " + in_Path + " is not a compound index");
+    }
+    Result<std::vector<CdxEntry>> directory = CdxTree(*opened, kFileHeader, kTagNameLength).All();
+    if (!directory) {
+        return directory.GetStatus();
+    }
+    std::sort(directory->begin(), directory->end(),
               [](const CdxEntry& a, const CdxEntry& b) { return a.m_lRecord < b.m_lRecord; });
 
-    std::unique_ptr<CdxIndex> index(
-        new CdxIndex(std::move(file), static_cast<CdxCollation>(fileHeader.m_Collation)));
-    for (const CdxEntry& entry : directory) {
+    std::unique_ptr<CdxIndex> index(new CdxIndex(
+        std::move(opened).Value(), static_cast<CdxCollation>(fileHeader->m_Collation)));
+    for (const CdxEntry& entry : *directory) {
         std::string name = entry.m_Key.substr(0, entry.m_Key.find_last_not_of(' ') + 1);
-        CdxHeader header = index->m_File.ReadHeader(entry.m_lRecord);
-        CdxTagDefinition definition{name, header.m_Expression, header.m_Filter,
-                                    (header.m_Options & CdxHeader::kUnique) != 0,
-                                    header.m_bDescending};
-        try {
-            TagState tag{definition, KeyExpression::Compile(header.m_Expression, in_Layout),
-                         FilterExpression::Compile(header.m_Filter, in_Layout)};
-            tag.m_lHeader = entry.m_lRecord;
-            if (tag.m_Key.Length() != header.m_wKeyLength) {
-                throw CdxError("key length " + std::to_string(header.m_wKeyLength) +
-                               " does not match its expression");
-            }
-            if (header.m_Collation != fileHeader.m_Collation) {
-                throw CdxError("collation differs from the file's");
-            }
-            index->m_Tags.push_back(std::move(tag));
-        } catch (const std::runtime_error& error) {
-            throw CdxError("index " + in_Path + " tag " + name + ": " + error.what());
+        Result<CdxHeader> header = index->m_File.ReadHeader(entry.m_lRecord);
+        if (!header) {
+            return header.GetStatus();
         }
+        auto refuse = [&](const Status& in_Cause, const std::string& in_Why) {
+            return Restate(in_Cause, "index " + in_Path + " tag " + name + ": " + in_Why);
+        };
+        Result<KeyExpression> key = KeyExpression::Compile(header->m_Expression, in_Layout);
+        if (!key) {
+            return refuse(key.GetStatus(), key.Message());
+        }
+        Result<FilterExpression> filter = FilterExpression::Compile(header->m_Filter, in_Layout);
+        if (!filter) {
+            return refuse(filter.GetStatus(), filter.Message());
+        }
+        CdxTagDefinition definition{name, header->m_Expression, header->m_Filter,
+                                    (header->m_Options & CdxHeader::kUnique) != 0,
+                                    header->m_bDescending};
+        TagState tag{definition, std::move(key).Value(), std::move(filter).Value()};
+        tag.m_lHeader = entry.m_lRecord;
+        const Status damaged = CorruptFile("damaged tag header");
+        if (tag.m_Key.Length() != header->m_wKeyLength) {
+            return refuse(damaged, "key length " + std::to_string(header->m_wKeyLength) +
+                                       " does not match its expression");
+        }
+        if (header->m_Collation != fileHeader->m_Collation) {
+            return refuse(damaged, "collation differs from the file's");
+        }
+        index->m_Tags.push_back(std::move(tag));
     }
     return index;
 }
@@ -199,33 +269,45 @@ CdxTree CdxIndex::Tree(std::size_t in_lTag) const {
     return CdxTree(m_File, tag.m_lHeader, tag.m_Key.Length(), tag.m_pCache.get());
 }
 
-std::vector<CdxEntry> CdxIndex::Entries(std::size_t in_lTag) const {
+Result<std::vector<CdxEntry>> CdxIndex::Entries(std::size_t in_lTag) const {
     return Tree(in_lTag).All();
 }
 
-bool CdxIndex::Holds(const CdxTree& in_Tree, const std::string& in_Key) const {
-    std::optional<CdxEntry> found = in_Tree.LowerBound({in_Key, 0}, false);
-    return found && found->m_Key == in_Key;
-}
-
-void CdxIndex::Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord) {
-    CdxTree tree = Tree(in_lTag);
-    if (m_Tags[in_lTag].m_Definition.m_bUnique && Holds(tree, in_Key)) {
-        return;  // a unique tag leaves a second record with the same key out
+Result<bool> CdxIndex::Holds(const CdxTree& in_Tree, const std::string& in_Key) const {
+    Result<std::optional<CdxEntry>> found = in_Tree.LowerBound({in_Key, 0}, false);
+    if (!found) {
+        return found.GetStatus();
     }
-    tree.Insert({in_Key, in_lRecord});
+    return *found && (*found)->m_Key == in_Key;
 }
 
-void CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
-    for (std::size_t i = 0; i < m_Tags.size(); ++i) {
-        if (Admits(i, in_Record)) {
-            Insert(i, KeyOf(i, in_Record), in_lRecord);
+Status CdxIndex::Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord) {
+    CdxTree tree = Tree(in_lTag);
+    if (m_Tags[in_lTag].m_Definition.m_bUnique) {
+        Result<bool> bHeld = Holds(tree, in_Key);
+        if (!bHeld) {
+            return bHeld.GetStatus();
+        }
+        if (*bHeld) {
+            return {};  // a unique tag leaves a second record with the same key out
         }
     }
+    return tree.Insert({in_Key, in_lRecord});
 }
 
-void CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
-                       std::span<const std::uint8_t> in_NewRecord) {
+Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
+    for (std::size_t i = 0; i < m_Tags.size(); ++i) {
+        if (Admits(i, in_Record)) {
+            if (Status inserted = Insert(i, KeyOf(i, in_Record), in_lRecord); !inserted) {
+                return inserted;
+            }
+        }
+    }
+    return {};
+}
+
+Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                         std::span<const std::uint8_t> in_NewRecord) {
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
         bool bWasIn = Admits(i, in_OldRecord);
         bool bIsIn = Admits(i, in_NewRecord);
@@ -235,15 +317,21 @@ void CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> i
             continue;
         }
         if (bWasIn) {
-            Tree(i).Remove({oldKey, in_lRecord});  // absent when a unique tag left it out
+            // Absent when a unique tag left it out.
+            if (Result<bool> removed = Tree(i).Remove({oldKey, in_lRecord}); !removed) {
+                return removed.GetStatus();
+            }
         }
         if (bIsIn) {
-            Insert(i, newKey, in_lRecord);
+            if (Status inserted = Insert(i, newKey, in_lRecord); !inserted) {
+                return inserted;
+            }
         }
     }
+    return {};
 }
 
-void CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
+Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
     std::vector<std::vector<CdxEntry>> entries(m_Tags.size());
     CdxRecord record;
     while (in_Source(record)) {
@@ -264,8 +352,11 @@ void CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
                                          }),
                              tagEntries.end());
         }
-        Tree(i).Load(tagEntries);
+        if (Status loaded = Tree(i).Load(tagEntries); !loaded) {
+            return loaded;
+        }
     }
+    return {};
 }
 
 }  // namespace plat::xbase

@@ -21,8 +21,10 @@
 // later leaves the tag does not bring a left-out record in). Descending tags are stored
 // ascending and walked backwards (CdxCursor).
 //
-// Errors: a refused expression throws ExpressionError (naming it); a corrupt file, an I/O
-// failure or a write to a read-only index throws CdxError (naming the file and offset).
+// Failures are results (platform/Status.h), never exceptions: a refused tag definition is
+// InvalidName, Exists (a name twice), TooLong or Unsupported (its expression, named); a
+// damaged file is Corrupt (naming the file and offset); a write through a read-only open is
+// ReadOnly; a failure of the host keeps the file layer's code.
 #pragma once
 
 #include <cstdint>
@@ -63,14 +65,15 @@ CdxRecordSource RecordsInMemory(const std::vector<std::vector<std::uint8_t>>& in
 
 class CdxIndex {
 public:
-    // Creates the file (replacing one that exists) with empty tags.
-    static std::unique_ptr<CdxIndex> Create(const std::string& in_Path,
-                                            const RecordLayout& in_Layout,
-                                            const std::vector<CdxTagDefinition>& in_Tags,
-                                            CdxCollation in_Collation);
+    // Creates the file (replacing one that exists) with empty tags; the definitions are all
+    // checked before the file is touched.
+    static Result<std::unique_ptr<CdxIndex>> Create(const std::string& in_Path,
+                                                    const RecordLayout& in_Layout,
+                                                    const std::vector<CdxTagDefinition>& in_Tags,
+                                                    CdxCollation in_Collation);
     // Opens an existing index; its tags' expressions are compiled against the layout.
-    static std::unique_ptr<CdxIndex> Open(const std::string& in_Path, const RecordLayout& in_Layout,
-                                          bool in_bReadOnly);
+    static Result<std::unique_ptr<CdxIndex>> Open(const std::string& in_Path,
+                                                  const RecordLayout& in_Layout, bool in_bReadOnly);
 
     const std::string& Path() const { return m_File.Path(); }
     CdxCollation Collation() const { return m_Collation; }
@@ -86,11 +89,11 @@ public:
     std::optional<std::size_t> FindTag(std::string_view in_Name) const;
 
     // Record changes: every tag is brought up to date before the call returns.
-    void OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
-    void OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
-                 std::span<const std::uint8_t> in_NewRecord);
+    Status OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
+    Status OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                   std::span<const std::uint8_t> in_NewRecord);
     // Rebuilds every tag from the records (in record-number order).
-    void Rebuild(const CdxRecordSource& in_Source);
+    Status Rebuild(const CdxRecordSource& in_Source);
 
     // The record's key in a tag (collation applied), and whether the tag's filter admits it.
     std::string KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const;
@@ -99,7 +102,7 @@ public:
     std::string SeekKey(std::size_t in_lTag, std::string_view in_Key) const;
 
     // Every entry of a tag in stored (ascending) order, checking the whole tree on the way.
-    std::vector<CdxEntry> Entries(std::size_t in_lTag) const;
+    Result<std::vector<CdxEntry>> Entries(std::size_t in_lTag) const;
     // The tag's B-tree, with this handle's cache of its pages; valid while this index lives.
     CdxTree Tree(std::size_t in_lTag) const;
 
@@ -115,9 +118,11 @@ private:
 
     CdxIndex(CdxFile in_File, CdxCollation in_Collation)
         : m_File(std::move(in_File)), m_Collation(in_Collation) {}
+    // Writes the headers, the tag directory and the empty trees of a new file.
+    Status WriteNewFile(std::vector<TagState>& io_Tags);
     std::string Fold(std::string in_Key) const;
-    bool Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
-    void Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
+    Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
+    Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
 
     mutable CdxFile m_File;
     CdxCollation m_Collation;

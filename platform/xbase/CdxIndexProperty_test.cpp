@@ -139,23 +139,23 @@ protected:
         CdxCursor cursor(in_Index, t);
         SCOPED_TRACE(m_Tags[t].m_Definition.m_Name);
         if (order.empty()) {
-            EXPECT_EQ(cursor.Top(), 0u);
+            EXPECT_EQ(cursor.Top().Value(), 0u);
             EXPECT_TRUE(cursor.IsEof());
             return;
         }
-        ASSERT_EQ(cursor.Top(), order.front().m_lRecord);
-        ASSERT_EQ(cursor.Bottom(), order.back().m_lRecord);
+        ASSERT_EQ(cursor.Top().Value(), order.front().m_lRecord);
+        ASSERT_EQ(cursor.Bottom().Value(), order.back().m_lRecord);
         auto pick = [&](std::size_t in_lCount) {
             return std::uniform_int_distribution<std::size_t>(0, in_lCount - 1)(io_Random);
         };
         // Skips in both directions from a random place, reached by a fractional position.
         std::size_t lAt = pick(order.size());
         double fraction = order.size() == 1 ? 0.0 : static_cast<double>(lAt) / (order.size() - 1);
-        ASSERT_EQ(cursor.SetPosition(fraction), order[lAt].m_lRecord);
-        EXPECT_NEAR(cursor.Position(), fraction, 1e-9);
+        ASSERT_EQ(cursor.SetPosition(fraction).Value(), order[lAt].m_lRecord);
+        EXPECT_NEAR(cursor.Position().Value(), fraction, 1e-9);
         long lStep = std::uniform_int_distribution<long>(-5, 5)(io_Random);
         long lTarget = static_cast<long>(lAt) + lStep;
-        std::uint32_t lReached = cursor.Skip(lStep);
+        std::uint32_t lReached = cursor.Skip(lStep).Value();
         if (lTarget >= static_cast<long>(order.size())) {
             EXPECT_EQ(lReached, 0u);
             EXPECT_TRUE(cursor.IsEof());
@@ -181,12 +181,12 @@ protected:
                 return e.m_Key.compare(0, folded.size(), folded) == 0;
             };
             auto first = std::find_if(order.begin(), order.end(), matches);
-            CdxSeekResult result = cursor.Seek(key, true);
+            CdxSeekResult result = cursor.Seek(key, true).Value();
             if (first != order.end()) {
                 ASSERT_EQ(result, CdxSeekResult::kExact);
                 ASSERT_EQ(cursor.Record(), first->m_lRecord);
                 auto next = first + 1;
-                result = cursor.Seek(key, false);
+                result = cursor.Seek(key, false).Value();
                 if (next == order.end()) {
                     EXPECT_EQ(result, CdxSeekResult::kEnd);
                 } else {
@@ -240,7 +240,7 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
     }
     m_Model.resize(m_Tags.size());
     std::string path = TempPath("property.cdx").string();
-    auto index = CdxIndex::Create(path, TestLayout(), definitions, GetParam());
+    auto index = CdxIndex::Create(path, TestLayout(), definitions, GetParam()).Value();
     std::mt19937 random(GetParam() == CdxCollation::kMachine ? 20240601u : 7u);
     const int kSteps = 700;
     for (int lStep = 0; lStep < kSteps; ++lStep) {
@@ -249,7 +249,7 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
             TestRecord record = RandomRecord(random);
             m_Records.push_back(record);
             auto lNumber = static_cast<std::uint32_t>(m_Records.size());
-            index->OnAppend(lNumber, record.Bytes());
+            testing::Require(index->OnAppend(lNumber, record.Bytes()));
             for (std::size_t t = 0; t < m_Tags.size(); ++t) {
                 ModelInsert(t, record, lNumber);
             }
@@ -271,7 +271,7 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
             } else {
                 after.m_bDeleted = !after.m_bDeleted;
             }
-            index->OnWrite(lNumber, before.Bytes(), after.Bytes());
+            testing::Require(index->OnWrite(lNumber, before.Bytes(), after.Bytes()));
             m_Records[lAt] = after;
             for (std::size_t t = 0; t < m_Tags.size(); ++t) {
                 bool bWasIn = m_Tags[t].m_Admits(before);
@@ -289,7 +289,7 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
         }
         for (std::size_t t = 0; t < m_Tags.size(); ++t) {
             std::vector<CdxEntry> expected(m_Model[t].begin(), m_Model[t].end());
-            ASSERT_EQ(index->Entries(t), expected)
+            ASSERT_EQ(index->Entries(t).Value(), expected)
                 << "step " << lStep << " tag " << m_Tags[t].m_Definition.m_Name;
             if (!m_Tags[t].m_Definition.m_bUnique) {
                 ASSERT_EQ(Reindexed(t), expected) << "model self-check";
@@ -306,19 +306,19 @@ TEST_P(CdxIndexProperty, IncrementalIndexMatchesTheModelAndARebuild) {
     // A rebuild from the records: the order of the incremental index, except where a unique
     // tag lost a record whose key another record shares (xBase does not back-fill those).
     std::string rebuiltPath = TempPath("rebuilt.cdx").string();
-    auto rebuilt = CdxIndex::Create(rebuiltPath, TestLayout(), definitions, GetParam());
+    auto rebuilt = CdxIndex::Create(rebuiltPath, TestLayout(), definitions, GetParam()).Value();
     std::vector<std::vector<std::uint8_t>> records;
     for (const TestRecord& record : m_Records) {
         records.push_back(record.Bytes());
     }
-    rebuilt->Rebuild(RecordsInMemory(records));
+    testing::Require(rebuilt->Rebuild(RecordsInMemory(records)));
     for (std::size_t t = 0; t < m_Tags.size(); ++t) {
         const std::string& name = m_Tags[t].m_Definition.m_Name;
         std::vector<CdxEntry> reindexed = Reindexed(t);
         std::vector<CdxEntry> incremental(m_Model[t].begin(), m_Model[t].end());
-        EXPECT_EQ(rebuilt->Entries(t), reindexed) << name;
+        EXPECT_EQ(rebuilt->Entries(t).Value(), reindexed) << name;
         if (!m_Tags[t].m_Definition.m_bUnique || incremental == reindexed) {
-            EXPECT_EQ(rebuilt->Entries(t), index->Entries(t)) << name;
+            EXPECT_EQ(rebuilt->Entries(t).Value(), index->Entries(t).Value()) << name;
         }
         m_Model[t] = std::set<CdxEntry>(reindexed.begin(), reindexed.end());
         CheckCursor(*rebuilt, t, random);

@@ -54,7 +54,7 @@ TEST_F(CdxIndexReader, PerlXBaseIndexListsOurKeysInOurOrder) {
     for (CdxCollation collation : {CdxCollation::kMachine, CdxCollation::kNoCase}) {
         std::string path =
             TempPath(collation == CdxCollation::kMachine ? "m.cdx" : "n.cdx").string();
-        auto index = CdxIndex::Create(path, TestLayout(), tags, collation);
+        auto index = CdxIndex::Create(path, TestLayout(), tags, collation).Value();
         std::mt19937 random(99);
         for (std::uint32_t i = 1; i <= 3000; ++i) {
             // Binary numbers holding blanks, zeros and line feeds, and names sharing prefixes.
@@ -70,7 +70,7 @@ TEST_F(CdxIndexReader, PerlXBaseIndexListsOurKeysInOurOrder) {
             if (i % 5 == 0) {
                 record.m_Name = "Mixed Case " + std::to_string(i % 13);
             }
-            index->OnAppend(i, record.Bytes());
+            testing::Require(index->OnAppend(i, record.Bytes()));
         }
         quillora::testing::CommandResult result =
             quillora::testing::RunCommand({"/usr/bin/perl", "-e", kListScript, path});
@@ -84,7 +84,7 @@ TEST_F(CdxIndexReader, PerlXBaseIndexListsOurKeysInOurOrder) {
         std::sort(byName.begin(), byName.end());  // the directory lists tags by name
         for (const auto& [name, t] : byName) {
             expected << "TAG " << name << "\n";
-            std::vector<CdxEntry> entries = index->Entries(t);
+            std::vector<CdxEntry> entries = index->Entries(t).Value();
             EXPECT_GT(entries.size(), 500u);
             for (const CdxEntry& entry : entries) {
                 std::string key = entry.m_Key.substr(0, entry.m_Key.find_last_not_of(' ') + 1);

@@ -1,6 +1,6 @@
 // Fuzz target: the input is a whole .cdx file over the test layout. Opening it, walking and
-// seeking every tag and changing it must give a result or a CdxError/ExpressionError,
-// never a crash, a hang or a read outside a buffer. A whole walk that takes more steps than
+// seeking every tag and changing it must give a result or a failed status, never a crash,
+// an exception, a hang or a read outside a buffer. A whole walk that takes more steps than
 // the file could hold entries is a hang, and aborts.
 #include <unistd.h>
 
@@ -23,13 +23,14 @@ std::string ScratchPath() {
 
 void WalkBothWays(plat::xbase::CdxCursor& io_Cursor, std::size_t in_lLimit) {
     std::size_t lSteps = 0;
-    for (std::uint32_t r = io_Cursor.Top(); r != 0; r = io_Cursor.Skip(1)) {
+    for (auto r = io_Cursor.Top(); r && *r != 0; r = io_Cursor.Skip(1)) {
         if (++lSteps > in_lLimit) {
             std::abort();
         }
     }
     lSteps = 0;
-    for (io_Cursor.Bottom(); io_Cursor.Record() != 0 && !io_Cursor.IsBof(); io_Cursor.Skip(-1)) {
+    for (auto r = io_Cursor.Bottom(); r && io_Cursor.Record() != 0 && !io_Cursor.IsBof();
+         r = io_Cursor.Skip(-1)) {
         if (++lSteps > in_lLimit) {
             std::abort();
         }
@@ -38,7 +39,11 @@ void WalkBothWays(plat::xbase::CdxCursor& io_Cursor, std::size_t in_lLimit) {
 
 void Exercise(const std::string& in_Path, std::size_t in_lSize) {
     using namespace plat::xbase;
-    auto index = CdxIndex::Open(in_Path, testing::TestLayout(), false);
+    auto opened = CdxIndex::Open(in_Path, testing::TestLayout(), false);
+    if (!opened) {
+        return;  // a clear failure is the expected answer to a damaged file
+    }
+    CdxIndex* index = opened->get();
     for (std::size_t t = 0; t < index->TagCount(); ++t) {
         CdxCursor cursor(*index, t);
         WalkBothWays(cursor, in_lSize);
@@ -71,11 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::fwrite(data, 1, size, pFile);
     std::fclose(pFile);
-    try {
-        Exercise(path, size);
-    } catch (const std::runtime_error&) {
-        // A clear failure is the expected answer to a damaged file.
-    }
+    Exercise(path, size);
     std::remove(path.c_str());
     return 0;
 }

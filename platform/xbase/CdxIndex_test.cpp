@@ -24,19 +24,20 @@ protected:
 
     std::unique_ptr<CdxIndex> Make(const std::vector<CdxTagDefinition>& in_Tags,
                                    CdxCollation in_Collation = CdxCollation::kMachine) {
-        return CdxIndex::Create(IndexPath(), TestLayout(), in_Tags, in_Collation);
+        return CdxIndex::Create(IndexPath(), TestLayout(), in_Tags, in_Collation).Value();
     }
 
     void Append(CdxIndex& io_Index, const TestRecord& in_Record) {
         m_Records.push_back(in_Record);
-        io_Index.OnAppend(static_cast<std::uint32_t>(m_Records.size()), in_Record.Bytes());
+        testing::Require(
+            io_Index.OnAppend(static_cast<std::uint32_t>(m_Records.size()), in_Record.Bytes()));
     }
 
     // Record numbers of a tag, walked with a cursor in tag order.
     std::vector<std::uint32_t> Walk(const CdxIndex& in_Index, const char* in_Tag) {
         CdxCursor cursor(in_Index, *in_Index.FindTag(in_Tag));
         std::vector<std::uint32_t> records;
-        for (std::uint32_t r = cursor.Top(); r != 0; r = cursor.Skip(1)) {
+        for (std::uint32_t r = cursor.Top().Value(); r != 0; r = cursor.Skip(1).Value()) {
             records.push_back(r);
         }
         return records;
@@ -54,9 +55,9 @@ TEST_F(CdxIndexTest, CreateAndReopenListTheTagsAsDefined) {
     };
     RecordLayout layout = TestLayout();
     layout.m_Fields[1].m_Name = "NAMESORT";
-    auto created = CdxIndex::Create(IndexPath(), layout, tags, CdxCollation::kNoCase);
+    auto created = CdxIndex::Create(IndexPath(), layout, tags, CdxCollation::kNoCase).Value();
     created.reset();
-    auto index = CdxIndex::Open(IndexPath(), layout, false);
+    auto index = CdxIndex::Open(IndexPath(), layout, false).Value();
     ASSERT_EQ(index->TagCount(), 4u);
     EXPECT_EQ(index->Collation(), CdxCollation::kNoCase);
     const char* names[] = {"ID", "TREE", "NAME", "MEDIA"};
@@ -74,24 +75,24 @@ TEST_F(CdxIndexTest, CreateAndReopenListTheTagsAsDefined) {
 
 TEST_F(CdxIndexTest, CreateRefusesBadTagsBeforeTouchingTheFile) {
     quillora::testing::WriteFileBytes(IndexPath(), "keep me");
+    auto refusal = [&](const std::vector<CdxTagDefinition>& in_Tags) {
+        return CdxIndex::Create(IndexPath(), TestLayout(), in_Tags, CdxCollation::kMachine).Code();
+    };
     struct Case {
         CdxTagDefinition m_Tag;
-        bool m_bExpressionError;
+        ErrorCode m_Code;  // Unsupported: the expression is refused
     } cases[] = {
-        {{"BAD", "LOWER(NAME)", "", false, false}, true},
-        {{"BAD", "NOTES", "", false, false}, true},
-        {{"BAD", "NAME", "DELETED()", false, false}, true},
-        {{"TOOLONGNAME1", "NAME", "", false, false}, false},
-        {{"BAD-NAME", "NAME", "", false, false}, false},
+        {{"BAD", "LOWER(NAME)", "", false, false}, ErrorCode::Unsupported},
+        {{"BAD", "NOTES", "", false, false}, ErrorCode::Unsupported},
+        {{"BAD", "NAME", "DELETED()", false, false}, ErrorCode::Unsupported},
+        {{"TOOLONGNAME1", "NAME", "", false, false}, ErrorCode::InvalidName},
+        {{"BAD-NAME", "NAME", "", false, false}, ErrorCode::InvalidName},
     };
     for (const Case& c : cases) {
-        if (c.m_bExpressionError) {
-            EXPECT_THROW(Make({c.m_Tag}), ExpressionError) << c.m_Tag.m_Expression;
-        } else {
-            EXPECT_THROW(Make({c.m_Tag}), CdxError) << c.m_Tag.m_Name;
-        }
+        EXPECT_EQ(refusal({c.m_Tag}), c.m_Code) << c.m_Tag.m_Name << " " << c.m_Tag.m_Expression;
     }
-    EXPECT_THROW(Make({{"A", "ID", "", false, false}, {"a", "NAME", "", false, false}}), CdxError);
+    EXPECT_EQ(refusal({{"A", "ID", "", false, false}, {"a", "NAME", "", false, false}}),
+              ErrorCode::Exists);
     EXPECT_EQ(quillora::testing::ReadFileBytes(IndexPath()), "keep me");
 }
 
@@ -110,41 +111,42 @@ TEST_F(CdxIndexTest, SeeksAnswerExactAfterAndEndWithPartialKeysAndNextMatches) {
         Append(*index, {1, name});
     }
     CdxCursor cursor(*index, *index->FindTag("NAME"));
-    EXPECT_EQ(cursor.Seek("banana", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("banana", true).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(cursor.Record(), 2u);
-    EXPECT_EQ(cursor.Seek("banana", false), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("banana", false).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(cursor.Record(), 4u);
-    EXPECT_EQ(cursor.Seek("banana", false), CdxSeekResult::kAfter);  // next key is cherry
+    EXPECT_EQ(cursor.Seek("banana", false).Value(), CdxSeekResult::kAfter);  // next key is cherry
     EXPECT_EQ(cursor.Record(), 5u);
-    EXPECT_EQ(cursor.Seek("ap", true), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("ap", true).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(cursor.Record(), 1u);
-    EXPECT_EQ(cursor.Seek("ap", false), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("ap", false).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(cursor.Record(), 3u);
-    EXPECT_EQ(cursor.Seek("b", true), CdxSeekResult::kExact);
-    EXPECT_EQ(cursor.Seek("blueberry", true), CdxSeekResult::kAfter);
+    EXPECT_EQ(cursor.Seek("b", true).Value(), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("blueberry", true).Value(), CdxSeekResult::kAfter);
     EXPECT_EQ(cursor.Record(), 5u);
-    EXPECT_EQ(cursor.Seek("damson", true), CdxSeekResult::kEnd);
+    EXPECT_EQ(cursor.Seek("damson", true).Value(), CdxSeekResult::kEnd);
     EXPECT_TRUE(cursor.IsEof());
     EXPECT_EQ(cursor.Record(), 0u);
     std::string full = "cherry";
     full.resize(20, ' ');
-    EXPECT_EQ(cursor.Seek(full, true), CdxSeekResult::kExact);
-    EXPECT_EQ(cursor.Seek(full + "longer than the key", true), CdxSeekResult::kExact);
-    EXPECT_EQ(cursor.Seek("Cherry", true), CdxSeekResult::kAfter);  // bytes: upper case first
+    EXPECT_EQ(cursor.Seek(full, true).Value(), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek(full + "longer than the key", true).Value(), CdxSeekResult::kExact);
+    EXPECT_EQ(cursor.Seek("Cherry", true).Value(),
+              CdxSeekResult::kAfter);  // bytes: upper case first
     EXPECT_EQ(cursor.Record(), 1u);
 
     CdxCursor descending(*index, *index->FindTag("DESC"));
-    EXPECT_EQ(descending.Seek("banana", true), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Seek("banana", true).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(descending.Record(), 4u);
-    EXPECT_EQ(descending.Seek("banana", false), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Seek("banana", false).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(descending.Record(), 2u);
-    EXPECT_EQ(descending.Seek("banana", false), CdxSeekResult::kAfter);  // then apricot
+    EXPECT_EQ(descending.Seek("banana", false).Value(), CdxSeekResult::kAfter);  // then apricot
     EXPECT_EQ(descending.Record(), 3u);
-    EXPECT_EQ(descending.Seek("b", true), CdxSeekResult::kExact);
+    EXPECT_EQ(descending.Seek("b", true).Value(), CdxSeekResult::kExact);
     EXPECT_EQ(descending.Record(), 4u);
-    EXPECT_EQ(descending.Seek("avocado", true), CdxSeekResult::kAfter);
+    EXPECT_EQ(descending.Seek("avocado", true).Value(), CdxSeekResult::kAfter);
     EXPECT_EQ(descending.Record(), 3u);
-    EXPECT_EQ(descending.Seek("aardvark", true), CdxSeekResult::kEnd);
+    EXPECT_EQ(descending.Seek("aardvark", true).Value(), CdxSeekResult::kEnd);
 }
 
 TEST_F(CdxIndexTest, NoCaseCollationFindsAKeyGivenInAnyCase) {
@@ -157,58 +159,59 @@ TEST_F(CdxIndexTest, NoCaseCollationFindsAKeyGivenInAnyCase) {
     for (const char* tag : {"NAME", "RAW"}) {
         CdxCursor cursor(*index, *index->FindTag(tag));
         for (const char* key : {"preferences", "PREFERENCES", "PrEfErEnCeS", "pref"}) {
-            EXPECT_EQ(cursor.Seek(key, true), CdxSeekResult::kExact) << tag << " " << key;
+            EXPECT_EQ(cursor.Seek(key, true).Value(), CdxSeekResult::kExact) << tag << " " << key;
             EXPECT_EQ(cursor.Record(), 1u);
-            EXPECT_EQ(cursor.Seek(key, false), CdxSeekResult::kExact) << tag << " " << key;
+            EXPECT_EQ(cursor.Seek(key, false).Value(), CdxSeekResult::kExact) << tag << " " << key;
             EXPECT_EQ(cursor.Record(), 2u);
         }
         EXPECT_EQ(Walk(*index, tag), (std::vector<std::uint32_t>{3, 1, 2}));
     }
     auto machine = CdxIndex::Create(TempPath("machine.cdx").string(), TestLayout(),
-                                    {{"RAW", "NAME", "", false, false}}, CdxCollation::kMachine);
-    machine->OnAppend(1, TestRecord{1, "Preferences"}.Bytes());
+                                    {{"RAW", "NAME", "", false, false}}, CdxCollation::kMachine)
+                       .Value();
+    testing::Require(machine->OnAppend(1, TestRecord{1, "Preferences"}.Bytes()));
     CdxCursor cursor(*machine, 0);
-    EXPECT_NE(cursor.Seek("preferences", true), CdxSeekResult::kExact);
+    EXPECT_NE(cursor.Seek("preferences", true).Value(), CdxSeekResult::kExact);
 }
 
 TEST_F(CdxIndexTest, SkipsSetBeginAndEndFlagsAndPositionsAreFractions) {
     auto index = Make({{"ID", "ID", "", false, false}, {"DESC", "ID", "", false, true}});
     CdxCursor empty(*index, 0);
-    EXPECT_EQ(empty.Top(), 0u);
+    EXPECT_EQ(empty.Top().Value(), 0u);
     EXPECT_TRUE(empty.IsBof());
     EXPECT_TRUE(empty.IsEof());
     for (std::uint32_t id = 1; id <= 5; ++id) {
         Append(*index, {id * 10, "x"});
     }
     CdxCursor cursor(*index, 0);
-    EXPECT_EQ(cursor.Top(), 1u);
-    EXPECT_EQ(cursor.Skip(3), 4u);
-    EXPECT_EQ(cursor.Skip(-2), 2u);
-    EXPECT_EQ(cursor.Skip(-5), 0u);
+    EXPECT_EQ(cursor.Top().Value(), 1u);
+    EXPECT_EQ(cursor.Skip(3).Value(), 4u);
+    EXPECT_EQ(cursor.Skip(-2).Value(), 2u);
+    EXPECT_EQ(cursor.Skip(-5).Value(), 0u);
     EXPECT_TRUE(cursor.IsBof());
     EXPECT_EQ(cursor.Record(), 1u);  // stays on the first
-    EXPECT_EQ(cursor.Skip(1), 2u);
+    EXPECT_EQ(cursor.Skip(1).Value(), 2u);
     EXPECT_FALSE(cursor.IsBof());
-    EXPECT_EQ(cursor.Skip(10), 0u);
+    EXPECT_EQ(cursor.Skip(10).Value(), 0u);
     EXPECT_TRUE(cursor.IsEof());
-    EXPECT_EQ(cursor.Position(), 1.0);
-    EXPECT_EQ(cursor.Skip(-1), 5u);  // back from the end of file
-    EXPECT_EQ(cursor.Bottom(), 5u);
-    EXPECT_DOUBLE_EQ(cursor.Position(), 1.0);
-    cursor.Top();
-    EXPECT_DOUBLE_EQ(cursor.Position(), 0.0);
-    cursor.Skip(1);
-    EXPECT_DOUBLE_EQ(cursor.Position(), 0.25);
-    EXPECT_EQ(cursor.SetPosition(0.5), 3u);
-    EXPECT_EQ(cursor.SetPosition(0.74), 4u);
-    EXPECT_EQ(cursor.SetPosition(7.0), 5u);
+    EXPECT_EQ(cursor.Position().Value(), 1.0);
+    EXPECT_EQ(cursor.Skip(-1).Value(), 5u);  // back from the end of file
+    EXPECT_EQ(cursor.Bottom().Value(), 5u);
+    EXPECT_DOUBLE_EQ(cursor.Position().Value(), 1.0);
+    cursor.Top().Value();
+    EXPECT_DOUBLE_EQ(cursor.Position().Value(), 0.0);
+    cursor.Skip(1).Value();
+    EXPECT_DOUBLE_EQ(cursor.Position().Value(), 0.25);
+    EXPECT_EQ(cursor.SetPosition(0.5).Value(), 3u);
+    EXPECT_EQ(cursor.SetPosition(0.74).Value(), 4u);
+    EXPECT_EQ(cursor.SetPosition(7.0).Value(), 5u);
 
     CdxCursor descending(*index, 1);
-    EXPECT_EQ(descending.Top(), 5u);
-    EXPECT_EQ(descending.Skip(1), 4u);
-    EXPECT_DOUBLE_EQ(descending.Position(), 0.25);
-    EXPECT_EQ(descending.SetPosition(1.0), 1u);
-    EXPECT_EQ(descending.Bottom(), 1u);
+    EXPECT_EQ(descending.Top().Value(), 5u);
+    EXPECT_EQ(descending.Skip(1).Value(), 4u);
+    EXPECT_DOUBLE_EQ(descending.Position().Value(), 0.25);
+    EXPECT_EQ(descending.SetPosition(1.0).Value(), 1u);
+    EXPECT_EQ(descending.Bottom().Value(), 1u);
 }
 
 TEST_F(CdxIndexTest, WritesAndDeletionMarksMoveKeysBetweenTagsAndFilters) {
@@ -219,32 +222,33 @@ TEST_F(CdxIndexTest, WritesAndDeletionMarksMoveKeysBetweenTagsAndFilters) {
     Append(*index, {2, "b"});
     TestRecord changed = m_Records[0];
     changed.m_bDeleted = true;
-    index->OnWrite(1, m_Records[0].Bytes(), changed.Bytes());
+    testing::Require(index->OnWrite(1, m_Records[0].Bytes(), changed.Bytes()));
     EXPECT_EQ(Walk(*index, "LIVE"), (std::vector<std::uint32_t>{2}));
     EXPECT_EQ(Walk(*index, "ALL"), (std::vector<std::uint32_t>{1, 2}));
     TestRecord moved = m_Records[1];
     moved.m_lId = 0;
     moved.m_cDuplicate = '\x01';
-    index->OnWrite(2, m_Records[1].Bytes(), moved.Bytes());
+    testing::Require(index->OnWrite(2, m_Records[1].Bytes(), moved.Bytes()));
     EXPECT_EQ(Walk(*index, "ORIG"), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(Walk(*index, "ALL"), (std::vector<std::uint32_t>{2, 1}));
-    index->OnWrite(1, changed.Bytes(), m_Records[0].Bytes());  // recall
+    testing::Require(index->OnWrite(1, changed.Bytes(), m_Records[0].Bytes()));  // recall
     EXPECT_EQ(Walk(*index, "LIVE"), (std::vector<std::uint32_t>{2, 1}));
 }
 
 TEST_F(CdxIndexTest, ASecondHandleSeesChangesAtOnce) {
     auto writer = Make({{"ID", "ID", "", false, false}});
-    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
     CdxCursor cursor(*reader, 0);
     for (std::uint32_t i = 1; i <= 300; ++i) {
-        writer->OnAppend(i, TestRecord{i, "n"}.Bytes());
+        testing::Require(writer->OnAppend(i, TestRecord{i, "n"}.Bytes()));
     }
-    EXPECT_EQ(cursor.Top(), 1u);
-    EXPECT_EQ(cursor.Skip(150), 151u);
-    writer->OnWrite(152, TestRecord{152, "n"}.Bytes(), TestRecord{1000, "n"}.Bytes());
-    EXPECT_EQ(cursor.Skip(1), 153u);
-    EXPECT_EQ(cursor.Bottom(), 152u);
-    EXPECT_THROW(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()), CdxError);
+    EXPECT_EQ(cursor.Top().Value(), 1u);
+    EXPECT_EQ(cursor.Skip(150).Value(), 151u);
+    testing::Require(
+        writer->OnWrite(152, TestRecord{152, "n"}.Bytes(), TestRecord{1000, "n"}.Bytes()));
+    EXPECT_EQ(cursor.Skip(1).Value(), 153u);
+    EXPECT_EQ(cursor.Bottom().Value(), 152u);
+    EXPECT_EQ(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()).Code(), ErrorCode::ReadOnly);
 }
 
 // A reader whose pages of the tree are cached (warmed by a walk and seeks) must see every
@@ -257,17 +261,17 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
     for (std::uint32_t n = 1; n <= 600; ++n) {
         Append(*writer, TestRecord{2 * n, "n"});
     }
-    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+    auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
     auto warm = [&] {
         Walk(*reader, "ID");
         CdxCursor cursor(*reader, 0);
         for (std::uint32_t n = 1; n <= 600; n += 7) {
-            cursor.Seek(BigEndian(2 * n), true);
+            cursor.Seek(BigEndian(2 * n), true).Value();
         }
     };
     auto seek = [&](std::uint32_t in_lId) {
         CdxCursor cursor(*reader, 0);
-        CdxSeekResult result = cursor.Seek(BigEndian(in_lId), true);
+        CdxSeekResult result = cursor.Seek(BigEndian(in_lId), true).Value();
         return std::make_pair(result, cursor.Record());
     };
     auto inChildProcess = [](const std::function<void()>& in_Change) {
@@ -294,18 +298,20 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
     } cases[] = {
         {"a key leaves a cached leaf",
          [](CdxIndex& io_Index) {
-             io_Index.OnWrite(150, TestRecord{300, "n"}.Bytes(), TestRecord{5001, "n"}.Bytes());
+             testing::Require(io_Index.OnWrite(150, TestRecord{300, "n"}.Bytes(),
+                                               TestRecord{5001, "n"}.Bytes()));
          },
          300, CdxSeekResult::kAfter, 151},
         {"a key joins between cached keys",
          [](CdxIndex& io_Index) {
-             io_Index.OnAppend(601, TestRecord{301, "n"}.Bytes());
+             testing::Require(io_Index.OnAppend(601, TestRecord{301, "n"}.Bytes()));
          },
          301, CdxSeekResult::kExact, 601},
         {"many keys split pages up to a new root",
          [](CdxIndex& io_Index) {
              for (std::uint32_t n = 602; n <= 2600; ++n) {
-                 io_Index.OnAppend(n, TestRecord{n < 1200 ? 2 * n - 1199 : 5000 + n, "n"}.Bytes());
+                 testing::Require(io_Index.OnAppend(
+                     n, TestRecord{n < 1200 ? 2 * n - 1199 : 5000 + n, "n"}.Bytes()));
              }
          },
          5, CdxSeekResult::kExact, 602},
@@ -314,14 +320,14 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
         SCOPED_TRACE(bOtherProcess ? "another process" : "a second handle");
         writer = Make({{"ID", "ID", "", false, false}});
         for (std::uint32_t n = 1; n <= 600; ++n) {
-            writer->OnAppend(n, TestRecord{2 * n, "n"}.Bytes());
+            testing::Require(writer->OnAppend(n, TestRecord{2 * n, "n"}.Bytes()));
         }
-        reader = CdxIndex::Open(IndexPath(), TestLayout(), true);
+        reader = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
         for (const Case& c : cases) {
             warm();
             if (bOtherProcess) {
                 ASSERT_EQ(inChildProcess([&] {
-                              auto other = CdxIndex::Open(IndexPath(), TestLayout(), false);
+                              auto other = CdxIndex::Open(IndexPath(), TestLayout(), false).Value();
                               c.m_Change(*other);
                           }),
                           0)
@@ -331,7 +337,7 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
             }
             EXPECT_EQ(seek(c.m_lSoughtId), std::make_pair(c.m_Expected, c.m_lExpectedRecord))
                 << c.m_What;
-            std::vector<CdxEntry> entries = writer->Entries(0);
+            std::vector<CdxEntry> entries = writer->Entries(0).Value();
             std::vector<std::uint32_t> expected;
             for (const CdxEntry& entry : entries) {
                 expected.push_back(entry.m_lRecord);
@@ -346,12 +352,12 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
     for (std::uint32_t n = 1; n <= 50; ++n) {
         records.push_back(TestRecord{3 * n, "n"}.Bytes());
     }
-    writer->Rebuild(RecordsInMemory(records));
+    testing::Require(writer->Rebuild(RecordsInMemory(records)));
     EXPECT_EQ(seek(3), std::make_pair(CdxSeekResult::kExact, 1u));
     EXPECT_EQ(Walk(*reader, "ID").size(), 50u);
     warm();
     writer = Make({{"ID", "ID", "", false, false}});
-    writer->OnAppend(1, TestRecord{7, "n"}.Bytes());
+    testing::Require(writer->OnAppend(1, TestRecord{7, "n"}.Bytes()));
     EXPECT_EQ(seek(3), std::make_pair(CdxSeekResult::kAfter, 1u));
     EXPECT_EQ(Walk(*reader, "ID"), std::vector<std::uint32_t>{1});
 }
@@ -385,14 +391,14 @@ TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {
     for (std::uint32_t i = 0; i < 1000; ++i) {
         records.push_back(TestRecord{(i * 7919) % 500, "n", 0, 0, '0', i % 10 == 0}.Bytes());
     }
-    index->Rebuild(RecordsInMemory(records));
-    std::vector<CdxEntry> entries = index->Entries(0);
+    testing::Require(index->Rebuild(RecordsInMemory(records)));
+    std::vector<CdxEntry> entries = index->Entries(0).Value();
     EXPECT_EQ(entries.size(), 500u - 50u);  // ids of deleted records 0 mod 10 ... all gone once
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
     auto size = std::filesystem::file_size(IndexPath());
-    index->Rebuild(RecordsInMemory(records));
+    testing::Require(index->Rebuild(RecordsInMemory(records)));
     EXPECT_EQ(std::filesystem::file_size(IndexPath()), size);  // freed pages are reused
-    EXPECT_EQ(index->Entries(0).size(), entries.size());
+    EXPECT_EQ(index->Entries(0).Value().size(), entries.size());
 }
 
 // Corrupt files: the damage is made in an otherwise good index of several levels.
@@ -400,21 +406,29 @@ TEST_F(CdxIndexTest, CorruptFilesGiveClearErrors) {
     {
         auto index = Make({{"ID", "ID", "", false, false}});
         for (std::uint32_t i = 1; i <= 2000; ++i) {
-            index->OnAppend(i, TestRecord{i, "n"}.Bytes());
+            testing::Require(index->OnAppend(i, TestRecord{i, "n"}.Bytes()));
         }
     }
     std::string good = quillora::testing::ReadFileBytes(IndexPath());
     std::uint32_t lTagHeader = 1536;
     std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(good.data()) + lTagHeader);
     ASSERT_EQ(good[lRoot] & 2, 0) << "the root should be an interior node";
-    auto corrupt = [&](const std::string& in_Bytes) {
+    // The first failure of an open, a walk to either end, a position and a full listing.
+    auto corrupt = [&](const std::string& in_Bytes) -> Status {
         quillora::testing::WriteFileBytes(IndexPath(), in_Bytes);
         auto index = CdxIndex::Open(IndexPath(), TestLayout(), false);
-        CdxCursor cursor(*index, 0);
-        cursor.Top();
-        cursor.Bottom();
-        cursor.SetPosition(0.5);
-        index->Entries(0);
+        if (!index) {
+            return index.GetStatus();
+        }
+        CdxCursor cursor(**index, 0);
+        for (Status step :
+             {cursor.Top().GetStatus(), cursor.Bottom().GetStatus(),
+              cursor.SetPosition(0.5).GetStatus(), (*index)->Entries(0).GetStatus()}) {
+            if (!step) {
+                return step;
+            }
+        }
+        return {};
     };
     struct Case {
         const char* m_What;
@@ -443,7 +457,8 @@ TEST_F(CdxIndexTest, CorruptFilesGiveClearErrors) {
     for (const Case& c : cases) {
         std::string bytes = good;
         c.m_Damage(bytes);
-        EXPECT_THROW(corrupt(bytes), CdxError) << c.m_What;
+        Status damaged = corrupt(bytes);
+        EXPECT_EQ(damaged.Code(), ErrorCode::Corrupt) << c.m_What << ": " << damaged.Message();
     }
 }
 

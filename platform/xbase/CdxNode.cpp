@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
+
+#include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
 
@@ -12,8 +15,8 @@ constexpr std::size_t kInteriorStart = 12;
 constexpr std::size_t kLeafStart = 24;
 constexpr std::uint8_t kTrailByte = ' ';
 
-[[noreturn]] void Corrupt(const std::string& in_Where, const std::string& in_Why) {
-    throw CdxError("corrupt index " + in_Where + ": " + in_Why);
+Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
+    return CorruptFile("corrupt index " + in_Where + ": " + in_Why);
 }
 
 std::size_t TrailingBlanks(const std::string& in_Key) {
@@ -133,11 +136,11 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
     return true;
 }
 
-void DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
-                    const std::string& in_Where, CdxNode& io_Node) {
+Status DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
+                      const std::string& in_Where, CdxNode& io_Node) {
     std::size_t lEntrySize = in_lKeyLength + 8;
     if (kInteriorStart + in_lCount * lEntrySize > kCdxPageSize) {
-        Corrupt(in_Where, std::to_string(in_lCount) + " interior keys overflow the page");
+        return Corrupt(in_Where, std::to_string(in_lCount) + " interior keys overflow the page");
     }
     const std::uint8_t* p = &in_Page[kInteriorStart];
     for (std::size_t i = 0; i < in_lCount; ++i) {
@@ -148,25 +151,27 @@ void DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size
         io_Node.m_Entries.push_back(std::move(entry));
         p += lEntrySize;
     }
+    return {};
 }
 
-void DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
-                const std::string& in_Where, CdxNode& io_Node) {
+Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
+                  const std::string& in_Where, CdxNode& io_Node) {
     unsigned recordBits = in_Page[20];
     unsigned dupBits = in_Page[21];
     unsigned trailBits = in_Page[22];
     unsigned bytes = in_Page[23];
     if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
-        Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
-                              std::to_string(dupBits) + "/" + std::to_string(trailBits) +
-                              " out of range");
+        return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
+                                     std::to_string(dupBits) + "/" + std::to_string(trailBits) +
+                                     " out of range");
     }
     if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
-        Corrupt(in_Where, "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
+        return Corrupt(in_Where,
+                       "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
     }
     std::size_t lInfoEnd = kLeafStart + in_lCount * bytes;
     if (lInfoEnd > kCdxPageSize) {
-        Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
+        return Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
     }
     std::size_t lKeyStart = kCdxPageSize;
     std::string previous(in_lKeyLength, static_cast<char>(kTrailByte));
@@ -179,11 +184,12 @@ void DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t i
         std::size_t lDup = (packed >> recordBits) & Mask(dupBits);
         std::size_t lTrail = (packed >> (recordBits + dupBits)) & Mask(trailBits);
         if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
-            Corrupt(in_Where, "leaf key " + std::to_string(i) + " counts exceed the key length");
+            return Corrupt(in_Where,
+                           "leaf key " + std::to_string(i) + " counts exceed the key length");
         }
         std::size_t lStored = in_lKeyLength - lDup - lTrail;
         if (lKeyStart < lInfoEnd + lStored) {
-            Corrupt(in_Where, "leaf key bytes overlap the entry table");
+            return Corrupt(in_Where, "leaf key bytes overlap the entry table");
         }
         lKeyStart -= lStored;
         CdxEntry entry;
@@ -195,6 +201,7 @@ void DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t i
         previous = entry.m_Key;
         io_Node.m_Entries.push_back(std::move(entry));
     }
+    return {};
 }
 
 }  // namespace
@@ -207,35 +214,41 @@ int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
     return in_A.m_lRecord < in_B.m_lRecord ? -1 : (in_A.m_lRecord > in_B.m_lRecord ? 1 : 0);
 }
 
-CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where) {
+Result<CdxNode> DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                           const std::string& in_Where) {
     if (in_lKeyLength == 0 || in_lKeyLength > 240) {
-        Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
+        return Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
     }
     CdxNode node;
     node.m_wAttributes = LoadLe16(&in_Page[0]);
     if (node.m_wAttributes > CdxNode::kKnownAttributes) {
-        Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
+        return Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
     }
     std::size_t lCount = LoadLe16(&in_Page[2]);
     node.m_lLeft = LoadLe32(&in_Page[4]);
     node.m_lRight = LoadLe32(&in_Page[8]);
-    if (node.IsLeaf()) {
-        DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node);
-    } else {
-        DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
+    Status decoded = node.IsLeaf() ? DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node)
+                                   : DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
+    if (!decoded) {
+        return decoded;
     }
     // Searches bisect the entries and walks step through them in order: out of order, they
     // would land on wrong entries or go round in circles.
     for (std::size_t i = 1; i < node.m_Entries.size(); ++i) {
         if (CompareEntries(node.m_Entries[i], node.m_Entries[i - 1]) < 0) {
-            Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
-                                  " out of order");
+            return Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                                         " out of order");
         }
     }
     return node;
 }
 
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
+    // The encoders copy exactly the key length from every key (CdxEntry's contract).
+    assert(std::all_of(
+        in_Node.m_Entries.begin(), in_Node.m_Entries.end(),
+        [&](const CdxEntry& in_Entry) { return in_Entry.m_Key.size() == in_lKeyLength; }));
+    assert(in_Node.IsLeaf() || in_Node.m_Children.size() == in_Node.m_Entries.size());
     return in_Node.IsLeaf() ? EncodeLeaf(in_Node, in_lKeyLength, io_Page)
                             : EncodeInterior(in_Node, in_lKeyLength, io_Page);
 }

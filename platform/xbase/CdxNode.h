@@ -18,31 +18,24 @@
 // the first entry's bytes last in the node.
 //
 // Decoding checks every count and width against the page, and that the entries ascend by
-// (key, record number), so a hostile or damaged page gives a CdxError, never a read outside
-// the page.
+// (key, record number), so a hostile or damaged page gives a failure (ErrorCode::Corrupt),
+// never a read outside the page.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "platform/Status.h"
 
 namespace plat::xbase {
 
 inline constexpr std::size_t kCdxPageSize = 512;
 inline constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
 using CdxPage = std::array<std::uint8_t, kCdxPageSize>;
-
-// A corrupt, hostile or unreadable index file, or an operation it cannot carry out; what()
-// says what and where.
-class CdxError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One key of a tag: the key bytes (exactly the tag's key length) and the record number.
 // Entries are ordered by key bytes (unsigned), then by record number.
@@ -74,8 +67,9 @@ struct CdxNode {
     bool IsRoot() const { return (m_wAttributes & kRoot) != 0; }
 };
 
-// Decodes a page; throws CdxError naming in_Where when the page is inconsistent.
-CdxNode DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where);
+// Decodes a page; ErrorCode::Corrupt naming in_Where when the page is inconsistent.
+Result<CdxNode> DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                           const std::string& in_Where);
 
 // Encodes a node; false when its entries do not fit in one page.
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page);
@@ -84,6 +78,5 @@ bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
 inline std::uint16_t NodeKeyCount(const CdxPage& in_Page) {
     return LoadLe16(in_Page.data() + 2);
 }
-
 
 }  // namespace plat::xbase

@@ -30,7 +30,7 @@ TEST(CdxNode, LeafRoundTripKeepsKeysWithBlanksZerosAndSharedPrefixes) {
     node.m_lRight = kNoPage;
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(node, lKeyLength, page));
-    CdxNode decoded = DecodeNode(page, lKeyLength, "test");
+    CdxNode decoded = DecodeNode(page, lKeyLength, "test").Value();
     EXPECT_EQ(decoded.m_wAttributes, node.m_wAttributes);
     EXPECT_EQ(decoded.m_lLeft, 0x600u);
     EXPECT_EQ(decoded.m_lRight, kNoPage);
@@ -53,7 +53,7 @@ TEST(CdxNode, InteriorRoundTripAndPageCapacity) {
     node.m_Children = {1024, 2048};
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(node, lKeyLength, page));
-    CdxNode decoded = DecodeNode(page, lKeyLength, "test");
+    CdxNode decoded = DecodeNode(page, lKeyLength, "test").Value();
     EXPECT_EQ(decoded.m_Children, node.m_Children);
     EXPECT_EQ(decoded.m_Entries[1], node.m_Entries[1]);
     // Record number and child are big-endian after the key.
@@ -97,16 +97,16 @@ TEST(CdxNode, HostilePagesGiveErrorsNotCrashes) {
     for (const Case& c : cases) {
         CdxPage page = good;
         page[c.m_lAt] = c.m_Value;
-        EXPECT_THROW(DecodeNode(page, 4, "test"), CdxError) << c.m_What;
+        EXPECT_EQ(DecodeNode(page, 4, "test").Code(), ErrorCode::Corrupt) << c.m_What;
     }
     // Duplicate and trailing counts larger than the key.
     CdxPage page = good;
     page[24 + 3 + 2] = 0xff;  // second entry, top byte: huge counts
-    EXPECT_THROW(DecodeNode(page, 4, "test"), CdxError);
+    EXPECT_EQ(DecodeNode(page, 4, "test").Code(), ErrorCode::Corrupt);
     // Interior node claiming more keys than fit.
     CdxPage interior{};
     interior[2] = 100;
-    EXPECT_THROW(DecodeNode(interior, 4, "test"), CdxError);
+    EXPECT_EQ(DecodeNode(interior, 4, "test").Code(), ErrorCode::Corrupt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "platform/xbase/RecordLayout.h"
 
 namespace plat::xbase::testing {
+
+// A failed status ends the test (or the child process that runs a change) with its message.
+inline void Require(const Status& in_Status) {
+    if (!in_Status) {
+        throw std::runtime_error(in_Status.Message());
+    }
+}
 
 // ID C4, NAME C20, PARENTID C4, CHILDNUM C4, DUPLICAT C1, NOTES M10.
 inline RecordLayout TestLayout() {

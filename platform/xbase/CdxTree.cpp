@@ -1,7 +1,10 @@
 #include "platform/xbase/CdxTree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
+
+#include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
 
@@ -21,6 +24,22 @@ CdxNode Slice(const CdxNode& in_Node, std::size_t in_lFrom, std::size_t in_lTo) 
     return piece;
 }
 
+// The invariants of a node the writer stores (CdxTree.h): entries ascending by (key, record
+// number), one child per entry in an interior node, and no empty page but the root.
+[[maybe_unused]] bool IsSoundNode(const CdxNode& in_Node) {
+    for (std::size_t i = 1; i < in_Node.m_Entries.size(); ++i) {
+        if (in_Node.m_Entries[i] < in_Node.m_Entries[i - 1]) {
+            return false;
+        }
+    }
+    return (in_Node.IsLeaf() || in_Node.m_Children.size() == in_Node.m_Entries.size()) &&
+           (in_Node.IsRoot() || !in_Node.m_Entries.empty());
+}
+
+Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
+    return CorruptFile("corrupt index " + in_Where + ": " + in_Why);
+}
+
 }  // namespace
 
 CdxNode& CdxTree::Step::Edit() {
@@ -31,35 +50,46 @@ CdxNode& CdxTree::Step::Edit() {
     return *m_pEdited;
 }
 
-CdxNode CdxTree::ReadNode(std::uint32_t in_lPage) const {
+Result<CdxNode> CdxTree::ReadNode(std::uint32_t in_lPage) const {
     CdxPage page{};
-    m_File.ReadPage(in_lPage, page);
+    if (Status read = m_File.ReadPage(in_lPage, page); !read) {
+        return read;
+    }
     return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
 }
 
-CdxTree::NodePtr CdxTree::NodeAt(std::uint32_t in_lPage) const {
+Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {
     if (m_pCache != nullptr) {
         if (NodePtr pCached = m_pCache->Find(in_lPage)) {
             return pCached;
         }
     }
-    NodePtr pNode = std::make_shared<const CdxNode>(ReadNode(in_lPage));
+    Result<CdxNode> node = ReadNode(in_lPage);
+    if (!node) {
+        return node.GetStatus();
+    }
+    NodePtr pNode = std::make_shared<const CdxNode>(std::move(node).Value());
     if (m_pCache != nullptr) {
         m_pCache->Put(in_lPage, pNode);
     }
     return pNode;
 }
 
-void CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
+Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
+    assert(IsSoundNode(in_Node));
     CdxPage page{};
     if (!EncodeNode(in_Node, m_lKeyLength, page)) {
-        throw CdxError("index " + m_File.Where(in_lPage) + ": node does not fit its page");
+        return Status::Failure(ErrorCode::TooLong,
+                               "index " + m_File.Where(in_lPage) + ": node does not fit its page");
     }
     ForgetPage(in_lPage);
-    m_File.WritePage(in_lPage, page);
+    if (Status written = m_File.WritePage(in_lPage, page); !written) {
+        return written;
+    }
     if (m_pCache != nullptr) {
         m_pCache->Put(in_lPage, std::make_shared<const CdxNode>(in_Node));
     }
+    return {};
 }
 
 void CdxTree::ForgetPage(std::uint32_t in_lPage) {
@@ -73,91 +103,118 @@ bool CdxTree::Fits(const CdxNode& in_Node) const {
     return EncodeNode(in_Node, m_lKeyLength, scratch);
 }
 
-std::uint32_t CdxTree::Root() const {
+Result<std::uint32_t> CdxTree::Root() const {
     if (m_pCache == nullptr) {
-        CdxHeader header = m_File.ReadHeader(m_lHeader);
-        m_lCounter = header.m_lCounter;
+        Result<CdxHeader> header = m_File.ReadHeader(m_lHeader);
+        if (!header) {
+            return header.GetStatus();
+        }
+        m_lCounter = header->m_lCounter;
         m_bCounterRead = true;
-        return header.m_lRoot;
+        return header->m_lRoot;
     }
     // The counter first: pages read after it are at least as new as it says.
-    m_lCounter = m_File.ReadCounter(m_lHeader);
+    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+    if (!lCounter) {
+        return lCounter;
+    }
+    m_lCounter = *lCounter;
     m_bCounterRead = true;
     m_pCache->Validate(m_lCounter);
     if (std::optional<std::uint32_t> root = m_pCache->Root()) {
         return *root;
     }
-    std::uint32_t lRoot = m_File.ReadHeader(m_lHeader).m_lRoot;
-    m_pCache->SetRoot(lRoot);
-    return lRoot;
+    Result<CdxHeader> header = m_File.ReadHeader(m_lHeader);
+    if (!header) {
+        return header.GetStatus();
+    }
+    m_pCache->SetRoot(header->m_lRoot);
+    return header->m_lRoot;
 }
 
-void CdxTree::SetRoot(std::uint32_t in_lRoot) {
-    CdxHeader header = m_File.ReadHeader(m_lHeader);
-    header.m_lRoot = in_lRoot;
-    m_File.WriteHeader(m_lHeader, header);  // the counter is raised when the change ends
+Status CdxTree::SetRoot(std::uint32_t in_lRoot) {
+    Result<CdxHeader> header = m_File.ReadHeader(m_lHeader);
+    if (!header) {
+        return header.GetStatus();
+    }
+    header->m_lRoot = in_lRoot;
+    // The counter is raised when the change ends.
+    if (Status written = m_File.WriteHeader(m_lHeader, *header); !written) {
+        return written;
+    }
     if (m_pCache != nullptr) {
         m_pCache->SetRoot(in_lRoot);
     }
+    return {};
 }
 
-void CdxTree::RaiseCounter() {
-    m_File.WriteCounter(m_lHeader, m_lCounter + 1);
+Status CdxTree::RaiseCounter() {
+    if (Status written = m_File.WriteCounter(m_lHeader, m_lCounter + 1); !written) {
+        return written;
+    }
     ++m_lCounter;
     if (m_pCache != nullptr) {
         m_pCache->Restamp(m_lCounter);
     }
+    return {};
 }
 
 template <typename Change>
-auto CdxTree::Changing(Change in_Change) {
+auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
     m_bCounterRead = false;
-    try {
-        auto result = in_Change();
-        RaiseCounter();
+    auto result = in_Change();
+    Status raised = result ? RaiseCounter() : Status();
+    if (result && raised) {
         return result;
-    } catch (...) {
-        // Pages may be written half-way: nothing cached is trusted any more, here or in other
-        // handles. The first failure is the one reported.
-        if (m_pCache != nullptr) {
-            m_pCache->Clear();
-        }
-        if (m_bCounterRead) {
-            try {
-                RaiseCounter();
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
     }
+    // Pages may be written half-way: nothing cached is trusted any more, here or in other
+    // handles (whose counter is raised if it can be). The first failure is the one reported.
+    if (m_pCache != nullptr) {
+        m_pCache->Clear();
+    }
+    if (!result) {
+        if (m_bCounterRead) {
+            RaiseCounter();
+        }
+        return result;
+    }
+    RaiseCounter();
+    return raised;
 }
 
-void CdxTree::InitEmpty() {
-    Changing([&] {
-        Root();  // reads the counter to raise
-        MakeEmptyRoot();
-        return true;
+Status CdxTree::InitEmpty() {
+    return Changing([&]() -> Status {
+        if (Result<std::uint32_t> lRoot = Root(); !lRoot) {  // reads the counter to raise
+            return lRoot.GetStatus();
+        }
+        return MakeEmptyRoot();
     });
 }
 
-void CdxTree::MakeEmptyRoot() {
-    std::uint32_t lPage = m_File.AllocatePage();
+Status CdxTree::MakeEmptyRoot() {
+    Result<std::uint32_t> lPage = m_File.AllocatePage();
+    if (!lPage) {
+        return lPage.GetStatus();
+    }
     CdxNode root;
     root.m_wAttributes = kRootLeaf;
-    WriteNode(lPage, root);
-    SetRoot(lPage);
-}
-
-void CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
-    if (in_lDepth >= kMaxDepth) {
-        throw CdxError("corrupt index " + m_File.Where(in_lPage) + ": tree deeper than " +
-                       std::to_string(kMaxDepth) + " levels (a loop between pages?)");
+    if (Status written = WriteNode(*lPage, root); !written) {
+        return written;
     }
+    return SetRoot(*lPage);
 }
 
-void CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
+Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
+    if (in_lDepth >= kMaxDepth) {
+        return Corrupt(m_File.Where(in_lPage), "tree deeper than " + std::to_string(kMaxDepth) +
+                                                   " levels (a loop between pages?)");
+    }
+    return {};
+}
+
+Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     if (in_Path.empty() || in_Child.Node().m_Entries.empty()) {
-        return;
+        return {};
     }
     // The parent's entry for a child covers the child's last key, and the entry before it
     // lies at or below the child's first: keys compared alone, as writers differ on record
@@ -167,46 +224,65 @@ void CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     const std::vector<CdxEntry>& entries = in_Child.Node().m_Entries;
     if (entries.back().m_Key > covers[parent.m_lIndex].m_Key ||
         (parent.m_lIndex > 0 && entries.front().m_Key < covers[parent.m_lIndex - 1].m_Key)) {
-        throw CdxError("corrupt index " + m_File.Where(in_Child.m_lPage) +
-                       ": keys outside the range its parent gives it");
+        return Corrupt(m_File.Where(in_Child.m_lPage),
+                       "keys outside the range its parent gives it");
     }
+    return {};
 }
 
-void CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const {
+Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const {
     std::uint32_t lPage = in_lPage;
     while (true) {
-        CheckDepth(io_Path.size(), lPage);
+        if (Status deep = CheckDepth(io_Path.size(), lPage); !deep) {
+            return deep;
+        }
         Step step;
         step.m_lPage = lPage;
-        step.m_pNode = NodeAt(lPage);
-        CheckUnder(io_Path, step);
+        Result<NodePtr> pNode = NodeAt(lPage);
+        if (!pNode) {
+            return pNode.GetStatus();
+        }
+        step.m_pNode = *pNode;
+        if (Status under = CheckUnder(io_Path, step); !under) {
+            return under;
+        }
         std::size_t lSize = step.Node().m_Entries.size();
         if (lSize == 0 && (!io_Path.empty() || !step.Node().IsLeaf())) {
             if (io_Path.empty()) {
-                return;  // an empty interior root: an empty tree
+                return {};  // an empty interior root: an empty tree
             }
-            throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
+            return Corrupt(m_File.Where(lPage), "empty node below the root");
         }
         step.m_lIndex = (in_bLast && lSize > 0) ? lSize - 1 : 0;
         bool bLeaf = step.Node().IsLeaf();
         std::uint32_t lChild = bLeaf ? kNoPage : step.Node().m_Children[step.m_lIndex];
         io_Path.push_back(std::move(step));
         if (bLeaf) {
-            return;
+            return {};
         }
         lPage = lChild;
     }
 }
 
-CdxTree::Path CdxTree::DescendEdge(bool in_bLast) const {
+Result<CdxTree::Path> CdxTree::DescendEdge(bool in_bLast) const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
     Path path;
-    DescendFrom(path, Root(), in_bLast);
+    if (Status descended = DescendFrom(path, *lRoot, in_bLast); !descended) {
+        return descended;
+    }
     return path;
 }
 
-CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const {
+Result<CdxTree::Path> CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
     Path path;
-    std::uint32_t lPage = Root();
+    std::uint32_t lPage = *lRoot;
     // Entries ascend in every node, so the first one that reaches the target is found by
     // bisection (on a corrupt node it is still some index in range).
     auto fallsShort = [&](const CdxEntry& in_Entry) {
@@ -214,11 +290,19 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
         return in_bAfter ? c <= 0 : c < 0;
     };
     while (true) {
-        CheckDepth(path.size(), lPage);
+        if (Status deep = CheckDepth(path.size(), lPage); !deep) {
+            return deep;
+        }
         Step step;
         step.m_lPage = lPage;
-        step.m_pNode = NodeAt(lPage);
-        CheckUnder(path, step);
+        Result<NodePtr> pNode = NodeAt(lPage);
+        if (!pNode) {
+            return pNode.GetStatus();
+        }
+        step.m_pNode = *pNode;
+        if (Status under = CheckUnder(path, step); !under) {
+            return under;
+        }
         const std::vector<CdxEntry>& entries = step.Node().m_Entries;
         std::size_t lIndex = static_cast<std::size_t>(
             std::partition_point(entries.begin(), entries.end(), fallsShort) - entries.begin());
@@ -231,7 +315,7 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
             if (path.empty()) {
                 return path;
             }
-            throw CdxError("corrupt index " + m_File.Where(lPage) + ": empty node below the root");
+            return Corrupt(m_File.Where(lPage), "empty node below the root");
         }
         step.m_lIndex = std::min(lIndex, entries.size() - 1);
         lPage = step.Node().m_Children[step.m_lIndex];
@@ -239,7 +323,7 @@ CdxTree::Path CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const 
     }
 }
 
-bool CdxTree::Settle(Path& io_Path) const {
+Result<bool> CdxTree::Settle(Path& io_Path) const {
     while (!io_Path.empty()) {
         const Step& leaf = io_Path.back();
         if (leaf.Node().IsLeaf() && leaf.m_lIndex < leaf.Node().m_Entries.size()) {
@@ -257,7 +341,9 @@ bool CdxTree::Settle(Path& io_Path) const {
                 ++up.m_lIndex;
                 std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
                 io_Path.resize(lLevel + 1);
-                DescendFrom(io_Path, lChild, false);
+                if (Status descended = DescendFrom(io_Path, lChild, false); !descended) {
+                    return descended;
+                }
                 break;
             }
         }
@@ -265,7 +351,7 @@ bool CdxTree::Settle(Path& io_Path) const {
     return false;
 }
 
-bool CdxTree::StepBack(Path& io_Path) const {
+Result<bool> CdxTree::StepBack(Path& io_Path) const {
     if (io_Path.empty() || !io_Path.back().Node().IsLeaf()) {
         return false;
     }
@@ -281,7 +367,9 @@ bool CdxTree::StepBack(Path& io_Path) const {
             --up.m_lIndex;
             std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
             io_Path.resize(lLevel + 1);
-            DescendFrom(io_Path, lChild, true);
+            if (Status descended = DescendFrom(io_Path, lChild, true); !descended) {
+                return descended;
+            }
             return true;
         }
     }
@@ -299,8 +387,11 @@ const CdxEntry* CdxTree::Current(const Path& in_Path) {
     return &leaf.Node().m_Entries[leaf.m_lIndex];
 }
 
-std::optional<CdxEntry> CdxTree::Copy(const CdxEntry* in_pEntry) {
-    return in_pEntry != nullptr ? std::optional<CdxEntry>(*in_pEntry) : std::nullopt;
+Result<std::optional<CdxEntry>> CdxTree::Copy(const Result<const CdxEntry*>& in_Found) {
+    if (!in_Found) {
+        return in_Found.GetStatus();
+    }
+    return *in_Found != nullptr ? std::optional<CdxEntry>(**in_Found) : std::nullopt;
 }
 
 const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) const {
@@ -317,113 +408,152 @@ const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) 
     return Current(io_Place.m_Path);
 }
 
-const CdxEntry* CdxTree::First(Place& io_Place) const {
-    Path path = DescendEdge(false);
-    bool bOn = Settle(path);
-    return Keep(path, bOn, io_Place);
+Result<const CdxEntry*> CdxTree::KeepFound(Result<Path> io_Path,
+                                           Result<bool> (CdxTree::*in_pMove)(Path&) const,
+                                           Place& io_Place) const {
+    if (!io_Path) {
+        return io_Path.GetStatus();
+    }
+    Result<bool> bOn = (this->*in_pMove)(*io_Path);
+    if (!bOn) {
+        return bOn.GetStatus();
+    }
+    return Keep(*io_Path, *bOn, io_Place);
 }
 
-const CdxEntry* CdxTree::Last(Place& io_Place) const {
-    Path path = DescendEdge(true);
-    return Keep(path, true, io_Place);
+Result<const CdxEntry*> CdxTree::First(Place& io_Place) const {
+    return KeepFound(DescendEdge(false), &CdxTree::Settle, io_Place);
 }
 
-const CdxEntry* CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
-                                    Place& io_Place) const {
-    Path path = Descend(in_Target, in_bAfter);
-    bool bOn = Settle(path);
-    return Keep(path, bOn, io_Place);
+Result<const CdxEntry*> CdxTree::Last(Place& io_Place) const {
+    Result<Path> path = DescendEdge(true);
+    if (!path) {
+        return path.GetStatus();
+    }
+    return Keep(*path, true, io_Place);
 }
 
-const CdxEntry* CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
-    Path path = Descend(in_Target, false);
-    bool bOn = StepBack(path);
-    return Keep(path, bOn, io_Place);
+Result<const CdxEntry*> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
+                                            Place& io_Place) const {
+    return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place);
 }
 
-bool CdxTree::Resume(const Place& in_Place) const {
-    Root();  // reads the counter and drops a cache it no longer vouches for
+Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
+    return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place);
+}
+
+Result<bool> CdxTree::Resume(const Place& in_Place) const {
+    // Reads the counter and drops a cache it no longer vouches for.
+    if (Result<std::uint32_t> lRoot = Root(); !lRoot) {
+        return lRoot.GetStatus();
+    }
     return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
 }
 
-const CdxEntry* CdxTree::Next(Place& io_Place) const {
+Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
+    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
     ++io_Place.m_Path.back().m_lIndex;
-    bool bOn = Settle(io_Place.m_Path);
-    return Keep(io_Place.m_Path, bOn, io_Place);
+    Result<bool> bOn = Settle(io_Place.m_Path);
+    if (!bOn) {
+        io_Place.Reset();
+        return bOn.GetStatus();
+    }
+    return Keep(io_Place.m_Path, *bOn, io_Place);
 }
 
-const CdxEntry* CdxTree::Previous(Place& io_Place) const {
-    bool bOn = StepBack(io_Place.m_Path);
-    return Keep(io_Place.m_Path, bOn, io_Place);
+Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
+    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
+    Result<bool> bOn = StepBack(io_Place.m_Path);
+    if (!bOn) {
+        io_Place.Reset();
+        return bOn.GetStatus();
+    }
+    return Keep(io_Place.m_Path, *bOn, io_Place);
 }
 
-std::optional<CdxEntry> CdxTree::First() const {
+Result<std::optional<CdxEntry>> CdxTree::First() const {
     Place place;
     return Copy(First(place));
 }
 
-std::optional<CdxEntry> CdxTree::Last() const {
+Result<std::optional<CdxEntry>> CdxTree::Last() const {
     Place place;
     return Copy(Last(place));
 }
 
-std::optional<CdxEntry> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter) const {
+Result<std::optional<CdxEntry>> CdxTree::LowerBound(const CdxEntry& in_Target,
+                                                    bool in_bAfter) const {
     Place place;
     return Copy(LowerBound(in_Target, in_bAfter, place));
 }
 
-std::optional<CdxEntry> CdxTree::Before(const CdxEntry& in_Target) const {
+Result<std::optional<CdxEntry>> CdxTree::Before(const CdxEntry& in_Target) const {
     Place place;
     return Copy(Before(in_Target, place));
 }
 
-void CdxTree::Insert(const CdxEntry& in_Entry) {
-    Changing([&] {
-        Path path = Descend(in_Entry, false);
-        if (path.empty()) {  // an empty interior root: start again from a leaf
-            MakeEmptyRoot();
-            path = Descend(in_Entry, false);
+Status CdxTree::Insert(const CdxEntry& in_Entry) {
+    assert(in_Entry.m_Key.size() == m_lKeyLength);
+    return Changing([&]() -> Status {
+        Result<Path> path = Descend(in_Entry, false);
+        if (!path) {
+            return path.GetStatus();
         }
-        Step& leaf = path.back();
+        if (path->empty()) {  // an empty interior root: start again from a leaf
+            if (Status made = MakeEmptyRoot(); !made) {
+                return made;
+            }
+            path = Descend(in_Entry, false);
+            if (!path) {
+                return path.GetStatus();
+            }
+        }
+        Step& leaf = path->back();
         std::vector<CdxEntry>& entries = leaf.Edit().m_Entries;
         entries.insert(entries.begin() + static_cast<long>(leaf.m_lIndex), in_Entry);
-        Store(path);
-        return true;
+        return Store(*path);
     });
 }
 
-bool CdxTree::Remove(const CdxEntry& in_Entry) {
-    return Changing([&] {
-        Path path = Descend(in_Entry, false);
-        if (path.empty()) {
+Result<bool> CdxTree::Remove(const CdxEntry& in_Entry) {
+    return Changing([&]() -> Result<bool> {
+        Result<Path> path = Descend(in_Entry, false);
+        if (!path) {
+            return path.GetStatus();
+        }
+        if (path->empty()) {
             return false;
         }
-        Step& leaf = path.back();
+        Step& leaf = path->back();
         const std::vector<CdxEntry>& stored = leaf.Node().m_Entries;
         if (leaf.m_lIndex >= stored.size() || !(stored[leaf.m_lIndex] == in_Entry)) {
             return false;
         }
         std::vector<CdxEntry>& entries = leaf.Edit().m_Entries;
         entries.erase(entries.begin() + static_cast<long>(leaf.m_lIndex));
-        Store(path);
+        if (Status stored = Store(*path); !stored) {
+            return stored;
+        }
         return true;
     });
 }
 
-void CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue) {
+Status CdxTree::RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue) {
     if (in_lPage == kNoPage) {
-        return;
+        return {};
     }
     CdxPage page{};
-    m_File.ReadPage(in_lPage, page);
+    if (Status read = m_File.ReadPage(in_lPage, page); !read) {
+        return read;
+    }
     StoreLe32(&page[in_bSetLeft ? 4 : 8], in_lValue);
     ForgetPage(in_lPage);
-    m_File.WritePage(in_lPage, page);
+    return m_File.WritePage(in_lPage, page);
 }
 
-std::vector<CdxNode> CdxTree::SplitToFit(const CdxNode& in_Node) const {
+Result<std::vector<CdxNode>> CdxTree::SplitToFit(const CdxNode& in_Node) const {
     if (Fits(in_Node)) {
-        return {in_Node};
+        return std::vector<CdxNode>{in_Node};
     }
     std::size_t lCount = in_Node.m_Entries.size();
     if (lCount >= 2) {
@@ -432,12 +562,12 @@ std::vector<CdxNode> CdxTree::SplitToFit(const CdxNode& in_Node) const {
         CdxNode left = Slice(in_Node, 0, lSplit);
         CdxNode right = Slice(in_Node, lSplit, lCount);
         if (Fits(left) && Fits(right)) {
-            return {left, right};
+            return std::vector<CdxNode>{left, right};
         }
         left = Slice(in_Node, 0, lCount / 2);
         right = Slice(in_Node, lCount / 2, lCount);
         if (Fits(left) && Fits(right)) {
-            return {left, right};
+            return std::vector<CdxNode>{left, right};
         }
     }
     std::vector<CdxNode> pieces;
@@ -445,7 +575,8 @@ std::vector<CdxNode> CdxTree::SplitToFit(const CdxNode& in_Node) const {
     while (lStart < lCount) {
         std::size_t lEnd = lStart + 1;
         if (!Fits(Slice(in_Node, lStart, lEnd))) {
-            throw CdxError("index " + m_File.Path() + ": a single key does not fit a page");
+            return Status::Failure(ErrorCode::TooLong,
+                                   "index " + m_File.Path() + ": a single key does not fit a page");
         }
         while (lEnd < lCount && Fits(Slice(in_Node, lStart, lEnd + 1))) {
             ++lEnd;
@@ -456,7 +587,7 @@ std::vector<CdxNode> CdxTree::SplitToFit(const CdxNode& in_Node) const {
     return pieces;
 }
 
-void CdxTree::Store(Path& io_Path) {
+Status CdxTree::Store(Path& io_Path) {
     std::size_t lLevel = io_Path.size() - 1;
     while (true) {
         bool bRootLevel = lLevel == 0;
@@ -466,13 +597,18 @@ void CdxTree::Store(Path& io_Path) {
             if (bRootLevel) {
                 CdxNode empty;
                 empty.m_wAttributes = kRootLeaf;
-                WriteNode(lPage, empty);
-                return;
+                return WriteNode(lPage, empty);
             }
-            RelinkNeighbour(node.m_lLeft, false, node.m_lRight);
-            RelinkNeighbour(node.m_lRight, true, node.m_lLeft);
+            if (Status linked = RelinkNeighbour(node.m_lLeft, false, node.m_lRight); !linked) {
+                return linked;
+            }
+            if (Status linked = RelinkNeighbour(node.m_lRight, true, node.m_lLeft); !linked) {
+                return linked;
+            }
             ForgetPage(lPage);
-            m_File.FreePage(lPage);
+            if (Status freed = m_File.FreePage(lPage); !freed) {
+                return freed;
+            }
             Step& parent = io_Path[lLevel - 1];
             CdxNode& parentNode = parent.Edit();
             parentNode.m_Entries.erase(parentNode.m_Entries.begin() +
@@ -482,47 +618,67 @@ void CdxTree::Store(Path& io_Path) {
             --lLevel;
             continue;
         }
-        std::vector<CdxNode> pieces = SplitToFit(node);
+        Result<std::vector<CdxNode>> split = SplitToFit(node);
+        if (!split) {
+            return split.GetStatus();
+        }
+        std::vector<CdxNode>& pieces = *split;
         if (pieces.size() == 1) {
-            WriteNode(lPage, node);
+            if (Status written = WriteNode(lPage, node); !written) {
+                return written;
+            }
             if (bRootLevel) {
-                return;
+                return {};
             }
             Step& parent = io_Path[lLevel - 1];
             if (parent.Node().m_Entries[parent.m_lIndex] == node.m_Entries.back()) {
-                return;
+                return {};
             }
+            // An interior entry carries the last entry under its child.
             parent.Edit().m_Entries[parent.m_lIndex] = node.m_Entries.back();
             --lLevel;
             continue;
         }
         std::vector<std::uint32_t> pages{lPage};
         for (std::size_t i = 1; i < pieces.size(); ++i) {
-            pages.push_back(m_File.AllocatePage());
+            Result<std::uint32_t> lNew = m_File.AllocatePage();
+            if (!lNew) {
+                return lNew.GetStatus();
+            }
+            pages.push_back(*lNew);
         }
         std::uint32_t lOldRight = node.m_lRight;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces[i].m_lLeft = i == 0 ? node.m_lLeft : pages[i - 1];
             pieces[i].m_lRight = i + 1 < pieces.size() ? pages[i + 1] : lOldRight;
-            WriteNode(pages[i], pieces[i]);
+            if (Status written = WriteNode(pages[i], pieces[i]); !written) {
+                return written;
+            }
         }
-        RelinkNeighbour(lOldRight, true, pages.back());
+        if (Status linked = RelinkNeighbour(lOldRight, true, pages.back()); !linked) {
+            return linked;
+        }
         std::vector<CdxEntry> coverings;
         for (const CdxNode& piece : pieces) {
             coverings.push_back(piece.m_Entries.back());
         }
         if (bRootLevel) {
             // The old root splits: a new interior root above the pieces, stored like any node.
+            Result<std::uint32_t> lRootPage = m_File.AllocatePage();
+            if (!lRootPage) {
+                return lRootPage.GetStatus();
+            }
             Step root;
-            root.m_lPage = m_File.AllocatePage();
+            root.m_lPage = *lRootPage;
             root.m_pEdited = std::make_shared<CdxNode>();
             root.m_pNode = root.m_pEdited;
             root.m_pEdited->m_wAttributes = CdxNode::kRoot;
             root.m_pEdited->m_Entries = coverings;
             root.m_pEdited->m_Children = pages;
-            std::uint32_t lRootPage = root.m_lPage;
             io_Path.insert(io_Path.begin(), std::move(root));
-            SetRoot(lRootPage);
+            if (Status rooted = SetRoot(*lRootPage); !rooted) {
+                return rooted;
+            }
             lLevel = 0;
             continue;
         }
@@ -539,7 +695,7 @@ void CdxTree::Store(Path& io_Path) {
     }
 }
 
-std::uint64_t CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const {
+Result<std::uint64_t> CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const {
     std::uint64_t lCount = 0;
     // Iterative walk with an explicit stack of (page, depth); a page met twice is a loop.
     std::vector<std::pair<std::uint32_t, std::size_t>> stack{{in_lPage, in_lDepth}};
@@ -548,126 +704,167 @@ std::uint64_t CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth)
         auto [lPage, lDepth] = stack.back();
         stack.pop_back();
         if (lDepth >= kMaxDepth || !visited.insert(lPage).second) {
-            throw CdxError("corrupt index " + m_File.Where(lPage) + ": pages form a loop");
+            return Corrupt(m_File.Where(lPage), "pages form a loop");
         }
         CdxPage page{};
-        m_File.ReadPage(lPage, page);
+        if (Status read = m_File.ReadPage(lPage, page); !read) {
+            return read;
+        }
         if ((LoadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
             lCount += NodeKeyCount(page);
             continue;
         }
-        CdxNode node = DecodeNode(page, m_lKeyLength, m_File.Where(lPage));
-        for (std::uint32_t lChild : node.m_Children) {
+        Result<CdxNode> node = DecodeNode(page, m_lKeyLength, m_File.Where(lPage));
+        if (!node) {
+            return node.GetStatus();
+        }
+        for (std::uint32_t lChild : node->m_Children) {
             stack.emplace_back(lChild, lDepth + 1);
         }
     }
     return lCount;
 }
 
-std::uint64_t CdxTree::Count() const {
-    return CountUnder(Root(), 0);
+Result<std::uint64_t> CdxTree::Count() const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
+    return CountUnder(*lRoot, 0);
 }
 
-std::uint64_t CdxTree::Rank(const CdxEntry& in_Target) const {
-    Path path = Descend(in_Target, false);
+Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
+    Result<Path> path = Descend(in_Target, false);
+    if (!path) {
+        return path.GetStatus();
+    }
     std::uint64_t lRank = 0;
-    for (std::size_t lLevel = 0; lLevel < path.size(); ++lLevel) {
-        const Step& step = path[lLevel];
+    for (std::size_t lLevel = 0; lLevel < path->size(); ++lLevel) {
+        const Step& step = (*path)[lLevel];
         if (step.Node().IsLeaf()) {
             lRank += std::min(step.m_lIndex, step.Node().m_Entries.size());
-        } else {
-            for (std::size_t i = 0; i < step.m_lIndex; ++i) {
-                lRank += CountUnder(step.Node().m_Children[i], lLevel + 1);
+            continue;
+        }
+        for (std::size_t i = 0; i < step.m_lIndex; ++i) {
+            Result<std::uint64_t> lUnder = CountUnder(step.Node().m_Children[i], lLevel + 1);
+            if (!lUnder) {
+                return lUnder;
             }
+            lRank += *lUnder;
         }
     }
     return lRank;
 }
 
-std::optional<CdxEntry> CdxTree::AtRank(std::uint64_t in_lRank) const {
-    std::uint32_t lPage = Root();
+Result<std::optional<CdxEntry>> CdxTree::AtRank(std::uint64_t in_lRank) const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
+    std::uint32_t lPage = *lRoot;
     std::uint64_t lRank = in_lRank;
     for (std::size_t lDepth = 0; lDepth < kMaxDepth; ++lDepth) {
-        NodePtr pNode = NodeAt(lPage);
-        if (pNode->IsLeaf()) {
-            if (lRank < pNode->m_Entries.size()) {
-                return pNode->m_Entries[lRank];
+        Result<NodePtr> pNode = NodeAt(lPage);
+        if (!pNode) {
+            return pNode.GetStatus();
+        }
+        const CdxNode& node = **pNode;
+        if (node.IsLeaf()) {
+            if (lRank < node.m_Entries.size()) {
+                return std::optional<CdxEntry>(node.m_Entries[lRank]);
             }
-            return std::nullopt;
+            return std::optional<CdxEntry>();
         }
         bool bFound = false;
-        for (std::uint32_t lChild : pNode->m_Children) {
-            std::uint64_t lUnder = CountUnder(lChild, lDepth + 1);
-            if (lRank < lUnder) {
+        for (std::uint32_t lChild : node.m_Children) {
+            Result<std::uint64_t> lUnder = CountUnder(lChild, lDepth + 1);
+            if (!lUnder) {
+                return lUnder.GetStatus();
+            }
+            if (lRank < *lUnder) {
                 lPage = lChild;
                 bFound = true;
                 break;
             }
-            lRank -= lUnder;
+            lRank -= *lUnder;
         }
         if (!bFound) {
-            return std::nullopt;
+            return std::optional<CdxEntry>();
         }
     }
-    throw CdxError("corrupt index " + m_File.Where(lPage) + ": tree too deep");
+    return Corrupt(m_File.Where(lPage), "tree too deep");
 }
 
-void CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
-                   std::vector<std::uint32_t>& io_Seen, std::vector<CdxEntry>* io_pEntries) const {
+Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
+                     std::vector<std::uint32_t>& io_Seen,
+                     std::vector<CdxEntry>* io_pEntries) const {
     if (in_lDepth >= kMaxDepth ||
         std::find(io_Seen.begin(), io_Seen.end(), in_lPage) != io_Seen.end()) {
-        throw CdxError("corrupt index " + m_File.Where(in_lPage) + ": pages form a loop");
+        return Corrupt(m_File.Where(in_lPage), "pages form a loop");
     }
     io_Seen.push_back(in_lPage);
-    NodePtr pNode = NodeAt(in_lPage);
-    if (pNode->IsLeaf()) {
+    Result<NodePtr> pNode = NodeAt(in_lPage);
+    if (!pNode) {
+        return pNode.GetStatus();
+    }
+    if ((*pNode)->IsLeaf()) {
         if (io_pEntries != nullptr) {
-            io_pEntries->insert(io_pEntries->end(), pNode->m_Entries.begin(),
-                                pNode->m_Entries.end());
+            io_pEntries->insert(io_pEntries->end(), (*pNode)->m_Entries.begin(),
+                                (*pNode)->m_Entries.end());
         }
-        return;
+        return {};
     }
-    for (std::uint32_t lChild : pNode->m_Children) {
-        Walk(lChild, in_lDepth + 1, io_Seen, io_pEntries);
+    for (std::uint32_t lChild : (*pNode)->m_Children) {
+        if (Status walked = Walk(lChild, in_lDepth + 1, io_Seen, io_pEntries); !walked) {
+            return walked;
+        }
     }
+    return {};
 }
 
-std::vector<CdxEntry> CdxTree::All() const {
+Result<std::vector<CdxEntry>> CdxTree::All() const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
     std::vector<std::uint32_t> seen;
     std::vector<CdxEntry> entries;
-    Walk(Root(), 0, seen, &entries);
+    if (Status walked = Walk(*lRoot, 0, seen, &entries); !walked) {
+        return walked;
+    }
     return entries;
 }
 
-std::vector<std::uint32_t> CdxTree::Pages() const {
+Result<std::vector<std::uint32_t>> CdxTree::Pages() const {
+    Result<std::uint32_t> lRoot = Root();
+    if (!lRoot) {
+        return lRoot.GetStatus();
+    }
     std::vector<std::uint32_t> seen;
-    Walk(Root(), 0, seen, nullptr);
+    if (Status walked = Walk(*lRoot, 0, seen, nullptr); !walked) {
+        return walked;
+    }
     return seen;
 }
 
-void CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
-    Changing([&] {
-        LoadPages(in_Sorted);
-        return true;
-    });
+Status CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
+    assert(std::is_sorted(in_Sorted.begin(), in_Sorted.end()));
+    return Changing([&] { return LoadPages(in_Sorted); });
 }
 
-void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
-    std::vector<std::uint32_t> oldPages;
-    try {
-        oldPages = Pages();
-    } catch (const CdxError&) {
-        // A rebuild cut short by a crash leaves the root on pages it had freed: the repair
-        // that follows rebuilds the tree anew and leaves those pages unused.
-        oldPages.clear();
-    }
-    for (std::uint32_t lPage : oldPages) {
+Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
+    // A rebuild cut short by a crash leaves the root on pages it had freed: the repair that
+    // follows rebuilds the tree anew and leaves those pages unused.
+    // (A tree that cannot be walked is left alike.)
+    Result<std::vector<std::uint32_t>> oldPages = Pages();
+    for (std::uint32_t lPage : oldPages ? *oldPages : std::vector<std::uint32_t>()) {
         ForgetPage(lPage);
-        m_File.FreePage(lPage);
+        if (Status freed = m_File.FreePage(lPage); !freed) {
+            return freed;
+        }
     }
     if (in_Sorted.empty()) {
-        MakeEmptyRoot();
-        return;
+        return MakeEmptyRoot();
     }
     // Leaves packed full, then each interior level over the one below, up to a single root.
     std::vector<CdxNode> level;
@@ -690,7 +887,11 @@ void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
     while (true) {
         std::vector<std::uint32_t> pages;
         for (std::size_t i = 0; i < level.size(); ++i) {
-            pages.push_back(m_File.AllocatePage());
+            Result<std::uint32_t> lPage = m_File.AllocatePage();
+            if (!lPage) {
+                return lPage.GetStatus();
+            }
+            pages.push_back(*lPage);
         }
         if (level.size() == 1) {
             level[0].m_wAttributes |= CdxNode::kRoot;
@@ -698,11 +899,12 @@ void CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
         for (std::size_t i = 0; i < level.size(); ++i) {
             level[i].m_lLeft = i == 0 ? kNoPage : pages[i - 1];
             level[i].m_lRight = i + 1 < level.size() ? pages[i + 1] : kNoPage;
-            WriteNode(pages[i], level[i]);
+            if (Status written = WriteNode(pages[i], level[i]); !written) {
+                return written;
+            }
         }
         if (level.size() == 1) {
-            SetRoot(pages[0]);
-            return;
+            return SetRoot(pages[0]);
         }
         std::vector<CdxNode> upper;
         for (std::size_t i = 0; i < level.size(); ++i) {

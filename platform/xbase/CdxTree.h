@@ -8,13 +8,17 @@
 // process are seen at once. Every change of the tree raises the counter after its pages are
 // written (also when it fails half-way). Every
 // walk is bounded: descents stop at kMaxDepth levels and whole-tree walks refuse a page met
-// twice, so a corrupt file with loops between pages gives a CdxError, never a hang. Pages
+// twice, so a corrupt file with loops between pages gives a failure, never a hang. Pages
 // whose keys are out of order, or outside the range their parent gives them, are refused
 // as they are read.
 //
-// Invariants kept by the writer: entries ascend by (key, record number) across the leaves;
-// an interior entry carries the last entry under its child; no page but the root is empty;
-// neighbours on a level are linked both ways.
+// Failures are results: a status naming the index file and the page; damage is
+// ErrorCode::Corrupt. A change that fails half-way still raises the counter, and the first
+// failure is the one answered.
+//
+// Invariants kept by the writer (asserted as each page is written, in debug builds): entries
+// ascend by (key, record number) across the leaves; an interior entry carries the last entry
+// under its child; no page but the root is empty; neighbours on a level are linked both ways.
 #pragma once
 
 #include <cstdint>
@@ -75,85 +79,93 @@ public:
           m_pCache(in_pCache) {}
 
     // Writes an empty root leaf and points the header at it.
-    void InitEmpty();
+    Status InitEmpty();
 
-    void Insert(const CdxEntry& in_Entry);
+    Status Insert(const CdxEntry& in_Entry);
     // False when the entry is not in the tree.
-    bool Remove(const CdxEntry& in_Entry);
+    Result<bool> Remove(const CdxEntry& in_Entry);
 
-    std::optional<CdxEntry> First() const;
-    std::optional<CdxEntry> Last() const;
+    Result<std::optional<CdxEntry>> First() const;
+    Result<std::optional<CdxEntry>> Last() const;
     // The first entry not less than in_Target (or, with in_bAfter, greater than it).
-    std::optional<CdxEntry> LowerBound(const CdxEntry& in_Target, bool in_bAfter) const;
+    Result<std::optional<CdxEntry>> LowerBound(const CdxEntry& in_Target, bool in_bAfter) const;
     // The last entry less than in_Target.
-    std::optional<CdxEntry> Before(const CdxEntry& in_Target) const;
+    Result<std::optional<CdxEntry>> Before(const CdxEntry& in_Target) const;
 
-    // The same searches keeping the place of the entry found (reset when none is found). The
-    // entry answered lives in the place's nodes: valid until the place changes.
-    const CdxEntry* First(Place& io_Place) const;
-    const CdxEntry* Last(Place& io_Place) const;
-    const CdxEntry* LowerBound(const CdxEntry& in_Target, bool in_bAfter, Place& io_Place) const;
-    const CdxEntry* Before(const CdxEntry& in_Target, Place& io_Place) const;
+    // The same searches keeping the place of the entry found (reset when none is found; the
+    // entry answered is then null). The entry answered lives in the place's nodes: valid
+    // until the place changes.
+    Result<const CdxEntry*> First(Place& io_Place) const;
+    Result<const CdxEntry*> Last(Place& io_Place) const;
+    Result<const CdxEntry*> LowerBound(const CdxEntry& in_Target, bool in_bAfter,
+                                       Place& io_Place) const;
+    Result<const CdxEntry*> Before(const CdxEntry& in_Target, Place& io_Place) const;
     // Reads the change counter: true when the place was found under it and still stands.
-    bool Resume(const Place& in_Place) const;
+    Result<bool> Resume(const Place& in_Place) const;
     // The entry after (before) the place's one, moving the place; null (place reset) at the
     // end. Only for a place that Resume vouched for in this call.
-    const CdxEntry* Next(Place& io_Place) const;
-    const CdxEntry* Previous(Place& io_Place) const;
+    Result<const CdxEntry*> Next(Place& io_Place) const;
+    Result<const CdxEntry*> Previous(Place& io_Place) const;
 
     // Number of entries; number of entries less than in_Target; the entry at a rank.
-    std::uint64_t Count() const;
-    std::uint64_t Rank(const CdxEntry& in_Target) const;
-    std::optional<CdxEntry> AtRank(std::uint64_t in_lRank) const;
+    Result<std::uint64_t> Count() const;
+    Result<std::uint64_t> Rank(const CdxEntry& in_Target) const;
+    Result<std::optional<CdxEntry>> AtRank(std::uint64_t in_lRank) const;
 
     // Every entry in order (validating the whole tree on the way).
-    std::vector<CdxEntry> All() const;
+    Result<std::vector<CdxEntry>> All() const;
     // Every page of the tree, for freeing it.
-    std::vector<std::uint32_t> Pages() const;
+    Result<std::vector<std::uint32_t>> Pages() const;
 
     // Replaces the tree by one built from sorted entries (the old pages are freed).
-    void Load(const std::vector<CdxEntry>& in_Sorted);
+    Status Load(const std::vector<CdxEntry>& in_Sorted);
 
 private:
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
-    NodePtr NodeAt(std::uint32_t in_lPage) const;
-    CdxNode ReadNode(std::uint32_t in_lPage) const;
-    void WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
+    Result<NodePtr> NodeAt(std::uint32_t in_lPage) const;
+    Result<CdxNode> ReadNode(std::uint32_t in_lPage) const;
+    // Writes a node the tree's invariants hold for (asserted).
+    Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
     // Reads the change counter (dropping a cache it no longer vouches for), then the root.
-    std::uint32_t Root() const;
-    void SetRoot(std::uint32_t in_lRoot);
-    // Runs a change of the tree and raises the change counter after it, also when it fails.
+    Result<std::uint32_t> Root() const;
+    Status SetRoot(std::uint32_t in_lRoot);
+    // Runs a change of the tree (answering a Status or a Result) and raises the change
+    // counter after it, also when it fails.
     template <typename Change>
-    auto Changing(Change in_Change);
-    void RaiseCounter();
+    auto Changing(Change in_Change) -> decltype(in_Change());
+    Status RaiseCounter();
     void ForgetPage(std::uint32_t in_lPage);
-    void MakeEmptyRoot();
-    void LoadPages(const std::vector<CdxEntry>& in_Sorted);
+    Status MakeEmptyRoot();
+    Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
 
     // Descends to the leaf position of the first entry >= in_Target (> with in_bAfter); the
     // leaf index may equal the leaf's size (the position lies past that leaf).
-    Path Descend(const CdxEntry& in_Target, bool in_bAfter) const;
-    Path DescendEdge(bool in_bLast) const;
-    void CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
-    // Throws when the child's keys fall outside what its parent (in_Path's last step) says.
-    void CheckUnder(const Path& in_Path, const Step& in_Child) const;
-    void DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const;
+    Result<Path> Descend(const CdxEntry& in_Target, bool in_bAfter) const;
+    Result<Path> DescendEdge(bool in_bLast) const;
+    Status CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
+    // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says.
+    Status CheckUnder(const Path& in_Path, const Step& in_Child) const;
+    Status DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const;
     // Moves a position past a leaf's end onto the next entry; false at the end of the tree.
-    bool Settle(Path& io_Path) const;
-    bool StepBack(Path& io_Path) const;
+    Result<bool> Settle(Path& io_Path) const;
+    Result<bool> StepBack(Path& io_Path) const;
     static const CdxEntry* Current(const Path& in_Path);
     // Keeps in_Path in io_Place when it stands on an entry; answers that entry.
     const CdxEntry* Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) const;
-    static std::optional<CdxEntry> Copy(const CdxEntry* in_pEntry);
+    // A search's way down, moved onto an entry (Settle or StepBack) and kept.
+    Result<const CdxEntry*> KeepFound(Result<Path> io_Path,
+                                      Result<bool> (CdxTree::*in_pMove)(Path&) const,
+                                      Place& io_Place) const;
+    static Result<std::optional<CdxEntry>> Copy(const Result<const CdxEntry*>& in_Found);
 
-    void Store(Path& io_Path);
-    std::vector<CdxNode> SplitToFit(const CdxNode& in_Node) const;
+    Status Store(Path& io_Path);
+    Result<std::vector<CdxNode>> SplitToFit(const CdxNode& in_Node) const;
     bool Fits(const CdxNode& in_Node) const;
-    void RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue);
+    Status RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue);
 
-    std::uint64_t CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const;
-    void Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
-              std::vector<CdxEntry>* io_pEntries) const;
+    Result<std::uint64_t> CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const;
+    Status Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
+                std::vector<CdxEntry>* io_pEntries) const;
 
     CdxFile& m_File;
     std::uint32_t m_lHeader;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/Status.h"
 #include "platform/xbase/Settings.h"
 
 namespace plat::xbase {
@@ -26,6 +27,8 @@ public:
 
     // Records a failure and returns false, so that callers can write `return Fail(...)`.
     bool Fail(std::string in_Text);
+    // Records the message of a failed status (the engine's internals answer those).
+    bool Fail(const Status& in_Failure) { return Fail(in_Failure.Message()); }
 
 private:
     Settings m_Settings;

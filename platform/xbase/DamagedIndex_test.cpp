@@ -25,39 +25,45 @@ protected:
     std::string BuildIndex(std::uint32_t in_lRecords) {
         {
             auto index = CdxIndex::Create(
-                IndexPath(), TestLayout(),
-                {{"ID", "ID", "", false, false}, {"NAME", "NAME", "", false, true}},
-                CdxCollation::kMachine);
+                             IndexPath(), TestLayout(),
+                             {{"ID", "ID", "", false, false}, {"NAME", "NAME", "", false, true}},
+                             CdxCollation::kMachine)
+                             .Value();
             for (std::uint32_t i = 1; i <= in_lRecords; ++i) {
-                index->OnAppend(i, TestRecord{i * 3, "name " + std::to_string(i % 17)}.Bytes());
+                testing::Require(index->OnAppend(
+                    i, TestRecord{i * 3, "name " + std::to_string(i % 17)}.Bytes()));
             }
         }
         return quillora::testing::ReadFileBytes(IndexPath());
     }
 
     // Walks the first tag both ways with a cursor and seeks in it. False when a walk did not
-    // end within the number of entries the file could hold; a CdxError is a clear answer too.
+    // end within the number of entries the file could hold; a failure is a clear answer too.
     static bool WalksEnd(const std::string& in_Path, std::size_t in_lFileSize) {
-        try {
-            auto index = CdxIndex::Open(in_Path, TestLayout(), true);
-            {
-                CdxCursor cursor(*index, 0);
-                std::size_t lSteps = 0;
-                for (std::uint32_t r = cursor.Top(); r != 0; r = cursor.Skip(1)) {
-                    if (++lSteps > in_lFileSize) {
-                        return false;
-                    }
-                }
-                lSteps = 0;
-                for (cursor.Bottom(); !cursor.IsBof() && cursor.Record() != 0; cursor.Skip(-1)) {
-                    if (++lSteps > in_lFileSize) {
-                        return false;
-                    }
-                }
-                cursor.Seek(testing::BigEndian(30), true);
-                cursor.Seek(testing::BigEndian(31), false);
+        auto index = CdxIndex::Open(in_Path, TestLayout(), true);
+        if (!index) {
+            return true;
+        }
+        CdxCursor cursor(**index, 0);
+        std::size_t lSteps = 0;
+        Result<std::uint32_t> r = cursor.Top();
+        for (; r && *r != 0; r = cursor.Skip(1)) {
+            if (++lSteps > in_lFileSize) {
+                return false;
             }
-        } catch (const CdxError&) {
+        }
+        if (!r) {
+            return true;
+        }
+        lSteps = 0;
+        for (r = cursor.Bottom(); r && !cursor.IsBof() && cursor.Record() != 0;
+             r = cursor.Skip(-1)) {
+            if (++lSteps > in_lFileSize) {
+                return false;
+            }
+        }
+        if (r && cursor.Seek(testing::BigEndian(30), true)) {
+            cursor.Seek(testing::BigEndian(31), false);
         }
         return true;
     }
@@ -86,44 +92,42 @@ TEST_F(DamagedIndexTest, EveryChangedByteOfALeafOrInteriorPageLeavesWalksThatEnd
 TEST_F(DamagedIndexTest, KeysOutOfOrderInALeafAreReportedAsDamage) {
     std::string bytes = BuildIndex(20);  // ID tag: one root leaf
     std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
-    CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 4, "test");
+    CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 4, "test").Value();
     std::swap(leaf.m_Entries[5].m_Key, leaf.m_Entries[6].m_Key);
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(leaf, 4, page));
     bytes.replace(lRoot, kCdxPageSize, reinterpret_cast<const char*>(page.data()), page.size());
     quillora::testing::WriteFileBytes(IndexPath(), bytes);
-    auto index = CdxIndex::Open(IndexPath(), TestLayout(), true);
+    auto index = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
     CdxCursor cursor(*index, 0);
-    try {
-        cursor.Top();
-        FAIL() << "a leaf with keys out of order was read";
-    } catch (const CdxError& error) {
-        EXPECT_NE(std::string(error.what()).find("out of order"), std::string::npos)
-            << error.what();
-    }
+    Result<std::uint32_t> top = cursor.Top();
+    ASSERT_FALSE(top) << "a leaf with keys out of order was read";
+    EXPECT_EQ(top.Code(), ErrorCode::Corrupt);
+    EXPECT_NE(top.Message().find("out of order"), std::string::npos) << top.Message();
 }
 
 TEST_F(DamagedIndexTest, NodeAttributesWithTheFourBitReadAsWithout) {
     std::string good = BuildIndex(300);
     std::string marked = good;
     {
-        auto index = CdxIndex::Open(IndexPath(), TestLayout(), true);
+        auto index = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
         for (std::size_t t = 0; t < index->TagCount(); ++t) {
-            for (std::uint32_t lPage : index->Tree(t).Pages()) {
+            std::vector<std::uint32_t> pages = index->Tree(t).Pages().Value();
+            for (std::uint32_t lPage : pages) {
                 marked[lPage] = static_cast<char>(marked[lPage] | 4);
             }
         }
     }
     auto walk = [&](const std::string& in_Bytes) {
         quillora::testing::WriteFileBytes(IndexPath(), in_Bytes);
-        auto index = CdxIndex::Open(IndexPath(), TestLayout(), true);
+        auto index = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
         std::vector<std::uint32_t> records;
         for (std::size_t t = 0; t < index->TagCount(); ++t) {
             CdxCursor cursor(*index, t);
-            for (std::uint32_t r = cursor.Top(); r != 0; r = cursor.Skip(1)) {
+            for (std::uint32_t r = cursor.Top().Value(); r != 0; r = cursor.Skip(1).Value()) {
                 records.push_back(r);
             }
-            EXPECT_EQ(cursor.Seek(t == 0 ? testing::BigEndian(90) : "name 3", true),
+            EXPECT_EQ(cursor.Seek(t == 0 ? testing::BigEndian(90) : "name 3", true).Value(),
                       CdxSeekResult::kExact);
             records.push_back(cursor.Record());
         }
@@ -146,7 +150,7 @@ TEST_F(DamagedIndexTest, ARecordListedUnderAStaleKeyIsPassedOnceEachWayAndTheWal
     // between charlie and delta.
     std::string stale = "COCOA";
     stale.resize(10, ' ');
-    pIndex->Index().Tree(0).Insert({stale, 1});
+    testing::Require(pIndex->Index().Tree(0).Insert({stale, 1}));
     pIndex->Select("NAME");
     auto walk = [&](bool in_bForward) {
         std::vector<std::int32_t> records;
@@ -180,7 +184,7 @@ TEST_F(DamagedIndexTest, AStepThatDoesNotMoveOnIsAFailureOfTheTableNotALoop) {
     // The leaf's second entry gets the first one's record number and key: (ALPHA, 1) twice.
     std::string bytes = quillora::testing::ReadFileBytes(TempPath("table.cdx"));
     std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
-    CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 10, "test");
+    CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 10, "test").Value();
     leaf.m_Entries[1] = leaf.m_Entries[0];
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(leaf, 10, page));

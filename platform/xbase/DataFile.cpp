@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"
+#include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/MemoReference.h"
 #include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
@@ -62,10 +64,9 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
                                            std::span<const FieldDefinition> in_Fields) {
     std::unique_ptr<DataFile> pTable(new DataFile(io_Context, in_Base));
     const Settings& settings = io_Context.GetSettings();
-    std::string sError;
     DbfHeader& header = pTable->m_Header;
-    if (!BuildLayout(in_Fields, header.m_Layout, sError)) {
-        io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + sError);
+    if (Status built = BuildLayout(in_Fields, header.m_Layout); !built) {
+        io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + built.Message());
         return nullptr;
     }
     if (settings.m_bSafetyOnCreate && Exists(pTable->DataPath())) {
@@ -91,12 +92,14 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     }
     // The data file is emptied only after the access locks show that no other handle denies
     // writing to it.
-    if (!pTable->m_Data.Open(pTable->DataPath(), FileHandle::Mode::kCreate, sError)) {
-        io_Context.Fail(sError);
+    if (Status opened = pTable->m_Data.Open(pTable->DataPath(), FileHandle::Mode::kCreate);
+        !opened) {
+        io_Context.Fail(opened);
         return nullptr;
     }
     pTable->m_Data.MapForReading(kMappedDataBytes);
-    if (!pTable->TakeAccessLocks()) {
+    if (Status locked = pTable->TakeAccessLocks(); !locked) {
+        io_Context.Fail(locked);
         return nullptr;
     }
     // The old table's files go: a memo or index file left beside the new data file would be
@@ -107,9 +110,15 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     if (!bMemo) {
         std::filesystem::remove(pTable->MemoPath(), ignored);
     }
-    if (!pTable->m_Data.Truncate(0, sError) || !pTable->m_Data.WriteAt(0, bytes, sError) ||
-        (bMemo && !pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize, sError))) {
-        io_Context.Fail(sError);
+    Status written = pTable->m_Data.Truncate(0);
+    if (written) {
+        written = pTable->m_Data.WriteAt(0, bytes);
+    }
+    if (written && bMemo) {
+        written = pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize);
+    }
+    if (!written) {
+        io_Context.Fail(written);
         return nullptr;
     }
     pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');
@@ -119,100 +128,114 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
 std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
                                          const std::filesystem::path& in_Base) {
     std::unique_ptr<DataFile> pTable(new DataFile(io_Context, in_Base));
-    if (!pTable->OpenFiles(false)) {
+    if (Status opened = pTable->OpenFiles(); !opened) {
+        io_Context.Fail(opened);
         return nullptr;
     }
     return pTable;
 }
 
-bool DataFile::OpenFiles(bool /*in_bCreated*/) {
-    std::string sError;
+Status DataFile::OpenFiles() {
     // A pack cut short leaves its journal: the old table is put back before anything reads it.
-    if (!PackJournal::Recover(m_Base, DataPath(), MemoPath(), kLockBase, sError)) {
-        return m_Context.Fail(sError);
+    if (Status recovered = PackJournal::Recover(m_Base, DataPath(), MemoPath(), kLockBase);
+        !recovered) {
+        return recovered;
     }
     m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
                   IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
-    if (!m_Data.Open(DataPath(), mode, sError)) {
-        return m_Context.Fail(sError);
+    if (Status opened = m_Data.Open(DataPath(), mode); !opened) {
+        return opened;
     }
     m_Data.MapForReading(kMappedDataBytes);
-    auto fail = [&](const std::string& in_Why) {
+    auto fail = [&](const Status& in_Cause, const std::string& in_Why) {
         m_Data.Close();
-        return m_Context.Fail(DataPath().string() + " " + in_Why);
+        return Restate(in_Cause, DataPath().string() + " " + in_Why);
     };
     std::array<std::uint8_t, kDbfPrefixSize> prefix{};
-    std::uint64_t lSize = 0;
-    if (!m_Data.Size(lSize, sError)) {
-        return fail(sError);
+    Result<std::uint64_t> lSize = m_Data.Size();
+    if (!lSize) {
+        return fail(lSize.GetStatus(), lSize.Message());
     }
-    if (lSize < kDbfPrefixSize || !m_Data.ReadAt(0, prefix, sError)) {
-        return fail("is too short to be a data file");
+    const Status tooShort = CorruptFile("is too short to be a data file");
+    if (*lSize < kDbfPrefixSize) {
+        return fail(tooShort, tooShort.Message());
     }
-    if (!ParseDbfPrefix(prefix, m_Header, sError)) {
-        return fail(sError);
+    if (Status read = m_Data.ReadAt(0, prefix); !read) {
+        return fail(read, tooShort.Message());
     }
-    if (m_Header.m_wHeaderLength > lSize) {
-        return fail("is shorter than its header of " + std::to_string(m_Header.m_wHeaderLength) +
-                    " bytes");
+    if (Status parsed = ParseDbfPrefix(prefix, m_Header); !parsed) {
+        return fail(parsed, parsed.Message());
+    }
+    if (m_Header.m_wHeaderLength > *lSize) {
+        return fail(tooShort, "is shorter than its header of " +
+                                  std::to_string(m_Header.m_wHeaderLength) + " bytes");
     }
     std::vector<std::uint8_t> header(m_Header.m_wHeaderLength);
-    if (!m_Data.ReadAt(0, header, sError) || !ParseDbfFields(header, m_Header, sError)) {
-        return fail(sError);
+    if (Status read = m_Data.ReadAt(0, header); !read) {
+        return fail(read, read.Message());
+    }
+    if (Status parsed = ParseDbfFields(header, m_Header); !parsed) {
+        return fail(parsed, parsed.Message());
     }
     std::uint64_t lRecords = m_Header.m_lRecordCount;
     if (lRecords > static_cast<std::uint64_t>(kMaxRecords) ||
-        m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > lSize) {
-        return fail("claims " + std::to_string(lRecords) + " records, more than the file holds");
+        m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > *lSize) {
+        return fail(tooShort,
+                    "claims " + std::to_string(lRecords) + " records, more than the file holds");
     }
     if (HasMemoFields(m_Header.m_Layout, m_Header.m_Version)) {
-        if (!m_Memo.Open(MemoPath(), !m_bReadOnly, sError)) {
-            return fail("has memo fields, but its memo file cannot be used: " + sError);
+        if (Status memo = m_Memo.Open(MemoPath(), !m_bReadOnly); !memo) {
+            return fail(memo,
+                        "has memo fields, but its memo file cannot be used: " + memo.Message());
         }
     }
-    if (!TakeAccessLocks()) {
+    if (Status locked = TakeAccessLocks(); !locked) {
         m_Data.Close();
         m_Memo.Close();
-        return false;
+        return locked;
     }
     BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
-    return true;
+    return {};
 }
 
 // Shared access lets everyone write; deny-write access keeps other handles from writing.
 // Each writing handle holds a shared lock on the writer byte, each denying handle one on
 // the deny byte, and a handle checks the other's byte before it takes its own.
-bool DataFile::TakeAccessLocks() {
-    std::string sError;
+Status DataFile::TakeAccessLocks() {
     bool bDenying = m_Context.GetSettings().m_Access == AccessMode::kDenyWrite;
-    bool bLocked = false;
-    if (!m_bReadOnly) {
-        if (!m_Data.IsLockedByOthers(kDenyWriteByte, 1, FileHandle::LockKind::kExclusive, bLocked,
-                                     sError)) {
-            return m_Context.Fail(sError);
+    auto lockedElsewhere = [&](std::uint64_t in_lByte, const char* in_pWhy) -> Status {
+        Result<bool> bLocked =
+            m_Data.IsLockedByOthers(in_lByte, 1, FileHandle::LockKind::kExclusive);
+        if (!bLocked) {
+            return bLocked.GetStatus();
         }
-        if (bLocked) {
-            return m_Context.Fail(DataPath().string() + " is open elsewhere with writing denied");
+        if (*bLocked) {
+            return Status::Failure(ErrorCode::InUse, DataPath().string() + in_pWhy);
+        }
+        return {};
+    };
+    if (!m_bReadOnly) {
+        if (Status free = lockedElsewhere(kDenyWriteByte, " is open elsewhere with writing denied");
+            !free) {
+            return free;
         }
     }
     if (bDenying) {
-        if (!m_Data.IsLockedByOthers(kWriterByte, 1, FileHandle::LockKind::kExclusive, bLocked,
-                                     sError)) {
-            return m_Context.Fail(sError);
-        }
-        if (bLocked) {
-            return m_Context.Fail(DataPath().string() + " is open for writing elsewhere");
+        if (Status free = lockedElsewhere(kWriterByte, " is open for writing elsewhere"); !free) {
+            return free;
         }
     }
-    bool bBusy = false;
-    if ((!m_bReadOnly &&
-         !m_Data.TryLock(kWriterByte, 1, FileHandle::LockKind::kShared, bBusy, sError)) ||
-        (bDenying &&
-         !m_Data.TryLock(kDenyWriteByte, 1, FileHandle::LockKind::kShared, bBusy, sError))) {
-        return m_Context.Fail(sError);
+    if (!m_bReadOnly) {
+        if (Status locked = m_Data.TryLock(kWriterByte, 1, FileHandle::LockKind::kShared);
+            !locked) {
+            return locked;
+        }
     }
-    return true;
+    if (bDenying) {
+        return m_Data.TryLock(kDenyWriteByte, 1, FileHandle::LockKind::kShared);
+    }
+    return {};
 }
 
 EngineResult DataFile::Close() {
@@ -238,10 +261,14 @@ EngineResult DataFile::Refuse(const std::string& in_Why) {
     return EngineResult::kFailed;
 }
 
+EngineResult DataFile::Report(const Status& in_Failure) {
+    m_Context.Fail(in_Failure);
+    return EngineResult::kFailed;
+}
+
 bool DataFile::HasProductionIndexFlag() {
     std::array<std::uint8_t, 1> flags{};
-    std::string sError;
-    return m_Data.IsOpen() && m_Data.ReadAt(kDbfTableFlagsOffset, flags, sError) &&
+    return m_Data.IsOpen() && m_Data.ReadAt(kDbfTableFlagsOffset, flags) &&
            (flags[0] & kDbfHasProductionIndex) != 0;
 }
 
@@ -250,14 +277,13 @@ EngineResult DataFile::SetProductionIndexFlag(bool in_bSet) {
         return Refuse("is read-only");
     }
     std::array<std::uint8_t, 1> flags{};
-    std::string sError;
-    if (!m_Data.ReadAt(kDbfTableFlagsOffset, flags, sError)) {
-        return Refuse(sError);
+    if (Status read = m_Data.ReadAt(kDbfTableFlagsOffset, flags); !read) {
+        return Refuse(read.Message());
     }
     flags[0] = in_bSet ? (flags[0] | kDbfHasProductionIndex)
                        : (flags[0] & static_cast<std::uint8_t>(~kDbfHasProductionIndex));
-    if (!m_Data.WriteAt(kDbfTableFlagsOffset, flags, sError)) {
-        return Refuse(sError);
+    if (Status written = m_Data.WriteAt(kDbfTableFlagsOffset, flags); !written) {
+        return Refuse(written.Message());
     }
     m_Header.m_TableFlags = flags[0];
     return EngineResult::kOk;
@@ -270,35 +296,37 @@ std::uint64_t DataFile::RecordOffset(std::uint32_t in_lRecNo) const {
            static_cast<std::uint64_t>(in_lRecNo - 1) * m_Header.m_Layout.m_lRecordLength;
 }
 
-bool DataFile::ReadRecordCount(std::uint32_t& io_lCount) {
-    std::array<std::uint8_t, 4> bytes{};
-    std::string sError;
+Result<std::uint32_t> DataFile::ReadRecordCount() {
     if (!m_Data.IsOpen()) {
-        return m_Context.Fail(DataPath().string() + " is closed");
+        return Status::Failure(ErrorCode::Unsupported, DataPath().string() + " is closed");
     }
-    if (!m_Data.ReadAt(kDbfRecordCountOffset, bytes, sError)) {
-        return m_Context.Fail(sError);
+    std::array<std::uint8_t, 4> bytes{};
+    if (Status read = m_Data.ReadAt(kDbfRecordCountOffset, bytes); !read) {
+        return read;
     }
-    io_lCount = LoadLe32(bytes.data());
-    if (io_lCount > static_cast<std::uint32_t>(kMaxRecords)) {
-        return m_Context.Fail(DataPath().string() + " claims " + std::to_string(io_lCount) +
-                              " records");
+    std::uint32_t lCount = LoadLe32(bytes.data());
+    if (lCount > static_cast<std::uint32_t>(kMaxRecords)) {
+        return CorruptFile(DataPath().string() + " claims " + std::to_string(lCount) + " records");
     }
-    return true;
+    return lCount;
 }
 
-bool DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) {
+Status DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) {
     io_Bytes.resize(m_Header.m_Layout.m_lRecordLength);
-    std::string sError;
-    if (!m_Data.ReadAt(RecordOffset(in_lRecNo), io_Bytes, sError)) {
-        return m_Context.Fail("record " + std::to_string(in_lRecNo) + " cannot be read: " + sError);
+    if (Status read = m_Data.ReadAt(RecordOffset(in_lRecNo), io_Bytes); !read) {
+        return Restate(
+            read, "record " + std::to_string(in_lRecNo) + " cannot be read: " + read.Message());
     }
-    return true;
+    return {};
 }
 
 std::int32_t DataFile::RecordCount() {
-    std::uint32_t lCount = 0;
-    return ReadRecordCount(lCount) ? static_cast<std::int32_t>(lCount) : -1;
+    Result<std::uint32_t> lCount = ReadRecordCount();
+    if (!lCount) {
+        m_Context.Fail(lCount.GetStatus());
+        return -1;
+    }
+    return static_cast<std::int32_t>(*lCount);
 }
 
 void DataFile::LeaveRecord() {
@@ -333,17 +361,21 @@ EngineResult DataFile::LeaveCurrentRecord(bool in_bForWriting) {
 
 EngineResult DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     std::uint32_t lCount = 0;
-    if (!in_bListed && !ReadRecordCount(lCount)) {
-        return EngineResult::kFailed;
+    if (!in_bListed) {
+        Result<std::uint32_t> lRead = ReadRecordCount();
+        if (!lRead) {
+            return Report(lRead.GetStatus());
+        }
+        lCount = *lRead;
     }
     if (in_lRecNo < 1 || (!in_bListed && static_cast<std::uint32_t>(in_lRecNo) > lCount)) {
         return Refuse("has no record " + std::to_string(in_lRecNo) + " (it holds " +
                       std::to_string(lCount) + ")");
     }
     // Read into the stored copy, whose storage is reused from record to record.
-    if (!ReadRecord(static_cast<std::uint32_t>(in_lRecNo), m_Stored)) {
+    if (Status read = ReadRecord(static_cast<std::uint32_t>(in_lRecNo), m_Stored); !read) {
         m_Stored.clear();
-        return EngineResult::kFailed;
+        return Report(read);
     }
     m_Record.assign(m_Stored.begin(), m_Stored.end());
     m_lRecNo = in_lRecNo;
@@ -558,8 +590,7 @@ EngineResult DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
 
 // ---- the one place where record bytes reach the file -------------------------------------
 
-bool DataFile::StorePendingMemos() {
-    std::string sError;
+Status DataFile::StorePendingMemos() {
     for (auto& [lFieldIndex, value] : m_PendingMemos) {
         const FieldLayout& field = FieldAt(lFieldIndex);
         std::span<std::uint8_t> reference(m_Record.data() + field.m_lOffset, field.m_sLength);
@@ -567,24 +598,27 @@ bool DataFile::StorePendingMemos() {
         if (!m_bAppending && !m_Stored.empty()) {
             std::span<const std::uint8_t> stored(m_Stored.data() + field.m_lOffset,
                                                  field.m_sLength);
-            if (!ParseMemoReference(stored, lOldBlock, sError)) {
-                lOldBlock = 0;  // a broken reference is replaced, not reused
-            }
+            Result<std::uint64_t> lStoredBlock = ParseMemoReference(stored);
+            lOldBlock = lStoredBlock ? *lStoredBlock : 0;  // a broken one is replaced, not reused
         }
-        std::uint64_t lBlock = 0;
-        if (!m_Memo.Write(value, lOldBlock, lBlock, sError)) {
-            return m_Context.Fail(sError);
+        Result<std::uint64_t> lBlock = m_Memo.Write(value, lOldBlock);
+        if (!lBlock) {
+            return lBlock.GetStatus();
         }
-        if (!FormatMemoReference(lBlock, reference)) {
-            return m_Context.Fail(MemoPath().string() + ": block " + std::to_string(lBlock) +
-                                  " does not fit in field " + field.m_Name);
+        if (!FormatMemoReference(*lBlock, reference)) {
+            return Status::Failure(ErrorCode::TooLong,
+                                   MemoPath().string() + ": block " + std::to_string(*lBlock) +
+                                       " does not fit in field " + field.m_Name);
         }
     }
     m_PendingMemos.clear();
-    return true;
+    return {};
 }
 
 EngineResult DataFile::CommitRecord(bool in_bAppend) {
+    // The buffer holds a new record between AppendStart and Append, else the current one.
+    assert(in_bAppend ? m_bAppending : m_lRecNo >= 1);
+    assert(m_Record.size() == m_Header.m_Layout.m_lRecordLength);
     if (m_bReadOnly) {
         return Refuse("is read-only");
     }
@@ -592,10 +626,11 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (!update.Begin()) {
         return EngineResult::kFailed;
     }
-    if (!m_PendingMemos.empty() && !StorePendingMemos()) {
-        return EngineResult::kFailed;
+    if (!m_PendingMemos.empty()) {
+        if (Status stored = StorePendingMemos(); !stored) {
+            return Report(stored);
+        }
     }
-    std::string sError;
     std::int32_t lRecNo = m_lRecNo;
     // Appends of all handles and processes take turns on the append lock, so each one reads
     // the count that the one before wrote; it is held until the index holds the record too,
@@ -603,27 +638,35 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     ScopedRangeLock appendLock(m_Data, kLockBase);
     std::uint32_t lCount = 0;
     if (in_bAppend) {
-        if (!appendLock.Acquire(sError)) {
-            return Refuse(sError);
+        if (Status locked = appendLock.Acquire(); !locked) {
+            return Refuse(locked.Message());
         }
-        if (!ReadRecordCount(lCount)) {
-            return EngineResult::kFailed;
+        Result<std::uint32_t> lRead = ReadRecordCount();
+        if (!lRead) {
+            return Report(lRead.GetStatus());
         }
+        lCount = *lRead;
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
             return Refuse("is full");
         }
         const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
         std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lCount + 1);
-        if (!m_Data.WriteAt(RecordOffset(lCount + 1), m_Record, sError) ||
-            !m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile, sError) ||
-            !m_Data.WriteAt(1, dateAndCount, sError)) {
+        Status written = m_Data.WriteAt(RecordOffset(lCount + 1), m_Record);
+        if (written) {
+            written = m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile);
+        }
+        if (written) {
+            written = m_Data.WriteAt(1, dateAndCount);
+        }
+        if (!written) {
             UndoAppend(lCount);
-            return Refuse(sError);
+            return Refuse(written.Message());
         }
         lRecNo = static_cast<std::int32_t>(lCount + 1);
-    } else if (!m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lRecNo)), m_Record,
-                               sError)) {
-        return Refuse(sError);
+    } else if (Status written =
+                   m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lRecNo)), m_Record);
+               !written) {
+        return Refuse(written.Message());
     }
     bool bIndexed = true;
     if (m_pIndex != nullptr) {
@@ -649,11 +692,10 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
 void DataFile::UndoAppend(std::uint32_t in_lCount) {
     // Best effort after a failure already reported: the count first, which is what makes
     // the record part of the table, then the end mark and the file's length.
-    std::string sIgnored;
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
-    m_Data.WriteAt(1, EncodeDateAndCount(in_lCount), sIgnored);
-    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile, sIgnored);
-    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1, sIgnored);
+    m_Data.WriteAt(1, EncodeDateAndCount(in_lCount));
+    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile);
+    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1);
 }
 
 // ---- fields ------------------------------------------------------------------------------
@@ -671,7 +713,8 @@ std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) 
     return std::span<const std::uint8_t>(m_Record).subspan(in_Field.m_lOffset, in_Field.m_sLength);
 }
 
-EngineResult DataFile::AssignBytes(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Bytes) {
+EngineResult DataFile::AssignBytes(const FieldLayout& in_Field,
+                                   std::span<const std::uint8_t> in_Bytes) {
     EngineResult result = CheckWritableBuffer(&in_Field);
     if (result != EngineResult::kOk) {
         return result;
@@ -694,11 +737,12 @@ EngineResult DataFile::AssignText(const FieldLayout& in_Field, std::string_view 
 }
 
 EngineResult DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
-                            std::string_view in_Picture) {
+                                  std::string_view in_Picture) {
     return AssignText(in_Field, DateFromPicture(in_Text, in_Picture));
 }
 
-EngineResult DataFile::AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value) {
+EngineResult DataFile::AssignMemo(const FieldLayout& in_Field,
+                                  std::span<const std::uint8_t> in_Value) {
     EngineResult result = CheckWritableBuffer(&in_Field);
     if (result != EngineResult::kOk) {
         return result;
@@ -725,18 +769,16 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
         io_Value = pending->second;
         return EngineResult::kOk;
     }
-    std::string sError;
-    std::uint64_t lBlock = 0;
-    if (!ParseMemoReference(FieldBytes(in_Field), lBlock, sError)) {
-        return Refuse("record " + std::to_string(m_lRecNo) + " " + sError);
+    Result<std::uint64_t> lBlock = ParseMemoReference(FieldBytes(in_Field));
+    if (!lBlock) {
+        return Refuse("record " + std::to_string(m_lRecNo) + " " + lBlock.Message());
     }
-    if (lBlock == 0) {
+    if (*lBlock == 0) {
         io_Value.clear();
         return EngineResult::kOk;
     }
-    if (!m_Memo.Read(lBlock, io_Value, sError)) {
-        m_Context.Fail(sError);
-        return EngineResult::kFailed;
+    if (Status read = m_Memo.Read(*lBlock, io_Value); !read) {
+        return Report(read);
     }
     return EngineResult::kOk;
 }
@@ -752,22 +794,22 @@ EngineResult DataFile::LockRecord() {
     }
     // A read-only file can hold shared locks only; they still keep writers out.
     auto kind = m_bReadOnly ? FileHandle::LockKind::kShared : FileHandle::LockKind::kExclusive;
-    bool bBusy = false;
-    std::string sError;
-    if (m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind, bBusy, sError)) {
+    Status locked = m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind);
+    if (locked) {
         return EngineResult::kOk;
     }
-    m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + sError);
-    return bBusy ? EngineResult::kLocked : EngineResult::kFailed;
+    m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + locked.Message());
+    return locked.Code() == ErrorCode::InUse ? EngineResult::kLocked : EngineResult::kFailed;
 }
 
 EngineResult DataFile::Unlock() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
-    std::string sError;
-    if (!m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords, sError)) {
-        return Refuse(sError);
+    if (Status unlocked =
+            m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords);
+        !unlocked) {
+        return Refuse(unlocked.Message());
     }
     return EngineResult::kOk;
 }
@@ -790,20 +832,22 @@ struct LiveMemo {
 
 // Copies in_lLength bytes from in_lFrom to in_lTo (in_lTo <= in_lFrom) in forward chunks,
 // which is safe when the ranges overlap.
-bool MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
-              std::uint64_t in_lLength, std::string& io_Error) {
+Status MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
+                std::uint64_t in_lLength) {
     std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(in_lLength, 1 << 16));
     for (std::uint64_t lDone = 0; lDone < in_lLength;) {
         std::size_t lPart =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), in_lLength - lDone));
         std::span<std::uint8_t> part(chunk.data(), lPart);
-        if (!io_File.ReadAt(in_lFrom + lDone, part, io_Error) ||
-            !io_File.WriteAt(in_lTo + lDone, part, io_Error)) {
-            return false;
+        if (Status read = io_File.ReadAt(in_lFrom + lDone, part); !read) {
+            return read;
+        }
+        if (Status written = io_File.WriteAt(in_lTo + lDone, part); !written) {
+            return written;
         }
         lDone += lPart;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -814,9 +858,9 @@ bool MoveDown(FileHandle& io_File, std::uint64_t in_lFrom, std::uint64_t in_lTo,
 // no value) receives the new block numbers, io_Moves the values that change place and
 // io_lNext the first free block afterwards. Nothing is written; every reference and length
 // is checked.
-bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
-                         std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
-                         std::uint64_t& io_lNext) {
+Status DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                           std::vector<std::uint64_t>& io_NewBlocks,
+                           std::vector<MemoMove>& io_Moves, std::uint64_t& io_lNext) {
     std::vector<std::size_t> memoFields;
     for (std::size_t i = 0; i < FieldCount(); ++i) {
         if (IsMemoField(FieldAt(i), Version())) {
@@ -826,33 +870,34 @@ bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
     io_NewBlocks.assign(in_Live.size() * memoFields.size(), 0);
     io_Moves.clear();
     if (memoFields.empty()) {
-        return true;
+        return {};
     }
-    std::string sError;
     std::vector<LiveMemo> memos;
     std::vector<std::uint8_t> record;
     for (std::size_t lLive = 0; lLive < in_Live.size(); ++lLive) {
-        if (!ReadRecord(in_Live[lLive], record)) {
-            return false;
+        if (Status read = ReadRecord(in_Live[lLive], record); !read) {
+            return read;
         }
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
             const FieldLayout& field = FieldAt(memoFields[m]);
             LiveMemo memo;
-            std::uint32_t lType = 0;
-            std::uint32_t lLength = 0;
-            if (!ParseMemoReference(std::span(record).subspan(field.m_lOffset, field.m_sLength),
-                                    memo.m_lOldBlock, sError)) {
-                return m_Context.Fail(DataPath().string() + " record " +
-                                      std::to_string(in_Live[lLive]) + " " + sError);
+            Result<std::uint64_t> lBlock =
+                ParseMemoReference(std::span(record).subspan(field.m_lOffset, field.m_sLength));
+            if (!lBlock) {
+                return Restate(lBlock.GetStatus(), DataPath().string() + " record " +
+                                                       std::to_string(in_Live[lLive]) + " " +
+                                                       lBlock.Message());
             }
+            memo.m_lOldBlock = *lBlock;
             if (memo.m_lOldBlock == 0) {
                 continue;
             }
-            if (!m_Memo.ReadBlockHeader(memo.m_lOldBlock, lType, lLength, sError)) {
-                return m_Context.Fail(sError);
+            Result<MemoBlockHeader> header = m_Memo.ReadBlockHeader(memo.m_lOldBlock);
+            if (!header) {
+                return header.GetStatus();
             }
-            memo.m_lBlocks = m_Memo.BlocksFor(lLength);
-            memo.m_lBytes = kMemoBlockHeaderSize + static_cast<std::uint64_t>(lLength);
+            memo.m_lBlocks = m_Memo.BlocksFor(header->m_lLength);
+            memo.m_lBytes = kMemoBlockHeaderSize + static_cast<std::uint64_t>(header->m_lLength);
             memo.m_lSlot = lLive * memoFields.size() + m;
             memos.push_back(memo);
         }
@@ -863,9 +908,9 @@ bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
         const LiveMemo& before = memos[i - 1];
         if (memos[i].m_lOldBlock != before.m_lOldBlock &&
             before.m_lOldBlock + before.m_lBlocks > memos[i].m_lOldBlock) {
-            return m_Context.Fail(MemoPath().string() + ": the values at blocks " +
-                                  std::to_string(before.m_lOldBlock) + " and " +
-                                  std::to_string(memos[i].m_lOldBlock) + " overlap");
+            return CorruptFile(MemoPath().string() + ": the values at blocks " +
+                               std::to_string(before.m_lOldBlock) + " and " +
+                               std::to_string(memos[i].m_lOldBlock) + " overlap");
         }
     }
     std::uint64_t lNext = m_Memo.FirstBlock();
@@ -883,20 +928,53 @@ bool DataFile::PlanMemos(const std::vector<std::uint32_t>& in_Live,
         lNext += memo.m_lBlocks;
     }
     io_lNext = lNext;
-    return true;
+    return {};
 }
 
-bool DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
-                         std::string& io_Error) {
+Status DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext) {
     const std::uint64_t lBlockSize = m_Memo.BlockSize();
     for (const MemoMove& move : in_Moves) {
-        if (!MoveDown(m_Memo.File(), move.m_lFrom * lBlockSize, move.m_lTo * lBlockSize,
-                      move.m_lBytes, io_Error)) {
-            return false;
+        if (Status moved = MoveDown(m_Memo.File(), move.m_lFrom * lBlockSize,
+                                    move.m_lTo * lBlockSize, move.m_lBytes);
+            !moved) {
+            return moved;
         }
     }
-    return m_Memo.WriteNextFree(in_lNext, io_Error) &&
-           m_Memo.File().Truncate(in_lNext * lBlockSize, io_Error);
+    if (Status written = m_Memo.WriteNextFree(in_lNext); !written) {
+        return written;
+    }
+    return m_Memo.File().Truncate(in_lNext * lBlockSize);
+}
+
+// Writes a planned pack into the files (the journal keeps what it overwrites): the memo
+// values moved down, the packed records from in_lFirstChanged on, the header's count and the
+// end mark; both files are synced.
+Status DataFile::WritePacked(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lMemoEnd,
+                             std::uint32_t in_lFirstChanged,
+                             const std::vector<std::uint8_t>& in_Packed,
+                             std::uint32_t in_lLiveCount) {
+    if (m_Memo.IsOpen()) {
+        if (Status moved = MoveMemos(in_Moves, in_lMemoEnd); !moved) {
+            return moved;
+        }
+    }
+    const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
+    if (Status written = m_Data.WriteAt(RecordOffset(in_lFirstChanged), in_Packed); !written) {
+        return written;
+    }
+    if (Status written = m_Data.WriteAt(1, EncodeDateAndCount(in_lLiveCount)); !written) {
+        return written;
+    }
+    if (Status written = m_Data.WriteAt(RecordOffset(in_lLiveCount + 1), endOfFile); !written) {
+        return written;
+    }
+    if (Status cut = m_Data.Truncate(RecordOffset(in_lLiveCount + 1) + 1); !cut) {
+        return cut;
+    }
+    if (Status synced = m_Data.Sync(); !synced) {
+        return synced;
+    }
+    return m_Memo.IsOpen() ? m_Memo.File().Sync() : Status();
 }
 
 // A pack changes the files in place, under a rollback journal (PackJournal.h): the bytes it
@@ -911,20 +989,19 @@ EngineResult DataFile::Pack() {
     if (!update.Begin()) {
         return EngineResult::kFailed;
     }
-    std::string sError;
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    std::uint32_t lCount = 0;
-    if (!appendLock.Acquire(sError)) {
-        return Refuse(sError);
+    if (Status locked = appendLock.Acquire(); !locked) {
+        return Refuse(locked.Message());
     }
-    if (!ReadRecordCount(lCount)) {
-        return EngineResult::kFailed;
+    Result<std::uint32_t> lCount = ReadRecordCount();
+    if (!lCount) {
+        return Report(lCount.GetStatus());
     }
     std::vector<std::uint32_t> live;
     std::vector<std::uint8_t> record;
-    for (std::uint32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
-        if (!ReadRecord(lRecNo, record)) {
-            return EngineResult::kFailed;
+    for (std::uint32_t lRecNo = 1; lRecNo <= *lCount; ++lRecNo) {
+        if (Status read = ReadRecord(lRecNo, record); !read) {
+            return Report(read);
         }
         if (record[0] != kDeletedFlag) {
             live.push_back(lRecNo);
@@ -933,8 +1010,8 @@ EngineResult DataFile::Pack() {
     std::vector<std::uint64_t> newBlocks;
     std::vector<MemoMove> moves;
     std::uint64_t lMemoEnd = 0;
-    if (!PlanMemos(live, newBlocks, moves, lMemoEnd)) {
-        return EngineResult::kFailed;
+    if (Status planned = PlanMemos(live, newBlocks, moves, lMemoEnd); !planned) {
+        return Report(planned);
     }
     std::vector<const FieldLayout*> memoFields;
     for (const FieldLayout& field : Layout().m_Fields) {
@@ -946,8 +1023,8 @@ EngineResult DataFile::Pack() {
     std::vector<std::uint8_t> packed;
     std::uint32_t lFirstChanged = 0;  // its place, from 1; 0 while none differs
     for (std::size_t lLive = 0; lLive < live.size(); ++lLive) {
-        if (!ReadRecord(live[lLive], record)) {
-            return EngineResult::kFailed;
+        if (Status read = ReadRecord(live[lLive], record); !read) {
+            return Report(read);
         }
         bool bChanged = live[lLive] != lLive + 1;
         for (std::size_t m = 0; m < memoFields.size(); ++m) {
@@ -979,28 +1056,20 @@ EngineResult DataFile::Pack() {
         journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), 0, kMemoHeaderSize);
         journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), lFirstMoved * m_Memo.BlockSize());
     }
-    if (!journal.Write(sError)) {
-        std::string sIgnored;
-        journal.Remove(sIgnored);
-        return Refuse("cannot be packed: " + sError);
+    if (Status kept = journal.Write(); !kept) {
+        journal.Remove();  // the write's failure is the one reported
+        return Refuse("cannot be packed: " + kept.Message());
     }
-    const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
-    std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lLiveCount);
-    bool bPacked = (!m_Memo.IsOpen() || MoveMemos(moves, lMemoEnd, sError)) &&
-                   m_Data.WriteAt(RecordOffset(lFirstChanged), packed, sError) &&
-                   m_Data.WriteAt(1, dateAndCount, sError) &&
-                   m_Data.WriteAt(RecordOffset(lLiveCount + 1), endOfFile, sError) &&
-                   m_Data.Truncate(RecordOffset(lLiveCount + 1) + 1, sError) &&
-                   m_Data.Sync(sError) && (!m_Memo.IsOpen() || m_Memo.File().Sync(sError));
-    if (!bPacked) {
-        std::string sUndo;
-        if (!journal.RollBack(sUndo)) {
-            sError += "; the old table comes back at the next open (" + sUndo + ")";
+    Status packedFiles = WritePacked(moves, lMemoEnd, lFirstChanged, packed, lLiveCount);
+    if (!packedFiles) {
+        std::string sError = packedFiles.Message();
+        if (Status undone = journal.RollBack(); !undone) {
+            sError += "; the old table comes back at the next open (" + undone.Message() + ")";
         }
         return Refuse("cannot be packed: " + sError);
     }
-    if (!journal.Remove(sError)) {
-        return Refuse(sError);
+    if (Status removed = journal.Remove(); !removed) {
+        return Refuse(removed.Message());
     }
     if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
         return EngineResult::kFailed;

@@ -26,11 +26,11 @@
 
 #include "platform/xbase/Context.h"
 #include "platform/xbase/DbfHeader.h"
+#include "platform/xbase/EngineResult.h"
 #include "platform/xbase/FileHandle.h"
 #include "platform/xbase/IndexHooks.h"
 #include "platform/xbase/MemoFile.h"
 #include "platform/xbase/RecordLayout.h"
-#include "platform/xbase/EngineResult.h"
 
 namespace plat::xbase {
 
@@ -119,7 +119,7 @@ public:
     EngineResult AssignText(const FieldLayout& in_Field, std::string_view in_Text);
     // The date in_Text laid out by in_Picture, as CCYYMMDD (see DatePicture.h).
     EngineResult AssignDate(const FieldLayout& in_Field, std::string_view in_Text,
-                      std::string_view in_Picture);
+                            std::string_view in_Picture);
     // Memo fields (M, B, G): a value of any length, zero bytes included.
     EngineResult AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value);
     EngineResult ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
@@ -138,13 +138,17 @@ public:
 private:
     DataFile(Context& io_Context, std::filesystem::path in_Base);
 
-    bool OpenFiles(bool in_bCreated);
-    bool TakeAccessLocks();
-    bool ReadRecordCount(std::uint32_t& io_lCount);
-    bool ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes);
+    // The internals answer a status (EngineStatus.h); the public calls report it in the
+    // context and answer kFailed (Report).
+    Status OpenFiles();
+    Status TakeAccessLocks();
+    Result<std::uint32_t> ReadRecordCount();
+    Status ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes);
     std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const;
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
+    // The edge of the engine's interface: the failure's text goes to the context; kFailed.
+    EngineResult Report(const Status& in_Failure);
     EngineResult CheckWritableBuffer(const FieldLayout* in_pField);
     void LeaveRecord();
     EngineResult SetDeletionFlag(std::uint8_t in_Flag);
@@ -155,7 +159,7 @@ private:
     EngineResult WriteBack();
     // The one place where a record's bytes reach the data file (append or write-back).
     EngineResult CommitRecord(bool in_bAppend);
-    bool StorePendingMemos();
+    Status StorePendingMemos();
     // Takes back an append whose record follows in_lCount records.
     void UndoAppend(std::uint32_t in_lCount);
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
@@ -170,11 +174,13 @@ private:
         std::uint64_t m_lTo = 0;
         std::uint64_t m_lBytes = 0;  // block header and value
     };
-    bool PlanMemos(const std::vector<std::uint32_t>& in_Live,
-                   std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
-                   std::uint64_t& io_lNext);
-    bool MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext,
-                   std::string& io_Error);
+    Status PlanMemos(const std::vector<std::uint32_t>& in_Live,
+                     std::vector<std::uint64_t>& io_NewBlocks, std::vector<MemoMove>& io_Moves,
+                     std::uint64_t& io_lNext);
+    Status MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lNext);
+    Status WritePacked(const std::vector<MemoMove>& in_Moves, std::uint64_t in_lMemoEnd,
+                       std::uint32_t in_lFirstChanged, const std::vector<std::uint8_t>& in_Packed,
+                       std::uint32_t in_lLiveCount);
 
     Context& m_Context;
     std::filesystem::path m_Base;

@@ -89,15 +89,13 @@ void BlankRecord(const RecordLayout& in_Layout, std::uint8_t in_Version,
     }
 }
 
-bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header,
-                    std::string& io_Error) {
+Status ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header) {
     if (in_Prefix.size() < kDbfPrefixSize) {
-        io_Error = "is too short to be a data file";
-        return false;
+        return Status::Failure(ErrorCode::Corrupt, "is too short to be a data file");
     }
     if (!IsKnownVersion(in_Prefix[0])) {
-        io_Error = "is not a data file (version byte " + std::to_string(in_Prefix[0]) + ")";
-        return false;
+        return Status::Failure(ErrorCode::Corrupt, "is not a data file (version byte " +
+                                                       std::to_string(in_Prefix[0]) + ")");
     }
     io_Header = DbfHeader{};
     io_Header.m_Version = in_Prefix[0];
@@ -110,34 +108,32 @@ bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Heade
     io_Header.m_TableFlags = in_Prefix[kDbfTableFlagsOffset];
     io_Header.m_CodePageMark = in_Prefix[29];
     if (io_Header.m_wHeaderLength < kDbfPrefixSize + 1) {
-        io_Error = "has a header length of " + std::to_string(io_Header.m_wHeaderLength) +
-                   " bytes, too short for a data file";
-        return false;
+        return Status::Failure(ErrorCode::Corrupt, "has a header length of " +
+                                                       std::to_string(io_Header.m_wHeaderLength) +
+                                                       " bytes, too short for a data file");
     }
     if (io_Header.m_Layout.m_lRecordLength == 0) {
-        io_Error = "has a record length of 0";
-        return false;
+        return Status::Failure(ErrorCode::Corrupt, "has a record length of 0");
     }
-    return true;
+    return {};
 }
 
-bool ParseDbfFields(std::span<const std::uint8_t> in_Header, DbfHeader& io_Header,
-                    std::string& io_Error) {
+Status ParseDbfFields(std::span<const std::uint8_t> in_Header, DbfHeader& io_Header) {
     RecordLayout& layout = io_Header.m_Layout;
     layout.m_Fields.clear();
     std::uint32_t lOffset = 1;  // after the deletion flag
     std::size_t lAt = kDbfPrefixSize;
     for (;;) {
         if (lAt >= in_Header.size()) {
-            io_Error = "has no end mark after its field descriptors";
-            return false;
+            return Status::Failure(ErrorCode::Corrupt,
+                                   "has no end mark after its field descriptors");
         }
         if (in_Header[lAt] == kDbfHeaderEnd) {
             break;
         }
         if (lAt + kDbfDescriptorSize > in_Header.size()) {
-            io_Error = "has a field descriptor cut by the end of its header";
-            return false;
+            return Status::Failure(ErrorCode::Corrupt,
+                                   "has a field descriptor cut by the end of its header");
         }
         const std::uint8_t* pDescriptor = &in_Header[lAt];
         FieldLayout field;
@@ -150,28 +146,28 @@ bool ParseDbfFields(std::span<const std::uint8_t> in_Header, DbfHeader& io_Heade
         field.m_lOffset = lOffset;
         lOffset += field.m_sLength;
         if (lOffset > layout.m_lRecordLength) {
-            io_Error = "has field " + field.m_Name + " reaching beyond its record length of " +
-                       std::to_string(layout.m_lRecordLength);
-            return false;
+            return Status::Failure(ErrorCode::Corrupt,
+                                   "has field " + field.m_Name +
+                                       " reaching beyond its record length of " +
+                                       std::to_string(layout.m_lRecordLength));
         }
         layout.m_Fields.push_back(std::move(field));
         lAt += kDbfDescriptorSize;
     }
-    return true;
+    return {};
 }
 
-bool BuildLayout(std::span<const FieldDefinition> in_Fields, RecordLayout& io_Layout,
-                 std::string& io_Error) {
+Status BuildLayout(std::span<const FieldDefinition> in_Fields, RecordLayout& io_Layout) {
     RecordLayout layout;
     std::uint32_t lOffset = 1;
     for (const FieldDefinition& definition : in_Fields) {
         if (!IsValidName(definition.m_Name)) {
-            io_Error = "field name \"" + definition.m_Name + "\" is not a valid field name";
-            return false;
+            return Status::Failure(ErrorCode::InvalidName, "field name \"" + definition.m_Name +
+                                                               "\" is not a valid field name");
         }
         if (layout.Find(definition.m_Name) != nullptr) {
-            io_Error = "field " + definition.m_Name + " is defined twice";
-            return false;
+            return Status::Failure(ErrorCode::Exists,
+                                   "field " + definition.m_Name + " is defined twice");
         }
         FieldLayout field;
         std::transform(definition.m_Name.begin(), definition.m_Name.end(),
@@ -179,37 +175,37 @@ bool BuildLayout(std::span<const FieldDefinition> in_Fields, RecordLayout& io_La
         field.m_cType = Upper(definition.m_cType);
         if (field.m_cType == 'C') {
             if (definition.m_wLength < 1 || definition.m_wLength > 254) {
-                io_Error = "character field " + field.m_Name + " has width " +
-                           std::to_string(definition.m_wLength) + "; widths go from 1 to 254";
-                return false;
+                return Status::Failure(ErrorCode::Unsupported,
+                                       "character field " + field.m_Name + " has width " +
+                                           std::to_string(definition.m_wLength) +
+                                           "; widths go from 1 to 254");
             }
             field.m_sLength = definition.m_wLength;
         } else if (field.m_cType == 'M') {
             field.m_sLength = kMemoReferenceWidth;
         } else {
-            io_Error = "field " + field.m_Name + " has type '" + std::string(1, field.m_cType) +
-                       "'; new tables have character (C) and memo (M) fields";
-            return false;
+            return Status::Failure(ErrorCode::Unsupported,
+                                   "field " + field.m_Name + " has type '" +
+                                       std::string(1, field.m_cType) +
+                                       "'; new tables have character (C) and memo (M) fields");
         }
         field.m_lOffset = lOffset;
         lOffset += field.m_sLength;
         if (lOffset > kMaxRecordLength) {
-            io_Error = "the fields make a record longer than 65535 bytes";
-            return false;
+            return Status::Failure(ErrorCode::Unsupported,
+                                   "the fields make a record longer than 65535 bytes");
         }
         layout.m_Fields.push_back(std::move(field));
     }
     if (layout.m_Fields.empty()) {
-        io_Error = "a table needs at least one field";
-        return false;
+        return Status::Failure(ErrorCode::Unsupported, "a table needs at least one field");
     }
     if (layout.m_Fields.size() > 255) {
-        io_Error = "a table has at most 255 fields";
-        return false;
+        return Status::Failure(ErrorCode::Unsupported, "a table has at most 255 fields");
     }
     layout.m_lRecordLength = lOffset;
     io_Layout = std::move(layout);
-    return true;
+    return {};
 }
 
 std::vector<std::uint8_t> EncodeDbfHeader(const DbfHeader& in_Header) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Status.h"
 #include "platform/xbase/RecordLayout.h"
 
 namespace plat::xbase {
@@ -71,18 +72,16 @@ void BlankRecord(const RecordLayout& in_Layout, std::uint8_t in_Version,
                  std::vector<std::uint8_t>& io_Record);
 
 // Reads the 32-byte prefix: version, date, counts and lengths (no fields yet).
-bool ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header,
-                    std::string& io_Error);
+// Failures (ErrorCode::Corrupt) say what is wrong, for the caller to put after the file's name.
+Status ParseDbfPrefix(std::span<const std::uint8_t> in_Prefix, DbfHeader& io_Header);
 // Reads the field descriptors from the whole header (in_Header holds m_wHeaderLength bytes)
 // and checks that every field lies inside the record.
-bool ParseDbfFields(std::span<const std::uint8_t> in_Header, DbfHeader& io_Header,
-                    std::string& io_Error);
+Status ParseDbfFields(std::span<const std::uint8_t> in_Header, DbfHeader& io_Header);
 
 // Builds the layout of a new table: names upper-cased, types C (width 1 to 254) and M
 // (stored as a 10-character block number); fails on an empty, long, invalid or repeated
 // name, another type, a bad width or a record longer than 65535 bytes.
-bool BuildLayout(std::span<const FieldDefinition> in_Fields, RecordLayout& io_Layout,
-                 std::string& io_Error);
+Status BuildLayout(std::span<const FieldDefinition> in_Fields, RecordLayout& io_Layout);
 
 // The whole header of a table: prefix, descriptors and terminator.
 std::vector<std::uint8_t> EncodeDbfHeader(const DbfHeader& in_Header);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/xbase/EngineStatus.h"
+
 namespace plat::xbase {
 
 using plat::fs::RangeLock;
@@ -35,12 +37,7 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
     return *this;
 }
 
-bool FileHandle::Fail(const Status& in_Failure, std::string& io_Error) {
-    io_Error = in_Failure.Message();
-    return false;
-}
-
-bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error) {
+Status FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode) {
     Close();
     m_Path = in_Path;
     const auto access =
@@ -49,19 +46,18 @@ bool FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode, std::s
                                                       : plat::fs::Disposition::OpenExisting;
     Result<plat::fs::File> file = plat::fs::File::OpenHost(in_Path.string(), access, disposition);
     if (!file) {
-        return Fail(file.GetStatus(), io_Error);
+        return file.GetStatus();
     }
     Result<plat::fs::EntryFacts> facts = file->Facts();
     if (!facts) {
-        return Fail(facts.GetStatus(), io_Error);
+        return facts.GetStatus();
     }
     if (!facts->m_bRegular) {
-        io_Error = Name() + " is not a regular file";
-        return false;
+        return Status::Failure(ErrorCode::Unsupported, Name() + " is not a regular file");
     }
     m_File = std::move(file).Value();
     m_bWritable = in_Mode != Mode::kReadOnly;
-    return true;
+    return {};
 }
 
 void FileHandle::MapForReading(std::uint64_t in_lLength) {
@@ -75,98 +71,64 @@ void FileHandle::Close() {
     m_File.Close();  // releases every lock of this open file
 }
 
-bool FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes,
-                        std::string& io_Error) const {
+Status FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const {
     if (m_View.Read(in_Offset, io_Bytes)) {
-        return true;
+        return {};
     }
     Result<std::size_t> lRead = m_File.ReadAt(in_Offset, io_Bytes.data(), io_Bytes.size());
     if (!lRead) {
-        return Fail(lRead.GetStatus(), io_Error);
+        return lRead.GetStatus();
     }
     if (*lRead < io_Bytes.size()) {
-        io_Error = Name() + " ends before offset " + std::to_string(in_Offset + io_Bytes.size());
-        return false;
+        return CorruptFile(Name() + " ends before offset " +
+                           std::to_string(in_Offset + io_Bytes.size()));
     }
-    return true;
+    return {};
 }
 
-bool FileHandle::WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes,
-                         std::string& io_Error) {
-    if (Status written = m_File.WriteAt(in_Offset, in_Bytes.data(), in_Bytes.size()); !written) {
-        return Fail(written, io_Error);
-    }
-    return true;
+Status FileHandle::WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes) {
+    return m_File.WriteAt(in_Offset, in_Bytes.data(), in_Bytes.size());
 }
 
-bool FileHandle::Size(std::uint64_t& io_Size, std::string& io_Error) const {
-    Result<std::uint64_t> lSize = m_File.Size();
-    if (!lSize) {
-        return Fail(lSize.GetStatus(), io_Error);
-    }
-    io_Size = *lSize;
-    return true;
+Result<std::uint64_t> FileHandle::Size() const {
+    return m_File.Size();
 }
 
-bool FileHandle::Truncate(std::uint64_t in_Size, std::string& io_Error) {
-    if (Status cut = m_File.SetSize(in_Size); !cut) {
-        return Fail(cut, io_Error);
-    }
-    return true;
+Status FileHandle::Truncate(std::uint64_t in_Size) {
+    return m_File.SetSize(in_Size);
 }
 
-bool FileHandle::Sync(std::string& io_Error) {
-    if (Status synced = m_File.Flush(); !synced) {
-        return Fail(synced, io_Error);
-    }
-    return true;
+Status FileHandle::Sync() {
+    return m_File.Flush();
 }
 
-bool FileHandle::TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
-                         bool& io_bBusy, std::string& io_Error) {
-    Status locked = m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), false);
-    io_bBusy = locked.Code() == ErrorCode::InUse;
-    if (!locked) {
-        return Fail(locked, io_Error);
-    }
-    return true;
+Status FileHandle::TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind) {
+    return m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), false);
 }
 
-bool FileHandle::Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
-                      std::string& io_Error) {
-    if (Status locked = m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), true); !locked) {
-        return Fail(locked, io_Error);
-    }
-    return true;
+Status FileHandle::Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind) {
+    return m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), true);
 }
 
-bool FileHandle::Unlock(std::uint64_t in_Offset, std::uint64_t in_Length, std::string& io_Error) {
-    if (Status unlocked = m_File.UnlockRange(in_Offset, in_Length); !unlocked) {
-        return Fail(unlocked, io_Error);
-    }
-    return true;
+Status FileHandle::Unlock(std::uint64_t in_Offset, std::uint64_t in_Length) {
+    return m_File.UnlockRange(in_Offset, in_Length);
 }
 
-bool FileHandle::IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length,
-                                  LockKind in_Kind, bool& io_bLocked, std::string& io_Error) const {
-    Result<bool> bLocked = m_File.IsRangeLockedByOthers(in_Offset, in_Length, RangeKind(in_Kind));
-    if (!bLocked) {
-        return Fail(bLocked.GetStatus(), io_Error);
-    }
-    io_bLocked = *bLocked;
-    return true;
+Result<bool> FileHandle::IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length,
+                                          LockKind in_Kind) const {
+    return m_File.IsRangeLockedByOthers(in_Offset, in_Length, RangeKind(in_Kind));
 }
 
 ScopedRangeLock::~ScopedRangeLock() {
     if (m_bHeld) {
-        std::string sIgnored;
-        m_File.Unlock(m_Offset, 1, sIgnored);
+        m_File.Unlock(m_Offset, 1);  // closing the file releases it at the latest
     }
 }
 
-bool ScopedRangeLock::Acquire(std::string& io_Error) {
-    m_bHeld = m_File.Lock(m_Offset, 1, FileHandle::LockKind::kExclusive, io_Error);
-    return m_bHeld;
+Status ScopedRangeLock::Acquire() {
+    Status locked = m_File.Lock(m_Offset, 1, FileHandle::LockKind::kExclusive);
+    m_bHeld = locked.IsOk();
+    return locked;
 }
 
 }  // namespace plat::xbase

@@ -6,8 +6,8 @@
 // layer's sharing lock, so a table the engine holds open is "in use" to plat::fs::IsFileInUse
 // in any process.
 //
-// Failures are results: every operation returns false and leaves a text naming the file
-// in io_Error (the message of the file layer's status).
+// Failures are results: every operation answers a Status (or a Result), whose message names
+// the file (the file layer's status, or ErrorCode::Corrupt for a file that ends too soon).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
-    bool Open(const std::filesystem::path& in_Path, Mode in_Mode, std::string& io_Error);
+    Status Open(const std::filesystem::path& in_Path, Mode in_Mode);
     void Close();
     // From now on, reads of the file's first in_lLength bytes go through a shared mapping
     // (SharedMapping.h): no system call, and still every write of every process seen.
@@ -44,31 +44,25 @@ public:
     // The file name as error texts show it.
     std::string Name() const { return m_Path.string(); }
 
-    // Reads exactly io_Bytes.size() bytes at in_Offset; a short file is a failure.
-    bool ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes,
-                std::string& io_Error) const;
-    bool WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes,
-                 std::string& io_Error);
-    bool Size(std::uint64_t& io_Size, std::string& io_Error) const;
-    bool Truncate(std::uint64_t in_Size, std::string& io_Error);
+    // Reads exactly io_Bytes.size() bytes at in_Offset; a short file is a failure
+    // (ErrorCode::Corrupt, naming the offset the file should reach).
+    Status ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const;
+    Status WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes);
+    Result<std::uint64_t> Size() const;
+    Status Truncate(std::uint64_t in_Size);
     // Waits until the file's bytes (and length) are on the disk.
-    bool Sync(std::string& io_Error);
+    Status Sync();
 
-    // Byte-range locks of this open file. TryLock does not wait: false with io_bBusy set
-    // when another open file holds a conflicting lock. Lock waits for the range.
-    bool TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind, bool& io_bBusy,
-                 std::string& io_Error);
-    bool Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
-              std::string& io_Error);
-    bool Unlock(std::uint64_t in_Offset, std::uint64_t in_Length, std::string& io_Error);
+    // Byte-range locks of this open file. TryLock does not wait: ErrorCode::InUse when
+    // another open file holds a conflicting lock. Lock waits for the range.
+    Status TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind);
+    Status Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind);
+    Status Unlock(std::uint64_t in_Offset, std::uint64_t in_Length);
     // True when another open file holds a lock that would conflict with in_Kind on the range.
-    bool IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind,
-                          bool& io_bLocked, std::string& io_Error) const;
+    Result<bool> IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t in_Length,
+                                  LockKind in_Kind) const;
 
 private:
-    // Leaves the failure's message in io_Error; false.
-    static bool Fail(const Status& in_Failure, std::string& io_Error);
-
     plat::fs::File m_File;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
@@ -83,8 +77,8 @@ public:
     ~ScopedRangeLock();
     ScopedRangeLock(const ScopedRangeLock&) = delete;
     ScopedRangeLock& operator=(const ScopedRangeLock&) = delete;
-    // Waits for an exclusive lock of one byte; false (and io_Error) when the system refuses.
-    bool Acquire(std::string& io_Error);
+    // Waits for an exclusive lock of one byte; the host's refusal otherwise.
+    Status Acquire();
 
 private:
     FileHandle& m_File;

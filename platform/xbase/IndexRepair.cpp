@@ -1,6 +1,7 @@
 #include "platform/xbase/IndexRepair.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "platform/xbase/CdxFile.h"
@@ -15,105 +16,94 @@ constexpr std::uint8_t kMarkSet = 1;
 
 }  // namespace
 
-bool IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly,
-                       std::string& io_Error) {
+Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly) {
     return m_File.Open(in_IndexPath,
-                       in_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite,
-                       io_Error);
+                       in_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite);
 }
 
-bool IndexRepair::ReadMark(bool& io_bSet, std::string& io_Error) const {
+Result<bool> IndexRepair::ReadMark() const {
     std::array<std::uint8_t, 1> mark{};
-    if (!m_File.ReadAt(kCdxUpdateMarkOffset, mark, io_Error)) {
-        return false;
+    if (Status read = m_File.ReadAt(kCdxUpdateMarkOffset, mark); !read) {
+        return read;
     }
-    io_bSet = mark[0] != 0;
-    return true;
+    return mark[0] != 0;
 }
 
-bool IndexRepair::WriteMark(bool in_bSet, std::string& io_Error) {
+Status IndexRepair::WriteMark(bool in_bSet) {
     const std::array<std::uint8_t, 1> mark{in_bSet ? kMarkSet : std::uint8_t{0}};
-    return m_File.WriteAt(kCdxUpdateMarkOffset, mark, io_Error);
+    return m_File.WriteAt(kCdxUpdateMarkOffset, mark);
 }
 
-bool IndexRepair::BeginUpdate(std::string& io_Error) {
+Status IndexRepair::BeginUpdate() {
+    assert(m_lUpdates >= 0);
     if (m_lUpdates > 0) {
         ++m_lUpdates;  // an update inside an update: the outer one holds lock and mark
-        return true;
+        return {};
     }
-    if (!m_File.Lock(kRepairLockByte, 1, FileHandle::LockKind::kShared, io_Error)) {
-        return false;
+    if (Status locked = m_File.Lock(kRepairLockByte, 1, FileHandle::LockKind::kShared); !locked) {
+        return locked;
     }
-    if (!WriteMark(true, io_Error)) {
-        std::string ignored;
-        m_File.Unlock(kRepairLockByte, 1, ignored);
-        return false;
+    if (Status marked = WriteMark(true); !marked) {
+        m_File.Unlock(kRepairLockByte, 1);  // the write's failure is the one reported
+        return marked;
     }
     m_lUpdates = 1;
-    return true;
+    return {};
 }
 
-bool IndexRepair::EndUpdate(bool in_bComplete, std::string& io_Error) {
+Status IndexRepair::EndUpdate(bool in_bComplete) {
     if (m_lUpdates == 0 || --m_lUpdates > 0) {
-        return true;
+        return {};
     }
-    bool bOk = true;
+    Status outcome;
     if (in_bComplete) {
-        // Taking the byte exclusively succeeds only when no other handle is mid-update.
-        bool bBusy = false;
-        if (m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive, bBusy, io_Error)) {
-            bOk = WriteMark(false, io_Error);
-        } else {
-            bOk = bBusy;
+        // Taking the byte exclusively succeeds only when no other handle is mid-update; when
+        // another one is, the last one to finish clears the mark.
+        Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
+        if (sole) {
+            outcome = WriteMark(false);
+        } else if (sole.Code() != ErrorCode::InUse) {
+            outcome = sole;
         }
     }
-    std::string sUnlockError;
-    if (!m_File.Unlock(kRepairLockByte, 1, sUnlockError) && bOk) {
-        io_Error = sUnlockError;
-        bOk = false;
-    }
-    return bOk;
+    Status unlocked = m_File.Unlock(kRepairLockByte, 1);
+    return outcome ? unlocked : outcome;
 }
 
-bool IndexRepair::Inspect(State& io_State, std::string& io_Error) {
-    bool bSet = false;
-    if (!ReadMark(bSet, io_Error)) {
-        return false;
-    }
+Result<IndexRepair::State> IndexRepair::Inspect() {
+    Result<bool> bSet = ReadMark();
     if (!bSet) {
-        io_State = State::kClean;
-        return true;
+        return bSet.GetStatus();
     }
-    bool bBusy = false;
-    if (m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive, bBusy, io_Error)) {
-        // The mark may have been cleared between the read and the lock.
-        if (!ReadMark(bSet, io_Error)) {
-            std::string ignored;
-            m_File.Unlock(kRepairLockByte, 1, ignored);
-            return false;
+    if (!*bSet) {
+        return State::kClean;
+    }
+    Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
+    if (!sole) {
+        if (sole.Code() == ErrorCode::InUse) {
+            return State::kInUse;
         }
-        if (bSet) {
-            io_State = State::kInterrupted;
-            return true;
-        }
-        io_State = State::kClean;
-        return m_File.Unlock(kRepairLockByte, 1, io_Error);
+        return sole;
     }
-    if (!bBusy) {
-        return false;
+    // The mark may have been cleared between the read and the lock.
+    bSet = ReadMark();
+    if (!bSet) {
+        m_File.Unlock(kRepairLockByte, 1);  // the read's failure is the one reported
+        return bSet.GetStatus();
     }
-    io_State = State::kInUse;
-    return true;
+    if (*bSet) {
+        return State::kInterrupted;
+    }
+    if (Status unlocked = m_File.Unlock(kRepairLockByte, 1); !unlocked) {
+        return unlocked;
+    }
+    return State::kClean;
 }
 
-bool IndexRepair::EndRepair(bool in_bRepaired, std::string& io_Error) {
-    bool bOk = !in_bRepaired || WriteMark(false, io_Error);
-    std::string sUnlockError;
-    if (!m_File.Unlock(kRepairLockByte, 1, sUnlockError) && bOk) {
-        io_Error = sUnlockError;
-        bOk = false;
-    }
-    return bOk;
+Status IndexRepair::EndRepair(bool in_bRepaired) {
+    Status outcome = in_bRepaired ? WriteMark(false) : Status();
+    Status unlocked = m_File.Unlock(kRepairLockByte, 1);
+    return outcome ? unlocked : outcome;
 }
 
 }  // namespace plat::xbase

@@ -18,7 +18,7 @@
 // which the caller has rebuilt the index from the records. A set mark whose lock byte is held
 // belongs to a live writer: kInUse, nothing to do.
 //
-// Failures are results: false with a text naming the index in io_Error.
+// Failures are results: a status naming the index (EngineStatus.h).
 #pragma once
 
 #include <filesystem>
@@ -33,19 +33,19 @@ public:
     enum class State { kClean, kInUse, kInterrupted };
 
     // Opens a handle of its own on the index file (its locks belong to this object).
-    bool Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly, std::string& io_Error);
+    Status Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly);
 
-    bool BeginUpdate(std::string& io_Error);
-    bool EndUpdate(bool in_bComplete, std::string& io_Error);
+    Status BeginUpdate();
+    Status EndUpdate(bool in_bComplete);
 
     // With kInterrupted, the caller repairs the index and then calls EndRepair.
-    bool Inspect(State& io_State, std::string& io_Error);
+    Result<State> Inspect();
     // Clears the mark when in_bRepaired, and releases the lock byte either way.
-    bool EndRepair(bool in_bRepaired, std::string& io_Error);
+    Status EndRepair(bool in_bRepaired);
 
 private:
-    bool ReadMark(bool& io_bSet, std::string& io_Error) const;
-    bool WriteMark(bool in_bSet, std::string& io_Error);
+    Result<bool> ReadMark() const;
+    Status WriteMark(bool in_bSet);
 
     FileHandle m_File;
     int m_lUpdates = 0;  // BeginUpdate calls not yet ended

@@ -39,10 +39,9 @@ protected:
     }
     void SetMark(std::uint8_t in_Mark) {
         FileHandle file;
-        std::string sError;
-        ASSERT_TRUE(file.Open(IndexFile(), FileHandle::Mode::kReadWrite, sError)) << sError;
-        ASSERT_TRUE(
-            file.WriteAt(kCdxUpdateMarkOffset, std::array<std::uint8_t, 1>{in_Mark}, sError));
+        Status opened = file.Open(IndexFile(), FileHandle::Mode::kReadWrite);
+        ASSERT_TRUE(opened) << opened.Message();
+        ASSERT_TRUE(file.WriteAt(kCdxUpdateMarkOffset, std::array<std::uint8_t, 1>{in_Mark}));
     }
 
     // A table with three indexed records, closed.
@@ -88,7 +87,7 @@ protected:
             }
         }
         for (std::size_t i = 0; i < index.TagCount(); ++i) {
-            std::vector<CdxEntry> listed = index.Entries(i);
+            std::vector<CdxEntry> listed = index.Entries(i).Value();
             std::sort(expected[i].begin(), expected[i].end());
             std::sort(listed.begin(), listed.end());
             EXPECT_EQ(listed.size(), expected[i].size()) << index.Tag(i).m_Name;
@@ -105,7 +104,7 @@ protected:
     }
 
     std::size_t NameTagSize(IndexedTable& io_Index) {
-        return io_Index.Index().Entries(*io_Index.Index().FindTag("NAME")).size();
+        return io_Index.Index().Entries(*io_Index.Index().FindTag("NAME")).Value().size();
     }
 };
 
@@ -144,10 +143,9 @@ TEST_F(IndexRepairTest, OpenRepairsAnIndexOnlyWhenItsWriterDied) {
         AppendWithoutIndex("bravo", "0002");
         SetMark(c.m_bMarked ? 1 : 0);
         IndexRepair liveWriter;
-        std::string sError;
         if (c.m_bWriterAlive) {
-            ASSERT_TRUE(liveWriter.Open(IndexFile(), false, sError)) << sError;
-            ASSERT_TRUE(liveWriter.BeginUpdate(sError)) << sError;
+            ASSERT_TRUE(liveWriter.Open(IndexFile(), false).IsOk());
+            ASSERT_TRUE(liveWriter.BeginUpdate().IsOk());
         }
 
         auto pTable = DataFile::Open(m_Context, Base());
@@ -165,7 +163,7 @@ TEST_F(IndexRepairTest, OpenRepairsAnIndexOnlyWhenItsWriterDied) {
         }
         if (c.m_bWriterAlive) {
             // The live writer's own change ends and clears the mark.
-            ASSERT_TRUE(liveWriter.EndUpdate(true, sError)) << sError;
+            ASSERT_TRUE(liveWriter.EndUpdate(true).IsOk());
             EXPECT_EQ(Mark(), 0);
         }
     }
@@ -177,16 +175,15 @@ TEST_F(IndexRepairTest, TheLastOfTwoWritersInAnUpdateClearsTheMark) {
     auto pIndex = IndexedTable::OpenProduction(*pTable);
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
     IndexRepair other;
-    std::string sError;
-    ASSERT_TRUE(other.Open(IndexFile(), false, sError)) << sError;
-    ASSERT_TRUE(other.BeginUpdate(sError)) << sError;
+    ASSERT_TRUE(other.Open(IndexFile(), false).IsOk());
+    ASSERT_TRUE(other.BeginUpdate().IsOk());
     AppendRecord(*pTable, "echo", "0005");
     EXPECT_EQ(Mark(), 1);  // the other handle is still mid-update
-    ASSERT_TRUE(other.EndUpdate(true, sError)) << sError;
+    ASSERT_TRUE(other.EndUpdate(true).IsOk());
     EXPECT_EQ(Mark(), 0);
     // A failed update leaves the mark for the next open.
-    ASSERT_TRUE(other.BeginUpdate(sError)) << sError;
-    ASSERT_TRUE(other.EndUpdate(false, sError)) << sError;
+    ASSERT_TRUE(other.BeginUpdate().IsOk());
+    ASSERT_TRUE(other.EndUpdate(false).IsOk());
     EXPECT_EQ(Mark(), 1);
 }
 
@@ -213,7 +210,8 @@ TEST_F(IndexRepairTest, AppendsKilledAtRandomMomentsLeaveAConsistentIndex) {
             for (std::uint32_t lId = 1000000 * (lRun + 1);; ++lId) {
                 std::string code = std::to_string(lId % 10000);
                 code.insert(0, 4 - code.size(), '0');
-                if (pTable->AppendStart() != EngineResult::kOk || pTable->Blank() != EngineResult::kOk ||
+                if (pTable->AppendStart() != EngineResult::kOk ||
+                    pTable->Blank() != EngineResult::kOk ||
                     pTable->AssignText(*pTable->Field("NAME"), "n" + std::to_string(lId)) !=
                         EngineResult::kOk ||
                     pTable->AssignText(*pTable->Field("CODE"), code) != EngineResult::kOk ||

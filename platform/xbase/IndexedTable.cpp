@@ -21,24 +21,16 @@ public:
 
     CdxCursor& Cursor() { return m_Cursor; }
 
-    std::int32_t First() override {
-        return Guard([&] { return m_Cursor.Top(); });
-    }
-    std::int32_t Last() override {
-        return Guard([&] { return m_Cursor.Bottom(); });
-    }
+    std::int32_t First() override { return Answer(m_Cursor.Top()); }
+    std::int32_t Last() override { return Answer(m_Cursor.Bottom()); }
     std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
-        return Guard([&] {
-            StandOn(in_lRecNo, in_Record);
-            return m_Cursor.Skip(1);
-        });
+        StandOn(in_lRecNo, in_Record);
+        return Answer(m_Cursor.Skip(1));
     }
     std::int32_t Previous(std::int32_t in_lRecNo,
                           std::span<const std::uint8_t> in_Record) override {
-        return Guard([&] {
-            StandOn(in_lRecNo, in_Record);
-            return m_Cursor.Skip(-1);
-        });
+        StandOn(in_lRecNo, in_Record);
+        return Answer(m_Cursor.Skip(-1));
     }
 
     // Puts the cursor on the record, unless it stands on one of the record's entries.
@@ -49,14 +41,13 @@ public:
     }
 
 private:
-    template <typename Step>
-    std::int32_t Guard(Step in_Step) {
-        try {
-            return static_cast<std::int32_t>(in_Step());
-        } catch (const std::exception& error) {
-            m_Owner.Fail(error);
+    // The record reached, or -1 with the failure in the context (RecordOrder's answer).
+    std::int32_t Answer(const Result<std::uint32_t>& in_lReached) {
+        if (!in_lReached) {
+            m_Owner.Fail(in_lReached.GetStatus());
             return -1;
         }
+        return static_cast<std::int32_t>(*in_lReached);
     }
 
     IndexedTable& m_Owner;
@@ -74,44 +65,46 @@ std::string IndexPath(const DataFile& in_Table) {
 IndexedTable::IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex)
     : m_Table(io_Table), m_pIndex(std::move(in_pIndex)) {}
 
-std::shared_ptr<IndexedTable> IndexedTable::Attach(DataFile& io_Table,
-                                                   std::unique_ptr<CdxIndex> in_pIndex) {
-    std::shared_ptr<IndexedTable> attached(new IndexedTable(io_Table, std::move(in_pIndex)));
-    std::string sError;
-    if (!attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly(), sError)) {
-        throw CdxError(sError);
+Result<std::shared_ptr<IndexedTable>> IndexedTable::Attach(
+    DataFile& io_Table, Result<std::unique_ptr<CdxIndex>> in_pIndex) {
+    if (!in_pIndex) {
+        return in_pIndex.GetStatus();
+    }
+    std::shared_ptr<IndexedTable> attached(
+        new IndexedTable(io_Table, std::move(in_pIndex).Value()));
+    if (Status opened = attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly());
+        !opened) {
+        return opened;
     }
     io_Table.AttachIndex(attached);
     io_Table.SelectOrder(nullptr);
     return attached;
 }
 
-bool IndexedTable::Fail(const std::exception& in_Error) {
-    return m_Table.GetContext().Fail(in_Error.what());
+bool IndexedTable::Fail(const Status& in_Failure) {
+    return m_Table.GetContext().Fail(in_Failure);
 }
 
 std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
                                                    const std::vector<CdxTagDefinition>& in_Tags,
                                                    CdxCollation in_Collation) {
-    try {
-        std::shared_ptr<IndexedTable> attached =
-            Attach(io_Table,
-                   CdxIndex::Create(IndexPath(io_Table), io_Table.Layout(), in_Tags, in_Collation));
-        // A process killed while the new index fills leaves it marked for repair.
-        bool bBuilt = attached->OnBeforeCommit();
-        if (bBuilt) {
-            bBuilt = attached->OnRebuild(io_Table);
-            attached->OnAfterCommit(bBuilt);
-        }
-        if (!bBuilt) {
-            io_Table.AttachIndex(nullptr);
-            return nullptr;
-        }
-        return attached;
-    } catch (const std::exception& error) {
-        io_Table.GetContext().Fail(error.what());
+    Result<std::shared_ptr<IndexedTable>> attached = Attach(
+        io_Table, CdxIndex::Create(IndexPath(io_Table), io_Table.Layout(), in_Tags, in_Collation));
+    if (!attached) {
+        io_Table.GetContext().Fail(attached.GetStatus());
         return nullptr;
     }
+    // A process killed while the new index fills leaves it marked for repair.
+    bool bBuilt = (*attached)->OnBeforeCommit();
+    if (bBuilt) {
+        bBuilt = (*attached)->OnRebuild(io_Table);
+        (*attached)->OnAfterCommit(bBuilt);
+    }
+    if (!bBuilt) {
+        io_Table.AttachIndex(nullptr);
+        return nullptr;
+    }
+    return *attached;
 }
 
 std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
@@ -121,18 +114,17 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
         !std::filesystem::exists(path, error)) {
         return nullptr;
     }
-    try {
-        std::shared_ptr<IndexedTable> attached =
-            Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
-        if (!io_Table.IsReadOnly() && !attached->RepairIfInterrupted()) {
-            io_Table.AttachIndex(nullptr);
-            return nullptr;
-        }
-        return attached;
-    } catch (const std::exception& failure) {
-        io_Table.GetContext().Fail(failure.what());
+    Result<std::shared_ptr<IndexedTable>> attached =
+        Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
+    if (!attached) {
+        io_Table.GetContext().Fail(attached.GetStatus());
         return nullptr;
     }
+    if (!io_Table.IsReadOnly() && !(*attached)->RepairIfInterrupted()) {
+        io_Table.AttachIndex(nullptr);
+        return nullptr;
+    }
+    return *attached;
 }
 
 std::vector<IndexTagInfo> IndexedTable::Tags() const {
@@ -155,13 +147,16 @@ std::optional<std::size_t> IndexedTable::SelectedTag() const {
     return m_pOrder ? std::optional<std::size_t>(m_pOrder->Cursor().TagNumber()) : std::nullopt;
 }
 
-void IndexedTable::PlaceCursorOnCurrent() {
+Status IndexedTable::PlaceCursorOnCurrent() {
     if (m_Table.RecordNumber() > 0) {
         m_pOrder->StandOn(m_Table.RecordNumber(), m_Table.RecordBytes());
-    } else {
-        m_pOrder->Cursor().Bottom();
-        m_pOrder->Cursor().Skip(1);
+        return {};
     }
+    if (Result<std::uint32_t> lLast = m_pOrder->Cursor().Bottom(); !lLast) {
+        return lLast.GetStatus();
+    }
+    Result<std::uint32_t> lPast = m_pOrder->Cursor().Skip(1);
+    return lPast ? Status() : lPast.GetStatus();
 }
 
 IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
@@ -169,89 +164,90 @@ IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
         m_Table.GetContext().Fail("index " + m_pIndex->Path() + ": no tag selected for a seek");
         return IndexSeek::kFailed;
     }
-    try {
-        if (m_Table.Flush() != EngineResult::kOk) {  // a changed record reaches the index first
-            return IndexSeek::kFailed;
-        }
-        CdxCursor& cursor = m_pOrder->Cursor();
-        if (!in_bFromStart) {
-            PlaceCursorOnCurrent();  // the next match after the current record
-        }
-        CdxSeekResult found = cursor.Seek(in_Key, in_bFromStart);
-        if (found == CdxSeekResult::kEnd) {
-            m_Table.SelectOrder(nullptr);
-            m_Table.Bottom();
-            m_Table.Skip(1);  // past the end: no record current, end-of-file set
-            m_Table.SelectOrder(m_pOrder.get());
-            return IndexSeek::kEnd;
-        }
-        if (m_Table.Go(static_cast<std::int32_t>(cursor.Record())) != EngineResult::kOk) {
-            return IndexSeek::kFailed;
-        }
-        return found == CdxSeekResult::kExact ? IndexSeek::kExact : IndexSeek::kAfter;
-    } catch (const std::exception& error) {
-        Fail(error);
+    if (m_Table.Flush() != EngineResult::kOk) {  // a changed record reaches the index first
         return IndexSeek::kFailed;
     }
+    CdxCursor& cursor = m_pOrder->Cursor();
+    if (!in_bFromStart) {
+        // The next match after the current record.
+        if (Status placed = PlaceCursorOnCurrent(); !placed) {
+            Fail(placed);
+            return IndexSeek::kFailed;
+        }
+    }
+    Result<CdxSeekResult> found = cursor.Seek(in_Key, in_bFromStart);
+    if (!found) {
+        Fail(found.GetStatus());
+        return IndexSeek::kFailed;
+    }
+    if (*found == CdxSeekResult::kEnd) {
+        m_Table.SelectOrder(nullptr);
+        m_Table.Bottom();
+        m_Table.Skip(1);  // past the end: no record current, end-of-file set
+        m_Table.SelectOrder(m_pOrder.get());
+        return IndexSeek::kEnd;
+    }
+    if (m_Table.Go(static_cast<std::int32_t>(cursor.Record())) != EngineResult::kOk) {
+        return IndexSeek::kFailed;
+    }
+    return *found == CdxSeekResult::kExact ? IndexSeek::kExact : IndexSeek::kAfter;
 }
 
 double IndexedTable::Position() {
-    try {
-        if (!m_pOrder) {
-            std::int32_t lCount = m_Table.RecordCount();
-            std::int32_t lAt = m_Table.RecordNumber();
-            if (lCount <= 1 || lAt < 1) {
-                return lAt < 1 && m_Table.IsEof() ? 1.0 : 0.0;
-            }
-            return static_cast<double>(lAt - 1) / (lCount - 1);
+    if (!m_pOrder) {
+        std::int32_t lCount = m_Table.RecordCount();
+        std::int32_t lAt = m_Table.RecordNumber();
+        if (lCount <= 1 || lAt < 1) {
+            return lAt < 1 && m_Table.IsEof() ? 1.0 : 0.0;
         }
-        PlaceCursorOnCurrent();
-        return m_pOrder->Cursor().Position();
-    } catch (const std::exception& error) {
-        Fail(error);
+        return static_cast<double>(lAt - 1) / (lCount - 1);
+    }
+    if (Status placed = PlaceCursorOnCurrent(); !placed) {
+        Fail(placed);
         return -1.0;
     }
+    Result<double> position = m_pOrder->Cursor().Position();
+    if (!position) {
+        Fail(position.GetStatus());
+        return -1.0;
+    }
+    return *position;
 }
 
 EngineResult IndexedTable::SetPosition(double in_Fraction) {
-    try {
-        std::int32_t lRecNo = 0;
-        if (!m_pOrder) {
-            std::int32_t lCount = m_Table.RecordCount();
-            double fraction = std::clamp(in_Fraction, 0.0, 1.0);
-            lRecNo = lCount < 1
-                         ? 0
-                         : 1 + static_cast<std::int32_t>(std::llround(fraction * (lCount - 1)));
-        } else {
-            lRecNo = static_cast<std::int32_t>(m_pOrder->Cursor().SetPosition(in_Fraction));
+    std::int32_t lRecNo = 0;
+    if (!m_pOrder) {
+        std::int32_t lCount = m_Table.RecordCount();
+        double fraction = std::clamp(in_Fraction, 0.0, 1.0);
+        lRecNo =
+            lCount < 1 ? 0 : 1 + static_cast<std::int32_t>(std::llround(fraction * (lCount - 1)));
+    } else {
+        Result<std::uint32_t> lReached = m_pOrder->Cursor().SetPosition(in_Fraction);
+        if (!lReached) {
+            Fail(lReached.GetStatus());
+            return EngineResult::kFailed;
         }
-        return lRecNo == 0 ? m_Table.Top() : m_Table.Go(lRecNo);
-    } catch (const std::exception& error) {
-        Fail(error);
-        return EngineResult::kFailed;
+        lRecNo = static_cast<std::int32_t>(*lReached);
     }
+    return lRecNo == 0 ? m_Table.Top() : m_Table.Go(lRecNo);
 }
 
 bool IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
-    try {
-        m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
-        return true;
-    } catch (const std::exception& error) {
-        return Fail(error);
-    }
+    Status indexed = m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+    return indexed || Fail(indexed);
 }
 
 bool IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
                            std::span<const std::uint8_t> in_NewRecord) {
-    try {
+    Status indexed =
         m_pIndex->OnWrite(static_cast<std::uint32_t>(in_lRecNo), in_OldRecord, in_NewRecord);
-        if (m_pOrder && m_pOrder->Cursor().Record() == static_cast<std::uint32_t>(in_lRecNo)) {
-            m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(in_lRecNo), in_NewRecord);
-        }
-        return true;
-    } catch (const std::exception& error) {
-        return Fail(error);
+    if (!indexed) {
+        return Fail(indexed);
     }
+    if (m_pOrder && m_pOrder->Cursor().Record() == static_cast<std::uint32_t>(in_lRecNo)) {
+        m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(in_lRecNo), in_NewRecord);
+    }
+    return true;
 }
 
 bool IndexedTable::ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records) {
@@ -274,38 +270,32 @@ bool IndexedTable::OnRebuild(DataFile& io_Table) {
     if (!ReadAll(io_Table, records)) {
         return false;
     }
-    try {
-        m_pIndex->Rebuild(RecordsInMemory(records));
-        return true;
-    } catch (const std::exception& error) {
-        return Fail(error);
-    }
+    Status rebuilt = m_pIndex->Rebuild(RecordsInMemory(records));
+    return rebuilt || Fail(rebuilt);
 }
 
 bool IndexedTable::OnBeforeCommit() {
-    std::string sError;
-    return m_Repair.BeginUpdate(sError) || m_Table.GetContext().Fail(sError);
+    Status begun = m_Repair.BeginUpdate();
+    return begun || m_Table.GetContext().Fail(begun);
 }
 
 void IndexedTable::OnAfterCommit(bool in_bIndexed) {
-    std::string sError;
-    if (!m_Repair.EndUpdate(in_bIndexed, sError)) {
-        m_Table.GetContext().Fail(sError);
+    if (Status ended = m_Repair.EndUpdate(in_bIndexed); !ended) {
+        m_Table.GetContext().Fail(ended);
     }
 }
 
 bool IndexedTable::RepairIfInterrupted() {
-    std::string sError;
-    IndexRepair::State state = IndexRepair::State::kClean;
-    if (!m_Repair.Inspect(state, sError)) {
-        return m_Table.GetContext().Fail(sError);
+    Result<IndexRepair::State> state = m_Repair.Inspect();
+    if (!state) {
+        return m_Table.GetContext().Fail(state.GetStatus());
     }
-    if (state != IndexRepair::State::kInterrupted) {
+    if (*state != IndexRepair::State::kInterrupted) {
         return true;
     }
     bool bRepaired = OnRebuild(m_Table);
-    if (!m_Repair.EndRepair(bRepaired, sError)) {
-        return m_Table.GetContext().Fail(sError);
+    if (Status ended = m_Repair.EndRepair(bRepaired); !ended) {
+        return m_Table.GetContext().Fail(ended);
     }
     return bRepaired;
 }

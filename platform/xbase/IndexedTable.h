@@ -75,12 +75,14 @@ private:
     class TagOrder;
 
     IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex);
-    static std::shared_ptr<IndexedTable> Attach(DataFile& io_Table,
-                                                std::unique_ptr<CdxIndex> in_pIndex);
-    bool Fail(const std::exception& in_Error);
+    // Attaches an index just created or opened (or answers why it could not be).
+    static Result<std::shared_ptr<IndexedTable>> Attach(
+        DataFile& io_Table, Result<std::unique_ptr<CdxIndex>> in_pIndex);
+    // Records the failure in the table's context; false.
+    bool Fail(const Status& in_Failure);
     // Reads every record of the table in record order, leaving it on no record.
     bool ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records);
-    void PlaceCursorOnCurrent();
+    Status PlaceCursorOnCurrent();
     // Rebuilds the index when a writer died in the middle of a change; false on failure.
     bool RepairIfInterrupted();
 

@@ -99,7 +99,7 @@ TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {
         ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
         ASSERT_EQ(pTable->Pack(), EngineResult::kOk) << m_Context.LastError();
         EXPECT_EQ(pTable->RecordNumber(), -1);
-        std::vector<CdxEntry> entries = pIndex->Index().Entries(0);
+        std::vector<CdxEntry> entries = pIndex->Index().Entries(0).Value();
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].m_lRecord, 2u);  // b, renumbered from 3
         ASSERT_EQ(pTable->Close(), EngineResult::kOk);
@@ -116,7 +116,7 @@ TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {
     EXPECT_EQ(tags[1].m_sUnique, IndexTagInfo::kUniqueCode);
     EXPECT_EQ(tags[0].m_sUnique, 0);
     AppendRecord(*pTable, "e", "e");
-    EXPECT_EQ(pIndex->Index().Entries(0).size(), 4u);
+    EXPECT_EQ(pIndex->Index().Entries(0).Value().size(), 4u);
 
     m_Context.GetSettings().m_bAutoOpenIndex = false;
     auto pOther = DataFile::Open(m_Context, Base());

@@ -29,10 +29,10 @@ std::string Upper(std::string_view in_Text) {
     return result;
 }
 
-[[noreturn]] void Refuse(std::string_view in_What, std::string_view in_Text,
-                         std::string_view in_Why) {
-    throw ExpressionError("unsupported index " + std::string(in_What) + " \"" +
-                          std::string(in_Text) + "\": " + std::string(in_Why));
+Status Refuse(std::string_view in_What, std::string_view in_Text, std::string_view in_Why) {
+    return Status::Failure(ErrorCode::Unsupported, "unsupported index " + std::string(in_What) +
+                                                       " \"" + std::string(in_Text) +
+                                                       "\": " + std::string(in_Why));
 }
 
 // Splits an expression into tokens; refuses characters outside the language.
@@ -40,7 +40,7 @@ class Lexer {
 public:
     Lexer(std::string_view in_What, std::string_view in_Text) : m_What(in_What), m_Text(in_Text) {}
 
-    std::vector<Token> Run() {
+    Result<std::vector<Token>> Run() {
         std::vector<Token> tokens;
         std::size_t i = 0;
         while (i < m_Text.size()) {
@@ -56,14 +56,14 @@ public:
             } else if (c == '.') {
                 std::size_t end = m_Text.find('.', i + 1);
                 if (end == std::string_view::npos) {
-                    Refuse(m_What, m_Text, "unterminated dot-word");
+                    return Refuse(m_What, m_Text, "unterminated dot-word");
                 }
                 tokens.push_back({TokenKind::kDotWord, Upper(m_Text.substr(i, end + 1 - i))});
                 i = end + 1;
             } else if (c == '\'' || c == '"') {
                 std::size_t end = m_Text.find(c, i + 1);
                 if (end == std::string_view::npos) {
-                    Refuse(m_What, m_Text, "unterminated string");
+                    return Refuse(m_What, m_Text, "unterminated string");
                 }
                 tokens.push_back(
                     {TokenKind::kString, std::string(m_Text.substr(i + 1, end - i - 1))});
@@ -75,7 +75,7 @@ public:
                                  : c == '=' ? TokenKind::kEquals
                                             : TokenKind::kEnd;
                 if (kind == TokenKind::kEnd) {
-                    Refuse(m_What, m_Text, std::string("unexpected character '") + c + "'");
+                    return Refuse(m_What, m_Text, std::string("unexpected character '") + c + "'");
                 }
                 tokens.push_back({kind, std::string(1, c)});
                 ++i;
@@ -91,69 +91,84 @@ private:
 };
 
 // A character field of the layout by name, or a refusal naming the expression.
-const FieldLayout& CharacterField(const RecordLayout& in_Layout, const std::string& in_Name,
-                                  std::string_view in_What, std::string_view in_Text) {
+Result<const FieldLayout*> CharacterField(const RecordLayout& in_Layout, const std::string& in_Name,
+                                          std::string_view in_What, std::string_view in_Text) {
     const FieldLayout* pField = in_Layout.Find(in_Name);
     if (pField == nullptr) {
-        Refuse(in_What, in_Text, "no field " + in_Name);
+        return Refuse(in_What, in_Text, "no field " + in_Name);
     }
     if (pField->m_cType != 'C') {
-        Refuse(in_What, in_Text, "field " + in_Name + " is not a character field");
+        return Refuse(in_What, in_Text, "field " + in_Name + " is not a character field");
     }
     if (pField->m_lOffset + pField->m_sLength > in_Layout.m_lRecordLength) {
-        Refuse(in_What, in_Text, "field " + in_Name + " lies outside the record");
+        return Refuse(in_What, in_Text, "field " + in_Name + " lies outside the record");
     }
-    return *pField;
+    return pField;
 }
 
 }  // namespace
 
 // Grammar: expression := term { "+" term } ; term := NAME | "UPPER" "(" expression ")".
-KeyExpression KeyExpression::Compile(std::string_view in_Text, const RecordLayout& in_Layout) {
+Result<KeyExpression> KeyExpression::Compile(std::string_view in_Text,
+                                             const RecordLayout& in_Layout) {
     constexpr std::string_view kWhat = "key expression";
-    std::vector<Token> tokens = Lexer(kWhat, in_Text).Run();
+    Result<std::vector<Token>> lexed = Lexer(kWhat, in_Text).Run();
+    if (!lexed) {
+        return lexed.GetStatus();
+    }
+    const std::vector<Token>& tokens = *lexed;
     KeyExpression result;
     result.m_Text = std::string(in_Text);
     std::size_t pos = 0;
     int lUpperDepth = 0;
 
-    auto parseExpression = [&](auto& self) -> void {
+    auto parseExpression = [&](auto& self) -> Status {
         while (true) {
             const Token& token = tokens[pos];
             if (token.m_Kind != TokenKind::kName) {
-                Refuse(kWhat, in_Text, "a field name or UPPER( ) expected");
+                return Refuse(kWhat, in_Text, "a field name or UPPER( ) expected");
             }
             ++pos;
             if (token.m_Text == "UPPER" && tokens[pos].m_Kind == TokenKind::kOpen) {
                 ++pos;
                 ++lUpperDepth;
-                self(self);
+                if (Status inner = self(self); !inner) {
+                    return inner;
+                }
                 --lUpperDepth;
                 if (tokens[pos].m_Kind != TokenKind::kClose) {
-                    Refuse(kWhat, in_Text, "\")\" expected");
+                    return Refuse(kWhat, in_Text, "\")\" expected");
                 }
                 ++pos;
             } else {
                 if (tokens[pos].m_Kind == TokenKind::kOpen) {
-                    Refuse(kWhat, in_Text, "function " + token.m_Text + "() is not supported");
+                    return Refuse(kWhat, in_Text,
+                                  "function " + token.m_Text + "() is not supported");
                 }
-                const FieldLayout& field = CharacterField(in_Layout, token.m_Text, kWhat, in_Text);
-                result.m_Parts.push_back({field.m_lOffset, field.m_sLength, lUpperDepth > 0});
-                result.m_lLength += field.m_sLength;
+                Result<const FieldLayout*> pField =
+                    CharacterField(in_Layout, token.m_Text, kWhat, in_Text);
+                if (!pField) {
+                    return pField.GetStatus();
+                }
+                result.m_Parts.push_back(
+                    {(*pField)->m_lOffset, (*pField)->m_sLength, lUpperDepth > 0});
+                result.m_lLength += (*pField)->m_sLength;
             }
             if (tokens[pos].m_Kind != TokenKind::kPlus) {
-                return;
+                return {};
             }
             ++pos;
         }
     };
-    parseExpression(parseExpression);
+    if (Status parsed = parseExpression(parseExpression); !parsed) {
+        return parsed;
+    }
     if (tokens[pos].m_Kind != TokenKind::kEnd) {
-        Refuse(kWhat, in_Text, "unexpected \"" + tokens[pos].m_Text + "\"");
+        return Refuse(kWhat, in_Text, "unexpected \"" + tokens[pos].m_Text + "\"");
     }
     if (result.m_lLength == 0 || result.m_lLength > kMaxKeyLength) {
-        Refuse(kWhat, in_Text,
-               "key length " + std::to_string(result.m_lLength) + " outside 1 to 240 bytes");
+        return Refuse(kWhat, in_Text,
+                      "key length " + std::to_string(result.m_lLength) + " outside 1 to 240 bytes");
     }
     return result;
 }
@@ -171,12 +186,16 @@ std::string KeyExpression::Evaluate(std::span<const std::uint8_t> in_Record) con
     return key;
 }
 
-FilterExpression FilterExpression::Compile(std::string_view in_Text,
-                                           const RecordLayout& in_Layout) {
+Result<FilterExpression> FilterExpression::Compile(std::string_view in_Text,
+                                                   const RecordLayout& in_Layout) {
     constexpr std::string_view kWhat = "filter";
     FilterExpression result;
     result.m_Text = std::string(in_Text);
-    std::vector<Token> tokens = Lexer(kWhat, in_Text).Run();
+    Result<std::vector<Token>> lexed = Lexer(kWhat, in_Text).Run();
+    if (!lexed) {
+        return lexed.GetStatus();
+    }
+    const std::vector<Token>& tokens = *lexed;
     auto is = [&](std::size_t in_lAt, TokenKind in_Kind, std::string_view in_Word = {}) {
         return in_lAt < tokens.size() && tokens[in_lAt].m_Kind == in_Kind &&
                (in_Word.empty() || tokens[in_lAt].m_Text == in_Word);
@@ -192,14 +211,18 @@ FilterExpression FilterExpression::Compile(std::string_view in_Text,
     }
     if (is(0, TokenKind::kName) && is(1, TokenKind::kEquals) && is(2, TokenKind::kString) &&
         is(3, TokenKind::kEnd)) {
-        const FieldLayout& field = CharacterField(in_Layout, tokens[0].m_Text, kWhat, in_Text);
+        Result<const FieldLayout*> pField =
+            CharacterField(in_Layout, tokens[0].m_Text, kWhat, in_Text);
+        if (!pField) {
+            return pField.GetStatus();
+        }
         result.m_Kind = Kind::kFieldEquals;
-        result.m_lOffset = field.m_lOffset;
-        result.m_sLength = field.m_sLength;
+        result.m_lOffset = (*pField)->m_lOffset;
+        result.m_sLength = (*pField)->m_sLength;
         result.m_Literal = tokens[2].m_Text;
         return result;
     }
-    Refuse(kWhat, in_Text, "only .NOT. DELETED() and <field> = '<text>' are supported");
+    return Refuse(kWhat, in_Text, "only .NOT. DELETED() and <field> = '<text>' are supported");
 }
 
 bool FilterExpression::Passes(std::span<const std::uint8_t> in_Record) const {

@@ -7,29 +7,24 @@
 // and <field> = '<text>' (the field begins with the text, as xBase compares when exactness is
 // off). Field names and keywords are matched without regard to case; blanks between tokens
 // are free. Anything else, a field the layout does not have, a memo field, or a key longer
-// than kMaxKeyLength bytes is refused at compile time with an error that names the expression:
-// an expression we cannot evaluate exactly is never evaluated approximately.
+// than kMaxKeyLength bytes is refused at compile time (ErrorCode::Unsupported, with a message
+// that names the expression): an expression we cannot evaluate exactly is never evaluated
+// approximately.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Status.h"
 #include "platform/xbase/RecordLayout.h"
 
 namespace plat::xbase {
 
 // FoxPro index keys are at most this long.
 inline constexpr std::size_t kMaxKeyLength = 240;
-
-// A refused expression or filter; what() names it.
-class ExpressionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Turns a-z into A-Z, nothing else (the system's own upper-casing does the same).
 inline std::uint8_t UpperAscii(std::uint8_t in_Byte) {
@@ -38,8 +33,8 @@ inline std::uint8_t UpperAscii(std::uint8_t in_Byte) {
 
 class KeyExpression {
 public:
-    // Compiles in_Text over the layout; throws ExpressionError when it is refused.
-    static KeyExpression Compile(std::string_view in_Text, const RecordLayout& in_Layout);
+    // Compiles in_Text over the layout, or answers why it is refused.
+    static Result<KeyExpression> Compile(std::string_view in_Text, const RecordLayout& in_Layout);
 
     // Key length in bytes: the sum of the widths of the fields.
     std::size_t Length() const { return m_lLength; }
@@ -62,7 +57,8 @@ private:
 class FilterExpression {
 public:
     // An empty or all-blank text compiles to "every record passes".
-    static FilterExpression Compile(std::string_view in_Text, const RecordLayout& in_Layout);
+    static Result<FilterExpression> Compile(std::string_view in_Text,
+                                            const RecordLayout& in_Layout);
 
     bool IsEmpty() const { return m_Kind == Kind::kNone; }
     const std::string& Text() const { return m_Text; }

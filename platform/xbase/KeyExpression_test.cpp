@@ -31,7 +31,7 @@ TEST(KeyExpression, EvaluatesTheTagExpressionsOfTheTables) {
         {"DUPLICAT + UPPER(NAME)", "0" + upperName},
     };
     for (const Case& c : cases) {
-        KeyExpression expression = KeyExpression::Compile(c.m_Expression, TestLayout());
+        KeyExpression expression = KeyExpression::Compile(c.m_Expression, TestLayout()).Value();
         EXPECT_EQ(expression.Evaluate(bytes), c.m_Key) << c.m_Expression;
         EXPECT_EQ(expression.Length(), c.m_Key.size()) << c.m_Expression;
     }
@@ -39,7 +39,7 @@ TEST(KeyExpression, EvaluatesTheTagExpressionsOfTheTables) {
 
 TEST(KeyExpression, UpperChangesOnlyAsciiLetters) {
     TestRecord record{0x61626364, "\xe9t\xe9 a-z", 0, 0, '0', false};
-    KeyExpression expression = KeyExpression::Compile("UPPER(ID + NAME)", TestLayout());
+    KeyExpression expression = KeyExpression::Compile("UPPER(ID + NAME)", TestLayout()).Value();
     std::string key = expression.Evaluate(record.Bytes());
     EXPECT_EQ(key.substr(0, 11), std::string("ABCD\xe9T\xe9 A-Z"));
 }
@@ -60,14 +60,11 @@ TEST(KeyExpression, RefusesWhatItCannotEvaluateAndNamesTheExpression) {
         "NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME",  // 260 bytes
     };
     for (const char* text : refused) {
-        try {
-            KeyExpression::Compile(text, TestLayout());
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const ExpressionError& error) {
-            EXPECT_NE(std::string(error.what()).find(std::string("\"") + text + "\""),
-                      std::string::npos)
-                << error.what();
-        }
+        Result<KeyExpression> refused = KeyExpression::Compile(text, TestLayout());
+        ASSERT_FALSE(refused) << "accepted: " << text;
+        EXPECT_EQ(refused.Code(), ErrorCode::Unsupported) << text;
+        EXPECT_NE(refused.Message().find(std::string("\"") + text + "\""), std::string::npos)
+            << refused.Message();
     }
 }
 
@@ -87,7 +84,7 @@ TEST(FilterExpression, EvaluatesDeletionAndDuplicateMarks) {
         {"NAME = 'ab'", {1, "a", 0, 0, '0', false}, false},
     };
     for (const Case& c : cases) {
-        FilterExpression filter = FilterExpression::Compile(c.m_Filter, TestLayout());
+        FilterExpression filter = FilterExpression::Compile(c.m_Filter, TestLayout()).Value();
         EXPECT_EQ(filter.Passes(c.m_Record.Bytes()), c.m_bPasses) << c.m_Filter;
     }
 }
@@ -95,7 +92,8 @@ TEST(FilterExpression, EvaluatesDeletionAndDuplicateMarks) {
 TEST(FilterExpression, RefusesOtherFilters) {
     for (const char* text : {"DELETED()", ".NOT. DELETED", "DUPLICAT = 0", "DUPLICAT <> '0'",
                              "NOTES = 'x'", ".AND.", "DUPLICAT = '0' .AND. .NOT. DELETED()"}) {
-        EXPECT_THROW(FilterExpression::Compile(text, TestLayout()), ExpressionError) << text;
+        EXPECT_EQ(FilterExpression::Compile(text, TestLayout()).Code(), ErrorCode::Unsupported)
+            << text;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "platform/ByteOrder.h"
+#include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
 
@@ -15,167 +17,165 @@ constexpr std::uint64_t kAllocationLockOffset = 0xFFFFFFFE;
 }  // namespace
 
 std::uint64_t MemoFile::FirstBlock() const {
+    assert(m_wBlockSize != 0);  // Create and Open refuse a block size of 0
     return (kMemoHeaderSize + m_wBlockSize - 1) / m_wBlockSize;
 }
 
 std::uint64_t MemoFile::BlocksFor(std::uint64_t in_lLength) const {
+    assert(m_wBlockSize != 0);
     return (kMemoBlockHeaderSize + in_lLength + m_wBlockSize - 1) / m_wBlockSize;
 }
 
-bool MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_wBlockSize,
-                      std::string& io_Error) {
+Status MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_wBlockSize) {
     if (in_wBlockSize == 0) {
-        io_Error = "memo block size 0 is not allowed for " + in_Path.string();
-        return false;
+        return Status::Failure(ErrorCode::Unsupported,
+                               "memo block size 0 is not allowed for " + in_Path.string());
     }
-    if (!m_File.Open(in_Path, FileHandle::Mode::kCreate, io_Error) ||
-        !m_File.Truncate(0, io_Error)) {
-        return false;
+    if (Status opened = m_File.Open(in_Path, FileHandle::Mode::kCreate); !opened) {
+        return opened;
+    }
+    if (Status emptied = m_File.Truncate(0); !emptied) {
+        return emptied;
     }
     m_wBlockSize = in_wBlockSize;
     std::vector<std::uint8_t> header(FirstBlock() * m_wBlockSize, 0);
     StoreBe32(&header[0], static_cast<std::uint32_t>(FirstBlock()));
-    header[6] = static_cast<std::uint8_t>(m_wBlockSize >> 8);
-    header[7] = static_cast<std::uint8_t>(m_wBlockSize);
-    return m_File.WriteAt(0, header, io_Error);
+    StoreBe16(&header[6], m_wBlockSize);
+    return m_File.WriteAt(0, header);
 }
 
-bool MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable,
-                    std::string& io_Error) {
+Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
     auto mode = in_bWritable ? FileHandle::Mode::kReadWrite : FileHandle::Mode::kReadOnly;
-    if (!m_File.Open(in_Path, mode, io_Error)) {
-        return false;
+    if (Status opened = m_File.Open(in_Path, mode); !opened) {
+        return opened;
     }
     std::array<std::uint8_t, 8> header{};
-    if (!m_File.ReadAt(0, header, io_Error)) {
-        io_Error = "memo file " + m_File.Name() + " is too short for its header";
+    if (Status read = m_File.ReadAt(0, header); !read) {
         m_File.Close();
-        return false;
+        return Restate(read, "memo file " + m_File.Name() + " is too short for its header");
     }
     m_wBlockSize = LoadBe16(&header[6]);
     if (m_wBlockSize == 0) {
-        io_Error = "memo file " + m_File.Name() + " has a block size of 0";
         m_File.Close();
-        return false;
+        return CorruptFile("memo file " + m_File.Name() + " has a block size of 0");
     }
-    return true;
+    return {};
 }
 
-bool MemoFile::ReadNextFree(std::uint64_t& io_lBlock, std::string& io_Error) const {
+Result<std::uint64_t> MemoFile::ReadNextFree() const {
     std::array<std::uint8_t, 4> bytes{};
-    if (!m_File.ReadAt(0, bytes, io_Error)) {
-        return false;
+    if (Status read = m_File.ReadAt(0, bytes); !read) {
+        return read;
     }
-    io_lBlock = LoadBe32(bytes.data());
-    return true;
+    return std::uint64_t{LoadBe32(bytes.data())};
 }
 
-bool MemoFile::WriteNextFree(std::uint64_t in_lBlock, std::string& io_Error) {
+Status MemoFile::WriteNextFree(std::uint64_t in_lBlock) {
     std::array<std::uint8_t, 4> bytes{};
     StoreBe32(bytes.data(), static_cast<std::uint32_t>(in_lBlock));
-    return m_File.WriteAt(0, bytes, io_Error);
+    return m_File.WriteAt(0, bytes);
 }
 
-bool MemoFile::ReadBlockHeader(std::uint64_t in_lBlock, std::uint32_t& io_lType,
-                               std::uint32_t& io_lLength, std::string& io_Error) const {
-    std::uint64_t lSize = 0;
-    if (!m_File.Size(lSize, io_Error)) {
-        return false;
+Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (!lSize) {
+        return lSize.GetStatus();
     }
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
-    if (lOffset < kMemoHeaderSize || lOffset + kMemoBlockHeaderSize > lSize) {
-        io_Error = "memo block " + std::to_string(in_lBlock) + " lies outside the values of " +
-                   m_File.Name();
-        return false;
+    if (lOffset < kMemoHeaderSize || lOffset + kMemoBlockHeaderSize > *lSize) {
+        return CorruptFile("memo block " + std::to_string(in_lBlock) +
+                           " lies outside the values of " + m_File.Name());
     }
-    std::array<std::uint8_t, kMemoBlockHeaderSize> header{};
-    if (!m_File.ReadAt(lOffset, header, io_Error)) {
-        return false;
+    std::array<std::uint8_t, kMemoBlockHeaderSize> bytes{};
+    if (Status read = m_File.ReadAt(lOffset, bytes); !read) {
+        return read;
     }
-    io_lType = LoadBe32(&header[0]);
-    io_lLength = LoadBe32(&header[4]);
-    if (io_lLength > lSize - lOffset - kMemoBlockHeaderSize) {
-        io_Error = "memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() + " claims " +
-                   std::to_string(io_lLength) + " bytes, more than the file holds";
-        return false;
+    MemoBlockHeader header{LoadBe32(&bytes[0]), LoadBe32(&bytes[4])};
+    if (header.m_lLength > *lSize - lOffset - kMemoBlockHeaderSize) {
+        return CorruptFile("memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() +
+                           " claims " + std::to_string(header.m_lLength) +
+                           " bytes, more than the file holds");
     }
-    return true;
+    return header;
 }
 
-bool MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value,
-                    std::string& io_Error) const {
-    std::uint32_t lType = 0;
-    std::uint32_t lLength = 0;
-    if (!ReadBlockHeader(in_lBlock, lType, lLength, io_Error)) {
-        return false;
+Status MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value) const {
+    Result<MemoBlockHeader> header = ReadBlockHeader(in_lBlock);
+    if (!header) {
+        return header.GetStatus();
     }
-    io_Value.resize(lLength);
-    return m_File.ReadAt(in_lBlock * m_wBlockSize + kMemoBlockHeaderSize, io_Value, io_Error);
+    io_Value.resize(header->m_lLength);
+    return m_File.ReadAt(in_lBlock * m_wBlockSize + kMemoBlockHeaderSize, io_Value);
 }
 
-bool MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
-                            std::span<const std::uint8_t> in_Value, bool in_bPadToBlock,
-                            std::string& io_Error) {
+Status MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
+                              std::span<const std::uint8_t> in_Value, bool in_bPadToBlock) {
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
     std::array<std::uint8_t, kMemoBlockHeaderSize> header{};
     StoreBe32(&header[0], in_lType);
     StoreBe32(&header[4], static_cast<std::uint32_t>(in_Value.size()));
-    if (!m_File.WriteAt(lOffset, header, io_Error) ||
-        !m_File.WriteAt(lOffset + kMemoBlockHeaderSize, in_Value, io_Error)) {
-        return false;
+    if (Status written = m_File.WriteAt(lOffset, header); !written) {
+        return written;
+    }
+    if (Status written = m_File.WriteAt(lOffset + kMemoBlockHeaderSize, in_Value); !written) {
+        return written;
     }
     std::uint64_t lUsed = kMemoBlockHeaderSize + in_Value.size();
     std::uint64_t lPadding = BlocksFor(in_Value.size()) * m_wBlockSize - lUsed;
     if (in_bPadToBlock && lPadding > 0) {
         std::vector<std::uint8_t> zeros(lPadding, 0);
-        return m_File.WriteAt(lOffset + lUsed, zeros, io_Error);
+        return m_File.WriteAt(lOffset + lUsed, zeros);
     }
-    return true;
+    return {};
 }
 
-bool MemoFile::Write(std::span<const std::uint8_t> in_Value, std::uint64_t in_lOldBlock,
-                     std::uint64_t& io_lBlock, std::string& io_Error) {
+Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
+                                      std::uint64_t in_lOldBlock) {
     if (in_Value.empty()) {
-        io_lBlock = 0;
-        return true;
+        return std::uint64_t{0};
     }
     if (in_Value.size() > 0xFFFFFFFFu - kMemoBlockHeaderSize) {
-        io_Error = "a memo value of " + std::to_string(in_Value.size()) +
-                   " bytes is too long for " + m_File.Name();
-        return false;
+        return Status::Failure(ErrorCode::TooLong, "a memo value of " +
+                                                       std::to_string(in_Value.size()) +
+                                                       " bytes is too long for " + m_File.Name());
     }
     if (in_lOldBlock != 0) {
-        std::uint32_t lOldType = 0;
-        std::uint32_t lOldLength = 0;
-        std::string sIgnored;  // an unreadable old value is simply not reused
-        if (ReadBlockHeader(in_lOldBlock, lOldType, lOldLength, sIgnored) &&
-            BlocksFor(in_Value.size()) <= BlocksFor(lOldLength)) {
-            io_lBlock = in_lOldBlock;
-            return WriteValueAt(in_lOldBlock, kMemoTypeText, in_Value, false, io_Error);
+        // An unreadable old value is simply not reused.
+        Result<MemoBlockHeader> old = ReadBlockHeader(in_lOldBlock);
+        if (old && BlocksFor(in_Value.size()) <= BlocksFor(old->m_lLength)) {
+            if (Status written = WriteValueAt(in_lOldBlock, kMemoTypeText, in_Value, false);
+                !written) {
+                return written;
+            }
+            return in_lOldBlock;
         }
     }
     ScopedRangeLock allocation(m_File, kAllocationLockOffset);
-    std::uint64_t lNext = 0;
-    if (!allocation.Acquire(io_Error) || !ReadNextFree(lNext, io_Error)) {
-        return false;
+    if (Status locked = allocation.Acquire(); !locked) {
+        return locked;
+    }
+    Result<std::uint64_t> lStated = ReadNextFree();
+    if (!lStated) {
+        return lStated;
     }
     // A header that lies about the next free block must not make us overwrite values.
-    std::uint64_t lSize = 0;
-    if (!m_File.Size(lSize, io_Error)) {
-        return false;
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (!lSize) {
+        return lSize;
     }
-    lNext = std::max({lNext, FirstBlock(), (lSize + m_wBlockSize - 1) / m_wBlockSize});
+    std::uint64_t lNext =
+        std::max({*lStated, FirstBlock(), (*lSize + m_wBlockSize - 1) / m_wBlockSize});
     std::uint64_t lAfter = lNext + BlocksFor(in_Value.size());
     if (lAfter > 0xFFFFFFFFu) {
-        io_Error = "memo file " + m_File.Name() + " is full";
-        return false;
+        return Status::Failure(ErrorCode::DiskFull, "memo file " + m_File.Name() + " is full");
     }
-    if (!WriteValueAt(lNext, kMemoTypeText, in_Value, true, io_Error) ||
-        !WriteNextFree(lAfter, io_Error)) {
-        return false;
+    if (Status written = WriteValueAt(lNext, kMemoTypeText, in_Value, true); !written) {
+        return written;
     }
-    io_lBlock = lNext;
-    return true;
+    if (Status written = WriteNextFree(lAfter); !written) {
+        return written;
+    }
+    return lNext;
 }
 
 }  // namespace plat::xbase

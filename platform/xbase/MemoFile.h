@@ -22,12 +22,19 @@ inline constexpr std::uint32_t kMemoHeaderSize = 512;
 inline constexpr std::uint32_t kMemoBlockHeaderSize = 8;
 inline constexpr std::uint32_t kMemoTypeText = 1;
 
+// The header of one stored value.
+struct MemoBlockHeader {
+    std::uint32_t m_lType = 0;
+    std::uint32_t m_lLength = 0;
+};
+
+// Failures are results (EngineStatus.h): a status naming the memo file; a damaged header,
+// block number or length is ErrorCode::Corrupt.
 class MemoFile {
 public:
     // Creates (or empties) the file with the given block size.
-    bool Create(const std::filesystem::path& in_Path, std::uint16_t in_wBlockSize,
-                std::string& io_Error);
-    bool Open(const std::filesystem::path& in_Path, bool in_bWritable, std::string& io_Error);
+    Status Create(const std::filesystem::path& in_Path, std::uint16_t in_wBlockSize);
+    Status Open(const std::filesystem::path& in_Path, bool in_bWritable);
     void Close() { m_File.Close(); }
     bool IsOpen() const { return m_File.IsOpen(); }
 
@@ -37,27 +44,23 @@ public:
     FileHandle& File() { return m_File; }
 
     // Reads the value that starts at in_lBlock.
-    bool Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value,
-              std::string& io_Error) const;
+    Status Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value) const;
     // The 8-byte header of the value at in_lBlock: its type and length, checked against the
     // file's size.
-    bool ReadBlockHeader(std::uint64_t in_lBlock, std::uint32_t& io_lType,
-                         std::uint32_t& io_lLength, std::string& io_Error) const;
+    Result<MemoBlockHeader> ReadBlockHeader(std::uint64_t in_lBlock) const;
     // Stores a value and answers its first block: in the blocks of the value at in_lOldBlock
     // (0: none) when it fits there, else in new blocks at the end. An empty value takes no
-    // block (io_lBlock = 0).
-    bool Write(std::span<const std::uint8_t> in_Value, std::uint64_t in_lOldBlock,
-               std::uint64_t& io_lBlock, std::string& io_Error);
+    // block (block 0).
+    Result<std::uint64_t> Write(std::span<const std::uint8_t> in_Value, std::uint64_t in_lOldBlock);
 
     // Blocks taken by a value of in_lLength bytes.
     std::uint64_t BlocksFor(std::uint64_t in_lLength) const;
     // Next free block as the header states it.
-    bool ReadNextFree(std::uint64_t& io_lBlock, std::string& io_Error) const;
-    bool WriteNextFree(std::uint64_t in_lBlock, std::string& io_Error);
+    Result<std::uint64_t> ReadNextFree() const;
+    Status WriteNextFree(std::uint64_t in_lBlock);
     // Writes one value (block header and bytes) at in_lBlock without touching the header.
-    bool WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
-                      std::span<const std::uint8_t> in_Value, bool in_bPadToBlock,
-                      std::string& io_Error);
+    Status WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
+                        std::span<const std::uint8_t> in_Value, bool in_bPadToBlock);
 
 private:
     FileHandle m_File;

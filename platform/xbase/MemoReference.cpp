@@ -10,13 +10,11 @@ namespace {
 constexpr std::size_t kBinaryWidth = 4;
 }
 
-bool ParseMemoReference(std::span<const std::uint8_t> in_Field, std::uint64_t& io_lBlock,
-                        std::string& io_Error) {
-    io_lBlock = 0;
+Result<std::uint64_t> ParseMemoReference(std::span<const std::uint8_t> in_Field) {
     if (in_Field.size() == kBinaryWidth) {
-        io_lBlock = LoadLe32(in_Field, 0);
-        return true;
+        return std::uint64_t{LoadLe32(in_Field, 0)};
     }
+    std::uint64_t lBlock = 0;
     bool bDigitsEnded = false;
     bool bAnyDigit = false;
     for (std::uint8_t byte : in_Field) {
@@ -24,14 +22,14 @@ bool ParseMemoReference(std::span<const std::uint8_t> in_Field, std::uint64_t& i
             bDigitsEnded = bAnyDigit;
             continue;
         }
-        if (byte < '0' || byte > '9' || bDigitsEnded || io_lBlock > 0xFFFFFFFFu) {
-            io_Error = "has a memo reference that is not a block number";
-            return false;
+        if (byte < '0' || byte > '9' || bDigitsEnded || lBlock > 0xFFFFFFFFu) {
+            return Status::Failure(ErrorCode::Corrupt,
+                                   "has a memo reference that is not a block number");
         }
-        io_lBlock = io_lBlock * 10 + (byte - '0');
+        lBlock = lBlock * 10 + (byte - '0');
         bAnyDigit = true;
     }
-    return true;
+    return lBlock;
 }
 
 bool FormatMemoReference(std::uint64_t in_lBlock, std::span<std::uint8_t> io_Field) {

@@ -7,12 +7,13 @@
 #include <span>
 #include <string>
 
+#include "platform/Status.h"
+
 namespace plat::xbase {
 
-// Reads a memo field's bytes; block 0 means no value. False for bytes that are not a block
-// number (io_Error says why).
-bool ParseMemoReference(std::span<const std::uint8_t> in_Field, std::uint64_t& io_lBlock,
-                        std::string& io_Error);
+// Reads a memo field's bytes; block 0 means no value. ErrorCode::Corrupt for bytes that are
+// not a block number (the message says so, for the caller to put after the record's name).
+Result<std::uint64_t> ParseMemoReference(std::span<const std::uint8_t> in_Field);
 // Writes a block number into a memo field's bytes in the form its width calls for; false
 // when the number does not fit.
 bool FormatMemoReference(std::uint64_t in_lBlock, std::span<std::uint8_t> io_Field);

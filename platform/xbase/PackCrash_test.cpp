@@ -131,7 +131,7 @@ TEST_F(PackCrashTest, APackKilledAtAnyMomentLeavesTheOldTableOrThePackedOne) {
         ASSERT_NE(pTable, nullptr);
         auto pIndex = IndexedTable::OpenProduction(*pTable);
         ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
-        EXPECT_EQ(pIndex->Index().Entries(0).size(), rows.size());
+        EXPECT_EQ(pIndex->Index().Entries(0).Value().size(), rows.size());
     }
     std::printf("kills leaving the old table: %d, the packed one: %d\n", lOld, lNew);
 }
@@ -144,15 +144,15 @@ TEST_F(PackCrashTest, AJournalLeftIncompleteIsDroppedAndACompleteOneRestores) {
     {
         FileHandle data;
         FileHandle memo;
-        std::string sError;
-        ASSERT_TRUE(data.Open(Base("run").string() + ".dbf", FileHandle::Mode::kReadWrite, sError));
-        ASSERT_TRUE(memo.Open(Base("run").string() + ".fpt", FileHandle::Mode::kReadWrite, sError));
+        ASSERT_TRUE(data.Open(Base("run").string() + ".dbf", FileHandle::Mode::kReadWrite));
+        ASSERT_TRUE(memo.Open(Base("run").string() + ".fpt", FileHandle::Mode::kReadWrite));
         PackJournal journal(PackJournal::PathFor(Base("run")));
         journal.Keep(PackJournal::Target::kData, data, 0);
         journal.Keep(PackJournal::Target::kMemo, memo, 512);
-        ASSERT_TRUE(journal.Write(sError)) << sError;
-        ASSERT_TRUE(data.Truncate(400, sError));
-        ASSERT_TRUE(memo.WriteAt(600, testing::Bytes(std::string(2000, 'z')), sError));
+        Status written = journal.Write();
+        ASSERT_TRUE(written) << written.Message();
+        ASSERT_TRUE(data.Truncate(400));
+        ASSERT_TRUE(memo.WriteAt(600, testing::Bytes(std::string(2000, 'z'))));
     }
     EXPECT_EQ(Rows("run"), m_Old);
     EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run"))));

@@ -19,7 +19,7 @@
 // removed; a later open that finds a journal takes that lock first (waiting for a pack
 // still running) and rolls back only a journal whose pack is gone (Recover).
 //
-// Failures are results: false with a text naming the file in io_Error.
+// Failures are results: a status naming the file (EngineStatus.h).
 #pragma once
 
 #include <cstdint>
@@ -44,21 +44,20 @@ public:
     void Keep(Target in_Target, FileHandle& io_File, std::uint64_t in_lOffset,
               std::uint64_t in_lLength = kToTheEnd);
     // Writes every kept piece to the journal, makes it durable and marks it complete.
-    bool Write(std::string& io_Error);
+    Status Write();
     // The commit point: removes the journal.
-    bool Remove(std::string& io_Error);
+    Status Remove();
     // Puts the kept bytes back into the files (still open here) and cuts them to their old
     // lengths, then removes the journal: the undo of a pack that failed while running.
-    bool RollBack(std::string& io_Error);
+    Status RollBack();
 
     // At an open: rolls back a pack that stopped half-way on this table, when its journal
     // is still there. Opens the table's files for writing itself and waits for the lock
-    // byte in_lPackLock of the data file, which a running pack holds; true when no journal
-    // is left (also when there was none).
-    static bool Recover(const std::filesystem::path& in_Base,
-                        const std::filesystem::path& in_DataPath,
-                        const std::filesystem::path& in_MemoPath, std::uint64_t in_lPackLock,
-                        std::string& io_Error);
+    // byte in_lPackLock of the data file, which a running pack holds; success when no
+    // journal is left (also when there was none).
+    static Status Recover(const std::filesystem::path& in_Base,
+                          const std::filesystem::path& in_DataPath,
+                          const std::filesystem::path& in_MemoPath, std::uint64_t in_lPackLock);
 
     static constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
 
@@ -72,12 +71,11 @@ private:
     };
 
     // Writes the journal's pieces back into the files given for each target.
-    static bool Restore(FileHandle& io_Journal, FileHandle* io_pData, FileHandle* io_pMemo,
-                        std::string& io_Error);
+    static Status Restore(FileHandle& io_Journal, FileHandle* io_pData, FileHandle* io_pMemo);
 
     std::filesystem::path m_Path;
     std::vector<Piece> m_Pieces;
-    std::string m_Error;  // a failure found while keeping pieces, reported by Write
+    Status m_KeepFailure;  // a failure met while keeping pieces, reported by Write
 };
 
 }  // namespace plat::xbase
