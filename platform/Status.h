@@ -98,7 +98,10 @@ public:
         Check();
         return *m_Value;
     }
-    T&& Value() && {
+    // On a temporary the value is moved out and handed back by value, so that
+    // `for (auto& x : Make().Value())` keeps it alive for the whole loop (a reference into the
+    // temporary would dangle once the full expression ends).
+    T Value() && {
         Check();
         return std::move(*m_Value);
     }
