@@ -57,6 +57,9 @@ constexpr std::uint16_t LoadLe16(const std::uint8_t* in_p) {
 constexpr std::uint32_t LoadLe32(const std::uint8_t* in_p) {
     return static_cast<std::uint32_t>(LoadLe(in_p, 4));
 }
+constexpr std::uint64_t LoadLe64(const std::uint8_t* in_p) {
+    return LoadLe(in_p, 8);
+}
 constexpr std::uint16_t LoadBe16(const std::uint8_t* in_p) {
     return static_cast<std::uint16_t>(LoadBe(in_p, 2));
 }
@@ -68,6 +71,9 @@ constexpr void StoreLe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
 }
 constexpr void StoreLe32(std::uint8_t* io_p, std::uint32_t in_lValue) {
     StoreLe(io_p, 4, in_lValue);
+}
+constexpr void StoreLe64(std::uint8_t* io_p, std::uint64_t in_lValue) {
+    StoreLe(io_p, 8, in_lValue);
 }
 constexpr void StoreBe16(std::uint8_t* io_p, std::uint16_t in_wValue) {
     StoreBe(io_p, 2, in_wValue);

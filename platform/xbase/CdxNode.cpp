@@ -118,10 +118,7 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
         std::uint64_t packed = entry.m_lRecord;
         packed |= static_cast<std::uint64_t>(lDup) << layout.m_RecordBits;
         packed |= static_cast<std::uint64_t>(lTrail) << (layout.m_RecordBits + layout.m_CountBits);
-        for (unsigned b = 0; b < layout.m_Bytes; ++b) {
-            io_Page[kLeafStart + i * layout.m_Bytes + b] =
-                static_cast<std::uint8_t>(packed >> (8 * b));
-        }
+        StoreLe(&io_Page[kLeafStart + i * layout.m_Bytes], layout.m_Bytes, packed);
         pPrevious = &entry.m_Key;
         lPreviousTrail = lTrail;
     }

@@ -5,8 +5,6 @@
 #include <cassert>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/DatePicture.h"

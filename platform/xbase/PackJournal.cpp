@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/TableFileName.h"
 
@@ -17,20 +18,6 @@ constexpr std::uint64_t kStateOffset = 8;
 constexpr std::uint64_t kFirstPiece = 9;
 constexpr std::size_t kPieceHeaderSize = 1 + 8 + 8 + 8;
 constexpr std::uint8_t kComplete = 1;
-
-void PutLe64(std::uint8_t* io_p, std::uint64_t in_lValue) {
-    for (int i = 0; i < 8; ++i) {
-        io_p[i] = static_cast<std::uint8_t>(in_lValue >> (8 * i));
-    }
-}
-
-std::uint64_t GetLe64(const std::uint8_t* in_p) {
-    std::uint64_t lValue = 0;
-    for (int i = 7; i >= 0; --i) {
-        lValue = (lValue << 8) | in_p[i];
-    }
-    return lValue;
-}
 
 // Copies in_lLength bytes between two files in chunks.
 Status Copy(const FileHandle& in_From, std::uint64_t in_lFrom, FileHandle& io_To,
@@ -101,9 +88,9 @@ Status PackJournal::Write() {
     for (const Piece& piece : m_Pieces) {
         std::array<std::uint8_t, kPieceHeaderSize> header{};
         header[0] = static_cast<std::uint8_t>(piece.m_Target);
-        PutLe64(&header[1], piece.m_lOldSize);
-        PutLe64(&header[9], piece.m_lOffset);
-        PutLe64(&header[17], piece.m_lLength);
+        plat::StoreLe64(&header[1], piece.m_lOldSize);
+        plat::StoreLe64(&header[9], piece.m_lOffset);
+        plat::StoreLe64(&header[17], piece.m_lLength);
         if (Status written = journal.WriteAt(lAt, header); !written) {
             return written;
         }
@@ -153,12 +140,12 @@ Status PackJournal::Restore(FileHandle& io_Journal, FileHandle* io_pData, FileHa
             return CorruptFile(io_Journal.Name() + " is damaged: a piece is cut short");
         }
         std::uint8_t target = header[0];
-        std::uint64_t lOffset = GetLe64(&header[9]);
-        std::uint64_t lLength = GetLe64(&header[17]);
+        std::uint64_t lOffset = plat::LoadLe64(&header[9]);
+        std::uint64_t lLength = plat::LoadLe64(&header[17]);
         if (target > 1 || files[target] == nullptr || lLength > *lSize - lAt - kPieceHeaderSize) {
             return CorruptFile(io_Journal.Name() + " is damaged or names a file the table lacks");
         }
-        lOldSizes[target] = GetLe64(&header[1]);
+        lOldSizes[target] = plat::LoadLe64(&header[1]);
         if (Status copied =
                 Copy(io_Journal, lAt + kPieceHeaderSize, *files[target], lOffset, lLength);
             !copied) {
