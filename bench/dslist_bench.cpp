@@ -7,9 +7,10 @@
 // sources; the difference is the cursor's bookkeeping against a binary heap.
 //
 // goto-scale: GoTo to the first, middle and last index of a merged list of 20 sources, at
-// 10N = 1,000,000 items and at N = 100,000, 50 rounds each. A walk over the items before the
-// index would make the ratio about 10; bisection keeps it near the ratio of the squared
-// logarithms.
+// 10N = 1,000,000 items and at N = 100,000, 300 rounds a run, the best of five runs, each size on
+// its own list. A walk over the items before the index would make the ratio about 10; bisection
+// keeps it near the ratio of the squared logarithms.
+//
 // Usage: dslist_bench [items per source].
 #include <cstdio>
 #include <cstdlib>
@@ -113,11 +114,32 @@ double TimeGoTos(KrdDSListDS& io_List, int in_lRounds) {
     return Seconds(start);
 }
 
+// The best of five timed runs of GoTo rounds over a merged list of in_lPerSource items per
+// source, after one untimed round that normalises the names the probes touch. Each size is
+// measured on a list of its own that is gone before the other is built: with both alive, the
+// larger one's walks also pay for the cache lines the smaller one holds.
+double TimeGoToScale(int in_lPerSource) {
+    constexpr int kRounds = 300;
+    constexpr int kRuns = 5;
+    std::unique_ptr<KrdDSListDS> pList = MakeList(MakeSources(in_lPerSource));
+    TimeGoTos(*pList, 1);
+    double seconds = 1e9;
+    for (int lRun = 0; lRun < kRuns; ++lRun) {
+        seconds = std::min(seconds, TimeGoTos(*pList, kRounds));
+    }
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int lPerSource = argc > 1 ? std::atoi(argv[1]) : 50000;
     Check(lPerSource >= 10, "the item count");
+
+    // GoTo first, on lists of their own that are gone before the merge's are built, so that
+    // neither size runs over a heap that the merge left behind.
+    double smallSeconds = TimeGoToScale(lPerSource / 10);
+    double largeSeconds = TimeGoToScale(lPerSource);
 
     std::vector<MemoryListDS*> sources = MakeSources(lPerSource);
     std::unique_ptr<KrdDSListDS> pList = MakeList(sources);
@@ -147,11 +169,6 @@ int main(int argc, char** argv) {
     std::printf("merge ours %.3f heap %.3f ratio %.2f\n", oursSeconds, heapSeconds,
                 oursSeconds / heapSeconds);
 
-    constexpr int kRounds = 50;
-    double largeSeconds = TimeGoTos(*pList, kRounds);
-    pList.reset();
-    std::unique_ptr<KrdDSListDS> pSmall = MakeList(MakeSources(lPerSource / 10));
-    double smallSeconds = TimeGoTos(*pSmall, kRounds);
     std::printf("goto-scale ours %.4f %.4f ratio %.2f\n", largeSeconds, smallSeconds,
                 largeSeconds / smallSeconds);
     return 0;

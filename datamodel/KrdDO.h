@@ -101,6 +101,8 @@ public:
 
     const wstring& GetName() const { return m_Name; }
     int GetChildDSType() const { return m_lChildDSType; }
+    // A data source that shows the object in another kind of list names its children's kind.
+    void SetChildDSType(int in_lDSType) { m_lChildDSType = in_lDSType; }
     // The second form and the sort key, built and cached on first use.
     wstring& GetNameForm2(wstring& io_Out) const;
     wstring& GetSortKey(wstring& io_Out) const;

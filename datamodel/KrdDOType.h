@@ -41,13 +41,17 @@ struct KrdDSType {
     static constexpr int kNone = 0;
     static constexpr int kBookList = 1;  // the library's books
     static constexpr int kBookcase = 2;
+    static constexpr int kQuery = 3;  // the hits of a search in one book
     static constexpr int kBookTree = 5;
     static constexpr int kBriefcase = 7;
     static constexpr int kSequential = 8;
+    static constexpr int kBookRoots = 9;  // the library's books as the roots of their trees
     static constexpr int kChildren = 10;
     static constexpr int kQueryResult = 11;
     static constexpr int kUnderParent = 12;  // made for a parent object within a book
+    static constexpr int kAnnotations = 15;  // a book's annotations, by article
     static constexpr int kPacketEntries = 16;
-    static constexpr int kLibraryLevel = 23;  // the library's own list, outside the books
+    static constexpr int kAnnotatedTree = 19;  // a book's tree with each item's annotations
+    static constexpr int kLibraryLevel = 23;   // the library's own list, outside the books
     static constexpr int kNetworkUsers = 24;
 };

@@ -21,6 +21,7 @@ class KrdMetaData;
 class KrdQLMediaUpdateDO;
 class KrdQryControl;
 class KrdQryHandler;
+class KrdQryTable;
 class KrdTable;
 
 class KrdFactory {
@@ -35,6 +36,10 @@ public:
     std::unique_ptr<KrdDOID> CreateDOID(unsigned in_lKind, std::uint32_t in_lValue) const;
     // 1: a new, unopened table over the xBase engine.
     std::unique_ptr<KrdTable> CreateTable(int in_lKind) const;
+    // A new, unattached query table: 1 string, 2 hierarchical, 3 id, 4 fast id results. Made
+    // with the query tables themselves (storage/tables/KrdQryTableFactory.cpp), so that the
+    // data model does not depend on the table classes: a caller links the table library.
+    std::unique_ptr<KrdQryTable> CreateQryTable(unsigned in_lKind) const;
     // 1: a book of the product's own format.
     std::unique_ptr<KrdBook> CreateBook(int in_lKind) const;
     // 1: the full-text control.

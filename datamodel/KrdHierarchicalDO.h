@@ -38,6 +38,9 @@ public:
     void SetParentID(const KrdDOID& in_ID);
     const KrdDOID* GetParentID() const { return m_pParentID.get(); }
     std::uint32_t GetChildNumber() const { return m_lChildNum; }
+    // The place among its brothers as a data source shows it (which may differ from the
+    // record's CHILDNUM).
+    void SetChildNumber(std::uint32_t in_lChildNum) { m_lChildNum = in_lChildNum; }
     std::uint16_t GetLevel() const { return m_wLevel; }
     void SetLevel(std::uint16_t in_wLevel) { m_wLevel = in_wLevel; }
     // The root record of a tree: own identifier 1 and parent 0.

@@ -102,13 +102,17 @@ public:
     void SetPackAfterRemoval(bool in_bPack) { m_bPackAfterRemoval = in_bPack ? 1 : 0; }
     bool GetPackAfterRemoval() const { return m_bPackAfterRemoval != 0; }
 
-private:
+protected:
     // The object's identifier value for this table; false when it has none.
     bool NumberOf(KrdDO& io_Object, std::uint32_t& io_lNumber);
     bool SeekNode(std::uint32_t in_lID);
     bool SeekChildAt(std::uint32_t in_lParent, std::uint64_t in_lNumber);
     // A field of the current record; false when it cannot be read.
     bool ReadField(const char* in_pField, std::uint32_t& io_lValue);
+    // The most steps a walk may take: the table's record count.
+    std::uint64_t StepLimit() { return GetCount(); }
+
+private:
     // The number a new child's record gets (see InsertChild); 0 when none can be drawn.
     std::uint32_t NumberForChild(KrdDO& io_Child, bool in_bMakeIdentifier);
     // Stores the four tree fields in the record buffer.
@@ -122,9 +126,6 @@ private:
     bool RemoveNodeRecord(std::uint32_t in_lID);
     // The path of the leaf below in_lTarget (first or last), or null.
     std::unique_ptr<KrdDOPath> LeafPath(std::uint32_t in_lTarget, bool in_bLast);
-    // The most steps a walk may take: the table's record count.
-    std::uint64_t StepLimit() { return GetCount(); }
-
     wstring m_TableName;
     std::uint8_t m_bPackAfterRemoval = 1;
 };

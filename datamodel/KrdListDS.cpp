@@ -97,3 +97,13 @@ bool KrdListDS::WriteObjectIntoCurrent(KrdDO& io_Object) {
 double KrdListDS::PositionFraction(std::uint32_t in_lPosition, std::uint32_t in_lCount) {
     return in_lCount > 1 ? static_cast<double>(in_lPosition - 1) / (in_lCount - 1) : 0.0;
 }
+
+void KrdListDS::ReportFurtherCounts(int* io_pFirst, int* io_pSecond, int in_lFirst,
+                                    int in_lSecond) {
+    if (io_pFirst != nullptr) {
+        *io_pFirst = in_lFirst;
+    }
+    if (io_pSecond != nullptr) {
+        *io_pSecond = in_lSecond;
+    }
+}

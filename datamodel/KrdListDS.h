@@ -70,4 +70,6 @@ protected:
     // The place of the in_lPosition-th of in_lCount objects on the table's scale of positions,
     // where the first object stands at 0.0 and the last at 1.0.
     static double PositionFraction(std::uint32_t in_lPosition, std::uint32_t in_lCount);
+    // Stores the further counts of GetCount into the out-values that are given.
+    static void ReportFurtherCounts(int* io_pFirst, int* io_pSecond, int in_lFirst, int in_lSecond);
 };

@@ -36,7 +36,7 @@ void KrdQueryDS::SetHandler(std::unique_ptr<KrdQryHandler> in_pHandler) {
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::StampResult(std::unique_ptr<KrdDO> in_pResult,
-                                               std::uint8_t in_Rank) {
+                                               const std::uint8_t& in_Rank) {
     if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pResult.get())) {
         pMedia->SetResultRank(in_Rank);
         pMedia->SetSortKind(m_lSortKind);
@@ -66,6 +66,87 @@ std::unique_ptr<KrdDO> KrdQueryDS::FindByName(const wstring& in_Name, int in_lLo
                                                                  in_bAllowLast, rank),
                                     rank)
                       : nullptr;
+}
+
+namespace {
+
+// The rank byte of a hit (0 for an object that is not a media object).
+std::uint8_t RankOf(const KrdDO& in_Object) {
+    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(&in_Object);
+    return pMedia != nullptr ? pMedia->GetResultRank() : 0;
+}
+
+// Whether the hit sorts before a target of rank in_Rank and sort key in_Key: a higher rank
+// first, then a sort key that the target's comes after (code-unit order, a prefix first).
+bool SortsBefore(const KrdDO& in_Hit, std::uint8_t in_Rank, const wstring& in_Key) {
+    const std::uint8_t rank = RankOf(in_Hit);
+    wstring key;
+    return rank > in_Rank || (rank == in_Rank && in_Key > in_Hit.GetSortKey(key));
+}
+
+}  // namespace
+
+std::unique_ptr<KrdDO> KrdQueryDS::FindLike(const KrdDO& in_Object, int in_lLow, int in_lHigh) {
+    std::unique_ptr<KrdDO> pFound = FindInResults(in_Object, in_lLow, in_lHigh);
+    if (!pFound || in_Object.IsSame(*pFound) || pFound->Compare(in_Object, false) != kDOEqual) {
+        return pFound;
+    }
+    // Among the hits that compare equal to the object, look for the very same one: forward
+    // first, then backward from where the search landed.
+    const std::uint32_t lLanded = GetPosition();
+    for (auto pNext = Next(nullptr); pNext && pNext->Compare(in_Object, false) == kDOEqual;
+         pNext = Next(nullptr)) {
+        if (in_Object.IsSame(*pNext)) {
+            return pNext;
+        }
+    }
+    GoTo(lLanded);
+    std::uint32_t lFirstEqual = lLanded;
+    for (auto pPrevious = Previous(nullptr);
+         pPrevious && pPrevious->Compare(in_Object, false) == kDOEqual;
+         pPrevious = Previous(nullptr)) {
+        lFirstEqual = GetPosition();
+        if (in_Object.IsSame(*pPrevious)) {
+            return pPrevious;
+        }
+    }
+    return GoTo(lFirstEqual);
+}
+
+std::unique_ptr<KrdDO> KrdQueryDS::FindInResults(const KrdDO& in_Object, int in_lLow,
+                                                 int in_lHigh) {
+    const auto* pTarget = dynamic_cast<const KrdMediaDO*>(&in_Object);
+    if (pTarget == nullptr || !m_pHandler) {
+        return nullptr;
+    }
+    std::uint32_t lLow = in_lLow > 0 ? static_cast<std::uint32_t>(in_lLow) : 1;
+    // The handler writes its two progress figures: it is given places for them.
+    int lFound = 0;
+    int lSearched = 0;
+    std::uint32_t lHigh =
+        in_lHigh > 0 ? static_cast<std::uint32_t>(in_lHigh) : GetCount(&lFound, &lSearched);
+    const std::uint8_t rank = pTarget->GetResultRank();
+    if (rank == 0) {
+        wstring text;
+        pTarget->GetText(text, 0);
+        return FindByName(text, static_cast<int>(lLow), static_cast<int>(lHigh), true);
+    }
+    wstring key;
+    pTarget->GetSortKey(key);
+    std::unique_ptr<KrdDO> pFirst = GoTo(lLow);
+    if (!pFirst || !SortsBefore(*pFirst, rank, key)) {
+        return pFirst;
+    }
+    while (lLow + 1 < lHigh) {
+        const std::uint32_t lMiddle = lLow + (lHigh - lLow) / 2;
+        std::unique_ptr<KrdDO> pMiddle = GoTo(lMiddle);
+        if (pMiddle && SortsBefore(*pMiddle, rank, key)) {
+            lLow = lMiddle;
+        } else {
+            lHigh = lMiddle;
+        }
+    }
+    return GoTo(lHigh);
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::OnEvent(int in_lCode, KrdDO* in_pObject) {

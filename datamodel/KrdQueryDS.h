@@ -3,6 +3,10 @@
 // each hit is a media object stamped with its rank byte, the query's sort kind and the handler.
 // Without an attached query the list is empty: every walk answers none and the count is 0.
 //
+// Hits come ordered by rank byte, highest first, then by sort key. FindLike finds a hit that
+// stands for a given media object by bisection over the 1-based result numbers, so it costs a
+// logarithmic number of fetches plus the walk over the hits that compare equal to it.
+//
 // The book is borrowed; the handler is owned and kept until the next AttachQuery.
 #pragma once
 
@@ -33,6 +37,15 @@ public:
     std::unique_ptr<KrdDO> Previous(KrdDO* in_pCurrent) override;
     std::unique_ptr<KrdDO> FindByName(const wstring& in_Name, int in_lLow, int in_lHigh,
                                       bool in_bAllowLast) override;
+    // The hit that is the same as the object (IsSame) among those that compare equal to it;
+    // when none is, the first of those; when none compares equal, the hit FindInResults
+    // lands on (or none).
+    std::unique_ptr<KrdDO> FindLike(const KrdDO& in_Object, int in_lLow, int in_lHigh) override;
+    // Where a media object would stand among the hits between the 1-based numbers in_lLow
+    // (0: the first) and in_lHigh (0: the last): an object without a rank byte is found by
+    // its text (FindByName); one with a rank byte by bisection to the first hit that does not
+    // sort before it. None for an object that is not a media object, or without hits.
+    std::unique_ptr<KrdDO> FindInResults(const KrdDO& in_Object, int in_lLow, int in_lHigh);
     std::unique_ptr<KrdDO> OnEvent(int in_lCode, KrdDO* in_pObject) override;
     bool HasCursor() override;
     std::unique_ptr<KrdDO> GetPending() override;
@@ -47,8 +60,11 @@ public:
     using KrdListDS::Previous;
 
 private:
-    // Gives a hit its rank byte, the sort kind and the handler.
-    std::unique_ptr<KrdDO> StampResult(std::unique_ptr<KrdDO> in_pResult, std::uint8_t in_Rank);
+    // Gives a hit its rank byte, the sort kind and the handler. The rank is taken by
+    // reference and read only here: callers pass the handler call that fills it as the other
+    // argument, and arguments are evaluated in no fixed order.
+    std::unique_ptr<KrdDO> StampResult(std::unique_ptr<KrdDO> in_pResult,
+                                       const std::uint8_t& in_Rank);
 
     KrdBook* m_pBook;
     std::unique_ptr<KrdQryHandler> m_pHandler;

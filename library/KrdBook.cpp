@@ -22,9 +22,7 @@ KrdDS* KrdBook::CreateDSForFilter(KrdDO*, KrdDO*) {
 }
 
 void KrdBook::ReleaseDS(KrdDS* in_pSource) {
-    if (in_pSource != nullptr && in_pSource->ReleaseShare() == 0) {
-        delete in_pSource;
-    }
+    ReleaseSharedDS(in_pSource);
 }
 
 KrdBookDO* KrdBook::GetBookDO() {

@@ -13,18 +13,10 @@
 
 #include "foundation/WideString.h"
 #include "library/KrdDSFactory.h"
+#include "library/KrdLibraryKind.h"
 #include "storage/KrdTable.h"
 
 class KrdBookDO;
-
-// Kinds of a book's files that the data layer names.
-struct KrdLibraryKind {
-    static constexpr int kTemplatePath = 3;
-    static constexpr int kMediaTable = 8;  // the book's "tree" table
-    static constexpr int kViewdataTable = 9;
-    static constexpr int kBookFolder = 13;
-    static constexpr int kAnnotationTable = 35;
-};
 
 class KrdBook : public KrdDSFactory {
 public:

@@ -1,6 +1,7 @@
 #include "library/KrdBookDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "library/KrdLibrary.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
 #include "storage/KrdTable.h"
@@ -69,8 +70,11 @@ KrdDOID* KrdBookDO::GetBookID() {
 }
 
 KrdQLBook* KrdBookDO::GetBook() {
-    // The book object is found through the owner library, which no record has yet.
-    return nullptr;
+    auto* pLibrary = dynamic_cast<KrdLibrary*>(m_pOwner);
+    if (pLibrary == nullptr || !m_pBookID) {
+        return nullptr;
+    }
+    return pLibrary->GetBook(m_pBookID->GetValue());
 }
 
 bool KrdBookDO::IsAttributesLoaded() {

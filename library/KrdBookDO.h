@@ -4,9 +4,9 @@
 // KrdBookShelfID); GetID answers the one of the table it is asked for.
 //
 // This form reads the library record's identity and name and its place in a tree. The rest of
-// the record (status, folder, template, ISBN) and the way to the book object come with the
-// library: until a record belongs to a library, GetBook answers none and the attributes count
-// as not loaded.
+// the record (status, folder, template, ISBN) come with the library. The way to the book object
+// is the owner: a record owned by a library finds its book there by its identifier; until a
+// record belongs to a library, GetBook answers none and the attributes count as not loaded.
 #pragma once
 
 #include <memory>
@@ -34,7 +34,8 @@ public:
     // The library record's identifier (not a copy; null when none).
     KrdDOID* GetBookID() override;
 
-    // The library's book object for this record; none while the record has no library.
+    // The owner library's book object of this record's identifier; none while the record has
+    // no library or no identifier, or the library holds no such book.
     KrdQLBook* GetBook();
     // Whether the book's attributes are loaded; false while the book is not loaded.
     bool IsAttributesLoaded();

@@ -24,4 +24,9 @@ public:
     virtual KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) = 0;
     // Takes back a source the factory made: a shared one loses one use, others are deleted.
     virtual void ReleaseDS(KrdDS* in_pSource) = 0;
+
+protected:
+    // The common release: one use less, and the source is deleted when none is left (a source
+    // never shared counts no uses). Null is ignored.
+    static void ReleaseSharedDS(KrdDS* in_pSource);
 };

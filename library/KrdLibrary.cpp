@@ -1,5 +1,670 @@
 #include "library/KrdLibrary.h"
 
+#include <algorithm>
+
+#include "datamodel/KrdBookListDS.h"
+#include "datamodel/KrdDOType.h"
+#include "engines/KreNetworkAccounts.h"
+#include "foundation/KruException.h"
+#include "foundation/config/KruLocations.h"
+#include "foundation/config/KruRegistryUser.h"
+#include "foundation/config/KruSettings.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "library/KrdLibraryNames.h"
+#include "library/KrdQLBook.h"
+#include "pages/KrdBinderImportsName.h"
+
+namespace {
+
+using Kind = KrdLibraryKind;
+
+// Open modes that find a secondary data folder on the data folder's drive when none is given
+// and no distribution disk is found; the others refuse to open.
+bool ModeFallsBackToDriveRoot(std::int32_t in_lMode) {
+    return (in_lMode >= 2 && in_lMode <= 8) || in_lMode == 10;
+}
+
+// Open modes that stop before the library's components (and so before the language).
+bool ModeOpensNoComponents(std::int32_t in_lMode) {
+    return in_lMode == 5 || in_lMode == 6 || in_lMode == 10 || in_lMode == 11;
+}
+
+// Appends "\" (never doubled) and then the part.
+void AppendPart(wstring& io_Path, const wstring& in_Part) {
+    AppendBackslash(io_Path);
+    io_Path += in_Part;
+}
+
+// Kinds whose path names a table: their disk test looks for the data file.
+bool IsTableKind(std::int32_t in_lKind) {
+    switch (in_lKind) {
+        case Kind::kLibraryTable:
+        case Kind::kBookcaseTable:
+        case Kind::kTemplatePreferences:
+        case Kind::kTemplateLanguagePreferences:
+        case Kind::kTemplateQueryTable:
+        case Kind::kMediaTable:
+        case Kind::kViewdataTable:
+        case Kind::kQryConfigTable:
+        case Kind::kQueryTypeTable:
+        case Kind::kMediaDBTable:
+        case Kind::kBookViewdataTable:
+        case Kind::kUpdateViewdataTable:
+        case Kind::kLibEntryTable:
+        case Kind::kBriefcaseTable:
+        case Kind::kPreferencesTable:
+        case Kind::kPublisherPrefsTable:
+        case Kind::kAttributesTable:
+        case Kind::kBookRightsTable:
+        case Kind::kAnnotationTable:
+        case Kind::kAnnotationPacketsTable:
+        case Kind::kPacketAnnotationsTable:
+        case Kind::kPacketInfoTable:
+        case Kind::kNewBriefcaseTable:
+        case Kind::kBinderImportsQueryTable:
+        case Kind::kSwapTable:
+        case Kind::kNetworkUsersTable:
+        case Kind::kSharedPreferencesTable:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Kinds whose per-book path is the book folder, then the kind's name.
+bool IsNamedBookKind(std::int32_t in_lKind) {
+    switch (in_lKind) {
+        case Kind::kMediaTable:
+        case Kind::kViewdataTable:
+        case Kind::kQueryTypeTable:
+        case Kind::kUpdateFolder:
+        case Kind::kBookViewdataTable:
+        case Kind::kLibEntryTable:
+        case Kind::kAttributesTable:
+        case Kind::kBookFontsFolder:
+        case Kind::kAnnotationTable:
+        case Kind::kAnnotationPacketsTable:
+        case Kind::kAnnotationPacketsFolder:
+        case Kind::kBookIconFile:
+        case Kind::kExternalFilesFolder:
+        case Kind::kBookToolsFolder:
+        case Kind::kBookToolsPath:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 KrdLibrary::KrdLibrary() = default;
 
-KrdLibrary::~KrdLibrary() = default;
+KrdLibrary::~KrdLibrary() {
+    ClearPathCache();
+}
+
+bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFolder,
+                      std::int32_t in_lMode, const wstring* in_pMediaFolder,
+                      const wstring* in_pSecondaryDataFolder) {
+    m_ProgramFolder = in_ProgramFolder;
+    AppendBackslash(m_ProgramFolder);
+    m_DataFolder = m_ProgramFolder + DataFolderName;
+    m_MediaFolder = in_pMediaFolder != nullptr ? *in_pMediaFolder : m_DataFolder;
+    if (in_pSecondaryDataFolder != nullptr) {
+        m_SecondaryDataFolder = *in_pSecondaryDataFolder;
+    } else if (!AppendDataFolder(m_SecondaryDataFolder)) {
+        if (!ModeFallsBackToDriveRoot(in_lMode)) {
+            throw KruException(KruExceptionCode::kNoDataFolder);
+        }
+        m_SecondaryDataFolder = m_DataFolder.substr(0, 3);
+    }
+    m_UserFolder = in_UserFolder;
+
+    if (in_lMode != 8) {
+        m_QueryFolder = m_UserFolder;
+        AppendPart(m_QueryFolder, QueryFolderName);
+        if (!FolderExists(m_QueryFolder, false) && !CreateFolder(m_QueryFolder)) {
+            return false;
+        }
+        wstring backgrounds;
+        GetKindPath(backgrounds, Kind::kBackgroundsFolder, KrdPathLocation::kDataOrSecondary,
+                    false);
+        if (!FolderExists(backgrounds, false) && !CreateFolder(backgrounds)) {
+            return false;
+        }
+    }
+    if (!ModeOpensNoComponents(in_lMode)) {
+        KruRegistryUser().GetLanguage(m_Language);
+    }
+    return true;
+}
+
+wstring KrdLibrary::GetKindName(std::int32_t in_lKind) const {
+    switch (in_lKind) {
+        case Kind::kLibraryTable:
+            return LibraryTableName;
+        case Kind::kBookcaseTable:
+            return BookcaseTableName;
+        case Kind::kTemplateQueryTable:
+            return QueryTableName;
+        case Kind::kMediaTable:
+            return TreeTableName;
+        case Kind::kViewdataTable:
+        case Kind::kBookViewdataTable:
+        case Kind::kUpdateViewdataTable:
+            return ViewdataTableName;
+        case Kind::kQryConfigTable:
+            return QryConfigTableName;
+        case Kind::kQueryTypeTable:
+        case Kind::kBinderImportsQueryTable:
+            return QueryTypeTableName;
+        case Kind::kMediaDBTable:
+            return MediaTableName;
+        case Kind::kUpdateFolder:
+            return UpdateFolderName;
+        case Kind::kLibEntryTable:
+            return LibEntryTableName;
+        case Kind::kBriefcaseTable:
+            return BriefcaseTableName;
+        case Kind::kPreferencesTable:
+        case Kind::kSharedPreferencesTable:
+            return PreferencesTableName;
+        case Kind::kPublisherPrefsTable:
+            return PublisherPrefsTableName;
+        case Kind::kIconsFolder:
+            return IconsFolderName;
+        case Kind::kBackgroundsFolder:
+            return BackgroundsFolderName;
+        case Kind::kAttributesTable:
+            return AttributesTableName;
+        case Kind::kBackgroundFile:
+            return BackgroundFileName;
+        case Kind::kMediaRights:
+            return MediaRightsName;
+        case Kind::kPhotographer:
+            return PhotographerName;
+        case Kind::kBookFontsFolder:
+            return BookFontsFolderName;
+        case Kind::kInternetMedia:
+            return InternetMediaName;
+        case Kind::kBookRightsTable:
+            return BookRightsTableName;
+        case Kind::kAnnotationTable:
+            return AnnotationTableName;
+        case Kind::kAnnotationPacketsTable:
+            return AnnotationPacketsTableName;
+        case Kind::kPacketAnnotationsTable:
+            return PacketAnnotationsTableName;
+        case Kind::kPacketInfoTable:
+            return PacketInfoTableName;
+        case Kind::kExportFolder:
+            return ExportFolderName;
+        case Kind::kAnnotationPacketsFolder:
+            return AnnotationPacketsFolderName;
+        case Kind::kBinderImportsFolder:
+            return GetBinderImportsName();
+        case Kind::kNewBriefcaseTable:
+            return NewBriefcaseTableName;
+        case Kind::kBookIconFile:
+            return BookIconFileName;
+        case Kind::kSwapTable:
+            return SwapTableName;
+        case Kind::kNetworkUsersTable:
+            return NetworkUsersTableName;
+        case Kind::kNetworkFolder:
+            return NetworkFolderName;
+        case Kind::kExternalFilesFolder:
+            return ExternalFilesFolderName;
+        case Kind::kBookToolsFolder:
+        case Kind::kProgramToolsFolder:
+        case Kind::kBookToolsPath:
+            return ToolsFolderName;
+        case Kind::kProgramFontsFolder:
+            return ProgramFontsFolderName;
+        default:
+            return {};
+    }
+}
+
+bool KrdLibrary::AppendNetworkLevel(wstring& io_Path) const {
+    if (!GetNE2000Flag() || m_NetworkUserName.empty()) {
+        return true;
+    }
+    if (!IsSingleName(m_NetworkUserName)) {
+        return false;
+    }
+    io_Path += NetworkFolderName;
+    AppendPart(io_Path, m_NetworkUserName);
+    AppendBackslash(io_Path);
+    return true;
+}
+
+bool KrdLibrary::AppendTemplateLanguage(wstring& io_Path) const {
+    if (!m_Language.empty() && !IsSingleName(m_Language)) {
+        return false;
+    }
+    const wstring languageFolder = io_Path + m_Language;
+    io_Path += FolderExists(languageFolder, false) ? m_Language : u"English";
+    AppendBackslash(io_Path);
+    return true;
+}
+
+bool KrdLibrary::GetKindPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
+                             bool in_bNoCheck) {
+    io_Path.clear();
+    switch (in_lKind) {
+        case Kind::kProgramFolder:
+            io_Path = m_ProgramFolder;
+            break;
+        case Kind::kUserFolder:
+            io_Path = m_UserFolder;
+            break;
+        case Kind::kBackgroundsFolder:
+            io_Path = m_UserFolder;
+            AppendPart(io_Path, BackgroundsFolderName);
+            break;
+        case Kind::kPacketAnnotationsTable:
+        case Kind::kPacketInfoTable:
+            io_Path = m_UserFolder;
+            AppendPart(io_Path, ExportFolderName);
+            AppendPart(io_Path, GetKindName(in_lKind));
+            break;
+        case Kind::kExportFolder:
+            io_Path = m_UserFolder;
+            AppendPart(io_Path, ExportFolderName);
+            break;
+        case Kind::kProgramToolsFolder:
+            io_Path = m_ProgramFolder + ToolsFolderName;
+            break;
+        case Kind::kProgramFontsFolder:
+            io_Path = m_ProgramFolder + ProgramFontsFolderName;
+            break;
+        default:
+            break;
+    }
+    if (!io_Path.empty()) {
+        return true;
+    }
+
+    const bool bSecondary = in_lLocation == KrdPathLocation::kSecondaryOnly;
+    const bool bMedia = in_lKind == Kind::kMediaDBTable || in_lKind == Kind::kMediaDBFolder;
+    io_Path = bSecondary ? m_SecondaryDataFolder : (bMedia ? m_MediaFolder : m_DataFolder);
+    AppendBackslash(io_Path);
+
+    switch (in_lKind) {
+        case Kind::kLibraryTable:
+        case Kind::kBookcaseTable:
+        case Kind::kQryConfigTable:
+        case Kind::kLibEntryTable:
+        case Kind::kIconsFolder:
+        case Kind::kBackgroundFile:
+        case Kind::kBookRightsTable:
+        case Kind::kNewBriefcaseTable:
+        case Kind::kSwapTable:
+        case Kind::kNetworkUsersTable:
+        case Kind::kNetworkFolder:
+            io_Path += GetKindName(in_lKind);
+            break;
+        case Kind::kBriefcaseTable:
+        case Kind::kPreferencesTable:
+            if (!AppendNetworkLevel(io_Path)) {
+                io_Path.clear();
+                return false;
+            }
+            io_Path += GetKindName(in_lKind);
+            break;
+        case Kind::kSharedPreferencesTable:
+            if (GetNE2000Flag()) {
+                io_Path += NetworkFolderName;
+                AppendPart(io_Path, GetAdminName());
+                AppendBackslash(io_Path);
+            }
+            io_Path += PreferencesTableName;
+            break;
+        case Kind::kPublisherPrefsTable:
+            io_Path += PublisherFolderName;
+            AppendPart(io_Path, PublisherPrefsTableName);
+            break;
+        case Kind::kMediaDBFolder:
+            io_Path += MediaDBFolderName;
+            AppendBackslash(io_Path);
+            break;
+        case Kind::kMediaDBTable:
+        case Kind::kMediaRights:
+        case Kind::kPhotographer:
+        case Kind::kInternetMedia:
+            io_Path += MediaDBFolderName;
+            AppendPart(io_Path, GetKindName(in_lKind));
+            break;
+        case Kind::kDataFolder:
+            return true;
+        case Kind::kBinderImportsQueryTable:
+            if (!AppendNetworkLevel(io_Path)) {
+                io_Path.clear();
+                return false;
+            }
+            io_Path += GetBinderImportsName();
+            AppendPart(io_Path, QueryTypeTableName);
+            break;
+        default:
+            return false;
+    }
+    if (in_bNoCheck) {
+        return true;
+    }
+    return TestBuiltPath(io_Path, in_lKind, in_lLocation, nullptr);
+}
+
+bool KrdLibrary::GetBookKindPath(wstring& io_Path, std::int32_t in_lKind, wstring in_BookFolder,
+                                 std::int32_t in_lLocation, bool in_bNoCheck) {
+    const bool bTemplateKind =
+        in_lKind >= Kind::kTemplatePath && in_lKind <= Kind::kTemplateQueryTable;
+    const bool bBookKind = in_lKind == Kind::kBookFolder ||
+                           in_lKind == Kind::kBinderImportsFolder ||
+                           in_lKind == Kind::kSharedBinderImportsFolder ||
+                           in_lKind == Kind::kUpdateViewdataTable || IsNamedBookKind(in_lKind);
+    if (!bTemplateKind && !bBookKind) {
+        return GetKindPath(io_Path, in_lKind, in_lLocation, false);
+    }
+
+    io_Path.clear();
+    const bool bRooted = IsRootedPath(in_BookFolder);
+    // A set name is always one name inside the "Template" folder; a book folder is one name
+    // inside "Books" (or "BinderImports") unless the record gives a rooted location.
+    const bool bNameMustBeSingle = bTemplateKind || !bRooted;
+    if (!in_BookFolder.empty() && bNameMustBeSingle && !IsSingleName(in_BookFolder)) {
+        return false;
+    }
+    if (!bRooted) {
+        io_Path =
+            in_lLocation == KrdPathLocation::kSecondaryOnly ? m_SecondaryDataFolder : m_DataFolder;
+    }
+    AppendBackslash(io_Path);
+
+    // Appends "Books\" (unless the folder is rooted) and the book folder with its "\".
+    auto appendBookFolder = [&] {
+        if (!bRooted) {
+            io_Path += BooksFolderName;
+            AppendBackslash(io_Path);
+        }
+        io_Path += in_BookFolder;
+        AppendBackslash(io_Path);
+    };
+
+    switch (in_lKind) {
+        case Kind::kTemplatePath:
+        case Kind::kTemplateLanguagePreferences:
+            io_Path += TemplateFolderName;
+            AppendBackslash(io_Path);
+            if (!in_BookFolder.empty()) {
+                io_Path += in_BookFolder;
+                AppendBackslash(io_Path);
+                if (!AppendTemplateLanguage(io_Path)) {
+                    io_Path.clear();
+                    return false;
+                }
+                if (in_lKind == Kind::kTemplateLanguagePreferences) {
+                    io_Path += PreferencesTableName;
+                }
+            }
+            break;
+        case Kind::kTemplatePreferences:
+            io_Path += TemplateFolderName;
+            AppendBackslash(io_Path);
+            if (!in_BookFolder.empty()) {
+                io_Path += in_BookFolder;
+                AppendPart(io_Path, PreferencesTableName);
+            }
+            break;
+        case Kind::kTemplateFolder:
+            io_Path += TemplateFolderName;
+            AppendPart(io_Path, in_BookFolder);
+            break;
+        case Kind::kTemplateQueryTable:
+            io_Path += TemplateFolderName;
+            AppendPart(io_Path, in_BookFolder);
+            AppendBackslash(io_Path);
+            if (!AppendTemplateLanguage(io_Path)) {
+                io_Path.clear();
+                return false;
+            }
+            io_Path += QueryTableName;
+            break;
+        case Kind::kBookFolder:
+            if (!bRooted) {
+                io_Path += BooksFolderName;
+                AppendBackslash(io_Path);
+            }
+            if (!in_BookFolder.empty()) {
+                io_Path += in_BookFolder;
+                AppendBackslash(io_Path);
+            }
+            break;
+        case Kind::kBinderImportsFolder:
+        case Kind::kSharedBinderImportsFolder:
+            if (!io_Path.empty()) {
+                if (in_lKind == Kind::kBinderImportsFolder && !AppendNetworkLevel(io_Path)) {
+                    io_Path.clear();
+                    return false;
+                }
+                io_Path += GetBinderImportsName();
+                AppendBackslash(io_Path);
+            }
+            if (!in_BookFolder.empty()) {
+                io_Path += in_BookFolder;
+                AppendBackslash(io_Path);
+            }
+            break;
+        case Kind::kUpdateViewdataTable:
+            if (!in_BookFolder.empty()) {
+                appendBookFolder();
+                io_Path += UpdateFolderName;
+                AppendBackslash(io_Path);
+            }
+            io_Path += ViewdataTableName;
+            break;
+        default:  // the kinds named inside the book folder
+            if (!in_BookFolder.empty()) {
+                appendBookFolder();
+            }
+            io_Path += GetKindName(in_lKind);
+            break;
+    }
+    if (in_bNoCheck) {
+        return true;
+    }
+    return TestBuiltPath(io_Path, in_lKind, in_lLocation, &in_BookFolder);
+}
+
+bool KrdLibrary::TestBuiltPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
+                               const wstring* in_pBookFolder) {
+    if (PathExists(io_Path, in_lKind, in_lLocation)) {
+        return true;
+    }
+    if (in_lLocation != KrdPathLocation::kDataOrSecondary) {
+        return false;
+    }
+    io_Path.clear();
+    if (in_pBookFolder != nullptr) {
+        return GetBookKindPath(io_Path, in_lKind, *in_pBookFolder, KrdPathLocation::kSecondaryOnly,
+                               false);
+    }
+    return GetKindPath(io_Path, in_lKind, KrdPathLocation::kSecondaryOnly, false);
+}
+
+bool KrdLibrary::RefreshBookPath(std::int32_t in_lKind, const wstring& in_BookFolder,
+                                 bool in_bExists) {
+    wstring path;
+    GetBookKindPath(path, in_lKind, in_BookFolder, KrdPathLocation::kDataOnly, false);
+    if (!path.empty()) {  // empty only for a name that cannot be joined into a path
+        UpdatePathCache(path, in_bExists);
+    }
+    return true;
+}
+
+bool KrdLibrary::AppendDataFolder(wstring& io_Path) {
+    if (!FindProductRoot(io_Path, 1)) {
+        return false;
+    }
+    AppendPart(io_Path, DataFolderName);
+    return true;
+}
+
+bool KrdLibrary::GetHelpFile(wstring& io_Path, std::int32_t in_lWhich) {
+    // The "Help" folder beside a data folder: the folder's text before its last "Data". A
+    // folder without "Data" in its path has none (its text before would be empty, and "Help"
+    // alone would be looked for in whatever the current folder is).
+    auto findHelpFolder = [&](const wstring& in_DataFolder) {
+        if (!GetTextBeforeLast(in_DataFolder, DataFolderName, io_Path)) {
+            return false;
+        }
+        AppendPart(io_Path, HelpFolderName);
+        return FileExists(io_Path, false);
+    };
+    if (!findHelpFolder(m_DataFolder) && !findHelpFolder(m_SecondaryDataFolder)) {
+        io_Path.clear();
+        return false;
+    }
+    if (in_lWhich != 0 && in_lWhich != 1) {
+        io_Path.clear();
+        return false;
+    }
+    AppendPart(io_Path, in_lWhich == 0 ? HelpIndexFileName : HelpFileName);
+    UseLanguageVariant(io_Path);
+    return true;
+}
+
+bool KrdLibrary::GetTextBeforeLast(const wstring& in_Source, const wstring& in_Pattern,
+                                   wstring& io_Out) {
+    const std::size_t lPosition = in_Source.rfind(in_Pattern);
+    if (lPosition == wstring::npos) {
+        io_Out.clear();
+        return false;
+    }
+    io_Out = in_Source.substr(0, lPosition);
+    return true;
+}
+
+// ---- path cache
+
+int KrdLibrary::HashPath(const wstring& in_Path) {
+    std::uint16_t wSum = 0;
+    for (char16_t unit : in_Path) {
+        wSum = static_cast<std::uint16_t>(wSum + unit);
+    }
+    return wSum % kPathBuckets;
+}
+
+bool KrdLibrary::TestPathOnDisk(const wstring& in_Path, std::int32_t in_lKind) {
+    switch (in_lKind) {
+        case Kind::kTemplatePath:
+        case Kind::kBookFolder:
+        case Kind::kUpdateFolder:
+        case Kind::kMediaDBFolder:
+            return FolderExists(in_Path, false);
+        default:
+            break;
+    }
+    // A table kind whose path stops at a folder (a template kind without a set name) keeps
+    // the plain test.
+    if (IsTableKind(in_lKind) && !in_Path.empty() && in_Path.back() != u'\\') {
+        return TableFileExists(in_Path, false);
+    }
+    return FileExists(in_Path, false);
+}
+
+std::vector<std::unique_ptr<KrdPathEntry>>::iterator KrdLibrary::FindPathEntry(
+    const wstring& in_Path) {
+    auto& bucket = m_PathCache[HashPath(in_Path)];
+    return std::find_if(bucket.begin(), bucket.end(),
+                        [&](const std::unique_ptr<KrdPathEntry>& in_pEntry) {
+                            return in_pEntry->m_Path == in_Path;
+                        });
+}
+
+bool KrdLibrary::PathExists(const wstring& in_Path, std::int32_t in_lKind,
+                            std::int32_t in_lLocation) {
+    if (in_lLocation == KrdPathLocation::kSecondaryOnly) {
+        return TestPathOnDisk(in_Path, in_lKind);
+    }
+    auto& bucket = m_PathCache[HashPath(in_Path)];
+    const auto entry = FindPathEntry(in_Path);
+    if (entry != bucket.end()) {
+        return (*entry)->m_bExists != 0;
+    }
+    auto pEntry = std::make_unique<KrdPathEntry>();
+    pEntry->m_Path = in_Path;
+    pEntry->m_bExists = TestPathOnDisk(in_Path, in_lKind) ? 1 : 0;
+    const bool bExists = pEntry->m_bExists != 0;
+    bucket.push_back(std::move(pEntry));
+    return bExists;
+}
+
+bool KrdLibrary::UpdatePathCache(const wstring& in_Path, bool in_bExists) {
+    auto& bucket = m_PathCache[HashPath(in_Path)];
+    const auto entry = FindPathEntry(in_Path);
+    if (entry == bucket.end()) {
+        return true;
+    }
+    if (in_bExists) {
+        (*entry)->m_bExists = 1;
+    } else {
+        bucket.erase(entry);
+    }
+    return true;
+}
+
+bool KrdLibrary::ForgetPathsContaining(const wstring& in_Text) {
+    for (auto& bucket : m_PathCache) {
+        std::erase_if(bucket, [&](const std::unique_ptr<KrdPathEntry>& in_pEntry) {
+            return in_pEntry->m_Path.find(in_Text) != wstring::npos;
+        });
+    }
+    return true;
+}
+
+void KrdLibrary::ClearPathCache() {
+    for (auto& bucket : m_PathCache) {
+        bucket.clear();
+    }
+}
+
+void KrdLibrary::SetNetworkUser(const wstring& in_Name, const wstring& in_Password) {
+    m_NetworkUserName = in_Name;
+    m_NetworkUserPassword = in_Password;
+}
+
+KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO*) {
+    if (in_lDSType != KrdDSType::kBookRoots) {
+        return nullptr;
+    }
+    auto pBooks = std::make_unique<KrdBookListDS>(in_lDSType);
+    pBooks->SetLibrary(this);
+    return pBooks.release();
+}
+
+KrdDS* KrdLibrary::CreateDSForParent(int, KrdDO*, KrdDO*) {
+    return nullptr;
+}
+
+KrdDS* KrdLibrary::CreateDSForFilter(KrdDO*, KrdDO*) {
+    return nullptr;
+}
+
+void KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
+    ReleaseSharedDS(in_pSource);
+}
+
+std::uint32_t KrdLibrary::AddBook(std::unique_ptr<KrdQLBook> in_pBook) {
+    m_Books.push_back(std::move(in_pBook));
+    return GetBookCount();
+}
+
+KrdQLBook* KrdLibrary::GetBook(std::uint32_t in_lBookID) const {
+    if (in_lBookID == 0 || in_lBookID > m_Books.size()) {
+        return nullptr;
+    }
+    return m_Books[in_lBookID - 1].get();
+}

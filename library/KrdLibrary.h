@@ -1,21 +1,184 @@
-// KrdLibrary: the user's library, the root of its folders, tables and books.
+// KrdLibrary: the user's library, the root of its folders, tables and books, and the
+// data-source factory of the library level.
 //
-// So far it holds what the data layer reads of it: the user's preferences, held for the
-// library's whole life.
+// The library knows its folders and locates every folder, table and file of the library and
+// of its books by a numeric kind (KrdLibraryKind.h): no other code builds a library path by
+// hand. The folders, set by Open, are written with the letters of the path rules:
+//   P  program folder, with one trailing "\"
+//   D  data folder, P + "Data" (no trailing "\")
+//   S  secondary data folder: the distribution disk's "Data" folder in the installer, where a
+//      table that the user's library does not hold yet is found
+//   M  media folder (D unless Open is given one)
+//   U  user folder, as given
+//   L  the UI language's folder name inside a template set ("English" when the set has none)
+//   N  the network user's name, set by the network login (empty until then)
+// A path request chooses a location (KrdPathLocation): D (M for the media database) with a
+// fallback to S when the path is missing, D only, or S only. Unless the caller turns the test
+// off, a path is tested for existence through the path cache, which asks the disk once per
+// path string while the library lives; code that creates or deletes library files tells the
+// cache (UpdatePathCache, RefreshBookPath), or the cache keeps its old answer.
+//
+// Names from outside the program (a book's folder or template set from a library record or a
+// disk's library entry, the registry's language, the network user's name) are joined into
+// paths only when each is one plain name (IsSingleName): anything that could lead out of the
+// library ("..", a separator, a drive) makes the request answer false. A rooted book folder
+// ("C:\..." or "\\...") is the record's own absolute location and is taken as it is.
+//
+// So far the library holds its folders, its path cache, the user's preferences (held for the
+// library's whole life) and its books; the components that Open makes come with the library's
+// later parts. One thread uses a library object. A book's identifier within the library is its
+// place in the library's book vector, from 1: GetBook(n) is the n-th book added, and a book
+// identifier above GetBookCount names no book.
+//
+// As a data-source factory it makes, for DS type 9 (KrdDSType::kBookRoots), a KrdBookListDS on
+// itself. The library's tables (its book list, the books' trees) come with the library's
+// later parts and answer none until then; a source it made goes back through ReleaseDS.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/WideString.h"
+#include "library/KrdDSFactory.h"
+#include "library/KrdLibraryKind.h"
 #include "preferences/KrdUserPreferences.h"
 
-class KrdLibrary {
+// One remembered answer of the path cache: the path as it was asked, and whether it existed.
+struct KrdPathEntry {
+    wstring m_Path;
+    std::uint8_t m_bExists = 0;
+};
+
+class KrdQLBook;
+
+class KrdLibrary : public KrdDSFactory {
 public:
+    // The number of buckets of the path cache.
+    static constexpr int kPathBuckets = 20;
+
     KrdLibrary();
-    virtual ~KrdLibrary();
+    ~KrdLibrary() override;
     KrdLibrary(const KrdLibrary&) = delete;
     KrdLibrary& operator=(const KrdLibrary&) = delete;
+
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) override;
+    KrdDS* CreateDSForParent(int in_lDSType, KrdDO* in_pParent, KrdDO* in_pBookDO) override;
+    KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) override;
+    void ReleaseDS(KrdDS* in_pSource) override;
+
+    // Sets the folders: P from the program folder (a "\" appended), D = P + "Data", M the
+    // media folder or D, S the secondary data folder unchanged, else the product's
+    // distribution disk's "Data" folder (AppendDataFolder), else for modes 2 to 8 and 10 the
+    // drive root of D (its first three characters); any other mode then throws KruException
+    // code 6 (empty message) before anything is created. U is the user folder as given.
+    // Unless the mode is 8, the user's query folder U\qlqry and backgrounds folder
+    // U\Backgrounds are created when missing (false when one cannot be). Every mode but 5, 6,
+    // 10 and 11 then reads the UI language from the registry. Called once per object.
+    virtual bool Open(const wstring& in_ProgramFolder, const wstring& in_UserFolder,
+                      std::int32_t in_lMode, const wstring* in_pMediaFolder = nullptr,
+                      const wstring* in_pSecondaryDataFolder = nullptr);
+
+    // ---- kinds and paths
+    // The table, folder or file name of a kind; empty for a kind without one.
+    wstring GetKindName(std::int32_t in_lKind) const;
+    // The path of a per-book kind for the book folder (for kinds 3 to 7 the template set name)
+    // at the location. A kind without a per-book rule is answered by GetKindPath (with the
+    // test on). With in_bNoCheck the answer is true whenever the kind has a rule; otherwise it
+    // says that the path exists, after the fallback of location 0. io_Path is always rebuilt;
+    // a false answer leaves in it the last path tested, or for a kind without a rule the base
+    // folder with its "". An unsafe book folder, set name, L or N answers false with io_Path
+    // empty, testing nothing.
+    virtual bool GetBookKindPath(wstring& io_Path, std::int32_t in_lKind, wstring in_BookFolder,
+                                 std::int32_t in_lLocation, bool in_bNoCheck);
+    // The library-level path of a kind; as GetBookKindPath otherwise. Kinds 23, 24, 25, 37, 38,
+    // 39, 52 and 54 are answered at once, untested, whatever the location and the flag.
+    virtual bool GetKindPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
+                             bool in_bNoCheck);
+    // Builds the per-book path at location 1 (so that it enters the cache) and marks it
+    // existing, or forgets it so that the next question asks the disk. True.
+    bool RefreshBookPath(std::int32_t in_lKind, const wstring& in_BookFolder, bool in_bExists);
+    // The distribution disk's data folder: its root (found by a drive scan) + "Data". False,
+    // io_Path as the scan left it, when no disk of the product is found.
+    bool AppendDataFolder(wstring& io_Path);
+    // The help index (in_lWhich 0, "Quillora.cnt") or help file (1, "Quillora.hlp") in the
+    // "Help" folder beside D, else beside S (its language variant when that exists). A data
+    // folder whose path holds no "Data" has no help folder beside it. False, io_Path empty,
+    // when neither has one or for another in_lWhich.
+    bool GetHelpFile(wstring& io_Path, std::int32_t in_lWhich);
+    // The text of in_Source before the last occurrence of in_Pattern (an empty pattern is
+    // found at the end); false, io_Out empty, when the pattern does not occur.
+    static bool GetTextBeforeLast(const wstring& in_Source, const wstring& in_Pattern,
+                                  wstring& io_Out);
+
+    // ---- path cache
+    // Whether the path exists: at location 2 the disk is asked and the cache is neither read
+    // nor changed; otherwise the cache answers, asking the disk (TestPathOnDisk with the kind)
+    // only for a path it does not hold yet. Paths compare unit by unit: two spellings of one
+    // file are two entries.
+    bool PathExists(const wstring& in_Path, std::int32_t in_lKind, std::int32_t in_lLocation);
+    // For a path the cache holds: marks it existing, or forgets it. A path it does not hold
+    // is not added. True.
+    bool UpdatePathCache(const wstring& in_Path, bool in_bExists);
+    // Forgets every path that contains the text (case counts; an empty text empties the
+    // cache). True.
+    bool ForgetPathsContaining(const wstring& in_Text);
+    void ClearPathCache();
+    // The disk test of a kind, without the cache: kinds 3, 13, 14 and 21 are folders (found
+    // when the folder lists anything); a table kind's path is found by its data file (".dbf"),
+    // so that a stray file or folder of the table's base name does not pass for the table;
+    // every other path by any file or folder of that name with any extension.
+    static bool TestPathOnDisk(const wstring& in_Path, std::int32_t in_lKind);
+    // The bucket of a path: the sum of its 16-bit units kept in 16 bits, modulo 20.
+    static int HashPath(const wstring& in_Path);
+
+    // ---- folders and the network user
+    const wstring& GetProgramFolder() const { return m_ProgramFolder; }
+    const wstring& GetDataFolder() const { return m_DataFolder; }
+    const wstring& GetSecondaryDataFolder() const { return m_SecondaryDataFolder; }
+    const wstring& GetMediaFolder() const { return m_MediaFolder; }
+    const wstring& GetUserFolder() const { return m_UserFolder; }
+    const wstring& GetQueryFolder() const { return m_QueryFolder; }
+    const wstring& GetLanguage() const { return m_Language; }
+    const wstring& GetNetworkUserName() const { return m_NetworkUserName; }
+    const wstring& GetNetworkUserPassword() const { return m_NetworkUserPassword; }
+    // The user who logged in to a network library; the library never sets it itself.
+    void SetNetworkUser(const wstring& in_Name, const wstring& in_Password);
 
     KrdUserPreferences& GetUserPreferences() { return m_UserPreferences; }
     const KrdUserPreferences& GetUserPreferences() const { return m_UserPreferences; }
 
+    // Takes the book into the book vector; its identifier is the new count.
+    std::uint32_t AddBook(std::unique_ptr<KrdQLBook> in_pBook);
+    // The number of books the library holds.
+    std::uint32_t GetBookCount() const { return static_cast<std::uint32_t>(m_Books.size()); }
+    // The book of that identifier (not owned by the caller), or null.
+    KrdQLBook* GetBook(std::uint32_t in_lBookID) const;
+
 private:
+    // Appends "Network\N\" when the network edition is on and N is not empty; false when N
+    // would then not be one plain name.
+    bool AppendNetworkLevel(wstring& io_Path) const;
+    // Appends the language folder L of the set whose folder (ending with "\") io_Path holds,
+    // and a "\"; false when the language is not one plain name.
+    bool AppendTemplateLanguage(wstring& io_Path) const;
+    // Step 5 of both path operations: the test, and the fallback of location 0.
+    bool TestBuiltPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
+                       const wstring* in_pBookFolder);
+    // The entry of the path in its bucket, or the bucket's end.
+    std::vector<std::unique_ptr<KrdPathEntry>>::iterator FindPathEntry(const wstring& in_Path);
+
+    wstring m_ProgramFolder;
+    wstring m_DataFolder;
+    wstring m_SecondaryDataFolder;
+    wstring m_Language;
+    wstring m_UserFolder;
+    wstring m_MediaFolder;
+    std::array<std::vector<std::unique_ptr<KrdPathEntry>>, kPathBuckets> m_PathCache;
+    wstring m_NetworkUserName;
+    wstring m_NetworkUserPassword;
+    wstring m_QueryFolder;
     KrdUserPreferences m_UserPreferences;
+    std::vector<std::unique_ptr<KrdQLBook>> m_Books;
 };

@@ -7,6 +7,7 @@
 namespace {
 
 const char* const kPlacementField = "MOTYPE";
+const char* const kMediaTypeField = "MEDIATYP";
 
 }  // namespace
 
@@ -36,6 +37,10 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
     char cPlacement = 0;
     if (io_Table.HasField(kPlacementField) && io_Table.GetChar(kPlacementField, cPlacement) == 0) {
         SetPlacement(static_cast<std::uint8_t>(cPlacement));
+    }
+    char cMediaType = 0;
+    if (io_Table.HasField(kMediaTypeField) && io_Table.GetChar(kMediaTypeField, cMediaType) == 0) {
+        SetMediaType(static_cast<std::uint8_t>(cMediaType));
     }
     return true;
 }

@@ -14,8 +14,8 @@ public:
 
     std::unique_ptr<KrdDO> Clone() const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
-    // The tree fields and "NAME", "ID" into the local identifier and "MOTYPE" (where the table
-    // has it) into the placement.
+    // The tree fields and "NAME", "ID" into the local identifier, and where the table has them
+    // "MOTYPE" into the placement and "MEDIATYP" into the media type.
     bool ReadRecord(KrdTable& io_Table) override;
     // "MOTYPE" where the table has it, then the tree fields and "NAME".
     bool WriteRecord(KrdTable& io_Table) override;

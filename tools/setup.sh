@@ -13,6 +13,8 @@ packages=(
     python3 python3-dbf python3-dbfread python3-html5lib libdbd-xbase-perl libsqlite3-dev zip unzip
     # program files with version resources built for the tests, and an independent reader of them
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 python3-pefile
+    # the sample library's fonts, and an independent expander of its SZDD file
+    fonts-dejavu-core mscompress
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})

@@ -402,6 +402,10 @@ bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder) {
     return bAllGone;
 }
 
+bool DeleteFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder) {
+    return DeleteMatchingFilesA(in_BaseName, in_Folder);
+}
+
 bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool in_bAsFolders) {
     std::string folder, part;
     if (!NarrowPath(in_Folder, folder) || !NarrowPath(in_Part, part)) {

@@ -71,6 +71,9 @@ bool DeleteFilesByPattern(const wstring& in_Path);
 // Deletes every file folder + "\" + name + ".*" (read-only files too); false when none
 // matches or one could not be deleted.
 bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder);
+// The same deletion under the name the library's book operations use: every file
+// folder + "\" + base name + ".*", the table managers told first; false when none exists.
+bool DeleteFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder);
 // Deletes every entry of the folder whose name contains in_Part: as folder trees when
 // in_bAsFolders (files among the matches stay), else as files (read-only files and folders
 // stay: keeping them is no failure). False when nothing matches or a match that should go

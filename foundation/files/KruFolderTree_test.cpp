@@ -328,6 +328,13 @@ TEST_F(FolderTreeTest, DeletingFiles) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"books.sub", "booksx.dbf", "other.dbf"}));
     EXPECT_FALSE(DeleteMatchingFilesA(u"none", WinPath(lib)));  // nothing matches
+    // The book operations' name for the same deletion.
+    WriteFileBytes(lib / "libentry.dbf", "x");
+    WriteFileBytes(lib / "libentry.fpt", "x");
+    EXPECT_TRUE(DeleteFilesWithBaseName(u"libentry", WinPath(lib)));
+    EXPECT_FALSE(fs::exists(lib / "libentry.dbf"));
+    EXPECT_FALSE(fs::exists(lib / "libentry.fpt"));
+    EXPECT_FALSE(DeleteFilesWithBaseName(u"libentry", WinPath(lib)));
 
     // DeleteFileAt refuses a read-only file.
     MakeReadOnly(lib / "other.dbf");

@@ -226,6 +226,13 @@ bool IsValidFileName(const wstring& in_Name) {
     });
 }
 
+bool IsSingleName(const wstring& in_Name) {
+    const bool bDotsAndBlanks = std::all_of(in_Name.begin(), in_Name.end(), [](char16_t in_Unit) {
+        return in_Unit == kDot || in_Unit == u' ';
+    });
+    return !bDotsAndBlanks && IsValidFileName(in_Name) && IsNameInsideFolder(in_Name);
+}
+
 void MakeValidFileName(wstring& io_Name) {
     std::erase_if(io_Name,
                   [](char16_t in_Unit) { return in_Unit == kBackslash || in_Unit == kSlash; });

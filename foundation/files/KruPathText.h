@@ -69,6 +69,11 @@ bool RelativePath(const wstring& in_FromFolder, const wstring& in_ToFolder, wstr
 bool IsNameInsideFolder(const wstring& in_Name);
 // True when the name holds none of  \ / : * ? " < > |
 bool IsValidFileName(const wstring& in_Name);
+// True when a name taken from outside input (a record's folder name, a set name, a language,
+// a user name) is exactly one entry of the folder it is joined to: IsNameInsideFolder holds,
+// it holds no separator, and it is not made of dots and blanks alone ("." and ".." included).
+// "Atlas" and "0-00-000001-X" pass; "", ".", "..", "a\b", "a/b", "C:x" and "C:\x" do not.
+bool IsSingleName(const wstring& in_Name);
 // Removes every "\" and "/", then turns every  : * ? < > |  into "_"; the double quote
 // stays.
 void MakeValidFileName(wstring& io_Name);

@@ -188,6 +188,20 @@ TEST(PathText, IsNameInsideFolder) {
     }
 }
 
+TEST(PathText, IsSingleName) {
+    // A name from a record or a setting must stay one entry of the folder it is joined to.
+    const std::pair<wstring, bool> cases[] = {
+        {u"0-00-000001-X", true}, {u"Basic", true}, {u"..x", true},
+        {u"a b", true},           {u"", false},     {u".", false},
+        {u"..", false},           {u". .", false},  {u"a\\b", false},
+        {u"a/b", false},          {u"C:x", false},  {u"C:\\x", false},
+        {u"\\\\srv", false},      {u"a?", false},   {u"a\tb", false},
+    };
+    for (const auto& [name, bExpected] : cases) {
+        EXPECT_EQ(IsSingleName(name), bExpected) << Show(name);
+    }
+}
+
 TEST(PathText, RelativePath) {
     struct RelCase {
         wstring m_From, m_To, m_Expected;

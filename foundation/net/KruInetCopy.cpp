@@ -79,6 +79,15 @@ void KruInetCopy::SetTimeouts(std::uint32_t in_lConnectMs, std::uint32_t in_lRec
     m_lReceiveMs = in_lReceiveMs;
 }
 
+void KruInetCopy::SetTransferCaps(std::uint64_t in_lMaxBytes, std::uint32_t in_lTotalMs,
+                                  std::uint32_t in_lMinBytesPerSecond,
+                                  std::uint32_t in_lMaxRedirects) {
+    m_lMaxBytes = in_lMaxBytes;
+    m_lTotalMs = in_lTotalMs;
+    m_lMinBytesPerSecond = in_lMinBytesPerSecond;
+    m_lMaxRedirects = in_lMaxRedirects;
+}
+
 bool KruInetCopy::OpenSession() {
     if (m_pSession) {
         return true;
@@ -107,6 +116,10 @@ bool KruInetCopy::Connect(const wstring& in_Server, const wstring& in_User,
     plat::http::Limits limits = m_pSession->GetLimits();
     limits.m_lConnectMs = m_lConnectMs;
     limits.m_lStallMs = m_lReceiveMs;
+    limits.m_lMaxBodyBytes = m_lMaxBytes;
+    limits.m_lTotalMs = m_lTotalMs;
+    limits.m_lMinBytesPerSecond = m_lMinBytesPerSecond;
+    limits.m_lMaxRedirects = m_lMaxRedirects;
     m_pSession->SetLimits(limits);
     const std::string user = NarrowText(in_User);
     const std::string password = NarrowText(in_Password);

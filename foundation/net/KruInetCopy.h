@@ -88,6 +88,12 @@ public:
     const plat::Status& LastFailure() const { return m_LastFailure; }
     // Time-outs of connections made afterwards, in milliseconds (12000 each by default).
     void SetTimeouts(std::uint32_t in_lConnectMs, std::uint32_t in_lReceiveMs);
+    // Caps of the transfers of connections made afterwards, each reached with a failure of
+    // its own (platform/http/HttpClient.h): the bytes of one answer (0: none), the time of one
+    // whole transfer in milliseconds (0: none), the slowest speed in bytes per second kept up
+    // over the receive time-out (1 by default), and the redirects followed (10 by default).
+    void SetTransferCaps(std::uint64_t in_lMaxBytes, std::uint32_t in_lTotalMs,
+                         std::uint32_t in_lMinBytesPerSecond, std::uint32_t in_lMaxRedirects);
 
     // Where the bytes of a copy go (a file or a text); defined by the implementation.
     class Sink;
@@ -108,5 +114,9 @@ private:
     bool m_bCancelled = false;
     std::uint32_t m_lConnectMs = 12000;
     std::uint32_t m_lReceiveMs = 12000;
+    std::uint64_t m_lMaxBytes = 0;
+    std::uint32_t m_lTotalMs = 0;
+    std::uint32_t m_lMinBytesPerSecond = 1;
+    std::uint32_t m_lMaxRedirects = 10;
     plat::Status m_LastFailure;
 };

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -32,9 +33,41 @@ std::string_view Trim(std::string_view in_Text) {
     return in_Text;
 }
 
+// What a transfer saw besides libcurl's result code, to tell its limits apart.
+struct TransferFacts {
+    bool m_bTooLarge = false;  // the body passed the byte limit
+    bool m_bTooSlow = false;   // libcurl's low-speed check ended it
+    std::uint64_t m_lElapsedMs = 0;
+};
+
+Status TimeFailure(const std::string& in_Display, const Limits& in_Limits,
+                   const TransferFacts& in_Facts) {
+    if (in_Facts.m_bTooSlow) {
+        return Status::Failure(
+            ErrorCode::TimedOut,
+            in_Display + ": the transfer was slower than " +
+                std::to_string(std::max<std::uint32_t>(1, in_Limits.m_lMinBytesPerSecond)) +
+                " bytes per second for " + std::to_string(in_Limits.m_lStallMs) + " ms");
+    }
+    if (in_Limits.m_lTotalMs > 0 && in_Facts.m_lElapsedMs >= in_Limits.m_lTotalMs) {
+        return Status::Failure(ErrorCode::TimedOut,
+                               in_Display + ": the transfer took longer than " +
+                                   std::to_string(in_Limits.m_lTotalMs) + " ms");
+    }
+    return Status::Failure(ErrorCode::TimedOut, in_Display + ": no connection within " +
+                                                    std::to_string(in_Limits.m_lConnectMs) +
+                                                    " ms to connect");
+}
+
 // The failure for a transfer that libcurl ended with in_lCode.
-Status TransferFailure(CURLcode in_lCode, const std::string& in_Display, const Limits& in_Limits) {
+Status TransferFailure(CURLcode in_lCode, const std::string& in_Display, const Limits& in_Limits,
+                       const TransferFacts& in_Facts) {
     const std::string reason = curl_easy_strerror(in_lCode);
+    if (in_Facts.m_bTooLarge || in_lCode == CURLE_FILESIZE_EXCEEDED) {
+        return Status::Failure(ErrorCode::TooLong, in_Display + ": the answer is larger than " +
+                                                       std::to_string(in_Limits.m_lMaxBodyBytes) +
+                                                       " bytes");
+    }
     switch (in_lCode) {
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -42,10 +75,7 @@ Status TransferFailure(CURLcode in_lCode, const std::string& in_Display, const L
             return Status::Failure(ErrorCode::Unreachable,
                                    in_Display + ": the server cannot be reached (" + reason + ")");
         case CURLE_OPERATION_TIMEDOUT:
-            return Status::Failure(ErrorCode::TimedOut,
-                                   in_Display + ": no answer within the time allowed (" +
-                                       std::to_string(in_Limits.m_lConnectMs) + " ms to connect, " +
-                                       std::to_string(in_Limits.m_lStallMs) + " ms without data)");
+            return TimeFailure(in_Display, in_Limits, in_Facts);
         case CURLE_TOO_MANY_REDIRECTS:
             return Status::Failure(ErrorCode::Io, in_Display + ": more than " +
                                                       std::to_string(in_Limits.m_lMaxRedirects) +
@@ -157,8 +187,15 @@ struct Connection::Channel {
         }
         pChannel->m_bFinalHeaders = true;
         pChannel->m_bAnswered = true;
-        pChannel->m_Pending.append(in_pData, in_lSize * in_lCount);
-        return in_lSize * in_lCount;
+        const std::size_t lBytes = in_lSize * in_lCount;
+        const std::uint64_t lMax = pChannel->m_Limits.m_lMaxBodyBytes;
+        pChannel->m_lBodyBytes += lBytes;
+        if (lMax > 0 && pChannel->m_lBodyBytes > lMax) {
+            pChannel->m_Facts.m_bTooLarge = true;
+            return 0;  // ends the transfer; nothing past the limit is kept
+        }
+        pChannel->m_Pending.append(in_pData, lBytes);
+        return lBytes;
     }
 
     static std::size_t OnHeader(char* in_pData, std::size_t in_lSize, std::size_t in_lCount,
@@ -211,7 +248,19 @@ struct Connection::Channel {
 
     std::size_t Pending() const { return m_Pending.size() - m_lPendingStart; }
 
+    // The failure of the transfer that libcurl ended with in_lCode.
+    Status Failure(CURLcode in_lCode) {
+        m_Facts.m_lElapsedMs =
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - m_Started)
+                                           .count());
+        // libcurl's low-speed check is the one time-out whose message starts so.
+        m_Facts.m_bTooSlow = std::string_view(m_ErrorText).starts_with("Operation too slow");
+        return TransferFailure(in_lCode, m_Display, m_Limits, m_Facts);
+    }
+
     std::shared_ptr<const Session> m_pSession;
+    Limits m_Limits;  // the session's limits when the connection was opened
     Address m_Server;
     std::string m_Origin;
     std::string m_User;
@@ -231,6 +280,10 @@ struct Connection::Channel {
     bool m_bEnded = false;
     bool m_bPaused = false;
     CURLcode m_lResult = CURLE_OK;
+    std::chrono::steady_clock::time_point m_Started;
+    std::uint64_t m_lBodyBytes = 0;  // body bytes of the final answer taken so far
+    TransferFacts m_Facts;
+    char m_ErrorText[CURL_ERROR_SIZE] = {};
     std::vector<std::pair<std::string, std::string>> m_Headers;
     std::string m_Pending;
     std::size_t m_lPendingStart = 0;
@@ -273,8 +326,10 @@ Result<std::unique_ptr<Connection>> Connection::Open(std::shared_ptr<const Sessi
                                "no memory for a connection to " + pChannel->m_Origin);
     }
     CURL* pEasy = pChannel->m_pEasy;
-    const Limits& limits = pChannel->m_pSession->GetLimits();
+    pChannel->m_Limits = pChannel->m_pSession->GetLimits();
+    const Limits& limits = pChannel->m_Limits;
     const long lStallSeconds = std::max<long>(1, (limits.m_lStallMs + 999) / 1000);
+    const long lMinSpeed = std::max<long>(1, static_cast<long>(limits.m_lMinBytesPerSecond));
     bool bSet = curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_USERAGENT, pChannel->m_pSession->Agent().c_str()) ==
                     CURLE_OK &&
@@ -290,12 +345,19 @@ Result<std::unique_ptr<Connection>> Connection::Open(std::shared_ptr<const Sessi
                 curl_easy_setopt(pEasy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
                                  static_cast<long>(limits.m_lConnectMs)) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+                curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_LIMIT, lMinSpeed) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_TIME, lStallSeconds) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, &Channel::OnBody) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, pChannel.get()) == CURLE_OK &&
                 curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, &Channel::OnHeader) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, pChannel.get()) == CURLE_OK;
+                curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, pChannel.get()) == CURLE_OK &&
+                curl_easy_setopt(pEasy, CURLOPT_ERRORBUFFER, pChannel->m_ErrorText) == CURLE_OK &&
+                curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.m_lTotalMs)) ==
+                    CURLE_OK;
+    if (bSet && limits.m_lMaxBodyBytes > 0) {
+        bSet = curl_easy_setopt(pEasy, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(limits.m_lMaxBodyBytes)) == CURLE_OK;
+    }
     pChannel->m_bHasCredentials = !pChannel->m_User.empty() || !pChannel->m_Password.empty();
     if (bSet && pChannel->m_bHasCredentials) {
         // Offered when the server asks, in the safest form it accepts.
@@ -358,6 +420,10 @@ Result<std::unique_ptr<Request>> Connection::Send(Verb in_Verb, std::string_view
     channel.m_bEnded = false;
     channel.m_bPaused = false;
     channel.m_lResult = CURLE_OK;
+    channel.m_lBodyBytes = 0;
+    channel.m_Facts = TransferFacts();
+    channel.m_ErrorText[0] = '\0';
+    channel.m_Started = std::chrono::steady_clock::now();
     channel.m_Headers.clear();
     channel.m_Pending.clear();
     channel.m_lPendingStart = 0;
@@ -370,11 +436,10 @@ Result<std::unique_ptr<Request>> Connection::Send(Verb in_Verb, std::string_view
     ++channel.m_lGeneration;
 
     channel.Drive([&channel] { return channel.m_bFinalHeaders; });
-    const Limits& limits = channel.m_pSession->GetLimits();
     // A failure after the answer's headers (a short body) is reported by Read, after the
     // bytes that did arrive.
     if (channel.m_bEnded && channel.m_lResult != CURLE_OK && !channel.m_bAnswered) {
-        Status failure = TransferFailure(channel.m_lResult, channel.m_Display, limits);
+        Status failure = channel.Failure(channel.m_lResult);
         channel.EndTransfer();
         return failure;
     }
@@ -467,8 +532,7 @@ Result<std::size_t> Request::Read(void* io_pBuffer, std::size_t in_Size) {
         return lTaken;
     }
     if (channel.m_lResult != CURLE_OK) {
-        channel.m_Failure =
-            TransferFailure(channel.m_lResult, channel.m_Display, channel.m_pSession->GetLimits());
+        channel.m_Failure = channel.Failure(channel.m_lResult);
         channel.EndTransfer();
         return channel.m_Failure;
     }

@@ -19,12 +19,19 @@
 // the connection's own server only (never to a server a redirect leads to) and appear in no
 // message, and neither does an address's query. Nothing of this layer writes a log.
 //
-// Time limits: a connection attempt that takes longer than Limits::m_lConnectMs fails; a
-// transfer that moves less than one byte per second for Limits::m_lStallMs fails with TimedOut
-// (libcurl measures speed over a few seconds, so a stall after data may take up to about five
-// seconds more to be seen). Failures answer a Status: Unreachable (refused, unknown host),
-// TimedOut, NotFound (404, 410), AccessDenied (401, 403, 407), Unsupported (a scheme), Io
-// (any other status, a broken or short transfer, a certificate not trusted).
+// Limits (Limits below), each reached with a failure of its own:
+// - a connection attempt that takes longer than m_lConnectMs: TimedOut, "to connect";
+// - a transfer slower than m_lMinBytesPerSecond (one byte per second unless set) for
+//   m_lStallMs: TimedOut, "slower than" (libcurl measures speed over a few seconds, so a stall
+//   after data may take up to about five seconds more to be seen);
+// - a whole transfer (connection, redirects, headers and body) longer than m_lTotalMs, when
+//   set: TimedOut, "longer than";
+// - a body larger than m_lMaxBodyBytes, when set: TooLong, at once when the announced length
+//   is larger, else when the first byte past the limit arrives (nothing past it is kept);
+// - more than m_lMaxRedirects redirects: Io, "redirects".
+// Other failures answer a Status: Unreachable (refused, unknown host), NotFound (404, 410),
+// AccessDenied (401, 403, 407), Unsupported (a scheme), Io (any other status, a broken or
+// short transfer, a certificate not trusted).
 //
 // Threads: a Session may be shared; a Connection and its Request are used by one thread at a
 // time.
@@ -48,6 +55,13 @@ struct Limits {
     // of the original platform both map to it.
     std::uint32_t m_lStallMs = 12000;
     std::uint32_t m_lMaxRedirects = 10;
+    // The slowest average speed, in bytes per second, that a transfer may keep up for
+    // m_lStallMs (at least 1).
+    std::uint32_t m_lMinBytesPerSecond = 1;
+    // The longest a whole transfer may last, in milliseconds; 0 for no limit.
+    std::uint32_t m_lTotalMs = 0;
+    // The most bytes the body of one answer may have; 0 for no limit.
+    std::uint64_t m_lMaxBodyBytes = 0;
 };
 
 class Session {

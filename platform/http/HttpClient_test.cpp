@@ -272,6 +272,63 @@ TEST_F(HttpClientTest, CredentialsGoOnlyToTheServerAndNeverIntoMessages) {
     }
 }
 
+// Each transfer limit ends a hostile answer in time, with a failure that names that limit.
+TEST_F(HttpClientTest, EachTransferLimitFailsOnItsOwn) {
+    HttpReply announced;
+    announced.m_Body = RandomBody(200000, 5);
+    HttpReply unannounced = announced;
+    unannounced.m_bNoLength = true;
+    HttpReply drip;  // one byte every 150 ms
+    drip.m_Body = std::string(200, 'd');
+    drip.m_lPauseMs = 150;
+    drip.m_lChunk = 1;
+    m_Server.Serve("/announced", announced);
+    m_Server.Serve("/unannounced", unannounced);
+    m_Server.Serve("/drip", drip);
+    m_Server.Serve("/small", Reply(200, std::string(1000, 's')));
+
+    struct Case {
+        const char* m_pPath;
+        std::uint64_t m_lMaxBodyBytes;
+        std::uint32_t m_lTotalMs;
+        std::uint32_t m_lMinBytesPerSecond;
+        ErrorCode m_Code;  // None: the body arrives whole
+        const char* m_pMessage;
+        double m_dMaxSeconds;
+    };
+    const Case cases[] = {
+        {"announced", 50000, 0, 1, ErrorCode::TooLong, "larger than 50000 bytes", 3.0},
+        {"unannounced", 50000, 0, 1, ErrorCode::TooLong, "larger than 50000 bytes", 3.0},
+        {"small", 1000, 0, 1, ErrorCode::None, "", 3.0},
+        {"drip", 0, 1500, 1, ErrorCode::TimedOut, "longer than 1500 ms", 4.0},
+        {"drip", 0, 0, 100, ErrorCode::TimedOut, "slower than 100 bytes per second", 9.0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pPath + std::string(" ") + test.m_pMessage);
+        Limits limits = m_pSession->GetLimits();
+        limits.m_lMaxBodyBytes = test.m_lMaxBodyBytes;
+        limits.m_lTotalMs = test.m_lTotalMs;
+        limits.m_lMinBytesPerSecond = test.m_lMinBytesPerSecond;
+        m_pSession->SetLimits(limits);
+        auto pConnection = Connect(Origin());
+        ASSERT_TRUE(pConnection);
+        const Clock::time_point start = Clock::now();
+        Result<std::unique_ptr<Request>> request =
+            pConnection->Send(Verb::Get, test.m_pPath, CacheUse::Normal);
+        Result<std::string> body =
+            request ? ReadAll(**request) : Result<std::string>(request.GetStatus());
+        EXPECT_LT(SecondsSince(start), test.m_dMaxSeconds);
+        if (test.m_Code == ErrorCode::None) {
+            ASSERT_TRUE(body) << body.Message();
+            EXPECT_EQ(body->size(), 1000u);
+            continue;
+        }
+        ASSERT_FALSE(body);
+        EXPECT_EQ(body.Code(), test.m_Code) << body.Message();
+        EXPECT_NE(body.Message().find(test.m_pMessage), std::string::npos) << body.Message();
+    }
+}
+
 TEST_F(HttpClientTest, AReloadAsksCachesForAFreshCopy) {
     m_Server.Serve("/page", Reply(200, "page"));
     auto pConnection = Connect(Origin());

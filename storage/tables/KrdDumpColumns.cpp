@@ -17,6 +17,12 @@ std::string DumpULong(KrdTable& io_Table, const char* in_pField) {
     return NarrowText(text);
 }
 
+std::string DumpPlainULong(KrdTable& io_Table, const char* in_pField) {
+    std::uint32_t lValue = 0;
+    io_Table.GetUInt32(in_pField, lValue);
+    return std::to_string(lValue);
+}
+
 std::string DumpUnsigned5(KrdTable& io_Table, const char* in_pField) {
     std::int16_t sValue = 0;
     io_Table.GetInt16(in_pField, sValue);

@@ -11,6 +11,8 @@ class KrdTable;
 
 std::string DumpText(KrdTable& io_Table, const char* in_pField);
 std::string DumpULong(KrdTable& io_Table, const char* in_pField);
+// A 32-bit number in plain decimal, without padding.
+std::string DumpPlainULong(KrdTable& io_Table, const char* in_pField);
 std::string DumpUnsigned5(KrdTable& io_Table, const char* in_pField);
 std::string DumpHexByte(KrdTable& io_Table, const char* in_pField);
 // The value of a byte field, for the dumps that write a code's word (0 when the table lacks

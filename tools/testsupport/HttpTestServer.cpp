@@ -144,7 +144,15 @@ std::string HttpTestServer::Url(const std::string& in_Path) const {
 
 void HttpTestServer::Serve(const std::string& in_Path, HttpReply in_Reply) {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Makers.erase(in_Path);
     m_Replies[in_Path] = std::move(in_Reply);
+}
+
+void HttpTestServer::ServeWith(const std::string& in_Path,
+                               std::function<HttpReply(const RecordedRequest&)> in_Make) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Replies.erase(in_Path);
+    m_Makers[in_Path] = std::move(in_Make);
 }
 
 std::vector<RecordedRequest> HttpTestServer::Requests() const {
@@ -240,8 +248,11 @@ bool HttpTestServer::Answer(int in_lSocket, const RecordedRequest& in_Request) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const std::string path = in_Request.m_Target.substr(0, in_Request.m_Target.find('?'));
         auto it = m_Replies.find(path);
+        auto maker = m_Makers.find(path);
         if (it != m_Replies.end()) {
             reply = it->second;
+        } else if (maker != m_Makers.end()) {
+            reply = maker->second(in_Request);
         } else {
             reply.m_lStatus = 404;
             reply.m_Body = "<html><body>no such page</body></html>";

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -69,6 +70,10 @@ public:
     std::string Url(const std::string& in_Path) const;
 
     void Serve(const std::string& in_Path, HttpReply in_Reply);
+    // Answers in_Path with what in_Make gives for each request (for answers that depend on
+    // the query). Called on a server thread; takes the place of a fixed answer of the path.
+    void ServeWith(const std::string& in_Path,
+                   std::function<HttpReply(const RecordedRequest&)> in_Make);
 
     std::vector<RecordedRequest> Requests() const;
     int ConnectionsAccepted() const { return m_lAccepted.load(); }
@@ -93,6 +98,7 @@ private:
     mutable std::mutex m_Mutex;
     std::condition_variable m_Stopped;
     std::map<std::string, HttpReply> m_Replies;
+    std::map<std::string, std::function<HttpReply(const RecordedRequest&)>> m_Makers;
     std::vector<RecordedRequest> m_Requests;
     std::vector<std::thread> m_Workers;
     std::vector<int> m_Sockets;

@@ -1,0 +1,7 @@
+#include "engines/KreNetworkAccounts.h"
+
+const wstring AdminAccountName = u"Admin";
+
+wstring GetAdminName() {
+    return AdminAccountName;
+}

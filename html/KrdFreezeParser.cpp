@@ -1,0 +1,264 @@
+#include "html/KrdFreezeParser.h"
+
+#include <optional>
+
+#include "foundation/KruText.h"
+#include "html/KrdFreezeURL.h"
+#include "html/KruAttribParse.h"
+#include "html/KruHTMLTextScan.h"
+#include "html/KruWebReference.h"
+
+const char* const KrdFreezeParser::kFreezeTags[] = {
+    "a",   "area", "base", "bgsound", "body",   "embed", "form", "frame", "iframe", "image",
+    "img", "link", "meta", "param",   "script", "td",    "th",   "title", nullptr};
+
+namespace {
+
+// True when a tag's attribute is an event handler. A "/" may stand before an attribute name
+// ("<svg/onload=...>"), and browsers read it as a separator.
+bool IsHandlerName(std::string_view in_Name) {
+    while (!in_Name.empty() && in_Name.front() == '/') {
+        in_Name.remove_prefix(1);
+    }
+    return in_Name.size() > 2 && EqualsIgnoreCase(in_Name.substr(0, 2), "on");
+}
+
+// True when a tag name is one a browser reads as written. Browsers end a name at "/" and
+// read what follows as attributes ("<svg/onload=...>"), which the scanner here would take as
+// part of the name, out of reach of the cleaning.
+bool IsPlainTagName(std::string_view in_Name) {
+    if (!in_Name.empty() && in_Name.front() == '!') {
+        in_Name.remove_prefix(1);  // a declaration ("<!DOCTYPE html>")
+    }
+    for (const char c : in_Name) {
+        const bool bPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
+        if (!bPlain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An attribute value as a browser reads it before following it: character references
+// ("&amp;") decoded. A reference to a character beyond code page 1252 stays as written.
+std::string DecodedValue(std::string_view in_Value) {
+    const wstring wide = NarrowToWide(in_Value);
+    std::string decoded;
+    for (TextPosition i = 0; i < wide.size();) {
+        TextPosition lConsumed = 0;
+        const char16_t wChar = DecodeCharAt(wide, i, lConsumed);
+        if (wChar <= 0xFF) {
+            decoded.push_back(static_cast<char>(wChar));
+        } else {
+            decoded.append(in_Value.substr(i, lConsumed));
+        }
+        i += lConsumed;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+KrdFreezeParser::KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl)
+    : KruHTMLParse(false),
+      m_pFreezer(in_pFreezer),
+      m_lDepth(in_lDepth),
+      m_PageUrl(std::move(in_PageUrl)) {}
+
+KrdFreezeParser::~KrdFreezeParser() = default;
+
+void KrdFreezeParser::Drop() {
+    DropToken();
+    m_bTokenDropped = true;
+}
+
+void KrdFreezeParser::Flush() {
+    m_Page += DocumentOutput();
+}
+
+std::string KrdFreezeParser::CurrentValue(const char* in_pAttribute) const {
+    return KruAttribParse(GetCurrentTagText(), 0).GetValue(in_pAttribute);
+}
+
+bool KrdFreezeParser::HasCurrentAttribute(const char* in_pAttribute) const {
+    return KruAttribParse(GetCurrentTagText(), 0).HasAttribute(in_pAttribute);
+}
+
+bool KrdFreezeParser::OnStartTag(const std::string& in_Name, const std::string& /*in_TagText*/) {
+    m_bTokenDropped = false;
+    if (!IsPlainTagName(in_Name)) {
+        Drop();
+        return true;
+    }
+    if (IsInList(in_Name, kFreezeTags) && !FreezeTag(in_Name)) {
+        return false;
+    }
+    if (!m_bTokenDropped) {
+        RemoveScripts();
+    }
+    return true;
+}
+
+bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
+    if (EqualsIgnoreCase(in_Name, "script")) {
+        return false;
+    }
+    if (EqualsIgnoreCase(in_Name, "a") || EqualsIgnoreCase(in_Name, "area")) {
+        FreezeLink(EqualsIgnoreCase(in_Name, "area"));
+    } else if (EqualsIgnoreCase(in_Name, "base")) {
+        Drop();
+    } else if (EqualsIgnoreCase(in_Name, "body") || EqualsIgnoreCase(in_Name, "td") ||
+               EqualsIgnoreCase(in_Name, "th")) {
+        FreezeBackground();
+    } else if (EqualsIgnoreCase(in_Name, "form")) {
+        RemoveScriptCalls();
+        RemoveAttribute("action");
+    } else if (EqualsIgnoreCase(in_Name, "frame") || EqualsIgnoreCase(in_Name, "iframe")) {
+        // A frame that cannot be frozen goes: its address would name no file of the folder.
+        const std::string source = CurrentValue("src");
+        if (!source.empty()) {
+            LocaliseOrDrop(KrdFreezeKind::Frame, "src", source);
+        }
+    } else if (EqualsIgnoreCase(in_Name, "img") || EqualsIgnoreCase(in_Name, "image") ||
+               EqualsIgnoreCase(in_Name, "embed") || EqualsIgnoreCase(in_Name, "bgsound")) {
+        const std::string source = CurrentValue("src");
+        if (!source.empty()) {
+            LocaliseOrDrop(KrdFreezeKind::Image, "src", source);
+        }
+    } else if (EqualsIgnoreCase(in_Name, "link")) {
+        const std::string href = CurrentValue("href");
+        if (!href.empty() && EqualsIgnoreCase(CurrentValue("rel"), "stylesheet")) {
+            LocaliseOrDrop(KrdFreezeKind::Stylesheet, "href", href);
+        }
+    } else if (EqualsIgnoreCase(in_Name, "meta")) {
+        FreezeRefresh();
+    } else if (EqualsIgnoreCase(in_Name, "param")) {
+        const std::string value = CurrentValue("value");
+        if (!value.empty() && EqualsIgnoreCase(CurrentValue("name"), "movie")) {
+            LocaliseOrDrop(KrdFreezeKind::Image, "value", value);
+        }
+    }
+    return true;
+}
+
+bool KrdFreezeParser::Download(KrdFreezeKind in_Kind, std::string_view in_Reference, int in_lDepth,
+                               std::string& io_LocalName) {
+    const std::optional<std::string> url =
+        ResolveWebReference(m_PageUrl, DecodedValue(in_Reference));
+    if (!url) {
+        return false;
+    }
+    if (in_Kind == KrdFreezeKind::Link || in_Kind == KrdFreezeKind::Frame) {
+        return m_pFreezer->DownloadPage(in_Kind, *url, io_LocalName, in_lDepth);
+    }
+    return m_pFreezer->DownloadResource(in_Kind, *url, io_LocalName);
+}
+
+void KrdFreezeParser::LocaliseOrDrop(KrdFreezeKind in_Kind, const char* in_pAttribute,
+                                     const std::string& in_Reference) {
+    std::string localName;
+    if (Download(in_Kind, in_Reference, m_lDepth, localName)) {
+        SetAttributeValue(in_pAttribute, localName.c_str());
+    } else {
+        Drop();
+    }
+}
+
+void KrdFreezeParser::FreezeLink(bool in_bIsArea) {
+    const std::string href = CurrentValue("href");
+    if (href.empty()) {
+        return;
+    }
+    const std::size_t lColon = href.find(':');
+    if ((lColon != std::string::npos && EqualsIgnoreCase(href.substr(0, lColon), "mailto")) ||
+        href.front() == '#') {
+        RemoveScriptCalls();
+        return;
+    }
+    std::string localName;
+    if (Download(KrdFreezeKind::Link, href, m_lDepth + 1, localName)) {
+        SetAttributeValue("href", localName.c_str());
+        RemoveScriptCalls();
+        return;
+    }
+    Drop();
+    if (!in_bIsArea) {
+        m_bLinkDropped = true;
+    }
+}
+
+void KrdFreezeParser::FreezeBackground() {
+    const std::string background = CurrentValue("background");
+    std::string localName;
+    if (background.empty()) {
+        // nothing to download
+    } else if (Download(KrdFreezeKind::Image, background, m_lDepth, localName)) {
+        SetAttributeValue("background", localName.c_str());
+    } else {
+        RemoveAttribute("background");
+    }
+    RemoveScriptCalls();
+}
+
+void KrdFreezeParser::FreezeRefresh() {
+    if (!EqualsIgnoreCase(CurrentValue("http-equiv"), "refresh")) {
+        return;
+    }
+    const std::string content = CurrentValue("content");
+    const std::size_t lEquals = content.find('=');
+    std::string localName;
+    if (lEquals != std::string::npos &&
+        Download(KrdFreezeKind::Link, std::string_view(content).substr(lEquals + 1), m_lDepth,
+                 localName)) {
+        SetAttributeValue("content", (content.substr(0, lEquals + 1) + localName).c_str());
+    } else {
+        Drop();
+    }
+}
+
+void KrdFreezeParser::RemoveScriptCalls() {
+    // One attribute at a time: each removal changes the tag text the next scan reads.
+    for (;;) {
+        const KruAttribParse tag(GetCurrentTagText(), 0);
+        std::string name;
+        for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
+            if (tag.GetAttributeValue(i).find_first_of("()") != std::string::npos) {
+                name = tag.GetAttributeName(i);
+                break;
+            }
+        }
+        if (name.empty() || !RemoveAttribute(name.c_str())) {
+            return;
+        }
+    }
+}
+
+void KrdFreezeParser::RemoveScripts() {
+    for (;;) {
+        const KruAttribParse tag(GetCurrentTagText(), 0);
+        std::string name;
+        for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
+            if (IsHandlerName(tag.GetAttributeName(i)) || IsScriptURL(tag.GetAttributeValue(i))) {
+                name = tag.GetAttributeName(i);
+                break;
+            }
+        }
+        if (name.empty() || !RemoveAttribute(name.c_str())) {
+            return;
+        }
+    }
+}
+
+void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view /*in_Content*/,
+                               bool /*in_bKept*/) {
+    if (EqualsIgnoreCase(in_Name, "a")) {
+        if (m_bLinkDropped) {
+            Drop();
+        }
+        m_bLinkDropped = false;
+    } else if (EqualsIgnoreCase(in_Name, "title") && m_lDepth == 0 &&
+               !m_pFreezer->GetTitle().empty()) {
+        ReplaceElementContent(WideToNarrowString(EscapeHTMLText(m_pFreezer->GetTitle())));
+    }
+}

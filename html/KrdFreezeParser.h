@@ -1,0 +1,82 @@
+// The parser of one page of a web-page freeze (KrdFreezeURL.h).
+//
+// It copies the page and, at the tags of the freeze list, downloads what the page uses and
+// points the tag at the local copy, or removes the tag when the download fails:
+//   a, area       only "mailto:" and "#..." links stay; other links are removed (their text
+//                 stays): the freeze never follows them
+//   base          removed (references resolve against the page's own address)
+//   body, td, th  "background" downloaded as an image, else removed
+//   form          "action" removed
+//   frame, iframe the page downloaded and frozen as a frame, else the tag removed
+//   img, image, embed, bgsound   "src" downloaded as an image, else the tag removed
+//   link          a stylesheet downloaded, else the tag removed; other links stay
+//   meta          a refresh target downloaded and frozen, else the tag removed
+//   param         a "movie" value downloaded as an image, else the tag removed
+//   script        removed with its content
+// A tag whose name a browser would read differently ("<svg/onload=...>": name "svg" and an
+// attribute) is removed. Every tag, of the list or not, then loses each "on..." attribute and each
+// attribute whose value is a "javascript:" or "vbscript:" address; the links that stay and the tags
+// "body", "td", "th" and "form" also lose every attribute whose value holds "(" or ")". At depth 0
+// a title given to the freezer replaces the page's title, escaped as HTML text.
+//
+// References resolve against the address of the page being parsed, their character
+// references ("&amp;") decoded first, as a browser reads them. Once the freeze is
+// cancelled nothing more is downloaded, so the rest of the page loses every tag that would
+// have needed a download, and is cleaned all the same: a page cut short by a cancel is as
+// harmless as a whole one. The frozen page is collected in memory (GetPage) for the freezer to
+// write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "html/KrdFreezeNames.h"
+#include "html/KruHTMLParse.h"
+
+class KrdFreezeURL;
+
+class KrdFreezeParser : public KruHTMLParse {
+public:
+    // The tags the freeze acts on, ended by a null entry.
+    static const char* const kFreezeTags[];
+
+    KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl);
+    ~KrdFreezeParser() override;
+
+    bool OnStartTag(const std::string& in_Name, const std::string& in_TagText) override;
+    void OnEndTag(const std::string& in_Name, std::string_view in_Content, bool in_bKept) override;
+    // Collects the document output into the page instead of writing a file.
+    void Flush() override;
+
+    const std::string& GetPage() const { return m_Page; }
+
+private:
+    // The action of a tag of the freeze list; false only for "script" (left out whole).
+    bool FreezeTag(const std::string& in_Name);
+    void FreezeLink(bool in_bIsArea);
+    void FreezeBackground();
+    void FreezeRefresh();
+    // Downloads what a reference of this page names, as a file of the kind; io_LocalName
+    // receives its local name. False when it names no web address or the download fails.
+    bool Download(KrdFreezeKind in_Kind, std::string_view in_Reference, int in_lDepth,
+                  std::string& io_LocalName);
+    // Points the attribute at the local copy of what it names, or removes the tag.
+    void LocaliseOrDrop(KrdFreezeKind in_Kind, const char* in_pAttribute,
+                        const std::string& in_Reference);
+    // Removes every attribute whose value holds "(" or ")".
+    void RemoveScriptCalls();
+    // Removes every "on..." attribute and every script address.
+    void RemoveScripts();
+    // Removes the tag just matched.
+    void Drop();
+    std::string CurrentValue(const char* in_pAttribute) const;
+    bool HasCurrentAttribute(const char* in_pAttribute) const;
+
+    KrdFreezeURL* m_pFreezer;
+    int m_lDepth;
+    bool m_bLinkDropped = false;
+    bool m_bTokenDropped = false;  // the tag just matched was removed  // the open "a" lost its
+                                   // start tag, so its end tag goes too
+    std::string m_PageUrl;
+    std::string m_Page;
+};

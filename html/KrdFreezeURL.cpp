@@ -1,0 +1,237 @@
+#include "html/KrdFreezeURL.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeParser.h"
+#include "html/KruWebReference.h"
+#include "platform/http/Address.h"
+
+namespace {
+
+constexpr char16_t kDefaultFileName[] = u"default.html";
+// Bytes at the start of a downloaded image that tell an HTML page apart.
+constexpr std::uint32_t kSniffBytes = 128;
+
+// "scheme://host:port" of an absolute address; "" when it is none.
+std::string OriginOf(const std::string& in_Url) {
+    plat::Result<plat::http::Address> address = plat::http::ParseAddress(in_Url);
+    return address ? address->Origin() : std::string();
+}
+
+}  // namespace
+
+KrdFreezeURL::KrdFreezeURL() = default;
+
+KrdFreezeURL::~KrdFreezeURL() = default;
+
+void KrdFreezeURL::SetProgress(KruInetProgress in_pCallback, std::uint32_t in_lUserData) {
+    m_pProgress = in_pCallback;
+    m_lProgressData = in_lUserData;
+}
+
+wstring KrdFreezeURL::LocalPath(const std::string& in_LocalName) const {
+    return m_Folder + WidenText(in_LocalName);
+}
+
+bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wstring& in_Folder,
+                          const wstring& in_Title, const wstring& in_User,
+                          const wstring& in_Password) {
+    m_bCancelled = false;
+    // What an earlier call met belongs to its folder: nothing of it may stand for a file here.
+    m_lLinkCounter = m_lImageCounter = m_lFrameCounter = m_lStylesheetCounter = 0;
+    m_FetchedURLs.clear();
+    m_FailedFlags.clear();
+    m_LocalNames.clear();
+    m_lBytesKept = 0;
+    m_lNesting = 0;
+    if (io_FileName.empty()) {
+        io_FileName = kDefaultFileName;
+    }
+    m_Url = in_Url;
+    m_FileName = io_FileName;
+    m_Folder = in_Folder;
+    m_Title = in_Title;
+    m_User = in_User;
+    m_Password = in_Password;
+    m_Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_Limits.m_lMaxTotalMs);
+
+    const std::optional<std::string> url = ResolveWebReference({}, NarrowText(in_Url));
+    if (!url) {
+        return false;  // only web addresses are frozen
+    }
+    m_MainOrigin = OriginOf(*url);
+    std::string text;
+    if (!FetchText(m_Copier, *url, text)) {
+        return false;
+    }
+    if (!FreezePage(text, *url, 0, m_Folder + m_FileName)) {
+        return false;
+    }
+    return !m_bCancelled;
+}
+
+bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url,
+                                 std::string& io_Url, std::string& io_LocalName, bool& io_bAnswer) {
+    io_bAnswer = false;
+    const std::optional<std::string> url = ResolveWebReference({}, in_Url);
+    if (!url || m_bCancelled) {
+        return false;
+    }
+    io_Url = *url;
+    for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
+        if (EqualsIgnoreCase(m_FetchedURLs[i], io_Url)) {
+            io_bAnswer = m_FailedFlags[i] == 0;
+            io_LocalName = m_LocalNames[i];
+            return false;
+        }
+    }
+    if (m_FetchedURLs.size() >= m_Limits.m_lMaxFiles) {
+        return false;
+    }
+    int* pCounter = &m_lImageCounter;
+    switch (in_Kind) {
+        case KrdFreezeKind::Link:
+            pCounter = &m_lLinkCounter;
+            break;
+        case KrdFreezeKind::Frame:
+            pCounter = &m_lFrameCounter;
+            break;
+        case KrdFreezeKind::Stylesheet:
+            pCounter = &m_lStylesheetCounter;
+            break;
+        case KrdFreezeKind::Image:
+            break;
+    }
+    // The counter goes up first, so the first image is "Image1".
+    io_LocalName = MakeFreezeName(in_Kind, ++*pCounter, io_Url);
+    m_FetchedURLs.push_back(io_Url);
+    m_FailedFlags.push_back(0);
+    m_LocalNames.push_back(io_LocalName);
+    return true;
+}
+
+void KrdFreezeURL::MarkFailed(const std::string& in_Url) {
+    for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
+        if (EqualsIgnoreCase(m_FetchedURLs[i], in_Url)) {
+            m_FailedFlags[i] = 1;
+            return;
+        }
+    }
+}
+
+bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
+    const auto lLeftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             m_Deadline - std::chrono::steady_clock::now())
+                             .count();
+    const std::uint64_t lBytesLeft =
+        m_lBytesKept < m_Limits.m_lMaxTotalBytes ? m_Limits.m_lMaxTotalBytes - m_lBytesKept : 0;
+    if (lLeftMs <= 0 || lBytesLeft == 0) {
+        return false;
+    }
+    const auto lTimeMs = static_cast<std::uint32_t>(
+        std::min<long long>(m_Limits.m_lMaxFileMs, static_cast<long long>(lLeftMs)));
+    io_Copier.SetProgress(m_pProgress, m_lProgressData);
+    io_Copier.SetTimeouts(std::min(m_Limits.m_lConnectMs, lTimeMs), m_Limits.m_lStallMs);
+    io_Copier.SetTransferCaps(std::min(m_Limits.m_lMaxFileBytes, lBytesLeft), lTimeMs,
+                              m_Limits.m_lMinBytesPerSecond, m_Limits.m_lMaxRedirects);
+    // The credentials are the main page's server's: no other server sees them.
+    const bool bMainOrigin =
+        !m_MainOrigin.empty() && EqualsIgnoreCase(OriginOf(in_Url), m_MainOrigin);
+    const wstring none;
+    return io_Copier.Copy(WidenText(in_Url), bMainOrigin ? m_User : none,
+                          bMainOrigin ? m_Password : none, true, none);
+}
+
+bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
+                             std::string& io_Text) {
+    wstring text;
+    std::uint32_t lBytes = 0;
+    const bool bRead = Open(io_Copier, in_Url) && io_Copier.CopyToText(text, lBytes);
+    if (io_Copier.WasCancelled()) {
+        m_bCancelled = true;
+    }
+    if (!bRead) {
+        return false;
+    }
+    io_Text = WideToNarrowString(text);
+    m_lBytesKept += io_Text.size();
+    return true;
+}
+
+bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) {
+    KruInetCopy copier;
+    const bool bWritten = Open(copier, in_Url) && copier.CopyToFileWide(in_Path);
+    if (copier.WasCancelled()) {
+        m_bCancelled = true;
+    }
+    if (bWritten) {
+        m_lBytesKept += GetFileSizeOf(in_Path);
+    }
+    return bWritten;
+}
+
+bool KrdFreezeURL::FreezePage(const std::string& in_Text, const std::string& in_PageUrl,
+                              int in_lDepth, const wstring& in_Path) {
+    KrdFreezeParser parser(this, in_lDepth, in_PageUrl);
+    ++m_lNesting;
+    parser.ParseText(std::string_view(in_Text));
+    --m_lNesting;
+    const std::string& page = parser.GetPage();
+    return page.size() <= 0xFFFFFFFFu &&
+           WriteBytesToFile(in_Path, page.data(), static_cast<std::uint32_t>(page.size()));
+}
+
+bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url,
+                                std::string& io_LocalName, int in_lDepth) {
+    if (!ShouldFollow(in_lDepth)) {
+        return false;
+    }
+    // m_lNesting counts the main page: a frame of it is at nesting 1.
+    if (m_lNesting > m_Limits.m_lMaxNesting) {
+        return false;
+    }
+    std::string url;
+    bool bAnswer = false;
+    if (!BeginDownload(in_Kind, in_Url, url, io_LocalName, bAnswer)) {
+        return bAnswer;
+    }
+    std::string text;
+    KruInetCopy copier;  // the main page's copier serves the main page only
+    if (!FetchText(copier, url, text) ||
+        !FreezePage(text, url, in_lDepth, LocalPath(io_LocalName))) {
+        MarkFailed(url);
+        return false;
+    }
+    return !m_bCancelled;
+}
+
+bool KrdFreezeURL::DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
+                                    std::string& io_LocalName) {
+    std::string url;
+    bool bAnswer = false;
+    if (!BeginDownload(in_Kind, in_Url, url, io_LocalName, bAnswer)) {
+        return bAnswer;
+    }
+    const wstring path = LocalPath(io_LocalName);
+    if (!FetchFile(url, path)) {
+        MarkFailed(url);
+        return false;  // a failed fetch leaves no file (KruInetCopy)
+    }
+    if (in_Kind == KrdFreezeKind::Image) {
+        wstring start;
+        MapFileView(path, start, kSniffBytes);
+        const wstring lower = ToLowerText(start);
+        if (lower.find(u"<html>") != wstring::npos || lower.find(u"<title>") != wstring::npos) {
+            MarkFailed(url);
+            DeleteFileAt(path);
+            return false;
+        }
+    }
+    return true;
+}

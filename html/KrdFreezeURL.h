@@ -1,0 +1,135 @@
+// The web-page freeze: keeps a web page, with the images, stylesheets, frames and refresh
+// targets it uses, in a local folder, so that the reader can show it without a network.
+//
+// Freeze downloads the page, runs a KrdFreezeParser over it, which downloads the files the
+// page uses into the same folder under generated names (KrdFreezeNames.h) and points the page
+// at them, and writes the frozen page. Frames and refresh targets are frozen the same way, in
+// turn; ordinary hyperlinks are never followed (their tags are removed, their text stays).
+//
+// Whatever a server sends, the result is a harmless local page or a clear failure:
+// - Only absolute http and https addresses are fetched, each reference resolved against the
+//   address of its own page (KruWebReference.h); local paths, "file:", "data:", "ftp:" and
+//   script addresses copy nothing.
+// - The user name and password go only to the main page's origin (scheme, host and port).
+// - Frozen pages hold no script element, no "on..." attribute and no "javascript:" or
+//   "vbscript:" address (KrdFreezeParser.h).
+// - Every download is bounded (KrdFreezeLimits): a file or page that reaches a limit, or
+//   that the server answers with a status other than 2xx, fails alone, leaves no file and is
+//   not tried again in the same freeze; its tag is removed.
+// - A file appears under its name only when complete; a page is written whole or not at all.
+//
+// Paths are Windows-form wide texts; the folder ends with a backslash and every local path
+// is the folder followed by a generated name, which never leaves it. Within one Freeze call
+// a URL met twice (in the page and in a frame, or in two cases) is downloaded once and keeps
+// one local name; a later call starts afresh.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/WideString.h"
+#include "foundation/net/KruInetCopy.h"
+#include "html/KrdFreezeNames.h"
+#include "html/KruParseUtils.h"
+
+// The limits of one freeze. The defaults are those a user's freeze runs with.
+struct KrdFreezeLimits {
+    std::uint64_t m_lMaxFileBytes = 16u << 20;   // one page or file: 16 MiB
+    std::uint64_t m_lMaxTotalBytes = 64u << 20;  // all pages and files kept: 64 MiB
+    std::uint32_t m_lMaxFiles = 300;             // pages and files asked for, the main page apart
+    std::uint32_t m_lMaxNesting = 4;             // frames and refresh targets inside one another
+    std::uint32_t m_lMaxFileMs = 60000;          // the whole transfer of one page or file
+    std::uint32_t m_lMaxTotalMs = 300000;        // the whole freeze
+    std::uint32_t m_lConnectMs = 12000;          // to reach a server
+    // A transfer slower than this many bytes per second over m_lStallMs fails.
+    std::uint32_t m_lMinBytesPerSecond = 64;
+    std::uint32_t m_lStallMs = 12000;
+    std::uint32_t m_lMaxRedirects = 5;
+};
+
+class KrdFreezeURL : public KruParseUtils {
+public:
+    KrdFreezeURL();
+    ~KrdFreezeURL() override;
+    KrdFreezeURL(const KrdFreezeURL&) = delete;
+    KrdFreezeURL& operator=(const KrdFreezeURL&) = delete;
+
+    // The callback every download reports to (KruInetCopy::SetProgress); answering false
+    // stops the freeze and sets the cancelled flag. Set before Freeze.
+    void SetProgress(KruInetProgress in_pCallback, std::uint32_t in_lUserData);
+    void SetLimits(const KrdFreezeLimits& in_Limits) { m_Limits = in_Limits; }
+    const KrdFreezeLimits& GetLimits() const { return m_Limits; }
+
+    // Freezes the page at in_Url into in_Folder + io_FileName ("default.html" when empty, and
+    // given back). in_Title, when not empty, replaces the main page's title. True when the main
+    // page was downloaded, parsed and written and nothing was cancelled; false when it could
+    // not be fetched, its file could not be written, or the freeze was cancelled.
+    bool Freeze(wstring& io_FileName, const wstring& in_Url, const wstring& in_Folder,
+                const wstring& in_Title, const wstring& in_User, const wstring& in_Password);
+
+    // Downloads and freezes a page (kinds Link and Frame) of the absolute address in_Url into
+    // the folder; io_LocalName receives its local name. A page is followed only below the
+    // maximum depth (frames and refresh targets are asked at depth 0, links at 1: links never
+    // are). True when the page is there, now or from before.
+    bool DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_LocalName,
+                      int in_lDepth);
+    // Downloads a file unchanged (kinds Image and Stylesheet). An "image" that turns out to be
+    // an HTML page (its first 128 bytes hold "<html>" or "<title>") fails and is deleted.
+    bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
+                          std::string& io_LocalName);
+
+    // True when a download was stopped by the progress callback.
+    bool IsCancelled() const { return m_bCancelled; }
+    // The title to put into the main page (may be empty).
+    const wstring& GetTitle() const { return m_Title; }
+    // The URLs met so far, in order, with their local names and whether they failed.
+    const std::vector<std::string>& GetFetchedURLs() const { return m_FetchedURLs; }
+    const std::vector<std::string>& GetLocalNames() const { return m_LocalNames; }
+    const std::vector<std::uint8_t>& GetFailedFlags() const { return m_FailedFlags; }
+
+private:
+    bool ShouldFollow(int in_lDepth) const { return in_lDepth < m_lMaximumDepth; }
+    // The steps before a download: resolves in_Url (into io_Url) and finds or makes its
+    // entry (named and appended when new). True when it is to be fetched now; otherwise
+    // io_bAnswer is the download's answer: how an earlier download of the URL went, or false
+    // for an address that is none, a cancelled freeze or the limit on files reached.
+    bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
+                       std::string& io_LocalName, bool& io_bAnswer);
+    void MarkFailed(const std::string& in_Url);
+    // Opens in_Url with a fresh copier set up with the limits left; false when it cannot.
+    bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
+    bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, std::string& io_Text);
+    bool FetchFile(const std::string& in_Url, const wstring& in_Path);
+    // Parses a page's text and writes the frozen page to in_Path; false when it cannot be
+    // written.
+    bool FreezePage(const std::string& in_Text, const std::string& in_PageUrl, int in_lDepth,
+                    const wstring& in_Path);
+    wstring LocalPath(const std::string& in_LocalName) const;
+
+    KruInetCopy m_Copier;  // the main page's
+    int m_lLinkCounter = 0;
+    int m_lImageCounter = 0;
+    int m_lFrameCounter = 0;
+    int m_lStylesheetCounter = 0;
+    std::vector<std::string> m_FetchedURLs;
+    std::vector<std::uint8_t> m_FailedFlags;
+    std::vector<std::string> m_LocalNames;
+    int m_lMaximumDepth = 1;
+    wstring m_Folder;
+    wstring m_FileName;
+    wstring m_Url;
+    wstring m_User;
+    wstring m_Password;
+    wstring m_Title;
+    bool m_bCancelled = false;
+    KruInetProgress m_pProgress = nullptr;
+    std::uint32_t m_lProgressData = 0;
+
+    KrdFreezeLimits m_Limits;
+    std::string m_MainOrigin;  // "scheme://host:port" of the main page
+    std::uint64_t m_lBytesKept = 0;
+    std::uint32_t m_lNesting = 0;  // pages being frozen inside one another
+    std::chrono::steady_clock::time_point m_Deadline;
+};

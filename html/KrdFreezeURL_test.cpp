@@ -1,0 +1,389 @@
+#include "html/KrdFreezeURL.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "foundation/files/FilesTestSupport.h"
+#include "tools/testsupport/HttpTestServer.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using quillora::testing::HttpReply;
+using quillora::testing::HttpTestServer;
+using quillora::testing::RandomBody;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::RecordedRequest;
+using quillora::testing::Reply;
+using quillora::testing::RunCommand;
+using quillora::testing::WinPath;
+using Clock = std::chrono::steady_clock;
+
+const stdfs::path kData = HTML_FREEZE_DATA;
+// "reader:s3cret" in basic authentication.
+constexpr const char* kAuthorization = "Basic cmVhZGVyOnMzY3JldA==";
+
+double SecondsSince(Clock::time_point in_Start) {
+    return std::chrono::duration<double>(Clock::now() - in_Start).count();
+}
+
+std::string Replaced(std::string in_Text, const std::string& in_Find, const std::string& in_By) {
+    for (std::size_t lAt = in_Text.find(in_Find); lAt != std::string::npos;
+         lAt = in_Text.find(in_Find, lAt + in_By.size())) {
+        in_Text.replace(lAt, in_Find.size(), in_By);
+    }
+    return in_Text;
+}
+
+// Answers to the progress callback: stop after this many calls.
+std::uint32_t g_lProgressCalls = 0;
+std::uint32_t g_lStopAfter = 0xFFFFFFFFu;
+
+bool Progress(std::uint32_t /*in_lBytes*/, std::uint32_t /*in_lLength*/,
+              std::uint32_t /*in_lUserData*/) {
+    return ++g_lProgressCalls < g_lStopAfter;
+}
+
+class KrdFreezeURLTest : public quillora::testing::FileTest {
+protected:
+    void SetUp() override {
+        setenv("no_proxy", "*", 1);
+        setenv("NO_PROXY", "*", 1);
+        g_lProgressCalls = 0;
+        g_lStopAfter = 0xFFFFFFFFu;
+        stdfs::create_directory(Folder());
+        // Small limits, so that every hostile answer ends within seconds.
+        m_Limits.m_lMaxFileBytes = 100000;
+        m_Limits.m_lMaxTotalBytes = 1000000;
+        m_Limits.m_lMaxFiles = 40;
+        m_Limits.m_lMaxNesting = 3;
+        m_Limits.m_lMaxFileMs = 1500;
+        m_Limits.m_lMaxTotalMs = 20000;
+        m_Limits.m_lConnectMs = 1000;
+        m_Limits.m_lStallMs = 1000;
+        m_Limits.m_lMinBytesPerSecond = 1;
+        m_Limits.m_lMaxRedirects = 3;
+    }
+
+    stdfs::path Folder() const { return TempPath("frozen"); }
+
+    // Freezes in_Path of the main server into the folder as "default.html", with a freezer
+    // of its own unless one is given.
+    bool Freeze(const std::string& in_Path, const std::string& in_Title = "",
+                const std::string& in_User = "", const std::string& in_Password = "",
+                KrdFreezeURL* io_pFreezer = nullptr) {
+        KrdFreezeURL own;
+        KrdFreezeURL& freezer = io_pFreezer != nullptr ? *io_pFreezer : own;
+        freezer.SetLimits(m_Limits);
+        freezer.SetProgress(&Progress, 0);
+        wstring fileName;
+        const bool bFrozen =
+            freezer.Freeze(fileName, WidenText(m_Server.Url(in_Path)), WinPath(Folder()) + u"\\",
+                           WidenText(in_Title), WidenText(in_User), WidenText(in_Password));
+        EXPECT_EQ(NarrowText(fileName), "default.html");
+        return bFrozen;
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : stdfs::recursive_directory_iterator(Folder())) {
+            names.insert(stdfs::relative(entry.path(), Folder()).string());
+        }
+        return names;
+    }
+
+    std::string Page(const std::string& in_Name = "default.html") const {
+        return ReadFileBytes(Folder() / in_Name);
+    }
+
+    // Serves a page of the main server.
+    void ServePage(const std::string& in_Path, const std::string& in_Html) {
+        m_Server.Serve(in_Path, Reply(200, in_Html));
+    }
+
+    HttpTestServer m_Server;
+    HttpTestServer m_Other;  // another host
+    KrdFreezeLimits m_Limits;
+};
+
+// The tags of the freeze list, one small page each: what the frozen page holds.
+TEST_F(KrdFreezeURLTest, FreezesTheTagsOfTheList) {
+    ServePage("/next.html", "<p>next</p>");
+    m_Server.Serve("/b.gif", Reply(200, "GIF89a-b"));
+    m_Server.Serve("/x.jpg", Reply(200, "GIF89a-x"));
+    m_Server.Serve("/X.JPG", Reply(200, "GIF89a-X"));
+    m_Server.Serve("/s1.css", Reply(200, "p{}"));
+    m_Server.Serve("/s2.css", Reply(200, "b{}"));
+    m_Server.Serve("/movie.swf", Reply(200, "FWS"));
+    struct Case {
+        const char* m_pPage;
+        const char* m_pFrozen;
+    };
+    const Case cases[] = {
+        {"<a href=mailto:x>m</a><a href=#top>t</a>", "<a href=mailto:x>m</a><a href=#top>t</a>"},
+        {"<a href=page2.html>Next</a>", "Next"},
+        {"<a href=mailto:x onclick=go()>m</a>", "<a href=mailto:x >m</a>"},
+        {"<body background=b.gif onload=init()>", "<body background=Image1.gif >"},
+        {"<meta http-equiv=refresh content=5;URL=next.html>",
+         "<meta http-equiv=refresh content=5;URL=Link1.html>"},
+        {"<form action=post.cgi method=post>", "<form  method=post>"},
+        {"<link rel=stylesheet href=s1.css><link rel=stylesheet href=s2.css>",
+         "<link rel=stylesheet href=Stylesheet1.css><link rel=stylesheet "
+         "href=Stylesheet2.css>"},
+        {"<link rel=icon href=favicon.ico>", "<link rel=icon href=favicon.ico>"},
+        {"<img src=x.jpg><img src=X.JPG>", "<img src=Image1.jpg><img src=Image1.jpg>"},
+        {"<img src=missing.gif>t", "t"},
+        {"<img>", "<img>"},
+        {"<base href=http://x.invalid/>a", "a"},
+        {"<script>go()</script>a<SCRIPT src=x.js></SCRIPT>", "a"},
+        {"<param name=movie value=movie.swf><param name=quality value=high>",
+         "<param name=movie value=Image1.swf><param name=quality value=high>"},
+        {"<b onclick=x() ONMOUSEOVER=\"y\">b</b>", "<b  >b</b>"},
+        {"<div title=javascript:x data-x=\"&#106;avascript:y\" class=c>d</div>",
+         "<div   class=c>d</div>"},
+        {"<svg/onload=alert(1)>a<img/src=x.jpg/onerror=alert(1)>", "a"},
+        {"<td background=none.gif onclick=f()>c", "<td  >c"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pPage);
+        ServePage("/page.html", test.m_pPage);
+        ASSERT_TRUE(Freeze("/page.html"));
+        EXPECT_EQ(Page(), test.m_pFrozen);
+    }
+}
+
+// A whole site on the test's own servers: the folder holds exactly the expected files, the
+// page matches its golden copy, an independent reader finds nothing to object to, and the
+// credentials reached the main page's server only.
+TEST_F(KrdFreezeURLTest, FreezesAFixtureSiteIntoAHarmlessFolder) {
+    const std::string other = std::to_string(m_Other.Port());
+    const stdfs::path site = kData / "site";
+    for (const auto& entry : stdfs::recursive_directory_iterator(site)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        HttpReply reply = Reply(200, Replaced(ReadFileBytes(entry.path()), "{{OTHER}}", other));
+        reply.m_RequiredAuthorization = kAuthorization;
+        m_Server.Serve("/site/" + stdfs::relative(entry.path(), site).string(), reply);
+    }
+    m_Other.Serve("/shared/other.gif", Reply(200, "GIF89a-other"));
+    m_Other.Serve("/secure.gif", Reply(200, "GIF89a-secure"));
+
+    ASSERT_TRUE(Freeze("/site/index.html", "Frozen <copy> & co", "reader", "s3cret"));
+    const std::set<std::string> expected = {
+        "default.html",    "Link1.html", "Frame1.html", "Stylesheet1.css",
+        "Stylesheet2.css", "Image1.gif", "Image2.gif",  "Image3.gif",
+        "Image4.gif",      "Image5.php", "Image9.gif",  "Image10.gif",
+    };
+    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(Replaced(Page(), other, "{{OTHER}}"), ReadFileBytes(kData / "default.html"));
+    EXPECT_EQ(Page("Image2.gif"), "GIF89a-logo");
+    EXPECT_EQ(Page("Image4.gif"), "GIF89a-photo");
+    EXPECT_EQ(Page("Image5.php"), "GIF89a-php");
+    EXPECT_EQ(Page("Image9.gif"), "GIF89a-other");
+    EXPECT_EQ(Page("Stylesheet1.css"), "body { color: black; }\n");
+
+    const auto result =
+        RunCommand({"/usr/bin/python3", (kData / "check_frozen.py").string(), Folder().string()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+
+    // Every file of the main server was answered only with the credentials, so each arrived
+    // with them; the other host never saw them.
+    for (const RecordedRequest& request : m_Other.Requests()) {
+        EXPECT_EQ(request.Header("Authorization"), "") << request.m_Target;
+    }
+    std::set<std::string> asked;
+    for (const RecordedRequest& request : m_Server.Requests()) {
+        asked.insert(request.m_Target);
+    }
+    // Links are never followed, scripts never fetched, local paths never sent.
+    for (const char* pNever :
+         {"/site/page2.html", "/site/js/app.js", "/x.gif", "/boot.ini", "/etc/passwd"}) {
+        EXPECT_EQ(asked.count(pNever), 0u) << pNever;
+    }
+    EXPECT_EQ(asked.count("/site/sub/img/a.gif"), 1u);
+}
+
+// Each hostile answer fails its own file within the time allowed and leaves no file for it;
+// the rest of the page is frozen.
+TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
+    m_Server.Serve("/big.gif", Reply(200, RandomBody(300000, 1)));
+    HttpReply unannounced = Reply(200, RandomBody(300000, 2));
+    unannounced.m_bNoLength = true;
+    m_Server.Serve("/stream.gif", unannounced);
+    HttpReply loop = Reply(302, "");
+    loop.m_Headers.emplace_back("Location", "/loop.gif");
+    m_Server.Serve("/loop.gif", loop);
+    HttpReply drip = Reply(200, std::string(100, 'd'));
+    drip.m_lPauseMs = 1000;
+    drip.m_lChunk = 1;
+    m_Server.Serve("/drip.gif", drip);
+    m_Server.ServeWith("/frame.html", [](const RecordedRequest& in_Request) {
+        const std::size_t lAt = in_Request.m_Target.find("?n=");
+        const int lNext =
+            lAt == std::string::npos ? 1 : std::atoi(&in_Request.m_Target[lAt + 3]) + 1;
+        return Reply(200,
+                     "<frameset><frame src=frame.html?n=" + std::to_string(lNext) + "></frameset>");
+    });
+    m_Server.Serve("/ok.gif", Reply(200, "GIF89a-ok"));
+    m_Server.Serve("/60k-1.gif", Reply(200, std::string(60000, '1')));
+    m_Server.Serve("/60k-2.gif", Reply(200, std::string(60000, '2')));
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/x.gif";
+
+    struct Case {
+        std::string m_Page;
+        std::string m_Frozen;
+        std::set<std::string> m_Files;
+        std::uint32_t m_lMaxFiles = 40;
+        std::uint64_t m_lMaxTotalBytes = 1000000;
+    };
+    const std::set<std::string> onlyPage = {"default.html"};
+    const std::set<std::string> pageAndImage = {"default.html", "Image2.gif"};
+    const Case cases[] = {
+        {"<img src=big.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=stream.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=loop.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=drip.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=" + refused + ">a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=none.gif><link rel=stylesheet href=none.css><frameset><frame "
+         "src=none.html></frameset>",
+         "<frameset></frameset>", onlyPage},
+        {"<img src=\"C:\\x.gif\"><img src=\"\\x.gif\"><img src=file:///etc/passwd><img "
+         "src=ftp://127.0.0.1/x.gif><img src=data:image/gif,GIF89a><img "
+         "src=javascript:x>a",
+         "a", onlyPage},
+        // The limits of the whole freeze: files asked for, and bytes kept.
+        {"<img src=ok.gif><img src=60k-1.gif><img src=60k-2.gif>",
+         "<img src=Image1.gif>",
+         {"default.html", "Image1.gif"},
+         1},
+        {"<img src=60k-1.gif><img src=60k-2.gif>",
+         "<img src=Image1.gif>",
+         {"default.html", "Image1.gif"},
+         40,
+         100000},
+        // Frames that name new frames for ever: no deeper than the nesting allows.
+        {"<frameset><frame src=frame.html></frameset>",
+         "<frameset><frame src=Frame1.html></frameset>",
+         {"default.html", "Frame1.html", "Frame2.html", "Frame3.html"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_Page);
+        stdfs::remove_all(Folder());
+        stdfs::create_directory(Folder());
+        ServePage("/page.html", test.m_Page);
+        m_Limits.m_lMaxFiles = test.m_lMaxFiles;
+        m_Limits.m_lMaxTotalBytes = test.m_lMaxTotalBytes;
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(Freeze("/page.html"));
+        EXPECT_LT(SecondsSince(start), 6.0);
+        EXPECT_EQ(Page(), test.m_Frozen);
+        EXPECT_EQ(Files(), test.m_Files);
+    }
+    EXPECT_EQ(Page("Frame3.html"), "<frameset></frameset>");
+}
+
+// A main page that cannot be had, or kept, fails the freeze in time and writes nothing.
+TEST_F(KrdFreezeURLTest, AMainPageThatFailsWritesNothing) {
+    m_Server.Serve("/big.html", Reply(200, std::string(300000, 'p')));
+    HttpReply drip = Reply(200, std::string(100, 'd'));
+    drip.m_lPauseMs = 1000;
+    drip.m_lChunk = 1;
+    m_Server.Serve("/drip.html", drip);
+    for (const char* pPath : {"/big.html", "/drip.html", "/none.html"}) {
+        SCOPED_TRACE(pPath);
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(Freeze(pPath));
+        EXPECT_LT(SecondsSince(start), 6.0);
+        EXPECT_TRUE(Files().empty());
+    }
+    // A refused connection, and addresses that are no web addresses.
+    KrdFreezeURL freezer;
+    wstring fileName = u"main.html";
+    const wstring folder = WinPath(Folder()) + u"\\";
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/";
+    for (const std::string& url : {refused, std::string("file:///etc/passwd"),
+                                   NarrowText(WinPath(kData / "site" / "index.html"))}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(freezer.Freeze(fileName, WidenText(url), folder, u"", u"", u""));
+        EXPECT_EQ(NarrowText(fileName), "main.html");
+        EXPECT_TRUE(Files().empty());
+    }
+    // A folder where the page cannot be written.
+    ServePage("/page.html", "<p>page</p>");
+    wstring name;
+    EXPECT_FALSE(freezer.Freeze(name, WidenText(m_Server.Url("/page.html")),
+                                WinPath(TempPath("no-such-folder")) + u"\\", u"", u"", u""));
+}
+
+// The progress callback's "stop" ends the freeze with the cancelled flag set.
+TEST_F(KrdFreezeURLTest, AProgressCallbackStopsTheFreeze) {
+    ServePage("/page.html", "<img src=a.gif>a<img src=b.gif>b<img src=c.gif>");
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-a"));
+    m_Server.Serve("/b.gif", Reply(200, "GIF89a-b"));
+    m_Server.Serve("/c.gif", Reply(200, "GIF89a-c"));
+
+    g_lStopAfter = 1;  // at the main page's first block
+    KrdFreezeURL first;
+    EXPECT_FALSE(Freeze("/page.html", "", "", "", &first));
+    EXPECT_TRUE(first.IsCancelled());
+    EXPECT_TRUE(Files().empty());
+
+    g_lProgressCalls = 0;
+    g_lStopAfter = 3;  // at the second image: nothing more is fetched, the page is written
+    KrdFreezeURL second;
+    EXPECT_FALSE(Freeze("/page.html", "", "", "", &second));
+    EXPECT_TRUE(second.IsCancelled());
+    EXPECT_EQ(Page(), "<img src=Image1.gif>ab");
+    EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
+}
+
+// An address is followed as a browser reads it: character references decoded, relative to
+// the page's own folder.
+TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
+    ServePage("/dir/page.html", "<img src=\"pic.php?a=1&amp;b=2\"><img src=\"../top&#46;gif\">");
+    m_Server.Serve("/dir/pic.php", Reply(200, "GIF89a-pic"));
+    m_Server.Serve("/top.gif", Reply(200, "GIF89a-top"));
+    ASSERT_TRUE(Freeze("/dir/page.html"));
+    EXPECT_EQ(Page(), "<img src=\"Image1.php\"><img src=\"Image2.gif\">");
+    std::set<std::string> asked;
+    for (const RecordedRequest& request : m_Server.Requests()) {
+        asked.insert(request.m_Target);
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"/dir/page.html", "/dir/pic.php?a=1&b=2", "/top.gif"}));
+}
+
+// A freezer used again starts afresh: what it fetched for one folder stands for nothing in
+// the next.
+TEST_F(KrdFreezeURLTest, ASecondFreezeStartsAfresh) {
+    ServePage("/page.html", "<img src=a.gif>");
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-a"));
+    KrdFreezeURL freezer;
+    ASSERT_TRUE(Freeze("/page.html", "", "", "", &freezer));
+    stdfs::remove_all(Folder());
+    stdfs::create_directory(Folder());
+    ASSERT_TRUE(Freeze("/page.html", "", "", "", &freezer));
+    EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
+    EXPECT_EQ(freezer.GetFetchedURLs().size(), 1u);
+}
+
+// The caller's title replaces the main page's title, as text.
+TEST_F(KrdFreezeURLTest, TheTitleIsPutInAsText) {
+    ServePage("/page.html", "<title>Old</title><p>x</p>");
+    ASSERT_TRUE(Freeze("/page.html", "<script>alert(1)</script> & more"));
+    EXPECT_EQ(Page(), "<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp; more</title><p>x</p>");
+    ASSERT_TRUE(Freeze("/page.html"));
+    EXPECT_EQ(Page(), "<title>Old</title><p>x</p>");
+}
+
+}  // namespace

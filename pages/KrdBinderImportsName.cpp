@@ -1,0 +1,7 @@
+#include "pages/KrdBinderImportsName.h"
+
+const wstring BinderImportsName = u"BinderImports";
+
+wstring GetBinderImportsName() {
+    return BinderImportsName;
+}

@@ -1,0 +1,88 @@
+#include "storage/tables/KrdQryIdTable.h"
+
+#include <ostream>
+
+#include "foundation/KruText.h"
+#include "storage/tables/KrdDumpColumns.h"
+#include "storage/tables/KrdFieldList.h"
+
+void KrdQryIdTable::DefineTags() {
+    if (KrdTable* pTable = GetTable()) {
+        pTable->AddTag("ID", "ID", nullptr, true, false, false);
+    }
+}
+
+bool KrdQryIdTable::CreateTable() {
+    static const KrdFieldSpec kFields[] = {{"ID", 'C', 4}, {"COUNT", 'C', 4}};
+    return CreateTableWithFields(*this, kFields);
+}
+
+bool KrdQryIdTable::DefineSecondaryFields() {
+    static const KrdFieldSpec kFields[] = {{"ID", 'C', 4}, {"NAME", 'C', 20}};
+    return CreateListLayout(kFields, &AddListTagsTo, 0);
+}
+
+bool KrdQryIdTable::DefineSecondaryTags() {
+    return AddListTags(&AddListTagsTo);
+}
+
+void KrdQryIdTable::AddListTagsTo(KrdTable& io_Table) {
+    io_Table.AddTag("ID", "ID", nullptr, true, false, false);
+    io_Table.AddTag("NAME", "NAME", nullptr, true, false, true);
+}
+
+bool KrdQryIdTable::WriteExportHeader(std::ostream& io_Stream) {
+    io_Stream << "Id\tCount\n\n";
+    return true;
+}
+
+bool KrdQryIdTable::WriteExportRow(std::ostream& io_Stream) {
+    KrdTable& table = *GetTable();
+    io_Stream << DumpPlainULong(table, "ID") << '\t' << DumpPlainULong(table, "COUNT") << '\n';
+    return true;
+}
+
+bool KrdQryIdTable::WriteAltExportHeader(std::ostream& io_Stream) {
+    io_Stream << "Id\tName\n\n";
+    return true;
+}
+
+bool KrdQryIdTable::WriteAltExportRow(std::ostream& io_Stream) {
+    KrdTable& table = *GetTable();
+    io_Stream << DumpPlainULong(table, "ID") << '\t' << DumpText(table, "NAME") << "\t\n";
+    return true;
+}
+
+bool KrdQryIdTable::AddHit(const wstring& in_Text) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr || !pTable->IsOpen()) {
+        return false;
+    }
+    const auto lId = static_cast<std::uint32_t>(ParseDecimal(in_Text));
+    return SeekId(*pTable, lId) ? IncrementCount(*pTable) : AppendFirstHit(*pTable, lId);
+}
+
+bool KrdQryIdTable::RemoveHit(const wstring& in_Text) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr || !SeekId(*pTable, static_cast<std::uint32_t>(ParseDecimal(in_Text)))) {
+        return false;
+    }
+    bool bRemoved = false;
+    return DecrementCount(*pTable, bRemoved);
+}
+
+bool KrdQryIdTable::ReadListLine(KrdInputFile& io_Reader) {
+    ++m_lImportCount;
+    wstring token;
+    io_Reader.NextToken(token);
+    const std::uint32_t lId = ReadListIdentifier(token);
+    GetTable()->AssignUInt32("ID", lId);
+    ReadListName(io_Reader, lId);
+    return true;
+}
+
+bool KrdQryFastIdTable::CreateTable() {
+    static const KrdFieldSpec kFields[] = {
+        {"IDLIST", 'M', 10}, {"LOCATION", 'C', 1}, {"ID", 'C', 4}, {"COUNT", 'C', 4}};
+    return CreateTableWithFields(*this, kFields);
+}
