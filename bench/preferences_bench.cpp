@@ -22,6 +22,7 @@
 #include "platform/fs/PathMap.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/PreferencesPathLibrary.h"
+#include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdPreferencesTable.h"
 
 namespace {
@@ -258,6 +259,8 @@ int main(int argc, char** argv) {
     // The machine's state (drive map, registry, lock files) of this run only.
     setenv("QUILLORA_PREFIX", (folder / "prefix").c_str(), 1);
     Check(static_cast<bool>(plat::fs::DriveMapFolder()), "drive map");
+    // As the user's library does: one compressor of memo values for the whole run.
+    MakeGlobalCompress(nullptr);
 
     const auto base = plat::fs::ToWindowsPath((folder / "preferences").string());
     Check(static_cast<bool>(base), "path");
@@ -291,6 +294,7 @@ int main(int argc, char** argv) {
     }
     std::printf("prefs-open ours %.6f sqlite %.6f ratio %.2f\n", ours, sqlite, ours / sqlite);
     std::fflush(stdout);
+    DeleteGlobalCompress(true);
     std::filesystem::remove_all(folder);
     return 0;
 }

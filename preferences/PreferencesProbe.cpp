@@ -14,6 +14,7 @@
 #include "foundation/KruText.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/PreferencesPathLibrary.h"
+#include "storage/compress/KrdCompress.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -23,18 +24,23 @@ int main(int argc, char** argv) {
     krd::testing::PathLibrary library;
     library.SetKindPath(KrdLibraryKind::kPreferencesTable, WidenText(argv[1]));
     const int lRounds = std::atoi(argv[2]);
+    // As the user's library does: one compressor of memo values for the whole run.
+    MakeGlobalCompress(nullptr);
     try {
         for (int i = 0; i < lRounds; ++i) {
             KrdUserPreferences prefs;
             if (!prefs.Open(&library, 1)) {
                 std::printf("round %d failed\n", i);
+                DeleteGlobalCompress(true);
                 return 1;
             }
         }
     } catch (const KruException& e) {
         std::printf("exception %d\n", static_cast<int>(e.GetCode()));
+        DeleteGlobalCompress(true);
         return 1;
     }
+    DeleteGlobalCompress(true);
     std::printf("opened %d\n", lRounds);
     return 0;
 }
