@@ -40,7 +40,8 @@
 // into a message.
 //
 // One thread uses an object. Open is called once; every other operation needs a successful
-// Open (before it, getters answer the constructor's values and setters answer false).
+// Open (before it, cached getters answer their members, uncached ones the key's default, and
+// every write answers false).
 #pragma once
 
 #include <cstdint>
