@@ -11,7 +11,9 @@
 
 namespace {
 
+using krd::testing::CreatePreferencesTable;
 using krd::testing::PreferencesTest;
+using krd::testing::TableFiles;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::WriteFileBytes;
 

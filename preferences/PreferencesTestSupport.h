@@ -13,25 +13,24 @@
 
 namespace krd::testing {
 
-class PreferencesTest : public TableTest {
-protected:
-    // Creates an empty NAME/VALUE table at the Windows-form base path and closes it.
-    static void CreatePreferencesTable(const wstring& in_Base) {
-        KrdPreferencesTable table;
-        table.Attach(in_Base, 1, nullptr);
-        ASSERT_TRUE(table.CreateTable());
-    }
+// Creates an empty NAME/VALUE table at the Windows-form base path and closes it.
+inline void CreatePreferencesTable(const wstring& in_Base) {
+    KrdPreferencesTable table;
+    table.Attach(in_Base, 1, nullptr);
+    ASSERT_TRUE(table.CreateTable());
+}
 
-    // The bytes of the table's three files, by extension.
-    static std::map<std::string, std::string> TableFiles(const std::filesystem::path& in_Base) {
-        std::map<std::string, std::string> files;
-        for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
-            std::filesystem::path path = in_Base;
-            path += pExtension;
-            files[pExtension] = quillora::testing::ReadFileBytes(path);
-        }
-        return files;
+// The bytes of the table's three files, by extension.
+inline std::map<std::string, std::string> TableFiles(const std::filesystem::path& in_Base) {
+    std::map<std::string, std::string> files;
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        std::filesystem::path path = in_Base;
+        path += pExtension;
+        files[pExtension] = quillora::testing::ReadFileBytes(path);
     }
-};
+    return files;
+}
+
+using PreferencesTest = TableTest;
 
 }  // namespace krd::testing

@@ -143,11 +143,11 @@ TEST_F(AnnotationTablesTest, NewPacketTableStartsWithTheUsersPacket) {
     const std::string today = Today();
     struct Case {
         const char* m_pLabel;
-        const char16_t* m_pTitle;  // null: the preference is never set
+        const char16_t* m_pTitle;  // null: the preference is never set (nor opened)
         std::string m_Expected;
     };
     for (const Case& test :
-         {Case{"default", nullptr, "default"}, Case{"set", u"Caf\u00e9 Notes", "Caf\xE9 Notes"}}) {
+         {Case{"unset", nullptr, ""}, Case{"set", u"Caf\u00e9 Notes", "Caf\xE9 Notes"}}) {
         SCOPED_TRACE(test.m_pLabel);
         KrdLibrary library;
         if (test.m_pTitle != nullptr) {

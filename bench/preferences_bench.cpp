@@ -1,0 +1,300 @@
+// Opening the user's preferences: 1,000 opens of a "preferences" table that holds every key
+// of the user's settings, against SQLite holding the same rows. Each SQLite round opens the
+// database, reads the keys that the open reads, in the same order, with one prepared
+// statement (NAME indexed without regard to case) and closes it.
+//
+//   preferences_bench [rounds]
+//
+// Prints: prefs-open ours <seconds> sqlite <seconds> ratio <ours/sqlite>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/PathMap.h"
+#include "preferences/KrdUserPreferences.h"
+#include "preferences/PreferencesPathLibrary.h"
+#include "storage/compress/KrdCompress.h"
+#include "storage/tables/KrdPreferencesTable.h"
+
+namespace {
+
+void Check(bool in_bOk, const char* in_pWhat) {
+    if (!in_bOk) {
+        std::fprintf(stderr, "preferences_bench: %s failed\n", in_pWhat);
+        std::exit(1);
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point in_Start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - in_Start).count();
+}
+
+// The keys that the open reads, in its order.
+const std::vector<const wstring*> kOpenKeys = {&QuilloraServerNameKey,
+                                               &QuilloraServerURLKey,
+                                               &ActiveStoreURLKey,
+                                               &ActiveStoreNameKey,
+                                               &BookstoreURLKey,
+                                               &BookstoreNameKey,
+                                               &MediaHyperLinksKey,
+                                               &TextHyperLinksKey,
+                                               &SubArticlesKey,
+                                               &PartMatSeKey,
+                                               &HyperSSortOrderKey,
+                                               &ScoMethKey,
+                                               &SearchTipsKey,
+                                               &PalmDialogBoxKey,
+                                               &WindowsCEDialogBoxKey,
+                                               &SearchMethodLanguageKey,
+                                               &UseLongNamesKey,
+                                               &AddToCurrentBinderKey,
+                                               &SearchDutchKey,
+                                               &SearchEnglishKey,
+                                               &SearchFrenchKey,
+                                               &SearchGermanKey,
+                                               &SearchItalianKey,
+                                               &SearchPortugueseKey,
+                                               &SearchSpanishKey,
+                                               &LastBinderKey,
+                                               &BinderTitleKey,
+                                               &BinderTitleiSiloKey,
+                                               &BinderArticleBeginKey,
+                                               &BinderABeginWPKey,
+                                               &BinderAEndKey,
+                                               &BinderTCEntryNEWKey,
+                                               &BindTCEntryWPNEWKey,
+                                               &FlashpixHLinkKey,
+                                               &LinkFileContentsKey,
+                                               &InternetMediaCGIKey,
+                                               &DownloadsURLKey,
+                                               &SiteUserNameKey,
+                                               &SitePasswordKey,
+                                               &LibrarianKey,
+                                               &ShowDnloadBooksDlgKey,
+                                               &MaxUpdatePeriodKey,
+                                               &UpdateProgramPeriodKey,
+                                               &CheckedProgramUpdateKey,
+                                               &ShowProgramUpdateDlgKey,
+                                               &HyperSearchScriptKey,
+                                               &BackupPurchasesCGIKey,
+                                               &RestorePurchasesCGIKey,
+                                               &DeliverBookCGIKey,
+                                               &ProgUpdateAutoCheckKey,
+                                               &AnnotationMyTitleKey,
+                                               &AnnotationStyleKey,
+                                               &AnnotationPlaceKey,
+                                               &AnnotationDisplayTypeKey,
+                                               &AnnotationAuthorKey,
+                                               &AnnotatDisplayInTreeKey,
+                                               &AnnotatPacketAuthorKey,
+                                               &ArticleNumberTagKey,
+                                               &ItemNameTagKey,
+                                               &BookNameTagKey,
+                                               &ItemParentNameTagKey,
+                                               &BinderSubDirTagKey,
+                                               &TOCTagKey,
+                                               &PageBreakTagKey,
+                                               &BinderTitleTagKey,
+                                               &DescriptionTagKey,
+                                               &AuthorTagKey,
+                                               &DateTagKey,
+                                               &HighlightColorKey,
+                                               &PrintMediaKey,
+                                               &HypersearchSrchTypeKey,
+                                               &PrintingAppKey,
+                                               &PrintHighlightsKey,
+                                               &TotalCustomFoldersKey};
+
+// The keys read on request only; the table holds them too.
+const std::vector<const wstring*> kOtherKeys = {&FirstTimeInLibraryKey,
+                                                &SaveArticleKey,
+                                                &HistListSizeKey,
+                                                &LibraryNameKey,
+                                                &BrowserFontSizeKey,
+                                                &TipTextLabelKey,
+                                                &ToolButtonSoundsKey,
+                                                &StartUpModeKey,
+                                                &ExportNumberKey,
+                                                &LastBooknameKey,
+                                                &SaveProfileKey,
+                                                &LastDataEngineSyncKey,
+                                                &BriefcaseVersionKey,
+                                                &ShowIomegaDefaultDlgOnStartupKey,
+                                                &SearchEngineTypeKey,
+                                                &DefaultBooksLocationKey,
+                                                &DfltBookCustomFolderKey,
+                                                &ExeDownloadCGIKey,
+                                                &EngineStatusCGIKey,
+                                                &DnloadConfigCGIKey,
+                                                &DnloadEngUpdateCGIKey,
+                                                &ReadyForEngUpdateKey,
+                                                &SiteUserIDKey,
+                                                &VersionNumberKey,
+                                                &AutomaticUpdateKey,
+                                                &DisplayUpdateReportKey,
+                                                &ShowUpdatesFilterDlgKey,
+                                                &UpdateReportDateKey,
+                                                &AlHapanimKey,
+                                                &MarketingRegistrationKey,
+                                                &NextRegistNudgeKey,
+                                                &ConnectionTypeKey,
+                                                &WhenToConnectKey,
+                                                &NumOfRedialsKey,
+                                                &PromptOnConnectKey,
+                                                &ConnectionEntryNamKey,
+                                                &DisconnectAfterDwnldKey,
+                                                &SearchMethKey,
+                                                &SearchWithinKey,
+                                                &SearchSortOrderKey,
+                                                &MultWordKey,
+                                                &MaxSeHitsKey,
+                                                &TopNumHitsKey};
+
+// Every row: the table as the first open leaves it, plus a value for every other key.
+std::vector<std::pair<std::string, std::string>> Rows(KrdPreferences& io_Store) {
+    for (const wstring* pKey : kOtherKeys) {
+        if (io_Store.GetValueLength(*pKey) < 0) {
+            Check(io_Store.SetString(*pKey, u"1"), "set");
+        }
+    }
+    for (const wstring* pKey : kOpenKeys) {
+        if (io_Store.GetValueLength(*pKey) < 0) {
+            Check(io_Store.SetString(*pKey, *pKey == TotalCustomFoldersKey ? u"0" : u"1"), "set");
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<wstring> names;
+    io_Store.GetAllNames(names);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const wstring& name : names) {
+        std::vector<wstring> values;
+        io_Store.GetAllValues(name, values);
+        for (const wstring& value : values) {
+            rows.emplace_back(NarrowText(name), NarrowText(value));
+        }
+    }
+    return rows;
+}
+
+double RunOurs(krd::testing::PathLibrary& io_Library, int in_lRounds) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < in_lRounds; ++i) {
+        KrdUserPreferences prefs;
+        Check(prefs.Open(&io_Library, 1), "open");
+    }
+    return Seconds(start);
+}
+
+double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
+    std::vector<std::string> keys;
+    for (const wstring* pKey : kOpenKeys) {
+        keys.push_back(NarrowText(*pKey));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t lValues = 0;
+    for (int i = 0; i < in_lRounds; ++i) {
+        sqlite3* pDb = nullptr;
+        Check(sqlite3_open(in_Database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
+        sqlite3_stmt* pRead = nullptr;
+        Check(sqlite3_prepare_v2(pDb, "SELECT value FROM preferences WHERE name = ?1", -1, &pRead,
+                                 nullptr) == SQLITE_OK,
+              "sqlite prepare");
+        for (const std::string& key : keys) {
+            sqlite3_bind_text(pRead, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            while (sqlite3_step(pRead) == SQLITE_ROW) {
+                lValues += static_cast<std::size_t>(sqlite3_column_bytes(pRead, 0));
+            }
+            sqlite3_reset(pRead);
+        }
+        sqlite3_finalize(pRead);
+        sqlite3_close(pDb);
+    }
+    Check(lValues > 0, "sqlite read");
+    return Seconds(start);
+}
+
+void WriteSqlite(const std::filesystem::path& in_Database,
+                 const std::vector<std::pair<std::string, std::string>>& in_Rows) {
+    sqlite3* pDb = nullptr;
+    Check(sqlite3_open(in_Database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
+    Check(sqlite3_exec(pDb,
+                       "CREATE TABLE preferences(name TEXT COLLATE NOCASE, value BLOB);"
+                       "CREATE INDEX name_index ON preferences(name COLLATE NOCASE);",
+                       nullptr, nullptr, nullptr) == SQLITE_OK,
+          "sqlite create");
+    sqlite3_stmt* pInsert = nullptr;
+    sqlite3_prepare_v2(pDb, "INSERT INTO preferences VALUES(?1, ?2)", -1, &pInsert, nullptr);
+    for (const auto& [name, value] : in_Rows) {
+        sqlite3_bind_text(pInsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(pInsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        Check(sqlite3_step(pInsert) == SQLITE_DONE, "sqlite insert");
+        sqlite3_reset(pInsert);
+    }
+    sqlite3_finalize(pInsert);
+    sqlite3_close(pDb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int lRounds = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (lRounds <= 0) {
+        std::fprintf(stderr, "usage: preferences_bench [rounds]\n");
+        return 2;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("preferences_bench_" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder / "prefix");
+    // The machine's state (drive map, registry, lock files) of this run only.
+    setenv("QUILLORA_PREFIX", (folder / "prefix").c_str(), 1);
+    Check(static_cast<bool>(plat::fs::DriveMapFolder()), "drive map");
+    // As the user's library does: one compressor of memo values for the whole run.
+    MakeGlobalCompress(nullptr);
+
+    const auto base = plat::fs::ToWindowsPath((folder / "preferences").string());
+    Check(static_cast<bool>(base), "path");
+    const wstring path = WidenText(*base);
+    {
+        KrdPreferencesTable table;
+        table.Attach(path, 1, nullptr);
+        Check(table.CreateTable(), "create");
+    }
+    krd::testing::PathLibrary library;
+    library.SetKindPath(KrdLibraryKind::kPreferencesTable, path);
+    std::vector<std::pair<std::string, std::string>> rows;
+    {
+        KrdUserPreferences first;
+        Check(first.Open(&library, 1), "first open");
+        rows = Rows(*first.GetPreferences());
+    }
+    WriteSqlite(folder / "preferences.sqlite", rows);
+
+    // The machine is shared: each side runs three times, in turns; its best time counts.
+    double ours = 1e9;
+    double sqlite = 1e9;
+    for (int lRound = 0; lRound < 3; ++lRound) {
+        if (lRound % 2 == 0) {
+            ours = std::min(ours, RunOurs(library, lRounds));
+            sqlite = std::min(sqlite, RunSqlite(folder / "preferences.sqlite", lRounds));
+        } else {
+            sqlite = std::min(sqlite, RunSqlite(folder / "preferences.sqlite", lRounds));
+            ours = std::min(ours, RunOurs(library, lRounds));
+        }
+    }
+    std::printf("prefs-open ours %.6f sqlite %.6f ratio %.2f\n", ours, sqlite, ours / sqlite);
+    std::fflush(stdout);
+    DeleteGlobalCompress(true);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
