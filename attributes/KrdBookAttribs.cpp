@@ -4,7 +4,7 @@
 
 #include "attributes/KrdBookAttribKeys.h"
 #include "foundation/KruText.h"
-#include "foundation/config/KruSettings.h"
+#include "foundation/config/KruServiceRoots.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
@@ -12,19 +12,6 @@
 #include "preferences/KrdPreferences.h"
 
 namespace {
-
-// The product's settings file and the drive kind every settings read of the data layer uses.
-constexpr int kProductSettings = 0;
-constexpr int kSettingsDriveKind = 4;
-
-// Where the two roots of the redirect addresses are configured, and our defaults (reserved
-// example hosts, so that an unconfigured product reaches no one's server). The CGI server's
-// setting is the one the user preferences read for their own service addresses.
-constexpr const char* kServicesSection = "Services";
-constexpr const char* kCgiServerRootKey = "ScriptServerURL";
-constexpr const char* kWebServerRootKey = "WebServerURL";
-constexpr const char16_t* kDefaultCgiServerRoot = u"https://store.example.com";
-constexpr const char16_t* kDefaultWebServerRoot = u"https://www.example.com";
 
 // The redirect script on each server, and the fixed parts of the built-in addresses; the
 // words between double asterisks are filled in by the code that sends the request.
@@ -48,25 +35,6 @@ constexpr std::int32_t kDefaultUpdateStatus = 1;
 constexpr std::uint16_t kDefaultOpenLevel = 1;
 constexpr const char16_t* kDefaultRecheckDays = u"14";
 constexpr const char16_t* kShortestRecheckDays = u"1";
-
-// A root of the product's settings file, or its default when it is not set.
-wstring ServerRoot(const char* in_pKey, const char16_t* in_pDefault) {
-    std::string value;
-    wstring root;
-    if (!ReadSetting(kServicesSection, in_pKey, value, kProductSettings, kSettingsDriveKind) ||
-        value.empty() || !WidenText(root, value)) {
-        return in_pDefault;
-    }
-    return root;
-}
-
-wstring CgiServerRoot() {
-    return ServerRoot(kCgiServerRootKey, kDefaultCgiServerRoot);
-}
-
-wstring WebServerRoot() {
-    return ServerRoot(kWebServerRootKey, kDefaultWebServerRoot);
-}
 
 // The update-state keys that stay with one copy of a book and are not carried to another.
 const wstring* const kUpdateStateKeys[] = {
@@ -780,22 +748,22 @@ bool KrdBookAttribs::GetHowOftenToRecheck(wstring& io_Text) {
 }
 
 bool KrdBookAttribs::GetUrlBase(wstring& io_Text) {
-    const wstring cgiRoot = CgiServerRoot();
+    const wstring cgiRoot = GetScriptServerRoot();
     return ReadRedirect(BookAttribUrlBaseKey, cgiRoot + kCgiRedirectScript + kBookMediaQuery,
-                        cgiRoot + kCgiRedirectScript, WebServerRoot() + kWebRedirectScript,
+                        cgiRoot + kCgiRedirectScript, GetWebServerRoot() + kWebRedirectScript,
                         io_Text);
 }
 
 bool KrdBookAttribs::GetSubscriptionSite(wstring& io_Text) {
-    const wstring cgiRoot = CgiServerRoot();
+    const wstring cgiRoot = GetScriptServerRoot();
     return ReadRedirect(
         BookAttribSubscriptionSiteKey, cgiRoot + kCgiRedirectScript + kSubscriptionQuery,
-        cgiRoot + kCgiRedirectScript, WebServerRoot() + kWebRedirectScript, io_Text);
+        cgiRoot + kCgiRedirectScript, GetWebServerRoot() + kWebRedirectScript, io_Text);
 }
 
 bool KrdBookAttribs::GetUrlForUpdates(wstring& io_Text) {
-    const wstring cgiRoot = CgiServerRoot();
-    return ReadRedirect(BookAttribUrlForUpdatesKey, cgiRoot, cgiRoot, WebServerRoot(), io_Text);
+    const wstring cgiRoot = GetScriptServerRoot();
+    return ReadRedirect(BookAttribUrlForUpdatesKey, cgiRoot, cgiRoot, GetWebServerRoot(), io_Text);
 }
 
 bool KrdBookAttribs::GetUpdatesSiteUser(wstring& io_Text) {

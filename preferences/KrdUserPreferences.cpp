@@ -7,6 +7,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruRegistryUser.h"
+#include "foundation/config/KruServiceRoots.h"
 #include "foundation/config/KruSettings.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
@@ -17,14 +18,6 @@ namespace {
 // The product's settings file, as every settings read of the data layer asks for it.
 constexpr int kProductSettings = 0;
 constexpr int kSettingsDriveKind = 4;
-
-// The roots of the built-in service addresses: where they are configured, and our defaults
-// (reserved example hosts, so that an unconfigured product reaches no one's server).
-constexpr const char* kServicesSection = "Services";
-constexpr const char* kScriptServerURLKey = "ScriptServerURL";
-constexpr const char* kUpdateServerHostKey = "UpdateServerHost";
-constexpr const char16_t* kDefaultScriptServerURL = u"https://store.example.com";
-constexpr const char16_t* kDefaultUpdateServerHost = u"updates.example.com";
 
 // The fixed paths and query strings of the addresses; the words between double asterisks
 // are filled in by the code that sends the request.
@@ -194,14 +187,8 @@ bool KrdUserPreferences::Open(KrdLibrary* in_pLibrary, std::int32_t /*in_lMode*/
         return false;
     }
 
-    m_ScriptServerURL = ProductSetting(kServicesSection, kScriptServerURLKey);
-    if (m_ScriptServerURL.empty()) {
-        m_ScriptServerURL = kDefaultScriptServerURL;
-    }
-    m_UpdateServerHost = ProductSetting(kServicesSection, kUpdateServerHostKey);
-    if (m_UpdateServerHost.empty()) {
-        m_UpdateServerHost = kDefaultUpdateServerHost;
-    }
+    m_ScriptServerURL = GetScriptServerRoot();
+    m_UpdateServerHost = GetUpdateServerHost();
 
     LoadServerSettings();
     m_bMediaHyperLinks = ReadFlag(MediaHyperLinksKey, false);
@@ -325,8 +312,7 @@ void KrdUserPreferences::LoadAnnotationDefaults() {
 }
 
 wstring KrdUserPreferences::GetSignInURL() const {
-    return (m_ScriptServerURL.empty() ? wstring(kDefaultScriptServerURL) : m_ScriptServerURL) +
-           kSignInPath;
+    return (m_ScriptServerURL.empty() ? GetScriptServerRoot() : m_ScriptServerURL) + kSignInPath;
 }
 
 void KrdUserPreferences::LoadServerSettings() {
