@@ -11,6 +11,8 @@
 #include "attributes/KrdTemplateKeys.h"
 #include "attributes/TemplateTestSupport.h"
 #include "foundation/KruRCString.h"
+#include "platform/fs/ReplaceNotice.h"
+#include "storage/KrdTableCodebase.h"
 
 namespace {
 
@@ -437,6 +439,23 @@ TEST_F(TemplatePrefsTest, LanguageTableOfTheUsersLanguage) {
         ASSERT_TRUE(byLibrary.Init(&library, kInstalledBookSet, nullptr, false));
         EXPECT_EQ(byLibrary.GetPlayToolTip(), one.m_pPlay);
     }
+}
+
+TEST_F(TemplatePrefsTest, AWriteThatFailsIsReportedAsFailed) {
+    auto pSet = LoadBasic();
+    // Another handle holds the table with writing denied: the set's open falls back to
+    // read-only, and its writes fail.
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        plat::fs::NotifyFileReplaced(quillora::testing::NarrowWinPath(
+            SetFolder() / (std::string("preferences") + pExtension)));
+    }
+    KrdTableCodebase owner;
+    ASSERT_EQ(0, owner.Open(TemplateTable(), 0, 0, 0, 0));
+    EXPECT_FALSE(pSet->SetOverridePlayable(10, true));
+    EXPECT_FALSE(pSet->SetVideoHeight(300));
+    EXPECT_FALSE(KrdTemplatePrefsTestPeer::HoldsTable(*pSet));
+    EXPECT_EQ(Stored(TemplateTable(), u"OverridePlayable #10"), "<absent>");
+    EXPECT_EQ(Stored(TemplateTable(), u"Video height"), "<absent>");
 }
 
 }  // namespace
