@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRows.h"
 #include "foundation/KruText.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
@@ -28,15 +29,10 @@
 namespace {
 
 void Check(bool in_bOk, const char* in_pWhat) {
-    if (!in_bOk) {
-        std::fprintf(stderr, "preferences_bench: %s failed\n", in_pWhat);
-        std::exit(1);
-    }
+    bench::CheckStep("preferences_bench", in_bOk, in_pWhat);
 }
 
-double Seconds(std::chrono::steady_clock::time_point in_Start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - in_Start).count();
-}
+using bench::Seconds;
 
 // The keys that the open reads, in its order.
 const std::vector<const wstring*> kOpenKeys = {&QuilloraServerNameKey,
@@ -187,7 +183,7 @@ std::vector<std::pair<std::string, std::string>> Rows(KrdPreferences& io_Store) 
 }
 
 double RunOurs(krd::testing::PathLibrary& io_Library, int in_lRounds) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     for (int i = 0; i < in_lRounds; ++i) {
         KrdUserPreferences prefs;
         Check(prefs.Open(&io_Library, 1), "open");
@@ -200,7 +196,7 @@ double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
     for (const wstring* pKey : kOpenKeys) {
         keys.push_back(NarrowText(*pKey));
     }
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     std::size_t lValues = 0;
     for (int i = 0; i < in_lRounds; ++i) {
         sqlite3* pDb = nullptr;
