@@ -5,6 +5,7 @@
 #include "attributes/KrdBookAttribKeys.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruServiceRoots.h"
+#include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
