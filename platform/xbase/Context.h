@@ -24,15 +24,21 @@ public:
     // 0 when no failure is recorded, -1 after a failure.
     int ErrorCode() const { return m_LastError.empty() ? 0 : -1; }
     void ClearError() { m_LastError.clear(); }
+    // The last failure as a status, for an internal that learns of a failure from a public
+    // call of the engine (whose answer is a number with the text here): its text, with the
+    // code and host error number of the status it was recorded from (Io for a text alone).
+    Status LastFailure() const;
 
     // Records a failure and returns false, so that callers can write `return Fail(...)`.
     bool Fail(std::string in_Text);
-    // Records the message of a failed status (the engine's internals answer those).
-    bool Fail(const Status& in_Failure) { return Fail(in_Failure.Message()); }
+    // Records a failed status (the engine's internals answer those): its message is the text.
+    bool Fail(const Status& in_Failure);
 
 private:
     Settings m_Settings;
     std::string m_LastError;
+    plat::ErrorCode m_LastCode = plat::ErrorCode::Io;
+    int m_lLastHostError = 0;
 };
 
 }  // namespace plat::xbase

@@ -386,12 +386,16 @@ EngineResult DataFile::Go(std::int32_t in_lRecNo) {
     return result == EngineResult::kOk ? StandOn(in_lRecNo) : result;
 }
 
-std::int32_t DataFile::EndOfOrder(bool in_bFirst) {
+Result<std::int32_t> DataFile::EndOfOrder(bool in_bFirst) {
     if (m_pOrder != nullptr) {
         return in_bFirst ? m_pOrder->First() : m_pOrder->Last();
     }
-    std::int32_t lCount = RecordCount();
-    return (in_bFirst && lCount > 0) ? 1 : lCount;
+    Result<std::uint32_t> lCount = ReadRecordCount();
+    if (!lCount) {
+        return lCount.GetStatus();
+    }
+    auto lLast = static_cast<std::int32_t>(*lCount);
+    return (in_bFirst && lLast > 0) ? 1 : lLast;
 }
 
 EngineResult DataFile::GoToEnd(bool in_bFirst) {
@@ -399,15 +403,15 @@ EngineResult DataFile::GoToEnd(bool in_bFirst) {
     if (result != EngineResult::kOk) {
         return result;
     }
-    std::int32_t lRecNo = EndOfOrder(in_bFirst);
-    if (lRecNo < 0) {
-        return EngineResult::kFailed;
+    Result<std::int32_t> lRecNo = EndOfOrder(in_bFirst);
+    if (!lRecNo) {
+        return Report(lRecNo.GetStatus());
     }
-    if (lRecNo == 0) {
+    if (*lRecNo == 0) {
         m_bBof = m_bEof = true;
         return EngineResult::kEof;
     }
-    return StandOn(lRecNo, m_pOrder != nullptr);
+    return StandOn(*lRecNo, m_pOrder != nullptr);
 }
 
 EngineResult DataFile::Top() {
@@ -434,10 +438,14 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
     std::int32_t lAt = m_lRecNo;
     if (lAt < 1) {
         // From past the end, one step back reaches the last record.
-        lAt = EndOfOrder(false);
-        if (lAt <= 0) {
-            return lAt < 0 ? EngineResult::kFailed : EngineResult::kBof;
+        Result<std::int32_t> lLast = EndOfOrder(false);
+        if (!lLast) {
+            return Report(lLast.GetStatus());
         }
+        if (*lLast == 0) {
+            return EngineResult::kBof;
+        }
+        lAt = *lLast;
         --lSteps;
     }
     auto pastTheEnd = [this]() {
@@ -475,15 +483,15 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
     }
     for (; lSteps > 0; --lSteps) {
         // A tag steps from a record's key, so each record on the way is read.
-        std::int32_t lNext =
+        Result<std::int32_t> lNext =
             bForward ? m_pOrder->Next(lAt, m_Record) : m_pOrder->Previous(lAt, m_Record);
-        if (lNext < 0) {
-            return EngineResult::kFailed;
+        if (!lNext) {
+            return Report(lNext.GetStatus());
         }
-        if (lNext == 0) {
+        if (*lNext == 0) {
             return bForward ? pastTheEnd() : atTheStart(lAt);
         }
-        lAt = lNext;
+        lAt = *lNext;
         LeaveRecord();
         if ((result = StandOn(lAt, true)) != EngineResult::kOk) {
             return result;
@@ -621,8 +629,8 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         return Refuse("is read-only");
     }
     IndexUpdateScope update(m_pIndex.get());
-    if (!update.Begin()) {
-        return EngineResult::kFailed;
+    if (Status begun = update.Begin(); !begun) {
+        return Report(begun);
     }
     if (!m_PendingMemos.empty()) {
         if (Status stored = StorePendingMemos(); !stored) {
@@ -666,25 +674,28 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
                !written) {
         return Refuse(written.Message());
     }
-    bool bIndexed = true;
+    Status indexed;
     if (m_pIndex != nullptr) {
-        bIndexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
-                              : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
+        indexed = in_bAppend ? m_pIndex->OnAppend(lRecNo, m_Record)
+                             : m_pIndex->OnWrite(lRecNo, m_Stored, m_Record);
     }
-    if (!bIndexed && in_bAppend) {
-        // The caller is told the append failed, so the record must not stay: a retry would
-        // add it twice. The index is left marked unfinished and is rebuilt at the next open.
-        UndoAppend(lCount);
-        return EngineResult::kFailed;
-    }
-    if (bIndexed) {
+    if (!indexed) {
+        m_Context.Fail(indexed);
+        if (in_bAppend) {
+            // The caller is told the append failed, so the record must not stay: a retry
+            // would add it twice. The index is left marked unfinished and is rebuilt at the
+            // next open.
+            UndoAppend(lCount);
+            return EngineResult::kFailed;
+        }
+    } else {
         update.Indexed();
     }
     m_Stored = m_Record;
     m_lRecNo = lRecNo;
     m_bAppending = false;
     m_bChanged = false;
-    return bIndexed ? EngineResult::kOk : EngineResult::kFailed;
+    return indexed ? EngineResult::kOk : EngineResult::kFailed;
 }
 
 void DataFile::UndoAppend(std::uint32_t in_lCount) {
@@ -984,8 +995,8 @@ EngineResult DataFile::Pack() {
         return result;
     }
     IndexUpdateScope update(m_pIndex.get());
-    if (!update.Begin()) {
-        return EngineResult::kFailed;
+    if (Status begun = update.Begin(); !begun) {
+        return Report(begun);
     }
     ScopedRangeLock appendLock(m_Data, kLockBase);
     if (Status locked = appendLock.Acquire(); !locked) {
@@ -1069,8 +1080,10 @@ EngineResult DataFile::Pack() {
     if (Status removed = journal.Remove(); !removed) {
         return Refuse(removed.Message());
     }
-    if (m_pIndex != nullptr && !m_pIndex->OnRebuild(*this)) {
-        return EngineResult::kFailed;
+    if (m_pIndex != nullptr) {
+        if (Status rebuilt = m_pIndex->OnRebuild(*this); !rebuilt) {
+            return Report(rebuilt);
+        }
     }
     update.Indexed();
     return EngineResult::kOk;

@@ -165,8 +165,8 @@ private:
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
     // checking the record count first: a number past the file's end still fails the read.
     EngineResult StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
-    // The first or last record number of the selected order, 0 when empty, -1 on failure.
-    std::int32_t EndOfOrder(bool in_bFirst);
+    // The first or last record number of the selected order, 0 when empty.
+    Result<std::int32_t> EndOfOrder(bool in_bFirst);
     EngineResult GoToEnd(bool in_bFirst);
     // A memo value that a pack moves towards the start of the memo file (block numbers).
     struct MemoMove {

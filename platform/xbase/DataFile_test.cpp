@@ -169,7 +169,8 @@ TEST_F(DataFileTest, CharacterFieldsPadCutAndKeepEveryByte) {
         ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
         ASSERT_EQ(pTable->AssignBytes(name, Bytes(c.m_Assigned)), EngineResult::kOk);
         // A big-endian number with bytes 0 and 32 in it.
-        ASSERT_EQ(pTable->AssignBytes(code, Bytes(std::string("\0\x20\0\x20", 4))), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignBytes(code, Bytes(std::string("\0\x20\0\x20", 4))),
+                  EngineResult::kOk);
         ASSERT_EQ(pTable->Append(), EngineResult::kOk);
     }
     auto pOther = DataFile::Open(m_Context, Base());
@@ -204,7 +205,8 @@ TEST_F(DataFileTest, ChangedRecordIsWrittenBackBeforeEveryMoveFlushAndClose) {
         auto pReader = DataFile::Open(m_Context, Base());
         ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
         EXPECT_EQ(NameOf(*pReader), "one       ") << "written before " << c.m_pWhat;
-        ASSERT_EQ(c.m_Then(*pTable), EngineResult::kOk) << c.m_pWhat << ": " << m_Context.LastError();
+        ASSERT_EQ(c.m_Then(*pTable), EngineResult::kOk)
+            << c.m_pWhat << ": " << m_Context.LastError();
         ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
         EXPECT_EQ(NameOf(*pReader), "changed   ") << c.m_pWhat;
     }
@@ -244,12 +246,12 @@ TEST_F(DataFileTest, NavigationInRecordOrder) {
 class BackwardsOrder : public RecordOrder {
 public:
     explicit BackwardsOrder(DataFile& io_Table) : m_Table(io_Table) {}
-    std::int32_t First() override { return m_Table.RecordCount(); }
-    std::int32_t Last() override { return m_Table.RecordCount() > 0 ? 1 : 0; }
-    std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
+    Result<std::int32_t> First() override { return m_Table.RecordCount(); }
+    Result<std::int32_t> Last() override { return m_Table.RecordCount() > 0 ? 1 : 0; }
+    Result<std::int32_t> Next(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
         return in_lRecNo - 1;
     }
-    std::int32_t Previous(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
+    Result<std::int32_t> Previous(std::int32_t in_lRecNo, std::span<const std::uint8_t>) override {
         return in_lRecNo < m_Table.RecordCount() ? in_lRecNo + 1 : 0;
     }
 
@@ -317,7 +319,8 @@ TEST_F(DataFileTest, DateAssignedThroughPicture) {
     const FieldDefinition fields[] = {{"WHEN", 'C', 8, 0}};
     auto pTable = DataFile::Create(m_Context, Base(), fields);
     ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
-    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "12/31/99", "MM/DD/YY"), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "12/31/99", "MM/DD/YY"),
+              EngineResult::kOk);
     EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("WHEN"))), "19991231");
     ASSERT_EQ(pTable->AssignDate(*pTable->Field("WHEN"), "", "CCYYMMDD"), EngineResult::kOk);
     EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("WHEN"))), "        ");
@@ -326,19 +329,19 @@ TEST_F(DataFileTest, DateAssignedThroughPicture) {
 // Records every call the data file makes to an attached index.
 class RecordingIndex : public IndexHooks {
 public:
-    bool OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
+    Status OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
         m_Calls.push_back("append " + std::to_string(in_lRecNo) + " " + Text(in_Record));
-        return true;
+        return {};
     }
-    bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Old,
-                 std::span<const std::uint8_t> in_New) override {
+    Status OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Old,
+                   std::span<const std::uint8_t> in_New) override {
         m_Calls.push_back("write " + std::to_string(in_lRecNo) + " " + Text(in_Old) + "->" +
                           Text(in_New));
-        return true;
+        return {};
     }
-    bool OnRebuild(DataFile& io_Table) override {
+    Status OnRebuild(DataFile& io_Table) override {
         m_Calls.push_back("rebuild " + std::to_string(io_Table.RecordCount()));
-        return true;
+        return {};
     }
     std::vector<std::string> m_Calls;
 };
@@ -362,6 +365,99 @@ TEST_F(DataFileTest, AttachedIndexIsToldOfEveryCommittedChange) {
     const std::vector<std::string> expected = {"append 1  aa", "append 2  bb", "write 1  aa-> zz",
                                                "write 2  bb->*bb", "rebuild 1"};
     EXPECT_EQ(pIndex->m_Calls, expected);
+}
+
+// An index that refuses one of the calls the data file makes to it.
+class RefusingIndex : public IndexHooks {
+public:
+    explicit RefusingIndex(std::string in_Refused) : m_Refused(std::move(in_Refused)) {}
+    Status OnAppend(std::int32_t, std::span<const std::uint8_t>) override {
+        return Answer("append");
+    }
+    Status OnWrite(std::int32_t, std::span<const std::uint8_t>,
+                   std::span<const std::uint8_t>) override {
+        return Answer("write");
+    }
+    Status OnRebuild(DataFile&) override { return Answer("rebuild"); }
+    Status OnBeforeCommit() override { return Answer("begin"); }
+
+private:
+    Status Answer(const std::string& in_Call) const {
+        return in_Call == m_Refused ? Status::Failure(ErrorCode::Io, "index refuses " + in_Call)
+                                    : Status();
+    }
+    std::string m_Refused;
+};
+
+TEST_F(DataFileTest, AChangeTheIndexRefusesFailsWithTheIndexText) {
+    // The refused call, and the change that reaches it: an append of a new record, the
+    // write-back of record 1 renamed, or a pack.
+    struct Case {
+        const char* m_pRefused;
+        std::function<EngineResult(DataFile&)> m_Change;
+    };
+    auto append = [](DataFile& t) {
+        EngineResult started = t.AppendStart();
+        return started == EngineResult::kOk ? t.Append() : started;
+    };
+    auto rename = [](DataFile& t) {
+        EngineResult reached = t.Go(1);
+        if (reached == EngineResult::kOk) {
+            reached = t.AssignText(*t.Field("NAME"), "z");
+        }
+        return reached == EngineResult::kOk ? t.Flush() : reached;
+    };
+    const Case cases[] = {
+        {"begin", append},
+        {"append", append},
+        {"write", rename},
+        {"rebuild", [](DataFile& t) { return t.Pack(); }},
+    };
+    for (const Case& c : cases) {
+        auto pTable = CreateSample();
+        AppendRecord(*pTable, "a", "1");
+        AppendRecord(*pTable, "b", "2");
+        pTable->AttachIndex(std::make_shared<RefusingIndex>(c.m_pRefused));
+        m_Context.ClearError();
+        EXPECT_EQ(c.m_Change(*pTable), EngineResult::kFailed) << c.m_pRefused;
+        EXPECT_EQ(m_Context.LastError(), std::string("index refuses ") + c.m_pRefused);
+        EXPECT_EQ(pTable->RecordCount(), 2) << "a refused append leaves no record behind";
+    }
+}
+
+// An order whose every step fails.
+class BrokenOrder : public RecordOrder {
+public:
+    Result<std::int32_t> First() override { return Broken(); }
+    Result<std::int32_t> Last() override { return Broken(); }
+    Result<std::int32_t> Next(std::int32_t, std::span<const std::uint8_t>) override {
+        return Broken();
+    }
+    Result<std::int32_t> Previous(std::int32_t, std::span<const std::uint8_t>) override {
+        return Broken();
+    }
+
+private:
+    static Status Broken() { return Status::Failure(ErrorCode::Corrupt, "order broken"); }
+};
+
+TEST_F(DataFileTest, AFailedStepOfTheSelectedOrderFailsTheMoveWithItsText) {
+    auto pTable = CreateSample();
+    AppendRecord(*pTable, "a", "");
+    AppendRecord(*pTable, "b", "");
+    BrokenOrder order;
+    pTable->SelectOrder(&order);
+    const std::function<EngineResult(DataFile&)> moves[] = {
+        [](DataFile& t) { return t.Top(); },
+        [](DataFile& t) { return t.Bottom(); },
+        [](DataFile& t) { return t.Go(1) == EngineResult::kOk ? t.Skip(1) : EngineResult::kOk; },
+        [](DataFile& t) { return t.Go(2) == EngineResult::kOk ? t.Skip(-1) : EngineResult::kOk; },
+    };
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        m_Context.ClearError();
+        EXPECT_EQ(moves[i](*pTable), EngineResult::kFailed) << i;
+        EXPECT_EQ(m_Context.LastError(), "order broken") << i;
+    }
 }
 
 TEST_F(DataFileTest, ReadOnlyTableRefusesEveryWrite) {

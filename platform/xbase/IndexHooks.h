@@ -3,10 +3,16 @@
 // every append, every write-back of a changed record (deletion mark included) and every
 // pack; OnBeforeCommit and OnAfterCommit bracket each such change. Record bytes include the
 // deletion flag byte and the memo references as stored.
+//
+// A hook or a step of an order answers its failure as a value (a plat::Status or a
+// plat::Result); the data file reports it in its context and answers kFailed at its own
+// interface.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "platform/Status.h"
 
 namespace plat::xbase {
 
@@ -15,22 +21,25 @@ class DataFile;
 class IndexHooks {
 public:
     virtual ~IndexHooks() = default;
-    // Each returns false on a failure, after recording its text in the data file's context.
-    virtual bool OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) = 0;
-    virtual bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
-                         std::span<const std::uint8_t> in_NewRecord) = 0;
+    // Each answers the failure that kept the index from taking the change.
+    virtual Status OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) = 0;
+    virtual Status OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
+                           std::span<const std::uint8_t> in_NewRecord) = 0;
     // After a pack: the records were renumbered; rebuild from the data file's records.
-    virtual bool OnRebuild(DataFile& io_Table) = 0;
+    virtual Status OnRebuild(DataFile& io_Table) = 0;
     // Around every change of the records (append, write-back, pack): before the data file is
-    // changed, and after the index was told of it (in_bIndexed false when that failed or the
-    // change stopped half-way), so an index can tell a change cut short by a crash.
-    virtual bool OnBeforeCommit() { return true; }
+    // changed (a failure stops the change before anything is written), and after the index
+    // was told of it (in_bIndexed false when that failed or the change stopped half-way), so
+    // an index can tell a change cut short by a crash. The change is over when the end is
+    // told, so OnAfterCommit answers nothing: an index records a failure of its own there in
+    // the data file's context, without changing what the data file answers.
+    virtual Status OnBeforeCommit() { return {}; }
     virtual void OnAfterCommit(bool /*in_bIndexed*/) {}
 };
 
 // Brackets one change of the records for an attached index (null: none): Begin before the
-// data file changes, Indexed once the index holds the change; the end is told on every way
-// out of the scope.
+// data file changes (its failure answered as is), Indexed once the index holds the change;
+// the end is told on every way out of a scope whose Begin succeeded.
 class IndexUpdateScope {
 public:
     explicit IndexUpdateScope(IndexHooks* in_pIndex) : m_pIndex(in_pIndex) {}
@@ -42,7 +51,14 @@ public:
     IndexUpdateScope(const IndexUpdateScope&) = delete;
     IndexUpdateScope& operator=(const IndexUpdateScope&) = delete;
 
-    bool Begin() { return m_pIndex == nullptr || (m_bBegun = m_pIndex->OnBeforeCommit()); }
+    Status Begin() {
+        if (m_pIndex == nullptr) {
+            return {};
+        }
+        Status begun = m_pIndex->OnBeforeCommit();
+        m_bBegun = begun.IsOk();
+        return begun;
+    }
     void Indexed() { m_bIndexed = true; }
 
 private:
@@ -52,16 +68,17 @@ private:
 };
 
 // An order of the records other than record-number order (an index tag). Each step answers
-// a record number, 0 when the order has no such record, or -1 on a failure (text in the
-// context).
+// a record number, 0 when the order has no such record, or the failure that prevented the
+// step.
 class RecordOrder {
 public:
     virtual ~RecordOrder() = default;
-    virtual std::int32_t First() = 0;
-    virtual std::int32_t Last() = 0;
-    virtual std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) = 0;
-    virtual std::int32_t Previous(std::int32_t in_lRecNo,
-                                  std::span<const std::uint8_t> in_Record) = 0;
+    virtual Result<std::int32_t> First() = 0;
+    virtual Result<std::int32_t> Last() = 0;
+    virtual Result<std::int32_t> Next(std::int32_t in_lRecNo,
+                                      std::span<const std::uint8_t> in_Record) = 0;
+    virtual Result<std::int32_t> Previous(std::int32_t in_lRecNo,
+                                          std::span<const std::uint8_t> in_Record) = 0;
 };
 
 }  // namespace plat::xbase

@@ -16,19 +16,19 @@ namespace plat::xbase {
 // on moves the cursor to the record's new key (OnWrite), as the record now lies there.
 class IndexedTable::TagOrder : public RecordOrder {
 public:
-    TagOrder(IndexedTable& io_Owner, std::size_t in_lTag)
-        : m_Owner(io_Owner), m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
+    TagOrder(IndexedTable& io_Owner, std::size_t in_lTag) : m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
 
     CdxCursor& Cursor() { return m_Cursor; }
 
-    std::int32_t First() override { return Answer(m_Cursor.Top()); }
-    std::int32_t Last() override { return Answer(m_Cursor.Bottom()); }
-    std::int32_t Next(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override {
+    Result<std::int32_t> First() override { return Answer(m_Cursor.Top()); }
+    Result<std::int32_t> Last() override { return Answer(m_Cursor.Bottom()); }
+    Result<std::int32_t> Next(std::int32_t in_lRecNo,
+                              std::span<const std::uint8_t> in_Record) override {
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(1));
     }
-    std::int32_t Previous(std::int32_t in_lRecNo,
-                          std::span<const std::uint8_t> in_Record) override {
+    Result<std::int32_t> Previous(std::int32_t in_lRecNo,
+                                  std::span<const std::uint8_t> in_Record) override {
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(-1));
     }
@@ -41,16 +41,15 @@ public:
     }
 
 private:
-    // The record reached, or -1 with the failure in the context (RecordOrder's answer).
-    std::int32_t Answer(const Result<std::uint32_t>& in_lReached) {
+    // The cursor's record as RecordOrder answers it (a record number within the data file's
+    // range, which the cursor's unsigned number always is).
+    static Result<std::int32_t> Answer(const Result<std::uint32_t>& in_lReached) {
         if (!in_lReached) {
-            m_Owner.Fail(in_lReached.GetStatus());
-            return -1;
+            return in_lReached.GetStatus();
         }
         return static_cast<std::int32_t>(*in_lReached);
     }
 
-    IndexedTable& m_Owner;
     CdxCursor m_Cursor;
 };
 
@@ -81,8 +80,8 @@ Result<std::shared_ptr<IndexedTable>> IndexedTable::Attach(
     return attached;
 }
 
-bool IndexedTable::Fail(const Status& in_Failure) {
-    return m_Table.GetContext().Fail(in_Failure);
+void IndexedTable::Fail(const Status& in_Failure) {
+    m_Table.GetContext().Fail(in_Failure);
 }
 
 std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
@@ -95,15 +94,17 @@ std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
         return nullptr;
     }
     // A process killed while the new index fills leaves it marked for repair.
-    bool bBuilt = (*attached)->OnBeforeCommit();
-    if (bBuilt) {
-        bBuilt = (*attached)->OnRebuild(io_Table);
-        (*attached)->OnAfterCommit(bBuilt);
+    IndexUpdateScope update(attached->get());
+    Status built = update.Begin();
+    if (built) {
+        built = (*attached)->OnRebuild(io_Table);
     }
-    if (!bBuilt) {
+    if (!built) {
+        io_Table.GetContext().Fail(built);
         io_Table.AttachIndex(nullptr);
         return nullptr;
     }
+    update.Indexed();
     return *attached;
 }
 
@@ -120,9 +121,12 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
         io_Table.GetContext().Fail(attached.GetStatus());
         return nullptr;
     }
-    if (!io_Table.IsReadOnly() && !(*attached)->RepairIfInterrupted()) {
-        io_Table.AttachIndex(nullptr);
-        return nullptr;
+    if (!io_Table.IsReadOnly()) {
+        if (Status repaired = (*attached)->RepairIfInterrupted(); !repaired) {
+            io_Table.GetContext().Fail(repaired);
+            io_Table.AttachIndex(nullptr);
+            return nullptr;
+        }
     }
     return *attached;
 }
@@ -232,25 +236,25 @@ EngineResult IndexedTable::SetPosition(double in_Fraction) {
     return lRecNo == 0 ? m_Table.Top() : m_Table.Go(lRecNo);
 }
 
-bool IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
-    Status indexed = m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
-    return indexed || Fail(indexed);
+Status IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
+    return m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
 }
 
-bool IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
-                           std::span<const std::uint8_t> in_NewRecord) {
+Status IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
+                             std::span<const std::uint8_t> in_NewRecord) {
     Status indexed =
         m_pIndex->OnWrite(static_cast<std::uint32_t>(in_lRecNo), in_OldRecord, in_NewRecord);
     if (!indexed) {
-        return Fail(indexed);
+        return indexed;
     }
     if (m_pOrder && m_pOrder->Cursor().Record() == static_cast<std::uint32_t>(in_lRecNo)) {
         m_pOrder->Cursor().StandOn(static_cast<std::uint32_t>(in_lRecNo), in_NewRecord);
     }
-    return true;
+    return {};
 }
 
-bool IndexedTable::ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records) {
+Status IndexedTable::ReadAll(DataFile& io_Table,
+                             std::vector<std::vector<std::uint8_t>>& io_Records) {
     io_Table.SelectOrder(nullptr);
     std::int32_t lCount = io_Table.RecordCount();
     bool bRead = lCount >= 0;
@@ -262,21 +266,19 @@ bool IndexedTable::ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint
         io_Table.Skip(1);  // leave the table on no record, as after a pack
     }
     io_Table.SelectOrder(m_pOrder.get());
-    return bRead;
+    return bRead ? Status() : io_Table.GetContext().LastFailure();
 }
 
-bool IndexedTable::OnRebuild(DataFile& io_Table) {
+Status IndexedTable::OnRebuild(DataFile& io_Table) {
     std::vector<std::vector<std::uint8_t>> records;
-    if (!ReadAll(io_Table, records)) {
-        return false;
+    if (Status read = ReadAll(io_Table, records); !read) {
+        return read;
     }
-    Status rebuilt = m_pIndex->Rebuild(RecordsInMemory(records));
-    return rebuilt || Fail(rebuilt);
+    return m_pIndex->Rebuild(RecordsInMemory(records));
 }
 
-bool IndexedTable::OnBeforeCommit() {
-    Status begun = m_Repair.BeginUpdate();
-    return begun || m_Table.GetContext().Fail(begun);
+Status IndexedTable::OnBeforeCommit() {
+    return m_Repair.BeginUpdate();
 }
 
 void IndexedTable::OnAfterCommit(bool in_bIndexed) {
@@ -285,19 +287,19 @@ void IndexedTable::OnAfterCommit(bool in_bIndexed) {
     }
 }
 
-bool IndexedTable::RepairIfInterrupted() {
+Status IndexedTable::RepairIfInterrupted() {
     Result<IndexRepair::State> state = m_Repair.Inspect();
     if (!state) {
-        return m_Table.GetContext().Fail(state.GetStatus());
+        return state.GetStatus();
     }
     if (*state != IndexRepair::State::kInterrupted) {
-        return true;
+        return {};
     }
-    bool bRepaired = OnRebuild(m_Table);
-    if (Status ended = m_Repair.EndRepair(bRepaired); !ended) {
-        return m_Table.GetContext().Fail(ended);
+    Status repaired = OnRebuild(m_Table);
+    if (Status ended = m_Repair.EndRepair(repaired.IsOk()); !ended) {
+        return ended;  // it stands over the rebuild's failure
     }
-    return bRepaired;
+    return repaired;
 }
 
 }  // namespace plat::xbase

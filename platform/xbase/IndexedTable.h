@@ -3,8 +3,9 @@
 // the call returns, a pack rebuilds the index, and navigation goes through a selected tag or
 // record-number order.
 //
-// Errors are results like the data file's: false, null or kFailed with a text naming the
-// index in the data file's context.
+// The public calls answer a failure like the data file's: null, kFailed or -1.0 with a text
+// naming the index in the data file's context. The hooks (IndexHooks.h) and the tag order
+// answer theirs as a status, which the data file reports.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +65,11 @@ public:
     double Position();
     EngineResult SetPosition(double in_Fraction);
 
-    bool OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override;
-    bool OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
-                 std::span<const std::uint8_t> in_NewRecord) override;
-    bool OnRebuild(DataFile& io_Table) override;
-    bool OnBeforeCommit() override;
+    Status OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override;
+    Status OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
+                   std::span<const std::uint8_t> in_NewRecord) override;
+    Status OnRebuild(DataFile& io_Table) override;
+    Status OnBeforeCommit() override;
     void OnAfterCommit(bool in_bIndexed) override;
 
 private:
@@ -78,13 +79,14 @@ private:
     // Attaches an index just created or opened (or answers why it could not be).
     static Result<std::shared_ptr<IndexedTable>> Attach(
         DataFile& io_Table, Result<std::unique_ptr<CdxIndex>> in_pIndex);
-    // Records the failure in the table's context; false.
-    bool Fail(const Status& in_Failure);
-    // Reads every record of the table in record order, leaving it on no record.
-    bool ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records);
+    // Records the failure in the table's context (the edge of the public calls).
+    void Fail(const Status& in_Failure);
+    // Reads every record of the table in record order, leaving it on no record. The table
+    // reports a failure in its context; it is answered from there (Context::LastFailure).
+    Status ReadAll(DataFile& io_Table, std::vector<std::vector<std::uint8_t>>& io_Records);
     Status PlaceCursorOnCurrent();
-    // Rebuilds the index when a writer died in the middle of a change; false on failure.
-    bool RepairIfInterrupted();
+    // Rebuilds the index when a writer died in the middle of a change.
+    Status RepairIfInterrupted();
 
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
