@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -35,9 +34,9 @@ std::string_view Trim(std::string_view in_Text) {
 
 // What a transfer saw besides libcurl's result code, to tell its limits apart.
 struct TransferFacts {
-    bool m_bTooLarge = false;  // the body passed the byte limit
-    bool m_bTooSlow = false;   // libcurl's low-speed check ended it
-    std::uint64_t m_lElapsedMs = 0;
+    bool m_bTooLarge = false;      // the body passed the byte limit
+    bool m_bTooSlow = false;       // libcurl's low-speed check ended it
+    bool m_bNoConnection = false;  // libcurl's connect (or name look-up) time-out ended it
 };
 
 Status TimeFailure(const std::string& in_Display, const Limits& in_Limits,
@@ -49,7 +48,7 @@ Status TimeFailure(const std::string& in_Display, const Limits& in_Limits,
                 std::to_string(std::max<std::uint32_t>(1, in_Limits.m_lMinBytesPerSecond)) +
                 " bytes per second for " + std::to_string(in_Limits.m_lStallMs) + " ms");
     }
-    if (in_Limits.m_lTotalMs > 0 && in_Facts.m_lElapsedMs >= in_Limits.m_lTotalMs) {
+    if (!in_Facts.m_bNoConnection && in_Limits.m_lTotalMs > 0) {
         return Status::Failure(ErrorCode::TimedOut,
                                in_Display + ": the transfer took longer than " +
                                    std::to_string(in_Limits.m_lTotalMs) + " ms");
@@ -250,12 +249,14 @@ struct Connection::Channel {
 
     // The failure of the transfer that libcurl ended with in_lCode.
     Status Failure(CURLcode in_lCode) {
-        m_Facts.m_lElapsedMs =
-            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - m_Started)
-                                           .count());
-        // libcurl's low-speed check is the one time-out whose message starts so.
-        m_Facts.m_bTooSlow = std::string_view(m_ErrorText).starts_with("Operation too slow");
+        // libcurl names the time-out that ended a transfer: its low-speed check, its connect or
+        // name look-up phase, or else the whole transfer's time (a clock of ours would start a
+        // moment apart from libcurl's and could tell the last two apart wrongly).
+        const std::string_view text(m_ErrorText);
+        m_Facts.m_bTooSlow = text.starts_with("Operation too slow");
+        m_Facts.m_bNoConnection = text.starts_with("Connection timed out") ||
+                                  text.starts_with("Resolving timed out") ||
+                                  text.starts_with("Failed to connect");
         return TransferFailure(in_lCode, m_Display, m_Limits, m_Facts);
     }
 
@@ -280,7 +281,6 @@ struct Connection::Channel {
     bool m_bEnded = false;
     bool m_bPaused = false;
     CURLcode m_lResult = CURLE_OK;
-    std::chrono::steady_clock::time_point m_Started;
     std::uint64_t m_lBodyBytes = 0;  // body bytes of the final answer taken so far
     TransferFacts m_Facts;
     char m_ErrorText[CURL_ERROR_SIZE] = {};
@@ -423,7 +423,6 @@ Result<std::unique_ptr<Request>> Connection::Send(Verb in_Verb, std::string_view
     channel.m_lBodyBytes = 0;
     channel.m_Facts = TransferFacts();
     channel.m_ErrorText[0] = '\0';
-    channel.m_Started = std::chrono::steady_clock::now();
     channel.m_Headers.clear();
     channel.m_Pending.clear();
     channel.m_lPendingStart = 0;
