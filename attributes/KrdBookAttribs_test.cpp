@@ -1,11 +1,9 @@
 // A book's attributes over real attribute tables: opening through the library on the sample
 // library, the defaults with and without a table, the fallbacks and the special readings, the
 // redirect rewrite, the update state and the exported pictures.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +18,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
+#include "platform/fs/File.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdAttributesTable.h"
@@ -57,18 +56,17 @@ public:
 
 private:
     static bool SetImmutable(const fs::path& in_Path, bool in_bOn) {
-        const int hFile = ::open(in_Path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (hFile < 0) {
+        plat::Result<plat::fs::File> file = plat::fs::File::OpenHost(
+            in_Path.string(), plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+        if (!file) {
             return false;
         }
         int lFlags = 0;
-        bool bDone = ::ioctl(hFile, FS_IOC_GETFLAGS, &lFlags) == 0;
-        if (bDone) {
-            lFlags = in_bOn ? (lFlags | FS_IMMUTABLE_FL) : (lFlags & ~FS_IMMUTABLE_FL);
-            bDone = ::ioctl(hFile, FS_IOC_SETFLAGS, &lFlags) == 0;
+        if (::ioctl(file->NativeHandle(), FS_IOC_GETFLAGS, &lFlags) != 0) {
+            return false;
         }
-        ::close(hFile);
-        return bDone;
+        lFlags = in_bOn ? (lFlags | FS_IMMUTABLE_FL) : (lFlags & ~FS_IMMUTABLE_FL);
+        return ::ioctl(file->NativeHandle(), FS_IOC_SETFLAGS, &lFlags) == 0;
     }
 
     std::vector<fs::path> m_Paths;
