@@ -17,7 +17,6 @@ namespace {
 
 // The product's settings file, as every settings read of the data layer asks for it.
 constexpr int kProductSettings = 0;
-constexpr int kSettingsDriveKind = 4;
 
 // The fixed paths and query strings of the addresses; the words between double asterisks
 // are filled in by the code that sends the request.
@@ -56,7 +55,7 @@ const wstring* const kSearchLanguageKeys[KrdUserPreferences::kSearchLanguageCoun
 // A value of the product's settings file, widened; empty when missing.
 wstring ProductSetting(const char* in_pSection, const char* in_pKey) {
     std::string value;
-    if (!ReadSetting(in_pSection, in_pKey, value, kProductSettings, kSettingsDriveKind)) {
+    if (!ReadSetting(in_pSection, in_pKey, value, kProductSettings, kDriveKindAny)) {
         return {};
     }
     return WidenText(value);
@@ -173,7 +172,7 @@ T KrdUserPreferences::ReadScoped(T& io_Member, const wstring& in_Key, const wstr
 
 bool KrdUserPreferences::OnlineFeaturesOff() const {
     std::string value;
-    return ReadSetting("Features", "OnlineSite", value, kProductSettings, kSettingsDriveKind) &&
+    return ReadSetting("Features", "OnlineSite", value, kProductSettings, kDriveKindAny) &&
            value == "no";
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kDriveKindAny = 4;
 const char* const kDiskMarker = "setup\\product.ini";
 const char* const kProductIni = "product.ini";
 const char* const kToolIni = "tool.ini";

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDriveKindAny = 4;
 constexpr int kSkuOfSuffixKey = 13;
 constexpr int kVersionValue = 8;
 constexpr int kPrimaryBookValue = 11;

@@ -18,7 +18,6 @@ using plat::registry::ValueType;
 
 const char kProductBase[] = "SOFTWARE\\Quillora Ltd\\Quillora\\";
 const char kDefaultProductName[] = "1.0";
-constexpr int kDriveKindAny = 4;
 constexpr int kKeyProduct = 0;
 constexpr int kKeySkuOfSettings = 12;
 constexpr int kKeySkuOfSuffix = 13;

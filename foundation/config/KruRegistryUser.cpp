@@ -16,7 +16,6 @@ constexpr int kActiveXRegisteredValue = 3;
 constexpr int kCdlessValue = 7;
 constexpr int kLanguageValue = 9;
 constexpr int kRequestValue = 21;
-constexpr int kDriveKindAny = 4;
 constexpr std::uint32_t kValueBufferSize = 300;
 
 const char kWordHtmlKey[] = "SOFTWARE\\Microsoft\\Office\\8.0\\Word\\HTML";

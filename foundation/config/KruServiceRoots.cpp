@@ -9,13 +9,12 @@ namespace {
 
 // The product's settings file, as every settings read of the data layer asks for it.
 constexpr int kProductSettings = 0;
-constexpr int kSettingsDriveKind = 4;
 constexpr const char* kServicesSection = "Services";
 
 wstring ServiceSetting(const char* in_pKey, const char16_t* in_pDefault) {
     std::string value;
     wstring root;
-    if (!ReadSetting(kServicesSection, in_pKey, value, kProductSettings, kSettingsDriveKind) ||
+    if (!ReadSetting(kServicesSection, in_pKey, value, kProductSettings, kDriveKindAny) ||
         value.empty() || !WidenText(root, value)) {
         return in_pDefault;
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDriveKindAny = 4;
 const char* const kSetupFolder = "SetUp\\";
 const char* const kServerIni = "C:\\Server.ini";
 

@@ -28,10 +28,15 @@
 
 #include "foundation/WideString.h"
 
+// The drive kind that every caller of the system hands to the product root's search: any
+// drive (the network edition scans only for this kind).
+inline constexpr int kDriveKindAny = 4;
+
 // [in_Section] in_Key of the file that the number chooses (table above) into io_Value. True
 // when a non-empty value was read. Otherwise io_Value is empty, except for number 4 when
 // [Directories] "IniLocation" is not set: then it is left as it was. in_lDriveKind is handed to
-// the product root's search (GetProductRootA); every caller of the system passes 4.
+// the product root's search (GetProductRootA); every caller of the system passes
+// kDriveKindAny.
 bool ReadSetting(const std::string& in_Section, const std::string& in_Key, std::string& io_Value,
                  int in_lNumber, int in_lDriveKind);
 // The file of the number, searched in the caller's order: 0 as ReadSetting (drive kind 4);
