@@ -238,7 +238,6 @@ int KrdSwap::GetDefaultLevel(const KrdSwapDO* in_pRecord) {
 // ---- the levels
 
 std::int64_t KrdSwap::RequiredSize(int in_lLevel) {
-    m_pRowList.reset();
     auto pProduct = OpenList<KrdSeqListDS>(ProductSwapPath(), nullptr, KrdDOType::kSwap);
     std::int64_t lTotal = 0;
     for (auto pObject = pProduct->First(); pObject; pObject = pProduct->Next()) {
@@ -272,7 +271,6 @@ std::int64_t KrdSwap::RequiredSize(int in_lLevel) {
 }
 
 bool KrdSwap::SetInstallLevel(int in_lLevel) {
-    m_pRowList.reset();
     auto pProduct = OpenList<KrdSeqListDS>(ProductSwapPath(), nullptr, KrdDOType::kSwap);
     for (auto pObject = pProduct->First(); pObject; pObject = pProduct->Next()) {
         KrdSwapDO* pRecord = AsSwap(pObject.get());
