@@ -146,6 +146,8 @@ void KrdSwap::BuildTable() {
             if (SeekIsbn(product, isbn)) {
                 lStatus = GetInstallStatus(*pRecord, *pLibrary);
             } else if (!pProduct->Append(*pRecord)) {
+                // A book that cannot be added would silently vanish from the choice; the table
+                // is as unusable as one that does not open.
                 ThrowTableOpenFailed(productPath);
             }
             pRecord->SetStatus(lStatus);

@@ -323,6 +323,35 @@ TEST_F(SwapTest, ABookWhoseEntryNamesAnotherIsbnIsRefused) {
     EXPECT_FALSE(m_Swap.FillRecordFromBook(WindowsForm(DiskBooks()), u"0-11-000005-1", refused));
 }
 
+TEST_F(SwapTest, ReadsTheDiskSettingsAndFindsLibraryRecords) {
+    const wstring disk = WindowsForm(Disk());
+    wstring name = u"old";
+    EXPECT_FALSE(KrdSwap::ReadDiskName(disk, name));
+    EXPECT_EQ(u"", name);
+    EXPECT_EQ(1, KrdSwap::ReadNumberOfDisks(disk));
+    // The disk's own file spells the key with a trailing blank and the folder "SetUp".
+    fs::create_directories(Disk() / "SetUp");
+    WriteFileBytes(Disk() / "SetUp" / "Product.ini",
+                   "[ProductInformation]\r\nProduct=Sample\r\nDisk_Name=Sample Disk "
+                   "1\r\nNo_of_disks =3\r\n");
+    EXPECT_TRUE(KrdSwap::ReadDiskName(disk, name));
+    EXPECT_EQ(u"Sample Disk 1", name);
+    EXPECT_EQ(3, KrdSwap::ReadNumberOfDisks(disk));
+    std::string product;
+    EXPECT_TRUE(KrdSwap::ReadDiskIniValue(disk, "Product", product));
+    EXPECT_EQ("Sample", product);
+
+    WriteProduct({Book("0-99-000001-1", "Installed").Installed(true, 1, 1)});
+    KrdSwapDO record;
+    record.SetISBN(u"0-99-000001-1");
+    std::unique_ptr<KrdDO> pFound = m_Swap.FindLibraryRecord(record);
+    ASSERT_NE(nullptr, pFound);
+    EXPECT_EQ(u"Installed", pFound->GetName());
+    // A shorter ISBN is no match for a longer one that begins with it.
+    record.SetISBN(u"0-99-000001");
+    EXPECT_EQ(nullptr, m_Swap.FindLibraryRecord(record));
+}
+
 TEST_F(SwapTest, BuildGivesEachBookItsStatusDefaultActionAndRow) {
     // Titles in an order of their own, unlike the ISBNs' and the set's record order. A disk
     // version 0 keeps a book off the set.
