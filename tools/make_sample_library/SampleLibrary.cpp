@@ -13,6 +13,7 @@
 #include "library/KrdLibraryNames.h"
 #include "platform/compress/CompressApi.h"
 #include "platform/compress/ZipArchive.h"
+#include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdAnnotationTables.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -64,6 +65,9 @@ public:
     explicit SampleWriter(const wstring& in_Root) : m_Root(in_Root) {}
 
     void Write(bool in_bFresh) {
+        // One memo compressor for the whole run, as a library holds one for its tables; without
+        // it each table would load the compression library anew.
+        m_CompressHold.Ensure();
         for (const char16_t* pPart : {u"Program", u"Disk", u"User"}) {
             RemoveSampleFolder(JoinSamplePath(m_Root, pPart));
         }
@@ -279,6 +283,7 @@ private:
         WriteBookFolder(book, lData, true);
     }
 
+    KrdTablesCompressHold m_CompressHold;
     wstring m_Root;
     KrdLibrary m_Library;
 };
