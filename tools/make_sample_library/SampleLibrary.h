@@ -12,13 +12,16 @@
 // Whatever the three folders held before is replaced.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// What was written: every folder below <folder>, every table (a ".dbf" file) and every file.
+// What was written: every folder below <folder>, every table (a ".dbf" file) and every file,
+// with the bytes of the files.
 struct SampleLibraryCounts {
     int m_lFolders = 0;
     int m_lTables = 0;
     int m_lFiles = 0;
+    std::uint64_t m_lBytes = 0;  // the bytes of every file
 };
 
 // The book ISBNs and set names of the sample library.

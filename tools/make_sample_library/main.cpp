@@ -1,24 +1,77 @@
-// make_sample_library <folder> [--fresh]: writes the sample library into the folder and prints
-// one line with the counts of what it wrote.
+// make_sample_library <folder> [--fresh]: writes the sample library into the folder.
+// make_sample_library --diskset <folder> [--books N] [--scale MB] [--preinstalled]: writes the
+// sample disk set into the folder; the link "make_diskset" starts in that mode and takes the
+// same arguments without "--diskset".
+// Either prints one line with the counts of what it wrote. Exit status: 0 done, 1 the writing
+// failed, 2 the arguments were refused.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "tools/make_sample_library/SampleDiskSet.h"
 #include "tools/make_sample_library/SampleLibrary.h"
 
+namespace {
+
+constexpr int kRefused = 2;
+
+int Usage(const std::string& in_Reason) {
+    if (!in_Reason.empty()) {
+        std::fprintf(stderr, "make_sample_library: %s\n", in_Reason.c_str());
+    }
+    std::fprintf(stderr,
+                 "usage: make_sample_library <folder> [--fresh]\n"
+                 "       make_sample_library --diskset <folder> [--books N] [--scale MB] "
+                 "[--preinstalled]\n"
+                 "       make_diskset <folder> [--books N] [--scale MB] [--preinstalled]\n");
+    return kRefused;
+}
+
+int Report(bool in_bDone, const char* in_pWhat, const SampleLibraryCounts& in_Counts,
+           const std::string& in_Error) {
+    if (!in_bDone) {
+        std::fprintf(stderr, "make_sample_library: %s\n", in_Error.c_str());
+        return 1;
+    }
+    std::printf("%s: %d folders, %d tables, %d files\n", in_pWhat, in_Counts.m_lFolders,
+                in_Counts.m_lTables, in_Counts.m_lFiles);
+    return 0;
+}
+
+// The name the program was started under, without its folder.
+std::string_view ProgramName(const char* in_pPath) {
+    std::string_view name = in_pPath;
+    const std::size_t lSlash = name.find_last_of('/');
+    return lSlash == std::string_view::npos ? name : name.substr(lSlash + 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const bool bFresh = argc == 3 && std::strcmp(argv[2], "--fresh") == 0;
-    if (argc < 2 || argc > 3 || (argc == 3 && !bFresh)) {
-        std::fprintf(stderr, "usage: make_sample_library <folder> [--fresh]\n");
-        return 2;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool bLink = argc > 0 && ProgramName(argv[0]) == "make_diskset";
+    if (bLink || (!arguments.empty() && arguments.front() == "--diskset")) {
+        if (!bLink) {
+            arguments.erase(arguments.begin());
+        }
+        std::string folder;
+        SampleDiskSetOptions options;
+        std::string error;
+        if (!ParseSampleDiskSetArguments(arguments, folder, options, error)) {
+            return Usage(error);
+        }
+        SampleLibraryCounts counts;
+        const bool bDone = MakeSampleDiskSet(folder, options, counts, error);
+        return Report(bDone, "sample disk set", counts, error);
+    }
+
+    const bool bFresh = arguments.size() == 2 && arguments[1] == "--fresh";
+    if (arguments.empty() || arguments.size() > 2 || (arguments.size() == 2 && !bFresh)) {
+        return Usage("");
     }
     SampleLibraryCounts counts;
     std::string error;
-    if (!MakeSampleLibrary(argv[1], bFresh, counts, error)) {
-        std::fprintf(stderr, "make_sample_library: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("sample library: %d folders, %d tables, %d files\n", counts.m_lFolders,
-                counts.m_lTables, counts.m_lFiles);
-    return 0;
+    const bool bDone = MakeSampleLibrary(arguments[0], bFresh, counts, error);
+    return Report(bDone, "sample library", counts, error);
 }
