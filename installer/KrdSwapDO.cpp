@@ -71,3 +71,62 @@ bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
     }
     return KrdDO::WriteRecord(io_Table);
 }
+
+std::uint32_t KrdSwapDO::SizeForStatus(int in_lStatus) const {
+    switch (in_lStatus) {
+        case kStatusFull:
+        case kStatusFullOlderOnDisk:
+        case kStatusFullNewerOnDisk:
+            return m_lFullSize;
+        case kStatusCompact:
+        case kStatusCompactOlderOnDisk:
+        case kStatusCompactNewerOnDisk:
+            return m_lCompactSize;
+        default:
+            return 0;
+    }
+}
+
+int KrdSwapDO::StatusAfterAction() const {
+    switch (m_lAction) {
+        case kActionNone:
+            return m_lStatus;
+        case kActionFull:
+        case kActionCompactToFull:
+            return kStatusFull;
+        case kActionCompact:
+        case kActionFullToCompact:
+            return kStatusCompact;
+        case kActionRemove:
+            return kStatusNotInstalled;
+        default:
+            return kStatusNotOnDisks;
+    }
+}
+
+void KrdSwapDO::ApplyLevel(int in_lLevel) {
+    // One row per level 2 to 4, one column per status 1 to 7.
+    static constexpr int kActions[3][7] = {
+        {kActionNone, kActionFull, kActionFull, kActionCompactToFull, kActionFull, kActionFull,
+         kActionFull},
+        {kActionFullToCompact, kActionCompact, kActionCompact, kActionNone, kActionCompact,
+         kActionCompact, kActionCompact},
+        {kActionRemove, kActionRemove, kActionRemove, kActionRemove, kActionRemove, kActionRemove,
+         kActionNone},
+    };
+    if (in_lLevel == 1) {
+        m_lAction = kActionNone;
+    } else if (in_lLevel >= 2 && in_lLevel <= 4 && m_lStatus >= kStatusFull &&
+               m_lStatus <= kStatusNotInstalled) {
+        m_lAction = kActions[in_lLevel - 2][m_lStatus - 1];
+    }
+}
+
+std::uint32_t KrdSwapDO::GetCopySize(bool in_bCdless, bool& io_bWhole) const {
+    io_bWhole = in_bCdless || m_lDataFolderSize <= kDataFolderCopyLimit;
+    if (io_bWhole) {
+        return m_lFullSize;
+    }
+    // A record whose data folders exceed its full size is inconsistent; nothing is left then.
+    return m_lFullSize > m_lDataFolderSize ? m_lFullSize - m_lDataFolderSize : 0;
+}
