@@ -63,6 +63,9 @@ protected:
         WriteIni(Disk() / "Setup" / "Product.ini",
                  "[ProductInformation]\nProduct=Alpha\nDiskNo=1\n");
         CreateTable<KrdSwapTable>(Disk() / "Data" / "swap", true);
+        // Start-up resets the thread's table state, as at the start of a process: the
+        // fixture's own table state goes first.
+        EndThreadTables();
     }
     void TearDown() override {
         plat::ui::InstallMessageBoxes(m_pBoxesBefore);
