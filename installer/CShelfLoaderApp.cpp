@@ -34,17 +34,13 @@ plat::Result<wstring> SystemFolder(const std::string& in_Argument) {
     const bool bWindowsForm = in_Argument.size() >= 2 && in_Argument[1] == ':' &&
                               ((in_Argument[0] >= 'A' && in_Argument[0] <= 'Z') ||
                                (in_Argument[0] >= 'a' && in_Argument[0] <= 'z'));
-    plat::Result<std::string> folder = plat::Status::Failure(plat::ErrorCode::InvalidName, "");
-    if (bWindowsForm) {
-        std::string text;
-        if (!plat::fs::Utf8ToCp1252(in_Argument, text)) {
-            return plat::Status::Failure(plat::ErrorCode::NoCodePageForm,
-                                         "it holds a character that no path of the system can");
-        }
-        folder = plat::fs::FullWindowsPath(text);
-    } else {
-        folder = plat::fs::ToWindowsPath(in_Argument);
+    std::string windowsForm;
+    if (bWindowsForm && !plat::fs::Utf8ToCp1252(in_Argument, windowsForm)) {
+        return plat::Status::Failure(plat::ErrorCode::NoCodePageForm,
+                                     "it holds a character that no path of the system can");
     }
+    plat::Result<std::string> folder = bWindowsForm ? plat::fs::FullWindowsPath(windowsForm)
+                                                    : plat::fs::ToWindowsPath(in_Argument);
     if (!folder) {
         return folder.GetStatus();
     }

@@ -197,6 +197,27 @@ TEST_F(ShelfLoaderAppTest, AProductFolderWithoutProductIniHasNoNameAndTheDefault
     EXPECT_FALSE(app.IsRightDisk(kDriveKindAny));
 }
 
+TEST_F(ShelfLoaderAppTest, AFolderThatCannotBeAPathOfTheSystemIsRefusedNamingIt) {
+    const std::string tooLong = TempPath(std::string(300, 'a')).string();
+    struct Case {
+        std::vector<std::string> m_Arguments;
+        const char* m_pNamed;
+    };
+    const Case cases[] = {
+        {{"SecondStage", tooLong, Product().string()}, "source folder"},
+        {{"SecondStage", Disk().string(), "D:\\Books\\\xC4\x81"}, "product folder"},
+        {{"SecondStage", Disk().string(), "D:\\a|b"}, "product folder"},
+    };
+    for (const Case& c : cases) {
+        CShelfLoaderApp app(ProgramFolder());
+        EXPECT_EQ(Run(app, c.m_Arguments), Status::kRefused) << &c - cases;
+        ASSERT_EQ(Boxes().size(), static_cast<std::size_t>(&c - cases + 1));
+        EXPECT_NE(Boxes().back().m_Text.find(c.m_pNamed), std::string::npos)
+            << Boxes().back().m_Text;
+        EXPECT_EQ(app.GetSwap(), nullptr);
+    }
+}
+
 TEST_F(ShelfLoaderAppTest, IsRightDiskComparesTheProductAndTheDiskNumber) {
     struct Case {
         const char* m_pSetupFolder;  // null: the disk has no such file
