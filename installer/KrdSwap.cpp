@@ -146,6 +146,8 @@ void KrdSwap::BuildTable() {
             if (SeekIsbn(product, isbn)) {
                 lStatus = GetInstallStatus(*pRecord, *pLibrary);
             } else if (!pProduct->Append(*pRecord)) {
+                // A book that cannot be added would silently vanish from the choice; the table
+                // is as unusable as one that does not open.
                 ThrowTableOpenFailed(productPath);
             }
             pRecord->SetStatus(lStatus);
@@ -238,7 +240,6 @@ int KrdSwap::GetDefaultLevel(const KrdSwapDO* in_pRecord) {
 // ---- the levels
 
 std::int64_t KrdSwap::RequiredSize(int in_lLevel) {
-    m_pRowList.reset();
     auto pProduct = OpenList<KrdSeqListDS>(ProductSwapPath(), nullptr, KrdDOType::kSwap);
     std::int64_t lTotal = 0;
     for (auto pObject = pProduct->First(); pObject; pObject = pProduct->Next()) {
@@ -272,7 +273,6 @@ std::int64_t KrdSwap::RequiredSize(int in_lLevel) {
 }
 
 bool KrdSwap::SetInstallLevel(int in_lLevel) {
-    m_pRowList.reset();
     auto pProduct = OpenList<KrdSeqListDS>(ProductSwapPath(), nullptr, KrdDOType::kSwap);
     for (auto pObject = pProduct->First(); pObject; pObject = pProduct->Next()) {
         KrdSwapDO* pRecord = AsSwap(pObject.get());

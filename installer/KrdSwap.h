@@ -26,9 +26,9 @@
 // 9 with the table's path; nothing here catches the table layer's exceptions.
 //
 // The object opens tables for one operation at a time, except the row list (the product table
-// in row order) that GetRecordAt, UpdateRecordByRow and GetRowCount open on first use and keep.
-// BuildTable, RequiredSize and SetInstallLevel close it first, so that it is never read stale
-// and the product table is never open twice; the next row access opens it again.
+// in row order) that GetRecordAt, UpdateRecordByRow and GetRowCount each open on first use and
+// keep. SetFolders and BuildTable close it (the folders or the rows change); the next row
+// access opens it again.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Swap records read from and written to both layouts of the swap table.
+// Swap records read from and written to both layouts of the swap table, and the rules that
+// relate their statuses, actions and sizes.
 #include "installer/KrdSwapDO.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,86 @@ TEST_F(KrdSwapDOTest, ReadsAndWritesBothLayouts) {
         EXPECT_EQ(bProduct ? 2 : 0, cAction);
         EXPECT_EQ(bProduct ? 0 : -1, table.GetUInt32("DATADIRSIZ", lValue));
         EXPECT_EQ(bProduct ? 22u : 301u, lValue);
+    }
+}
+
+// A record with a status, an action and sizes.
+KrdSwapDO Record(int in_lStatus, int in_lAction, std::uint32_t in_lFull = 5000,
+                 std::uint32_t in_lCompact = 300, std::uint32_t in_lDataFolders = 0) {
+    KrdSwapDO record;
+    record.SetStatus(in_lStatus);
+    record.SetAction(in_lAction);
+    record.SetSizes(in_lCompact, in_lFull, 0, in_lDataFolders);
+    return record;
+}
+
+TEST(KrdSwapDORules, SizeForStatusAndStatusAfterAction) {
+    // Status 0 to 7 (and one beyond): the full size for 1 to 3, the compact size for 4 to 6.
+    const std::uint32_t kSizes[] = {0, 5000, 5000, 5000, 300, 300, 300, 0, 0};
+    for (int lStatus = 0; lStatus <= 8; ++lStatus) {
+        EXPECT_EQ(kSizes[lStatus], Record(lStatus, 1).SizeForStatus(lStatus)) << lStatus;
+    }
+    // Action 0 to 7 on each status 0 to 7: action 1 keeps the status.
+    const int kAfter[] = {0, -1, 1, 4, 7, 4, 1, 0};
+    for (int lAction = 0; lAction <= 7; ++lAction) {
+        for (int lStatus = 0; lStatus <= 7; ++lStatus) {
+            const int lWant = kAfter[lAction] < 0 ? lStatus : kAfter[lAction];
+            EXPECT_EQ(lWant, Record(lStatus, lAction).StatusAfterAction())
+                << "action " << lAction << " status " << lStatus;
+        }
+    }
+}
+
+TEST(KrdSwapDORules, ApplyLevelSetsTheActionOfEachStatus) {
+    // Rows: levels 0 to 5; columns: statuses 0 to 7. 9 marks the action left as it was.
+    const int kActions[6][8] = {
+        {9, 9, 9, 9, 9, 9, 9, 9},  // no level
+        {1, 1, 1, 1, 1, 1, 1, 1},  // nothing
+        {9, 1, 2, 2, 6, 2, 2, 2},  // full
+        {9, 5, 3, 3, 1, 3, 3, 3},  // compact
+        {9, 4, 4, 4, 4, 4, 4, 1},  // remove
+        {9, 9, 9, 9, 9, 9, 9, 9},  // not a level of records
+    };
+    for (int lLevel = 0; lLevel <= 5; ++lLevel) {
+        for (int lStatus = 0; lStatus <= 7; ++lStatus) {
+            KrdSwapDO record = Record(lStatus, 9);
+            record.ApplyLevel(lLevel);
+            EXPECT_EQ(kActions[lLevel][lStatus], record.GetAction())
+                << "level " << lLevel << " status " << lStatus;
+            EXPECT_EQ(lStatus, record.GetStatus());
+        }
+    }
+    // A status outside 0 to 7 is left alone by every level but 1.
+    KrdSwapDO odd = Record(8, 9);
+    odd.ApplyLevel(2);
+    EXPECT_EQ(9, odd.GetAction());
+}
+
+TEST(KrdSwapDORules, CopySizeLeavesLargeDataFoldersOnTheDiskAndTheRecordAlone) {
+    constexpr std::uint32_t kLimit = 10485760;
+    struct Case {
+        std::uint32_t m_lDataFolders;
+        bool m_bCdless;
+        std::uint32_t m_lCopy;
+        bool m_bWhole;
+    };
+    const Case cases[] = {
+        {0, false, 50000000, true},
+        {kLimit, false, 50000000, true},
+        {kLimit + 1, false, 50000000 - kLimit - 1, false},
+        {kLimit + 1, true, 50000000, true},
+        {60000000, false, 0, false},  // data folders beyond the full size leave nothing
+    };
+    for (const Case& test : cases) {
+        const KrdSwapDO record = Record(7, 2, 50000000, 100, test.m_lDataFolders);
+        // Asked twice: the record is not reduced by the first answer.
+        for (int lCall = 0; lCall < 2; ++lCall) {
+            bool bWhole = !test.m_bWhole;
+            EXPECT_EQ(test.m_lCopy, record.GetCopySize(test.m_bCdless, bWhole))
+                << test.m_lDataFolders << " call " << lCall;
+            EXPECT_EQ(test.m_bWhole, bWhole) << test.m_lDataFolders;
+        }
+        EXPECT_EQ(50000000u, record.GetFullSize());
     }
 }
 

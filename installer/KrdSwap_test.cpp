@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -35,6 +37,18 @@ using quillora::testing::RunCommand;
 using quillora::testing::WriteFileBytes;
 
 constexpr std::uint32_t kMiB = 1048576;
+
+// The code page 1252 bytes of a text in hexadecimal.
+std::string Hex(const wstring& in_Text) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (char c : NarrowText(in_Text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
 
 // One book of a fixture: what its folder on the disk holds, and how the user has it.
 struct Book {
@@ -206,6 +220,9 @@ protected:
             record.SetRowNumber(lRow++);
             record.SetStatus(KrdSwapDO::kStatusFull);
             record.SetAction(KrdSwapDO::kActionFull);
+            if (book.m_DeclaredSizes) {
+                record.SetSizes(book.m_DeclaredSizes->second, book.m_DeclaredSizes->first, 0, 0);
+            }
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         record.WriteRecord(table) && table.Append() == 0);
         }
@@ -306,6 +323,35 @@ TEST_F(SwapTest, ABookWhoseEntryNamesAnotherIsbnIsRefused) {
     EXPECT_FALSE(m_Swap.FillRecordFromBook(WindowsForm(DiskBooks()), u"0-11-000005-1", refused));
 }
 
+TEST_F(SwapTest, ReadsTheDiskSettingsAndFindsLibraryRecords) {
+    const wstring disk = WindowsForm(Disk());
+    wstring name = u"old";
+    EXPECT_FALSE(KrdSwap::ReadDiskName(disk, name));
+    EXPECT_EQ(u"", name);
+    EXPECT_EQ(1, KrdSwap::ReadNumberOfDisks(disk));
+    // The disk's own file spells the key with a trailing blank and the folder "SetUp".
+    fs::create_directories(Disk() / "SetUp");
+    WriteFileBytes(Disk() / "SetUp" / "Product.ini",
+                   "[ProductInformation]\r\nProduct=Sample\r\nDisk_Name=Sample Disk "
+                   "1\r\nNo_of_disks =3\r\n");
+    EXPECT_TRUE(KrdSwap::ReadDiskName(disk, name));
+    EXPECT_EQ(u"Sample Disk 1", name);
+    EXPECT_EQ(3, KrdSwap::ReadNumberOfDisks(disk));
+    std::string product;
+    EXPECT_TRUE(KrdSwap::ReadDiskIniValue(disk, "Product", product));
+    EXPECT_EQ("Sample", product);
+
+    WriteProduct({Book("0-99-000001-1", "Installed").Installed(true, 1, 1)});
+    KrdSwapDO record;
+    record.SetISBN(u"0-99-000001-1");
+    std::unique_ptr<KrdDO> pFound = m_Swap.FindLibraryRecord(record);
+    ASSERT_NE(nullptr, pFound);
+    EXPECT_EQ(u"Installed", pFound->GetName());
+    // A shorter ISBN is no match for a longer one that begins with it.
+    record.SetISBN(u"0-99-000001");
+    EXPECT_EQ(nullptr, m_Swap.FindLibraryRecord(record));
+}
+
 TEST_F(SwapTest, BuildGivesEachBookItsStatusDefaultActionAndRow) {
     // Titles in an order of their own, unlike the ISBNs' and the set's record order. A disk
     // version 0 keeps a book off the set.
@@ -364,6 +410,328 @@ TEST_F(SwapTest, BuildGivesEachBookItsStatusDefaultActionAndRow) {
     EXPECT_EQ(nullptr, m_Swap.GetRecordAt(8));
     EXPECT_EQ(nullptr, m_Swap.GetRecordAt(100));
     EXPECT_EQ(nullptr, m_Swap.GetRecordAt(-1));
+}
+
+TEST(KrdSwapDefaultLevel, FortyMebibytesAndMoreDefaultToCompact) {
+    constexpr std::uint32_t kForty = 40 * kMiB;
+    // Statuses 0 to 7: the level for a book of exactly 40 MiB, and for one byte less.
+    const int kAtLimit[] = {1, 1, 1, 3, 1, 1, 3, 3};
+    const int kBelow[] = {1, 1, 1, 2, 2, 1, 2, 2};
+    for (int lStatus = 0; lStatus <= 7; ++lStatus) {
+        for (std::uint32_t lFull : {kForty, kForty - 1}) {
+            KrdSwapDO record;
+            record.SetStatus(lStatus);
+            record.SetSizes(kMiB, lFull, 0, 0);
+            EXPECT_EQ(lFull == kForty ? kAtLimit[lStatus] : kBelow[lStatus],
+                      KrdSwap::GetDefaultLevel(&record))
+                << "status " << lStatus << " size " << lFull;
+        }
+    }
+    EXPECT_EQ(1, KrdSwap::GetDefaultLevel(nullptr));
+    // Data folders above 10 MiB stay on the disk, so they do not count against the limit.
+    KrdSwapDO large;
+    large.SetStatus(KrdSwapDO::kStatusNotInstalled);
+    large.SetSizes(kMiB, 45 * kMiB, 0, 11 * kMiB);
+    EXPECT_EQ(2, KrdSwap::GetDefaultLevel(&large));
+    large.SetSizes(kMiB, 45 * kMiB, 0, 10 * kMiB);
+    EXPECT_EQ(3, KrdSwap::GetDefaultLevel(&large));
+}
+
+// Four books on the disks whose declared sizes add up far past 4 GiB, and an earlier set's
+// larger book that must never count.
+class SwapSizesTest : public SwapTest {
+protected:
+    static constexpr std::int64_t kGiB = 1073741824;
+
+    void SetUp() override {
+        SwapTest::SetUp();
+        Build({
+            // New, 3 GiB: defaults to compact (action 3).
+            Book("0-33-000001-1", "New").Declared(0xC0000000u, 0x40000000u),
+            // Full and up to date, 3 GiB: action 1.
+            Book("0-33-000002-X", "Full")
+                .Installed(true, 1, 1)
+                .InProductTable()
+                .Declared(0xC0000000u, 0x40000000u),
+            // Compact and up to date, 2 GiB: too large to convert, action 1.
+            Book("0-33-000003-8", "Compact")
+                .Installed(false, 1, 1)
+                .InProductTable()
+                .Declared(0x80000000u, 0x30000000u),
+            // Full with a newer version on the disk, 1.25 GiB: reinstalled compact, action 3.
+            Book("0-33-000004-6", "Updated", 2)
+                .Installed(true, 1, 1)
+                .InProductTable()
+                .Declared(0x50000000u, 0x10000000u),
+            Book("0-33-000005-4", "Earlier", 0).InProductTable().Declared(0xF0000000u, 0xF0000000u),
+        });
+    }
+
+    std::map<std::string, int> Actions() {
+        std::map<std::string, int> actions;
+        for (const auto& [isbn, record] : ProductRecords()) {
+            actions[isbn] = record.GetAction();
+        }
+        return actions;
+    }
+};
+
+TEST_F(SwapSizesTest, RequiredSizeIsExactPastFourGibibytes) {
+    const std::map<std::string, int> defaults = {{"0-33-000001-1", 3},
+                                                 {"0-33-000002-X", 1},
+                                                 {"0-33-000003-8", 1},
+                                                 {"0-33-000004-6", 3},
+                                                 {"0-33-000005-4", 0}};
+    EXPECT_EQ(defaults, Actions());
+    // Level 1 and level 4 follow the default actions: compact 1 + full 3 + compact 0.75 +
+    // compact 0.25.
+    EXPECT_EQ(5 * kGiB, m_Swap.RequiredSize(1));
+    EXPECT_EQ(5 * kGiB, m_Swap.RequiredSize(4));
+    // Every book full: 3 + 3 + 2 + 1.25; every book compact: 1 + 1 + 0.75 + 0.25.
+    EXPECT_EQ(9 * kGiB + kGiB / 4, m_Swap.RequiredSize(2));
+    EXPECT_EQ(3 * kGiB, m_Swap.RequiredSize(3));
+    EXPECT_EQ(0, m_Swap.RequiredSize(0));
+    EXPECT_EQ(0, m_Swap.RequiredSize(5));
+
+    // With every action "full", level 1 counts every book full; level 4 keeps the present
+    // form of the books whose default is to do nothing (3 + 3 + 0.75 + 1.25).
+    ASSERT_TRUE(m_Swap.SetInstallLevel(2));
+    EXPECT_EQ(9 * kGiB + kGiB / 4, m_Swap.RequiredSize(1));
+    EXPECT_EQ(8 * kGiB, m_Swap.RequiredSize(4));
+    EXPECT_EQ(9 * kGiB + kGiB / 4, m_Swap.RequiredSize(2));
+    EXPECT_EQ(3 * kGiB, m_Swap.RequiredSize(3));
+}
+
+TEST_F(SwapSizesTest, SetInstallLevelWritesOneActionIntoTheBooksOnTheDisks) {
+    struct Case {
+        int m_lLevel;
+        std::map<std::string, int> m_Actions;
+    };
+    const Case cases[] = {
+        {2,
+         {{"0-33-000001-1", 2},
+          {"0-33-000002-X", 2},
+          {"0-33-000003-8", 2},
+          {"0-33-000004-6", 2},
+          {"0-33-000005-4", 0}}},
+        {3,
+         {{"0-33-000001-1", 3},
+          {"0-33-000002-X", 3},
+          {"0-33-000003-8", 3},
+          {"0-33-000004-6", 3},
+          {"0-33-000005-4", 0}}},
+        {5,
+         {{"0-33-000001-1", 1},
+          {"0-33-000002-X", 1},
+          {"0-33-000003-8", 1},
+          {"0-33-000004-6", 1},
+          {"0-33-000005-4", 0}}},
+        // The default level itself is stored as the action.
+        {4,
+         {{"0-33-000001-1", 3},
+          {"0-33-000002-X", 1},
+          {"0-33-000003-8", 1},
+          {"0-33-000004-6", 3},
+          {"0-33-000005-4", 0}}},
+        // A level that no caller passes changes nothing.
+        {7,
+         {{"0-33-000001-1", 3},
+          {"0-33-000002-X", 1},
+          {"0-33-000003-8", 1},
+          {"0-33-000004-6", 3},
+          {"0-33-000005-4", 0}}},
+    };
+    for (const Case& test : cases) {
+        EXPECT_TRUE(m_Swap.SetInstallLevel(test.m_lLevel));
+        EXPECT_EQ(test.m_Actions, Actions()) << "level " << test.m_lLevel;
+    }
+}
+
+TEST_F(SwapSizesTest, RowAccessOpensTheRowListOnFirstUseAndIsNeverStale) {
+    // A fresh object whose first row access is a write.
+    KrdSwap swap;
+    swap.SetFolders(WindowsForm(Disk()), WindowsForm(Product()));
+    KrdSwapDO record;
+    record.SetISBN(u"0-33-000003-8");
+    record.SetName(u"Compact");
+    record.SetDiskNumber(1);
+    record.SetRowNumber(1);
+    record.SetStatus(KrdSwapDO::kStatusCompact);
+    record.SetAction(KrdSwapDO::kActionRemove);
+    record.SetSizes(0x30000000u, 0x80000000u, 0, 0);
+    // Rows in name order: Compact, Full, New, Updated.
+    ASSERT_TRUE(swap.UpdateRecordByRow(record, 0));
+    EXPECT_FALSE(swap.UpdateRecordByRow(record, 4));
+    EXPECT_FALSE(swap.UpdateRecordByRow(record, -1));
+    EXPECT_EQ(KrdSwapDO::kActionRemove, Actions().at("0-33-000003-8"));
+
+    // The row list open, the levels write through a table of their own; the rows then read
+    // what they wrote.
+    ASSERT_NE(nullptr, swap.GetRecordAt(0));
+    EXPECT_EQ(4 * kGiB + kGiB / 4, swap.RequiredSize(1));
+    ASSERT_TRUE(swap.SetInstallLevel(3));
+    for (int lRow = 0; lRow < 4; ++lRow) {
+        std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+        ASSERT_NE(nullptr, pRecord);
+        EXPECT_EQ(KrdSwapDO::kActionCompact, pRecord->GetAction());
+    }
+    EXPECT_EQ(nullptr, swap.GetRecordAt(4));
+    EXPECT_EQ(5, swap.GetRowCount());
+}
+
+TEST_F(SwapTest, ARecordWhoseIsbnIsNoPlainFolderNameIsLeftOut) {
+    WriteProduct({});
+    {
+        KrdSwapTable swap;
+        swap.Attach(WindowsForm(Disk() / "Data" / "swap"), 1, nullptr);
+        ASSERT_TRUE(swap.CreateOldTable());
+        KrdTable& table = *swap.GetTable();
+        for (const char16_t* pIsbn :
+             {u"..", u"..\\..\\Windows", u"a/b", u"C:x", u"", u"0-44-000001-1", u" . "}) {
+            KrdSwapDO record;
+            record.SetISBN(pIsbn);
+            record.SetName(u"Book");
+            record.SetDiskNumber(1);
+            record.SetSizes(10, 20, 0, 0);
+            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        record.WriteRecord(table) && table.Append() == 0);
+        }
+    }
+    m_Swap.BuildTable();
+    const std::vector<std::string> reported = {"165 ..", "165 ..\\..\\Windows", "165 a/b",
+                                               "165 C:x", "165 ",
+                                               // Stored without its trailing blank.
+                                               "165  ."};
+    EXPECT_EQ(reported, m_Messages);
+    std::map<std::string, KrdSwapDO> records = ProductRecords();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(1u, records.begin()->second.GetRowNumber());
+    EXPECT_EQ(20, m_Swap.RequiredSize(2));
+}
+
+TEST_F(SwapTest, ARebuildKeepsTheRowsAndLooksUpTheBooksItAdded) {
+    const std::vector<Book> books = {
+        Book("0-55-000001-1", "Second").Installed(true, 1, 1),
+        Book("0-55-000002-X", "First"),
+    };
+    Build(books);
+    EXPECT_EQ(KrdSwapDO::kStatusNotInstalled, ProductRecords().at("0-55-000001-1").GetStatus());
+    ASSERT_TRUE(m_Swap.SetInstallLevel(5));
+    m_Swap.BuildTable();
+    std::map<std::string, KrdSwapDO> records = ProductRecords();
+    ASSERT_EQ(2u, records.size());
+    // Found in the product table now, the installed book is looked up in the library.
+    EXPECT_EQ(KrdSwapDO::kStatusFull, records.at("0-55-000001-1").GetStatus());
+    EXPECT_EQ(KrdSwapDO::kActionNone, records.at("0-55-000001-1").GetAction());
+    EXPECT_EQ(2u, records.at("0-55-000001-1").GetRowNumber());
+    EXPECT_EQ(KrdSwapDO::kActionFull, records.at("0-55-000002-X").GetAction());
+    EXPECT_EQ(1u, records.at("0-55-000002-X").GetRowNumber());
+}
+
+TEST_F(SwapTest, BuildDefaultsABookOfFortyMebibytesToCompact) {
+    Build({Book("0-88-000001-1", "At the limit").Declared(40 * kMiB, kMiB),
+           Book("0-88-000002-X", "Below the limit").Declared(40 * kMiB - 1, kMiB)});
+    std::map<std::string, KrdSwapDO> records = ProductRecords();
+    EXPECT_EQ(KrdSwapDO::kActionCompact, records.at("0-88-000001-1").GetAction());
+    EXPECT_EQ(KrdSwapDO::kActionFull, records.at("0-88-000002-X").GetAction());
+}
+
+TEST_F(SwapTest, MissingTablesThrowWithTheirPath) {
+    auto expectThrow = [](const std::function<void()>& in_Call, const std::string& in_Path) {
+        try {
+            in_Call();
+            ADD_FAILURE() << "no exception for " << in_Path;
+        } catch (const KruException& error) {
+            EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+            const std::string message = NarrowText(error.GetMessage());
+            EXPECT_EQ(message.size() - in_Path.size(), message.rfind(in_Path)) << message;
+        }
+    };
+    // No set's table, then no library in the product folder.
+    expectThrow([this] { m_Swap.BuildTable(); }, "disk1\\Data\\swap");
+    WriteDiskSet({Book("0-77-000001-1", "Book")});
+    expectThrow([this] { m_Swap.BuildTable(); }, "product\\Data\\library");
+
+    // A product folder without a swap table, for the rows and the sizes.
+    fs::create_directories(TempPath("empty") / "Data");
+    KrdSwap swap;
+    swap.SetFolders(WindowsForm(Disk()), WindowsForm(TempPath("empty")));
+    expectThrow([&] { swap.GetRecordAt(0); }, "empty\\Data\\swap");
+    expectThrow([&] { swap.RequiredSize(2); }, "empty\\Data\\swap");
+    expectThrow([&] { swap.SetInstallLevel(2); }, "empty\\Data\\swap");
+}
+
+// Debian's python3-dbf reads the set's and the product's tables with the values we read.
+TEST_F(SwapTest, AnIndependentReaderSeesTheSameRecords) {
+    Build({
+        Book("0-66-000001-1", "\xC4rmel & Co", 3).Installed(true, 3, 3).InProductTable(),
+        Book("0-66-000002-X", "Big", 2).Declared(0xFEDCBA98u, 0x01020304u),
+    });
+    const char* const kScript = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+product = 'instaction' in t.field_names
+def raw(r, name):
+    f = t._meta[name]
+    return bytes(r._data)[f[dbf.START]:f[dbf.END]]
+def memo(r, name):
+    # A stored memo: a 4-byte length, 0 for a value kept as it is.
+    b = r[name].encode('cp1252')
+    return b[4:].hex() if b[:4] == bytes(4) else 'packed'
+for r in t:
+    cols = [r['isbn'].rstrip(), memo(r, 'name'), memo(r, 'diskname')]
+    for name in ('disknum', 'fullsize', 'compctsize', 'vdatasize', 'datadirsiz', 'rownum',
+                 'inststatus', 'instaction', 'version'):
+        # The set's table holds no row numbers; the two further sizes are checked in the
+        # product's, where a build leaves them 0.
+        known = name in t.field_names and (product or name not in
+                                           ('rownum', 'vdatasize', 'datadirsiz'))
+        cols.append(str(int.from_bytes(raw(r, name), 'big')) if known else '-')
+    print('|'.join(cols))
+t.close()
+)";
+    auto read = [&](const fs::path& in_Table) {
+        auto result = RunCommand({"/usr/bin/python3", "-c", kScript, in_Table.string()});
+        EXPECT_EQ(0, result.m_lExitCode) << result.m_Output;
+        std::vector<std::string> lines;
+        std::istringstream stream(result.m_Output);
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    auto ours = [&](const fs::path& in_Table, bool in_bProduct) {
+        KrdSeqListDS list(0);
+        EXPECT_TRUE(list.Open(WindowsForm(in_Table), 1, 0, KrdDOType::kSwap, true));
+        std::vector<std::string> lines;
+        for (auto pObject = list.First(); pObject; pObject = list.Next()) {
+            auto* pRecord = dynamic_cast<KrdSwapDO*>(pObject.get());
+            std::ostringstream line;
+            line << NarrowText(pRecord->GetISBN()) << '|' << Hex(pRecord->GetName()) << '|'
+                 << Hex(pRecord->GetDiskName()) << '|' << int{pRecord->GetDiskNumber()} << '|'
+                 << pRecord->GetFullSize() << '|' << pRecord->GetCompactSize() << '|'
+                 << (in_bProduct ? std::to_string(pRecord->GetViewDataSize()) : "-") << '|'
+                 << (in_bProduct ? std::to_string(pRecord->GetDataFolderSize()) : "-") << '|'
+                 << (in_bProduct ? std::to_string(pRecord->GetRowNumber()) : "-") << '|'
+                 << (in_bProduct ? std::to_string(pRecord->GetStatus()) : "-") << '|'
+                 << (in_bProduct ? std::to_string(pRecord->GetAction()) : "-") << '|'
+                 << (in_bProduct ? std::string("-") : std::to_string(pRecord->GetVersion()));
+            lines.push_back(line.str());
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const std::vector<std::string> product = ours(Product() / "Data" / "swap", true);
+    ASSERT_EQ(2u, product.size());
+    EXPECT_EQ(0u, product[1].find("0-66-000002-X|" + Hex(u"Big") + "|" + Hex(u"Sample Disk 1") +
+                                  "|1|4275878552|16909060|"))
+        << product[1];
+    EXPECT_EQ(product, read(Product() / "Data" / "swap.dbf"));
+    const std::vector<std::string> disk = ours(Disk() / "Data" / "swap", false);
+    ASSERT_EQ(2u, disk.size());
+    EXPECT_EQ(disk, read(Disk() / "Data" / "swap.dbf"));
 }
 
 }  // namespace
