@@ -1,8 +1,9 @@
 // KruRCString: numbered resource texts of the data layer.
 //
 // Texts such as month names and the words of a duration are read by number through one
-// process-wide loader that the host program installs. Until a loader is installed (and this
-// program installs none) every text is empty, so callers must work with empty texts.
+// process-wide loader that the host program installs (the installer installs one that answers
+// from its resource library). Until a loader is installed every text is empty, so callers must
+// work with empty texts.
 //
 // The texts are narrow (code page 1252). Get answers one process-wide buffer of
 // kBufferSize bytes, which stays valid until the next Get anywhere in the process: callers

@@ -17,6 +17,8 @@ packages=(
     # the sample library's fonts with an independent expander of its SZDD file
     libmspack-dev libfontconfig-dev fontconfig mscompress fonts-dejavu-core
     libjpeg-turbo-progs libimage-exiftool-perl
+    # the installer's windows, and the virtual display on which their tests open them
+    libwxgtk3.2-dev xvfb xauth
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})

@@ -1,0 +1,211 @@
+#include "installer/CShelfLoaderApp.h"
+
+#include <utility>
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "foundation/config/KruLocations.h"
+#include "foundation/config/KruSettings.h"
+#include "installer/KrdSwap.h"
+#include "installer/KrgExceptionBox.h"
+#include "installer/KrgResourceLibrary.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/PathMap.h"
+#include "platform/module/Library.h"
+#include "platform/ui/MessageBox.h"
+#include "storage/KrdThreadTableState.h"
+
+namespace {
+
+CShelfLoaderApp* s_pCurrent = nullptr;
+
+constexpr char kProductSection[] = "ProductInformation";
+// The caption of the installer's own messages, those shown before its texts are loaded.
+constexpr char kProgramName[] = "ShelfLoader";
+
+void ShowPlainError(const std::string& in_Text) {
+    plat::ui::ShowMessageBox(
+        {kProgramName, in_Text, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error});
+}
+
+// A folder argument in the system's Windows form: a host path, or a path already written in
+// that form (a drive letter and a colon).
+plat::Result<wstring> SystemFolder(const std::string& in_Argument) {
+    const bool bWindowsForm = in_Argument.size() >= 2 && in_Argument[1] == ':' &&
+                              ((in_Argument[0] >= 'A' && in_Argument[0] <= 'Z') ||
+                               (in_Argument[0] >= 'a' && in_Argument[0] <= 'z'));
+    std::string windowsForm;
+    if (bWindowsForm && !plat::fs::Utf8ToCp1252(in_Argument, windowsForm)) {
+        return plat::Status::Failure(plat::ErrorCode::NoCodePageForm,
+                                     "it holds a character that no path of the system can");
+    }
+    plat::Result<std::string> folder = bWindowsForm ? plat::fs::FullWindowsPath(windowsForm)
+                                                    : plat::fs::ToWindowsPath(in_Argument);
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    return WidenText(*folder);
+}
+
+}  // namespace
+
+CShelfLoaderApp::CShelfLoaderApp()
+    : CShelfLoaderApp([] {
+          plat::Result<std::filesystem::path> folder = plat::module::ExecutableFolder();
+          return folder ? *folder : std::filesystem::path();
+      }()) {}
+
+CShelfLoaderApp::CShelfLoaderApp(std::filesystem::path in_ProgramFolder)
+    : m_ProgramFolder(std::move(in_ProgramFolder)) {
+    if (s_pCurrent == nullptr) {
+        s_pCurrent = this;
+    }
+}
+
+CShelfLoaderApp::~CShelfLoaderApp() {
+    if (m_pResourceLibrary && KrgResourceLibrary::GetCurrent() == m_pResourceLibrary.get()) {
+        KrgResourceLibrary::SetCurrent(nullptr);
+    }
+    if (s_pCurrent == this) {
+        s_pCurrent = nullptr;
+    }
+}
+
+CShelfLoaderApp* CShelfLoaderApp::GetCurrent() {
+    return s_pCurrent;
+}
+
+ShelfLoaderExitStatus CShelfLoaderApp::Run(const std::vector<std::string>& in_Arguments) {
+    if (!InitInstance(in_Arguments)) {
+        return m_ExitStatus;
+    }
+    m_ExitStatus = RunStage();
+    return m_ExitStatus;
+}
+
+ShelfLoaderExitStatus CShelfLoaderApp::RunStage() {
+    // The main frame will run the stage's flow here; until it comes, start-up is the whole run.
+    return ShelfLoaderExitStatus::kDone;
+}
+
+bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments) {
+    ResetThreadTableState(true);
+
+    // The program's folder, where its own files are.
+    if (plat::Result<std::string> folder = plat::fs::ToWindowsPath(m_ProgramFolder.string())) {
+        SetAppFolderFromPath(WidenText(*folder + "\\"));
+    }
+
+    // Too few arguments end start-up without a message, as they always did; the status tells
+    // the caller that the run was refused, not done.
+    if (in_Arguments.size() < 4) {
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+        return false;
+    }
+    const std::string& stageWord = in_Arguments[1];
+    const std::int32_t lReservedMegabytes =
+        in_Arguments.size() > 4 ? TextToLong(WidenText(in_Arguments[4])) : 0;
+    m_lPreselectedOption = in_Arguments.size() >= 6 ? TextToInt(WidenText(in_Arguments[5])) : -1;
+    m_bCdless = in_Arguments.size() > 6 && ToUpperText(WidenText(in_Arguments[6])) == u"CDLESS";
+
+    const char* const kFolderNames[] = {"source folder", "product folder"};
+    wstring* const pFolders[] = {&m_SourceFolder, &m_ProductFolder};
+    for (int i = 0; i < 2; ++i) {
+        plat::Result<wstring> folder = SystemFolder(in_Arguments[static_cast<std::size_t>(2 + i)]);
+        if (!folder) {
+            ShowPlainError(std::string("The ") + kFolderNames[i] + " \"" +
+                           in_Arguments[static_cast<std::size_t>(2 + i)] +
+                           "\" cannot be used: " + folder.Message());
+            m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+            return false;
+        }
+        *pFolders[i] = std::move(folder).Value();
+    }
+    // Settings file 0 ("Product.ini") is read from the source folder's "SetUp" folder from now on.
+    wstring productRoot = m_SourceFolder;
+    SetProductRoot(productRoot);
+    m_ProductIniPath = NarrowText(m_ProductFolder + u"\\product.ini");
+    m_DialogBitmapPath = NarrowText(m_ProductFolder + u"\\dialog.bmp");
+
+    // Without its texts the run cannot show a single dialog: it ends here, saying which file
+    // is missing.
+    if (!LoadResourceLibrary()) {
+        m_ExitStatus = ShelfLoaderExitStatus::kFailed;
+        return false;
+    }
+
+    try {
+        if (!ReadStartupSettings(stageWord, lReservedMegabytes)) {
+            m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+            return false;
+        }
+    } catch (const KruException& exception) {
+        ShowExceptionBox(exception);
+        m_ExitStatus = ShelfLoaderExitStatus::kFailed;
+        return false;
+    }
+    m_ExitStatus = ShelfLoaderExitStatus::kDone;
+    return true;
+}
+
+bool CShelfLoaderApp::ReadStartupSettings(const std::string& in_StageWord,
+                                          std::int32_t in_lReservedMegabytes) {
+    m_sExpectedDisk = 1;
+    if (!ReadProductKeyName(m_ProductFolder + u"\\" + u"product.ini", m_ProductName)) {
+        m_ProductName.clear();
+    }
+    std::string diskSetName;
+    m_DiskSetName = ReadIniValue(m_ProductIniPath, kProductSection, "Disk_Name", diskSetName)
+                        ? WidenText(diskSetName)
+                        : wstring(kDefaultDiskSetName);
+
+    if (in_StageWord == "InOneStage" || in_StageWord == "FirstStage") {
+        m_lStage = kChoiceStage;
+    } else if (in_StageWord == "SecondStage") {
+        m_lStage = kInstallStage;
+    } else {
+        return false;
+    }
+    m_pSwap = std::make_unique<KrdSwap>();
+    m_pSwap->SetFolders(m_SourceFolder, m_ProductFolder);
+    if (m_lStage == kChoiceStage) {
+        m_pSwap->BuildTable();
+    }
+    m_lReservedMegabytes = in_lReservedMegabytes;
+    return true;
+}
+
+bool CShelfLoaderApp::LoadResourceLibrary() {
+    if (m_pResourceLibrary) {
+        if (KrgResourceLibrary::GetCurrent() == m_pResourceLibrary.get()) {
+            KrgResourceLibrary::SetCurrent(nullptr);
+        }
+        m_pResourceLibrary.reset();
+    }
+    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(m_ProgramFolder);
+    if (!library) {
+        ShowPlainError("The resource library " +
+                       KrgResourceLibrary::FileIn(m_ProgramFolder).string() +
+                       " cannot be loaded, and without its texts the installation cannot "
+                       "run.\n" +
+                       library.Message());
+        return false;
+    }
+    m_pResourceLibrary = std::make_unique<KrgResourceLibrary>(std::move(library).Value());
+    KrgResourceLibrary::SetCurrent(m_pResourceLibrary.get());
+    return true;
+}
+
+bool CShelfLoaderApp::IsRightDisk(int in_lDriveKind) {
+    wstring diskProduct;
+    if (!ReadProductKeyName(m_SourceFolder + u"\\" + u"Setup" + u"\\" + u"Product.ini",
+                            diskProduct)) {
+        return false;
+    }
+    if (diskProduct != m_ProductName) {
+        return false;
+    }
+    std::string diskNumber;
+    ReadSetting(kProductSection, "DiskNo", diskNumber, 0, in_lDriveKind);
+    return static_cast<std::int16_t>(TextToInt(WidenText(diskNumber))) == m_sExpectedDisk;
+}

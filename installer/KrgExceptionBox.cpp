@@ -1,0 +1,34 @@
+#include "installer/KrgExceptionBox.h"
+
+#include <string>
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "installer/KrgResourceLibrary.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/PathMap.h"
+#include "platform/ui/MessageBox.h"
+
+void ShowExceptionBox(const KruException& in_Exception) {
+    const std::string message = NarrowText(in_Exception.GetMessage());
+    plat::ui::MessageBoxRequest box;
+    box.m_Buttons = plat::ui::MessageButtons::Ok;
+    const KrgResourceLibrary* pLibrary = KrgResourceLibrary::GetCurrent();
+    if (pLibrary == nullptr) {
+        box.m_Caption = "ShelfLoader";
+        box.m_Text = "Error " + std::to_string(in_Exception.GetCode()) + ": " + message;
+    } else if (in_Exception.GetCode() == KruExceptionCode::kTableOpenFailed) {
+        // The path as the user knows it (the host's form), kept in code page 1252 like every
+        // text of a box; a host name without that form is shown as the system names it.
+        std::string path;
+        if (!plat::fs::Utf8ToCp1252(plat::fs::DisplayPath(message), path)) {
+            path = message;
+        }
+        box.m_Text = pLibrary->Strings().Format(26, {path});
+        box.m_Caption = pLibrary->Strings().Format(27, {});
+    } else {
+        box.m_Text = pLibrary->Strings().Format(28, {});
+        box.m_Caption = pLibrary->Strings().Format(29, {});
+    }
+    plat::ui::ShowMessageBox(box);
+}

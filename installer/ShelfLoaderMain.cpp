@@ -1,0 +1,49 @@
+// The installer's program: takes its user-interface options off the command line, starts the
+// interface, runs the application object and returns its exit status (ShelfLoaderExitStatus.h).
+//
+//   ShelfLoader [--ui=windowed|headless] [--answers=FILE] STAGE SOURCE PRODUCT [MB [OPTION
+//   [CDLESS]]]
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "installer/CShelfLoaderApp.h"
+#include "installer/ShelfLoaderExitStatus.h"
+#include "platform/ui/UiOptions.h"
+#include "platform/ui/UiSession.h"
+#include "platform/ui/wx/WindowedSession.h"
+
+namespace {
+
+int ExitCode(ShelfLoaderExitStatus in_Status) {
+    return static_cast<int>(in_Status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    plat::Result<plat::ui::UiOptions> options = plat::ui::TakeUiOptions(arguments);
+    if (!options) {
+        std::cerr << "ShelfLoader: " << options.Message() << "\n";
+        return ExitCode(ShelfLoaderExitStatus::kRefused);
+    }
+    plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
+        options->m_Kind == plat::ui::UiKind::Headless
+            ? plat::Result<std::unique_ptr<plat::ui::UiSession>>(
+                  plat::ui::StartHeadlessSession(std::cout, options->m_Answers))
+            : plat::ui::StartWindowedSession(argc, argv);
+    if (!session) {
+        std::cerr << "ShelfLoader: " << session.Message() << "\n";
+        return ExitCode(ShelfLoaderExitStatus::kFailed);
+    }
+    try {
+        CShelfLoaderApp app;
+        return ExitCode(app.Run(arguments));
+    } catch (const std::exception& error) {
+        // Nothing of the flow ends here by design: this is a fault of the program itself.
+        std::cerr << "ShelfLoader: " << error.what() << "\n";
+        return ExitCode(ShelfLoaderExitStatus::kFailed);
+    }
+}

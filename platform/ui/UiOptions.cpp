@@ -1,0 +1,81 @@
+#include "platform/ui/UiOptions.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/ui/HeadlessMessageBoxes.h"
+
+namespace plat::ui {
+
+namespace {
+
+constexpr std::string_view kUiOption = "--ui=";
+constexpr std::string_view kAnswersOption = "--answers=";
+
+Status Refused(ErrorCode in_Code, const std::string& in_Reason) {
+    return Status::Failure(in_Code, in_Reason);
+}
+
+}  // namespace
+
+Result<UiOptions> TakeUiOptions(std::vector<std::string>& io_Arguments) {
+    UiOptions options;
+    std::optional<std::string> kind;
+    std::optional<std::string> answersFile;
+    std::size_t lFirstOwn = 1;
+    for (; lFirstOwn < io_Arguments.size(); ++lFirstOwn) {
+        const std::string_view argument = io_Arguments[lFirstOwn];
+        if (!argument.starts_with("--")) {
+            break;
+        }
+        std::optional<std::string>* pTarget = nullptr;
+        std::string_view value;
+        if (argument.starts_with(kUiOption)) {
+            pTarget = &kind;
+            value = argument.substr(kUiOption.size());
+        } else if (argument.starts_with(kAnswersOption)) {
+            pTarget = &answersFile;
+            value = argument.substr(kAnswersOption.size());
+        } else {
+            return Refused(ErrorCode::Unsupported,
+                           "unknown option \"" + std::string(argument) +
+                               "\" (the options are --ui=windowed, --ui=headless and "
+                               "--answers=FILE)");
+        }
+        if (pTarget->has_value()) {
+            return Refused(ErrorCode::InvalidName,
+                           "option \"" + std::string(argument) + "\" is given twice");
+        }
+        *pTarget = std::string(value);
+    }
+
+    if (kind && *kind == "headless") {
+        options.m_Kind = UiKind::Headless;
+    } else if (kind && *kind != "windowed") {
+        return Refused(ErrorCode::InvalidName, "option --ui: \"" + *kind +
+                                                   "\" is not a user interface (windowed or "
+                                                   "headless)");
+    }
+    if (answersFile) {
+        if (options.m_Kind != UiKind::Headless) {
+            return Refused(ErrorCode::InvalidName,
+                           "option --answers: an answer file is only read with --ui=headless");
+        }
+        if (answersFile->empty()) {
+            return Refused(ErrorCode::InvalidName, "option --answers: no file is named");
+        }
+        Result<std::vector<MessageAnswer>> answers = ReadAnswerScript(*answersFile);
+        if (!answers) {
+            return answers.GetStatus();
+        }
+        options.m_Answers = std::move(answers).Value();
+    }
+    if (lFirstOwn > 1) {
+        io_Arguments.erase(io_Arguments.begin() + 1,
+                           io_Arguments.begin() + static_cast<std::ptrdiff_t>(lFirstOwn));
+    }
+    return options;
+}
+
+}  // namespace plat::ui

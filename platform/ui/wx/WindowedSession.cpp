@@ -1,0 +1,73 @@
+#include "platform/ui/wx/WindowedSession.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "platform/ui/wx/WxMessageBoxes.h"
+
+namespace plat::ui {
+
+namespace {
+
+// The application object: its one top window is a frame that is never shown.
+class HiddenFrameApp : public wxApp {
+public:
+    bool OnInit() override {
+        SetTopWindow(new wxFrame(nullptr, wxID_ANY, wxEmptyString));
+        return true;
+    }
+    int OnExit() override {
+        if (wxWindow* pFrame = GetTopWindow()) {
+            pFrame->Destroy();
+        }
+        return wxApp::OnExit();
+    }
+};
+
+bool s_bSessionAlive = false;
+
+class WindowedSession : public UiSession {
+public:
+    WindowedSession() : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())) {}
+    ~WindowedSession() override {
+        InstallMessageBoxes(std::move(m_pBefore));
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        s_bSessionAlive = false;
+    }
+
+private:
+    std::shared_ptr<MessageBoxes> m_pBefore;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<UiSession>> StartWindowedSession(int in_lArgc, char** in_ppArgv) {
+    if (s_bSessionAlive) {
+        throw UsageError("a windowed session is started while another one is alive");
+    }
+    wxApp::SetInstance(new HiddenFrameApp);
+    int lArgc = in_lArgc;
+    if (!wxEntryStart(lArgc, in_ppArgv)) {
+        // wxEntryStart deletes the application object it was given when it fails.
+        const char* pDisplay = std::getenv("DISPLAY");
+        return Status::Failure(ErrorCode::Unreachable,
+                               std::string("cannot open the display \"") +
+                                   (pDisplay != nullptr ? pDisplay : "") +
+                                   "\" for the windows (is DISPLAY set? --ui=headless runs "
+                                   "without windows)");
+    }
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return Status::Failure(ErrorCode::Io, "the windowed user interface cannot start");
+    }
+    s_bSessionAlive = true;
+    return std::unique_ptr<UiSession>(std::make_unique<WindowedSession>());
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,48 @@
+#include "platform/ui/wx/WxMessageBoxes.h"
+
+#include <wx/msgdlg.h>
+#include <wx/strconv.h>
+
+namespace plat::ui {
+
+namespace {
+
+wxString FromCp1252(const std::string& in_Text) {
+    static wxCSConv s_Cp1252(wxFONTENCODING_CP1252);
+    return wxString(in_Text.c_str(), s_Cp1252, in_Text.size());
+}
+
+long StyleOf(const MessageBoxRequest& in_Request) {
+    long lStyle = in_Request.m_Buttons == MessageButtons::YesNo ? (wxYES_NO | wxNO_DEFAULT) : wxOK;
+    switch (in_Request.m_Icon) {
+        case MessageIcon::Error:
+            lStyle |= wxICON_ERROR;
+            break;
+        case MessageIcon::Exclamation:
+            lStyle |= wxICON_EXCLAMATION;
+            break;
+        case MessageIcon::None:
+            lStyle |= wxICON_NONE;
+            break;
+    }
+    return lStyle;
+}
+
+}  // namespace
+
+MessageAnswer WxMessageBoxes::Show(const MessageBoxRequest& in_Request) {
+    wxMessageDialog dialog(nullptr, FromCp1252(in_Request.m_Text), FromCp1252(in_Request.m_Caption),
+                           StyleOf(in_Request));
+    switch (dialog.ShowModal()) {
+        case wxID_OK:
+            return MessageAnswer::Ok;
+        case wxID_YES:
+            return MessageAnswer::Yes;
+        case wxID_NO:
+            return MessageAnswer::No;
+        default:
+            return DefaultAnswer(in_Request.m_Buttons);
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,16 @@
+// Message boxes as wxWidgets message dialogs (platform/ui/wx internal).
+#pragma once
+
+#include "platform/ui/MessageBox.h"
+
+namespace plat::ui {
+
+// Opens each box as a modal wxMessageDialog without an owner window, with the box's icon;
+// a Yes/No question has No as its default button. Texts are converted from code page 1252.
+// A dialog closed without a button (its window closed, Escape) gives the default answer.
+class WxMessageBoxes : public MessageBoxes {
+public:
+    MessageAnswer Show(const MessageBoxRequest& in_Request) override;
+};
+
+}  // namespace plat::ui
