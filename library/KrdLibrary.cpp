@@ -6,6 +6,7 @@
 #include "datamodel/KrdBookListDS.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdTagListDS.h"
 #include "engines/KreNetworkAccounts.h"
 #include "foundation/KruException.h"
@@ -17,10 +18,13 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "library/KrdFileCounter.h"
 #include "library/KrdLibraryNames.h"
+#include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdBinderImportsName.h"
 #include "preferences/KrdPublisherPreferences.h"
+#include "search/KrdQryControl.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -119,8 +123,11 @@ KrdLibrary::~KrdLibrary() {
     // The books go first: they may still use the components and ask the path cache while
     // they go.
     m_Books.clear();
-    // (The shared data sources, bookcase, briefcase, full-text control, media database and
-    // file counters join here, before the settings objects, as they are built.)
+    // (The shared data sources, the bookcase and the briefcase go here, as they are built.)
+    m_pQryControl.reset();
+    m_pMediaDB.reset();
+    m_pFileCounter.reset();
+    m_pSecondFileCounter.reset();
     m_pPublisherPreferences.reset();
     m_TemplateSets.clear();
     m_pUserPreferences.reset();
@@ -187,7 +194,13 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     if (in_lMode == 3) {
         return true;
     }
-    // (The media database, the bookcase and the briefcase open here.)
+    if (m_pMediaDB == nullptr) {
+        m_pMediaDB = std::make_unique<KrdMediaDB>();
+        if (!m_pMediaDB->Open(this)) {
+            return false;
+        }
+    }
+    // (The bookcase and the briefcase open here.)
     if (in_lMode == 4) {
         return true;
     }
@@ -195,12 +208,23 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     if (in_lMode == 8) {
         return true;
     }
-    // (The full-text control opens here, on the query configuration table and the query
-    // folder.)
+    if (m_pQryControl == nullptr) {
+        wstring configuration;
+        GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOrSecondary, false);
+        m_pQryControl = KrdFactory().CreateQryControl(1);
+        if (m_pQryControl == nullptr ||
+            !m_pQryControl->Open(configuration, m_QueryFolder, nullptr)) {
+            return false;
+        }
+    }
     if (in_lMode == 7) {
         return true;
     }
-    // (The two file counters and the engine-version refresh of the books come here.)
+    if (m_pFileCounter == nullptr) {
+        m_pFileCounter = std::make_unique<KrdFileCounter>(m_UserFolder, u"");
+        m_pSecondFileCounter = std::make_unique<KrdFileCounter>(m_UserFolder, u"L");
+    }
+    // (The engine-version refresh of the books runs here.)
     return true;
 }
 
@@ -267,7 +291,9 @@ bool KrdLibrary::ConvertMacTemplates(const wstring& in_SetName, const wstring& i
 }
 
 void KrdLibrary::CloseMediaDB() {
-    // (The media database's table is reopened here.)
+    if (m_pMediaDB != nullptr) {
+        m_pMediaDB->Reopen();
+    }
     if (KruTableManager* pManager = GetThreadCurrentObject()) {
         pManager->CloseTablesUnder(m_SecondaryDataFolder);
     }
@@ -296,14 +322,36 @@ wstring KrdLibrary::FindBookByField(const wstring& in_Isbn) {
     return name;
 }
 
-bool KrdLibrary::CloseBookCollection(KrdBook*) {
-    // (Forwarded to the full-text control once the library has one.)
+bool KrdLibrary::GetNextCounterName(wstring& io_Name) {
+    if (m_pFileCounter == nullptr) {
+        io_Name.clear();
+        return false;
+    }
+    m_pFileCounter->NextName(io_Name);
     return true;
 }
 
-bool KrdLibrary::IsLanguageAvailable(std::int32_t) {
-    // (Forwarded to the full-text control once the library has one.)
-    return false;
+void KrdLibrary::EnableFileCounter(bool in_bEnabled) {
+    if (m_pFileCounter != nullptr) {
+        m_pFileCounter->SetEnabled(in_bEnabled);
+    }
+}
+
+bool KrdLibrary::GetNextSecondCounterName(wstring& io_Name) {
+    if (m_pSecondFileCounter == nullptr) {
+        io_Name.clear();
+        return false;
+    }
+    m_pSecondFileCounter->NextName(io_Name);
+    return true;
+}
+
+bool KrdLibrary::CloseBookCollection(KrdBook* in_pBook) {
+    return m_pQryControl == nullptr || m_pQryControl->CloseBookCollection(in_pBook);
+}
+
+bool KrdLibrary::IsLanguageAvailable(std::int32_t in_lLanguage) {
+    return m_pQryControl != nullptr && m_pQryControl->IsLanguageAvailable(in_lLanguage);
 }
 
 void KrdLibrary::SetIdleCallback(IdleFunction in_pFunction, std::int32_t in_lUserData) {

@@ -27,9 +27,10 @@
 // The library owns its components while it lives: the user's preferences (opened by
 // OpenComponents), the publisher preferences and the template sets (each made on first
 // request), its own compressor (published as the process-wide compressor of memo values by
-// Open), and its books. The components that join later (the bookcase, the briefcase, the
-// loaded books, the full-text control, the file counters) are null until their open step
-// exists; a component that the open mode did not open is null. One thread uses a library
+// Open), the media database, the full-text control, the two file counters and its books. The
+// components that join later (the bookcase, the briefcase, the loading of the books and their
+// engine-version refresh) join OpenComponents at their places; a component that the open mode
+// did not open is null. One thread uses a library
 // object. A book's identifier within the library is its place in the library's book vector,
 // from 1: GetBook(n) is the n-th book added, and a book identifier above GetBookCount names no
 // book.
@@ -57,7 +58,10 @@ struct KrdPathEntry {
 };
 
 class KrdBook;
+class KrdFileCounter;
+class KrdMediaDB;
 class KrdPublisherPreferences;
+class KrdQryControl;
 class KrdQLBook;
 class KrdTemplatePrefs;
 
@@ -129,12 +133,24 @@ public:
     // takes the destination's place only once complete, so a failed copy leaves the set that
     // was there. True when both copies succeeded; a failed first copy does not stop the second.
     bool ConvertMacTemplates(const wstring& in_SetName, const wstring& in_SourceFolder);
-    // Closes the media database's table (it opens again on its next use) and every table the
-    // calling thread keeps open under the secondary data folder, so that the disk can go.
+    // Opens the media database's table again on the secondary data folder's copy (none held
+    // when that cannot be opened; the next use then finds it by the path rules), and closes
+    // every table the calling thread keeps under the secondary data folder.
     void CloseMediaDB();
     // The display form of the name of the disk set's book whose ISBN is in_Isbn (the "swap"
     // table of D); empty when there is no such table or book.
     wstring FindBookByField(const wstring& in_Isbn);
+    // The media database, the full-text control: null when the open mode did not make them.
+    KrdMediaDB* GetMediaDB() const { return m_pMediaDB.get(); }
+    KrdQryControl* GetQryControl() const { return m_pQryControl.get(); }
+    // The next name of the first file counter (empty base) into io_Name; false, io_Name
+    // empty, when the open mode made no counters.
+    bool GetNextCounterName(wstring& io_Name);
+    // Rotation of the first file counter on or frozen; nothing without counters.
+    void EnableFileCounter(bool in_bEnabled);
+    // The next name of the second file counter (base "L"); as GetNextCounterName.
+    bool GetNextSecondCounterName(wstring& io_Name);
+
     // The full-text control's close of the book's collection; true when there is no control.
     bool CloseBookCollection(KrdBook* in_pBook);
     // Whether the full-text locale of the search language is installed; false when there is
@@ -286,6 +302,10 @@ private:
     std::int32_t m_lTableKind = 1;
     std::unique_ptr<KrdUserPreferences> m_pUserPreferences;
     bool m_bUserPreferencesOpen = false;
+    std::unique_ptr<KrdMediaDB> m_pMediaDB;
+    std::unique_ptr<KrdQryControl> m_pQryControl;
+    std::unique_ptr<KrdFileCounter> m_pFileCounter;
+    std::unique_ptr<KrdFileCounter> m_pSecondFileCounter;
     std::unique_ptr<KrdPublisherPreferences> m_pPublisherPreferences;
     std::vector<std::unique_ptr<KrdTemplatePrefs>> m_TemplateSets;
     std::vector<std::unique_ptr<KrdQLBook>> m_Books;

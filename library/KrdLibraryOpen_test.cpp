@@ -14,10 +14,12 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/DriveMap.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdPublisherPreferences.h"
+#include "search/KrdQryControl.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -119,21 +121,27 @@ protected:
     wstring m_User;
 };
 
+// How far the components of a mode open.
+enum class UpTo { kNone, kLanguage, kBriefcase, kBooks, kFullText, kAll };
+
 // What each open mode does (the library's mode table).
 struct ModeRow {
     std::int32_t m_lMode;
     bool m_bDriveRootFallback;  // without a given folder or a disk: the drive root, else code 6
     bool m_bUserFolders;        // the query and backgrounds folders
     bool m_bLibraryTable;       // a new, empty library table
-    bool m_bComponents;         // the user's preferences and the language
+    UpTo m_UpTo;                // the components
 };
 
 constexpr ModeRow kModes[] = {
-    {0, false, true, false, true},  {1, false, true, false, true},  {2, true, true, false, true},
-    {3, true, true, false, true},   {4, true, true, false, true},   {5, true, true, false, false},
-    {6, true, true, true, false},   {7, true, true, true, true},    {8, true, false, false, true},
-    {9, false, true, false, true},  {10, true, true, false, false}, {11, false, true, false, false},
-    {12, false, true, false, true}, {13, false, true, false, true}, {-1, false, true, false, true},
+    {0, false, true, false, UpTo::kAll},      {1, false, true, false, UpTo::kAll},
+    {2, true, true, false, UpTo::kAll},       {3, true, true, false, UpTo::kLanguage},
+    {4, true, true, false, UpTo::kBriefcase}, {5, true, true, false, UpTo::kNone},
+    {6, true, true, true, UpTo::kNone},       {7, true, true, true, UpTo::kFullText},
+    {8, true, false, false, UpTo::kBooks},    {9, false, true, false, UpTo::kAll},
+    {10, true, true, false, UpTo::kNone},     {11, false, true, false, UpTo::kNone},
+    {12, false, true, false, UpTo::kAll},     {13, false, true, false, UpTo::kAll},
+    {-1, false, true, false, UpTo::kAll},
 };
 
 TEST_F(LibraryOpenTest, EveryModeOnTheSampleLibraryWithAndWithoutItsDisk) {
@@ -188,8 +196,16 @@ TEST_F(LibraryOpenTest, EveryModeOnTheSampleLibraryWithAndWithoutItsDisk) {
                 EXPECT_EQ(library.GetQueryFolder(),
                           row.m_bUserFolders ? m_User + u"\\qlqry" : wstring());
                 EXPECT_EQ(RecordCount(LibraryTable()), row.m_bLibraryTable ? 0u : 1u);
-                EXPECT_EQ(library.IsUserPreferencesOpen(), row.m_bComponents);
-                EXPECT_EQ(library.GetLanguage(), row.m_bComponents ? u"French" : u"");
+                const bool bLanguage = row.m_UpTo >= UpTo::kLanguage;
+                EXPECT_EQ(library.IsUserPreferencesOpen(), bLanguage);
+                EXPECT_EQ(library.GetLanguage(), bLanguage ? u"French" : u"");
+                EXPECT_EQ(library.GetMediaDB() != nullptr, row.m_UpTo >= UpTo::kBriefcase);
+                EXPECT_EQ(library.GetQryControl() != nullptr, row.m_UpTo >= UpTo::kFullText);
+                wstring name;
+                EXPECT_EQ(library.GetNextCounterName(name), row.m_UpTo == UpTo::kAll);
+                EXPECT_EQ(name, row.m_UpTo == UpTo::kAll ? u"_1_" : u"");
+                EXPECT_EQ(library.GetNextSecondCounterName(name), row.m_UpTo == UpTo::kAll);
+                EXPECT_EQ(name, row.m_UpTo == UpTo::kAll ? u"_L1_" : u"");
                 EXPECT_TRUE(library.IsCompressPublished());
                 EXPECT_EQ(GetGlobalCompress(), &library.GetCompress());
                 // No component of the later steps is made here: no briefcase to upgrade.
@@ -208,11 +224,29 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     const wstring secondary = WinPath(m_Root / "Disk" / "Data");
     ASSERT_TRUE(library.Open(m_Program, m_User, 10, nullptr, &secondary));
     EXPECT_FALSE(library.IsUserPreferencesOpen());
+    EXPECT_EQ(library.GetMediaDB(), nullptr);
     EXPECT_TRUE(library.OpenComponents(12));
     EXPECT_TRUE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetLanguage(), u"French");
-    // Asked again, the preferences are not opened a second time.
+    KrdMediaDB* pMediaDB = library.GetMediaDB();
+    KrdQryControl* pControl = library.GetQryControl();
+    ASSERT_NE(pMediaDB, nullptr);
+    ASSERT_NE(pControl, nullptr);
+    wstring name;
+    EXPECT_TRUE(library.GetNextCounterName(name));
+    EXPECT_EQ(name, u"_1_");
+    // Asked again, nothing held is made or opened a second time.
     EXPECT_TRUE(library.OpenComponents(12));
+    EXPECT_EQ(library.GetMediaDB(), pMediaDB);
+    EXPECT_EQ(library.GetQryControl(), pControl);
+    EXPECT_TRUE(library.GetNextCounterName(name));
+    EXPECT_EQ(name, u"_2_");
+    library.EnableFileCounter(false);
+    EXPECT_TRUE(library.GetNextCounterName(name));
+    EXPECT_EQ(name, u"_2_");  // frozen
+    library.EnableFileCounter(true);
+    EXPECT_TRUE(library.GetNextCounterName(name));
+    EXPECT_EQ(name, u"_3_");
 }
 
 // Failures are false answers: a user folder that cannot hold the query folder, a library
