@@ -44,6 +44,13 @@ bool ModeOpensNoComponents(std::int32_t in_lMode) {
     return in_lMode == 5 || in_lMode == 6 || in_lMode == 10 || in_lMode == 11;
 }
 
+// Makes the folder (one level) unless it is there. Another process opening the same library
+// may make it between the test and the creation: a folder found afterwards is no failure.
+bool EnsureFolder(const wstring& in_Folder) {
+    return FolderExists(in_Folder, false) || CreateFolder(in_Folder) ||
+           FolderExists(in_Folder, false);
+}
+
 // Open modes that start the library anew with an empty library table.
 bool ModeCreatesLibraryTable(std::int32_t in_lMode) {
     return in_lMode == 6 || in_lMode == 7;
@@ -160,13 +167,13 @@ bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFol
     if (in_lMode != 8) {
         m_QueryFolder = m_UserFolder;
         AppendPart(m_QueryFolder, QueryFolderName);
-        if (!FolderExists(m_QueryFolder, false) && !CreateFolder(m_QueryFolder)) {
+        if (!EnsureFolder(m_QueryFolder)) {
             return false;
         }
         wstring backgrounds;
         GetKindPath(backgrounds, Kind::kBackgroundsFolder, KrdPathLocation::kDataOrSecondary,
                     false);
-        if (!FolderExists(backgrounds, false) && !CreateFolder(backgrounds)) {
+        if (!EnsureFolder(backgrounds)) {
             return false;
         }
     }
@@ -229,7 +236,7 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
 }
 
 bool KrdLibrary::CreateLibraryTable() {
-    if (!FolderExists(m_DataFolder, false) && !CreateFolder(m_DataFolder)) {
+    if (!EnsureFolder(m_DataFolder)) {
         return false;
     }
     wstring path;

@@ -360,6 +360,108 @@ TEST_F(LibraryOpenTest, TheSurvivingLibraryKeepsReadingMemos) {
     EXPECT_EQ(GetGlobalCompress(), nullptr);
 }
 
+// The disk set's book names by ISBN, from the swap table of the data folder.
+TEST_F(LibraryOpenTest, FindBookByFieldNamesTheDiskSetsBookOfAnIsbn) {
+    CopySample("swap");
+    const wstring secondary = WinPath(m_Root / "Disk" / "Data");
+    {
+        // No swap table in the data folder (the disk's is not looked at).
+        KrdLibrary library;
+        ASSERT_TRUE(library.Open(m_Program, m_User, 5, nullptr, &secondary));
+        EXPECT_EQ(library.FindBookByField(kInstalledBookIsbn), u"");
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_Root / "Disk" / "Data")) {
+        if (entry.path().stem() == "swap") {
+            fs::copy_file(entry.path(), m_Root / "Program" / "Data" / entry.path().filename());
+        }
+    }
+    KrdLibrary library;
+    ASSERT_TRUE(library.Open(m_Program, m_User, 5, nullptr, &secondary));
+    EXPECT_EQ(library.FindBookByField(kInstalledBookIsbn), u"The Librarian's Handbook");
+    EXPECT_EQ(library.FindBookByField(kNewBookIsbn), u"A Small Herbal");
+    // Only the whole ISBN matches: not a beginning of it, not a longer text.
+    for (const char16_t* pIsbn : {u"0-00-000001", u"0-00-000001-X1", u"", u"9-99-999999-9",
+                                  u"0-00-000001-X-and-a-text-longer-than-the-field-is-wide"}) {
+        EXPECT_EQ(library.FindBookByField(pIsbn), u"") << NarrowText(pIsbn);
+    }
+}
+
+// The book compiler's copy of a template set and its Macintosh variant: an installed set is
+// replaced only by a whole copy.
+TEST_F(LibraryOpenTest, ConvertMacTemplatesReplacesASetOnlyByAWholeCopy) {
+    CopySample("convert");
+    const wstring secondary = WinPath(m_Root / "Disk" / "Data");
+    KrdLibrary library;
+    ASSERT_TRUE(library.Open(m_Program, m_User, 5, nullptr, &secondary));
+    const fs::path data = m_Root / "Program" / "Data";
+    const fs::path source = m_Root / "Source";
+    WriteFile(source / "Atlas" / "preferences.txt", "new set");
+    WriteFile(source / "Atlas" / "English" / "query.txt", "new query");
+    WriteFile(source / "MAC TEMPLATE" / "Atlas" / "template.txt", "new mac set");
+    // The installed set and its Macintosh variant.
+    WriteFile(data / "Template" / "Atlas" / "old.txt", "old set");
+    WriteFile(data / "MAC TEMPLATE" / "Atlas" / "old.txt", "old mac set");
+
+    // The source has no Macintosh variant: the first copy is made, the variant stays.
+    fs::rename(source / "MAC TEMPLATE", m_Root / "Aside");
+    EXPECT_FALSE(library.ConvertMacTemplates(u"Atlas", WinPath(source) + u"\\"));
+    EXPECT_EQ(quillora::testing::ReadFileBytes(data / "Template" / "Atlas" / "preferences.txt"),
+              "new set");
+    EXPECT_FALSE(fs::exists(data / "Template" / "Atlas" / "old.txt"));
+    EXPECT_EQ(quillora::testing::ReadFileBytes(data / "MAC TEMPLATE" / "Atlas" / "old.txt"),
+              "old mac set");
+
+    // No set in the source: the installed set stays whole, the variant is still copied.
+    fs::rename(m_Root / "Aside", source / "MAC TEMPLATE");
+    EXPECT_FALSE(library.ConvertMacTemplates(u"Other", WinPath(source) + u"\\"));
+    WriteFile(data / "Template" / "Other" / "old.txt", "old other");
+    EXPECT_FALSE(library.ConvertMacTemplates(u"Other", WinPath(source) + u"\\"));
+    EXPECT_EQ(quillora::testing::ReadFileBytes(data / "Template" / "Other" / "old.txt"),
+              "old other");
+
+    // Both copies.
+    EXPECT_TRUE(library.ConvertMacTemplates(u"Atlas", WinPath(source) + u"\\"));
+    EXPECT_EQ(quillora::testing::ReadFileBytes(data / "MAC TEMPLATE" / "Atlas" / "template.txt"),
+              "new mac set");
+    EXPECT_FALSE(fs::exists(data / "MAC TEMPLATE" / "Atlas" / "old.txt"));
+    EXPECT_EQ(
+        quillora::testing::ReadFileBytes(data / "Template" / "Atlas" / "English" / "query.txt"),
+        "new query");
+    // The path cache learns of the new set.
+    wstring path;
+    EXPECT_TRUE(library.GetBookKindPath(path, 6, u"Atlas", 1, false));
+    // A set name that is not one plain name copies nothing.
+    EXPECT_FALSE(library.ConvertMacTemplates(u"..\\Atlas", WinPath(source) + u"\\"));
+}
+
+// Without a full-text control a book's collection has nothing to close and no language is
+// known to be available; with one, the control answers.
+TEST_F(LibraryOpenTest, CollectionAndLanguageQuestionsGoToTheFullTextControl) {
+    CopySample("fulltext");
+    const wstring secondary = WinPath(m_Root / "Disk" / "Data");
+    {
+        KrdLibrary library;
+        ASSERT_TRUE(library.Open(m_Program, m_User, 4, nullptr, &secondary));
+        ASSERT_EQ(library.GetQryControl(), nullptr);
+        KrdQLBook book;
+        EXPECT_TRUE(library.CloseBookCollection(&book));
+        EXPECT_FALSE(library.IsLanguageAvailable(2));
+        library.CloseMediaDB();  // the media database goes over to the disk's copy
+        EXPECT_NE(library.GetMediaDB(), nullptr);
+    }
+    KrdLibrary library;
+    ASSERT_TRUE(library.Open(m_Program, m_User, 7, nullptr, &secondary));
+    ASSERT_NE(library.GetQryControl(), nullptr);
+    KrdQLBook book;
+    EXPECT_EQ(library.CloseBookCollection(&book),
+              library.GetQryControl()->CloseBookCollection(&book));
+    for (std::int32_t lLanguage : {0, 2, 6, 16, 17, -1}) {
+        EXPECT_EQ(library.IsLanguageAvailable(lLanguage),
+                  library.GetQryControl()->IsLanguageAvailable(lLanguage))
+            << lLanguage;
+    }
+}
+
 // ---- host callbacks
 
 struct CallLog {
