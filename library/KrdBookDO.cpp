@@ -247,17 +247,13 @@ int KrdBookDO::GetLibraryTableKind() const {
     return 1;
 }
 
-std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind) const {
-    const wstring path = GetLibraryFilePath(in_lKind);
-    if (path.empty()) {
-        return nullptr;
-    }
+std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path) const {
     std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(GetLibraryTableKind());
     if (!pTable) {
         return nullptr;
     }
     try {
-        if (pTable->Open(path, 0, 0, 0, 1) != 0) {
+        if (pTable->Open(in_Path, 0, 0, 0, 1) != 0) {
             return nullptr;
         }
     } catch (const KruException& error) {
@@ -267,6 +263,11 @@ std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind)
         return nullptr;
     }
     return pTable;
+}
+
+std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind) const {
+    const wstring path = GetLibraryFilePath(in_lKind);
+    return path.empty() ? nullptr : OpenTableAt(path);
 }
 
 std::unique_ptr<KrdTable> KrdBookDO::OpenOwnLibraryRow() const {
@@ -498,15 +499,8 @@ std::uint32_t KrdBookDO::CountRecords(std::int32_t in_lKind) const {
     if (path.empty() || !FileExists(path, false)) {
         return 0;
     }
-    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(GetLibraryTableKind());
-    try {
-        if (!pTable || pTable->Open(path, 0, 0, 0, 1) != 0) {
-            return 0;
-        }
-    } catch (const KruException& error) {
-        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
-            throw;
-        }
+    std::unique_ptr<KrdTable> pTable = OpenTableAt(path);
+    if (!pTable) {
         return 0;
     }
     const std::int32_t lCount = pTable->GetRecordCount();

@@ -281,8 +281,10 @@ public:
 private:
     // The table kind of the owner library's tables.
     int GetLibraryTableKind() const;
-    // A table of the library's kind opened (no create, shareable) on the existing path of a
-    // library-level kind; null when there is no such file or it cannot be opened.
+    // A table of the library's kind opened at the path (no create, shareable); null when it
+    // cannot be opened.
+    std::unique_ptr<KrdTable> OpenTableAt(const wstring& in_Path) const;
+    // The same on the existing path of a library-level kind; null when there is none.
     std::unique_ptr<KrdTable> OpenLibraryKindTable(std::int32_t in_lKind) const;
     // Opens the library table standing on this book's row; null when the row is not found.
     std::unique_ptr<KrdTable> OpenOwnLibraryRow() const;

@@ -118,6 +118,21 @@ struct LibraryRow {
     const char16_t* m_pISBN;
 };
 
+// A loaded book that finds its files in its folder of the library.
+class FolderBook : public KrdQLBook {
+public:
+    FolderBook(KrdLibrary& io_Library, const wstring& in_Folder)
+        : m_Library(io_Library), m_Folder(in_Folder) {}
+    bool IsAttributesLoaded() const override { return true; }
+    bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck) override {
+        return m_Library.GetBookKindPath(io_Path, in_lKind, m_Folder, in_lLocation, in_bNoCheck);
+    }
+
+private:
+    KrdLibrary& m_Library;
+    wstring m_Folder;
+};
+
 class BookDOTest : public ConfigTest {
 protected:
     void SetUp() override {
@@ -504,6 +519,60 @@ TEST_F(BookDOTest, LibraryFilesAreFoundInTheDataFolderThenOnTheDisk) {
     EXPECT_EQ(WinPath(m_Root / "Disk" / "Data") + u"\\bookcase",
               book.GetLibraryFilePath(KrdLibraryKind::kBookcaseTable));
     EXPECT_EQ(u"", book.GetLibraryFilePath(KrdLibraryKind::kNetworkUsersTable));
+}
+
+TEST_F(BookDOTest, AnnotationCountsTakeDeletedRecordsAndPacketFilesTheirFolder) {
+    WriteLibrary({{1, u"Handbook", 0, 0, u"0-00-000001-X", 1, 1, u"Basic", 1, u"0-00-000001-X"}});
+    auto pBook = ReadBook(1);
+    std::vector<wstring> files = {u"old"};
+    EXPECT_FALSE(pBook->ListAnnotationPacketFiles(files));  // not loaded
+    EXPECT_EQ(std::vector<wstring>{u"old"}, files);
+    ASSERT_EQ(1u, m_Library.AddBook(std::make_unique<FolderBook>(m_Library, u"0-00-000001-X")));
+    ASSERT_NE(nullptr, pBook->GetBook());
+    EXPECT_TRUE(pBook->IsBookLoaded());
+    const fs::path folder = DataFolder() / "Books" / "0-00-000001-X";
+    EXPECT_EQ(WinPath(folder) + u"\\", pBook->GetBookFolder(KrdPathLocation::kDataOnly));
+
+    // The sample book has one packet.
+    EXPECT_FALSE(pBook->HasSeveralAnnotationPackets());
+    EXPECT_EQ(1u, pBook->CountRecords(KrdLibraryKind::kAnnotationPacketsTable));
+    EXPECT_EQ(0u, pBook->CountRecords(0));
+    // A deleted annotation still counts; a second packet makes several.
+    for (const char* pTable : {"annotation", "anpackets"}) {
+        auto pOpen = OpenTable(folder / (std::string(pTable) + ".dbf"));
+        ASSERT_EQ(0, pOpen->AppendStart());
+        ASSERT_EQ(0, pOpen->Blank());
+        ASSERT_EQ(0, pOpen->AssignUInt32("ID", 2));
+        ASSERT_EQ(0, pOpen->Append());
+    }
+    {
+        // The table object that deletes a record packs the table when it goes, so the count
+        // is taken while it lives.
+        auto pOpen = OpenTable(folder / "annotation.dbf");
+        ASSERT_EQ(0, pOpen->Top(nullptr));
+        ASSERT_EQ(0, pOpen->DeleteRecord(-1));
+        EXPECT_NE(0, pOpen->Top(nullptr));  // no live record left
+        EXPECT_EQ(1u, pBook->CountRecords(KrdLibraryKind::kAnnotationTable));
+        EXPECT_TRUE(pBook->HasAnnotations());
+    }
+    EXPECT_FALSE(pBook->HasAnnotations());
+    EXPECT_TRUE(pBook->HasSeveralAnnotationPackets());
+
+    // Packet files are the ".qxa" entries of the book's "AnnotationPackets" folder; the
+    // sample book has one.
+    EXPECT_TRUE(pBook->ListAnnotationPacketFiles(files));
+    EXPECT_EQ(std::vector<wstring>{u"one"}, files);
+    quillora::testing::WriteFileBytes(folder / "AnnotationPackets" / "Notes.qxa", "x");
+    quillora::testing::WriteFileBytes(folder / "AnnotationPackets" / "Notes.txt", "x");
+    EXPECT_TRUE(pBook->ListAnnotationPacketFiles(files));
+    EXPECT_EQ((std::vector<wstring>{u"Notes", u"one"}), files);
+    EXPECT_TRUE(pBook->HasAnnotationPacketFiles());
+    // No such folder: an empty list, and true.
+    fs::remove_all(folder / "AnnotationPackets");
+    m_Library.ForgetPathsContaining(u"AnnotationPackets");
+    EXPECT_TRUE(pBook->ListAnnotationPacketFiles(files));
+    EXPECT_TRUE(files.empty());
+    EXPECT_FALSE(pBook->HasAnnotationPacketFiles());
 }
 
 }  // namespace
