@@ -3,3 +3,7 @@
 KrdQryControl::KrdQryControl() = default;
 
 KrdQryControl::~KrdQryControl() = default;
+
+bool KrdQryControl::PatchStyleZones(KrdBook*) {
+    return true;
+}
