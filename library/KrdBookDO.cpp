@@ -16,6 +16,7 @@
 #include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdQLMediaDO.h"
+#include "search/KrdQryControlVerity.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -429,17 +430,36 @@ void KrdBookDO::MarkInactiveIfUnusable() {
     }
 }
 
-bool KrdBookDO::CheckBookUsable(const wstring&) {
+bool KrdBookDO::CheckBookUsable(const wstring& in_BookName) {
     std::int32_t lLanguage = 0;
     if (!HasReferenceVersion() || !GetSearchLanguage(lLanguage)) {
         return true;
     }
-    return IsVersionNotAbove(GetMinPcEngineVersion());
+    wstring name = in_BookName;
+    if (name.empty()) {
+        KrdQLBook* pBook = GetBook();
+        KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
+        if (pRecord != nullptr) {
+            pRecord->GetDisplayName(name, 0);
+        }
+    }
+    KrdQryControlVerity control;
+    if (!control.CheckBookLanguage(lLanguage, name)) {
+        return false;
+    }
+    if (IsVersionNotAbove(GetMinPcEngineVersion())) {
+        return true;
+    }
+    // A newer engine is needed: noted with the books whose language is missing, under the
+    // undefined language.
+    wstring languages;
+    KrdQryControlVerity::CollectMissingLanguages(languages, 0, name, false);
+    return false;
 }
 
 bool KrdBookDO::IsSearchLanguageAvailable() {
     std::int32_t lLanguage = 0;
-    return !GetSearchLanguage(lLanguage);
+    return !GetSearchLanguage(lLanguage) || KrdQryControlVerity().IsLanguageAvailable(lLanguage);
 }
 
 // ---- bookshelf, annotations, overview

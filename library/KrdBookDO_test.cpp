@@ -519,6 +519,16 @@ TEST_F(BookDOTest, LibraryFilesAreFoundInTheDataFolderThenOnTheDisk) {
     EXPECT_EQ(WinPath(m_Root / "Disk" / "Data") + u"\\bookcase",
               book.GetLibraryFilePath(KrdLibraryKind::kBookcaseTable));
     EXPECT_EQ(u"", book.GetLibraryFilePath(KrdLibraryKind::kNetworkUsersTable));
+
+    // The book's icon, once it is in the book's folder.
+    auto pBook = ReadBook(1);
+    const fs::path icon = DataFolder() / "Books" / "0-00-000001-X" / "BookIcon.bmp";
+    wstring path;
+    EXPECT_FALSE(pBook->GetBookIconPath(path));
+    quillora::testing::WriteFileBytes(icon, "BM");
+    m_Library.ForgetPathsContaining(u"BookIcon");
+    EXPECT_TRUE(pBook->GetBookIconPath(path));
+    EXPECT_EQ(WinPath(icon), path);
 }
 
 TEST_F(BookDOTest, AnnotationCountsTakeDeletedRecordsAndPacketFilesTheirFolder) {
