@@ -60,6 +60,7 @@ public:
         }
     }
 
+    using KrdLibrary::CreateDS;
     KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) override {
         if (in_lDSType == KrdDSType::kBookList) {
             std::vector<std::unique_ptr<KrdDO>> books;

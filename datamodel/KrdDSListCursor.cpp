@@ -272,9 +272,9 @@ KrdDSWalker* KrdDSListCursor::AddBookSource(KrdDSWalker* in_pAfter, KrdDO* in_pB
         if (!m_pValueDO) {
             return nullptr;
         }
-        pSource = m_pFactory->CreateDSForParent(m_lDSType, m_pValueDO.get(), in_pBook);
+        pSource = m_pFactory->CreateDS(m_lDSType, m_pValueDO.get(), in_pBook);
     } else if (m_pFilter) {
-        pSource = m_pFactory->CreateDSForFilter(m_pFilter.get(), in_pBook);
+        pSource = m_pFactory->CreateChildDS(m_pFilter.get(), in_pBook);
     } else {
         pSource = m_pFactory->CreateDS(m_lDSType, in_pBook);
     }

@@ -70,11 +70,12 @@ public:
         }
         return Made(ListOf(in_lDSType, m_Items[book]));
     }
-    KrdDS* CreateDSForParent(int, KrdDO*, KrdDO*) override { return nullptr; }
-    KrdDS* CreateDSForFilter(KrdDO*, KrdDO*) override { return nullptr; }
-    void ReleaseDS(KrdDS* in_pSource) override {
+    KrdDS* CreateDS(int, KrdDO*, KrdDO*) override { return nullptr; }
+    KrdDS* CreateChildDS(KrdDO*, KrdDO*) override { return nullptr; }
+    bool ReleaseDS(KrdDS* in_pSource) override {
         --m_lLive;
         delete in_pSource;
+        return in_pSource != nullptr;
     }
 
     // Books come from a library-like table so that they carry their stored status.

@@ -9,20 +9,20 @@ KrdBook::KrdBook() = default;
 
 KrdBook::~KrdBook() = default;
 
+KrdDS* KrdBook::CreateDS(int, KrdDO*, KrdDO*) {
+    return nullptr;
+}
+
+KrdDS* KrdBook::CreateChildDS(KrdDO*, KrdDO*) {
+    return nullptr;
+}
+
 KrdDS* KrdBook::CreateDS(int, KrdDO*) {
     return nullptr;
 }
 
-KrdDS* KrdBook::CreateDSForParent(int, KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-KrdDS* KrdBook::CreateDSForFilter(KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-void KrdBook::ReleaseDS(KrdDS* in_pSource) {
-    ReleaseSharedDS(in_pSource);
+bool KrdBook::ReleaseDS(KrdDS* in_pSource) {
+    return ReleaseSharedDS(in_pSource);
 }
 
 KrdBookDO* KrdBook::GetBookDO() {

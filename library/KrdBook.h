@@ -25,10 +25,10 @@ public:
     KrdBook(const KrdBook&) = delete;
     KrdBook& operator=(const KrdBook&) = delete;
 
-    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) override;
-    KrdDS* CreateDSForParent(int in_lDSType, KrdDO* in_pParent, KrdDO* in_pBookDO) override;
-    KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) override;
-    void ReleaseDS(KrdDS* in_pSource) override;
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent) override;
+    KrdDS* CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) override;
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pParent) override;
+    bool ReleaseDS(KrdDS* in_pSource) override;
 
     // The book's own library record, not owned by the caller; null until attached.
     virtual KrdBookDO* GetBookDO();
@@ -48,7 +48,12 @@ public:
     // The book's media table (the table that also holds its tree), opened shareable, owned by
     // the caller; null when the attributes are not loaded or the path or the open fails.
     std::unique_ptr<KrdTable> OpenMediaTable();
+    // Whether the book has found itself current against its copy on the distribution disk;
+    // cleared when the host says that the disk may have changed, so that it compares again.
+    bool IsDiskVersionChecked() const { return m_bDiskVersionChecked; }
+    void SetDiskVersionChecked(bool in_bChecked) { m_bDiskVersionChecked = in_bChecked; }
 
 private:
     std::uint32_t m_lSearchSelection = 0;
+    bool m_bDiskVersionChecked = false;
 };

@@ -244,8 +244,7 @@ bool KrdBookDO::SyncWithLibrary(KrdTable& io_LibraryTable, KrdTable& io_BookTabl
 // ---- tables and paths
 
 int KrdBookDO::GetLibraryTableKind() const {
-    // The library hands every table it opens the one table kind of the xBase engine.
-    return 1;
+    return m_pLibrary != nullptr ? m_pLibrary->GetTableKind() : 1;
 }
 
 std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path) const {
@@ -283,10 +282,10 @@ std::unique_ptr<KrdTable> KrdBookDO::OpenOwnLibraryRow() const {
 }
 
 std::int32_t KrdBookDO::ResolveBookPath(wstring& io_Path) const {
+    // A marker that cannot be resolved leaves the path as stored; the kind is kept all the same,
+    // so that a "<CDW>" path is tried again when it is asked for.
     std::int32_t lKind = 0;
-    if (io_Path.find(u'<') == wstring::npos) {  // TEMP until the library resolves markers
-        lKind = kLocationPlain;
-    }
+    m_pLibrary->ResolveRemovablePath(lKind, io_Path);
     return lKind;
 }
 
@@ -298,7 +297,7 @@ KrdQLBook* KrdBookDO::GetBook() const {
 }
 
 wstring KrdBookDO::GetBookPath() {
-    if (m_lLocationKind == kLocationRewritableCD && m_pLibrary != nullptr &&
+    if (m_lLocationKind == KrdBookLocationKind::kRewritableCd && m_pLibrary != nullptr &&
         m_sBookPath.find(kRewritableCDMarker) != wstring::npos) {
         ResolveBookPath(m_sBookPath);
     }
@@ -542,7 +541,7 @@ bool KrdBookDO::HasAnnotationPackets() {
     }
     KrdAnnotationPacketDO packet;
     packet.SetID(KrdDOID(kDefaultPacketID));
-    KrdDS* pSource = pBook->CreateDSForParent(kAnnotationPacketsDSType, &packet, nullptr);
+    KrdDS* pSource = pBook->CreateDS(kAnnotationPacketsDSType, &packet, nullptr);
     if (pSource == nullptr) {
         return false;
     }

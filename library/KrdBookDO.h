@@ -57,12 +57,6 @@ public:
     // GetStoredStatus of a book whose row cannot be read (no table, no identifier, no row).
     static constexpr int kStatusUnknown = -1;
 
-    // How BOOKPATH was located (the kinds of the library's marker resolution): 0 before the
-    // first read, 1 a plain path, 2 the Iomega marker, 3 a numbered custom folder, 4 the
-    // rewritable-CD marker.
-    static constexpr std::int32_t kLocationPlain = 1;
-    static constexpr std::int32_t kLocationRewritableCD = 4;
-
     KrdBookDO();
     explicit KrdBookDO(KrdLibrary* in_pLibrary);
     // Copies every value and the owner; makes its own copies of the identifiers, the
@@ -104,6 +98,7 @@ public:
     const wstring& GetTempName() const { return m_sTempName; }
     std::int32_t GetBookType() const { return m_lBookType; }
     std::int32_t GetTableType() const { return m_lTableType; }
+    // How BOOKPATH was located (KrdBookLocationKind); 0 before the first read.
     std::int32_t GetLocationKind() const { return m_lLocationKind; }
     bool IsNew() const { return m_bNew; }
     // The identifier's value; 0 without one.

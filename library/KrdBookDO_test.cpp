@@ -15,11 +15,13 @@
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
+#include "foundation/drives/KruDisk.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
+#include "platform/removable/RemovableTestSupport.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibraryTable.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -261,7 +263,7 @@ TEST_F(BookDOTest, LibraryRowsReadTheirFieldsAndWriteBackOnlyTheirOwn) {
     EXPECT_EQ(u"Atlas of Birds", pAtlas->GetName());
     EXPECT_TRUE(pAtlas->IsNew());
     EXPECT_EQ(u"ATLAS", pAtlas->GetBookPath());
-    EXPECT_EQ(KrdBookDO::kLocationPlain, pAtlas->GetLocationKind());
+    EXPECT_EQ(KrdBookLocationKind::kPlainPath, pAtlas->GetLocationKind());
     EXPECT_EQ(0, pAtlas->GetBookType());  // raw: the registry reads 0 as 1
     EXPECT_EQ(255, pAtlas->GetTableType());
     EXPECT_EQ(u"Basic", pAtlas->GetTempName());
@@ -583,6 +585,69 @@ TEST_F(BookDOTest, AnnotationCountsTakeDeletedRecordsAndPacketFilesTheirFolder) 
     EXPECT_TRUE(pBook->ListAnnotationPacketFiles(files));
     EXPECT_TRUE(files.empty());
     EXPECT_FALSE(pBook->HasAnnotationPacketFiles());
+}
+
+TEST_F(BookDOTest, SyncWithLibraryNamesTheBookTableAndTakesBackTheLibraryRecord) {
+    WriteLibrary(
+        {{1, u"Stored Title", 0, 0, u"0-00-000001-X", 1, 1, u"Basic", 1, u"0-00-000001-X"}});
+    auto pBook = ReadBook(1);
+    pBook->SetName(u"Updated Title");
+    auto pLibrary = OpenTable(LibraryFile());
+    const fs::path entry = DataFolder() / "Books" / "0-00-000001-X" / "libentry.dbf";
+    {
+        auto pEntry = OpenTable(entry);
+        EXPECT_TRUE(pBook->SyncWithLibrary(*pLibrary, *pEntry));
+    }
+    EXPECT_EQ(u"Stored Title", pBook->GetName());
+    EXPECT_EQ(u"Basic", pBook->GetTempName());
+    auto pEntry = OpenTable(entry);
+    ASSERT_EQ(0, pEntry->Top(nullptr));
+    wstring name;
+    pEntry->GetString("NAME", name);
+    EXPECT_EQ(u"Updated Title", name);
+
+    // A book whose ISBN the library does not hold.
+    KrdBookDO stranger(&m_Library);
+    EXPECT_FALSE(stranger.SyncWithLibrary(*pLibrary, *pEntry));
+}
+
+// The same over a machine of the test's own, whose drives the test mounts.
+class BookPathTest : public BookDOTest {
+protected:
+    void SetUp() override {
+        ResetDisksForTest();
+        BookDOTest::SetUp();
+    }
+    void TearDown() override {
+        ResetDisksForTest();
+        BookDOTest::TearDown();
+    }
+
+    quillora::testing::FakeMachine m_Machine{m_Temp.Path() / "machine"};
+};
+
+TEST_F(BookPathTest, ARewritableCdPathKeepsItsMarkerUntilTheDriveAnswers) {
+    WriteLibrary({
+        {1, u"Atlas", 0, 0, u"<CDW>\\0-12-345678-9", 1, 1, u"", 1, u"0-12-345678-9"},
+        {2, u"Zoology", 0, 0, u"<IOM>\\0-99-000000-1", 1, 1, u"", 1, u"0-99-000000-1"},
+    });
+    auto pAtlas = ReadBook(1);
+    auto pZoology = ReadBook(2);
+    EXPECT_EQ(KrdBookLocationKind::kRewritableCd, pAtlas->GetLocationKind());
+    EXPECT_EQ(u"<CDW>\\0-12-345678-9", pAtlas->GetBookPath());
+    EXPECT_EQ(KrdBookLocationKind::kIomegaDrive, pZoology->GetLocationKind());
+    EXPECT_EQ(u"<IOM>\\0-99-000000-1", pZoology->GetBookPath());
+
+    quillora::testing::FakeMount cd;
+    cd.m_cLetter = 'E';
+    cd.m_FileSystem = "udf";
+    cd.m_Options = "rw";
+    cd.m_Vendor = "HL-DT-ST";
+    m_Machine.Mount(cd);
+    EXPECT_EQ(u"E:\\QuilloraBooks\\0-12-345678-9", pAtlas->GetBookPath());
+    EXPECT_EQ(KrdBookLocationKind::kRewritableCd, pAtlas->GetLocationKind());
+    // Only a rewritable-CD path is tried again.
+    EXPECT_EQ(u"<IOM>\\0-99-000000-1", pZoology->GetBookPath());
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 KrdDSFactory::~KrdDSFactory() = default;
 
-void KrdDSFactory::ReleaseSharedDS(KrdDS* in_pSource) {
-    if (in_pSource != nullptr && in_pSource->ReleaseShare() == 0) {
+bool KrdDSFactory::ReleaseSharedDS(KrdDS* in_pSource) {
+    if (in_pSource == nullptr) {
+        return false;
+    }
+    if (in_pSource->ReleaseShare() == 0) {
         delete in_pSource;
     }
+    return true;
 }

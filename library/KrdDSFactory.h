@@ -14,19 +14,24 @@ class KrdDS;
 
 class KrdDSFactory {
 public:
+    // The virtual operations keep this order in every factory: the destructor, CreateDS
+    // (type, value, parent), CreateChildDS, CreateDS (type, parent), ReleaseDS.
     virtual ~KrdDSFactory();
 
-    // A source of that type for the book (null: the library level), or null.
-    virtual KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) = 0;
-    // The source of that type listing the parent's children in the book, or null.
-    virtual KrdDS* CreateDSForParent(int in_lDSType, KrdDO* in_pParent, KrdDO* in_pBookDO) = 0;
-    // The source over the results of a query-type filter object, or null.
-    virtual KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) = 0;
+    // The source of that type listing what belongs to one data object (in_pValue: a media
+    // database record, an article) within the parent's book, or null.
+    virtual KrdDS* CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent) = 0;
+    // The source listing the children of the data object (the type its child-list type names)
+    // within the parent's book, or null.
+    virtual KrdDS* CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) = 0;
+    // A source of that type for the parent's book (null: the library level), or null.
+    virtual KrdDS* CreateDS(int in_lDSType, KrdDO* in_pParent) = 0;
     // Takes back a source the factory made: a shared one loses one use, others are deleted.
-    virtual void ReleaseDS(KrdDS* in_pSource) = 0;
+    // False for null.
+    virtual bool ReleaseDS(KrdDS* in_pSource) = 0;
 
 protected:
     // The common release: one use less, and the source is deleted when none is left (a source
-    // never shared counts no uses). Null is ignored.
-    static void ReleaseSharedDS(KrdDS* in_pSource);
+    // never shared counts no uses). False for null.
+    static bool ReleaseSharedDS(KrdDS* in_pSource);
 };

@@ -2,19 +2,28 @@
 
 #include <algorithm>
 
+#include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookListDS.h"
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdTagListDS.h"
 #include "engines/KreNetworkAccounts.h"
 #include "foundation/KruException.h"
+#include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/drives/KruDisk.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdBinderImportsName.h"
+#include "preferences/KrdPublisherPreferences.h"
+#include "storage/KrdThreadTableState.h"
+#include "storage/KruTableManager.h"
+#include "storage/tables/KrdLibraryTable.h"
 
 namespace {
 
@@ -29,6 +38,11 @@ bool ModeFallsBackToDriveRoot(std::int32_t in_lMode) {
 // Open modes that stop before the library's components (and so before the language).
 bool ModeOpensNoComponents(std::int32_t in_lMode) {
     return in_lMode == 5 || in_lMode == 6 || in_lMode == 10 || in_lMode == 11;
+}
+
+// Open modes that start the library anew with an empty library table.
+bool ModeCreatesLibraryTable(std::int32_t in_lMode) {
+    return in_lMode == 6 || in_lMode == 7;
 }
 
 // Appends "\" (never doubled) and then the part.
@@ -99,10 +113,24 @@ bool IsNamedBookKind(std::int32_t in_lKind) {
 
 }  // namespace
 
-KrdLibrary::KrdLibrary() = default;
+KrdLibrary::KrdLibrary() : m_pUserPreferences(std::make_unique<KrdUserPreferences>()) {}
 
 KrdLibrary::~KrdLibrary() {
+    // The books go first: they may still use the components and ask the path cache while
+    // they go.
+    m_Books.clear();
+    // (The shared data sources, bookcase, briefcase, full-text control, media database and
+    // file counters join here, before the settings objects, as they are built.)
+    m_pPublisherPreferences.reset();
+    m_TemplateSets.clear();
+    m_pUserPreferences.reset();
     ClearPathCache();
+    // Every table of the library is closed now, so no memo value of ours is in flight; another
+    // library's compressor, when one is still published, becomes the process-wide one again.
+    if (m_bCompressPublished) {
+        WithdrawGlobalCompress(&m_Compress);
+        m_bCompressPublished = false;
+    }
 }
 
 bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFolder,
@@ -135,10 +163,195 @@ bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFol
             return false;
         }
     }
-    if (!ModeOpensNoComponents(in_lMode)) {
-        KruRegistryUser().GetLanguage(m_Language);
+    if (!m_bCompressPublished) {
+        MakeGlobalCompress(&m_Compress);
+        m_bCompressPublished = true;
     }
+    if (ModeCreatesLibraryTable(in_lMode) && !CreateLibraryTable()) {
+        return false;
+    }
+    if (ModeOpensNoComponents(in_lMode)) {
+        return true;
+    }
+    return OpenComponents(in_lMode);
+}
+
+bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
+    if (!m_bUserPreferencesOpen) {
+        if (!m_pUserPreferences->Open(this, in_lMode)) {
+            return false;
+        }
+        m_bUserPreferencesOpen = true;
+    }
+    KruRegistryUser().GetLanguage(m_Language);
+    if (in_lMode == 3) {
+        return true;
+    }
+    // (The media database, the bookcase and the briefcase open here.)
+    if (in_lMode == 4) {
+        return true;
+    }
+    // (The books are loaded here.)
+    if (in_lMode == 8) {
+        return true;
+    }
+    // (The full-text control opens here, on the query configuration table and the query
+    // folder.)
+    if (in_lMode == 7) {
+        return true;
+    }
+    // (The two file counters and the engine-version refresh of the books come here.)
     return true;
+}
+
+bool KrdLibrary::CreateLibraryTable() {
+    if (!FolderExists(m_DataFolder, false) && !CreateFolder(m_DataFolder)) {
+        return false;
+    }
+    wstring path;
+    if (!GetKindPath(path, Kind::kLibraryTable, KrdPathLocation::kDataOnly, true)) {
+        return false;
+    }
+    KrdLibraryTable table;
+    table.Attach(path, m_lTableKind, nullptr);
+    const bool bCreated = table.CreateTable();
+    UpdatePathCache(path, bCreated);
+    return bCreated;
+}
+
+KrdTemplatePrefs* KrdLibrary::GetTemplatePrefs(const wstring& in_SetName) {
+    for (const auto& pSet : m_TemplateSets) {
+        if (pSet->GetName() == in_SetName) {
+            return pSet.get();
+        }
+    }
+    auto pSet = std::make_unique<KrdTemplatePrefs>();
+    pSet->Init(this, in_SetName, nullptr, false);
+    m_TemplateSets.push_back(std::move(pSet));
+    return m_TemplateSets.back().get();
+}
+
+KrdPublisherPreferences* KrdLibrary::GetPublisherPreferences() {
+    if (m_pPublisherPreferences == nullptr) {
+        m_pPublisherPreferences = std::make_unique<KrdPublisherPreferences>();
+        m_pPublisherPreferences->Load(this);
+    }
+    return m_pPublisherPreferences.get();
+}
+
+bool KrdLibrary::UpgradeBriefcase() {
+    // The briefcase joins the library with the book registry; until then there is none.
+    return false;
+}
+
+bool KrdLibrary::ConvertMacTemplates(const wstring& in_SetName, const wstring& in_SourceFolder) {
+    wstring destination;
+    if (!GetBookKindPath(destination, Kind::kTemplateFolder, in_SetName, KrdPathLocation::kDataOnly,
+                         true)) {
+        return false;  // a set name that is not one plain name
+    }
+    // CopyFolderTree builds the copy beside the destination and puts it in place only once it
+    // is complete: a failed copy leaves the set that was installed.
+    bool bResult =
+        CopyFolderTree(in_SourceFolder + in_SetName, destination, 0, nullptr, 0, nullptr);
+    ForgetPathsContaining(destination);
+
+    wstring macSource = in_SourceFolder;
+    AppendPart(macSource, MacTemplateFolderName);
+    AppendPart(macSource, in_SetName);
+    wstring macDestination = destination;
+    ReplaceFirst(macDestination, TemplateFolderName, MacTemplateFolderName);
+    bResult = CopyFolderTree(macSource, macDestination, 0, nullptr, 0, nullptr) && bResult;
+    ForgetPathsContaining(macDestination);
+    return bResult;
+}
+
+void KrdLibrary::CloseMediaDB() {
+    // (The media database's table is reopened here.)
+    if (KruTableManager* pManager = GetThreadCurrentObject()) {
+        pManager->CloseTablesUnder(m_SecondaryDataFolder);
+    }
+}
+
+wstring KrdLibrary::FindBookByField(const wstring& in_Isbn) {
+    wstring path;
+    if (!GetKindPath(path, Kind::kSwapTable, KrdPathLocation::kDataOnly, false)) {
+        return {};
+    }
+    KrdTagListDS swap(KrdDSType::kNone);
+    if (!swap.Open(path, 1, 1, 0, true) || !swap.SetTagName("ISBN")) {
+        return {};
+    }
+    // The key is padded to the field's width, so that only the whole ISBN matches (the seek
+    // alone would take the text as a prefix).
+    wstring key = in_Isbn;
+    if (in_Isbn.empty() || !swap.GetTable()->PadToFieldWidth("ISBN", key)) {
+        return {};
+    }
+    const std::unique_ptr<KrdDO> pRecord = swap.GetDOByString(key);
+    wstring name;
+    if (pRecord != nullptr) {
+        pRecord->GetDisplayName(name, 0);
+    }
+    return name;
+}
+
+bool KrdLibrary::CloseBookCollection(KrdBook*) {
+    // (Forwarded to the full-text control once the library has one.)
+    return true;
+}
+
+bool KrdLibrary::IsLanguageAvailable(std::int32_t) {
+    // (Forwarded to the full-text control once the library has one.)
+    return false;
+}
+
+void KrdLibrary::SetIdleCallback(IdleFunction in_pFunction, std::int32_t in_lUserData) {
+    m_pIdleFunction = in_pFunction;
+    m_lIdleUserData = in_lUserData;
+}
+
+std::uint8_t KrdLibrary::CallIdleCallback() {
+    return m_pIdleFunction != nullptr ? m_pIdleFunction(m_lIdleUserData) : 0;
+}
+
+void KrdLibrary::SetMessageCallback(MessageFunction in_pFunction, std::int32_t in_lUserData) {
+    m_pMessageFunction = in_pFunction;
+    m_lMessageUserData = in_lUserData;
+}
+
+std::uint8_t KrdLibrary::CallMessageCallback(const wstring& in_Text, std::int32_t in_lNumber,
+                                             std::int32_t in_lValue, bool in_bFlag,
+                                             void* in_pObject) {
+    if (m_pMessageFunction == nullptr) {
+        return 0;
+    }
+    const std::uint8_t answer = m_pMessageFunction(m_lMessageUserData, in_Text, in_lNumber,
+                                                   in_lValue, in_bFlag, in_pObject);
+    if (answer != 0) {
+        // The host may have changed the disk: every book compares itself with it again.
+        for (const auto& pBook : m_Books) {
+            pBook->SetDiskVersionChecked(false);
+        }
+    }
+    return answer;
+}
+
+void KrdLibrary::SetProgressCallback(ProgressFunction in_pFunction, std::int32_t in_lUserData) {
+    m_pProgressFunction = in_pFunction;
+    m_lProgressUserData = in_lUserData;
+}
+
+void KrdLibrary::ReportProgress(std::int32_t in_lPosition) {
+    if (m_pProgressFunction != nullptr) {
+        m_pProgressFunction(m_lProgressUserData, 1, in_lPosition);
+    }
+}
+
+void KrdLibrary::ReportProgressDone() {
+    if (m_pProgressFunction != nullptr) {
+        m_pProgressFunction(m_lProgressUserData, 0, 0);
+    }
 }
 
 wstring KrdLibrary::GetKindName(std::int32_t in_lKind) const {
@@ -631,9 +844,89 @@ void KrdLibrary::ClearPathCache() {
     }
 }
 
+namespace {
+
+// The book folder of the drive of that kind on this computer, or empty when there is none. A
+// drive that the last search did not find is looked for again, so that a drive (or disc) that
+// has appeared since is found.
+wstring RemovableDriveRoot(int in_lDiskKind) {
+    wstring root;
+    std::unique_ptr<KruDisk> pDisk = CreateDisk(in_lDiskKind);
+    if (pDisk == nullptr) {
+        return root;
+    }
+    pDisk->GetDriveRoot(root);
+    if (root.empty()) {
+        pDisk->ResetSearch();
+        pDisk->GetDriveRoot(root);
+    }
+    return root;
+}
+
+// The custom folder number of a marker's tag: 1 to 3 decimal digits. -1 for anything else.
+int CustomFolderNumber(const wstring& in_Tag) {
+    if (in_Tag.empty() || in_Tag.size() > 3) {
+        return -1;
+    }
+    int lNumber = 0;
+    for (char16_t unit : in_Tag) {
+        if (unit < u'0' || unit > u'9') {
+            return -1;
+        }
+        lNumber = lNumber * 10 + (unit - u'0');
+    }
+    return lNumber;
+}
+
+}  // namespace
+
+bool KrdLibrary::ResolveRemovablePath(std::int32_t& io_lLocationKind, wstring& io_Path) {
+    const std::size_t lOpen = io_Path.find(u'<');
+    if (lOpen == wstring::npos) {
+        io_lLocationKind = KrdBookLocationKind::kPlainPath;
+        return true;
+    }
+    const std::size_t lClose = io_Path.find(u'>', lOpen + 1);
+    if (lClose == wstring::npos || lClose == lOpen + 1) {
+        return false;
+    }
+    const wstring tag = ToUpperText(wstring_view(io_Path).substr(lOpen + 1, lClose - lOpen - 1));
+    wstring place;
+    if (tag == u"CDW" || tag == u"IOM") {
+        const bool bCd = tag == u"CDW";
+        io_lLocationKind =
+            bCd ? KrdBookLocationKind::kRewritableCd : KrdBookLocationKind::kIomegaDrive;
+        place = RemovableDriveRoot(bCd ? kDiskKindCDRW : kDiskKindIomega);
+    } else {
+        const int lNumber = CustomFolderNumber(tag);
+        if (lNumber < 0) {
+            return false;
+        }
+        place = m_pUserPreferences->GetCustomFolder(static_cast<std::uint16_t>(lNumber));
+        StripTrailingBackslash(place);
+        if (place.empty()) {
+            return false;
+        }
+        io_lLocationKind = KrdBookLocationKind::kCustomFolder;
+    }
+    if (place.empty()) {
+        return false;
+    }
+    io_Path.replace(lOpen, lClose - lOpen + 1, place);
+    return true;
+}
+
 void KrdLibrary::SetNetworkUser(const wstring& in_Name, const wstring& in_Password) {
     m_NetworkUserName = in_Name;
     m_NetworkUserPassword = in_Password;
+}
+
+KrdDS* KrdLibrary::CreateDS(int, KrdDO*, KrdDO*) {
+    return nullptr;
+}
+
+KrdDS* KrdLibrary::CreateChildDS(KrdDO*, KrdDO*) {
+    return nullptr;
 }
 
 KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO*) {
@@ -645,16 +938,8 @@ KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO*) {
     return pBooks.release();
 }
 
-KrdDS* KrdLibrary::CreateDSForParent(int, KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-KrdDS* KrdLibrary::CreateDSForFilter(KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-void KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
-    ReleaseSharedDS(in_pSource);
+bool KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
+    return ReleaseSharedDS(in_pSource);
 }
 
 std::uint32_t KrdLibrary::AddBook(std::unique_ptr<KrdQLBook> in_pBook) {

@@ -24,11 +24,15 @@
 // library ("..", a separator, a drive) makes the request answer false. A rooted book folder
 // ("C:\..." or "\\...") is the record's own absolute location and is taken as it is.
 //
-// So far the library holds its folders, its path cache, the user's preferences (held for the
-// library's whole life) and its books; the components that Open makes come with the library's
-// later parts. One thread uses a library object. A book's identifier within the library is its
-// place in the library's book vector, from 1: GetBook(n) is the n-th book added, and a book
-// identifier above GetBookCount names no book.
+// The library owns its components while it lives: the user's preferences (opened by
+// OpenComponents), the publisher preferences and the template sets (each made on first
+// request), its own compressor (published as the process-wide compressor of memo values by
+// Open), and its books. The components that join later (the bookcase, the briefcase, the
+// loaded books, the full-text control, the file counters) are null until their open step
+// exists; a component that the open mode did not open is null. One thread uses a library
+// object. A book's identifier within the library is its place in the library's book vector,
+// from 1: GetBook(n) is the n-th book added, and a book identifier above GetBookCount names no
+// book.
 //
 // As a data-source factory it makes, for DS type 9 (KrdDSType::kBookRoots), a KrdBookListDS on
 // itself. The library's tables (its book list, the books' trees) come with the library's
@@ -44,6 +48,7 @@
 #include "library/KrdDSFactory.h"
 #include "library/KrdLibraryKind.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/compress/KrdCompress.h"
 
 // One remembered answer of the path cache: the path as it was asked, and whether it existed.
 struct KrdPathEntry {
@@ -51,7 +56,10 @@ struct KrdPathEntry {
     std::uint8_t m_bExists = 0;
 };
 
+class KrdBook;
+class KrdPublisherPreferences;
 class KrdQLBook;
+class KrdTemplatePrefs;
 
 class KrdLibrary : public KrdDSFactory {
 public:
@@ -63,22 +71,97 @@ public:
     KrdLibrary(const KrdLibrary&) = delete;
     KrdLibrary& operator=(const KrdLibrary&) = delete;
 
-    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pBookDO) override;
-    KrdDS* CreateDSForParent(int in_lDSType, KrdDO* in_pParent, KrdDO* in_pBookDO) override;
-    KrdDS* CreateDSForFilter(KrdDO* in_pFilter, KrdDO* in_pBookDO) override;
-    void ReleaseDS(KrdDS* in_pSource) override;
+    // Host callbacks. The user datum is handed back to the function on every call.
+    using IdleFunction = std::uint8_t (*)(std::int32_t in_lUserData);
+    using MessageFunction = std::uint8_t (*)(std::int32_t in_lUserData, const wstring& in_Text,
+                                             std::int32_t in_lNumber, std::int32_t in_lValue,
+                                             bool in_bFlag, void* in_pObject);
+    // in_lState 1: in_lPosition is the work done so far; 0: the work has ended.
+    using ProgressFunction = void (*)(std::int32_t in_lUserData, std::int32_t in_lState,
+                                      std::int32_t in_lPosition);
 
-    // Sets the folders: P from the program folder (a "\" appended), D = P + "Data", M the
-    // media folder or D, S the secondary data folder unchanged, else the product's
-    // distribution disk's "Data" folder (AppendDataFolder), else for modes 2 to 8 and 10 the
-    // drive root of D (its first three characters); any other mode then throws KruException
-    // code 6 (empty message) before anything is created. U is the user folder as given.
-    // Unless the mode is 8, the user's query folder U\qlqry and backgrounds folder
-    // U\Backgrounds are created when missing (false when one cannot be). Every mode but 5, 6,
-    // 10 and 11 then reads the UI language from the registry. Called once per object.
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent) override;
+    KrdDS* CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) override;
+    KrdDS* CreateDS(int in_lDSType, KrdDO* in_pParent) override;
+    bool ReleaseDS(KrdDS* in_pSource) override;
+
+    // Opens the library as far as the mode (KrdLibraryOpenMode) asks:
+    // 1. The folders: P from the program folder (a "\" appended), D = P + "Data", M the media
+    //    folder or D, S the secondary data folder unchanged, else the product's distribution
+    //    disk's "Data" folder (AppendDataFolder), else for modes 2 to 8 and 10 the drive root
+    //    of D (its first three characters); any other mode then throws KruException code 6
+    //    (empty message) before anything is created. U is the user folder as given.
+    // 2. Unless the mode is 8, the user's query folder U\qlqry and backgrounds folder
+    //    U\Backgrounds are created when missing (false when one cannot be).
+    // 3. The library's compressor becomes the process-wide compressor of memo values.
+    // 4. Modes 6 and 7 make a new, empty library table (false when it cannot be made).
+    // 5. Modes 5, 6, 10 and 11 open no component; every other mode OpenComponents.
+    // Called once per object. Exceptions of the table layer pass through.
     virtual bool Open(const wstring& in_ProgramFolder, const wstring& in_UserFolder,
                       std::int32_t in_lMode, const wstring* in_pMediaFolder = nullptr,
                       const wstring* in_pSecondaryDataFolder = nullptr);
+    // Opens the components in their order, as far as the mode asks: the user preferences
+    // (false when they do not open) and the UI language (mode 3 stops here); the media
+    // database, bookcase and briefcase (mode 4 stops here); the books (mode 8 stops here);
+    // the full-text control (mode 7 stops here); the file counters and the engine-version
+    // refresh. A component that exists is kept even when a later step fails: the library is
+    // then only good for deletion. The engine layer calls it alone with mode 12 on a library
+    // opened without components; a component that is held already is not made again.
+    bool OpenComponents(std::int32_t in_lMode);
+    // Makes a new, empty library table at D\library (the data folder made when missing),
+    // replacing a table of that path. False when it cannot be made.
+    bool CreateLibraryTable();
+    // The table-engine key of every table the library creates or opens (1: the xBase table).
+    std::int32_t GetTableKind() const { return m_lTableKind; }
+
+    // ---- settings objects made on first request, owned by the library
+    // The template set of that name (compared exactly, case counting), made and loaded on the
+    // first request; it is kept even when it could not be loaded.
+    KrdTemplatePrefs* GetTemplatePrefs(const wstring& in_SetName);
+    // The publisher preferences, made and loaded on the first request.
+    KrdPublisherPreferences* GetPublisherPreferences();
+
+    // The briefcase's table upgrade; false while the library has no briefcase.
+    bool UpgradeBriefcase();
+    // Copies the template set in_SetName from the source folder (in_SourceFolder + the set
+    // name) into D\Template\<set>, and its Macintosh variant (the set in the source's folder
+    // "MAC TEMPLATE") into D\MAC TEMPLATE\<set>. Each copy is made beside its destination first and
+    // takes the destination's place only once complete, so a failed copy leaves the set that
+    // was there. True when both copies succeeded; a failed first copy does not stop the second.
+    bool ConvertMacTemplates(const wstring& in_SetName, const wstring& in_SourceFolder);
+    // Closes the media database's table (it opens again on its next use) and every table the
+    // calling thread keeps open under the secondary data folder, so that the disk can go.
+    void CloseMediaDB();
+    // The display form of the name of the disk set's book whose ISBN is in_Isbn (the "swap"
+    // table of D); empty when there is no such table or book.
+    wstring FindBookByField(const wstring& in_Isbn);
+    // The full-text control's close of the book's collection; true when there is no control.
+    bool CloseBookCollection(KrdBook* in_pBook);
+    // Whether the full-text locale of the search language is installed; false when there is
+    // no full-text control.
+    bool IsLanguageAvailable(std::int32_t in_lLanguage);
+
+    // ---- host callbacks (a null function switches the callback off)
+    void SetIdleCallback(IdleFunction in_pFunction, std::int32_t in_lUserData);
+    // The idle function's answer; 0 when none is registered.
+    std::uint8_t CallIdleCallback();
+    void SetMessageCallback(MessageFunction in_pFunction, std::int32_t in_lUserData);
+    // The message function's answer; false when none is registered. A true answer makes every
+    // loaded book compare itself with its copy on the distribution disk again.
+    std::uint8_t CallMessageCallback(const wstring& in_Text, std::int32_t in_lNumber,
+                                     std::int32_t in_lValue, bool in_bFlag, void* in_pObject);
+    void SetProgressCallback(ProgressFunction in_pFunction, std::int32_t in_lUserData);
+    // Calls the progress function with (user datum, 1, position); nothing without one.
+    void ReportProgress(std::int32_t in_lPosition);
+    // Calls the progress function with (user datum, 0, 0); nothing without one.
+    void ReportProgressDone();
+    // The page code's busy flag; the library only keeps it.
+    void SetStateByte(std::uint8_t in_Value) { m_StateByte = in_Value; }
+    std::uint8_t GetStateByte() const { return m_StateByte; }
+
+    // Whether this library's compressor is published as the process-wide memo compressor.
+    bool IsCompressPublished() const { return m_bCompressPublished; }
+    KrdCompress& GetCompress() { return m_Compress; }
 
     // ---- kinds and paths
     // The table, folder or file name of a kind; empty for a kind without one.
@@ -133,6 +216,19 @@ public:
     // The bucket of a path: the sum of its 16-bit units kept in 16 bits, modulo 20.
     static int HashPath(const wstring& in_Path);
 
+    // ---- removable-drive markers of book locations
+    // A stored book location may begin with a marker that names a place known only on this
+    // computer: "<CDW>" the rewritable CD drive's book folder, "<IOM>" the Iomega drive's,
+    // "<n>" (n of 1 to 3 decimal digits, up to 999) the user's custom books folder number n
+    // (without its trailing "\"). The marker, from "<" to ">", is replaced in io_Path by that
+    // place, and io_lLocationKind receives the KrdBookLocationKind. A path without "<" is a
+    // plain path, unchanged. False, io_Path unchanged, for a malformed marker (no ">" after
+    // the "<", an empty tag, a number that is not 1 to 3 digits or above 999), a drive that
+    // this computer does not have (the kind is then set), or a custom folder number whose
+    // entry is free or missing: a path keeping its marker would name a folder that does not
+    // exist. A drive that was missing at the last search is searched for again.
+    bool ResolveRemovablePath(std::int32_t& io_lLocationKind, wstring& io_Path);
+
     // ---- folders and the network user
     const wstring& GetProgramFolder() const { return m_ProgramFolder; }
     const wstring& GetDataFolder() const { return m_DataFolder; }
@@ -146,8 +242,12 @@ public:
     // The user who logged in to a network library; the library never sets it itself.
     void SetNetworkUser(const wstring& in_Name, const wstring& in_Password);
 
-    KrdUserPreferences& GetUserPreferences() { return m_UserPreferences; }
-    const KrdUserPreferences& GetUserPreferences() const { return m_UserPreferences; }
+    // The user's preferences: the object lives with the library and is opened by
+    // OpenComponents; before that its getters answer defaults and its writes fail.
+    KrdUserPreferences& GetUserPreferences() { return *m_pUserPreferences; }
+    const KrdUserPreferences& GetUserPreferences() const { return *m_pUserPreferences; }
+    // Whether OpenComponents opened the user's preferences.
+    bool IsUserPreferencesOpen() const { return m_bUserPreferencesOpen; }
 
     // Takes the book into the book vector; its identifier is the new count.
     std::uint32_t AddBook(std::unique_ptr<KrdQLBook> in_pBook);
@@ -169,6 +269,10 @@ private:
     // The entry of the path in its bucket, or the bucket's end.
     std::vector<std::unique_ptr<KrdPathEntry>>::iterator FindPathEntry(const wstring& in_Path);
 
+    // Declared first, so that it is released after every component that may still expand or
+    // compress a memo value while it goes.
+    KrdCompress m_Compress;
+    bool m_bCompressPublished = false;
     wstring m_ProgramFolder;
     wstring m_DataFolder;
     wstring m_SecondaryDataFolder;
@@ -179,6 +283,17 @@ private:
     wstring m_NetworkUserName;
     wstring m_NetworkUserPassword;
     wstring m_QueryFolder;
-    KrdUserPreferences m_UserPreferences;
+    std::int32_t m_lTableKind = 1;
+    std::unique_ptr<KrdUserPreferences> m_pUserPreferences;
+    bool m_bUserPreferencesOpen = false;
+    std::unique_ptr<KrdPublisherPreferences> m_pPublisherPreferences;
+    std::vector<std::unique_ptr<KrdTemplatePrefs>> m_TemplateSets;
     std::vector<std::unique_ptr<KrdQLBook>> m_Books;
+    IdleFunction m_pIdleFunction = nullptr;
+    std::int32_t m_lIdleUserData = 0;
+    MessageFunction m_pMessageFunction = nullptr;
+    std::int32_t m_lMessageUserData = 0;
+    ProgressFunction m_pProgressFunction = nullptr;
+    std::int32_t m_lProgressUserData = 0;
+    std::uint8_t m_StateByte = 0;
 };

@@ -71,3 +71,12 @@ struct KrdPathLocation {
     // The secondary data folder only, tested on the disk each time (never cached).
     static constexpr int kSecondaryOnly = 2;
 };
+
+// KrdBookLocationKind: how a book's stored location (BOOKPATH) was placed on this computer
+// (KrdLibrary::ResolveRemovablePath).
+struct KrdBookLocationKind {
+    static constexpr int kPlainPath = 1;     // no marker: the path as stored
+    static constexpr int kIomegaDrive = 2;   // "<IOM>": the Iomega drive's book folder
+    static constexpr int kCustomFolder = 3;  // "<n>": the user's custom books folder number n
+    static constexpr int kRewritableCd = 4;  // "<CDW>": the rewritable CD drive's book folder
+};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -447,9 +448,11 @@ class PathCacheTest : public ConfigTest {
 protected:
     // Opens the library in mode 4 on the test's "Prog" and "User" folders (the user folder
     // made first) with the secondary data folder given.
+    // Opens in mode 5: the folders and paths, no component (the test folders hold no
+    // library whose preferences could open).
     bool OpenOnTestFolders(KrdLibrary& io_Library, const wstring& in_Secondary) {
         fs::create_directories(TempPath("User"));
-        return io_Library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 4, nullptr,
+        return io_Library.Open(WinPath(TempPath("Prog")), WinPath(TempPath("User")), 5, nullptr,
                                &in_Secondary);
     }
 };
@@ -562,7 +565,7 @@ TEST_F(PathCacheTest, OpenSetsTheFoldersAndRefusesWithoutASecondaryFolderInSomeM
     fs::create_directories(TempPath("User"));
     {
         KrdLibrary library;
-        ASSERT_TRUE(library.Open(program + u"\\", user, 4));
+        ASSERT_TRUE(library.Open(program + u"\\", user, 5));
         EXPECT_EQ(library.GetProgramFolder(), program + u"\\");
         EXPECT_EQ(library.GetDataFolder(), program + u"\\Data");
         EXPECT_EQ(library.GetMediaFolder(), program + u"\\Data");
@@ -570,7 +573,6 @@ TEST_F(PathCacheTest, OpenSetsTheFoldersAndRefusesWithoutASecondaryFolderInSomeM
         EXPECT_EQ(library.GetQueryFolder(), user + u"\\qlqry");
         EXPECT_TRUE(fs::is_directory(TempPath("User/qlqry")));
         EXPECT_TRUE(fs::is_directory(TempPath("User/Backgrounds")));
-        EXPECT_EQ(library.GetLanguage(), u"English");
     }
     fs::remove_all(TempPath("User"));
     fs::create_directories(TempPath("User"));
@@ -587,11 +589,11 @@ TEST_F(PathCacheTest, OpenSetsTheFoldersAndRefusesWithoutASecondaryFolderInSomeM
     }
     {
         // A given secondary folder and media folder are used as they are; mode 8 creates
-        // nothing in the user folder.
+        // nothing in the user folder (its components find no preferences to open here).
         KrdLibrary library;
         const wstring secondary = u"D:\\Data";
         const wstring media = u"E:\\Media";
-        ASSERT_TRUE(library.Open(program, user, 8, &media, &secondary));
+        EXPECT_FALSE(library.Open(program, user, 8, &media, &secondary));
         EXPECT_EQ(library.GetSecondaryDataFolder(), secondary);
         EXPECT_TRUE(fs::is_empty(TempPath("User")));
         wstring path;
@@ -617,14 +619,17 @@ TEST_F(PathCacheTest, TheDistributionDisksDataFolderIsFoundOnItsDrive) {
     wstring path;
     EXPECT_TRUE(library.AppendDataFolder(path));
     EXPECT_EQ(path, u"E:\\Data");
-    ASSERT_TRUE(library.Open(u"C:\\Prog", WinPath(TempPath("User")), 0));
+    ASSERT_TRUE(library.Open(u"C:\\Prog", WinPath(TempPath("User")), 11));
     EXPECT_EQ(library.GetSecondaryDataFolder(), u"E:\\Data");
 }
 
 TEST_F(PathCacheTest, TheHelpFileLiesBesideADataFolder) {
     fs::create_directories(TempPath("Prog/Help"));
     fs::create_directories(TempPath("Disk/Data"));
-    KrdLibrary library;
+    // Each library holds a copy of the compression library, of which two at most can be
+    // loaded at once: one library lives at a time.
+    auto pLibrary = std::make_unique<KrdLibrary>();
+    KrdLibrary& library = *pLibrary;
     const wstring secondary = WinPath(TempPath("Disk/Data"));
     ASSERT_TRUE(OpenOnTestFolders(library, secondary));
     wstring path;
@@ -638,6 +643,7 @@ TEST_F(PathCacheTest, TheHelpFileLiesBesideADataFolder) {
     // Beside the disk's data folder when the program has none.
     fs::remove_all(TempPath("Prog/Help"));
     fs::create_directories(TempPath("Disk/Help"));
+    pLibrary.reset();
     KrdLibrary second;
     ASSERT_TRUE(OpenOnTestFolders(second, secondary));
     EXPECT_TRUE(second.GetHelpFile(path, 1));

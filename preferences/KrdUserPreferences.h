@@ -192,6 +192,11 @@ public:
     wstring GetDfltBookCustomFolder();  // ""
     bool SetDfltBookCustomFolder(const wstring& in_Text);
     std::uint16_t GetTotalCustomFolders() const { return m_wTotalCustomFolders; }
+    // A copy of the custom books folder of that index (each ends with one "\"; an empty text
+    // is a free entry), or an empty text for an index at or beyond the folders held.
+    wstring GetCustomFolder(std::uint16_t in_wIndex) const {
+        return in_wIndex < m_CustomFolders.size() ? m_CustomFolders[in_wIndex] : wstring();
+    }
 
     // ---- binders (no setter refuses a value)
     wstring GetLastBinder() const { return m_LastBinder; }

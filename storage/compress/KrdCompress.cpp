@@ -27,6 +27,8 @@ std::mutex g_SlotMutex;
 std::array<bool, 2> g_SlotInUse = {false, false};
 
 KrdCompress* g_pGlobalCompress = nullptr;
+// Every compressor published by MakeGlobalCompress and not withdrawn yet, oldest first.
+std::vector<KrdCompress*> g_PublishedCompress;
 // The tables' compressor: made by a table object that found none set, shared by every table
 // that found none set while it lives, freed with the last hold (KrdTablesCompressHold).
 KrdCompress* g_pTablesCompress = nullptr;
@@ -369,15 +371,26 @@ std::shared_mutex& GlobalCompressMutex() {
 KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress) {
     std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
     g_pGlobalCompress = in_pCompress != nullptr ? in_pCompress : new KrdCompress();
+    std::erase(g_PublishedCompress, g_pGlobalCompress);
+    g_PublishedCompress.push_back(g_pGlobalCompress);
     return g_pGlobalCompress;
 }
 
 void DeleteGlobalCompress(bool in_bOwned) {
     std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
+    std::erase(g_PublishedCompress, g_pGlobalCompress);
     if (in_bOwned) {
         delete g_pGlobalCompress;
     }
     g_pGlobalCompress = nullptr;
+}
+
+void WithdrawGlobalCompress(KrdCompress* in_pCompress) {
+    std::unique_lock<std::shared_mutex> lock(GlobalCompressMutex());
+    std::erase(g_PublishedCompress, in_pCompress);
+    if (g_pGlobalCompress == in_pCompress) {
+        g_pGlobalCompress = g_PublishedCompress.empty() ? nullptr : g_PublishedCompress.back();
+    }
 }
 
 KrdCompress* GetGlobalCompress() {

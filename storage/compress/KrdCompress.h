@@ -104,10 +104,18 @@ private:
 // have ended, so no thread frees a compressor under another one's call.
 //
 // MakeGlobalCompress sets it to the given compressor, or to a new one when given null (the
-// caller owns that one), and returns it. DeleteGlobalCompress clears it, deleting it first when
-// in_bOwned is true: only its maker may pass true.
+// caller owns that one), and returns it; the compressor is remembered as published until it is
+// withdrawn. DeleteGlobalCompress clears it, deleting it first when in_bOwned is true: only its
+// maker may pass true.
+//
+// Several libraries may live at once, each publishing its own compressor; the last one
+// published is in use. A library that goes withdraws its own (WithdrawGlobalCompress): when
+// that one is in use, the latest publication still alive takes its place (none when there is
+// none), so a surviving library's memo values keep their compressor; when another one is in
+// use, nothing changes but the withdrawal.
 KrdCompress* MakeGlobalCompress(KrdCompress* in_pCompress);
 void DeleteGlobalCompress(bool in_bOwned);
+void WithdrawGlobalCompress(KrdCompress* in_pCompress);
 // The compressor set now, or null. Only a snapshot: use it through KrdGlobalCompressUse.
 KrdCompress* GetGlobalCompress();
 

@@ -148,8 +148,12 @@ public:
         const wstring program = Windows(m_Root / "Program");
         const wstring user = Windows(m_Root / "User");
         const wstring secondary = Windows(m_Root / "Disk" / "Data") + u"\\";
-        // Mode 8 creates nothing in the user folder, which stays empty.
-        if (!m_Library.Open(program, user, 8, nullptr, &secondary)) {
+        // Mode 8 creates nothing in the user folder, which stays empty. Only the library's
+        // paths are used: its components (the user's preferences first) cannot open on a
+        // library that is still being written, so the answer is not looked at; the folders are
+        // set all the same.
+        m_Library.Open(program, user, 8, nullptr, &secondary);
+        if (m_Library.GetDataFolder().empty()) {
             throw SampleFailure("the library does not open on " + NarrowText(program));
         }
 
