@@ -113,6 +113,7 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         m_lReadStatus = io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status)
                             ? status
                             : 0;
+        m_pBookID = std::make_unique<KrdBookID>(lBookID);
     } else {
         std::uint32_t lEntryID = 0;
         io_Table.GetUInt32(kIDField, lEntryID);
@@ -132,7 +133,6 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
             SetName(name);
         }
     }
-    m_pBookID = std::make_unique<KrdBookID>(lBookID);
     m_lRequestedStatus = kNoStatusRequest;
     m_bStatusChangePending = false;
     ReadBookFields(pBookFields);
