@@ -1,22 +1,87 @@
 #include "library/KrdBookDO.h"
 
+#include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDS.h"
+#include "datamodel/KrdFactory.h"
+#include "datamodel/KrdTagListDS.h"
+#include "foundation/KruException.h"
+#include "foundation/KruFileVersion.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdQLMediaDO.h"
+#include "search/KrdQryControlVerity.h"
 #include "storage/KrdTable.h"
+
+namespace {
+
+const char* const kIDField = "ID";
+const char* const kIDTag = "ID";
+const char* const kBookIDField = "BOOKID";
+const char* const kBookIDTag = "BOOKID";
+const char* const kStatusField = "BOOKSTAT";
+const char* const kNewField = "NEWSTAT";
+const char* const kPathField = "BOOKPATH";
+const char* const kBookTypeField = "BOOKTYPE";
+const char* const kTempNameField = "TEMPNAME";
+const char* const kTableTypeField = "TBLTYPE";
+const char* const kISBNField = "ISBN";
+const char* const kISBNTag = "ISBN";
+const char* const kNameField = "NAME";
+
+// The marker of the rewritable-CD drive, which may answer only after the record was read.
+constexpr char16_t kRewritableCDMarker[] = u"<CDW>";
+// The data-source type of a book's annotation packets, and the default packet's identifier.
+constexpr int kAnnotationPacketsDSType = 16;
+constexpr std::uint32_t kDefaultPacketID = 1;
+
+// The byte of a one-character field; false when it cannot be read.
+bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
+    char cValue = 0;
+    if (io_Table.GetChar(in_pField, cValue) != 0) {
+        return false;
+    }
+    io_Value = static_cast<std::uint8_t>(cValue);
+    return true;
+}
+
+}  // namespace
 
 KrdBookDO::KrdBookDO() {
     m_lDOType = KrdDOType::kBook;
     m_lChildDSType = KrdDSType::kChildren;
 }
 
+KrdBookDO::KrdBookDO(KrdLibrary* in_pLibrary) : KrdBookDO() {
+    m_pLibrary = in_pLibrary;
+}
+
 KrdBookDO::KrdBookDO(const KrdBookDO& in_Other)
     : KrdHierarchicalDO(in_Other),
-      m_pOwner(in_Other.m_pOwner),
+      m_pLibrary(in_Other.m_pLibrary),
       m_pBookID(in_Other.m_pBookID ? in_Other.m_pBookID->Clone() : nullptr),
       m_pShelfEntryID(in_Other.m_pShelfEntryID ? in_Other.m_pShelfEntryID->Clone() : nullptr),
-      m_lStoredStatus(in_Other.m_lStoredStatus) {}
+      m_pBookShelf(in_Other.m_pBookShelf ? std::make_unique<KrdBookShelfDO>(*in_Other.m_pBookShelf)
+                                         : nullptr),
+      m_bStatusChangePending(in_Other.m_bStatusChangePending),
+      m_lTableType(in_Other.m_lTableType),
+      m_lBookType(in_Other.m_lBookType),
+      m_bNew(in_Other.m_bNew),
+      m_sBookPath(in_Other.m_sBookPath),
+      m_sTempName(in_Other.m_sTempName),
+      m_sISBN(in_Other.m_sISBN),
+      m_pOverviewMediaDO(in_Other.m_pOverviewMediaDO
+                             ? std::make_unique<KrdQLMediaDO>(*in_Other.m_pOverviewMediaDO)
+                             : nullptr),
+      m_lLocationKind(in_Other.m_lLocationKind),
+      m_lRequestedStatus(in_Other.m_lRequestedStatus),
+      m_lReadStatus(in_Other.m_lReadStatus) {}
 
 KrdBookDO::~KrdBookDO() = default;
 
@@ -24,21 +89,95 @@ std::unique_ptr<KrdDO> KrdBookDO::Clone() const {
     return std::make_unique<KrdBookDO>(*this);
 }
 
-void KrdBookDO::SetOwner(KrdDSFactory* in_pOwner) {
-    m_pOwner = in_pOwner;
+bool KrdBookDO::IsSame(const KrdDO& in_Other) const {
+    const auto* pOther = dynamic_cast<const KrdBookDO*>(&in_Other);
+    return pOther != nullptr && pOther->m_sISBN == m_sISBN && KrdHierarchicalDO::IsSame(in_Other);
 }
 
+void KrdBookDO::SetOwner(KrdDSFactory* in_pOwner) {
+    m_pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner);
+}
+
+// ---- the record
+
 bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
-    KrdHierarchicalDO::ReadRecord(io_Table);
-    std::uint32_t lID = 0;
-    if (io_Table.GetUInt32("ID", lID) == 0) {
-        m_pBookID = std::make_unique<KrdBookID>(lID);
+    wstring tableName;
+    io_Table.GetTableName(tableName);
+    std::uint32_t lBookID = 0;
+    std::unique_ptr<KrdTable> pLibraryTable;
+    KrdTable* pBookFields = &io_Table;
+    if (tableName != BookcaseTableName) {
+        io_Table.GetUInt32(kIDField, lBookID);
+        KrdDO::ReadRecord(io_Table);
+        std::uint8_t status = 0;
+        m_lReadStatus = io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status)
+                            ? status
+                            : 0;
+        m_pBookID = std::make_unique<KrdBookID>(lBookID);
+    } else {
+        std::uint32_t lEntryID = 0;
+        io_Table.GetUInt32(kIDField, lEntryID);
+        m_pShelfEntryID = std::make_unique<KrdBookShelfID>(lEntryID);
+        io_Table.GetUInt32(kBookIDField, lBookID);
+        KrdHierarchicalDO::ReadRecord(io_Table);
+        m_lReadStatus = 0;
+        // The book's fields come from its library record. Without one, the entry keeps its own
+        // name and the book fields stay empty: the library table stands on some other record
+        // then, whose fields are not this book's.
+        m_pBookID = std::make_unique<KrdBookID>(lBookID);
+        pLibraryTable = OpenOwnLibraryRow();
+        pBookFields = pLibraryTable.get();
+        if (pBookFields != nullptr) {
+            wstring name;
+            pBookFields->GetString(kNameField, name);
+            SetName(name);
+        }
     }
-    std::uint8_t status = 0;
-    if (io_Table.HasField("BOOKSTAT") && io_Table.GetBytes("BOOKSTAT", &status, 1) == 1) {
-        m_lStoredStatus = status;
-    }
+    m_lRequestedStatus = kNoStatusRequest;
+    m_bStatusChangePending = false;
+    ReadBookFields(pBookFields);
     return true;
+}
+
+void KrdBookDO::ReadBookFields(KrdTable* io_pTable) {
+    m_lTableType = 0;
+    m_sBookPath.clear();
+    m_lLocationKind = 0;
+    m_sTempName.clear();
+    m_bNew = false;
+    m_lBookType = 1;
+    m_sISBN.clear();
+    if (io_pTable == nullptr) {
+        return;
+    }
+    KrdTable& table = *io_pTable;
+    std::uint8_t value = 0;
+    if (ReadByte(table, kTableTypeField, value)) {
+        m_lTableType = value;
+    }
+    table.GetString(kPathField, m_sBookPath);
+    if (m_pLibrary != nullptr) {
+        m_lLocationKind = ResolveBookPath(m_sBookPath);
+    }
+    table.GetString(kTempNameField, m_sTempName);
+    m_bNew = ReadByte(table, kNewField, value) && value == 1;
+    if (ReadByte(table, kBookTypeField, value)) {
+        m_lBookType = value;
+    }
+    table.GetString(kISBNField, m_sISBN);
+}
+
+bool KrdBookDO::WriteRecord(KrdTable& io_Table) {
+    wstring tableName;
+    io_Table.GetTableName(tableName);
+    if (tableName == BookcaseTableName) {
+        if (m_pBookID) {
+            io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
+        }
+    } else {
+        io_Table.AssignByte(kNewField, m_bNew ? 1 : 0);
+    }
+    return KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdBookDO::GetID(const wstring* in_pWhich, bool in_bCreate) {
@@ -69,15 +208,625 @@ KrdDOID* KrdBookDO::GetBookID() {
     return m_pBookID.get();
 }
 
-KrdQLBook* KrdBookDO::GetBook() {
-    auto* pLibrary = dynamic_cast<KrdLibrary*>(m_pOwner);
-    if (pLibrary == nullptr || !m_pBookID) {
-        return nullptr;
-    }
-    return pLibrary->GetBook(m_pBookID->GetValue());
+std::uint32_t KrdBookDO::GetIDValue() const {
+    return m_pBookID ? m_pBookID->GetValue() : 0;
 }
 
-bool KrdBookDO::IsAttributesLoaded() {
+bool KrdBookDO::IsSameBookID(const KrdDO& in_Other) const {
+    const auto* pOther = dynamic_cast<const KrdBookDO*>(&in_Other);
+    return pOther != nullptr && pOther->m_pBookID && m_pBookID &&
+           pOther->m_pBookID->GetValue() == m_pBookID->GetValue();
+}
+
+bool KrdBookDO::IsOtherBook(KrdDO& in_Other) const {
+    const KrdDOID* pOther = in_Other.GetBookID();
+    return pOther == nullptr || !m_pBookID || !m_pBookID->IsEqual(*pOther);
+}
+
+bool KrdBookDO::SyncWithLibrary(KrdTable& io_LibraryTable, KrdTable& io_BookTable) {
+    if (io_BookTable.Top(nullptr) != 0) {
+        return false;
+    }
+    wstring name;
+    if (io_BookTable.AssignString(kNameField, GetDisplayName(name, 0)) != 0) {
+        return false;
+    }
+    wstring key = m_sISBN;
+    io_LibraryTable.PadToFieldWidth(kISBNField, key);
+    if (io_LibraryTable.SeekString(key, kISBNTag, true) != 0) {
+        return false;
+    }
+    io_LibraryTable.GetString(kNameField, name);
+    SetName(name);
+    return io_LibraryTable.GetString(kTempNameField, m_sTempName) == 0;
+}
+
+// ---- tables and paths
+
+int KrdBookDO::GetLibraryTableKind() const {
+    return m_pLibrary != nullptr ? m_pLibrary->GetTableKind() : 1;
+}
+
+std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path) const {
+    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(GetLibraryTableKind());
+    if (!pTable) {
+        return nullptr;
+    }
+    try {
+        if (pTable->Open(in_Path, 0, 0, 0, 1) != 0) {
+            return nullptr;
+        }
+    } catch (const KruException& error) {
+        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
+            throw;
+        }
+        return nullptr;
+    }
+    return pTable;
+}
+
+std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind) const {
+    const wstring path = GetLibraryFilePath(in_lKind);
+    return path.empty() ? nullptr : OpenTableAt(path);
+}
+
+std::unique_ptr<KrdTable> KrdBookDO::OpenOwnLibraryRow() const {
+    if (!m_pBookID) {
+        return nullptr;
+    }
+    std::unique_ptr<KrdTable> pTable = OpenLibraryKindTable(KrdLibraryKind::kLibraryTable);
+    if (!pTable || pTable->SeekUInt32(m_pBookID->GetValue(), kIDTag, true) != 0) {
+        return nullptr;
+    }
+    return pTable;
+}
+
+std::int32_t KrdBookDO::ResolveBookPath(wstring& io_Path) const {
+    // A marker that cannot be resolved leaves the path as stored; the kind is kept all the same,
+    // so that a "<CDW>" path is tried again when it is asked for.
+    std::int32_t lKind = 0;
+    m_pLibrary->ResolveRemovablePath(lKind, io_Path);
+    return lKind;
+}
+
+KrdQLBook* KrdBookDO::GetBook() const {
+    if (m_pLibrary == nullptr || !m_pBookID) {
+        return nullptr;
+    }
+    return m_pLibrary->GetBook(m_pBookID->GetValue());
+}
+
+wstring KrdBookDO::GetBookPath() {
+    if (m_lLocationKind == KrdBookLocationKind::kRewritableCd && m_pLibrary != nullptr &&
+        m_sBookPath.find(kRewritableCDMarker) != wstring::npos) {
+        ResolveBookPath(m_sBookPath);
+    }
+    return m_sBookPath;
+}
+
+wstring KrdBookDO::GetLibraryFilePath(std::int32_t in_lKind) const {
+    if (m_pLibrary == nullptr) {
+        return {};
+    }
+    for (int lLocation : {KrdPathLocation::kDataOnly, KrdPathLocation::kSecondaryOnly}) {
+        wstring path;
+        m_pLibrary->GetKindPath(path, in_lKind, lLocation, false);
+        if (!path.empty() && FileExists(path, false)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+wstring KrdBookDO::GetBookFolder(std::int32_t in_lLocation) const {
+    wstring path;
+    if (KrdQLBook* pBook = GetBook()) {
+        pBook->GetKindPath(path, KrdLibraryKind::kBookFolder, in_lLocation, false);
+    }
+    return path;
+}
+
+bool KrdBookDO::GetBookIconPath(wstring& io_Path) const {
+    io_Path.clear();
+    if (m_pLibrary == nullptr || m_sBookPath.empty()) {
+        return false;
+    }
+    m_pLibrary->GetBookKindPath(io_Path, KrdLibraryKind::kBookIconFile, m_sBookPath,
+                                KrdPathLocation::kDataOnly, false);
+    return !io_Path.empty() && FileExists(io_Path, true);
+}
+
+wstring KrdBookDO::GetUserFileName(const wstring& in_Suffix) const {
+    return m_sISBN + u"-U" + in_Suffix + u".qxu";
+}
+
+wstring KrdBookDO::GetUserFilePath(const wstring& in_Suffix) const {
+    if (m_pLibrary == nullptr) {
+        return {};
+    }
+    // The name comes from the record: it must stay one name inside the Books folder.
+    const wstring name = GetUserFileName(in_Suffix);
+    if (!IsSingleName(name)) {
+        return {};
+    }
+    wstring path;
+    m_pLibrary->GetBookKindPath(path, KrdLibraryKind::kBookFolder, wstring(),
+                                KrdPathLocation::kDataOnly, false);
+    if (path.empty()) {
+        return {};
+    }
+    AppendBackslash(path);
+    return path + name;
+}
+
+// ---- status
+
+int KrdBookDO::GetStoredStatus() const {
+    if (m_pLibrary == nullptr) {
+        return m_lReadStatus;
+    }
+    std::unique_ptr<KrdTable> pTable = OpenOwnLibraryRow();
+    std::uint8_t status = 0;
+    if (!pTable || !ReadByte(*pTable, kStatusField, status)) {
+        return kStatusUnknown;
+    }
+    return status;
+}
+
+bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {
+    std::unique_ptr<KrdTable> pTable = OpenOwnLibraryRow();
+    if (!pTable || pTable->AssignByte(kStatusField, in_Status) != 0) {
+        return false;
+    }
+    pTable->Unlock();
+    return true;
+}
+
+bool KrdBookDO::RequestStatus(const std::int32_t& in_lStatus) {
+    if ((in_lStatus != kStatusActive && in_lStatus != kStatusInactive) ||
+        GetStoredStatus() == kStatusRemoving) {
+        return false;
+    }
+    m_lRequestedStatus = in_lStatus;
+    return true;
+}
+
+bool KrdBookDO::SetStatusChangePending(bool in_bPending) {
+    if (GetStoredStatus() == kStatusRemoving) {
+        return false;
+    }
+    m_bStatusChangePending = in_bPending;
+    return true;
+}
+
+bool KrdBookDO::MarkStatus2IfPending() {
+    return m_bStatusChangePending && SetLibraryStatus(kStatusRemoving);
+}
+
+bool KrdBookDO::CommitStatus() {
+    bool bResult = false;
+    if (m_bStatusChangePending) {
+        bResult = RemoveFromLibrary();
+    } else if (m_lRequestedStatus == kNoStatusRequest || m_lRequestedStatus == GetStoredStatus()) {
+        return false;
+    } else {
+        bResult = SetLibraryStatus(static_cast<std::uint8_t>(m_lRequestedStatus));
+    }
+    m_lRequestedStatus = kNoStatusRequest;
+    m_bStatusChangePending = false;
+    return bResult;
+}
+
+bool KrdBookDO::RemoveFromLibrary() {
+    // The library cannot remove a book yet: the record stays marked 2, and the removal is
+    // reported as not done.
+    return false;
+}
+
+void KrdBookDO::MarkInactiveIfUnusable() {
+    if (!CheckBookUsable(wstring())) {
+        SetLibraryStatus(kStatusInactive);
+    }
+}
+
+bool KrdBookDO::CheckBookUsable(const wstring& in_BookName) {
+    std::int32_t lLanguage = 0;
+    if (!HasReferenceVersion() || !GetSearchLanguage(lLanguage)) {
+        return true;
+    }
+    wstring name = in_BookName;
+    if (name.empty()) {
+        KrdQLBook* pBook = GetBook();
+        KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
+        if (pRecord != nullptr) {
+            pRecord->GetDisplayName(name, 0);
+        }
+    }
+    KrdQryControlVerity control;
+    if (!control.CheckBookLanguage(lLanguage, name)) {
+        return false;
+    }
+    if (IsVersionNotAbove(GetMinPcEngineVersion())) {
+        return true;
+    }
+    // A newer engine is needed: noted with the books whose language is missing, under the
+    // undefined language.
+    wstring languages;
+    KrdQryControlVerity::CollectMissingLanguages(languages, 0, name, false);
+    return false;
+}
+
+bool KrdBookDO::IsSearchLanguageAvailable() {
+    std::int32_t lLanguage = 0;
+    return !GetSearchLanguage(lLanguage) || KrdQryControlVerity().IsLanguageAvailable(lLanguage);
+}
+
+// ---- bookshelf, annotations, overview
+
+KrdBookShelfDO* KrdBookDO::GetBookShelf() {
+    if (m_pBookShelf) {
+        return m_pBookShelf.get();
+    }
+    wstring name;
+    wstring internalName;
+    if (ReadDefaultBookshelf(name)) {
+        if (!ReadDefShelfInternal(internalName)) {
+            internalName = name;
+        }
+    } else {
+        KrdTemplatePrefs templates;
+        if (!templates.Init(m_pLibrary, m_sTempName, nullptr, false) ||
+            !templates.GetLanguageDefaultBookshelf(name)) {
+            return nullptr;
+        }
+        if (!templates.GetDefaultBookshelf(internalName)) {
+            internalName = name;
+        }
+    }
+    m_pBookShelf = std::make_unique<KrdBookShelfDO>();
+    m_pBookShelf->SetInternalName(internalName);
+    m_pBookShelf->SetName(name);
+    return m_pBookShelf.get();
+}
+
+std::uint16_t KrdBookDO::CountShelfEntries() const {
+    std::unique_ptr<KrdTable> pTable = OpenLibraryKindTable(KrdLibraryKind::kBookcaseTable);
+    if (!pTable) {
+        return 0;
+    }
+    const std::uint32_t lOwn = GetIDValue();
+    std::uint16_t wCount = 0;
+    pTable->Top(kBookIDTag);
+    while (!pTable->IsEof()) {
+        std::uint32_t lBookID = 0;
+        const bool bRead = pTable->GetUInt32(kBookIDField, lBookID) == 0;
+        pTable->Skip(kBookIDTag, 1);
+        if (bRead && m_pBookID && lBookID == lOwn) {
+            ++wCount;
+        }
+    }
+    return wCount;
+}
+
+std::uint32_t KrdBookDO::CountRecords(std::int32_t in_lKind) const {
+    KrdQLBook* pBook = GetBook();
+    if (pBook == nullptr || in_lKind == 0) {
+        return 0;
+    }
+    wstring path;
+    pBook->GetKindPath(path, in_lKind, KrdPathLocation::kDataOnly, false);
+    if (path.empty() || !FileExists(path, false)) {
+        return 0;
+    }
+    std::unique_ptr<KrdTable> pTable = OpenTableAt(path);
+    if (!pTable) {
+        return 0;
+    }
+    const std::int32_t lCount = pTable->GetRecordCount();
+    return lCount > 0 ? static_cast<std::uint32_t>(lCount) : 0;
+}
+
+bool KrdBookDO::HasAnnotations() const {
+    return CountRecords(KrdLibraryKind::kAnnotationTable) != 0;
+}
+
+bool KrdBookDO::HasSeveralAnnotationPackets() const {
+    return CountRecords(KrdLibraryKind::kAnnotationPacketsTable) > 1;
+}
+
+bool KrdBookDO::HasAnnotationPackets() {
+    KrdQLBook* pBook = GetBook();
+    if (pBook == nullptr) {
+        return false;
+    }
+    KrdAnnotationPacketDO packet;
+    packet.SetID(KrdDOID(kDefaultPacketID));
+    KrdDS* pSource = pBook->CreateDS(kAnnotationPacketsDSType, &packet, nullptr);
+    if (pSource == nullptr) {
+        return false;
+    }
+    auto* pList = dynamic_cast<KrdTagListDS*>(pSource);
+    const bool bAny = pList != nullptr && pList->First() != nullptr;
+    pBook->ReleaseDS(pSource);
+    return bAny;
+}
+
+bool KrdBookDO::ListAnnotationPacketFiles(std::vector<wstring>& io_Files) const {
+    KrdQLBook* pBook = GetBook();
+    if (pBook == nullptr) {
+        return false;
+    }
+    io_Files.clear();
+    wstring folder;
+    pBook->GetKindPath(folder, KrdLibraryKind::kAnnotationPacketsFolder, KrdPathLocation::kDataOnly,
+                       false);
+    if (folder.empty() || !FolderExists(folder, false)) {
+        return true;
+    }
+    return ListFolderEntries(io_Files, folder, u".qxa", false);
+}
+
+bool KrdBookDO::HasAnnotationPacketFiles() const {
+    std::vector<wstring> files;
+    return ListAnnotationPacketFiles(files) && !files.empty();
+}
+
+KrdQLMediaDO* KrdBookDO::GetOverviewMediaDO() {
+    if (m_pOverviewMediaDO) {
+        return m_pOverviewMediaDO.get();
+    }
+    KrdQLBook* pBook = GetBook();
+    const std::uint32_t lPage = GetOverviewPage();
+    if (pBook == nullptr || lPage == 0) {
+        return nullptr;
+    }
+    auto pMedia = std::make_unique<KrdQLMediaDO>();
+    pMedia->SetOwner(pBook);
+    pMedia->SetID(KrdLocalMOID(lPage));
+    m_pOverviewMediaDO = std::move(pMedia);
+    return m_pOverviewMediaDO.get();
+}
+
+// ---- forwarding family
+
+wstring KrdBookDO::GetSubscriptionSite() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdateServerName() const {
+    return {};
+}
+wstring KrdBookDO::GetOriginalVersion() const {
+    return {};
+}
+wstring KrdBookDO::GetLastLookedForPacket() const {
+    return {};
+}
+wstring KrdBookDO::GetCaptionBackground() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatePacketCreated() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdateVersion() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdateLastChecked() const {
+    return {};
+}
+wstring KrdBookDO::GetHowOftenToCheck() const {
+    return {};
+}
+wstring KrdBookDO::GetHowOftenToRecheck() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatesUrl() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatesSiteUser() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatesSitePassword() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatesCgiPath() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdatesRegistInfo() const {
+    return {};
+}
+wstring KrdBookDO::GetUpdateNextExpected() const {
+    return {};
+}
+wstring KrdBookDO::GetBodyAttributes() const {
+    return {};
+}
+wstring KrdBookDO::GetJava() const {
+    return {};
+}
+wstring KrdBookDO::GetTableAttributes() const {
+    return {};
+}
+wstring KrdBookDO::GetAfterBody() const {
+    return {};
+}
+wstring KrdBookDO::GetBeforeH1() const {
+    return {};
+}
+wstring KrdBookDO::GetAfterH1() const {
+    return {};
+}
+wstring KrdBookDO::GetEndH1() const {
+    return {};
+}
+wstring KrdBookDO::GetBeforeH2To6() const {
+    return {};
+}
+wstring KrdBookDO::GetAfterH2To6() const {
+    return {};
+}
+wstring KrdBookDO::GetEndH2To6() const {
+    return {};
+}
+wstring KrdBookDO::GetH1Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetH2Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetH3Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetH4Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetH5Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetH6Attributes() const {
+    return {};
+}
+wstring KrdBookDO::GetBorder() const {
+    return {};
+}
+wstring KrdBookDO::GetCaptionColor() const {
+    return {};
+}
+wstring KrdBookDO::GetCopyrightsPage() const {
+    return {};
+}
+std::uint32_t KrdBookDO::GetLastVersionFound() const {
+    return 0;
+}
+std::uint32_t KrdBookDO::GetCurrentPacketVersion() const {
+    return 0;
+}
+std::uint32_t KrdBookDO::GetUpdatePacketSize() const {
+    return 0;
+}
+std::uint32_t KrdBookDO::GetUpdateStatus() const {
+    return 0;
+}
+std::uint8_t KrdBookDO::GetPacketFree() const {
+    return 0;
+}
+std::uint8_t KrdBookDO::GetInvisibleUpdate() const {
+    return 0;
+}
+std::uint8_t KrdBookDO::GetUpdateActiveStatus() const {
+    return 0;
+}
+std::uint8_t KrdBookDO::GetTurnedUpdateOff() const {
+    return 0;
+}
+
+bool KrdBookDO::IsBookLoaded() const {
     KrdQLBook* pBook = GetBook();
     return pBook != nullptr && pBook->IsAttributesLoaded();
 }
+
+bool KrdBookDO::ReadDefaultBookshelf(wstring&) const {
+    return false;
+}
+bool KrdBookDO::ReadDefShelfInternal(wstring&) const {
+    return false;
+}
+bool KrdBookDO::GetSearchLanguage(std::int32_t&) const {
+    return false;
+}
+std::uint32_t KrdBookDO::GetOverviewPage() const {
+    return 0;
+}
+bool KrdBookDO::SetTurnedUpdateOff(std::uint8_t) {
+    return false;
+}
+bool KrdBookDO::SetUpdateNextExpected(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetLastLookedForPacket(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetUpdateLastChecked(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetPacketFree(std::uint8_t) {
+    return false;
+}
+bool KrdBookDO::SetInvisibleUpdate(std::uint8_t) {
+    return false;
+}
+bool KrdBookDO::SetUpdateStatus(std::uint32_t) {
+    return false;
+}
+bool KrdBookDO::SetHowOftenToRecheck(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetUpdateActiveStatus(std::uint8_t) {
+    return false;
+}
+bool KrdBookDO::SetUpdateFilename(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetUpdateVersion(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetLastVersionFound(std::uint32_t) {
+    return false;
+}
+bool KrdBookDO::SetCurrentPacketVersion(std::uint32_t) {
+    return false;
+}
+bool KrdBookDO::SetDefaultBookshelf(const wstring&) {
+    return false;
+}
+bool KrdBookDO::SetUpdatePacketSize(std::uint32_t) {
+    return false;
+}
+wstring KrdBookDO::GetDeweyDecimal() const {
+    return {};
+}
+wstring KrdBookDO::GetPublisher() const {
+    return {};
+}
+wstring KrdBookDO::GetAuthor() const {
+    return {};
+}
+wstring KrdBookDO::GetCopyright() const {
+    return {};
+}
+wstring KrdBookDO::GetCopyrightHLinkTxt() const {
+    return {};
+}
+wstring KrdBookDO::GetLocNumber() const {
+    return {};
+}
+wstring KrdBookDO::GetBookVersion() const {
+    return {};
+}
+wstring KrdBookDO::GetMinPcEngineVersion() const {
+    return {};
+}
+wstring KrdBookDO::GetTextDate() const {
+    return {};
+}
+wstring KrdBookDO::GetCompileDate() const {
+    return {};
+}
+std::uint16_t KrdBookDO::GetMergingLevel() const {
+    return 0;
+}
+std::int32_t KrdBookDO::GetFullScreenWidth() const {
+    return 0;
+}
+std::uint8_t KrdBookDO::IsWebSiteAttached() const {
+    return 0;
+}
+wstring KrdBookDO::GetWebSiteName() const {
+    return {};
+}
+wstring KrdBookDO::GetWebSiteUrl() const {
+    return {};
+}
+std::uint16_t KrdBookDO::GetOpenLevel() const {
+    return 0;
+}
+void KrdBookDO::SetMergingLevel(std::uint16_t) {}
