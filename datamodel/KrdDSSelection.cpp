@@ -10,9 +10,11 @@
 struct KrdDSSelection::List {
     KrdListDS* m_pList = nullptr;
     int m_lCount = 0;
-    // Items known to go before the answer: the first m_lPassed of the list.
+    // Items known to go before the answer: the first m_lPassed of the list (searching from the
+    // end: the last m_lPassed, which go after it).
     int m_lPassed = 0;
-    // The item read ahead of the passed ones, at m_lCandidateAt (none past the end).
+    // The item read ahead of the passed ones, at the 1-based position m_lCandidateAt (none
+    // past the end).
     std::unique_ptr<KrdDO> m_pCandidate;
     int m_lCandidateAt = 0;
     // The candidate of the step before, kept: after a block of the halved step is passed, the
@@ -75,8 +77,10 @@ bool KrdDSSelection::Select(int in_lIndex) {
         return false;
     }
     const auto lLists = static_cast<std::int64_t>(m_Lists.size());
-    // Items still to pass before the answer.
-    std::int64_t lLeft = in_lIndex;
+    // Items still to pass before the answer, from the nearer end.
+    const std::int64_t lFromEnd = lTotal - 1 - in_lIndex;
+    m_bFromEnd = lFromEnd < in_lIndex;
+    std::int64_t lLeft = m_bFromEnd ? lFromEnd : in_lIndex;
     std::int64_t lStep = 1;
     while (2 * lStep * lLists <= lLeft) {
         lStep *= 2;
@@ -112,6 +116,32 @@ bool KrdDSSelection::Select(int in_lIndex) {
         return false;
     }
     m_pItem = m_Lists[heap.front()].m_pCandidate->Clone();
+    return !m_bFromEnd || TurnToFront(heap.front());
+}
+
+bool KrdDSSelection::TurnToFront(std::size_t in_lAnswer) {
+    for (std::size_t i = 0; i < m_Lists.size(); ++i) {
+        List& list = m_Lists[i];
+        int lAfter = list.m_lPassed;
+        if (i == in_lAnswer) {
+            // The answer stays the candidate; the item before it was not needed until now.
+            list.m_lPassed = list.m_lCount - lAfter - 1;
+            list.m_pLastPassed.reset();
+            if (list.m_lPassed > 0) {
+                list.m_pLastPassed = list.m_pList->GoTo(static_cast<std::uint32_t>(list.m_lPassed));
+                list.m_lReadAt = list.m_lPassed;
+                if (!list.m_pLastPassed) {
+                    return false;
+                }
+            }
+        } else {
+            // The first item not passed from the end is the last before the answer, and the
+            // last passed from the end is the first after it.
+            list.m_lPassed = list.m_lCount - lAfter;
+            std::swap(list.m_pCandidate, list.m_pLastPassed);
+            list.m_lCandidateAt = list.m_lPassed + 1;
+        }
+    }
     return true;
 }
 
@@ -127,19 +157,21 @@ bool KrdDSSelection::ReadCandidates(int in_lStep) {
     return true;
 }
 
-bool KrdDSSelection::ReadCandidate(std::size_t in_lList, int in_lPosition) {
+bool KrdDSSelection::ReadCandidate(std::size_t in_lList, int in_lRank) {
     List& list = m_Lists[in_lList];
     list.m_pCandidate.reset();
-    list.m_lCandidateAt = in_lPosition;
-    if (in_lPosition > list.m_lCount) {
+    if (in_lRank > list.m_lCount) {
+        list.m_lCandidateAt = 0;
         return true;
     }
-    if (list.m_pAhead && list.m_lAheadAt == in_lPosition) {
+    const int lPosition = m_bFromEnd ? list.m_lCount + 1 - in_lRank : in_lRank;
+    list.m_lCandidateAt = lPosition;
+    if (list.m_pAhead && list.m_lAheadAt == lPosition) {
         list.m_pCandidate = std::move(list.m_pAhead);
         return true;
     }
-    list.m_pCandidate = list.m_pList->GoTo(static_cast<std::uint32_t>(in_lPosition));
-    list.m_lReadAt = in_lPosition;
+    list.m_pCandidate = list.m_pList->GoTo(static_cast<std::uint32_t>(lPosition));
+    list.m_lReadAt = lPosition;
     return list.m_pCandidate != nullptr;
 }
 
@@ -180,5 +212,9 @@ std::vector<std::size_t> KrdDSSelection::CandidateHeap() const {
 
 bool KrdDSSelection::GoesAfter(std::size_t a, std::size_t b) const {
     int lOrder = m_Lists[a].m_pCandidate->Compare(*m_Lists[b].m_pCandidate, true);
+    if (m_bFromEnd) {
+        // From the end the greater item goes first, and of equal ones the later list's.
+        return lOrder == kDOBefore || (lOrder == kDOEqual && a < b);
+    }
     return lOrder == kDOAfter || (lOrder == kDOEqual && a > b);
 }

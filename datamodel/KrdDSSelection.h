@@ -10,7 +10,9 @@
 // merge of the lists' next items passes them. Each step reads one item per list, plus one per
 // block passed beyond the first of a list (the item a halved step passes up to was read at the
 // step before), so an index costs about (number of lists) * log2(index / number of lists)
-// reads, however many items lie before it, and only the items read are compared.
+// reads, however many items lie before it, and only the items read are compared. An index in
+// the second half is searched the same way from the end, in the reversed order, so that the
+// last index costs as little as the first.
 //
 // After Select each list stands split in two: its first GetPassed items go before the answer
 // in the merged order (they compare before or equal to it), the rest compare equal to it or
@@ -57,18 +59,23 @@ private:
     // Each list's candidate in_lStep items after its passed ones; the candidates before are
     // kept ahead.
     bool ReadCandidates(int in_lStep);
-    // Takes the item of list in_lList at the 1-based position as its candidate (none past its
-    // end), from the item kept ahead when it is that one, else read; false when the list gives
-    // none within its count.
-    bool ReadCandidate(std::size_t in_lList, int in_lPosition);
+    // Takes the item of list in_lList at the 1-based rank from the end searched from as its
+    // candidate (none past the other end), from the item kept ahead when it is that one, else
+    // read; false when the list gives none within its count.
+    bool ReadCandidate(std::size_t in_lList, int in_lRank);
+    // After a search from the end whose answer is list in_lAnswer's candidate: states each
+    // list's split as a search from the front would have left it.
+    bool TurnToFront(std::size_t in_lAnswer);
     // Passes in_lStep items of the list whose candidate goes first (the heap's top) and reads
     // its next candidate in_lStep places on.
     bool PassBlock(std::vector<std::size_t>& io_Heap, int in_lStep);
     // A heap of the lists that have a candidate, the list whose candidate goes first on top.
     std::vector<std::size_t> CandidateHeap() const;
-    // Whether list a's candidate goes after list b's in the merged order.
+    // Whether list a's candidate goes after list b's in the order searched (reversed from the
+    // end).
     bool GoesAfter(std::size_t a, std::size_t b) const;
 
     std::vector<List> m_Lists;
     std::unique_ptr<KrdDO> m_pItem;
+    bool m_bFromEnd = false;
 };
