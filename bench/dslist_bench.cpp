@@ -7,9 +7,10 @@
 // sources; the difference is the cursor's bookkeeping against a binary heap.
 //
 // goto-scale: GoTo to the first, middle and last index of a merged list of 20 sources, at
-// 10N = 1,000,000 items and at N = 100,000, 300 rounds a run, the best of five runs, each size on
-// its own list. A walk over the items before the index would make the ratio about 10; bisection
-// keeps it near the ratio of the squared logarithms.
+// 10N = 1,000,000 items and at N = 100,000, 300 rounds a run, the best of eleven runs of each
+// size, the runs of the two sizes alternating. A walk over the items before the index would
+// make the ratio about 10; reading a few items per source and halving of the step keeps it near
+// the ratio of the logarithms (about 1.25 here).
 //
 // Usage: dslist_bench [items per source].
 #include <cstdio>
@@ -114,20 +115,30 @@ double TimeGoTos(KrdDSListDS& io_List, int in_lRounds) {
     return Seconds(start);
 }
 
-// The best of five timed runs of GoTo rounds over a merged list of in_lPerSource items per
-// source, after one untimed round that normalises the names the probes touch. Each size is
-// measured on a list of its own that is gone before the other is built: with both alive, the
-// larger one's walks also pay for the cache lines the smaller one holds.
-double TimeGoToScale(int in_lPerSource) {
+// The best of the timed runs of GoTo rounds over two merged lists, of in_lPerSource / 10 and
+// in_lPerSource items per source, after one untimed round each that normalises the names the
+// probes touch. The runs of the two sizes alternate, so that both meet the same load of the
+// machine: on a busy machine the best runs of one size taken all at once and those of the other
+// taken seconds later can differ by a factor of two with no change in the code. The small list
+// is built first, on a heap that nothing has used before.
+struct ScaleTimes {
+    double m_Small = 1e9;
+    double m_Large = 1e9;
+};
+
+ScaleTimes TimeGoToScale(int in_lPerSource) {
     constexpr int kRounds = 300;
-    constexpr int kRuns = 5;
-    std::unique_ptr<KrdDSListDS> pList = MakeList(MakeSources(in_lPerSource));
-    TimeGoTos(*pList, 1);
-    double seconds = 1e9;
+    constexpr int kRuns = 11;
+    std::unique_ptr<KrdDSListDS> pSmall = MakeList(MakeSources(in_lPerSource / 10));
+    std::unique_ptr<KrdDSListDS> pLarge = MakeList(MakeSources(in_lPerSource));
+    TimeGoTos(*pSmall, 1);
+    TimeGoTos(*pLarge, 1);
+    ScaleTimes times;
     for (int lRun = 0; lRun < kRuns; ++lRun) {
-        seconds = std::min(seconds, TimeGoTos(*pList, kRounds));
+        times.m_Small = std::min(times.m_Small, TimeGoTos(*pSmall, kRounds));
+        times.m_Large = std::min(times.m_Large, TimeGoTos(*pLarge, kRounds));
     }
-    return seconds;
+    return times;
 }
 
 }  // namespace
@@ -138,8 +149,7 @@ int main(int argc, char** argv) {
 
     // GoTo first, on lists of their own that are gone before the merge's are built, so that
     // neither size runs over a heap that the merge left behind.
-    double smallSeconds = TimeGoToScale(lPerSource / 10);
-    double largeSeconds = TimeGoToScale(lPerSource);
+    ScaleTimes scale = TimeGoToScale(lPerSource);
 
     std::vector<MemoryListDS*> sources = MakeSources(lPerSource);
     std::unique_ptr<KrdDSListDS> pList = MakeList(sources);
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
     std::printf("merge ours %.3f heap %.3f ratio %.2f\n", oursSeconds, heapSeconds,
                 oursSeconds / heapSeconds);
 
-    std::printf("goto-scale ours %.4f %.4f ratio %.2f\n", largeSeconds, smallSeconds,
-                largeSeconds / smallSeconds);
+    std::printf("goto-scale ours %.4f %.4f ratio %.2f\n", scale.m_Large, scale.m_Small,
+                scale.m_Large / scale.m_Small);
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "datamodel/KrdDSListCursor.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSSelection.h"
 #include "datamodel/KrdDSWalker.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
@@ -558,6 +560,44 @@ std::unique_ptr<KrdDO> KrdDSListCursor::GoTo(int in_lIndex) {
     if (m_pHead == nullptr || in_lIndex < 0) {
         return nullptr;
     }
+    // Lists read by position are searched all at once; a source that bisects itself (a merged
+    // list) or a tree takes part only in the probing.
+    KrdDSSelection selection;
+    for (KrdDSWalker* pWalker = m_pHead; pWalker != nullptr; pWalker = pWalker->m_pNext) {
+        if (!pWalker->m_bPositional || pWalker->GetList() == nullptr) {
+            return GoToByProbing(in_lIndex);
+        }
+        selection.AddList(pWalker->GetList(), pWalker->m_lOwnCount);
+    }
+    if (!selection.Select(in_lIndex)) {
+        return GoToByProbing(in_lIndex);
+    }
+    // Forward from the answer, every source's bounds cleared, as the probing leaves them.
+    m_pLastItem.reset();
+    m_bForward = true;
+    const KrdDO& item = *selection.GetItem();
+    int lLess = 0;
+    std::size_t lList = 0;
+    for (KrdDSWalker* pWalker = m_pHead; pWalker != nullptr; pWalker = pWalker->m_pNext, ++lList) {
+        pWalker->m_bForward = true;
+        pWalker->ResetBounds();
+        // The items a list passed go before the answer or equal it, and the list stands on the
+        // next one; only where the passed items end in one equal to the answer does the first
+        // equal item need a search.
+        if (selection.EndsEqual(lList)) {
+            lLess += pWalker->StandAt(item);
+        } else {
+            pWalker->m_pCurrent = selection.TakeNext(lList);
+            lLess += selection.GetPassed(lList);
+        }
+    }
+    return StandOnIndex(in_lIndex, item, lLess);
+}
+
+std::unique_ptr<KrdDO> KrdDSListCursor::GoToByProbing(int in_lIndex) {
+    if (m_pHead == nullptr || in_lIndex < 0) {
+        return nullptr;
+    }
     HandleEvent(kEventRestart, nullptr);
     std::unique_ptr<KrdDO> pKept;
     bool bFound = false;
@@ -588,12 +628,17 @@ std::unique_ptr<KrdDO> KrdDSListCursor::GoTo(int in_lIndex) {
     for (KrdDSWalker* pWalker = m_pHead; pWalker != nullptr; pWalker = pWalker->m_pNext) {
         lLess += pWalker->StandAt(*pKept);
     }
+    return StandOnIndex(in_lIndex, *pKept, lLess);
+}
+
+std::unique_ptr<KrdDO> KrdDSListCursor::StandOnIndex(int in_lIndex, const KrdDO& in_Item,
+                                                     int in_lLess) {
     Settle();
     m_pProbeSource = nullptr;
     // Items equal to the answer in several sources: those that come before the index are
     // passed over, so that the walk goes on from the index in both directions.
-    for (int lSkip = in_lIndex - lLess; lSkip > 0 && m_pHead != nullptr && m_pHead->m_pCurrent &&
-                                        m_pHead->m_pCurrent->Compare(*pKept, true) == kDOEqual;
+    for (int lSkip = in_lIndex - in_lLess; lSkip > 0 && m_pHead != nullptr && m_pHead->m_pCurrent &&
+                                           m_pHead->m_pCurrent->Compare(in_Item, true) == kDOEqual;
          --lSkip) {
         KrdDSWalker* pHead = m_pHead;
         pHead->Advance(m_pValueDO.get());

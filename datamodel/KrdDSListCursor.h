@@ -10,8 +10,8 @@
 // sum of the sources' counts, cut to the request's maximum number of hits. With skip-duplicates
 // set, an item that is the same (KrdDO::IsSame) as the one taken just before it is passed over.
 //
-// Going to an index bisects each source in turn (KrdListDS::GoTo for probes, one FindLike per
-// other source and probe) rather than walking the items before the index.
+// Going to an index reads a few items of each source by position (KrdListDS::GoTo), or bisects
+// the sources in turn, rather than walking the items before the index.
 //
 // Ownership: the cursor owns its walkers, their items and books, the last item taken, the
 // filter and the value object. Every data source goes back to the factory (ReleaseDS) when its
@@ -85,8 +85,14 @@ public:
     void SetDirection(bool in_bForward);
     void ToggleDirection();
     void SortSources();
-    // The item at the 0-based merged index, by bisection.
+    // The item at the 0-based merged index, without walking the items before it: when every
+    // source is a list read by position, by one selection over all of them (KrdDSSelection);
+    // otherwise by GoToByProbing.
     std::unique_ptr<KrdDO> GoTo(int in_lIndex);
+    // The same by bisecting the sources in turn (KrdListDS::GoTo for probes, one FindLike per
+    // other source and probe), which also drives sources that bisect themselves (a merged list
+    // inside this one). Both leave the cursor in the same state.
+    std::unique_ptr<KrdDO> GoToByProbing(int in_lIndex);
     // The first item not less than in_Name; with in_bFallBack the last item when none is.
     std::unique_ptr<KrdDO> SeekTo(const wstring& in_Name, int in_lLow, int in_lHigh,
                                   bool in_bRestart, bool in_bFallBack);
@@ -132,6 +138,10 @@ private:
     void SyncSources(const KrdDO* in_pObject);
     // Every source settles after a bisection (bounds reset) and the sources are sorted.
     void Settle();
+    // Ends a GoTo whose answer is in_Item, every source standing on its first item not before
+    // it, in_lLess items in all before those: settles, passes the items equal to the answer
+    // that lie before the index, and takes the item at the index.
+    std::unique_ptr<KrdDO> StandOnIndex(int in_lIndex, const KrdDO& in_Item, int in_lLess);
     KrdDSWalker* NextProbeSource();
     std::unique_ptr<KrdDO> ProbeSource(KrdDSWalker* in_pWalker);
     void NarrowSources(KrdDSWalker* in_pFrom, bool in_bTooFar, KrdDO* in_pItem);

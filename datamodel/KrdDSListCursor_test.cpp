@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "datamodel/DataSourceTestSupport.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSListDS.h"
 #include "datamodel/KrdDSWalker.h"
@@ -376,6 +378,95 @@ TEST_F(DSListCursorTest, MergedListInsideAMergedList) {
     EXPECT_EQ(8u, outer.GetCount(nullptr, nullptr));
     EXPECT_EQ("a b c d e f g h", Walk(outer));
     EXPECT_EQ("h g f e d c b a", Walk(outer, true));
+}
+
+// Lists of a few names drawn at random, so that equal items meet across the lists and within
+// one; every item carries an id of its own, which tells equal items apart.
+std::vector<std::vector<std::unique_ptr<KrdDO>>> RandomLists(std::mt19937& io_Random,
+                                                             std::uint32_t& io_lNextId) {
+    std::uniform_int_distribution<int> listCount(1, 6);
+    std::uniform_int_distribution<int> itemCount(0, 24);
+    std::uniform_int_distribution<int> nameChoice(0, 7);
+    std::vector<std::vector<std::unique_ptr<KrdDO>>> lists(
+        static_cast<std::size_t>(listCount(io_Random)));
+    for (auto& list : lists) {
+        for (int i = itemCount(io_Random); i > 0; --i) {
+            auto pItem = std::make_unique<KrdBookShelfDO>();
+            pItem->SetName(
+                WidenText(std::string(1, static_cast<char>('a' + nameChoice(io_Random)))));
+            pItem->SetID(KrdBookShelfID(io_lNextId++));
+            list.push_back(std::move(pItem));
+        }
+    }
+    return lists;
+}
+
+// A cursor without a factory over copies of the lists.
+std::unique_ptr<KrdDSListCursor> CursorOver(
+    const std::vector<std::vector<std::unique_ptr<KrdDO>>>& in_Lists, bool in_bSkipDuplicates) {
+    auto pCursor =
+        std::make_unique<KrdDSListCursor>(nullptr, kItemsType, nullptr, in_bSkipDuplicates);
+    for (const auto& list : in_Lists) {
+        std::vector<std::unique_ptr<KrdDO>> items;
+        for (const auto& pItem : list) {
+            items.push_back(pItem->Clone());
+        }
+        pCursor->AddSource(new MemoryListDS(kItemsType, std::move(items)));
+    }
+    return pCursor;
+}
+
+TEST_F(DSListCursorTest, GoToAnswersAndWalksOnAsTheProbingDoes) {
+    // The selection over all lists and the bisection of one source after another must leave
+    // the same item, position and walk on in both directions, equal items included.
+    auto key = [](const std::unique_ptr<KrdDO>& in_pItem) {
+        return in_pItem ? NameOf(in_pItem) + "#" + std::to_string(IdOf(*in_pItem)) : "-";
+    };
+    auto walkOn = [&key](KrdDSListCursor& io_Cursor, std::unique_ptr<KrdDO> in_pItem) {
+        std::string keys = key(in_pItem) + " @" + std::to_string(io_Cursor.GetPosition());
+        for (int i = 0; i < 3; ++i) {
+            keys += " " + key(Next(io_Cursor));
+        }
+        return keys;
+    };
+    auto walkBack = [&key](KrdDSListCursor& io_Cursor) {
+        std::string keys;
+        for (int i = 0; i < 3; ++i) {
+            keys += " " + key(Previous(io_Cursor));
+        }
+        return keys;
+    };
+    std::mt19937 random(1414);
+    std::uint32_t lNextId = 1;
+    for (int lShape = 0; lShape < 60; ++lShape) {
+        auto lists = RandomLists(random, lNextId);
+        for (bool bSkip : {false, true}) {
+            SCOPED_TRACE("shape " + std::to_string(lShape) + (bSkip ? ", skipping repeats" : ""));
+            auto pSelecting = CursorOver(lists, bSkip);
+            auto pProbing = CursorOver(lists, bSkip);
+            // Equal items come in the order their sources stand in, which walks change: both
+            // cursors walk the same way.
+            std::string walked = WalkCursor(*pProbing);
+            EXPECT_EQ(walked, WalkCursor(*pSelecting));
+            std::vector<std::string> merged = Split(walked);
+            int lTotal = pSelecting->GetTotal();
+            for (int lIndex = 0; lIndex <= lTotal; ++lIndex) {
+                SCOPED_TRACE("index " + std::to_string(lIndex));
+                std::unique_ptr<KrdDO> pSelected = pSelecting->GoTo(lIndex);
+                std::unique_ptr<KrdDO> pProbed = pProbing->GoToByProbing(lIndex);
+                if (!bSkip) {
+                    EXPECT_EQ(lIndex < lTotal ? merged[static_cast<std::size_t>(lIndex)] : "-",
+                              NameOf(pSelected));
+                }
+                EXPECT_EQ(walkOn(*pProbing, std::move(pProbed)),
+                          walkOn(*pSelecting, std::move(pSelected)));
+                pSelected = pSelecting->GoTo(lIndex);
+                pProbed = pProbing->GoToByProbing(lIndex);
+                EXPECT_EQ(key(pProbed) + walkBack(*pProbing),
+                          key(pSelected) + walkBack(*pSelecting));
+            }
+        }
+    }
 }
 
 TEST_F(DSListCursorTest, GoToBisectsInsteadOfWalking) {

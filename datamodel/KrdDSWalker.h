@@ -68,6 +68,8 @@ public:
     void ResetBounds();
     // A walk event of the cursor (see KrdDSListCursor::HandleEvent).
     std::unique_ptr<KrdDO> HandleEvent(int in_lEvent, const KrdDO* in_pObject);
+    // The list data source (none for a tree source).
+    KrdListDS* GetList() const { return m_pList; }
 
     KrdDSWalker* m_pPrevious = nullptr;
     KrdDSWalker* m_pNext = nullptr;
