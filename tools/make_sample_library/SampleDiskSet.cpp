@@ -205,8 +205,11 @@ private:
     std::unique_ptr<KrdLibrary> OpenLibrary(int in_lDisk) const {
         auto pLibrary = std::make_unique<KrdLibrary>();
         const wstring secondary = JoinSamplePath(DiskFolder(in_lDisk), u"Data") + u"\\";
-        // Mode 8 creates nothing in the user folder.
-        if (!pLibrary->Open(ProductFolder(), ProductFolder(), 8, nullptr, &secondary)) {
+        // Mode 8 creates nothing in the user folder. Only the library's paths are used: its
+        // components cannot open on a product folder that is still being written, so the
+        // answer is not looked at; the folders are set all the same.
+        pLibrary->Open(ProductFolder(), ProductFolder(), 8, nullptr, &secondary);
+        if (pLibrary->GetDataFolder().empty()) {
             throw SampleFailure("the library does not open on " + NarrowText(ProductFolder()));
         }
         return pLibrary;

@@ -65,9 +65,6 @@ public:
     explicit SampleWriter(const wstring& in_Root) : m_Root(in_Root) {}
 
     void Write(bool in_bFresh) {
-        // One memo compressor for the whole run, as a library holds one for its tables; without
-        // it each table would load the compression library anew.
-        m_CompressHold.Ensure();
         for (const char16_t* pPart : {u"Program", u"Disk", u"User"}) {
             RemoveSampleFolder(JoinSamplePath(m_Root, pPart));
         }
@@ -80,7 +77,8 @@ public:
         // Mode 8 creates nothing in the user folder, which stays empty. Only the library's
         // paths are used: its components (the user's preferences first) cannot open on a
         // library that is still being written, so the answer is not looked at; the folders are
-        // set all the same.
+        // set all the same. Open makes the library's compressor the memo compressor of every
+        // table written afterwards, so the compression library is loaded once for the run.
         m_Library.Open(program, user, 8, nullptr, &secondary);
         if (m_Library.GetDataFolder().empty()) {
             throw SampleFailure("the library does not open on " + NarrowText(program));
@@ -287,7 +285,6 @@ private:
         WriteBookFolder(book, lData, true);
     }
 
-    KrdTablesCompressHold m_CompressHold;
     wstring m_Root;
     KrdLibrary m_Library;
 };
