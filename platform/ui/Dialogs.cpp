@@ -1,0 +1,68 @@
+// The dialogs installed for the process, and the fallback while none is.
+#include <iostream>
+#include <mutex>
+#include <utility>
+
+#include "platform/ui/BookListDialog.h"
+#include "platform/ui/ChoiceDialog.h"
+#include "platform/ui/DialogEnd.h"
+#include "platform/ui/HeadlessDialogs.h"
+
+namespace plat::ui {
+
+namespace {
+
+std::mutex s_InstalledMutex;
+std::shared_ptr<ChoiceDialog> s_pChoiceDialog;
+std::shared_ptr<BookListDialog> s_pBookListDialog;
+
+template <typename T>
+std::shared_ptr<T> Exchange(std::shared_ptr<T>& io_Slot, std::shared_ptr<T> in_pNew) {
+    std::lock_guard<std::mutex> lock(s_InstalledMutex);
+    std::swap(io_Slot, in_pNew);
+    return in_pNew;
+}
+
+}  // namespace
+
+const char* DialogEndName(DialogEnd in_End) {
+    switch (in_End) {
+        case DialogEnd::Ok:
+            return "OK";
+        case DialogEnd::Cancel:
+            return "Cancel";
+        case DialogEnd::Again:
+            return "Again";
+    }
+    return "?";
+}
+
+std::shared_ptr<ChoiceDialog> ActiveChoiceDialog() {
+    {
+        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        if (s_pChoiceDialog) {
+            return s_pChoiceDialog;
+        }
+    }
+    return std::make_shared<HeadlessChoiceDialog>(std::cerr, nullptr);
+}
+
+std::shared_ptr<ChoiceDialog> InstallChoiceDialog(std::shared_ptr<ChoiceDialog> in_pDialog) {
+    return Exchange(s_pChoiceDialog, std::move(in_pDialog));
+}
+
+std::shared_ptr<BookListDialog> ActiveBookListDialog() {
+    {
+        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        if (s_pBookListDialog) {
+            return s_pBookListDialog;
+        }
+    }
+    return std::make_shared<HeadlessBookListDialog>(std::cerr, nullptr);
+}
+
+std::shared_ptr<BookListDialog> InstallBookListDialog(std::shared_ptr<BookListDialog> in_pDialog) {
+    return Exchange(s_pBookListDialog, std::move(in_pDialog));
+}
+
+}  // namespace plat::ui
