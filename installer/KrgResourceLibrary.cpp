@@ -99,3 +99,19 @@ void KrgResourceLibrary::SetCurrent(const KrgResourceLibrary* in_pLibrary) {
 const KrgResourceLibrary* KrgResourceLibrary::GetCurrent() {
     return s_pCurrent.load();
 }
+
+std::string KrgResourceLibrary::DialogLayout(int in_lTemplate) const {
+    plat::Result<SLResDialogTemplateFunction*> dialogTemplate =
+        m_Library.Bind<SLResDialogTemplateFunction>("SLResDialogTemplate");
+    if (!dialogTemplate) {
+        return std::string();
+    }
+    unsigned lSize = 0;
+    const char* pText = (*dialogTemplate)(in_lTemplate, &lSize);
+    return pText != nullptr ? std::string(pText, lSize) : std::string();
+}
+
+std::string KrgResourceLibrary::CurrentDialogLayout(int in_lTemplate) {
+    const KrgResourceLibrary* pLibrary = s_pCurrent.load();
+    return pLibrary != nullptr ? pLibrary->DialogLayout(in_lTemplate) : std::string();
+}

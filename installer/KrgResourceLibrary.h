@@ -36,6 +36,11 @@ public:
     KrgResourceLibrary& operator=(const KrgResourceLibrary&) = delete;
 
     const KrgStringTable& Strings() const { return m_Strings; }
+    // The XRC document of dialog template in_lTemplate (133, 137, ...); empty when the library
+    // has no such template or no dialog layouts at all.
+    std::string DialogLayout(int in_lTemplate) const;
+    // DialogLayout of the current library; empty while none is current.
+    static std::string CurrentDialogLayout(int in_lTemplate);
     // The host path of the file that was loaded.
     const std::string& LoadedFrom() const { return m_Library.LoadedFrom(); }
 

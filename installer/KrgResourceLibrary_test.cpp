@@ -30,6 +30,23 @@ TEST_F(KrgResourceLibraryTest, TheBuiltLibraryHasEveryStringWithItsArguments) {
     EXPECT_LT(refusal.find("3.5"), refusal.find("120.2")) << refusal;
 }
 
+TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateNumber) {
+    EXPECT_EQ(KrgResourceLibrary::CurrentDialogLayout(133), "");  // no library is current
+    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ProgramFolder());
+    ASSERT_TRUE(library) << library.Message();
+    KrgResourceLibrary::SetCurrent(&*library);
+    for (const auto& [lTemplate, pControl] :
+         {std::pair{133, "\"ID_1005\""}, std::pair{137, "\"ID_1011\""}}) {
+        const std::string layout = KrgResourceLibrary::CurrentDialogLayout(lTemplate);
+        EXPECT_EQ(layout, library->DialogLayout(lTemplate));
+        EXPECT_EQ(layout.rfind("<?xml", 0), 0U) << lTemplate;
+        EXPECT_NE(layout.find("name=\"ID_" + std::to_string(lTemplate) + "\""), std::string::npos);
+        EXPECT_NE(layout.find(pControl), std::string::npos) << lTemplate;
+        EXPECT_EQ(layout.find('\0'), std::string::npos) << lTemplate;
+    }
+    EXPECT_EQ(library->DialogLayout(134), "");  // not a layout of this library
+}
+
 TEST_F(KrgResourceLibraryTest, KruRCStringAnswersFromTheCurrentLibraryOnly) {
     {
         plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ProgramFolder());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/CShelfLoaderApp.h"
+#include "installer/KrgResourceLibrary.h"
 #include "installer/ShelfLoaderExitStatus.h"
 #include "platform/ui/UiOptions.h"
 #include "platform/ui/UiSession.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         options->m_Kind == plat::ui::UiKind::Headless
             ? plat::Result<std::unique_ptr<plat::ui::UiSession>>(
                   plat::ui::StartHeadlessSession(std::cout, options->m_Answers))
-            : plat::ui::StartWindowedSession(argc, argv);
+            : plat::ui::StartWindowedSession(argc, argv, &KrgResourceLibrary::CurrentDialogLayout);
     if (!session) {
         std::cerr << "ShelfLoader: " << session.Message() << "\n";
         return ExitCode(ShelfLoaderExitStatus::kFailed);

@@ -8,7 +8,11 @@
 // there, with the arguments its use passes) and fills the arguments in itself, by their
 // declared kinds: a stored text is never used as a printf format.
 //
-// The table and its texts are constant data of the library and stay valid while it is loaded.
+// The library also holds the installer's dialog layouts: one wxWidgets XRC document (UTF-8) per
+// dialog template number, in which each control is named "ID_" and its number ("ID_1011").
+//
+// The table, its texts and the layouts are constant data of the library and stay valid while it
+// is loaded.
 #pragma once
 
 #ifdef __cplusplus
@@ -29,6 +33,11 @@ typedef int SLResInterfaceVersionFunction(void);
 // Entry point "SLResStringTable": the first string of the table; *out_pCount the number of
 // strings.
 typedef const SLResString* SLResStringTableFunction(unsigned* out_pCount);
+
+// Entry point "SLResDialogTemplate": the XRC document of dialog template in_lNumber and in
+// *out_pSize its size in bytes (the document is also zero-terminated); null, with *out_pSize 0,
+// when the library has no such template.
+typedef const char* SLResDialogTemplateFunction(int in_lNumber, unsigned* out_pSize);
 
 #ifdef __cplusplus
 }

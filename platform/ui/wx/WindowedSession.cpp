@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/wx/WxBookListDialog.h"
+#include "platform/ui/wx/WxChoiceDialog.h"
 #include "platform/ui/wx/WxMessageBoxes.h"
 
 namespace plat::ui {
@@ -33,8 +35,14 @@ bool s_bSessionAlive = false;
 
 class WindowedSession : public UiSession {
 public:
-    WindowedSession() : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())) {}
+    explicit WindowedSession(const DialogLayoutSource& in_Layouts)
+        : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())),
+          m_pChoiceBefore(InstallChoiceDialog(std::make_shared<WxChoiceDialog>(in_Layouts))),
+          m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))) {
+    }
     ~WindowedSession() override {
+        InstallBookListDialog(std::move(m_pBookListBefore));
+        InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
         wxTheApp->OnExit();
         wxEntryCleanup();
@@ -43,11 +51,14 @@ public:
 
 private:
     std::shared_ptr<MessageBoxes> m_pBefore;
+    std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
+    std::shared_ptr<BookListDialog> m_pBookListBefore;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<UiSession>> StartWindowedSession(int in_lArgc, char** in_ppArgv) {
+Result<std::unique_ptr<UiSession>> StartWindowedSession(int in_lArgc, char** in_ppArgv,
+                                                        DialogLayoutSource in_Layouts) {
     if (s_bSessionAlive) {
         throw UsageError("a windowed session is started while another one is alive");
     }
@@ -67,7 +78,7 @@ Result<std::unique_ptr<UiSession>> StartWindowedSession(int in_lArgc, char** in_
         return Status::Failure(ErrorCode::Io, "the windowed user interface cannot start");
     }
     s_bSessionAlive = true;
-    return std::unique_ptr<UiSession>(std::make_unique<WindowedSession>());
+    return std::unique_ptr<UiSession>(std::make_unique<WindowedSession>(in_Layouts));
 }
 
 }  // namespace plat::ui

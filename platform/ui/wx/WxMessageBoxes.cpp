@@ -1,16 +1,12 @@
 #include "platform/ui/wx/WxMessageBoxes.h"
 
 #include <wx/msgdlg.h>
-#include <wx/strconv.h>
+
+#include "platform/ui/wx/WxText.h"
 
 namespace plat::ui {
 
 namespace {
-
-wxString FromCp1252(const std::string& in_Text) {
-    static wxCSConv s_Cp1252(wxFONTENCODING_CP1252);
-    return wxString(in_Text.c_str(), s_Cp1252, in_Text.size());
-}
 
 long StyleOf(const MessageBoxRequest& in_Request) {
     long lStyle = in_Request.m_Buttons == MessageButtons::YesNo ? (wxYES_NO | wxNO_DEFAULT) : wxOK;

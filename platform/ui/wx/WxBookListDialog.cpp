@@ -1,0 +1,397 @@
+#include "platform/ui/wx/WxBookListDialog.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxText.h"
+
+namespace plat::ui {
+
+namespace {
+
+constexpr int kList = 1005;
+constexpr int kFreeText = 1000;
+constexpr int kCurrentText = 1001;
+constexpr int kRequiredText = 1002;
+constexpr int kAgainButton = 3;
+constexpr int kControls[] = {kList, kFreeText, kCurrentText, kRequiredText, kAgainButton};
+constexpr int kColumns = 3;
+
+// Cell geometry: texts keep a margin of two blanks' width on each side; the last 18 pixels of
+// an editable cell hold the drop-down arrow; a column of 9 pixels or less opens no drop-down.
+constexpr int kTextMargin = 6;
+constexpr int kArrowWidth = 18;
+constexpr int kNarrowestEditableColumn = 10;
+
+// Draws a cell's text on one line, cut with an ellipsis where it does not fit; the part behind
+// the right-part marker is aligned to the cell's right edge; an editable cell ends in a filled
+// black triangle pointing down.
+class BookCellRenderer : public wxGridCellStringRenderer {
+public:
+    explicit BookCellRenderer(bool in_bArrow) : m_bArrow(in_bArrow) {}
+
+    void Draw(wxGrid& io_Grid, wxGridCellAttr& io_Attr, wxDC& io_Dc, const wxRect& in_Rect,
+              int in_lRow, int in_lColumn, bool in_bSelected) override {
+        wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn,
+                                 in_bSelected);
+        SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, in_bSelected);
+        wxDCClipper clipper(io_Dc, in_Rect);
+        wxRect textRect = in_Rect;
+        textRect.Deflate(kTextMargin, 0);
+        if (m_bArrow) {
+            textRect.width -= kArrowWidth;
+        }
+        const wxString value = io_Grid.GetCellValue(in_lRow, in_lColumn);
+        const wxString marker = FromCp1252(kRightPartMarker);
+        const int lMarker = value.Find(marker);
+        if (lMarker == wxNOT_FOUND) {
+            DrawLeft(io_Dc, value, textRect);
+        } else {
+            const wxString left = value.Left(static_cast<size_t>(lMarker));
+            const wxString right = value.Mid(static_cast<size_t>(lMarker) + marker.length());
+            const int lRightWidth = io_Dc.GetTextExtent(right).x;
+            const int lBlank = io_Dc.GetTextExtent(" ").x;
+            if (io_Dc.GetTextExtent(left).x + lBlank + lRightWidth <= textRect.width) {
+                DrawLeft(io_Dc, left, textRect);
+                io_Dc.DrawLabel(right, textRect, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+            } else {
+                DrawLeft(io_Dc, left + " " + right, textRect);
+            }
+        }
+        if (m_bArrow) {
+            const int x = in_Rect.GetRight() + 1 - kArrowWidth;
+            const int y = in_Rect.y + (in_Rect.height - 4) / 2;
+            const wxPoint corners[] = {{x + 9, y}, {x + 17, y}, {x + 13, y + 4}};
+            io_Dc.SetPen(*wxBLACK_PEN);
+            io_Dc.SetBrush(*wxBLACK_BRUSH);
+            io_Dc.DrawPolygon(3, corners);
+        }
+    }
+
+    wxGridCellRenderer* Clone() const override { return new BookCellRenderer(m_bArrow); }
+
+private:
+    static void DrawLeft(wxDC& io_Dc, const wxString& in_Text, const wxRect& in_Rect) {
+        const wxString shown =
+            wxControl::Ellipsize(in_Text, io_Dc, wxELLIPSIZE_END, std::max(in_Rect.width, 0));
+        io_Dc.DrawLabel(shown, in_Rect, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    }
+
+    bool m_bArrow;
+};
+
+// The in-place drop-down of an editable column. Before each edit the dialog gives it the
+// cell's items (the given one selected) and where the end of the edit goes: once, with the
+// chosen item, or with null when the edit was left with Escape. The grid never writes the cell
+// itself (the controller's state does).
+class ActionChoiceEditor : public wxGridCellChoiceEditor {
+public:
+    using EndHandler = std::function<void(const DropDownItem*)>;
+
+    ActionChoiceEditor() : wxGridCellChoiceEditor(wxArrayString()) {}
+
+    void Prepare(DropDown in_DropDown, EndHandler in_OnEnd) {
+        m_DropDown = std::move(in_DropDown);
+        m_OnEnd = std::move(in_OnEnd);
+    }
+
+    void BeginEdit(int in_lRow, int in_lColumn, wxGrid* io_pGrid) override {
+        wxGridCellChoiceEditor::BeginEdit(in_lRow, in_lColumn, io_pGrid);
+        wxArrayString texts;
+        for (const DropDownItem& item : m_DropDown.m_Items) {
+            texts.Add(FromCp1252(item.m_Text));
+        }
+        Combo()->Set(texts);
+        if (m_DropDown.m_lSelected < m_DropDown.m_Items.size()) {
+            Combo()->SetSelection(static_cast<int>(m_DropDown.m_lSelected));
+        }
+        m_bOpen = true;
+    }
+
+    bool EndEdit(int, int, const wxGrid*, const wxString&, wxString*) override {
+        if (m_bOpen) {
+            m_bOpen = false;
+            const int lChosen = Combo()->GetSelection();
+            End(lChosen >= 0 && static_cast<std::size_t>(lChosen) < m_DropDown.m_Items.size()
+                    ? &m_DropDown.m_Items[static_cast<std::size_t>(lChosen)]
+                    : nullptr);
+        }
+        return false;
+    }
+
+    // The grid resets the editor when the edit is left with Escape.
+    void Reset() override {
+        wxGridCellChoiceEditor::Reset();
+        if (m_bOpen) {
+            m_bOpen = false;
+            End(nullptr);
+        }
+    }
+
+    wxGridCellEditor* Clone() const override {
+        auto* pCopy = new ActionChoiceEditor;
+        pCopy->Prepare(m_DropDown, m_OnEnd);
+        return pCopy;
+    }
+
+private:
+    void End(const DropDownItem* in_pItem) {
+        if (m_OnEnd) {
+            m_OnEnd(in_pItem);
+        }
+    }
+
+    DropDown m_DropDown;
+    EndHandler m_OnEnd;
+    bool m_bOpen = false;
+};
+
+constexpr int kAgainCode = wxID_RETRY;
+
+class BookListWindow : public wxDialog {
+public:
+    explicit BookListWindow(BookListController& io_Controller) : m_Controller(io_Controller) {}
+
+    // Prepares the loaded layout: the list's columns and events, the buttons; then lets the
+    // controller fill the list for the layout's geometry.
+    Status Prepare() {
+        m_pList = dynamic_cast<wxGrid*>(FindLayoutControl(*this, kList));
+        if (m_pList == nullptr) {
+            return Status::Failure(ErrorCode::Corrupt,
+                                   "control 1005 of dialog layout 133 is "
+                                   "not a grid");
+        }
+        m_pList->CreateGrid(0, kColumns);
+        m_pList->SetRowLabelSize(0);
+        m_pList->EnableDragRowSize(false);
+        m_pList->EnableDragGridSize(false);
+        m_pList->SetGridLineColour(wxColour(200, 200, 200));
+        m_pList->SetSelectionMode(wxGrid::wxGridSelectRows);
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            const bool bEditable = m_Controller.IsColumnEditable(lColumn);
+            auto* pAttr = new wxGridCellAttr;
+            pAttr->SetReadOnly(!bEditable);
+            pAttr->SetRenderer(new BookCellRenderer(bEditable));
+            if (bEditable) {
+                // One editor for the column, owned by its attribute; each edit prepares it.
+                auto* pEditor = new ActionChoiceEditor;
+                pAttr->SetEditor(pEditor);
+                m_Editors[static_cast<std::size_t>(lColumn)] = pEditor;
+            }
+            m_pList->SetColAttr(lColumn, pAttr);
+        }
+        m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &BookListWindow::OnListClick, this);
+        m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &BookListWindow::OnListClick, this);
+        m_pList->Bind(wxEVT_GRID_EDITOR_SHOWN, [this](wxGridEvent& io_Event) {
+            if (!m_bOpening) {
+                io_Event.Veto();  // only a click on an editable cell opens its drop-down
+            }
+        });
+        Bind(wxEVT_BUTTON, &BookListWindow::OnOk, this, wxID_OK);
+        Bind(wxEVT_BUTTON, &BookListWindow::OnCancel, this, wxID_CANCEL);
+        Bind(wxEVT_BUTTON, &BookListWindow::OnAgain, this, LayoutControlId(kAgainButton));
+        Bind(wxEVT_PAINT, &BookListWindow::OnPaint, this);
+        Bind(wxEVT_CHAR_HOOK, &BookListWindow::OnCharHook, this);
+
+        Layout();
+        const wxWindow* pCurrent = FindLayoutControl(*this, kCurrentText);
+        BookListLayout layout;
+        layout.m_lFirstColumnWidth = pCurrent->GetPosition().x - m_pList->GetPosition().x;
+        layout.m_lSecondColumnWidth = pCurrent->GetSize().x;
+        layout.m_lListWidth = m_pList->GetClientSize().x;
+        layout.m_Measure = [font = m_pList->GetDefaultCellFont()](std::string_view in_Text) {
+            wxMemoryDC dc;
+            dc.SetFont(font);
+            return std::max(dc.GetTextExtent(FromCp1252(in_Text)).x, 0);
+        };
+        m_Controller.Initialise(layout);
+        ShowState();
+        return Status();
+    }
+
+private:
+    void SetText(int in_lControl, const std::string& in_Text) {
+        auto* pText = static_cast<wxStaticText*>(FindLayoutControl(*this, in_lControl));
+        const wxString text = FromCp1252(in_Text);
+        if (pText->GetLabel() != text) {
+            pText->SetLabel(text);
+        }
+    }
+
+    // Shows the controller's state: column titles and widths, the rows' cells and the texts.
+    void ShowState() {
+        const BookListState& state = m_Controller.State();
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            const auto lIndex = static_cast<std::size_t>(lColumn);
+            m_pList->SetColLabelValue(lColumn, FromCp1252(state.m_ColumnTitles[lIndex]));
+            if (state.m_ColumnWidths[lIndex] > 0) {
+                m_pList->SetColSize(lColumn, state.m_ColumnWidths[lIndex]);
+            }
+        }
+        const int lWanted = static_cast<int>(state.m_Rows.size());
+        const int lHave = m_pList->GetNumberRows();
+        if (lWanted > lHave) {
+            m_pList->AppendRows(lWanted - lHave);
+        } else if (lWanted < lHave) {
+            m_pList->DeleteRows(lWanted, lHave - lWanted);
+        }
+        for (int lRow = 0; lRow < lWanted; ++lRow) {
+            const BookListRow& row = state.m_Rows[static_cast<std::size_t>(lRow)];
+            for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+                m_pList->SetCellValue(lRow, lColumn,
+                                      FromCp1252(row.m_Cells[static_cast<std::size_t>(lColumn)]));
+            }
+        }
+        SetText(kFreeText, state.m_FreeText);
+        SetText(kCurrentText, state.m_CurrentText);
+        SetText(kRequiredText, state.m_RequiredText);
+        FindLayoutControl(*this, kAgainButton)->Show(state.m_bAgainShown);
+        Layout();
+    }
+
+    // A click in the list: outside every row (or column) nothing happens, not even a
+    // deselection; on a row it selects and focuses it, and on an editable cell it opens the
+    // cell's drop-down. The grid's own click handling is not used.
+    void OnListClick(wxMouseEvent& in_Event) {
+        const wxPoint point = m_pList->CalcUnscrolledPosition(in_Event.GetPosition());
+        const int lRow = m_pList->YToRow(point.y);
+        const int lColumn = m_pList->XToCol(point.x);
+        if (lRow == wxNOT_FOUND || lColumn == wxNOT_FOUND) {
+            return;
+        }
+        EndOpenEdit();
+        m_pList->SetFocus();
+        m_pList->SelectRow(lRow);
+        m_pList->SetGridCursor(lRow, lColumn);
+        if (!m_Controller.IsColumnEditable(lColumn) ||
+            m_pList->GetColSize(lColumn) < kNarrowestEditableColumn) {
+            return;
+        }
+        std::optional<DropDown> dropDown = m_Controller.OpenDropDown(lRow, lColumn);
+        if (!dropDown || dropDown->m_Items.empty()) {
+            return;
+        }
+        m_pList->MakeCellVisible(lRow, lColumn);
+        m_Editors[static_cast<std::size_t>(lColumn)]->Prepare(
+            std::move(*dropDown), [this, lRow, lColumn](const DropDownItem* in_pItem) {
+                CellEdit edit;
+                edit.m_lRow = lRow;
+                edit.m_lColumn = lColumn;
+                if (in_pItem != nullptr) {
+                    edit.m_Text = in_pItem->m_Text;
+                    edit.m_lItemData = in_pItem->m_lItemData;
+                }
+                // The grid is still closing its editor: the controller and the new state
+                // come once it has.
+                m_PendingEdit = std::move(edit);
+                CallAfter(&BookListWindow::ApplyPendingEdit);
+            });
+        m_bOpening = true;
+        m_pList->EnableCellEditControl();
+        m_bOpening = false;
+    }
+
+    void ApplyPendingEdit() {
+        if (!m_PendingEdit) {
+            return;
+        }
+        const CellEdit edit = std::move(*m_PendingEdit);
+        m_PendingEdit.reset();
+        m_Controller.EndEdit(edit);
+        ShowState();
+    }
+
+    // Ends an open drop-down as losing the focus would (its choice is applied) and applies
+    // the end of the edit at once: the buttons act on the list as the user left it.
+    void EndOpenEdit() {
+        if (m_pList->IsCellEditControlEnabled()) {
+            m_pList->DisableCellEditControl();
+        }
+        ApplyPendingEdit();
+    }
+
+    // Escape and Enter in an open drop-down end the edit (Escape without a choice) and never
+    // reach the dialog, which would otherwise take them for Cancel and OK.
+    void OnCharHook(wxKeyEvent& io_Event) {
+        const int lKey = io_Event.GetKeyCode();
+        const bool bEnter = lKey == WXK_RETURN || lKey == WXK_NUMPAD_ENTER;
+        if (!m_pList->IsCellEditControlShown() || (lKey != WXK_ESCAPE && !bEnter)) {
+            io_Event.Skip();
+            return;
+        }
+        if (!bEnter) {
+            m_Editors[static_cast<std::size_t>(m_pList->GetGridCursorCol())]->Reset();
+        }
+        m_pList->DisableCellEditControl();
+        m_pList->SetFocus();
+    }
+
+    void OnOk(wxCommandEvent&) {
+        EndOpenEdit();
+        const bool bAccepted = m_Controller.AcceptOk();
+        ShowState();
+        if (bAccepted) {
+            EndModal(wxID_OK);
+        }
+    }
+
+    void OnCancel(wxCommandEvent&) {
+        EndOpenEdit();
+        EndModal(wxID_CANCEL);
+    }
+
+    void OnAgain(wxCommandEvent&) {
+        EndOpenEdit();
+        m_Controller.PressAgain();
+        EndModal(kAgainCode);
+    }
+
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        m_Controller.UpdateFreeText();
+        SetText(kFreeText, m_Controller.State().m_FreeText);
+    }
+
+    BookListController& m_Controller;
+    wxGrid* m_pList = nullptr;
+    std::array<ActionChoiceEditor*, kColumns> m_Editors{};  // of the editable columns
+    bool m_bOpening = false;
+    std::optional<CellEdit> m_PendingEdit;
+};
+
+}  // namespace
+
+DialogEnd WxBookListDialog::Run(BookListController& io_Controller) {
+    BookListWindow dialog(io_Controller);
+    Status loaded =
+        LoadDialogLayout(m_Layouts, kTemplate, kControls, wxTheApp->GetTopWindow(), dialog);
+    if (loaded) {
+        loaded = dialog.Prepare();
+    }
+    if (!loaded) {
+        ReportDialogNotShown("book-by-book dialog", loaded);
+        return DialogEnd::Cancel;
+    }
+    switch (dialog.ShowModal()) {
+        case wxID_OK:
+            return DialogEnd::Ok;
+        case kAgainCode:
+            return DialogEnd::Again;
+        default:
+            return DialogEnd::Cancel;
+    }
+}
+
+}  // namespace plat::ui
