@@ -61,8 +61,6 @@ ChoiceDialogAnswer WxChoiceDialog::Run(const ChoiceDialogContent& in_Content) {
     ShowPicture(dialog, in_Content.m_PicturePath);
     for (std::size_t lRow = 0; lRow < kButtons.size(); ++lRow) {
         const ChoiceRow& row = in_Content.m_Rows[lRow];
-        wxWindow* pButton = FindLayoutControl(dialog, kButtons[lRow]);
-        pButton->SetFont(pButton->GetFont().Bold());
         if (lRow < kSizes.size()) {
             static_cast<wxStaticText*>(FindLayoutControl(dialog, kSizes[lRow]))
                 ->SetLabel(FromCp1252(row.m_SizeText));
