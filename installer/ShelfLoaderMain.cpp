@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
         options->m_Kind == plat::ui::UiKind::Headless
             ? plat::Result<std::unique_ptr<plat::ui::UiSession>>(
-                  plat::ui::StartHeadlessSession(std::cout, options->m_Answers))
+                  plat::ui::StartHeadlessSession(std::cout, options->m_Script))
             : plat::ui::StartWindowedSession(argc, argv, &KrgResourceLibrary::CurrentDialogLayout);
     if (!session) {
         std::cerr << "ShelfLoader: " << session.Message() << "\n";

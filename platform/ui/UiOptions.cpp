@@ -65,11 +65,11 @@ Result<UiOptions> TakeUiOptions(std::vector<std::string>& io_Arguments) {
         if (answersFile->empty()) {
             return Refused(ErrorCode::InvalidName, "option --answers: no file is named");
         }
-        Result<std::vector<MessageAnswer>> answers = ReadAnswerScript(*answersFile);
-        if (!answers) {
-            return answers.GetStatus();
+        Result<std::vector<ScriptStep>> script = ReadUiScript(*answersFile);
+        if (!script) {
+            return script.GetStatus();
         }
-        options.m_Answers = std::move(answers).Value();
+        options.m_Script = std::move(script).Value();
     }
     if (lFirstOwn > 1) {
         io_Arguments.erase(io_Arguments.begin() + 1,

@@ -2,9 +2,10 @@
 // interface:
 //
 //   --ui=windowed    the windows a user sees (the default)
-//   --ui=headless    no window: message boxes are printed on standard output and answered from
-//                    the answer file or by their default buttons (HeadlessMessageBoxes.h)
-//   --answers=FILE   the answer file of a headless run (HeadlessMessageBoxes.h gives its form)
+//   --ui=headless    no window: message boxes and dialogs are printed on standard output and
+//                    answered from the answer file, else by their default buttons or Cancel
+//                    (HeadlessMessageBoxes.h, HeadlessDialogs.h)
+//   --answers=FILE   the answer file of a headless run (UiScript.h gives its form)
 //
 // They come first, right after the program's name, and end at the first argument that does not
 // begin with "--"; TakeUiOptions takes them off, so that the program reads its own arguments by
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "platform/Status.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiScript.h"
 
 namespace plat::ui {
 
@@ -23,15 +24,15 @@ enum class UiKind { Windowed, Headless };
 
 struct UiOptions {
     UiKind m_Kind = UiKind::Windowed;
-    // The answers of the answer file, read when the options are taken.
-    std::vector<MessageAnswer> m_Answers;
+    // The steps of the answer file, read when the options are taken.
+    std::vector<ScriptStep> m_Script;
 };
 
 // Takes the leading options off io_Arguments (entry 0, the program's name, stays) and answers
 // what they choose. A refusal leaves io_Arguments as it was and names the option at fault:
 // Unsupported for an option not listed above, InvalidName for a value not listed, a repeated
 // option, or an answer file without --ui=headless; a failure to read the answer file is
-// answered as ReadAnswerScript answers it.
+// answered as ReadUiScript answers it.
 Result<UiOptions> TakeUiOptions(std::vector<std::string>& io_Arguments);
 
 }  // namespace plat::ui

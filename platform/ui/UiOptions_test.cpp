@@ -39,7 +39,7 @@ TEST_F(UiOptionsTest, TakesTheLeadingOptionsOffAndKeepsTheProgramsArgumentsInPla
         Result<UiOptions> options = TakeUiOptions(arguments);
         ASSERT_TRUE(options) << &c - cases << ": " << options.Message();
         EXPECT_EQ(options->m_Kind, c.m_Kind) << &c - cases;
-        EXPECT_EQ(options->m_Answers.size(), c.m_lAnswers) << &c - cases;
+        EXPECT_EQ(options->m_Script.size(), c.m_lAnswers) << &c - cases;
         EXPECT_EQ(arguments, c.m_Left) << &c - cases;
     }
 }

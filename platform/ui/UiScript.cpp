@@ -41,7 +41,9 @@ std::vector<std::string> Words(std::string_view in_Line) {
 }
 
 bool ReadNumber(const std::string& in_Word, int& io_lValue) {
-    if (in_Word.empty() || in_Word.size() > 9) {
+    // Plain decimal digits only (no sign), few enough to fit an int.
+    if (in_Word.empty() || in_Word.size() > 9 ||
+        in_Word.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     const auto [pEnd, error] =
@@ -64,6 +66,19 @@ MessageAnswer ScriptStep::AsMessageAnswer() const {
         default:
             return MessageAnswer::Ok;
     }
+}
+
+std::vector<ScriptStep> UiScript::FromAnswers(const std::vector<MessageAnswer>& in_Answers) {
+    std::vector<ScriptStep> steps;
+    for (const MessageAnswer answer : in_Answers) {
+        ScriptStep step;
+        step.m_Kind = answer == MessageAnswer::Yes  ? ScriptStep::Kind::Yes
+                      : answer == MessageAnswer::No ? ScriptStep::Kind::No
+                                                    : ScriptStep::Kind::Ok;
+        step.m_Line = AnswerName(answer);
+        steps.push_back(std::move(step));
+    }
+    return steps;
 }
 
 Result<ScriptStep> ParseScriptStep(std::string_view in_Line) {
@@ -132,6 +147,7 @@ Result<std::vector<ScriptStep>> ReadUiScript(const std::filesystem::path& in_Hos
                                                                ": " + step.GetStatus().Message());
         }
         steps.push_back(std::move(step).Value());
+        steps.back().m_lLineNumber = lLine;
     }
     return steps;
 }

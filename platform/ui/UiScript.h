@@ -27,9 +27,10 @@ namespace plat::ui {
 struct ScriptStep {
     enum class Kind { Ok, Yes, No, Cancel, Again, Option, RowItem, RowEscape };
     Kind m_Kind = Kind::Ok;
-    int m_lFirst = 0;    // the option, or the row
-    int m_lSecond = 0;   // the item
-    std::string m_Line;  // as written, for what a run prints
+    int m_lFirst = 0;       // the option, or the row
+    int m_lSecond = 0;      // the item
+    std::string m_Line;     // as written, for what a run prints
+    int m_lLineNumber = 0;  // in the script file; 0 for a step made otherwise
 
     // Whether the step is a message box's button, and which.
     bool IsMessageAnswer() const;
@@ -48,6 +49,8 @@ Result<std::vector<ScriptStep>> ReadUiScript(const std::filesystem::path& in_Hos
 class UiScript {
 public:
     explicit UiScript(std::vector<ScriptStep> in_Steps) : m_Steps(std::move(in_Steps)) {}
+    // A script of message box answers only.
+    static std::vector<ScriptStep> FromAnswers(const std::vector<MessageAnswer>& in_Answers);
 
     // The next step, or null when the script is used up.
     const ScriptStep* Peek() const {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 
 namespace plat::ui {
@@ -10,20 +11,37 @@ namespace {
 
 class HeadlessSession : public UiSession {
 public:
-    HeadlessSession(std::ostream& io_Out, std::vector<MessageAnswer> in_Answers)
-        : m_pBefore(InstallMessageBoxes(
-              std::make_shared<HeadlessMessageBoxes>(io_Out, std::move(in_Answers)))) {}
-    ~HeadlessSession() override { InstallMessageBoxes(std::move(m_pBefore)); }
+    HeadlessSession(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript)
+        : m_pBefore(
+              InstallMessageBoxes(std::make_shared<HeadlessMessageBoxes>(in_pScript, io_Out))),
+          m_pChoiceBefore(
+              InstallChoiceDialog(std::make_shared<HeadlessChoiceDialog>(io_Out, in_pScript))),
+          m_pBookListBefore(
+              InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))) {
+    }
+    ~HeadlessSession() override {
+        InstallBookListDialog(std::move(m_pBookListBefore));
+        InstallChoiceDialog(std::move(m_pChoiceBefore));
+        InstallMessageBoxes(std::move(m_pBefore));
+    }
 
 private:
     std::shared_ptr<MessageBoxes> m_pBefore;
+    std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
+    std::shared_ptr<BookListDialog> m_pBookListBefore;
 };
 
 }  // namespace
 
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
+                                                std::vector<ScriptStep> in_Script) {
+    return std::make_unique<HeadlessSession>(io_Out,
+                                             std::make_shared<UiScript>(std::move(in_Script)));
+}
+
+std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
                                                 std::vector<MessageAnswer> in_Answers) {
-    return std::make_unique<HeadlessSession>(io_Out, std::move(in_Answers));
+    return StartHeadlessSession(io_Out, UiScript::FromAnswers(in_Answers));
 }
 
 }  // namespace plat::ui

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiScript.h"
 
 namespace plat::ui {
 
@@ -20,8 +21,12 @@ public:
     virtual ~UiSession() = default;
 };
 
-// A session without windows: message boxes are printed on io_Out (which must outlive the
-// session) and answered from in_Answers, then by their default buttons.
+// A session without windows: message boxes and the installer's dialogs are printed on io_Out
+// (which must outlive the session) and answered from in_Script, one script for all of them,
+// then by their default buttons or Cancel (HeadlessMessageBoxes.h, HeadlessDialogs.h).
+std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
+                                                std::vector<ScriptStep> in_Script);
+// The same with a script of message box answers only.
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
                                                 std::vector<MessageAnswer> in_Answers);
 
