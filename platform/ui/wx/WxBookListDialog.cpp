@@ -170,8 +170,7 @@ public:
         m_pList = dynamic_cast<wxGrid*>(FindLayoutControl(*this, kList));
         if (m_pList == nullptr) {
             return Status::Failure(ErrorCode::Corrupt,
-                                   "control 1005 of dialog layout 133 is "
-                                   "not a grid");
+                                   "control 1005 of dialog layout 133 is not a grid");
         }
         m_pList->CreateGrid(0, kColumns);
         m_pList->SetRowLabelSize(0);
@@ -179,19 +178,6 @@ public:
         m_pList->EnableDragGridSize(false);
         m_pList->SetGridLineColour(wxColour(200, 200, 200));
         m_pList->SetSelectionMode(wxGrid::wxGridSelectRows);
-        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
-            const bool bEditable = m_Controller.IsColumnEditable(lColumn);
-            auto* pAttr = new wxGridCellAttr;
-            pAttr->SetReadOnly(!bEditable);
-            pAttr->SetRenderer(new BookCellRenderer(bEditable));
-            if (bEditable) {
-                // One editor for the column, owned by its attribute; each edit prepares it.
-                auto* pEditor = new ActionChoiceEditor;
-                pAttr->SetEditor(pEditor);
-                m_Editors[static_cast<std::size_t>(lColumn)] = pEditor;
-            }
-            m_pList->SetColAttr(lColumn, pAttr);
-        }
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &BookListWindow::OnListClick, this);
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &BookListWindow::OnListClick, this);
         m_pList->Bind(wxEVT_GRID_EDITOR_SHOWN, [this](wxGridEvent& io_Event) {
@@ -217,6 +203,20 @@ public:
             return std::max(dc.GetTextExtent(FromCp1252(in_Text)).x, 0);
         };
         m_Controller.Initialise(layout);
+        // Which columns are editable is known once the controller has filled the list.
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            const bool bEditable = m_Controller.IsColumnEditable(lColumn);
+            auto* pAttr = new wxGridCellAttr;
+            pAttr->SetReadOnly(!bEditable);
+            pAttr->SetRenderer(new BookCellRenderer(bEditable));
+            if (bEditable) {
+                // One editor for the column, owned by its attribute; each edit prepares it.
+                auto* pEditor = new ActionChoiceEditor;
+                pAttr->SetEditor(pEditor);
+                m_Editors[static_cast<std::size_t>(lColumn)] = pEditor;
+            }
+            m_pList->SetColAttr(lColumn, pAttr);
+        }
         ShowState();
         return Status();
     }
@@ -275,7 +275,8 @@ private:
         m_pList->SetFocus();
         m_pList->SelectRow(lRow);
         m_pList->SetGridCursor(lRow, lColumn);
-        if (!m_Controller.IsColumnEditable(lColumn) ||
+        ActionChoiceEditor* pEditor = m_Editors[static_cast<std::size_t>(lColumn)];
+        if (pEditor == nullptr || !m_Controller.IsColumnEditable(lColumn) ||
             m_pList->GetColSize(lColumn) < kNarrowestEditableColumn) {
             return;
         }
@@ -284,20 +285,19 @@ private:
             return;
         }
         m_pList->MakeCellVisible(lRow, lColumn);
-        m_Editors[static_cast<std::size_t>(lColumn)]->Prepare(
-            std::move(*dropDown), [this, lRow, lColumn](const DropDownItem* in_pItem) {
-                CellEdit edit;
-                edit.m_lRow = lRow;
-                edit.m_lColumn = lColumn;
-                if (in_pItem != nullptr) {
-                    edit.m_Text = in_pItem->m_Text;
-                    edit.m_lItemData = in_pItem->m_lItemData;
-                }
-                // The grid is still closing its editor: the controller and the new state
-                // come once it has.
-                m_PendingEdit = std::move(edit);
-                CallAfter(&BookListWindow::ApplyPendingEdit);
-            });
+        pEditor->Prepare(std::move(*dropDown), [this, lRow, lColumn](const DropDownItem* in_pItem) {
+            CellEdit edit;
+            edit.m_lRow = lRow;
+            edit.m_lColumn = lColumn;
+            if (in_pItem != nullptr) {
+                edit.m_Text = in_pItem->m_Text;
+                edit.m_lItemData = in_pItem->m_lItemData;
+            }
+            // The grid is still closing its editor: the controller and the new state
+            // come once it has.
+            m_PendingEdit = std::move(edit);
+            CallAfter(&BookListWindow::ApplyPendingEdit);
+        });
         m_bOpening = true;
         m_pList->EnableCellEditControl();
         m_bOpening = false;

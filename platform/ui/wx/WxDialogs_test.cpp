@@ -27,16 +27,16 @@
 #include "platform/ui/wx/WxBookListDialog.h"
 #include "platform/ui/wx/WxChoiceDialog.h"
 #include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxTestDriver.h"
 
 namespace plat::ui {
 namespace {
 
-void AssertToStandardError(const wxString& in_File, int in_lLine, const wxString& in_Function,
-                           const wxString& in_Condition, const wxString& in_Message) {
-    std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", in_File.utf8_str().data(), in_lLine,
-                 in_Function.utf8_str().data(), in_Condition.utf8_str().data(),
-                 in_Message.utf8_str().data());
-}
+using testing::CellPoint;
+using testing::ClickAt;
+using testing::ClickOn;
+using testing::OpenDialog;
+using testing::Steps;
 
 // The layouts of the resource library built beside this test.
 class ResourceLibraryLayouts {
@@ -70,8 +70,7 @@ private:
 class WindowedEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        wxSetAssertHandler(&AssertToStandardError);
+        testing::PrepareWindowedTestProcess();
         s_pLayouts = new ResourceLibraryLayouts;
         static char name[] = "platform_ui_wx_dialogs_test";
         static char* argv[] = {name, nullptr};
@@ -92,78 +91,10 @@ private:
 ResourceLibraryLayouts* WindowedEnvironment::s_pLayouts = nullptr;
 const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new WindowedEnvironment);
 
-// The modal dialog that is open, or null.
-wxDialog* OpenDialog() {
-    for (wxWindow* pWindow : wxTopLevelWindows) {
-        auto* pDialog = dynamic_cast<wxDialog*>(pWindow);
-        if (pDialog != nullptr && pDialog->IsModal()) {
-            return pDialog;
-        }
-    }
-    return nullptr;
-}
-
 template <typename Control>
 Control* Find(int in_lNumber) {
-    wxDialog* pDialog = OpenDialog();
-    return pDialog != nullptr ? dynamic_cast<Control*>(FindLayoutControl(*pDialog, in_lNumber))
-                              : nullptr;
+    return testing::FindInOpenDialog<Control>(in_lNumber);
 }
-
-void ClickAt(const wxPoint& in_ScreenPoint) {
-    wxUIActionSimulator simulator;
-    simulator.MouseMove(in_ScreenPoint);
-    wxYield();
-    simulator.MouseClick();
-    wxYield();
-}
-
-void ClickOn(const wxWindow* in_pWindow) {
-    ClickAt(in_pWindow->GetScreenRect().GetPosition() + in_pWindow->GetSize() / 2);
-}
-
-// The screen point in the middle of a cell of the grid.
-wxPoint CellPoint(const wxGrid& in_Grid, int in_lRow, int in_lColumn) {
-    const wxRect cell = in_Grid.CellToRect(in_lRow, in_lColumn);
-    const wxPoint shown = in_Grid.CalcScrolledPosition(cell.GetPosition() + cell.GetSize() / 2);
-    return in_Grid.GetGridWindow()->ClientToScreen(shown);
-}
-
-// Steps run one per timer tick (every 200 ms) while a dialog is open: each looks at the dialog
-// and acts on it; the next runs once the previous one's events have been handled. The first
-// steps wait for the dialog to be on the screen. A dialog still open after the last step is a
-// failure and is closed.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void()>> in_Steps)
-        : m_Steps(in_Steps.begin(), in_Steps.end()) {
-        m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
-        m_Timer.Start(200);
-    }
-    bool Done() const { return m_Steps.empty(); }
-
-private:
-    void Tick() {
-        wxDialog* pDialog = OpenDialog();
-        if (pDialog == nullptr || !pDialog->IsShownOnScreen()) {
-            return;
-        }
-        if (m_Steps.empty()) {
-            if (++m_lOverdue > 5) {
-                ADD_FAILURE() << "the dialog stayed open after the last step";
-                pDialog->EndModal(wxID_CANCEL);
-            }
-            return;
-        }
-        const std::function<void()> step = std::move(m_Steps.front());
-        m_Steps.pop_front();
-        step();
-    }
-
-    std::deque<std::function<void()>> m_Steps;
-    wxTimer m_Timer;
-    int m_lOverdue = 0;
-};
 
 // ---- layouts ---------------------------------------------------------------------------------
 
