@@ -311,21 +311,90 @@ public:
     bool ResetHighlightCount();
 
     // ---- data sources
+    // The book makes the lists and trees that stand on its own tables (KrdDSType): 3 its
+    // search hits, 4 the query fields of its template set, 5 its tree, 13 its tree in name
+    // order, 15 its annotations, 18 its annotation packets, 19 its tree with the annotations;
+    // for one value 12 the tree items of a media-database record, 16 the annotations of a
+    // packet, 17 the annotations of an article; and (CreateChildDS of a query field, type 11)
+    // the values of a query field. Every source is given its type, the book as owner and the
+    // book's identifier. A missing or uncreatable table, a value of the wrong class, an
+    // unattached book or one that is not loaded gives null. The annotation tables are created
+    // when missing (the user's Export folder too, for an exported packet).
+    //
+    // Types 5 and 19 are shared: the first request makes the source, every request counts one
+    // hand-out, and ReleaseDS deletes it when the last one comes back. Every other source is
+    // the caller's, given back through ReleaseDS (which deletes it).
     KrdDS* CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent) override;
     KrdDS* CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) override;
     KrdDS* CreateDS(int in_lDSType, KrdDO* in_pParent) override;
+    // A shared source that is not this book's current one answers false and is left alone.
     bool ReleaseDS(KrdDS* in_pSource) override;
-    // Gives back the book's own use of its shared sources (the destructor calls it); a source
-    // that another holder still uses stays alive for it. Never throws.
+    // The record of that identifier in the book's tree, as a new object; null when none.
+    std::unique_ptr<KrdDO> GetTreeDO(std::uint32_t in_lID);
+    // Lets go of the shared sources (the destructor calls it). A source without hand-outs is
+    // deleted; one that a caller still holds is left to that caller, cut loose from the book
+    // (no owner, no book identifier), and is deleted by the release of its last hand-out
+    // through any factory's ReleaseDS. Never throws.
     void ReleaseSharedSources() noexcept;
 
     // ---- paths and files
-    // The path of a per-book kind (KrdLibraryKind) in the chosen folder; false when the book
-    // cannot locate it.
+    // The path of a per-book kind (KrdLibraryKind) at the location: the library's path for the
+    // record's template set (kinds 3 to 7) or for its BOOKPATH (every other kind). True when
+    // the path exists, or with in_bNoCheck when the library can name it; false when the book
+    // is not attached.
     virtual bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck);
-    // The book's media table (the table that also holds its tree), opened shareable, owned by
-    // the caller; null when the attributes are not loaded or the path or the open fails.
+    // The book's tree table, opened shareable without create, owned by the caller; null when
+    // the book is not loaded, the table kind is unknown, the table is found neither in the
+    // data folder nor in the secondary data folder, or it cannot be opened. With a tree
+    // suffix set the data folder's path plus the suffix is opened, untested. A table file
+    // that the table layer cannot open throws KruException code 9. The argument is ignored.
+    virtual std::unique_ptr<KrdTable> OpenTreeTable(std::int32_t in_lUnused);
+    // The book's media table (the table that also holds its tree): the tree table, null when
+    // the attributes are not loaded; a table that cannot be opened also answers null.
     std::unique_ptr<KrdTable> OpenMediaTable();
+    // The path of the book's "query" table; the path of the tree table (tested); the template
+    // set's folder when it exists (else empty).
+    virtual wstring GetQueryTablePath(int in_lLocation, bool in_bNoCheck);
+    wstring GetTreePath(int in_lLocation);
+    wstring GetTemplateFolder();
+    // The book's "viewdata" table of its table kind, opened shareable; null when missing.
+    std::unique_ptr<KrdTable> OpenViewDataTable();
+    // Makes OpenTreeTable open the data folder's tree path followed by the suffix (the book
+    // compiler's list updater works on such a copy); an empty suffix with false switches back.
+    void SetTreeSuffix(const wstring& in_sSuffix, bool in_bUse);
+
+    // The picture files of the book in the user's Backgrounds folder, named by the record's
+    // ISBN: <ISBN> (the background), <ISBN>-line, <ISBN>-<n>. An ISBN that is empty or not one
+    // plain file name (IsSingleName: no "..", separator or drive) names no file: the names
+    // are empty and nothing is exported.
+    wstring GetBackgroundFile();
+    wstring GetLineBackgroundFile();
+    wstring GetBackgroundPrefix();
+    // Writes the background: the image stored under "Background", else a copy of the
+    // library's "bgd.jpg" (best effort: true even when that copy fails). Call under the lock.
+    bool ExportBackground();
+    // Writes the "Additional Gif File" and numbered "Gif File #" images; false without a
+    // picture name or without an open store. Call under the lock.
+    bool ExportGifFiles();
+
+    // The ID of the page that the media object is merged into (its ancestor at the book's
+    // merging level, when that level is above the object's); 0 when none, for an item that is
+    // not in the tree or is placed with placement 3.
+    std::uint32_t GetMergedPageID(std::uint32_t in_lLocalMOID);
+    // A relative URL from a generated page to the page folder of a media object: "../" (twice
+    // with in_bWithFolder and not in_bOneLevel) when in_bUp, then with in_bWithFolder the
+    // object's page folder name. Empty when the object is not in the tree.
+    void GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, bool in_bWithFolder,
+                              bool in_bOneLevel, wstring& io_URL);
+    // Removes the book's folder when the book leaves the library, and forgets its cached
+    // paths in every case. Only a book folder is removed: for a plain BOOKPATH the one folder
+    // of that name under the library's Books folder; for a rooted BOOKPATH the folder it names
+    // only when that folder holds the book's own library entry (its "libentry" table names the
+    // book's ISBN). An empty or unsafe BOOKPATH removes nothing. False only when a folder that
+    // should go is still there.
+    bool DeleteBookFolder();
+    // Forgets the cached existence of the book's paths under the (rooted) folder.
+    void ForgetBookPaths(const wstring& in_sFolder);
 
 private:
     // ---- book
@@ -392,6 +461,31 @@ private:
     std::vector<wstring> m_TableAttributeValues;
 
     // ---- data sources
+    // A source of that class and type over a newly opened tree table, set up as the book's;
+    // null when the tree table cannot be opened.
+    template <class T>
+    std::unique_ptr<T> MakeTreeSource(int in_lDSType);
+    // Gives a source the type, the book as owner and the book's identifier.
+    void SetUpSource(KrdDS& io_Source, int in_lDSType);
+    // The path of a book annotation table (kind 35 or 36), created when missing; false when
+    // it can be neither found nor created.
+    bool GetAnnotationTablePath(int in_lKind, wstring& io_Path);
+    // The shared source of a kind: made on first use by in_Make, one hand-out counted.
+    KrdDS* HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdBook::*in_Make)());
+    KrdDS* MakeTreeDS();
+    KrdDS* MakeChildListDS();
+    KrdDS* CreateQueryValuesDS(KrdDO& io_Field);
+
+    KrdDS* m_pTreeDS = nullptr;
+    KrdDS* m_pChildListDS = nullptr;
 
     // ---- paths and files
+    // The tree table that the lookups keep open; opened on first use.
+    KrdTable* GetLookupTreeTable();
+    // Whether the rooted folder holds the book's own library entry.
+    bool HoldsOwnLibEntry(const wstring& in_sFolder);
+
+    wstring m_sTreeSuffix;
+    bool m_bTreeSuffix = false;
+    std::unique_ptr<KrdTable> m_pLookupTreeTable;
 };
