@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "library/KrdBook.h"
@@ -142,4 +143,22 @@ wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
     io_Out.assign(digits.begin(), digits.begin() + 6);
     io_Out += (lID % 1000u) < 500 ? u'a' : u'b';
     return io_Out;
+}
+
+KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
+    auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
+    return pBook != nullptr ? pBook->GetTemplatePrefs() : nullptr;
+}
+
+bool KrdQLMediaDO::IsFormatPlayable(std::uint16_t in_wFormat) {
+    KrdTemplatePrefs* pSet = GetTemplatePrefs();
+    if (pSet == nullptr) {
+        return false;
+    }
+    return pSet->GetOverridePlayable(in_wFormat) || pSet->IsPlayable(in_wFormat);
+}
+
+bool KrdQLMediaDO::SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
+    KrdTemplatePrefs* pSet = GetTemplatePrefs();
+    return pSet != nullptr && pSet->SetOverridePlayable(in_wFormat, in_bPlayable);
 }

@@ -10,6 +10,7 @@
 class KrdBook;
 class KrdBookDO;
 class KrdLocalMOID;
+class KrdTemplatePrefs;
 
 class KrdQLMediaDO : public KrdMediaDO {
 public:
@@ -49,8 +50,16 @@ public:
     // nine digits, then "a" when the last three form a number below 500, else "b"
     // (123456789 gives "123456b", 1000 gives "000001a").
     wstring& GetPageFolderName(wstring& io_Out) const;
+    // Whether a media format can be played: the user's override flag of the format in the
+    // template set of the object's book, else the set's own answer. False without a book or
+    // template set.
+    bool IsFormatPlayable(std::uint16_t in_wFormat);
+    // Sets the user's override flag of the format in the book's template set; false without a
+    // book or template set, else the set's answer.
+    bool SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable);
 
 private:
+    KrdTemplatePrefs* GetTemplatePrefs() const;
     // The identifiers of the object's ancestors, nearest first.
     std::vector<std::uint32_t> GetAncestorIDs() const;
 
