@@ -443,6 +443,23 @@ private:
     wstring m_sAttributesName;
 
     // ---- attributes
+    using TextReader = bool (KrdBookAttribs::*)(wstring&);
+    // The cached text of the slot, read once under the lock with the reader.
+    wstring CachedText(int in_lSlot, TextReader in_pRead);
+    // The cached number of the slot, read once under the lock (the slot starts at in_Initial).
+    template <typename Value>
+    Value CachedNumber(std::unique_ptr<Value>& io_pSlot, Value in_Initial,
+                       bool (KrdBookAttribs::*in_pRead)(Value&));
+    // One read (the store's found flag) or one write (the store's result) under the lock.
+    template <typename Value>
+    bool ReadLocked(bool (KrdBookAttribs::*in_pRead)(Value&), Value& io_Value);
+    template <typename Argument, typename Value>
+    bool WriteLocked(bool (KrdBookAttribs::*in_pWrite)(Argument), const Value& in_Value);
+    // A text read afresh under the lock; empty when nothing is found.
+    wstring FreshText(TextReader in_pRead);
+    // Stores the highlight count under the lock; remembers it as stored when the write worked.
+    void StoreHighlightCount();
+
     std::int32_t m_lSearchEngineType = 1;
     std::int32_t m_lMediaSearchEngineType = 2;
     std::int32_t m_lSearchLanguage = 2;
