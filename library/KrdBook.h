@@ -344,10 +344,10 @@ public:
     // is not attached.
     virtual bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck);
     // The book's tree table, opened shareable without create, owned by the caller; null when
-    // the book is not loaded, the table kind is unknown, the table is found neither in the
-    // data folder nor in the secondary data folder, or it cannot be opened. With a tree
-    // suffix set the data folder's path plus the suffix is opened, untested. A table file
-    // that the table layer cannot open throws KruException code 9. The argument is ignored.
+    // the book is not loaded, the table kind is unknown, or the table is found neither in the
+    // data folder nor in the secondary data folder. With a tree suffix set the data folder's
+    // path plus the suffix is opened, untested. A table file that the table layer cannot open
+    // (or, with a suffix, a missing one) throws KruException code 9. The argument is ignored.
     virtual std::unique_ptr<KrdTable> OpenTreeTable(std::int32_t in_lUnused);
     // The book's media table (the table that also holds its tree): the tree table, null when
     // the attributes are not loaded; a table that cannot be opened also answers null.

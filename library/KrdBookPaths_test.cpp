@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
@@ -169,8 +170,10 @@ TEST_F(BookPathsTest, TheTreeTableIsFoundInTheDataOrSecondaryFolderOrAtItsSuffix
     ASSERT_TRUE(pTable);
     EXPECT_EQ(4, pTable->GetRecordCount());
     pTable.reset();
+    // Untested, a missing table is the table layer's error.
     pBook->SetTreeSuffix(u"missing", true);
-    EXPECT_FALSE(pBook->OpenTreeTable(0));
+    EXPECT_THROW(pBook->OpenTreeTable(0), KruException);
+    EXPECT_FALSE(pBook->OpenMediaTable());
     pBook->SetTreeSuffix(u"", false);
 
     // Without the data folder's table the disk's copy is opened; without both, none.
@@ -220,7 +223,8 @@ TEST_F(BookPathsTest, MergedPagesAndRelativeLinksFollowTheTree) {
         {4, true, false, false, u"../"},
         {4, true, false, true, u"../"},
         {123456789, true, true, false, u"../../123456b"},
-        {1000, true, true, false, u""},  // not in the tree
+        {1000, true, true, false, u"../../000001a"},
+        {77, true, true, false, u""},  // not in the tree
         {4, false, false, false, u""},
         {4, false, true, false, u"file:///000000a"},
     };
@@ -269,13 +273,14 @@ TEST_F(BookPathsTest, AFolderGoneBehindTheCacheIsForgottenAllTheSame) {
 
 TEST_F(BookPathsTest, OnlyABookFolderIsEverRemoved) {
     // A rooted copy of the book's folder holds its library entry; a rooted folder of another
-    // book's entry, or of none, is not a folder of this book.
-    const fs::path copy = m_Root / "Elsewhere" / "Handbook";
+    // book's entry, or of none, is not a folder of this book. (BOOKPATH is 30 characters
+    // wide: the rooted folders lie on drive C.)
+    const fs::path copy = DriveC("Elsewhere") / "Handbook";
     fs::create_directories(copy.parent_path());
     fs::copy(BookFolder(), copy, fs::copy_options::recursive);
-    const fs::path stranger = m_Root / "Stranger";
+    const fs::path stranger = DriveC("Stranger");
     fs::copy(DiskData() / "Books" / "0-00-000002-7", stranger, fs::copy_options::recursive);
-    const fs::path plain = m_Root / "Plain";
+    const fs::path plain = DriveC("Plain");
     fs::create_directories(plain / "sub");
     quillora::testing::WriteFileBytes(plain / "sub" / "keep.txt", "keep");
 
@@ -289,10 +294,10 @@ TEST_F(BookPathsTest, OnlyABookFolderIsEverRemoved) {
         {u"..", DataFolder() / "Books", {}},
         {u"..\\Books", DataFolder() / "Books", {}},
         {u"0-00-000001-X\\..", BookFolder(), {}},
-        {WinPath(plain), plain / "sub" / "keep.txt", {}},
-        {WinPath(stranger), stranger / "libentry.dbf", {}},
-        {WinPath(DataFolder()), DataFolder() / "library.dbf", {}},
-        {WinPath(copy), BookFolder(), copy},
+        {u"C:\\Plain", plain / "sub" / "keep.txt", {}},
+        {u"C:\\Stranger", stranger / "libentry.dbf", {}},
+        {u"C:\\", DriveC("Plain"), {}},
+        {u"C:\\Elsewhere\\Handbook", BookFolder(), copy},
         {u"0-00-000001-X", DataFolder() / "Books", BookFolder()},
     };
     for (const DeleteCase& test : cases) {

@@ -124,6 +124,10 @@ std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetAncestorAtLevel(std::uint16_t in_wLevel) const {
     auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
     const std::vector<std::uint32_t> ancestors = GetAncestorIDs();
+    const std::size_t lOwnLevel = ancestors.empty() ? 1 : ancestors.size();
+    if (in_wLevel >= lOwnLevel) {
+        return nullptr;
+    }
     for (std::size_t i = 0; i < ancestors.size(); ++i) {
         // The ancestor at place i has the ancestors that follow it in the list.
         const std::size_t lAbove = ancestors.size() - 1 - i;
