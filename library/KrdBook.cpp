@@ -295,7 +295,8 @@ bool KrdBook::ReloadAttributes() {
         return false;
     }
     wstring path;
-    m_pLibrary->GetKindPath(path, KrdLibraryKind::kLibraryTable, KrdPathLocation::kDataOrSecondary, false);
+    m_pLibrary->GetKindPath(path, KrdLibraryKind::kLibraryTable, KrdPathLocation::kDataOrSecondary,
+                            false);
     std::unique_ptr<KrdTable> pLibraryTable = OpenExistingTable(m_lTableType, path);
     if (!pLibraryTable) {
         return false;

@@ -80,9 +80,9 @@ Value KrdBook::CachedNumber(std::unique_ptr<Value>& io_pSlot, Value in_Initial,
 // ---- cached texts
 
 // The slot enumerators are named after the getters without "Get".
-#define KRD_CACHED_TEXT(Name, Reader)                                                         \
-    wstring KrdBook::Get##Name() {                                                            \
-        return CachedText(KrdBookAttributeCache::k##Name, &KrdBookAttribs::Reader);           \
+#define KRD_CACHED_TEXT(Name, Reader)                                               \
+    wstring KrdBook::Get##Name() {                                                  \
+        return CachedText(KrdBookAttributeCache::k##Name, &KrdBookAttribs::Reader); \
     }
 #define KRD_CACHED_GET(Name) KRD_CACHED_TEXT(Name, Get##Name)
 
@@ -148,8 +148,7 @@ KRD_CACHED_GET(WebSiteUrl)
 #undef KRD_CACHED_TEXT
 
 wstring KrdBook::GetMinPcEngineVersion() {
-    std::unique_ptr<wstring>& pSlot =
-        m_pCache->m_Texts[KrdBookAttributeCache::kMinPcEngineVersion];
+    std::unique_ptr<wstring>& pSlot = m_pCache->m_Texts[KrdBookAttributeCache::kMinPcEngineVersion];
     if (!pSlot) {
         CachedText(KrdBookAttributeCache::kMinPcEngineVersion,
                    &KrdBookAttribs::GetMinPcEngineVersion);
@@ -190,8 +189,8 @@ bool KrdBook::GetTableAttributeType(const wstring& in_sName, wstring& io_Value) 
     if (m_TableAttributeNames.empty()) {
         // A book without the attribute reads the store again on the next call.
         KrdBookLock lock(*this);
-        if (m_pAttribs && !m_pAttribs->GetTableAttributeType(m_TableAttributeNames,
-                                                              m_TableAttributeValues)) {
+        if (m_pAttribs &&
+            !m_pAttribs->GetTableAttributeType(m_TableAttributeNames, m_TableAttributeValues)) {
             m_TableAttributeNames.clear();
             m_TableAttributeValues.clear();
         }
@@ -494,7 +493,8 @@ void KrdBook::CountHighlight() {
     bool bMaintained = false;
     {
         std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler(
-            m_lSearchEngineType, this, m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
+            m_lSearchEngineType, this,
+            m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
         bMaintained = pHandler && pHandler->MaintainCollection();
     }
     if (m_pLibrary != nullptr) {
