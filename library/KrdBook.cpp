@@ -82,7 +82,8 @@ bool KrdBook::Attach(KrdBookDO* in_pDO, KrdLibrary* in_pLibrary) {
     }
     KrdBookLock lock(*this);
     LoadBasicAttributes();
-    ExportPictures();
+    ExportBackground();
+    ExportGifFiles();
     return true;
 }
 
@@ -196,11 +197,6 @@ std::int32_t KrdBook::CompareUpdateVersion(KrdBookAttribs& io_Other) {
     return wOther < VersionNumber(GetOriginalVersion()) ? 0 : 1;
 }
 
-void KrdBook::ExportPictures() {
-    ExportBackground();
-    ExportGifFiles();
-}
-
 // ---- lock
 
 bool KrdBook::Lock() {
@@ -287,7 +283,8 @@ void KrdBook::LoadIndexAttributes() {
 void KrdBook::RefreshAttributes() {
     KrdBookLock lock(*this);
     LoadBasicAttributes();
-    ExportPictures();
+    ExportGifFiles();
+    ExportBackground();
 }
 
 bool KrdBook::ReloadAttributes() {

@@ -422,8 +422,6 @@ private:
     // 2 when the other store's "Update Version #" is higher than this book's, 0 when it is
     // lower than this book's "Original Version #", else 1.
     std::int32_t CompareUpdateVersion(KrdBookAttribs& io_Other);
-    // The picture exports of the book; answered by the paths and files of the book.
-    void ExportPictures();
 
     std::unique_ptr<KrdBookDO> m_pBookDO;
     KrdLibrary* m_pLibrary = nullptr;

@@ -77,7 +77,9 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
     const fs::path own = Backgrounds() / "0-00-000001-X";
     {
         // No "Background" stored: the library's picture, byte for byte; no other picture.
+        // Attaching exports the pictures.
         std::unique_ptr<KrdQLBook> pBook = AttachBook();
+        EXPECT_EQ(ReadFileBytes(DataFolder() / "bgd.jpg"), ReadFileBytes(own));
         fs::remove(own);
         bool bBackground = false;
         bool bGif = false;
@@ -103,6 +105,9 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
                    {u"Gif File #20", last}});
     fs::remove(DataFolder() / "bgd.jpg");
     std::unique_ptr<KrdQLBook> pBook = AttachBook();
+    EXPECT_EQ(background, ReadFileBytes(own));
+    EXPECT_EQ(first, ReadFileBytes(Backgrounds() / "0-00-000001-X-1"));
+    fs::remove(own);
     bool bBackground = false;
     bool bGif = false;
     Export(*pBook, bBackground, bGif);
