@@ -11,7 +11,7 @@
 #include "datamodel/KrdQryIDDS.h"
 #include "datamodel/KrdTagListDS.h"
 #include "foundation/KruText.h"
-#include "library/KrdBook.h"
+#include "library/KrdQLBook.h"
 #include "pages/KrdMediaDO.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdQryHierarchicalTable.h"
@@ -173,7 +173,7 @@ TEST_F(QryHierarchicalDSTest, LeafWalksSkipNodesThatAreNoHits) {
 }
 
 // A book whose kinds all lie in the test folder.
-class FolderBook : public KrdBook {
+class FolderBook : public KrdQLBook {
 public:
     explicit FolderBook(wstring in_Folder) : m_Folder(std::move(in_Folder)) {}
     bool GetKindPath(wstring& io_Path, int in_lKind, int, bool) override {
@@ -331,7 +331,7 @@ TEST_F(HierarchicalListDSTest, PathEndsOnAParentCycle) {
 TEST_F(HierarchicalListDSTest, AnnotationsNeedABookOwner) {
     KrdHierarchicalListDS source(KrdDSType::kAnnotatedTree);
     EXPECT_FALSE(source.OpenAnnotations());
-    KrdBook unplaced;
+    KrdQLBook unplaced;
     source.SetOwner(&unplaced);
     EXPECT_FALSE(source.OpenAnnotations());
 }

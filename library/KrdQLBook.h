@@ -7,4 +7,7 @@ class KrdQLBook : public KrdBook {
 public:
     KrdQLBook();
     ~KrdQLBook() override;
+
+    // The kind of the product's own format: 1.
+    std::int32_t GetBookKind() const override;
 };

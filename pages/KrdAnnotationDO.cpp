@@ -1,6 +1,9 @@
 #include "pages/KrdAnnotationDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdFactory.h"
+#include "library/KrdBook.h"
+#include "library/KrdLibraryKind.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -12,6 +15,21 @@ const wstring kBriefcaseTableName = u"briefcase";
 KrdAnnotationDO::KrdAnnotationDO() {
     m_lDOType = KrdDOType::kAnnotation;
     m_lChildDSType = KrdDSType::kChildren;
+}
+
+KrdAnnotationDO::KrdAnnotationDO(KrdBook* in_pBook, const KrdDOID& in_ID) : KrdAnnotationDO() {
+    m_pOwner = in_pBook;
+    m_pOwnID = std::make_unique<KrdDOID>(in_ID.GetValue());
+    wstring path;
+    if (in_pBook == nullptr || !in_pBook->GetKindPath(path, KrdLibraryKind::kAnnotationTable,
+                                                      KrdPathLocation::kDataOnly, false)) {
+        return;
+    }
+    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(in_pBook->GetTableType());
+    if (pTable && pTable->Open(path, 0, 0, 0, 1) == 0 &&
+        pTable->SeekUInt32(in_ID.GetValue(), "ID", true) == 0) {
+        ReadRecord(*pTable);
+    }
 }
 
 KrdAnnotationDO::KrdAnnotationDO(const KrdAnnotationDO& in_Other)

@@ -7,9 +7,14 @@
 
 #include "pages/KrdMediaDO.h"
 
+class KrdBook;
+
 class KrdAnnotationDO : public KrdMediaDO {
 public:
     KrdAnnotationDO();
+    // The annotation of that identifier in the book's annotation table, owned by the book. The
+    // object exists (with the identifier and the owner) even when no record is found.
+    KrdAnnotationDO(KrdBook* in_pBook, const KrdDOID& in_ID);
     KrdAnnotationDO(const KrdAnnotationDO& in_Other);
     ~KrdAnnotationDO() override;
 

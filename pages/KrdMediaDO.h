@@ -40,6 +40,11 @@ public:
     KrdQryHandler* GetQueryHandler() const { return m_pQueryHandler; }
     // The media item's parent as a new object; none in this form.
     virtual std::unique_ptr<KrdMediaDO> GetParentMediaDO() const;
+    // The medium's title; the record's name in this form.
+    virtual wstring GetTitle() const { return GetName(); }
+    // The number of the media-database record the medium shows ("MEDIADBID"); 0 for a medium
+    // that keeps none.
+    virtual std::uint32_t GetMediaDBID() const { return 0; }
 
     // The tree fields and "NAME", then the item's annotation counter "USERNOTE" (16 bits)
     // where the table has it.

@@ -22,3 +22,7 @@ void KrdUrlMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
 bool KrdUrlMediaDO::PrepareRemoval() {
     return GetDOType() != KrdDOType::kLocalUrlMedia;
 }
+
+void KrdUrlMediaDO::GetLocation(wstring& io_Location, bool, bool in_bLocalCopy) const {
+    io_Location = in_bLocalCopy && !m_sLocalPath.empty() ? m_sLocalPath : m_sURL;
+}

@@ -17,4 +17,18 @@ public:
     // folder lies in the library's imports folder, which this object cannot locate yet: it
     // answers false and removes nothing. A type 9 object keeps nothing outside its record: true.
     bool PrepareRemoval() override;
+
+    // The web address of the medium.
+    virtual void SetURL(const wstring& in_URL) { m_sURL = in_URL; }
+    const wstring& GetURL() const { return m_sURL; }
+    // The path of the imported local copy of the page (type 16); empty for none.
+    void SetLocalPath(const wstring& in_Path) { m_sLocalPath = in_Path; }
+    // The medium's address: the path of its imported local copy when it has one and
+    // in_bLocalCopy is set, else its URL. in_bForDisplay is kept for the page code, which
+    // shows addresses; the address is the same either way.
+    virtual void GetLocation(wstring& io_Location, bool in_bForDisplay, bool in_bLocalCopy) const;
+
+private:
+    wstring m_sURL;
+    wstring m_sLocalPath;
 };

@@ -14,6 +14,10 @@ bool KrdQryHandler::Prepare() {
     return false;
 }
 
+bool KrdQryHandler::MaintainCollection() {
+    return false;
+}
+
 bool KrdQryHandler::RunQuery(KrdQuery&) {
     return false;
 }

@@ -30,6 +30,9 @@ public:
     virtual void BindTarget(KrdTable* in_pTable, int in_lFlag);
     virtual void SetDataSource(KrdDS* in_pSource);
     virtual bool Prepare();
+    // Maintains the book's search collection (run after many highlights); true when every step
+    // worked. This base keeps no collection: false.
+    virtual bool MaintainCollection();
     virtual bool RunQuery(KrdQuery& io_Query);
 
     // The hits, 1-based; each answer is a new media object or null, its rank in io_Rank.

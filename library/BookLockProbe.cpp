@@ -1,0 +1,106 @@
+// A child process for the book tests: several books of one library taking the attribute lock
+// "BookAttributes" again and again, or one book holding it until the process is killed.
+//
+//   book_lock_probe <program> <user> <secondary> <marker file> <rounds>
+//   book_lock_probe <program> <user> <secondary> hold
+//
+// The folders are given in Windows form; the library's first record is attached to three book
+// objects. In the first form each round locks one of the books, creates the marker file
+// (failing when it exists: another holder is inside), reads the basic attributes, removes the
+// marker, unlocks, then writes and reads "Update Status" (each under the lock). Prints
+// "rounds <n>" at the end, or the round that failed and why. In the second form the first book
+// takes the lock, prints "locked" and waits for ever.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
+
+namespace {
+
+constexpr int kBooks = 3;
+
+int RunRounds(std::vector<std::unique_ptr<KrdQLBook>>& io_Books, const std::string& in_Marker,
+              int in_lRounds) {
+    for (int i = 0; i < in_lRounds; ++i) {
+        KrdQLBook& book = *io_Books[static_cast<std::size_t>(i % kBooks)];
+        if (!book.Lock()) {
+            std::printf("round %d: no attributes\n", i);
+            return 1;
+        }
+        std::FILE* pMarker = std::fopen(in_Marker.c_str(), "wx");
+        if (pMarker == nullptr) {
+            std::printf("round %d: another holder is inside\n", i);
+            return 1;
+        }
+        std::fclose(pMarker);
+        book.LoadBasicAttributes();
+        std::remove(in_Marker.c_str());
+        book.Unlock();
+        if (!book.SetUpdateStatus(i) || book.GetUpdateStatus() < 0) {
+            std::printf("round %d: the write failed\n", i);
+            return 1;
+        }
+    }
+    std::printf("rounds %d\n", in_lRounds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool bHold = argc == 5 && std::string(argv[4]) == "hold";
+    if (argc != 6 && !bHold) {
+        std::fprintf(stderr,
+                     "usage: book_lock_probe <program> <user> <secondary> (<marker> <rounds> | "
+                     "hold)\n");
+        return 2;
+    }
+    try {
+        const wstring secondary = WidenText(argv[3]);
+        KrdLibrary library;
+        if (!library.Open(WidenText(argv[1]), WidenText(argv[2]), 5, nullptr, &secondary)) {
+            std::printf("the library did not open\n");
+            return 1;
+        }
+        wstring path;
+        library.GetKindPath(path, KrdLibraryKind::kLibraryTable, KrdPathLocation::kDataOnly, false);
+        std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, path);
+        KrdBookDO record(&library);
+        if (!pTable || pTable->GoTo(1) != 0 || !record.ReadRecord(*pTable)) {
+            std::printf("no library record\n");
+            return 1;
+        }
+        pTable.reset();
+        std::vector<std::unique_ptr<KrdQLBook>> books;
+        for (int i = 0; i < kBooks; ++i) {
+            books.push_back(std::make_unique<KrdQLBook>());
+            books.back()->Attach(&record, &library);
+        }
+        if (bHold) {
+            books.front()->Lock();
+            std::printf("locked\n");
+            std::fflush(stdout);
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
+        return RunRounds(books, argv[4], std::atoi(argv[5]));
+    } catch (const KruException& error) {
+        std::printf("exception %d\n", static_cast<int>(error.GetCode()));
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,407 @@
+// The book as a data-source factory: the lists and trees that stand on the book's own tables.
+#include <cstdint>
+#include <memory>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDS.h"
+#include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdHierarchicalListDS.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdQryHierarchicalDS.h"
+#include "datamodel/KrdQryIDDS.h"
+#include "datamodel/KrdQueryDS.h"
+#include "datamodel/KrdTagListDS.h"
+#include "datamodel/KrdTagValueListDS.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
+#include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdMediaDO.h"
+#include "storage/KrdTable.h"
+#include "storage/tables/KrdAnnotationTables.h"
+
+namespace {
+
+// The table kind of the template set's query table and of the query-field tables.
+constexpr int kQueryTableKind = 1;
+constexpr int kOpenMode = 0;
+constexpr bool kShareable = true;
+
+// Query types of a query field.
+constexpr std::int32_t kWordList = 1;
+constexpr std::int32_t kHierarchy = 2;
+constexpr std::int32_t kIdList = 3;
+constexpr std::int32_t kIdListOther = 4;
+
+// The data-source types the book serves.
+constexpr int kQueryHits = 3;
+constexpr int kQueryFields = 4;
+constexpr int kTree = 5;
+constexpr int kQueryValues = 11;
+constexpr int kMediaUses = 12;
+constexpr int kTreeByName = 13;
+constexpr int kAnnotations = 15;
+constexpr int kPacketAnnotations = 16;
+constexpr int kArticleAnnotations = 17;
+constexpr int kPackets = 18;
+constexpr int kAnnotatedTree = 19;
+
+std::uint32_t IDValue(KrdDO& io_Object) {
+    const KrdDOID* pID = io_Object.GetID(nullptr, false);
+    return pID != nullptr ? pID->GetValue() : 0;
+}
+
+}  // namespace
+
+void KrdBook::SetUpSource(KrdDS& io_Source, int in_lDSType) {
+    io_Source.SetDSType(in_lDSType);
+    io_Source.SetOwner(this);
+    io_Source.SetBookID(GetBookID());
+}
+
+template <class T>
+std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
+    std::unique_ptr<KrdTable> pTree = OpenTreeTable(0);
+    if (!pTree) {
+        return nullptr;
+    }
+    auto pSource = std::make_unique<T>(in_lDSType);
+    pSource->Attach(std::move(pTree), 0);
+    SetUpSource(*pSource, in_lDSType);
+    return pSource;
+}
+
+bool KrdBook::GetAnnotationTablePath(int in_lKind, wstring& io_Path) {
+    GetKindPath(io_Path, in_lKind, KrdPathLocation::kDataOnly, true);
+    if (io_Path.empty()) {
+        return false;
+    }
+    // Only the table's data file counts: a stray file of the base name with another
+    // extension must not keep the table from being made.
+    if (!TableFileExists(io_Path, false)) {
+        if (in_lKind == KrdLibraryKind::kAnnotationPacketsTable) {
+            KrdAnnotationPacketTable table;
+            table.Attach(io_Path, GetTableType(), nullptr);
+            table.SetSource(m_pLibrary);
+            if (!table.CreateTable()) {
+                return false;
+            }
+        } else {
+            KrdAnnotationsTable table;
+            table.Attach(io_Path, GetTableType(), nullptr);
+            if (!table.CreateTable()) {
+                return false;
+            }
+        }
+        // The library's path cache may still remember the table as missing.
+        m_pLibrary->RefreshBookPath(in_lKind, m_pBookDO->GetBookPath(), true);
+    }
+    GetKindPath(io_Path, in_lKind, KrdPathLocation::kDataOnly, false);
+    return true;
+}
+
+KrdDS* KrdBook::HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdBook::*in_Make)()) {
+    if (io_pShared == nullptr) {
+        io_pShared = (this->*in_Make)();
+        if (io_pShared == nullptr) {
+            return nullptr;
+        }
+    }
+    io_pShared->AddShare();
+    return io_pShared;
+}
+
+KrdDS* KrdBook::MakeTreeDS() {
+    return MakeTreeSource<KrdHierarchicalDS>(kTree).release();
+}
+
+KrdDS* KrdBook::MakeChildListDS() {
+    std::unique_ptr<KrdHierarchicalListDS> pSource =
+        MakeTreeSource<KrdHierarchicalListDS>(kAnnotatedTree);
+    if (pSource) {
+        pSource->OpenAnnotations();
+    }
+    return pSource.release();
+}
+
+KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
+    if (!m_pBookDO) {
+        return nullptr;
+    }
+    switch (in_lDSType) {
+        case kQueryHits: {
+            std::unique_ptr<KrdTable> pTree = OpenTreeTable(0);
+            if (!pTree || !IsLoaded()) {
+                return nullptr;
+            }
+            auto pSource = std::make_unique<KrdQueryDS>(kQueryHits, this);
+            pSource->Attach(std::move(pTree), 0);
+            SetUpSource(*pSource, kQueryHits);
+            return pSource.release();
+        }
+        case kQueryFields: {
+            wstring path;
+            GetKindPath(path, KrdLibraryKind::kTemplateQueryTable,
+                        KrdPathLocation::kDataOrSecondary, false);
+            if (path.empty() || !FileExists(path, false)) {
+                return nullptr;
+            }
+            auto pSource = std::make_unique<KrdTagListDS>(kQueryFields);
+            SetUpSource(*pSource, kQueryFields);
+            if (!pSource->Open(path, kQueryTableKind, kOpenMode, KrdDOType::kQryType, kShareable)) {
+                return nullptr;
+            }
+            pSource->SetTagName("QRYNAME");
+            return pSource.release();
+        }
+        case kTree:
+            return HandOutShared(m_pTreeDS, &KrdBook::MakeTreeDS);
+        case kTreeByName: {
+            std::unique_ptr<KrdTagListDS> pSource = MakeTreeSource<KrdTagListDS>(kTreeByName);
+            if (pSource) {
+                pSource->SetTagName("NAME");
+            }
+            return pSource.release();
+        }
+        case kAnnotations:
+        case kPackets: {
+            const bool bPackets = in_lDSType == kPackets;
+            wstring path;
+            if (!IsLoaded() ||
+                !GetAnnotationTablePath(bPackets ? KrdLibraryKind::kAnnotationPacketsTable
+                                                 : KrdLibraryKind::kAnnotationTable,
+                                        path)) {
+                return nullptr;
+            }
+            auto pSource = std::make_unique<KrdTagListDS>(in_lDSType);
+            SetUpSource(*pSource, in_lDSType);
+            if (!pSource->Open(path, GetTableType(), kOpenMode,
+                               bPackets ? KrdDOType::kAnnotationPacket : KrdDOType::kAnnotation,
+                               kShareable)) {
+                return nullptr;
+            }
+            pSource->SetTagName(bPackets ? "NAMEAUTHOR" : "NAME");
+            return pSource.release();
+        }
+        case kAnnotatedTree:
+            return HandOutShared(m_pChildListDS, &KrdBook::MakeChildListDS);
+        default:
+            return nullptr;
+    }
+}
+
+KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
+    if (!m_pBookDO || in_pValue == nullptr) {
+        return nullptr;
+    }
+    switch (in_lDSType) {
+        case kMediaUses: {
+            auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pValue);
+            if (pMedia == nullptr) {
+                return nullptr;
+            }
+            std::unique_ptr<KrdTagValueListDS> pSource =
+                MakeTreeSource<KrdTagValueListDS>(kMediaUses);
+            if (pSource) {
+                pSource->SetTagName("MEDIADBID");
+                pSource->SetKey(pMedia->GetMediaDBID(), kNoSecondKey, kKeyKind32);
+            }
+            return pSource.release();
+        }
+        case kPacketAnnotations: {
+            auto* pPacket = dynamic_cast<KrdAnnotationPacketDO*>(in_pValue);
+            if (!IsLoaded() || pPacket == nullptr) {
+                return nullptr;
+            }
+            if (pPacket->IsExported()) {
+                wstring path;
+                m_pLibrary->GetKindPath(path, KrdLibraryKind::kPacketAnnotationsTable,
+                                        KrdPathLocation::kDataOnly, true);
+                if (path.empty()) {
+                    return nullptr;
+                }
+                if (!TableFileExists(path, false)) {
+                    // Nothing else makes the user's Export folder.
+                    wstring folder;
+                    m_pLibrary->GetKindPath(folder, KrdLibraryKind::kExportFolder,
+                                            KrdPathLocation::kDataOnly, true);
+                    CreateFolderPath(folder);
+                    KrdAnnotationsOfPacketTable table;
+                    table.Attach(path, GetTableType(), nullptr);
+                    if (!table.CreateTable()) {
+                        return nullptr;
+                    }
+                }
+                auto pSource = std::make_unique<KrdTagListDS>(kPacketAnnotations);
+                SetUpSource(*pSource, kPacketAnnotations);
+                if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
+                                   kShareable)) {
+                    return nullptr;
+                }
+                pSource->SetTagName("ID");
+                return pSource.release();
+            }
+            wstring path;
+            if (!GetAnnotationTablePath(KrdLibraryKind::kAnnotationTable, path)) {
+                return nullptr;
+            }
+            auto pSource = std::make_unique<KrdTagValueListDS>(kPacketAnnotations);
+            SetUpSource(*pSource, kPacketAnnotations);
+            if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
+                               kShareable)) {
+                return nullptr;
+            }
+            pSource->SetTagName("PACKTNAME");
+            pSource->SetKey(IDValue(*pPacket), kNoSecondKey, kKeyKind32);
+            return pSource.release();
+        }
+        case kArticleAnnotations: {
+            auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pValue);
+            wstring path;
+            if (!IsLoaded() || pMedia == nullptr ||
+                !GetAnnotationTablePath(KrdLibraryKind::kAnnotationTable, path)) {
+                return nullptr;
+            }
+            auto pSource = std::make_unique<KrdTagValueListDS>(kArticleAnnotations);
+            SetUpSource(*pSource, kArticleAnnotations);
+            if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
+                               kShareable)) {
+                return nullptr;
+            }
+            pSource->SetTagName("ARTCLENAME");
+            pSource->SetKey(IDValue(*pMedia), kNoSecondKey, kKeyKind32);
+            return pSource.release();
+        }
+        default:
+            return nullptr;
+    }
+}
+
+KrdDS* KrdBook::CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) {
+    if (in_pObject == nullptr) {
+        return nullptr;
+    }
+    const int lType = in_pObject->GetChildDSType();
+    if (lType != kQueryValues) {
+        return CreateDS(lType, in_pParent);
+    }
+    return m_pBookDO ? CreateQueryValuesDS(*in_pObject) : nullptr;
+}
+
+KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
+    auto* pField = dynamic_cast<KrdQryTypeDO*>(&io_Field);
+    if (pField == nullptr) {
+        return nullptr;
+    }
+    const wstring name = pField->GetQueryName();
+    // The field's name comes from a table: it must name one table of the book folder.
+    if (!IsSingleName(name)) {
+        return nullptr;
+    }
+    wstring folder;
+    GetKindPath(folder, KrdLibraryKind::kBookFolder, KrdPathLocation::kDataOrSecondary, false);
+    AppendBackslash(folder);
+    wstring values = folder + name;
+    if (folder.empty() || !FileExists(values, false)) {
+        const bool bFound = GetKindPath(folder, KrdLibraryKind::kBookFolder,
+                                        KrdPathLocation::kSecondaryOnly, false);
+        AppendBackslash(folder);
+        values = folder + name;
+        if (!bFound || !FileExists(values, false)) {
+            return nullptr;
+        }
+    }
+    const std::int32_t lQueryType = pField->GetQueryType();
+    wstring tree;
+    if (lQueryType == kHierarchy || lQueryType == kIdList || lQueryType == kIdListOther) {
+        GetKindPath(tree, KrdLibraryKind::kTemplatePath, KrdPathLocation::kDataOrSecondary, false);
+        AppendBackslash(tree);
+        tree += name;
+        if (!FileExists(tree, false)) {
+            return nullptr;
+        }
+    }
+    std::unique_ptr<KrdDS> pSource;
+    int lDOType = 0;
+    if (lQueryType == kWordList) {
+        auto pList = std::make_unique<KrdTagListDS>(kQueryValues);
+        pList->SetTagName("NAME");
+        pSource = std::move(pList);
+        lDOType = KrdDOType::kQryString;
+    } else if (lQueryType == kHierarchy) {
+        auto pTree = std::make_unique<KrdQryHierarchicalDS>(kQueryValues);
+        pTree->OpenTree(tree, kQueryTableKind);
+        pSource = std::move(pTree);
+        lDOType = KrdDOType::kQryHierarchical;
+    } else if (lQueryType == kIdList || lQueryType == kIdListOther) {
+        auto pIds = std::make_unique<KrdQryIDDS>(kQueryValues);
+        pIds->OpenIds(tree, kQueryTableKind);
+        pSource = std::move(pIds);
+        lDOType = KrdDOType::kQryID;
+    } else {
+        return nullptr;
+    }
+    SetUpSource(*pSource, kQueryValues);
+    if (!pSource->Open(values, kQueryTableKind, kOpenMode, lDOType, kShareable)) {
+        return nullptr;
+    }
+    return pSource.release();
+}
+
+bool KrdBook::ReleaseDS(KrdDS* in_pSource) {
+    if (in_pSource == nullptr) {
+        return true;
+    }
+    const int lType = in_pSource->GetDSType();
+    if (lType == kTree || lType == kAnnotatedTree) {
+        KrdDS*& pShared = lType == kTree ? m_pTreeDS : m_pChildListDS;
+        if (pShared == nullptr || pShared != in_pSource) {
+            return false;
+        }
+        if (pShared->ReleaseShare() == 0) {
+            delete pShared;
+            pShared = nullptr;
+        }
+        return true;
+    }
+    delete in_pSource;
+    return true;
+}
+
+std::unique_ptr<KrdDO> KrdBook::GetTreeDO(std::uint32_t in_lID) {
+    KrdDS* pTree = CreateDS(kTree, nullptr);
+    if (pTree == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<KrdDO> pObject = pTree->GetDOByID(KrdLocalMOID(in_lID));
+    ReleaseDS(pTree);
+    return pObject;
+}
+
+void KrdBook::ReleaseSharedSources() noexcept {
+    for (KrdDS** ppShared : {&m_pTreeDS, &m_pChildListDS}) {
+        KrdDS* pShared = *ppShared;
+        *ppShared = nullptr;
+        if (pShared == nullptr) {
+            continue;
+        }
+        if (pShared->GetShareCount() == 0) {
+            delete pShared;
+            continue;
+        }
+        // A caller still holds it: it outlives the book, so nothing in it may point back at
+        // the book or at the book's record.
+        pShared->SetOwner(nullptr);
+        pShared->SetBookID(nullptr);
+        if (auto* pList = dynamic_cast<KrdHierarchicalListDS*>(pShared)) {
+            if (KrdTagListDS* pAnnotations = pList->GetAnnotations()) {
+                pAnnotations->SetOwner(nullptr);
+                pAnnotations->SetBookID(nullptr);
+            }
+        }
+    }
+}

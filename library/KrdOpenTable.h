@@ -1,0 +1,11 @@
+// OpenExistingTable: opens an existing table of the given kind (object-factory key) at a base
+// path, shareable and without creating it. Null when the kind makes no table, the open fails or
+// the table layer refuses the files (KruException code 9); other exceptions pass.
+#pragma once
+
+#include <memory>
+
+#include "foundation/WideString.h"
+#include "storage/KrdTable.h"
+
+std::unique_ptr<KrdTable> OpenExistingTable(int in_lKind, const wstring& in_Path);
