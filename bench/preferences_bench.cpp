@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchRows.h"
+#include "bench/NameValueRows.h"
 #include "foundation/KruText.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
@@ -156,7 +157,7 @@ const std::vector<const wstring*> kOtherKeys = {&FirstTimeInLibraryKey,
                                                 &TopNumHitsKey};
 
 // Every row: the table as the first open leaves it, plus a value for every other key.
-std::vector<std::pair<std::string, std::string>> Rows(KrdPreferences& io_Store) {
+bench::NameValueRows Rows(KrdPreferences& io_Store) {
     for (const wstring* pKey : kOtherKeys) {
         if (io_Store.GetValueLength(*pKey) < 0) {
             Check(io_Store.SetString(*pKey, u"1"), "set");
@@ -167,19 +168,7 @@ std::vector<std::pair<std::string, std::string>> Rows(KrdPreferences& io_Store) 
             Check(io_Store.SetString(*pKey, *pKey == TotalCustomFoldersKey ? u"0" : u"1"), "set");
         }
     }
-    std::vector<std::pair<std::string, std::string>> rows;
-    std::vector<wstring> names;
-    io_Store.GetAllNames(names);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const wstring& name : names) {
-        std::vector<wstring> values;
-        io_Store.GetAllValues(name, values);
-        for (const wstring& value : values) {
-            rows.emplace_back(NarrowText(name), NarrowText(value));
-        }
-    }
-    return rows;
+    return bench::ReadNameValueRows(io_Store);
 }
 
 double RunOurs(krd::testing::PathLibrary& io_Library, int in_lRounds) {
@@ -219,27 +208,6 @@ double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
     return Seconds(start);
 }
 
-void WriteSqlite(const std::filesystem::path& in_Database,
-                 const std::vector<std::pair<std::string, std::string>>& in_Rows) {
-    sqlite3* pDb = nullptr;
-    Check(sqlite3_open(in_Database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
-    Check(sqlite3_exec(pDb,
-                       "CREATE TABLE preferences(name TEXT COLLATE NOCASE, value BLOB);"
-                       "CREATE INDEX name_index ON preferences(name COLLATE NOCASE);",
-                       nullptr, nullptr, nullptr) == SQLITE_OK,
-          "sqlite create");
-    sqlite3_stmt* pInsert = nullptr;
-    sqlite3_prepare_v2(pDb, "INSERT INTO preferences VALUES(?1, ?2)", -1, &pInsert, nullptr);
-    for (const auto& [name, value] : in_Rows) {
-        sqlite3_bind_text(pInsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(pInsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        Check(sqlite3_step(pInsert) == SQLITE_DONE, "sqlite insert");
-        sqlite3_reset(pInsert);
-    }
-    sqlite3_finalize(pInsert);
-    sqlite3_close(pDb);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,13 +236,14 @@ int main(int argc, char** argv) {
     }
     krd::testing::PathLibrary library;
     library.SetKindPath(KrdLibraryKind::kPreferencesTable, path);
-    std::vector<std::pair<std::string, std::string>> rows;
+    bench::NameValueRows rows;
     {
         KrdUserPreferences first;
         Check(first.Open(&library, 1), "first open");
         rows = Rows(*first.GetPreferences());
     }
-    WriteSqlite(folder / "preferences.sqlite", rows);
+    bench::WriteNameValueSqlite("preferences_bench", folder / "preferences.sqlite", "preferences",
+                                rows);
 
     // The machine is shared: each side runs three times, in turns; its best time counts.
     double ours = 1e9;
