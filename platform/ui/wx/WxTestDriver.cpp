@@ -70,6 +70,10 @@ void Steps::Tick() {
         }
         return;
     }
+    // What the last step set going (an edit applied through CallAfter) runs before the next
+    // step looks: a loaded machine can fire this timer again before the idle time in which
+    // wxWidgets would otherwise run it.
+    wxTheApp->ProcessPendingEvents();
     const std::function<void()> step = std::move(m_Steps.front());
     m_Steps.pop_front();
     step();
