@@ -26,6 +26,9 @@
 #include "library/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/PathMap.h"
 
 namespace {
 
@@ -39,14 +42,17 @@ int RunRounds(std::vector<std::unique_ptr<KrdQLBook>>& io_Books, const std::stri
             std::printf("round %d: no attributes\n", i);
             return 1;
         }
-        std::FILE* pMarker = std::fopen(in_Marker.c_str(), "wx");
-        if (pMarker == nullptr) {
+        // The marker is created new: it is already there only while another holder is inside.
+        if (!plat::fs::File::Open(in_Marker, plat::fs::Access::Write,
+                                  plat::fs::Disposition::CreateNew)) {
             std::printf("round %d: another holder is inside\n", i);
             return 1;
         }
-        std::fclose(pMarker);
         book.LoadBasicAttributes();
-        std::remove(in_Marker.c_str());
+        if (!plat::fs::RemoveFile(in_Marker).IsOk()) {
+            std::printf("round %d: the marker cannot be removed\n", i);
+            return 1;
+        }
         book.Unlock();
         if (!book.SetUpdateStatus(i) || book.GetUpdateStatus() < 0) {
             std::printf("round %d: the write failed\n", i);
@@ -96,7 +102,12 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
         }
-        return RunRounds(books, argv[4], std::atoi(argv[5]));
+        const plat::Result<std::string> marker = plat::fs::ToWindowsPath(argv[4]);
+        if (!marker) {
+            std::printf("the marker file cannot be named\n");
+            return 1;
+        }
+        return RunRounds(books, *marker, std::atoi(argv[5]));
     } catch (const KruException& error) {
         std::printf("exception %d\n", static_cast<int>(error.GetCode()));
     } catch (const std::exception& error) {
