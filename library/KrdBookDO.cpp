@@ -1,5 +1,8 @@
 #include "library/KrdBookDO.h"
 
+#include <functional>
+#include <utility>
+
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
@@ -49,6 +52,27 @@ bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value)
     }
     io_Value = static_cast<std::uint8_t>(cValue);
     return true;
+}
+
+// The loaded book's answer through one of its operations; in_NoBook when no book is loaded.
+template <typename Result, typename Operation, typename... Arguments>
+Result AskBook(KrdQLBook* in_pBook, Result in_NoBook, Operation in_pOperation,
+               Arguments&&... in_Arguments) {
+    if (in_pBook == nullptr) {
+        return in_NoBook;
+    }
+    return static_cast<Result>(
+        std::invoke(in_pOperation, *in_pBook, std::forward<Arguments>(in_Arguments)...));
+}
+
+// A text that the loaded book reads into a variable; empty when it found nothing or no book is
+// loaded.
+wstring ReadBookText(KrdQLBook* in_pBook, bool (KrdBook::*in_pRead)(wstring&)) {
+    wstring text;
+    if (in_pBook == nullptr || !(in_pBook->*in_pRead)(text)) {
+        return {};
+    }
+    return text;
 }
 
 }  // namespace
@@ -588,135 +612,134 @@ KrdQLMediaDO* KrdBookDO::GetOverviewMediaDO() {
 }
 
 // ---- forwarding family
-
 wstring KrdBookDO::GetSubscriptionSite() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetSubscriptionSite);
 }
 wstring KrdBookDO::GetUpdateServerName() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdateServerName);
 }
 wstring KrdBookDO::GetOriginalVersion() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetOriginalVersion);
 }
 wstring KrdBookDO::GetLastLookedForPacket() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetLastLookedForPacket);
 }
 wstring KrdBookDO::GetCaptionBackground() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetCaptionBackground);
 }
 wstring KrdBookDO::GetUpdatePacketCreated() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatePacketCreated);
 }
 wstring KrdBookDO::GetUpdateVersion() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdateVersion);
 }
 wstring KrdBookDO::GetUpdateLastChecked() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdateLastChecked);
 }
 wstring KrdBookDO::GetHowOftenToCheck() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetHowOftenToCheck);
 }
 wstring KrdBookDO::GetHowOftenToRecheck() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetHowOftenToRecheck);
 }
 wstring KrdBookDO::GetUpdatesUrl() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatesUrl);
 }
 wstring KrdBookDO::GetUpdatesSiteUser() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatesSiteUser);
 }
 wstring KrdBookDO::GetUpdatesSitePassword() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatesSitePassword);
 }
 wstring KrdBookDO::GetUpdatesCgiPath() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatesCgiPath);
 }
 wstring KrdBookDO::GetUpdatesRegistInfo() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdatesRegistInfo);
 }
 wstring KrdBookDO::GetUpdateNextExpected() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetUpdateNextExpected);
 }
 wstring KrdBookDO::GetBodyAttributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadBodyAttributes);
 }
 wstring KrdBookDO::GetJava() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadJava);
 }
 wstring KrdBookDO::GetTableAttributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadTableAttributes);
 }
 wstring KrdBookDO::GetAfterBody() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadAfterBody);
 }
 wstring KrdBookDO::GetBeforeH1() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadBeforeH1);
 }
 wstring KrdBookDO::GetAfterH1() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadAfterH1);
 }
 wstring KrdBookDO::GetEndH1() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadEndH1);
 }
 wstring KrdBookDO::GetBeforeH2To6() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadBeforeH2To6);
 }
 wstring KrdBookDO::GetAfterH2To6() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadAfterH2To6);
 }
 wstring KrdBookDO::GetEndH2To6() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadEndH2To6);
 }
 wstring KrdBookDO::GetH1Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH1Attributes);
 }
 wstring KrdBookDO::GetH2Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH2Attributes);
 }
 wstring KrdBookDO::GetH3Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH3Attributes);
 }
 wstring KrdBookDO::GetH4Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH4Attributes);
 }
 wstring KrdBookDO::GetH5Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH5Attributes);
 }
 wstring KrdBookDO::GetH6Attributes() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadH6Attributes);
 }
 wstring KrdBookDO::GetBorder() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadBorder);
 }
 wstring KrdBookDO::GetCaptionColor() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadCaptionColor);
 }
 wstring KrdBookDO::GetCopyrightsPage() const {
-    return {};
+    return ReadBookText(GetBook(), &KrdBook::ReadCopyrightsPage);
 }
 std::uint32_t KrdBookDO::GetLastVersionFound() const {
-    return 0;
+    return AskBook(GetBook(), std::uint32_t{0}, &KrdBook::GetLastVersionFound);
 }
 std::uint32_t KrdBookDO::GetCurrentPacketVersion() const {
-    return 0;
+    return AskBook(GetBook(), std::uint32_t{0}, &KrdBook::GetCurrentPacketVersion);
 }
 std::uint32_t KrdBookDO::GetUpdatePacketSize() const {
-    return 0;
+    return AskBook(GetBook(), std::uint32_t{0}, &KrdBook::GetUpdatePacketSize);
 }
 std::uint32_t KrdBookDO::GetUpdateStatus() const {
-    return 0;
+    return AskBook(GetBook(), std::uint32_t{0}, &KrdBook::GetUpdateStatus);
 }
 std::uint8_t KrdBookDO::GetPacketFree() const {
-    return 0;
+    return AskBook(GetBook(), std::uint8_t{0}, &KrdBook::GetPacketFree);
 }
 std::uint8_t KrdBookDO::GetInvisibleUpdate() const {
-    return 0;
+    return AskBook(GetBook(), std::uint8_t{0}, &KrdBook::GetInvisibleUpdate);
 }
 std::uint8_t KrdBookDO::GetUpdateActiveStatus() const {
-    return 0;
+    return AskBook(GetBook(), std::uint8_t{0}, &KrdBook::GetUpdateActiveStatus);
 }
 std::uint8_t KrdBookDO::GetTurnedUpdateOff() const {
-    return 0;
+    return AskBook(GetBook(), std::uint8_t{0}, &KrdBook::GetTurnedUpdateOff);
 }
 
 bool KrdBookDO::IsBookLoaded() const {
@@ -724,109 +747,117 @@ bool KrdBookDO::IsBookLoaded() const {
     return pBook != nullptr && pBook->IsAttributesLoaded();
 }
 
-bool KrdBookDO::ReadDefaultBookshelf(wstring&) const {
-    return false;
+bool KrdBookDO::ReadDefaultBookshelf(wstring& io_Shelf) const {
+    return AskBook(GetBook(), false, &KrdBook::ReadDefaultBookshelf, io_Shelf);
 }
-bool KrdBookDO::ReadDefShelfInternal(wstring&) const {
-    return false;
+bool KrdBookDO::ReadDefShelfInternal(wstring& io_Shelf) const {
+    return AskBook(GetBook(), false, &KrdBook::ReadDefShelfInternal, io_Shelf);
 }
-bool KrdBookDO::GetSearchLanguage(std::int32_t&) const {
-    return false;
+bool KrdBookDO::GetSearchLanguage(std::int32_t& io_lLanguage) const {
+    return AskBook(GetBook(), false, &KrdBook::ReadSearchLanguage, io_lLanguage);
 }
 std::uint32_t KrdBookDO::GetOverviewPage() const {
-    return 0;
+    return AskBook(GetBook(), std::uint32_t{0}, &KrdBook::GetOverviewPage);
 }
-bool KrdBookDO::SetTurnedUpdateOff(std::uint8_t) {
-    return false;
+bool KrdBookDO::SetTurnedUpdateOff(std::uint8_t in_bOff) {
+    return AskBook(GetBook(), false, &KrdBook::SetTurnedUpdateOff, in_bOff != 0);
 }
-bool KrdBookDO::SetUpdateNextExpected(const wstring&) {
-    return false;
+bool KrdBookDO::SetUpdateNextExpected(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateNextExpected, in_Text);
 }
-bool KrdBookDO::SetLastLookedForPacket(const wstring&) {
-    return false;
+bool KrdBookDO::SetLastLookedForPacket(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetLastLookedForPacket, in_Text);
 }
-bool KrdBookDO::SetUpdateLastChecked(const wstring&) {
-    return false;
+bool KrdBookDO::SetUpdateLastChecked(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateLastChecked, in_Text);
 }
-bool KrdBookDO::SetPacketFree(std::uint8_t) {
-    return false;
+bool KrdBookDO::SetPacketFree(std::uint8_t in_bFree) {
+    return AskBook(GetBook(), false, &KrdBook::SetPacketFree, in_bFree != 0);
 }
-bool KrdBookDO::SetInvisibleUpdate(std::uint8_t) {
-    return false;
+bool KrdBookDO::SetInvisibleUpdate(std::uint8_t in_bInvisible) {
+    return AskBook(GetBook(), false, &KrdBook::SetInvisibleUpdate, in_bInvisible != 0);
 }
-bool KrdBookDO::SetUpdateStatus(std::uint32_t) {
-    return false;
+bool KrdBookDO::SetUpdateStatus(std::uint32_t in_lStatus) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateStatus,
+                   static_cast<std::int32_t>(in_lStatus));
 }
-bool KrdBookDO::SetHowOftenToRecheck(const wstring&) {
-    return false;
+bool KrdBookDO::SetHowOftenToRecheck(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetHowOftenToRecheck, in_Text);
 }
-bool KrdBookDO::SetUpdateActiveStatus(std::uint8_t) {
-    return false;
+bool KrdBookDO::SetUpdateActiveStatus(std::uint8_t in_bActive) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateActiveStatus, in_bActive != 0);
 }
-bool KrdBookDO::SetUpdateFilename(const wstring&) {
-    return false;
+bool KrdBookDO::SetUpdateFilename(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateFilename, in_Text);
 }
-bool KrdBookDO::SetUpdateVersion(const wstring&) {
-    return false;
+bool KrdBookDO::SetUpdateVersion(const wstring& in_Text) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdateVersion, in_Text);
 }
-bool KrdBookDO::SetLastVersionFound(std::uint32_t) {
-    return false;
+bool KrdBookDO::SetLastVersionFound(std::uint32_t in_lVersion) {
+    return AskBook(GetBook(), false, &KrdBook::SetLastVersionFound,
+                   static_cast<std::int32_t>(in_lVersion));
 }
-bool KrdBookDO::SetCurrentPacketVersion(std::uint32_t) {
-    return false;
+bool KrdBookDO::SetCurrentPacketVersion(std::uint32_t in_lVersion) {
+    return AskBook(GetBook(), false, &KrdBook::SetCurrentPacketVersion,
+                   static_cast<std::int32_t>(in_lVersion));
 }
-bool KrdBookDO::SetDefaultBookshelf(const wstring&) {
-    return false;
+bool KrdBookDO::SetDefaultBookshelf(const wstring& in_Shelf) {
+    return AskBook(GetBook(), false, &KrdBook::SetDefaultBookshelf, in_Shelf);
 }
-bool KrdBookDO::SetUpdatePacketSize(std::uint32_t) {
-    return false;
+bool KrdBookDO::SetUpdatePacketSize(std::uint32_t in_lSize) {
+    return AskBook(GetBook(), false, &KrdBook::SetUpdatePacketSize,
+                   static_cast<std::int32_t>(in_lSize));
 }
 wstring KrdBookDO::GetDeweyDecimal() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetDeweyDecimal);
 }
 wstring KrdBookDO::GetPublisher() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetPublisher);
 }
 wstring KrdBookDO::GetAuthor() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetAuthor);
 }
 wstring KrdBookDO::GetCopyright() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetCopyright);
 }
 wstring KrdBookDO::GetCopyrightHLinkTxt() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetCopyrightHLinkTxt);
 }
 wstring KrdBookDO::GetLocNumber() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetLocNumber);
 }
 wstring KrdBookDO::GetBookVersion() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetBookVersion);
 }
 wstring KrdBookDO::GetMinPcEngineVersion() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetMinPcEngineVersion);
 }
 wstring KrdBookDO::GetTextDate() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetTextDate);
 }
 wstring KrdBookDO::GetCompileDate() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetCompileDate);
 }
 std::uint16_t KrdBookDO::GetMergingLevel() const {
-    return 0;
+    return AskBook(GetBook(), std::uint16_t{0}, &KrdBook::GetMergingLevel);
 }
 std::int32_t KrdBookDO::GetFullScreenWidth() const {
-    return 0;
+    return AskBook(GetBook(), std::int32_t{0}, &KrdBook::GetFullScreenWidth);
 }
 std::uint8_t KrdBookDO::IsWebSiteAttached() const {
-    return 0;
+    return AskBook(GetBook(), std::uint8_t{0}, &KrdBook::IsWebSiteAttached);
 }
 wstring KrdBookDO::GetWebSiteName() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetWebSiteName);
 }
 wstring KrdBookDO::GetWebSiteUrl() const {
-    return {};
+    return AskBook(GetBook(), wstring(), &KrdBook::GetWebSiteUrl);
 }
 std::uint16_t KrdBookDO::GetOpenLevel() const {
-    return 0;
+    return AskBook(GetBook(), std::uint16_t{0}, &KrdBook::GetOpenLevel);
 }
-void KrdBookDO::SetMergingLevel(std::uint16_t) {}
+void KrdBookDO::SetMergingLevel(std::uint16_t in_wLevel) {
+    if (KrdQLBook* pBook = GetBook()) {
+        pBook->SetCachedMergingLevel(in_wLevel);
+    }
+}

@@ -184,10 +184,13 @@ public:
     // null while the book is not loaded or has no overview page.
     KrdQLMediaDO* GetOverviewMediaDO();
 
-    // ---- forwarding family: the book's attributes, read and written through the loaded
-    // book. The book object carries no attribute operations yet, so until it does every member
-    // gives the answer for a book that is not loaded: texts empty, numbers and flags 0, reads
-    // and writes false (the caller's variable untouched).
+    // ---- forwarding family: the book's attributes, read and written through the loaded book
+    // (GetBook) by the book's operation of the same name, with the book's keys, caching and
+    // fallbacks; the Get<Key> texts of the Read<Key> operations (GetBodyAttributes ...
+    // GetCopyrightsPage) and GetSearchLanguage read afresh. Those that reach the book's store
+    // take its attribute lock: none may be called while the caller holds it. While no book is
+    // loaded: texts empty, numbers and flags 0, reads and writes false (the caller's variable
+    // untouched).
     wstring GetSubscriptionSite() const;
     wstring GetUpdateServerName() const;
     wstring GetOriginalVersion() const;

@@ -1,15 +1,19 @@
 // The book record: its identifiers, the library record and the bookcase entries it reads and
 // writes (checked with an independent xBase reader), the status protocol and the bookcase
-// count, over the sample library.
+// count, and the forwarding of the book's attributes to the loaded book, over the sample
+// library.
 #include "library/KrdBookDO.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "attributes/KrdBookAttribKeys.h"
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdFactory.h"
@@ -21,7 +25,9 @@
 #include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdQLMediaDO.h"
 #include "platform/removable/RemovableTestSupport.h"
+#include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibraryTable.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -609,6 +615,351 @@ TEST_F(BookDOTest, SyncWithLibraryNamesTheBookTableAndTakesBackTheLibraryRecord)
     // A book whose ISBN the library does not hold.
     KrdBookDO stranger(&m_Library);
     EXPECT_FALSE(stranger.SyncWithLibrary(*pLibrary, *pEntry));
+}
+
+// ---- the forwarding family
+
+// A text attribute that the record answers through the book: the key written, the record's
+// getter and the book's own answer for the same key.
+struct ForwardedText {
+    const char* m_pName;
+    const wstring& m_Key;
+    wstring (KrdBookDO::*m_pForward)() const;
+    std::function<wstring(KrdQLBook&)> m_BookAnswer;
+};
+
+// The book's read of a key as a text, empty when it found nothing.
+std::function<wstring(KrdQLBook&)> BookRead(bool (KrdBook::*in_pRead)(wstring&)) {
+    return [in_pRead](KrdQLBook& io_Book) {
+        wstring text;
+        return (io_Book.*in_pRead)(text) ? text : wstring();
+    };
+}
+
+#define FORWARDED_GETTER(Id, KeyId) \
+    { #Id, BookAttrib##KeyId##Key, &KrdBookDO::Get##Id, std::mem_fn(&KrdBook::Get##Id) }
+#define FORWARDED_READ(Id) \
+    { #Id, BookAttrib##Id##Key, &KrdBookDO::Get##Id, BookRead(&KrdBook::Read##Id) }
+
+const ForwardedText kForwardedTexts[] = {
+    FORWARDED_GETTER(SubscriptionSite, SubscriptionSite),
+    FORWARDED_GETTER(UpdateServerName, UpdateServerName),
+    FORWARDED_GETTER(OriginalVersion, OriginalVersion),
+    FORWARDED_GETTER(LastLookedForPacket, LastLookedForPacket),
+    FORWARDED_GETTER(CaptionBackground, CaptionBackgrnd),
+    FORWARDED_GETTER(UpdatePacketCreated, UpdatePacketCreated),
+    FORWARDED_GETTER(UpdateVersion, UpdateVersion),
+    FORWARDED_GETTER(UpdateLastChecked, UpdateLastChecked),
+    FORWARDED_GETTER(HowOftenToCheck, HowOftenToCheck),
+    FORWARDED_GETTER(HowOftenToRecheck, HowOftenToRecheck),
+    FORWARDED_GETTER(UpdatesUrl, UrlForUpdates),
+    FORWARDED_GETTER(UpdatesSiteUser, UpdatesSiteUser),
+    FORWARDED_GETTER(UpdatesSitePassword, UpdatesSitePasswrd),
+    FORWARDED_GETTER(UpdatesCgiPath, UpdatesCgiPath),
+    FORWARDED_GETTER(UpdatesRegistInfo, UpdatesRegistInfo),
+    FORWARDED_GETTER(UpdateNextExpected, UpdateNextExpected),
+    FORWARDED_READ(BodyAttributes),
+    FORWARDED_READ(Java),
+    FORWARDED_READ(TableAttributes),
+    FORWARDED_READ(AfterBody),
+    FORWARDED_READ(BeforeH1),
+    FORWARDED_READ(AfterH1),
+    FORWARDED_READ(EndH1),
+    FORWARDED_READ(BeforeH2To6),
+    FORWARDED_READ(AfterH2To6),
+    FORWARDED_READ(EndH2To6),
+    FORWARDED_READ(H1Attributes),
+    FORWARDED_READ(H2Attributes),
+    FORWARDED_READ(H3Attributes),
+    FORWARDED_READ(H4Attributes),
+    FORWARDED_READ(H5Attributes),
+    FORWARDED_READ(H6Attributes),
+    FORWARDED_READ(Border),
+    FORWARDED_READ(CaptionColor),
+    FORWARDED_READ(CopyrightsPage),
+    FORWARDED_GETTER(DeweyDecimal, DeweyDecimal),
+    FORWARDED_GETTER(Publisher, Publisher),
+    FORWARDED_GETTER(Author, Author),
+    FORWARDED_GETTER(Copyright, Copyright),
+    FORWARDED_GETTER(CopyrightHLinkTxt, CopyrightHLinkTxt),
+    FORWARDED_GETTER(LocNumber, LocNumber),
+    FORWARDED_GETTER(BookVersion, BookVersion),
+    FORWARDED_GETTER(MinPcEngineVersion, MinPcEngineVersion),
+    FORWARDED_GETTER(TextDate, TextDate),
+    FORWARDED_GETTER(CompileDate, CompileDate),
+    FORWARDED_GETTER(WebSiteName, WebSiteName),
+    FORWARDED_GETTER(WebSiteUrl, WebSiteUrl),
+};
+
+#undef FORWARDED_GETTER
+#undef FORWARDED_READ
+
+// A number or flag attribute: the key, the text written, the record's answer and the answer
+// expected from it.
+struct ForwardedNumber {
+    const char* m_pName;
+    const wstring& m_Key;
+    const char16_t* m_pStored;
+    std::function<std::int64_t(KrdBookDO&)> m_Forward;
+    std::int64_t m_lExpected;
+};
+
+const ForwardedNumber kForwardedNumbers[] = {
+    {"LastVersionFound", BookAttribLastVersionFoundKey, u"7", &KrdBookDO::GetLastVersionFound, 7},
+    {"CurrentPacketVersion", BookAttribCurrentPacketVersionKey, u"8",
+     &KrdBookDO::GetCurrentPacketVersion, 8},
+    {"UpdatePacketSize", BookAttribUpdatePacketSizeKey, u"9000", &KrdBookDO::GetUpdatePacketSize,
+     9000},
+    {"UpdateStatus", BookAttribUpdateStatusKey, u"3", &KrdBookDO::GetUpdateStatus, 3},
+    {"OverviewPage", BookAttribOverviewPageKey, u"12", &KrdBookDO::GetOverviewPage, 12},
+    {"MergingLevel", BookAttribMergingLevelKey, u"4", &KrdBookDO::GetMergingLevel, 4},
+    {"FullScreenWidth", BookAttribFullScreenWidthKey, u"80", &KrdBookDO::GetFullScreenWidth, 80},
+    {"OpenLevel", BookAttribOpenLevelKey, u"3", &KrdBookDO::GetOpenLevel, 2},  // stored less one
+    {"SearchLanguage", BookAttribSearchLanguageKey, u"5",
+     [](KrdBookDO& io_Record) {
+         std::int32_t lLanguage = -1;
+         return io_Record.GetSearchLanguage(lLanguage) ? std::int64_t{lLanguage} : -1;
+     },
+     5},
+};
+
+// The byte flags, each answered by its own getter.
+struct ForwardedFlag {
+    const char* m_pName;
+    const wstring& m_Key;
+    std::uint8_t (KrdBookDO::*m_pForward)() const;
+};
+
+const ForwardedFlag kForwardedFlags[] = {
+    {"PacketFree", BookAttribPacketFreeKey, &KrdBookDO::GetPacketFree},
+    {"InvisibleUpdate", BookAttribInvisibleUpdateKey, &KrdBookDO::GetInvisibleUpdate},
+    {"UpdateActiveStatus", BookAttribUpdateActiveStatusKey, &KrdBookDO::GetUpdateActiveStatus},
+    {"TurnedUpdateOff", BookAttribTurnedUpdateOffKey, &KrdBookDO::GetTurnedUpdateOff},
+    {"WebSiteAttached", BookAttribWebSiteAttachedKey, &KrdBookDO::IsWebSiteAttached},
+};
+
+// A write through the record and the book's fresh read of the same key afterwards.
+struct ForwardedWrite {
+    const char* m_pName;
+    std::function<bool(KrdBookDO&)> m_Write;
+    std::function<wstring(KrdQLBook&)> m_FreshRead;
+    const char16_t* m_pExpected;
+};
+
+wstring NumberText(std::int64_t in_lValue) {
+    return WidenText(std::to_string(in_lValue));
+}
+
+const ForwardedWrite kForwardedWrites[] = {
+    {"TurnedUpdateOff", [](KrdBookDO& io_R) { return io_R.SetTurnedUpdateOff(1); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetTurnedUpdateOff()); }, u"1"},
+    {"UpdateNextExpected", [](KrdBookDO& io_R) { return io_R.SetUpdateNextExpected(u"2027-3"); },
+     [](KrdQLBook& io_B) { return io_B.GetUpdateNextExpected(); }, u"2027-3"},
+    {"LastLookedForPacket", [](KrdBookDO& io_R) { return io_R.SetLastLookedForPacket(u"p6"); },
+     [](KrdQLBook& io_B) { return io_B.GetLastLookedForPacket(); }, u"p6"},
+    {"UpdateLastChecked", [](KrdBookDO& io_R) { return io_R.SetUpdateLastChecked(u"2026-12"); },
+     [](KrdQLBook& io_B) { return io_B.GetUpdateLastChecked(); }, u"2026-12"},
+    {"PacketFree", [](KrdBookDO& io_R) { return io_R.SetPacketFree(1); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetPacketFree()); }, u"1"},
+    {"InvisibleUpdate", [](KrdBookDO& io_R) { return io_R.SetInvisibleUpdate(1); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetInvisibleUpdate()); }, u"1"},
+    {"UpdateStatus", [](KrdBookDO& io_R) { return io_R.SetUpdateStatus(6); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetUpdateStatus()); }, u"6"},
+    {"HowOftenToRecheck", [](KrdBookDO& io_R) { return io_R.SetHowOftenToRecheck(u"21"); },
+     [](KrdQLBook& io_B) { return io_B.GetHowOftenToRecheck(); }, u"21"},
+    {"UpdateActiveStatus", [](KrdBookDO& io_R) { return io_R.SetUpdateActiveStatus(1); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetUpdateActiveStatus()); }, u"1"},
+    {"UpdateFilename", [](KrdBookDO& io_R) { return io_R.SetUpdateFilename(u"upd.qxp"); },
+     [](KrdQLBook& io_B) {
+         // The book has no getter of its own for this key: its store answers.
+         KrdPreferences store;
+         wstring text;
+         wstring path;
+         io_B.GetKindPath(path, KrdLibraryKind::kBookFolder, KrdPathLocation::kDataOnly, false);
+         return store.Open(path + u"attributes") &&
+                        store.GetString(BookAttribUpdateFilenameKey, text)
+                    ? text
+                    : wstring(u"<absent>");
+     },
+     u"upd.qxp"},
+    {"UpdateVersion", [](KrdBookDO& io_R) { return io_R.SetUpdateVersion(u"4"); },
+     [](KrdQLBook& io_B) { return io_B.GetUpdateVersion(); }, u"4"},
+    {"LastVersionFound", [](KrdBookDO& io_R) { return io_R.SetLastVersionFound(11); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetLastVersionFound()); }, u"11"},
+    {"CurrentPacketVersion", [](KrdBookDO& io_R) { return io_R.SetCurrentPacketVersion(12); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetCurrentPacketVersion()); }, u"12"},
+    {"DefaultBookshelf", [](KrdBookDO& io_R) { return io_R.SetDefaultBookshelf(u"Herbs"); },
+     BookRead(&KrdBook::ReadDefaultBookshelf), u"Herbs"},
+    {"UpdatePacketSize", [](KrdBookDO& io_R) { return io_R.SetUpdatePacketSize(4096); },
+     [](KrdQLBook& io_B) { return NumberText(io_B.GetUpdatePacketSize()); }, u"4096"},
+};
+
+// The installed book's record and, once Load is called, its book loaded in the library.
+class ForwardingTest : public BookDOTest {
+protected:
+    void SetUp() override {
+        BookDOTest::SetUp();
+        if (!HasFatalFailure()) {
+            m_pRecord = ReadBook(1);
+        }
+    }
+    fs::path AttributesTable() const {
+        return DataFolder() / "Books" / "0-00-000001-X" / "attributes";
+    }
+    void Write(const wstring& in_Key, const wstring& in_Value) {
+        KrdPreferences store;
+        ASSERT_TRUE(store.Open(WinPath(AttributesTable())));
+        ASSERT_TRUE(store.SetString(in_Key, in_Value)) << NarrowText(in_Key);
+    }
+    // A value of its own for every text key, so that a getter asking the wrong key is seen,
+    // and the numbers of the table.
+    void WriteTextsAndNumbers() {
+        int lNumber = 100;
+        for (const ForwardedText& entry : kForwardedTexts) {
+            Write(entry.m_Key, NumberText(++lNumber));
+        }
+        for (const ForwardedNumber& entry : kForwardedNumbers) {
+            Write(entry.m_Key, entry.m_pStored);
+        }
+    }
+    // The book attached to the record and added to the library, which then lends it to the
+    // record.
+    KrdQLBook& Load() {
+        auto pBook = std::make_unique<KrdQLBook>();
+        EXPECT_TRUE(pBook->Attach(m_pRecord.get(), &m_Library));
+        KrdQLBook& book = *pBook;
+        EXPECT_EQ(1u, m_Library.AddBook(std::move(pBook)));
+        EXPECT_EQ(&book, m_pRecord->GetBook());
+        return book;
+    }
+
+    std::unique_ptr<KrdBookDO> m_pRecord;
+};
+
+TEST_F(ForwardingTest, EachGetterAnswersTheLoadedBooksValueOfItsKey) {
+    WriteTextsAndNumbers();
+    KrdQLBook& book = Load();
+    std::set<wstring> answers;
+    for (const ForwardedText& entry : kForwardedTexts) {
+        const wstring expected = entry.m_BookAnswer(book);
+        EXPECT_FALSE(expected.empty()) << entry.m_pName;
+        answers.insert(expected);
+        EXPECT_EQ(expected, ((*m_pRecord).*entry.m_pForward)()) << entry.m_pName;
+    }
+    EXPECT_EQ(std::size(kForwardedTexts), answers.size());
+    for (const ForwardedNumber& entry : kForwardedNumbers) {
+        EXPECT_EQ(entry.m_lExpected, entry.m_Forward(*m_pRecord)) << entry.m_pName;
+    }
+    EXPECT_TRUE(m_pRecord->IsBookLoaded());
+
+    // The two shelf names are read into the caller's variable.
+    wstring shelf = u"old";
+    EXPECT_FALSE(m_pRecord->ReadDefShelfInternal(shelf));
+    Write(BookAttribDefaultBookshelfKey, u"Herbs");
+    Write(BookAttribDefShelfInternalKey, u"herbs-internal");
+    EXPECT_TRUE(m_pRecord->ReadDefaultBookshelf(shelf));
+    EXPECT_EQ(u"Herbs", shelf);
+    EXPECT_TRUE(m_pRecord->ReadDefShelfInternal(shelf));
+    EXPECT_EQ(u"herbs-internal", shelf);
+
+    // A merging level set through the record stands in the book's cache only.
+    m_pRecord->SetMergingLevel(6);
+    EXPECT_EQ(6, book.GetMergingLevel());
+    book.FreeAttributeCache();
+    EXPECT_EQ(4, m_pRecord->GetMergingLevel());
+    EXPECT_FALSE(book.IsLocked());
+}
+
+TEST_F(ForwardingTest, EachFlagAnswersItsOwnKey) {
+    KrdQLBook& book = Load();
+    for (const ForwardedFlag& set : kForwardedFlags) {
+        for (const ForwardedFlag& entry : kForwardedFlags) {
+            Write(entry.m_Key, &entry == &set ? u"1" : u"0");
+        }
+        book.RefreshAttributes();  // "WebSiteAttached" is read with the basic attributes
+        for (const ForwardedFlag& entry : kForwardedFlags) {
+            EXPECT_EQ(&entry == &set ? 1 : 0, ((*m_pRecord).*entry.m_pForward)())
+                << set.m_pName << " set, " << entry.m_pName << " asked";
+        }
+    }
+}
+
+TEST_F(ForwardingTest, EachSetterWritesThroughTheLoadedBook) {
+    KrdQLBook& book = Load();
+    for (const ForwardedWrite& entry : kForwardedWrites) {
+        EXPECT_TRUE(entry.m_Write(*m_pRecord)) << entry.m_pName;
+        EXPECT_EQ(entry.m_pExpected, entry.m_FreshRead(book)) << entry.m_pName;
+    }
+    EXPECT_FALSE(book.IsLocked());
+}
+
+TEST_F(ForwardingTest, WithoutALoadedBookTheFamilyAnswersNothingAndWritesNothing) {
+    // The book's keys hold values, but the library has not loaded the book.
+    WriteTextsAndNumbers();
+    for (const ForwardedFlag& entry : kForwardedFlags) {
+        Write(entry.m_Key, u"1");
+    }
+    Write(BookAttribDefaultBookshelfKey, u"Herbs");
+    ASSERT_EQ(nullptr, m_pRecord->GetBook());
+    for (const ForwardedText& entry : kForwardedTexts) {
+        EXPECT_EQ(u"", ((*m_pRecord).*entry.m_pForward)()) << entry.m_pName;
+    }
+    for (const ForwardedNumber& entry : kForwardedNumbers) {
+        EXPECT_LE(entry.m_Forward(*m_pRecord), 0) << entry.m_pName;
+    }
+    for (const ForwardedFlag& entry : kForwardedFlags) {
+        EXPECT_EQ(0, ((*m_pRecord).*entry.m_pForward)()) << entry.m_pName;
+    }
+    std::int32_t lLanguage = 9;
+    EXPECT_FALSE(m_pRecord->GetSearchLanguage(lLanguage));
+    EXPECT_EQ(9, lLanguage);
+    wstring shelf = u"kept";
+    EXPECT_FALSE(m_pRecord->ReadDefaultBookshelf(shelf));
+    EXPECT_FALSE(m_pRecord->ReadDefShelfInternal(shelf));
+    EXPECT_EQ(u"kept", shelf);
+    EXPECT_FALSE(m_pRecord->IsBookLoaded());
+    m_pRecord->SetMergingLevel(6);
+
+    // No write reaches the book's store.
+    for (const ForwardedFlag& entry : kForwardedFlags) {
+        Write(entry.m_Key, u"0");
+    }
+    Write(BookAttribDefaultBookshelfKey, u"Roots");
+    for (const ForwardedWrite& entry : kForwardedWrites) {
+        EXPECT_FALSE(entry.m_Write(*m_pRecord)) << entry.m_pName;
+    }
+    KrdQLBook& book = Load();
+    EXPECT_EQ(4, book.GetMergingLevel());
+    for (const ForwardedWrite& entry : kForwardedWrites) {
+        EXPECT_NE(entry.m_pExpected, entry.m_FreshRead(book)) << entry.m_pName;
+    }
+}
+
+TEST_F(ForwardingTest, TheShelfAndTheOverviewPageComeFromTheLoadedBook) {
+    Write(BookAttribDefaultBookshelfKey, u"Herbs");
+    Write(BookAttribOverviewPageKey, u"12");
+    // Not loaded: the template set names no shelf, and there is no overview page.
+    EXPECT_EQ(nullptr, m_pRecord->GetBookShelf());
+    EXPECT_EQ(nullptr, m_pRecord->GetOverviewMediaDO());
+
+    Load();
+    // A shelf without an internal name of its own is known by its name.
+    KrdBookShelfDO* pShelf = m_pRecord->GetBookShelf();
+    ASSERT_NE(nullptr, pShelf);
+    EXPECT_EQ(u"Herbs", pShelf->GetName());
+    wstring internalName;
+    EXPECT_EQ(u"Herbs", pShelf->GetInternalName(internalName));
+    // A second record of the book takes the internal name the book gives.
+    Write(BookAttribDefShelfInternalKey, u"herbs-internal");
+    std::unique_ptr<KrdBookDO> pOther = ReadBook(1);
+    pShelf = pOther->GetBookShelf();
+    ASSERT_NE(nullptr, pShelf);
+    EXPECT_EQ(u"Herbs", pShelf->GetName());
+    EXPECT_EQ(u"herbs-internal", pShelf->GetInternalName(internalName));
+
+    KrdQLMediaDO* pOverview = m_pRecord->GetOverviewMediaDO();
+    ASSERT_NE(nullptr, pOverview);
+    EXPECT_EQ(pOverview, m_pRecord->GetOverviewMediaDO());
 }
 
 // The same over a machine of the test's own, whose drives the test mounts.
