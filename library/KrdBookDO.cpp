@@ -7,15 +7,14 @@
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDS.h"
-#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdTagListDS.h"
-#include "foundation/KruException.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
+#include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdQLMediaDO.h"
@@ -272,21 +271,7 @@ int KrdBookDO::GetLibraryTableKind() const {
 }
 
 std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path) const {
-    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(GetLibraryTableKind());
-    if (!pTable) {
-        return nullptr;
-    }
-    try {
-        if (pTable->Open(in_Path, 0, 0, 0, 1) != 0) {
-            return nullptr;
-        }
-    } catch (const KruException& error) {
-        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
-            throw;
-        }
-        return nullptr;
-    }
-    return pTable;
+    return OpenExistingTable(GetLibraryTableKind(), in_Path);
 }
 
 std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind) const {
