@@ -17,6 +17,7 @@
 #include "library/KrdLibrary.h"
 #include "preferences/KrdPreferences.h"
 #include "tools/make_sample_library/SampleLibrary.h"
+#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 // What a set keeps beyond its getters: whether a table is held, the kept plug-in answers.
 class KrdTemplatePrefsTestPeer {
@@ -35,28 +36,14 @@ class TemplateTest : public ConfigTest {
 protected:
     // The sample library is written once per test suite, in a prefix of its own, and each
     // test works on a copy of it.
-    static void SetUpTestSuite() {
-        s_pSamplePrefix = new ScopedPrefix();
-        s_pSample = new TempFolder();
-        SampleLibraryCounts counts;
-        std::string error;
-        ASSERT_TRUE(
-            MakeSampleLibrary((s_pSample->Path() / "sample").string(), false, counts, error))
-            << error;
-    }
-
-    static void TearDownTestSuite() {
-        delete s_pSample;
-        s_pSample = nullptr;
-        delete s_pSamplePrefix;
-        s_pSamplePrefix = nullptr;
-    }
+    static void SetUpTestSuite() { SuiteSampleLibrary::Write(); }
+    static void TearDownTestSuite() { SuiteSampleLibrary::Free(); }
 
     void SetUp() override {
         ConfigTest::SetUp();
-        ASSERT_NE(s_pSample, nullptr);
+        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
         m_Root = TempPath("sample");
-        std::filesystem::copy(s_pSample->Path() / "sample", m_Root,
+        std::filesystem::copy(SuiteSampleLibrary::Path(), m_Root,
                               std::filesystem::copy_options::recursive);
         ResetLocationsForTest();
         ResetSettingsForTest();
@@ -110,9 +97,6 @@ protected:
 
     std::filesystem::path m_Root;
     std::unique_ptr<KrdLibrary> m_pLibrary;
-
-    static inline ScopedPrefix* s_pSamplePrefix = nullptr;
-    static inline TempFolder* s_pSample = nullptr;
 };
 
 }  // namespace quillora::testing

@@ -4,16 +4,13 @@
 //   in turn) against the same values copied out of one std::unordered_map per book;
 // - attr-first-read: 1,000 reads of one key that take the attribute lock, open the book's
 //   attribute table, read the key, close it and give the lock back, against SQLite opening one
-//   database per book (holding the same rows) under an exclusive flock and reading the key.
+//   database per book (holding the same rows) under a lock of the same kind and reading the key.
 //
 //   attributes_bench [cached calls] [first reads]
 //
 // Prints: attr-cached ours <seconds> map <seconds> ratio <ours/map>
 //         attr-first-read ours <seconds> sqlite <seconds> ratio <ours/sqlite>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +25,7 @@
 #include "bench/BenchRows.h"
 #include "bench/NameValueRows.h"
 #include "foundation/KruText.h"
+#include "foundation/sync/KruSemaphore.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
@@ -108,14 +106,14 @@ double RunFirstReadOurs(std::vector<std::unique_ptr<KrdQLBook>>& io_Books, int i
     return seconds;
 }
 
-double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, const fs::path& in_LockFile,
-                          int in_lReads) {
+double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, int in_lReads) {
     const std::string key = NarrowText(kFirstReadKey);
     std::size_t lBytes = 0;
+    // A lock of the same kind as the books' attribute lock, under a name of its own.
+    KruSemaphore lock("BenchSqliteAttributes");
     const auto start = bench::Clock::now();
     for (int i = 0; i < in_lReads; ++i) {
-        const int lLock = ::open(in_LockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        Check(lLock >= 0 && ::flock(lLock, LOCK_EX) == 0, "flock");
+        Check(lock.Wait(-1), "lock");
         sqlite3* pDb = nullptr;
         Check(sqlite3_open(in_Databases[static_cast<std::size_t>(i % kBooks)].c_str(), &pDb) ==
                   SQLITE_OK,
@@ -130,8 +128,7 @@ double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, const fs::p
         }
         sqlite3_finalize(pRead);
         sqlite3_close(pDb);
-        ::flock(lLock, LOCK_UN);
-        ::close(lLock);
+        lock.Release();
     }
     const double seconds = Seconds(start);
     Check(lBytes > 0, "sqlite read");
@@ -218,8 +215,7 @@ int main(int argc, char** argv) {
         for (int lRound = 0; lRound < 5; ++lRound) {
             cachedOurs = std::min(cachedOurs, RunCachedOurs(books, lCalls, lOurBytes));
             cachedMap = std::min(cachedMap, RunCachedMap(maps, lCalls, lMapBytes));
-            firstSqlite =
-                std::min(firstSqlite, RunFirstReadSqlite(databases, folder / "lock", lReads));
+            firstSqlite = std::min(firstSqlite, RunFirstReadSqlite(databases, lReads));
             firstOurs = std::min(firstOurs, RunFirstReadOurs(books, lReads));
         }
         Check(lOurBytes == lMapBytes && lOurBytes > 0, "the same values");

@@ -17,20 +17,21 @@
 #include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/FileOperations.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "search/KrdQryControl.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "tools/make_sample_library/SampleLibrary.h"
+#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using quillora::testing::ConfigTest;
 using quillora::testing::kAlphaProductKey;
-using quillora::testing::ScopedPrefix;
-using quillora::testing::TempFolder;
+using quillora::testing::SuiteSampleLibrary;
 using quillora::testing::WinPath;
 
 // The record count of a table, or nullopt when it does not open.
@@ -49,29 +50,16 @@ std::optional<std::uint32_t> RecordCount(const wstring& in_Base) {
 class LibraryOpenTest : public ConfigTest {
 protected:
     // The sample library is written once per suite; each case works on a fresh copy of it.
-    static void SetUpTestSuite() {
-        s_pPrefix = new ScopedPrefix();
-        s_pSample = new TempFolder();
-        SampleLibraryCounts counts;
-        std::string error;
-        ASSERT_TRUE(
-            MakeSampleLibrary((s_pSample->Path() / "sample").string(), false, counts, error))
-            << error;
-    }
-    static void TearDownTestSuite() {
-        delete s_pSample;
-        s_pSample = nullptr;
-        delete s_pPrefix;
-        s_pPrefix = nullptr;
-    }
+    static void SetUpTestSuite() { SuiteSampleLibrary::Write(); }
+    static void TearDownTestSuite() { SuiteSampleLibrary::Free(); }
 
     // A fresh copy of the sample library at <temp>/<in_Name>; the distribution disk's folder
     // carries its "Setup\Product.ini", so that it is found when it is mapped as drive E:.
     void CopySample(const std::string& in_Name) {
-        ASSERT_NE(s_pSample, nullptr);
+        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
         m_Root = TempPath(in_Name);
         fs::remove_all(m_Root);
-        fs::copy(s_pSample->Path() / "sample", m_Root, fs::copy_options::recursive);
+        fs::copy(SuiteSampleLibrary::Path(), m_Root, fs::copy_options::recursive);
         ResetLocationsForTest();
         ResetSettingsForTest();
         WriteIni(m_Root / "Program" / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
@@ -108,14 +96,12 @@ protected:
             const fs::path file =
                 fs::path("Program") / "Data" / (std::string("library") + pExtension);
             fs::remove(m_Root / file);
-            if (fs::exists(s_pSample->Path() / "sample" / file)) {
-                fs::copy_file(s_pSample->Path() / "sample" / file, m_Root / file);
+            if (fs::exists(SuiteSampleLibrary::Path() / file)) {
+                fs::copy_file(SuiteSampleLibrary::Path() / file, m_Root / file);
             }
         }
     }
 
-    static inline ScopedPrefix* s_pPrefix = nullptr;
-    static inline TempFolder* s_pSample = nullptr;
     fs::path m_Root;
     wstring m_Program;
     wstring m_User;
@@ -403,7 +389,8 @@ TEST_F(LibraryOpenTest, ConvertMacTemplatesReplacesASetOnlyByAWholeCopy) {
     WriteFile(data / "MAC TEMPLATE" / "Atlas" / "old.txt", "old mac set");
 
     // The source has no Macintosh variant: the first copy is made, the variant stays.
-    fs::rename(source / "MAC TEMPLATE", m_Root / "Aside");
+    ASSERT_TRUE(plat::fs::MovePath(NarrowText(WinPath(source / "MAC TEMPLATE")),
+                                   NarrowText(WinPath(m_Root / "Aside")), false));
     EXPECT_FALSE(library.ConvertMacTemplates(u"Atlas", WinPath(source) + u"\\"));
     EXPECT_EQ(quillora::testing::ReadFileBytes(data / "Template" / "Atlas" / "preferences.txt"),
               "new set");
@@ -412,7 +399,8 @@ TEST_F(LibraryOpenTest, ConvertMacTemplatesReplacesASetOnlyByAWholeCopy) {
               "old mac set");
 
     // No set in the source: the installed set stays whole, the variant is still copied.
-    fs::rename(m_Root / "Aside", source / "MAC TEMPLATE");
+    ASSERT_TRUE(plat::fs::MovePath(NarrowText(WinPath(m_Root / "Aside")),
+                                   NarrowText(WinPath(source / "MAC TEMPLATE")), false));
     EXPECT_FALSE(library.ConvertMacTemplates(u"Other", WinPath(source) + u"\\"));
     WriteFile(data / "Template" / "Other" / "old.txt", "old other");
     EXPECT_FALSE(library.ConvertMacTemplates(u"Other", WinPath(source) + u"\\"));
