@@ -6,6 +6,7 @@
 #include "foundation/KruNormalise.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
+#include "storage/tables/KrdIndexExpressions.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ void KrdBriefCaseTable::DefineTags() {
     pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
     pTable->AddTag("ID", "ID", nullptr, true, false, false);
     pTable->AddTag("BOOKID", "BOOKID", nullptr, false, false, false);
-    pTable->AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false);
-    pTable->AddTag("FULLMOID", "BOOKID+MOID", nullptr, true, false, false);
-    pTable->AddTag("BINDIMP", "DOTYPE+NAMESORT", nullptr, false, false, false);
+    pTable->AddTag("TREE", MakeParentChildIndexExpr().c_str(), nullptr, true, false, false);
+    pTable->AddTag("FULLMOID", MakeBookMOIDIndexExpr().c_str(), nullptr, true, false, false);
+    pTable->AddTag("BINDIMP", MakeTypeNameIndexExpr().c_str(), nullptr, false, false, false);
 }
 
 bool KrdBriefCaseTable::CopyFromOldTable(const wstring& in_Path, std::uint16_t in_wVersion) {
