@@ -171,6 +171,28 @@ TEST_F(BookCaseTest, ABookWithoutEntriesOrIdentifierChangesNothing) {
               TreeShape(ReadTreeNodes(BookcaseBase())));
 }
 
+TEST_F(BookCaseTest, AFailedRemovalIsReportedAndTheOtherEntriesStillGo) {
+    // Book 1's entry on the first shelf claims a child that is not there: its removal fails.
+    ReleaseSampleFiles(WinPath(DataFolder()));
+    WriteSampleBookcase(WinPath(BookcaseBase()),
+                        {
+                            {1, 0, 1, 2, kSampleShelfType, u"Bookcase", 0},
+                            {2, 1, 1, 1, kSampleShelfType, u"Reference", 0},
+                            {3, 1, 2, 2, kSampleShelfType, u"Herbs", 0},
+                            {4, 2, 1, 1, kSampleBookType, u"Handbook", 1},
+                            {5, 3, 1, 0, kSampleBookType, u"Handbook", 1},
+                            {6, 3, 2, 0, kSampleBookType, u"Herbal", 2},
+                        });
+    m_Library.ClearPathCache();
+
+    EXPECT_FALSE(m_BookCase.RemoveBookEntries(*BookRecord(1)));
+    const auto nodes = ReadTreeNodes(BookcaseBase());
+    EXPECT_EQ(1u, nodes.count(4));
+    EXPECT_EQ(0u, nodes.count(5));
+    EXPECT_EQ((std::vector<std::uint32_t>{6}), quillora::testing::ChildrenOf(nodes, 3));
+    EXPECT_EQ(nullptr, m_BookCase.GetSharedDS());
+}
+
 TEST_F(BookCaseTest, ASourceStillHeldOutlivesTheBookcase) {
     KrdDS* pHeld = nullptr;
     {
