@@ -396,6 +396,12 @@ public:
     // Forgets the cached existence of the book's paths under the (rooted) folder.
     void ForgetBookPaths(const wstring& in_sFolder);
 
+protected:
+    // For a book kind without a library record (the briefcase): the library (not owned) and
+    // the text search engine kind, taken without attaching a record.
+    void SetLibrary(KrdLibrary* in_pLibrary) { m_pLibrary = in_pLibrary; }
+    void SetSearchEngineType(std::int32_t in_lType) { m_lSearchEngineType = in_lType; }
+
 private:
     // ---- book
     enum IndexText {
