@@ -114,7 +114,7 @@ TEST_F(QryCriteriaTableTest, HitsReadTheirCountsAndIds) {
     KrdQryIDDO media;
     ASSERT_TRUE(media.ReadRecord(*pTable));
     EXPECT_EQ(media.GetMediaTypeValue(), 42u);
-    EXPECT_EQ(QueryValue(media), "QLMED42");
+    EXPECT_EQ(QueryValue(media), "QLMED2a");  // 42 as two hexadecimal digits
 
     KrdQryHierarchicalDO node;
     ASSERT_TRUE(node.ReadRecord(*pTable));

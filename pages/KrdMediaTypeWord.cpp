@@ -1,11 +1,15 @@
 #include "pages/KrdMediaTypeWord.h"
 
-#include <string>
+#include "foundation/KruText.h"
 
-wstring MakeMediaTypeWord(std::uint32_t in_lValue) {
-    wstring word = u"QLMED";
-    for (char c : std::to_string(in_lValue)) {
-        word.push_back(static_cast<char16_t>(c));
-    }
-    return word;
+wstring& MakeMediaTypeWord(wstring& io_Out, std::uint32_t in_lType) {
+    wstring digits;
+    FormatHexByte(digits, static_cast<std::uint8_t>(in_lType));
+    io_Out = u"QLMED" + digits;
+    return io_Out;
+}
+
+wstring MakeMediaTypeWord(std::uint32_t in_lType) {
+    wstring word;
+    return MakeMediaTypeWord(word, in_lType);
 }

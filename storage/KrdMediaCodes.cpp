@@ -26,6 +26,10 @@ constexpr NamedCode kFormatNames[] = {
     {u"realaud", 22}, {u"dirshock", 23},
 };
 
+// The page and media code reads "jpeg" as JPG as well; the table conversions do not (see
+// KrdMediaCodes.h).
+constexpr NamedCode kPageFormatNames[] = {{u"jpeg", 2}};
+
 // The code words of formats 0 to 23, by code. Most are five characters padded with blanks;
 // the four longer ones stand as they are.
 constexpr std::array<wstring_view, 24> kFormatWords = {
@@ -105,6 +109,76 @@ int FindInList(const std::vector<wstring>& in_List, wstring_view in_LowerName) {
     return -1;
 }
 
+// The code of a lower-case name in a list (loaded first when empty): its position plus the
+// list's first code; 0 when it is not listed.
+template <typename Loader>
+std::uint8_t ListedCodeOf(std::vector<wstring>& io_List, Loader in_Load, int in_lFirstCode,
+                          wstring_view in_LowerName) {
+    if (io_List.empty()) {
+        in_Load();
+    }
+    const int lPosition = FindInList(io_List, in_LowerName);
+    return lPosition < 0 ? 0 : static_cast<std::uint8_t>(in_lFirstCode + lPosition);
+}
+
+// The list entry of a code (loaded first when empty): the entry at (code - first code) taken
+// as a byte, so codes below the first code wrap beyond any list; empty when there is none.
+template <typename Loader>
+wstring ListedNameOf(std::vector<wstring>& io_List, Loader in_Load, int in_lFirstCode,
+                     std::uint32_t in_lCode) {
+    if (io_List.empty()) {
+        in_Load();
+    }
+    const std::size_t position = static_cast<std::uint8_t>(in_lCode - in_lFirstCode);
+    return position < io_List.size() ? io_List[position] : wstring();
+}
+
+// Name to code of formats and categories: the fixed names, then the list lookup.
+template <std::size_t N, typename Finder>
+std::uint8_t ExtensibleCodeOf(const NamedCode (&in_Names)[N], wstring_view in_LowerName,
+                              Finder in_FindListed) {
+    std::uint8_t code = 0;
+    if (FindFixedName(in_Names, in_LowerName, code)) {
+        return code;
+    }
+    return in_FindListed(in_LowerName);
+}
+
+// The word of a format code: fixed for 0 to 23, else the listed name; the corrupt word when
+// that is empty.
+template <typename Lister>
+void FormatWordOf(std::uint8_t in_Code, Lister in_ListedName, wstring& io_Text) {
+    io_Text =
+        in_Code < kFormatWords.size() ? wstring(kFormatWords[in_Code]) : in_ListedName(in_Code);
+    if (io_Text.empty()) {
+        io_Text = kCorruptWord;
+    }
+}
+
+// The word of a category code: fixed where the table has one, else the listed name; the
+// corrupt word when that is empty.
+template <typename Lister>
+void CategoryWordOf(std::uint8_t in_Code, Lister in_ListedName, wstring& io_Text) {
+    io_Text = in_Code < kCategoryWords.size() ? wstring(kCategoryWords[in_Code]) : wstring();
+    if (io_Text.empty()) {
+        io_Text = in_ListedName(in_Code);
+    }
+    if (io_Text.empty()) {
+        io_Text = kCorruptWord;
+    }
+}
+
+// The program-wide lists of the page and media code; they live until the program ends.
+std::vector<wstring>& ExtraFormatList() {
+    static std::vector<wstring> list;
+    return list;
+}
+
+std::vector<wstring>& ExtraTypeList() {
+    static std::vector<wstring> list;
+    return list;
+}
+
 // The word of a code from a table indexed by code; the corrupt word outside it.
 template <std::size_t N>
 void WordOf(const std::array<wstring_view, N>& in_Words, std::uint8_t in_Code,
@@ -141,54 +215,37 @@ bool KrdQLTable::LoadMediaCategoryList() {
 }
 
 MediaFormat KrdQLTable::FindListedMediaFormat(wstring_view in_LowerName) {
-    if (m_MediaFormatNames.empty()) {
-        LoadMediaFormatList();
-    }
-    const int lPosition = FindInList(m_MediaFormatNames, in_LowerName);
-    return lPosition < 0 ? kMediaFormatUndefined : static_cast<MediaFormat>(lPosition);
+    return ListedCodeOf(
+        m_MediaFormatNames, [this] { LoadMediaFormatList(); }, 0, in_LowerName);
 }
 
 MediaCategory KrdQLTable::FindListedMediaCategory(wstring_view in_LowerName) {
-    if (m_MediaCategoryNames.empty()) {
-        LoadMediaCategoryList();
-    }
-    const int lPosition = FindInList(m_MediaCategoryNames, in_LowerName);
-    return lPosition < 0 ? kMediaCategoryUndefined
-                         : static_cast<MediaCategory>(kFirstListedMediaCategory + lPosition);
+    return ListedCodeOf(
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedMediaCategory,
+        in_LowerName);
 }
 
 wstring KrdQLTable::ListedMediaFormatName(MediaFormat in_Code) {
-    if (m_MediaFormatNames.empty()) {
-        LoadMediaFormatList();
-    }
-    return in_Code < m_MediaFormatNames.size() ? m_MediaFormatNames[in_Code] : wstring();
+    return ListedNameOf(
+        m_MediaFormatNames, [this] { LoadMediaFormatList(); }, 0, in_Code);
 }
 
 wstring KrdQLTable::ListedMediaCategoryName(MediaCategory in_Code) {
-    if (m_MediaCategoryNames.empty()) {
-        LoadMediaCategoryList();
-    }
-    // Codes below the list's first code wrap round to positions beyond any list.
-    const std::size_t position = static_cast<std::uint8_t>(in_Code - kFirstListedMediaCategory);
-    return position < m_MediaCategoryNames.size() ? m_MediaCategoryNames[position] : wstring();
+    return ListedNameOf(
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedMediaCategory,
+        in_Code);
 }
 
 MediaFormat KrdQLTable::MediaFormatFromName(wstring_view in_Name) {
-    const wstring lower = ToLowerText(in_Name);
-    MediaFormat code = kMediaFormatUndefined;
-    if (FindFixedName(kFormatNames, lower, code)) {
-        return code;
-    }
-    return FindListedMediaFormat(lower);
+    return ExtensibleCodeOf(kFormatNames, ToLowerText(in_Name), [this](wstring_view in_Lower) {
+        return FindListedMediaFormat(in_Lower);
+    });
 }
 
 MediaCategory KrdQLTable::MediaCategoryFromName(wstring_view in_Name) {
-    const wstring lower = ToLowerText(in_Name);
-    MediaCategory code = kMediaCategoryUndefined;
-    if (FindFixedName(kCategoryNames, lower, code)) {
-        return code;
-    }
-    return FindListedMediaCategory(lower);
+    return ExtensibleCodeOf(kCategoryNames, ToLowerText(in_Name), [this](wstring_view in_Lower) {
+        return FindListedMediaCategory(in_Lower);
+    });
 }
 
 MediaPlacement KrdQLTable::MediaPlacementFromName(wstring_view in_Name) {
@@ -204,21 +261,15 @@ UpdateAction KrdQLTable::UpdateActionFromName(wstring_view in_Name) {
 }
 
 void KrdQLTable::MediaFormatText(MediaFormat in_Code, wstring& io_Text) {
-    io_Text = in_Code < kFormatWords.size() ? wstring(kFormatWords[in_Code])
-                                            : ListedMediaFormatName(in_Code);
-    if (io_Text.empty()) {
-        io_Text = kCorruptWord;
-    }
+    FormatWordOf(
+        in_Code, [this](MediaFormat in_Listed) { return ListedMediaFormatName(in_Listed); },
+        io_Text);
 }
 
 void KrdQLTable::MediaCategoryText(MediaCategory in_Code, wstring& io_Text) {
-    io_Text = in_Code < kCategoryWords.size() ? wstring(kCategoryWords[in_Code]) : wstring();
-    if (io_Text.empty()) {
-        io_Text = ListedMediaCategoryName(in_Code);
-    }
-    if (io_Text.empty()) {
-        io_Text = kCorruptWord;
-    }
+    CategoryWordOf(
+        in_Code, [this](MediaCategory in_Listed) { return ListedMediaCategoryName(in_Listed); },
+        io_Text);
 }
 
 void KrdQLTable::MediaPlacementText(MediaPlacement in_Code, wstring& io_Text) {
@@ -253,4 +304,61 @@ wstring KrdQLTable::DefaultMediaExtension(MediaFormat in_Code) {
         return wstring();
     }
     return WidenText(value);
+}
+
+// ---- program-wide conversions
+
+bool LoadExtraMediaFormats() {
+    return ReadNumberedSettingList(kMediaFormatSection, ExtraFormatList(), 0);
+}
+
+bool LoadExtraMediaTypes() {
+    return ReadNumberedSettingList(kMediaCategorySection, ExtraTypeList(),
+                                   kFirstListedMediaCategory);
+}
+
+MediaFormat FindExtraMediaFormat(wstring_view in_LowerName) {
+    return ListedCodeOf(ExtraFormatList(), LoadExtraMediaFormats, 0, in_LowerName);
+}
+
+wstring ExtraMediaFormatName(MediaFormat in_Code) {
+    return ListedNameOf(ExtraFormatList(), LoadExtraMediaFormats, 0, in_Code);
+}
+
+MediaCategory FindExtraMediaType(wstring_view in_LowerName) {
+    return ListedCodeOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedMediaCategory,
+                        in_LowerName);
+}
+
+wstring ExtraMediaTypeName(MediaType in_Type) {
+    return ListedNameOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedMediaCategory, in_Type);
+}
+
+MediaFormat MediaFormatFromName(wstring_view in_Name) {
+    const wstring lower = ToLowerText(in_Name);
+    MediaFormat code = kMediaFormatUndefined;
+    if (FindFixedName(kPageFormatNames, lower, code)) {
+        return code;
+    }
+    return ExtensibleCodeOf(kFormatNames, lower, FindExtraMediaFormat);
+}
+
+void MediaFormatName(wstring& io_Out, MediaFormat in_Code) {
+    FormatWordOf(in_Code, ExtraMediaFormatName, io_Out);
+}
+
+MediaCategory MediaTypeFromName(wstring_view in_Name) {
+    return ExtensibleCodeOf(kCategoryNames, ToLowerText(in_Name), FindExtraMediaType);
+}
+
+void MediaTypeName(wstring& io_Out, MediaType in_Type) {
+    CategoryWordOf(static_cast<std::uint8_t>(in_Type), ExtraMediaTypeName, io_Out);
+}
+
+MediaPlacement MediaPlacementFromName(wstring_view in_Name) {
+    return KrdQLTable::MediaPlacementFromName(in_Name);
+}
+
+void MediaPlacementName(wstring& io_Out, MediaPlacement in_Code) {
+    KrdQLTable::MediaPlacementText(in_Code, io_Out);
 }

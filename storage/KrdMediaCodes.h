@@ -11,7 +11,15 @@
 // "MediaType" keys "100", "101", ... (the key is the category code).
 //
 // The numbers are the media vocabulary of the whole system: the page and media code uses the
-// same ones.
+// same ones, through the program-wide conversions at the end of this header. Both sets of
+// conversions share one table of names and one list reader; they differ in two points:
+//   - "jpeg": the page and media code (MediaFormatFromName below: the media objects, the
+//     engines, the search layer and the book compiler) reads it as the fixed format 2 (JPG);
+//     the table conversions (KrdQLTable::MediaFormatFromName: text dumps and imports of the
+//     content tables) do not know it and read it through the format list, like any other
+//     unknown name.
+//   - the lists: each table object loads and keeps its own pair; the program-wide conversions
+//     share one pair that lives until the program ends.
 #pragma once
 
 #include <cstdint>
@@ -82,3 +90,41 @@ inline constexpr const char* kMediaExtensionSection = "MediaExtension";
 // empty. A value longer than 99 characters keeps its first 99. Always true.
 bool ReadNumberedSettingList(const std::string& in_Section, std::vector<wstring>& io_List,
                              int in_lFirst);
+
+// ---- program-wide conversions of the page and media code
+//
+// The media type of a media object is a 32-bit value; its names use the low byte. Names are
+// compared after lower-casing, exactly. A format or type name that no fixed name matches is
+// looked up in the program-wide list (loaded first when it is empty; an empty settings section
+// leaves it empty, so every later lookup reads the file again); a name found nowhere gives 0.
+// The lists are shared without a lock: the page and media work runs on one thread.
+using MediaType = std::uint32_t;
+
+// The code of a format name ("jpeg" included, see above); 0 for an unknown one.
+MediaFormat MediaFormatFromName(wstring_view in_Name);
+// The name of a format code: the fixed names of 0 to 23 ("GIF  ", "CHIMEPDB", ...); from 24 up
+// the program-wide list's entry at that position; "CORUP" for a position the list lacks or
+// an empty entry.
+void MediaFormatName(wstring& io_Out, MediaFormat in_Code);
+// The code of a type name: 1 to 13 for the fixed words ("other" and "na" both give 10), 100 +
+// the list position for a listed word, else 0.
+MediaCategory MediaTypeFromName(wstring_view in_Name);
+// The name of a type from its low byte: the fixed names ("ANIMA", ..., 16 "FROZN"); other
+// codes take (code - 100) as a byte as a list position, so 14, 15 and 17 to 99 fall beyond
+// any list; "CORUP" for a position the list lacks.
+void MediaTypeName(wstring& io_Out, MediaType in_Type);
+// Placements: 1 "mc" to 6 "mg", any other word 0; names "UND", "MC ", ... "MG ", any other
+// code "COR".
+MediaPlacement MediaPlacementFromName(wstring_view in_Name);
+void MediaPlacementName(wstring& io_Out, MediaPlacement in_Code);
+
+// The list lookups behind the conversions above: the code of a lower-case name in the
+// program-wide list (0 when not listed) and the list entry of a code (empty when none).
+MediaFormat FindExtraMediaFormat(wstring_view in_LowerName);
+wstring ExtraMediaFormatName(MediaFormat in_Code);
+MediaCategory FindExtraMediaType(wstring_view in_LowerName);
+wstring ExtraMediaTypeName(MediaType in_Type);
+// Read the program-wide lists anew from settings file 4 (ReadNumberedSettingList with
+// "MediaFormat" from key 0 and "MediaType" from key 100). True.
+bool LoadExtraMediaFormats();
+bool LoadExtraMediaTypes();
