@@ -12,19 +12,12 @@
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
+#include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaTypeSortKey.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdTable.h"
 
 namespace {
-
-// Media flags read here.
-constexpr std::uint32_t kFlagFileURL = 0x4;
-constexpr std::uint32_t kFlagNoBackground = 0x200000;
-constexpr std::uint32_t kFlagWhiteBackground = 0x400000;
-constexpr std::uint32_t kFlagRemoveStyleBlock = 0x8000000;
-constexpr std::uint32_t kFlagLowerCaseURL = 0x10000000;
-constexpr std::uint32_t kFlagFixedPrintable = 0x20000000;
 
 // Media types with a rank of their own.
 constexpr int kTypeText = 9;
@@ -409,7 +402,7 @@ int KrdMediaDO::IsPrintable(std::uint16_t in_wFormat, bool in_bAskObject) {
     } else if (wFormat == 0 && !bText) {
         return kNotPrintable;
     }
-    if ((m_lMediaFlags & kFlagFixedPrintable) != 0) {
+    if ((m_lMediaFlags & kMediaFlagFixedPrintableFormats) != 0) {
         return FixedPrintable(kBrowserPrintable, wFormat, bText, kNotPrintable);
     }
     KrdLibrary* pLibrary = GetLibrary();
@@ -566,12 +559,12 @@ int KrdMediaDO::CompareTypeRank(const KrdMediaDO& in_Other) const {
 
 wstring& KrdMediaDO::MakeFileReference(wstring& io_Out, const wstring& in_Path,
                                        bool in_bBarForColon) const {
-    if ((m_lMediaFlags & (kFlagFileURL | kFlagLowerCaseURL)) == 0) {
+    if ((m_lMediaFlags & (kMediaFlagFileUrls | kMediaFlagLowerCaseUrls)) == 0) {
         io_Out = in_Path;
         return io_Out;
     }
     KruHTMLUtils::MakeURL(io_Out, in_Path, in_bBarForColon);
-    if ((m_lMediaFlags & kFlagLowerCaseURL) != 0) {
+    if ((m_lMediaFlags & kMediaFlagLowerCaseUrls) != 0) {
         io_Out = ToLowerText(io_Out);
     }
     return io_Out;
@@ -615,8 +608,8 @@ wstring& KrdMediaDO::GetBodyTag(wstring& io_Out) {
         return io_Out;
     }
     io_Out = u"<BODY";
-    if ((m_lMediaFlags & (kFlagNoBackground | kFlagWhiteBackground)) != 0) {
-        if ((m_lMediaFlags & kFlagWhiteBackground) != 0) {
+    if ((m_lMediaFlags & (kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) != 0) {
+        if ((m_lMediaFlags & kMediaFlagWhiteBackground) != 0) {
             io_Out += u" BGCOLOR = \"white\" ";
         }
     } else {
@@ -625,7 +618,7 @@ wstring& KrdMediaDO::GetBodyTag(wstring& io_Out) {
         io_Out += u" BACKGROUND=\"" + background + u"\" ";
     }
     wstring attributes = pBook->GetBodyAttributes();
-    if ((m_lMediaFlags & kFlagRemoveStyleBlock) != 0) {
+    if ((m_lMediaFlags & kMediaFlagRemoveStyleBlock) != 0) {
         RemoveStyleBlock(attributes);
     }
     io_Out += u" " + attributes + u">";

@@ -30,6 +30,7 @@
 
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "pages/KrdMediaFlags.h"
 
 class KrdBook;
 class KrdBookDO;
@@ -243,8 +244,8 @@ public:
     std::uint32_t GetLocalIDValue() const;
     void SetPlacement(std::uint8_t in_Placement) { m_Placement = in_Placement; }
     int GetMediaSortMode() const { return m_lMediaSortMode; }
-    std::uint32_t GetMediaFlags() const { return m_lMediaFlags; }
-    void SetMediaFlags(std::uint32_t in_lFlags) { m_lMediaFlags = in_lFlags; }
+    MediaFlags GetMediaFlags() const { return m_lMediaFlags; }
+    void SetMediaFlags(MediaFlags in_lFlags) { m_lMediaFlags = in_lFlags; }
     const wstring& GetExtraText() const { return m_ExtraText; }
     void SetExtraText(const wstring& in_Text) { m_ExtraText = in_Text; }
     int GetNavigationMode() const { return m_lNavigationMode; }
@@ -327,7 +328,7 @@ private:
     std::uint8_t m_Score = 0;
     bool m_bNumberedTitles = false;
     int m_lMediaSortMode = kMediaSortOrdinary;
-    std::uint32_t m_lMediaFlags = 0x41B3C;
+    MediaFlags m_lMediaFlags = MediaFlagsDefault;
     wstring m_ExtraText;
     int m_lNavigationMode = kNoNavigationBar;
     bool m_bGenerating = false;
