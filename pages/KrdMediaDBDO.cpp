@@ -61,9 +61,9 @@ KrdDOCompareResult KrdMediaDBDO::Compare(const KrdDO& in_Other, bool in_bDeep) c
         return kDONotComparable;
     }
     const bool bTypeFirst = GetMediaSortMode() == kMediaSortByType;
-    KrdDOCompareResult result =
-        bTypeFirst ? static_cast<KrdDOCompareResult>(CompareTypeKey(*pOther))
-                   : KrdDO::Compare(in_Other, in_bDeep);
+    KrdDOCompareResult result = bTypeFirst
+                                    ? static_cast<KrdDOCompareResult>(CompareTypeKey(*pOther))
+                                    : KrdDO::Compare(in_Other, in_bDeep);
     if (result == kDOEqual) {
         result = bTypeFirst ? KrdDO::Compare(in_Other, in_bDeep)
                             : static_cast<KrdDOCompareResult>(CompareTypeKey(*pOther));
@@ -152,8 +152,7 @@ KrdDOID* KrdMediaDBDO::GetBookID() {
 bool KrdMediaDBDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                                 bool in_bAllowFilter, bool*) {
     if (!m_pInner) {
-        return KrdMediaDO::GeneratePage(in_Folder, io_Result, in_lOption, in_bAllowFilter,
-                                        nullptr);
+        return KrdMediaDO::GeneratePage(in_Folder, io_Result, in_lOption, in_bAllowFilter, nullptr);
     }
     m_pInner->SetMediaFlags(GetMediaFlags());
     m_pInner->SetAlternatePage(IsAlternatePage());
@@ -172,8 +171,7 @@ bool KrdMediaDBDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     return !text.empty() && WriteTextFile(fileName, text);
 }
 
-bool KrdMediaDBDO::BuildPageHtml(const wstring& in_Folder, wstring& io_Text,
-                                 int* io_plSpanOffset) {
+bool KrdMediaDBDO::BuildPageHtml(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) {
     return m_pInner ? m_pInner->BuildPageHtml(in_Folder, io_Text, io_plSpanOffset)
                     : KrdMediaDO::BuildPageHtml(in_Folder, io_Text, io_plSpanOffset);
 }

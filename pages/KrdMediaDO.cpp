@@ -72,7 +72,8 @@ wstring ResourceText(int in_lNumber) {
     return WidenText(std::string_view(KruRCString::Get(in_lNumber)));
 }
 
-// The link of a navigation cell: "<a href=\"ql:<target>\"><img src=\"..\" alt=\"..\" border=0></a>".
+// The link of a navigation cell: "<a href=\"ql:<target>\"><img src=\"..\" alt=\"..\"
+// border=0></a>".
 wstring NavigationLink(const wstring& in_Target, const wstring& in_Image, const wstring& in_Alt) {
     return u"<a href=\"ql:" + in_Target + u"\"><img src=\"" + in_Image + u"\" alt=\"" + in_Alt +
            u"\" border=0></a>";
@@ -109,8 +110,7 @@ KrdMediaDO::KrdMediaDO(const wstring& in_Link) {
     if (lPrefix != wstring::npos) {
         rest.erase(lPrefix, kLinkPrefix.size());
     }
-    m_pLocalID =
-        std::make_unique<KrdLocalMOID>(static_cast<std::uint32_t>(ParseDecimal(rest)));
+    m_pLocalID = std::make_unique<KrdLocalMOID>(static_cast<std::uint32_t>(ParseDecimal(rest)));
 }
 
 KrdMediaDO::KrdMediaDO(KrdDSFactory* in_pOwner) : m_pOwner(in_pOwner) {}
@@ -586,11 +586,12 @@ wstring& KrdMediaDO::GetNavigationBar(wstring& io_Out) {
     MakeFileReference(next, icons + u"\\nextpage", true);
     const wstring previousText = ResourceText(kPreviousPageText);
     const wstring nextText = ResourceText(kNextPageText);
-    io_Out = u"<BR><table width=100% cellspacing='2' cellpadding='2' border='0'><tr>"
-             u"<td width='33%' align='right'>" +
-             NavigationLink(u"prevpage", previous, previousText) +
-             u"</td><td width='34%' align='center'></td><td width='33%'>" +
-             NavigationLink(u"nextpage", next, nextText) + u"</td></tr></table>";
+    io_Out =
+        u"<BR><table width=100% cellspacing='2' cellpadding='2' border='0'><tr>"
+        u"<td width='33%' align='right'>" +
+        NavigationLink(u"prevpage", previous, previousText) +
+        u"</td><td width='34%' align='center'></td><td width='33%'>" +
+        NavigationLink(u"nextpage", next, nextText) + u"</td></tr></table>";
     return io_Out;
 }
 

@@ -38,9 +38,9 @@ class KrdLibrary;
 class KrdQryHandler;
 
 // The flags of GetTitle and GetText.
-inline constexpr int kMediaTextWithScore = 1;     // append the relevance " (87%)"
-inline constexpr int kMediaTextCapitalised = 2;   // every word starts with a capital
-inline constexpr int kMediaTextNumbered = 4;      // the numbered form, when the object uses it
+inline constexpr int kMediaTextWithScore = 1;    // append the relevance " (87%)"
+inline constexpr int kMediaTextCapitalised = 2;  // every word starts with a capital
+inline constexpr int kMediaTextNumbered = 4;     // the numbered form, when the object uses it
 
 // The media sort modes of result lists.
 inline constexpr int kMediaSortOrdinary = 1;
@@ -230,8 +230,7 @@ public:
     // The name of the object's page file; empty in the base.
     virtual wstring& GetPageFileName(wstring& io_Out) const;
     // The object whose page shows this one; null in the base.
-    virtual std::unique_ptr<KrdMediaDO> GetContainingPage(bool in_bStopAtFirst,
-                                                          bool in_bSameLevel);
+    virtual std::unique_ptr<KrdMediaDO> GetContainingPage(bool in_bStopAtFirst, bool in_bSameLevel);
 
     // ---- members
     KrdDSFactory* GetOwner() const { return m_pOwner; }
@@ -282,8 +281,7 @@ public:
     // The path as the page refers to it: under media flag 4 or 0x10000000 a URL
     // (KruHTMLUtils::MakeURL, the drive colon written "|" with in_bBarForColon), lower-cased
     // as a whole under 0x10000000; else the path unchanged.
-    wstring& MakeFileReference(wstring& io_Out, const wstring& in_Path,
-                               bool in_bBarForColon) const;
+    wstring& MakeFileReference(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
     // Navigation mode 0: empty. Otherwise a table of three cells: a "ql:prevpage" link with
     // the library's "Icons\prevpage" image, an empty middle cell, a "ql:nextpage" link with
     // "Icons\nextpage"; the images' alternative texts are resource texts 235 and 236.

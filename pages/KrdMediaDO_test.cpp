@@ -17,6 +17,7 @@
 #include "library/BookTestSupport.h"
 #include "library/KrdLibraryKind.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/MediaTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferences.h"
 
@@ -98,12 +99,7 @@ TEST(MediaDOTest, ANewObjectAnswersTheBaseAnswersOfEveryOperationItDoesNotOverri
     EXPECT_FALSE(media.IsMergedIntoParent());
     EXPECT_FALSE(media.IsArticleType());
     EXPECT_EQ(0, media.GetPlacement());
-    EXPECT_EQ(u"", media.GetAuthor(text));
-    EXPECT_EQ(u"", media.GetCopyDate(text));
-    EXPECT_EQ(u"", media.GetCopyOwner(text));
-    EXPECT_EQ(nullptr, media.GetBookDO());
-    EXPECT_EQ(nullptr, media.GetAncestors());
-    EXPECT_EQ(nullptr, media.GetParent());
+    quillora::testing::ExpectNoCreditsOrTree(media);
     EXPECT_EQ(nullptr, media.GetParentMediaDO());
     EXPECT_FALSE(media.IsSameInBook(media));
     EXPECT_FALSE(media.IsMediaTableRecord());
@@ -201,7 +197,8 @@ TEST(MediaDOTest, CopiesShareNothingOwnedAndStartNotGenerating) {
     media.SetAlternatePage(true);
 
     const ProbeMedia copy(media);
-    ASSERT_NE(nullptr, dynamic_cast<KrdLocalMOID*>(const_cast<ProbeMedia&>(copy).GetID(nullptr, false)));
+    ASSERT_NE(nullptr,
+              dynamic_cast<KrdLocalMOID*>(const_cast<ProbeMedia&>(copy).GetID(nullptr, false)));
     EXPECT_NE(media.GetID(nullptr, false), const_cast<ProbeMedia&>(copy).GetID(nullptr, false));
     EXPECT_EQ(42u, copy.GetLocalIDValue());
     ASSERT_NE(nullptr, dynamic_cast<const KrdBinderID*>(copy.GetBinderID()));
@@ -250,40 +247,29 @@ TEST(MediaDOTest, OrdersByTypeRankScoreOrMediaTypeBeforeTheName) {
         Side m_Other;
         int m_lExpected;
     };
+    constexpr int kOrd = kMediaSortOrdinary;
+    constexpr int kScore = kMediaSortByScore;
+    constexpr int kType = kMediaSortByType;
     const Case cases[] = {
-        {"names", 1, kMediaSortOrdinary, {u"alpha", 0, 90}, {u"beta", 0, 10}, kDOBefore},
-        {"equal", 1, kMediaSortOrdinary, {u"alpha", 4, 0}, {u"alpha", 4, 0}, kDOEqual},
-        {"higher score first", 1, kMediaSortByScore, {u"alpha", 0, 50}, {u"beta", 0, 80},
-         kDOAfter},
-        {"higher score first (this)", 1, kMediaSortByScore, {u"beta", 0, 80}, {u"alpha", 0, 50},
-         kDOBefore},
-        {"one score 0: names", 1, kMediaSortByScore, {u"beta", 0, 0}, {u"alpha", 0, 80},
-         kDOAfter},
-        {"equal scores: names", 1, kMediaSortByScore, {u"alpha", 0, 70}, {u"beta", 0, 70},
-         kDOBefore},
-        {"scores unread when ordinary", 1, kMediaSortOrdinary, {u"beta", 0, 90},
-         {u"alpha", 0, 10}, kDOAfter},
-        {"music (5) before sound (4)", 1, kMediaSortByType, {u"alpha", 4, 0}, {u"beta", 5, 0},
-         kDOAfter},
-        {"speech (6) before sound (4)", 1, kMediaSortByType, {u"alpha", 4, 0}, {u"beta", 6, 0},
-         kDOAfter},
-        {"lower code first", 1, kMediaSortByType, {u"beta", 1, 0}, {u"alpha", 3, 0}, kDOBefore},
-        {"type 0: names", 1, kMediaSortByType, {u"beta", 0, 0}, {u"alpha", 3, 0}, kDOAfter},
-        {"same type: names", 1, kMediaSortByType, {u"alpha", 3, 0}, {u"beta", 3, 0}, kDOBefore},
-        {"text before annotation", 2, kMediaSortOrdinary, {u"zulu", 9, 0}, {u"alpha", 14, 0},
-         kDOBefore},
-        {"annotation before frozen page", 2, kMediaSortOrdinary, {u"zulu", 14, 0},
-         {u"alpha", 16, 0}, kDOBefore},
-        {"frozen page before web page", 2, kMediaSortOrdinary, {u"zulu", 16, 0},
-         {u"alpha", 12, 0}, kDOBefore},
-        {"web page before every other type", 2, kMediaSortOrdinary, {u"zulu", 12, 0},
-         {u"alpha", 0, 0}, kDOBefore},
-        {"other types in code order", 2, kMediaSortOrdinary, {u"alpha", 3, 0}, {u"zulu", 1, 0},
-         kDOAfter},
-        {"equal rank: the score", 2, kMediaSortByScore, {u"alpha", 9, 10}, {u"zulu", 9, 60},
-         kDOAfter},
-        {"rank before score", 2, kMediaSortByScore, {u"alpha", 14, 90}, {u"zulu", 9, 10},
-         kDOAfter},
+        {"names", 1, kOrd, {u"alpha", 0, 90}, {u"beta", 0, 10}, kDOBefore},
+        {"equal", 1, kOrd, {u"alpha", 4, 0}, {u"alpha", 4, 0}, kDOEqual},
+        {"higher score first", 1, kScore, {u"alpha", 0, 50}, {u"beta", 0, 80}, kDOAfter},
+        {"higher score first", 1, kScore, {u"beta", 0, 80}, {u"alpha", 0, 50}, kDOBefore},
+        {"one score 0: names", 1, kScore, {u"beta", 0, 0}, {u"alpha", 0, 80}, kDOAfter},
+        {"equal scores: names", 1, kScore, {u"alpha", 0, 70}, {u"beta", 0, 70}, kDOBefore},
+        {"no scores when ordinary", 1, kOrd, {u"beta", 0, 90}, {u"alpha", 0, 10}, kDOAfter},
+        {"music before sound", 1, kType, {u"alpha", 4, 0}, {u"beta", 5, 0}, kDOAfter},
+        {"speech before sound", 1, kType, {u"alpha", 4, 0}, {u"beta", 6, 0}, kDOAfter},
+        {"lower code first", 1, kType, {u"beta", 1, 0}, {u"alpha", 3, 0}, kDOBefore},
+        {"type 0: names", 1, kType, {u"beta", 0, 0}, {u"alpha", 3, 0}, kDOAfter},
+        {"same type: names", 1, kType, {u"alpha", 3, 0}, {u"beta", 3, 0}, kDOBefore},
+        {"text, annotation", 2, kOrd, {u"zulu", 9, 0}, {u"alpha", 14, 0}, kDOBefore},
+        {"annotation, frozen", 2, kOrd, {u"zulu", 14, 0}, {u"alpha", 16, 0}, kDOBefore},
+        {"frozen, web page", 2, kOrd, {u"zulu", 16, 0}, {u"alpha", 12, 0}, kDOBefore},
+        {"web page, others", 2, kOrd, {u"zulu", 12, 0}, {u"alpha", 0, 0}, kDOBefore},
+        {"others by code", 2, kOrd, {u"alpha", 3, 0}, {u"zulu", 1, 0}, kDOAfter},
+        {"equal rank: score", 2, kScore, {u"alpha", 9, 10}, {u"zulu", 9, 60}, kDOAfter},
+        {"rank before score", 2, kScore, {u"alpha", 14, 90}, {u"zulu", 9, 10}, kDOAfter},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pWhat);
@@ -299,8 +285,8 @@ TEST(MediaDOTest, OrdersByTypeRankScoreOrMediaTypeBeforeTheName) {
 }
 
 TEST(MediaDOTest, TypeRanksPutTextsAnnotationsAndPagesFirst) {
-    const std::pair<int, int> ranks[] = {{9, 0}, {14, 1}, {16, 2}, {12, 3}, {0, 4}, {1, 5},
-                                         {100, 104}};
+    const std::pair<int, int> ranks[] = {{9, 0}, {14, 1}, {16, 2},   {12, 3},
+                                         {0, 4}, {1, 5},  {100, 104}};
     for (const auto& [lType, lRank] : ranks) {
         EXPECT_EQ(lRank, KrdMediaDO::GetTypeRank(lType)) << lType;
     }
@@ -330,8 +316,7 @@ TEST(MediaDOTest, TitlesAndTextsFollowTheFlags) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.m_lFlags) + " numbered " +
-                     std::to_string(test.m_bNumbered) + " score " +
-                     std::to_string(test.m_Score));
+                     std::to_string(test.m_bNumbered) + " score " + std::to_string(test.m_Score));
         std::unique_ptr<ProbeMedia> pMedia = Media(u"the red fox", 0, test.m_Score);
         pMedia->SetNumberedTitles(test.m_bNumbered);
         wstring text;
@@ -365,8 +350,8 @@ TEST(MediaDOTest, FileReferencesFollowTheURLFlags) {
         ProbeMedia media;
         media.SetMediaFlags(test.m_lFlags);
         wstring out;
-        EXPECT_EQ(test.m_pExpected, media.MakeFileReference(out, u"C:\\Books\\Leaf.GIF",
-                                                            test.m_bBar));
+        EXPECT_EQ(test.m_pExpected,
+                  media.MakeFileReference(out, u"C:\\Books\\Leaf.GIF", test.m_bBar));
     }
 }
 
@@ -393,9 +378,10 @@ TEST(MediaDOTest, AnObjectWithoutOwnerHasNoBodyTagAndAnEmptyBarInMode0) {
     EXPECT_EQ(u"", media.GetBodyTag(out));
     wstring page = u"<P>text</P>";
     media.AddPageFrame(page);
-    EXPECT_EQ(u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n\r\n<!**AchreiGuf**>\r\n"
-              u"<!**HosafaElyona**><P>text</P>",
-              page);
+    EXPECT_EQ(
+        u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n\r\n<!**AchreiGuf**>\r\n"
+        u"<!**HosafaElyona**><P>text</P>",
+        page);
     KrdMediaDO::AppendPageEnd(page);
     EXPECT_TRUE(page.ends_with(u"<P>text</P></BODY></HTML>"));
     EXPECT_EQ(u"", media.GetNavigationBar(out));
@@ -473,8 +459,9 @@ TEST_F(MediaDOBookTest, BodyTagsCarryTheBackgroundOrWhiteAndTheBodyAttributes) {
         {0x4, u"<BODY BACKGROUND=\"" + AsURL(background) +
                   u"\"  TEXT=navy <STYLE>p {color: red}</STYLE> LINK=blue>"},
         {0x8000000, u"<BODY BACKGROUND=\"" + background + u"\"  TEXT=navy  LINK=blue>"},
-        {0x400000, u"<BODY BGCOLOR = \"white\"  TEXT=navy <STYLE>p {color: red}</STYLE> "
-                   u"LINK=blue>"},
+        {0x400000,
+         u"<BODY BGCOLOR = \"white\"  TEXT=navy <STYLE>p {color: red}</STYLE> "
+         u"LINK=blue>"},
         {0x200000, u"<BODY TEXT=navy <STYLE>p {color: red}</STYLE> LINK=blue>"},
         {0x600000 | 0x8000000, u"<BODY BGCOLOR = \"white\"  TEXT=navy  LINK=blue>"},
     };
@@ -500,9 +487,10 @@ TEST_F(MediaDOBookTest, ThePageFrameAndEndSurroundTheBody) {
     wstring page = u"<P>Leaf</P>";
     m_Media.AddPageFrame(page);
     KrdMediaDO::AppendPageEnd(page);
-    EXPECT_EQ(u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n<BODY BGCOLOR = \"white\"  TEXT=navy>\r\n"
-              u"<!**AchreiGuf**>\r\n<!**HosafaElyona**><P>Leaf</P></BODY></HTML>",
-              page);
+    EXPECT_EQ(
+        u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n<BODY BGCOLOR = \"white\"  TEXT=navy>\r\n"
+        u"<!**AchreiGuf**>\r\n<!**HosafaElyona**><P>Leaf</P></BODY></HTML>",
+        page);
 }
 
 TEST_F(MediaDOBookTest, TheNavigationBarShowsInEveryModeButZero) {
