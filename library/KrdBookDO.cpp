@@ -6,8 +6,6 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
-#include "datamodel/KrdDS.h"
-#include "datamodel/KrdTagListDS.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
@@ -39,9 +37,6 @@ const char* const kNameField = "NAME";
 
 // The marker of the rewritable-CD drive, which may answer only after the record was read.
 constexpr char16_t kRewritableCDMarker[] = u"<CDW>";
-// The data-source type of a book's annotation packets, and the default packet's identifier.
-constexpr int kAnnotationPacketsDSType = 16;
-constexpr std::uint32_t kDefaultPacketID = 1;
 
 // The byte of a one-character field; false when it cannot be read.
 bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
@@ -544,20 +539,10 @@ bool KrdBookDO::HasSeveralAnnotationPackets() const {
 }
 
 bool KrdBookDO::HasAnnotationPackets() {
-    KrdQLBook* pBook = GetBook();
-    if (pBook == nullptr) {
-        return false;
-    }
-    KrdAnnotationPacketDO packet;
-    packet.SetID(KrdDOID(kDefaultPacketID));
-    KrdDS* pSource = pBook->CreateDS(kAnnotationPacketsDSType, &packet, nullptr);
-    if (pSource == nullptr) {
-        return false;
-    }
-    auto* pList = dynamic_cast<KrdTagListDS*>(pSource);
-    const bool bAny = pList != nullptr && pList->First() != nullptr;
-    pBook->ReleaseDS(pSource);
-    return bAny;
+    // The default packet of this book, made from this record, asks the book itself.
+    KrdAnnotationPacketDO packet(this);
+    packet.SetDefaultPacketID();
+    return packet.HasAnnotations();
 }
 
 bool KrdBookDO::ListAnnotationPacketFiles(std::vector<wstring>& io_Files) const {

@@ -280,4 +280,202 @@ TEST_F(MediaCodesTest, DefaultExtensions) {
     }
 }
 
+// ---- the program-wide conversions of the page and media code
+
+// The program-wide lists outlive a test: each test reads them anew from its own settings.
+class ProgramMediaCodesTest : public MediaCodesTest {
+protected:
+    void SetUp() override {
+        MediaCodesTest::SetUp();
+        ReloadLists();
+    }
+    void TearDown() override {
+        MediaCodesTest::TearDown();
+        ReloadLists();
+    }
+    static void ReloadLists() {
+        EXPECT_TRUE(LoadExtraMediaFormats());
+        EXPECT_TRUE(LoadExtraMediaTypes());
+    }
+    static wstring FormatName(MediaFormat in_Code) {
+        wstring text = u"left over";
+        MediaFormatName(text, in_Code);
+        return text;
+    }
+    static wstring TypeName(MediaType in_Type) {
+        wstring text = u"left over";
+        MediaTypeName(text, in_Type);
+        return text;
+    }
+    static wstring PlacementName(MediaPlacement in_Code) {
+        wstring text = u"left over";
+        MediaPlacementName(text, in_Code);
+        return text;
+    }
+};
+
+// The three letter cases of a word: as given, upper case, and every other letter upper.
+std::vector<wstring> LetterCases(wstring_view in_Word) {
+    wstring upper(in_Word);
+    wstring mixed(in_Word);
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        if (upper[i] >= u'a' && upper[i] <= u'z') {
+            upper[i] = static_cast<char16_t>(upper[i] - u'a' + u'A');
+            if (i % 2 == 0) {
+                mixed[i] = upper[i];
+            }
+        }
+    }
+    return {wstring(in_Word), upper, mixed};
+}
+
+TEST_F(ProgramMediaCodesTest, EveryWordInAnyLetterCaseGivesItsCode) {
+    const NameCase formats[] = {
+        {u"gif", 1},      {u"jpg", 2},      {u"400x300", 2},   {u"thumbnail", 2}, {u"jpeg", 2},
+        {u"avi", 3},      {u"quick", 4},    {u"mpg1", 5},      {u"mpg2", 6},      {u"vob", 6},
+        {u"wav", 7},      {u"html", 8},     {u"na", 9},        {u"swf", 10},      {u"swa", 11},
+        {u"ac3", 12},     {u"midi", 13},    {u"mid", 13},      {u"fpx", 14},      {u"ipx", 15},
+        {u"swf sf", 16},  {u"wav16", 17},   {u"atlswf", 18},   {u"chimepdb", 19}, {u"chimemol", 20},
+        {u"quickvr", 21}, {u"realaud", 22}, {u"dirshock", 23}, {u"swfsf", 0},     {u"gif ", 0},
+        {u"", 0},         {u"jpe", 0},
+    };
+    const NameCase types[] = {
+        {u"animation", 1}, {u"flag", 2},    {u"map", 3},   {u"sound", 4},  {u"music", 5},
+        {u"photo", 6},     {u"speech", 7},  {u"video", 8}, {u"text", 9},   {u"na", 10},
+        {u"other", 10},    {u"bubble", 13}, {u"url", 0},   {u"frozen", 0}, {u"", 0},
+    };
+    const NameCase placements[] = {
+        {u"mc", 1}, {u"me", 2},  {u"ami", 3}, {u"embedded", 4}, {u"mb", 5},
+        {u"mg", 6}, {u"emb", 0}, {u"", 0},    {u"und", 0},
+    };
+    for (const NameCase& test : formats) {
+        for (const wstring& word : LetterCases(test.m_pName)) {
+            EXPECT_EQ(test.m_Code, MediaFormatFromName(word)) << NarrowText(word);
+        }
+    }
+    for (const NameCase& test : types) {
+        for (const wstring& word : LetterCases(test.m_pName)) {
+            EXPECT_EQ(test.m_Code, MediaTypeFromName(word)) << NarrowText(word);
+        }
+    }
+    for (const NameCase& test : placements) {
+        for (const wstring& word : LetterCases(test.m_pName)) {
+            EXPECT_EQ(test.m_Code, MediaPlacementFromName(word)) << NarrowText(word);
+        }
+    }
+    // The table conversions of the text dumps do not know "jpeg".
+    CodeTable table;
+    EXPECT_EQ(0, table.MediaFormatFromName(u"jpeg"));
+}
+
+TEST_F(ProgramMediaCodesTest, EveryCodeHasItsNameAndMissingEntriesAreCorrupt) {
+    const WordCase formats[] = {
+        {0, u"UNDEF"},     {1, u"GIF  "},    {2, u"JPG  "},  {3, u"AVI  "},   {4, u"QUICK"},
+        {5, u"MPG1 "},     {6, u"MPG2 "},    {7, u"WAV  "},  {8, u"HTML "},   {9, u"NONE "},
+        {10, u"FLASH"},    {11, u"SWA  "},   {12, u"AC3  "}, {13, u"MIDI "},  {14, u"FPIX "},
+        {15, u"IPIX "},    {16, u"FLASF"},   {17, u"WAV16"}, {18, u"FLAHL"},  {19, u"CHIMEPDB"},
+        {20, u"CHIMEMOL"}, {21, u"QUICKVR"}, {22, u"REALA"}, {23, u"DSHOCK"}, {24, u"CORUP"},
+        {255, u"CORUP"},
+    };
+    for (const WordCase& test : formats) {
+        EXPECT_EQ(wstring(test.m_pWord), FormatName(test.m_Code)) << int(test.m_Code);
+    }
+    struct TypeCase {
+        MediaType m_lType;
+        const char16_t* m_pName;
+    };
+    const TypeCase types[] = {
+        {0, u"UNDEF"},   {1, u"ANIMA"},     {2, u"FLAG "},          {3, u"MAP  "},  {4, u"SOUND"},
+        {5, u"MUSIC"},   {6, u"PHOTO"},     {7, u"SPECH"},          {8, u"VIDEO"},  {9, u"TEXT "},
+        {10, u"NONE "},  {11, u"OTHER"},    {12, u"URL  "},         {13, u"BUBLE"}, {14, u"CORUP"},
+        {15, u"CORUP"},  {16, u"FROZN"},    {17, u"CORUP"},         {99, u"CORUP"}, {100, u"CORUP"},
+        {255, u"CORUP"}, {0x106, u"PHOTO"}, {0xFFFF0010, u"FROZN"},
+    };
+    for (const TypeCase& test : types) {
+        EXPECT_EQ(wstring(test.m_pName), TypeName(test.m_lType)) << test.m_lType;
+    }
+    const WordCase placements[] = {{0, u"UND"}, {1, u"MC "},  {2, u"ME "}, {3, u"AMI"},
+                                   {4, u"EMB"}, {5, u"MB "},  {6, u"MG "}, {7, u"COR"},
+                                   {9, u"COR"}, {255, u"COR"}};
+    for (const WordCase& test : placements) {
+        EXPECT_EQ(wstring(test.m_pWord), PlacementName(test.m_Code)) << int(test.m_Code);
+    }
+    EXPECT_EQ(4, MediaPlacementFromName(u"Embedded"));
+}
+
+TEST_F(ProgramMediaCodesTest, TheExtraListsComeFromTheSettingsFile) {
+    std::string lines = "[MediaFormat]\n";
+    for (int n = 0; n <= 24; ++n) {
+        lines += std::to_string(n) + "=" + (n == 24 ? "Scanned" : "fmt" + std::to_string(n)) + "\n";
+    }
+    lines += "[MediaType]\n100=Diagram\n101=Hologram\n102=Chart\n";
+    WriteMediaSettings(lines);
+    ReloadLists();
+    EXPECT_EQ(24, MediaFormatFromName(u"SCANNED"));
+    EXPECT_EQ(24, FindExtraMediaFormat(u"scanned"));
+    EXPECT_EQ(u"Scanned", FormatName(24));
+    EXPECT_EQ(u"Scanned", ExtraMediaFormatName(24));
+    EXPECT_EQ(u"CORUP", FormatName(25));
+    // Fixed words win; a listed word below 24 reads as its position.
+    EXPECT_EQ(2, MediaFormatFromName(u"jpeg"));
+    EXPECT_EQ(5, MediaFormatFromName(u"fmt5"));
+    EXPECT_EQ(u"MPG1 ", FormatName(5));
+
+    EXPECT_EQ(102, MediaTypeFromName(u"chart"));
+    EXPECT_EQ(100, MediaTypeFromName(u"DIAGRAM"));
+    EXPECT_EQ(u"Hologram", TypeName(101));
+    EXPECT_EQ(u"Chart", TypeName(0x1266));  // low byte 102
+    EXPECT_EQ(u"CORUP", TypeName(103));
+    EXPECT_EQ(u"CORUP", TypeName(14));
+    EXPECT_EQ(0, MediaTypeFromName(u"table"));
+}
+
+TEST_F(ProgramMediaCodesTest, AGapInTheKeysEndsAList) {
+    // Key 23 is missing: format 24 has no name; the type list ends after key 100.
+    std::string lines = "[MediaFormat]\n";
+    for (int n = 0; n <= 24; ++n) {
+        if (n != 23) {
+            lines += std::to_string(n) + "=fmt" + std::to_string(n) + "\n";
+        }
+    }
+    lines += "[MediaType]\n100=Diagram\n101=\n102=Chart\n";
+    WriteMediaSettings(lines);
+    ReloadLists();
+    EXPECT_EQ(u"CORUP", FormatName(24));
+    EXPECT_EQ(0, MediaFormatFromName(u"fmt24"));
+    EXPECT_EQ(22, MediaFormatFromName(u"fmt22"));
+    EXPECT_EQ(0, MediaTypeFromName(u"chart"));
+    EXPECT_EQ(u"CORUP", TypeName(102));
+    EXPECT_EQ(u"Diagram", TypeName(100));
+}
+
+TEST_F(ProgramMediaCodesTest, AnEmptyListIsReadAgainAndAFilledOneIsKept) {
+    EXPECT_EQ(0, MediaTypeFromName(u"diagram"));
+    WriteMediaSettings("[MediaType]\n100=Diagram\n");
+    EXPECT_EQ(100, MediaTypeFromName(u"diagram"));
+    WriteMediaSettings("[MediaType]\n100=Other one\n");
+    EXPECT_EQ(u"Diagram", TypeName(100));
+    // Only an explicit load reads the file again.
+    ReloadLists();
+    EXPECT_EQ(u"Other one", TypeName(100));
+}
+
+TEST_F(ProgramMediaCodesTest, ATypeListDefiningKey255Ends) {
+    // Keys 0, 1 and 100 to 256: a one-byte key counter would wrap from 255 to 0 and go on
+    // through keys 0 and 1 and round again, never meeting a missing key.
+    std::string lines = "[MediaType]\n0=k0\n1=k1\n";
+    for (int n = 100; n <= 256; ++n) {
+        lines += std::to_string(n) + "=k" + std::to_string(n) + "\n";
+    }
+    WriteMediaSettings(lines);
+    ReloadLists();
+    EXPECT_EQ(255, MediaTypeFromName(u"k255"));
+    EXPECT_EQ(u"k255", TypeName(255));
+    EXPECT_EQ(0, MediaTypeFromName(u"k1"));
+    EXPECT_EQ(0, MediaTypeFromName(u"k256"));
+    std::vector<wstring> list;
+    ReadNumberedSettingList(kMediaCategorySection, list, kFirstListedMediaCategory);
+    EXPECT_EQ(156u, list.size());
+}
+
 }  // namespace
