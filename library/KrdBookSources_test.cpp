@@ -379,7 +379,8 @@ TEST_F(BookSourcesTest, MediaObjectsReadTheirRecordsThroughTheBook) {
 
     const KrdQLMediaDO item(pBook.get(), KrdLocalMOID(2));
     EXPECT_EQ(u"Introduction", item.GetName());
-    EXPECT_EQ(u"Introduction", item.GetTitle());
+    wstring title;
+    EXPECT_EQ(u"Introduction", item.GetTitle(title, 0, 0));
     EXPECT_EQ(pBook.get(), item.GetOwner());
     EXPECT_EQ(1u, item.GetTreeLevel());
     EXPECT_EQ(nullptr, item.GetAncestorAtLevel(1));

@@ -35,7 +35,7 @@ public:
 
     // The library record of the owner book, not owned by the caller; null without a book or
     // while the book has none.
-    KrdBookDO* GetBookDO();
+    KrdBookDO* GetBookDO() override;
 
     std::uint32_t GetMediaDBID() const override { return m_lMediaDBID; }
     // The object's depth in its book's tree: 1 for a root object, else the number of its
