@@ -135,6 +135,8 @@ public:
     wstring GetWebSiteName() const { return m_sWebSiteName; }
     bool IsWebSiteAttached() const { return m_bWebSiteAttached; }
     std::int32_t GetLastHyperQueryStatus() const { return m_lHyperQueryStatus; }
+    // The library applies its stored hyper-search list: 0 makes the book take part.
+    void SetHyperQueryStatus(std::int32_t in_lStatus) { m_lHyperQueryStatus = in_lStatus; }
     // The index texts that LoadIndexAttributes reads.
     const wstring& GetBeforeIndexLevel() const { return m_IndexTexts[kBeforeIndexLevel]; }
     const wstring& GetAfterIndexLevel() const { return m_IndexTexts[kAfterIndexLevel]; }

@@ -13,7 +13,10 @@
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "library/KrdBookCase.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdLibraryBooks.h"
 #include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/DriveMap.h"
@@ -194,8 +197,17 @@ TEST_F(LibraryOpenTest, EveryModeOnTheSampleLibraryWithAndWithoutItsDisk) {
                 EXPECT_EQ(name, row.m_UpTo == UpTo::kAll ? u"_L1_" : u"");
                 EXPECT_TRUE(library.IsCompressPublished());
                 EXPECT_EQ(GetGlobalCompress(), &library.GetCompress());
-                // No component of the later steps is made here: no briefcase to upgrade.
-                EXPECT_FALSE(library.UpgradeBriefcase());
+                const bool bBriefcase = row.m_UpTo >= UpTo::kBriefcase;
+                EXPECT_EQ(library.GetBookCase() != nullptr, bBriefcase);
+                EXPECT_EQ(library.GetBriefCase() != nullptr, bBriefcase);
+                // Mode 4 leaves the books to the installer; the later modes load them. Mode 7
+                // started with an empty library table.
+                const bool bBooks = row.m_UpTo >= UpTo::kBooks;
+                EXPECT_EQ(library.GetBooks() != nullptr, bBooks);
+                EXPECT_EQ(library.GetBookDO(kInstalledBookIsbn) != nullptr,
+                          bBooks && !row.m_bLibraryTable);
+                // The briefcase's upgrade runs only where there is a briefcase.
+                EXPECT_EQ(library.UpgradeBriefcase(), bBriefcase);
             }
         }
     }
@@ -211,6 +223,7 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     ASSERT_TRUE(library.Open(m_Program, m_User, 10, nullptr, &secondary));
     EXPECT_FALSE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetMediaDB(), nullptr);
+    EXPECT_EQ(library.GetBooks(), nullptr);
     EXPECT_TRUE(library.OpenComponents(12));
     EXPECT_TRUE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetLanguage(), u"French");
@@ -218,6 +231,17 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     KrdQryControl* pControl = library.GetQryControl();
     ASSERT_NE(pMediaDB, nullptr);
     ASSERT_NE(pControl, nullptr);
+    KrdBookCase* pBookCase = library.GetBookCase();
+    KrdLibraryBooks* pBooks = library.GetBooks();
+    ASSERT_NE(pBookCase, nullptr);
+    ASSERT_NE(library.GetBriefCase(), nullptr);
+    ASSERT_NE(pBooks, nullptr);
+    EXPECT_NE(library.GetBookDO(kInstalledBookIsbn), nullptr);
+    // The books' collections open one step at a time, from ID 1 up to the number of slots.
+    EXPECT_TRUE(library.OpenNextBookCollection());   // book 1
+    EXPECT_TRUE(library.OpenNextBookCollection());   // ID 2: no book
+    EXPECT_FALSE(library.OpenNextBookCollection());  // past the slots: finished
+    EXPECT_FALSE(library.OpenNextBookCollection());
     wstring name;
     EXPECT_TRUE(library.GetNextCounterName(name));
     EXPECT_EQ(name, u"_1_");
@@ -225,6 +249,8 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     EXPECT_TRUE(library.OpenComponents(12));
     EXPECT_EQ(library.GetMediaDB(), pMediaDB);
     EXPECT_EQ(library.GetQryControl(), pControl);
+    EXPECT_EQ(library.GetBookCase(), pBookCase);
+    EXPECT_EQ(library.GetBooks(), pBooks);
     EXPECT_TRUE(library.GetNextCounterName(name));
     EXPECT_EQ(name, u"_2_");
     library.EnableFileCounter(false);
@@ -490,15 +516,16 @@ TEST_F(LibraryOpenTest, HostCallbacksForwardTheirArgumentsAndUserDatum) {
     // Two books, both current against the disk.
     library.AddBook(std::make_unique<KrdQLBook>());
     library.AddBook(std::make_unique<KrdQLBook>());
+    KrdLibraryBooks& books = *library.GetBooks();
     auto checkAll = [&] {
-        for (std::uint32_t lId = 1; lId <= library.GetBookCount(); ++lId) {
-            library.GetBook(lId)->SetDiskVersionChecked(true);
+        for (KrdBook* pBook = books.First(); pBook != nullptr; pBook = books.Next()) {
+            pBook->SetDiskVersionChecked(true);
         }
     };
     auto countChecked = [&] {
         int lChecked = 0;
-        for (std::uint32_t lId = 1; lId <= library.GetBookCount(); ++lId) {
-            lChecked += library.GetBook(lId)->IsDiskVersionChecked() ? 1 : 0;
+        for (KrdBook* pBook = books.First(); pBook != nullptr; pBook = books.Next()) {
+            lChecked += pBook->IsDiskVersionChecked() ? 1 : 0;
         }
         return lChecked;
     };
