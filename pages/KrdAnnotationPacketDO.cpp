@@ -59,7 +59,7 @@ KrdAnnotationPacketDO::KrdAnnotationPacketDO(const KrdBookDO* in_pBookRecord)
     }
     m_ISBN = in_pBookRecord->GetISBN();
     in_pBookRecord->GetDisplayName(m_BookName, 0);
-    if (KrdQLBook* pBook = in_pBookRecord->GetBook()) {
+    if (KrdBook* pBook = in_pBookRecord->GetBook()) {
         SetBook(pBook);
     }
 }
