@@ -42,6 +42,19 @@ bool KrdInstallFonts::ListFontFiles(const wstring& in_Folder,
     return true;
 }
 
+std::string KrdInstallFonts::MakeStamp(std::chrono::system_clock::time_point in_Time) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(in_Time);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<milliseconds>(in_Time - day)};
+    return std::to_string(static_cast<unsigned>(date.month())) + "/" +
+           std::to_string(static_cast<unsigned>(date.day())) + "/" +
+           std::to_string(static_cast<int>(date.year())) + " " +
+           std::to_string(time.hours().count()) + ":" + std::to_string(time.minutes().count()) +
+           ":" + std::to_string(time.seconds().count()) + "." +
+           std::to_string(time.subseconds().count());
+}
+
 bool KrdInstallFonts::Install() {
     KruInstallFont installer;
     if (!installer.ReadSharedDir()) {

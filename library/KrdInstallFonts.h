@@ -11,6 +11,8 @@
 // the program's one thread.
 #pragma once
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -32,6 +34,11 @@ public:
     // when one is set. True only when the system's font list could be opened, the tree could
     // be searched, and every font was installed and copied.
     bool Install();
+
+    // The stamp that records an installation in "fonts.ini" of the program's fonts folder
+    // ([NetInfo] "Status"): the time in UTC as month/day/year hour:minute:second.milliseconds,
+    // no number padded ("3/9/2002 14:5:7.250").
+    static std::string MakeStamp(std::chrono::system_clock::time_point in_Time);
 
     const wstring& GetSourceFolder() const { return m_sSourceFolder; }
     const wstring& GetTargetFolder() const { return m_sTargetFolder; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +134,24 @@ TEST_F(InstallFontsTest, WithoutATargetNothingIsCopiedAndAMissingSourceFails) {
     }
     // Never set: no folder to search.
     EXPECT_FALSE(KrdInstallFonts().Install());
+}
+
+TEST(InstallFontsStamp, NoNumberIsPadded) {
+    using namespace std::chrono;
+    struct Case {
+        system_clock::time_point m_Time;
+        const char* m_pStamp;
+    };
+    const Case cases[] = {
+        {sys_days{2002y / March / 9} + 14h + 5min + 7s + 250ms, "3/9/2002 14:5:7.250"},
+        {sys_days{2026y / December / 31} + 23h + 59min + 59s + 999ms, "12/31/2026 23:59:59.999"},
+        {sys_days{1970y / January / 1} + 5ms, "1/1/1970 0:0:0.5"},
+        // Below a millisecond is dropped.
+        {sys_days{2024y / February / 29} + 1h + 999us, "2/29/2024 1:0:0.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KrdInstallFonts::MakeStamp(c.m_Time), c.m_pStamp);
+    }
 }
 
 }  // namespace
