@@ -43,6 +43,28 @@ void MoveIconFolder(const wstring& in_IconFolder, const wstring& in_Target) {
     }
 }
 
+// Reads the set name and finds the book's set folder. False without a set name; io_Source is
+// then empty, as it is when the book holds no set folder.
+bool FindBookSet(KrdBookOperator& io_Operator, const wstring* in_pSuffix, wstring& io_Source) {
+    io_Source.clear();
+    io_Operator.ReadTemplateName(in_pSuffix);
+    if (io_Operator.GetTemplateName().empty()) {
+        return false;
+    }
+    io_Operator.GetTemplateSource(io_Source, in_pSuffix);
+    if (!io_Source.empty() && !FolderExists(io_Source, false)) {
+        io_Source.clear();
+    }
+    return true;
+}
+
+// The library's folder of the set: D\Template\<set>. False for a set name that is not one plain
+// name.
+bool LibrarySetFolder(KrdLibrary& io_Library, const wstring& in_SetName, wstring& io_Folder) {
+    return io_Library.GetBookKindPath(io_Folder, KrdLibraryKind::kTemplateFolder, in_SetName,
+                                      KrdPathLocation::kDataOnly, true);
+}
+
 }  // namespace
 
 void KrdBookAdder::ReadTemplateName(const wstring* /*in_pSuffix*/) {
@@ -73,18 +95,10 @@ void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuf
 }
 
 bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
-    ReadTemplateName(in_pSuffix);
-    if (m_sTemplateName.empty()) {
-        return false;
-    }
     wstring source;
-    GetTemplateSource(source, in_pSuffix);
-    if (source.empty() || !FolderExists(source, false)) {
-        return false;
-    }
     wstring target;
-    if (!m_pLibrary->GetBookKindPath(target, KrdLibraryKind::kTemplateFolder, m_sTemplateName,
-                                     KrdPathLocation::kDataOnly, true)) {
+    if (!FindBookSet(*this, in_pSuffix, source) || source.empty() ||
+        !LibrarySetFolder(*m_pLibrary, m_sTemplateName, target)) {
         return false;
     }
     if (FolderExists(target, false)) {
@@ -109,13 +123,11 @@ bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
 }
 
 bool KrdBookOperator::UpdateTemplates(const wstring* in_pSuffix) {
-    ReadTemplateName(in_pSuffix);
-    if (m_sTemplateName.empty()) {
+    wstring source;
+    if (!FindBookSet(*this, in_pSuffix, source)) {
         return false;
     }
-    wstring source;
-    GetTemplateSource(source, in_pSuffix);
-    if (source.empty() || !FolderExists(source, false)) {
+    if (source.empty()) {
         return true;  // CopyTemplates took the set, or the book brings none
     }
     bool bNotNewer = false;
@@ -128,8 +140,7 @@ bool KrdBookOperator::UpdateTemplates(const wstring* in_pSuffix) {
         return true;
     }
     wstring target;
-    if (!m_pLibrary->GetBookKindPath(target, KrdLibraryKind::kTemplateFolder, m_sTemplateName,
-                                     KrdPathLocation::kDataOnly, true)) {
+    if (!LibrarySetFolder(*m_pLibrary, m_sTemplateName, target)) {
         return false;
     }
     MoveTemplateIcons(source);
