@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 using quillora::testing::IsolatedFontconfig;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::WinPath;
-using quillora::testing::WriteFileBytes;
 
 // The seven numbers of a fonts stamp "m/d/y h:m:s.ms", each in decimal without a leading zero;
 // none when the text has another form.
@@ -88,19 +87,18 @@ protected:
         fs::create_directories(Book());
         fs::copy(DiskBook(), Book(), fs::copy_options::recursive);
     }
-    // A set folder with the version (none: no "version" value) and a marker file.
-    static void WriteSet(const fs::path& in_Folder, std::optional<int> in_lVersion,
+    // A set folder with the version text (null: no "version" value) and a marker file.
+    static void WriteSet(const fs::path& in_Folder, const char* in_pVersion,
                          const std::string& in_Marker) {
         fs::remove_all(in_Folder);
-        if (in_lVersion) {
-            const std::string version = std::to_string(*in_lVersion);
-            WriteSampleTemplateSet(WinPath(in_Folder), wstring(version.begin(), version.end()));
+        if (in_pVersion != nullptr) {
+            WriteSampleTemplateSet(WinPath(in_Folder), WidenText(in_pVersion));
         } else {
             WriteSampleNameValueTable(WinPath(in_Folder / "preferences"),
                                       {{u"Default Bookshelf", u"Herbs"}});
             WriteSampleNameValueTable(WinPath(in_Folder / "English" / "preferences"), {});
         }
-        WriteFileBytes(in_Folder / "marker.txt", in_Marker);
+        WriteFile(in_Folder / "marker.txt", in_Marker);
     }
     std::optional<std::int32_t> LibraryVersion() {
         std::int32_t lVersion = 0;
@@ -131,7 +129,7 @@ protected:
 // the library's icons folder, where an icon of the same name stays as it was.
 TEST_F(BookStepsTest, TheNewBooksSetMovesIntoTheLibraryAndItsIconsOutOfIt) {
     const fs::path userIcon = DataFolder() / "Icons" / "leaf.bmp";
-    WriteFileBytes(userIcon, "the icon the library had");
+    WriteFile(userIcon, "the icon the library had");
     std::int32_t lCounter = 0;
     ASSERT_TRUE(m_pAdder->CopyBookFolder(true, 0, &lCounter));
     EXPECT_TRUE(m_pAdder->InstallFonts(nullptr));
@@ -161,27 +159,28 @@ TEST_F(BookStepsTest, TheNewBooksSetMovesIntoTheLibraryAndItsIconsOutOfIt) {
 TEST_F(BookStepsTest, UpdateTemplatesReplacesTheLibrarysSetOnlyByANewerOne) {
     struct Case {
         const char* m_pWhat;
-        std::optional<int> m_lLibrary;
-        std::optional<int> m_lBook;
+        const char* m_pLibrary;  // the version texts; null: no "version" value
+        const char* m_pBook;
         bool m_bResult;
         bool m_bReplaced;  // the library's set is the book's afterwards
         bool m_bBookKept;  // the book's set folder is still there
     };
     const Case cases[] = {
-        {"3 against 5", 3, 5, true, true, false},
-        {"equal", 5, 5, true, false, false},
-        {"older book", 5, 3, true, false, false},
-        {"book -1 is 4294967295", 3, -1, true, true, false},
-        {"library without version", std::nullopt, 5, false, false, true},
-        {"book without version", 5, std::nullopt, false, false, true},
+        {"3 against 5", "3", "5", true, true, false},
+        {"equal", "5", "5", true, false, false},
+        {"older book", "5", "3", true, false, false},
+        // Negative as a signed value, newer as the unsigned one it is compared as.
+        {"3 against 3000000000", "3", "3000000000", true, true, false},
+        {"library without version", nullptr, "5", false, false, true},
+        {"book without version", "5", nullptr, false, false, true},
     };
     CopyBookByHand();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pWhat);
         fs::remove_all(Graphics());
-        WriteSet(LibrarySet(), c.m_lLibrary, "library");
-        WriteSet(BookSet(), c.m_lBook, "book");
-        WriteFileBytes(BookSet() / "TreeIcons" / "stem.bmp", "stem");
+        WriteSet(LibrarySet(), c.m_pLibrary, "library");
+        WriteSet(BookSet(), c.m_pBook, "book");
+        WriteFile(BookSet() / "TreeIcons" / "stem.bmp", "stem");
         m_Library.ForgetPathsContaining(u"");
 
         // The library has the set: CopyTemplates leaves the comparison to UpdateTemplates.
@@ -193,11 +192,15 @@ TEST_F(BookStepsTest, UpdateTemplatesReplacesTheLibrarysSetOnlyByANewerOne) {
         EXPECT_EQ(ReadFileBytes(LibrarySet() / "marker.txt"), c.m_bReplaced ? "book" : "library");
         EXPECT_EQ(fs::exists(BookSet()), c.m_bBookKept);
         if (c.m_bReplaced) {
-            EXPECT_EQ(LibraryVersion(), c.m_lBook);
+            EXPECT_EQ(LibraryVersion(), ParseDecimal(WidenText(c.m_pBook)));
             EXPECT_FALSE(fs::exists(LibrarySet() / "TreeIcons"));
             EXPECT_EQ(ReadFileBytes(Graphics() / "stem.bmp"), "stem");
         } else {
-            EXPECT_EQ(LibraryVersion(), c.m_lLibrary);
+            if (c.m_pLibrary != nullptr) {
+                EXPECT_EQ(LibraryVersion(), ParseDecimal(WidenText(c.m_pLibrary)));
+            } else {
+                EXPECT_FALSE(LibraryVersion());
+            }
             EXPECT_FALSE(fs::exists(Graphics() / "stem.bmp"));
         }
         for (const char* pLeftover : {"Herbal.new", "Herbal.old"}) {
@@ -233,10 +236,10 @@ TEST_F(BookStepsTest, AFailedCopyLeavesNoPartialSetAndKeepsTheBooksSet) {
 TEST_F(BookStepsTest, AnIconFolderStaysWhenNotAllOfItsFilesCouldBeCopied) {
     WriteIni(m_Root / "Program" / "Engine.ini", "[graphics]\nLeafviewPath=art\\leaf\n");
     const fs::path set = TempPath("Set");
-    WriteFileBytes(set / "TreeIcons" / "a.bmp", "tree a");
-    WriteFileBytes(set / "TreeIcons" / "b.bmp", "tree b");
-    WriteFileBytes(set / "ViewerIcons" / "v.bmp", "viewer v");
-    WriteFileBytes(set / "ViewerIcons" / "nested" / "n.bmp", "nested");
+    WriteFile(set / "TreeIcons" / "a.bmp", "tree a");
+    WriteFile(set / "TreeIcons" / "b.bmp", "tree b");
+    WriteFile(set / "ViewerIcons" / "v.bmp", "viewer v");
+    WriteFile(set / "ViewerIcons" / "nested" / "n.bmp", "nested");
 
     m_pAdder->MoveTemplateIcons(WinPath(set));
     const fs::path art = m_Root / "Program" / "art" / "leaf";
@@ -249,8 +252,8 @@ TEST_F(BookStepsTest, AnIconFolderStaysWhenNotAllOfItsFilesCouldBeCopied) {
 
     // A graphics folder that cannot be made: the tree icons stay too.
     fs::remove_all(m_Root / "Program" / "art");
-    WriteFileBytes(m_Root / "Program" / "art", "a file in the way");
-    WriteFileBytes(set / "TreeIcons" / "a.bmp", "tree a");
+    WriteFile(m_Root / "Program" / "art", "a file in the way");
+    WriteFile(set / "TreeIcons" / "a.bmp", "tree a");
     m_pAdder->MoveTemplateIcons(WinPath(set));
     EXPECT_EQ(ReadFileBytes(set / "TreeIcons" / "a.bmp"), "tree a");
 }
@@ -287,7 +290,7 @@ TEST_F(BookStepsTest, ASetNameOrFolderThatIsNotThereCopiesNothing) {
 TEST_F(BookStepsTest, ASuffixRenamesTheBooksSetFolderFirst) {
     CopyBookByHand();
     m_pAdder->ReadTemplateName(nullptr);
-    WriteSet(BookSet(), 5, "book");
+    WriteSet(BookSet(), "5", "book");
     const wstring suffix = u"_upd";
     wstring source;
     m_pAdder->GetTemplateSource(source, &suffix);
@@ -346,7 +349,7 @@ TEST_F(BookStepsTest, ABookWithoutFontsTouchesNoFontsFolder) {
 // writes no stamp; the other fonts are installed all the same.
 TEST_F(BookStepsTest, AFailingFontKeepsTheBooksFontsFolder) {
     CopyBookByHand();
-    WriteFileBytes(Book() / "Fonts" / "broken.ttf", "not a font");
+    WriteFile(Book() / "Fonts" / "broken.ttf", "not a font");
     EXPECT_FALSE(m_pAdder->InstallFonts(nullptr));
     for (const char* pName :
          {"broken.ttf", "DejaVuSans.ttf", "sub/DejaVuSerif.ttf", "Herbal.fon"}) {
