@@ -14,7 +14,6 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
-#include "library/KrdBookAdder.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr char kTemplateNameField[] = "TEMPNAME";
 // The graphics folder under the program folder when [graphics] "LeafviewPath" of the engine's
 // settings file does not name one.
 constexpr char16_t kDefaultGraphicsFolder[] = u"graphics";
@@ -66,18 +64,6 @@ bool LibrarySetFolder(KrdLibrary& io_Library, const wstring& in_SetName, wstring
 }
 
 }  // namespace
-
-void KrdBookAdder::ReadTemplateName(const wstring* /*in_pSuffix*/) {
-    if (GetEntryTable() == nullptr) {
-        return;
-    }
-    wstring name;
-    if (!ReadEntryText(kTemplateNameField, name)) {
-        return;
-    }
-    // The name becomes a folder of the library's "Template" that is created and removed.
-    m_sTemplateName = IsSingleName(name) ? name : wstring();
-}
 
 void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix) {
     wstring folder;
