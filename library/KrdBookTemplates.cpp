@@ -142,24 +142,30 @@ bool KrdBookOperator::UpdateTemplates(const wstring* in_pSuffix) {
 }
 
 void KrdBookOperator::MoveTemplateIcons(const wstring& in_SetFolder) {
-    wstring graphics;
-    GetAppFolder(graphics);
-    AppendBackslash(graphics);
-    std::string subfolder;
-    graphics +=
-        ReadSetting(GraphicsSectionName(), LeafviewPathKeyName(), subfolder, 1, kDriveKindAny)
-            ? WidenText(subfolder)
-            : wstring(kDefaultGraphicsFolder);
-    AppendBackslash(graphics);
-
     wstring set = in_SetFolder;
     AppendBackslash(set);
-    MoveIconFolder(set + TreeIconsFolderName, graphics);
+
+    // Without a known program folder the tree icons stay in the set rather than land in a
+    // folder of the drive's root.
+    wstring graphics;
+    if (GetAppFolder(graphics) && !graphics.empty()) {
+        AppendBackslash(graphics);
+        std::string subfolder;
+        graphics +=
+            ReadSetting(GraphicsSectionName(), LeafviewPathKeyName(), subfolder, 1, kDriveKindAny)
+                ? WidenText(subfolder)
+                : wstring(kDefaultGraphicsFolder);
+        AppendBackslash(graphics);
+        MoveIconFolder(set + TreeIconsFolderName, graphics);
+    }
 
     wstring icons;
     m_pLibrary->GetKindPath(icons, KrdLibraryKind::kIconsFolder, KrdPathLocation::kDataOnly, false);
-    AppendBackslash(icons);
-    MoveIconFolder(set + ViewerIconsFolderName, icons);
+    if (!icons.empty()) {
+        AppendBackslash(icons);
+        MoveIconFolder(set + ViewerIconsFolderName, icons);
+        m_pLibrary->ForgetPathsContaining(icons);
+    }
 }
 
 bool KrdBookOperator::CompareTemplateVersions(bool& io_bNotNewer, const wstring& in_SetName,
