@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "attributes/TemplateTestSupport.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
-#include "foundation/config/ConfigTestSupport.h"
-#include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
@@ -23,11 +22,9 @@
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/UserPreferencesTestSupport.h"
 #include "storage/KrdTable.h"
-#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 namespace {
 
-using quillora::testing::SuiteSampleLibrary;
 using quillora::testing::WinPath;
 using Number = std::optional<std::int32_t>;  // empty: the key is absent
 
@@ -177,22 +174,10 @@ TEST_F(SavePositionTest, EachKindWritesItsFields) {
 
 // Restoring over a copy of the sample library opened as the installer opens it, whose
 // installed book (ID 1) has the articles 1 and 2 ("Introduction") and, here, the annotation 3.
-class RestorePositionTest : public quillora::testing::ConfigTest {
+class RestorePositionTest : public quillora::testing::TemplateTest {
 protected:
-    static void SetUpTestSuite() { SuiteSampleLibrary::Write(); }
-    static void TearDownTestSuite() { SuiteSampleLibrary::Free(); }
-
     void SetUp() override {
-        ConfigTest::SetUp();
-        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
-        m_Root = TempPath("sample");
-        std::filesystem::copy(SuiteSampleLibrary::Path(), m_Root,
-                              std::filesystem::copy_options::recursive);
-        SetAppFolderFromPath(WinPath(m_Root / "Program" / "ShelfLoader.exe"));
-        const wstring secondary = WinPath(m_Root / "Disk" / "Data") + u"\\";
-        m_pLibrary = std::make_unique<KrdLibrary>();
-        ASSERT_TRUE(m_pLibrary->Open(WinPath(m_Root / "Program"), WinPath(m_Root / "User"), 4,
-                                     nullptr, &secondary));
+        TemplateTest::SetUp();
         AddAnnotation(3, u"A note");
         m_pBook = m_pLibrary->GetBook(m_pLibrary->AddBook(AttachInstalledBook()));
         ASSERT_NE(m_pBook, nullptr);
@@ -201,7 +186,7 @@ protected:
     void TearDown() override {
         m_pLibrary.reset();
         krd::testing::EndThreadTables();
-        ConfigTest::TearDown();
+        TemplateTest::TearDown();
     }
 
     std::unique_ptr<KrdQLBook> AttachInstalledBook() {
@@ -232,8 +217,6 @@ protected:
 
     KrdUserPreferences& Prefs() { return m_pLibrary->GetUserPreferences(); }
 
-    std::filesystem::path m_Root;
-    std::unique_ptr<KrdLibrary> m_pLibrary;
     KrdQLBook* m_pBook = nullptr;
 };
 
