@@ -8,7 +8,6 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
@@ -87,7 +86,8 @@ std::unique_ptr<KrdMediaDO> KrdUserPreferences::RestoreReadingPosition() {
     if (lBookID == -1 || m_pLibrary == nullptr) {
         return nullptr;
     }
-    KrdQLBook* pBook = m_pLibrary->GetBook(static_cast<std::uint32_t>(lBookID));
+    const KrdBookID bookID(static_cast<std::uint32_t>(lBookID));
+    KrdBook* pBook = m_pLibrary->GetBook(&bookID);
     if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
         return nullptr;
     }

@@ -11,7 +11,6 @@
 #include "attributes/TemplateTestSupport.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
-#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
@@ -172,14 +171,16 @@ TEST_F(SavePositionTest, EachKindWritesItsFields) {
     }
 }
 
-// Restoring over a copy of the sample library opened as the installer opens it, whose
-// installed book (ID 1) has the articles 1 and 2 ("Introduction") and, here, the annotation 3.
+// Restoring over a copy of the sample library opened as the installer opens it, its books
+// loaded: the installed book (ID 1) has the articles 1 and 2 ("Introduction") and, here, the
+// annotation 3.
 class RestorePositionTest : public quillora::testing::TemplateTest {
 protected:
     void SetUp() override {
         TemplateTest::SetUp();
         AddAnnotation(3, u"A note");
-        m_pBook = m_pLibrary->GetBook(m_pLibrary->AddBook(AttachInstalledBook()));
+        ASSERT_TRUE(m_pLibrary->LoadBooks());
+        m_pBook = m_pLibrary->GetBookOfID(1);
         ASSERT_NE(m_pBook, nullptr);
     }
     // The library goes before the thread's table state, which its tables use to the end.
@@ -187,17 +188,6 @@ protected:
         m_pLibrary.reset();
         krd::testing::EndThreadTables();
         TemplateTest::TearDown();
-    }
-
-    std::unique_ptr<KrdQLBook> AttachInstalledBook() {
-        std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
-        EXPECT_EQ(0, pTable->Open(WinPath(m_Root / "Program" / "Data" / "library"), 0, 0, 0, 1));
-        EXPECT_EQ(0, pTable->SeekUInt32(1, "ID", true));
-        KrdBookDO record(m_pLibrary.get());
-        EXPECT_TRUE(record.ReadRecord(*pTable));
-        auto pBook = std::make_unique<KrdQLBook>();
-        EXPECT_TRUE(pBook->Attach(&record, m_pLibrary.get()));
-        return pBook;
     }
 
     void AddAnnotation(std::uint32_t in_lID, const wstring& in_Name) {
@@ -217,7 +207,7 @@ protected:
 
     KrdUserPreferences& Prefs() { return m_pLibrary->GetUserPreferences(); }
 
-    KrdQLBook* m_pBook = nullptr;
+    KrdBook* m_pBook = nullptr;
 };
 
 TEST_F(RestorePositionTest, RebuildsTheSavedObject) {
