@@ -43,7 +43,9 @@ inline void WriteNameValueSqlite(const char* in_pProgram, const std::filesystem:
     };
     sqlite3* pDb = nullptr;
     check(sqlite3_open(in_Database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
-    const std::string create = "CREATE TABLE " + in_Table +
+    // The copy is a fixture: written in one transaction without waiting for the disk, so that
+    // writing many of them takes little time. The readers' settings are their own.
+    const std::string create = "PRAGMA synchronous=OFF; BEGIN; CREATE TABLE " + in_Table +
                                "(name TEXT COLLATE NOCASE, value BLOB);"
                                "CREATE INDEX name_index ON " +
                                in_Table + "(name COLLATE NOCASE);";
@@ -59,6 +61,7 @@ inline void WriteNameValueSqlite(const char* in_pProgram, const std::filesystem:
         sqlite3_reset(pInsert);
     }
     sqlite3_finalize(pInsert);
+    check(sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "sqlite commit");
     sqlite3_close(pDb);
 }
 

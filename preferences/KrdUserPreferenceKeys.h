@@ -32,6 +32,14 @@ inline const wstring PalmDialogBoxKey = u"PalmDialogBox";
 inline const wstring WindowsCEDialogBoxKey = u"WindowsCEDialogBox";
 inline const wstring ShowIomegaDefaultDlgOnStartupKey = u"ShowIomegaDefaultDlgOnStartup";
 
+// ---- reading position (reached only through SaveReadingPosition and RestoreReadingPosition)
+inline const wstring ArticleIDKey = u"ArticleID";
+inline const wstring BookIDKey = u"BookID";
+inline const wstring LastMDBIDKey = u"LastMDBID";
+inline const wstring LastURLKey = u"LastURL";
+inline const wstring LastURLTitleKey = u"LastURLTitle";
+inline const wstring LastAnnotationIDKey = u"LastAnnotationID";
+
 // ---- search
 inline const wstring SearchEngineTypeKey = u"Search Engine Type";
 inline const wstring HypersearchSrchTypeKey = u"HypersearchSrchType";

@@ -270,16 +270,7 @@ bool KrdUserPreferences::Open(KrdLibrary* in_pLibrary, std::int32_t /*in_lMode*/
         m_sPrintingApp = 1;
     }
     m_bPrintHighlights = ReadFlag(PrintHighlightsKey, true);
-    std::int16_t sTotal = 0;
-    m_pStore->GetShort(TotalCustomFoldersKey, sTotal);
-    m_wTotalCustomFolders = static_cast<std::uint16_t>(sTotal);
-    m_CustomFolders.clear();
-    m_CustomFolderFlags.clear();
-    if (m_wTotalCustomFolders > 0) {
-        m_pStore->GetStringList(BookCustomFolderKey, m_CustomFolders, m_wTotalCustomFolders - 1u);
-        m_pStore->GetBoolList(BkCustomFolderFlKey, m_CustomFolderFlags, m_wTotalCustomFolders - 1u,
-                              false);
-    }
+    LoadCustomFolders();
     return true;
 }
 

@@ -44,6 +44,7 @@
 // every write answers false).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,7 @@
 #include "preferences/KrdUserPreferenceKeys.h"
 
 class KrdLibrary;
+class KrdMediaDO;
 
 class KrdUserPreferences {
 public:
@@ -191,12 +193,70 @@ public:
     bool SetDefaultBooksLocation(std::uint8_t in_Value);
     wstring GetDfltBookCustomFolder();  // ""
     bool SetDfltBookCustomFolder(const wstring& in_Text);
+
+    // ---- the last reading position (KrdReadingPosition.cpp)
+    // Six keys, none cached: "ArticleID", "BookID", "LastMDBID", "LastAnnotationID" (numbers,
+    // -1 when absent) and "LastURL", "LastURLTitle" (texts, empty when absent).
+    // Saves the position of the object being read: an article of a book (its ID), a record of
+    // the media database (its own ID and the ID of the article it wraps), a URL medium (its
+    // address, its local copy when it has one, and its title) or an annotation that has an ID;
+    // the fields that the kind does not use are written as 0 or empty, and "BookID" is the
+    // object's book ID value (0 without one). Any other object, a null one or an annotation
+    // without an ID answers false and writes nothing. True otherwise, whatever the writes
+    // answered.
+    bool SaveReadingPosition(KrdMediaDO* in_pObject);
+    // A new object for the saved position, owned by the caller, or null:
+    // - a saved URL medium comes back as a KrdUrlMediaDO (URL and name as saved), except that
+    //   a rooted local path naming no existing file (exact name) gives null;
+    // - otherwise a book is needed: the loaded book of the saved ID in the attached library,
+    //   its attributes loaded (else null); a saved annotation ID other than 0 gives that
+    //   annotation of the book, else a saved article and media record ID (both present) give
+    //   the article as a KrdQLMediaDO, so that a saved media record comes back as the article
+    //   that wraps it; anything else gives null.
+    std::unique_ptr<KrdMediaDO> RestoreReadingPosition();
+
+    // ---- custom book folders (KrdBookFolders.cpp)
+    // The folders where the user keeps books, each with a flag. Entry i is stored under
+    // "BookCustomFolder#" i and its flag under "BkCustomFolderFl#" i; an entry keeps its index
+    // for its lifetime (a stored book location "<i>" names it), and an empty text is a free
+    // entry that the next add reuses. Paths are compared exactly (case counts) after one
+    // trailing "\" is given to them; an empty path is never a folder (add and remove answer
+    // false, find -1). The lists are loaded by Open and changed only by add and remove, which
+    // write the store at once.
+    //
+    // A listed folder: a true flag sets its flag when it was clear (the flag is written); true.
+    // A new folder takes the first free entry, else a new one ("TotalCustomFolders" grows and
+    // is written); its text and flag are written and the answer is that of the text's write.
+    // False, nothing changed, when the list holds kMaxCustomFolders entries and none is free.
+    bool AddCustomFolder(const wstring& in_Path, bool in_bFlag);
+    // Frees the folder's entry (its index and flag stay, "TotalCustomFolders" is unchanged)
+    // and writes the empty text; the answer is that of the write. False when not listed.
+    bool RemoveCustomFolder(const wstring& in_Path);
+    // The index of the folder, or -1 when it is not listed.
+    std::int16_t FindCustomFolder(const wstring& in_Path) const;
     std::uint16_t GetTotalCustomFolders() const { return m_wTotalCustomFolders; }
     // A copy of the custom books folder of that index (each ends with one "\"; an empty text
     // is a free entry), or an empty text for an index at or beyond the folders held.
     wstring GetCustomFolder(std::uint16_t in_wIndex) const {
         return in_wIndex < m_CustomFolders.size() ? m_CustomFolders[in_wIndex] : wstring();
     }
+    // Empties the list and fills it, in index order, with every listed folder whose flag is
+    // set; free entries are left out whatever their flag. True.
+    bool GetFlaggedCustomFolders(std::vector<wstring>& io_Folders) const;
+    // The most entries the list holds, so that every index fits FindCustomFolder's answer.
+    static constexpr std::size_t kMaxCustomFolders = 32767;
+
+    // ---- the books location, set by the reader at run time and never stored
+    // The location kind (KrdBookLocationKind: 2 the Iomega drive, 3 a custom books folder, 4
+    // the rewritable CD drive; any other value the library's own books folder); it reads 1
+    // while it is 0, as it is until the first set.
+    void SetBooksLocationKind(std::int32_t in_lKind) { m_lBooksLocationKind = in_lKind; }
+    std::int32_t GetBooksLocationKind() const {
+        return m_lBooksLocationKind == 0 ? 1 : m_lBooksLocationKind;
+    }
+    // The current books folder, kept with one trailing "\" (an empty path stays empty).
+    void SetBooksFolder(const wstring& in_Path);
+    wstring GetBooksFolder() const { return m_BooksFolder; }
 
     // ---- binders (no setter refuses a value)
     wstring GetLastBinder() const { return m_LastBinder; }
@@ -359,6 +419,8 @@ private:
     void LoadAnnotationDefaults();
     void LoadProductDefaults();
     bool OnlineFeaturesOff() const;
+    // Loads "TotalCustomFolders" and the folder and flag lists.
+    void LoadCustomFolders();
 
     std::unique_ptr<KrdPreferences> m_pStore;
     std::unique_ptr<KrdPreferences> m_pSharedStore;
@@ -442,9 +504,12 @@ private:
     std::int32_t m_lHypersearchSrchType = 0;
     std::int16_t m_sPrintingApp = 0;
     bool m_bPrintHighlights = false;
+    // The custom folders and their flags: one flag per folder, same index.
     std::vector<wstring> m_CustomFolders;
     std::vector<bool> m_CustomFolderFlags;
     std::uint16_t m_wTotalCustomFolders = 0;
+    std::int32_t m_lBooksLocationKind = 0;
+    wstring m_BooksFolder;
     // The roots of the built-in service addresses, read at Open.
     wstring m_ScriptServerURL;
     wstring m_UpdateServerHost;
