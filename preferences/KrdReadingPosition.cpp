@@ -44,7 +44,7 @@ bool KrdUserPreferences::SaveReadingPosition(KrdMediaDO* in_pObject) {
         }
     } else if (auto* pUrl = dynamic_cast<KrdUrlMediaDO*>(in_pObject)) {
         pUrl->GetLocation(url, false, true);
-        title = pUrl->GetTitle();
+        pUrl->GetTitle(title, 0, 0);
     } else if (dynamic_cast<KrdAnnotationDO*>(in_pObject) != nullptr &&
                in_pObject->GetID(nullptr, false) != nullptr) {
         lAnnotationID = OwnIDValue(*in_pObject);
