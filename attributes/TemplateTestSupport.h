@@ -41,12 +41,8 @@ protected:
 
     void SetUp() override {
         ConfigTest::SetUp();
-        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
         m_Root = TempPath("sample");
-        std::filesystem::copy(SuiteSampleLibrary::Path(), m_Root,
-                              std::filesystem::copy_options::recursive);
-        ResetLocationsForTest();
-        ResetSettingsForTest();
+        SuiteSampleLibrary::CopyTo(m_Root);
         WriteIni(m_Root / "Program" / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
         SetAppFolderFromPath(WinPath(m_Root / "Program" / "ShelfLoader.exe"));
         const wstring secondary = WinPath(m_Root / "Disk" / "Data") + u"\\";

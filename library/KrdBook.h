@@ -493,8 +493,6 @@ private:
     // The path of a book annotation table (kind 35 or 36), created when missing; false when
     // it can be neither found nor created.
     bool GetAnnotationTablePath(int in_lKind, wstring& io_Path);
-    // The shared source of a kind: made on first use by in_Make, one hand-out counted.
-    KrdDS* HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdBook::*in_Make)());
     KrdDS* MakeTreeDS();
     KrdDS* MakeChildListDS();
     KrdDS* CreateQueryValuesDS(KrdDO& io_Field);

@@ -11,6 +11,7 @@
 #include "datamodel/KrdQryHierarchicalDS.h"
 #include "datamodel/KrdQryIDDS.h"
 #include "datamodel/KrdQueryDS.h"
+#include "datamodel/KrdSharedDS.h"
 #include "datamodel/KrdTagListDS.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/files/KruFileUtils.h"
@@ -104,17 +105,6 @@ bool KrdBook::GetAnnotationTablePath(int in_lKind, wstring& io_Path) {
     return true;
 }
 
-KrdDS* KrdBook::HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdBook::*in_Make)()) {
-    if (io_pShared == nullptr) {
-        io_pShared = (this->*in_Make)();
-        if (io_pShared == nullptr) {
-            return nullptr;
-        }
-    }
-    io_pShared->AddShare();
-    return io_pShared;
-}
-
 KrdDS* KrdBook::MakeTreeDS() {
     return MakeTreeSource<KrdHierarchicalDS>(kTree).release();
 }
@@ -159,7 +149,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             return pSource.release();
         }
         case kTree:
-            return HandOutShared(m_pTreeDS, &KrdBook::MakeTreeDS);
+            return HandOutSharedDS(m_pTreeDS, [this] { return MakeTreeDS(); });
         case kTreeByName: {
             std::unique_ptr<KrdTagListDS> pSource = MakeTreeSource<KrdTagListDS>(kTreeByName);
             if (pSource) {
@@ -188,7 +178,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             return pSource.release();
         }
         case kAnnotatedTree:
-            return HandOutShared(m_pChildListDS, &KrdBook::MakeChildListDS);
+            return HandOutSharedDS(m_pChildListDS, [this] { return MakeChildListDS(); });
         default:
             return nullptr;
     }
@@ -358,15 +348,7 @@ bool KrdBook::ReleaseDS(KrdDS* in_pSource) {
     }
     const int lType = in_pSource->GetDSType();
     if (lType == kTree || lType == kAnnotatedTree) {
-        KrdDS*& pShared = lType == kTree ? m_pTreeDS : m_pChildListDS;
-        if (pShared == nullptr || pShared != in_pSource) {
-            return false;
-        }
-        if (pShared->ReleaseShare() == 0) {
-            delete pShared;
-            pShared = nullptr;
-        }
-        return true;
+        return TakeBackSharedDS(lType == kTree ? m_pTreeDS : m_pChildListDS, in_pSource);
     }
     delete in_pSource;
     return true;

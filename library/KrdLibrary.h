@@ -298,6 +298,9 @@ public:
     // Deletes the loaded books and loads them again from the library table (a book per
     // record; a record of BOOKSTAT 2 is removed). False when the library table gives no list.
     bool LoadBooks();
+    // The library list source (DS type 1) as a tag list on "ID", one hand-out that the caller
+    // gives back through ReleaseDS; null, nothing held, without one.
+    KrdTagListDS* TakeBookList();
     // The loaded books; null before the first load.
     KrdLibraryBooks* GetBooks() const { return m_pBooks.get(); }
     // The number of slots of the book vector (the highest loaded ID + 1); 0 before a load.
@@ -373,9 +376,6 @@ public:
     KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
 
 private:
-    // The shared source of DS type 1, 14 or 24: made on the first request by in_Make, one
-    // hand-out counted.
-    KrdDS* HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdLibrary::*in_Make)());
     KrdDS* MakeBookListDS();
     KrdDS* MakePurchaseRecordsDS();
     KrdDS* MakeNetworkUsersDS();
@@ -388,9 +388,6 @@ private:
     // false without a list source.
     template <typename Keep>
     bool CollectRecords(std::vector<std::unique_ptr<KrdBookDO>>& io_List, Keep in_Keep);
-    // The library list source as a tag list on "ID", or null (any source taken is given back).
-    KrdTagListDS* TakeBookList();
-
     // Appends "Network\N\" when the network edition is on and N is not empty; false when N
     // would then not be one plain name.
     bool AppendNetworkLevel(wstring& io_Path) const;

@@ -40,15 +40,10 @@ bool KrdLibraryBooks::Load() {
     if (m_pLibrary == nullptr) {
         return false;
     }
-    KrdDS* pSource = m_pLibrary->CreateDS(KrdDSType::kBookList, nullptr);
-    auto* pList = dynamic_cast<KrdTagListDS*>(pSource);
+    KrdTagListDS* pList = m_pLibrary->TakeBookList();
     if (pList == nullptr) {
-        if (pSource != nullptr) {
-            m_pLibrary->ReleaseDS(pSource);
-        }
         return false;
     }
-    pList->SetTagName("ID");
     for (std::unique_ptr<KrdDO> pObject = pList->First(); pObject; pObject = pList->Next()) {
         auto* pRecord = dynamic_cast<KrdBookDO*>(pObject.get());
         const std::uint32_t lID = pRecord != nullptr ? pRecord->GetIDValue() : 0;
@@ -60,7 +55,7 @@ bool KrdLibraryBooks::Load() {
             Add(pRecord);
         }
     }
-    return m_pLibrary->ReleaseDS(pSource);
+    return m_pLibrary->ReleaseDS(pList);
 }
 
 bool KrdLibraryBooks::Add(KrdBookDO* in_pRecord) {
@@ -106,15 +101,10 @@ bool KrdLibraryBooks::LoadBook(std::uint32_t in_lID) {
     if (m_pLibrary == nullptr || !IsSlotID(in_lID)) {
         return false;
     }
-    KrdDS* pSource = m_pLibrary->CreateDS(KrdDSType::kBookList, nullptr);
-    auto* pList = dynamic_cast<KrdTagListDS*>(pSource);
+    KrdTagListDS* pList = m_pLibrary->TakeBookList();
     if (pList == nullptr) {
-        if (pSource != nullptr) {
-            m_pLibrary->ReleaseDS(pSource);
-        }
         return false;
     }
-    pList->SetTagName("ID");
     std::unique_ptr<KrdDO> pObject = pList->GetDOByKey(&in_lID);
     auto* pRecord = dynamic_cast<KrdBookDO*>(pObject.get());
     bool bResult = false;
@@ -127,7 +117,7 @@ bool KrdLibraryBooks::LoadBook(std::uint32_t in_lID) {
         bResult = pRecord != nullptr && ReplaceBook(*pRecord);
     }
     pObject.reset();
-    return m_pLibrary->ReleaseDS(pSource) && bResult;
+    return m_pLibrary->ReleaseDS(pList) && bResult;
 }
 
 bool KrdLibraryBooks::ReplaceBook(KrdBookDO& io_Record) {

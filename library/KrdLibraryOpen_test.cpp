@@ -59,12 +59,8 @@ protected:
     // A fresh copy of the sample library at <temp>/<in_Name>; the distribution disk's folder
     // carries its "Setup\Product.ini", so that it is found when it is mapped as drive E:.
     void CopySample(const std::string& in_Name) {
-        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
         m_Root = TempPath(in_Name);
-        fs::remove_all(m_Root);
-        fs::copy(SuiteSampleLibrary::Path(), m_Root, fs::copy_options::recursive);
-        ResetLocationsForTest();
-        ResetSettingsForTest();
+        SuiteSampleLibrary::CopyTo(m_Root);
         WriteIni(m_Root / "Program" / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
         WriteIni(m_Root / "Disk" / "Setup" / "Product.ini",
                  "[ProductInformation]\nProduct=Alpha\nDiskNo=1\n");

@@ -5,6 +5,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdSeqListDS.h"
+#include "datamodel/KrdSharedDS.h"
 #include "datamodel/KrdTagListDS.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
@@ -75,17 +76,6 @@ KrdDS** KrdLibrary::SharedSlot(int in_lDSType) {
         default:
             return nullptr;
     }
-}
-
-KrdDS* KrdLibrary::HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdLibrary::*in_Make)()) {
-    if (io_pShared == nullptr) {
-        io_pShared = (this->*in_Make)();
-        if (io_pShared == nullptr) {
-            return nullptr;
-        }
-    }
-    io_pShared->AddShare();
-    return io_pShared;
 }
 
 KrdDS* KrdLibrary::MakeBookListDS() {
@@ -201,15 +191,17 @@ KrdDS* KrdLibrary::CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) {
 KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO* in_pParent) {
     switch (in_lDSType) {
         case kBookListType:
-            return in_pParent == nullptr ? HandOutShared(m_pBookListDS, &KrdLibrary::MakeBookListDS)
-                                         : nullptr;
+            return in_pParent == nullptr
+                       ? HandOutSharedDS(m_pBookListDS, [this] { return MakeBookListDS(); })
+                       : nullptr;
         case kPurchaseRecordsType:
             return in_pParent == nullptr
-                       ? HandOutShared(m_pPurchaseRecordsDS, &KrdLibrary::MakePurchaseRecordsDS)
+                       ? HandOutSharedDS(m_pPurchaseRecordsDS,
+                                         [this] { return MakePurchaseRecordsDS(); })
                        : nullptr;
         case kNetworkUsersType:
             return in_pParent == nullptr
-                       ? HandOutShared(m_pNetworkUsersDS, &KrdLibrary::MakeNetworkUsersDS)
+                       ? HandOutSharedDS(m_pNetworkUsersDS, [this] { return MakeNetworkUsersDS(); })
                        : nullptr;
         case kBookcaseType:
             // A library opened without its bookcase has none to ask.
@@ -241,14 +233,7 @@ bool KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
     }
     const int lType = in_pSource->GetDSType();
     if (KrdDS** ppShared = SharedSlot(lType)) {
-        if (*ppShared == nullptr || *ppShared != in_pSource) {
-            return false;
-        }
-        if (in_pSource->ReleaseShare() == 0) {
-            delete in_pSource;
-            *ppShared = nullptr;
-        }
-        return true;
+        return TakeBackSharedDS(*ppShared, in_pSource);
     }
     switch (lType) {
         case kBookcaseType:

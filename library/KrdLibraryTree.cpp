@@ -5,6 +5,7 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdSharedDS.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
@@ -49,7 +50,7 @@ bool FindTreeEntries(const wstring& in_Path, int in_lTableType, const KrdTreeEnt
 
 KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary* in_pLibrary,
                                       int in_lKind, int in_lDSType, int in_lTableType) {
-    if (io_pShared == nullptr) {
+    return HandOutSharedDS(io_pShared, [&]() -> KrdHierarchicalDS* {
         wstring path;
         if (in_pLibrary == nullptr ||
             !in_pLibrary->GetKindPath(path, in_lKind, KrdPathLocation::kDataOrSecondary, false)) {
@@ -64,21 +65,12 @@ KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary
         }
         pSource->SetDSType(in_lDSType);
         pSource->SetOwner(in_pLibrary);
-        io_pShared = pSource.release();
-    }
-    io_pShared->AddShare();
-    return io_pShared;
+        return pSource.release();
+    });
 }
 
 bool TakeBackLibraryTree(KrdHierarchicalDS*& io_pShared, const KrdDS* in_pSource) {
-    if (io_pShared == nullptr || in_pSource != io_pShared) {
-        return false;
-    }
-    if (io_pShared->ReleaseShare() == 0) {
-        delete io_pShared;
-        io_pShared = nullptr;
-    }
-    return true;
+    return TakeBackSharedDS(io_pShared, in_pSource);
 }
 
 void LetGoLibraryTree(KrdHierarchicalDS*& io_pShared) noexcept {

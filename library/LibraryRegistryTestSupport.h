@@ -51,13 +51,8 @@ protected:
 
     void SetUp() override {
         ConfigTest::SetUp();
-        ASSERT_TRUE(SuiteSampleLibrary::IsWritten());
         m_Root = TempPath("registry");
-        std::filesystem::remove_all(m_Root);
-        std::filesystem::copy(SuiteSampleLibrary::Path(), m_Root,
-                              std::filesystem::copy_options::recursive);
-        ResetLocationsForTest();
-        ResetSettingsForTest();
+        SuiteSampleLibrary::CopyTo(m_Root);
         SetAppFolderFromPath(WinPath(m_Root / "Program" / "ShelfLoader.exe"));
         m_Program = WinPath(m_Root / "Program");
         m_User = WinPath(m_Root / "User");

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/config/KruLocations.h"
+#include "foundation/config/KruSettings.h"
 #include "tools/make_sample_library/SampleLibrary.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -32,6 +34,15 @@ public:
     static bool IsWritten() { return s_pFolder != nullptr; }
     // The folder the sample library was written into.
     static std::filesystem::path Path() { return s_pFolder->Path() / "sample"; }
+    // Replaces whatever is at in_Root with a fresh copy of the sample library, and makes the
+    // process forget the locations and settings it read before, so that the copy is read anew.
+    static void CopyTo(const std::filesystem::path& in_Root) {
+        ASSERT_TRUE(IsWritten());
+        std::filesystem::remove_all(in_Root);
+        std::filesystem::copy(Path(), in_Root, std::filesystem::copy_options::recursive);
+        ResetLocationsForTest();
+        ResetSettingsForTest();
+    }
 
 private:
     static inline ScopedPrefix* s_pPrefix = nullptr;
