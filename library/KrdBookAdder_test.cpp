@@ -167,13 +167,17 @@ protected:
         OpenLibrary();
     }
 
-    void OpenLibrary() {
+    // As the install engine opens it: mode 4, then the books loaded.
+    void OpenLibrary(bool in_bLoadBooks = true) {
         m_pLibrary.reset();
         krd::testing::EndThreadTables();
         SetAppFolderFromPath(WinPath(Product() / "ShelfLoader.exe"));
         m_pLibrary = std::make_unique<KrdLibrary>();
         const wstring secondary = WinPath(DiskData()) + u"\\";
         ASSERT_TRUE(m_pLibrary->Open(WinPath(Product()), WinPath(User()), 4, nullptr, &secondary));
+        if (in_bLoadBooks) {
+            ASSERT_TRUE(m_pLibrary->LoadBooks());
+        }
     }
 
     fs::path Product() const { return m_Root / "product"; }
@@ -446,6 +450,13 @@ TEST_F(BookAdderTest, AReinstallReplacesTheBooksFilesButKeepsTheUsersNotes) {
     UseSet("installed", 2);
     WriteUserNotes(kFullIsbn);
     WriteFile(Book(kFullIsbn) / "stale.txt", "a file the disk no longer has");
+    // A library whose books are not loaded has no book object for the record: the run ends,
+    // and nothing is copied.
+    OpenLibrary(false);
+    const TreeMap before = LibraryFiles();
+    EXPECT_EQ(Run(kFullIsbn, KrdSwapDO::kActionFull), 5);
+    EXPECT_SAME_TREE(LibraryFiles(), before);
+    OpenLibrary();
     {
         KrdBookAdder adder(m_pLibrary.get());
         adder.SetArchive(false);

@@ -2,8 +2,10 @@
 
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookAdder.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
+#include "storage/KrdThreadTableState.h"
 
 namespace quillora::testing {
 
@@ -45,7 +47,19 @@ int BookInstallDriver::RunCopy(const KrdSwapDO& in_Record) {
     if (!adder.Begin(&source)) {
         return kRunEnds;
     }
-    adder.FindBookInLibrary(1);
+    if (adder.FindBookInLibrary(1)) {
+        // A book the library holds: its loaded record and book object must be there, and its
+        // attribute table, which the copy replaces, is let go by every table manager.
+        KrdBookDO* pRecord = m_Library.GetBookDO(in_Record.GetISBN());
+        if (pRecord == nullptr || pRecord->GetBook() == nullptr) {
+            return kRunEnds;
+        }
+        wstring attributes;
+        if (m_Library.GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
+                                      pRecord->GetBookPath(), KrdPathLocation::kDataOnly, false)) {
+            NotifyFileReplaced(attributes);
+        }
+    }
     bool bCopied = false;
     if (in_Record.GetAction() == KrdSwapDO::kActionFull) {
         bool bWhole = true;
