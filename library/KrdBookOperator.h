@@ -276,4 +276,7 @@ protected:
     // that m_sBookFolderPath goes back to on commit or discard.
     bool m_bStaged = false;
     wstring m_sStagedBookFolderPath;
+    // Set when DeleteLibraryRecord found no record of the ISBN: the library table then stands
+    // on no record of this book, and RemoveFromBookcase without an object removes nothing.
+    bool m_bNoLibraryRecord = false;
 };

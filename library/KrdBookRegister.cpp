@@ -72,6 +72,7 @@ bool KrdBookOperator::WriteLibraryRecord(bool in_bExisting) {
     if (!in_bExisting && (m_pLibraryTable->AppendStart() != 0 || m_pLibraryTable->Blank() != 0)) {
         return false;
     }
+    m_bNoLibraryRecord = false;
     KrdTable& table = *m_pLibraryTable;
     const bool bAssigned =
         table.AssignString("NAME", name) == 0 &&
@@ -180,8 +181,9 @@ void KrdBookOperator::DeleteLibraryRecord() {
         return;
     }
     wstring key = m_sIsbn;
-    if (m_pLibraryTable->PadToFieldWidth("ISBN", key) &&
-        m_pLibraryTable->Seek(key, "ISBN", true) == 0) {
+    m_bNoLibraryRecord = !m_pLibraryTable->PadToFieldWidth("ISBN", key) ||
+                         m_pLibraryTable->Seek(key, "ISBN", true) != 0;
+    if (!m_bNoLibraryRecord) {
         m_pLibraryTable->DeleteRecord(-1);
     }
 }
@@ -193,7 +195,8 @@ void KrdBookOperator::RemoveFromBookcase(KrdBookDO* in_pBook) {
         bookcase.RemoveBookEntries(*in_pBook);
         return;
     }
-    if (m_pLibraryTable == nullptr || m_pLibraryTable->IsEof()) {
+    // After a DeleteLibraryRecord that found nothing the table stands on some other book.
+    if (m_pLibraryTable == nullptr || m_bNoLibraryRecord || m_pLibraryTable->IsEof()) {
         return;
     }
     KrdBookDO book(m_pLibrary);

@@ -326,7 +326,7 @@ std::unique_ptr<KrdDO> KrdLibrary::GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* 
 }
 
 KrdBookDO* KrdLibrary::RegisterBookFolder(const wstring& in_Folder, std::uint32_t in_lID,
-                                           const wstring* in_pIsbn) {
+                                          const wstring* in_pIsbn) {
     KrdBook* pBook = nullptr;
     if (in_pIsbn != nullptr) {
         KrdBookDO* pRecord = GetBookDO(*in_pIsbn);
@@ -413,7 +413,8 @@ bool KrdLibrary::ListUninstalledArchives(std::vector<wstring>& io_Paths,
     if (GetKindPath(path, Kind::kLibraryTable, KrdPathLocation::kDataOrSecondary, false)) {
         if (std::unique_ptr<KrdTable> pLibrary = OpenExistingTable(m_lTableKind, path)) {
             bResult = true;
-            for (const int lLocation : {KrdPathLocation::kDataOnly, KrdPathLocation::kSecondaryOnly}) {
+            for (const int lLocation :
+                 {KrdPathLocation::kDataOnly, KrdPathLocation::kSecondaryOnly}) {
                 wstring books;
                 GetBookKindPath(books, Kind::kBookFolder, wstring(), lLocation, true);
                 if (books.empty()) {
