@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "attributes/KrdBookAttribs.h"
+#include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdSeqListDS.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "foundation/files/KruFileUtils.h"
 #include "installer/KrdSwapDO.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
@@ -221,6 +226,21 @@ protected:
         return Tree(DiskBook(in_Isbn), {"MAC QUERY", "MAC FONTS", "MAC TEMPLATE"});
     }
 
+    // What an install (action 2) leaves of the disk's book, and the installed book, both
+    // without the entries the later steps move or rewrite: the fonts and the template set go
+    // to the library, and the attribute clean-up of a registered book rewrites its table.
+    static inline const std::set<std::string> kMovedOrRewritten = {
+        "Fonts", "Herbal", "attributes.dbf", "attributes.fpt", "attributes.cdx"};
+    TreeMap ExpectedInstall(const std::string& in_Isbn) const {
+        std::set<std::string> skip = kMovedOrRewritten;
+        skip.insert({"MAC QUERY", "MAC FONTS", "MAC TEMPLATE"});
+        return Tree(DiskBook(in_Isbn), skip);
+    }
+    TreeMap Installed(const std::string& in_Isbn, std::set<std::string> in_Skip = {}) const {
+        in_Skip.insert(kMovedOrRewritten.begin(), kMovedOrRewritten.end());
+        return Tree(Book(in_Isbn), in_Skip);
+    }
+
     int Run(const std::string& in_Isbn, int in_lAction,
             const KrdProgressCallback& in_Progress = {}) {
         BookInstallDriver driver(*m_pLibrary);
@@ -307,13 +327,14 @@ TEST_F(BookAdderTest, AFullInstallOfANewBookCopiesEverythingButTheMacFoldersWrit
     driver.SetProgress(progress);
     ASSERT_EQ(driver.Run(record), 0);
 
-    EXPECT_SAME_TREE(Tree(Book(kNewIsbn)), expected);
+    EXPECT_SAME_TREE(Installed(kNewIsbn), ExpectedInstall(kNewIsbn));
     const std::set<std::string> top = TopLevel(Book(kNewIsbn));
-    for (const char* pMac : {"MAC QUERY", "MAC FONTS", "MAC TEMPLATE"}) {
-        EXPECT_EQ(top.count(pMac), 0u) << pMac;
+    // The template set went to the library; the fonts folder stays, as "Book.ttf" is no
+    // font that could be installed.
+    for (const char* pGone : {"MAC QUERY", "MAC FONTS", "MAC TEMPLATE", "Herbal"}) {
+        EXPECT_EQ(top.count(pGone), 0u) << pGone;
     }
     EXPECT_EQ(top.count("Fonts"), 1u);
-    EXPECT_EQ(top.count("Herbal"), 1u);
     for (const auto& entry : fs::recursive_directory_iterator(Book(kNewIsbn))) {
         EXPECT_NE(entry.status().permissions() & fs::perms::owner_write, fs::perms::none)
             << entry.path();
@@ -468,8 +489,8 @@ TEST_F(BookAdderTest, AReinstallReplacesTheBooksFilesButKeepsTheUsersNotes) {
     ASSERT_EQ(Run(kFullIsbn, KrdSwapDO::kActionFull), 0);
     EXPECT_FALSE(fs::exists(Book(kFullIsbn) / "stale.txt"));
     ExpectUserNotes(kFullIsbn);
-    TreeMap files = Tree(Book(kFullIsbn));
-    for (const auto& [name, bytes] : ExpectedFullCopy(kFullIsbn)) {
+    TreeMap files = Installed(kFullIsbn);
+    for (const auto& [name, bytes] : ExpectedInstall(kFullIsbn)) {
         EXPECT_TRUE(files[name] == bytes) << name;
     }
     ExpectNoLeftovers();
@@ -518,9 +539,9 @@ TEST_F(BookAdderTest, AProcessKilledInTheCopyLeavesTheOldBookAndTheNextAddClears
         OpenLibrary();
         EXPECT_EQ(Run(isbn, KrdSwapDO::kActionFull), 0);
         ExpectNoLeftovers();
-        EXPECT_SAME_TREE(Tree(Book(isbn), {"annotation.dbf", "annotation.cdx", "anpackets.dbf",
-                                           "AnnotationPackets", "Trip.qxa"}),
-                         ExpectedFullCopy(isbn));
+        EXPECT_SAME_TREE(Installed(isbn, {"annotation.dbf", "annotation.cdx", "anpackets.dbf",
+                                          "AnnotationPackets", "Trip.qxa"}),
+                         ExpectedInstall(isbn));
         if (bReinstall) {
             ExpectUserNotes(isbn);
         }
@@ -599,9 +620,10 @@ TEST_F(BookAdderTest, AnArchiveExpandsToTheFilesOfTheFullCopy) {
     {
         KrdBookAdder adder(m_pLibrary.get());
         const wstring source = WinPath(archive);
-        // Not fresh on a book that is not there: false, and nothing is made.
+        // Not fresh on a book that is not there: false, and nothing is made. (The run above
+        // registered the book.)
         ASSERT_TRUE(adder.Begin(&source));
-        EXPECT_FALSE(adder.FindBookInLibrary(1));
+        EXPECT_TRUE(adder.FindBookInLibrary(1));
         EXPECT_EQ(adder.GetSourceArchiveSize(), adder.GetSourceArchiveSize());
         EXPECT_FALSE(adder.ExpandArchive(false));
         EXPECT_FALSE(fs::exists(Book(kNewIsbn)));
@@ -795,6 +817,300 @@ TEST_F(BookAdderTest, TheBooksToolsMoveIntoTheProgramAndTheDataFoldersAreMeasure
     std::string path;
     ASSERT_TRUE(adder.GetBooksFolderPathA(path, "\\Atlas.qxb"));
     EXPECT_EQ(path, quillora::testing::NarrowWinPath(Books()) + "\\Atlas.qxb");
+}
+
+// ---- action 2 of a new book, end to end
+
+// The live rows of the library table as Debian's python3-dbf reads them: one line per row,
+// "<field>=<hex of the raw bytes>" for the fields asked, separated by spaces.
+constexpr const char* kReadLibraryRows =
+    "import codecs, dbf, sys\n"
+    "t = dbf.Table(sys.argv[1])\n"
+    "t.open(dbf.READ_ONLY)\n"
+    "t._meta.decoder = codecs.getdecoder('latin1')\n"
+    "for r in t:\n"
+    "    if not dbf.is_deleted(r):\n"
+    "        print(' '.join('%s=%s' % (f, str(r[f.lower()]).rstrip().encode('latin1').hex())\n"
+    "                       for f in sys.argv[2:]))\n"
+    "t.close()\n";
+
+std::string Hex(const std::string& in_Text) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : in_Text) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+class BookInstallTest : public BookAdderTest {
+protected:
+    std::vector<std::string> LibraryRows() const {
+        const CommandResult result = RunCommand(
+            {"/usr/bin/python3", "-c", kReadLibraryRows,
+             (Product() / "Data" / "library.dbf").string(), "ISBN", "ID", "NAME", "TEMPNAME",
+             "BOOKPATH", "BOOKTYPE", "TBLTYPE", "BOOKSTAT", "DOTYPE", "NEWSTAT"});
+        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        std::vector<std::string> rows;
+        std::size_t lStart = 0;
+        for (std::size_t lEnd; (lEnd = result.m_Output.find('\n', lStart)) != std::string::npos;
+             lStart = lEnd + 1) {
+            rows.push_back(result.m_Output.substr(lStart, lEnd - lStart));
+        }
+        return rows;
+    }
+
+    // A book folder of the set's disks other than the new book's.
+    fs::path OtherDiskBook() const {
+        for (const auto& disk : fs::directory_iterator(m_Root)) {
+            const fs::path books = disk.path() / "Data" / "Books";
+            if (disk.path().filename().string().rfind("disk", 0) != 0 || !fs::exists(books)) {
+                continue;
+            }
+            for (const auto& book : fs::directory_iterator(books)) {
+                if (book.is_directory() && book.path().filename() != kNewIsbn) {
+                    return book.path();
+                }
+            }
+        }
+        ADD_FAILURE() << "no other book on the disks";
+        return {};
+    }
+
+    wstring AttributesPath(const std::string& in_Isbn, int in_lLocation) {
+        wstring path;
+        m_pLibrary->GetBookKindPath(path, KrdLibraryKind::kAttributesTable, WidenText(in_Isbn),
+                                    in_lLocation, true);
+        return path;
+    }
+};
+
+TEST_F(BookInstallTest, ANewBookIsCopiedRegisteredAndShelved) {
+    UseSet("fresh", 2);
+    {
+        // Display attributes that the registration's clean-up mends.
+        KrdBookAttribs attributes;
+        ASSERT_TRUE(attributes.OpenPath(AttributesPath(kNewIsbn, KrdPathLocation::kSecondaryOnly)));
+        ASSERT_TRUE(attributes.SetBodyAttributes(u"bgcolor=\"white\""));
+        ASSERT_TRUE(attributes.SetBeforeH1(u"<hr width=100%>"));
+    }
+    m_pLibrary->LoadBooks();
+    const std::vector<std::string> rowsBefore = LibraryRows();
+    const std::uint32_t lBooksBefore = static_cast<std::uint32_t>(rowsBefore.size());
+    TreeMap expected = ExpectedFullCopy(kNewIsbn);
+    std::erase_if(expected, [](const auto& in_Entry) {
+        return in_Entry.first.rfind("Fonts", 0) == 0 || in_Entry.first.rfind("Herbal", 0) == 0 ||
+               in_Entry.first.rfind("attributes.", 0) == 0;
+    });
+
+    ASSERT_EQ(Run(kNewIsbn, KrdSwapDO::kActionFull), 0);
+
+    // The book's files but the fonts and the template set, which went to the library.
+    EXPECT_SAME_TREE(Tree(Book(kNewIsbn), {"attributes.dbf", "attributes.fpt", "attributes.cdx"}),
+                     expected);
+    EXPECT_TRUE(fs::is_directory(Product() / "Data" / "Template" / "Herbal"));
+    ExpectNoLeftovers();
+    for (const auto& entry : fs::directory_iterator(User())) {
+        EXPECT_EQ(entry.path().stem().string().find("libentry"), std::string::npos);
+    }
+
+    // One new row: the next ID, the entry's names, the ISBN as BOOKPATH, the fixed bytes;
+    // shelved, so no longer new.
+    const std::vector<std::string> rows = LibraryRows();
+    ASSERT_EQ(rows.size(), lBooksBefore + 1);
+    const std::uint32_t lId = lBooksBefore + 1;
+    KrdBookDO* pRecord = m_pLibrary->GetBookDO(WidenText(kNewIsbn));
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_NE(pRecord->GetBookID(), nullptr);
+    EXPECT_EQ(pRecord->GetBookID()->GetValue(), lId);
+    const std::string id{'\0', '\0', '\0', static_cast<char>(lId)};
+    const std::string row = rows.back();
+    EXPECT_NE(row.find("ISBN=" + Hex(kNewIsbn) + " "), std::string::npos) << row;
+    EXPECT_NE(row.find("TEMPNAME=" + Hex("Herbal") + " "), std::string::npos) << row;
+    EXPECT_NE(row.find("BOOKPATH=" + Hex(kNewIsbn) + " "), std::string::npos) << row;
+    EXPECT_NE(row.find("BOOKTYPE=01 TBLTYPE=01 BOOKSTAT=00 DOTYPE=01 NEWSTAT=00"),
+              std::string::npos)
+        << row;
+    EXPECT_EQ(row.find("NAME= "), std::string::npos) << row;
+
+    // The attribute clean-up ran on the installed book.
+    {
+        KrdBookAttribs attributes;
+        ASSERT_TRUE(attributes.OpenPath(AttributesPath(kNewIsbn, KrdPathLocation::kDataOnly)));
+        wstring body;
+        wstring heading;
+        ASSERT_TRUE(attributes.GetBodyAttributes(body));
+        ASSERT_TRUE(attributes.GetBeforeH1(heading));
+        EXPECT_EQ(body, u"bgcolor=\"white\" TEXT = black");
+        EXPECT_EQ(heading.find(u"100%>"), wstring::npos) << NarrowText(heading);
+    }
+
+    // The new book takes part in hyper-search.
+    std::unique_ptr<std::uint8_t[]> pList;
+    std::int32_t lLength = 0;
+    ASSERT_TRUE(m_pLibrary->GetUserPreferences().GetHyperSearchBooks(pList, lLength));
+    bool bListed = false;
+    for (std::int32_t i = 0; i + 4 <= lLength; i += 4) {
+        std::uint32_t lValue = 0;
+        std::memcpy(&lValue, pList.get() + i, 4);
+        bListed = bListed || lValue == lId;
+    }
+    EXPECT_TRUE(bListed);
+
+    // One bookcase entry, under the shelf the book's record names.
+    KrdBookShelfDO* pShelf = pRecord->GetBookShelf();
+    ASSERT_NE(pShelf, nullptr);
+    wstring shelfName;
+    pShelf->GetDisplayName(shelfName, 0);
+    std::unique_ptr<KrdTable> pBookcase =
+        OpenExistingTable(1, WinPath(Product() / "Data" / "bookcase"));
+    ASSERT_NE(pBookcase, nullptr);
+    std::vector<std::uint32_t> parents;
+    std::map<std::uint32_t, wstring> names;
+    for (pBookcase->Top(nullptr); !pBookcase->IsEof(); pBookcase->Skip(nullptr, 1)) {
+        std::uint32_t lBook = 0;
+        std::uint32_t lNode = 0;
+        std::uint32_t lParent = 0;
+        wstring name;
+        pBookcase->GetUInt32("BOOKID", lBook);
+        pBookcase->GetUInt32("ID", lNode);
+        pBookcase->GetUInt32("PARENTID", lParent);
+        pBookcase->GetString("NAME", name);
+        names[lNode] = name;
+        if (lBook == lId) {
+            parents.push_back(lParent);
+        }
+    }
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(names[parents.front()], shelfName);
+}
+
+// The archives of both Books folders whose size is the recorded one and whose book the
+// library does not hold; a corrupt archive makes the listing fail whole.
+TEST_F(BookInstallTest, UninstalledArchivesAreListedFromBothBooksFolders) {
+    UseSet("fresh", 2);
+    m_pLibrary->LoadBooks();
+    ASSERT_EQ(Run(kNewIsbn, KrdSwapDO::kActionFull), 0);
+    const fs::path diskBooks = DiskData() / "Books";
+    auto pack = [&](const fs::path& in_Folder, const fs::path& in_Archive, std::int32_t in_lDelta) {
+        ASSERT_TRUE(m_pLibrary->GetCompress().PackFile(WinPath(in_Folder), WinPath(in_Archive)));
+        KrdBookAdder adder(m_pLibrary.get());
+        ASSERT_TRUE(adder.Begin(nullptr));
+        ASSERT_TRUE(adder.WriteSizesRecord(
+            WidenText(in_Archive.stem().string()),
+            static_cast<std::uint32_t>(fs::file_size(in_Archive)) + in_lDelta, 1));
+    };
+    const fs::path other = OtherDiskBook();
+    pack(Book(kNewIsbn), Books() / "Installed.qxb", 0);
+    pack(other, Books() / "Complete.qxb", 0);
+    pack(other, Books() / "Short.qxb", 1);
+    pack(other, diskBooks / "Second.qxb", 0);
+    pack(other, Books() / "NotRecorded.qxb", 0);
+    {
+        KrdBookAdder adder(m_pLibrary.get());
+        ASSERT_TRUE(adder.Begin(nullptr));
+        adder.SetSource(WinPath(Books() / "NotRecorded.qxb"));
+        ASSERT_TRUE(adder.DeleteSizesRecord());
+    }
+    std::vector<wstring> paths;
+    std::vector<wstring> names;
+    ASSERT_TRUE(m_pLibrary->ListUninstalledArchives(paths, names));
+    EXPECT_EQ(paths, (std::vector<wstring>{WinPath(Books() / "Complete.qxb"),
+                                           WinPath(diskBooks / "Second.qxb")}));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_FALSE(names[0].empty());
+    EXPECT_EQ(names[0], names[1]);
+    for (const auto& entry : fs::directory_iterator(User())) {
+        EXPECT_EQ(entry.path().stem().string().find("libentry"), std::string::npos);
+    }
+
+    // A corrupt archive of the recorded size: false, nothing listed.
+    WriteFile(Books() / "Broken.qxb", "not an archive at all");
+    {
+        KrdBookAdder adder(m_pLibrary.get());
+        ASSERT_TRUE(adder.Begin(nullptr));
+        ASSERT_TRUE(adder.WriteSizesRecord(u"Broken", 21, 2));
+    }
+    EXPECT_FALSE(m_pLibrary->ListUninstalledArchives(paths, names));
+    EXPECT_TRUE(paths.empty());
+    EXPECT_TRUE(names.empty());
+}
+
+// A book folder already in place is registered under the next ID, on no shelf; with an ISBN
+// the loaded book's record is handed out with the folder as its BOOKPATH.
+TEST_F(BookInstallTest, ABookFolderInPlaceIsRegistered) {
+    UseSet("fresh", 2);
+    m_pLibrary->LoadBooks();
+    const std::size_t lRowsBefore = LibraryRows().size();
+    const fs::path other = OtherDiskBook();
+    const std::string otherIsbn = other.filename().string();
+    fs::create_directories(Books());
+    fs::copy(other, Book(otherIsbn), fs::copy_options::recursive);
+    m_pLibrary->ClearPathCache();
+    KrdBookDO* pRecord = m_pLibrary->RegisterBookFolder(WidenText(otherIsbn), 0, nullptr);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetISBN(), WidenText(otherIsbn));
+    EXPECT_EQ(pRecord->GetBookPath(), WidenText(otherIsbn));
+    const std::vector<std::string> rows = LibraryRows();
+    ASSERT_EQ(rows.size(), lRowsBefore + 1);
+    EXPECT_NE(rows.back().find("BOOKPATH=" + Hex(otherIsbn) + " "), std::string::npos);
+    EXPECT_EQ(m_pLibrary->GetBookDO(WidenText(otherIsbn)), pRecord);
+
+    // By ISBN: the same record, its folder (in memory) the one given.
+    const wstring isbn = WidenText(otherIsbn);
+    EXPECT_EQ(m_pLibrary->RegisterBookFolder(u"Moved", 0, &isbn), pRecord);
+    EXPECT_EQ(pRecord->GetBookPath(), u"Moved");
+    const wstring unknown = u"9-99-999999-9";
+    EXPECT_EQ(m_pLibrary->RegisterBookFolder(u"Moved", 0, &unknown), nullptr);
+    EXPECT_EQ(LibraryRows().size(), lRowsBefore + 1);
+}
+
+// The highlight query joins each language folder's query table of the book's set once.
+TEST_F(BookInstallTest, TheHighlightQueryIsAddedOnce) {
+    UseSet("fresh", 2);
+    m_pLibrary->LoadBooks();
+    ASSERT_EQ(Run(kNewIsbn, KrdSwapDO::kActionFull), 0);
+    const KrdBookDO* pRecord = m_pLibrary->GetBookDO(WidenText(kNewIsbn));
+    ASSERT_NE(pRecord, nullptr);
+    const fs::path set = Product() / "Data" / "Template" / "Herbal";
+    WriteFile(set / "notes.txt", "a file among the language folders");
+    auto rows = [&] {
+        std::map<std::string, int> counts;
+        for (const auto& entry : fs::directory_iterator(set)) {
+            if (!fs::exists(entry.path() / "query.dbf")) {
+                continue;
+            }
+            std::unique_ptr<KrdTable> pTable =
+                OpenExistingTable(1, WinPath(entry.path() / "query"));
+            for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+                wstring name;
+                pTable->GetString("QRYNAME", name);
+                counts[entry.path().filename().string() + ":" + NarrowText(name)] += 1;
+            }
+        }
+        return counts;
+    };
+    std::map<std::string, int> expected = rows();
+    ASSERT_FALSE(expected.empty());
+    KrdBookAdder adder(m_pLibrary.get());
+    adder.SetBook(WidenText(kNewIsbn), 0);
+    EXPECT_FALSE(adder.AddHighlightQuery());  // no book of ID 0
+    adder.SetBook(WidenText(kNewIsbn), const_cast<KrdBookDO*>(pRecord)->GetBookID()->GetValue());
+    ASSERT_TRUE(adder.AddHighlightQuery());
+    std::map<std::string, int> after = rows();
+    int lAdded = 0;
+    for (const auto& [key, count] : after) {
+        if (key.find(":HIGH") != std::string::npos) {
+            lAdded += count;
+            EXPECT_EQ(count, 1) << key;
+        } else {
+            EXPECT_EQ(count, expected[key]) << key;
+        }
+    }
+    EXPECT_GE(lAdded, 1);
+    ASSERT_TRUE(adder.AddHighlightQuery());
+    EXPECT_EQ(rows(), after);
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ public:
     // BOOKPATH as resolved; a path still holding "<CDW>" is resolved again first (the drive
     // may have come since the read).
     wstring GetBookPath();
+    // Sets BOOKPATH in memory only (the stored record keeps its own).
+    void SetBookPath(const wstring& in_Path) { m_sBookPath = in_Path; }
     // The path of a library-level kind that exists, in the data folder or else in the
     // secondary data folder; empty when neither holds it or there is no library.
     wstring GetLibraryFilePath(std::int32_t in_lKind) const;

@@ -168,15 +168,39 @@ public:
     bool GetBooksFolderPathA(std::string& io_Path, const std::string& in_Relative);
 
     // ---- registering
+    // Writes the library record of the book from its library entry: NAME, TEMPNAME, ISBN,
+    // ID, BOOKPATH (m_sBookPath, or the ID as eight lower-case hex digits when empty),
+    // BOOKTYPE and TBLTYPE (1 when the entry lacks the field), BOOKSTAT 0, DOTYPE 1,
+    // NEWSTAT 1. Existing: the library table's current record, keeping its ID; otherwise a
+    // new record with GetNextBookId. False, nothing appended, when a read fails, no ID can
+    // be drawn or the BOOKPATH is longer than kBookPathWidth (it would be cut).
     bool WriteLibraryRecord(bool in_bExisting);
+    // The highest ID of the library table + 1 (1 for an empty table); IDs of removed books
+    // are never used again. 0 when the walk fails.
     std::uint32_t GetNextBookId();
+    // WriteLibraryRecord, the default shelf when asked (never in place), then the library
+    // loads the book (KrdLibrary::BookAdded) and its attributes are cleaned up. On a failed
+    // shelf placement or load a record written here is deleted again (with the shelf entries
+    // made for it): a failure leaves the library table as before.
     bool Register(bool in_bExisting, bool in_bShelve, bool in_bNewBook);
+    // Places the book of the library table's current record on the bookcase shelf named
+    // "Librarian" (PlaceOnShelf).
     bool PlaceOnDefaultShelf(bool in_bRemoveFirst);
+    // Places the book of the library table's current record last on the first shelf under the
+    // bookcase's root whose display name is in_ShelfName; with in_bRemoveFirst its entries
+    // are taken off the bookcase first. False when there is no such shelf or the insert fails.
+    bool PlaceOnShelf(const wstring& in_ShelfName, bool in_bRemoveFirst);
+    // Deletes the library record whose ISBN is m_sIsbn (the table stays on it); none: nothing.
     void DeleteLibraryRecord();
+    // Removes every bookcase entry of the book; without an object, of the library table's
+    // current record (also a record DeleteLibraryRecord just deleted).
     void RemoveFromBookcase(KrdBookDO* in_pBook);
+    // The attribute clean-up of the library's book object of m_lBookId; false without one.
     bool FixBookAttributes();
+    // NAME or ISBN of the library record of m_lBookId; empty when there is none.
     void GetLibraryName(wstring& io_Name);
     void GetLibraryIsbn(wstring& io_Isbn);
+    // NAME of the library entry; empty when there is none.
     void GetEntryName(wstring& io_Name);
 
     // ---- template set
@@ -216,6 +240,8 @@ protected:
     bool OpenEntryTable(const wstring& in_Folder);
     // Reads a text field of the library entry's first record; false when there is none.
     bool ReadEntryText(const char* in_pField, wstring& io_Value);
+    // A text field of the library record of m_lBookId; empty when there is none.
+    void ReadLibraryText(const char* in_pField, wstring& io_Value);
     // The first progress report of a copy: (0, total, 0, 0, 0).
     void ReportCopyStart(std::uint32_t in_lTotal);
     // The staged copies: clears leftovers, creates the staging folder, fills it (in_Fill gets
@@ -250,4 +276,7 @@ protected:
     // that m_sBookFolderPath goes back to on commit or discard.
     bool m_bStaged = false;
     wstring m_sStagedBookFolderPath;
+    // Set when DeleteLibraryRecord found no record of the ISBN: the library table then stands
+    // on no record of this book, and RemoveFromBookcase without an object removes nothing.
+    bool m_bNoLibraryRecord = false;
 };

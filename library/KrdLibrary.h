@@ -357,12 +357,18 @@ public:
                                                       KrdBookDO*& io_pRecord);
     // The tree record of in_lID in the book of the record (the caller's), or null.
     std::unique_ptr<KrdDO> GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* in_pRecord);
-    // Registers a book folder that holds a book in place. Built with the book adder: answers
-    // null until then.
+    // The record of a book whose folder is in place: with an ISBN the loaded book of that ISBN;
+    // without one the folder is registered in place under in_lID (a library record, the book
+    // loaded; no shelf). The record's BOOKPATH (in memory) becomes the folder and the book's
+    // attribute cache is freed. Null when there is no such book or the registration fails.
+    // The record stays the book's.
     KrdBookDO* RegisterBookFolder(const wstring& in_Folder, std::uint32_t in_lID,
                                   const wstring* in_pIsbn);
-    // The complete book archives of the Books folders not yet in the library. Built with the
-    // book adder: answers false, the lists untouched, until then.
+    // The complete book archives (".qxb" whose size is the one QXBsizes records) of the Books
+    // folders, data folder first, then the secondary one, whose book the library does not
+    // hold: their paths and book names are appended. False, with both lists emptied, when the
+    // library table cannot be opened or an archive's library entry cannot be extracted or
+    // read (a corrupt archive).
     bool ListUninstalledArchives(std::vector<wstring>& io_Paths, std::vector<wstring>& io_Names);
     // The library records whose book folder is missing (plain and rooted locations only; the
     // removable drives are not tested), in ID order; the caller owns them. False without a
@@ -388,6 +394,11 @@ private:
     // false without a list source.
     template <typename Keep>
     bool CollectRecords(std::vector<std::unique_ptr<KrdBookDO>>& io_List, Keep in_Keep);
+    // One Books folder's pass of ListUninstalledArchives (io_Library open on the library
+    // table); false when the folder cannot be listed or an archive's entry cannot be read.
+    bool ListArchivesIn(const wstring& in_Folder, KrdTable& io_Library,
+                        std::vector<wstring>& io_Paths, std::vector<wstring>& io_Names);
+
     // Appends "Network\N\" when the network edition is on and N is not empty; false when N
     // would then not be one plain name.
     bool AppendNetworkLevel(wstring& io_Path) const;

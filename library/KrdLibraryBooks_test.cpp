@@ -364,11 +364,13 @@ TEST_F(BookRegistryTest, MediaObjectsAndTreeRecordsOfLoadedBooks) {
 
     // The installer's mode has no full-text control: no collections to open.
     EXPECT_FALSE(m_pLibrary->OpenNextBookCollection());
-    // Until the book adder exists, nothing is registered or listed.
+    // A folder that holds no book is not registered; Books folders without archives list
+    // nothing.
     std::vector<wstring> paths;
     std::vector<wstring> names;
     EXPECT_EQ(m_pLibrary->RegisterBookFolder(u"Atlas", 9, nullptr), nullptr);
-    EXPECT_FALSE(m_pLibrary->ListUninstalledArchives(paths, names));
+    EXPECT_TRUE(m_pLibrary->ListUninstalledArchives(paths, names));
+    EXPECT_TRUE(paths.empty());
 }
 
 // The books are refreshed once per newer reader engine.
@@ -387,6 +389,20 @@ TEST_F(BookRegistryTest, SyncBooksWithEngineRunsOnceForANewerEngine) {
         return text;
     };
     const wstring before = body();
+    // The highlight query rows of the book's template set.
+    const fs::path query = DataFolder() / "Template" / "Basic" / "English" / "query";
+    auto highlightRows = [&] {
+        int lRows = 0;
+        std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
+        EXPECT_EQ(0, pTable->Open(WinPath(query), 0, 0, 0, 1));
+        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            wstring name;
+            pTable->GetString("QRYNAME", name);
+            lRows += name.rfind(u"HIGH", 0) == 0 ? 1 : 0;
+        }
+        return lRows;
+    };
+    ASSERT_EQ(highlightRows(), 0);
 
     // No engine program registered: nothing.
     ASSERT_TRUE(preferences.SetLastDataEngineSync(u"4.0.0.1"));
@@ -396,8 +412,14 @@ TEST_F(BookRegistryTest, SyncBooksWithEngineRunsOnceForANewerEngine) {
     SetEnginePath(WidenText(quillora::testing::WindowsFormPath(engine)));
     m_pLibrary->SyncBooksWithEngine();
     EXPECT_EQ(preferences.GetLastDataEngineSync(), u"4.0.0.2");
-    // The book repaired its display attributes.
+    // The book repaired its display attributes, and its set got the highlight query.
     EXPECT_EQ(body(), before + u" TEXT = black");
+    EXPECT_EQ(highlightRows(), 1);
+    // Another refresh adds no second row.
+    ASSERT_TRUE(preferences.SetLastDataEngineSync(u"4.0.0.1"));
+    m_pLibrary->SyncBooksWithEngine();
+    EXPECT_EQ(preferences.GetLastDataEngineSync(), u"4.0.0.2");
+    EXPECT_EQ(highlightRows(), 1);
 
     // The same version again: nothing.
     ASSERT_TRUE(preferences.SetLastDataEngineSync(u"4.0.0.2"));

@@ -13,12 +13,17 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
+#include "library/KrdBookAdder.h"
 #include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
+#include "library/KrdLibraryNames.h"
+#include "library/KrdOpenTable.h"
 #include "pages/KrdQLMediaDO.h"
 #include "search/KrdQryControl.h"
 
@@ -202,9 +207,11 @@ void KrdLibrary::SyncBooksWithEngine() {
     if (m_pBooks != nullptr) {
         for (KrdBook* pBook = m_pBooks->First(); pBook != nullptr; pBook = m_pBooks->Next()) {
             pBook->FixAttributes();
-            // SEAM (book adder): the adder, set on the book's tree path and ID, adds the
-            // highlight query to the book's template set here. The book adder does not exist
-            // yet; until it does this step does nothing.
+            KrdBookAdder adder(this);
+            const KrdDOID* pID = pBook->GetBookID();
+            adder.SetBook(pBook->GetTreePath(KrdPathLocation::kDataOnly),
+                          pID != nullptr ? pID->GetValue() : 0);
+            adder.AddHighlightQuery();
         }
     }
     m_pUserPreferences->SetLastDataEngineSync(engineVersion);
@@ -318,16 +325,116 @@ std::unique_ptr<KrdDO> KrdLibrary::GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* 
     return pBook != nullptr ? pBook->GetTreeDO(in_lID) : nullptr;
 }
 
-KrdBookDO* KrdLibrary::RegisterBookFolder(const wstring&, std::uint32_t, const wstring*) {
-    // The book adder registers a folder in place; it comes with the adding of books, and
-    // until then no folder is registered.
-    return nullptr;
+KrdBookDO* KrdLibrary::RegisterBookFolder(const wstring& in_Folder, std::uint32_t in_lID,
+                                          const wstring* in_pIsbn) {
+    KrdBook* pBook = nullptr;
+    if (in_pIsbn != nullptr) {
+        KrdBookDO* pRecord = GetBookDO(*in_pIsbn);
+        pBook = pRecord != nullptr ? pRecord->GetBook() : nullptr;
+    } else {
+        KrdBookAdder adder(this);
+        adder.SetInPlace(true);
+        adder.SetBook(in_Folder, in_lID);
+        if (!adder.Begin(nullptr) || !adder.Register(false, true, false)) {
+            return nullptr;
+        }
+        pBook = GetBookOfID(adder.GetBookId());
+    }
+    KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
+    if (pRecord == nullptr) {
+        return nullptr;
+    }
+    pRecord->SetBookPath(in_Folder);
+    pBook->FreeAttributeCache();
+    return pRecord;
 }
 
-bool KrdLibrary::ListUninstalledArchives(std::vector<wstring>&, std::vector<wstring>&) {
-    // The book adder reads an archive's recorded size and library entry; it comes with the
-    // adding of books, and until then no archive is listed.
-    return false;
+bool KrdLibrary::ListArchivesIn(const wstring& in_Folder, KrdTable& io_Library,
+                                std::vector<wstring>& io_Paths, std::vector<wstring>& io_Names) {
+    std::vector<wstring> entries;
+    if (!ListFolderEntries(entries, in_Folder, u".qxb", true)) {
+        return false;
+    }
+    wstring userFolder;
+    if (!GetKindPath(userFolder, Kind::kUserFolder, KrdPathLocation::kDataOnly, false)) {
+        return false;
+    }
+    const wstring entryName = GetLibEntryTableName();
+    wstring folder = in_Folder;
+    AppendBackslash(folder);
+    wstring user = userFolder;
+    AppendBackslash(user);
+    bool bResult = true;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const wstring archive = folder + *it;
+        {
+            // Only a complete archive counts: its size must be the one recorded for it.
+            KrdBookAdder adder(this);
+            std::uint32_t lRecorded = 0;
+            std::uint32_t lSize = 0;
+            adder.SetSource(archive);
+            if (!adder.OpenSizesTable() || !adder.GetRecordedSize(lRecorded) ||
+                !adder.GetSourceSize(lSize, nullptr) || lSize != lRecorded) {
+                continue;
+            }
+        }
+        if (!m_Compress.ExtractFile(archive, entryName, userFolder) ||
+            !FileExists(user + entryName, false)) {
+            bResult = false;
+            DeleteFilesWithBaseName(entryName, userFolder);
+            continue;
+        }
+        bool bRead = false;
+        wstring isbn;
+        wstring name;
+        if (std::unique_ptr<KrdTable> pEntry = OpenExistingTable(m_lTableKind, user + entryName)) {
+            bRead = pEntry->Top(nullptr) == 0 && !pEntry->IsEof() &&
+                    pEntry->GetString("ISBN", isbn) == 0 && pEntry->GetString("NAME", name) == 0;
+        }
+        DeleteFilesWithBaseName(entryName, userFolder);
+        if (!bRead) {
+            bResult = false;
+            continue;
+        }
+        wstring key = isbn;
+        if (io_Library.PadToFieldWidth("ISBN", key) && io_Library.Seek(key, "ISBN", true) == 0) {
+            continue;  // installed already
+        }
+        io_Paths.push_back(archive);
+        io_Names.push_back(name);
+    }
+    return bResult;
+}
+
+bool KrdLibrary::ListUninstalledArchives(std::vector<wstring>& io_Paths,
+                                         std::vector<wstring>& io_Names) {
+    bool bResult = false;
+    wstring path;
+    if (GetKindPath(path, Kind::kLibraryTable, KrdPathLocation::kDataOrSecondary, false)) {
+        if (std::unique_ptr<KrdTable> pLibrary = OpenExistingTable(m_lTableKind, path)) {
+            bResult = true;
+            for (const int lLocation :
+                 {KrdPathLocation::kDataOnly, KrdPathLocation::kSecondaryOnly}) {
+                wstring books;
+                GetBookKindPath(books, Kind::kBookFolder, wstring(), lLocation, true);
+                if (books.empty()) {
+                    continue;
+                }
+                if (books.back() == u'\\') {
+                    books.pop_back();
+                }
+                if (!ListArchivesIn(books, *pLibrary, io_Paths, io_Names)) {
+                    bResult = false;
+                    break;
+                }
+            }
+        }
+    }
+    if (!bResult) {
+        io_Paths.clear();
+        io_Names.clear();
+    }
+    return bResult;
 }
 
 template <typename Keep>

@@ -1,5 +1,9 @@
 #include "tools/testsupport/BookInstallDriver.h"
 
+#include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOType.h"
+#include "datamodel/KrdHierarchicalDS.h"
+#include "foundation/files/KruFolderTree.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdBookDO.h"
@@ -47,7 +51,8 @@ int BookInstallDriver::RunCopy(const KrdSwapDO& in_Record) {
     if (!adder.Begin(&source)) {
         return kRunEnds;
     }
-    if (adder.FindBookInLibrary(1)) {
+    const bool bExisting = adder.FindBookInLibrary(1);
+    if (bExisting) {
         // A book the library holds: its loaded record and book object must be there, and its
         // attribute table, which the copy replaces, is let go by every table manager.
         KrdBookDO* pRecord = m_Library.GetBookDO(in_Record.GetISBN());
@@ -74,12 +79,76 @@ int BookInstallDriver::RunCopy(const KrdSwapDO& in_Record) {
         adder.DiscardBookFolder();
         return kCopyFailed;
     }
-    // The book is complete in its staged folder: it takes the book folder's place.
+    // The fonts and the template set come out of the staged copy; their results are not
+    // the engine's concern.
+    adder.InstallFonts(nullptr);
+    adder.CopyTemplates(nullptr);
+    adder.UpdateTemplates(nullptr);
+    // The book takes the book folder's place. A new book is committed before it is
+    // registered: the library loads the book (and cleans up its attributes) from its folder.
+    // There is no installed book to keep then, so a failed registration removes the folder.
     if (!adder.CommitBookFolder()) {
         adder.DiscardBookFolder();
         return kCopyFailed;
     }
+    if (bExisting) {
+        return kDone;  // registered and shelved already
+    }
+    if (!adder.Register(false, false, true)) {
+        RemoveNewBookFolder(adder);
+        return kRunEnds;
+    }
+    if (!PlaceNewBook(adder, in_Record.GetISBN())) {
+        adder.DeleteLibraryRecord();
+        adder.RemoveFromBookcase(nullptr);
+        RemoveNewBookFolder(adder);
+        return kRunEnds;
+    }
     return kDone;
+}
+
+void BookInstallDriver::RemoveNewBookFolder(KrdBookAdder& io_Adder) {
+    wstring folder;
+    if (io_Adder.GetBookFolder(folder)) {
+        RemoveFolderTree(folder);
+    }
+}
+
+bool BookInstallDriver::PlaceNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn) {
+    // The shelf engine's part: the book goes last on the shelf its record names (the shelf
+    // is made under the bookcase's root when it is missing), and is no longer new.
+    KrdBookDO* pRecord = m_Library.GetBookDO(in_Isbn);
+    KrdBookShelfDO* pShelf = pRecord != nullptr ? pRecord->GetBookShelf() : nullptr;
+    if (pShelf == nullptr) {
+        return false;
+    }
+    wstring shelfName;
+    pShelf->GetDisplayName(shelfName, 0);
+    if (!io_Adder.PlaceOnShelf(shelfName, false)) {
+        if (!AddShelf(*pShelf) || !io_Adder.PlaceOnShelf(shelfName, false)) {
+            return false;
+        }
+    }
+    KrdTable* pTable = io_Adder.GetLibraryTable();
+    pRecord->ClearBookFlag();
+    return pTable != nullptr && pTable->AssignByte("NEWSTAT", 0) == 0 && pTable->Flush() == 0;
+}
+
+bool BookInstallDriver::AddShelf(KrdBookShelfDO& io_Shelf) {
+    auto* pBookcase =
+        dynamic_cast<KrdHierarchicalDS*>(m_Library.CreateDS(KrdDSType::kBookcase, nullptr));
+    if (pBookcase == nullptr) {
+        return false;
+    }
+    bool bAdded = false;
+    if (std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot()) {
+        auto* pNode = dynamic_cast<KrdHierarchicalDO*>(pRoot.get());
+        std::unique_ptr<KrdDO> pShelf = io_Shelf.Clone();
+        bAdded = pNode != nullptr &&
+                 pBookcase->InsertChild(*pRoot, *pShelf, pNode->GetNumChildren() + 1);
+    }
+    m_Library.ReleaseDS(pBookcase);
+    return bAdded;
 }
 
 int BookInstallDriver::RunMakeCompact(const KrdSwapDO& in_Record) {

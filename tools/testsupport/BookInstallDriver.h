@@ -6,7 +6,10 @@
 // folder (the secondary data folder's "Books\<ISBN>\"); the book is looked for in the library;
 // the full copy (its size and whether the data folders come along from the record, as the
 // engine reads them) or the compact copy fills the staged book folder; the further steps of
-// the book follow; the staged folder is committed at the end. Action 6 completes a compact
+// the book follow (fonts, template set); the staged folder is committed; a new book is then
+// registered (its library record, the library loads it) and placed on the shelf its record
+// names, as the shelf engine does. A failed registration or placement of a new book removes
+// its record, shelf entries and folder again. Action 6 completes a compact
 // book with the disk's view-data files; action 5 makes an installed book compact.
 //
 // Results, as the engine's: 0 done; 3 the copy (or the compact step) failed, the library as
@@ -19,6 +22,8 @@
 #include "foundation/WideString.h"
 #include "storage/KrdCompiler.h"
 
+class KrdBookAdder;
+class KrdBookShelfDO;
 class KrdLibrary;
 class KrdSwapDO;
 
@@ -43,6 +48,13 @@ private:
     int RunCopy(const KrdSwapDO& in_Record);
     int RunMakeCompact(const KrdSwapDO& in_Record);
     int RunComplete(const KrdSwapDO& in_Record);
+    // The shelf engine's placing of a new book: last on the shelf its record names (made
+    // when missing), then no longer new (NEWSTAT 0). False when the book or shelf is not there.
+    bool PlaceNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn);
+    // Adds a shelf last under the bookcase's root.
+    bool AddShelf(KrdBookShelfDO& io_Shelf);
+    // Removes the committed folder of a new book whose registration failed.
+    static void RemoveNewBookFolder(KrdBookAdder& io_Adder);
     // The disk's book folder of the ISBN.
     wstring DiskBookFolder(const wstring& in_Isbn);
 
