@@ -10,6 +10,7 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/drives/KruDisk.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "platform/removable/RemovableTestSupport.h"
@@ -156,6 +157,55 @@ TEST_F(LibraryRemovableTest, CustomFolderMarkerNeedsTheUsersPreferences) {
                              &secondary));
     EXPECT_FALSE(library.IsUserPreferencesOpen());
     CheckCases(library, {{u"<12>\\Atlas", false, 0, u"<12>\\Atlas"}});
+}
+
+// An adder whose ISBN the test sets, as the disk's library entry would.
+class LocationAdder : public KrdBookAdder {
+public:
+    LocationAdder(KrdLibrary* in_pLibrary, const wstring& in_Isbn) : KrdBookAdder(in_pLibrary) {
+        m_sIsbn = in_Isbn;
+    }
+};
+
+TEST_F(LibraryRemovableTest, TheBooksLocationGivesTheFolderAndTheMarkerOnlyWhereThePlaceExists) {
+    using K = KrdBookLocationKind;
+    KrdUserPreferences& preferences = m_pLibrary->GetUserPreferences();
+    const struct {
+        std::int32_t m_lKind;
+        const char16_t* m_pBooksFolder;
+        const char16_t* m_pIsbn;
+        bool m_bAnswer;
+        const char16_t* m_pFolder;  // afterwards; for false, unchanged (empty)
+        const char16_t* m_pPath;
+    } cases[] = {
+        {K::kPlainPath, u"", u"0-00-000001-X", true, u"0-00-000001-X", u"0-00-000001-X"},
+        // No rewritable CD drive: the book stays in the library, and the record says so.
+        {K::kRewritableCd, u"", u"0-00-000001-X", true, u"0-00-000001-X", u"0-00-000001-X"},
+        {K::kIomegaDrive, u"", u"0-00-000001-X", true, u"0-00-000001-X", u"0-00-000001-X"},
+        {K::kCustomFolder, kFolder12, u"0-00-000001-X", true, u"G:\\Books Twelve\\0-00-000001-X",
+         u"<12>\\0-00-000001-X"},
+        // A folder the list does not hold cannot be named by a marker.
+        {K::kCustomFolder, u"H:\\Elsewhere\\", u"0-00-000001-X", false, u"", u""},
+        // A BOOKPATH over its 30 characters would be cut: refused.
+        {K::kCustomFolder, kFolder12, u"0-00-000001-X-0123456789-01234", false, u"", u""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(NarrowText(test.m_pIsbn) + " kind " + std::to_string(test.m_lKind));
+        preferences.SetBooksLocationKind(test.m_lKind);
+        preferences.SetBooksFolder(test.m_pBooksFolder);
+        LocationAdder adder(m_pLibrary.get(), test.m_pIsbn);
+        EXPECT_EQ(adder.SetRemovableLocation(), test.m_bAnswer);
+        EXPECT_EQ(adder.GetBookFolderName(), wstring(test.m_pFolder));
+        EXPECT_EQ(adder.GetBookPath(), wstring(test.m_pPath));
+    }
+
+    m_Machine.Mount(RewritableCd('E'));
+    ResetDisksForTest();
+    preferences.SetBooksLocationKind(K::kRewritableCd);
+    LocationAdder adder(m_pLibrary.get(), u"0-00-000001-X");
+    EXPECT_TRUE(adder.SetRemovableLocation());
+    EXPECT_EQ(adder.GetBookFolderName(), u"E:\\QuilloraBooks\\0-00-000001-X");
+    EXPECT_EQ(adder.GetBookPath(), u"<CDW>\\0-00-000001-X");
 }
 
 }  // namespace
