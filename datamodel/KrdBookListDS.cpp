@@ -69,7 +69,7 @@ bool KrdBookListDS::NamesUnknownBook(KrdDO* in_pObject) const {
     // An object without a book (the throwaway of the argument-less walk) names none.
     KrdDOID* pBookID = in_pObject != nullptr ? in_pObject->GetBookID() : nullptr;
     return pBookID != nullptr && m_pLibrary != nullptr &&
-           pBookID->GetValue() > m_pLibrary->GetBookCount();
+           pBookID->GetValue() >= m_pLibrary->GetBookCount();
 }
 
 bool KrdBookListDS::UpdateDO(KrdDO&) {

@@ -6,7 +6,8 @@
 // book's tree source (DS type 5), this list's DO type, when it has one, is set on it, and its
 // root is the answer. First, Last, Next and Previous pass over books whose attributes are not
 // loaded; GoTo does not. Next and Previous refuse an object that names a book the library
-// does not hold (its book identifier above the library's book count). Nothing is updated or
+// does not hold (its book identifier past the library's book vector, whose slot n holds the
+// book of ID n). Nothing is updated or
 // removed through this list.
 //
 // The library is borrowed; the book list is the library's and goes back to it (ReleaseDS) on
@@ -53,7 +54,7 @@ private:
     // (in_bForward) or back through the book list; its root, or none.
     std::unique_ptr<KrdDO> FirstLoadedRoot(std::unique_ptr<KrdDO> in_pBook, KrdDO* in_pCurrent,
                                            bool in_bForward);
-    // Whether the object names a book above the library's book count.
+    // Whether the object names a book past the library's book vector.
     bool NamesUnknownBook(KrdDO* in_pObject) const;
     void ReleaseBookList();
 

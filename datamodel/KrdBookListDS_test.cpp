@@ -79,6 +79,14 @@ public:
         }
         return KrdLibrary::CreateDS(in_lDSType, in_pBookDO);
     }
+    // The book lists made here are this library's own, not its shared source.
+    bool ReleaseDS(KrdDS* in_pSource) override {
+        if (dynamic_cast<CountedList*>(in_pSource) != nullptr) {
+            delete in_pSource;
+            return true;
+        }
+        return KrdLibrary::ReleaseDS(in_pSource);
+    }
 
     int m_lListsAlive = 0;
     int m_lTreesAlive = 0;
@@ -221,7 +229,7 @@ TEST(KrdBookListDS, BookRecordsFindTheirBooksThroughTheOwnerLibrary) {
     auto pLoaded = std::make_unique<TestBook>(true);
     KrdQLBook* pBook = pLoaded.get();
     EXPECT_EQ(1u, library.AddBook(std::move(pLoaded)));
-    EXPECT_EQ(1u, library.GetBookCount());
+    EXPECT_EQ(2u, library.GetBookCount());  // slot 0 (never an ID) and the book's slot 1
 
     KrdBookDO record;
     EXPECT_EQ(nullptr, record.GetBook());

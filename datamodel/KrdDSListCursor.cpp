@@ -228,7 +228,7 @@ bool KrdDSListCursor::IsBookAcceptable(KrdDO* in_pBook) const {
         return false;
     }
     if (m_bRequireBookStatus) {
-        KrdQLBook* pBook = pBookDO->GetBook();
+        KrdBook* pBook = pBookDO->GetBook();
         return pBook != nullptr && pBook->GetSearchSelection() == 0;
     }
     return pBookDO->GetStoredStatus() == 0;

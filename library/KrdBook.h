@@ -135,6 +135,8 @@ public:
     wstring GetWebSiteName() const { return m_sWebSiteName; }
     bool IsWebSiteAttached() const { return m_bWebSiteAttached; }
     std::int32_t GetLastHyperQueryStatus() const { return m_lHyperQueryStatus; }
+    // The library applies its stored hyper-search list: 0 makes the book take part.
+    void SetHyperQueryStatus(std::int32_t in_lStatus) { m_lHyperQueryStatus = in_lStatus; }
     // The index texts that LoadIndexAttributes reads.
     const wstring& GetBeforeIndexLevel() const { return m_IndexTexts[kBeforeIndexLevel]; }
     const wstring& GetAfterIndexLevel() const { return m_IndexTexts[kAfterIndexLevel]; }
@@ -395,6 +397,12 @@ public:
     bool DeleteBookFolder();
     // Forgets the cached existence of the book's paths under the (rooted) folder.
     void ForgetBookPaths(const wstring& in_sFolder);
+
+protected:
+    // For a book kind without a library record (the briefcase): the library (not owned) and
+    // the text search engine kind, taken without attaching a record.
+    void SetLibrary(KrdLibrary* in_pLibrary) { m_pLibrary = in_pLibrary; }
+    void SetSearchEngineType(std::int32_t in_lType) { m_lSearchEngineType = in_lType; }
 
 private:
     // ---- book

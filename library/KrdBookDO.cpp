@@ -11,11 +11,11 @@
 #include "foundation/KruFileVersion.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
+#include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
-#include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "search/KrdQryControlVerity.h"
@@ -55,7 +55,7 @@ bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value)
 
 // The loaded book's answer through one of its operations; in_NoBook when no book is loaded.
 template <typename Result, typename Operation, typename... Arguments>
-Result AskBook(KrdQLBook* in_pBook, Result in_NoBook, Operation in_pOperation,
+Result AskBook(KrdBook* in_pBook, Result in_NoBook, Operation in_pOperation,
                Arguments&&... in_Arguments) {
     if (in_pBook == nullptr) {
         return in_NoBook;
@@ -66,7 +66,7 @@ Result AskBook(KrdQLBook* in_pBook, Result in_NoBook, Operation in_pOperation,
 
 // A text that the loaded book reads into a variable; empty when it found nothing or no book is
 // loaded.
-wstring ReadBookText(KrdQLBook* in_pBook, bool (KrdBook::*in_pRead)(wstring&)) {
+wstring ReadBookText(KrdBook* in_pBook, bool (KrdBook::*in_pRead)(wstring&)) {
     wstring text;
     if (in_pBook == nullptr || !(in_pBook->*in_pRead)(text)) {
         return {};
@@ -298,11 +298,11 @@ std::int32_t KrdBookDO::ResolveBookPath(wstring& io_Path) const {
     return lKind;
 }
 
-KrdQLBook* KrdBookDO::GetBook() const {
+KrdBook* KrdBookDO::GetBook() const {
     if (m_pLibrary == nullptr || !m_pBookID) {
         return nullptr;
     }
-    return m_pLibrary->GetBook(m_pBookID->GetValue());
+    return m_pLibrary->GetBookOfID(m_pBookID->GetValue());
 }
 
 wstring KrdBookDO::GetBookPath() {
@@ -329,7 +329,7 @@ wstring KrdBookDO::GetLibraryFilePath(std::int32_t in_lKind) const {
 
 wstring KrdBookDO::GetBookFolder(std::int32_t in_lLocation) const {
     wstring path;
-    if (KrdQLBook* pBook = GetBook()) {
+    if (KrdBook* pBook = GetBook()) {
         pBook->GetKindPath(path, KrdLibraryKind::kBookFolder, in_lLocation, false);
     }
     return path;
@@ -413,23 +413,24 @@ bool KrdBookDO::MarkStatus2IfPending() {
 }
 
 bool KrdBookDO::CommitStatus() {
-    bool bResult = false;
     if (m_bStatusChangePending) {
-        bResult = RemoveFromLibrary();
-    } else if (m_lRequestedStatus == kNoStatusRequest || m_lRequestedStatus == GetStoredStatus()) {
-        return false;
-    } else {
-        bResult = SetLibraryStatus(static_cast<std::uint8_t>(m_lRequestedStatus));
+        // The flags are cleared first: when this object is the loaded book's own record, the
+        // removal deletes it with the book, and nothing of it may be touched afterwards.
+        m_lRequestedStatus = kNoStatusRequest;
+        m_bStatusChangePending = false;
+        return RemoveFromLibrary();
     }
+    if (m_lRequestedStatus == kNoStatusRequest || m_lRequestedStatus == GetStoredStatus()) {
+        return false;
+    }
+    const bool bResult = SetLibraryStatus(static_cast<std::uint8_t>(m_lRequestedStatus));
     m_lRequestedStatus = kNoStatusRequest;
     m_bStatusChangePending = false;
     return bResult;
 }
 
 bool KrdBookDO::RemoveFromLibrary() {
-    // The library cannot remove a book yet: the record stays marked 2, and the removal is
-    // reported as not done.
-    return false;
+    return m_pLibrary != nullptr && m_pLibrary->ApplyBookStatus(this);
 }
 
 void KrdBookDO::MarkInactiveIfUnusable() {
@@ -445,7 +446,7 @@ bool KrdBookDO::CheckBookUsable(const wstring& in_BookName) {
     }
     wstring name = in_BookName;
     if (name.empty()) {
-        KrdQLBook* pBook = GetBook();
+        KrdBook* pBook = GetBook();
         KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
         if (pRecord != nullptr) {
             pRecord->GetDisplayName(name, 0);
@@ -518,7 +519,7 @@ std::uint16_t KrdBookDO::CountShelfEntries() const {
 }
 
 std::uint32_t KrdBookDO::CountRecords(std::int32_t in_lKind) const {
-    KrdQLBook* pBook = GetBook();
+    KrdBook* pBook = GetBook();
     if (pBook == nullptr || in_lKind == 0) {
         return 0;
     }
@@ -544,7 +545,7 @@ bool KrdBookDO::HasSeveralAnnotationPackets() const {
 }
 
 bool KrdBookDO::HasAnnotationPackets() {
-    KrdQLBook* pBook = GetBook();
+    KrdBook* pBook = GetBook();
     if (pBook == nullptr) {
         return false;
     }
@@ -561,7 +562,7 @@ bool KrdBookDO::HasAnnotationPackets() {
 }
 
 bool KrdBookDO::ListAnnotationPacketFiles(std::vector<wstring>& io_Files) const {
-    KrdQLBook* pBook = GetBook();
+    KrdBook* pBook = GetBook();
     if (pBook == nullptr) {
         return false;
     }
@@ -584,7 +585,7 @@ KrdQLMediaDO* KrdBookDO::GetOverviewMediaDO() {
     if (m_pOverviewMediaDO) {
         return m_pOverviewMediaDO.get();
     }
-    KrdQLBook* pBook = GetBook();
+    KrdBook* pBook = GetBook();
     const std::uint32_t lPage = GetOverviewPage();
     if (pBook == nullptr || lPage == 0) {
         return nullptr;
@@ -728,7 +729,7 @@ std::uint8_t KrdBookDO::GetTurnedUpdateOff() const {
 }
 
 bool KrdBookDO::IsBookLoaded() const {
-    KrdQLBook* pBook = GetBook();
+    KrdBook* pBook = GetBook();
     return pBook != nullptr && pBook->IsAttributesLoaded();
 }
 
@@ -842,7 +843,7 @@ std::uint16_t KrdBookDO::GetOpenLevel() const {
     return AskBook(GetBook(), std::uint16_t{0}, &KrdBook::GetOpenLevel);
 }
 void KrdBookDO::SetMergingLevel(std::uint16_t in_wLevel) {
-    if (KrdQLBook* pBook = GetBook()) {
+    if (KrdBook* pBook = GetBook()) {
         pBook->SetCachedMergingLevel(in_wLevel);
     }
 }

@@ -43,7 +43,7 @@
 
 class KrdBookShelfDO;
 class KrdLibrary;
-class KrdQLBook;
+class KrdBook;
 class KrdQLMediaDO;
 
 class KrdBookDO : public KrdHierarchicalDO {
@@ -117,7 +117,7 @@ public:
     // ---- the book object and paths
     // The owner library's book object of the identifier; null without a library, without an
     // identifier or while the library holds no such book. Looked up at every call.
-    KrdQLBook* GetBook() const;
+    KrdBook* GetBook() const;
     // BOOKPATH as resolved; a path still holding "<CDW>" is resolved again first (the drive
     // may have come since the read).
     wstring GetBookPath();
@@ -147,9 +147,12 @@ public:
     bool IsStatusChangePending() const { return m_bStatusChangePending; }
     // With a pending removal: stores BOOKSTAT 2 (SetLibraryStatus). False without one.
     bool MarkStatus2IfPending();
-    // A pending removal: the library removes the book. A request that differs from the stored
-    // status: it is stored. No request, or one equal to the stored status: false, nothing
-    // written. After a removal or a write, the request and the pending flag are cleared.
+    // A pending removal: the library removes the book (KrdLibrary::ApplyBookStatus). A
+    // request that differs from the stored status: it is stored. No request, or one equal to
+    // the stored status: false, nothing written. After a removal or a write, the request and
+    // the pending flag are cleared. When this object is the loaded book's own record (the
+    // library's GetBookDO), a removal that succeeds deletes it with the book: the caller must
+    // not use it afterwards.
     bool CommitStatus();
     // For a book the library has just loaded: stores BOOKSTAT 1 when the book is not usable
     // on this installation (CheckBookUsable). Nothing is written when the row is missing.

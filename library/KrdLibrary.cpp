@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "attributes/KrdTemplatePrefs.h"
-#include "datamodel/KrdBookListDS.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
@@ -18,10 +17,13 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookCase.h"
+#include "library/KrdBriefCase.h"
 #include "library/KrdFileCounter.h"
+#include "library/KrdLibraryBooks.h"
 #include "library/KrdLibraryNames.h"
 #include "library/KrdMediaDB.h"
-#include "library/KrdQLBook.h"
 #include "pages/KrdBinderImportsName.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "search/KrdQryControl.h"
@@ -127,10 +129,17 @@ bool IsNamedBookKind(std::int32_t in_lKind) {
 KrdLibrary::KrdLibrary() : m_pUserPreferences(std::make_unique<KrdUserPreferences>()) {}
 
 KrdLibrary::~KrdLibrary() {
-    // The books go first: they may still use the components and ask the path cache while
+    // The shared sources go back first, while the books and components they stand on live.
+    for (KrdDS* pShared : {m_pBookListDS, m_pPurchaseRecordsDS, m_pNetworkUsersDS}) {
+        if (pShared != nullptr) {
+            ReleaseDS(pShared);
+        }
+    }
+    m_pBookCase.reset();
+    m_pBriefCase.reset();
+    // The books go before the components they may still use, and ask the path cache while
     // they go.
-    m_Books.clear();
-    // (The shared data sources, the bookcase and the briefcase go here, as they are built.)
+    m_pBooks.reset();
     m_pQryControl.reset();
     m_pMediaDB.reset();
     m_pFileCounter.reset();
@@ -207,11 +216,20 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
             return false;
         }
     }
-    // (The bookcase and the briefcase open here.)
-    if (in_lMode == 4) {
-        return true;
+    if (m_pBookCase == nullptr) {
+        m_pBookCase = std::make_unique<KrdBookCase>();
+        m_pBookCase->SetLibrary(this);
     }
-    // (The books are loaded here.)
+    if (m_pBriefCase == nullptr) {
+        m_pBriefCase = std::make_unique<KrdBriefCase>();
+        m_pBriefCase->AttachLibrary(this);
+    }
+    if (in_lMode == 4) {
+        return true;  // the installer loads the books itself
+    }
+    if (m_pBooks == nullptr) {
+        LoadBooks();  // a library without books is still open
+    }
     if (in_lMode == 8) {
         return true;
     }
@@ -231,7 +249,7 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
         m_pFileCounter = std::make_unique<KrdFileCounter>(m_UserFolder, u"");
         m_pSecondFileCounter = std::make_unique<KrdFileCounter>(m_UserFolder, u"L");
     }
-    // (The engine-version refresh of the books runs here.)
+    SyncBooksWithEngine();
     return true;
 }
 
@@ -271,8 +289,7 @@ KrdPublisherPreferences* KrdLibrary::GetPublisherPreferences() {
 }
 
 bool KrdLibrary::UpgradeBriefcase() {
-    // The briefcase joins the library with the book registry; until then there is none.
-    return false;
+    return m_pBriefCase != nullptr && m_pBriefCase->UpgradeTable();
 }
 
 bool KrdLibrary::ConvertMacTemplates(const wstring& in_SetName, const wstring& in_SourceFolder) {
@@ -385,8 +402,10 @@ std::uint8_t KrdLibrary::CallMessageCallback(const wstring& in_Text, std::int32_
                                                    in_lValue, in_bFlag, in_pObject);
     if (answer != 0) {
         // The host may have changed the disk: every book compares itself with it again.
-        for (const auto& pBook : m_Books) {
-            pBook->SetDiskVersionChecked(false);
+        if (m_pBooks != nullptr) {
+            for (KrdBook* pBook = m_pBooks->First(); pBook != nullptr; pBook = m_pBooks->Next()) {
+                pBook->SetDiskVersionChecked(false);
+            }
         }
     }
     return answer;
@@ -974,37 +993,4 @@ bool KrdLibrary::ResolveRemovablePath(std::int32_t& io_lLocationKind, wstring& i
 void KrdLibrary::SetNetworkUser(const wstring& in_Name, const wstring& in_Password) {
     m_NetworkUserName = in_Name;
     m_NetworkUserPassword = in_Password;
-}
-
-KrdDS* KrdLibrary::CreateDS(int, KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-KrdDS* KrdLibrary::CreateChildDS(KrdDO*, KrdDO*) {
-    return nullptr;
-}
-
-KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO*) {
-    if (in_lDSType != KrdDSType::kBookRoots) {
-        return nullptr;
-    }
-    auto pBooks = std::make_unique<KrdBookListDS>(in_lDSType);
-    pBooks->SetLibrary(this);
-    return pBooks.release();
-}
-
-bool KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
-    return ReleaseSharedDS(in_pSource);
-}
-
-std::uint32_t KrdLibrary::AddBook(std::unique_ptr<KrdQLBook> in_pBook) {
-    m_Books.push_back(std::move(in_pBook));
-    return GetBookCount();
-}
-
-KrdQLBook* KrdLibrary::GetBook(std::uint32_t in_lBookID) const {
-    if (in_lBookID == 0 || in_lBookID > m_Books.size()) {
-        return nullptr;
-    }
-    return m_Books[in_lBookID - 1].get();
 }

@@ -27,17 +27,23 @@
 // The library owns its components while it lives: the user's preferences (opened by
 // OpenComponents), the publisher preferences and the template sets (each made on first
 // request), its own compressor (published as the process-wide compressor of memo values by
-// Open), the media database, the full-text control, the two file counters and its books. The
-// components that join later (the bookcase, the briefcase, the loading of the books and their
-// engine-version refresh) join OpenComponents at their places; a component that the open mode
-// did not open is null. One thread uses a library
-// object. A book's identifier within the library is its place in the library's book vector,
-// from 1: GetBook(n) is the n-th book added, and a book identifier above GetBookCount names no
-// book.
+// Open), the media database, the bookcase, the briefcase, the loaded books, the full-text
+// control and the two file counters; a component that the open mode did not open is null.
+// One thread uses a library object.
 //
-// As a data-source factory it makes, for DS type 9 (KrdDSType::kBookRoots), a KrdBookListDS on
-// itself. The library's tables (its book list, the books' trees) come with the library's
-// later parts and answer none until then; a source it made goes back through ReleaseDS.
+// Books. The loaded books (KrdLibraryBooks) stand in a vector indexed by the book's ID, the
+// "ID" of its library record: GetBookOfID(n) is the book of ID n or null. LoadBooks builds the
+// vector from the library table; BookAdded loads one book after its record was written;
+// ApplyBookStatus removes a book from the library (its collection, folder, shelf and binder
+// entries, library row and book object).
+//
+// As a data-source factory it hands out sources by type number (KrdDSType): it serves the
+// library-wide lists itself (1 the library's book records, 14 the purchase records, 24 the
+// network users, each one shared source counted per hand-out; 9 the books as the roots of
+// their trees; 20 the exported annotation packet information), passes 2 to the bookcase and
+// 7 and 21 to 23 to the briefcase (null while the library has none), and every per-book type
+// to the loaded book that the request's parent object belongs to. Every source goes back
+// through ReleaseDS of the library, which passes it on to its maker.
 #pragma once
 
 #include <array>
@@ -58,11 +64,17 @@ struct KrdPathEntry {
 };
 
 class KrdBook;
+class KrdBookCase;
+class KrdBookDO;
+class KrdBriefCase;
+class KrdDOID;
 class KrdFileCounter;
+class KrdLibraryBooks;
 class KrdMediaDB;
 class KrdPublisherPreferences;
+class KrdQLMediaDO;
 class KrdQryControl;
-class KrdQLBook;
+class KrdTagListDS;
 class KrdTemplatePrefs;
 
 class KrdLibrary : public KrdDSFactory {
@@ -84,9 +96,26 @@ public:
     using ProgressFunction = void (*)(std::int32_t in_lUserData, std::int32_t in_lState,
                                       std::int32_t in_lPosition);
 
+    // ---- data sources (see the header comment); a null answer is a normal one
+    // 12 (the tree items of a media-database record) and 17 (the annotations of an article)
+    // of the book that the parent belongs to, for the value; null for any other type.
     KrdDS* CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent) override;
+    // The source of the data object's child-list type: the library-level types (1, 2, 7, 9,
+    // 21 to 23) as CreateDS; none for 10; any other type from the book of the parent (or, with
+    // no parent, of the object), for 16 with the object as the value.
     KrdDS* CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) override;
+    // 1, 14, 24: the shared source (made on the first request, the purchase records' and
+    // network users' tables created when missing), null with a parent; 2, 7, 21 to 23: the
+    // bookcase's or briefcase's source, null with a parent or without that component; 9: a
+    // new list of the books' tree roots; 20: a new list of the user's exported packet
+    // information (the Export folder and table made when missing); any other type: the
+    // source of the loaded book of the parent's book identifier, null without one.
     KrdDS* CreateDS(int in_lDSType, KrdDO* in_pParent) override;
+    // Gives a source back to its maker by its DS type: a shared library source loses one
+    // hand-out (deleted at none; false for a source that is not the library's current one);
+    // 9 and 20 are deleted; 10 needs nothing; the bookcase's, the briefcase's and the books'
+    // go to them (false when the maker is gone). A per-book source that its book cut loose
+    // when it went (no owner, no book identifier) is released here.
     bool ReleaseDS(KrdDS* in_pSource) override;
 
     // Opens the library as far as the mode (KrdLibraryOpenMode) asks:
@@ -265,14 +294,103 @@ public:
     // Whether OpenComponents opened the user's preferences.
     bool IsUserPreferencesOpen() const { return m_bUserPreferencesOpen; }
 
-    // Takes the book into the book vector; its identifier is the new count.
-    std::uint32_t AddBook(std::unique_ptr<KrdQLBook> in_pBook);
-    // The number of books the library holds.
-    std::uint32_t GetBookCount() const { return static_cast<std::uint32_t>(m_Books.size()); }
-    // The book of that identifier (not owned by the caller), or null.
-    KrdQLBook* GetBook(std::uint32_t in_lBookID) const;
+    // ---- books
+    // Deletes the loaded books and loads them again from the library table (a book per
+    // record; a record of BOOKSTAT 2 is removed). False when the library table gives no list.
+    bool LoadBooks();
+    // The loaded books; null before the first load.
+    KrdLibraryBooks* GetBooks() const { return m_pBooks.get(); }
+    // The number of slots of the book vector (the highest loaded ID + 1); 0 before a load.
+    std::uint32_t GetBookCount() const;
+    // The loaded book of the identifier's value (not owned by the caller); null for none, for
+    // the value kNoDOID and for an empty slot.
+    KrdBook* GetBook(const KrdDOID* in_pID) const;
+    // The loaded book of the ID, or null.
+    KrdBook* GetBookOfID(std::uint32_t in_lID) const;
+    // Places a book made outside the library table into the next slot after the last one
+    // (ID 1 for an empty vector), making the vector when there is none. The book's ID.
+    std::uint32_t AddBook(std::unique_ptr<KrdBook> in_pBook);
+    // The record held by the loaded book whose ISBN equals the text, letter case aside (the
+    // book's own record: not owned by the caller); null when none.
+    KrdBookDO* GetBookDO(const wstring& in_Isbn) const;
+    // After the book operator has written the library row of book in_lID: marks its folder and
+    // attribute table as existing in the path cache and loads the book. With in_bNewBook a
+    // book that takes part in hyper-search (Hyper-Query Status 0) joins the stored hyper-search
+    // list. False when the book cannot be loaded or its slot stays empty.
+    bool BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook);
+    // Removes the record's book from the library: finds its library row first, closes its
+    // full-text collection, deletes its folder and its bookcase and briefcase entries, then
+    // its row and the book object (which may be the record itself: the caller must not use a
+    // book's own record afterwards). False, nothing removed, when the book is not loaded, the
+    // collection does not close or the row is missing; false when the row cannot be deleted
+    // (folder and entries are then gone, and the row keeps its BOOKSTAT for the next load).
+    bool ApplyBookStatus(KrdBookDO* in_pRecord);
+    // Refreshes every loaded book for a newer reader engine: when "LastDataEngineSync" is
+    // older than the registered engine program's file version, each book repairs its display
+    // attributes, and the version is stored. In the network edition only the administrator
+    // runs it; without a registered engine program nothing happens.
+    void SyncBooksWithEngine();
+    // Applies the stored hyper-search list ("HyperSearchBooks") to the loaded books once per
+    // library: every listed book takes part. With no stored list every loaded book takes part
+    // and the list is stored. True.
+    bool LoadHyperSearchList();
+    // Stores the IDs of the loaded books that take part in hyper-search; with in_bReset every
+    // loaded book takes part first and the stored bytes are handed to the caller (io_pBuffer,
+    // io_lLength). Before the list was applied it is applied instead (nothing handed out).
+    bool SaveHyperSearchList(bool in_bReset, std::unique_ptr<std::uint8_t[]>* io_pBuffer,
+                             std::int32_t* io_lLength);
+    // One step of opening the loaded books' full-text collections, from ID 1 on: the book of
+    // the cursor, when loaded, has its collection opened; true while steps remain. False
+    // without a full-text control.
+    bool OpenNextBookCollection();
+    // A new media object of the media ID in the loaded book of in_lBookID (the caller's), or
+    // null when no such book is loaded.
+    std::unique_ptr<KrdQLMediaDO> CreateMediaDO(std::uint32_t in_lMediaID,
+                                                std::uint32_t in_lBookID);
+    // The same for the book of the ISBN; io_pRecord receives its record (null when no book).
+    // Null when the book's loaded flag is clear.
+    std::unique_ptr<KrdQLMediaDO> CreateMediaDOByISBN(std::uint32_t in_lMediaID,
+                                                      const wstring& in_Isbn,
+                                                      KrdBookDO*& io_pRecord);
+    // The tree record of in_lID in the book of the record (the caller's), or null.
+    std::unique_ptr<KrdDO> GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* in_pRecord);
+    // Registers a book folder that holds a book in place. Built with the book adder: answers
+    // null until then.
+    KrdBookDO* RegisterBookFolder(const wstring& in_Folder, std::uint32_t in_lID,
+                                  const wstring* in_pIsbn);
+    // The complete book archives of the Books folders not yet in the library. Built with the
+    // book adder: answers false, the lists untouched, until then.
+    bool ListUninstalledArchives(std::vector<wstring>& io_Paths, std::vector<wstring>& io_Names);
+    // The library records whose book folder is missing (plain and rooted locations only; the
+    // removable drives are not tested), in ID order; the caller owns them. False without a
+    // library table.
+    bool CollectBooksWithMissingFolder(std::vector<std::unique_ptr<KrdBookDO>>& io_List);
+    // The library records whose stored BOOKSTAT is 4 or 5, in ID order; the caller owns them.
+    // False without a library table.
+    bool CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List);
+    // The bookcase and the briefcase; null when the open mode did not make them.
+    KrdBookCase* GetBookCase() const { return m_pBookCase.get(); }
+    KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
 
 private:
+    // The shared source of DS type 1, 14 or 24: made on the first request by in_Make, one
+    // hand-out counted.
+    KrdDS* HandOutShared(KrdDS*& io_pShared, KrdDS* (KrdLibrary::*in_Make)());
+    KrdDS* MakeBookListDS();
+    KrdDS* MakePurchaseRecordsDS();
+    KrdDS* MakeNetworkUsersDS();
+    KrdDS* MakePacketInfoDS();
+    // The slot of a shared source's type; null for another type.
+    KrdDS** SharedSlot(int in_lDSType);
+    // The loaded book that a data object belongs to (its book identifier), or null.
+    KrdBook* BookOfObject(KrdDO* in_pObject) const;
+    // Walks the library list source in "ID" order, keeping the records that in_Keep chooses;
+    // false without a list source.
+    template <typename Keep>
+    bool CollectRecords(std::vector<std::unique_ptr<KrdBookDO>>& io_List, Keep in_Keep);
+    // The library list source as a tag list on "ID", or null (any source taken is given back).
+    KrdTagListDS* TakeBookList();
+
     // Appends "Network\N\" when the network edition is on and N is not empty; false when N
     // would then not be one plain name.
     bool AppendNetworkLevel(wstring& io_Path) const;
@@ -308,7 +426,16 @@ private:
     std::unique_ptr<KrdFileCounter> m_pSecondFileCounter;
     std::unique_ptr<KrdPublisherPreferences> m_pPublisherPreferences;
     std::vector<std::unique_ptr<KrdTemplatePrefs>> m_TemplateSets;
-    std::vector<std::unique_ptr<KrdQLBook>> m_Books;
+    // The shared data sources of types 1, 14 and 24.
+    KrdDS* m_pBookListDS = nullptr;
+    KrdDS* m_pPurchaseRecordsDS = nullptr;
+    KrdDS* m_pNetworkUsersDS = nullptr;
+    std::unique_ptr<KrdBookCase> m_pBookCase;
+    std::unique_ptr<KrdBriefCase> m_pBriefCase;
+    std::unique_ptr<KrdLibraryBooks> m_pBooks;
+    // The next book ID of OpenNextBookCollection; -1 once every book was taken.
+    std::int32_t m_lCollectionCursor = 1;
+    bool m_bHyperSearchListLoaded = false;
     IdleFunction m_pIdleFunction = nullptr;
     std::int32_t m_lIdleUserData = 0;
     MessageFunction m_pMessageFunction = nullptr;

@@ -14,6 +14,7 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdLibraryBooks.h"
 #include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/DriveMap.h"
@@ -194,8 +195,17 @@ TEST_F(LibraryOpenTest, EveryModeOnTheSampleLibraryWithAndWithoutItsDisk) {
                 EXPECT_EQ(name, row.m_UpTo == UpTo::kAll ? u"_L1_" : u"");
                 EXPECT_TRUE(library.IsCompressPublished());
                 EXPECT_EQ(GetGlobalCompress(), &library.GetCompress());
-                // No component of the later steps is made here: no briefcase to upgrade.
-                EXPECT_FALSE(library.UpgradeBriefcase());
+                const bool bBriefcase = row.m_UpTo >= UpTo::kBriefcase;
+                EXPECT_EQ(library.GetBookCase() != nullptr, bBriefcase);
+                EXPECT_EQ(library.GetBriefCase() != nullptr, bBriefcase);
+                // Mode 4 leaves the books to the installer; the later modes load them. Mode 7
+                // started with an empty library table.
+                const bool bBooks = row.m_UpTo >= UpTo::kBooks;
+                EXPECT_EQ(library.GetBooks() != nullptr, bBooks);
+                EXPECT_EQ(library.GetBookDO(kInstalledBookIsbn) != nullptr,
+                          bBooks && !row.m_bLibraryTable);
+                // The briefcase's upgrade runs only where there is a briefcase.
+                EXPECT_EQ(library.UpgradeBriefcase(), bBriefcase);
             }
         }
     }
@@ -490,15 +500,16 @@ TEST_F(LibraryOpenTest, HostCallbacksForwardTheirArgumentsAndUserDatum) {
     // Two books, both current against the disk.
     library.AddBook(std::make_unique<KrdQLBook>());
     library.AddBook(std::make_unique<KrdQLBook>());
+    KrdLibraryBooks& books = *library.GetBooks();
     auto checkAll = [&] {
-        for (std::uint32_t lId = 1; lId <= library.GetBookCount(); ++lId) {
-            library.GetBook(lId)->SetDiskVersionChecked(true);
+        for (KrdBook* pBook = books.First(); pBook != nullptr; pBook = books.Next()) {
+            pBook->SetDiskVersionChecked(true);
         }
     };
     auto countChecked = [&] {
         int lChecked = 0;
-        for (std::uint32_t lId = 1; lId <= library.GetBookCount(); ++lId) {
-            lChecked += library.GetBook(lId)->IsDiskVersionChecked() ? 1 : 0;
+        for (KrdBook* pBook = books.First(); pBook != nullptr; pBook = books.Next()) {
+            lChecked += pBook->IsDiskVersionChecked() ? 1 : 0;
         }
         return lChecked;
     };

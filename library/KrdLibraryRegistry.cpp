@@ -1,0 +1,372 @@
+// The library's book registry: loading the books, finding them by ID and ISBN, a book added
+// or removed, the hyper-search list, the refresh for a newer reader engine, and the services
+// over the loaded books.
+#include <span>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdList.h"
+#include "datamodel/KrdTagListDS.h"
+#include "engines/KreNetworkAccounts.h"
+#include "foundation/KruFileVersion.h"
+#include "foundation/KruText.h"
+#include "foundation/config/KruLocations.h"
+#include "foundation/config/KruSettings.h"
+#include "foundation/files/KruFileUtils.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookCase.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdBriefCase.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryBooks.h"
+#include "pages/KrdQLMediaDO.h"
+#include "search/KrdQryControl.h"
+
+namespace {
+
+using Kind = KrdLibraryKind;
+
+// A book takes part in hyper-search while its Hyper-Query Status is 0.
+constexpr std::int32_t kTakesPart = 0;
+
+// The growth step of the hyper-search list: room for 16 more IDs.
+constexpr std::int32_t kIdListGrowth = 64;
+
+}  // namespace
+
+// ---- the vector
+
+bool KrdLibrary::LoadBooks() {
+    // The old vector goes first, so that no book of it is found while the new one loads.
+    m_pBooks.reset();
+    m_pBooks = std::make_unique<KrdLibraryBooks>();
+    m_pBooks->SetLibrary(this);
+    return m_pBooks->Load();
+}
+
+std::uint32_t KrdLibrary::GetBookCount() const {
+    return m_pBooks != nullptr ? m_pBooks->GetSlotCount() : 0;
+}
+
+KrdBook* KrdLibrary::GetBook(const KrdDOID* in_pID) const {
+    if (in_pID == nullptr || in_pID->GetValue() == kNoDOID) {
+        return nullptr;
+    }
+    return GetBookOfID(in_pID->GetValue());
+}
+
+KrdBook* KrdLibrary::GetBookOfID(std::uint32_t in_lID) const {
+    return m_pBooks != nullptr ? m_pBooks->Get(in_lID) : nullptr;
+}
+
+std::uint32_t KrdLibrary::AddBook(std::unique_ptr<KrdBook> in_pBook) {
+    if (m_pBooks == nullptr) {
+        m_pBooks = std::make_unique<KrdLibraryBooks>();
+        m_pBooks->SetLibrary(this);
+    }
+    const std::uint32_t lID = std::max<std::uint32_t>(m_pBooks->GetSlotCount(), 1);
+    m_pBooks->Put(lID, std::move(in_pBook));
+    return lID;
+}
+
+KrdBookDO* KrdLibrary::GetBookDO(const wstring& in_Isbn) const {
+    KrdBook* pBook = m_pBooks != nullptr ? m_pBooks->FindByISBN(in_Isbn) : nullptr;
+    return pBook != nullptr ? pBook->GetBookDO() : nullptr;
+}
+
+KrdTagListDS* KrdLibrary::TakeBookList() {
+    KrdDS* pSource = CreateDS(KrdDSType::kBookList, nullptr);
+    auto* pList = dynamic_cast<KrdTagListDS*>(pSource);
+    if (pList == nullptr) {
+        if (pSource != nullptr) {
+            ReleaseDS(pSource);
+        }
+        return nullptr;
+    }
+    pList->SetTagName("ID");
+    return pList;
+}
+
+// ---- a book added or removed
+
+bool KrdLibrary::BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook) {
+    if (!RefreshBookPath(Kind::kBookFolder, in_BookFolder, true) ||
+        !RefreshBookPath(Kind::kAttributesTable, in_BookFolder, true)) {
+        return false;
+    }
+    if (m_pBooks == nullptr) {
+        m_pBooks = std::make_unique<KrdLibraryBooks>();
+        m_pBooks->SetLibrary(this);
+    }
+    if (!m_pBooks->LoadBook(in_lID)) {
+        return false;
+    }
+    KrdBook* pBook = m_pBooks->Get(in_lID);
+    if (pBook == nullptr) {
+        return false;  // the record's book could not be made: nothing to register
+    }
+    const std::int32_t lStatus = pBook->GetHyperQueryStatus();
+    pBook->SetLoaded();
+    if (KrdBookDO* pRecord = pBook->GetBookDO()) {
+        pRecord->MarkInactiveIfUnusable();
+    }
+    if (in_bNewBook) {
+        if (lStatus != kTakesPart) {
+            m_bHyperSearchListLoaded = false;
+            return true;
+        }
+        // The new book joins the stored list as it is, whether or not it was applied yet.
+        std::unique_ptr<std::uint8_t[]> pStored;
+        std::int32_t lLength = 0;
+        KrdIdList list;
+        if (m_pUserPreferences->GetHyperSearchBooks(pStored, lLength) && lLength > 0) {
+            list.SetBuffer(pStored.get(), lLength, lLength, kIdListGrowth);
+        } else {
+            list.SetBuffer(nullptr, 0, 0, kIdListGrowth);
+        }
+        list.Add(in_lID);
+        auto pBytes = std::make_unique<std::uint8_t[]>(
+            static_cast<std::size_t>(std::max(list.GetByteLength(), 1)));
+        list.CopyTo(
+            std::span<std::uint8_t>(pBytes.get(), static_cast<std::size_t>(list.GetByteLength())));
+        m_pUserPreferences->SetHyperSearchBooks(pBytes.get(),
+                                                static_cast<std::uint32_t>(list.GetByteLength()));
+        return true;
+    }
+    if (lStatus == kTakesPart) {
+        SaveHyperSearchList(false, nullptr, nullptr);
+    }
+    m_bHyperSearchListLoaded = false;
+    return true;
+}
+
+bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
+    if (in_pRecord == nullptr) {
+        return false;
+    }
+    const std::uint32_t lID = in_pRecord->GetIDValue();
+    KrdBook* pBook = GetBookOfID(lID);
+    if (pBook == nullptr) {
+        return false;  // no loaded book: nothing of it is touched
+    }
+    if (m_pQryControl != nullptr && !m_pQryControl->CloseBookCollection(pBook)) {
+        return false;
+    }
+    // The row is found before anything goes, so that a book without its row is left whole.
+    KrdTagListDS* pList = TakeBookList();
+    if (pList == nullptr) {
+        return false;
+    }
+    if (!pList->SeekKey(lID)) {
+        ReleaseDS(pList);
+        return false;
+    }
+    // The row goes last: it keeps BOOKSTAT 2 until then, so that a removal cut short is
+    // finished at the next load.
+    pBook->DeleteBookFolder();
+    if (m_pBookCase != nullptr) {
+        m_pBookCase->RemoveBookEntries(*in_pRecord);
+    }
+    if (m_pBriefCase != nullptr) {
+        m_pBriefCase->RemoveBookEntries(*in_pRecord);
+    }
+    // Seek again: the source is shared, and may have been moved while the entries went.
+    const bool bDeleted = pList->SeekKey(lID) && pList->RemoveCurrent(*in_pRecord);
+    ReleaseDS(pList);
+    if (!bDeleted) {
+        return false;
+    }
+    // The record may be the book's own: it goes with the book.
+    m_pBooks->Remove(lID);
+    return true;
+}
+
+// ---- the engine-version refresh
+
+void KrdLibrary::SyncBooksWithEngine() {
+    if (GetNE2000Flag() && ToLowerText(m_NetworkUserName) != ToLowerText(GetAdminName())) {
+        return;  // in the network edition only the administrator refreshes the shared books
+    }
+    std::string enginePath;
+    if (!GetEnginePathA(enginePath)) {
+        return;  // no engine program registered: no version to compare with
+    }
+    wstring engineVersion;
+    if (!FileVersionTextA(enginePath, engineVersion, 0)) {
+        return;
+    }
+    const wstring last = m_pUserPreferences->GetLastDataEngineSync();
+    if (CompareVersionTexts(last, engineVersion) != 2) {
+        return;
+    }
+    if (m_pBooks != nullptr) {
+        for (KrdBook* pBook = m_pBooks->First(); pBook != nullptr; pBook = m_pBooks->Next()) {
+            pBook->FixAttributes();
+            // SEAM (book adder): the adder, set on the book's tree path and ID, adds the
+            // highlight query to the book's template set here. The book adder does not exist
+            // yet; until it does this step does nothing.
+        }
+    }
+    m_pUserPreferences->SetLastDataEngineSync(engineVersion);
+}
+
+// ---- the hyper-search list
+
+bool KrdLibrary::LoadHyperSearchList() {
+    if (m_bHyperSearchListLoaded) {
+        return true;
+    }
+    m_bHyperSearchListLoaded = true;
+    std::unique_ptr<std::uint8_t[]> pStored;
+    std::int32_t lLength = -1;
+    const bool bRead = m_pUserPreferences->GetHyperSearchBooks(pStored, lLength);
+    if (m_bUserPreferencesOpen && lLength < 0) {
+        // Nothing stored yet: every loaded book takes part, and that list is stored.
+        SaveHyperSearchList(true, &pStored, &lLength);
+    } else if (!bRead) {
+        lLength = 0;
+    }
+    if (pStored == nullptr || lLength <= 0 || m_pBooks == nullptr) {
+        return true;
+    }
+    KrdIdList list;
+    list.SetBuffer(pStored.get(), lLength, lLength, kIdListGrowth);
+    for (std::uint32_t lID = list.First(); lID != 0; lID = list.Next()) {
+        if (KrdBook* pBook = m_pBooks->Get(lID)) {
+            pBook->SetHyperQueryStatus(kTakesPart);
+        }
+    }
+    return true;
+}
+
+bool KrdLibrary::SaveHyperSearchList(bool in_bReset, std::unique_ptr<std::uint8_t[]>* io_pBuffer,
+                                     std::int32_t* io_lLength) {
+    if (!m_bHyperSearchListLoaded) {
+        return LoadHyperSearchList();
+    }
+    KrdIdList list;
+    list.SetBuffer(nullptr, 0, 0, kIdListGrowth);
+    if (m_pBooks != nullptr) {
+        for (KrdBook* pBook = m_pBooks->First(); pBook != nullptr; pBook = m_pBooks->Next()) {
+            if (in_bReset) {
+                pBook->SetHyperQueryStatus(kTakesPart);
+            }
+            KrdDOID* pID = pBook->GetBookID();
+            if (pBook->GetLastHyperQueryStatus() == kTakesPart && pID != nullptr) {
+                list.Add(pID->GetValue());
+            }
+        }
+    }
+    const std::int32_t lLength = list.GetByteLength();
+    auto pBytes = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(std::max(lLength, 1)));
+    list.CopyTo(std::span<std::uint8_t>(pBytes.get(), static_cast<std::size_t>(lLength)));
+    if (m_bUserPreferencesOpen) {
+        m_pUserPreferences->SetHyperSearchBooks(pBytes.get(), static_cast<std::uint32_t>(lLength));
+    }
+    if (in_bReset && io_pBuffer != nullptr && io_lLength != nullptr) {
+        *io_pBuffer = std::move(pBytes);
+        *io_lLength = lLength;
+    }
+    return true;
+}
+
+// ---- services over the loaded books
+
+bool KrdLibrary::OpenNextBookCollection() {
+    if (m_pQryControl == nullptr || m_lCollectionCursor == -1) {
+        return false;
+    }
+    const auto lCursor = static_cast<std::uint32_t>(m_lCollectionCursor);
+    if (lCursor > GetBookCount()) {
+        m_lCollectionCursor = -1;
+        return false;
+    }
+    KrdBook* pBook = GetBookOfID(lCursor);
+    if (pBook != nullptr && pBook->IsLoaded()) {
+        m_pQryControl->OpenBookCollection(pBook);
+    }
+    ++m_lCollectionCursor;
+    return true;
+}
+
+std::unique_ptr<KrdQLMediaDO> KrdLibrary::CreateMediaDO(std::uint32_t in_lMediaID,
+                                                        std::uint32_t in_lBookID) {
+    const KrdBookID bookID(in_lBookID);
+    KrdBook* pBook = GetBook(&bookID);
+    if (pBook == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(in_lMediaID));
+}
+
+std::unique_ptr<KrdQLMediaDO> KrdLibrary::CreateMediaDOByISBN(std::uint32_t in_lMediaID,
+                                                              const wstring& in_Isbn,
+                                                              KrdBookDO*& io_pRecord) {
+    KrdBook* pBook = m_pBooks != nullptr ? m_pBooks->FindByISBN(in_Isbn) : nullptr;
+    io_pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
+    if (io_pRecord == nullptr || !pBook->IsLoaded()) {
+        return nullptr;
+    }
+    return std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(in_lMediaID));
+}
+
+std::unique_ptr<KrdDO> KrdLibrary::GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* in_pRecord) {
+    if (in_pRecord == nullptr || m_pBooks == nullptr) {
+        return nullptr;
+    }
+    KrdBook* pBook = GetBook(in_pRecord->GetBookID());
+    return pBook != nullptr ? pBook->GetTreeDO(in_lID) : nullptr;
+}
+
+KrdBookDO* KrdLibrary::RegisterBookFolder(const wstring&, std::uint32_t, const wstring*) {
+    // The book adder registers a folder in place; it comes with the adding of books, and
+    // until then no folder is registered.
+    return nullptr;
+}
+
+bool KrdLibrary::ListUninstalledArchives(std::vector<wstring>&, std::vector<wstring>&) {
+    // The book adder reads an archive's recorded size and library entry; it comes with the
+    // adding of books, and until then no archive is listed.
+    return false;
+}
+
+template <typename Keep>
+bool KrdLibrary::CollectRecords(std::vector<std::unique_ptr<KrdBookDO>>& io_List, Keep in_Keep) {
+    KrdTagListDS* pList = TakeBookList();
+    if (pList == nullptr) {
+        return false;
+    }
+    for (std::unique_ptr<KrdDO> pObject = pList->First(); pObject; pObject = pList->Next()) {
+        auto* pRecord = dynamic_cast<KrdBookDO*>(pObject.get());
+        if (pRecord != nullptr && in_Keep(*pRecord)) {
+            pObject.release();
+            io_List.emplace_back(pRecord);
+        }
+    }
+    ReleaseDS(pList);
+    return true;
+}
+
+bool KrdLibrary::CollectBooksWithMissingFolder(std::vector<std::unique_ptr<KrdBookDO>>& io_List) {
+    return CollectRecords(io_List, [this](KrdBookDO& io_Record) {
+        const std::int32_t lKind = io_Record.GetLocationKind();
+        if (lKind != KrdBookLocationKind::kPlainPath &&
+            lKind != KrdBookLocationKind::kCustomFolder) {
+            return false;  // a removable drive may simply not be there now
+        }
+        // A plain location lies in the Books folder (or is rooted); a custom folder's marker
+        // was resolved when the record was read. A location that cannot be joined into a path
+        // names no folder that exists.
+        wstring folder;
+        GetBookKindPath(folder, Kind::kBookFolder, io_Record.GetBookPath(),
+                        KrdPathLocation::kDataOnly, true);
+        return folder.empty() || !FolderExists(folder, false);
+    });
+}
+
+bool KrdLibrary::CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List) {
+    return CollectRecords(io_List, [](KrdBookDO& io_Record) {
+        const int lStatus = io_Record.GetStoredStatus();
+        return lStatus == 4 || lStatus == 5;
+    });
+}

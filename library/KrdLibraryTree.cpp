@@ -1,0 +1,102 @@
+#include "library/KrdLibraryTree.h"
+
+#include <memory>
+#include <vector>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdHierarchicalDS.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "library/KrdOpenTable.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+constexpr int kOpenMode = 0;
+constexpr int kDOTypeOfRecord = 0;  // each record's DOTYPE chooses its object
+constexpr bool kShareable = true;
+
+}  // namespace
+
+KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary* in_pLibrary,
+                                      int in_lKind, int in_lDSType, int in_lTableType) {
+    if (io_pShared == nullptr) {
+        wstring path;
+        if (in_pLibrary == nullptr ||
+            !in_pLibrary->GetKindPath(path, in_lKind, KrdPathLocation::kDataOrSecondary, false)) {
+            return nullptr;
+        }
+        auto pSource = std::make_unique<KrdHierarchicalDS>(in_lDSType);
+        pSource->SetPackAfterRemoval(true);
+        // A source without its table would answer every later request with nothing: the
+        // caller is told now instead.
+        if (!pSource->Open(path, in_lTableType, kOpenMode, kDOTypeOfRecord, kShareable)) {
+            return nullptr;
+        }
+        pSource->SetDSType(in_lDSType);
+        pSource->SetOwner(in_pLibrary);
+        io_pShared = pSource.release();
+    }
+    io_pShared->AddShare();
+    return io_pShared;
+}
+
+bool TakeBackLibraryTree(KrdHierarchicalDS*& io_pShared, const KrdDS* in_pSource) {
+    if (io_pShared == nullptr || in_pSource != io_pShared) {
+        return false;
+    }
+    if (io_pShared->ReleaseShare() == 0) {
+        delete io_pShared;
+        io_pShared = nullptr;
+    }
+    return true;
+}
+
+void LetGoLibraryTree(KrdHierarchicalDS*& io_pShared) noexcept {
+    if (io_pShared == nullptr) {
+        return;
+    }
+    if (io_pShared->ReleaseShare() == 0) {
+        delete io_pShared;
+    } else {
+        io_pShared->SetOwner(nullptr);
+    }
+    io_pShared = nullptr;
+}
+
+bool RemoveLibraryTreeEntries(KrdHierarchicalDS& io_Tree, const wstring& in_Path, int in_lTableType,
+                              const KrdTreeEntryKey& in_Key) {
+    const std::unique_ptr<KrdTable> pTable = OpenExistingTable(in_lTableType, in_Path);
+    if (!pTable) {
+        return false;
+    }
+    KrdTable& table = *pTable;
+    // A seek that finds a record stands on it; records marked deleted are never found.
+    auto Seek = [&](bool in_bFromStart) {
+        return (in_Key.m_bHasSecond
+                    ? table.SeekInt32Pair(static_cast<std::int32_t>(in_Key.m_lValue),
+                                          static_cast<std::int32_t>(in_Key.m_lSecond),
+                                          in_Key.m_pTag, in_bFromStart)
+                    : table.SeekUInt32(in_Key.m_lValue, in_Key.m_pTag, in_bFromStart)) == 0;
+    };
+    std::vector<std::uint32_t> matches;
+    for (bool bFound = Seek(true); bFound; bFound = Seek(false)) {
+        char cType = 0;
+        if (in_Key.m_lDOType != 0 && (table.GetChar("DOTYPE", cType) != 0 ||
+                                      static_cast<std::uint8_t>(cType) != in_Key.m_lDOType)) {
+            continue;
+        }
+        std::uint32_t lID = 0;
+        matches.push_back(table.GetUInt32("ID", lID) == 0 ? lID : 0);
+    }
+
+    bool bAllRemoved = true;
+    for (std::uint32_t lID : matches) {
+        const KrdDOID id(lID);
+        if (lID != 0 && !io_Tree.SeekID(&id)) {
+            continue;  // gone with the subtree of an entry removed before
+        }
+        bAllRemoved = lID != 0 && io_Tree.DeleteSubtree(lID) && bAllRemoved;
+    }
+    return bAllRemoved;
+}
