@@ -16,6 +16,35 @@ constexpr int kOpenMode = 0;
 constexpr int kDOTypeOfRecord = 0;  // each record's DOTYPE chooses its object
 constexpr bool kShareable = true;
 
+// The IDs of the records that the key names. The table is closed again before the caller
+// changes the tree through its own table object.
+bool FindTreeEntries(const wstring& in_Path, int in_lTableType, const KrdTreeEntryKey& in_Key,
+                     std::vector<std::uint32_t>& io_IDs) {
+    const std::unique_ptr<KrdTable> pTable = OpenExistingTable(in_lTableType, in_Path);
+    if (!pTable) {
+        return false;
+    }
+    KrdTable& table = *pTable;
+    // A seek that finds a record stands on it; records marked deleted are never found.
+    auto Seek = [&](bool in_bFromStart) {
+        return (in_Key.m_bHasSecond
+                    ? table.SeekInt32Pair(static_cast<std::int32_t>(in_Key.m_lValue),
+                                          static_cast<std::int32_t>(in_Key.m_lSecond),
+                                          in_Key.m_pTag, in_bFromStart)
+                    : table.SeekUInt32(in_Key.m_lValue, in_Key.m_pTag, in_bFromStart)) == 0;
+    };
+    for (bool bFound = Seek(true); bFound; bFound = Seek(false)) {
+        char cType = 0;
+        if (in_Key.m_lDOType != 0 && (table.GetChar("DOTYPE", cType) != 0 ||
+                                      static_cast<std::uint8_t>(cType) != in_Key.m_lDOType)) {
+            continue;
+        }
+        std::uint32_t lID = 0;
+        io_IDs.push_back(table.GetUInt32("ID", lID) == 0 ? lID : 0);
+    }
+    return true;
+}
+
 }  // namespace
 
 KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary* in_pLibrary,
@@ -66,28 +95,9 @@ void LetGoLibraryTree(KrdHierarchicalDS*& io_pShared) noexcept {
 
 bool RemoveLibraryTreeEntries(KrdHierarchicalDS& io_Tree, const wstring& in_Path, int in_lTableType,
                               const KrdTreeEntryKey& in_Key) {
-    const std::unique_ptr<KrdTable> pTable = OpenExistingTable(in_lTableType, in_Path);
-    if (!pTable) {
-        return false;
-    }
-    KrdTable& table = *pTable;
-    // A seek that finds a record stands on it; records marked deleted are never found.
-    auto Seek = [&](bool in_bFromStart) {
-        return (in_Key.m_bHasSecond
-                    ? table.SeekInt32Pair(static_cast<std::int32_t>(in_Key.m_lValue),
-                                          static_cast<std::int32_t>(in_Key.m_lSecond),
-                                          in_Key.m_pTag, in_bFromStart)
-                    : table.SeekUInt32(in_Key.m_lValue, in_Key.m_pTag, in_bFromStart)) == 0;
-    };
     std::vector<std::uint32_t> matches;
-    for (bool bFound = Seek(true); bFound; bFound = Seek(false)) {
-        char cType = 0;
-        if (in_Key.m_lDOType != 0 && (table.GetChar("DOTYPE", cType) != 0 ||
-                                      static_cast<std::uint8_t>(cType) != in_Key.m_lDOType)) {
-            continue;
-        }
-        std::uint32_t lID = 0;
-        matches.push_back(table.GetUInt32("ID", lID) == 0 ? lID : 0);
+    if (!FindTreeEntries(in_Path, in_lTableType, in_Key, matches)) {
+        return false;
     }
 
     bool bAllRemoved = true;
@@ -97,6 +107,11 @@ bool RemoveLibraryTreeEntries(KrdHierarchicalDS& io_Tree, const wstring& in_Path
             continue;  // gone with the subtree of an entry removed before
         }
         bAllRemoved = lID != 0 && io_Tree.DeleteSubtree(lID) && bAllRemoved;
+    }
+    // The subtree removal leaves its last change in the record buffer: it is written now, so
+    // that every other reader of the table sees the whole removal.
+    if (!matches.empty()) {
+        bAllRemoved = io_Tree.GetTable()->Flush() == 0 && bAllRemoved;
     }
     return bAllRemoved;
 }
