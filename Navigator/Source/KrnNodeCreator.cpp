@@ -60,6 +60,22 @@ KrdHierarchicalDO* Hierarchical(KrdDO* in_pDO) {
     return dynamic_cast<KrdHierarchicalDO*>(in_pDO);
 }
 
+// The book a media object belongs to: the factory that made it. Null for other objects.
+KrdBook* OwnerBook(const KrdDO* in_pDO) {
+    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(in_pDO);
+    return pMedia ? dynamic_cast<KrdBook*>(pMedia->GetOwner()) : nullptr;
+}
+
+// The identifier value of the book a media object or a book record stands for; 0 for none.
+std::uint32_t BookIDValue(const KrdDO* in_pDO) {
+    if (const auto* pRecord = dynamic_cast<const KrdBookDO*>(in_pDO)) {
+        return pRecord->GetIDValue();
+    }
+    KrdBook* pBook = OwnerBook(in_pDO);
+    KrdBookDO* pRecord = pBook ? pBook->GetBookDO() : nullptr;
+    return pRecord ? pRecord->GetIDValue() : 0;
+}
+
 }  // namespace
 
 KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container) : m_rContainer(io_Container) {}
@@ -249,15 +265,16 @@ std::unique_ptr<KrdDO> KrnNodeCreator::FindBookRootMediaDO(const KrdDO& in_Book)
     std::unique_ptr<KrdDO> pResult;
     if (pList) {
         for (std::unique_ptr<KrdDO> pDO = pList->First(); pDO; pDO = pList->Next(pDO.get())) {
-            if (!KRN_CHECK(dynamic_cast<KrdMediaDO*>(pDO.get()))) {
+            KrdDO* pMediaDO = dynamic_cast<KrdMediaDO*>(pDO.get());
+            if (!KRN_CHECK(pMediaDO)) {
                 continue;
             }
-            KrdDOID* pBookID = pDO->GetBookID();
-            if (!KRN_CHECK(pBookID)) {
+            KrdBook* pBookDO = OwnerBook(pMediaDO);
+            if (!KRN_CHECK(pBookDO)) {
                 continue;
             }
-            KrdDOID* pOwnID = pBook->GetBookID();
-            if (pOwnID && pOwnID->GetValue() == pBookID->GetValue()) {
+            const std::uint32_t lOwnID = BookIDValue(pBook.get());
+            if (lOwnID != 0 && lOwnID == BookIDValue(pMediaDO)) {
                 pResult = std::move(pDO);
                 break;
             }
@@ -271,6 +288,17 @@ std::unique_ptr<KrdDO> KrnNodeCreator::FindBookRootMediaDO(const KrdDO& in_Book)
 
 KrnNode* KrnNodeCreator::Root() const {
     return m_rContainer.GetRoot();
+}
+
+KrdDS* KrnNodeCreator::ChildSourceOf(KrdDO* in_pDO) const {
+    if (!in_pDO || !m_pDSFactory) {
+        return nullptr;
+    }
+    // A media object's children are its book's to list (the library finds no book for it).
+    if (KrdBook* pBook = OwnerBook(in_pDO)) {
+        return pBook->CreateChildDS(in_pDO, nullptr);
+    }
+    return m_pDSFactory->CreateChildDS(in_pDO, nullptr);
 }
 
 bool KrnNodeCreator::NumbersSons(const KrdDS* in_pSource) const {
@@ -305,7 +333,7 @@ bool KrnNodeCreator::BuildRoot() {
                     pSource = m_pDSFactory->CreateDS(lDSType, pRootObject.get(), pRootObject.get());
                 }
             } else {
-                pSource = m_pDSFactory->CreateChildDS(pRootObject.get(), nullptr);
+                pSource = ChildSourceOf(pRootObject.get());
             }
             if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
                 if (std::unique_ptr<KrdDO> pFresh = pTree->Reload(*pRootObject)) {
@@ -416,10 +444,8 @@ std::uint32_t KrnNodeCreator::GetResultCount(bool* io_pExact) {
 
 bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO) const {
     const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
-    if (!pBook && in_pDO) {
-        auto* pLibrary = dynamic_cast<KrdLibrary*>(m_pDSFactory);
-        KrdDOID* pBookID = const_cast<KrdDO*>(in_pDO)->GetBookID();
-        KrdBook* pOwner = pLibrary && pBookID ? pLibrary->GetBook(pBookID) : nullptr;
+    if (!pBook) {
+        KrdBook* pOwner = OwnerBook(in_pDO);
         pBook = pOwner ? pOwner->GetBookDO() : nullptr;
     }
     if (!pBook) {
@@ -567,7 +593,7 @@ KrnNode* KrnNodeCreator::MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber,
     }
     KrdDS* pSource = nullptr;
     if (m_lType != kTypeHistoryList && m_pDSFactory) {
-        pSource = m_pDSFactory->CreateChildDS(in_pDO.get(), nullptr);
+        pSource = ChildSourceOf(in_pDO.get());
         if (pSource && m_lType == 2) {
             pSource->SetDOType(kMediaUpdateDOType);
         }
@@ -733,9 +759,8 @@ bool KrnNodeCreator::RootMatches(const KrdDO* in_pDO) const {
         return false;
     }
     if (m_bIsBookRoot) {
-        KrdDOID* pOwn = m_pRootDO->GetBookID();
-        KrdDOID* pOther = const_cast<KrdDO*>(in_pDO)->GetBookID();
-        return pOwn && pOther && pOwn->GetValue() == pOther->GetValue();
+        const std::uint32_t lOwn = BookIDValue(m_pRootDO.get());
+        return lOwn != 0 && lOwn == BookIDValue(in_pDO);
     }
     return m_pRootDO->IsSame(*in_pDO);
 }
@@ -1210,7 +1235,7 @@ void KrnNodeCreator::RefreshMediaTree(KrnNode* in_pNode) {
             DeleteSons(pSon, kDeleteLeftSource);
             ReleaseDataSource(pSon);
             if (m_pDSFactory) {
-                pSon->SetDataSource(m_pDSFactory->CreateChildDS(pSon->GetDO(), nullptr));
+                pSon->SetDataSource(ChildSourceOf(pSon->GetDO()));
             }
             const std::int32_t lDelta = lNew - pSon->GetNumberOfChildren();
             pSon->SetNumberOfChildren(lNew);

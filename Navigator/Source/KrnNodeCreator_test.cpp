@@ -27,6 +27,7 @@
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "tools/make_sample_library/SampleContent.h"
+#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 
@@ -328,6 +329,86 @@ TEST_F(NodeCreatorTest, TheHistoryListKeepsItsSizeAndOneRoot) {
     std::unique_ptr<KrnContainer> pShelves = MakeContainer(8);
     EXPECT_FALSE(pShelves->SetHistoryListSize(5));
     EXPECT_EQ("GetType() == KrnNodeCreator::kTypeHistoryList", checks.Take());
+}
+
+// The installed book's tree made large: its root "Book" with 40 chapters of 45 sections each.
+// Book 3, being removed, is not loaded.
+class NodeTrimmingTest : public NodeCreatorTest {
+protected:
+    static constexpr std::uint32_t kChapters = 40;
+    static constexpr std::uint32_t kSections = 45;
+
+    void SetUp() override {
+        NodeCreatorTest::SetUp();
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        {
+            KrdTreeTable tree;
+            CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
+                                                   kInstalledBookIsbn, KrdPathLocation::kDataOnly));
+            KrdTable& table = *tree.GetTable();
+            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
+                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
+                const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
+                ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                            table.AssignUInt32("ID", in_lId) == 0 &&
+                            table.AssignString("NAME", name) == 0 &&
+                            table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                            table.AssignUInt32("PARENTID", in_lParent) == 0 &&
+                            table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
+                            table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
+                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0);
+            };
+            append(1, 0, 1, kChapters);
+            std::uint32_t lNextId = 2 + kChapters;
+            for (std::uint32_t lChapter = 0; lChapter < kChapters; ++lChapter) {
+                append(2 + lChapter, 1, lChapter + 1, kSections);
+                for (std::uint32_t lSection = 0; lSection < kSections; ++lSection) {
+                    append(lNextId++, 2 + lChapter, lSection + 1, 0);
+                }
+            }
+        }
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        ASSERT_TRUE(m_Library.LoadBooks());
+    }
+};
+
+TEST_F(NodeTrimmingTest, TheNextSonAtTheHighWaterMarkFreesNodesDownToTheLowOne) {
+    CheckCapture checks;
+    // Type 0 expands every node it walks through and trims.
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(0);
+    KrnNode* pRoot = pContainer->GetRoot();
+    // The large book first; the new book of the disk set is loaded as well.
+    ASSERT_EQ((std::vector<std::string>{"item 000001", "A Small Herbal"}), Listing(*pContainer));
+    KrnNode* pNode = pRoot;
+    while (pRoot->GetAllocatedWeight() < KrnNodeCreator::kNodeHighWaterMark - 1) {
+        pNode = pContainer->NextNode(pNode);
+        ASSERT_TRUE(pNode) << pRoot->GetAllocatedWeight() << " " << checks.Take();
+    }
+    // 1599 nodes: the next son frees nothing.
+    KrnNode* pFirstSection = pRoot->GetLeftSon()->GetLeftSon()->GetLeftSon();
+    ASSERT_EQ(3, pFirstSection->Level());
+    pNode = pContainer->NextNode(pNode);
+    ASSERT_TRUE(pNode);
+    EXPECT_EQ(KrnNodeCreator::kNodeHighWaterMark, pRoot->GetAllocatedWeight());
+    EXPECT_EQ(pFirstSection, pRoot->GetLeftSon()->GetLeftSon()->GetLeftSon());
+    // 1600: the next son first frees nodes down to at most 1200; the walk goes on from where
+    // it stands, its ancestors and left brother kept.
+    const std::string before = NameOf(pNode);
+    KrnNode* pNext = pContainer->NextNode(pNode);
+    ASSERT_TRUE(pNext);
+    EXPECT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeLowWaterMark + 1);
+    EXPECT_GT(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeLowWaterMark - 50);
+    EXPECT_EQ(before,
+              NameOf(pNext->GetLeftBrother() ? pNext->GetLeftBrother() : pNext->GetParent()));
+    // The first chapter's sections went (level 2 and deeper); the book's root (level 1) stays.
+    EXPECT_EQ("item 000001", NameOf(pRoot->GetLeftSon()));
+    EXPECT_EQ("", checks.Take());
+    // The walk reaches the book's end; counts stay consistent.
+    for (KrnNode* pWalk = pNext; pWalk; pWalk = pContainer->NextNode(pWalk)) {
+        EXPECT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeHighWaterMark);
+    }
+    EXPECT_EQ("", checks.Take());
 }
 
 TEST(NodeCreatorScroller, LargeListsAndPendingScopesAreScrolledApproximately) {
