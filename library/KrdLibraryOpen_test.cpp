@@ -13,6 +13,8 @@
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "library/KrdBookCase.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdMediaDB.h"
@@ -221,6 +223,7 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     ASSERT_TRUE(library.Open(m_Program, m_User, 10, nullptr, &secondary));
     EXPECT_FALSE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetMediaDB(), nullptr);
+    EXPECT_EQ(library.GetBooks(), nullptr);
     EXPECT_TRUE(library.OpenComponents(12));
     EXPECT_TRUE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetLanguage(), u"French");
@@ -228,6 +231,17 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     KrdQryControl* pControl = library.GetQryControl();
     ASSERT_NE(pMediaDB, nullptr);
     ASSERT_NE(pControl, nullptr);
+    KrdBookCase* pBookCase = library.GetBookCase();
+    KrdLibraryBooks* pBooks = library.GetBooks();
+    ASSERT_NE(pBookCase, nullptr);
+    ASSERT_NE(library.GetBriefCase(), nullptr);
+    ASSERT_NE(pBooks, nullptr);
+    EXPECT_NE(library.GetBookDO(kInstalledBookIsbn), nullptr);
+    // The books' collections open one step at a time, from ID 1 up to the number of slots.
+    EXPECT_TRUE(library.OpenNextBookCollection());   // book 1
+    EXPECT_TRUE(library.OpenNextBookCollection());   // ID 2: no book
+    EXPECT_FALSE(library.OpenNextBookCollection());  // past the slots: finished
+    EXPECT_FALSE(library.OpenNextBookCollection());
     wstring name;
     EXPECT_TRUE(library.GetNextCounterName(name));
     EXPECT_EQ(name, u"_1_");
@@ -235,6 +249,8 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     EXPECT_TRUE(library.OpenComponents(12));
     EXPECT_EQ(library.GetMediaDB(), pMediaDB);
     EXPECT_EQ(library.GetQryControl(), pControl);
+    EXPECT_EQ(library.GetBookCase(), pBookCase);
+    EXPECT_EQ(library.GetBooks(), pBooks);
     EXPECT_TRUE(library.GetNextCounterName(name));
     EXPECT_EQ(name, u"_2_");
     library.EnableFileCounter(false);

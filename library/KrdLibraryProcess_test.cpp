@@ -1,6 +1,8 @@
-// Two processes opening one library at once, again and again.
+// Two processes opening one library at once, again and again; one process removing a book
+// while another holds the library open with its books loaded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -11,6 +13,10 @@
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibraryBooks.h"
+#include "library/LibraryRegistryTestSupport.h"
 #include "platform/module/Library.h"
 #include "tools/make_sample_library/SampleLibrary.h"
 
@@ -21,8 +27,8 @@ using quillora::testing::CommandResult;
 using quillora::testing::RunCommand;
 using quillora::testing::WinPath;
 
-std::string Probe() {
-    return (plat::module::ExecutableFolder().Value() / "library_open_probe").string();
+std::string Probe(const char* in_pName = "library_open_probe") {
+    return (plat::module::ExecutableFolder().Value() / in_pName).string();
 }
 
 // Every live record of a table as "<field>" lines, read by Debian's python3-dbf (an xBase
@@ -91,6 +97,78 @@ TEST_F(LibraryProcessTest, TwoProcessesOpenOneLibraryFiftyTimesEach) {
     for (std::string line; std::getline(before, line);) {
         EXPECT_EQ(seen.count(line), 1u) << line;
     }
+}
+
+class BookRemovalProcessTest : public quillora::testing::LibraryRegistryTest {};
+
+// While this process holds the library with its books loaded (and loads them again and again),
+// another removes a book through the status protocol. Neither crashes; every record read here
+// is whole (its ID, ISBN and name belong together); the next load here no longer has the book.
+TEST_F(BookRemovalProcessTest, AnotherProcessRemovesABookWhileThisOneHoldsTheLibrary) {
+    constexpr std::uint32_t kBooks = 10;
+    constexpr std::uint32_t kRemoved = 7;
+    std::vector<quillora::testing::LibraryRow> rows;
+    for (std::uint32_t lID = 1; lID <= kBooks; ++lID) {
+        rows.emplace_back(lID, IsbnOf(lID));
+    }
+    WriteLibrary(rows);
+    OpenLibrary(4);
+    ASSERT_TRUE(m_pLibrary->LoadBooks());
+    ASSERT_EQ(m_pLibrary->GetBooks()->CountLoaded(), kBooks);
+
+    // Every loaded book's record as it was read: "" when whole, else what is wrong.
+    auto checkRecords = [&]() -> std::string {
+        KrdLibraryBooks& books = *m_pLibrary->GetBooks();
+        for (KrdBook* pBook = books.First(); pBook != nullptr; pBook = books.Next()) {
+            KrdBookDO* pRecord = pBook->GetBookDO();
+            const std::uint32_t lID = pRecord->GetIDValue();
+            if (pRecord->GetISBN() != IsbnOf(lID) || pRecord->GetName() != u"Book " + IsbnOf(lID)) {
+                return "record " + std::to_string(lID) + ": " + NarrowText(pRecord->GetISBN());
+            }
+        }
+        return "";
+    };
+
+    CommandResult removal;
+    std::atomic<bool> bDone = false;
+    std::thread other([&] {
+        removal =
+            RunCommand({Probe("book_removal_probe"), NarrowText(m_Program), NarrowText(m_User),
+                        NarrowText(m_Secondary), NarrowText(IsbnOf(kRemoved))});
+        bDone = true;
+    });
+    int lLoads = 0;
+    while (!bDone) {
+        // The other process may have marked the row 2 and not yet removed it: this load then
+        // finishes the removal itself, as it would after an interrupted one.
+        m_pLibrary->LoadBooks();
+        const std::uint32_t lLoaded = m_pLibrary->GetBooks()->CountLoaded();
+        EXPECT_TRUE(lLoaded == kBooks || lLoaded == kBooks - 1) << lLoaded;
+        EXPECT_EQ(checkRecords(), "");
+        ++lLoads;
+    }
+    other.join();
+    EXPECT_EQ(removal.m_lExitCode, 0) << removal.m_Output;
+    // Whichever process finished the removal, it was made once and whole.
+    EXPECT_TRUE(removal.m_Output == "removed\n" || removal.m_Output == "commit failed\n" ||
+                removal.m_Output == "not marked\n" || removal.m_Output == "no such book\n")
+        << removal.m_Output;
+
+    ASSERT_TRUE(m_pLibrary->LoadBooks());
+    EXPECT_EQ(m_pLibrary->GetBooks()->CountLoaded(), kBooks - 1);
+    EXPECT_EQ(m_pLibrary->GetBookOfID(kRemoved), nullptr);
+    EXPECT_EQ(checkRecords(), "");
+    EXPECT_FALSE(fs::exists(BookFolder(IsbnOf(kRemoved))));
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t lID = 1; lID <= kBooks; ++lID) {
+        if (lID != kRemoved) {
+            expected.push_back(lID);
+        }
+    }
+    EXPECT_EQ(FieldValues("library", "ID"), expected);
+    EXPECT_EQ(BookIdsOf("bookcase"), expected);
+    EXPECT_EQ(BookIdsOf("briefcase"), expected);
+    RecordProperty("loads", lLoads);
 }
 
 }  // namespace
