@@ -1059,11 +1059,13 @@ bool KrnNodeCreator::RemoveNode(KrnNode* in_pNode) {
                 lPlace > 0 && pParent->GetDO() && pTree->RemoveChild(*pParent->GetDO(), lPlace);
             // The record stays: so does the node, and the removal is reported as failed.
             if (!KRN_CHECK(bChildDeleted)) {
+                RestoreSons(in_pNode);
                 return false;
             }
         } else if (auto* pList = dynamic_cast<KrdListDS*>(pParent->GetDataSource())) {
             const bool bDODeleted = pList->Remove(*pDO);
             if (!KRN_CHECK(bDODeleted)) {
+                RestoreSons(in_pNode);
                 return false;
             }
         }
@@ -1079,6 +1081,13 @@ bool KrnNodeCreator::RemoveNode(KrnNode* in_pNode) {
     }
     SetChildState(pParent);
     return true;
+}
+
+void KrnNodeCreator::RestoreSons(KrnNode* in_pNode) {
+    // A numbering node makes its sons again when they are visited; others get them merged in.
+    if (!in_pNode->NumbersSonsSequentially() && in_pNode->GetDataSource()) {
+        MergeSons(in_pNode);
+    }
 }
 
 bool KrnNodeCreator::AskNavigators(KrnNode* in_pNode, int in_lKind) {

@@ -232,6 +232,8 @@ private:
     // Type 9 does not show shelves whose type is neither 1 nor 4.
     bool IsHiddenShelf(const KrdDO* in_pDO) const;
     void SetSonChildDSType(KrdDO* in_pDO, const KrnNode* in_pParent) const;
+    // After a refused removal: the sons deleted beforehand are shown again.
+    void RestoreSons(KrnNode* in_pNode);
     // The factory's source of the object's children (a media object's book's), or null.
     KrdDS* ChildSourceOf(KrdDO* in_pDO) const;
     // Whether a node over this source numbers its sons lazily.

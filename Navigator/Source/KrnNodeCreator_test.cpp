@@ -280,6 +280,38 @@ TEST_F(NodeCreatorTest, ARefusedRemovalKeepsTheNodeAndFails) {
     EXPECT_EQ(8u, nodes.size());
 }
 
+TEST_F(NodeCreatorTest, ARefusedShelfRemovalKeepsTheShelfWithItsBooks) {
+    std::unique_ptr<KrnContainer> pShown = MakeContainer(9);
+    std::unique_ptr<KrnContainer> pOther = MakeContainer(8);
+    ASSERT_TRUE(pOther->RemoveNode(Find(*pOther, "Delta")));
+    CheckCapture checks;
+    EXPECT_FALSE(pShown->RemoveNode(Find(*pShown, "Delta")));
+    EXPECT_EQ("bChildDeleted", checks.Take());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "  The Librarian's Handbook", "Delta"}),
+              Listing(*pShown));
+}
+
+TEST_F(NodeCreatorTest, InsertingOnAShelfWritesTheRecordAfterTheGivenOne) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(9);
+    KrnNode* pHandbook = Find(*pContainer, "The Librarian's Handbook");
+    ASSERT_TRUE(pHandbook);
+    KrdBookShelfDO shelf;
+    shelf.SetName(u"New shelf");
+    KrnNode* pNew = pContainer->InsertNodeFor(pHandbook, &shelf);
+    ASSERT_TRUE(pNew);
+    EXPECT_EQ(pHandbook, pNew->GetLeftBrother());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "  The Librarian's Handbook", "  New shelf",
+                                        "Delta", "  Gamma book"}),
+              Listing(*pContainer));
+    const auto nodes = quillora::testing::ReadTreeNodes(DataFolder() / "bookcase");
+    const std::vector<std::uint32_t> alpha = quillora::testing::ChildrenOf(nodes, 2);
+    ASSERT_EQ(3u, alpha.size());
+    EXPECT_EQ(6u, alpha[0]);
+    EXPECT_EQ(7u, alpha[2]);
+    EXPECT_EQ("", checks.Take());
+}
+
 TEST_F(NodeCreatorTest, BookEditsWriteTheStatusByType) {
     CheckCapture checks;
     {
@@ -408,6 +440,23 @@ TEST_F(NodeTrimmingTest, TheNextSonAtTheHighWaterMarkFreesNodesDownToTheLowOne) 
     for (KrnNode* pWalk = pNext; pWalk; pWalk = pContainer->NextNode(pWalk)) {
         EXPECT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeHighWaterMark);
     }
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NodeTrimmingTest, ABookGivenAsRootRootsTypeOneAtItsRootMediaObject) {
+    CheckCapture checks;
+    KrdBookDO* pRecord = m_Library.GetBookOfID(1)->GetBookDO();
+    ASSERT_TRUE(pRecord);
+    std::unique_ptr<KrnContainer> pTree = MakeContainer(1, pRecord);
+    EXPECT_TRUE(pTree->GetCreator()->IsBookRoot());
+    EXPECT_EQ("item 000001", NameOf(pTree->GetRoot()));
+    EXPECT_EQ(static_cast<std::int32_t>(kChapters), pTree->GetRoot()->GetNumberOfChildren());
+    EXPECT_EQ("item 000002", NameOf(pTree->GetRoot()->GetLeftSon()));
+    EXPECT_TRUE(pTree->RootMatches(pRecord));
+    // Type 16 takes the same book as a plain root object.
+    std::unique_ptr<KrnContainer> pBooks = MakeContainer(16, pRecord);
+    EXPECT_FALSE(pBooks->GetCreator()->IsBookRoot());
+    EXPECT_EQ("The Librarian's Handbook", NameOf(pBooks->GetRoot()));
     EXPECT_EQ("", checks.Take());
 }
 
