@@ -92,6 +92,8 @@ public:
     // cannot be read. A record that belongs to no library answers the BOOKSTAT it was read
     // with (0 when its table had none).
     virtual int GetStoredStatus() const;
+    // BOOKSTAT as the record was read (0 when its table has none), without asking the table.
+    int GetReadStatus() const { return m_lReadStatus; }
 
     // ---- record and identity
     wstring GetISBN() const { return m_sISBN; }

@@ -69,7 +69,10 @@ bool KrdLibraryBooks::Add(KrdBookDO* in_pRecord) {
         return true;
     }
     m_Books.push_back(CreateBook(*in_pRecord));
-    if (m_pLibrary != nullptr && in_pRecord->GetStoredStatus() == KrdBookDO::kStatusRemoving) {
+    // The record was read from its row just now: only a row read as being removed is asked
+    // again, so that loading a library reads each of the other rows once.
+    if (m_pLibrary != nullptr && in_pRecord->GetReadStatus() == KrdBookDO::kStatusRemoving &&
+        in_pRecord->GetStoredStatus() == KrdBookDO::kStatusRemoving) {
         m_pLibrary->ApplyBookStatus(in_pRecord);
     }
     return true;

@@ -45,9 +45,9 @@ public:
     // has no record; false when the library gives no list source (no library table, the
     // vector then stays empty) or the source cannot be given back.
     bool Load();
-    // Appends the slot of the record: an empty one for null, else the record's book (empty
-    // when it cannot be made). Then a record whose stored BOOKSTAT is 2 is removed from the
-    // library. True.
+    // Appends the slot of the record (read from its row just before): an empty one for null,
+    // else the record's book (empty when it cannot be made). Then a record whose BOOKSTAT is 2,
+    // as read and as the row still holds it, is removed from the library. True.
     bool Add(KrdBookDO* in_pRecord);
     // A new book of the record's BOOKTYPE (0 is read as 1, the product's own book) attached
     // to the record and the library; null for a type the factory does not know or a failed
