@@ -31,6 +31,8 @@ public:
     // "NUMCHILD", "CHILDNUM", "PARENTID" (when there is a parent), then the base write.
     bool WriteRecord(KrdTable& io_Table) override;
     virtual std::uint32_t GetNumChildren() const;
+    // The child count as a navigator shows it (the record keeps its own until written).
+    void SetNumChildren(std::uint32_t in_lNumChildren) { m_lNumChild = in_lNumChildren; }
 
     int SetChildState(int in_lState);
     int GetChildState() const { return m_lChildState; }

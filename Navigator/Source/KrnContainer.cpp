@@ -47,6 +47,13 @@ KrnContainer::KrnContainer(KrnControlTower* in_pControlTower, const CreatorMaker
     m_pConnectedNavigators = std::make_unique<KrnBaseList>();
 }
 
+KrnContainer::KrnContainer(KrnControlTower* in_pControlTower, int in_lType, const KrdDO* in_pRootDO,
+                           const KrdDO* in_pQryTypeDO, std::int16_t in_sMaxLevel)
+    : KrnContainer(in_pControlTower, [&](KrnContainer& io_Container) {
+          return std::make_unique<KrnNodeCreator>(io_Container, in_pControlTower, in_lType,
+                                                  in_pRootDO, in_pQryTypeDO, in_sMaxLevel);
+      }) {}
+
 KrnContainer::~KrnContainer() {
     if (m_pCreator) {
         KrnControlTower* pTower = m_pCreator->GetControlTower();
@@ -455,4 +462,75 @@ KRN_FORWARD_FLAG(UsesApproximateScroller)
 std::int16_t KrnContainer::GetMaxLevel() const {
     KrnNodeCreator* pCreator = Creator();
     return pCreator ? pCreator->GetMaxLevel() : 0;
+}
+
+KrnNode* KrnContainer::InsertNodeFor(KrnNode* in_pNode, const KrdDO* in_pDO) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->InsertNodeFor(in_pNode, in_pDO) : nullptr;
+}
+
+bool KrnContainer::RemoveNode(KrnNode* in_pNode) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->RemoveNode(in_pNode) : false;
+}
+
+bool KrnContainer::DeleteNode(KrnNode* in_pNode, int in_lKind) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->DeleteNode(in_pNode, in_lKind) : false;
+}
+
+bool KrnContainer::ApplyQuery(KrdQuery* in_pQuery, std::uint32_t* io_pFound,
+                              std::uint32_t* io_pTotal) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->ApplyQuery(in_pQuery, io_pFound, io_pTotal) : false;
+}
+
+void KrnContainer::GetSupplierCounts(std::uint32_t* io_pFound, std::uint32_t* io_pTotal) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->GetSupplierCounts(io_pFound, io_pTotal);
+    }
+}
+
+bool KrnContainer::SetHistoryListSize(std::int16_t in_sSize) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->SetHistoryListSize(in_sSize) : false;
+}
+
+void KrnContainer::SetFilterKind(std::int32_t in_lKind) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetFilterKind(in_lKind);
+    }
+}
+
+void KrnContainer::SetMaxLevel(std::int16_t in_sMaxLevel) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetMaxLevel(in_sMaxLevel);
+    }
+}
+
+void KrnContainer::ResetRoot() {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->ResetRoot();
+    }
+}
+
+void KrnContainer::PrepareToggle(KrnNode* in_pNode) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->PrepareToggle(in_pNode);
+    }
+}
+
+bool KrnContainer::RootMatches(const KrdDO* in_pDO) const {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->RootMatches(in_pDO) : false;
+}
+
+bool KrnContainer::CanFollowMedia() const {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->CanFollowMedia() : false;
+}
+
+KrnNode* KrnContainer::FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->FollowMedia(in_pNode, in_pBook, in_lKey) : nullptr;
 }

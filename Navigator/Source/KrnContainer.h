@@ -24,6 +24,7 @@
 #include "Navigator/Source/KrnConnectable.h"
 
 class KrdDO;
+class KrdQuery;
 class KrnBaseList;
 class KrnControlTower;
 class KrnNode;
@@ -39,6 +40,11 @@ public:
     // or uses the bookshelf, annotation or binder list (type 19 never), and makes the empty
     // navigator list.
     KrnContainer(KrnControlTower* in_pControlTower, const CreatorMaker& in_MakeCreator);
+    // The container of a navigator of that type: its node creator is made with (this
+    // container, tower, type, root object, query-type object, maximum level; a negative level
+    // sets none).
+    KrnContainer(KrnControlTower* in_pControlTower, int in_lType, const KrdDO* in_pRootDO,
+                 const KrdDO* in_pQryTypeDO, std::int16_t in_sMaxLevel);
     // Leaves the tower's lists, lets the node creator delete every node, deletes it, and
     // deletes the navigator list, which must be empty.
     ~KrnContainer() override;
@@ -76,6 +82,8 @@ public:
     bool IsRebuildPending() const { return m_bRebuildPending != 0; }
     bool IsRegistered() const { return m_bRegistered != 0; }
     void SetWaitingForQuery(bool in_bWaiting) { m_bWaitingForQuery = in_bWaiting ? 1 : 0; }
+    // The node creator's: a rebuild it put off, or took up.
+    void SetRebuildPending(bool in_bPending) { m_bRebuildPending = in_bPending ? 1 : 0; }
 
     KrnNode* GetRoot() const { return m_pRoot; }
     // The node creator's: it makes, replaces and deletes the root.
@@ -117,6 +125,21 @@ public:
     bool MayCreateNodes() const;
     bool AutoExpands() const;
     bool UsesApproximateScroller() const;
+
+    // Edits and lists, forwarded to the node creator (null, false or nothing without one).
+    KrnNode* InsertNodeFor(KrnNode* in_pNode, const KrdDO* in_pDO);
+    bool RemoveNode(KrnNode* in_pNode);
+    bool DeleteNode(KrnNode* in_pNode, int in_lKind);
+    bool ApplyQuery(KrdQuery* in_pQuery, std::uint32_t* io_pFound, std::uint32_t* io_pTotal);
+    void GetSupplierCounts(std::uint32_t* io_pFound, std::uint32_t* io_pTotal);
+    bool SetHistoryListSize(std::int16_t in_sSize);
+    void SetFilterKind(std::int32_t in_lKind);
+    void SetMaxLevel(std::int16_t in_sMaxLevel);
+    void ResetRoot();
+    void PrepareToggle(KrnNode* in_pNode);
+    bool RootMatches(const KrdDO* in_pDO) const;
+    bool CanFollowMedia() const;
+    KrnNode* FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey);
 
 private:
     // The creator, or null after reporting "m_pCreator".

@@ -125,7 +125,10 @@ struct CreatorSettings {
 class TestCreator : public KrnNodeCreator {
 public:
     TestCreator(KrnContainer& io_Container, KrnControlTower* in_pTower, CreatorSettings in_Settings)
-        : m_Settings(std::move(in_Settings)), m_rContainer(io_Container), m_pTower(in_pTower) {
+        : KrnNodeCreator(io_Container),
+          m_Settings(std::move(in_Settings)),
+          m_rContainer(io_Container),
+          m_pTower(in_pTower) {
         BuildRoot();
     }
 
@@ -191,14 +194,14 @@ public:
         bool bAll = true;
         for (KrnNode* pSon = in_pNode->GetLeftSon(); pSon;) {
             KrnNode* pNext = pSon->GetRightBrother();
-            bAll = DeleteSubtree(pSon, &m_rContainer, in_lKind) && bAll;
+            bAll = krn::testing::DeleteSubtree(pSon, &m_rContainer, in_lKind) && bAll;
             pSon = pNext;
         }
         return bAll;
     }
     void DeleteAllNodes() override {
         if (KrnNode* pRoot = m_rContainer.GetRoot()) {
-            DeleteSubtree(pRoot, nullptr, 3);
+            krn::testing::DeleteSubtree(pRoot, nullptr, 3);
             m_rContainer.SetRoot(nullptr);
         }
     }

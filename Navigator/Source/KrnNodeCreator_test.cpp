@@ -1,0 +1,481 @@
+// The node creator over a small library written through the table classes: three books of
+// stored status 0, 1 and 2, a bookcase with shelves of every shelf type 1 to 4, and a
+// briefcase with one binder. What each navigator type lists, rebuilds that keep the nodes,
+// edits that write through (and a refused one that keeps its node), the history list's bound,
+// trimming of a large tree and the rule that decides approximate scrolling.
+#include "Navigator/Source/KrnNodeCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Navigator/Source/KrnContainer.h"
+#include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnNode.h"
+#include "Navigator/Source/NavigatorTestSupport.h"
+#include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOType.h"
+#include "foundation/KruNormalise.h"
+#include "library/BookTestSupport.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibraryKind.h"
+#include "library/LibraryTreeTestSupport.h"
+#include "storage/tables/KrdBriefCaseTable.h"
+#include "storage/tables/KrdTreeTable.h"
+#include "tools/make_sample_library/SampleContent.h"
+#include "tools/make_sample_library/SampleLibrary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using krn::testing::CheckCapture;
+using krn::testing::MakeItem;
+using krn::testing::NameOf;
+using quillora::testing::SampleBookTest;
+using quillora::testing::WinPath;
+
+// Bookcase shelves: their record IDs and shelf types.
+struct ShelfType {
+    std::uint32_t m_lId;
+    std::uint8_t m_Type;
+};
+
+class NodeCreatorTest : public SampleBookTest {
+protected:
+    void SetUp() override {
+        SampleBookTest::SetUp();
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        WriteBooks();
+        WriteBookcase();
+        WriteBriefcase();
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        m_Library.ClearPathCache();
+        m_pTower = std::make_unique<KrnControlTower>(&m_Library);
+    }
+
+    void TearDown() override {
+        m_pTower.reset();
+        SampleBookTest::TearDown();
+    }
+
+    // Books 2 ("Beta book", stored status 1) and 3 ("Gamma book", status 2) join the sample's
+    // installed book 1 (status 0).
+    void WriteBooks() {
+        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
+        AppendSampleLibraryRecord(*pTable, 2, {u"0-00-000002-7", u"Herbal", u"Beta book", {}});
+        AppendSampleLibraryRecord(*pTable, 3, {u"0-00-000003-5", u"Basic", u"Gamma book", {}});
+        for (const auto& [lId, status] : {std::pair<std::uint32_t, std::uint8_t>{2, 1}, {3, 2}}) {
+            ASSERT_EQ(0, pTable->SeekUInt32(lId, "ID", true));
+            ASSERT_EQ(0, pTable->AssignByte("BOOKSTAT", status));
+        }
+        ASSERT_EQ(0, pTable->Flush());
+    }
+
+    // Root "Bookcase" with the shelves Alpha (type 1), Beta (2), Gamma (3) and Delta (4).
+    // Alpha holds book 1 and the shelf "Inner" (type 2); Beta holds book 2; Delta book 3.
+    void WriteBookcase() {
+        WriteSampleBookcase(WinPath(DataFolder() / "bookcase"),
+                            {
+                                {1, 0, 1, 4, kSampleShelfType, u"Bookcase", 0},
+                                {2, 1, 1, 2, kSampleShelfType, u"Alpha", 0},
+                                {3, 1, 2, 1, kSampleShelfType, u"Beta", 0},
+                                {4, 1, 3, 0, kSampleShelfType, u"Gamma", 0},
+                                {5, 1, 4, 1, kSampleShelfType, u"Delta", 0},
+                                {6, 2, 1, 0, kSampleBookType, u"Handbook", 1},
+                                {7, 2, 2, 0, kSampleShelfType, u"Inner", 0},
+                                {8, 3, 1, 0, kSampleBookType, u"Herbal", 2},
+                                {9, 5, 1, 0, kSampleBookType, u"Gamma", 3},
+                            });
+        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "bookcase.dbf");
+        for (const ShelfType& shelf : {ShelfType{2, 1}, {3, 2}, {4, 3}, {5, 4}, {7, 2}}) {
+            ASSERT_EQ(0, pTable->SeekUInt32(shelf.m_lId, "ID", true));
+            ASSERT_EQ(0, pTable->AssignByte("SHELFTYP", shelf.m_Type));
+        }
+        ASSERT_EQ(0, pTable->Flush());
+    }
+
+    // The root binder holds the binder "Herbs", which holds a reference to book 1.
+    void WriteBriefcase() {
+        KrdBriefCaseTable briefcase;
+        briefcase.Attach(WinPath(DataFolder() / "briefcase"), 1, nullptr);
+        ASSERT_TRUE(briefcase.CreateWithFields());
+        KrdTable& table = *briefcase.GetTable();
+        struct Record {
+            std::uint32_t m_lId, m_lParent, m_lChildNumber, m_lChildren;
+            int m_lType;
+            std::uint32_t m_lBookId;
+            wstring m_Name;
+        };
+        for (const Record& record :
+             {Record{1, 0, 1, 1, KrdDOType::kBinder, 0, u"Briefcase"},
+              Record{2, 1, 1, 1, KrdDOType::kBinder, 0, u"Herbs"},
+              Record{3, 2, 1, 0, KrdDOType::kBook, 1, u"Handbook reference"}}) {
+            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignUInt32("ID", record.m_lId) == 0 &&
+                        table.AssignString("NAME", record.m_Name) == 0 &&
+                        table.AssignUInt32("PARENTID", record.m_lParent) == 0 &&
+                        table.AssignUInt32("NUMCHILD", record.m_lChildren) == 0 &&
+                        table.AssignUInt32("CHILDNUM", record.m_lChildNumber) == 0 &&
+                        table.AssignByte("DOTYPE", static_cast<std::uint8_t>(record.m_lType)) ==
+                            0 &&
+                        table.AssignUInt32("BOOKID", record.m_lBookId) == 0 &&
+                        table.AssignString("NAMESORT", MakeCompareKey(record.m_Name)) == 0 &&
+                        table.Append() == 0);
+        }
+    }
+
+    std::unique_ptr<KrnContainer> MakeContainer(int in_lType, const KrdDO* in_pRoot = nullptr) {
+        return std::make_unique<KrnContainer>(m_pTower.get(), in_lType, in_pRoot, nullptr, -1);
+    }
+
+    // Every created node below the root in depth-first order, "name" indented by level.
+    static std::vector<std::string> Listing(const KrnContainer& in_Container) {
+        std::vector<std::string> lines;
+        KrnNode* pRoot = in_Container.GetRoot();
+        for (KrnNode* pNode = pRoot ? pRoot->NextInTree() : nullptr; pNode;
+             pNode = pNode->NextInTree()) {
+            lines.push_back(std::string(2 * (pNode->Level() - 1), ' ') + NameOf(pNode));
+        }
+        return lines;
+    }
+
+    static std::vector<KrnNode*> Nodes(const KrnContainer& in_Container) {
+        std::vector<KrnNode*> nodes;
+        KrnNode* pRoot = in_Container.GetRoot();
+        for (KrnNode* pNode = pRoot ? pRoot->NextInTree() : nullptr; pNode;
+             pNode = pNode->NextInTree()) {
+            nodes.push_back(pNode);
+        }
+        return nodes;
+    }
+
+    static KrnNode* Find(const KrnContainer& in_Container, const std::string& in_Name) {
+        for (KrnNode* pNode : Nodes(in_Container)) {
+            if (NameOf(pNode) == in_Name) {
+                return pNode;
+            }
+        }
+        return nullptr;
+    }
+
+    int StoredStatus(std::uint32_t in_lId) {
+        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
+        EXPECT_EQ(0, pTable->SeekUInt32(in_lId, "ID", true));
+        std::uint8_t status = 0xFF;
+        char c = 0;
+        EXPECT_EQ(0, pTable->GetChar("BOOKSTAT", c));
+        status = static_cast<std::uint8_t>(c);
+        return status;
+    }
+
+    std::unique_ptr<KrnControlTower> m_pTower;
+};
+
+TEST_F(NodeCreatorTest, EachTypeListsWhatItsSourceShows) {
+    struct Case {
+        int m_lType;
+        std::vector<std::string> m_Expected;
+    };
+    const Case cases[] = {
+        // Every shelf, with the two upper levels merged; a book's entry shows its title.
+        {8,
+         {"Alpha", "  The Librarian's Handbook", "  Inner", "Beta", "  Beta book", "Gamma", "Delta",
+          "  Gamma book"}},
+        // Only shelves of type 1 and 4, at either level.
+        {9, {"Alpha", "  The Librarian's Handbook", "Delta", "  Gamma book"}},
+        {10, {"Herbs", "  Handbook reference"}},
+        // Only the book of stored status 0.
+        {14, {"The Librarian's Handbook"}},
+        // The history list starts empty.
+        {15, {}},
+        // Books of stored status 0 and 1, not the one being removed (2).
+        {16, {"The Librarian's Handbook", "Beta book"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(test.m_lType);
+        ASSERT_TRUE(pContainer->GetRoot());
+        EXPECT_EQ(test.m_Expected, Listing(*pContainer));
+        EXPECT_EQ("", checks.Take());
+    }
+}
+
+TEST_F(NodeCreatorTest, ARebuildFromAnUnchangedSourceKeepsEveryNode) {
+    for (int lType : {8, 9, 10, 16}) {
+        SCOPED_TRACE(lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(lType);
+        const std::vector<KrnNode*> before = Nodes(*pContainer);
+        const std::vector<std::string> listing = Listing(*pContainer);
+        ASSERT_FALSE(before.empty());
+        EXPECT_TRUE(pContainer->OnChange(4, nullptr));
+        EXPECT_EQ(before, Nodes(*pContainer));
+        EXPECT_EQ(listing, Listing(*pContainer));
+        EXPECT_EQ("", checks.Take());
+    }
+}
+
+TEST_F(NodeCreatorTest, ARebuildDropsOnlyWhatLeftTheSource) {
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(16);
+    KrnNode* pKept = Find(*pContainer, "The Librarian's Handbook");
+    ASSERT_TRUE(pKept);
+    {
+        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
+        ASSERT_EQ(0, pTable->SeekUInt32(2, "ID", true));
+        ASSERT_EQ(0, pTable->AssignByte("BOOKSTAT", 4));
+        ASSERT_EQ(0, pTable->Flush());
+    }
+    pContainer->GetCreator()->Rebuild(false, true);
+    EXPECT_EQ(std::vector<std::string>{"The Librarian's Handbook"}, Listing(*pContainer));
+    EXPECT_EQ(pKept, Find(*pContainer, "The Librarian's Handbook"));
+    EXPECT_EQ(2, pContainer->GetRoot()->GetAllocatedWeight());
+}
+
+TEST_F(NodeCreatorTest, ATypeAboveTheLastReportsAndShowsNothing) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(37);
+    ASSERT_EQ(1u, checks.Reports().size());
+    EXPECT_EQ("0", checks.Reports()[0].m_Expression);
+    EXPECT_EQ("Navigator\\Source\\KrnNodeCreator", checks.Reports()[0].m_Unit);
+    checks.Take();
+    EXPECT_TRUE(Listing(*pContainer).empty());
+    EXPECT_TRUE(pContainer->IsEmpty());
+}
+
+TEST_F(NodeCreatorTest, RemovingFromTheUsersShelvesDeletesTheRecords) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(9);
+    // Delta stands second among the shown shelves but fourth in the bookcase: the record that
+    // goes must be Delta's (with its book), never the hidden Beta standing second there.
+    KrnNode* pDelta = Find(*pContainer, "Delta");
+    ASSERT_TRUE(pDelta);
+    EXPECT_TRUE(pContainer->RemoveNode(pDelta));
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "  The Librarian's Handbook"}),
+              Listing(*pContainer));
+    const auto nodes = quillora::testing::ReadTreeNodes(DataFolder() / "bookcase");
+    EXPECT_EQ(0u, nodes.count(5));
+    EXPECT_EQ(0u, nodes.count(9));
+    EXPECT_EQ(1u, nodes.count(3));
+    EXPECT_EQ((std::vector<std::uint32_t>{2, 3, 4}), quillora::testing::ChildrenOf(nodes, 1));
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NodeCreatorTest, ARefusedRemovalKeepsTheNodeAndFails) {
+    std::unique_ptr<KrnContainer> pShown = MakeContainer(9);
+    std::unique_ptr<KrnContainer> pOther = MakeContainer(8);
+    // The other view takes the book off Delta first; this view still shows it.
+    ASSERT_TRUE(pOther->RemoveNode(Find(*pOther, "Gamma book")));
+    KrnNode* pStale = Find(*pShown, "Gamma book");
+    ASSERT_TRUE(pStale);
+    CheckCapture checks;
+    EXPECT_FALSE(pShown->RemoveNode(pStale));
+    EXPECT_EQ("bChildDeleted", checks.Take());
+    EXPECT_EQ(pStale, Find(*pShown, "Gamma book"));
+    const auto nodes = quillora::testing::ReadTreeNodes(DataFolder() / "bookcase");
+    EXPECT_EQ(8u, nodes.size());
+}
+
+TEST_F(NodeCreatorTest, ARefusedShelfRemovalKeepsTheShelfWithItsBooks) {
+    std::unique_ptr<KrnContainer> pShown = MakeContainer(9);
+    std::unique_ptr<KrnContainer> pOther = MakeContainer(8);
+    ASSERT_TRUE(pOther->RemoveNode(Find(*pOther, "Delta")));
+    CheckCapture checks;
+    EXPECT_FALSE(pShown->RemoveNode(Find(*pShown, "Delta")));
+    EXPECT_EQ("bChildDeleted", checks.Take());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "  The Librarian's Handbook", "Delta"}),
+              Listing(*pShown));
+}
+
+TEST_F(NodeCreatorTest, InsertingOnAShelfWritesTheRecordAfterTheGivenOne) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(9);
+    KrnNode* pHandbook = Find(*pContainer, "The Librarian's Handbook");
+    ASSERT_TRUE(pHandbook);
+    KrdBookShelfDO shelf;
+    shelf.SetName(u"New shelf");
+    KrnNode* pNew = pContainer->InsertNodeFor(pHandbook, &shelf);
+    ASSERT_TRUE(pNew);
+    EXPECT_EQ(pHandbook, pNew->GetLeftBrother());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "  The Librarian's Handbook", "  New shelf",
+                                        "Delta", "  Gamma book"}),
+              Listing(*pContainer));
+    const auto nodes = quillora::testing::ReadTreeNodes(DataFolder() / "bookcase");
+    const std::vector<std::uint32_t> alpha = quillora::testing::ChildrenOf(nodes, 2);
+    ASSERT_EQ(3u, alpha.size());
+    EXPECT_EQ(6u, alpha[0]);
+    EXPECT_EQ(7u, alpha[2]);
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NodeCreatorTest, BookEditsWriteTheStatusByType) {
+    CheckCapture checks;
+    {
+        // Type 14 takes a book off by storing status 1, and back on with status 0.
+        std::unique_ptr<KrnContainer> pActive = MakeContainer(14);
+        KrnNode* pBook = Find(*pActive, "The Librarian's Handbook");
+        ASSERT_TRUE(pBook);
+        std::unique_ptr<KrdDO> pRecord = pBook->GetDO()->Clone();
+        EXPECT_TRUE(pActive->RemoveNode(pBook));
+        EXPECT_EQ(1, StoredStatus(1));
+        EXPECT_TRUE(Listing(*pActive).empty());
+        KrnNode* pBack = pActive->InsertNodeFor(pActive->GetRoot(), pRecord.get());
+        ASSERT_TRUE(pBack);
+        EXPECT_EQ(0, StoredStatus(1));
+        EXPECT_EQ(std::vector<std::string>{"The Librarian's Handbook"}, Listing(*pActive));
+    }
+    {
+        // Type 16 only marks the book for removal: nothing is stored.
+        std::unique_ptr<KrnContainer> pBooks = MakeContainer(16);
+        KrnNode* pBeta = Find(*pBooks, "Beta book");
+        ASSERT_TRUE(pBeta);
+        EXPECT_TRUE(pBooks->RemoveNode(pBeta));
+        EXPECT_EQ(1, StoredStatus(2));
+        EXPECT_EQ(0, StoredStatus(1));
+        EXPECT_EQ(std::vector<std::string>{"The Librarian's Handbook"}, Listing(*pBooks));
+    }
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NodeCreatorTest, TheHistoryListKeepsItsSizeAndOneRoot) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pHistory = MakeContainer(15);
+    for (int lIndex = 0; lIndex < 60; ++lIndex) {
+        std::unique_ptr<KrdDO> pItem = MakeItem(krn::testing::ItemName(lIndex));
+        ASSERT_TRUE(pHistory->InsertNodeFor(pHistory->GetRoot(), pItem.get()));
+        EXPECT_EQ(std::min(lIndex + 2, 51), pHistory->GetRoot()->GetAllocatedWeight());
+    }
+    // The newest first; the oldest went.
+    EXPECT_EQ(krn::testing::ItemName(59), NameOf(pHistory->GetRoot()->GetLeftSon()));
+    EXPECT_EQ(krn::testing::ItemName(10), NameOf(pHistory->GetRoot()->GetRightSon()));
+    EXPECT_TRUE(pHistory->SetHistoryListSize(5));
+    EXPECT_EQ(6, pHistory->GetRoot()->GetAllocatedWeight());
+    EXPECT_EQ(krn::testing::ItemName(55), NameOf(pHistory->GetRoot()->GetRightSon()));
+    EXPECT_EQ("", checks.Take());
+    EXPECT_FALSE(pHistory->SetHistoryListSize(0));
+    EXPECT_EQ("in_sHistoryListSize > 0", checks.Take());
+    std::unique_ptr<KrnContainer> pShelves = MakeContainer(8);
+    EXPECT_FALSE(pShelves->SetHistoryListSize(5));
+    EXPECT_EQ("GetType() == KrnNodeCreator::kTypeHistoryList", checks.Take());
+}
+
+// The installed book's tree made large: its root "Book" with 40 chapters of 45 sections each.
+// Book 3, being removed, is not loaded.
+class NodeTrimmingTest : public NodeCreatorTest {
+protected:
+    static constexpr std::uint32_t kChapters = 40;
+    static constexpr std::uint32_t kSections = 45;
+
+    void SetUp() override {
+        NodeCreatorTest::SetUp();
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        {
+            KrdTreeTable tree;
+            CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
+                                                   kInstalledBookIsbn, KrdPathLocation::kDataOnly));
+            KrdTable& table = *tree.GetTable();
+            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
+                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
+                const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
+                ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                            table.AssignUInt32("ID", in_lId) == 0 &&
+                            table.AssignString("NAME", name) == 0 &&
+                            table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                            table.AssignUInt32("PARENTID", in_lParent) == 0 &&
+                            table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
+                            table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
+                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0);
+            };
+            append(1, 0, 1, kChapters);
+            std::uint32_t lNextId = 2 + kChapters;
+            for (std::uint32_t lChapter = 0; lChapter < kChapters; ++lChapter) {
+                append(2 + lChapter, 1, lChapter + 1, kSections);
+                for (std::uint32_t lSection = 0; lSection < kSections; ++lSection) {
+                    append(lNextId++, 2 + lChapter, lSection + 1, 0);
+                }
+            }
+        }
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        ASSERT_TRUE(m_Library.LoadBooks());
+    }
+};
+
+TEST_F(NodeTrimmingTest, TheNextSonAtTheHighWaterMarkFreesNodesDownToTheLowOne) {
+    CheckCapture checks;
+    // Type 0 expands every node it walks through and trims.
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(0);
+    KrnNode* pRoot = pContainer->GetRoot();
+    // The large book first; the new book of the disk set is loaded as well.
+    ASSERT_EQ((std::vector<std::string>{"item 000001", "A Small Herbal"}), Listing(*pContainer));
+    KrnNode* pNode = pRoot;
+    while (pRoot->GetAllocatedWeight() < KrnNodeCreator::kNodeHighWaterMark - 1) {
+        pNode = pContainer->NextNode(pNode);
+        ASSERT_TRUE(pNode) << pRoot->GetAllocatedWeight() << " " << checks.Take();
+    }
+    // 1599 nodes: the next son frees nothing.
+    KrnNode* pFirstSection = pRoot->GetLeftSon()->GetLeftSon()->GetLeftSon();
+    ASSERT_EQ(3, pFirstSection->Level());
+    pNode = pContainer->NextNode(pNode);
+    ASSERT_TRUE(pNode);
+    EXPECT_EQ(KrnNodeCreator::kNodeHighWaterMark, pRoot->GetAllocatedWeight());
+    EXPECT_EQ(pFirstSection, pRoot->GetLeftSon()->GetLeftSon()->GetLeftSon());
+    // 1600: the next son first frees nodes down to at most 1200; the walk goes on from where
+    // it stands, its ancestors and left brother kept.
+    const std::string before = NameOf(pNode);
+    KrnNode* pNext = pContainer->NextNode(pNode);
+    ASSERT_TRUE(pNext);
+    EXPECT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeLowWaterMark + 1);
+    EXPECT_GT(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeLowWaterMark - 50);
+    EXPECT_EQ(before,
+              NameOf(pNext->GetLeftBrother() ? pNext->GetLeftBrother() : pNext->GetParent()));
+    // The first chapter's sections went (level 2 and deeper); the book's root (level 1) stays.
+    EXPECT_EQ("item 000001", NameOf(pRoot->GetLeftSon()));
+    EXPECT_EQ("", checks.Take());
+    // The walk reaches the book's end; counts stay consistent.
+    for (KrnNode* pWalk = pNext; pWalk; pWalk = pContainer->NextNode(pWalk)) {
+        EXPECT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeHighWaterMark);
+    }
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NodeTrimmingTest, ABookGivenAsRootRootsTypeOneAtItsRootMediaObject) {
+    CheckCapture checks;
+    KrdBookDO* pRecord = m_Library.GetBookOfID(1)->GetBookDO();
+    ASSERT_TRUE(pRecord);
+    std::unique_ptr<KrnContainer> pTree = MakeContainer(1, pRecord);
+    EXPECT_TRUE(pTree->GetCreator()->IsBookRoot());
+    EXPECT_EQ("item 000001", NameOf(pTree->GetRoot()));
+    EXPECT_EQ(static_cast<std::int32_t>(kChapters), pTree->GetRoot()->GetNumberOfChildren());
+    EXPECT_EQ("item 000002", NameOf(pTree->GetRoot()->GetLeftSon()));
+    EXPECT_TRUE(pTree->RootMatches(pRecord));
+    // Type 16 takes the same book as a plain root object.
+    std::unique_ptr<KrnContainer> pBooks = MakeContainer(16, pRecord);
+    EXPECT_FALSE(pBooks->GetCreator()->IsBookRoot());
+    EXPECT_EQ("The Librarian's Handbook", NameOf(pBooks->GetRoot()));
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST(NodeCreatorScroller, LargeListsAndPendingScopesAreScrolledApproximately) {
+    struct Case {
+        std::uint32_t m_lCount;
+        bool m_bScopePending;
+        bool m_bExpected;
+    };
+    const Case cases[] = {
+        {799, false, false}, {800, false, true}, {1500, false, true}, {700, false, false},
+        {11, true, true},    {10, true, false},  {11, false, false},  {0, true, false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(test.m_bExpected,
+                  KrnNodeCreator::NeedsApproximateScroller(test.m_lCount, test.m_bScopePending,
+                                                           KrnNodeCreator::kLargeListThreshold))
+            << test.m_lCount << (test.m_bScopePending ? " pending" : "");
+    }
+}
+
+}  // namespace
