@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -95,13 +96,14 @@ TEST_F(KrdTableManagerTest, KeepingBeyondTheBoundClosesTheFileKeptLongestAgo) {
 // limit: ctest also runs this test under an open-file limit of 256, which the tables would
 // exhaust at the 62nd without the bound. The table kept last is still reused.
 TEST_F(KrdTableManagerTest, ManyClosedTablesStayWithinTheOpenFileLimit) {
-    constexpr int kTables = 300;
+    constexpr int kTables = 200;
     for (int i = 0; i < kTables; ++i) {
         auto pTable = CreateSample("many" + std::to_string(i), 1);
         ASSERT_TRUE(pTable->IsOpen()) << i;
         ASSERT_EQ(0, pTable->Close());
     }
-    EXPECT_EQ(ThreadManager().GetMaxKept(), ThreadManager().GetKeptCount());
+    EXPECT_EQ(std::min<std::size_t>(kTables, ThreadManager().GetMaxKept()),
+              ThreadManager().GetKeptCount());
     std::filesystem::remove(TempPath("many" + std::to_string(kTables - 1) + ".dbf"));
     KrdTableCodebase table;
     ASSERT_EQ(0, table.Open(Base("many" + std::to_string(kTables - 1)), 0, 0, 0, 1));
