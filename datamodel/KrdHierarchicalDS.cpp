@@ -121,9 +121,24 @@ bool KrdHierarchicalDS::UpdateDO(KrdDO& io_Object) {
     return bWritten;
 }
 
+bool KrdHierarchicalDS::StepToChild(std::uint32_t in_lParent, std::uint32_t in_lNumber) {
+    // Children are asked for in turn: when the table stands on the brother before, the next
+    // record in tree order is the one asked for if its tree fields say so. Anything else (a
+    // gap, a duplicate, another position) is left to the seek.
+    std::uint32_t lParent = 0;
+    std::uint32_t lChildNum = 0;
+    KrdTable* pTable = GetTable();
+    return pTable != nullptr && in_lNumber > 1 && ReadField("PARENTID", lParent) &&
+           lParent == in_lParent && ReadField("CHILDNUM", lChildNum) &&
+           lChildNum == in_lNumber - 1 && pTable->Skip(kTreeTag, 1) == 0 &&
+           ReadField("PARENTID", lParent) && lParent == in_lParent &&
+           ReadField("CHILDNUM", lChildNum) && lChildNum == in_lNumber;
+}
+
 std::unique_ptr<KrdDO> KrdHierarchicalDS::GetChild(KrdDO& io_Parent, std::uint32_t in_lNumber) {
     std::uint32_t lParent = 0;
-    if (!NumberOf(io_Parent, lParent) || !SeekChildAt(lParent, in_lNumber)) {
+    if (!NumberOf(io_Parent, lParent) ||
+        (!StepToChild(lParent, in_lNumber) && !SeekChildAt(lParent, in_lNumber))) {
         return nullptr;
     }
     return MakeCurrentDO();

@@ -107,6 +107,9 @@ protected:
     bool NumberOf(KrdDO& io_Object, std::uint32_t& io_lNumber);
     bool SeekNode(std::uint32_t in_lID);
     bool SeekChildAt(std::uint32_t in_lParent, std::uint64_t in_lNumber);
+    // Moves from child in_lNumber - 1 of the parent to child in_lNumber by the next record in
+    // tree order; false when the table does not stand so or the next record is not that child.
+    bool StepToChild(std::uint32_t in_lParent, std::uint32_t in_lNumber);
     // A field of the current record; false when it cannot be read.
     bool ReadField(const char* in_pField, std::uint32_t& io_lValue);
     // The most steps a walk may take: the table's record count.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -68,6 +69,30 @@ protected:
         io_Table.AssignUInt32("NUMCHILD", in_lNumChild);
         io_Table.AssignByte("DOTYPE", in_DOType);
         ASSERT_EQ(0, io_Table.Append());
+    }
+
+    // Opens the source on a table of raw records {ID, PARENTID, CHILDNUM, NUMCHILD}, which
+    // need not form a sound tree.
+    void OpenRawSource(const std::vector<std::array<std::uint32_t, 4>>& in_Records) {
+        CreateTable({});
+        {
+            KrdTableCodebase table;
+            ASSERT_EQ(0, table.Open(Base("tree"), 0, 0, 0, 0));
+            for (const auto& record : in_Records) {
+                AppendRaw(table, record[0], record[1], record[2], record[3]);
+            }
+        }
+        ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+    }
+
+    // The names of children 1 to in_lCount of a node asked for in turn ("-" for none).
+    std::string ChildrenInTurn(std::uint32_t in_lParent, std::uint32_t in_lCount) {
+        std::string names;
+        auto pParent = Handle(in_lParent);
+        for (std::uint32_t n = 1; n <= in_lCount; ++n) {
+            names += (n == 1 ? "" : " ") + NameOf(m_Source.GetChild(*pParent, n));
+        }
+        return names;
     }
 
     void OpenSource(const std::vector<Node>& in_Nodes = kSample) {
@@ -223,6 +248,22 @@ TEST_F(HierarchicalDSTest, RootChildLeafAndPath) {
     EXPECT_EQ(NameOf(pFresh), "n8");
     EXPECT_EQ(dynamic_cast<KrdHierarchicalDO&>(*pFresh).GetChildNumber(), 1u);
     EXPECT_FALSE(m_Source.Reload(*Handle(99)));
+}
+
+// Children asked for in turn step to the next record in tree order; a duplicate or missing
+// number answers what a seek of that place answers.
+TEST_F(HierarchicalDSTest, ChildrenInTurnMatchTheirPlaces) {
+    OpenSource();
+    EXPECT_EQ(ChildrenInTurn(1, 4), "n2 n3 n4 -");
+}
+
+TEST_F(HierarchicalDSTest, ChildrenInTurnOverDuplicateAndMissingPlaces) {
+    // Node 3 is a second child 1 of 1; 1 has no child 2 and no child 4.
+    OpenRawSource(
+        {{1, 0, 1, 6}, {2, 1, 1, 0}, {3, 1, 1, 0}, {4, 1, 3, 1}, {5, 4, 1, 0}, {6, 1, 5, 0}});
+    EXPECT_EQ(ChildrenInTurn(1, 6), "n2 - n4 - n6 -");
+    // The table stands on the last child of 4 when child 2 of 4 is asked for.
+    EXPECT_EQ(ChildrenInTurn(4, 2), "n5 -");
 }
 
 TEST_F(HierarchicalDSTest, RootMissingGivesNoRoot) {
@@ -436,17 +477,7 @@ TEST_F(HierarchicalDSTest, InsertChildBatchOpensGapsForItsCaller) {
 // own parent; the leaf 5 stands under 2 at the place of 3, so that a climb from it finds
 // each node its parent's last child. Every walk stops and answers failure.
 TEST_F(HierarchicalDSTest, WalksStopOnACycle) {
-    CreateTable({});
-    {
-        KrdTableCodebase table;
-        ASSERT_EQ(0, table.Open(Base("tree"), 0, 0, 0, 0));
-        AppendRaw(table, 1, 0, 1, 1);
-        AppendRaw(table, 2, 3, 1, 1);
-        AppendRaw(table, 3, 2, 1, 1);
-        AppendRaw(table, 9, 9, 1, 1);
-        AppendRaw(table, 5, 2, 1, 0);
-    }
-    ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+    OpenRawSource({{1, 0, 1, 1}, {2, 3, 1, 1}, {3, 2, 1, 1}, {9, 9, 1, 1}, {5, 2, 1, 0}});
     for (std::uint32_t lId : {2u, 3u, 9u}) {
         SCOPED_TRACE(lId);
         EXPECT_EQ(PathIds(m_Source.GetPath(*Handle(lId))), "null");

@@ -143,6 +143,11 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         // name and the book fields stay empty: the library table stands on some other record
         // then, whose fields are not this book's.
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
+        // A book the library has loaded holds its record read from the same row: take the
+        // fields from there rather than reopen the library table for every entry.
+        if (CopyLoadedBookFields()) {
+            return true;
+        }
         pLibraryTable = OpenOwnLibraryRow();
         pBookFields = pLibraryTable.get();
         if (pBookFields != nullptr) {
@@ -154,6 +159,25 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     m_lRequestedStatus = kNoStatusRequest;
     m_bStatusChangePending = false;
     ReadBookFields(pBookFields);
+    return true;
+}
+
+bool KrdBookDO::CopyLoadedBookFields() {
+    KrdBook* pBook = GetBook();
+    const KrdBookDO* pLoaded = pBook != nullptr ? pBook->GetBookDO() : nullptr;
+    if (pLoaded == nullptr || pLoaded == this) {
+        return false;
+    }
+    SetName(pLoaded->GetName());
+    m_lRequestedStatus = kNoStatusRequest;
+    m_bStatusChangePending = false;
+    m_lTableType = pLoaded->m_lTableType;
+    m_sBookPath = pLoaded->m_sBookPath;
+    m_lLocationKind = pLoaded->m_lLocationKind;
+    m_sTempName = pLoaded->m_sTempName;
+    m_bNew = pLoaded->m_bNew;
+    m_lBookType = pLoaded->m_lBookType;
+    m_sISBN = pLoaded->m_sISBN;
     return true;
 }
 

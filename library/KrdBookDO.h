@@ -295,6 +295,9 @@ private:
     std::unique_ptr<KrdTable> OpenOwnLibraryRow() const;
     // Reads the book fields of a library record; without a record, empties them.
     void ReadBookFields(KrdTable* io_pTable);
+    // Takes the name and book fields from the record of the book the library has loaded under
+    // this object's book ID; false when the library has no such book loaded.
+    bool CopyLoadedBookFields();
     // Lets the library replace BOOKPATH's marker; the location kind it reports.
     std::int32_t ResolveBookPath(wstring& io_Path) const;
     // The library's removal of this record's book.

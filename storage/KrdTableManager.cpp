@@ -1,9 +1,21 @@
 #include "storage/KrdTableManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "foundation/KruText.h"
+#include "platform/fs/OpenFileLimit.h"
 #include "storage/KrdTablePaths.h"
 
 KruTableManager::~KruTableManager() = default;
+
+std::size_t KrdTableManager::DefaultMaxKept() {
+    const std::size_t lLimit = plat::fs::OpenFileLimit();
+    return std::clamp(lLimit / 4 / kFilesPerTable, kMinKept, kMaxKept);
+}
+
+KrdTableManager::KrdTableManager(std::size_t in_lMaxKept)
+    : m_lMaxKept(std::max<std::size_t>(in_lMaxKept, 1)) {}
 
 KrdTableManager::~KrdTableManager() {
     CloseAll();
@@ -17,36 +29,47 @@ void KrdTableManager::Keep(wstring_view in_Path, KrdTableHandle in_Handle) {
     in_Handle->Flush();
     wstring key = TableKeyPath(in_Path);
     std::lock_guard lock(m_Mutex);
-    for (Slot& slot : m_Slots) {
-        if (!slot.m_Handle) {
-            slot.m_Path = std::move(key);
-            slot.m_Handle = std::move(in_Handle);
-            return;
+    if (m_Kept.size() >= m_lMaxKept) {
+        // The oldest file is the last of its path's entries only if it was kept last under
+        // that path, so look for its own entry among them.
+        auto oldest = std::prev(m_Kept.end());
+        auto [first, last] = m_ByPath.equal_range(oldest->m_Path);
+        for (auto entry = first; entry != last; ++entry) {
+            if (entry->second == oldest) {
+                CloseKept(entry);
+                break;
+            }
         }
     }
-    m_Slots.push_back(Slot{std::move(key), std::move(in_Handle)});
+    m_Kept.push_front(Kept{key, std::move(in_Handle)});
+    m_ByPath.emplace(std::move(key), m_Kept.begin());
 }
 
 KrdTableHandle KrdTableManager::Take(wstring_view in_Path) {
     wstring key = TableKeyPath(in_Path);
     std::lock_guard lock(m_Mutex);
-    for (Slot& slot : m_Slots) {
-        if (slot.m_Handle && slot.m_Path == key) {
-            slot.m_Path.clear();
-            return std::move(slot.m_Handle);
-        }
+    auto entry = m_ByPath.find(key);
+    if (entry == m_ByPath.end()) {
+        return KrdTableHandle();
     }
-    return KrdTableHandle();
+    KrdTableHandle handle = std::move(entry->second->m_Handle);
+    m_Kept.erase(entry->second);
+    m_ByPath.erase(entry);
+    return handle;
+}
+
+KrdTableManager::PathMap::iterator KrdTableManager::CloseKept(PathMap::iterator in_Entry) {
+    in_Entry->second->m_Handle.Close();
+    m_Kept.erase(in_Entry->second);
+    return m_ByPath.erase(in_Entry);
 }
 
 void KrdTableManager::CloseTablesUnder(wstring_view in_Path) {
     wstring prefix = TableKeyPath(in_Path);
     std::lock_guard lock(m_Mutex);
-    for (auto slot = m_Slots.rbegin(); slot != m_Slots.rend(); ++slot) {
-        if (slot->m_Handle && slot->m_Path.starts_with(prefix)) {
-            slot->m_Handle.Close();
-            slot->m_Path.clear();
-        }
+    auto entry = m_ByPath.lower_bound(prefix);
+    while (entry != m_ByPath.end() && entry->first.starts_with(prefix)) {
+        entry = CloseKept(entry);
     }
 }
 
@@ -58,17 +81,14 @@ void KrdTableManager::CloseTablesUnderA(const char* in_pPath) {
 
 void KrdTableManager::CloseAll() {
     std::lock_guard lock(m_Mutex);
-    for (auto slot = m_Slots.rbegin(); slot != m_Slots.rend(); ++slot) {
-        slot->m_Handle.Close();
-        slot->m_Path.clear();
+    for (Kept& kept : m_Kept) {
+        kept.m_Handle.Close();
     }
+    m_Kept.clear();
+    m_ByPath.clear();
 }
 
 std::size_t KrdTableManager::GetKeptCount() const {
     std::lock_guard lock(m_Mutex);
-    std::size_t lCount = 0;
-    for (const Slot& slot : m_Slots) {
-        lCount += slot.m_Handle ? 1 : 0;
-    }
-    return lCount;
+    return m_Kept.size();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -50,6 +51,63 @@ TEST_F(KrdTableManagerTest, TakeFindsAKeptFileInAnyLetterCaseOnce) {
     // The freed slot is used again.
     manager.Keep(u"C:\\Lib\\Base", std::move(taken));
     EXPECT_EQ(1u, manager.GetKeptCount());
+}
+
+// The kept files are bounded: keeping one more than the bound closes the file kept longest
+// ago, a file taken and kept again counts as new, and the same path may be kept twice.
+TEST_F(KrdTableManagerTest, KeepingBeyondTheBoundClosesTheFileKeptLongestAgo) {
+    const std::size_t lMax = 8;
+    KrdTableManager manager(lMax);
+    auto path = [](std::size_t in_lIndex) {
+        return u"C:\\Lib\\T" + WidenText(std::to_string(in_lIndex));
+    };
+    for (std::size_t i = 0; i < lMax; ++i) {
+        manager.Keep(path(i), OpenHandle("t" + std::to_string(i)));
+    }
+    // Table 0 is taken and kept again: table 1 is now the oldest.
+    KrdTableHandle first = manager.Take(path(0));
+    ASSERT_TRUE(first);
+    manager.Keep(path(0), std::move(first));
+    manager.Keep(path(lMax), OpenHandle("extra"));
+    EXPECT_EQ(lMax, manager.GetKeptCount());
+    EXPECT_FALSE(manager.Take(path(1)));
+    EXPECT_TRUE(manager.Take(path(2)));
+    EXPECT_TRUE(manager.Take(path(lMax)));
+    // Twice the same path: eviction closes the older of the two files.
+    KrdTableHandle again = OpenHandle("again");
+    plat::xbase::DataFile* pAgain = &*again;
+    manager.Keep(path(0), std::move(again));
+    EXPECT_EQ(lMax - 1, manager.GetKeptCount());
+    // Tables 3 to lMax - 1 and the first file of path 0 are the oldest.
+    for (std::size_t i = 0; i < lMax - 1; ++i) {
+        manager.Keep(path(1000 + i), OpenHandle("more" + std::to_string(i)));
+    }
+    EXPECT_EQ(lMax, manager.GetKeptCount());
+    KrdTableHandle kept = manager.Take(path(0));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(pAgain, &*kept);
+    EXPECT_FALSE(manager.Take(path(0)));
+    // The announcement of a folder closes everything below it at once.
+    manager.CloseTablesUnder(u"c:\\lib\\");
+    EXPECT_EQ(0u, manager.GetKeptCount());
+}
+
+// Closing far more shareable tables than the process may hold open files stays within its
+// limit: ctest also runs this test under an open-file limit of 256, which the tables would
+// exhaust at the 62nd without the bound. The table kept last is still reused.
+TEST_F(KrdTableManagerTest, ManyClosedTablesStayWithinTheOpenFileLimit) {
+    constexpr int kTables = 200;
+    for (int i = 0; i < kTables; ++i) {
+        auto pTable = CreateSample("many" + std::to_string(i), 1);
+        ASSERT_TRUE(pTable->IsOpen()) << i;
+        ASSERT_EQ(0, pTable->Close());
+    }
+    EXPECT_EQ(std::min<std::size_t>(kTables, ThreadManager().GetMaxKept()),
+              ThreadManager().GetKeptCount());
+    std::filesystem::remove(TempPath("many" + std::to_string(kTables - 1) + ".dbf"));
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.Open(Base("many" + std::to_string(kTables - 1)), 0, 0, 0, 1));
+    EXPECT_EQ(0, table.GetRecordCount());
 }
 
 TEST_F(KrdTableManagerTest, AnnouncementClosesTheTablesOnOrBelowThePath) {
