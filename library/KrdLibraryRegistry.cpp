@@ -5,6 +5,7 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdIdList.h"
 #include "datamodel/KrdTagListDS.h"
 #include "engines/KreNetworkAccounts.h"
@@ -175,8 +176,15 @@ bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
     if (m_pBriefCase != nullptr) {
         m_pBriefCase->RemoveBookEntries(*in_pRecord);
     }
-    // Seek again: the source is shared, and may have been moved while the entries went.
-    const bool bDeleted = pList->SeekKey(lID) && pList->RemoveCurrent(*in_pRecord);
+    // Seek again: the source is shared, and may have been moved while the entries went. The
+    // seek and the deletion hold the table's lock as one step: another process that removes a
+    // row and packs the table in between renumbers the records, and the record found would
+    // then be another book's.
+    bool bDeleted = false;
+    if (KrdTable* pTable = pList->GetTable()) {
+        KrdHeldTableLock lock(*pTable);
+        bDeleted = lock && pList->SeekKey(lID) && pList->RemoveCurrent(*in_pRecord);
+    }
     ReleaseDS(pList);
     if (!bDeleted) {
         return false;
