@@ -554,7 +554,8 @@ TEST_F(BookAdderTest, AnAsideFolderWithoutItsBookIsPutBackByTheNextAdd) {
     UseSet("installed", 2);
     WriteUserNotes(kFullIsbn);
     const TreeMap old = Tree(Book(kFullIsbn));
-    fs::rename(Book(kFullIsbn), Books() / (kFullIsbn + ".replaced"));
+    ASSERT_TRUE(
+        quillora::testing::MovePathForTest(Book(kFullIsbn), Books() / (kFullIsbn + ".replaced")));
     std::vector<std::int32_t> counts;
     EXPECT_EQ(Run(kFullIsbn, KrdSwapDO::kActionFull, CancelAtHalf(kFullIsbn, &counts)), 3);
     EXPECT_SAME_TREE(Tree(Book(kFullIsbn)), old);

@@ -12,6 +12,7 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookAdder.h"
 #include "platform/fonts/FontTestSupport.h"
@@ -262,11 +263,11 @@ TEST_F(BookStepsTest, AnIconFolderStaysWhenNotAllOfItsFilesCouldBeCopied) {
 // that is not one plain name is refused before any folder is touched.
 TEST_F(BookStepsTest, ASetNameOrFolderThatIsNotThereCopiesNothing) {
     CopyBookByHand();
-    fs::rename(BookSet(), Book() / "Elsewhere");
+    ASSERT_TRUE(quillora::testing::MovePathForTest(BookSet(), Book() / "Elsewhere"));
     EXPECT_FALSE(m_pAdder->CopyTemplates(nullptr));
     EXPECT_TRUE(m_pAdder->UpdateTemplates(nullptr));  // nothing left to compare
     EXPECT_FALSE(fs::exists(LibrarySet()));
-    fs::rename(Book() / "Elsewhere", BookSet());
+    ASSERT_TRUE(quillora::testing::MovePathForTest(Book() / "Elsewhere", BookSet()));
 
     for (const wstring& name : {wstring(u"..\\Basic"), wstring(u"..")}) {
         m_pAdder.reset();

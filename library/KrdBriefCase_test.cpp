@@ -17,6 +17,7 @@
 #include "datamodel/KrdQueryDS.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/KruNormalise.h"
+#include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
@@ -482,8 +483,8 @@ TEST_F(BriefCaseTest, UpgradeCompletesAnInterruptedUpgrade) {
         const auto written = TableBytes(BriefcaseBase());
         FilesChanged();
         for (const char* pExtension : kTableFiles) {
-            fs::rename(BriefcaseBase().string() + pExtension,
-                       NewBriefcaseBase().string() + pExtension);
+            ASSERT_TRUE(quillora::testing::MovePathForTest(
+                BriefcaseBase().string() + pExtension, NewBriefcaseBase().string() + pExtension));
         }
         for (const char* pExtension : test.m_LeftOfOld) {
             WriteFileBytes(BriefcaseBase().string() + pExtension, "left over");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/fs/FileOperations.h"
 
 namespace quillora::testing {
 
@@ -21,6 +22,13 @@ inline wstring WinPath(const std::filesystem::path& in_HostPath) {
 inline std::string NarrowWinPath(const std::filesystem::path& in_HostPath) {
     const wstring wide = WinPath(in_HostPath);
     return std::string(wide.begin(), wide.end());
+}
+
+// Moves a file or folder of the test's temporary folder through the host-file core, as the
+// system's code moves them; true when it moved.
+inline bool MovePathForTest(const std::filesystem::path& in_From,
+                            const std::filesystem::path& in_To) {
+    return plat::fs::MovePath(NarrowWinPath(in_From), NarrowWinPath(in_To), false).IsOk();
 }
 
 // Takes every write bit away: the file layer then treats the file as read-only.
