@@ -76,6 +76,20 @@ std::uint32_t BookIDValue(const KrdDO* in_pDO) {
     return pRecord ? pRecord->GetIDValue() : 0;
 }
 
+// The display name of the book the media object belongs to; false when it has none.
+bool BookDisplayName(KrdMediaDO& io_Media, wstring& io_Name) {
+    KrdBookDO* pRecord = io_Media.GetBookDO();
+    if (!pRecord) {
+        KrdBook* pBook = OwnerBook(&io_Media);
+        pRecord = pBook ? pBook->GetBookDO() : nullptr;
+    }
+    if (!pRecord) {
+        return false;
+    }
+    pRecord->GetDisplayName(io_Name, 0);
+    return true;
+}
+
 }  // namespace
 
 KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container) : m_rContainer(io_Container) {}
@@ -579,8 +593,8 @@ KrnNode* KrnNodeCreator::MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber,
     if (!KRN_CHECK(in_pParent) || !KRN_CHECK(in_pDO)) {
         return nullptr;
     }
-    if ((m_lType == 20 || m_lType == 21) && !dynamic_cast<KrdMediaDO*>(in_pDO.get())) {
-        KRN_REPORT("false");
+    if (m_lType == 20 || m_lType == 21) {
+        in_pDO = PrepareMediaDO(std::move(in_pDO));
     }
     const auto wLevel = static_cast<std::uint16_t>(in_pParent->Level() + 1);
     std::int32_t lSons = 0;
@@ -598,8 +612,64 @@ KrnNode* KrnNodeCreator::MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber,
             pSource->SetDOType(kMediaUpdateDOType);
         }
     }
-    return new KrnNode(in_pParent, in_lNumber, lSons, std::move(in_pDO), pSource, in_pLeftBrother,
-                       NumbersSons(pSource));
+    auto* pNode = new KrnNode(in_pParent, in_lNumber, lSons, std::move(in_pDO), pSource,
+                              in_pLeftBrother, NumbersSons(pSource));
+    MarkNode(pNode);
+    return pNode;
+}
+
+std::unique_ptr<KrdDO> KrnNodeCreator::PrepareMediaDO(std::unique_ptr<KrdDO> in_pDO) {
+    auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO.get());
+    if (!pMedia) {
+        KRN_REPORT("false");
+        return in_pDO;
+    }
+    // An item without a parent stands for the list's own medium: it is shown as that medium
+    // (a media-table record shows the book's medium it describes).
+    if (!pMedia->GetParent()) {
+        auto* pValue =
+            m_pSuppliersList ? dynamic_cast<KrdMediaDO*>(m_pSuppliersList->GetValueDO()) : nullptr;
+        std::unique_ptr<KrdDO> pCopy = pValue ? pValue->CloneObject() : nullptr;
+        if (auto* pCopyMedia = dynamic_cast<KrdMediaDO*>(pCopy.get())) {
+            pMedia = pCopyMedia;
+            in_pDO = std::move(pCopy);
+        }
+    }
+    // Items of many books under one medium: each title shows its section, and the item is
+    // told apart by its book.
+    pMedia->SetNumberedTitles(true);
+    wstring bookName;
+    if (BookDisplayName(*pMedia, bookName)) {
+        pMedia->SetSecondaryText(bookName);
+    }
+    return in_pDO;
+}
+
+void KrnNodeCreator::MarkNode(KrnNode* in_pNode) {
+    auto* pMedia = in_pNode ? dynamic_cast<KrdMediaDO*>(in_pNode->GetDO()) : nullptr;
+    if (!pMedia) {
+        return;
+    }
+    // The lists of types 24 to 26 gather items from many places of a book: every title shows
+    // its section.
+    if (IsOneOf(m_lType, {24, 25, 26})) {
+        pMedia->SetNumberedTitles(true);
+    }
+    if (m_bUsesBinderList || IsOneOf(m_lType, {3, 4, 6})) {
+        MarkEqualNeighbours(in_pNode);
+    }
+}
+
+void KrnNodeCreator::MarkEqualNeighbours(KrnNode* in_pNode) {
+    // Two neighbours with the same title are told apart by their sections.
+    auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pNode->GetDO());
+    for (KrnNode* pNeighbour : {in_pNode->GetLeftBrother(), in_pNode->GetRightBrother()}) {
+        auto* pOther = pNeighbour ? dynamic_cast<KrdMediaDO*>(pNeighbour->GetDO()) : nullptr;
+        if (pOther && pMedia->Compare(*pOther, false) == kDOEqual) {
+            pMedia->SetNumberedTitles(true);
+            pOther->SetNumberedTitles(true);
+        }
+    }
 }
 
 void KrnNodeCreator::MergeSons(KrnNode* in_pNode) {
@@ -666,6 +736,8 @@ void KrnNodeCreator::MergeSons(KrnNode* in_pNode) {
             pExisting = pNext;
         } else if (lOrder == kDOEqual) {
             pExisting->ReplaceDO(std::move(pNew));
+            // The fresh object shows as the one it replaces did.
+            MarkNode(pExisting);
             pLastKept = pExisting;
             ++lMade;
             pExisting = pExisting->GetRightBrother();
@@ -696,6 +768,7 @@ void KrnNodeCreator::MatchSons(KrnNode* in_pNode) {
         std::unique_ptr<KrdDO> pCurrent = pList ? pDO->Clone() : nullptr;
         if (pMatch) {
             pMatch->ReplaceDO(std::move(pDO));
+            MarkNode(pMatch);
         } else {
             pMatch = MakeNode(in_pNode, in_pNode->GetNumberOfChildren(), pLastSon, std::move(pDO));
             pLastSon = in_pNode->GetRightSon();
@@ -887,6 +960,7 @@ void KrnNodeCreator::FillSonsFromList(KrnNode* in_pNode) {
                 pTreeObject->SetChildState(kChildStateMayHaveChildren);
             }
             pLast = new KrnNode(in_pNode, lIndex, 1, std::move(pDO), nullptr, pLast, true);
+            MarkNode(pLast);
         } else {
             pLast = MakeNode(in_pNode, lIndex, pLast, std::move(pDO));
         }
@@ -1240,6 +1314,7 @@ void KrnNodeCreator::RefreshMediaTree(KrnNode* in_pNode) {
         }
         const auto lNew = static_cast<std::int32_t>(Hierarchical(pFresh.get())->GetNumChildren());
         pSon->ReplaceDO(std::move(pFresh));
+        MarkNode(pSon);
         if (lNew != pSon->GetNumberOfChildren() && pSon->NumbersSonsSequentially()) {
             DeleteSons(pSon, kDeleteLeftSource);
             ReleaseDataSource(pSon);
@@ -1311,25 +1386,28 @@ void KrnNodeCreator::BuildFromMediaChildren(const KrdDO* in_pDO) {
     if (Root()) {
         DeleteAllNodes();
     }
-    auto* pRoot = new KrnNode(nullptr, 0, 1, std::make_unique<KrdRootDO>(), nullptr, nullptr, true);
+    // The chain from the topmost ancestor down to the object itself. The ancestors come from
+    // the object's book, nearest first after the object's own copy; an object that no book's
+    // tree holds stands alone.
+    std::vector<std::unique_ptr<KrdDO>> chain;
+    if (in_pDO) {
+        std::unique_ptr<KrdDO> pClone = in_pDO->Clone();
+        if (auto* pMedia = dynamic_cast<KrdMediaDO*>(pClone.get()); KRN_CHECK(pMedia)) {
+            if (std::unique_ptr<KrdDOPath> pAncestors = pMedia->GetAncestors()) {
+                for (std::size_t lIndex = pAncestors->size(); lIndex > 1; --lIndex) {
+                    if ((*pAncestors)[lIndex - 1]) {
+                        chain.push_back(std::move((*pAncestors)[lIndex - 1]));
+                    }
+                }
+            }
+            chain.push_back(std::move(pClone));
+        }
+    }
+    // A root without the object claims no son.
+    auto* pRoot = new KrnNode(nullptr, 0, chain.empty() ? 0 : 1, std::make_unique<KrdRootDO>(),
+                              nullptr, nullptr, true);
     m_rContainer.SetRoot(pRoot);
     pRoot->SetCollapsed(false);
-    if (!in_pDO) {
-        return;
-    }
-    std::unique_ptr<KrdDO> pClone = in_pDO->Clone();
-    auto* pMedia = dynamic_cast<KrdMediaDO*>(pClone.get());
-    if (!KRN_CHECK(pMedia)) {
-        return;
-    }
-    // The chain from the topmost ancestor down to the object itself.
-    std::vector<std::unique_ptr<KrdDO>> chain;
-    for (std::unique_ptr<KrdMediaDO> pUp = pMedia->GetParentMediaDO(); pUp;) {
-        std::unique_ptr<KrdMediaDO> pNextUp = pUp->GetParentMediaDO();
-        chain.insert(chain.begin(), std::move(pUp));
-        pUp = std::move(pNextUp);
-    }
-    chain.push_back(std::move(pClone));
     KrnNode* pParent = pRoot;
     for (std::size_t lIndex = 0; lIndex < chain.size(); ++lIndex) {
         const bool bLast = lIndex + 1 == chain.size();

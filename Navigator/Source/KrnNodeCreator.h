@@ -133,7 +133,9 @@ public:
     // new and owned by the caller; null when none. Hidden shelves are the callers' to skip.
     std::unique_ptr<KrdDO> GetSonDO(KrnNode* in_pParent, std::int32_t in_lNumber,
                                     KrnNode* in_pLeftBrother);
-    // A node for the object as son in_lNumber of the parent, after in_pLeftBrother.
+    // A node for the object as son in_lNumber of the parent, after in_pLeftBrother. Types 20
+    // and 21 prepare the object first (PrepareMediaDO); the new node's object takes the marks
+    // of its type (MarkNode).
     KrnNode* MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber, KrnNode* in_pLeftBrother,
                       std::unique_ptr<KrdDO> in_pDO);
     // Merges the node's sons with its source's objects in order, keeping the unchanged nodes
@@ -198,6 +200,10 @@ public:
     // ancestors of in_pKeep (nor of in_pAlsoKeep: the left brother a new son is linked after),
     // until at most the low-water mark remain.
     void TrimNodes(KrnNode* in_pKeep, KrnNode* in_pAlsoKeep = nullptr);
+    // Type 22: one chain of nodes under the root, from the top of the media object's book tree
+    // down to (a clone of) the object itself; every node above the object holds its one son
+    // and is expanded. A media object that no book's tree holds stands alone under the root;
+    // an object that is no media object reports "pMedia" and leaves the root empty.
     void BuildFromMediaChildren(const KrdDO* in_pDO);
 
     // Media and changes.
@@ -242,6 +248,14 @@ private:
     // its construction no navigator can be registered).
     bool AskNavigators(KrnNode* in_pNode, int in_lKind);
     bool IsScopePending() const;
+    // Types 20 and 21: a media object listed under a medium shows its section and its book's
+    // name; one without a parent is replaced by a copy of the list's own medium ("false" for
+    // an object that is no media object, which is kept as it is).
+    std::unique_ptr<KrdDO> PrepareMediaDO(std::unique_ptr<KrdDO> in_pDO);
+    // The marks a node's media object takes by type, when the node is made and when it takes
+    // a fresh object: types 24 to 26 show every title with its section; the binder lists and
+    // types 3, 4 and 6 do so for neighbours whose titles are equal (MarkEqualNeighbours).
+    void MarkNode(KrnNode* in_pNode);
     void MarkEqualNeighbours(KrnNode* in_pNode);
 
     KrnContainer& m_rContainer;

@@ -2,7 +2,9 @@
 // stored status 0, 1 and 2, a bookcase with shelves of every shelf type 1 to 4, and a
 // briefcase with one binder. What each navigator type lists, rebuilds that keep the nodes,
 // edits that write through (and a refused one that keeps its node), the history list's bound,
-// trimming of a large tree and the rule that decides approximate scrolling.
+// trimming of a large tree, the rule that decides approximate scrolling, the marks that media
+// objects take by type (section titles, the book's name under a medium) and the chain of a
+// media object's ancestors.
 #include "Navigator/Source/KrnNodeCreator.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +20,16 @@
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSListCursor.h"
 #include "foundation/KruNormalise.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibraryKind.h"
 #include "library/LibraryTreeTestSupport.h"
+#include "pages/KrdMediaDBDO.h"
+#include "pages/KrdQLMediaDO.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "tools/make_sample_library/SampleContent.h"
@@ -37,6 +43,42 @@ using krn::testing::MakeItem;
 using krn::testing::NameOf;
 using quillora::testing::SampleBookTest;
 using quillora::testing::WinPath;
+
+// A media object of the tests, held by a book or by none: it may have a parent, keeps the
+// secondary text it is given, and describes a media-table record that no book item shows.
+class TestMedia : public KrdMediaDO {
+public:
+    TestMedia(KrdDSFactory* in_pOwner, const wstring& in_Name, bool in_bHasParent = false)
+        : KrdMediaDO(in_pOwner), m_bHasParent(in_bHasParent) {
+        SetName(in_Name);
+    }
+    std::unique_ptr<KrdDO> Clone() const override { return std::make_unique<TestMedia>(*this); }
+    std::unique_ptr<KrdDO> GetParent() const override {
+        return m_bHasParent ? std::make_unique<TestMedia>(GetOwner(), u"Parent") : nullptr;
+    }
+    bool SetSecondaryText(const wstring& in_Text) override {
+        m_Secondary = in_Text;
+        return true;
+    }
+    std::uint32_t GetMediaDBID() const override { return 999; }
+
+    bool m_bHasParent;
+    wstring m_Secondary;
+};
+
+// Whether the node's object is a media object shown with its section: "1", else "0".
+std::string MarkOf(const KrnNode* in_pNode) {
+    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(in_pNode->GetDO());
+    return pMedia && pMedia->IsNumberedTitles() ? "1" : "0";
+}
+
+// A record of the briefcase table.
+struct BriefcaseRecord {
+    std::uint32_t m_lId, m_lParent, m_lChildNumber, m_lChildren;
+    int m_lType;
+    std::uint32_t m_lBookId;
+    wstring m_Name;
+};
 
 // Bookcase shelves: their record IDs and shelf types.
 struct ShelfType {
@@ -99,21 +141,18 @@ protected:
     }
 
     // The root binder holds the binder "Herbs", which holds a reference to book 1.
+    virtual std::vector<BriefcaseRecord> BriefcaseRecords() const {
+        return {{1, 0, 1, 1, KrdDOType::kBinder, 0, u"Briefcase"},
+                {2, 1, 1, 1, KrdDOType::kBinder, 0, u"Herbs"},
+                {3, 2, 1, 0, KrdDOType::kBook, 1, u"Handbook reference"}};
+    }
+
     void WriteBriefcase() {
         KrdBriefCaseTable briefcase;
         briefcase.Attach(WinPath(DataFolder() / "briefcase"), 1, nullptr);
         ASSERT_TRUE(briefcase.CreateWithFields());
         KrdTable& table = *briefcase.GetTable();
-        struct Record {
-            std::uint32_t m_lId, m_lParent, m_lChildNumber, m_lChildren;
-            int m_lType;
-            std::uint32_t m_lBookId;
-            wstring m_Name;
-        };
-        for (const Record& record :
-             {Record{1, 0, 1, 1, KrdDOType::kBinder, 0, u"Briefcase"},
-              Record{2, 1, 1, 1, KrdDOType::kBinder, 0, u"Herbs"},
-              Record{3, 2, 1, 0, KrdDOType::kBook, 1, u"Handbook reference"}}) {
+        for (const BriefcaseRecord& record : BriefcaseRecords()) {
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignUInt32("ID", record.m_lId) == 0 &&
                         table.AssignString("NAME", record.m_Name) == 0 &&
@@ -151,6 +190,15 @@ protected:
             nodes.push_back(pNode);
         }
         return nodes;
+    }
+
+    // The marks of every created node below the root in depth-first order (MarkOf).
+    static std::string Marks(const KrnContainer& in_Container) {
+        std::string marks;
+        for (KrnNode* pNode : Nodes(in_Container)) {
+            marks += MarkOf(pNode);
+        }
+        return marks;
     }
 
     static KrnNode* Find(const KrnContainer& in_Container, const std::string& in_Name) {
@@ -361,6 +409,244 @@ TEST_F(NodeCreatorTest, TheHistoryListKeepsItsSizeAndOneRoot) {
     std::unique_ptr<KrnContainer> pShelves = MakeContainer(8);
     EXPECT_FALSE(pShelves->SetHistoryListSize(5));
     EXPECT_EQ("GetType() == KrnNodeCreator::kTypeHistoryList", checks.Take());
+}
+
+TEST_F(NodeCreatorTest, NewMediaNodesTakeTheMarksOfTheirType) {
+    // Four media nodes made after the sons the type lists: the second "Same" is linked in
+    // before the first (its right neighbour), "Other" after them, "Lone" last. The marks read
+    // in node order.
+    struct Case {
+        int m_lType;
+        std::string m_Marks;
+    };
+    const Case cases[] = {
+        // Every annotation listed across a book's articles shows its section.
+        {24, "1111"},
+        {25, "1111"},
+        {26, "1111"},
+        // Search results and binder lists: only neighbours with equal titles.
+        {3, "1100"},
+        {4, "1100"},
+        {6, "1100"},
+        {10, "1100"},
+        {11, "1100"},
+        {34, "1100"},
+        // No marks.
+        {8, "0000"},
+        {16, "0000"},
+        {27, "0000"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(test.m_lType);
+        KrnNodeCreator* pCreator = pContainer->GetCreator();
+        KrnNode* pRoot = pContainer->GetRoot();
+        ASSERT_TRUE(pRoot);
+        KrnNode* pStart = pRoot->GetRightSon();
+        const std::int32_t lFirst = pRoot->GetNumberOfChildren();
+        auto make = [&](std::int32_t in_lNumber, KrnNode* in_pLeft, const wstring& in_Name) {
+            return pCreator->MakeNode(pRoot, in_lNumber, in_pLeft,
+                                      std::make_unique<TestMedia>(nullptr, in_Name));
+        };
+        KrnNode* pFirstSame = make(lFirst, pStart, u"Same");
+        ASSERT_TRUE(pFirstSame);
+        KrnNode* pSecondSame = make(lFirst, pStart, u"Same");
+        ASSERT_TRUE(pSecondSame);
+        ASSERT_EQ(pFirstSame, pSecondSame->GetRightBrother());
+        KrnNode* pOther = make(lFirst + 2, pFirstSame, u"Other");
+        ASSERT_TRUE(make(lFirst + 3, pOther, u"Lone"));
+        std::string marks;
+        for (KrnNode* pNode = pSecondSame; pNode; pNode = pNode->GetRightBrother()) {
+            marks += MarkOf(pNode);
+        }
+        EXPECT_EQ(test.m_Marks, marks);
+        EXPECT_EQ("", checks.Take());
+    }
+}
+
+TEST_F(NodeCreatorTest, ItemsUnderAMediumShowTheirSectionAndTheirBook) {
+    std::unique_ptr<KrdQLBook> pBook = AttachBook();
+    const wstring bookName = pBook->GetDisplayName();
+    ASSERT_FALSE(bookName.empty());
+    // The navigator's root: the media-table record of a picture of the book.
+    KrdMediaDBDO record;
+    ASSERT_TRUE(record.AttachMediaDO(TestMedia(pBook.get(), u"Picture")));
+    struct Case {
+        int m_lType;
+        // What the items "Article" (with a parent) and "Top" (without) are shown as.
+        std::vector<std::string> m_Shown;
+        bool m_bPrepared;
+    };
+    const Case cases[] = {
+        {20, {"Article", "Picture"}, true},
+        {21, {"Article", "Picture"}, true},
+        {16, {"Article", "Top"}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(test.m_lType, &record);
+        KrnNodeCreator* pCreator = pContainer->GetCreator();
+        KrnNode* pRoot = pContainer->GetRoot();
+        ASSERT_TRUE(pRoot);
+        KrnNode* pArticle = pCreator->MakeNode(
+            pRoot, 0, nullptr, std::make_unique<TestMedia>(pBook.get(), u"Article", true));
+        KrnNode* pTop = pCreator->MakeNode(pRoot, 1, pArticle,
+                                           std::make_unique<TestMedia>(pBook.get(), u"Top"));
+        ASSERT_TRUE(pArticle && pTop);
+        EXPECT_EQ(test.m_Shown, (std::vector<std::string>{NameOf(pArticle), NameOf(pTop)}));
+        for (KrnNode* pNode : {pArticle, pTop}) {
+            const auto* pMedia = dynamic_cast<const TestMedia*>(pNode->GetDO());
+            ASSERT_TRUE(pMedia);
+            EXPECT_EQ(test.m_bPrepared, pMedia->IsNumberedTitles()) << NameOf(pNode);
+            EXPECT_EQ(test.m_bPrepared ? bookName : wstring(), pMedia->m_Secondary)
+                << NameOf(pNode);
+        }
+        EXPECT_EQ("", checks.Take());
+        if (!test.m_bPrepared) {
+            continue;
+        }
+        // The list's own medium is copied, never marked itself.
+        const auto* pValue = dynamic_cast<const KrdMediaDO*>(
+            pCreator->GetSuppliersList() ? pCreator->GetSuppliersList()->GetValueDO() : nullptr);
+        ASSERT_TRUE(pValue);
+        EXPECT_FALSE(pValue->IsNumberedTitles());
+        // An object that is no media object is reported and shown as it is.
+        KrnNode* pPlain = pCreator->MakeNode(pRoot, 2, pTop, MakeItem("plain"));
+        EXPECT_EQ("plain", NameOf(pPlain));
+        EXPECT_EQ("false", checks.Take());
+    }
+}
+
+// The binder "Herbs" also holds three web pages, two of them titled alike.
+class BinderMarksTest : public NodeCreatorTest {
+protected:
+    std::vector<BriefcaseRecord> BriefcaseRecords() const override {
+        return {{1, 0, 1, 1, KrdDOType::kBinder, 0, u"Briefcase"},
+                {2, 1, 1, 4, KrdDOType::kBinder, 0, u"Herbs"},
+                {3, 2, 1, 0, KrdDOType::kBook, 1, u"Handbook reference"},
+                {4, 2, 2, 0, KrdDOType::kUrlMedia, 0, u"Mint"},
+                {5, 2, 3, 0, KrdDOType::kUrlMedia, 0, u"Mint"},
+                {6, 2, 4, 0, KrdDOType::kUrlMedia, 0, u"Sage"}};
+    }
+};
+
+TEST_F(BinderMarksTest, EqualTitlesInABinderShowTheirSectionsAndKeepThemOverARebuild) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pContainer = MakeContainer(10);
+    ASSERT_EQ(
+        (std::vector<std::string>{"Herbs", "  Handbook reference", "  Mint", "  Mint", "  Sage"}),
+        Listing(*pContainer));
+    EXPECT_EQ("00110", Marks(*pContainer));
+    // The kept nodes take fresh objects, which show as the old ones did.
+    const std::vector<KrnNode*> before = Nodes(*pContainer);
+    const KrdDO* pOldMint = before[2]->GetDO();
+    EXPECT_TRUE(pContainer->OnChange(4, nullptr));
+    ASSERT_EQ(before, Nodes(*pContainer));
+    EXPECT_NE(pOldMint, before[2]->GetDO());
+    EXPECT_EQ("00110", Marks(*pContainer));
+    EXPECT_EQ("", checks.Take());
+}
+
+// The sample library with its books loaded: the installed book's tree is its root item,
+// "Introduction" under it and "Details" under that; two annotations are on the introduction.
+class LoadedBookTest : public NodeCreatorTest {
+protected:
+    void SetUp() override {
+        NodeCreatorTest::SetUp();
+        {
+            std::unique_ptr<KrdTable> pTree = OpenTable(BookFolder() / "tree.dbf");
+            ASSERT_EQ(0, pTree->SeekUInt32(2, "ID", true));
+            ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", 1));
+            const wstring name = u"Details";
+            ASSERT_TRUE(
+                pTree->AppendStart() == 0 && pTree->Blank() == 0 &&
+                pTree->AssignUInt32("ID", 3) == 0 && pTree->AssignString("NAME", name) == 0 &&
+                pTree->AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                pTree->AssignUInt32("PARENTID", 2) == 0 &&
+                pTree->AssignUInt32("CHILDNUM", 1) == 0 &&
+                pTree->AssignUInt32("NUMCHILD", 0) == 0 &&
+                pTree->AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 && pTree->Append() == 0);
+            ASSERT_EQ(0, pTree->Flush());
+        }
+        {
+            KrdTreeTable tree;
+            tree.Attach(WinPath(BookFolder() / "tree"), 1, nullptr);
+            ASSERT_TRUE(tree.Reindex(false));
+        }
+        {
+            std::unique_ptr<KrdTable> pNotes = OpenTable(BookFolder() / "annotation.dbf");
+            for (const auto& [lId, name] :
+                 {std::pair<std::uint32_t, wstring>{1, u"First note"}, {2, u"Second note"}}) {
+                ASSERT_TRUE(pNotes->AppendStart() == 0 && pNotes->Blank() == 0 &&
+                            pNotes->AssignUInt32("ID", lId) == 0 &&
+                            pNotes->AssignUInt32("MOID", 2) == 0 &&
+                            pNotes->AssignUInt32("PACKETID", 1) == 0 &&
+                            pNotes->AssignString("NAME", name) == 0 &&
+                            pNotes->AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                            pNotes->Append() == 0);
+            }
+        }
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        ASSERT_TRUE(m_Library.LoadBooks());
+    }
+};
+
+TEST_F(LoadedBookTest, ABooksAnnotationsShowTheirSectionsAcrossARebuild) {
+    CheckCapture checks;
+    KrdBook* pBook = m_Library.GetBookOfID(1);
+    ASSERT_TRUE(pBook && pBook->GetBookDO());
+    std::unique_ptr<KrnContainer> pNotes = MakeContainer(24, pBook->GetBookDO());
+    ASSERT_EQ((std::vector<std::string>{"First note", "Second note"}), Listing(*pNotes));
+    EXPECT_EQ("11", Marks(*pNotes));
+    const std::vector<KrnNode*> before = Nodes(*pNotes);
+    EXPECT_TRUE(pNotes->OnChange(4, nullptr));
+    EXPECT_EQ(before, Nodes(*pNotes));
+    EXPECT_EQ("11", Marks(*pNotes));
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(LoadedBookTest, AMediaObjectIsShownAsTheChainOfItsAncestors) {
+    KrdBook* pBook = m_Library.GetBookOfID(1);
+    ASSERT_TRUE(pBook);
+    // Item 3 lies under the introduction (2), under the book's root item (1).
+    KrdQLMediaDO section(pBook, KrdLocalMOID(3));
+    KrdQLMediaDO loose;
+    loose.SetName(u"Loose");
+    std::unique_ptr<KrdDO> pPlain = MakeItem("plain");
+    struct Case {
+        const KrdDO* m_pObject;
+        std::vector<std::string> m_Listing;
+        std::string m_Checks;
+    };
+    const Case cases[] = {
+        {&section, {"The Librarian's Handbook", "  Introduction", "    Details"}, ""},
+        // No book's tree holds it: it stands alone.
+        {&loose, {"Loose"}, ""},
+        // No media object: nothing is shown.
+        {pPlain.get(), {}, "pMedia"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_Listing.size());
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(22, test.m_pObject);
+        EXPECT_EQ(test.m_Listing, Listing(*pContainer));
+        EXPECT_EQ(test.m_Checks, checks.Take());
+        KrnNode* pRoot = pContainer->GetRoot();
+        ASSERT_TRUE(pRoot);
+        // Every node is there and counted: the root's weight is what it holds.
+        const auto lNodes = static_cast<std::int32_t>(test.m_Listing.size()) + 1;
+        EXPECT_EQ(lNodes, pRoot->GetAllocatedWeight());
+        EXPECT_EQ(lNodes, pRoot->GetLogicalWeight());
+        // Each node above the object holds its one son, expanded; the object is a leaf.
+        for (KrnNode* pNode : Nodes(*pContainer)) {
+            const bool bLast = !pNode->GetLeftSon();
+            EXPECT_EQ(bLast ? 0 : 1, pNode->GetNumberOfChildren()) << NameOf(pNode);
+            EXPECT_EQ(bLast, pNode == Nodes(*pContainer).back());
+        }
+        EXPECT_EQ(pContainer->GetRoot()->GetRightSon(), pContainer->GetRoot()->GetLeftSon());
+    }
 }
 
 // The installed book's tree made large: its root "Book" with 40 chapters of 45 sections each.
