@@ -31,9 +31,8 @@ LoadedKit LoadOnce() {
     }
     loaded.m_pKit = (*entry)();
     if (loaded.m_pKit == nullptr) {
-        loaded.m_Failure = Status::Failure(ErrorCode::Corrupt,
-                                           "the full-text kit " + library->LoadedFrom() +
-                                               " gave no kit");
+        loaded.m_Failure = Status::Failure(
+            ErrorCode::Corrupt, "the full-text kit " + library->LoadedFrom() + " gave no kit");
         return loaded;
     }
     loaded.m_Library.emplace(std::move(library).Value());

@@ -64,8 +64,7 @@ private:
         Stream(std::string in_Text, std::size_t in_lLimit)
             : m_Text(std::move(in_Text)), m_lLimit(in_lLimit) {}
         plat::Result<std::size_t> Read(char* io_pBuffer, std::size_t in_lMaximum) override {
-            const std::size_t lCount =
-                std::min({in_lMaximum, m_lLimit, m_Text.size() - m_lAt});
+            const std::size_t lCount = std::min({in_lMaximum, m_lLimit, m_Text.size() - m_lAt});
             std::copy_n(m_Text.data() + m_lAt, lCount, io_pBuffer);
             m_lAt += lCount;
             return lCount;
@@ -142,8 +141,7 @@ inline long DelveDocumentCount(const std::filesystem::path& in_Database) {
 // line), sorted.
 inline std::vector<std::string> DelveTerms(const std::filesystem::path& in_Database,
                                            unsigned in_lDocument) {
-    std::vector<std::string> lines =
-        Delve(in_Database, {"-1", "-r", std::to_string(in_lDocument)});
+    std::vector<std::string> lines = Delve(in_Database, {"-1", "-r", std::to_string(in_lDocument)});
     if (!lines.empty() && lines.front().rfind("Term List for record", 0) == 0) {
         lines.erase(lines.begin());
     }

@@ -13,8 +13,7 @@ char LowerAscii(char in_Char) {
 }
 
 // The first place of in_Needle at or after in_lFrom, ASCII letters compared without case.
-std::size_t FindNoCase(std::string_view in_Text, std::string_view in_Needle,
-                       std::size_t in_lFrom) {
+std::size_t FindNoCase(std::string_view in_Text, std::string_view in_Needle, std::size_t in_lFrom) {
     if (in_Needle.size() > in_Text.size()) {
         return std::string_view::npos;
     }
@@ -95,9 +94,8 @@ std::vector<std::string_view> ElementContents(std::string_view in_Text, std::str
             continue;
         }
         const std::size_t lStart = in_Text.find('>', lAfter);
-        const std::size_t lEnd = lStart == std::string_view::npos
-                                     ? lStart
-                                     : FindNoCase(in_Text, close, lStart + 1);
+        const std::size_t lEnd =
+            lStart == std::string_view::npos ? lStart : FindNoCase(in_Text, close, lStart + 1);
         if (lEnd == std::string_view::npos) {
             lAt = lAfter;
             continue;

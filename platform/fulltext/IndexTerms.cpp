@@ -54,8 +54,8 @@ bool IsValidZoneName(std::string_view in_Zone) {
         return false;
     }
     for (const char c : in_Zone) {
-        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '_';
+        const bool bOk =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!bOk) {
             return false;
         }
@@ -96,16 +96,14 @@ std::string ValueTerm(std::string_view in_Zone, std::string_view in_Value) {
         return prefix + value;
     }
     char suffix[kHashSuffix + 1];
-    std::snprintf(suffix, sizeof suffix, "#%016llx",
-                  static_cast<unsigned long long>(Fnv1a(value)));
+    std::snprintf(suffix, sizeof suffix, "#%016llx", static_cast<unsigned long long>(Fnv1a(value)));
     return prefix + std::string(CutUtf8(value, kMaxTermBytes - prefix.size() - kHashSuffix)) +
            suffix;
 }
 
 bool IsDateWord(std::string_view in_Text) {
     return in_Text.size() == 16 && IsDigits(in_Text.substr(0, 10)) && in_Text[10] == 'M' &&
-           IsDigits(in_Text.substr(11, 2)) && in_Text[13] == 'D' &&
-           IsDigits(in_Text.substr(14, 2));
+           IsDigits(in_Text.substr(11, 2)) && in_Text[13] == 'D' && IsDigits(in_Text.substr(14, 2));
 }
 
 }  // namespace plat::fulltext

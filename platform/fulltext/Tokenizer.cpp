@@ -11,18 +11,17 @@ namespace {
 
 // The names of the references of 0xA0 to 0xFF, in order.
 constexpr std::array<std::string_view, 96> kLatin1Names = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
-    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
-    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
-    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
-    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
-    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
-    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
-    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
 
 struct NamedChar {
@@ -32,13 +31,12 @@ struct NamedChar {
 
 // The markup references and the code page 1252 characters above 0x7F with a reference name.
 constexpr std::array<NamedChar, 28> kOtherNames = {{
-    {"amp", '&'},      {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
-    {"apos", '\''},    {"euro", 0x80},     {"sbquo", 0x82},    {"fnof", 0x83},
-    {"bdquo", 0x84},   {"hellip", 0x85},   {"dagger", 0x86},   {"Dagger", 0x87},
-    {"circ", 0x88},    {"permil", 0x89},   {"Scaron", 0x8A},   {"lsaquo", 0x8B},
-    {"OElig", 0x8C},   {"lsquo", 0x91},    {"rsquo", 0x92},    {"ldquo", 0x93},
-    {"rdquo", 0x94},   {"bull", 0x95},     {"ndash", 0x96},    {"mdash", 0x97},
-    {"tilde", 0x98},   {"trade", 0x99},    {"scaron", 0x9A},   {"Yuml", 0x9F},
+    {"amp", '&'},     {"lt", '<'},      {"gt", '>'},     {"quot", '"'},    {"apos", '\''},
+    {"euro", 0x80},   {"sbquo", 0x82},  {"fnof", 0x83},  {"bdquo", 0x84},  {"hellip", 0x85},
+    {"dagger", 0x86}, {"Dagger", 0x87}, {"circ", 0x88},  {"permil", 0x89}, {"Scaron", 0x8A},
+    {"lsaquo", 0x8B}, {"OElig", 0x8C},  {"lsquo", 0x91}, {"rsquo", 0x92},  {"ldquo", 0x93},
+    {"rdquo", 0x94},  {"bull", 0x95},   {"ndash", 0x96}, {"mdash", 0x97},  {"tilde", 0x98},
+    {"trade", 0x99},  {"scaron", 0x9A}, {"Yuml", 0x9F},
 }};
 
 constexpr std::size_t kLongestName = 6;
@@ -183,7 +181,7 @@ int DecodeReference(std::string_view in_Text, std::size_t in_lAt, std::size_t& i
 bool Tokenizer::Next(Word& io_Word) {
     const std::string_view text = m_Text;
     std::uint32_t lBreaks = 0;
-    bool bLineBreak = false;         // a line break met in this gap ...
+    bool bLineBreak = false;            // a line break met in this gap ...
     std::size_t lSpacesSinceBreak = 0;  // ... and the white space after it
     bool bSentenceEndArmed = true;
     bool bSpaceBefore = false;

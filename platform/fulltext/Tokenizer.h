@@ -36,10 +36,10 @@
 namespace plat::fulltext {
 
 struct Word {
-    std::size_t m_lOffset = 0;     // first byte of the word in the text
-    std::size_t m_lLength = 0;     // bytes of the word in the text, references as written
-    std::uint32_t m_lPosition = 0; // see the file comment
-    std::uint32_t m_lBreaks = 0;   // breaks of the gap before the word
+    std::size_t m_lOffset = 0;      // first byte of the word in the text
+    std::size_t m_lLength = 0;      // bytes of the word in the text, references as written
+    std::uint32_t m_lPosition = 0;  // see the file comment
+    std::uint32_t m_lBreaks = 0;    // breaks of the gap before the word
 };
 
 class Tokenizer {

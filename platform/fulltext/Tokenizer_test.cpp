@@ -39,8 +39,8 @@ TEST(TokenizerTest, WordsAndPositionsFollowTheBreakRules) {
         {"end. Next", "end@1 Next@3"},
         {"end.. Next", "end@1 Next@3"},
         {"end.). Next", "end@1 Next@4"},
-        {"wait ! Next", "wait@1 Next@2"},        // white space right before it
-        {"wait .5 more", "wait@1 5@3 more@4"},   // ... unless a digit follows
+        {"wait ! Next", "wait@1 Next@2"},       // white space right before it
+        {"wait .5 more", "wait@1 5@3 more@4"},  // ... unless a digit follows
         // "." inside a word, hyphens and other punctuation
         {"3.5 e.g. x", "3.5@1 e.g@2 x@4"},
         {"well-known, fine", "well@1 known@2 fine@3"},
@@ -106,9 +106,9 @@ TEST(IndexDocumentTest, TheHeadGivesZonesAndTheRestIsBody) {
               (std::vector<std::string_view>{"a"}));
     EXPECT_EQ(plat::fulltext::ElementContents(parts.m_Body, "HIGH"),
               (std::vector<std::string_view>{"text"}));
-    EXPECT_EQ(plat::fulltext::ElementContents("<higher>x</higher><high a=1>y</high><high>z",
-                                              "high"),
-              (std::vector<std::string_view>{"y"}));
+    EXPECT_EQ(
+        plat::fulltext::ElementContents("<higher>x</higher><high a=1>y</high><high>z", "high"),
+        (std::vector<std::string_view>{"y"}));
 
     const plat::fulltext::IndexDocumentParts plain =
         plat::fulltext::SplitIndexDocument("no head <HEAD> here");
