@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
 #include "datamodel/KrdDOID.h"
+#include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruWholeFile.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdBriefCase.h"
 #include "library/KrdLibraryKind.h"
-#include "search/KrdSearchLanguage.h"
+#include "pages/KrdBinderImportsName.h"
+#include "platform/fs/PathMap.h"
+#include "search/KrdCollectionList.h"
 
 namespace {
 
@@ -77,17 +82,6 @@ SharedState& Shared() {
 constexpr wstring_view kHighlightZoneLine = u"\r\n\telement: high";
 constexpr wstring_view kZoneListMarker = u"allmedia";
 
-// The ID of the book's library record; false when the book has none.
-bool BookIDOf(KrdBook* in_pBook, std::uint32_t& io_lID) {
-    KrdBookDO* pRecord = in_pBook != nullptr ? in_pBook->GetBookDO() : nullptr;
-    KrdDOID* pID = pRecord != nullptr ? pRecord->GetBookID() : nullptr;
-    if (pID == nullptr) {
-        return false;
-    }
-    io_lID = pID->GetValue();
-    return true;
-}
-
 // The book's collection folder (its "query" folder in the data folder); false when the book
 // cannot name it or it does not exist.
 bool CollectionFolderOf(KrdBook* in_pBook, wstring& io_Folder) {
@@ -97,17 +91,25 @@ bool CollectionFolderOf(KrdBook* in_pBook, wstring& io_Folder) {
            FolderExists(io_Folder, true);
 }
 
-// The search language of the book's collection. The book does not tell its "Search
-// Language" yet: every collection is in the language of a book without the attribute.
-std::int32_t SearchLanguageOf(KrdBook*) {
-    return KrdSearchLanguage::kDefault;
+plat::Status NoSuchLanguage(std::int32_t in_lLanguage) {
+    return plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                 "search language " + std::to_string(in_lLanguage) +
+                                     " is not one of the languages 0 to " +
+                                     std::to_string(KrdSearchLanguage::kCount - 1));
 }
 
 }  // namespace
 
 KrdQryControlVerity::KrdQryControlVerity() = default;
 
-KrdQryControlVerity::~KrdQryControlVerity() = default;
+KrdQryControlVerity::~KrdQryControlVerity() {
+    // The collections first: they were opened with the sessions.
+    m_pCollections.reset();
+    for (std::unique_ptr<plat::fulltext::Session>& pSession : m_Sessions) {
+        pSession.reset();
+    }
+    m_RetiredSessions.clear();
+}
 
 bool KrdQryControlVerity::Open(const wstring& in_ConfigPath, const wstring& in_QueryFolder,
                                KrdCompiler* in_pCompiler) {
@@ -121,36 +123,32 @@ bool KrdQryControlVerity::Open(const wstring& in_ConfigPath, const wstring& in_Q
         }
         m_KitFolder += u"Verity";
     }
+    if (m_pCollections == nullptr) {
+        m_pCollections = std::make_unique<KrdCollectionList>(this);
+    }
     IsLanguageAvailable(KrdSearchLanguage::kUndefined);
     return true;
 }
 
-const KrdBookCollection* KrdQryControlVerity::OpenBookCollection(KrdBook* in_pBook) {
-    std::uint32_t lBookID = 0;
-    if (!BookIDOf(in_pBook, lBookID)) {
-        return nullptr;
+bool KrdQryControlVerity::OpenBookCollection(KrdBook* in_pBook) {
+    plat::fulltext::Collection* pCollection = nullptr;
+    return GetBookCollection(in_pBook, false, pCollection);
+}
+
+bool KrdQryControlVerity::GetBookCollection(KrdBook* in_pBook, bool in_bCreate,
+                                            plat::fulltext::Collection*& io_pCollection) {
+    io_pCollection = nullptr;
+    if (m_pCollections == nullptr) {
+        NoteFailure(plat::Status::Failure(plat::ErrorCode::Unsupported,
+                                          "the full-text control is not open"));
+        return false;
     }
-    const std::int32_t lLanguage = SearchLanguageOf(in_pBook);
-    auto found = FindCollection(lBookID, lLanguage);
-    if (found != m_Collections.end()) {
-        return found->get();
-    }
-    wstring folder;
-    if (!CollectionFolderOf(in_pBook, folder)) {
-        return nullptr;
-    }
-    m_Collections.push_back(
-        std::make_unique<KrdBookCollection>(KrdBookCollection{lBookID, lLanguage, folder}));
-    return m_Collections.back().get();
+    return m_pCollections->FindOrOpen(in_pBook, in_bCreate, io_pCollection);
 }
 
 bool KrdQryControlVerity::CloseBookCollection(KrdBook* in_pBook) {
-    std::uint32_t lBookID = 0;
-    if (BookIDOf(in_pBook, lBookID)) {
-        auto found = FindCollection(lBookID, SearchLanguageOf(in_pBook));
-        if (found != m_Collections.end()) {
-            m_Collections.erase(found);
-        }
+    if (m_pCollections != nullptr && in_pBook != nullptr) {
+        m_pCollections->Close(in_pBook, in_pBook->GetSearchLanguage());
     }
     return true;
 }
@@ -213,6 +211,12 @@ wstring& KrdQryControlVerity::CollectMissingLanguages(wstring& io_Languages,
     return io_Languages;
 }
 
+wstring KrdQryControlVerity::TakeMissingLanguages(wstring& io_Books) {
+    wstring languages;
+    CollectMissingLanguages(languages, KrdSearchLanguage::kUndefined, io_Books, true);
+    return languages;
+}
+
 bool KrdQryControlVerity::PatchStyleZones(KrdBook* in_pBook) {
     wstring path;
     if (!CollectionFolderOf(in_pBook, path)) {
@@ -228,24 +232,108 @@ bool KrdQryControlVerity::PatchStyleZones(KrdBook* in_pBook) {
     }
     const std::size_t lMarker = text.find(kZoneListMarker);
     if (lMarker == wstring::npos) {
-        return false;
+        text += kHighlightZoneLine;
+    } else {
+        text.insert(lMarker + kZoneListMarker.size(), kHighlightZoneLine);
     }
-    text.insert(lMarker + kZoneListMarker.size(), kHighlightZoneLine);
     ClearReadOnly(path);
     return WriteTextToFile(path, text);
+}
+
+plat::fulltext::Session* KrdQryControlVerity::GetLanguageSession(std::int32_t in_lLanguage) {
+    if (!KrdSearchLanguage::IsValid(in_lLanguage)) {
+        NoteFailure(NoSuchLanguage(in_lLanguage));
+        return nullptr;
+    }
+    const auto lIndex = static_cast<std::size_t>(in_lLanguage);
+    if (m_UseCounts[lIndex] % kCollectionsPerSession != 0) {
+        return m_Sessions[lIndex].get();
+    }
+    if (m_Sessions[lIndex] != nullptr) {
+        m_RetiredSessions.push_back(std::move(m_Sessions[lIndex]));
+    }
+    if (m_KitFolder.empty()) {
+        NoteFailure(plat::Status::Failure(plat::ErrorCode::Unsupported,
+                                          "the full-text control has no kit folder"));
+        return nullptr;
+    }
+    plat::Result<plat::fulltext::Kit*> kit = plat::fulltext::LoadKit();
+    if (!kit) {
+        NoteFailure(kit.GetStatus());
+        return nullptr;
+    }
+    const wstring locale = m_KitFolder + u"\\" + kLanguages[lIndex].m_pLocale;
+    plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(locale));
+    if (!host) {
+        NoteFailure(host.GetStatus());
+        return nullptr;
+    }
+    plat::Result<std::unique_ptr<plat::fulltext::Session>> session =
+        (*kit)->OpenSession({in_lLanguage, *host, m_pGateway, m_pStatusSink});
+    if (!session) {
+        NoteFailure(session.GetStatus());
+        return nullptr;
+    }
+    m_Sessions[lIndex] = std::move(session).Value();
+    return m_Sessions[lIndex].get();
+}
+
+std::string KrdQryControlVerity::GetLocaleName(std::int32_t in_lLanguage) {
+    return KrdSearchLanguage::IsValid(in_lLanguage) ? NarrowText(kLanguages[in_lLanguage].m_pLocale)
+                                                    : std::string();
+}
+
+std::string KrdQryControlVerity::MakeDocumentKey(KrdBook* in_pBook, std::uint32_t in_lID) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010lu", static_cast<unsigned long>(in_lID));
+    std::string key = digits;
+    if (dynamic_cast<KrdBriefCase*>(in_pBook) != nullptr) {
+        key += NarrowText(GetBinderImportsName());
+    } else if (KrdDOID* pID = in_pBook != nullptr ? in_pBook->GetBookID() : nullptr) {
+        key += std::to_string(pID->GetValue());
+    }
+    return key;
+}
+
+std::uint32_t KrdQryControlVerity::ParseDocumentKey(std::string_view in_Key) {
+    if (in_Key.size() < 10) {
+        return 0;
+    }
+    std::uint64_t lValue = 0;
+    for (const char c : in_Key.substr(0, 10)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        lValue = lValue * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return lValue > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(lValue);
+}
+
+void KrdQryControlVerity::NormaliseZoneValue(wstring& io_Value) {
+    NormaliseText(io_Value, kZoneValueOptions);
+}
+
+void KrdQryControlVerity::SetIndexing(plat::fulltext::Gateway* in_pGateway,
+                                      plat::fulltext::StatusSink* in_pSink) {
+    m_pGateway = in_pGateway;
+    m_pStatusSink = in_pSink;
+}
+
+std::int16_t KrdQryControlVerity::GetUseCount(std::int32_t in_lLanguage) const {
+    return KrdSearchLanguage::IsValid(in_lLanguage)
+               ? m_UseCounts[static_cast<std::size_t>(in_lLanguage)]
+               : std::int16_t{0};
+}
+
+void KrdQryControlVerity::CountCollectionOpened(std::int32_t in_lLanguage) {
+    if (KrdSearchLanguage::IsValid(in_lLanguage)) {
+        std::int16_t& lCount = m_UseCounts[static_cast<std::size_t>(in_lLanguage)];
+        lCount = static_cast<std::int16_t>(lCount + 1);  // wraps as a signed 16-bit count
+    }
 }
 
 void KrdQryControlVerity::ResetForTest() {
     SharedState& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.m_Mutex);
     shared.Reset();
-}
-
-KrdQryControlVerity::CollectionList::iterator KrdQryControlVerity::FindCollection(
-    std::uint32_t in_lBookID, std::int32_t in_lLanguage) {
-    return std::find_if(m_Collections.begin(), m_Collections.end(),
-                        [&](const std::unique_ptr<KrdBookCollection>& in_pRecord) {
-                            return in_pRecord->m_lBookID == in_lBookID &&
-                                   in_pRecord->m_lLanguage == in_lLanguage;
-                        });
 }

@@ -1,4 +1,5 @@
-// KrdQryControlVerity: the control of the full-text search.
+// KrdQryControlVerity: the control of the full-text search, over the full-text kit
+// (platform/fulltext), which it loads on first use.
 //
 // The kit folder. Open makes it from the configuration path: that path + "\Verity". Under it
 // each search language has its locale folder ("english", "portug", ...); a language whose
@@ -16,50 +17,84 @@
 //   the language list  "," + name + "," for each language, once:        ",french,dutch,"
 //   the book list       ";" + name + "-" + book + ";" for each note:     ";french-Atlas;"
 // A book name's ";" is written as ",". Language 0 is noted as "undefined"; a number outside
-// KrdSearchLanguage under an empty name. Taking the notes hands both texts out and starts
-// them again as "," and ";".
+// KrdSearchLanguage under an empty name (the book is still noted). Taking the notes hands both
+// texts out and starts them again as "," and ";".
 //
 // The availability table and the notes are guarded by one mutex, so controls on several
-// threads may ask and note at once.
+// threads may ask and note at once. Everything else of a control is used on one thread.
 //
-// Collections. The control keeps one record per open collection: the book's ID and search
-// language and the collection folder (the book's "query" folder in the library's data folder).
-// A book's collection can be opened only when its folder exists and the book has a library
-// record with an ID. The records stand for the collections themselves so far: the searchable
-// index behind a collection folder joins them with the full-text engine. Until a book tells
-// its "Search Language", its collection is taken to be in the default language.
+// Sessions. The control opens one kit session per search language when the language first
+// needs one, and a new one after every 128 collections opened with it; a replaced session is
+// kept (retired) until the control goes, so collections opened with it stay sound. A session
+// is opened on the language's locale folder with the control's gateway and status sink
+// (SetIndexing): the gateway is what the kit reads submitted documents through.
+//
+// Collections. The control's KrdCollectionList holds the open collections (see there). A
+// language number outside KrdSearchLanguage (a damaged "Search Language" attribute) gets no
+// session and no collection: those calls answer null or false.
+//
+// Failures. The calls that answer false or null for a reason worth telling (a language outside
+// the table, a collection folder that exists or is missing, a kit that cannot be loaded, a
+// session or collection the kit refused) keep that reason as the control's last failure, a
+// status whose message names the language or the folder.
+//
+// Document keys name a media item to the kit: the item's id as ten decimal digits, then the
+// book's identifier (its library record's ID in decimal), or "BinderImports" for the briefcase.
+// The id is read back from the first ten characters.
+//
+// Zone values: the index side and the query side normalise a value for a zone with the same
+// options (NormaliseZoneValue), so that what a document holds is what a query asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/Status.h"
+#include "platform/fulltext/FullText.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdSearchLanguage.h"
+
+class KrdCollectionList;
 
 class KrdQryControlVerity : public KrdQryControl {
 public:
+    // The options of NormaliseText for values written into zones and looked for in them:
+    // references decoded, apostrophes and hyphens to spaces, folded to ASCII, punctuation
+    // removed, trimmed.
+    static constexpr std::uint16_t kZoneValueOptions = 0x13B;
+    // The number of collections opened with one session before the language gets a new one.
+    static constexpr int kCollectionsPerSession = 128;
+
     KrdQryControlVerity();
+    // Closes every collection, then frees the sessions and the retired ones.
     ~KrdQryControlVerity() override;
 
     // Remembers the compiler and the query folder, makes the kit folder (none for an empty
-    // configuration path) and sets the process-wide availability table up under it when it is
-    // the first. True.
+    // configuration path) and the collection list, and sets the process-wide availability
+    // table up under the kit folder when it is the first. True.
     bool Open(const wstring& in_ConfigPath, const wstring& in_QueryFolder,
               KrdCompiler* in_pCompiler) override;
-    // The book's record when its collection is open already; else, when the book's collection
-    // folder exists, a new record. Null for a null book, a book without a library record or
-    // ID, or without a collection folder.
-    const KrdBookCollection* OpenBookCollection(KrdBook* in_pBook) override;
-    // Forgets the book's record of its language, when there is one. True.
+    void SetCompiler(KrdCompiler* in_pCompiler) override { m_pCompiler = in_pCompiler; }
+    // The book's collection found or opened without creation: whether it is open.
+    bool OpenBookCollection(KrdBook* in_pBook) override;
+    // The book's collection found or opened (created with in_bCreate, see KrdCollectionList);
+    // io_pCollection stays owned by the control. False without Open.
+    bool GetBookCollection(KrdBook* in_pBook, bool in_bCreate,
+                           plat::fulltext::Collection*& io_pCollection);
+    // Closes the book's collection of its search language when it is open. True.
     bool CloseBookCollection(KrdBook* in_pBook) override;
     bool IsLanguageAvailable(std::int32_t in_lLanguage) override;
     // The book's collection folder + "\Style\Style.zon" holds the line CR LF TAB
     // "element: high". When it does not, the line is put right after the first "allmedia" of
-    // the file, the file's read-only mark is cleared and the file is replaced whole (a new
-    // file renamed over the old one, so that a failure leaves the old one). True when the line
-    // is there afterwards; false when the file cannot be read or written, for a book without
-    // a collection folder, and for a file without "allmedia" (which is left as it is: there
-    // is no zone list to add the line to).
+    // the file (at the end of a file without "allmedia": the kit reads the element lines
+    // wherever they stand), the file's read-only mark is cleared and the file is replaced
+    // whole (a new file renamed over the old one, so that a failure leaves the old one). True
+    // when the line is there afterwards; false when the file cannot be read or written and
+    // for a book without a collection folder.
     bool PatchStyleZones(KrdBook* in_pBook) override;
 
     // True when the language is available; otherwise notes the language and the book and
@@ -70,24 +105,55 @@ public:
     // book list, and both lists start again.
     static wstring& CollectMissingLanguages(wstring& io_Languages, std::int32_t in_lLanguage,
                                             wstring& io_BookName, bool in_bTake);
+    // Takes the notes: the language list, the book list into io_Books.
+    static wstring TakeMissingLanguages(wstring& io_Books);
+
+    // The language's session (see the file comment); null when the language is outside the
+    // table or the session cannot be opened.
+    plat::fulltext::Session* GetLanguageSession(std::int32_t in_lLanguage);
+    // The language's locale folder name; empty outside the table.
+    static std::string GetLocaleName(std::int32_t in_lLanguage);
+    // The document key of the item of that id in the book (or briefcase).
+    static std::string MakeDocumentKey(KrdBook* in_pBook, std::uint32_t in_lID);
+    // The id of a document key: its first ten characters in decimal; 0 when they are not ten
+    // digits or name a number above 32 bits.
+    static std::uint32_t ParseDocumentKey(std::string_view in_Key);
+    // Normalises a zone value in place with kZoneValueOptions.
+    static void NormaliseZoneValue(wstring& io_Value);
+
+    // The gateway and the status sink that sessions opened from now on take (not owned; they
+    // must outlive the control's sessions).
+    void SetIndexing(plat::fulltext::Gateway* in_pGateway, plat::fulltext::StatusSink* in_pSink);
 
     const wstring& GetKitFolder() const { return m_KitFolder; }
     const wstring& GetQueryFolder() const { return m_QueryFolder; }
     KrdCompiler* GetCompiler() const { return m_pCompiler; }
+    KrdCollectionList* GetCollectionList() const { return m_pCollections.get(); }
+    const std::vector<std::unique_ptr<plat::fulltext::Session>>& GetRetiredSessions() const {
+        return m_RetiredSessions;
+    }
+    std::int16_t GetUseCount(std::int32_t in_lLanguage) const;
+    // The reason of the last failure (see the file comment); success when none.
+    const plat::Status& GetLastFailure() const { return m_LastFailure; }
+
+    // For the collection list: keeps the reason of a failure; counts a collection opened with
+    // the language's session.
+    void NoteFailure(plat::Status in_Failure) { m_LastFailure = std::move(in_Failure); }
+    void CountCollectionOpened(std::int32_t in_lLanguage);
 
     // Forgets the process-wide availability table and notes, as at the start of the process
     // (tests).
     static void ResetForTest();
 
 private:
-    // Each record on its own, so that a record handed out stays where it is.
-    using CollectionList = std::vector<std::unique_ptr<KrdBookCollection>>;
-
-    // The open record of the book in the language, or the end.
-    CollectionList::iterator FindCollection(std::uint32_t in_lBookID, std::int32_t in_lLanguage);
-
-    CollectionList m_Collections;
+    std::vector<std::unique_ptr<plat::fulltext::Session>> m_RetiredSessions;
+    std::array<std::int16_t, KrdSearchLanguage::kCount> m_UseCounts{};
+    std::array<std::unique_ptr<plat::fulltext::Session>, KrdSearchLanguage::kCount> m_Sessions;
+    std::unique_ptr<KrdCollectionList> m_pCollections;
     KrdCompiler* m_pCompiler = nullptr;
     wstring m_KitFolder;
     wstring m_QueryFolder;
+    plat::fulltext::Gateway* m_pGateway = nullptr;
+    plat::fulltext::StatusSink* m_pStatusSink = nullptr;
+    plat::Status m_LastFailure;
 };

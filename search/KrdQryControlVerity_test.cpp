@@ -1,6 +1,7 @@
-// The full-text control as far as the library and the book record use it: language
-// availability under the kit folder, the process-wide missing-language notes, the records of
-// open collections and the style-zone patch.
+// The full-text control: language availability under the kit folder, the process-wide
+// missing-language notes, sessions per language, collections opened and created through the
+// full-text kit (real Xapian databases in temporary folders), document keys and the
+// style-zone patch.
 #include "search/KrdQryControlVerity.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,12 @@
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdBriefCase.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
+#include "platform/fulltext/FullTextTestSupport.h"
+#include "search/KrdCollectionList.h"
+#include "search/KrdQryHandler.h"
 #include "search/KrdSearchLanguage.h"
 #include "storage/KrdCompiler.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -25,34 +30,47 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quillora::testing::Delve;
+using quillora::testing::DelveDocumentCount;
+using quillora::testing::DelveTerms;
 using quillora::testing::FileTest;
 using quillora::testing::MakeReadOnly;
+using quillora::testing::MapGateway;
 using quillora::testing::ReadFileBytes;
+using quillora::testing::RecordingSink;
 using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 
-// A book with a library record of an ID (0: no record) whose collection folder is given.
+// A book with a library record of an ID (0: no record) whose collection folder is given, and
+// whose template folder (for the styles of new collections) may be.
 class CollectionBook : public KrdQLBook {
 public:
-    CollectionBook(std::uint32_t in_lID, wstring in_Folder) : m_Folder(std::move(in_Folder)) {
+    CollectionBook(std::uint32_t in_lID, wstring in_Folder, wstring in_TemplateFolder = u"")
+        : m_Folder(std::move(in_Folder)), m_TemplateFolder(std::move(in_TemplateFolder)) {
         if (in_lID != 0) {
             m_Record.SetID(KrdBookID(in_lID));
         }
         m_bHasRecord = in_lID != 0;
     }
     KrdBookDO* GetBookDO() override { return m_bHasRecord ? &m_Record : nullptr; }
+    KrdDOID* GetBookID() override { return m_bHasRecord ? m_Record.GetBookID() : nullptr; }
     bool GetKindPath(wstring& io_Path, int in_lKind, int, bool) override {
-        if (in_lKind != KrdLibraryKind::kQueryTypeTable) {
-            return false;
+        if (in_lKind == KrdLibraryKind::kQueryTypeTable) {
+            io_Path = m_Folder;
+            return true;
         }
-        io_Path = m_Folder;
-        return true;
+        if (in_lKind == KrdLibraryKind::kTemplateFolder && !m_TemplateFolder.empty()) {
+            io_Path = m_TemplateFolder;
+            return true;
+        }
+        return false;
     }
 
 private:
     KrdBookDO m_Record;
     bool m_bHasRecord = false;
     wstring m_Folder;
+    wstring m_TemplateFolder;
 };
 
 class QryControlTest : public FileTest {
@@ -172,39 +190,285 @@ TEST_F(QryControlTest, NotesFromSeveralThreadsAreAllKept) {
     EXPECT_EQ(languages.size(), std::string(",dutch,english,french,german,").size());
 }
 
-TEST_F(QryControlTest, ABookCollectionIsOpenedOnceFromItsFolderAndClosed) {
-    const fs::path folder = TempPath("Books") / "0-00-000001-X" / "query";
-    CollectionBook book(7, WinPath(folder));
-    CollectionBook sameID(7, WinPath(folder));
-    CollectionBook noRecord(0, WinPath(folder));
+// A control opened on a kit folder with the english locale, serving documents from a map.
+class KitControlTest : public QryControlTest {
+protected:
+    void SetUp() override {
+        QryControlTest::SetUp();
+        fs::create_directories(TempPath("QryConfig") / "Verity" / "english");
+        m_Control.SetIndexing(&m_Gateway, &m_Sink);
+        ASSERT_TRUE(m_Control.Open(WinPath(TempPath("QryConfig")), u"", nullptr));
+    }
+
+    // A book whose collection folder is Books\<id>\query.
+    std::unique_ptr<CollectionBook> Book(std::uint32_t in_lID) {
+        return std::make_unique<CollectionBook>(
+            in_lID, WinPath(TempPath("Books") / std::to_string(in_lID) / "query"),
+            WinPath(TempPath("Template")));
+    }
+    fs::path FolderOf(std::uint32_t in_lID) {
+        return TempPath("Books") / std::to_string(in_lID) / "query";
+    }
+
+    MapGateway m_Gateway;
+    RecordingSink m_Sink;
+    KrdQryControlVerity m_Control;
+};
+
+TEST_F(KitControlTest, CollectionsAreCreatedAndOpenedByTheirFolders) {
+    // Book 1 has a collection, book 2 a folder without one, book 3 nothing.
+    std::unique_ptr<CollectionBook> pMade = Book(1);
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(pMade.get(), true, pCollection))
+        << m_Control.GetLastFailure().Message();
+    m_Control.CloseBookCollection(pMade.get());
+    fs::create_directories(FolderOf(2));
+
+    struct Case {
+        std::uint32_t m_lBook;
+        bool m_bCreate;
+        bool m_bResult;
+        plat::ErrorCode m_Failure;
+    };
+    const Case cases[] = {
+        {1, true, false, plat::ErrorCode::Exists},     // create: the folder exists
+        {2, true, false, plat::ErrorCode::Exists},     //
+        {3, false, false, plat::ErrorCode::NotFound},  // open: the folder is missing
+        {2, false, false, plat::ErrorCode::Corrupt},   // a folder that holds no collection
+        {1, false, true, plat::ErrorCode::None},      {3, true, true, plat::ErrorCode::None},
+        {0, false, false, plat::ErrorCode::NotFound},  // a book without a record
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CollectionBook> pBook = Book(c.m_lBook);
+        m_Control.NoteFailure({});
+        plat::fulltext::Collection* pFound = nullptr;
+        EXPECT_EQ(m_Control.GetBookCollection(pBook.get(), c.m_bCreate, pFound), c.m_bResult)
+            << c.m_lBook;
+        EXPECT_EQ(pFound != nullptr, c.m_bResult);
+        EXPECT_EQ(m_Control.GetLastFailure().Code(), c.m_Failure)
+            << c.m_lBook << " " << m_Control.GetLastFailure().Message();
+        m_Control.CloseBookCollection(pBook.get());
+    }
+    EXPECT_FALSE(fs::exists(FolderOf(0)));
+    EXPECT_EQ(DelveDocumentCount(FolderOf(3)), 0);
+
+    // OpenBookCollection answers whether the collection opened.
+    std::unique_ptr<CollectionBook> pMissing = Book(4);
+    EXPECT_FALSE(m_Control.OpenBookCollection(pMissing.get()));
+    EXPECT_FALSE(m_Control.OpenBookCollection(nullptr));
+    EXPECT_TRUE(m_Control.OpenBookCollection(pMade.get()));
+
+    // Open: the same collection for any book object of that ID, until it is closed.
+    std::unique_ptr<CollectionBook> pSameID = Book(1);
+    plat::fulltext::Collection* pFirst = nullptr;
+    plat::fulltext::Collection* pAgain = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(pMade.get(), false, pFirst));
+    ASSERT_TRUE(m_Control.GetBookCollection(pSameID.get(), false, pAgain));
+    EXPECT_EQ(pFirst, pAgain);
+    EXPECT_EQ(pFirst->Context(), pMade.get());
+    EXPECT_EQ(m_Control.GetCollectionList()->CountOpen(KrdSearchLanguage::kDefault), 1u);
+    EXPECT_TRUE(m_Control.CloseBookCollection(pSameID.get()));
+    EXPECT_TRUE(m_Control.CloseBookCollection(pSameID.get()));
+    EXPECT_TRUE(m_Control.CloseBookCollection(nullptr));
+    EXPECT_EQ(m_Control.GetCollectionList()->CountOpen(KrdSearchLanguage::kDefault), 0u);
+
+    // A control that was never opened has no collections.
+    KrdQryControlVerity unopened;
+    EXPECT_FALSE(unopened.OpenBookCollection(pMade.get()));
+    EXPECT_FALSE(unopened.GetLastFailure().IsOk());
+}
+
+TEST_F(KitControlTest, NewCollectionsTakeTheZoneFileOfTheTemplateStyles) {
+    const std::string styles = "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n  keyword\r\n}\r\n";
+    fs::create_directories(TempPath("Template") / "VerityStyles");
+    WriteFileBytes(TempPath("Template") / "VerityStyles" / "style.zon", styles);
+    std::unique_ptr<CollectionBook> pBook = Book(5);
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(pBook.get(), true, pCollection));
+    EXPECT_EQ(ReadFileBytes(FolderOf(5) / "Style" / "Style.zon"), styles);
+}
+
+TEST_F(KitControlTest, The129thCollectionOfALanguageGetsANewSession) {
+    plat::fulltext::Session* pFirst = nullptr;
+    for (std::uint32_t lID = 1; lID <= 129; ++lID) {
+        std::unique_ptr<CollectionBook> pBook = Book(lID);
+        plat::fulltext::Collection* pCollection = nullptr;
+        ASSERT_TRUE(m_Control.GetBookCollection(pBook.get(), true, pCollection)) << lID;
+        m_Control.CloseBookCollection(pBook.get());
+        if (lID == 1) {
+            pFirst = m_Control.GetLanguageSession(KrdSearchLanguage::kDefault);
+            ASSERT_NE(pFirst, nullptr);
+        }
+        if (lID == 128) {
+            EXPECT_EQ(m_Control.GetUseCount(KrdSearchLanguage::kDefault), 128);
+            EXPECT_TRUE(m_Control.GetRetiredSessions().empty());
+        }
+    }
+    EXPECT_EQ(m_Control.GetUseCount(KrdSearchLanguage::kDefault), 129);
+    plat::fulltext::Session* pSecond = m_Control.GetLanguageSession(KrdSearchLanguage::kDefault);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_NE(pSecond, pFirst);
+    // The old session lives on, retired, until the control goes.
+    ASSERT_EQ(m_Control.GetRetiredSessions().size(), 1u);
+    EXPECT_EQ(m_Control.GetRetiredSessions()[0].get(), pFirst);
+    EXPECT_EQ(pFirst->Language(), KrdSearchLanguage::kDefault);
+    // Other languages keep their own counts.
+    EXPECT_EQ(m_Control.GetUseCount(KrdSearchLanguage::kUndefined), 0);
+}
+
+TEST_F(KitControlTest, LanguagesOutsideTheTableGetNoSessionAndMissingLocalesFail) {
+    struct Case {
+        std::int32_t m_lLanguage;
+        plat::ErrorCode m_Failure;
+        const char* m_pLocale;
+    };
+    const Case cases[] = {
+        {KrdSearchLanguage::kEnglish, plat::ErrorCode::None, "english"},
+        {KrdSearchLanguage::kUndefined, plat::ErrorCode::None, "english"},
+        {KrdSearchLanguage::kPortuguese, plat::ErrorCode::NotFound, "portug"},  // no folder
+        {KrdSearchLanguage::kSlovak, plat::ErrorCode::NotFound, "slovak"},
+        {-1, plat::ErrorCode::InvalidName, ""},
+        {17, plat::ErrorCode::InvalidName, ""},
+        {32767, plat::ErrorCode::InvalidName, ""},
+    };
+    for (const Case& c : cases) {
+        m_Control.NoteFailure({});
+        plat::fulltext::Session* pSession = m_Control.GetLanguageSession(c.m_lLanguage);
+        EXPECT_EQ(pSession != nullptr, c.m_Failure == plat::ErrorCode::None) << c.m_lLanguage;
+        EXPECT_EQ(m_Control.GetLastFailure().Code(), c.m_Failure) << c.m_lLanguage;
+        if (c.m_Failure != plat::ErrorCode::None) {  // the message names what is at fault
+            const std::string named = c.m_Failure == plat::ErrorCode::InvalidName
+                                          ? std::to_string(c.m_lLanguage)
+                                          : std::string(c.m_pLocale);
+            EXPECT_NE(m_Control.GetLastFailure().Message().find(named), std::string::npos)
+                << m_Control.GetLastFailure().Message();
+        }
+        EXPECT_EQ(KrdQryControlVerity::GetLocaleName(c.m_lLanguage), c.m_pLocale);
+        EXPECT_EQ(m_Control.GetUseCount(c.m_lLanguage), 0);
+    }
+    // A language whose locale folder appears later gets its session then.
+    fs::create_directories(TempPath("QryConfig") / "Verity" / "portug");
+    ASSERT_NE(m_Control.GetLanguageSession(KrdSearchLanguage::kPortuguese), nullptr);
+    EXPECT_EQ(m_Control.GetLanguageSession(KrdSearchLanguage::kPortuguese)->StemmerName(),
+              "portuguese");
+}
+
+TEST_F(KitControlTest, DocumentsAddedReplacedAndRemovedByKeyKeepTheCollectionInStep) {
+    std::unique_ptr<CollectionBook> pBook = Book(7);
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(pBook.get(), true, pCollection));
+    const std::string first = KrdQryControlVerity::MakeDocumentKey(pBook.get(), 12);
+    const std::string second = KrdQryControlVerity::MakeDocumentKey(pBook.get(), 13);
+    m_Gateway.m_Documents[first] = {"Rivers", "6",
+                                    "<HTML><HEAD><keyword>XXXwaterXXX</keyword><ST>Rivers</ST>"
+                                    "</HEAD><BODY>Long rivers flow.</BODY></HTML>"};
+    m_Gateway.m_Documents[second] = {"Lakes", "6",
+                                     "<HTML><HEAD><ST>Lakes</ST></HEAD><BODY>Deep lakes"
+                                     "</BODY></HTML>"};
+    ASSERT_TRUE(pCollection->Submit(std::vector<std::string>{first, second},
+                                    plat::fulltext::SubmitKind::kIndex));
+    ASSERT_TRUE(pCollection->Commit());
+    const fs::path db = FolderOf(7);
+    EXPECT_EQ(DelveDocumentCount(db), 2);
+    EXPECT_EQ(m_Gateway.m_Contexts.front(), pBook.get());  // the gateway gets the book back
+    std::vector<std::string> terms = DelveTerms(db, 1);
+    for (const char* pTerm : {"Q00000000127", "XKEYWORD:water", "XST:rivers", "rivers", "Zriver"}) {
+        EXPECT_NE(std::find(terms.begin(), terms.end(), pTerm), terms.end()) << pTerm;
+    }
+
+    m_Gateway.m_Documents[first].m_Text = "<BODY>Short streams</BODY>";
+    ASSERT_TRUE(
+        pCollection->Submit(std::vector<std::string>{first}, plat::fulltext::SubmitKind::kIndex));
+    ASSERT_TRUE(
+        pCollection->Submit(std::vector<std::string>{second}, plat::fulltext::SubmitKind::kDelete));
+    ASSERT_TRUE(pCollection->Commit());
+    EXPECT_EQ(DelveDocumentCount(db), 1);
+    terms = DelveTerms(db, 1);
+    EXPECT_NE(std::find(terms.begin(), terms.end(), "streams"), terms.end());
+    EXPECT_EQ(std::find(terms.begin(), terms.end(), "rivers"), terms.end());
+    EXPECT_EQ(Delve(db, {"-1", "-t", "lakes"}).size(), 1u);  // no posting left
+
+    // One per-document status text for every submitted document.
+    ASSERT_EQ(m_Sink.m_Texts.size(), 4u);
+    for (const std::string& text : m_Sink.m_Texts) {
+        EXPECT_TRUE(quillora::testing::HasDocumentStatusForm(text)) << text;
+    }
+}
+
+TEST_F(QryControlTest, DocumentKeysNameTheItemAndTheBook) {
+    CollectionBook book(7, u"");
+    KrdBriefCase briefcase;
+    CollectionBook noRecord(0, u"");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 12), "00000000127");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 4294967295u), "42949672957");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&briefcase, 3), "0000000003BinderImports");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&noRecord, 3), "0000000003");
+
+    struct Case {
+        const char* m_pKey;
+        std::uint32_t m_lID;
+    };
+    const Case cases[] = {
+        {"00000000127", 12},
+        {"42949672957", 4294967295u},
+        {"0000000003BinderImports", 3},
+        {"0000000003", 3},
+        {"000000003", 0},    // too short
+        {"00000000x37", 0},  // not ten digits
+        {"42949672967", 0},  // above 32 bits
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KrdQryControlVerity::ParseDocumentKey(c.m_pKey), c.m_lID) << c.m_pKey;
+    }
+}
+
+TEST_F(QryControlTest, HandlersRegisterAndUnregister) {
     KrdQryControlVerity control;
+    KrdQryHandler first(nullptr);
+    KrdQryHandler second(nullptr);
+    EXPECT_EQ(control.RegisterHandler(&first), 1u);
+    EXPECT_EQ(control.RegisterHandler(&second), 2u);
+    EXPECT_EQ(control.RegisterHandler(&first), 3u);
+    EXPECT_TRUE(control.IsHandlerRegistered(&first));
+    control.UnregisterHandler(&first);  // every entry of it
+    EXPECT_FALSE(control.IsHandlerRegistered(&first));
+    EXPECT_TRUE(control.IsHandlerRegistered(&second));
+    EXPECT_EQ(control.RegisterHandler(&first), 2u);
+}
 
-    EXPECT_EQ(control.OpenBookCollection(&book), nullptr);  // no collection folder yet
-    fs::create_directories(folder);
-    const KrdBookCollection* pCollection = control.OpenBookCollection(&book);
-    ASSERT_NE(pCollection, nullptr);
-    EXPECT_EQ(pCollection->m_lBookID, 7u);
-    EXPECT_EQ(pCollection->m_lLanguage, KrdSearchLanguage::kDefault);
-    EXPECT_EQ(pCollection->m_Folder, WinPath(folder));
-    // Open already: the same record, for any book object of that ID.
-    EXPECT_EQ(control.OpenBookCollection(&sameID), pCollection);
-    // A second book's record leaves the first where it is.
-    const fs::path otherFolder = TempPath("Books") / "0-00-000002-7" / "query";
-    fs::create_directories(otherFolder);
-    CollectionBook other(8, WinPath(otherFolder));
-    ASSERT_NE(control.OpenBookCollection(&other), nullptr);
-    EXPECT_EQ(pCollection->m_lBookID, 7u);
+TEST_F(QryControlTest, ZoneValuesAreNormalisedOneWayForIndexAndQuery) {
+    // Accents folded, references decoded, punctuation gone: what a book's marker holds is
+    // what a keyword search asks for.
+    wstring indexed = u"Caf\u00E9 &eacute;t&#233;, Paris!";
+    wstring asked = u"Cafe ete Paris";
+    KrdQryControlVerity::NormaliseZoneValue(indexed);
+    KrdQryControlVerity::NormaliseZoneValue(asked);
+    EXPECT_EQ(indexed, asked);
+}
 
-    EXPECT_EQ(control.OpenBookCollection(&noRecord), nullptr);
-    EXPECT_EQ(control.OpenBookCollection(nullptr), nullptr);
-    EXPECT_TRUE(control.CloseBookCollection(&noRecord));
-    EXPECT_TRUE(control.CloseBookCollection(nullptr));
+TEST_F(KitControlTest, TheStyleZonePatchAddsTheHighlightLineOnceToANewCollection) {
+    std::unique_ptr<CollectionBook> pBook = Book(9);
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(pBook.get(), true, pCollection));
+    m_Control.CloseBookCollection(pBook.get());
+    const fs::path zones = FolderOf(9) / "Style" / "Style.zon";
+    ASSERT_TRUE(m_Control.PatchStyleZones(pBook.get()));
+    const std::string patched = ReadFileBytes(zones);
+    EXPECT_EQ(patched, "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n\telement: high\r\n}\r\n");
+    ASSERT_TRUE(m_Control.PatchStyleZones(pBook.get()));
+    EXPECT_EQ(ReadFileBytes(zones), patched);
 
-    EXPECT_TRUE(control.CloseBookCollection(&book));
-    EXPECT_TRUE(control.CloseBookCollection(&book));
-    fs::remove_all(folder);
-    EXPECT_EQ(control.OpenBookCollection(&book), nullptr);  // closed: the folder is asked again
-    EXPECT_NE(control.OpenBookCollection(&other), nullptr);
+    // The collection now indexes the highlights of a page as a zone.
+    ASSERT_TRUE(m_Control.GetBookCollection(pBook.get(), false, pCollection));
+    const std::string key = KrdQryControlVerity::MakeDocumentKey(pBook.get(), 1);
+    m_Gateway.m_Documents[key] = {"T", "6", "<BODY>plain <HIGH>marked</HIGH></BODY>"};
+    ASSERT_TRUE(
+        pCollection->Submit(std::vector<std::string>{key}, plat::fulltext::SubmitKind::kIndex));
+    ASSERT_TRUE(pCollection->Commit());
+    const std::vector<std::string> terms = DelveTerms(FolderOf(9), 1);
+    EXPECT_NE(std::find(terms.begin(), terms.end(), "XHIGH:marked"), terms.end());
+    EXPECT_EQ(std::find(terms.begin(), terms.end(), "XHIGH:plain"), terms.end());
 }
 
 TEST_F(QryControlTest, TheStyleZonePatchAddsTheHighlightLineOnceAndKeepsOtherFiles) {
@@ -231,16 +495,20 @@ TEST_F(QryControlTest, TheStyleZonePatchAddsTheHighlightLineOnceAndKeepsOtherFil
     EXPECT_EQ(std::distance(fs::directory_iterator(zones.parent_path()), fs::directory_iterator()),
               1);
 
-    // A file without the zone list is not a zone file to patch.
+    // A file without "allmedia" gets the line at its end, where the kit reads it all the same.
     const std::string foreign = "zones:\r\n{\r\n}\r\n";
     fs::permissions(zones, fs::perms::owner_write, fs::perm_options::add);
     WriteFileBytes(zones, foreign);
-    EXPECT_FALSE(control.PatchStyleZones(&book));
-    EXPECT_EQ(ReadFileBytes(zones), foreign);
+    EXPECT_TRUE(control.PatchStyleZones(&book));
+    EXPECT_EQ(ReadFileBytes(zones), foreign + "\r\n\telement: high");
+    EXPECT_TRUE(control.PatchStyleZones(&book));
+    EXPECT_EQ(ReadFileBytes(zones), foreign + "\r\n\telement: high");
 
     EXPECT_FALSE(control.PatchStyleZones(nullptr));
     KrdQryControl& base = control;
-    EXPECT_FALSE(base.PatchStyleZones(&book));  // the virtual reaches the full-text control
+    WriteFileBytes(zones, foreign);
+    EXPECT_TRUE(base.PatchStyleZones(&book));  // the virtual reaches the full-text control
+    EXPECT_EQ(ReadFileBytes(zones), foreign + "\r\n\telement: high");
 }
 
 }  // namespace

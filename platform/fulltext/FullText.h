@@ -1,0 +1,159 @@
+// The full-text kit: indexes and searches collections, one per book, in the book's search
+// language. It lives in a shared library of ours, "vdk200" (libvdk200.so beside the
+// executable), backed by Xapian 1.4 and loaded on first use (LoadKit); the program reaches it
+// only through this header. Nothing here throws: failures answer a plat::Status naming the
+// folder, key or language at fault.
+//
+// Sessions. A session serves one search language: its locale folder must exist (the locale
+// folder is what makes a language available), and it carries the language's stemmer (Xapian's
+// for languages 0 to 13, english for 0; none for 14 to 16), the gateway through which documents
+// are read and the sink of status texts. Sessions and collections are used on one thread.
+//
+// Collections. A collection is one Xapian database folder. Opening for creation fails with
+// Exists when the folder exists; it makes the folder, lays down the zone file
+// "Style/Style.zon" (the style folder's "style.zon", any letter case, when it has one; else
+// kDefaultZoneFile) and an empty database. Opening without creation fails with NotFound when
+// the folder is missing and Corrupt when it holds no readable database. A collection object
+// owns its database; destroying it commits what was submitted and closes the database.
+//
+// Submission. Documents are submitted by key (a short ASCII text, unique in the collection):
+// to add or replace, the collection asks the gateway for the document's fields and stores it
+// under the unique term "Q" + key, replacing any document of that key; to delete, the document
+// of that key is removed (a key without a document is passed over). After each document the
+// session's sink receives a status text
+//     "Document " <ordinal in this submission> " (" <document number> ") " <action> " " <key>
+// with action "indexed" or "deleted" (a key without a document is deleted as document 0).
+// Changes become visible to readers at Commit (the end of an update). A failure (a field the
+// gateway cannot read, an engine error) stops the submission at that document; the documents
+// before it stay submitted.
+//
+// Fields of a document (see IndexTerms.h for the terms):
+//   TITLE  value slot 0, UTF-8
+//   MEDIA  value slot 1, UTF-8
+//   TEXT   the index document (IndexDocument.h): head zones and the body text. Body words are
+//          numbered by the tokenizer (Tokenizer.h) over the body alone, zone words over the
+//          zone's content alone, so highlighting that tokenizes a page's body finds each word at
+//          its indexed position. "XXX"-marked values of a zone become boolean terms. A zone
+//          whose whole content is a date word (IndexTerms.h IsDateWord) is a date zone: the
+//          date word is kept in the zone's value slot (and as boolean terms).
+//   The document data is its key.
+//
+// Zone slots. Date zones get value slots from kFirstZoneSlot on, in the order the collection
+// first meets them; the mapping is kept in the database's metadata, one entry per zone:
+//     key   "zone-slot:" + ZONE (upper case, as in the term prefix)
+//     value the slot number in decimal
+// so the query side finds a date zone's slot in the collection it searches.
+//
+// Zone file. "Style/Style.zon" lists, besides the head zones that every document carries,
+// elements of the body that are zones too: each line "element: name" (blanks and tabs around
+// it ignored) makes the words of the body's <name> elements zone words of that name as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Status.h"
+
+namespace plat::fulltext {
+
+inline constexpr int kLanguageCount = 17;
+inline constexpr unsigned kTitleSlot = 0;
+inline constexpr unsigned kMediaSlot = 1;
+inline constexpr unsigned kFirstZoneSlot = 2;
+inline constexpr std::string_view kZoneSlotKeyPrefix = "zone-slot:";
+inline constexpr std::string_view kZoneFile = "Style/Style.zon";
+inline constexpr std::string_view kDefaultZoneFile =
+    "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n}\r\n";
+
+// The TEXT field of one document, read in chunks.
+class TextStream {
+public:
+    virtual ~TextStream() = default;
+    // Copies the next at most in_lMaximum bytes into io_pBuffer; 0 when nothing is left.
+    virtual Result<std::size_t> Read(char* io_pBuffer, std::size_t in_lMaximum) = 0;
+};
+
+// What the program gives the kit for the documents it indexes. The context is what the
+// collection was opened with (the book); keys and values are code page 1252.
+class Gateway {
+public:
+    virtual ~Gateway() = default;
+    // A short field ("TITLE", "MEDIA") of the document.
+    virtual Result<std::string> ReadField(void* in_pContext, std::string_view in_Key,
+                                          std::string_view in_Field) = 0;
+    // The stream of the document's "TEXT".
+    virtual Result<std::unique_ptr<TextStream>> OpenText(void* in_pContext,
+                                                         std::string_view in_Key) = 0;
+};
+
+// Receives the kit's status texts (see the file comment).
+class StatusSink {
+public:
+    virtual ~StatusSink() = default;
+    virtual void OnStatus(std::string_view in_Text) = 0;
+};
+
+enum class SubmitKind { kIndex, kDelete };
+
+struct CollectionRequest {
+    void* m_pContext = nullptr;           // handed to the gateway
+    std::filesystem::path m_Folder;       // host path of the collection folder
+    std::filesystem::path m_StyleFolder;  // host path; creation only, may be empty
+    bool m_bCreate = false;
+};
+
+class Collection {
+public:
+    virtual ~Collection() = default;
+    virtual void* Context() const = 0;
+    virtual const std::filesystem::path& Folder() const = 0;
+    // Indexes or deletes the documents of the keys (see the file comment).
+    virtual Status Submit(std::span<const std::string> in_Keys, SubmitKind in_Kind) = 0;
+    // Makes the submitted changes visible and durable.
+    virtual Status Commit() = 0;
+    // Maintenance after many changes: commits, then compacts nothing (Xapian keeps its tables
+    // balanced as it writes); kept as a call so callers need not know that.
+    virtual Status Maintain() = 0;
+    // The number of documents, as committed or submitted through this object.
+    virtual Result<std::uint32_t> DocumentCount() = 0;
+};
+
+struct SessionSetup {
+    int m_lLanguage = 0;                   // 0 to kLanguageCount - 1
+    std::filesystem::path m_LocaleFolder;  // host path; must exist
+    Gateway* m_pGateway = nullptr;         // not owned; outlives the session
+    StatusSink* m_pStatus = nullptr;       // not owned, may be null
+};
+
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual int Language() const = 0;
+    // The Xapian stemmer's language name, empty when the session stems nothing.
+    virtual std::string StemmerName() const = 0;
+    virtual Result<std::unique_ptr<Collection>> OpenCollection(
+        const CollectionRequest& in_Request) = 0;
+};
+
+class Kit {
+public:
+    virtual ~Kit() = default;
+    // InvalidName for a language outside 0..16, NotFound for a missing locale folder.
+    virtual Result<std::unique_ptr<Session>> OpenSession(const SessionSetup& in_Setup) = 0;
+};
+
+// The kit, loaded on first use and kept for the rest of the process; the failure names the
+// library.
+Result<Kit*> LoadKit();
+
+// The entry point that the kit library exports, and its type.
+inline constexpr std::string_view kKitEntry = "QuilloraFullTextKit";
+using KitEntry = Kit*();
+
+}  // namespace plat::fulltext
