@@ -122,6 +122,14 @@ public:
     virtual Status Maintain() = 0;
     // The number of documents, as committed or submitted through this object.
     virtual Result<std::uint32_t> DocumentCount() = 0;
+    // The number of the document of that key; NotFound when there is none.
+    virtual Result<std::uint32_t> FindDocument(std::string_view in_Key) = 0;
+    // The key of the document of that number; NotFound when there is none.
+    virtual Result<std::string> DocumentKey(std::uint32_t in_lDocument) = 0;
+    // A short field ("TITLE", "MEDIA") of the document of that number, code page 1252; empty
+    // when the document has none. NotFound for an unknown field or document.
+    virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
+                                           std::string_view in_Field) = 0;
 };
 
 struct SessionSetup {

@@ -254,6 +254,20 @@ TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {
     EXPECT_EQ(RunCommand({"xapian-metadata", "get", db.string(), "zone-slot:DEATHEND"}).m_Output,
               "3\n");
 
+    // The document calls: number by key, key by number, short fields by number.
+    Result<std::unique_ptr<Collection>> reader = pSession->OpenCollection({nullptr, db, {}, false});
+    ASSERT_TRUE(reader);
+    Collection& collection = **reader;
+    ASSERT_EQ(collection.FindDocument("0000000004 7").Code(), plat::ErrorCode::None);
+    EXPECT_EQ(*collection.FindDocument("0000000004 7"), 2u);
+    EXPECT_EQ(collection.FindDocument("0000000009 7").Code(), plat::ErrorCode::NotFound);
+    EXPECT_EQ(*collection.DocumentKey(1), "0000000003 7");
+    EXPECT_EQ(collection.DocumentKey(9).Code(), plat::ErrorCode::NotFound);
+    EXPECT_EQ(*collection.FieldValue(1, "TITLE"), "Caf\xE9 Noir");
+    EXPECT_EQ(*collection.FieldValue(2, "MEDIA"), "9");
+    EXPECT_EQ(collection.FieldValue(1, "TEXT").Code(), plat::ErrorCode::NotFound);
+    EXPECT_EQ(collection.FieldValue(9, "TITLE").Code(), plat::ErrorCode::NotFound);
+
     // A later document of a known date zone keeps its slot after the collection is reopened.
     m_Gateway.m_Documents["0000000005 7"] = {"Milk", "9",
                                              "<HEAD><DeathEnd>2147485002M05D06</DeathEnd></HEAD>"};

@@ -24,9 +24,9 @@ namespace stdfs = std::filesystem;
 
 // Xapian's stemmer per search language; empty: no stemming.
 constexpr std::array<std::string_view, kLanguageCount> kStemmers = {
-    "english", "dutch",   "english", "french",    "german",   "italian",
+    "english",    "dutch",   "english",   "french", "german",  "italian",
     "portuguese", "spanish", "norwegian", "danish", "finnish", "norwegian",
-    "swedish", "turkish", "",          "",         "",
+    "swedish",    "turkish", "",          "",       "",
 };
 
 // The chunk in which the TEXT field is asked for.
@@ -42,7 +42,7 @@ Status FromXapian(const Xapian::Error& in_Error, const std::string& in_Action) {
     ErrorCode code = ErrorCode::Io;
     if (type == "DatabaseLockError") {
         code = ErrorCode::InUse;
-    } else if (type == "DatabaseNotFoundError") {
+    } else if (type == "DatabaseNotFoundError" || type == "DocNotFoundError") {
         code = ErrorCode::NotFound;
     } else if (type == "DatabaseOpeningError" || type == "DatabaseCorruptError" ||
                type == "DatabaseVersionError") {
@@ -155,9 +155,8 @@ public:
                        ? Failure(ErrorCode::Corrupt, failure.Message())
                        : failure;
         } catch (const std::exception&) {
-            return Failure(ErrorCode::Corrupt,
-                           "the zone slots of the collection " + m_Folder.string() +
-                               " are damaged");
+            return Failure(ErrorCode::Corrupt, "the zone slots of the collection " +
+                                                   m_Folder.string() + " are damaged");
         }
         m_BodyZones = ReadBodyZones(m_Folder / kZoneFile);
         return {};
@@ -189,8 +188,7 @@ public:
                     lDocument = m_Writer->replace_document(KeyTerm(key), *document);
                 }
             } catch (const Xapian::Error& error) {
-                return FromXapian(error, "submit the document " + key + " to " +
-                                             m_Folder.string());
+                return FromXapian(error, "submit the document " + key + " to " + m_Folder.string());
             }
             if (m_pStatus != nullptr) {
                 char number[64];
@@ -223,17 +221,73 @@ public:
 
     Result<std::uint32_t> DocumentCount() override {
         try {
-            if (m_Writer) {
-                return m_Writer->get_doccount();
-            }
-            m_Reader.reopen();
-            return m_Reader.get_doccount();
+            return Current().get_doccount();
         } catch (const Xapian::Error& error) {
             return FromXapian(error, "count the documents of " + m_Folder.string());
         }
     }
 
+    Result<std::uint32_t> FindDocument(std::string_view in_Key) override {
+        try {
+            const Xapian::Database& database = Current();
+            const std::string term = KeyTerm(in_Key);
+            Xapian::PostingIterator it = database.postlist_begin(term);
+            if (it == database.postlist_end(term)) {
+                return Failure(ErrorCode::NotFound,
+                               "no document " + std::string(in_Key) + " in " + m_Folder.string());
+            }
+            return *it;
+        } catch (const Xapian::Error& error) {
+            return FromXapian(
+                error, "find the document " + std::string(in_Key) + " in " + m_Folder.string());
+        }
+    }
+
+    Result<std::string> DocumentKey(std::uint32_t in_lDocument) override {
+        try {
+            return Current().get_document(in_lDocument).get_data();
+        } catch (const Xapian::Error& error) {
+            return FromXapian(error, "read the document " + std::to_string(in_lDocument) + " of " +
+                                         m_Folder.string());
+        }
+    }
+
+    Result<std::string> FieldValue(std::uint32_t in_lDocument, std::string_view in_Field) override {
+        unsigned lSlot = 0;
+        if (in_Field == "TITLE") {
+            lSlot = kTitleSlot;
+        } else if (in_Field == "MEDIA") {
+            lSlot = kMediaSlot;
+        } else {
+            return Failure(ErrorCode::NotFound, "no field " + std::string(in_Field));
+        }
+        std::string value;
+        try {
+            value = Current().get_document(in_lDocument).get_value(lSlot);
+        } catch (const Xapian::Error& error) {
+            return FromXapian(error, "read the document " + std::to_string(in_lDocument) + " of " +
+                                         m_Folder.string());
+        }
+        std::string narrow;
+        if (!plat::fs::Utf8ToCp1252(value, narrow)) {
+            // The kit stores only code page 1252 text: anything else is damage.
+            return Failure(ErrorCode::Corrupt, "the " + std::string(in_Field) + " of document " +
+                                                   std::to_string(in_lDocument) + " in " +
+                                                   m_Folder.string() + " is damaged");
+        }
+        return narrow;
+    }
+
 private:
+    // The database as this object sees it: the writer during an update, else the reader.
+    Xapian::Database& Current() {
+        if (m_Writer) {
+            return *m_Writer;
+        }
+        m_Reader.reopen();
+        return m_Reader;
+    }
+
     Status OpenWriter() {
         if (m_Writer) {
             return {};
@@ -241,8 +295,7 @@ private:
         try {
             m_Writer.emplace(m_Folder.string(), Xapian::DB_OPEN);
         } catch (const Xapian::Error& error) {
-            return FromXapian(error, "open the collection " + m_Folder.string() +
-                                         " for writing");
+            return FromXapian(error, "open the collection " + m_Folder.string() + " for writing");
         }
         return {};
     }
@@ -347,8 +400,7 @@ private:
             }
             io_Document.add_posting(term, word.m_lPosition);
             if (m_bStems) {
-                const std::string stem =
-                    "Z" + in_Prefix + m_Stem(term.substr(in_Prefix.size()));
+                const std::string stem = "Z" + in_Prefix + m_Stem(term.substr(in_Prefix.size()));
                 if (stem.size() > 1 + in_Prefix.size() && stem.size() <= kMaxTermBytes) {
                     io_Document.add_term(stem);
                 }
@@ -427,8 +479,7 @@ private:
                                               in_Request.m_Folder.string() + ": " +
                                               error.message());
         }
-        if (Status laid = LayDownZoneFile(in_Request.m_Folder, in_Request.m_StyleFolder);
-            !laid) {
+        if (Status laid = LayDownZoneFile(in_Request.m_Folder, in_Request.m_StyleFolder); !laid) {
             return laid;
         }
         try {
@@ -436,8 +487,7 @@ private:
             database.commit();
             database.close();
         } catch (const Xapian::Error& xapianError) {
-            return FromXapian(xapianError,
-                              "create the collection " + in_Request.m_Folder.string());
+            return FromXapian(xapianError, "create the collection " + in_Request.m_Folder.string());
         }
         return {};
     }
@@ -453,16 +503,15 @@ class XapianKit : public Kit {
 public:
     Result<std::unique_ptr<Session>> OpenSession(const SessionSetup& in_Setup) override {
         if (in_Setup.m_lLanguage < 0 || in_Setup.m_lLanguage >= kLanguageCount) {
-            return Failure(ErrorCode::InvalidName, "no search language " +
-                                                       std::to_string(in_Setup.m_lLanguage));
+            return Failure(ErrorCode::InvalidName,
+                           "no search language " + std::to_string(in_Setup.m_lLanguage));
         }
         std::error_code error;
         if (!stdfs::is_directory(in_Setup.m_LocaleFolder, error)) {
-            return Failure(ErrorCode::NotFound, "the locale folder " +
-                                                    in_Setup.m_LocaleFolder.string() +
-                                                    " of language " +
-                                                    std::to_string(in_Setup.m_lLanguage) +
-                                                    " does not exist");
+            return Failure(ErrorCode::NotFound,
+                           "the locale folder " + in_Setup.m_LocaleFolder.string() +
+                               " of language " + std::to_string(in_Setup.m_lLanguage) +
+                               " does not exist");
         }
         const std::string name(kStemmers[static_cast<std::size_t>(in_Setup.m_lLanguage)]);
         Xapian::Stem stem;
