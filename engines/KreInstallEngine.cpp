@@ -20,6 +20,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryKind.h"
+#include "library/KrdOpenTable.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
@@ -267,10 +268,22 @@ std::unique_ptr<KrdBookAdder> KreInstallEngine::BeginDiskBook(const wstring& in_
     return pAdder;
 }
 
+bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
+    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table)) {
+        return false;
+    }
+    ReportError(kMessageBookDamaged, in_Table + u".dbf");
+    return true;
+}
+
 int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
     const wstring isbn = in_Record.GetISBN();
     std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(isbn);
     if (!pAdder) {
+        wstring entry;
+        m_pLibrary->GetBookKindPath(entry, KrdLibraryKind::kBookFolder, isbn,
+                                    KrdPathLocation::kSecondaryOnly, true);
+        ReportIfDamaged(entry + u"libentry");
         return kRunStops;
     }
     const bool bExisting = pAdder->FindBookInLibrary(1);
@@ -333,7 +346,11 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
         } else if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn); pBook == nullptr) {
             lCode = kRunStops;
         } else if (!m_pShelfEngine->PlaceBook(*pBook, nullptr)) {
-            lCode = kBookFailed;
+            // A book whose attributes cannot be read names no shelf: it is damaged.
+            wstring attributes;
+            m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
+                                        pBook->GetBookPath(), KrdPathLocation::kDataOnly, true);
+            lCode = ReportIfDamaged(attributes) ? kRunStops : kBookFailed;
         }
     } catch (...) {
         RollBackNewBook(io_Adder, in_Isbn);

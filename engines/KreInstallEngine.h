@@ -28,7 +28,12 @@
 //     the book is as it was before (reported with kMessageBookFailed and the run goes on;
 //     once Cancel was called the run stops instead, without a message);
 //   5 the action could not be carried out at all (library or book missing, library row not
-//     written, an action outside 1 to 6); reported with kMessageRunStopped, the run stops.
+//     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
+//     the run stops.
+//
+// A damaged book (its library entry or attributes table on the disk cannot be read) stops
+// the run: the file is first reported with kMessageBookDamaged and its path, and nothing of
+// the book stays in the library.
 //
 // Work left undone is never success: a record whose disk the user gave up, and a record whose
 // "DISKNUM" lies outside the set's disks, is reported with kMessageBookLeftOut and makes the
@@ -72,6 +77,7 @@ public:
     static constexpr std::uint8_t kMessageBookIncomplete = 151;
     static constexpr std::uint8_t kMessageRunStopped = 152;
     static constexpr std::uint8_t kMessageLibraryNotOpened = 153;
+    static constexpr std::uint8_t kMessageBookDamaged = 154;
 
     // Keeps the swap object (not owned; it names the source folder, the disk's root, and the
     // product folder, and hands out the records) and opens the library (OpenLibrary; a
@@ -130,6 +136,8 @@ private:
     // An adder for a record of actions 2, 3 and 6: the progress sink wired in, the disk's book
     // folder as source, begun. Null when Begin fails.
     std::unique_ptr<KrdBookAdder> BeginDiskBook(const wstring& in_Isbn);
+    // When the table (base path) exists but cannot be opened, reports it as damaged: true.
+    bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
     void ClearLeftovers();
     bool IsCdless() const;

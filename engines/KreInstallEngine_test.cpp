@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdHierarchicalDS.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreShelfEngine.h"
 #include "foundation/config/KruLocations.h"
@@ -575,6 +577,637 @@ TEST_F(InstallEngineTest, TheHighlightQueryIsAddedOnce) {
     EXPECT_GE(lAdded, 1);
     ASSERT_TRUE(adder.AddHighlightQuery());
     EXPECT_EQ(rows(), after);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the whole stage, disk by disk
+
+// A disk prompter that puts the asked disk in the drive: the drive is a link to a disk folder
+// of the set, pointed at "disk<N>" beside it. It notes every request, and gives up the disks
+// it is told to.
+class DriveSwapper : public KreDiskPrompter {
+public:
+    explicit DriveSwapper(fs::path in_Drive) : m_Drive(std::move(in_Drive)) {}
+    bool RequestDisk(const wstring&, std::uint16_t in_wDisk, std::int32_t in_lFlag) override {
+        EXPECT_EQ(in_lFlag, 1);
+        m_Requests.push_back(in_wDisk);
+        if (m_GiveUp.count(in_wDisk) != 0) {
+            return false;
+        }
+        fs::remove(m_Drive);
+        fs::create_directory_symlink(m_Drive.parent_path() / ("disk" + std::to_string(in_wDisk)),
+                                     m_Drive);
+        return true;
+    }
+
+    fs::path m_Drive;
+    std::vector<std::uint16_t> m_Requests;
+    std::set<std::uint16_t> m_GiveUp;
+};
+
+class ErrorRecorder : public KreErrorSink {
+public:
+    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
+        m_Errors.push_back(std::to_string(in_Message) + " " + NarrowText(in_Name));
+    }
+    std::vector<std::string> m_Errors;
+};
+
+// The NAME/VALUE pairs of a book's attributes table.
+std::map<std::string, std::string> Attributes(const fs::path& in_Book) {
+    std::map<std::string, std::string> pairs;
+    std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(in_Book / "attributes"));
+    EXPECT_NE(pTable, nullptr) << in_Book;
+    if (pTable) {
+        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            wstring name;
+            wstring value;
+            pTable->GetString("NAME", name);
+            pTable->GetString("VALUE", value);
+            pairs[NarrowText(name)] = NarrowText(value);
+        }
+    }
+    return pairs;
+}
+
+// The stage over a whole set: the drive stands for the set's disks (disk 1 in it), the
+// product's swap table is built from the set's and each book's action is chosen row by row
+// as the book list records it (the level of the chosen item applied to the record, written
+// back by row).
+class InstallStageTest : public InstallEngineTest {
+protected:
+    // Prepares the set; in_Levels gives the level chosen for a book of each install status
+    // (a status missing keeps the book's default).
+    void PrepareStage(const std::string& in_Set, const std::map<int, int>& in_Levels) {
+        m_Root = TempPath("set");
+        fs::copy(SuiteDiskSets::Path(in_Set), m_Root, fs::copy_options::recursive);
+        fs::create_directory_symlink(m_Root / "disk1", Drive());
+        m_Swapper.m_Drive = Drive();
+        SetAppFolderFromPath(WinPath(Product() / "ShelfLoader.exe"));
+        wstring root = WinPath(Drive());
+        SetProductRoot(root);
+        KrdSwap swap;
+        swap.SetFolders(WinPath(Drive()), WinPath(Product()));
+        swap.BuildTable();
+        for (int lRow = 0;; ++lRow) {
+            std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+            if (!pRecord) {
+                break;
+            }
+            auto level = in_Levels.find(pRecord->GetStatus());
+            if (level != in_Levels.end()) {
+                pRecord->ApplyLevel(level->second);
+                ASSERT_TRUE(swap.UpdateRecordByRow(*pRecord, lRow));
+            }
+            m_Actions[NarrowText(pRecord->GetISBN())] = pRecord->GetAction();
+            m_Disks[NarrowText(pRecord->GetISBN())] = pRecord->GetDiskNumber();
+            m_Statuses[NarrowText(pRecord->GetISBN())] = pRecord->GetStatus();
+            wstring name;
+            m_Names[NarrowText(pRecord->GetISBN())] = NarrowText(pRecord->GetDisplayName(name, 0));
+        }
+    }
+
+    fs::path Drive() const { return m_Root / "drive"; }
+    fs::path SetDiskBook(const std::string& in_Isbn) const {
+        return m_Root / ("disk" + std::to_string(m_Disks.at(in_Isbn))) / "Data" / "Books" / in_Isbn;
+    }
+    // The ISBN of the set's book on the disk (the first in ISBN order), or of the status.
+    std::string IsbnOnDisk(int in_lDisk) const {
+        for (const auto& [isbn, lDisk] : m_Disks) {
+            if (lDisk == in_lDisk) {
+                return isbn;
+            }
+        }
+        ADD_FAILURE() << "no book on disk " << in_lDisk;
+        return {};
+    }
+    std::string IsbnOfStatus(int in_lStatus) const {
+        for (const auto& [isbn, lStatus] : m_Statuses) {
+            if (lStatus == in_lStatus) {
+                return isbn;
+            }
+        }
+        ADD_FAILURE() << "no book of status " << in_lStatus;
+        return {};
+    }
+    // Whether the library table has a live row of the ISBN (read with python3-dbf).
+    bool HasRow(const std::string& in_Isbn) const {
+        const std::string key = "ISBN=" + Hex(in_Isbn) + " ";
+        for (const std::string& row : LibraryRows()) {
+            if (row.find(key) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The ISBN of the set's book that has the action.
+    std::string IsbnOfAction(int in_lAction) const {
+        for (const auto& [isbn, lAction] : m_Actions) {
+            if (lAction == in_lAction) {
+                return isbn;
+            }
+        }
+        ADD_FAILURE() << "no book with action " << in_lAction;
+        return {};
+    }
+
+    // Opens the stage's library (the engine on the drive), without running anything.
+    void OpenStageLibrary() {
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        SetAppFolderFromPath(WinPath(Product() / "ShelfLoader.exe"));
+        m_pSwap = std::make_unique<KrdSwap>();
+        m_pSwap->SetFolders(WinPath(Drive()), WinPath(Product()));
+        m_pEngine = std::make_unique<KreInstallEngine>(m_pSwap.get());
+        m_pLibrary = m_pEngine->GetLibrary();
+        ASSERT_NE(m_pLibrary, nullptr);
+    }
+
+    // Runs the stage in this process with the recording sinks.
+    bool RunStage() {
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        m_pSwap = std::make_unique<KrdSwap>();
+        m_pSwap->SetFolders(WinPath(Drive()), WinPath(Product()));
+        m_pEngine = std::make_unique<KreInstallEngine>(m_pSwap.get());
+        m_pLibrary = m_pEngine->GetLibrary();
+        m_pEngine->SetProgressSink(&m_Progress);
+        m_pEngine->SetDiskPrompter(&m_Swapper);
+        m_pEngine->SetErrorSink(&m_Errors);
+        return m_pEngine->Run();
+    }
+
+    // Runs the stage in a child process (install_engine_probe) with its options; its lines.
+    std::vector<std::string> RunStageInChild(const std::vector<std::string>& in_Options,
+                                             int* io_plExit = nullptr) {
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        std::vector<std::string> argv = {INSTALL_ENGINE_PROBE, Drive().string(),
+                                         Product().string()};
+        argv.insert(argv.end(), in_Options.begin(), in_Options.end());
+        const CommandResult result = RunCommand(argv);
+        if (io_plExit != nullptr) {
+            *io_plExit = result.m_lExitCode;
+        } else {
+            EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        }
+        std::vector<std::string> lines;
+        std::size_t lStart = 0;
+        for (std::size_t lEnd; (lEnd = result.m_Output.find('\n', lStart)) != std::string::npos;
+             lStart = lEnd + 1) {
+            lines.push_back(result.m_Output.substr(lStart, lEnd - lStart));
+        }
+        return lines;
+    }
+    static std::vector<std::string> Matching(const std::vector<std::string>& in_Lines,
+                                             const std::string& in_Prefix) {
+        std::vector<std::string> found;
+        for (const std::string& line : in_Lines) {
+            if (line.rfind(in_Prefix, 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    // What a full or compact install of a disk's book leaves in the library, and the
+    // installed folder, both without the entries that go elsewhere or are rewritten (the
+    // fonts, the template set, the attributes table, checked by key apart).
+    TreeMap ExpectedFrom(const fs::path& in_DiskBook, bool in_bCompact) const {
+        wstring set;
+        {
+            std::unique_ptr<KrdTable> pEntry =
+                OpenExistingTable(1, WinPath(in_DiskBook / "libentry"));
+            EXPECT_NE(pEntry, nullptr);
+            if (pEntry && pEntry->Top(nullptr) == 0) {
+                pEntry->GetString("TEMPNAME", set);
+            }
+        }
+        TreeMap files =
+            Tree(in_DiskBook, {"MAC QUERY", "MAC FONTS", "MAC TEMPLATE", "Fonts", "attributes.dbf",
+                               "attributes.fpt", "attributes.cdx", NarrowText(set)});
+        if (in_bCompact) {
+            std::erase_if(files, [](const auto& in_Entry) {
+                std::string top = fs::path(in_Entry.first).begin()->string();
+                std::transform(top.begin(), top.end(), top.begin(), ::tolower);
+                return top.rfind("data", 0) == 0 || top.rfind("viewdata", 0) == 0;
+            });
+        }
+        return files;
+    }
+    TreeMap InstalledFiles(const std::string& in_Isbn) const {
+        return Tree(Book(in_Isbn), {"attributes.dbf", "attributes.fpt", "attributes.cdx", "Fonts"});
+    }
+
+    // The bookcase: each shelf's display name and the ISBNs on it, shelves in their order.
+    std::vector<std::pair<std::unique_ptr<KrdBookShelfDO>, std::vector<std::string>>> Bookcase() {
+        std::vector<std::pair<std::unique_ptr<KrdBookShelfDO>, std::vector<std::string>>> shelves;
+        auto* pBookcase =
+            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
+        EXPECT_NE(pBookcase, nullptr);
+        if (pBookcase == nullptr) {
+            return shelves;
+        }
+        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
+        for (std::uint32_t n = 1; pRoot; ++n) {
+            std::unique_ptr<KrdDO> pShelf = pBookcase->GetChild(*pRoot, n);
+            if (!pShelf) {
+                break;
+            }
+            std::vector<std::string> books;
+            for (std::uint32_t m = 1;; ++m) {
+                std::unique_ptr<KrdDO> pBook = pBookcase->GetChild(*pShelf, m);
+                if (!pBook) {
+                    break;
+                }
+                auto* pBookDO = dynamic_cast<KrdBookDO*>(pBook.get());
+                books.push_back(pBookDO != nullptr ? NarrowText(pBookDO->GetISBN()) : "?");
+            }
+            auto* pShelfDO = dynamic_cast<KrdBookShelfDO*>(pShelf.release());
+            shelves.emplace_back(std::unique_ptr<KrdBookShelfDO>(pShelfDO), std::move(books));
+        }
+        m_pLibrary->ReleaseDS(pBookcase);
+        return shelves;
+    }
+    int CountOnShelves(const std::string& in_Isbn) {
+        int lCount = 0;
+        for (const auto& [pShelf, books] : Bookcase()) {
+            lCount += static_cast<int>(std::count(books.begin(), books.end(), in_Isbn));
+        }
+        return lCount;
+    }
+    void ExpectShelvesSorted() {
+        const auto shelves = Bookcase();
+        for (std::size_t i = 1; i < shelves.size(); ++i) {
+            ASSERT_NE(shelves[i - 1].first, nullptr);
+            ASSERT_NE(shelves[i].first, nullptr);
+            shelves[i - 1].first->SetSortMode(3);
+            wstring before;
+            wstring after;
+            EXPECT_NE(shelves[i - 1].first->Compare(*shelves[i].first, true), kDOAfter)
+                << NarrowText(shelves[i - 1].first->GetDisplayName(before, 0)) << " / "
+                << NarrowText(shelves[i].first->GetDisplayName(after, 0));
+        }
+    }
+
+    std::map<std::string, int> m_Actions;
+    std::map<std::string, int> m_Disks;
+    std::map<std::string, int> m_Statuses;
+    std::map<std::string, std::string> m_Names;
+    TreeMap m_Before;
+    ProgressRecorder m_Progress;
+    DriveSwapper m_Swapper{fs::path()};
+    ErrorRecorder m_Errors;
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallStageTest, OnePassCarriesOutEveryActionAskingForEachLaterDiskOnce) {
+    // Statuses 1 to 7 of the installed set (books on disks 1, 2, 3, 1, 2, 3, 1): reduce,
+    // reinstall in full, remove, complete, reinstall compact, nothing, a new book in full.
+    PrepareStage("installed", {{1, 3}, {2, 2}, {3, 4}, {4, 2}, {5, 3}, {6, 1}, {7, 2}});
+    const std::string reduced = IsbnOfStatus(1);
+    const std::string reinstalled = IsbnOfStatus(2);
+    const std::string removed = IsbnOfStatus(3);
+    const std::string completed = IsbnOfStatus(4);
+    const std::string compact = IsbnOfStatus(5);
+    const std::string untouched = IsbnOfStatus(6);
+    const std::string added = IsbnOfStatus(7);
+    ASSERT_EQ(m_Actions[reduced], KrdSwapDO::kActionFullToCompact);
+    ASSERT_EQ(m_Actions[reinstalled], KrdSwapDO::kActionFull);
+    ASSERT_EQ(m_Actions[removed], KrdSwapDO::kActionRemove);
+    ASSERT_EQ(m_Actions[completed], KrdSwapDO::kActionCompactToFull);
+    ASSERT_EQ(m_Actions[compact], KrdSwapDO::kActionCompact);
+    ASSERT_EQ(m_Actions[untouched], KrdSwapDO::kActionNone);
+    ASSERT_EQ(m_Actions[added], KrdSwapDO::kActionFull);
+    // Disk 3's only work is a removal: it is never asked for.
+    ASSERT_EQ(m_Disks[removed], 3);
+    ASSERT_EQ(m_Disks[untouched], 3);
+    const TreeMap reducedBefore = Tree(Book(reduced));
+    const TreeMap untouchedBefore = Tree(Book(untouched));
+    const TreeMap completedBefore = Tree(Book(completed));
+    OpenStageLibrary();
+    std::vector<std::string> shelvesBefore;
+    for (const auto& [pShelf, books] : Bookcase()) {
+        wstring name;
+        shelvesBefore.push_back(NarrowText(pShelf->GetDisplayName(name, 0)));
+    }
+
+    ASSERT_TRUE(RunStage());
+
+    EXPECT_TRUE(m_Errors.m_Errors.empty()) << m_Errors.m_Errors.front();
+    EXPECT_EQ(m_Swapper.m_Requests, std::vector<std::uint16_t>{2});
+    // Every record with work was noticed once, disk by disk.
+    std::multiset<wstring> notices(m_Progress.m_Books.begin(), m_Progress.m_Books.end());
+    EXPECT_EQ(notices.size(), 6u);
+    for (const std::string& isbn : {reduced, reinstalled, removed, completed, compact, added}) {
+        EXPECT_EQ(notices.count(WidenText(isbn)), 1u) << isbn;
+    }
+
+    // The installed folders equal the disks' books, less what goes elsewhere.
+    EXPECT_SAME_TREE(InstalledFiles(reinstalled), ExpectedFrom(SetDiskBook(reinstalled), false));
+    EXPECT_SAME_TREE(InstalledFiles(added), ExpectedFrom(SetDiskBook(added), false));
+    EXPECT_SAME_TREE(InstalledFiles(compact), ExpectedFrom(SetDiskBook(compact), true));
+    // The attributes by key: the reinstalled book's are the disk's; the new book's are the
+    // disk's but for the display attributes its registration mends.
+    EXPECT_EQ(Attributes(Book(reinstalled)), Attributes(SetDiskBook(reinstalled)));
+    const auto addedAttributes = Attributes(Book(added));
+    for (const auto& [key, value] : Attributes(SetDiskBook(added))) {
+        ASSERT_EQ(addedAttributes.count(key), 1u) << key;
+        if (key != "Body attributes" && key.rfind("Before <H", 0) != 0) {
+            EXPECT_EQ(addedAttributes.at(key), value) << key;
+        }
+    }
+    // Reduced: no data folders and no view data left; completed: the disk's view data in.
+    TreeMap reducedExpected = reducedBefore;
+    std::erase_if(reducedExpected, [](const auto& in_Entry) {
+        const std::string top = fs::path(in_Entry.first).begin()->string();
+        return top.rfind("data", 0) == 0 || top.rfind("viewdata", 0) == 0;
+    });
+    EXPECT_SAME_TREE(Tree(Book(reduced)), reducedExpected);
+    TreeMap completedExpected = completedBefore;
+    for (const auto& [name, bytes] : Tree(SetDiskBook(completed))) {
+        if (name.rfind("viewdata", 0) == 0) {
+            completedExpected[name] = bytes;
+        }
+    }
+    EXPECT_SAME_TREE(Tree(Book(completed)), completedExpected);
+    EXPECT_SAME_TREE(Tree(Book(untouched)), untouchedBefore);
+    // Removed: folder, row and shelf places gone.
+    EXPECT_FALSE(fs::exists(Book(removed)));
+    EXPECT_FALSE(HasRow(removed));
+    EXPECT_EQ(CountOnShelves(removed), 0);
+    // Each book stands once on a shelf, the new one too; the shelves in order.
+    for (const std::string& isbn : {reduced, reinstalled, completed, compact, untouched, added}) {
+        EXPECT_TRUE(HasRow(isbn)) << isbn;
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+    KrdBookDO* pAdded = m_pLibrary->GetBookDO(WidenText(added));
+    ASSERT_NE(pAdded, nullptr);
+    EXPECT_FALSE(pAdded->IsNew());
+    // Every book's shelf was there: the bookcase keeps its shelves as they stood.
+    std::vector<std::string> shelvesAfter;
+    for (const auto& [pShelf, books] : Bookcase()) {
+        wstring name;
+        shelvesAfter.push_back(NarrowText(pShelf->GetDisplayName(name, 0)));
+    }
+    EXPECT_EQ(shelvesAfter, shelvesBefore);
+    ExpectNoLeftovers();
+}
+
+// The run's own rules: the disk count from the product's settings, records on no disk of the
+// set, a record whose action is unknown.
+TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTheRun) {
+    PrepareStage("fresh", {{7, 2}});
+    const std::string first = IsbnOnDisk(1);
+    const std::string second = IsbnOnDisk(2);
+    const std::string third = IsbnOnDisk(3);
+    const fs::path ini = m_Root / "disk1" / "Setup" / "Product.ini";
+    const std::string original = ReadFileBytes(ini);
+    auto withDisks = [&](const std::string& in_Value) {
+        std::string text = original;
+        const std::size_t lAt = text.find("No_of_disks");
+        const std::size_t lEnd = text.find('\n', lAt);
+        text.replace(lAt, lEnd - lAt, "No_of_disks =" + in_Value + "\r");
+        WriteFileBytes(ini, text);
+        // Disk 1 back in the drive for the next run.
+        fs::remove(Drive());
+        fs::create_directory_symlink(m_Root / "disk1", Drive());
+    };
+    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
+
+    // Two disks: the third disk's book is never carried out, and reported.
+    withDisks("2");
+    EXPECT_FALSE(RunStage());
+    EXPECT_EQ(m_Swapper.m_Requests, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(m_Errors.m_Errors, std::vector<std::string>{leftOut + m_Names[third]});
+    EXPECT_TRUE(HasRow(first));
+    EXPECT_TRUE(HasRow(second));
+    EXPECT_FALSE(HasRow(third));
+    EXPECT_FALSE(fs::exists(Book(third)));
+
+    // No disks at all: nothing is carried out; every book with work is reported. (The two
+    // installed books are reinstalled by nothing: their recorded action is still 2.)
+    withDisks("0");
+    m_Errors.m_Errors.clear();
+    EXPECT_FALSE(RunStage());
+    EXPECT_EQ(m_Errors.m_Errors.size(), 3u);
+    EXPECT_TRUE(m_Progress.m_Books.size() == 2u);  // from the first run only
+
+    // An action outside 1 to 6 stops the run at that record.
+    withDisks("3");
+    CloseLibrary();
+    krd::testing::EndThreadTables();
+    {
+        KrdSwap swap;
+        swap.SetFolders(WinPath(Drive()), WinPath(Product()));
+        // The first disk's book: the first record carried out.
+        int lRow = 0;
+        std::unique_ptr<KrdSwapDO> pRecord;
+        while ((pRecord = swap.GetRecordAt(lRow)) && pRecord->GetDiskNumber() != 1) {
+            ++lRow;
+        }
+        ASSERT_NE(pRecord, nullptr);
+        pRecord->SetAction(7);
+        ASSERT_TRUE(swap.UpdateRecordByRow(*pRecord, lRow));
+    }
+    krd::testing::EndThreadTables();
+    m_Errors.m_Errors.clear();
+    m_Progress.m_Books.clear();
+    EXPECT_FALSE(RunStage());
+    ASSERT_EQ(m_Errors.m_Errors.size(), 1u);
+    EXPECT_EQ(m_Errors.m_Errors[0].rfind(std::to_string(KreInstallEngine::kMessageRunStopped), 0),
+              0u);
+    EXPECT_EQ(m_Progress.m_Books.size(), 1u);
+}
+
+// The faults, each in a child process that runs the whole stage over the fresh set (one new
+// book per disk) or, for a reinstall, over the installed set.
+TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
+    const std::string failed = std::to_string(KreInstallEngine::kMessageBookFailed) + " ";
+    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
+    const std::string damaged = std::to_string(KreInstallEngine::kMessageBookDamaged) + " ";
+    const std::string stopped = std::to_string(KreInstallEngine::kMessageRunStopped) + " ";
+    struct Case {
+        const char* m_pName;
+        std::function<std::vector<std::string>()> m_Prepare;  // the options
+        std::function<void(const std::vector<std::string>&)> m_Check;
+    };
+    const Case cases[] = {
+        {"a given-up disk",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             return std::vector<std::string>{"--give-up", "2"};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             EXPECT_EQ(Matching(in_Lines, "disk "), (std::vector<std::string>{"disk 2", "disk 3"}));
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + leftOut + m_Names[IsbnOnDisk(2)]});
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(3)));
+         }},
+        {"a full disk",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             const fs::path big =
+                 m_Root / "disk3" / "Data" / "Books" / IsbnOnDisk(3) / "data0001" / "big.htm";
+             WriteFileBytes(big, std::string(2 << 20, 'x'));
+             return std::vector<std::string>{"--file-size-limit", std::to_string(1 << 20)};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + failed + m_Names[IsbnOnDisk(3)]});
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_FALSE(HasRow(IsbnOnDisk(3)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(3))));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(2)));
+         }},
+        {"a truncated library entry",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             fs::resize_file(m_Root / "disk2" / "Data" / "Books" / IsbnOnDisk(2) / "libentry.dbf",
+                             40);
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             const std::vector<std::string> errors = Matching(in_Lines, "error ");
+             ASSERT_EQ(errors.size(), 2u);
+             EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
+             EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\libentry.dbf"), std::string::npos);
+             EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             // The run stopped there.
+             EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
+         }},
+        {"a corrupt table in the book",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             WriteFileBytes(m_Root / "disk2" / "Data" / "Books" / IsbnOnDisk(2) / "attributes.dbf",
+                            "not a table at all, but long enough to be read as a header...");
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             const std::vector<std::string> errors = Matching(in_Lines, "error ");
+             ASSERT_EQ(errors.size(), 2u);
+             EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
+             EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\attributes.dbf"), std::string::npos);
+             EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             EXPECT_EQ(CountOnShelves(IsbnOnDisk(2)), 0);
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
+         }},
+        {"a cancel in the middle of a copy",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             return std::vector<std::string>{"--cancel-at-half", IsbnOnDisk(2)};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             EXPECT_TRUE(Matching(in_Lines, "error ").empty());
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             // The run ended after that book.
+             EXPECT_FALSE(HasRow(IsbnOnDisk(3)));
+             EXPECT_EQ(Matching(in_Lines, "book " + IsbnOnDisk(3)).size(), 0u);
+         }},
+        {"a failed reinstall",
+         [this]() {
+             PrepareStage("installed", {{1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}});
+             const std::string isbn = IsbnOfStatus(2);
+             fs::create_directory_symlink(
+                 ".", m_Root / "disk2" / "Data" / "Books" / isbn / "data0001" / "zz");
+             m_Before = Tree(Book(isbn));
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             const std::string isbn = IsbnOfStatus(2);
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + failed + m_Names[isbn]});
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_SAME_TREE(Tree(Book(isbn)), m_Before);
+             EXPECT_TRUE(HasRow(isbn));
+             EXPECT_EQ(CountOnShelves(isbn), 1);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        fs::remove_all(TempPath("set"));
+        m_Actions.clear();
+        m_Disks.clear();
+        m_Statuses.clear();
+        const std::vector<std::string> options = test.m_Prepare();
+        const std::vector<std::string> lines = RunStageInChild(options);
+        std::string output;
+        for (const std::string& line : lines) {
+            output += line + "\n";
+        }
+        SCOPED_TRACE(output);
+        ExpectNoLeftovers();
+        // The library opened again, as the checks read it; its tables read by python3-dbf.
+        OpenStageLibrary();
+        test.m_Check(lines);
+    }
+}
+
+// A child killed with SIGKILL in the middle of a large book's copy; the stage run again
+// completes: every chosen book installed once and whole, on its shelf once, no staging
+// folder left, and the library's tables readable by python3-dbf.
+TEST_F(InstallStageTest, ARunKilledInTheMiddleOfACopyCompletesWhenRunAgain) {
+    PrepareStage("fresh", {{7, 2}});
+    const std::string large = IsbnOnDisk(2);
+    WriteFileBytes(m_Root / "disk2" / "Data" / "Books" / large / "data0001" / "large.htm",
+                   std::string(8 << 20, 'p'));
+    int lExit = 0;
+    const std::vector<std::string> lines = RunStageInChild({"--kill-at-half", large}, &lExit);
+    EXPECT_EQ(lExit, -1);
+    EXPECT_TRUE(Matching(lines, "result ").empty());
+    EXPECT_EQ(Matching(lines, "book " + large).size(), 1u);
+    // The killed copy left its staging folder; the first book is in.
+    EXPECT_TRUE(fs::exists(Books() / (large + ".adding")));
+    EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+    EXPECT_FALSE(HasRow(large));
+
+    // The drive still holds disk 2, as the killed run left it; the user puts disk 1 back.
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    const std::vector<std::string> again = RunStageInChild({});
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    ExpectNoLeftovers();
+    OpenStageLibrary();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        SCOPED_TRACE(isbn);
+        EXPECT_EQ(CountOnShelves(isbn), 1);
+        EXPECT_SAME_TREE(InstalledFiles(isbn), ExpectedFrom(SetDiskBook(isbn), false));
+    }
+    std::map<std::string, int> rows;
+    for (const std::string& row : LibraryRows()) {
+        for (const auto& [isbn, lDisk] : m_Disks) {
+            rows[isbn] += row.find("ISBN=" + Hex(isbn) + " ") != std::string::npos ? 1 : 0;
+        }
+    }
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_EQ(rows[isbn], 1) << isbn;
+    }
+    // The run made the fresh bookcase's shelves, each in sorted place.
+    EXPECT_EQ(Bookcase().size(), 3u);
+    ExpectShelvesSorted();
 }
 
 }  // namespace
