@@ -26,6 +26,8 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
 #include "installer/KrdSwap.h"
+#include "installer/KrgResourceLibrary.h"
+#include "installer/ShelfLoaderDlg.h"
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdBookDO.h"
@@ -33,6 +35,7 @@
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
+#include "platform/module/Library.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 
@@ -146,6 +149,24 @@ TEST_F(InstallEngineTest, AFullInstallOfANewBookCopiesEverythingButTheMacFolders
     EXPECT_TRUE(std::all_of(totals.begin(), totals.end(), [&](std::int32_t in_lTotal) {
         return in_lTotal == static_cast<std::int32_t>(record.GetFullSize());
     }));
+}
+
+// A record's ISBN names the folders that are copied into and deleted: one that is not one
+// plain name is refused, whatever the action, before any file is touched.
+TEST_F(InstallEngineTest, ARecordWhoseIsbnIsNoPlainNameTouchesNothing) {
+    UseSet("installed", 2);
+    const TreeMap before = LibraryFiles();
+    for (const char16_t* pIsbn : {u"..", u"..\\Books", u"a\\b", u"C:\\x", u""}) {
+        for (const int lAction :
+             {KrdSwapDO::kActionFull, KrdSwapDO::kActionCompact, KrdSwapDO::kActionRemove,
+              KrdSwapDO::kActionFullToCompact, KrdSwapDO::kActionCompactToFull}) {
+            SCOPED_TRACE(NarrowText(pIsbn) + " action " + std::to_string(lAction));
+            KrdSwapDO record = Record(kFullIsbn, lAction);
+            record.SetISBN(pIsbn);
+            EXPECT_EQ(m_pEngine->InstallBook(record), KreInstallEngine::kBookFailed);
+        }
+    }
+    EXPECT_SAME_TREE(LibraryFiles(), before);
 }
 
 // ---- failures leave the library as it was
@@ -639,8 +660,8 @@ std::map<std::string, std::string> Attributes(const fs::path& in_Book) {
 // back by row).
 class InstallStageTest : public InstallEngineTest {
 protected:
-    // Prepares the set; in_Levels gives the level chosen for a book of each install status
-    // (a status missing keeps the book's default).
+    // Prepares the set; in_Levels gives the level chosen in the book list for a book of each
+    // install status (a status missing keeps the book's default).
     void PrepareStage(const std::string& in_Set, const std::map<int, int>& in_Levels) {
         m_Root = TempPath("set");
         fs::copy(SuiteDiskSets::Path(in_Set), m_Root, fs::copy_options::recursive);
@@ -652,15 +673,31 @@ protected:
         KrdSwap swap;
         swap.SetFolders(WinPath(Drive()), WinPath(Product()));
         swap.BuildTable();
+        {
+            // The book list records each choice as the user makes it in its drop-down.
+            ShelfLoaderDlg bookList(Strings(), swap, 0, false,
+                                    [](const wstring&) { return 1000000.0; });
+            plat::ui::BookListLayout layout;
+            layout.m_lFirstColumnWidth = 200;
+            layout.m_lSecondColumnWidth = 250;
+            layout.m_lListWidth = 800;
+            bookList.Initialise(layout);
+            for (int lRow = 0;; ++lRow) {
+                std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+                if (!pRecord) {
+                    break;
+                }
+                auto level = in_Levels.find(pRecord->GetStatus());
+                if (level != in_Levels.end()) {
+                    bookList.EndEdit({lRow, ShelfLoaderDlg::kActionColumn, std::string("chosen"),
+                                      ItemOfLevel(level->second)});
+                }
+            }
+        }
         for (int lRow = 0;; ++lRow) {
             std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
             if (!pRecord) {
                 break;
-            }
-            auto level = in_Levels.find(pRecord->GetStatus());
-            if (level != in_Levels.end()) {
-                pRecord->ApplyLevel(level->second);
-                ASSERT_TRUE(swap.UpdateRecordByRow(*pRecord, lRow));
             }
             m_Actions[NarrowText(pRecord->GetISBN())] = pRecord->GetAction();
             m_Disks[NarrowText(pRecord->GetISBN())] = pRecord->GetDiskNumber();
@@ -668,6 +705,25 @@ protected:
             wstring name;
             m_Names[NarrowText(pRecord->GetISBN())] = NarrowText(pRecord->GetDisplayName(name, 0));
         }
+    }
+
+    // The book list's drop-down item (its string number) that chooses an install level.
+    static std::int32_t ItemOfLevel(int in_lLevel) {
+        switch (in_lLevel) {
+            case 2:
+                return 1;  // in full
+            case 3:
+                return 2;  // compact
+            case 4:
+                return 10;  // remove
+            default:
+                return 3;  // leave as it is
+        }
+    }
+    static const KrgStringTable& Strings() {
+        static const plat::Result<KrgResourceLibrary> s_Library =
+            KrgResourceLibrary::LoadFrom(plat::module::ExecutableFolder().Value());
+        return s_Library.Value().Strings();
     }
 
     fs::path Drive() const { return m_Root / "drive"; }

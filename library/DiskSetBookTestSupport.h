@@ -19,6 +19,7 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdSeqListDS.h"
 #include "foundation/config/ConfigTestSupport.h"
+#include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
@@ -186,6 +187,22 @@ protected:
     virtual void OpenLibrary(bool in_bLoadBooks = true) = 0;
     // Closes the library that OpenLibrary opened.
     virtual void CloseLibrary() = 0;
+
+    // A library of the set opened as the install engine opens it (mode 4, then the books
+    // loaded unless asked not to), with the disk's "Data" folder as the secondary data folder;
+    // the thread's tables of an earlier library let go first. Null when it does not open.
+    std::unique_ptr<KrdLibrary> OpenSetLibrary(bool in_bLoadBooks) const {
+        krd::testing::EndThreadTables();
+        SetAppFolderFromPath(WinPath(Product() / "ShelfLoader.exe"));
+        auto pLibrary = std::make_unique<KrdLibrary>();
+        const wstring secondary = WinPath(DiskData()) + u"\\";
+        if (!pLibrary->Open(WinPath(Product()), WinPath(User()), 4, nullptr, &secondary) ||
+            (in_bLoadBooks && !pLibrary->LoadBooks())) {
+            ADD_FAILURE() << "the set's library does not open";
+            return nullptr;
+        }
+        return pLibrary;
+    }
 
     fs::path Product() const { return m_Root / "product"; }
     // The user folder the library is opened with.

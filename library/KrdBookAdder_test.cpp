@@ -34,15 +34,9 @@ class BookAdderTest : public DiskSetBookTest {
 protected:
     void OpenLibrary(bool in_bLoadBooks = true) override {
         CloseLibrary();
-        krd::testing::EndThreadTables();
-        SetAppFolderFromPath(WinPath(Product() / "ShelfLoader.exe"));
-        m_pOwnedLibrary = std::make_unique<KrdLibrary>();
+        m_pOwnedLibrary = OpenSetLibrary(in_bLoadBooks);
         m_pLibrary = m_pOwnedLibrary.get();
-        const wstring secondary = WinPath(DiskData()) + u"\\";
-        ASSERT_TRUE(m_pLibrary->Open(WinPath(Product()), WinPath(User()), 4, nullptr, &secondary));
-        if (in_bLoadBooks) {
-            ASSERT_TRUE(m_pLibrary->LoadBooks());
-        }
+        ASSERT_NE(m_pLibrary, nullptr);
     }
     void CloseLibrary() override {
         m_pLibrary = nullptr;
