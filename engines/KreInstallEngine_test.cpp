@@ -1055,6 +1055,20 @@ TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTh
     EXPECT_EQ(m_Errors.m_Errors.size(), 3u);
     EXPECT_TRUE(m_Progress.m_Books.size() == 2u);  // from the first run only
 
+    // Without the key the set has one disk: the books of disks 2 and 3 are left out.
+    withDisks("3");
+    {
+        std::string text = ReadFileBytes(ini);
+        const std::size_t lAt = text.find("No_of_disks");
+        text.erase(lAt, text.find('\n', lAt) + 1 - lAt);
+        WriteFileBytes(ini, text);
+    }
+    m_Errors.m_Errors.clear();
+    m_Swapper.m_Requests.clear();
+    EXPECT_FALSE(RunStage());
+    EXPECT_TRUE(m_Swapper.m_Requests.empty());
+    EXPECT_EQ(m_Errors.m_Errors.size(), 2u);
+
     // An action outside 1 to 6 stops the run at that record.
     withDisks("3");
     CloseLibrary();
@@ -1080,6 +1094,32 @@ TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTh
     EXPECT_EQ(m_Errors.m_Errors[0].rfind(std::to_string(KreInstallEngine::kMessageRunStopped), 0),
               0u);
     EXPECT_EQ(m_Progress.m_Books.size(), 1u);
+}
+
+// A disk given up is asked for again by the next record that needs it; each book left out is
+// reported, and the disk after it is asked for as usual.
+TEST_F(InstallStageTest, AGivenUpDiskIsAskedForAgainByItsNextBook) {
+    // Disk 2 holds the books of statuses 2 and 5, disk 3 those of 3 and 6.
+    PrepareStage("installed", {{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {7, 1}});
+    m_Swapper.m_GiveUp = {2};
+    std::map<int, TreeMap> before;
+    for (const int lStatus : {2, 5}) {
+        before[lStatus] = Tree(Book(IsbnOfStatus(lStatus)));
+    }
+    EXPECT_FALSE(RunStage());
+    EXPECT_EQ(m_Swapper.m_Requests, (std::vector<std::uint16_t>{2, 2, 3}));
+    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
+    std::vector<std::string> expected = {leftOut + m_Names[IsbnOfStatus(2)],
+                                         leftOut + m_Names[IsbnOfStatus(5)]};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> errors = m_Errors.m_Errors;
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, expected);
+    // Only disk 3's book was carried out.
+    EXPECT_EQ(m_Progress.m_Books, std::vector<wstring>{WidenText(IsbnOfStatus(3))});
+    for (const int lStatus : {2, 5}) {
+        EXPECT_SAME_TREE(Tree(Book(IsbnOfStatus(lStatus))), before[lStatus]);
+    }
 }
 
 // The faults, each in a child process that runs the whole stage over the fresh set (one new
