@@ -84,11 +84,13 @@ protected:
     }
     fs::path User() const override { return Product() / "Temp"; }
 
-    int Run(const std::string& in_Isbn, int in_lAction,
-            const KrdProgressCallback& in_Progress = {}) {
+    // The book's action; in_pRecord, when given, is carried out instead of the set's record.
+    int Run(const std::string& in_Isbn, int in_lAction, const KrdProgressCallback& in_Progress = {},
+            const KrdSwapDO* in_pRecord = nullptr) {
         ProgressRecorder sink(in_Progress);
         m_pEngine->SetProgressSink(&sink);
-        const int lCode = m_pEngine->InstallBook(Record(in_Isbn, in_lAction));
+        const int lCode = m_pEngine->InstallBook(
+            in_pRecord != nullptr ? *in_pRecord : Record(in_Isbn, in_lAction));
         m_pEngine->SetProgressSink(nullptr);
         return lCode;
     }
@@ -149,6 +151,33 @@ TEST_F(InstallEngineTest, AFullInstallOfANewBookCopiesEverythingButTheMacFolders
     EXPECT_TRUE(std::all_of(totals.begin(), totals.end(), [&](std::int32_t in_lTotal) {
         return in_lTotal == static_cast<std::int32_t>(record.GetFullSize());
     }));
+}
+
+// A book whose data folders are larger than 10 MiB leaves them on the disk when the product
+// needs its disk: the copy's total is the full size less the data folders.
+TEST_F(InstallEngineTest, LargeDataFoldersStayOnTheDisk) {
+    UseSet("fresh", 2);
+    KrdSwapDO record = Record(kNewIsbn, KrdSwapDO::kActionFull);
+    const std::uint32_t lDataFolders = KrdSwapDO::kDataFolderCopyLimit + 1;
+    const std::uint32_t lFull = lDataFolders + 4096;
+    record.SetSizes(record.GetCompactSize(), lFull, record.GetViewDataSize(), lDataFolders);
+    std::set<std::int32_t> totals;
+    EXPECT_EQ(
+        Run(
+            kNewIsbn, KrdSwapDO::kActionFull,
+            [&](std::int32_t, std::int32_t in_lTotal, std::int32_t, std::int32_t, std::int32_t) {
+                totals.insert(in_lTotal);
+                return true;
+            },
+            &record),
+        0);
+    EXPECT_EQ(totals, std::set<std::int32_t>{4096});
+    const std::set<std::string> top = TopLevel(Book(kNewIsbn));
+    EXPECT_EQ(
+        std::count_if(top.begin(), top.end(),
+                      [](const std::string& in_Name) { return in_Name.rfind("data", 0) == 0; }),
+        0);
+    EXPECT_EQ(top.count("viewdata.dbf"), 1u);
 }
 
 // A record's ISBN names the folders that are copied into and deleted: one that is not one
@@ -341,8 +370,10 @@ TEST_F(InstallEngineTest, CompactingAndCompletingAnInstalledBook) {
     EXPECT_GT(lViewdata, 0u);
     EXPECT_SAME_TREE(Tree(Book(kFirstIsbn)), completed);
 
-    // A book the library does not hold cannot be completed.
+    // A book the library does not hold cannot be completed, reduced or removed: the run ends.
     EXPECT_EQ(Run(kMissingIsbn, KrdSwapDO::kActionCompactToFull), 5);
+    EXPECT_EQ(Run(kMissingIsbn, KrdSwapDO::kActionFullToCompact), 5);
+    EXPECT_EQ(Run(kMissingIsbn, KrdSwapDO::kActionRemove), 5);
 }
 
 TEST_F(InstallEngineTest, AFailedCompletionLeavesTheBookCompact) {
