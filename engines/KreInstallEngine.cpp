@@ -1,0 +1,432 @@
+#include "engines/KreInstallEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Navigator/Source/KrnControlTower.h"
+#include "engines/KreInstallSinks.h"
+#include "engines/KreShelfEngine.h"
+#include "foundation/config/KruLocations.h"
+#include "foundation/config/KruRegistryUser.h"
+#include "foundation/config/KruSettings.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "installer/KrdSwap.h"
+#include "installer/KrdSwapDO.h"
+#include "library/KrdBookAdder.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "library/KrdOpenTable.h"
+#include "storage/KrdThreadTableState.h"
+
+namespace {
+
+// The library opened without the components that only the reader needs, its books loaded
+// afterwards.
+constexpr std::int32_t kInstallOpenMode = 4;
+// DISKNUM is one byte: no record names a disk above this.
+constexpr int kMostDisks = 255;
+
+// The clean-up of a book's staging folder that a killed run left, as the next staged copy of
+// the same book would do it.
+class LeftoverCleaner : public KrdBookAdder {
+public:
+    using KrdBookAdder::KrdBookAdder;
+    bool Clear(const wstring& in_BookFolder) {
+        SetBook(in_BookFolder, 0);
+        return ClearStagingLeftovers();
+    }
+};
+
+wstring DisplayName(const KrdSwapDO& in_Record) {
+    wstring name;
+    in_Record.GetDisplayName(name, 0);
+    return name.empty() ? in_Record.GetISBN() : name;
+}
+
+bool NeedsDisk(int in_lAction) {
+    return in_lAction != KrdSwapDO::kActionRemove && in_lAction != KrdSwapDO::kActionFullToCompact;
+}
+
+// A record with work for the install (not "nothing to do", not of an earlier set).
+bool HasWork(int in_lAction) {
+    return in_lAction != KrdSwapDO::kActionNone && in_lAction != 0;
+}
+
+}  // namespace
+
+KreInstallEngine::KreInstallEngine(KrdSwap* in_pSwap) : m_pSwap(in_pSwap) {
+    OpenLibrary();
+}
+
+KreInstallEngine::~KreInstallEngine() {
+    CloseLibrary();
+}
+
+// ---- the library
+
+bool KreInstallEngine::OpenLibrary() {
+    CloseLibrary();
+    if (m_pSwap == nullptr) {
+        return false;
+    }
+    wstring program = m_pSwap->GetProductFolder();
+    AppendBackslash(program);
+    wstring user;
+    if (!GetWorkFolder(program, user)) {
+        return false;
+    }
+    wstring secondary = m_pSwap->GetSourceFolder();
+    AppendBackslash(secondary);
+    secondary += u"Data\\";
+    auto pLibrary = std::make_unique<KrdLibrary>();
+    if (!pLibrary->Open(program, user, kInstallOpenMode, nullptr, &secondary)) {
+        return false;
+    }
+    pLibrary->LoadBooks();
+    m_pLibrary = std::move(pLibrary);
+    m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
+    m_pShelfEngine = std::make_unique<KreShelfEngine>(m_pControlTower.get());
+    ClearLeftovers();
+    return true;
+}
+
+void KreInstallEngine::CloseLibrary() {
+    m_pShelfEngine.reset();
+    m_pControlTower.reset();
+    m_pLibrary.reset();
+}
+
+KrnControlTower* KreInstallEngine::GetControlTower() {
+    if (!m_pControlTower) {
+        OpenLibrary();
+    }
+    return m_pControlTower.get();
+}
+
+void KreInstallEngine::ClearLeftovers() {
+    wstring books;
+    if (!m_pLibrary->GetBookKindPath(books, KrdLibraryKind::kBookFolder, wstring(),
+                                     KrdPathLocation::kDataOnly, true)) {
+        return;
+    }
+    AppendBackslash(books);
+    std::vector<wstring> names;
+    for (const char16_t* pSuffix : {u".adding", u".replaced"}) {
+        ListFolderEntries(names, books.substr(0, books.size() - 1), pSuffix, true);
+    }
+    for (const wstring& name : names) {
+        const wstring folder = name.substr(0, name.rfind(u'.'));
+        if (IsSingleName(folder)) {
+            LeftoverCleaner(m_pLibrary.get()).Clear(folder);
+        }
+    }
+    m_pLibrary->ClearPathCache();
+}
+
+// ---- the run
+
+bool KreInstallEngine::RequestDisk(const KrdSwapDO& in_Record) {
+    return m_pDiskPrompter != nullptr &&
+           m_pDiskPrompter->RequestDisk(in_Record.GetDiskName(), in_Record.GetDiskNumber(), 1);
+}
+
+void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Name) {
+    if (m_pErrors != nullptr) {
+        m_pErrors->OnError(in_Message, in_Name);
+    }
+}
+
+bool KreInstallEngine::Run() {
+    if (!m_pLibrary || !m_pControlTower || !m_pShelfEngine) {
+        ReportError(kMessageLibraryNotOpened,
+                    m_pSwap != nullptr ? m_pSwap->GetProductFolder() : wstring());
+        return false;
+    }
+    int lDisks = 1;
+    std::string value;
+    if (ReadSetting("ProductInformation", "No_of_disks ", value, 0, kDriveKindAny)) {
+        lDisks = std::clamp(static_cast<int>(static_cast<std::uint16_t>(std::atoi(value.c_str()))),
+                            0, kMostDisks);
+    }
+    bool bResult = true;
+    bool bDiskPresent = true;  // the first disk is in the drive already
+    for (int lDisk = 1; lDisk <= lDisks; ++lDisk) {
+        for (int lRow = 0;; ++lRow) {
+            const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+            if (!pRecord) {
+                break;
+            }
+            const int lAction = pRecord->GetAction();
+            if (pRecord->GetDiskNumber() != lDisk || lAction == KrdSwapDO::kActionNone) {
+                continue;
+            }
+            const wstring name = DisplayName(*pRecord);
+            if (NeedsDisk(lAction) && !bDiskPresent) {
+                bDiskPresent = RequestDisk(*pRecord);
+                if (!bDiskPresent) {
+                    // The disk was given up: the book is left out; the next record that needs
+                    // the disk asks again.
+                    ReportError(kMessageBookLeftOut, name);
+                    bResult = false;
+                    continue;
+                }
+            }
+            switch (InstallBook(*pRecord)) {
+                case kDone:
+                    break;
+                case kDoneIncomplete:
+                    ReportError(kMessageBookIncomplete, name);
+                    bResult = false;
+                    break;
+                case kBookFailed:
+                    if (m_bCancel) {
+                        return false;
+                    }
+                    ReportError(kMessageBookFailed, name);
+                    bResult = false;
+                    break;
+                default:
+                    ReportError(kMessageRunStopped, name);
+                    return false;
+            }
+        }
+        bDiskPresent = false;
+    }
+    // Records on no disk of the set are never carried out: each is work left undone.
+    for (int lRow = 0;; ++lRow) {
+        const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+        if (!pRecord) {
+            break;
+        }
+        const int lDisk = pRecord->GetDiskNumber();
+        if (HasWork(pRecord->GetAction()) && (lDisk < 1 || lDisk > lDisks)) {
+            ReportError(kMessageBookLeftOut, DisplayName(*pRecord));
+            bResult = false;
+        }
+    }
+    return bResult;
+}
+
+// ---- one record
+
+int KreInstallEngine::InstallBook(const KrdSwapDO& in_Record) {
+    if (m_pProgress != nullptr) {
+        m_pProgress->OnBook(in_Record);
+    }
+    const int lAction = in_Record.GetAction();
+    if (lAction == KrdSwapDO::kActionNone) {
+        return kDone;
+    }
+    if (lAction < KrdSwapDO::kActionNone || lAction > KrdSwapDO::kActionCompactToFull ||
+        !m_pLibrary) {
+        return kRunStops;
+    }
+    if (!IsSingleName(in_Record.GetISBN())) {
+        return kBookFailed;  // its folders would lie outside the Books folder
+    }
+    switch (lAction) {
+        case KrdSwapDO::kActionFull:
+        case KrdSwapDO::kActionCompact:
+            return AddBook(in_Record);
+        case KrdSwapDO::kActionRemove:
+            return RemoveBook(in_Record);
+        case KrdSwapDO::kActionFullToCompact:
+            return MakeCompact(in_Record);
+        default:
+            return MakeFull(in_Record);
+    }
+}
+
+bool KreInstallEngine::IsCdless() const {
+    return KruRegistryUser().IsCdless();
+}
+
+std::unique_ptr<KrdBookAdder> KreInstallEngine::BeginDiskBook(const wstring& in_Isbn) {
+    auto pAdder = std::make_unique<KrdBookAdder>(m_pLibrary.get());
+    pAdder->SetArchive(false);
+    if (m_pProgress != nullptr) {
+        pAdder->SetProgress([this](std::int32_t in_lPosition, std::int32_t in_lTotal,
+                                   std::int32_t in_lA, std::int32_t in_lB, std::int32_t in_lC) {
+            return m_pProgress->OnProgress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC) &&
+                   !m_bCancel;
+        });
+    } else {
+        pAdder->SetProgress([this](std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t) { return !m_bCancel; });
+    }
+    wstring source;
+    m_pLibrary->GetBookKindPath(source, KrdLibraryKind::kBookFolder, in_Isbn,
+                                KrdPathLocation::kSecondaryOnly, true);
+    if (source.empty() || !pAdder->Begin(&source)) {
+        return nullptr;
+    }
+    return pAdder;
+}
+
+bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
+    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table)) {
+        return false;
+    }
+    ReportError(kMessageBookDamaged, in_Table + u".dbf");
+    return true;
+}
+
+int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
+    const wstring isbn = in_Record.GetISBN();
+    std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(isbn);
+    if (!pAdder) {
+        wstring entry;
+        m_pLibrary->GetBookKindPath(entry, KrdLibraryKind::kBookFolder, isbn,
+                                    KrdPathLocation::kSecondaryOnly, true);
+        ReportIfDamaged(entry + u"libentry");
+        return kRunStops;
+    }
+    const bool bExisting = pAdder->FindBookInLibrary(1);
+    if (bExisting) {
+        KrdBookDO* pBook = m_pLibrary->GetBookDO(isbn);
+        if (pBook == nullptr || pBook->GetBook() == nullptr) {
+            return kRunStops;
+        }
+        // Tables open on the attributes table, which the commit replaces, are let go first.
+        wstring attributes;
+        if (m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
+                                        pBook->GetBookPath(), KrdPathLocation::kDataOnly, false)) {
+            NotifyFileReplaced(attributes);
+        }
+    }
+    std::int32_t lCounter = 0;
+    bool bCopied = false;
+    if (in_Record.GetAction() == KrdSwapDO::kActionFull) {
+        bool bWhole = true;
+        const std::uint32_t lTotal = in_Record.GetCopySize(IsCdless(), bWhole);
+        bCopied = pAdder->CopyBookFolder(bWhole, lTotal, &lCounter);
+    } else {
+        bCopied = pAdder->CopyCompactBook(in_Record.GetCompactSize(), &lCounter);
+    }
+    if (!bCopied) {
+        // Only the staging folder goes: the installed book, its row and its shelf stay.
+        pAdder->DiscardBookFolder();
+        return kBookFailed;
+    }
+    // Each step runs whatever the one before gave; a failure leaves the book incomplete.
+    bool bComplete = pAdder->InstallFonts(nullptr);
+    bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
+    bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    if (!bExisting) {
+        return AddNewBook(*pAdder, isbn, bComplete);
+    }
+    // A book the library holds keeps its row and its shelf places.
+    if (!pAdder->CommitBookFolder()) {
+        pAdder->DiscardBookFolder();
+        return kBookFailed;
+    }
+    return bComplete ? kDone : kDoneIncomplete;
+}
+
+int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
+                                 bool in_bComplete) {
+    // The library loads a new book from its folder: the copy goes in place first, and comes
+    // out again with the row and the shelf entries when the book cannot be registered or
+    // shelved, so that no part of it stays.
+    if (!io_Adder.CommitBookFolder()) {
+        io_Adder.DiscardBookFolder();
+        return kBookFailed;
+    }
+    int lCode = kDone;
+    try {
+        if (!io_Adder.Register(false, false, true)) {
+            lCode = kRunStops;
+        } else if (GetControlTower() == nullptr || !m_pShelfEngine) {
+            lCode = kRunStops;
+        } else if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn); pBook == nullptr) {
+            lCode = kRunStops;
+        } else if (!m_pShelfEngine->PlaceBook(*pBook, nullptr)) {
+            // A book whose attributes cannot be read names no shelf: it is damaged.
+            wstring attributes;
+            m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
+                                        pBook->GetBookPath(), KrdPathLocation::kDataOnly, true);
+            lCode = ReportIfDamaged(attributes) ? kRunStops : kBookFailed;
+        }
+    } catch (...) {
+        RollBackNewBook(io_Adder, in_Isbn);
+        throw;
+    }
+    if (lCode != kDone) {
+        RollBackNewBook(io_Adder, in_Isbn);
+        return lCode;
+    }
+    return in_bComplete ? kDone : kDoneIncomplete;
+}
+
+void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn) {
+    // A loaded book goes as a removal does: its folder, shelf and binder entries, then its row.
+    if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn);
+        pBook != nullptr && pBook->SetStatusChangePending(true) && pBook->MarkStatus2IfPending() &&
+        pBook->CommitStatus()) {
+        return;
+    }
+    io_Adder.DeleteLibraryRecord();
+    io_Adder.RemoveFromBookcase(nullptr);
+    wstring folder;
+    if (io_Adder.GetBookFolder(folder)) {
+        RemoveFolderTree(folder);
+    }
+    m_pLibrary->ClearPathCache();
+}
+
+int KreInstallEngine::RemoveBook(const KrdSwapDO& in_Record) {
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
+    if (pBook == nullptr || GetControlTower() == nullptr) {
+        return kRunStops;
+    }
+    // The library's removal takes the book's folder, its shelf and binder entries and last
+    // its row (BOOKSTAT 2 until then, so that a removal cut short is finished at the next
+    // load). The record belongs to the book and goes with it.
+    if (!pBook->SetStatusChangePending(true) || !pBook->MarkStatus2IfPending()) {
+        return kRunStops;
+    }
+    return pBook->CommitStatus() ? kDone : kRunStops;
+}
+
+int KreInstallEngine::MakeCompact(const KrdSwapDO& in_Record) {
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
+    if (pBook == nullptr || pBook->GetBook() == nullptr) {
+        return kRunStops;
+    }
+    wstring folder;
+    if (!m_pLibrary->GetBookKindPath(folder, KrdLibraryKind::kBookFolder, pBook->GetBookPath(),
+                                     KrdPathLocation::kDataOnly, false)) {
+        return kRunStops;
+    }
+    KrdBookAdder adder(m_pLibrary.get());
+    adder.SetArchive(false);
+    if (!adder.Begin(&folder)) {
+        return kRunStops;
+    }
+    adder.FindBookInLibrary(1);
+    return adder.DeleteBookData() ? kDone : kBookFailed;
+}
+
+int KreInstallEngine::MakeFull(const KrdSwapDO& in_Record) {
+    std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(in_Record.GetISBN());
+    if (!pAdder || !pAdder->FindBookInLibrary(1)) {
+        return kRunStops;
+    }
+    std::uint32_t lTotal = in_Record.GetViewDataSize();
+    if (lTotal == 0) {
+        bool bWhole = true;
+        lTotal = in_Record.GetCopySize(IsCdless(), bWhole) - in_Record.GetCompactSize();
+    }
+    std::int32_t lCounter = 0;
+    if (!pAdder->CopyBookData(false, lTotal, &lCounter)) {
+        // What was copied goes again: the book stays compact.
+        pAdder->DeleteBookData();
+        return kBookFailed;
+    }
+    return kDone;
+}

@@ -1,0 +1,43 @@
+// The install engine's ways of reaching its host. The engine knows no windows: the progress
+// dialog, the insert-disk dialog and the main frame (or the headless program, or a test) each
+// implement one of these small interfaces and hand it to the engine, which calls it on the
+// engine's own thread, inside KreInstallEngine::Run. The engine does not own them; each must
+// outlive the run.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/WideString.h"
+
+class KrdSwapDO;
+
+// Progress of the copies, and the notice of each book before its action runs.
+class KreProgressSink {
+public:
+    virtual ~KreProgressSink() = default;
+    // A step announces its total with (0, total, 0, 0, 0), then reports (bytes so far, total,
+    // 0, 0, 0) at least every few MiB. False stops the copy in progress, which then fails and
+    // is undone; to end the whole run the host also calls KreInstallEngine::Cancel.
+    virtual bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
+                            std::int32_t in_lB, std::int32_t in_lC) = 0;
+    // The record about to be carried out (every action, before anything of it is done).
+    virtual void OnBook(const KrdSwapDO& in_Record) = 0;
+};
+
+// Asks the user to put a disk of the set into the drive that the source folder names.
+class KreDiskPrompter {
+public:
+    virtual ~KreDiskPrompter() = default;
+    // The record's "DISKNAME" and "DISKNUM"; in_lFlag is always 1. True when the disk is in the
+    // drive now; false when the user gave the disk up.
+    virtual bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
+                             std::int32_t in_lFlag) = 0;
+};
+
+// Told of each book whose action failed or was left undone, by message number (the
+// KreInstallEngine::kMessage... values) and the book's display name.
+class KreErrorSink {
+public:
+    virtual ~KreErrorSink() = default;
+    virtual void OnError(std::uint8_t in_Message, const wstring& in_Name) = 0;
+};
