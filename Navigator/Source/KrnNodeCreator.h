@@ -119,6 +119,12 @@ public:
     bool SetHistoryListSize(std::int16_t in_sHistoryListSize);
     std::int16_t GetHistoryListSize() const { return m_sHistoryListSize; }
     void SetMayCreateNodes(bool in_bMay) { m_bMayCreateNodes = in_bMay; }
+    // Settings the navigators change for every navigator on the tree.
+    void SetRootVisible(bool in_bVisible) { m_bRootVisible = in_bVisible; }
+    void SetAutoExpands(bool in_bAuto) { m_bAutoExpand = in_bAuto; }
+    void SetTrimsNodes(bool in_bTrims) { m_bTrimsNodes = in_bTrims; }
+    bool ChecksDuplicates() const { return m_bChecksDuplicates; }
+    void SetChecksDuplicates(bool in_bCheck) { m_bChecksDuplicates = in_bCheck; }
 
     // Building.
     // Builds the root when there is none, then fills it by the type: the suppliers list, a
