@@ -121,12 +121,12 @@ public:
     bool SetHistoryListSize(std::int16_t in_sHistoryListSize);
     std::int16_t GetHistoryListSize() const { return m_sHistoryListSize; }
     void SetMayCreateNodes(bool in_bMay) { m_bMayCreateNodes = in_bMay; }
-    void SetAutoExpand(bool in_bAutoExpand) { m_bAutoExpand = in_bAutoExpand; }
+    // Settings the navigators change for every navigator on the tree.
+    void SetRootVisible(bool in_bVisible) { m_bRootVisible = in_bVisible; }
+    void SetAutoExpands(bool in_bAuto) { m_bAutoExpand = in_bAuto; }
     void SetTrimsNodes(bool in_bTrims) { m_bTrimsNodes = in_bTrims; }
-    // Whether inserting an object that the list holds already is refused (or, with
-    // MovesDuplicates, moves it).
     bool ChecksDuplicates() const { return m_bChecksDuplicates; }
-    void SetCheckDuplicates(bool in_bCheck) { m_bChecksDuplicates = in_bCheck; }
+    void SetChecksDuplicates(bool in_bCheck) { m_bChecksDuplicates = in_bCheck; }
 
     // Building.
     // Builds the root when there is none, then fills it by the type: the suppliers list, a
