@@ -476,12 +476,6 @@ bool KrdHierarchicalDS::SetChildOrder(const std::vector<KrdDO*>& in_Order) {
             return false;
         }
     }
-    for (std::size_t i = 0; i < in_Order.size(); ++i) {
-        if (oldPosition[wanted[i]] != i + 1 && SeekNode(wanted[i])) {
-            in_Order[i]->SetOwner(GetOwner());
-            in_Order[i]->ReadRecord(*pTable);
-        }
-    }
     return true;
 }
 

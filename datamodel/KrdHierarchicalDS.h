@@ -90,8 +90,9 @@ public:
     // Puts brothers into the given order at once: they take the positions 1 to their count in
     // the order listed, and their parent's other children follow in their present order. Each
     // record whose position changes is written once, plus one parking write per cycle of the
-    // exchange, so that no two brothers ever share a position; the listed objects that moved
-    // are read again from their records. One step under the table's lock. true when every
+    // exchange, so that no two brothers ever share a position; the objects are not read
+    // again (their tree fields go stale, as with UpdateDO). One step under the table's lock.
+    // true when every
     // record was already in place or was written; false, changing nothing, when an object
     // has no record, the objects have different parents or one is listed twice; false also
     // when the table refuses a write (the positions written so far stay).

@@ -457,12 +457,6 @@ TEST_F(HierarchicalDSTest, SetChildOrderPlacesTheListedBrothersFirst) {
         }
         EXPECT_EQ(test.m_bResult, m_Source.SetChildOrder(order));
         EXPECT_EQ(test.m_Shape, Shape());
-        if (test.m_bResult && !handles.empty() && test.m_Order.front() != 2) {
-            // The first listed moved: it was read again and knows its place.
-            EXPECT_EQ(1u, handles.front()->GetChildNumber());
-            EXPECT_EQ("n" + std::to_string(test.m_Order.front()),
-                      NarrowText(handles.front()->GetName()));
-        }
         m_Source.GetTable()->Close();
     }
 }

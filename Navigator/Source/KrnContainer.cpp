@@ -543,7 +543,7 @@ bool KrnContainer::ChecksDuplicates() const {
 
 void KrnContainer::SetCheckDuplicates(bool in_bCheck) {
     if (KrnNodeCreator* pCreator = Creator()) {
-        pCreator->SetCheckDuplicates(in_bCheck);
+        pCreator->SetChecksDuplicates(in_bCheck);
     }
 }
 
@@ -565,7 +565,7 @@ void KrnContainer::SetMayCreateNodes(bool in_bMay) {
 
 void KrnContainer::SetAutoExpand(bool in_bAutoExpand) {
     if (KrnNodeCreator* pCreator = Creator()) {
-        pCreator->SetAutoExpand(in_bAutoExpand);
+        pCreator->SetAutoExpands(in_bAutoExpand);
     }
 }
 
