@@ -16,8 +16,8 @@
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdFactory.h"
 #include "library/LibraryTreeTestSupport.h"
-#include "platform/fs/Attributes.h"
 
 namespace {
 
@@ -99,6 +99,49 @@ protected:
         WriteBookcase(nodes, types);
         ReleaseSampleFiles(WinPath(DataFolder()));
     }
+
+    // A navigator over the children of a first-level shelf of the bookcase (type 8).
+    std::unique_ptr<KrnDONav> ShelfNav(const std::string& in_Shelf) {
+        std::unique_ptr<KrnDONav> pShelves = MakeNav(8, nullptr, 1);
+        for (KrdDO* pDO = pShelves->GoToFirst(); pDO; pDO = pShelves->GoToNext()) {
+            if (NarrowText(pDO->GetName()) == in_Shelf) {
+                return MakeNav(8, pDO);
+            }
+        }
+        ADD_FAILURE() << "no shelf " << in_Shelf;
+        return nullptr;
+    }
+
+    static void StandOn(KrnDONav& io_Nav, const std::string& in_Name) {
+        for (KrdDO* pDO = io_Nav.GoToFirst(); pDO; pDO = io_Nav.GoToNext()) {
+            if (NarrowText(pDO->GetName()) == in_Name) {
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << in_Name;
+    }
+
+    // Every created node in walk order with its state: "+" expanded, "-" collapsed.
+    static std::vector<std::string> States(const KrnDONav& in_Nav) {
+        std::vector<std::string> lines;
+        KrnNode* pRoot = in_Nav.GetImp()->GetContainer()->GetRoot();
+        for (KrnNode* pNode = pRoot ? pRoot->NextInTree() : nullptr; pNode;
+             pNode = pNode->NextInTree()) {
+            lines.push_back(std::string(2 * (pNode->Level() - 1), ' ') + NameOf(pNode) +
+                            (pNode->IsCollapsed() ? "-" : "+"));
+        }
+        return lines;
+    }
+
+    // The bookcase table held open elsewhere with writing denied, as another program may hold
+    // it: the navigators' sources then open it read-only and every write to it fails. (A
+    // read-only attribute would not do: the table layer clears it when it opens a table.)
+    std::unique_ptr<KrdTable> HoldBookcaseDenyingWrites() {
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        std::unique_ptr<KrdTable> pHolder = KrdFactory().CreateTable(1);
+        EXPECT_EQ(0, pHolder->Open(WinPath(DataFolder() / "bookcase"), 0, 0, 0, 0));
+        return pHolder;
+    }
 };
 
 TEST_F(NavigatorEditTest, SortStoresThePositionsAndSendsOneNotice) {
@@ -162,6 +205,155 @@ TEST_F(NavigatorEditTest, TheHistoryListMovesAPresentObjectToTheFront) {
     EXPECT_EQ(before, FirstLevel(*pShelves));
     EXPECT_EQ((std::vector<std::uint32_t>{2, 3, 4, 5}), StoredChildren(kBookcase));
     EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NavigatorEditTest, MovingAnObjectTheTargetHoldsAlreadyChangesNothing) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pAlpha = ShelfNav("Alpha");
+    StandOn(*pAlpha, "The Librarian's Handbook");
+    std::unique_ptr<KrnDONav> pHistory = MakeNav(KrnDONav::HistoryList);
+    ASSERT_TRUE(pHistory->InsertDO(pAlpha->GetCurrentDO(), true, false));
+    EXPECT_FALSE(pAlpha->MoveCurrentTo(pHistory.get(), false, true));
+    EXPECT_EQ((std::vector<std::string>{"The Librarian's Handbook", "Inner"}), FirstLevel(*pAlpha));
+    EXPECT_EQ("The Librarian's Handbook", Current(*pAlpha));
+    EXPECT_EQ(std::vector<std::string>{"The Librarian's Handbook"}, FirstLevel(*pHistory));
+    EXPECT_EQ((std::vector<std::uint32_t>{6, 7}), StoredChildren(kAlpha));
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NavigatorEditTest, MovingABookBetweenShelvesWritesBothAndNotifiesOnce) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pAlpha = ShelfNav("Alpha");
+    std::unique_ptr<KrnDONav> pBeta = ShelfNav("Beta");
+    StandOn(*pAlpha, "The Librarian's Handbook");
+    NoticeRecorder notices(m_pTower.get());
+    EXPECT_TRUE(pAlpha->MoveCurrentTo(pBeta.get(), false, true));
+    EXPECT_EQ("shelves:4", notices.Take());
+    EXPECT_EQ(std::vector<std::string>{"Inner"}, FirstLevel(*pAlpha));
+    EXPECT_EQ((std::vector<std::string>{"Beta book", "The Librarian's Handbook"}),
+              FirstLevel(*pBeta));
+    EXPECT_EQ(std::vector<std::uint32_t>{7}, StoredChildren(kAlpha));
+    const std::vector<std::uint32_t> beta = StoredChildren(kBeta);
+    ASSERT_EQ(2u, beta.size());
+    EXPECT_EQ(8u, beta[0]);
+    EXPECT_EQ("", checks.Take());
+}
+
+// The bookcase cannot be written: every edit that writes to it answers false and the
+// shelves keep what they held, shown and stored.
+TEST_F(NavigatorEditTest, EditsWhoseWritesFailAnswerFalseAndKeepEverything) {
+    std::unique_ptr<KrdTable> pHolder = HoldBookcaseDenyingWrites();
+    CheckCapture checks;
+    {
+        std::unique_ptr<KrnDONav> pAlpha = ShelfNav("Alpha");
+        std::unique_ptr<KrnDONav> pBeta = ShelfNav("Beta");
+        StandOn(*pAlpha, "The Librarian's Handbook");
+        EXPECT_FALSE(pAlpha->MoveCurrentTo(pBeta.get(), false, true));
+        EXPECT_EQ("The Librarian's Handbook", Current(*pAlpha));
+        EXPECT_FALSE(pBeta->AddAllFrom(pAlpha.get(), true));
+        StandOn(*pAlpha, "Inner");
+        EXPECT_FALSE(pAlpha->MoveCurrent(true));
+        EXPECT_EQ("Inner", Current(*pAlpha));
+        EXPECT_FALSE(pAlpha->Sort(true));
+        EXPECT_EQ((std::vector<std::string>{"The Librarian's Handbook", "Inner"}),
+                  FirstLevel(*pAlpha));
+        EXPECT_EQ(std::vector<std::string>{"Beta book"}, FirstLevel(*pBeta));
+    }
+    // One refused insertion for the move, one for each of the two items added.
+    EXPECT_EQ("pNewNode | pNewNode | pNewNode", checks.Take());
+    pHolder.reset();
+    EXPECT_EQ((std::vector<std::uint32_t>{6, 7}), StoredChildren(kAlpha));
+    EXPECT_EQ(std::vector<std::uint32_t>{8}, StoredChildren(kBeta));
+}
+
+// A reference leaves a binder (writable) for a shelf that cannot be written: the shelf refuses
+// it, so it stays in the binder.
+TEST_F(NavigatorEditTest, AnObjectTheTargetRefusesStaysInItsSource) {
+    std::unique_ptr<KrdTable> pHolder = HoldBookcaseDenyingWrites();
+    CheckCapture checks;
+    {
+        std::unique_ptr<KrnDONav> pBinders = MakeNav(10, nullptr, 1);
+        StandOn(*pBinders, "Herbs");
+        std::unique_ptr<KrnDONav> pHerbs = MakeNav(10, pBinders->GetCurrentDO());
+        ASSERT_EQ(std::vector<std::string>{"Handbook reference"}, FirstLevel(*pHerbs));
+        StandOn(*pHerbs, "Handbook reference");
+        std::unique_ptr<KrnDONav> pGamma = ShelfNav("Gamma");
+        EXPECT_FALSE(pHerbs->MoveCurrentTo(pGamma.get(), false, true));
+        EXPECT_EQ(std::vector<std::string>{"Handbook reference"}, FirstLevel(*pHerbs));
+        EXPECT_TRUE(FirstLevel(*pGamma).empty());
+    }
+    EXPECT_EQ("pNewNode", checks.Take());
+    pHolder.reset();
+    ReleaseSampleFiles(WinPath(DataFolder()));
+    EXPECT_EQ(std::vector<std::uint32_t>{3},
+              quillora::testing::ChildrenOf(
+                  quillora::testing::ReadTreeNodes(DataFolder() / "briefcase"), 2));
+}
+
+TEST_F(NavigatorEditTest, MovingAndDeletingKeepThePositionOnTheRightItem) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pShelves = MakeNav(8);
+    // The first item cannot move up; the second exchanges with it and keeps its object.
+    ASSERT_EQ("Alpha", Current(*pShelves));
+    EXPECT_FALSE(pShelves->MoveCurrent(true));
+    StandOn(*pShelves, "Beta");
+    EXPECT_TRUE(pShelves->MoveCurrent(true));
+    EXPECT_EQ("Beta", Current(*pShelves));
+    EXPECT_EQ((std::vector<std::string>{"Beta", "Alpha", "Gamma", "Delta"}), FirstLevel(*pShelves));
+    EXPECT_EQ((std::vector<std::uint32_t>{3, 2, 4, 5}), StoredChildren(kBookcase));
+    EXPECT_TRUE(pShelves->MoveCurrent(false));
+    EXPECT_EQ((std::vector<std::uint32_t>{2, 3, 4, 5}), StoredChildren(kBookcase));
+    // Deleting an item makes the previous one in walk order current: the last visible
+    // descendant of its left brother.
+    StandOn(*pShelves, "Alpha");
+    ASSERT_TRUE(pShelves->ToggleCurrent());
+    StandOn(*pShelves, "Beta");
+    EXPECT_TRUE(pShelves->DeleteCurrent(true));
+    EXPECT_EQ("Inner", Current(*pShelves));
+    // The first item: the next one.
+    StandOn(*pShelves, "Alpha");
+    EXPECT_TRUE(pShelves->DeleteCurrent(true));
+    EXPECT_EQ("Gamma", Current(*pShelves));
+    EXPECT_EQ((std::vector<std::uint32_t>{4, 5}), StoredChildren(kBookcase));
+    EXPECT_EQ("", checks.Take());
+}
+
+TEST_F(NavigatorEditTest, ExpandToLevelOpensTheLevelsAboveIt) {
+    std::vector<SampleBookcaseNode> nodes = DefaultBookcase();
+    nodes[6].m_lChildren = 1;  // "Inner" holds a shelf that holds a book
+    nodes.push_back({10, 7, 1, 1, kSampleShelfType, u"Deep", 0});
+    nodes.push_back({11, 10, 1, 0, kSampleBookType, u"Herbal", 2});
+    ReleaseSampleFiles(WinPath(DataFolder()));
+    WriteBookcase(nodes, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {7, 1}, {10, 1}});
+    ReleaseSampleFiles(WinPath(DataFolder()));
+    struct Case {
+        std::int16_t m_sLevel;
+        bool m_bRootVisible;
+        std::vector<std::string> m_States;
+    };
+    const std::vector<std::string> untouched = {"Alpha-",       "  The Librarian's Handbook-",
+                                                "  Inner-",     "Beta-",
+                                                "  Beta book-", "Gamma-",
+                                                "Delta-",       "  Gamma book-"};
+    const Case cases[] = {
+        {3,
+         true,
+         {"Alpha+", "  The Librarian's Handbook+", "  Inner+", "    Deep-", "Beta+", "  Beta book+",
+          "Gamma+", "Delta+", "  Gamma book+"}},
+        {11, false, untouched},
+        {1, false, untouched},
+        {-1, false, untouched},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_sLevel);
+        CheckCapture checks;
+        std::unique_ptr<KrnDONav> pShelves = MakeNav(8);
+        ASSERT_EQ(untouched, States(*pShelves));
+        pShelves->ExpandToLevel(test.m_sLevel);
+        EXPECT_EQ(test.m_States, States(*pShelves));
+        EXPECT_EQ(test.m_bRootVisible, pShelves->GetImp()->IsRootVisible());
+        EXPECT_EQ("", checks.Take());
+    }
 }
 
 }  // namespace
