@@ -13,10 +13,12 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnNode.h"
+#include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdFactory.h"
+#include "foundation/config/KruProduct.h"
 #include "library/LibraryTreeTestSupport.h"
 
 namespace {
@@ -354,6 +356,43 @@ TEST_F(NavigatorEditTest, ExpandToLevelOpensTheLevelsAboveIt) {
         EXPECT_EQ(test.m_bRootVisible, pShelves->GetImp()->IsRootVisible());
         EXPECT_EQ("", checks.Take());
     }
+}
+
+// Type 14 lists the active books sorted, the product's primary book first whatever its name
+// (its identifier compared without regard to case).
+TEST_F(NavigatorEditTest, ThePrimaryBookSortsFirstInTheActiveBooks) {
+    {
+        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
+        ASSERT_EQ(0, pTable->SeekUInt32(2, "ID", true));
+        ASSERT_EQ(0, pTable->AssignByte("BOOKSTAT", 0));
+        ASSERT_EQ(0, pTable->Flush());
+    }
+    struct Case {
+        std::string m_PrimaryBook;
+        std::vector<std::string> m_Expected;
+    };
+    const Case cases[] = {
+        {"", {"Beta book", "The Librarian's Handbook"}},
+        {"0-00-000001-x", {"The Librarian's Handbook", "Beta book"}},
+        {"0-00-000002-7", {"Beta book", "The Librarian's Handbook"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_PrimaryBook);
+        KruProduct::ResetForTest();
+        // Without a product disk the program folder's settings name the primary book.
+        WriteIni(m_Root / "Program" / "Product.ini",
+                 "[ProductInformation]\nProduct=Alpha\nPrimaryBook=" + test.m_PrimaryBook + "\n");
+        CheckCapture checks;
+        std::unique_ptr<KrnDONav> pActive = MakeNav(KrnNodeCreator::kTypeActiveBooks);
+        EXPECT_EQ(test.m_Expected, FirstLevel(*pActive));
+        // Sorting again keeps the order and stays on the item.
+        StandOn(*pActive, test.m_Expected.back());
+        EXPECT_TRUE(pActive->Sort(false));
+        EXPECT_EQ(test.m_Expected, FirstLevel(*pActive));
+        EXPECT_EQ(test.m_Expected.back(), Current(*pActive));
+        EXPECT_EQ("", checks.Take());
+    }
+    KruProduct::ResetForTest();
 }
 
 }  // namespace
