@@ -63,7 +63,6 @@ InsertOutcome Insert(KrnImpDONav& io_Navigator, const KrdDO* in_pDO, bool in_bAf
             }
             pOccurrence = std::move(pCopy);
         }
-        io_Navigator.SetCurrentNode(pCurrent);
     }
     // The anchor: the current node, or its left brother; before the first item, the root
     // (the node creator then inserts first). The history list takes the newest first.
@@ -181,7 +180,14 @@ bool KrnImpDONav::MoveCurrentTo(KrnImpDONav* in_pTarget, bool in_bKeep, bool in_
         }
     }
     if (in_bKeep) {
-        return in_pTarget->InsertDO(pClonedDO.get(), in_bAfter, in_bNotify);
+        // A copy: nothing leaves this list.
+        if (!in_pTarget->InsertDO(pClonedDO.get(), in_bAfter, in_bNotify)) {
+            return false;
+        }
+        if (bShared) {
+            SetLocationFrom(in_pTarget);
+        }
+        return true;
     }
     KrnNode* pSource = GetCurrentNode();
     if (!pSource) {

@@ -19,6 +19,7 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/config/KruProduct.h"
+#include "library/KrdBookDO.h"
 #include "library/LibraryTreeTestSupport.h"
 
 namespace {
@@ -38,10 +39,11 @@ constexpr std::uint32_t kBeta = 3;
 // a recorder as its one navigator.
 class NoticeRecorder {
 public:
-    explicit NoticeRecorder(KrnControlTower* in_pTower)
-        : m_Recorder("shelves", &m_Log),
+    // On the bookshelf list ("shelves"), or on the book-activation list ("books").
+    explicit NoticeRecorder(KrnControlTower* in_pTower, bool in_bBooks = false)
+        : m_Recorder(in_bBooks ? "books" : "shelves", &m_Log),
           m_pContainer(std::make_unique<KrnContainer>(
-              in_pTower, krn::testing::TestCreator::Maker(in_pTower, {}))) {
+              in_pTower, krn::testing::TestCreator::Maker(in_pTower, ListOf(in_bBooks)))) {
         m_pContainer->AddNavigator(&m_Recorder);
     }
     ~NoticeRecorder() { m_pContainer->RemoveNavigator(&m_Recorder); }
@@ -51,6 +53,13 @@ public:
     std::string Take() { return std::exchange(m_Log, std::string()); }
 
 private:
+    static krn::testing::CreatorSettings ListOf(bool in_bBooks) {
+        krn::testing::CreatorSettings settings;
+        settings.m_bBooksAsRootNodes = in_bBooks;
+        settings.m_bBookshelfList = !in_bBooks;
+        return settings;
+    }
+
     std::string m_Log;
     RecordingConnectable m_Recorder;
     std::unique_ptr<KrnContainer> m_pContainer;
@@ -393,6 +402,75 @@ TEST_F(NavigatorEditTest, ThePrimaryBookSortsFirstInTheActiveBooks) {
         EXPECT_EQ("", checks.Take());
     }
     KruProduct::ResetForTest();
+}
+
+TEST_F(NavigatorEditTest, AddingAllOfAShelfKeepsTheirOrderBehindTheCurrentItem) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pAlpha = ShelfNav("Alpha");
+    std::unique_ptr<KrnDONav> pBeta = ShelfNav("Beta");
+    NoticeRecorder notices(m_pTower.get());
+    EXPECT_TRUE(pBeta->AddAllFrom(pAlpha.get(), true));
+    EXPECT_EQ("shelves:4", notices.Take());
+    EXPECT_EQ((std::vector<std::string>{"Beta book", "The Librarian's Handbook", "Inner"}),
+              FirstLevel(*pBeta));
+    EXPECT_EQ("Inner", Current(*pBeta));
+    EXPECT_EQ(3u, StoredChildren(kBeta).size());
+    EXPECT_EQ((std::vector<std::uint32_t>{6, 7}), StoredChildren(kAlpha));
+    EXPECT_EQ("", checks.Take());
+}
+
+// Pruning keeps in the tree only what passes the filter; it is a view: the records of what
+// it drops stay in the bookcase.
+TEST_F(NavigatorEditTest, PruningDropsNodesButNoRecords) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pShelves = MakeNav(9);
+    ASSERT_EQ((std::vector<std::string>{"Alpha", "Delta"}), FirstLevel(*pShelves));
+    pShelves->SetFilterKind(6);
+    pShelves->PruneAndExpand();
+    EXPECT_EQ((std::vector<std::string>{"Alpha+", "  The Librarian's Handbook+"}),
+              States(*pShelves));
+    EXPECT_EQ("Alpha", Current(*pShelves));
+    EXPECT_EQ((std::vector<std::uint32_t>{2, 3, 4, 5}), StoredChildren(kBookcase));
+    EXPECT_EQ(std::vector<std::uint32_t>{9}, StoredChildren(5));
+    EXPECT_EQ("", checks.Take());
+}
+
+// Deleting with notification: the library's books as kind 5, the active books as kind 4, and
+// type 19, which belongs to no list, reports and sends nothing.
+TEST_F(NavigatorEditTest, DeletionsNotifyByTheListsType) {
+    struct Case {
+        int m_lType;
+        std::string m_Notices;
+        std::string m_Checks;
+    };
+    const Case cases[] = {{16, "books:5", ""}, {14, "books:4", ""}, {19, "", "0"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lType);
+        std::unique_ptr<KrnDONav> pBooks = MakeNav(test.m_lType);
+        StandOn(*pBooks, "The Librarian's Handbook");
+        NoticeRecorder notices(m_pTower.get(), true);
+        CheckCapture checks;
+        EXPECT_TRUE(pBooks->DeleteCurrent(true));
+        EXPECT_EQ(test.m_Checks, checks.Take());
+        EXPECT_EQ(test.m_Notices, notices.Take());
+    }
+}
+
+TEST_F(NavigatorEditTest, CommittingBooksWritesPendingStatusesAndNotifiesOnce) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pBooks = MakeNav(16);
+    StandOn(*pBooks, "Beta book");
+    auto* pBook = dynamic_cast<KrdBookDO*>(pBooks->GetCurrentDO());
+    ASSERT_TRUE(pBook);
+    ASSERT_TRUE(pBook->RequestStatus(KrdBookDO::kStatusActive));
+    NoticeRecorder notices(m_pTower.get(), true);
+    EXPECT_TRUE(pBooks->CommitBooks());
+    EXPECT_EQ(0, StoredStatus(2));
+    EXPECT_EQ("books:4", notices.Take());
+    // Nothing is pending any more.
+    EXPECT_FALSE(pBooks->CommitBooks());
+    EXPECT_EQ("", notices.Take());
+    EXPECT_EQ("", checks.Take());
 }
 
 }  // namespace
