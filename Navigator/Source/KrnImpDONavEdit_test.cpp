@@ -473,4 +473,27 @@ TEST_F(NavigatorEditTest, CommittingBooksWritesPendingStatusesAndNotifiesOnce) {
     EXPECT_EQ("", checks.Take());
 }
 
+// Collapsing everything keeps the current item's ancestors open (the current node itself
+// closes); toggling the first item opens it again, and an item inside a collapsed one is hidden.
+TEST_F(NavigatorEditTest, CollapseAllKeepsThePathToTheCurrentItemOpen) {
+    CheckCapture checks;
+    std::unique_ptr<KrnDONav> pShelves = MakeNav(8);
+    pShelves->ExpandToLevel(3);
+    StandOn(*pShelves, "Inner");
+    pShelves->CollapseAll();
+    EXPECT_EQ(
+        (std::vector<std::string>{"Alpha+", "  The Librarian's Handbook-", "  Inner-", "Beta-",
+                                  "  Beta book+", "Gamma-", "Delta-", "  Gamma book+"}),
+        States(*pShelves));
+    EXPECT_FALSE(pShelves->IsCurrentHidden());
+    KrnDONav first(*pShelves, true);
+    first.GoToFirst();
+    // Both ways the answer is that the item has sons.
+    EXPECT_TRUE(first.ToggleCurrent());
+    EXPECT_TRUE(pShelves->IsCurrentHidden());
+    EXPECT_TRUE(first.ToggleCurrent());
+    EXPECT_FALSE(pShelves->IsCurrentHidden());
+    EXPECT_EQ("", checks.Take());
+}
+
 }  // namespace
