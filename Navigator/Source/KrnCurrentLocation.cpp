@@ -3,6 +3,7 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnNode.h"
+#include "Navigator/Source/KrnNodeCreator.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ KrnNode* KrnCurrentLocation::GetNode() {
         if (pNode->IsCollapsed()) {
             pNode->SetCollapsed(false);
         }
+        RefillSons(pNode);
         pNode = m_pContainer->SonByNumber(pNode, pEntry->GetNumberAmongBrothers(),
                                           m_pLocation->GetSavedDO());
     }
@@ -242,6 +244,13 @@ bool KrnCurrentLocation::OnNodeChange(KrnNode* in_pNode, int in_lKind) {
         Clear();
         return true;
     }
+    if (in_lKind == kReload && m_pNode && m_pNode->GetParent()) {
+        // A reload deletes every node below the root, sons first and left to right: the path
+        // is saved at the first notice, while the brothers that give the numbers of sons
+        // counted by place are all still there.
+        SaveLocation(m_pNode);
+        return true;
+    }
     if (!in_pNode || in_pNode != m_pNode) {
         if (in_lKind == kKeepAncestors && in_pNode && m_pNode &&
             in_pNode->IsAncestorOrSelfOf(m_pNode)) {
@@ -268,6 +277,15 @@ bool KrnCurrentLocation::OnNodeChange(KrnNode* in_pNode, int in_lKind) {
         default:
             m_pNode = NeighbourOf(in_pNode);
             return true;
+    }
+}
+
+void KrnCurrentLocation::RefillSons(KrnNode* in_pNode) {
+    if (in_pNode->NumbersSonsSequentially() || in_pNode->GetLeftSon()) {
+        return;
+    }
+    if (KrnNodeCreator* pCreator = m_pContainer->GetCreator()) {
+        pCreator->MergeSons(in_pNode);
     }
 }
 

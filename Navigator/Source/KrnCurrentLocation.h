@@ -77,6 +77,11 @@ private:
     // the node's parent may be going as well, and a son made under it would outlive it.
     KrnNode* NeighbourOf(KrnNode* in_pNode);
 
+    // A node whose sons are counted by place (not numbered) has them all or none: after a
+    // reload it has none, and its son number n is the n-th only once they are all back, so
+    // the node creator merges them in again before a path goes through it.
+    void RefillSons(KrnNode* in_pNode);
+
     KrnNode* m_pNode = nullptr;
     std::unique_ptr<KrnLocation> m_pLocation;
     KrnContainer* m_pContainer = nullptr;

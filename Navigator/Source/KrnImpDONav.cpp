@@ -635,11 +635,11 @@ bool KrnImpDONav::GoToPosition(std::int32_t in_lPosition) {
         return true;
     }
     const std::int64_t lTotal = pRoot->GetLogicalWeight();
-    std::int64_t lPosition = in_lPosition;
-    if (!IsRootVisible()) {
-        ++lPosition;  // the hidden root is no item
-    }
-    lPosition = std::clamp<std::int64_t>(lPosition, 0, lTotal - 1);
+    // A hidden root is no item: positions count from its first son, and a position before
+    // the first item is the first item, not the hidden root.
+    const std::int64_t lFirst = IsRootVisible() ? 0 : 1;
+    std::int64_t lPosition = std::int64_t{in_lPosition} + lFirst;
+    lPosition = std::clamp<std::int64_t>(lPosition, std::min(lFirst, lTotal - 1), lTotal - 1);
     if (GetFilterKind() == kFilterNoType4Shelf && lPosition > 0) {
         // The hidden shelf of type 4 stands first; the last item stays the last.
         lPosition = std::min(lPosition + 1, lTotal - 1);

@@ -230,6 +230,9 @@ public:
     std::unique_ptr<KrnDONav> CreateMediaSiblingsNav(bool in_bRootVisible);
 
 private:
+    // Editing helpers (KrnImpDONavEdit.cpp)
+    // (end of the editing helpers)
+
     // Registers with the container and stands on the root's first created son (or the root);
     // a sorted list is sorted. "pRoot" without a root.
     void SetUp();
