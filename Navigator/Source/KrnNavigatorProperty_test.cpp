@@ -6,8 +6,11 @@
 // scrolled to, and the items at sampled positions are the model's - which a plain walk from
 // the first item (or from any item) meets in the same order.
 //
-// The model knows the list only by the expanded first-level items and their son counts; an
-// editing step (insertion, deletion) changes it through Insert/Erase below.
+// The model knows the list only by the expanded first-level items and their son counts, and
+// by the items inserted after the numbered ones. The editing steps (InsertDO, DeleteCurrent)
+// work at the end of the list, where they shift no number: the double names a son by its
+// number when it makes it, so an edit further up would rename the sons made after it.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +46,7 @@ std::int32_t SonsOf(std::int32_t in_lNumber) {
 // The list as the navigator should show it.
 class ListModel {
 public:
-    std::int32_t Count() const { return m_lFirstLevel + m_lExpandedSons; }
+    std::int32_t Count() const { return FirstLevelCount() + m_lExpandedSons; }
 
     // The first-level number and the son number (-1 for the first-level item itself) at a
     // position.
@@ -64,12 +67,32 @@ public:
 
     std::string NameAt(std::int32_t in_lPosition) const {
         const auto [lFirst, lSecond] = ItemAt(in_lPosition);
+        if (lFirst >= m_lFirstLevel) {
+            return m_Inserted[static_cast<std::size_t>(lFirst - m_lFirstLevel)];
+        }
         return lSecond < 0 ? ItemName(lFirst) : ItemName(lFirst) + "/" + ItemName(lSecond);
+    }
+
+    // Edits at the end of the list, where they shift no number: an item inserted after the
+    // last one (without sons), and the last first-level item removed (a collapsed one).
+    void Append(const std::string& in_Name) { m_Inserted.push_back(in_Name); }
+    void EraseLast() {
+        if (!m_Inserted.empty()) {
+            m_Inserted.pop_back();
+            return;
+        }
+        --m_lFirstLevel;
+    }
+    std::int32_t FirstLevelCount() const {
+        return m_lFirstLevel + static_cast<std::int32_t>(m_Inserted.size());
     }
 
     bool IsExpanded(std::int32_t in_lNumber) const { return m_Expanded.count(in_lNumber) != 0; }
 
     void Toggle(std::int32_t in_lNumber) {
+        if (in_lNumber >= m_lFirstLevel) {
+            return;  // an inserted item has no sons
+        }
         if (auto found = m_Expanded.find(in_lNumber); found != m_Expanded.end()) {
             m_lExpandedSons -= found->second;
             m_Expanded.erase(found);
@@ -83,6 +106,8 @@ private:
     std::int32_t m_lFirstLevel = kRootSons;
     std::map<std::int32_t, std::int32_t> m_Expanded;
     std::int32_t m_lExpandedSons = 0;
+    // The items inserted after the numbered ones, by name.
+    std::vector<std::string> m_Inserted;
 };
 
 std::string Name(const KrdDO* in_pDO) {
@@ -167,6 +192,8 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
         std::function<void()> m_Run;
     };
     std::int32_t lRange = 100;
+    int lInserted = 0;
+    int lDeleted = 0;
     const std::vector<Step> steps = {
         {"position", 6,
          [&] {
@@ -215,6 +242,44 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              // The item stays where it was: only what follows it moves.
              ASSERT_EQ(lPosition, m_pNav->GetAccumulatedWeight());
          }},
+        {"insert", 2,
+         [&] {
+             // After the last item: the navigator climbs to the last first-level item.
+             m_pNav->GoToPosition(m_Model.Count() - 1);
+             const std::string name = "new " + std::to_string(++lInserted);
+             ASSERT_TRUE(m_pNav->InsertDO(krn::testing::MakeItem(name).get(), true, true));
+             m_Model.Append(name);
+             ASSERT_EQ(name, Name(m_pNav->GetCurrentDO()));
+             ASSERT_EQ(m_Model.Count() - 1, m_pNav->GetAccumulatedWeight());
+         }},
+        {"delete", 2,
+         [&] {
+             // The last item when it is a first-level one (no sons shown after it).
+             m_pNav->GoToPosition(m_Model.Count() - 1);
+             KrnNode* pNode = m_pNav->GetImp()->GetCurrentNode();
+             ASSERT_TRUE(pNode);
+             if (pNode->Level() != 1 || !pNode->IsCollapsed()) {
+                 return;
+             }
+             ASSERT_TRUE(m_pNav->DeleteCurrent(true));
+             m_Model.EraseLast();
+             ++lDeleted;
+             // The previous item becomes current.
+             ASSERT_EQ(m_Model.Count() - 1, m_pNav->GetAccumulatedWeight());
+         }},
+        {"toggle current", 2,
+         [&] {
+             KrnNode* pNode = m_pNav->GetImp()->GetCurrentNode();
+             ASSERT_TRUE(pNode);
+             const std::int32_t lPosition = m_pNav->GetAccumulatedWeight();
+             const bool bFirstLevel = pNode->Level() == 1;
+             const std::int32_t lNumber = pNode->GetNumberAmongBrothers();
+             m_pNav->ToggleCurrent();
+             if (bFirstLevel) {
+                 m_Model.Toggle(lNumber);
+             }
+             ASSERT_EQ(lPosition, m_pNav->GetAccumulatedWeight());
+         }},
         {"walk", 1,
          [&] {
              ExpectWalkFrom(uniform(0, m_Model.Count() - 1), uniform(1, 40), uniform(0, 1) == 0);
@@ -253,6 +318,9 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
     for (std::size_t lKind = 0; lKind < steps.size(); ++lKind) {
         EXPECT_GT(counts[lKind], 50) << steps[lKind].m_pName;
     }
+    // The edits took place.
+    EXPECT_GT(lInserted, 50);
+    EXPECT_GT(lDeleted, 50);
     // Every position made at most one node, and the tree grew well past the walks' nodes.
     EXPECT_GT(m_pCreator->m_lCreated, 3000);
     EXPECT_LT(m_pNav->GetImp()->GetContainer()->GetRoot()->GetAllocatedWeight(), 40000);
