@@ -49,6 +49,31 @@ std::int32_t TruncateToInt32(double in_dValue) {
     return static_cast<std::int32_t>(std::trunc(std::min(in_dValue, kHigh)));
 }
 
+// Whether every son of a numbering node, made or not, weighs 1 (none is expanded): its
+// stored weight is then itself plus one per number, and a son's place is its number.
+bool HasOnlyLeaves(const KrnNode& in_Parent) {
+    return in_Parent.GetStoredLogicalWeight() - 1 == in_Parent.GetNumberOfChildren();
+}
+
+// The logical weight of everything before the node among its brothers. In a numbering
+// parent the walk goes to whichever end the node's number says is nearer: the brothers after
+// it weigh the parent's stored weight less the parent itself, the node and those before it.
+std::int32_t WeightBefore(const KrnNode& in_Node) {
+    const KrnNode* pParent = in_Node.GetParent();
+    if (!pParent || !pParent->NumbersSonsSequentially()) {
+        return in_Node.GetWeightBefore();
+    }
+    const std::int32_t lNumber = in_Node.GetNumberAmongBrothers();
+    if (HasOnlyLeaves(*pParent)) {
+        return lNumber;
+    }
+    if (2 * std::int64_t{lNumber} > pParent->GetNumberOfChildren()) {
+        return pParent->GetStoredLogicalWeight() - 1 - in_Node.GetLogicalWeight() -
+               in_Node.GetWeightAfter();
+    }
+    return in_Node.GetWeightBefore();
+}
+
 }  // namespace
 
 // ---- Construction and lifetime -----------------------------------------------------------
@@ -666,6 +691,13 @@ KrnNode* KrnImpDONav::FindNodeAtWeight(KrnNode* in_pParent, std::int32_t in_lWei
     }
     const bool bMayCreate = m_pContainer->MayCreateNodes();
     const bool bNumbered = in_pParent->NumbersSonsSequentially();
+    if (bNumbered && HasOnlyLeaves(*in_pParent)) {
+        return SonNumbered(in_pParent, in_lWeight - 1);
+    }
+    if (bNumbered && in_pParent->GetRightSon() &&
+        2 * std::int64_t{in_lWeight} > in_pParent->GetLogicalWeight()) {
+        return FindNodeAtWeightFromTheEnd(in_pParent, in_lWeight);
+    }
     std::int32_t lTmp = 1;  // the parent itself
     KrnNode* pPrevious = nullptr;
     for (KrnNode* pSon = in_pParent->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
@@ -699,6 +731,82 @@ KrnNode* KrnImpDONav::FindNodeAtWeight(KrnNode* in_pParent, std::int32_t in_lWei
         return pPrevious ? pPrevious : in_pParent;
     }
     return m_pContainer->CreateSon(in_pParent, lNumberAmongBrothers, pPrevious);
+}
+
+KrnNode* KrnImpDONav::SonNumbered(KrnNode* in_pParent, std::int32_t in_lNumber) {
+    // The made sons on either side of the number, looked for from the nearer end.
+    KrnNode* pLeft = nullptr;
+    KrnNode* pRight = nullptr;
+    if (2 * std::int64_t{in_lNumber} > in_pParent->GetNumberOfChildren()) {
+        for (KrnNode* pSon = in_pParent->GetRightSon(); pSon; pSon = pSon->GetLeftBrother()) {
+            const std::int32_t lNumber = pSon->GetStoredNumber();
+            if (lNumber == in_lNumber) {
+                return pSon;
+            }
+            if (lNumber < in_lNumber) {
+                pLeft = pSon;
+                break;
+            }
+            pRight = pSon;
+        }
+    } else {
+        for (KrnNode* pSon = in_pParent->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
+            const std::int32_t lNumber = pSon->GetStoredNumber();
+            if (lNumber == in_lNumber) {
+                return pSon;
+            }
+            if (lNumber > in_lNumber) {
+                pRight = pSon;
+                break;
+            }
+            pLeft = pSon;
+        }
+    }
+    if (!m_pContainer->MayCreateNodes()) {
+        // The nearest son made: the one after the number, else the one before it.
+        return pRight ? pRight : pLeft;
+    }
+    const std::int32_t lNumberAmongBrothers = in_lNumber;
+    if (!KRN_CHECK(lNumberAmongBrothers < in_pParent->GetNumberOfChildren())) {
+        return pLeft ? pLeft : in_pParent;
+    }
+    return m_pContainer->CreateSon(in_pParent, in_lNumber, pLeft);
+}
+
+KrnNode* KrnImpDONav::FindNodeAtWeightFromTheEnd(KrnNode* in_pParent, std::int32_t in_lWeight) {
+    const bool bMayCreate = m_pContainer->MayCreateNodes();
+    // lEnd: where the part of the list after the son looked at begins; pNext: the son right
+    // of it (none for the last).
+    std::int32_t lEnd = in_pParent->GetLogicalWeight();
+    KrnNode* pNext = nullptr;
+    for (KrnNode* pSon = in_pParent->GetRightSon(); pSon; pSon = pSon->GetLeftBrother()) {
+        const std::int32_t lNumber = pSon->GetNumberAmongBrothers();
+        const std::int32_t lNextNumber =
+            pNext ? pNext->GetNumberAmongBrothers() : in_pParent->GetNumberOfChildren();
+        const std::int32_t lGapStart = lEnd - (lNextNumber - lNumber - 1);
+        if (in_lWeight >= lGapStart) {
+            // The item lies in the gap after this son.
+            if (!bMayCreate) {
+                return pNext ? pNext : pSon;
+            }
+            const std::int32_t lNumberAmongBrothers = lNumber + 1 + (in_lWeight - lGapStart);
+            if (!KRN_CHECK(lNumberAmongBrothers < in_pParent->GetNumberOfChildren())) {
+                return pSon;
+            }
+            return m_pContainer->CreateSon(in_pParent, lNumberAmongBrothers, pSon);
+        }
+        const std::int32_t lStart = lGapStart - pSon->GetLogicalWeight();
+        if (in_lWeight >= lStart) {
+            return FindNodeAtWeight(pSon, in_lWeight - lStart);
+        }
+        lEnd = lStart;
+        pNext = pSon;
+    }
+    // Before the first son: numbers 0 up to its own, the parent itself at weight 0.
+    if (!bMayCreate) {
+        return pNext;
+    }
+    return m_pContainer->CreateSon(in_pParent, in_lWeight - 1, nullptr);
 }
 
 bool KrnImpDONav::ScrollTo(std::int32_t in_lPosition) {
@@ -738,7 +846,7 @@ std::int32_t KrnImpDONav::GetAccumulatedWeight() {
         return 0;
     } else {
         for (const KrnNode* pStep = pNode; pStep; pStep = pStep->GetParent()) {
-            lAccumulatedWeight += pStep->GetWeightBefore() + 1;
+            lAccumulatedWeight += WeightBefore(*pStep) + 1;
         }
         KRN_CHECK(lAccumulatedWeight > 0);
     }

@@ -233,6 +233,13 @@ private:
     // Editing helpers (KrnImpDONavEdit.cpp)
     // (end of the editing helpers)
 
+    // FindNodeAtWeight in a numbering parent none of whose sons is expanded: the son with
+    // the number (made when missing), looked for from the nearer end.
+    KrnNode* SonNumbered(KrnNode* in_pParent, std::int32_t in_lNumber);
+    // FindNodeAtWeight in a numbering parent, walking its sons from the last one: the same
+    // answer, reached sooner for a weight in the parent's second half.
+    KrnNode* FindNodeAtWeightFromTheEnd(KrnNode* in_pParent, std::int32_t in_lWeight);
+
     // Registers with the container and stands on the root's first created son (or the root);
     // a sorted list is sorted. "pRoot" without a root.
     void SetUp();
