@@ -6,11 +6,13 @@
 // - scroll: ScrollTo + GetScrollPosition at 10,000 random scroll positions (the range the
 //   list's length ten times over), against the same seeks of the records those land on.
 // Both start from a new navigator, so that our time includes making the nodes.
+// - sort: Sort (true) of 2,000 shelves (see NavigatorSortBench.h).
 //
 //   navigator_bench [rounds]
 //
 // Prints: position ours <seconds> seek <seconds> ratio <ours/seek>
 //         scroll ours <seconds> seek <seconds> ratio <ours/seek>
+//         sort ours <seconds> stable_sort <seconds> ratio <ours/stable_sort>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnNode.h"
 #include "bench/BenchRows.h"
+#include "bench/NavigatorSortBench.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdFactory.h"
@@ -230,7 +233,6 @@ Figures Measure(const fs::path& in_Root, int in_lRounds) {
                 Check(lNames > 0, "records sought");
             }
         }
-        // The sort measure joins here with the navigator's sorting.
     }
     return figures;
 }
@@ -256,6 +258,16 @@ int main(int argc, char** argv) {
     ReleaseSampleFiles(WindowsPath(root));
     Print("position", figures.m_PositionOurs, figures.m_PositionSeek);
     Print("scroll", figures.m_ScrollOurs, figures.m_ScrollSeek);
+    {
+        // Sorting 2,000 shelves of the library's bookcase.
+        const wstring secondary = WindowsPath(root / "Disk" / "Data") + u"\\";
+        KrdLibrary library;
+        Check(library.Open(WindowsPath(root / "Program"), WindowsPath(root / "User"), 4, nullptr,
+                           &secondary),
+              "library open");
+        bench::PrintSortBench(library, root / "Program" / "Data");
+    }
+    ReleaseSampleFiles(WindowsPath(root));
     std::fflush(stdout);
     fs::remove_all(folder);
     return 0;
