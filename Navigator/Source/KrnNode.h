@@ -62,6 +62,9 @@ public:
     std::int32_t GetNumberOfChildren() const;
     // The stored number when the parent numbers its sons, else the count of left brothers.
     std::int32_t GetNumberAmongBrothers() const;
+    // The number stored for a son of a numbering parent (GetNumberAmongBrothers without the
+    // test of the parent, for walks that know the parent numbers its sons).
+    std::int32_t GetStoredNumber() const { return m_lNumberAmongBrothers; }
     // Whether the parent numbers its sons sequentially.
     bool UseSequentialNumber() const;
     bool NumbersSonsSequentially() const { return m_bSequential != 0; }
