@@ -113,6 +113,10 @@ bool KrdQLMediaDO::ResolveMedia(const wstring&, bool*, wstring&, wstring&, wstri
 
 void KrdQLMediaDO::CompletePageFrame(wstring&) {}
 
+wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring&, TextPosition) const {
+    return {};
+}
+
 // ---- page files
 
 wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {

@@ -271,6 +271,27 @@ public:
     // Completes an article page in place; leaves it unchanged.
     void CompletePageFrame(wstring& io_Page);
 
+    // ---- page text passes that use the owner book's texts and the media flags (the passes
+    // that need neither are free functions of their own files).
+    // Adds the book's "Before <table>", "After </table>", "Table attributes" and the attributes
+    // of a table's type to every table of the text.
+    void ApplyTableAttributes(wstring& io_Text) const;
+    // Puts the book's "Before <p>" text before every paragraph tag.
+    void InsertBeforeParagraphText(wstring& io_Text) const;
+    // The opening or closing tag of a heading of the level.
+    wstring& MakeHeadingTag(wstring& io_Out, std::uint8_t in_Level, bool in_bClosing) const;
+    // The book's "<Hn> attributes" of the level; empty outside 1 to 6.
+    wstring& GetHeadingAttributes(wstring& io_Out, std::uint8_t in_Level) const;
+    // The book's texts before, after and at the end of a heading of the level.
+    wstring& GetBeforeHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
+    wstring& GetAfterHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
+    wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
+    // The anchor of an object in a page; in_lID 0: the object's own id.
+    wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
+    // The "Before Embedded" text that goes before the table at in_lPos of the text; the
+    // empty text until the embedded-object step is built.
+    wstring GetBeforeEmbeddedText(const wstring& in_Text, TextPosition in_lPos) const;
+
     // ---- page files
     // The folder of the object's generated page, from its identifier: the first six of its
     // nine digits, then "a" when the last three form a number below 500, else "b"
