@@ -367,6 +367,13 @@ std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorIDs() const {
     return ancestors;
 }
 
+std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorChain() const {
+    std::vector<std::uint32_t> chain = GetAncestorIDs();
+    std::reverse(chain.begin(), chain.end());
+    chain.push_back(GetLocalIDValue());
+    return chain;
+}
+
 std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
     if (m_wTreeLevel == 0) {
         const std::size_t lCount = GetAncestorIDs().size();

@@ -355,6 +355,7 @@ TEST_F(QLMediaRecordTest, AParentCycleEnds) {
     EXPECT_EQ(u"", pSix->GetAuthor(text));
     EXPECT_GE(pSix->GetTreeLevel(), 1);
     pSix->GetAncestorAtLevel(1);
+    EXPECT_EQ((std::vector<std::uint32_t>{5, 2, 6}), pSix->GetAncestorChain());
 
     // An article that is its own parent.
     SetStoredParent(4, 4);
@@ -363,6 +364,31 @@ TEST_F(QLMediaRecordTest, AParentCycleEnds) {
     const std::unique_ptr<KrdQLMediaDO> pFour = Article(4);
     EXPECT_EQ(u"", pFour->GetCopyOwner(text));
     EXPECT_GE(pFour->GetTreeLevel(), 1);
+}
+
+// Levels as the book's merged pages count them, and the ancestor list from the top down.
+TEST_F(QLMediaRecordTest, LevelsAndAncestorChainsFollowTheTree) {
+    const struct {
+        std::uint32_t m_lID;
+        std::uint16_t m_wLevel;
+        std::vector<std::uint32_t> m_Chain;
+        std::uint32_t m_lAtLevelOne;  // 0: none
+    } cases[] = {
+        {1, 1, {1}, 0},
+        {3, 1, {1, 3}, 0},
+        {8, 2, {1, 3, 8}, 3},
+        {12, 2, {1, 4, 12}, 4},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_lID);
+        const std::unique_ptr<KrdQLMediaDO> pMedia = Article(test.m_lID);
+        EXPECT_EQ(test.m_wLevel, pMedia->GetTreeLevel());
+        EXPECT_EQ(test.m_Chain, pMedia->GetAncestorChain());
+        std::unique_ptr<KrdQLMediaDO> pPage = pMedia->GetAncestorAtLevel(1);
+        EXPECT_EQ(test.m_lAtLevelOne, pPage ? pPage->GetLocalIDValue() : 0);
+    }
+    const KrdQLMediaDO bookless(nullptr, KrdLocalMOID(8));
+    EXPECT_EQ(std::vector<std::uint32_t>{8}, bookless.GetAncestorChain());
 }
 
 // The parent is read afresh from the tree; the book's title has none.
