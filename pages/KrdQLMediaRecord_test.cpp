@@ -8,8 +8,12 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
@@ -26,6 +30,12 @@ constexpr std::uint8_t kMC = 1;
 constexpr std::uint8_t kME = 2;
 constexpr std::uint8_t kAMI = 3;
 constexpr std::uint8_t kMB = 5;
+
+// A book whose attributes are not loaded (the library marks its books loaded as it loads them).
+class UnloadedBook : public KrdQLBook {
+public:
+    bool IsAttributesLoaded() const override { return false; }
+};
 
 class QLMediaRecordTest : public MediaFixtureBookTest {
 protected:
@@ -183,6 +193,35 @@ TEST_F(QLMediaRecordTest, AnEntryOfABookThatLeftFails) {
     EXPECT_EQ(nullptr, entry.GetBookDO());
     ASSERT_NE(nullptr, entry.GetBookID());
     EXPECT_EQ(quillora::testing::kFixtureMissingBookID, entry.GetBookID()->GetValue());
+}
+
+// An entry of a book whose attributes are not loaded keeps its stored name and reads no
+// article fields.
+TEST_F(QLMediaRecordTest, AnEntryOfAnUnloadedBookKeepsItsStoredName) {
+    auto pBook = std::make_unique<UnloadedBook>();
+    pBook->Attach(Book()->GetBookDO(), &m_Library);
+    const std::uint32_t lBookID = m_Library.AddBook(std::move(pBook));
+    std::unique_ptr<KrdTable> pTable = m_Library.GetBriefCase()->OpenTable();
+    ASSERT_TRUE(pTable);
+    ASSERT_TRUE(
+        pTable->AppendStart() == 0 && pTable->Blank() == 0 && pTable->AssignUInt32("ID", 9) == 0 &&
+        pTable->AssignString("NAME", u"Shelving, as filed") == 0 &&
+        pTable->AssignUInt32("PARENTID", 1) == 0 && pTable->AssignUInt32("CHILDNUM", 4) == 0 &&
+        pTable->AssignUInt32("BOOKID", lBookID) == 0 && pTable->AssignUInt32("MOID", 3) == 0 &&
+        pTable->Append() == 0);
+    ASSERT_EQ(0, pTable->SeekUInt32(9, "ID", true));
+
+    KrdQLMediaDO entry;
+    entry.SetOwner(&m_Library);
+    ASSERT_TRUE(entry.ReadRecord(*pTable));
+    EXPECT_EQ(m_Library.GetBookOfID(lBookID), entry.GetOwner());
+    EXPECT_EQ(3u, entry.GetLocalIDValue());
+    EXPECT_EQ(4u, entry.GetChildNumber());
+    wstring name;
+    EXPECT_EQ(u"Shelving, as filed", entry.GetDisplayName(name, 0));
+    EXPECT_EQ(0, entry.GetPlacement());
+    EXPECT_EQ(0u, entry.GetMediaDBID());
+    EXPECT_EQ(1, entry.GetHtmlLevel());
 }
 
 // Writing into the briefcase stores the book and the article (and the name), nothing of the
@@ -448,6 +487,41 @@ TEST(QLMediaTypeTest, ArticleTypesAreOneToEightAndFromHundred) {
     KrdQLMediaDO media;
     media.SetMediaFormat(8);
     EXPECT_EQ(8, media.GetFirstMediumFormat());
+}
+
+// A book kept on a removable drive or a rewritable CD whose attributes are not loaded shows
+// the type of its place instead of the article's.
+TEST_F(QLMediaRecordTest, AnUnloadedBookOnARemovableDriveShowsItsPlace) {
+    const struct {
+        const char16_t* m_pBookPath;
+        int m_lType;
+    } cases[] = {
+        {u"<IOM>\\Books\\0-00-000001-X", 105},
+        {u"<CDW>\\Books\\0-00-000001-X", 18},
+        {u"0-00-000001-X", 9},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.m_pBookPath, test.m_pBookPath + 5));
+        wstring path;
+        ASSERT_TRUE(m_Library.GetKindPath(path, KrdLibraryKind::kLibraryTable, 0, false));
+        std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, path);
+        ASSERT_TRUE(pTable);
+        ASSERT_EQ(0, pTable->SeekUInt32(kFixtureBookID, "ID", true));
+        // Changed in the record buffer only: the library's file keeps its path.
+        ASSERT_EQ(0, pTable->AssignString("BOOKPATH", test.m_pBookPath));
+        KrdBookDO record(&m_Library);
+        ASSERT_TRUE(record.ReadRecord(*pTable));
+        UnloadedBook book;
+        book.Attach(&record, &m_Library);
+
+        KrdQLMediaDO media;
+        media.SetOwner(&book);
+        media.SetMediaType(9);
+        EXPECT_EQ(test.m_lType, media.GetMediaType());
+        // A loaded book shows the article's own type wherever it lies.
+        media.SetOwner(Book());
+        EXPECT_EQ(9, media.GetMediaType());
+    }
 }
 
 // An index field that the tree table has is read from the own record.
