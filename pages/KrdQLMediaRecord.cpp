@@ -114,7 +114,14 @@ KrdBookDO* KrdQLMediaDO::GetBookDO() {
 
 bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
     const bool bBriefcase = IsBriefcase(io_Table);
-    // What the object derived from its previous record belongs to that record.
+    // A record buffer that reads one record after another keeps nothing of the previous one:
+    // an entry without an article record has no article fields.
+    KrdMediaDO::SetMediaType(0);
+    SetPlacement(0);
+    m_lLanguage = 0;
+    m_wVersion = 0;
+    m_lMediaDBID = 0;
+    m_HtmlLevel = 1;
     m_pAuthor.reset();
     m_pCopyDate.reset();
     m_pCopyOwner.reset();
@@ -172,7 +179,6 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         if (pSource->GetInt16(kVersionField, sVersion) == 0) {
             m_wVersion = static_cast<std::uint16_t>(sVersion);
         }
-        m_lMediaDBID = 0;
         pSource->GetUInt32(kMediaDBField, m_lMediaDBID);
         if (ReadByte(*pSource, kHtmlLevelField, value)) {
             m_HtmlLevel = value;

@@ -211,8 +211,11 @@ TEST_F(QLMediaRecordTest, AnEntryOfAnUnloadedBookKeepsItsStoredName) {
         pTable->Append() == 0);
     ASSERT_EQ(0, pTable->SeekUInt32(9, "ID", true));
 
+    // The buffer read an article of the loaded book first.
     KrdQLMediaDO entry;
     entry.SetOwner(&m_Library);
+    ASSERT_TRUE(entry.ReadRecord(*BriefcaseAt(3)));
+    EXPECT_EQ(3, entry.GetHtmlLevel());
     ASSERT_TRUE(entry.ReadRecord(*pTable));
     EXPECT_EQ(m_Library.GetBookOfID(lBookID), entry.GetOwner());
     EXPECT_EQ(3u, entry.GetLocalIDValue());
@@ -220,6 +223,7 @@ TEST_F(QLMediaRecordTest, AnEntryOfAnUnloadedBookKeepsItsStoredName) {
     wstring name;
     EXPECT_EQ(u"Shelving, as filed", entry.GetDisplayName(name, 0));
     EXPECT_EQ(0, entry.GetPlacement());
+    EXPECT_EQ(0, entry.GetMediaType());
     EXPECT_EQ(0u, entry.GetMediaDBID());
     EXPECT_EQ(1, entry.GetHtmlLevel());
 }
