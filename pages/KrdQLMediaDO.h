@@ -99,12 +99,14 @@ public:
     // A library becomes the owner library (the briefcase case; the owner book is kept);
     // anything else that is a book becomes the owner book.
     void SetOwner(KrdDSFactory* in_pOwner) override;
-    // From a briefcase entry (owner library): the book id, binder id and MOID of the entry,
-    // the owner book from the library (false without one), then the article's record from the
-    // book's tree table when the book's attributes are loaded. From a tree record (owner book):
-    // the book's id and the record's "ID". Then "MEDIATYP", "MOTYPE", "LANG", "VERSION",
-    // "MEDIADBID", "HTMLLEVEL" and the base fields from the article's record when there is one;
-    // from the briefcase "CHILDNUM", and "NAME" when there is no article record.
+    // The table named "briefcase" holds entries: the book id, binder id and MOID of the entry,
+    // the owner book from the library (false, no owner book, without one), then the article's
+    // record from the book's tree table when the book's attributes are loaded. Any other table
+    // holds articles: the owner book's id and the record's "ID". Then "MEDIATYP", "MOTYPE",
+    // "LANG", "VERSION", "MEDIADBID", "HTMLLEVEL" and the base fields from the article's record
+    // when there is one; from the briefcase "CHILDNUM", and "NAME" when there is no article
+    // record. Every read starts from the record defaults and forgets the texts built from the
+    // record before.
     bool ReadRecord(KrdTable& io_Table) override;
     // False without io_pError. The base check, then kQLMediaVerify* in this order: class, ids,
     // media types, media DB ids, HTML levels; the first difference ends the check.
