@@ -94,7 +94,8 @@ public:
     int GetReserved() const override;
     std::unique_ptr<KrdDO> Clone() const override;
     // Both are media objects of this class whose owner books have library records that are the
-    // same book; then the media comparison (KrdMediaDO::IsSame) decides.
+    // same book; then the media comparison (KrdMediaDO::IsSame) decides. Two objects that both
+    // have no owner book (query hits) are compared as media objects; exactly one book: false.
     bool IsSame(const KrdDO& in_Other) const override;
     // A library becomes the owner library (the briefcase case; the owner book is kept);
     // anything else that is a book becomes the owner book.
@@ -179,7 +180,9 @@ public:
     wstring& GetNumberedTitle(wstring& io_Out, bool in_bSectionOnly) const override;
     wstring& GetNumberedText(wstring& io_Out, bool in_bSectionOnly) const override;
     std::uint32_t GetMediaDBID() const override { return m_lMediaDBID; }
-    // The 16-bit counter of the record's "USERNOTE"; 0 without a book, id or tree table.
+    // The 16-bit counter of the packed "USERNOTE" text of the record in the book's tree; 0
+    // without a book, id or tree table. A record that the tree does not hold, or whose
+    // "USERNOTE" is no packed text, keeps the count that the record reading took.
     std::uint16_t GetNoteCount() const override;
 
     // ---- record and accessors
