@@ -1,0 +1,376 @@
+#include "tools/testsupport/MediaFixtureBook.h"
+
+#include <iterator>
+#include <memory>
+
+#include "foundation/KruNormalise.h"
+#include "foundation/KruText.h"
+#include "foundation/config/KruLocations.h"
+#include "library/KrdOpenTable.h"
+#include "storage/tables/KrdBriefCaseTable.h"
+#include "storage/tables/KrdFieldList.h"
+#include "storage/tables/KrdSwapTable.h"
+#include "storage/tables/KrdTreeTable.h"
+#include "storage/tables/KrdViewdataTable.h"
+#include "tools/make_sample_library/SampleContent.h"
+
+namespace quillora::testing {
+
+namespace {
+
+using Kind = KrdLibraryKind;
+
+constexpr std::int32_t kLibraryLocation = KrdPathLocation::kDataOnly;
+constexpr std::int32_t kDiskLocation = KrdPathLocation::kSecondaryOnly;
+constexpr std::uint8_t kArticleType = 4;
+constexpr std::uint8_t kMediaRecordType = 10;
+constexpr std::uint8_t kHtml = 8;
+constexpr std::uint8_t kJpg = 2;
+constexpr std::uint8_t kGif = 1;
+// Placements.
+constexpr std::uint8_t kMC = 1;
+constexpr std::uint8_t kME = 2;
+constexpr std::uint8_t kAMI = 3;
+constexpr std::uint8_t kEMB = 4;
+constexpr std::uint8_t kMB = 5;
+constexpr std::uint8_t kMG = 6;
+
+// The tree table of the fixture's book: the product's tree layout, and the credit texts that
+// an article passes on to the articles below it.
+class FixtureTreeTable : public KrdTreeTable {
+public:
+    bool CreateTable() override {
+        static const KrdFieldSpec kFields[] = {
+            {"ID", 'C', 4},        {"NAMESORT", 'C', 80},  {"NAME", 'M', 10},
+            {"PARENTID", 'C', 4},  {"CHILDNUM", 'C', 4},   {"NUMCHILD", 'C', 4},
+            {"MOTYPE", 'C', 1},    {"MEDIATYP", 'C', 1},   {"DOTYPE", 'C', 1},
+            {"USERNOTE", 'M', 10}, {"PARAGRPHNO", 'C', 1}, {"HTMLLEVEL", 'C', 1},
+            {"LANG", 'C', 1},      {"VERSION", 'C', 2},    {"EMBEDLIST", 'M', 10},
+            {"REFLIST", 'M', 10},  {"MEDIADBID", 'C', 4},  {"DUPLICAT", 'C', 1},
+            {"AUTHOR", 'M', 10},   {"COPYDATE", 'C', 10},  {"COPYOWNR", 'M', 10},
+        };
+        return CreateTableWithFields(*this, kFields);
+    }
+};
+
+const std::vector<MediaFixtureArticle> kArticles = {
+    {1, 0, 1, 3, kMC, 9, 1, 0, u"The Librarian's Handbook", u"Ada Archer", u"1999",
+     u"Quillora Sample Press"},
+    {2, 1, 1, 3, kMC, 9, 2, 0, u"Cataloguing"},
+    {3, 1, 2, 2, kME, 1, 2, 0, u"Shelving", u"Ben Binder"},
+    {4, 1, 3, 3, kMG, 2, 2, 0, u"Lending"},
+    {5, 2, 1, 0, kAMI, 101, 3, 501, u"Card catalogue picture"},
+    {6, 2, 2, 0, kEMB, 102, 3, 0, u"Index card"},
+    {7, 2, 3, 0, kAMI, 101, 3, 502, u"Catalogue drawer photo"},
+    {8, 3, 1, 0, kMC, 9, 3, 0, u"Shelf marks"},
+    {9, 3, 2, 0, kMB, 3, 3, 0, u"Shelf plan"},
+    {10, 4, 1, 0, kME, 4, 3, 0, u"Loan slip"},
+    {11, 4, 2, 0, kAMI, 101, 3, 503, u"Return desk photo"},
+    {12, 4, 3, 0, kMG, 5, 3, 0, u"Overdue notice"},
+};
+
+const std::vector<MediaFixtureViewData> kLibraryViewData = {
+    {1, kHtml, 3, u"<p>The handbook, as installed.</p>", u"Handbook"},
+    {2, kHtml, 2, u"cataloguing.htm", u"Cataloguing"},
+    {3, 0, 0},
+    {4, kHtml, 3, u"<p>Lending, as installed.</p>", u"Lending"},
+    {5, kJpg, 1, u"", u"Card catalogue"},
+    {6, kJpg, 4, u"http://media.example/card.jpg", u"Index card"},
+    {7, kJpg, 1, u"", u"Drawer"},
+};
+
+const std::vector<MediaFixtureViewData> kUpdateViewData = {
+    {1, kHtml, 3, u"<p>The handbook, updated.</p>", u"Handbook"},
+};
+
+const std::vector<MediaFixtureViewData> kDiskViewData = {
+    {1, kHtml, 3, u"<p>The handbook, from the disk.</p>", u"Handbook"},
+    {2, kHtml, 2, u"cataloguing.htm", u"Cataloguing"},
+    {3, 0, 0},
+    {4, kHtml, 3, u"<p>Lending, from the disk.</p>", u"Lending"},
+    {5, kJpg, 1, u"", u"Card catalogue"},
+    {6, kJpg, 4, u"http://media.example/card.jpg", u"Index card"},
+    {7, kJpg, 1, u"", u"Drawer"},
+    {8, kHtml, 2, u"shelfmarks.htm", u"Shelf marks"},
+    {9, kHtml, 3, u"<p>Shelf plan</p>", u"Shelf plan", kJpg, 1, u"5"},
+    {10, kJpg, 4, u"http://media.example/slip.jpg", u"Loan slip"},
+    {11, kJpg, 1, u"", u"Return desk"},
+    {12, 0, 0},
+};
+
+const std::vector<MediaFixtureMedia> kLibraryMedia = {
+    {501, kJpg, 2, u"Card catalogue", u"card.jpg"},
+};
+
+const std::vector<MediaFixtureMedia> kDiskMedia = {
+    {501, kJpg, 2, u"Card catalogue", u"card.jpg"},
+    {502, kGif, 2, u"Catalogue drawer", u"drawer.gif"},
+};
+
+const std::vector<std::pair<wstring, std::string>> kLibraryFiles = {
+    {u"cataloguing.htm", "<p>Cataloguing, as installed.</p>"},
+};
+
+const std::vector<std::pair<wstring, std::string>> kDiskFiles = {
+    {u"cataloguing.htm", "<p>Cataloguing, from the disk.</p>"},
+    {u"shelfmarks.htm", "<p>Shelf marks, from the disk.</p>"},
+};
+
+// The briefcase entries below the root: (entry id, book id, article id, name).
+struct BriefcaseEntry {
+    std::uint32_t m_lID;
+    std::uint32_t m_lBookID;
+    std::uint32_t m_lArticleID;
+    const char16_t* m_pName;
+};
+const BriefcaseEntry kBriefcase[] = {
+    {2, kFixtureBookID, 3, u"Shelving"},
+    {3, kFixtureBookID, 8, u"Shelf marks"},
+    {4, kFixtureMissingBookID, 2, u"A book that left"},
+};
+
+void WriteTree(KrdLibrary& io_Library, std::int32_t in_lLocation) {
+    FixtureTreeTable tree;
+    CreateSampleTable(
+        tree, SampleBookPath(io_Library, Kind::kMediaTable, kInstalledBookIsbn, in_lLocation));
+    KrdTable& table = *tree.GetTable();
+    for (const MediaFixtureArticle& article : kArticles) {
+        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignUInt32("ID", article.m_lID) == 0 &&
+                        table.AssignString("NAME", article.m_pName) == 0 &&
+                        table.AssignString("NAMESORT", MakeCompareKey(article.m_pName)) == 0 &&
+                        table.AssignUInt32("PARENTID", article.m_lParent) == 0 &&
+                        table.AssignUInt32("CHILDNUM", article.m_lChildNumber) == 0 &&
+                        table.AssignUInt32("NUMCHILD", article.m_lChildren) == 0 &&
+                        table.AssignByte("MOTYPE", article.m_Placement) == 0 &&
+                        table.AssignByte("MEDIATYP", article.m_MediaType) == 0 &&
+                        table.AssignByte("HTMLLEVEL", article.m_HtmlLevel) == 0 &&
+                        table.AssignByte("DOTYPE", kArticleType) == 0 &&
+                        table.AssignUInt32("MEDIADBID", article.m_lMediaDBID) == 0 &&
+                        table.AssignString("DUPLICAT", u"0") == 0 &&
+                        table.AssignString("AUTHOR", article.m_pAuthor) == 0 &&
+                        table.AssignString("COPYDATE", article.m_pCopyDate) == 0 &&
+                        table.AssignString("COPYOWNR", article.m_pCopyOwner) == 0 &&
+                        table.Append() == 0,
+                    "the fixture's tree");
+    }
+}
+
+void WriteViewData(const wstring& in_Base, const std::vector<MediaFixtureViewData>& in_Records) {
+    KrdViewdataTable viewdata;
+    CreateSampleTable(viewdata, in_Base);
+    KrdTable& table = *viewdata.GetTable();
+    for (const MediaFixtureViewData& record : in_Records) {
+        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignUInt32("ID", record.m_lID) == 0 &&
+                        table.AssignByte("FORMAT", record.m_Format) == 0 &&
+                        table.AssignByte("LOCATION", record.m_Location) == 0 &&
+                        table.AssignString("VIEWDATA", record.m_pViewData) == 0 &&
+                        table.AssignString("CAPTION", record.m_pCaption) == 0 &&
+                        table.AssignByte("FORMAT2", record.m_Format2) == 0 &&
+                        table.AssignByte("LOCATION2", record.m_Location2) == 0 &&
+                        table.AssignString("VIEWDATA2", record.m_pViewData2) == 0 &&
+                        table.Append() == 0,
+                    "the fixture's view data");
+    }
+}
+
+void WriteMedia(const wstring& in_Base, const std::vector<MediaFixtureMedia>& in_Records) {
+    SampleMediaTable media;
+    CreateSampleTable(media, in_Base);
+    KrdTable& table = *media.GetTable();
+    for (const MediaFixtureMedia& record : in_Records) {
+        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignUInt32("ID", record.m_lID) == 0 &&
+                        table.AssignString("NAME", record.m_pName) == 0 &&
+                        table.AssignString("NAMESORT", MakeCompareKey(record.m_pName)) == 0 &&
+                        table.AssignByte("DOTYPE", kMediaRecordType) == 0 &&
+                        table.AssignByte("FORMAT", record.m_Format) == 0 &&
+                        table.AssignByte("LOCATION", record.m_Location) == 0 &&
+                        table.AssignString("VIEWDATA", record.m_pViewData) == 0 &&
+                        table.Append() == 0,
+                    "the fixture's media records");
+    }
+}
+
+void WriteBriefcase(KrdLibrary& io_Library) {
+    KrdBriefCaseTable briefcase;
+    CreateSampleTable(briefcase,
+                      SampleKindPath(io_Library, Kind::kBriefcaseTable, kLibraryLocation));
+    KrdTable& table = *briefcase.GetTable();
+    std::uint32_t lChild = 1;
+    for (const BriefcaseEntry& entry : kBriefcase) {
+        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignUInt32("ID", entry.m_lID) == 0 &&
+                        table.AssignString("NAME", entry.m_pName) == 0 &&
+                        table.AssignString("NAMESORT", MakeCompareKey(entry.m_pName)) == 0 &&
+                        table.AssignUInt32("PARENTID", 1) == 0 &&
+                        table.AssignUInt32("CHILDNUM", lChild++) == 0 &&
+                        table.AssignUInt32("NUMCHILD", 0) == 0 &&
+                        table.AssignByte("DOTYPE", kArticleType) == 0 &&
+                        table.AssignUInt32("BOOKID", entry.m_lBookID) == 0 &&
+                        table.AssignUInt32("MOID", entry.m_lArticleID) == 0 && table.Append() == 0,
+                    "the fixture's briefcase");
+    }
+    CheckSample(table.SeekUInt32(1, "ID", true) == 0 &&
+                    table.AssignUInt32("NUMCHILD",
+                                       static_cast<std::uint32_t>(std::size(kBriefcase))) == 0 &&
+                    table.Flush() == 0,
+                "the fixture's briefcase root");
+}
+
+void WriteSwap(KrdLibrary& io_Library) {
+    KrdSwapTable swap;
+    CreateSampleTable(swap, SampleKindPath(io_Library, Kind::kSwapTable, kLibraryLocation));
+    KrdTable& table = *swap.GetTable();
+    const wstring title = kArticles.front().m_pName;
+    CheckSample(
+        table.AppendStart() == 0 && table.Blank() == 0 && table.AssignString("NAME", title) == 0 &&
+            table.AssignString("ISBN", kInstalledBookIsbn) == 0 &&
+            table.AssignString("DISKNAME", kFixtureDiskName) == 0 &&
+            table.AssignByte("INSTACTION", 1) == 0 && table.AssignByte("INSTSTATUS", 4) == 0 &&
+            table.AssignByte("DISKNUM", 1) == 0 && table.AssignUInt32("ROWNUM", 1) == 0 &&
+            table.AssignByte("DOTYPE", kSampleBookType) == 0 &&
+            table.AssignString("NAMESORT", MakeCompareKey(title)) == 0 && table.Append() == 0,
+        "the fixture's swap table");
+}
+
+void WriteFiles(KrdLibrary& io_Library, std::int32_t in_lLocation,
+                const std::vector<std::pair<wstring, std::string>>& in_Files) {
+    const wstring folder =
+        SampleBookPath(io_Library, Kind::kBookFolder, kInstalledBookIsbn, in_lLocation);
+    for (const auto& [name, bytes] : in_Files) {
+        WriteSampleFile(JoinSamplePath(folder, name), bytes);
+    }
+}
+
+}  // namespace
+
+const std::vector<MediaFixtureArticle>& MediaFixtureArticles() {
+    return kArticles;
+}
+const std::vector<MediaFixtureViewData>& MediaFixtureLibraryViewData() {
+    return kLibraryViewData;
+}
+const std::vector<MediaFixtureViewData>& MediaFixtureUpdateViewData() {
+    return kUpdateViewData;
+}
+const std::vector<MediaFixtureViewData>& MediaFixtureDiskViewData() {
+    return kDiskViewData;
+}
+const std::vector<MediaFixtureMedia>& MediaFixtureLibraryMedia() {
+    return kLibraryMedia;
+}
+const std::vector<MediaFixtureMedia>& MediaFixtureDiskMedia() {
+    return kDiskMedia;
+}
+const std::vector<std::pair<wstring, std::string>>& MediaFixtureLibraryFiles() {
+    return kLibraryFiles;
+}
+const std::vector<std::pair<wstring, std::string>>& MediaFixtureDiskFiles() {
+    return kDiskFiles;
+}
+
+bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error) {
+    return RunSampleStep(
+        [&] {
+            for (std::int32_t lLocation : {kLibraryLocation, kDiskLocation}) {
+                WriteTree(io_Library, lLocation);
+            }
+            const auto viewData = [&](std::int32_t in_lKind, std::int32_t in_lLocation) {
+                return SampleBookPath(io_Library, in_lKind, kInstalledBookIsbn, in_lLocation);
+            };
+            WriteViewData(viewData(Kind::kViewdataTable, kLibraryLocation), kLibraryViewData);
+            WriteViewData(viewData(Kind::kUpdateViewdataTable, kLibraryLocation), kUpdateViewData);
+            WriteViewData(viewData(Kind::kViewdataTable, kDiskLocation), kDiskViewData);
+            WriteMedia(SampleKindPath(io_Library, Kind::kMediaDBTable, kLibraryLocation),
+                       kLibraryMedia);
+            WriteMedia(SampleKindPath(io_Library, Kind::kMediaDBTable, kDiskLocation), kDiskMedia);
+            WriteFiles(io_Library, kLibraryLocation, kLibraryFiles);
+            WriteFiles(io_Library, kDiskLocation, kDiskFiles);
+            WriteBriefcase(io_Library);
+            WriteSwap(io_Library);
+            ReleaseSampleFiles(io_Library.GetDataFolder());
+            ReleaseSampleFiles(io_Library.GetSecondaryDataFolder());
+        },
+        io_Error);
+}
+
+// ---- the test fixture
+
+void MediaFixtureBookTest::SetUp() {
+    ConfigTest::SetUp();
+    m_Root = TempPath("fixture");
+    SampleLibraryCounts counts;
+    std::string error;
+    ASSERT_TRUE(MakeSampleLibrary(m_Root.string(), false, counts, error)) << error;
+    ResetLocationsForTest();
+    ResetSettingsForTest();
+    WriteIni(ProgramFolder() / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
+    SetAppFolderFromPath(WinPath(ProgramFolder() / "ShelfLoader.exe"));
+    const wstring program = WinPath(ProgramFolder());
+    const wstring user = WinPath(m_Root / "User");
+    const wstring secondary = wstring(1, static_cast<char16_t>(kFixtureDiskDrive)) + u":\\Data\\";
+    InsertDisk();
+    {
+        // Mode 5 opens no component: the writer only needs the library's paths.
+        KrdLibrary writer;
+        ASSERT_TRUE(writer.Open(program, user, 5, nullptr, &secondary));
+        ASSERT_TRUE(WriteMediaFixtureBook(writer, error)) << error;
+    }
+    EjectDisk();
+    ASSERT_TRUE(m_Library.Open(program, user, 8, nullptr, &secondary));
+    ASSERT_NE(nullptr, Book());
+    s_pCurrent = this;
+    m_Library.SetMessageCallback(&HostCallback, 0);
+}
+
+void MediaFixtureBookTest::TearDown() {
+    m_Library.SetMessageCallback(nullptr, 0);
+    s_pCurrent = nullptr;
+    EjectDisk();
+    ConfigTest::TearDown();
+}
+
+void MediaFixtureBookTest::InsertDisk() {
+    ASSERT_TRUE(plat::fs::MapDrive(kFixtureDiskDrive, DiskFolder().string()));
+}
+
+void MediaFixtureBookTest::EjectDisk() {
+    ASSERT_TRUE(plat::fs::UnmapDrive(kFixtureDiskDrive));
+}
+
+void MediaFixtureBookTest::SetCdless(bool in_bCdless) {
+    SetRegistryText(plat::registry::Root::LocalMachine, kAlphaProductKey, "cdless",
+                    in_bCdless ? "1" : "0");
+}
+
+std::uint8_t MediaFixtureBookTest::HostCallback(std::int32_t, const wstring& in_Text,
+                                                std::int32_t in_lNumber, std::int32_t in_lValue,
+                                                bool in_bFlag, void* in_pObject) {
+    // A lookup that asks without end is a fault of the code under test: after this many
+    // requests every further one is refused, so that the test ends and shows them.
+    constexpr std::size_t kRequestLimit = 32;
+    MediaFixtureBookTest* pTest = s_pCurrent;
+    if (pTest == nullptr) {
+        return 0;
+    }
+    pTest->m_Requests.push_back({in_Text, in_lNumber, in_lValue, in_bFlag, in_pObject});
+    if (pTest->m_Answers.empty() || pTest->m_Requests.size() > kRequestLimit) {
+        return 0;
+    }
+    const DiskAnswer answer = pTest->m_Answers.front();
+    pTest->m_Answers.pop_front();
+    switch (answer) {
+        case DiskAnswer::kInsert:
+            pTest->InsertDisk();
+            return 1;
+        case DiskAnswer::kYesWithoutDisk:
+            return 1;
+        case DiskAnswer::kRefuse:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace quillora::testing
