@@ -429,6 +429,38 @@ TEST_F(MediaLookupTest, RequestsAndNoticesReachTheHost) {
     EXPECT_EQ(5u, m_Requests.size());
 }
 
+// The text of a view-data record by its location code: a file of the book folder, the record's
+// own text, nothing for a medium elsewhere, and no change for any other code.
+TEST_F(MediaLookupTest, LoadViewDataReadsByTheLocationCode) {
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(2);
+    int lLocation = 0;
+    int lWhere = 0;
+    KrdTable* pTable = pMedia->LocateViewData(2, &lLocation, &lWhere);
+    ASSERT_NE(nullptr, pTable);
+    const wstring folder = quillora::testing::WinPath(BookFolder()) + u"\\";
+    struct Case {
+        int m_lCode;
+        bool m_bResult;
+        const char16_t* m_pText;
+    };
+    const Case cases[] = {
+        {2, true, u"<p>Cataloguing, as installed.</p>"},
+        {3, true, u"cataloguing.htm"},
+        {4, false, u"before"},
+        {0, true, u"before"},
+        {7, true, u"before"},
+    };
+    for (const Case& test : cases) {
+        wstring text = u"before";
+        EXPECT_EQ(test.m_bResult, pMedia->LoadViewData(*pTable, test.m_lCode, folder, text))
+            << test.m_lCode;
+        EXPECT_EQ(test.m_pText, text) << test.m_lCode;
+    }
+    // A file that is not there.
+    wstring text;
+    EXPECT_FALSE(pMedia->LoadViewData(*pTable, 2, folder + u"missing\\", text));
+}
+
 // The index text: the caption of a medium, found on the disk after asking for it; no request
 // for a book whose stored status says so.
 TEST_F(MediaLookupTest, ReadIndexTextFindsTheTextAndAsksOnlyWhenAllowed) {
