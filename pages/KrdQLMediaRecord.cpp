@@ -39,7 +39,8 @@ const char16_t* const kBriefcaseName = u"briefcase";
 constexpr std::uint32_t kRootParent = 0;
 constexpr std::uint32_t kOutsideTree = 0xFFFFFFFFu;
 
-// The sort form of an article name: case folded, accents and punctuation taken out.
+// The sort form of an article name: character references and tags taken out, typographic
+// characters made plain.
 constexpr std::uint16_t kSortNameOptions = 1 | 2 | 4 | 128;
 
 // The media types that a book on a removable drive (library location kind 2) or on another
@@ -364,6 +365,13 @@ std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorIDs() const {
         }
     }
     return ancestors;
+}
+
+std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorChain() const {
+    std::vector<std::uint32_t> chain = GetAncestorIDs();
+    std::reverse(chain.begin(), chain.end());
+    chain.push_back(GetLocalIDValue());
+    return chain;
 }
 
 std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
