@@ -5,6 +5,7 @@
 // answer stated in the header.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
@@ -226,26 +227,27 @@ wstring& KrdQLMediaDO::GetTextCounterPart(wstring& io_Out) const {
     return io_Out;
 }
 
-// The ancestor whose title and text name the object's section: the one at the book's merging
-// level m (level 1 for m 0), when the object lies deeper than m; null otherwise. The object
-// itself when it is that entry.
+// The entry of the object's ancestor chain (top of the tree first, the object last) whose title
+// and text name the object's section: entry m for the book's merging level m (the first entry
+// for m 0), when the chain is longer than m. Null when there is none; io_bSelf is set instead
+// when that entry is the object itself.
 static std::unique_ptr<KrdQLMediaDO> SectionOwner(const KrdQLMediaDO& in_Media, KrdBook* in_pBook,
                                                   bool& io_bSelf) {
     io_bSelf = false;
     if (in_pBook == nullptr) {
         return nullptr;
     }
-    const std::uint16_t wMerging = in_pBook->GetMergingLevel();
-    const std::uint16_t wLevel = in_Media.GetTreeLevel();
-    if (wLevel <= wMerging) {
+    const std::size_t lMerging = in_pBook->GetMergingLevel();
+    const std::vector<std::uint32_t> chain = in_Media.GetAncestorChain();
+    if (chain.size() <= lMerging) {
         return nullptr;
     }
-    const std::uint16_t wEntry = wMerging == 0 ? 1 : wMerging;
-    if (wEntry >= wLevel) {
+    const std::size_t lEntry = lMerging == 0 ? 1 : lMerging;
+    if (lEntry == chain.size()) {
         io_bSelf = true;
         return nullptr;
     }
-    return in_Media.GetAncestorAtLevel(wEntry);
+    return std::make_unique<KrdQLMediaDO>(in_pBook, KrdLocalMOID(chain[lEntry - 1]));
 }
 
 wstring& KrdQLMediaDO::GetSearchTitle(wstring& io_Out) {
@@ -314,7 +316,11 @@ wstring& KrdQLMediaDO::GetPageText(wstring& io_Text, const wstring& in_Folder, w
                                    int, bool& io_bOwnPage, int in_lFilterAllowed) {
     io_Text.clear();
     KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
+    if (pBook == nullptr) {
+        return io_Text;
+    }
+    // A book that is not loaded yet: the host loads it, and the object reads itself again.
+    if (!pBook->IsAttributesLoaded() && (!NotifyHost(0) || !ReloadFromBriefcase())) {
         return io_Text;
     }
     EnsureTemplatePrefs();

@@ -298,3 +298,26 @@ TEST_F(MediaServicesTest, SelectSecondMediumByLocation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page text keeps the folder it is asked for and gives nothing while the medium cannot be
+// resolved; an object without a book gives nothing and asks nobody.
+TEST_F(MediaServicesTest, GetPageTextWithoutAResolvedMediumIsEmpty) {
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
+    wstring text = u"stale";
+    wstring name;
+    bool bOwnPage = false;
+    EXPECT_EQ(u"", pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1));
+    EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
+    EXPECT_EQ(Book()->GetTemplatePrefs(), pMedia->GetAttachedTemplatePrefs());
+    for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {
+        EXPECT_EQ(nullptr, pMedia->GetCachedTable(static_cast<KrdQLMediaDO::CachedTable>(i)));
+    }
+    KrdQLMediaDO lone;
+    text = u"stale";
+    EXPECT_EQ(u"", lone.GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1));
+    EXPECT_TRUE(m_Requests.empty());
+}
+
+}  // namespace
