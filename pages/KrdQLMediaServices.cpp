@@ -287,6 +287,11 @@ bool KrdQLMediaDO::IsSame(const KrdDO& in_Other) const {
     }
     KrdBook* pBook = GetOwnerBook();
     KrdBook* pOtherBook = pOther->GetOwnerBook();
+    // Objects of no book yet (record buffers, hits whose book is not known) are told apart as
+    // media objects: an object stays the same as itself and its copies.
+    if (pBook == nullptr && pOtherBook == nullptr) {
+        return KrdMediaDO::IsSame(in_Other);
+    }
     const KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
     const KrdBookDO* pOtherRecord = pOtherBook != nullptr ? pOtherBook->GetBookDO() : nullptr;
     if (pRecord == nullptr || pOtherRecord == nullptr || !pRecord->IsSame(*pOtherRecord)) {
@@ -454,13 +459,17 @@ std::uint16_t KrdQLMediaDO::GetNoteCount() const {
     if (pBook == nullptr || GetLocalID() == nullptr) {
         return 0;
     }
+    // The book's tree keeps the count as a packed counter text. A record read from a table of
+    // another layout keeps the count that its record gave (the data model's lists count the
+    // children of such records with it).
     std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
     if (!pTree || pTree->SeekUInt32(GetIDValue(), kIDTag, true) != 0) {
-        return 0;
+        return KrdMediaDO::GetNoteCount();
     }
     wstring packed;
-    if (pTree->GetString(kNoteField, packed) != 0) {
-        return 0;
+    if (pTree->GetString(kNoteField, packed) != 0 ||
+        packed.size() < PackedCounterText::kPackedLength) {
+        return packed.empty() ? 0 : KrdMediaDO::GetNoteCount();
     }
     PackedCounterText counter;
     counter.InitFromText(packed);
