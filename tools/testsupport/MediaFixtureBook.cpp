@@ -7,6 +7,7 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "library/KrdOpenTable.h"
+#include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -93,7 +94,7 @@ const std::vector<MediaFixtureViewData> kDiskViewData = {
     {7, kJpg, 1, u"", u"Drawer"},
     {8, kHtml, 2, u"shelfmarks.htm", u"Shelf marks"},
     {9, kHtml, 3, u"<p>Shelf plan</p>", u"Shelf plan", kJpg, 1, u"5"},
-    {10, kJpg, 4, u"http://media.example/slip.jpg", u"Loan slip"},
+    {10, kJpg, 4, u"http://media.example/slip.jpg", u"Loan slip", kGif, 1, u"99"},
     {11, kJpg, 1, u"", u"Return desk"},
     {12, 0, 0},
 };
@@ -338,6 +339,24 @@ void MediaFixtureBookTest::InsertDisk() {
 
 void MediaFixtureBookTest::EjectDisk() {
     ASSERT_TRUE(plat::fs::UnmapDrive(kFixtureDiskDrive));
+    // The host tells the book that its disk may have changed, as a reader's host does when a
+    // disk leaves its drive: the book compares itself with the disk again.
+    if (KrdBook* pBook = m_Library.GetBooks() != nullptr ? Book() : nullptr) {
+        pBook->SetDiskVersionChecked(false);
+    }
+}
+
+void MediaFixtureBookTest::WriteBookAttribute(bool in_bDisk, const wstring& in_Key,
+                                              const wstring& in_Value) {
+    KrdPreferences store;
+    ASSERT_TRUE(store.Open(WinPath((in_bDisk ? DiskBookFolder() : BookFolder()) / "attributes")));
+    // The store keeps every entry of a key: the old ones go first.
+    std::vector<wstring> values;
+    store.GetAllValues(in_Key, values);
+    for (const wstring& value : values) {
+        ASSERT_TRUE(store.RemoveEntry(in_Key, value));
+    }
+    ASSERT_TRUE(store.SetString(in_Key, in_Value));
 }
 
 void MediaFixtureBookTest::SetCdless(bool in_bCdless) {
@@ -355,7 +374,8 @@ std::uint8_t MediaFixtureBookTest::HostCallback(std::int32_t, const wstring& in_
     if (pTest == nullptr) {
         return 0;
     }
-    pTest->m_Requests.push_back({in_Text, in_lNumber, in_lValue, in_bFlag, in_pObject});
+    pTest->m_Requests.push_back(
+        {in_Text, in_lNumber, in_lValue, in_bFlag, in_pObject, pTest->m_Library.GetStateByte()});
     if (pTest->m_Answers.empty() || pTest->m_Requests.size() > kRequestLimit) {
         return 0;
     }

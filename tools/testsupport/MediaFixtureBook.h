@@ -30,7 +30,8 @@
 //   library (kind 9, location 1): 1 L3, 2 L2 "cataloguing.htm", 3 L0, 4 L3, 5 L1, 6 L4, 7 L1
 //   update (kind 16, location 1): 1 L3 (its text differs from both copies of the book's)
 //   disk (kind 9, location 2): 1 to 7 as in the library with other texts, 8 L2
-//     "shelfmarks.htm", 9 L3 with LOCATION2 1 and VIEWDATA2 "5", 10 L4, 11 L1, 12 L0
+//     "shelfmarks.htm", 9 L3 with LOCATION2 1 and VIEWDATA2 "5", 10 L4 with LOCATION2 1 and
+//     VIEWDATA2 "99" (a record that no table holds), 11 L1, 12 L0
 // Media records (kind 12): library 501; disk 501 and 502.
 // Briefcase (library kind 18): under its root 1, entries 2 (article 3), 3 (article 8) and 4 (an
 // article of book 7, which the library does not hold).
@@ -125,6 +126,8 @@ struct DiskRequest {
     std::int32_t m_lValue = 0;
     bool m_bFlag = false;
     void* m_pObject = nullptr;
+    // The library's busy mark while the host was asked.
+    std::uint8_t m_StateByte = 0;
     bool operator==(const DiskRequest&) const = default;
 };
 
@@ -153,9 +156,12 @@ protected:
 
     // The disk in or out of its drive.
     void InsertDisk();
+    // Ejecting also makes the book compare itself with its disk again.
     void EjectDisk();
     // Makes the product CD-less (its registry value "cdless") or not.
     void SetCdless(bool in_bCdless);
+    // Sets a key of the book's attribute store in the library or on the disk to the value alone.
+    void WriteBookAttribute(bool in_bDisk, const wstring& in_Key, const wstring& in_Value);
     // The next answers of the host, in order; an empty script refuses.
     void Answer(std::initializer_list<DiskAnswer> in_Answers) {
         m_Answers.insert(m_Answers.end(), in_Answers);
