@@ -6,19 +6,17 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "library/KrdBook.h"
+#include "pages/KrdMediaDBDO.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-const char* const kPlacementField = "MOTYPE";
-const char* const kMediaTypeField = "MEDIATYP";
-const char* const kMediaDBField = "MEDIADBID";
 const char* const kIDTag = "ID";
-const char* const kParentField = "PARENTID";
 
-// The parent of a root object, and the parent of an item kept outside the tree.
-constexpr std::uint32_t kRootParent = 0;
-constexpr std::uint32_t kOutsideTree = 0xFFFFFFFFu;
+// A copy of an owned text, or none.
+std::unique_ptr<wstring> CopyText(const std::unique_ptr<wstring>& in_pText) {
+    return in_pText ? std::make_unique<wstring>(*in_pText) : nullptr;
+}
 
 }  // namespace
 
@@ -33,115 +31,96 @@ KrdQLMediaDO::KrdQLMediaDO(KrdBook* in_pBook, const KrdLocalMOID& in_ID) : KrdQL
     if (in_pBook == nullptr) {
         return;
     }
-    std::unique_ptr<KrdTable> pTree = in_pBook->OpenTreeTable(0);
+    std::unique_ptr<KrdTable> pTree = in_pBook->OpenTreeTable(1);
     if (pTree && pTree->SeekUInt32(in_ID.GetValue(), kIDTag, true) == 0) {
         ReadRecord(*pTree);
     }
 }
 
-KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other) = default;
+KrdQLMediaDO::KrdQLMediaDO(const wstring& in_Link) : KrdMediaDO(in_Link) {
+    m_lDOType = KrdDOType::kQLMedia;
+    m_lChildDSType = KrdDSType::kBookTree;
+}
 
-KrdQLMediaDO::~KrdQLMediaDO() = default;
+KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
+    : KrdMediaDO(in_Other),
+      m_wVersion(in_Other.m_wVersion),
+      m_HtmlLevel(in_Other.m_HtmlLevel),
+      m_pBookID(in_Other.m_pBookID ? in_Other.m_pBookID->Clone() : nullptr),
+      m_lCategory(in_Other.m_lCategory),
+      m_wFormat(in_Other.m_wFormat),
+      m_sSecondFormat(in_Other.m_sSecondFormat),
+      m_lLookedUpID(in_Other.m_lLookedUpID),
+      m_lMediaDBID(in_Other.m_lMediaDBID),
+      m_pAuthor(CopyText(in_Other.m_pAuthor)),
+      m_pCopyDate(CopyText(in_Other.m_pCopyDate)),
+      m_pCopyOwner(CopyText(in_Other.m_pCopyOwner)),
+      m_lLanguage(in_Other.m_lLanguage),
+      m_bPageFilterAllowed(in_Other.m_bPageFilterAllowed),
+      m_bFirstMediumElsewhere(in_Other.m_bFirstMediumElsewhere),
+      m_bSecondMediumElsewhere(in_Other.m_bSecondMediumElsewhere),
+      m_pTemplatePrefs(in_Other.m_pTemplatePrefs),
+      m_bUseViewDataSuffix(in_Other.m_bUseViewDataSuffix),
+      m_wTreeLevel(in_Other.m_wTreeLevel),
+      m_ObjectCounter(in_Other.m_ObjectCounter),
+      m_pSecondaryText(CopyText(in_Other.m_pSecondaryText)),
+      m_pSectionText(CopyText(in_Other.m_pSectionText)) {
+    for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
+        if (in_Other.m_MediaRecords[i]) {
+            m_MediaRecords[i] = std::make_unique<KrdMediaDBDO>(*in_Other.m_MediaRecords[i]);
+        }
+    }
+}
+
+KrdQLMediaDO::~KrdQLMediaDO() {
+    // The cached tables are this object's own handles; closing them tells no one else.
+    for (auto& pTable : m_TableCache) {
+        pTable.reset();
+    }
+}
+
+int KrdQLMediaDO::GetReserved() const {
+    return 0;
+}
 
 std::unique_ptr<KrdDO> KrdQLMediaDO::Clone() const {
     return std::make_unique<KrdQLMediaDO>(*this);
 }
 
-void KrdQLMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
-    m_pOwner = in_pOwner;
+wstring& KrdQLMediaDO::GetQueryValue(wstring& io_Out) const {
+    io_Out.clear();
+    return io_Out;
 }
 
-bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
-    KrdMediaDO::ReadRecord(io_Table);
-    std::uint32_t lID = 0;
-    if (io_Table.GetUInt32("ID", lID) == 0) {
-        SetLocalID(std::make_unique<KrdLocalMOID>(lID));
-    }
-    char cPlacement = 0;
-    if (io_Table.HasField(kPlacementField) && io_Table.GetChar(kPlacementField, cPlacement) == 0) {
-        SetPlacement(static_cast<std::uint8_t>(cPlacement));
-    }
-    char cMediaType = 0;
-    if (io_Table.HasField(kMediaTypeField) && io_Table.GetChar(kMediaTypeField, cMediaType) == 0) {
-        SetMediaType(static_cast<std::uint8_t>(cMediaType));
-    }
-    m_lMediaDBID = 0;
-    if (io_Table.HasField(kMediaDBField)) {
-        io_Table.GetUInt32(kMediaDBField, m_lMediaDBID);
-    }
-    return true;
+const KrdMediaDBDO* KrdQLMediaDO::GetMediaRecord(bool in_bSecond) const {
+    return m_MediaRecords[in_bSecond ? 1 : 0].get();
 }
 
-bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
-    if (io_Table.HasField(kPlacementField)) {
-        io_Table.AssignByte(kPlacementField, GetPlacement());
-    }
-    return KrdMediaDO::WriteRecord(io_Table);
+void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
+    m_ViewDataSuffix = in_Suffix;
+    m_bUseViewDataSuffix = in_bUse;
 }
 
-bool KrdQLMediaDO::SetID(const KrdDOID& in_ID) {
-    if (dynamic_cast<const KrdLocalMOID*>(&in_ID) == nullptr) {
-        return false;
-    }
-    SetLocalID(in_ID.Clone());
-    return true;
+// ---- steps that later work fills in
+
+int KrdQLMediaDO::GetPresentationKind(std::uint16_t) {
+    return 0;
 }
 
-KrdBookDO* KrdQLMediaDO::GetBookDO() {
-    auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
-    return pBook != nullptr ? pBook->GetBookDO() : nullptr;
+bool KrdQLMediaDO::ResolveMedia(const wstring&, bool*, wstring&, wstring&, wstring&, wstring*) {
+    return false;
 }
 
-std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorIDs() const {
-    std::vector<std::uint32_t> ancestors;
-    auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
-    const KrdDOID* pParent = GetParentID();
-    if (pBook == nullptr || pParent == nullptr) {
-        return ancestors;
-    }
-    std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
-    if (!pTree) {
-        return ancestors;
-    }
-    const std::int32_t lBound = pTree->GetRecordCount();
-    std::uint32_t lParent = pParent->GetValue();
-    while (lParent != kRootParent && lParent != kOutsideTree &&
-           static_cast<std::int32_t>(ancestors.size()) < lBound &&
-           pTree->SeekUInt32(lParent, kIDTag, true) == 0) {
-        ancestors.push_back(lParent);
-        if (pTree->GetUInt32(kParentField, lParent) != 0) {
-            break;
-        }
-    }
-    return ancestors;
+void KrdQLMediaDO::CompletePageFrame(wstring&) {}
+
+wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring&, TextPosition) const {
+    return {};
 }
 
-std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
-    const std::size_t lCount = GetAncestorIDs().size();
-    return static_cast<std::uint16_t>(lCount == 0 ? 1 : lCount);
-}
-
-std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetAncestorAtLevel(std::uint16_t in_wLevel) const {
-    auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
-    const std::vector<std::uint32_t> ancestors = GetAncestorIDs();
-    const std::size_t lOwnLevel = ancestors.empty() ? 1 : ancestors.size();
-    if (in_wLevel >= lOwnLevel) {
-        return nullptr;
-    }
-    for (std::size_t i = 0; i < ancestors.size(); ++i) {
-        // The ancestor at place i has the ancestors that follow it in the list.
-        const std::size_t lAbove = ancestors.size() - 1 - i;
-        const std::uint16_t wLevel = static_cast<std::uint16_t>(lAbove == 0 ? 1 : lAbove);
-        if (wLevel == in_wLevel) {
-            return std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(ancestors[i]));
-        }
-    }
-    return nullptr;
-}
+// ---- page files
 
 wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
-    const KrdDOID* pID = GetLocalID();
-    const std::uint32_t lID = pID != nullptr ? pID->GetValue() : 0;
+    const std::uint32_t lID = GetLocalIDValue();
     std::string digits = std::to_string(lID % 1000000000u);
     digits.insert(0, 9 - digits.size(), '0');
     io_Out.assign(digits.begin(), digits.begin() + 6);
@@ -150,7 +129,7 @@ wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
 }
 
 KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
-    auto* pBook = dynamic_cast<KrdBook*>(m_pOwner);
+    KrdBook* pBook = GetOwnerBook();
     return pBook != nullptr ? pBook->GetTemplatePrefs() : nullptr;
 }
 

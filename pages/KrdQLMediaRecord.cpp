@@ -1,0 +1,480 @@
+// The record of KrdQLMediaDO: reading and writing the article record and the briefcase entry,
+// the check against another object, ids and owners, the type and placement accessors, the
+// texts inherited down the tree and the small lookups of other articles.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "datamodel/KrdDOID.h"
+#include "foundation/KruNormalise.h"
+#include "html/KruHTMLUtils.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdBriefCase.h"
+#include "library/KrdLibrary.h"
+#include "pages/KrdQLMediaDO.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+const char* const kIDField = "ID";
+const char* const kParentField = "PARENTID";
+const char* const kNameField = "NAME";
+const char* const kMediaTypeField = "MEDIATYP";
+const char* const kPlacementField = "MOTYPE";
+const char* const kLanguageField = "LANG";
+const char* const kVersionField = "VERSION";
+const char* const kMediaDBField = "MEDIADBID";
+const char* const kHtmlLevelField = "HTMLLEVEL";
+const char* const kBookIDField = "BOOKID";
+const char* const kMOIDField = "MOID";
+const char* const kChildNumField = "CHILDNUM";
+const char* const kAuthorField = "AUTHOR";
+const char* const kCopyDateField = "COPYDATE";
+const char* const kCopyOwnerField = "COPYOWNR";
+
+const char16_t* const kBriefcaseName = u"briefcase";
+
+// The parent of a root article, and the parent of an item kept outside the tree.
+constexpr std::uint32_t kRootParent = 0;
+constexpr std::uint32_t kOutsideTree = 0xFFFFFFFFu;
+
+// The sort form of an article name: case folded, accents and punctuation taken out.
+constexpr std::uint16_t kSortNameOptions = 1 | 2 | 4 | 128;
+
+// The media types that a book on a removable drive (library location kind 2) or on another
+// medium (kind 4) shows while its attributes are not loaded.
+constexpr int kRemovableBookType = 105;
+constexpr int kElsewhereBookType = 18;
+constexpr std::int32_t kLocationRemovable = 2;
+constexpr std::int32_t kLocationElsewhere = 4;
+
+bool IsBriefcase(KrdTable& io_Table) {
+    wstring name;
+    return io_Table.GetTableName(name) && name == kBriefcaseName;
+}
+
+bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
+    char cValue = 0;
+    if (io_Table.GetChar(in_pField, cValue) != 0) {
+        return false;
+    }
+    io_Value = static_cast<std::uint8_t>(cValue);
+    return true;
+}
+
+bool IsAncestorID(std::uint32_t in_lID) {
+    return in_lID != kRootParent && in_lID != kOutsideTree;
+}
+
+}  // namespace
+
+// ---- owner, ids
+
+void KrdQLMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
+    if (auto* pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner)) {
+        m_pLibrary = pLibrary;
+    } else if (auto* pBook = dynamic_cast<KrdBook*>(in_pOwner)) {
+        m_pOwner = pBook;
+    }
+}
+
+KrdDOID* KrdQLMediaDO::GetID(const wstring* in_pTableName, bool in_bCreate) {
+    if (in_pTableName == nullptr) {
+        return GetLocalID();
+    }
+    if (*in_pTableName == kBriefcaseName) {
+        if (GetBinderID() == nullptr && in_bCreate) {
+            SetBinderID(std::make_unique<KrdBinderID>(kOutsideTree).get());
+        }
+        return const_cast<KrdDOID*>(GetBinderID());
+    }
+    return KrdMediaDO::GetID(in_pTableName, in_bCreate);
+}
+
+bool KrdQLMediaDO::SetID(const KrdDOID& in_ID) {
+    if (dynamic_cast<const KrdLocalMOID*>(&in_ID) == nullptr) {
+        return false;
+    }
+    SetLocalID(in_ID.Clone());
+    return true;
+}
+
+KrdDOID* KrdQLMediaDO::GetBookID() {
+    return m_pBookID.get();
+}
+
+KrdBookDO* KrdQLMediaDO::GetBookDO() {
+    KrdBook* pBook = GetOwnerBook();
+    return pBook != nullptr ? pBook->GetBookDO() : nullptr;
+}
+
+// ---- reading and writing
+
+bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
+    const bool bBriefcase = IsBriefcase(io_Table);
+    // What the object derived from its previous record belongs to that record.
+    m_pAuthor.reset();
+    m_pCopyDate.reset();
+    m_pCopyOwner.reset();
+    m_pSecondaryText.reset();
+    m_pSectionText.reset();
+    m_wTreeLevel = 0;
+
+    std::unique_ptr<KrdTable> pArticleTable;
+    KrdTable* pSource = nullptr;
+    std::uint32_t lMediaID = 0;
+    if (bBriefcase) {
+        // The entry names the book and the article; the article's fields come from the book's
+        // tree table, which only a loaded book can open.
+        KrdLibrary* pLibrary = GetLibrary();
+        std::uint32_t lBookID = 0;
+        io_Table.GetUInt32(kBookIDField, lBookID);
+        m_pBookID = std::make_unique<KrdBookID>(lBookID);
+        std::uint32_t lBinderID = 0;
+        io_Table.GetUInt32(kIDField, lBinderID);
+        const KrdBinderID binderID(lBinderID);
+        SetBinderID(&binderID);
+        io_Table.GetUInt32(kMOIDField, lMediaID);
+        KrdBook* pBook = pLibrary != nullptr ? pLibrary->GetBook(m_pBookID.get()) : nullptr;
+        m_pOwner = pBook;
+        if (pBook == nullptr) {
+            return false;
+        }
+        if (pBook->IsAttributesLoaded()) {
+            pArticleTable = pBook->OpenTreeTable(1);
+            if (pArticleTable && pArticleTable->SeekUInt32(lMediaID, kIDField, true) == 0) {
+                pSource = pArticleTable.get();
+            }
+        }
+    } else {
+        KrdBook* pBook = GetOwnerBook();
+        const KrdDOID* pBookID = pBook != nullptr ? pBook->GetBookID() : nullptr;
+        m_pBookID = pBookID != nullptr ? std::make_unique<KrdBookID>(pBookID->GetValue()) : nullptr;
+        io_Table.GetUInt32(kIDField, lMediaID);
+        pSource = &io_Table;
+    }
+    SetLocalID(std::make_unique<KrdLocalMOID>(lMediaID));
+
+    if (pSource != nullptr) {
+        std::uint8_t value = 0;
+        if (ReadByte(*pSource, kMediaTypeField, value)) {
+            KrdMediaDO::SetMediaType(value);
+        }
+        if (ReadByte(*pSource, kPlacementField, value)) {
+            SetPlacement(value);
+        }
+        if (ReadByte(*pSource, kLanguageField, value)) {
+            m_lLanguage = value;
+        }
+        std::int16_t sVersion = 0;
+        if (pSource->GetInt16(kVersionField, sVersion) == 0) {
+            m_wVersion = static_cast<std::uint16_t>(sVersion);
+        }
+        m_lMediaDBID = 0;
+        pSource->GetUInt32(kMediaDBField, m_lMediaDBID);
+        if (ReadByte(*pSource, kHtmlLevelField, value)) {
+            m_HtmlLevel = value;
+        }
+        KrdMediaDO::ReadRecord(*pSource);
+    }
+    if (bBriefcase) {
+        std::uint32_t lChildNum = 0;
+        if (io_Table.GetUInt32(kChildNumField, lChildNum) == 0) {
+            SetChildNumber(lChildNum);
+        }
+        if (pSource == nullptr) {
+            wstring name;
+            io_Table.GetString(kNameField, name);
+            SetName(name);
+        }
+    }
+    return true;
+}
+
+bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
+    if (IsBriefcase(io_Table)) {
+        if (m_pBookID) {
+            io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
+        }
+        io_Table.AssignUInt32(kMOIDField, GetLocalIDValue());
+    } else {
+        io_Table.AssignByte(kMediaTypeField, static_cast<std::uint8_t>(KrdMediaDO::GetMediaType()));
+        io_Table.AssignByte(kPlacementField, GetPlacement());
+        io_Table.AssignByte(kLanguageField, static_cast<std::uint8_t>(m_lLanguage));
+        io_Table.AssignInt16(kVersionField, static_cast<std::int16_t>(m_wVersion));
+        io_Table.AssignUInt32(kMediaDBField, m_lMediaDBID);
+    }
+    // The tree fields belong to the tree's data source, which places the record.
+    return KrdDO::WriteRecord(io_Table);
+}
+
+bool KrdQLMediaDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
+    if (io_pError == nullptr || !KrdMediaDO::Verify(in_pOther, io_pError)) {
+        return false;
+    }
+    const auto* pOther = dynamic_cast<const KrdQLMediaDO*>(in_pOther);
+    if (pOther == nullptr) {
+        *io_pError = kQLMediaVerifyNotQLMedia;
+        return false;
+    }
+    const KrdDOID* pMine = GetLocalID();
+    const KrdDOID* pTheirs = pOther->GetLocalID();
+    if (pMine != nullptr && pTheirs == nullptr) {
+        *io_pError = kQLMediaVerifyOnlyThisHasID;
+    } else if (pMine != nullptr && pMine->GetValue() != pTheirs->GetValue()) {
+        *io_pError = kQLMediaVerifyIDsDiffer;
+    } else if (pMine == nullptr && pTheirs != nullptr) {
+        *io_pError = kQLMediaVerifyOnlyOtherHasID;
+    } else if (KrdMediaDO::GetMediaType() != pOther->KrdMediaDO::GetMediaType()) {
+        *io_pError = kQLMediaVerifyMediaTypesDiffer;
+    } else if (m_lMediaDBID != pOther->m_lMediaDBID) {
+        *io_pError = kQLMediaVerifyMediaDBIDsDiffer;
+    } else if (m_HtmlLevel != pOther->m_HtmlLevel) {
+        *io_pError = kQLMediaVerifyHtmlLevelsDiffer;
+    } else {
+        return true;
+    }
+    return false;
+}
+
+bool KrdQLMediaDO::ReloadFromBriefcase() {
+    KrdBook* pBook = GetOwnerBook();
+    if (GetBinderID() == nullptr || pBook == nullptr) {
+        return false;
+    }
+    KrdLibrary* pLibrary = GetLibrary();
+    KrdBriefCase* pBriefcase = pLibrary != nullptr ? pLibrary->GetBriefCase() : nullptr;
+    std::unique_ptr<KrdTable> pTable = pBriefcase != nullptr ? pBriefcase->OpenTable() : nullptr;
+    if (!pTable || pTable->SeekUInt32(GetBinderID()->GetValue(), kIDField, true) != 0) {
+        return false;
+    }
+    return ReadRecord(*pTable);
+}
+
+// ---- type, format, placement
+
+int KrdQLMediaDO::GetMediaType() const {
+    KrdBook* pBook = GetOwnerBook();
+    if (pBook != nullptr && !pBook->IsAttributesLoaded()) {
+        if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
+            if (pRecord->GetLocationKind() == kLocationRemovable) {
+                return kRemovableBookType;
+            }
+            if (pRecord->GetLocationKind() == kLocationElsewhere) {
+                return kElsewhereBookType;
+            }
+        }
+    }
+    return KrdMediaDO::GetMediaType();
+}
+
+bool KrdQLMediaDO::IsArticleType() const {
+    const int lType = KrdMediaDO::GetMediaType();
+    return (lType >= 1 && lType <= 8) || lType >= 100;
+}
+
+void KrdQLMediaDO::SetMediaType(int in_lMediaType) {
+    KrdMediaDO::SetMediaType(in_lMediaType & 0xFFFF);
+}
+
+void KrdQLMediaDO::SetMediaFormat(std::uint16_t in_wFormat) {
+    m_wFormat = in_wFormat;
+}
+
+// ---- other articles of the book
+
+std::unique_ptr<KrdTable> KrdQLMediaDO::OpenTreeAt(std::uint32_t in_lID) const {
+    KrdBook* pBook = GetOwnerBook();
+    std::unique_ptr<KrdTable> pTree = pBook != nullptr ? pBook->OpenTreeTable(1) : nullptr;
+    if (!pTree || pTree->SeekUInt32(in_lID, kIDField, true) != 0) {
+        return nullptr;
+    }
+    return pTree;
+}
+
+bool KrdQLMediaDO::ReadCategoryOf(std::uint32_t in_lID) {
+    m_lCategory = 0;
+    std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID);
+    std::uint8_t category = 0;
+    if (!pTree || !ReadByte(*pTree, kMediaTypeField, category)) {
+        return false;
+    }
+    m_lCategory = category;
+    return true;
+}
+
+wstring& KrdQLMediaDO::GetArticleName(wstring& io_Out, std::uint32_t in_lID) const {
+    io_Out.clear();
+    if (std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID)) {
+        pTree->GetString(kNameField, io_Out);
+    }
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::GetArticleSortName(wstring& io_Out, std::uint32_t in_lID) const {
+    GetArticleName(io_Out, in_lID);
+    NormaliseText(io_Out, kSortNameOptions);
+    return io_Out;
+}
+
+std::uint8_t KrdQLMediaDO::GetArticlePlacement(std::uint32_t in_lID) const {
+    std::uint8_t placement = 0;
+    if (std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID)) {
+        ReadByte(*pTree, kPlacementField, placement);
+    }
+    return placement;
+}
+
+std::unique_ptr<KrdDO> KrdQLMediaDO::GetParent() const {
+    std::unique_ptr<KrdTable> pTree = OpenTreeAt(GetLocalIDValue());
+    std::uint32_t lParent = kRootParent;
+    if (!pTree || pTree->GetUInt32(kParentField, lParent) != 0 || !IsAncestorID(lParent) ||
+        pTree->SeekUInt32(lParent, kIDField, true) != 0) {
+        return nullptr;
+    }
+    auto pParent = std::make_unique<KrdQLMediaDO>();
+    pParent->SetOwner(GetOwnerBook());
+    pParent->ReadRecord(*pTree);
+    return pParent;
+}
+
+// ---- the tree above the object
+
+std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorIDs() const {
+    std::vector<std::uint32_t> ancestors;
+    const KrdDOID* pParent = GetParentID();
+    KrdBook* pBook = GetOwnerBook();
+    if (pBook == nullptr || pParent == nullptr) {
+        return ancestors;
+    }
+    std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(1);
+    if (!pTree) {
+        return ancestors;
+    }
+    const std::uint32_t lOwn = GetLocalIDValue();
+    std::uint32_t lParent = pParent->GetValue();
+    // A damaged tree may lead back to an article already passed: the walk ends there.
+    while (IsAncestorID(lParent) && lParent != lOwn &&
+           std::find(ancestors.begin(), ancestors.end(), lParent) == ancestors.end() &&
+           pTree->SeekUInt32(lParent, kIDField, true) == 0) {
+        ancestors.push_back(lParent);
+        if (pTree->GetUInt32(kParentField, lParent) != 0) {
+            break;
+        }
+    }
+    return ancestors;
+}
+
+std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
+    if (m_wTreeLevel == 0) {
+        const std::size_t lCount = GetAncestorIDs().size();
+        m_wTreeLevel = static_cast<std::uint16_t>(lCount == 0 ? 1 : lCount);
+    }
+    return m_wTreeLevel;
+}
+
+std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetAncestorAtLevel(std::uint16_t in_wLevel) const {
+    const std::vector<std::uint32_t> ancestors = GetAncestorIDs();
+    const std::size_t lOwnLevel = ancestors.empty() ? 1 : ancestors.size();
+    if (in_wLevel >= lOwnLevel) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < ancestors.size(); ++i) {
+        // The ancestor at place i has the ancestors that follow it in the list.
+        const std::size_t lAbove = ancestors.size() - 1 - i;
+        const std::uint16_t wLevel = static_cast<std::uint16_t>(lAbove == 0 ? 1 : lAbove);
+        if (wLevel == in_wLevel) {
+            return std::make_unique<KrdQLMediaDO>(GetOwnerBook(), KrdLocalMOID(ancestors[i]));
+        }
+    }
+    return nullptr;
+}
+
+// ---- texts inherited down the tree
+
+wstring KrdQLMediaDO::ReadInheritedField(KrdTable& io_Table, const char* in_pField) const {
+    wstring value;
+    if (!io_Table.HasField(in_pField)) {
+        return value;
+    }
+    io_Table.GetString(in_pField, value);
+    const KrdDOID* pParent = GetParentID();
+    std::uint32_t lAncestor = pParent != nullptr ? pParent->GetValue() : kRootParent;
+    // The articles already read: a damaged tree whose PARENTID leads back to one of them
+    // would otherwise be walked for ever.
+    std::vector<std::uint32_t> visited{GetLocalIDValue()};
+    while (value.empty() && IsAncestorID(lAncestor) &&
+           std::find(visited.begin(), visited.end(), lAncestor) == visited.end() &&
+           io_Table.SeekUInt32(lAncestor, kIDField, true) == 0) {
+        visited.push_back(lAncestor);
+        io_Table.GetString(in_pField, value);
+        if (io_Table.GetUInt32(kParentField, lAncestor) != 0) {
+            break;
+        }
+    }
+    return value;
+}
+
+void KrdQLMediaDO::LoadInheritedTexts() const {
+    m_pAuthor = std::make_unique<wstring>();
+    m_pCopyDate = std::make_unique<wstring>();
+    m_pCopyOwner = std::make_unique<wstring>();
+    const std::uint32_t lOwn = GetLocalIDValue();
+    std::unique_ptr<KrdTable> pTree = OpenTreeAt(lOwn);
+    if (!pTree) {
+        return;
+    }
+    const std::pair<const char*, wstring*> fields[] = {{kAuthorField, m_pAuthor.get()},
+                                                       {kCopyDateField, m_pCopyDate.get()},
+                                                       {kCopyOwnerField, m_pCopyOwner.get()}};
+    for (const auto& [pField, pValue] : fields) {
+        if (pTree->SeekUInt32(lOwn, kIDField, true) == 0) {
+            *pValue = ReadInheritedField(*pTree, pField);
+        }
+    }
+}
+
+wstring& KrdQLMediaDO::GetAuthor(wstring& io_Out) const {
+    if (!m_pAuthor) {
+        LoadInheritedTexts();
+    }
+    io_Out = *m_pAuthor;
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::GetCopyDate(wstring& io_Out) const {
+    if (!m_pCopyDate) {
+        LoadInheritedTexts();
+    }
+    io_Out = *m_pCopyDate;
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::GetCopyOwner(wstring& io_Out) const {
+    if (!m_pCopyOwner) {
+        LoadInheritedTexts();
+    }
+    io_Out = *m_pCopyOwner;
+    return io_Out;
+}
+
+// ---- index fields
+
+std::uint16_t KrdQLMediaDO::GetIndexFieldText(const wstring& in_FieldName,
+                                              std::vector<wstring>& io_Texts) {
+    const std::string field(in_FieldName.begin(), in_FieldName.end());
+    std::unique_ptr<KrdTable> pTree = OpenTreeAt(GetLocalIDValue());
+    if (pTree && pTree->HasField(field.c_str())) {
+        wstring value;
+        pTree->GetString(field.c_str(), value);
+        io_Texts.push_back(value);
+        return 0;
+    }
+    pTree.reset();
+    wstring text;
+    if (!ReadIndexText(text)) {
+        return 0;
+    }
+    return KruHTMLUtils::GetMarkerList(io_Texts, text, field) ? 1 : 0;
+}
