@@ -6,26 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdDOID.h"
 #include "foundation/KruText.h"
-#include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
-#include "preferences/KrdPreferences.h"
+#include "pages/BookAttributesTestSupport.h"
+#include "pages/KrdQLMediaDO.h"
 
 namespace {
 
-using quillora::testing::SampleBookTest;
-using quillora::testing::WinPath;
+using quillora::testing::BookAttributesTest;
 
-class HeadingMarkupTest : public SampleBookTest {
-protected:
-    void Write(const std::vector<std::pair<wstring, wstring>>& in_Values) {
-        KrdPreferences store;
-        ASSERT_TRUE(store.Open(WinPath(BookFolder() / "attributes")));
-        for (const auto& [key, value] : in_Values) {
-            ASSERT_TRUE(store.SetString(key, value)) << NarrowText(key);
-        }
-    }
-};
+using HeadingMarkupTest = BookAttributesTest;
 
 using HeadingText = wstring& (*)(wstring&, std::uint8_t, bool, KrdBook*);
 
@@ -41,7 +32,7 @@ TEST_F(HeadingMarkupTest, TheTopHeadingTakesTheLevelOneTextUnlessItsLevelHasItsO
                                      {kind + u" <H4>", u""},
                                      {kind + u" <H5>", letter + u"26"}});
     }
-    Write(values);
+    WriteAttributes(values);
     std::unique_ptr<KrdQLBook> pBook = AttachBook();
     const struct {
         std::uint8_t m_Level;
@@ -75,7 +66,8 @@ TEST_F(HeadingMarkupTest, TheTopHeadingTakesTheLevelOneTextUnlessItsLevelHasItsO
 }
 
 TEST_F(HeadingMarkupTest, HeadingTagsCarryTheLevelsAttributes) {
-    Write({{u"<H1> attributes", u" ALIGN=center"}, {u"<H6> attributes", u" CLASS=small"}});
+    WriteAttributes(
+        {{u"<H1> attributes", u" ALIGN=center"}, {u"<H6> attributes", u" CLASS=small"}});
     std::unique_ptr<KrdQLBook> pBook = AttachBook();
     const struct {
         std::uint8_t m_Level;
@@ -104,6 +96,36 @@ TEST_F(HeadingMarkupTest, HeadingTagsCarryTheLevelsAttributes) {
     EXPECT_EQ(u" CLASS=small", GetHeadingAttributes(attributes, 6, pBook.get()));
     EXPECT_EQ(u"", GetHeadingAttributes(attributes, 7, pBook.get()));
     EXPECT_EQ(u"<H1>", MakeHeadingTag(attributes, 1, false, nullptr, 0));
+}
+
+// The media object's passes read its own book and media flags.
+TEST_F(HeadingMarkupTest, TheMediaObjectsPassesUseItsBookAndFlags) {
+    // One text of each pass.
+    WriteAttributes({{u"Before <H2>", u"b2"}, {u"<H2> attributes", u" CLASS=two"}});
+    WriteAttributes({{u"Before <p>", u"<BR>"}, {u"Table attributes", u"WIDTH=90%"}});
+    std::unique_ptr<KrdQLBook> pBook = AttachBook();
+    KrdQLMediaDO media(pBook.get(), KrdLocalMOID(12));
+    media.SetMediaFlags(0x8000000);
+    wstring text;
+    EXPECT_EQ(u"<A NAME= \"ql000000012\"></A>", media.MakeAnchor(text, 0));
+    EXPECT_EQ(u"<A NAME= \"ql000000345\"></A>", media.MakeAnchor(text, 345));
+    EXPECT_EQ(u"<H2 CLASS=two>", media.MakeHeadingTag(text, 2, false));
+    EXPECT_EQ(u" CLASS=two", media.GetHeadingAttributes(text, 2));
+    EXPECT_EQ(u"b2", media.GetBeforeHeading(text, 2, true));
+    text = u"<p>a<TABLE></TABLE>";
+    media.InsertBeforeParagraphText(text);
+    media.ApplyTableAttributes(text);
+    EXPECT_EQ(u"<BR><p>a<TABLE WIDTH=90%></TABLE>", text);
+    media.SetMediaFlags(0x20000000);
+    EXPECT_EQ(u"<H2>", media.MakeHeadingTag(text, 2, false));
+
+    // Without a book the texts are empty and the text passes change nothing.
+    KrdQLMediaDO loose;
+    EXPECT_EQ(u"<H2>", loose.MakeHeadingTag(text, 2, false));
+    text = u"<p>a<TABLE></TABLE>";
+    loose.InsertBeforeParagraphText(text);
+    loose.ApplyTableAttributes(text);
+    EXPECT_EQ(u"<p>a<TABLE></TABLE>", text);
 }
 
 TEST(HeadingAnchorTest, AnchorsNameTheIdWithThePrefixUnderFlag0x8000000) {

@@ -32,15 +32,40 @@ TEST(MediaTokensTest, LinkTokensAndTheBinderImportsNameAreStableTexts) {
 // between "<!**" and "**>": a template or page that holds one finds it only in that form.
 TEST(MediaTokensTest, PlaceholdersAndMarkersHaveTheirForms) {
     const wstring_view placeholders[] = {
-        IdToken,          MediaDBIdToken,     BookMediaIdToken,   IsbnToken,
-        EmbeddingToken,   FormatToken,        CategoryToken,      IconToken,
-        MediaToken,       SecondMediaToken,   CaptionToken,       FullCaptionToken,
-        MediaNameToken,   PlayerNameToken,    ParentTitleToken,   ParentTargetToken,
-        PathToken,        FileToken,          ExternalFilesToken, WidthToken,
-        HeightToken,      AlignmentToken,     CaptionBackgroundToken, CaptionColorToken,
-        BorderToken,      CellSpacingToken,   MediaPageIconToken, LanguageToken,
-        ProgramFolderToken, ProductRootToken, SecondPictureToken, FullPathToken,
-        RelativePathToken, FileNameToken,
+        IdToken,
+        MediaDBIdToken,
+        BookMediaIdToken,
+        IsbnToken,
+        EmbeddingToken,
+        FormatToken,
+        CategoryToken,
+        IconToken,
+        MediaToken,
+        SecondMediaToken,
+        CaptionToken,
+        FullCaptionToken,
+        MediaNameToken,
+        PlayerNameToken,
+        ParentTitleToken,
+        ParentTargetToken,
+        PathToken,
+        FileToken,
+        ExternalFilesToken,
+        WidthToken,
+        HeightToken,
+        AlignmentToken,
+        CaptionBackgroundToken,
+        CaptionColorToken,
+        BorderToken,
+        CellSpacingToken,
+        MediaPageIconToken,
+        LanguageToken,
+        ProgramFolderToken,
+        ProductRootToken,
+        SecondPictureToken,
+        FullPathToken,
+        RelativePathToken,
+        FileNameToken,
     };
     for (const wstring_view token : placeholders) {
         EXPECT_TRUE(token.starts_with(DoubleStar) && token.ends_with(DoubleStar) &&
@@ -49,7 +74,7 @@ TEST(MediaTokensTest, PlaceholdersAndMarkersHaveTheirForms) {
     }
     EXPECT_TRUE(ExtraPictureTokenPrefix.starts_with(DoubleStar));
     const wstring_view markers[] = {
-        AddedTextOpen,        AddedTextClose, HeadingEndMarker,  ExtraAttributesMarker,
+        AddedTextOpen,        AddedTextClose,  HeadingEndMarker, ExtraAttributesMarker,
         FullScreenLinkMarker, CopyrightMarker, FlashPixMarker,   PageTitleMarker,
         TopAdditionMarker,    AfterBodyMarker, PlacementOpen,    PlacementClose,
         ChildrenOpen,         ChildrenClose,

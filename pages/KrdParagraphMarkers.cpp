@@ -196,7 +196,7 @@ void RemoveParagraphMarkers(wstring& io_Text) {
             if (close == wstring::npos) {
                 break;
             }
-            out.resize(out.size() - ParagraphMarkerOpen.size());
+            out.erase(out.size() - ParagraphMarkerOpen.size());
             pos = close + TagEnd.size();
         }
     }

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "foundation/KruText.h"
-#include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
-#include "preferences/KrdPreferences.h"
+#include "pages/BookAttributesTestSupport.h"
 
 namespace {
 
-using quillora::testing::SampleBookTest;
-using quillora::testing::WinPath;
+using quillora::testing::BookAttributesTest;
 
 // Table texts with a fixed list of types.
 KrdTableTexts Texts(const char16_t* in_pBefore, const char16_t* in_pAfter,
@@ -130,22 +128,13 @@ TEST(TableAttributesTest, TheTypeNameEndsAtABlankOrTheTagAndNeverBeforeItStarts)
 }
 
 // The texts come from the book's attributes.
-class TableAttributesBookTest : public SampleBookTest {
-protected:
-    void Write(const std::vector<std::pair<wstring, wstring>>& in_Values) {
-        KrdPreferences store;
-        ASSERT_TRUE(store.Open(WinPath(BookFolder() / "attributes")));
-        for (const auto& [key, value] : in_Values) {
-            ASSERT_TRUE(store.SetString(key, value)) << NarrowText(key);
-        }
-    }
-};
+using TableAttributesBookTest = BookAttributesTest;
 
 TEST_F(TableAttributesBookTest, TheBooksAttributesAreApplied) {
-    Write({{u"Before <table>", u"<CENTER>"},
-           {u"After </table>", u"</CENTER>"},
-           {u"Table attributes", u"WIDTH=90%"},
-           {u"Table Attribute Type", u"grid|CELLPADDING=2\r\nplain|BORDER=0\r\n"}});
+    WriteAttributes({{u"Before <table>", u"<CENTER>"},
+                     {u"After </table>", u"</CENTER>"},
+                     {u"Table attributes", u"WIDTH=90%"},
+                     {u"Table Attribute Type", u"grid|CELLPADDING=2\r\nplain|BORDER=0\r\n"}});
     std::unique_ptr<KrdQLBook> pBook = AttachBook();
     wstring text = u"<TABLE TYPE=grid></TABLE><TABLE TYPE=plain ALIGN=left></TABLE>";
     ApplyTableAttributes(text, GetTableTexts(pBook.get()), 0, nullptr);
