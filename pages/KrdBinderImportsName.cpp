@@ -1,7 +1,14 @@
 #include "pages/KrdBinderImportsName.h"
 
-const wstring BinderImportsName = u"BinderImports";
+namespace {
 
-wstring GetBinderImportsName() {
-    return BinderImportsName;
+constexpr wstring_view kBinderImports = u"BinderImports";
+
+}  // namespace
+
+const wstring BinderImportsName(kBinderImports);
+
+const wstring& GetBinderImportsName() {
+    static const wstring s_Name(kBinderImports);
+    return s_Name;
 }

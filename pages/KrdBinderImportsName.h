@@ -6,5 +6,6 @@
 
 // "BinderImports".
 extern const wstring BinderImportsName;
-// A copy of BinderImportsName.
-wstring GetBinderImportsName();
+// The same text as one object that lives for the whole run; safe to call from the
+// constructors of other globals, whatever their order.
+const wstring& GetBinderImportsName();
