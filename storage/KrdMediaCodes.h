@@ -62,8 +62,12 @@ inline constexpr MediaCategory kMediaCategoryNone = 10;
 inline constexpr MediaCategory kFirstListedMediaCategory = 100;
 
 inline constexpr MediaPlacement kMediaPlacementUndefined = 0;
+inline constexpr MediaPlacement kMediaPlacementMC = 1;
+inline constexpr MediaPlacement kMediaPlacementME = 2;
+inline constexpr MediaPlacement kMediaPlacementAMI = 3;
 inline constexpr MediaPlacement kMediaPlacementEmbedded = 4;
 inline constexpr MediaPlacement kMediaPlacementMB = 5;
+inline constexpr MediaPlacement kMediaPlacementMG = 6;
 
 inline constexpr MediaLocation kMediaLocationUndefined = 0;
 inline constexpr MediaLocation kMediaLocationMediaDB = 1;

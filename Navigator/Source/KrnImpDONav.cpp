@@ -14,6 +14,7 @@
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDO.h"
 #include "pages/KrdMediaDO.h"
+#include "storage/KrdMediaCodes.h"
 
 namespace {
 
@@ -22,21 +23,12 @@ constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
 constexpr int kKindObjectsChanged = 4;
 constexpr int kKindResolveLocations = 10;
 
-// Media placements (the record's "MOTYPE").
-enum : std::uint8_t {
-    kPlacementMC = 1,
-    kPlacementME = 2,
-    kPlacementAMI = 3,
-    kPlacementMB = 5,
-    kPlacementMG = 6,
-};
-
 // The shelf type that filter kind 6 hides.
 constexpr int kHiddenShelfType = 4;
 
 bool IsPlacedInPage(std::uint8_t in_bPlacement) {
-    return in_bPlacement == kPlacementMC || in_bPlacement == kPlacementME ||
-           in_bPlacement == kPlacementMB || in_bPlacement == kPlacementMG;
+    return in_bPlacement == kMediaPlacementMC || in_bPlacement == kMediaPlacementME ||
+           in_bPlacement == kMediaPlacementMB || in_bPlacement == kMediaPlacementMG;
 }
 
 // A value computed in floating point, truncated toward zero and kept within 32 bits.
@@ -261,11 +253,11 @@ bool KrnImpDONav::PassesFilter(const KrdDO* in_pDO, std::int32_t in_lFilterKind)
         case kFilterPlacedMedia:
             return bTypedMedia && IsPlacedInPage(bPlacement);
         case kFilterAmiMedia:
-            return bTypedMedia && bPlacement == kPlacementAMI;
+            return bTypedMedia && bPlacement == kMediaPlacementAMI;
         case kFilterShownMedia:
-            return bTypedMedia && (IsPlacedInPage(bPlacement) || bPlacement == kPlacementAMI);
+            return bTypedMedia && (IsPlacedInPage(bPlacement) || bPlacement == kMediaPlacementAMI);
         case kFilterNoAmiMedia:
-            return !(bTypedMedia && bPlacement == kPlacementAMI);
+            return !(bTypedMedia && bPlacement == kMediaPlacementAMI);
         case kFilterFilledBinders: {
             const auto* pBinder = dynamic_cast<const KrdBinderDO*>(in_pDO);
             return pBinder && pBinder->GetNumChildren() != 0;

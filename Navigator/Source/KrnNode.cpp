@@ -9,19 +9,11 @@
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "pages/KrdMediaDO.h"
+#include "storage/KrdMediaCodes.h"
 
 namespace {
 
 constexpr char kCheckUnit[] = "Navigator\\Source\\KrnNode";
-
-// Media placements (the record's "MOTYPE").
-enum : std::uint8_t {
-    kPlacementMC = 1,
-    kPlacementME = 2,
-    kPlacementAMI = 3,
-    kPlacementMB = 5,
-    kPlacementMG = 6,
-};
 
 // The child state of an expanded node with sons.
 constexpr int kChildStateExpanded = 1;
@@ -470,7 +462,7 @@ bool KrnNode::IsAncestorOrSelfOf(const KrnNode* in_pNode) const {
 
 bool KrnNode::IsAmiMedia() const {
     auto* pMedia = dynamic_cast<const KrdMediaDO*>(m_pDO.get());
-    return pMedia && pMedia->GetPlacement() == kPlacementAMI;
+    return pMedia && pMedia->GetPlacement() == kMediaPlacementAMI;
 }
 
 bool KrnNode::IsPlacedMedia() const {
@@ -479,10 +471,10 @@ bool KrnNode::IsPlacedMedia() const {
         return false;
     }
     switch (pMedia->GetPlacement()) {
-        case kPlacementMC:
-        case kPlacementME:
-        case kPlacementMB:
-        case kPlacementMG:
+        case kMediaPlacementMC:
+        case kMediaPlacementME:
+        case kMediaPlacementMB:
+        case kMediaPlacementMG:
             return true;
         default:
             return false;
