@@ -726,34 +726,12 @@ KrnNode* KrnImpDONav::FindNodeAtWeight(KrnNode* in_pParent, std::int32_t in_lWei
 }
 
 KrnNode* KrnImpDONav::SonNumbered(KrnNode* in_pParent, std::int32_t in_lNumber) {
-    // The made sons on either side of the number, looked for from the nearer end.
-    KrnNode* pLeft = nullptr;
-    KrnNode* pRight = nullptr;
-    if (2 * std::int64_t{in_lNumber} > in_pParent->GetNumberOfChildren()) {
-        for (KrnNode* pSon = in_pParent->GetRightSon(); pSon; pSon = pSon->GetLeftBrother()) {
-            const std::int32_t lNumber = pSon->GetStoredNumber();
-            if (lNumber == in_lNumber) {
-                return pSon;
-            }
-            if (lNumber < in_lNumber) {
-                pLeft = pSon;
-                break;
-            }
-            pRight = pSon;
-        }
-    } else {
-        for (KrnNode* pSon = in_pParent->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
-            const std::int32_t lNumber = pSon->GetStoredNumber();
-            if (lNumber == in_lNumber) {
-                return pSon;
-            }
-            if (lNumber > in_lNumber) {
-                pRight = pSon;
-                break;
-            }
-            pLeft = pSon;
-        }
+    // The made sons on either side of the number (binary search over the parent's sons).
+    KrnNode* pRight = in_pParent->FirstSonNumberedFrom(in_lNumber);
+    if (pRight && pRight->GetStoredNumber() == in_lNumber) {
+        return pRight;
     }
+    KrnNode* pLeft = pRight ? pRight->GetLeftBrother() : in_pParent->GetRightSon();
     if (!m_pContainer->MayCreateNodes()) {
         // The nearest son made: the one after the number, else the one before it.
         return pRight ? pRight : pLeft;

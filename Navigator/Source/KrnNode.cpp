@@ -60,6 +60,13 @@ KrnNode::~KrnNode() {
     }
     KRN_CHECK(GetAllocatedWeight() == 1);
     KRN_CHECK(IsCollapsed());
+    if (m_pParent) {
+        const std::size_t lIndex = m_pParent->IndexOfSon(this);
+        if (lIndex < m_pParent->m_Sons.size()) {
+            m_pParent->m_Sons.erase(m_pParent->m_Sons.begin() +
+                                    static_cast<std::ptrdiff_t>(lIndex));
+        }
+    }
     if (m_pLeftBrother) {
         m_pLeftBrother->m_pRightBrother = m_pRightBrother;
     } else if (m_pParent && m_pParent->m_pLeftSon == this) {
@@ -99,6 +106,31 @@ std::int32_t KrnNode::GetNumberAmongBrothers() const {
     return lCount;
 }
 
+KrnNode* KrnNode::FirstSonNumberedFrom(std::int32_t in_lNumber) const {
+    const auto it = std::lower_bound(m_Sons.begin(), m_Sons.end(), in_lNumber,
+                                     [](const KrnNode* in_pSon, std::int32_t in_lValue) {
+                                         return in_pSon->m_lNumberAmongBrothers < in_lValue;
+                                     });
+    return it == m_Sons.end() ? nullptr : *it;
+}
+
+std::size_t KrnNode::IndexOfSon(const KrnNode* in_pSon) const {
+    if (NumbersSonsSequentially()) {
+        // Sons of a numbering node stand in the order of their numbers.
+        const auto it = std::lower_bound(m_Sons.begin(), m_Sons.end(), in_pSon,
+                                         [](const KrnNode* in_pLeft, const KrnNode* in_pValue) {
+                                             return in_pLeft->m_lNumberAmongBrothers <
+                                                    in_pValue->m_lNumberAmongBrothers;
+                                         });
+        if (it != m_Sons.end() && *it == in_pSon) {
+            return static_cast<std::size_t>(it - m_Sons.begin());
+        }
+    }
+    // Not numbered (or the numbers out of order after a failed check): look at each one.
+    return static_cast<std::size_t>(std::find(m_Sons.begin(), m_Sons.end(), in_pSon) -
+                                    m_Sons.begin());
+}
+
 bool KrnNode::UseSequentialNumber() const {
     return m_pParent && m_pParent->NumbersSonsSequentially();
 }
@@ -111,6 +143,7 @@ void KrnNode::LinkAfter(KrnNode* in_pLeftBrother) {
     if (!in_pLeftBrother && !m_pParent->m_pLeftSon) {
         KRN_CHECK(!m_pParent->GetRightSon());
         m_pParent->m_pLeftSon = m_pParent->m_pRightSon = this;
+        m_pParent->m_Sons.assign(1, this);
         return;
     }
     if (!m_pParent->NumbersSonsSequentially()) {
@@ -146,6 +179,7 @@ void KrnNode::LinkFirst(KrnNode* in_pRightBrother) {
     KRN_CHECK(m_pParent->GetRightSon());
     if (!KRN_CHECK(in_pRightBrother)) {
         m_pParent->m_pLeftSon = m_pParent->m_pRightSon = this;
+        m_pParent->m_Sons.assign(1, this);
         return;
     }
     KRN_CHECK(!in_pRightBrother->GetLeftBrother());
@@ -155,6 +189,7 @@ void KrnNode::LinkFirst(KrnNode* in_pRightBrother) {
     m_pRightBrother = in_pRightBrother;
     in_pRightBrother->m_pLeftBrother = this;
     m_pParent->m_pLeftSon = this;
+    m_pParent->m_Sons.insert(m_pParent->m_Sons.begin(), this);
 }
 
 void KrnNode::LinkAfterBrother(KrnNode* in_pLeftBrother) {
@@ -163,6 +198,8 @@ void KrnNode::LinkAfterBrother(KrnNode* in_pLeftBrother) {
     if (!KRN_CHECK(in_pLeftBrother)) {
         return;
     }
+    // The place in the array before the links change (the new node is not in it yet).
+    const std::size_t lLeftIndex = m_pParent->IndexOfSon(in_pLeftBrother);
     KrnNode* next = in_pLeftBrother->m_pRightBrother;
     if (m_pParent->NumbersSonsSequentially()) {
         KRN_CHECK(in_pLeftBrother->GetNumberAmongBrothers() < GetNumberAmongBrothers());
@@ -178,6 +215,9 @@ void KrnNode::LinkAfterBrother(KrnNode* in_pLeftBrother) {
         m_pParent->m_pRightSon = this;
     }
     in_pLeftBrother->m_pRightBrother = this;
+    std::vector<KrnNode*>& sons = m_pParent->m_Sons;
+    sons.insert(sons.begin() + static_cast<std::ptrdiff_t>(std::min(lLeftIndex + 1, sons.size())),
+                this);
 }
 
 void KrnNode::RefreshChildState() const {
@@ -389,6 +429,7 @@ void KrnNode::SwapWith(KrnNode* in_pSecond) {
     }
     std::swap(m_pLeftSon, in_pSecond->m_pLeftSon);
     std::swap(m_pRightSon, in_pSecond->m_pRightSon);
+    std::swap(m_Sons, in_pSecond->m_Sons);
     std::swap(m_pDO, in_pSecond->m_pDO);
     std::swap(m_pDataSource, in_pSecond->m_pDataSource);
     std::swap(m_Weights, in_pSecond->m_Weights);

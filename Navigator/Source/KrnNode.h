@@ -16,6 +16,9 @@
 // - The weights of a node and of all its ancestors count every created node and every
 //   expansion; creation (the constructor) adds the node to them; the node creator takes a
 //   node out of them (AddToWeights (false, true) on the parent) before it deletes the node.
+// - The node keeps its created sons in an array as well, in the order of the brother links, so
+//   that a numbering node finds a son by number by binary search instead of a walk over the
+//   links (a long list keeps well over a thousand sons made).
 //
 // Ownership: the node owns its data object; its data source belongs to the data-source
 // factory that made it (the node creator hands it back), and the links are not owned.
@@ -24,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Navigator/Source/KrnNodeWeights.h"
 
@@ -65,6 +69,9 @@ public:
     // The number stored for a son of a numbering parent (GetNumberAmongBrothers without the
     // test of the parent, for walks that know the parent numbers its sons).
     std::int32_t GetStoredNumber() const { return m_lNumberAmongBrothers; }
+    // Of a numbering node: the first created son whose stored number is at least in_lNumber,
+    // null when there is none (binary search over the sons in their number order).
+    KrnNode* FirstSonNumberedFrom(std::int32_t in_lNumber) const;
     // Whether the parent numbers its sons sequentially.
     bool UseSequentialNumber() const;
     bool NumbersSonsSequentially() const { return m_bSequential != 0; }
@@ -149,6 +156,8 @@ private:
     void LinkAfter(KrnNode* in_pLeftBrother);
     void LinkFirst(KrnNode* in_pRightBrother);
     void LinkAfterBrother(KrnNode* in_pLeftBrother);
+    // Where a created son stands in m_Sons (its size when it is not there).
+    std::size_t IndexOfSon(const KrnNode* in_pSon) const;
     // The child state a hierarchical data object gets from the weights.
     void RefreshChildState() const;
 
@@ -163,6 +172,8 @@ private:
     KrnNode* m_pRightBrother = nullptr;
     KrnNode* m_pLeftSon = nullptr;
     KrnNode* m_pRightSon = nullptr;
+    // The created sons, left to right (the same nodes as the brother links from m_pLeftSon).
+    std::vector<KrnNode*> m_Sons;
     KrnNodeWeights m_Weights;
     std::uint16_t m_wLevel = 0;
     std::int32_t m_lNumberAmongBrothers = 0;

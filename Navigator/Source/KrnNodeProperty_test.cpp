@@ -138,6 +138,11 @@ protected:
                 if (pLeft) {
                     EXPECT_LT(pLeft->GetNumberAmongBrothers(), pSon->GetNumberAmongBrothers());
                 }
+                // The search by number finds the son at its number and from any number in
+                // the gap before it.
+                EXPECT_EQ(in_pNode->FirstSonNumberedFrom(pSon->GetNumberAmongBrothers()), pSon);
+                const std::int32_t lGapStart = pLeft ? pLeft->GetNumberAmongBrothers() + 1 : 0;
+                EXPECT_EQ(in_pNode->FirstSonNumberedFrom(lGapStart), pSon);
             }
             std::int32_t lSonAllocated = 0;
             std::int32_t lSonLogical = Recount(pSon, &lSonAllocated);
@@ -147,6 +152,11 @@ protected:
             pLeft = pSon;
         }
         EXPECT_EQ(in_pNode->GetRightSon(), pLeft);
+        if (in_pNode->NumbersSonsSequentially()) {
+            // Nothing after the last son.
+            const std::int32_t lAfter = pLeft ? pLeft->GetNumberAmongBrothers() + 1 : 0;
+            EXPECT_EQ(in_pNode->FirstSonNumberedFrom(lAfter), nullptr);
+        }
         if (in_pNode->NumbersSonsSequentially()) {
             lLogical = in_pNode->GetNumberOfChildren() + 1 - lCreated + lVisibleSum;
         } else {
