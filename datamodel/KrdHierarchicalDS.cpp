@@ -1,5 +1,7 @@
 #include "datamodel/KrdHierarchicalDS.h"
 
+#include <unordered_map>
+
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
@@ -390,6 +392,90 @@ bool KrdHierarchicalDS::MoveEntry(KrdDO& io_Object, std::uint32_t in_lNewPositio
     }
     io_Object.SetOwner(GetOwner());
     io_Object.ReadRecord(*pTable);
+    return true;
+}
+
+bool KrdHierarchicalDS::SetChildOrder(const std::vector<KrdDO*>& in_Order) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr || !pTable->IsOpen()) {
+        return false;
+    }
+    if (in_Order.empty()) {
+        return true;
+    }
+    KrdHeldTableLock lock(*pTable);
+    if (!lock) {
+        return false;
+    }
+    // The listed records, all under one parent, each once.
+    std::vector<std::uint32_t> wanted;
+    wanted.reserve(in_Order.size());
+    std::uint32_t lParent = 0;
+    for (KrdDO* pObject : in_Order) {
+        std::uint32_t lNumber = 0;
+        std::uint32_t lThisParent = 0;
+        if (pObject == nullptr || !NumberOf(*pObject, lNumber) || !SeekNode(lNumber) ||
+            !ReadField("PARENTID", lThisParent) || (!wanted.empty() && lThisParent != lParent)) {
+            return false;
+        }
+        lParent = lThisParent;
+        wanted.push_back(lNumber);
+    }
+    // The brothers as they stand now: present[n - 1] holds child n.
+    std::vector<std::uint32_t> present;
+    for (std::uint64_t n = 1; n <= StepLimit() && SeekChildAt(lParent, n); ++n) {
+        std::uint32_t lID = 0;
+        if (!ReadField("ID", lID)) {
+            return false;
+        }
+        present.push_back(lID);
+    }
+    std::unordered_map<std::uint32_t, std::uint32_t> oldPosition;  // ID -> 1-based position
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        oldPosition.emplace(present[i], static_cast<std::uint32_t>(i + 1));
+    }
+    std::vector<std::uint32_t> order;  // order[p - 1]: the ID that goes to position p
+    order.reserve(present.size());
+    std::unordered_map<std::uint32_t, bool> listed;
+    for (std::uint32_t lID : wanted) {
+        if (!oldPosition.contains(lID) || !listed.emplace(lID, true).second) {
+            return false;
+        }
+        order.push_back(lID);
+    }
+    for (std::uint32_t lID : present) {
+        if (!listed.contains(lID)) {
+            order.push_back(lID);
+        }
+    }
+    auto write = [&](std::uint32_t in_lID, std::uint32_t in_lPosition) {
+        return SeekNode(in_lID) && pTable->AssignUInt32("CHILDNUM", in_lPosition) == 0;
+    };
+    // Each cycle of the exchange: its first record is parked, which frees its position; the
+    // record that goes there is written, freeing its own, and so on round to the first.
+    std::vector<bool> done(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t lStart = order[i];
+        if (done[i] || oldPosition[lStart] == i + 1) {
+            continue;
+        }
+        if (!write(lStart, kParkedChildNum)) {
+            return false;
+        }
+        std::uint32_t lFree = oldPosition[lStart];
+        while (order[lFree - 1] != lStart) {
+            const std::uint32_t lID = order[lFree - 1];
+            done[lFree - 1] = true;
+            if (!write(lID, lFree)) {
+                return false;
+            }
+            lFree = oldPosition[lID];
+        }
+        done[lFree - 1] = true;
+        if (!write(lStart, lFree)) {
+            return false;
+        }
+    }
     return true;
 }
 

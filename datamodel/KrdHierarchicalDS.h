@@ -87,6 +87,16 @@ public:
     // table's lock. false, changing nothing, when the object has no record, is there already
     // or the position has no brother.
     bool MoveEntry(KrdDO& io_Object, std::uint32_t in_lNewPosition);
+    // Puts brothers into the given order at once: they take the positions 1 to their count in
+    // the order listed, and their parent's other children follow in their present order. Each
+    // record whose position changes is written once, plus one parking write per cycle of the
+    // exchange, so that no two brothers ever share a position; the objects are not read
+    // again (their tree fields go stale, as with UpdateDO). One step under the table's lock.
+    // true when every
+    // record was already in place or was written; false, changing nothing, when an object
+    // has no record, the objects have different parents or one is listed twice; false also
+    // when the table refuses a write (the positions written so far stay).
+    bool SetChildOrder(const std::vector<KrdDO*>& in_Order);
     // Inserts io_Child under io_Parent for code that inserts several children in a row and
     // sets the parent's NUMCHILD itself when done: the brothers from *io_pCount - in_lOffset
     // - 1 (when *io_pCount is not 0; else from the parent's NUMCHILD) down to in_lPosition

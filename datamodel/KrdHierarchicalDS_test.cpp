@@ -427,6 +427,40 @@ TEST_F(HierarchicalDSTest, MoveEntryAmongBrothers) {
     EXPECT_EQ(Shape(), "1(5 3 4 2(6))");
 }
 
+// Brothers put into an order at once: listed first in the order given, the others after them
+// as they stood; a unique "TREE" tag never sees two brothers at one place (Shape would show a
+// hidden record).
+TEST_F(HierarchicalDSTest, SetChildOrderPlacesTheListedBrothersFirst) {
+    struct Case {
+        std::vector<std::uint32_t> m_Order;
+        bool m_bResult;
+        std::string m_Shape;
+    };
+    const Case cases[] = {
+        {{5, 4, 3, 2}, true, "1(5 4 3 2(9))"},  // one exchange of two cycles
+        {{3, 4, 5, 2}, true, "1(3 4 5 2(9))"},  // one cycle of four
+        {{2, 3, 4, 5}, true, "1(2(9) 3 4 5)"},  // already in place
+        {{4, 2}, true, "1(4 2(9) 3 5)"},        // the rest follow in their order
+        {{}, true, "1(2(9) 3 4 5)"},            // nothing listed
+        {{3, 3}, false, "1(2(9) 3 4 5)"},       // listed twice
+        {{3, 9}, false, "1(2(9) 3 4 5)"},       // another parent
+        {{3, 99}, false, "1(2(9) 3 4 5)"},      // no record
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_Shape);
+        OpenSource({{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 2}});
+        std::vector<std::unique_ptr<KrdQLMediaDO>> handles;
+        std::vector<KrdDO*> order;
+        for (std::uint32_t lId : test.m_Order) {
+            handles.push_back(Handle(lId));
+            order.push_back(handles.back().get());
+        }
+        EXPECT_EQ(test.m_bResult, m_Source.SetChildOrder(order));
+        EXPECT_EQ(test.m_Shape, Shape());
+        m_Source.GetTable()->Close();
+    }
+}
+
 // An object read before its brothers moved still holds its old place: writing it back
 // changes its own fields only.
 TEST_F(HierarchicalDSTest, UpdateDOKeepsTheTreeFields) {

@@ -6,6 +6,7 @@
 #include "Navigator/Source/KrnImpControlTower.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
+#include "datamodel/KrdDO.h"
 
 namespace {
 
@@ -533,4 +534,54 @@ bool KrnContainer::CanFollowMedia() const {
 KrnNode* KrnContainer::FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey) {
     KrnNodeCreator* pCreator = Creator();
     return pCreator ? pCreator->FollowMedia(in_pNode, in_pBook, in_lKey) : nullptr;
+}
+
+bool KrnContainer::ChecksDuplicates() const {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->ChecksDuplicates() : false;
+}
+
+void KrnContainer::SetCheckDuplicates(bool in_bCheck) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetChecksDuplicates(in_bCheck);
+    }
+}
+
+bool KrnContainer::MovesDuplicates() const {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->MovesDuplicates() : false;
+}
+
+bool KrnContainer::IsSorted() const {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->IsSorted() : false;
+}
+
+void KrnContainer::SetMayCreateNodes(bool in_bMay) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetMayCreateNodes(in_bMay);
+    }
+}
+
+void KrnContainer::SetAutoExpand(bool in_bAutoExpand) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetAutoExpands(in_bAutoExpand);
+    }
+}
+
+void KrnContainer::SetTrimsNodes(bool in_bTrims) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetTrimsNodes(in_bTrims);
+    }
+}
+
+void KrnContainer::SetAllCollapsed(bool in_bCollapsed) {
+    if (KrnNodeCreator* pCreator = Creator()) {
+        pCreator->SetAllCollapsed(in_bCollapsed);
+    }
+}
+
+std::unique_ptr<KrdDO> KrnContainer::MakeDOForKey(const wstring& in_Key) {
+    KrnNodeCreator* pCreator = Creator();
+    return pCreator ? pCreator->MakeDOForKey(in_Key) : nullptr;
 }

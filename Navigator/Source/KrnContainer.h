@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "Navigator/Source/KrnConnectable.h"
+#include "foundation/WideString.h"
 
 class KrdDO;
 class KrdQuery;
@@ -140,6 +141,18 @@ public:
     bool RootMatches(const KrdDO* in_pDO) const;
     bool CanFollowMedia() const;
     KrnNode* FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey);
+
+    // Editing settings and edits of the whole first level, forwarded to the node creator
+    // (false, null or nothing without one).
+    bool ChecksDuplicates() const;
+    void SetCheckDuplicates(bool in_bCheck);
+    bool MovesDuplicates() const;
+    bool IsSorted() const;
+    void SetMayCreateNodes(bool in_bMay);
+    void SetAutoExpand(bool in_bAutoExpand);
+    void SetTrimsNodes(bool in_bTrims);
+    void SetAllCollapsed(bool in_bCollapsed);
+    std::unique_ptr<KrdDO> MakeDOForKey(const wstring& in_Key);
 
 private:
     // The creator, or null after reporting "m_pCreator".

@@ -1390,3 +1390,17 @@ bool KrnNodeCreator::IsApproximate(const KrnNode* /*in_pNode*/) const {
 KrnNode* KrnNodeCreator::FindApproximate(KrdDO* /*in_pDO*/, int /*in_lMode*/) {
     return nullptr;
 }
+
+std::unique_ptr<KrdDO> KrnNodeCreator::MakeDOForKey(const wstring& /*in_Key*/) {
+    return nullptr;
+}
+
+void KrnNodeCreator::SetAllCollapsed(bool in_bCollapsed) {
+    KrnNode* pRoot = Root();
+    if (!KRN_CHECK(pRoot)) {
+        return;
+    }
+    for (KrnNode* pSon = pRoot->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
+        pSon->SetCollapsed(in_bCollapsed);
+    }
+}

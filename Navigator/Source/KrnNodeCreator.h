@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/WideString.h"
+
 class KrdDO;
 class KrdDS;
 class KrdDSFactory;
@@ -119,6 +121,12 @@ public:
     bool SetHistoryListSize(std::int16_t in_sHistoryListSize);
     std::int16_t GetHistoryListSize() const { return m_sHistoryListSize; }
     void SetMayCreateNodes(bool in_bMay) { m_bMayCreateNodes = in_bMay; }
+    // Settings the navigators change for every navigator on the tree.
+    void SetRootVisible(bool in_bVisible) { m_bRootVisible = in_bVisible; }
+    void SetAutoExpands(bool in_bAuto) { m_bAutoExpand = in_bAuto; }
+    void SetTrimsNodes(bool in_bTrims) { m_bTrimsNodes = in_bTrims; }
+    bool ChecksDuplicates() const { return m_bChecksDuplicates; }
+    void SetChecksDuplicates(bool in_bCheck) { m_bChecksDuplicates = in_bCheck; }
 
     // Building.
     // Builds the root when there is none, then fills it by the type: the suppliers list, a
@@ -193,6 +201,8 @@ public:
     void PrepareToggle(KrnNode* in_pNode);
     // History list: deletes the root's last sons while more than size + 1 nodes are held.
     void TrimHistory();
+    // Every son of the root collapsed (true) or expanded (false); "pRoot" without a root.
+    void SetAllCollapsed(bool in_bCollapsed);
     // With TrimsNodes, when the root holds at least the high-water mark of allocated nodes:
     // frees nodes below the second level (below the first for a book's root) that are not
     // ancestors of in_pKeep (nor of in_pAlsoKeep: the left brother a new son is linked after),
@@ -212,6 +222,9 @@ public:
     // Approximate scrolling: answered here without a scroller (the list is filled node by node).
     bool IsApproximate(const KrnNode* in_pNode) const;
     virtual KrnNode* FindApproximate(KrdDO* in_pDO, int in_lMode);
+    // The object a key text stands for in the list's order; made by the approximate scroller,
+    // so null until it joins.
+    std::unique_ptr<KrdDO> MakeDOForKey(const wstring& in_Key);
 
     KrdDSListCursor* GetSuppliersList() const { return m_pSuppliersList.get(); }
     const KrdDO* GetRootDO() const { return m_pRootDO.get(); }

@@ -16,6 +16,7 @@
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnNode.h"
+#include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
@@ -38,142 +39,8 @@ using krn::testing::NameOf;
 using quillora::testing::SampleBookTest;
 using quillora::testing::WinPath;
 
-// Bookcase shelves: their record IDs and shelf types.
-struct ShelfType {
-    std::uint32_t m_lId;
-    std::uint8_t m_Type;
-};
-
-class NodeCreatorTest : public SampleBookTest {
-protected:
-    void SetUp() override {
-        SampleBookTest::SetUp();
-        ReleaseSampleFiles(WinPath(DataFolder()));
-        WriteBooks();
-        WriteBookcase();
-        WriteBriefcase();
-        ReleaseSampleFiles(WinPath(DataFolder()));
-        m_Library.ClearPathCache();
-        m_pTower = std::make_unique<KrnControlTower>(&m_Library);
-    }
-
-    void TearDown() override {
-        m_pTower.reset();
-        SampleBookTest::TearDown();
-    }
-
-    // Books 2 ("Beta book", stored status 1) and 3 ("Gamma book", status 2) join the sample's
-    // installed book 1 (status 0).
-    void WriteBooks() {
-        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
-        AppendSampleLibraryRecord(*pTable, 2, {u"0-00-000002-7", u"Herbal", u"Beta book", {}});
-        AppendSampleLibraryRecord(*pTable, 3, {u"0-00-000003-5", u"Basic", u"Gamma book", {}});
-        for (const auto& [lId, status] : {std::pair<std::uint32_t, std::uint8_t>{2, 1}, {3, 2}}) {
-            ASSERT_EQ(0, pTable->SeekUInt32(lId, "ID", true));
-            ASSERT_EQ(0, pTable->AssignByte("BOOKSTAT", status));
-        }
-        ASSERT_EQ(0, pTable->Flush());
-    }
-
-    // Root "Bookcase" with the shelves Alpha (type 1), Beta (2), Gamma (3) and Delta (4).
-    // Alpha holds book 1 and the shelf "Inner" (type 2); Beta holds book 2; Delta book 3.
-    void WriteBookcase() {
-        WriteSampleBookcase(WinPath(DataFolder() / "bookcase"),
-                            {
-                                {1, 0, 1, 4, kSampleShelfType, u"Bookcase", 0},
-                                {2, 1, 1, 2, kSampleShelfType, u"Alpha", 0},
-                                {3, 1, 2, 1, kSampleShelfType, u"Beta", 0},
-                                {4, 1, 3, 0, kSampleShelfType, u"Gamma", 0},
-                                {5, 1, 4, 1, kSampleShelfType, u"Delta", 0},
-                                {6, 2, 1, 0, kSampleBookType, u"Handbook", 1},
-                                {7, 2, 2, 0, kSampleShelfType, u"Inner", 0},
-                                {8, 3, 1, 0, kSampleBookType, u"Herbal", 2},
-                                {9, 5, 1, 0, kSampleBookType, u"Gamma", 3},
-                            });
-        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "bookcase.dbf");
-        for (const ShelfType& shelf : {ShelfType{2, 1}, {3, 2}, {4, 3}, {5, 4}, {7, 2}}) {
-            ASSERT_EQ(0, pTable->SeekUInt32(shelf.m_lId, "ID", true));
-            ASSERT_EQ(0, pTable->AssignByte("SHELFTYP", shelf.m_Type));
-        }
-        ASSERT_EQ(0, pTable->Flush());
-    }
-
-    // The root binder holds the binder "Herbs", which holds a reference to book 1.
-    void WriteBriefcase() {
-        KrdBriefCaseTable briefcase;
-        briefcase.Attach(WinPath(DataFolder() / "briefcase"), 1, nullptr);
-        ASSERT_TRUE(briefcase.CreateWithFields());
-        KrdTable& table = *briefcase.GetTable();
-        struct Record {
-            std::uint32_t m_lId, m_lParent, m_lChildNumber, m_lChildren;
-            int m_lType;
-            std::uint32_t m_lBookId;
-            wstring m_Name;
-        };
-        for (const Record& record :
-             {Record{1, 0, 1, 1, KrdDOType::kBinder, 0, u"Briefcase"},
-              Record{2, 1, 1, 1, KrdDOType::kBinder, 0, u"Herbs"},
-              Record{3, 2, 1, 0, KrdDOType::kBook, 1, u"Handbook reference"}}) {
-            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
-                        table.AssignUInt32("ID", record.m_lId) == 0 &&
-                        table.AssignString("NAME", record.m_Name) == 0 &&
-                        table.AssignUInt32("PARENTID", record.m_lParent) == 0 &&
-                        table.AssignUInt32("NUMCHILD", record.m_lChildren) == 0 &&
-                        table.AssignUInt32("CHILDNUM", record.m_lChildNumber) == 0 &&
-                        table.AssignByte("DOTYPE", static_cast<std::uint8_t>(record.m_lType)) ==
-                            0 &&
-                        table.AssignUInt32("BOOKID", record.m_lBookId) == 0 &&
-                        table.AssignString("NAMESORT", MakeCompareKey(record.m_Name)) == 0 &&
-                        table.Append() == 0);
-        }
-    }
-
-    std::unique_ptr<KrnContainer> MakeContainer(int in_lType, const KrdDO* in_pRoot = nullptr) {
-        return std::make_unique<KrnContainer>(m_pTower.get(), in_lType, in_pRoot, nullptr, -1);
-    }
-
-    // Every created node below the root in depth-first order, "name" indented by level.
-    static std::vector<std::string> Listing(const KrnContainer& in_Container) {
-        std::vector<std::string> lines;
-        KrnNode* pRoot = in_Container.GetRoot();
-        for (KrnNode* pNode = pRoot ? pRoot->NextInTree() : nullptr; pNode;
-             pNode = pNode->NextInTree()) {
-            lines.push_back(std::string(2 * (pNode->Level() - 1), ' ') + NameOf(pNode));
-        }
-        return lines;
-    }
-
-    static std::vector<KrnNode*> Nodes(const KrnContainer& in_Container) {
-        std::vector<KrnNode*> nodes;
-        KrnNode* pRoot = in_Container.GetRoot();
-        for (KrnNode* pNode = pRoot ? pRoot->NextInTree() : nullptr; pNode;
-             pNode = pNode->NextInTree()) {
-            nodes.push_back(pNode);
-        }
-        return nodes;
-    }
-
-    static KrnNode* Find(const KrnContainer& in_Container, const std::string& in_Name) {
-        for (KrnNode* pNode : Nodes(in_Container)) {
-            if (NameOf(pNode) == in_Name) {
-                return pNode;
-            }
-        }
-        return nullptr;
-    }
-
-    int StoredStatus(std::uint32_t in_lId) {
-        std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "library.dbf");
-        EXPECT_EQ(0, pTable->SeekUInt32(in_lId, "ID", true));
-        std::uint8_t status = 0xFF;
-        char c = 0;
-        EXPECT_EQ(0, pTable->GetChar("BOOKSTAT", c));
-        status = static_cast<std::uint8_t>(c);
-        return status;
-    }
-
-    std::unique_ptr<KrnControlTower> m_pTower;
-};
+// The library of NavigatorLibraryFixture.h.
+class NodeCreatorTest : public krn::testing::NavigatorLibraryTest {};
 
 TEST_F(NodeCreatorTest, EachTypeListsWhatItsSourceShows) {
     struct Case {

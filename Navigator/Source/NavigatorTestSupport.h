@@ -129,6 +129,10 @@ public:
           m_Settings(std::move(in_Settings)),
           m_rContainer(io_Container),
           m_pTower(in_pTower) {
+        // Root visibility and the maximum level stay the base's, so that navigators can
+        // change them.
+        SetRootVisible(m_Settings.m_bRootVisible);
+        SetMaxLevel(m_Settings.m_sMaxLevel);
         BuildRoot();
     }
 
@@ -155,9 +159,6 @@ public:
     bool UsesBookshelfList() const override { return m_Settings.m_bBookshelfList; }
     bool UsesAnnotationList() const override { return m_Settings.m_bAnnotationList; }
     bool UsesBinderList() const override { return m_Settings.m_bBinderList; }
-    bool IsRootVisible() const override { return m_Settings.m_bRootVisible; }
-    bool HasMaxLevel() const override { return m_Settings.m_sMaxLevel >= 0; }
-    std::int16_t GetMaxLevel() const override { return m_Settings.m_sMaxLevel; }
     bool MayCreateNodes() const override { return m_Settings.m_bMayCreateNodes; }
     bool AutoExpands() const override { return m_Settings.m_bAutoExpand; }
     bool UsesApproximateScroller() const override { return false; }
