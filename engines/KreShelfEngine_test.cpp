@@ -71,6 +71,9 @@ protected:
             pRoot = pBookcase->GetRoot();
         }
         m_pLibrary->ReleaseDS(pBookcase);
+        // The change went past the navigators: the engine is made again on the emptied
+        // bookcase.
+        m_pEngine = std::make_unique<KreShelfEngine>(m_pTower.get());
     }
 
     // Shelf name -> the ISBNs on it, shelves in bookcase order.
