@@ -14,6 +14,10 @@ constexpr int kBookcaseNavType = 9;
 constexpr int kBookListNavType = 16;
 // Hides the default shelf (shelf type 4).
 constexpr std::int32_t kShelvesFilterKind = 6;
+// The shelf types a bookcase navigator shows: the user's shelves and the default shelf; the
+// others are the special shelves of the book lists.
+constexpr int kUserShelfType = 1;
+constexpr int kDefaultShelfType = 4;
 // Shelves by the rank of their types, then by name.
 constexpr std::int32_t kShelfSortKey = 3;
 
@@ -73,6 +77,12 @@ std::unique_ptr<KrnDONav> KreShelfEngine::NewBookcaseNav(const KrdDO* in_pStart)
     return std::make_unique<KrnDONav>(m_pControlTower, kBookcaseNavType, in_pStart, nullptr, 1);
 }
 
+bool KreShelfEngine::IsHiddenInBookcase(const KrdDO* in_pShelfObject) {
+    const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pShelfObject);
+    return pShelf != nullptr && pShelf->GetShelfType() != kUserShelfType &&
+           pShelf->GetShelfType() != kDefaultShelfType;
+}
+
 int KreShelfEngine::AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfObject,
                              bool in_bInsertAfter) {
     io_pShelf = nullptr;
@@ -81,6 +91,12 @@ int KreShelfEngine::AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfO
     }
     if (FindInNav(m_pBookcaseNav.get(), in_pShelfObject, false)) {
         return kShelfExists;
+    }
+    // The bookcase navigator does not show the special shelves (the lists' shelves): one
+    // added through it would be written but never found again, and the navigator would stand
+    // on another shelf, so it is refused before anything is written.
+    if (IsHiddenInBookcase(in_pShelfObject)) {
+        return kShelfNotAdded;
     }
     const bool bAfter = in_bInsertAfter || IsAfterSome(m_pBookcaseNav.get(), in_pShelfObject);
     if (!m_pBookcaseNav->InsertDO(in_pShelfObject, bAfter, true)) {

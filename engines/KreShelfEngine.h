@@ -63,8 +63,9 @@ public:
     std::unique_ptr<KrnDONav> NewBookcaseNav(const KrdDO* in_pStart);
     // Adds the shelf object to the bookcase unless an equal one is there (kShelfExists); in
     // sorted place, or after the current shelf with in_bInsertAfter; then the bookcase is
-    // re-sorted. kShelfAdded with io_pShelf = the added shelf as the bookcase navigator holds
-    // it (valid while its node lives); io_pShelf null otherwise.
+    // re-sorted. A shelf of a type the bookcase navigator hides (the lists' special shelves)
+    // is refused: kShelfNotAdded, nothing written. kShelfAdded with io_pShelf = the added shelf as
+    // the bookcase navigator holds it (valid while its node lives); io_pShelf null otherwise.
     int AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfObject, bool in_bInsertAfter);
     // Puts the book on the shelf that io_pShelfBooks lists (null: the bookcase navigator's
     // current shelf) in sorted place unless it is there already (true, nothing changed); a
@@ -98,6 +99,9 @@ private:
     // A navigator over the library's books (type 16), standing on in_Book; null when the list
     // does not hold it.
     std::unique_ptr<KrnDONav> BookListNavOn(const KrdBookDO& in_Book);
+    // Whether a bookcase navigator hides the shelf object: a shelf of a type other than the
+    // user's (1) and the default shelf's (4).
+    static bool IsHiddenInBookcase(const KrdDO* in_pShelfObject);
 
     std::unique_ptr<KrnDONav> m_pBookcaseNav;
     std::unique_ptr<KrnDONav> m_pShelfNav;
