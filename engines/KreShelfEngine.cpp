@@ -1,94 +1,193 @@
 #include "engines/KreShelfEngine.h"
 
-#include <vector>
-
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
-#include "datamodel/KrdDOType.h"
-#include "datamodel/KrdHierarchicalDS.h"
 #include "engines/KrGuiEngine.h"
 #include "library/KrdBookDO.h"
-#include "library/KrdLibrary.h"
 
 namespace {
 
-// The shelves stand by the rank of their types, then by name.
-constexpr int kShelfSortMode = 3;
-
-// A data source of the library, handed back when the holder goes.
-template <class Source>
-class HeldSource {
-public:
-    HeldSource(KrdLibrary* in_pLibrary, int in_lDSType)
-        : m_pLibrary(in_pLibrary),
-          m_pSource(in_pLibrary != nullptr
-                        ? dynamic_cast<Source*>(in_pLibrary->CreateDS(in_lDSType, nullptr))
-                        : nullptr) {}
-    ~HeldSource() {
-        if (m_pSource != nullptr) {
-            m_pLibrary->ReleaseDS(m_pSource);
-        }
-    }
-    HeldSource(const HeldSource&) = delete;
-    HeldSource& operator=(const HeldSource&) = delete;
-    Source* operator->() const { return m_pSource; }
-    explicit operator bool() const { return m_pSource != nullptr; }
-
-private:
-    KrdLibrary* m_pLibrary;
-    Source* m_pSource;
-};
-
-// The children of a node of the bookcase, in their order.
-std::vector<std::unique_ptr<KrdDO>> Children(KrdHierarchicalDS& io_Bookcase, KrdDO& io_Parent) {
-    std::vector<std::unique_ptr<KrdDO>> children;
-    for (std::uint32_t n = 1;; ++n) {
-        std::unique_ptr<KrdDO> pChild = io_Bookcase.GetChild(io_Parent, n);
-        if (!pChild) {
-            return children;
-        }
-        children.push_back(std::move(pChild));
-    }
-}
-
-// The 1-based place among the children at which in_Object keeps them sorted: after the last
-// child after which it sorts, else first.
-std::uint32_t SortedPlace(const KrdDO& in_Object,
-                          const std::vector<std::unique_ptr<KrdDO>>& in_Children) {
-    for (std::size_t i = in_Children.size(); i > 0; --i) {
-        if (in_Object.Compare(*in_Children[i - 1], true) == kDOAfter) {
-            return static_cast<std::uint32_t>(i + 1);
-        }
-    }
-    return 1;
-}
-
-// The index of the first child that is the same as in_Object; -1 when none is.
-long FindSame(const KrdDO& in_Object, const std::vector<std::unique_ptr<KrdDO>>& in_Children) {
-    for (std::size_t i = 0; i < in_Children.size(); ++i) {
-        if (in_Object.IsSame(*in_Children[i])) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
-}
+// The bookcase: its first level are the shelves, a shelf's sons its books.
+constexpr int kBookcaseNavType = 9;
+// The library's books.
+constexpr int kBookListNavType = 16;
+// Hides the default shelf (shelf type 4).
+constexpr std::int32_t kShelvesFilterKind = 6;
+// The shelf types a bookcase navigator shows: the user's shelves and the default shelf; the
+// others are the special shelves of the book lists.
+constexpr int kUserShelfType = 1;
+constexpr int kDefaultShelfType = 4;
+// Shelves by the rank of their types, then by name.
+constexpr std::int32_t kShelfSortKey = 3;
 
 }  // namespace
 
 KreShelfEngine::KreShelfEngine(KrnControlTower* in_pControlTower)
-    : m_pControlTower(in_pControlTower) {}
-
-KreShelfEngine::KreShelfEngine() {
-    if (KrGuiEngine* pEngine = GetGuiEngine()) {
-        m_pControlTower = pEngine->GetControlTower();
+    : m_pControlTower(in_pControlTower) {
+    if (m_pControlTower != nullptr) {
+        m_pBookcaseNav = NewBookcaseNav(nullptr);
+        m_pShelfNav = NewBookcaseNav(nullptr);
+        m_pShelfNav->SetFilterKind(kShelvesFilterKind);
     }
 }
 
+KreShelfEngine::KreShelfEngine()
+    : KreShelfEngine(GetGuiEngine() != nullptr ? GetGuiEngine()->GetControlTower() : nullptr) {}
+
 KreShelfEngine::~KreShelfEngine() = default;
 
-KrdLibrary* KreShelfEngine::GetLibrary() const {
-    return m_pControlTower != nullptr ? dynamic_cast<KrdLibrary*>(m_pControlTower->GetDSFactory())
-                                      : nullptr;
+bool KreShelfEngine::FindInNav(KrnDONav* io_pNav, const KrdDO* in_pObject, bool in_bUseAsIs) {
+    if (io_pNav == nullptr || in_pObject == nullptr) {
+        return false;
+    }
+    std::unique_ptr<KrnDONav> pCopy;
+    KrnDONav* pNav = io_pNav;
+    if (!in_bUseAsIs) {
+        pCopy = std::make_unique<KrnDONav>(*io_pNav, true);
+        pNav = pCopy.get();
+    }
+    for (KrdDO* pDO = pNav->GoToFirst(); pDO != nullptr; pDO = pNav->GoToNext()) {
+        if (in_pObject->IsSame(*pDO)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KreShelfEngine::IsAfterSome(KrnDONav* io_pNav, const KrdDO* in_pObject) {
+    if (io_pNav == nullptr || in_pObject == nullptr) {
+        return false;
+    }
+    for (KrdDO* pDO = io_pNav->GoToLast(); pDO != nullptr; pDO = io_pNav->GoToPrevious()) {
+        if (in_pObject->Compare(*pDO, true) == kDOAfter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<KrnDONav> KreShelfEngine::NewBookcaseNav(const KrdDO* in_pStart) {
+    if (m_pControlTower == nullptr) {
+        return nullptr;
+    }
+    if (in_pStart == nullptr && m_pBookcaseNav) {
+        in_pStart = m_pBookcaseNav->GetCurrentDO();
+    }
+    return std::make_unique<KrnDONav>(m_pControlTower, kBookcaseNavType, in_pStart, nullptr, 1);
+}
+
+bool KreShelfEngine::IsHiddenInBookcase(const KrdDO* in_pShelfObject) {
+    const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pShelfObject);
+    return pShelf != nullptr && pShelf->GetShelfType() != kUserShelfType &&
+           pShelf->GetShelfType() != kDefaultShelfType;
+}
+
+int KreShelfEngine::AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfObject,
+                             bool in_bInsertAfter) {
+    io_pShelf = nullptr;
+    if (!m_pBookcaseNav || in_pShelfObject == nullptr) {
+        return kShelfNotAdded;
+    }
+    if (FindInNav(m_pBookcaseNav.get(), in_pShelfObject, false)) {
+        return kShelfExists;
+    }
+    // The bookcase navigator does not show the special shelves (the lists' shelves): one
+    // added through it would be written but never found again, and the navigator would stand
+    // on another shelf, so it is refused before anything is written.
+    if (IsHiddenInBookcase(in_pShelfObject)) {
+        return kShelfNotAdded;
+    }
+    const bool bAfter = in_bInsertAfter || IsAfterSome(m_pBookcaseNav.get(), in_pShelfObject);
+    if (!m_pBookcaseNav->InsertDO(in_pShelfObject, bAfter, true)) {
+        return kShelfNotAdded;
+    }
+    io_pShelf = dynamic_cast<KrdBookShelfDO*>(m_pBookcaseNav->GetCurrentDO());
+    m_pBookcaseNav->SetSortKey(kShelfSortKey);
+    m_pBookcaseNav->Sort(true);
+    // The sort keeps the navigator on the object it stood on, but may give it another node.
+    io_pShelf = dynamic_cast<KrdBookShelfDO*>(m_pBookcaseNav->GetCurrentDO());
+    return io_pShelf != nullptr ? kShelfAdded : kShelfNotAdded;
+}
+
+bool KreShelfEngine::InsertIfMissing(std::uint8_t& io_Code, const KrdDO* in_pBook,
+                                     KrnDONav* io_pShelfBooks) {
+    io_Code = 0;
+    std::unique_ptr<KrnDONav> pOwned;
+    KrnDONav* pNav = io_pShelfBooks;
+    if (pNav == nullptr) {
+        pOwned = NewBookcaseNav(nullptr);
+        pNav = pOwned.get();
+    }
+    if (pNav == nullptr || in_pBook == nullptr) {
+        return false;
+    }
+    if (FindInNav(pNav, in_pBook, false)) {
+        return true;
+    }
+    const bool bInserted = pNav->InsertDO(in_pBook, IsAfterSome(pNav, in_pBook), true);
+    if (bInserted) {
+        MarkBookSeen(pNav);
+    }
+    return bInserted;
+}
+
+bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav) {
+    auto* pBook = io_pNav != nullptr ? dynamic_cast<KrdBookDO*>(io_pNav->GetCurrentDO()) : nullptr;
+    if (pBook == nullptr || !pBook->IsNew()) {
+        return true;
+    }
+    if (m_pControlTower == nullptr) {
+        return false;
+    }
+    KrnDONav books(m_pControlTower, kBookListNavType, nullptr, nullptr, 0);
+    if (!FindInNav(&books, pBook, true)) {
+        return false;
+    }
+    auto* pListed = dynamic_cast<KrdBookDO*>(books.GetCurrentDO());
+    if (pListed == nullptr) {
+        return false;
+    }
+    pListed->ClearBookFlag();
+    const bool bSaved = books.SaveCurrent();
+    io_pNav->NotifyChanged();
+    return bSaved;
+}
+
+bool KreShelfEngine::PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf) {
+    io_pNewShelf = nullptr;
+    auto* pBook = io_pNav != nullptr ? dynamic_cast<KrdBookDO*>(io_pNav->GetCurrentDO()) : nullptr;
+    if (pBook == nullptr || !m_pBookcaseNav) {
+        return false;
+    }
+    const KrdBookShelfDO* pShelf = pBook->GetBookShelf();
+    if (pShelf == nullptr) {
+        return false;
+    }
+    KrnDONav shelves(*m_pBookcaseNav, true);
+    const bool bFound = FindInNav(&shelves, pShelf, true);
+    if (!bFound) {
+        KrdBookShelfDO* pAdded = nullptr;
+        AddShelf(pAdded, pShelf, false);
+        if (pAdded == nullptr) {
+            return false;
+        }
+        shelves.SetLocationFrom(m_pBookcaseNav.get());
+    }
+    std::unique_ptr<KrnDONav> pShelfBooks = NewBookcaseNav(shelves.GetCurrentDO());
+    std::uint8_t code = 0;
+    const bool bPlaced = InsertIfMissing(code, pBook, pShelfBooks.get());
+    pShelfBooks.reset();
+    io_pNewShelf = bFound ? nullptr : dynamic_cast<KrdBookShelfDO*>(m_pBookcaseNav->GetCurrentDO());
+    return bPlaced;
+}
+
+std::unique_ptr<KrnDONav> KreShelfEngine::BookListNavOn(const KrdBookDO& in_Book) {
+    if (m_pControlTower == nullptr) {
+        return nullptr;
+    }
+    auto pNav = std::make_unique<KrnDONav>(m_pControlTower, kBookListNavType, nullptr, nullptr, 0);
+    return FindInNav(pNav.get(), &in_Book, true) ? std::move(pNav) : nullptr;
 }
 
 int KreShelfEngine::AddShelf(const KrdBookShelfDO& in_Shelf,
@@ -96,79 +195,42 @@ int KreShelfEngine::AddShelf(const KrdBookShelfDO& in_Shelf,
     if (io_pAdded != nullptr) {
         io_pAdded->reset();
     }
-    HeldSource<KrdHierarchicalDS> bookcase(GetLibrary(), KrdDSType::kBookcase);
-    std::unique_ptr<KrdDO> pRoot = bookcase ? bookcase->GetRoot() : nullptr;
-    if (!pRoot) {
-        return kShelfNotAdded;
+    KrdBookShelfDO* pAdded = nullptr;
+    const int lCode = AddShelf(pAdded, &in_Shelf, false);
+    if (io_pAdded != nullptr && pAdded != nullptr) {
+        io_pAdded->reset(dynamic_cast<KrdBookShelfDO*>(pAdded->Clone().release()));
     }
-    const std::vector<std::unique_ptr<KrdDO>> shelves = Children(*bookcase.operator->(), *pRoot);
-    if (FindSame(in_Shelf, shelves) >= 0) {
-        return kShelfExists;
-    }
-    std::unique_ptr<KrdDO> pShelf = in_Shelf.Clone();
-    pShelf->SetSortMode(kShelfSortMode);
-    const std::uint32_t lPlace = SortedPlace(*pShelf, shelves);
-    if (!bookcase->InsertChild(*pRoot, *pShelf, lPlace)) {
-        return kShelfNotAdded;
-    }
-    if (io_pAdded != nullptr) {
-        std::unique_ptr<KrdDO> pAdded = bookcase->GetChild(*pRoot, lPlace);
-        if (auto* pAddedShelf = dynamic_cast<KrdBookShelfDO*>(pAdded.get())) {
-            pAdded.release();
-            io_pAdded->reset(pAddedShelf);
-        }
-    }
-    return kShelfAdded;
+    return lCode;
 }
 
 bool KreShelfEngine::PlaceBook(KrdBookDO& io_Book, std::unique_ptr<KrdBookShelfDO>* io_pNewShelf) {
     if (io_pNewShelf != nullptr) {
         io_pNewShelf->reset();
     }
-    const KrdBookShelfDO* pShelf = io_Book.GetBookShelf();
-    if (pShelf == nullptr) {
+    std::unique_ptr<KrnDONav> pBooks = BookListNavOn(io_Book);
+    KrdBookShelfDO* pNewShelf = nullptr;
+    if (!pBooks || !PlaceBook(pBooks.get(), pNewShelf)) {
         return false;
     }
-    std::unique_ptr<KrdBookShelfDO> pAdded;
-    const int lShelfCode = AddShelf(*pShelf, &pAdded);
-    if (lShelfCode == kShelfNotAdded) {
-        return false;
+    if (io_pNewShelf != nullptr && pNewShelf != nullptr) {
+        io_pNewShelf->reset(dynamic_cast<KrdBookShelfDO*>(pNewShelf->Clone().release()));
     }
-    HeldSource<KrdHierarchicalDS> bookcase(GetLibrary(), KrdDSType::kBookcase);
-    std::unique_ptr<KrdDO> pRoot = bookcase ? bookcase->GetRoot() : nullptr;
-    if (!pRoot) {
-        return false;
-    }
-    const std::vector<std::unique_ptr<KrdDO>> shelves = Children(*bookcase.operator->(), *pRoot);
-    const long lShelf = FindSame(*pShelf, shelves);
-    if (lShelf < 0) {
-        return false;
-    }
-    KrdDO& shelf = *shelves[static_cast<std::size_t>(lShelf)];
-    const std::vector<std::unique_ptr<KrdDO>> books = Children(*bookcase.operator->(), shelf);
-    if (FindSame(io_Book, books) < 0) {
-        // The bookcase gives the entry an identifier of its own: the library's record keeps
-        // none of it.
-        std::unique_ptr<KrdDO> pEntry = io_Book.Clone();
-        if (!bookcase->InsertChild(shelf, *pEntry, SortedPlace(*pEntry, books)) ||
-            !MarkBookSeen(io_Book)) {
-            return false;
-        }
-    }
-    if (io_pNewShelf != nullptr) {
-        *io_pNewShelf = std::move(pAdded);
+    // The list's object was written; the caller's record learns of it too.
+    auto* pListed = dynamic_cast<KrdBookDO*>(pBooks->GetCurrentDO());
+    if (pListed != nullptr && !pListed->IsNew() && &io_Book != pListed) {
+        io_Book.ClearBookFlag();
     }
     return true;
 }
 
 bool KreShelfEngine::IsOnAnyShelf(const KrdBookDO& in_Book) {
-    HeldSource<KrdHierarchicalDS> bookcase(GetLibrary(), KrdDSType::kBookcase);
-    std::unique_ptr<KrdDO> pRoot = bookcase ? bookcase->GetRoot() : nullptr;
-    if (!pRoot) {
+    if (!m_pBookcaseNav) {
         return false;
     }
-    for (const std::unique_ptr<KrdDO>& pShelf : Children(*bookcase.operator->(), *pRoot)) {
-        if (FindSame(in_Book, Children(*bookcase.operator->(), *pShelf)) >= 0) {
+    KrnDONav shelves(*m_pBookcaseNav, true);
+    for (KrdDO* pShelf = shelves.GoToFirst(); pShelf != nullptr; pShelf = shelves.GoToNext()) {
+        std::unique_ptr<KrnDONav> pBooks = NewBookcaseNav(pShelf);
+        if (FindInNav(pBooks.get(), &in_Book, false)) {
             return true;
         }
     }
@@ -179,10 +241,10 @@ bool KreShelfEngine::MarkBookSeen(KrdBookDO& io_Book) {
     if (!io_Book.IsNew()) {
         return true;
     }
-    HeldSource<KrdDS> books(GetLibrary(), KrdDSType::kBookList);
-    if (!books) {
+    std::unique_ptr<KrnDONav> pBooks = BookListNavOn(io_Book);
+    if (!pBooks || !MarkBookSeen(pBooks.get())) {
         return false;
     }
     io_Book.ClearBookFlag();
-    return books->UpdateDO(io_Book);
+    return true;
 }

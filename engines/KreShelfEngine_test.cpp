@@ -1,17 +1,22 @@
-// The bookcase engine over the installed sample set's library: a book placed on the shelf its
-// record names, the shelf added in sorted place when missing, nothing added twice, the new
-// flag cleared and written back only when set; an engine without a control tower does
-// nothing.
+// The bookcase engine over the installed sample set's library (its bookcase is stored
+// unsorted): a book placed on the shelf its record names, the shelf added when missing and the
+// bookcase sorted, nothing added twice, the new flag cleared and written back only when set,
+// searches and sorted places on the navigators, changes seen by other navigators of the tower;
+// an engine without a control tower does nothing.
 #include "engines/KreShelfEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
@@ -71,6 +76,9 @@ protected:
             pRoot = pBookcase->GetRoot();
         }
         m_pLibrary->ReleaseDS(pBookcase);
+        // The change went past the navigators: the engine is made again on the emptied
+        // bookcase.
+        m_pEngine = std::make_unique<KreShelfEngine>(m_pTower.get());
     }
 
     // Shelf name -> the ISBNs on it, shelves in bookcase order.
@@ -124,6 +132,38 @@ protected:
                     << NarrowText(pBook->GetDisplayName(b, 0));
                 pPrevious = std::move(pBook);
             }
+        }
+        m_pLibrary->ReleaseDS(pBookcase);
+    }
+
+    static std::vector<wstring> ShelfNames(
+        const std::vector<std::pair<wstring, std::vector<wstring>>>& in_Bookcase) {
+        std::vector<wstring> names;
+        for (const auto& shelf : in_Bookcase) {
+            names.push_back(shelf.first);
+        }
+        return names;
+    }
+
+    // The stored shelves stand in the order of sort key 3: none sorts after the next.
+    void ExpectShelvesSorted() {
+        auto* pBookcase =
+            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
+        ASSERT_NE(pBookcase, nullptr);
+        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
+        std::unique_ptr<KrdDO> pPrevious = pBookcase->GetChild(*pRoot, 1);
+        for (std::uint32_t n = 2; pPrevious; ++n) {
+            std::unique_ptr<KrdDO> pShelf = pBookcase->GetChild(*pRoot, n);
+            if (!pShelf) {
+                break;
+            }
+            pPrevious->SetSortMode(3);
+            wstring a;
+            wstring b;
+            EXPECT_NE(pPrevious->Compare(*pShelf, true), kDOAfter)
+                << NarrowText(pPrevious->GetDisplayName(a, 0)) << " / "
+                << NarrowText(pShelf->GetDisplayName(b, 0));
+            pPrevious = std::move(pShelf);
         }
         m_pLibrary->ReleaseDS(pBookcase);
     }
@@ -247,6 +287,178 @@ TEST_F(ShelfEngineTest, APlacedBookIsMarkedSeenOnlyWhenItWasNew) {
     EXPECT_TRUE(bFound);
 }
 
+// Adding a shelf re-sorts the whole bookcase (types first, then names), whatever order it was
+// stored in, and navigators made earlier on the same tower see the result; an equal shelf is
+// refused and changes nothing.
+TEST_F(ShelfEngineTest, AddingAShelfSortsTheBookcaseAndEveryNavigatorSeesIt) {
+    UseSet("installed", 1);
+    KrnDONav watcher(m_pTower.get(), 9, nullptr, nullptr, 1);
+    ASSERT_NE(watcher.GoToFirst(), nullptr);
+    struct Case {
+        const char16_t* m_pName;
+        int m_lType;
+        bool m_bInsertAfter;
+        int m_lCode;
+    };
+    const Case cases[] = {
+        {u"Zzz Last By Name", 1, false, KreShelfEngine::kShelfAdded},
+        {u"Aaa Default", 4, false, KreShelfEngine::kShelfAdded},  // type 4 ranks first
+        // The special shelves of the lists are not the bookcase's: refused, nothing written.
+        {u"Zzz Special", 2, false, KreShelfEngine::kShelfNotAdded},
+        {u"Aaa Reading List", 3, false, KreShelfEngine::kShelfNotAdded},
+        {u"Ccc Default Again", 4, true, KreShelfEngine::kShelfAdded},
+        {u"Bbb After The Current", 1, true, KreShelfEngine::kShelfAdded},
+        {u"Zzz Last By Name", 1, false, KreShelfEngine::kShelfExists},
+        {u"Zzz Last By Name", 1, true, KreShelfEngine::kShelfExists},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NarrowText(test.m_pName) + " type " + std::to_string(test.m_lType));
+        const auto before = Bookcase();
+        KrdBookShelfDO shelf;
+        shelf.SetName(test.m_pName);
+        shelf.SetShelfType(test.m_lType);
+        KrdBookShelfDO* pAdded = nullptr;
+        EXPECT_EQ(m_pEngine->AddShelf(pAdded, &shelf, test.m_bInsertAfter), test.m_lCode);
+        if (test.m_lCode != KreShelfEngine::kShelfAdded) {
+            EXPECT_EQ(pAdded, nullptr);
+            EXPECT_EQ(Bookcase(), before);
+            continue;
+        }
+        ASSERT_NE(pAdded, nullptr);
+        EXPECT_TRUE(pAdded->IsSame(shelf));
+        // The bookcase navigator stands on the new shelf.
+        EXPECT_EQ(m_pEngine->GetBookcaseNav()->GetCurrentDO(), pAdded);
+        const std::vector<wstring> stored = ShelfNames(Bookcase());
+        ASSERT_EQ(stored.size(), before.size() + 1);
+        ExpectShelvesSorted();
+        // The earlier navigator lists the shelves as stored.
+        std::vector<wstring> seen;
+        for (KrdDO* pDO = watcher.GoToFirst(); pDO != nullptr; pDO = watcher.GoToNext()) {
+            wstring name;
+            seen.push_back(pDO->GetDisplayName(name, 0));
+        }
+        EXPECT_EQ(seen, stored);
+    }
+    const std::vector<wstring> names = ShelfNames(Bookcase());
+    EXPECT_EQ(names.front(), u"Aaa Default");
+    EXPECT_EQ(names.back(), u"Zzz Last By Name");
+}
+
+// FindInNav and IsAfterSome over the sorted bookcase: a copy searches without moving the
+// navigator, the navigator itself stands on the match; a shelf sorts after the last shelf it
+// follows, or before all; nulls answer false.
+TEST_F(ShelfEngineTest, SearchesAndSortedPlacesOnTheBookcaseNavigator) {
+    UseSet("installed", 1);
+    KrdBookShelfDO first;
+    first.SetName(u"Aaa First Shelf");
+    ASSERT_EQ(m_pEngine->AddShelf(first, nullptr), KreShelfEngine::kShelfAdded);
+    const std::vector<wstring> names = ShelfNames(Bookcase());
+    ASSERT_GE(names.size(), 3u);
+    KrnDONav* pNav = m_pEngine->GetBookcaseNav();
+    auto shelfNamed = [](const wstring& in_Name) {
+        auto pShelf = std::make_unique<KrdBookShelfDO>();
+        pShelf->SetName(in_Name);
+        return pShelf;
+    };
+    auto currentName = [&] {
+        wstring name;
+        return pNav->GetCurrentDO() != nullptr ? pNav->GetCurrentDO()->GetDisplayName(name, 0)
+                                               : wstring(u"(none)");
+    };
+    const auto pLast = shelfNamed(names.back());
+    EXPECT_FALSE(m_pEngine->FindInNav(nullptr, pLast.get(), true));
+    EXPECT_FALSE(m_pEngine->FindInNav(pNav, nullptr, true));
+    EXPECT_FALSE(m_pEngine->IsAfterSome(nullptr, pLast.get()));
+    EXPECT_FALSE(m_pEngine->IsAfterSome(pNav, nullptr));
+
+    pNav->GoToFirst();
+    EXPECT_TRUE(m_pEngine->FindInNav(pNav, pLast.get(), false));
+    EXPECT_EQ(currentName(), names.front());
+    EXPECT_TRUE(m_pEngine->FindInNav(pNav, pLast.get(), true));
+    EXPECT_EQ(currentName(), names.back());
+    EXPECT_FALSE(m_pEngine->FindInNav(pNav, shelfNamed(u"No Such Shelf").get(), false));
+    EXPECT_EQ(currentName(), names.back());
+
+    struct Case {
+        wstring m_Name;
+        bool m_bAfterSome;
+        wstring m_StandsOn;
+    };
+    const Case cases[] = {
+        {u"A", false, names.front()},  // before every shelf: the navigator ends on the first
+        {names[0] + u" z", true, names[0]},
+        {names[1] + u" z", true, names[1]},
+        {u"zzzz", true, names.back()},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NarrowText(test.m_Name));
+        EXPECT_EQ(m_pEngine->IsAfterSome(pNav, shelfNamed(test.m_Name).get()), test.m_bAfterSome);
+        EXPECT_EQ(currentName(), test.m_StandsOn);
+    }
+}
+
+// The navigator road's placements and insertions: the errors, a book put on the bookcase
+// navigator's current shelf when no shelf navigator is given, and a book whose shelf is
+// missing getting a new shelf in sorted place.
+TEST_F(ShelfEngineTest, PlacementsThroughNavigators) {
+    UseSet("installed", 1);
+    const auto before = Bookcase();
+    KrdBookShelfDO* pNewShelf = reinterpret_cast<KrdBookShelfDO*>(1);
+    // No navigator, a navigator on a shelf (no book), a navigator over an empty shelf.
+    EXPECT_FALSE(m_pEngine->PlaceBook(nullptr, pNewShelf));
+    EXPECT_EQ(pNewShelf, nullptr);
+    m_pEngine->GetBookcaseNav()->GoToFirst();
+    EXPECT_FALSE(m_pEngine->PlaceBook(m_pEngine->GetBookcaseNav(), pNewShelf));
+    KrdBookShelfDO empty;
+    empty.SetName(u"Aaa Empty");
+    ASSERT_EQ(m_pEngine->AddShelf(empty, nullptr), KreShelfEngine::kShelfAdded);
+    std::unique_ptr<KrnDONav> pEmpty = m_pEngine->NewBookcaseNav(nullptr);
+    ASSERT_NE(pEmpty, nullptr);
+    EXPECT_EQ(pEmpty->GoToFirst(), nullptr);
+    EXPECT_FALSE(m_pEngine->PlaceBook(pEmpty.get(), pNewShelf));
+    EXPECT_EQ(pNewShelf, nullptr);
+
+    // A book of the library put on the current shelf (the empty one) by InsertIfMissing
+    // without a shelf navigator; a second time nothing changes.
+    const std::string isbn = InstalledBooks().front();
+    KrnDONav books(m_pTower.get(), 16, nullptr, nullptr, 0);
+    ASSERT_TRUE(m_pEngine->FindInNav(&books, &Book(isbn), true));
+    for (int lTime = 0; lTime < 2; ++lTime) {
+        std::uint8_t code = 7;
+        ASSERT_TRUE(m_pEngine->InsertIfMissing(code, books.GetCurrentDO(), nullptr));
+        EXPECT_EQ(code, 0);
+        const auto now = Bookcase();
+        auto shelf = std::find_if(now.begin(), now.end(), [](const auto& in_Shelf) {
+            return in_Shelf.first == u"Aaa Empty";
+        });
+        ASSERT_NE(shelf, now.end());
+        EXPECT_EQ(shelf->second, std::vector<wstring>{WidenText(isbn)});
+    }
+
+    // The book's record names a shelf the bookcase lacks: the shelf is made, sorted in, handed
+    // back, and the book stands on it.
+    auto* pBook = dynamic_cast<KrdBookDO*>(books.GetCurrentDO());
+    ASSERT_NE(pBook, nullptr);
+    ASSERT_NE(pBook->GetBookShelf(), nullptr);
+    pBook->GetBookShelf()->SetName(u"Mmm Made For The Book");
+    ASSERT_TRUE(m_pEngine->PlaceBook(&books, pNewShelf));
+    ASSERT_NE(pNewShelf, nullptr);
+    wstring newName;
+    EXPECT_EQ(pNewShelf->GetDisplayName(newName, 0), u"Mmm Made For The Book");
+    ExpectShelvesSorted();
+    const auto after = Bookcase();
+    EXPECT_EQ(after.size(), before.size() + 2);
+    auto made = std::find_if(after.begin(), after.end(), [](const auto& in_Shelf) {
+        return in_Shelf.first == u"Mmm Made For The Book";
+    });
+    ASSERT_NE(made, after.end());
+    EXPECT_EQ(made->second, std::vector<wstring>{WidenText(isbn)});
+    // Placed again: its shelf is there, nothing is added.
+    ASSERT_TRUE(m_pEngine->PlaceBook(&books, pNewShelf));
+    EXPECT_EQ(pNewShelf, nullptr);
+    EXPECT_EQ(Bookcase(), after);
+}
+
 TEST_F(ShelfEngineTest, WithoutAControlTowerNothingIsDone) {
     UseSet("installed", 1);
     KreShelfEngine engine;  // the engine layer's singleton is never made here
@@ -257,6 +469,12 @@ TEST_F(ShelfEngineTest, WithoutAControlTowerNothingIsDone) {
     const std::string isbn = InstalledBooks().front();
     EXPECT_FALSE(engine.PlaceBook(Book(isbn), nullptr));
     EXPECT_FALSE(engine.IsOnAnyShelf(Book(isbn)));
+    EXPECT_EQ(engine.GetBookcaseNav(), nullptr);
+    EXPECT_EQ(engine.GetShelfNav(), nullptr);
+    EXPECT_EQ(engine.NewBookcaseNav(nullptr), nullptr);
+    std::uint8_t code = 7;
+    EXPECT_FALSE(engine.InsertIfMissing(code, &Book(isbn), nullptr));
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace
