@@ -145,27 +145,22 @@ protected:
         return names;
     }
 
-    // The stored shelves stand in the order of sort key 3: none sorts after the next.
+    // The stored shelves, the special ones too (a navigator of type 8 made afresh shows
+    // every stored shelf), stand in the order of sort key 3: none sorts after the next.
     void ExpectShelvesSorted() {
-        auto* pBookcase =
-            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
-        ASSERT_NE(pBookcase, nullptr);
-        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
-        std::unique_ptr<KrdDO> pPrevious = pBookcase->GetChild(*pRoot, 1);
-        for (std::uint32_t n = 2; pPrevious; ++n) {
-            std::unique_ptr<KrdDO> pShelf = pBookcase->GetChild(*pRoot, n);
-            if (!pShelf) {
-                break;
+        KrnDONav shelves(m_pTower.get(), 8, nullptr, nullptr, 1);
+        std::unique_ptr<KrdDO> pPrevious;
+        for (KrdDO* pShelf = shelves.GoToFirst(); pShelf != nullptr; pShelf = shelves.GoToNext()) {
+            if (pPrevious) {
+                pPrevious->SetSortMode(3);
+                wstring a;
+                wstring b;
+                EXPECT_NE(pPrevious->Compare(*pShelf, true), kDOAfter)
+                    << NarrowText(pPrevious->GetDisplayName(a, 0)) << " / "
+                    << NarrowText(pShelf->GetDisplayName(b, 0));
             }
-            pPrevious->SetSortMode(3);
-            wstring a;
-            wstring b;
-            EXPECT_NE(pPrevious->Compare(*pShelf, true), kDOAfter)
-                << NarrowText(pPrevious->GetDisplayName(a, 0)) << " / "
-                << NarrowText(pShelf->GetDisplayName(b, 0));
-            pPrevious = std::move(pShelf);
+            pPrevious = pShelf->Clone();
         }
-        m_pLibrary->ReleaseDS(pBookcase);
     }
 
     KrdBookDO& Book(const std::string& in_Isbn) {
