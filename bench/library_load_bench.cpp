@@ -30,6 +30,7 @@
 #include "attributes/KrdBookAttribs.h"
 #include "bench/BenchRows.h"
 #include "bench/NameValueRows.h"
+#include "bench/SampleLibraryBench.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "foundation/KruText.h"
@@ -59,9 +60,7 @@ void Check(bool in_bOk, const char* in_pWhat) {
 }
 
 wstring WindowsPath(const fs::path& in_Path) {
-    const auto path = plat::fs::ToWindowsPath(in_Path.string());
-    Check(static_cast<bool>(path), "path");
-    return WidenText(*path);
+    return bench::WindowsPath(kProgram, in_Path);
 }
 
 // ---- the generated library
@@ -117,61 +116,42 @@ std::vector<std::string> LoadedKeys() {
 // table, each book's attribute table, and a bookcase of 20 shelves under its root holding the
 // books in ID order.
 void WriteLibrary(const fs::path& in_Root, int in_lBooks) {
-    SampleLibraryCounts counts;
-    std::string error;
-    Check(MakeSampleLibrary(in_Root.string(), false, counts, error), "sample library");
-    std::string failure;
-    const bool bWritten = RunSampleStep(
-        [&] {
-            KrdLibrary library;
-            const wstring secondary = WindowsPath(in_Root / "Disk" / "Data") + u"\\";
-            library.Open(WindowsPath(in_Root / "Program"), WindowsPath(in_Root / "User"), 5,
-                         nullptr, &secondary);
-            const std::int32_t lData = KrdPathLocation::kDataOnly;
-            {
-                KrdLibraryTable table;
-                CreateSampleTable(table,
-                                  SampleKindPath(library, KrdLibraryKind::kLibraryTable, lData));
-                for (int i = 1; i <= in_lBooks; ++i) {
-                    const SampleBook book{
-                        IsbnOf(i), kInstalledBookSet, u"Book " + WidenText(std::to_string(i)), {}};
-                    AppendSampleLibraryRecord(*table.GetTable(), static_cast<std::uint32_t>(i),
-                                              book);
-                }
-            }
+    bench::WriteOverSampleLibrary(kProgram, in_Root, [&](KrdLibrary& library) {
+        const std::int32_t lData = KrdPathLocation::kDataOnly;
+        {
+            KrdLibraryTable table;
+            CreateSampleTable(table, SampleKindPath(library, KrdLibraryKind::kLibraryTable, lData));
             for (int i = 1; i <= in_lBooks; ++i) {
-                KrdAttributesTable attributes;
-                CreateSampleTable(
-                    attributes,
-                    SampleBookPath(library, KrdLibraryKind::kAttributesTable, IsbnOf(i), lData));
-                AppendSamplePairs(attributes, AttributesOf(i));
+                const SampleBook book{
+                    IsbnOf(i), kInstalledBookSet, u"Book " + WidenText(std::to_string(i)), {}};
+                AppendSampleLibraryRecord(*table.GetTable(), static_cast<std::uint32_t>(i), book);
             }
-            std::vector<SampleBookcaseNode> nodes{
-                {1, 0, 1, kShelves, kSampleShelfType, u"Bookcase", 0}};
-            const int lPerShelf = in_lBooks / kShelves;
-            for (int s = 0; s < kShelves; ++s) {
-                nodes.push_back({static_cast<std::uint32_t>(2 + s), 1,
-                                 static_cast<std::uint32_t>(1 + s),
-                                 static_cast<std::uint32_t>(lPerShelf), kSampleShelfType,
-                                 u"Shelf " + WidenText(std::to_string(s + 1)), 0});
-            }
-            for (int i = 1; i <= in_lBooks; ++i) {
-                const int lShelf = (i - 1) / lPerShelf;
-                nodes.push_back({static_cast<std::uint32_t>(1 + kShelves + i),
-                                 static_cast<std::uint32_t>(2 + lShelf),
-                                 static_cast<std::uint32_t>(1 + (i - 1) % lPerShelf), 0,
-                                 kSampleBookType, u"Book " + WidenText(std::to_string(i)),
-                                 static_cast<std::uint32_t>(i)});
-            }
-            WriteSampleBookcase(SampleKindPath(library, KrdLibraryKind::kBookcaseTable, lData),
-                                nodes);
-        },
-        failure);
-    if (!bWritten) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.c_str());
-        std::exit(1);
-    }
-    ReleaseSampleFiles(WindowsPath(in_Root));
+        }
+        for (int i = 1; i <= in_lBooks; ++i) {
+            KrdAttributesTable attributes;
+            CreateSampleTable(attributes, SampleBookPath(library, KrdLibraryKind::kAttributesTable,
+                                                         IsbnOf(i), lData));
+            AppendSamplePairs(attributes, AttributesOf(i));
+        }
+        std::vector<SampleBookcaseNode> nodes{
+            {1, 0, 1, kShelves, kSampleShelfType, u"Bookcase", 0}};
+        const int lPerShelf = in_lBooks / kShelves;
+        for (int s = 0; s < kShelves; ++s) {
+            nodes.push_back({static_cast<std::uint32_t>(2 + s), 1,
+                             static_cast<std::uint32_t>(1 + s),
+                             static_cast<std::uint32_t>(lPerShelf), kSampleShelfType,
+                             u"Shelf " + WidenText(std::to_string(s + 1)), 0});
+        }
+        for (int i = 1; i <= in_lBooks; ++i) {
+            const int lShelf = (i - 1) / lPerShelf;
+            nodes.push_back({static_cast<std::uint32_t>(1 + kShelves + i),
+                             static_cast<std::uint32_t>(2 + lShelf),
+                             static_cast<std::uint32_t>(1 + (i - 1) % lPerShelf), 0,
+                             kSampleBookType, u"Book " + WidenText(std::to_string(i)),
+                             static_cast<std::uint32_t>(i)});
+        }
+        WriteSampleBookcase(SampleKindPath(library, KrdLibraryKind::kBookcaseTable, lData), nodes);
+    });
 }
 
 // ---- the SQLite copy
@@ -403,12 +383,9 @@ Figures Measure(const fs::path& in_Folder, int in_lBooks, int in_lRounds, bool i
 
     Figures figures;
     {
-        const wstring secondary = WindowsPath(root / "Disk" / "Data") + u"\\";
         KrdLibrary library;
         // The installer's mode: the components up to the bookcase, the books left to the caller.
-        Check(library.Open(WindowsPath(root / "Program"), WindowsPath(root / "User"), 4, nullptr,
-                           &secondary),
-              "library open");
+        Check(bench::OpenSampleLibrary(kProgram, library, root, 4), "library open");
         for (int lRound = 0; lRound < in_lRounds; ++lRound) {
             figures.m_LoadSqlite =
                 std::min(figures.m_LoadSqlite, LoadBooksSqlite(reference, background, in_lBooks));

@@ -29,6 +29,7 @@
 #include "Navigator/Source/KrnNode.h"
 #include "bench/BenchRows.h"
 #include "bench/NavigatorSortBench.h"
+#include "bench/SampleLibraryBench.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdFactory.h"
@@ -61,9 +62,7 @@ void Check(bool in_bOk, const char* in_pWhat) {
 }
 
 wstring WindowsPath(const fs::path& in_Path) {
-    const auto path = plat::fs::ToWindowsPath(in_Path.string());
-    Check(static_cast<bool>(path), "path");
-    return WidenText(*path);
+    return bench::WindowsPath(kProgram, in_Path);
 }
 
 wstring RecordName(std::uint32_t in_lNumber) {
@@ -73,45 +72,30 @@ wstring RecordName(std::uint32_t in_lNumber) {
 // The sample library with its installed book's tree made long: the root and kRecords records
 // under it.
 void WriteLibrary(const fs::path& in_Root) {
-    SampleLibraryCounts counts;
-    std::string error;
-    Check(MakeSampleLibrary(in_Root.string(), false, counts, error), "sample library");
-    std::string failure;
-    const bool bWritten = RunSampleStep(
-        [&] {
-            KrdLibrary library;
-            const wstring secondary = WindowsPath(in_Root / "Disk" / "Data") + u"\\";
-            library.Open(WindowsPath(in_Root / "Program"), WindowsPath(in_Root / "User"), 5,
-                         nullptr, &secondary);
-            KrdTreeTable tree;
-            CreateSampleTable(tree, SampleBookPath(library, KrdLibraryKind::kMediaTable,
-                                                   kInstalledBookIsbn, KrdPathLocation::kDataOnly));
-            KrdTable& table = *tree.GetTable();
-            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
-                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
-                const wstring name = in_lParent == 0 ? u"Long book" : RecordName(in_lNumber);
-                Check(table.AppendStart() == 0 && table.Blank() == 0 &&
-                          table.AssignUInt32("ID", in_lId) == 0 &&
-                          table.AssignString("NAME", name) == 0 &&
-                          table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                          table.AssignUInt32("PARENTID", in_lParent) == 0 &&
-                          table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
-                          table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
-                          table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
-                          table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
-                      "tree record");
-            };
-            append(kRootId, 0, 1, kRecords);
-            for (std::uint32_t n = 1; n <= kRecords; ++n) {
-                append(kRootId + n, kRootId, n, 0);
-            }
-        },
-        failure);
-    if (!bWritten) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.c_str());
-    }
-    Check(bWritten, "book tree");
-    ReleaseSampleFiles(WindowsPath(in_Root));
+    bench::WriteOverSampleLibrary(kProgram, in_Root, [&](KrdLibrary& library) {
+        KrdTreeTable tree;
+        CreateSampleTable(tree, SampleBookPath(library, KrdLibraryKind::kMediaTable,
+                                               kInstalledBookIsbn, KrdPathLocation::kDataOnly));
+        KrdTable& table = *tree.GetTable();
+        auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent, std::uint32_t in_lNumber,
+                          std::uint32_t in_lChildren) {
+            const wstring name = in_lParent == 0 ? u"Long book" : RecordName(in_lNumber);
+            Check(table.AppendStart() == 0 && table.Blank() == 0 &&
+                      table.AssignUInt32("ID", in_lId) == 0 &&
+                      table.AssignString("NAME", name) == 0 &&
+                      table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                      table.AssignUInt32("PARENTID", in_lParent) == 0 &&
+                      table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
+                      table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
+                      table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                      table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
+                  "tree record");
+        };
+        append(kRootId, 0, 1, kRecords);
+        for (std::uint32_t n = 1; n <= kRecords; ++n) {
+            append(kRootId + n, kRootId, n, 0);
+        }
+    });
 }
 
 // A new navigator over the book (type 1: the book's articles), its sons not made yet.
@@ -153,11 +137,8 @@ void Print(const char* in_pMeasure, double in_Ours, double in_Seek) {
 }
 
 Figures Measure(const fs::path& in_Root, int in_lRounds) {
-    const wstring secondary = WindowsPath(in_Root / "Disk" / "Data") + u"\\";
     KrdLibrary library;
-    Check(library.Open(WindowsPath(in_Root / "Program"), WindowsPath(in_Root / "User"), 5, nullptr,
-                       &secondary),
-          "library open");
+    Check(bench::OpenSampleLibrary(kProgram, library, in_Root, 5), "library open");
     Check(library.LoadBooks(), "books loaded");
     KrnControlTower tower(&library);
 
@@ -260,11 +241,8 @@ int main(int argc, char** argv) {
     Print("scroll", figures.m_ScrollOurs, figures.m_ScrollSeek);
     {
         // Sorting 2,000 shelves of the library's bookcase.
-        const wstring secondary = WindowsPath(root / "Disk" / "Data") + u"\\";
         KrdLibrary library;
-        Check(library.Open(WindowsPath(root / "Program"), WindowsPath(root / "User"), 4, nullptr,
-                           &secondary),
-              "library open");
+        Check(bench::OpenSampleLibrary(kProgram, library, root, 4), "library open");
         bench::PrintSortBench(library, root / "Program" / "Data");
     }
     ReleaseSampleFiles(WindowsPath(root));
