@@ -19,21 +19,8 @@ using krn::testing::CheckCapture;
 using krn::testing::CreatorSettings;
 using krn::testing::PathOf;
 using krn::testing::RecordingConnectable;
+using krn::testing::SmallWalkTree;
 using krn::testing::TestCreator;
-
-// The tree of the walking cases: the root numbers six sons; son 0 numbers two sons of its
-// own and son 5 three; the others none.
-CreatorSettings WalkSettings() {
-    CreatorSettings settings;
-    settings.m_lRootSons = 6;
-    settings.m_SonsOf = [](const KrnNode* in_pParent, std::int32_t in_lNumber) {
-        if (in_pParent->Level() != 0) {
-            return 0;
-        }
-        return in_lNumber == 0 ? 2 : in_lNumber == 5 ? 3 : 0;
-    };
-    return settings;
-}
 
 class ContainerTest : public ::testing::Test {
 protected:
@@ -210,7 +197,7 @@ TEST_F(ContainerTest, WalkingStepsFollowTheTreeAndFillItsGaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
-        CreatorSettings settings = WalkSettings();
+        CreatorSettings settings = SmallWalkTree();
         if (c.m_Settings) {
             c.m_Settings(settings);
         }
@@ -243,7 +230,7 @@ TEST_F(ContainerTest, WalkingALongListMakesOneNodePerItem) {
 }
 
 TEST_F(ContainerTest, NavigatorsRegisterAndAreCounted) {
-    auto pContainer = Make(WalkSettings());
+    auto pContainer = Make(SmallWalkTree());
     std::string log;
     RecordingConnectable first("first", &log);
     RecordingConnectable second("second", &log);
@@ -284,7 +271,7 @@ TEST_F(ContainerTest, ChangesRebuildByKindAndPassOnToTheNavigators) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.m_lKind) + " type " + std::to_string(c.m_lType));
-        CreatorSettings settings = WalkSettings();
+        CreatorSettings settings = SmallWalkTree();
         settings.m_lType = c.m_lType;
         settings.m_bHandlesBookActivation = c.m_bHandlesBookActivation;
         auto pContainer = Make(settings);
@@ -307,7 +294,7 @@ TEST_F(ContainerTest, ChangesRebuildByKindAndPassOnToTheNavigators) {
 }
 
 TEST_F(ContainerTest, APendingRebuildWaitsForRebuild) {
-    CreatorSettings settings = WalkSettings();
+    CreatorSettings settings = SmallWalkTree();
     settings.m_lType = 13;
     auto pContainer = Make(settings);
     EXPECT_FALSE(pContainer->IsEmpty());  // the root stands for six items
@@ -333,7 +320,7 @@ TEST_F(ContainerTest, APendingRebuildWaitsForRebuild) {
 }
 
 TEST_F(ContainerTest, ReleaseAllNodesAsksTheNavigatorsWithKindNine) {
-    auto pContainer = Make(WalkSettings());
+    auto pContainer = Make(SmallWalkTree());
     std::string log;
     RecordingConnectable navigator("nav", &log);
     pContainer->AddNavigator(&navigator);
@@ -353,7 +340,7 @@ TEST_F(ContainerTest, ReleaseAllNodesAsksTheNavigatorsWithKindNine) {
 }
 
 TEST_F(ContainerTest, WithoutACreatorTheContainerReportsAndTakesItsFallbacks) {
-    auto pContainer = Make(WalkSettings());
+    auto pContainer = Make(SmallWalkTree());
     EXPECT_TRUE(pContainer->IsRegistered());
     pContainer->DestroyCreator();
     EXPECT_EQ(pContainer->GetRoot(), nullptr);
@@ -371,7 +358,7 @@ TEST_F(ContainerTest, WithoutACreatorTheContainerReportsAndTakesItsFallbacks) {
 }
 
 TEST_F(ContainerTest, DetachTearsTheNavigatorListDown) {
-    auto pContainer = Make(WalkSettings());
+    auto pContainer = Make(SmallWalkTree());
     std::string log;
     auto* pNavigator = new RecordingConnectable("nav", &log);
     pContainer->AddNavigator(pNavigator);

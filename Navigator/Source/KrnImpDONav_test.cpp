@@ -27,23 +27,11 @@ using krn::testing::CheckCapture;
 using krn::testing::CreatorSettings;
 using krn::testing::NameOf;
 using krn::testing::PathOf;
+using krn::testing::SmallWalkTree;
 using krn::testing::TestCreator;
 
 std::string Name(const KrdDO* in_pDO) {
     return in_pDO ? NarrowText(in_pDO->GetName()) : "null";
-}
-
-// The root numbers six sons; son 0 numbers two sons of its own and son 5 three.
-CreatorSettings SmallTree() {
-    CreatorSettings settings;
-    settings.m_lRootSons = 6;
-    settings.m_SonsOf = [](const KrnNode* in_pParent, std::int32_t in_lNumber) {
-        if (in_pParent->Level() != 0) {
-            return 0;
-        }
-        return in_lNumber == 0 ? 2 : in_lNumber == 5 ? 3 : 0;
-    };
-    return settings;
 }
 
 class NavigatorTest : public ::testing::Test {
@@ -95,7 +83,7 @@ TEST_F(NavigatorTest, PositionsFindTheItemAndReadBackTheirPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.m_lPosition) + (c.m_bRootVisible ? " shown" : " hidden"));
-        CreatorSettings settings = SmallTree();
+        CreatorSettings settings = SmallWalkTree();
         settings.m_bRootVisible = c.m_bRootVisible;
         auto pNav = Make(settings);
         Expand(*pNav, {0, 5});
@@ -307,7 +295,7 @@ TEST_F(NavigatorTest, WalkingStepsAndTheirEdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
-        CreatorSettings settings = SmallTree();
+        CreatorSettings settings = SmallWalkTree();
         std::int16_t sMaxLevel = -1;
         c.m_Arrange(settings);
         std::swap(sMaxLevel, settings.m_sMaxLevel);
@@ -486,7 +474,7 @@ TEST_F(ShelfFilterTest, KindSixHidesTheTypeFourShelfThatStandsFirst) {
 // Settings belong to the shared tree: a second navigator sees them, and a keeper restores
 // both after a walk over the first level.
 TEST_F(NavigatorTest, SettingsAreSharedAndTheKeeperRestoresThem) {
-    auto pNav = Make(SmallTree());
+    auto pNav = Make(SmallWalkTree());
     KrnDONav shared(*pNav, true);
     pNav->SetRootVisible(true);
     pNav->SetMaxLevel(3);

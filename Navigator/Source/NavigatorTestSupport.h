@@ -120,6 +120,20 @@ struct CreatorSettings {
     std::function<std::int32_t(const KrnNode* in_pParent, std::int32_t in_lNumber)> m_SonsOf;
 };
 
+// The small tree of the walking cases: the root numbers six sons; son 0 numbers two sons of
+// its own and son 5 three; the others none.
+inline CreatorSettings SmallWalkTree() {
+    CreatorSettings settings;
+    settings.m_lRootSons = 6;
+    settings.m_SonsOf = [](const KrnNode* in_pParent, std::int32_t in_lNumber) {
+        if (in_pParent->Level() != 0) {
+            return 0;
+        }
+        return in_lNumber == 0 ? 2 : in_lNumber == 5 ? 3 : 0;
+    };
+    return settings;
+}
+
 // A node creator double: a root numbering m_lRootSons sons, each son numbering the sons that
 // m_SonsOf gives it, named by their path; it counts the calls the container makes.
 class TestCreator : public KrnNodeCreator {
