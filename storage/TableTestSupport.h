@@ -38,7 +38,9 @@ class TableTest : public quillora::testing::FileTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(plat::fs::DriveMapFolder());
-        ResetThreadTableState(false);
+        // A fixture of another kind that ran before in this process may have left the thread's
+        // manager and engine context behind: they are freed here, not only forgotten.
+        EndThreadTables();
     }
     void TearDown() override { EndThreadTables(); }
 
