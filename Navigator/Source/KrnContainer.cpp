@@ -531,9 +531,10 @@ bool KrnContainer::CanFollowMedia() const {
     return pCreator ? pCreator->CanFollowMedia() : false;
 }
 
-KrnNode* KrnContainer::FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey) {
+std::unique_ptr<KrdDO> KrnContainer::FollowMedia(KrnNode* in_pNode, const KrdDO* in_pBook,
+                                                 const wstring& in_Key) {
     KrnNodeCreator* pCreator = Creator();
-    return pCreator ? pCreator->FollowMedia(in_pNode, in_pBook, in_lKey) : nullptr;
+    return pCreator ? pCreator->FollowMedia(in_pNode, in_pBook, in_Key) : nullptr;
 }
 
 bool KrnContainer::ChecksDuplicates() const {

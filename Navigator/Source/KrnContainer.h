@@ -140,7 +140,8 @@ public:
     void PrepareToggle(KrnNode* in_pNode);
     bool RootMatches(const KrdDO* in_pDO) const;
     bool CanFollowMedia() const;
-    KrnNode* FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey);
+    std::unique_ptr<KrdDO> FollowMedia(KrnNode* in_pNode, const KrdDO* in_pBook,
+                                       const wstring& in_Key);
 
     // Editing settings and edits of the whole first level, forwarded to the node creator
     // (false, null or nothing without one).

@@ -468,6 +468,11 @@ bool KrnDONav::GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook) {
     return m_pImp->GoToMediaDO(in_pMedia, in_pBook);
 }
 
+std::unique_ptr<KrdDO> KrnDONav::FindMergingParent(KrdDO* in_pMedia) {
+    KRN_REQUIRE_IMP("m_pImp", nullptr);
+    return m_pImp->FindMergingParent(in_pMedia);
+}
+
 std::unique_ptr<KrnDONav> KrnDONav::CreateMediaSiblingsNav(bool in_bRootVisible) {
     KRN_REQUIRE_IMP("false", nullptr);
     return m_pImp->CreateMediaSiblingsNav(in_bRootVisible);

@@ -153,6 +153,7 @@ public:
     bool IsCurrentMediaInLoadedBook();
     std::unique_ptr<KrdDO> CreateMediaDOForBook(const KrdDO* in_pMedia, KrdDO* in_pBook);
     bool GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook);
+    std::unique_ptr<KrdDO> FindMergingParent(KrdDO* in_pMedia);
     std::unique_ptr<KrnDONav> CreateMediaSiblingsNav(bool in_bRootVisible);
 
 private:

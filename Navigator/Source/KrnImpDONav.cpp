@@ -877,34 +877,3 @@ bool KrnImpDONav::IsAtOtherLocation(KrnImpDONav* in_pOther) {
     }
     return !m_pCurrentLocation->IsEqual(*in_pOther->m_pCurrentLocation);
 }
-
-// ---- Media: neutral until media navigation joins ------------------------------------------------
-
-bool KrnImpDONav::IsCurrentAmiMedia() {
-    return false;
-}
-
-bool KrnImpDONav::IsCurrentPlacedMedia() {
-    return false;
-}
-
-bool KrnImpDONav::IsCurrentMediaInLoadedBook() {
-    return false;
-}
-
-std::unique_ptr<KrdDO> KrnImpDONav::CreateMediaDOForBook(const KrdDO* in_pMedia, KrdDO* in_pBook) {
-    (void)in_pMedia;
-    (void)in_pBook;
-    return nullptr;
-}
-
-bool KrnImpDONav::GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook) {
-    (void)in_pMedia;
-    (void)in_pBook;
-    return false;
-}
-
-std::unique_ptr<KrnDONav> KrnImpDONav::CreateMediaSiblingsNav(bool in_bRootVisible) {
-    (void)in_bRootVisible;
-    return nullptr;
-}

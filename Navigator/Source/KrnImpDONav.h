@@ -221,13 +221,44 @@ public:
     void GetSupplierCounts(std::uint32_t* io_pFound, std::uint32_t* io_pTotal);
     bool IsCurrentNodeApproximate();
 
-    // ---- Media (neutral until media navigation joins) -------------------------------------
+    // ---- Media (KrnImpDONavMedia.cpp) ---------------------------------------------------
+    // The current object is a medium with a media type shown in a page of its own (AMI), or
+    // one placed in its article's page (MC, ME, MB, MG).
     bool IsCurrentAmiMedia();
     bool IsCurrentPlacedMedia();
+    // The current object is a medium whose book is active (stored status 0) with its
+    // attributes loaded; "pBookDO" for a medium without a book record.
     bool IsCurrentMediaInLoadedBook();
+    // A fresh copy of the medium read from the book's tree source (the node creator's), owned
+    // by the caller; null on failure.
     std::unique_ptr<KrdDO> CreateMediaDOForBook(const KrdDO* in_pMedia, KrdDO* in_pBook);
+    // Goes down the tree along the medium's chain (each step the son at the step's CHILDNUM,
+    // created when missing) from the book's node (a list of books) or from the root (which
+    // must be a medium of the chain). Only when the medium's own node is reached does it
+    // become current and take the fresh copy as its object: true. Otherwise the nodes opened
+    // on the way are closed again, the position and every object stay, and the answer is false.
     bool GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook);
+    // GoToLocation where the node creator follows media: climbs to the first level ("pNode"
+    // without a node); when that object is a medium with a book, an empty key goes to the first
+    // item, any other to the medium that the follow-me supplier finds for it (GoToMediaDO).
+    void GoToMediaLocation(const wstring& in_Key);
+    // The medium at the book's merging level on the medium's chain (the first item being the
+    // top of the book), a clone owned by the caller, when it is placed in its article's page;
+    // null otherwise, for a merging level below 1 (nothing is merged), and for a chain shorter
+    // than the level. "pBookDO" for an object without a book record.
+    std::unique_ptr<KrdDO> FindMergingParent(KrdDO* in_pMedia);
+    // A flat navigator over the AMI media below the current medium's parent medium (with the
+    // user's "SubArticles" on: its merging parent; for a medium that is not AMI: itself), in
+    // walk order, standing on the current medium when it is among them, else on the first.
+    // Its nodes hold no data sources, so it never reloads. Null when there is none, without a
+    // control tower, or when the current object is no medium or a media-table record.
     std::unique_ptr<KrnDONav> CreateMediaSiblingsNav(bool in_bRootVisible);
+    // Whether the root numbers its sons sequentially; "false" without a root.
+    bool SetRootSequential(bool in_bSequential);
+    // The root's sons go and the navigator stands on the empty root.
+    void ResetRoot();
+    // Every node, the root included, lets go of its data source; "0" without a root.
+    bool ReleaseDataSources();
 
 private:
     // Editing helpers (KrnImpDONavEdit.cpp)

@@ -414,7 +414,7 @@ void KrnImpDONav::GoToLocation(const wstring& in_Key) {
         return;
     }
     if (m_pContainer->CanFollowMedia()) {
-        // Following media joins with media navigation; until then the position stays.
+        GoToMediaLocation(in_Key);
         return;
     }
     if (m_pContainer->UsesApproximateScroller()) {

@@ -7,6 +7,7 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnFollowMeSupplier.h"
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBinderDO.h"
 #include "datamodel/KrdBookShelfDO.h"
@@ -139,6 +140,8 @@ KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container, KrnControlTower* in_p
         m_pSuppliersList->m_bRequireBookStatus = m_lType == 4;
         m_pSuppliersList->m_bAcceptAllBooks = m_lType == 6;
     }
+    m_pFollowMeSupplier = std::make_unique<KrnFollowMeSupplier>(m_pDSFactory);
+    KRN_CHECK(m_pFollowMeSupplier);
     Rebuild(true, true);
     if (KrnNode* pRoot = Root()) {
         for (KrnNode* pSon = pRoot->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
@@ -1419,13 +1422,16 @@ void KrnNodeCreator::BuildFromMediaChildren(const KrdDO* in_pDO) {
     pRoot->SetLogicalWeight(pRoot->GetAllocatedWeight());
 }
 
-KrnNode* KrnNodeCreator::FollowMedia(KrnNode* in_pNode, KrdDO* /*in_pBook*/,
-                                     std::uint32_t /*in_lKey*/) {
-    if (m_bIsBookRoot && in_pNode && in_pNode->GetParent()) {
-        KrnNode* pRootOfTheBook = in_pNode->GetParent();
-        KRN_CHECK(pRootOfTheBook);
+std::unique_ptr<KrdDO> KrnNodeCreator::FollowMedia(KrnNode* in_pNode, const KrdDO* in_pBook,
+                                                   const wstring& in_Key) {
+    if (!in_pNode || !m_pFollowMeSupplier) {
+        return nullptr;
     }
-    return nullptr;
+    // Below a book's root the root stands for the whole book.
+    if (m_bIsBookRoot && in_pNode->GetParent()) {
+        in_pNode = in_pNode->GetParent();
+    }
+    return m_pFollowMeSupplier->FindMedia(in_pNode->GetDO(), in_pBook, in_Key);
 }
 
 std::unique_ptr<KrdDO> KrnNodeCreator::CreateMediaDOForBook(const KrdDO* in_pMedia,

@@ -42,6 +42,7 @@ class KrdDSListCursor;
 class KrdQuery;
 class KrnContainer;
 class KrnControlTower;
+class KrnFollowMeSupplier;
 class KrnNode;
 
 class KrnNodeCreator {
@@ -217,8 +218,11 @@ public:
     void BuildFromMediaChildren(const KrdDO* in_pDO);
 
     // Media and changes.
-    // The follow-me supplier joins later: no media node is found (null).
-    KrnNode* FollowMedia(KrnNode* in_pNode, KrdDO* in_pBook, std::uint32_t in_lKey);
+    // The medium of the book that the key names under the node's object (under the book's
+    // root object when the tree is a book's and the node lies below the root), found by the
+    // follow-me supplier; new and owned by the caller, or null.
+    std::unique_ptr<KrdDO> FollowMedia(KrnNode* in_pNode, const KrdDO* in_pBook,
+                                       const wstring& in_Key);
     std::unique_ptr<KrdDO> CreateMediaDOForBook(const KrdDO* in_pMedia, KrdDO* in_pBook);
     bool CanFollowMedia() const;
     virtual bool HandlesBookActivation() const;
@@ -305,4 +309,6 @@ private:
     bool m_bExpandsToBookLevel = false;
     std::int16_t m_sBookLevel = 0;
     bool m_bChecksDuplicates = true;
+    // Made at construction (not for type 22, which follows nothing).
+    std::unique_ptr<KrnFollowMeSupplier> m_pFollowMeSupplier;
 };
