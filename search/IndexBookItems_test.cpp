@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "library/KrdBriefCase.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexDocumentReader.h"
 #include "search/IndexFixtureItems.h"
@@ -145,6 +146,171 @@ TEST_F(IndexBookTest, AWholeBookBecomesOneDocumentPerItemWithItsKeyTitleMediaAnd
         EXPECT_EQ(std::binary_search(own.begin(), own.end(), c.m_pTerm), c.m_bPresent)
             << c.m_lID << " " << c.m_pTerm;
     }
+}
+
+TEST_F(IndexBookTest, IndexDocumentsOfTheItemsMatchTheirGoldenTexts) {
+    struct Case {
+        std::uint32_t m_lID;
+        const char* m_pText;
+    };
+    const Case cases[] = {
+        {20,
+         "<HTML><HEAD><keyword>XXXCafe societyXXX;XXXRare booksXXX</keyword>"
+         "<MEDIA>XXX4XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Keyword article</ST></HEAD>"
+         "<BODY>Keyword article <p>Keyword body</p></BODY></HTML>"},
+        {21,
+         "<HTML><HEAD><publicationStart>2147485423M07D04</publicationStart>"
+         "<publicationEnd>2147485446M12D31</publicationEnd><MEDIA>XXX4XXX</MEDIA>"
+         "<ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Dated article</ST></HEAD>"
+         "<BODY>Dated article <p>Dated body</p></BODY></HTML>"},
+        {22,
+         "<HTML><HEAD><MEDIA>XXX4XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Open range</ST>"
+         "</HEAD><BODY>Open range <p>Open body</p></BODY></HTML>"},
+        {23,
+         "<HTML><HEAD><eraStart>2147483603M03D15</eraStart><eraEnd>2147485648M01D01</eraEnd>"
+         "<MEDIA>XXX5XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Ides of March</ST></HEAD>"
+         "<BODY>Ides of March <p>Era body</p></BODY></HTML>"},
+        {24,
+         "<HTML><HEAD><author>XXXAdaXXX</author><MEDIA>XXX4XXX</MEDIA>"
+         "<ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Embedded stop</ST></HEAD><BODY>Embedded stop "
+         "<!embedded=yes><!Subject=Hidden><p>Embedded body</p></BODY></HTML>"},
+        {25,
+         "<HTML><HEAD><subject>XXXMapsXXX</subject><region>XXXNorthXXX;XXXSouthXXX</region>"
+         "<MEDIA>XXX4XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Markers inside</ST></HEAD>"
+         "<BODY>Markers inside <p>Maps</p><p>More</p><p>End</p></BODY></HTML>"},
+        {26,
+         "<HTML><HEAD><MEDIA>XXX4XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA>"
+         "<ST>Comment first</ST></HEAD><BODY>Comment first <!-- note --><!Subject=Lost>"
+         "<p>Comment body</p></BODY></HTML>"},
+        {27,
+         "<HTML><HEAD><photographer>XXXLeeXXX</photographer><MEDIA>XXX101XXX</MEDIA>"
+         "<ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Harbour picture</ST></HEAD>"
+         "<BODY>Harbour picture Harbour</BODY></HTML>"},
+        {28,
+         "<HTML><HEAD><MEDIA>XXX9XXX</MEDIA><ST>Timeline</ST></HEAD><BODY>Timeline "
+         "<!Bad-Name=x><!Subject=Kept><p>Timeline body</p></BODY></HTML>"},
+        {29,
+         "<HTML><HEAD><issueEnd>2147485650M01D02</issueEnd><MEDIA>XXX4XXX</MEDIA>"
+         "<ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Unreadable date</ST></HEAD>"
+         "<BODY>Unreadable date <p>Issue body</p></BODY></HTML>"},
+        {30,
+         "<HTML><HEAD><subject>XXXInsideXXX</subject><MEDIA>XXX101XXX</MEDIA>"
+         "<ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Embedded picture</ST></HEAD>"
+         "<BODY>Embedded picture Inside</BODY></HTML>"},
+        // An item of the fixture's own: the caption of a picture is its text.
+        {5,
+         "<HTML><HEAD><MEDIA>XXX101XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA>"
+         "<ST>Card catalogue picture</ST></HEAD><BODY>Card catalogue picture Card catalogue"
+         "</BODY></HTML>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Field(c.m_lID, "TEXT"), c.m_pText) << c.m_lID;
+    }
+    // Any other field name has an empty value; a field is prepared once however it is read.
+    IndexDocumentReader reader(Book(), 20);
+    EXPECT_EQ(reader.Length("Text"), 0u);
+    EXPECT_EQ(reader.Length("MEDIA"), 1u);
+    char buffer[4] = {};
+    EXPECT_EQ(reader.Read("MEDIA", buffer, sizeof buffer, 0), 1u);
+    EXPECT_EQ(buffer[0], '4');
+    EXPECT_EQ(reader.Read("MEDIA", buffer, sizeof buffer, 5), 0u);
+}
+
+TEST_F(IndexBookTest, TheTextIsStreamedInChunksAndOnlyTheTextIsAStream) {
+    // Item 22's text padded until its index document is 70,000 bytes long.
+    std::string error;
+    ASSERT_TRUE(quillora::testing::SetIndexFixtureText(m_Library, 22, u"", error)) << error;
+    const std::size_t lWithout = IndexDocumentReader(Book(), 22).Length("TEXT");
+    ASSERT_TRUE(quillora::testing::SetIndexFixtureText(m_Library, 22,
+                                                       wstring(70000 - lWithout, u'w'), error))
+        << error;
+    ASSERT_EQ(IndexDocumentReader(Book(), 22).Length("TEXT"), 70000u);
+
+    KrdIndexGateway& gateway = m_Control.GetIndexGateway();
+    std::unique_ptr<plat::fulltext::TextStream> pStream;
+    ASSERT_EQ(gateway.OpenTextStream(Book(), Key(22), "TEXT", pStream), 0);
+    std::vector<char> buffer(100000);
+    std::vector<std::size_t> chunks;
+    std::string text;
+    for (;;) {
+        plat::Result<std::size_t> lRead = pStream->Read(buffer.data(), buffer.size());
+        ASSERT_TRUE(lRead);
+        if (*lRead == 0) {
+            break;
+        }
+        chunks.push_back(*lRead);
+        text.append(buffer.data(), *lRead);
+    }
+    EXPECT_EQ(chunks, (std::vector<std::size_t>{32768, 32768, 4464}));
+    EXPECT_EQ(text, Field(22, "TEXT"));
+
+    for (const char* pField : {"TITLE", "MEDIA", "text", "OTHER"}) {
+        EXPECT_EQ(gateway.OpenTextStream(Book(), Key(22), pField, pStream),
+                  KrdIndexGateway::kNotAStream)
+            << pField;
+        EXPECT_EQ(pStream, nullptr);
+    }
+    // A key that names no item is refused, not read as item 0.
+    EXPECT_FALSE(gateway.ReadField(Book(), "not a key", "TITLE"));
+    EXPECT_FALSE(gateway.OpenText(Book(), "00000000x1"));
+    EXPECT_FALSE(gateway.ReadField(nullptr, Key(22), "TITLE"));
+}
+
+TEST_F(IndexBookTest, AddingReplacingAndRemovingByKeyKeepTheDatabaseInStep) {
+    ASSERT_TRUE(IndexBookItems(m_Control, Book())) << m_Control.GetLastFailure().Message();
+    const long lCount = DelveDocumentCount(CollectionFolder());
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(Book(), false, pCollection));
+    const auto termsOf = [&](std::uint32_t in_lID) {
+        plat::Result<std::uint32_t> document = pCollection->FindDocument(Key(in_lID));
+        return document ? DelveTerms(CollectionFolder(), *document) : std::vector<std::string>();
+    };
+    const auto has = [](const std::vector<std::string>& in_Terms, const char* in_pTerm) {
+        return std::binary_search(in_Terms.begin(), in_Terms.end(), in_pTerm);
+    };
+    ASSERT_TRUE(has(termsOf(25), "XSUBJECT:maps"));
+
+    // Replaced: the item's new text, under the same key, the document count unchanged.
+    std::string error;
+    ASSERT_TRUE(quillora::testing::SetIndexFixtureText(m_Library, 25,
+                                                       u"<!Subject=Globes><p>New</p>", error))
+        << error;
+    const std::vector<std::string> replaced = {Key(25)};
+    ASSERT_TRUE(pCollection->Submit(replaced, plat::fulltext::SubmitKind::kIndex));
+    ASSERT_TRUE(pCollection->Commit());
+    EXPECT_EQ(DelveDocumentCount(CollectionFolder()), lCount);
+    EXPECT_TRUE(has(termsOf(25), "XSUBJECT:globes"));
+    EXPECT_FALSE(has(termsOf(25), "XSUBJECT:maps"));
+    EXPECT_FALSE(has(termsOf(25), "XREGION:north"));
+
+    // Removed by key.
+    const std::vector<std::string> removed = {Key(26)};
+    ASSERT_TRUE(pCollection->Submit(removed, plat::fulltext::SubmitKind::kDelete));
+    ASSERT_TRUE(pCollection->Commit());
+    EXPECT_EQ(DelveDocumentCount(CollectionFolder()), lCount - 1);
+    EXPECT_FALSE(pCollection->FindDocument(Key(26)));
+
+    // The whole book again: the removed item comes back, nothing is doubled.
+    ASSERT_TRUE(IndexBookItems(m_Control, Book()));
+    EXPECT_EQ(DelveDocumentCount(CollectionFolder()), lCount);
+    EXPECT_TRUE(pCollection->FindDocument(Key(26)));
+    // Every document reported stepped the compiler: two indexings, a replacement, a removal.
+    EXPECT_EQ(m_Compiler.m_lSteps, 2 * lCount + 2);
+}
+
+TEST_F(IndexBookTest, BriefcaseItemsAreReadWithAnEmptyText) {
+    KrdBriefCase* pBriefcase = m_Library.GetBriefCase();
+    ASSERT_NE(pBriefcase, nullptr);
+    const std::string key = KrdQryControlVerity::MakeDocumentKey(pBriefcase, 2);
+    KrdIndexGateway& gateway = m_Control.GetIndexGateway();
+    EXPECT_TRUE(gateway.ReadField(pBriefcase, key, "TITLE"));
+    EXPECT_TRUE(gateway.ReadField(pBriefcase, key, "MEDIA"));
+    std::unique_ptr<plat::fulltext::TextStream> pStream;
+    ASSERT_EQ(gateway.OpenTextStream(pBriefcase, key, "TEXT", pStream), 0);
+    char buffer[16];
+    plat::Result<std::size_t> lRead = pStream->Read(buffer, sizeof buffer);
+    ASSERT_TRUE(lRead);
+    EXPECT_EQ(*lRead, 0u);
 }
 
 }  // namespace

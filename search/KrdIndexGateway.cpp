@@ -39,6 +39,10 @@ plat::Status NoDocument(std::string_view in_Key) {
 
 }  // namespace
 
+KrdIndexGateway::KrdIndexGateway(KrdQryControlVerity& io_Control) : m_Control(io_Control) {}
+
+KrdIndexGateway::~KrdIndexGateway() = default;
+
 bool IsDocumentStatusText(std::string_view in_Text) {
     constexpr std::string_view kStart = "Document ";
     if (in_Text.substr(0, kStart.size()) != kStart) {
@@ -73,12 +77,21 @@ plat::Result<std::string> KrdIndexGateway::ReadField(void* in_pContext, std::str
     if (in_pContext == nullptr || lID == 0) {
         return NoDocument(in_Key);
     }
-    IndexDocumentReader reader(static_cast<KrdBook*>(in_pContext), lID);
-    return reader.Select(in_Field).Value();
+    // The short fields of one document are asked one after another: they share one reader
+    // (one read of the item), as one request for several fields would.
+    if (m_pFieldsReader == nullptr || m_pFieldsContext != in_pContext || m_FieldsKey != in_Key) {
+        m_pFieldsReader =
+            std::make_unique<IndexDocumentReader>(static_cast<KrdBook*>(in_pContext), lID);
+        m_pFieldsContext = in_pContext;
+        m_FieldsKey = in_Key;
+    }
+    return m_pFieldsReader->Select(in_Field).Value();
 }
 
 plat::Result<std::unique_ptr<plat::fulltext::TextStream>> KrdIndexGateway::OpenText(
     void* in_pContext, std::string_view in_Key) {
+    // The document's short fields have been read: its next request starts afresh.
+    m_pFieldsReader.reset();
     std::unique_ptr<plat::fulltext::TextStream> pStream;
     if (OpenTextStream(in_pContext, in_Key, "TEXT", pStream) != 0) {
         return NoDocument(in_Key);

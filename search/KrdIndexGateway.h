@@ -3,9 +3,10 @@
 // to the kit sessions it opens (KrdQryControlVerity::SetIndexing).
 //
 // The context of a collection is the book (or the library's briefcase) it was opened for. A
-// document key names an item of it (KrdQryControlVerity::MakeDocumentKey); each request reads
-// the item afresh through an IndexDocumentReader: TITLE and MEDIA whole, TEXT as a stream of
-// chunks of at most kTextChunk bytes. Only "TEXT" is read as a stream: asking for another
+// document key names an item of it (KrdQryControlVerity::MakeDocumentKey), read through an
+// IndexDocumentReader: TITLE and MEDIA whole (the short fields of one key asked one after
+// another share one reader), TEXT as a stream of chunks of at most kTextChunk bytes, read
+// afresh. Only "TEXT" is read as a stream: asking for another
 // field's stream answers kNotAStream.
 //
 // Status: a per-document status text of the kit (IsDocumentStatusText) advances the progress
@@ -22,6 +23,7 @@
 
 #include "platform/fulltext/FullText.h"
 
+class IndexDocumentReader;
 class KrdQryControlVerity;
 
 // Whether the text is a per-document status text: "Document ", one or more digits, blanks,
@@ -39,7 +41,8 @@ public:
     static constexpr int kNotAStream = -2;
 
     // The control whose compiler the status texts advance (borrowed; it owns the gateway).
-    explicit KrdIndexGateway(KrdQryControlVerity& io_Control) : m_Control(io_Control) {}
+    explicit KrdIndexGateway(KrdQryControlVerity& io_Control);
+    ~KrdIndexGateway() override;
 
     // "TITLE", "MEDIA" (any other field: empty) of the item that the key names in the book
     // in_pContext. InvalidName for a key that names no item id, or no book.
@@ -56,4 +59,9 @@ public:
 
 private:
     KrdQryControlVerity& m_Control;
+    // The reader of the document whose short fields are being read; dropped when its text is
+    // opened, so that a document submitted again is read again.
+    std::unique_ptr<IndexDocumentReader> m_pFieldsReader;
+    void* m_pFieldsContext = nullptr;
+    std::string m_FieldsKey;
 };

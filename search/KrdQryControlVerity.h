@@ -116,6 +116,10 @@ public:
     plat::fulltext::Session* GetLanguageSession(std::int32_t in_lLanguage);
     // The language's locale folder name; empty outside the table.
     static std::string GetLocaleName(std::int32_t in_lLanguage);
+    // Makes the locale folder of every language under the kit folder of a configuration path
+    // (see Open), so that a new library can index and search in each of them. False when a
+    // folder cannot be made.
+    static bool CreateLocaleFolders(const wstring& in_ConfigPath);
     // The document key of the item of that id in the book (or briefcase).
     static std::string MakeDocumentKey(KrdBook* in_pBook, std::uint32_t in_lID);
     // The id of a document key: its first ten characters in decimal; 0 when they are not ten
