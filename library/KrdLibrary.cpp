@@ -27,6 +27,7 @@
 #include "pages/KrdBinderImportsName.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdQryControlVerity.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -265,7 +266,11 @@ bool KrdLibrary::CreateLibraryTable() {
     table.Attach(path, m_lTableKind, nullptr);
     const bool bCreated = table.CreateTable();
     UpdatePathCache(path, bCreated);
-    return bCreated;
+    // A new library can index and search in every language of the full-text engine.
+    wstring configuration;
+    return bCreated &&
+           GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOnly, true) &&
+           KrdQryControlVerity::CreateLocaleFolders(configuration);
 }
 
 KrdTemplatePrefs* KrdLibrary::GetTemplatePrefs(const wstring& in_SetName) {

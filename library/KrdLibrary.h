@@ -142,7 +142,8 @@ public:
     // opened without components; a component that is held already is not made again.
     bool OpenComponents(std::int32_t in_lMode);
     // Makes a new, empty library table at D\library (the data folder made when missing),
-    // replacing a table of that path. False when it cannot be made.
+    // replacing a table of that path, and the full-text engine's locale folder of every
+    // search language under D\QryConfig\Verity. False when either cannot be made.
     bool CreateLibraryTable();
     // The table-engine key of every table the library creates or opens (1: the xBase table).
     std::int32_t GetTableKind() const { return m_lTableKind; }

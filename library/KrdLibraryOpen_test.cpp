@@ -24,6 +24,8 @@
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdSearchLanguage.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -300,6 +302,12 @@ TEST_F(LibraryOpenTest, OpenAnswersFalseWhenAStepFails) {
         KrdLibrary library;
         EXPECT_TRUE(library.Open(WinPath(program), m_User, 6, nullptr, &secondary));
         EXPECT_EQ(RecordCount(WinPath(program / "Data" / "library")), 0u);
+        // Every search language of the full-text engine has its locale folder.
+        for (std::int32_t lLanguage = 0; lLanguage < KrdSearchLanguage::kCount; ++lLanguage) {
+            EXPECT_TRUE(fs::is_directory(program / "Data" / "QryConfig" / "Verity" /
+                                         KrdQryControlVerity::GetLocaleName(lLanguage)))
+                << lLanguage;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
@@ -18,6 +19,7 @@
 #include "pages/KrdBinderImportsName.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdCollectionList.h"
+#include "search/KrdIndexGateway.h"
 
 namespace {
 
@@ -91,6 +93,15 @@ bool CollectionFolderOf(KrdBook* in_pBook, wstring& io_Folder) {
            FolderExists(io_Folder, true);
 }
 
+// The kit folder of a configuration path: the path + "\Verity".
+wstring KitFolderOf(const wstring& in_ConfigPath) {
+    wstring folder = in_ConfigPath;
+    if (folder.back() != u'\\') {
+        folder += u'\\';
+    }
+    return folder + u"Verity";
+}
+
 plat::Status NoSuchLanguage(std::int32_t in_lLanguage) {
     return plat::Status::Failure(plat::ErrorCode::InvalidName,
                                  "search language " + std::to_string(in_lLanguage) +
@@ -100,7 +111,10 @@ plat::Status NoSuchLanguage(std::int32_t in_lLanguage) {
 
 }  // namespace
 
-KrdQryControlVerity::KrdQryControlVerity() = default;
+KrdQryControlVerity::KrdQryControlVerity()
+    : m_pIndexGateway(std::make_unique<KrdIndexGateway>(*this)) {
+    SetIndexing(nullptr, nullptr);
+}
 
 KrdQryControlVerity::~KrdQryControlVerity() {
     // The collections first: they were opened with the sessions.
@@ -115,14 +129,7 @@ bool KrdQryControlVerity::Open(const wstring& in_ConfigPath, const wstring& in_Q
                                KrdCompiler* in_pCompiler) {
     m_pCompiler = in_pCompiler;
     m_QueryFolder = in_QueryFolder;
-    m_KitFolder.clear();
-    if (!in_ConfigPath.empty()) {
-        m_KitFolder = in_ConfigPath;
-        if (m_KitFolder.back() != u'\\') {
-            m_KitFolder += u'\\';
-        }
-        m_KitFolder += u"Verity";
-    }
+    m_KitFolder = in_ConfigPath.empty() ? wstring() : KitFolderOf(in_ConfigPath);
     if (m_pCollections == nullptr) {
         m_pCollections = std::make_unique<KrdCollectionList>(this);
     }
@@ -283,6 +290,19 @@ std::string KrdQryControlVerity::GetLocaleName(std::int32_t in_lLanguage) {
                                                     : std::string();
 }
 
+bool KrdQryControlVerity::CreateLocaleFolders(const wstring& in_ConfigPath) {
+    if (in_ConfigPath.empty()) {
+        return false;
+    }
+    const wstring kit = KitFolderOf(in_ConfigPath);
+    for (const LanguageNames& names : kLanguages) {
+        if (!CreateFolderPath(kit + u"\\" + names.m_pLocale)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string KrdQryControlVerity::MakeDocumentKey(KrdBook* in_pBook, std::uint32_t in_lID) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%010lu", static_cast<unsigned long>(in_lID));
@@ -315,8 +335,8 @@ void KrdQryControlVerity::NormaliseZoneValue(wstring& io_Value) {
 
 void KrdQryControlVerity::SetIndexing(plat::fulltext::Gateway* in_pGateway,
                                       plat::fulltext::StatusSink* in_pSink) {
-    m_pGateway = in_pGateway;
-    m_pStatusSink = in_pSink;
+    m_pGateway = in_pGateway != nullptr ? in_pGateway : m_pIndexGateway.get();
+    m_pStatusSink = in_pSink != nullptr ? in_pSink : m_pIndexGateway.get();
 }
 
 std::int16_t KrdQryControlVerity::GetUseCount(std::int32_t in_lLanguage) const {
