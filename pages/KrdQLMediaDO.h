@@ -327,7 +327,8 @@ public:
     // nine digits, then "a" when the last three form a number below 500, else "b"
     // (123456789 gives "123456b", 1000 gives "000001a").
     wstring& GetPageFolderName(wstring& io_Out) const;
-    // Object id text + book id text, + ".htm" for an HTML medium (format 8).
+    // Object id text + book id text, + ".htm" for an HTML medium (format 8); empty without
+    // an own id.
     wstring& GetPageFileName(wstring& io_Out) const override;
     // The slot of the page-file search: FindPageFile.
     bool GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
