@@ -7,8 +7,12 @@
 namespace quillora::testing {
 
 ::testing::AssertionResult PageIsWellFormed(const std::filesystem::path& in_Page,
-                                            const std::optional<std::string>& in_Title) {
+                                            const std::optional<std::string>& in_Title,
+                                            bool in_bNoScript) {
     std::vector<std::string> argv = {"/usr/bin/python3", QUILLORA_PAGE_CHECKER};
+    if (in_bNoScript) {
+        argv.push_back("--no-script");
+    }
     if (in_Title) {
         argv.push_back("--title");
         argv.push_back(*in_Title);
@@ -24,9 +28,10 @@ namespace quillora::testing {
 
 ::testing::AssertionResult PageTextIsWellFormed(const std::filesystem::path& in_File,
                                                 const std::string& in_Page,
-                                                const std::optional<std::string>& in_Title) {
+                                                const std::optional<std::string>& in_Title,
+                                                bool in_bNoScript) {
     WriteFileBytes(in_File, in_Page);
-    return PageIsWellFormed(in_File, in_Title);
+    return PageIsWellFormed(in_File, in_Title, in_bNoScript);
 }
 
 }  // namespace quillora::testing

@@ -19,6 +19,8 @@ struct CheckerCase {
     std::optional<std::string> m_Title;
     // Empty: the page passes; otherwise a text that the report must hold.
     std::string m_Problem;
+    // The browser's reading without a title: no script element.
+    bool m_bNoScript = false;
 };
 
 void PrintTo(const CheckerCase& in_Case, std::ostream* io_pOut) {
@@ -32,7 +34,7 @@ class PageCheckerTest : public FileTest, public ::testing::WithParamInterface<Ch
 TEST_P(PageCheckerTest, PassesSoundPagesAndNamesEachFault) {
     const CheckerCase& test = GetParam();
     const ::testing::AssertionResult result =
-        PageTextIsWellFormed(TempPath("page.htm"), test.m_Page, test.m_Title);
+        PageTextIsWellFormed(TempPath("page.htm"), test.m_Page, test.m_Title, test.m_bNoScript);
     if (test.m_Problem.empty()) {
         EXPECT_TRUE(result);
     } else {
@@ -74,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kTitle, "is not in the visible text"},
         CheckerCase{"TitleBreakingOutOfAnUnquotedAttribute",
                     "<IMG ALT=<script>alert(1)</script> & \"x\">", kTitle,
-                    "</script> closes nothing"}),
+                    "</script> closes nothing"},
+        CheckerCase{"NoScriptWithoutTitle", "<P>a page without the title</P>", std::nullopt, "",
+                    true},
+        CheckerCase{"ScriptWithoutTitle", "<P>x</P><SCRIPT>alert(1)</SCRIPT>", std::nullopt,
+                    "a script element", true}),
     [](const ::testing::TestParamInfo<CheckerCase>& in_Info) { return in_Info.param.m_pName; });
 
 }  // namespace

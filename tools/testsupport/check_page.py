@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks generated HTML pages with readers that share nothing with the product's own parser.
 
-Usage: check_page.py [--title TEXT] PAGE...
+Usage: check_page.py [--no-script] [--title TEXT] PAGE...
 
 Each page (8-bit text, code page 1252) is read with python's html.parser and must be well formed
 in the way the product's templates are written:
@@ -11,9 +11,9 @@ in the way the product's templates are written:
   - no placeholder is left: "**" may appear only in a page marker, a comment that is exactly
     "<!**name**>", which later page steps replace.
 
-With --title, each page is also parsed by html5lib, as a browser builds its tree: the page must
-hold no script element, and the title must be part of its visible text (the text of every
-element outside script and style, entities decoded).
+With --no-script, each page is also parsed by html5lib, as a browser builds its tree, and must
+hold no script element. --title does the same and also wants the title as part of the page's
+visible text (the text of every element outside script and style, entities decoded).
 
 Prints one line per problem, "<page>:<line>:<column>: <problem>", and exits with 1 when there is
 any, 0 otherwise; 2 for a usage error or a page that cannot be read.
@@ -115,7 +115,7 @@ def visible_text(element, out):
             out.append(child.tail)
 
 
-def check_title(text, title):
+def check_browser_tree(text, title):
     import html5lib
 
     problems = []
@@ -125,17 +125,20 @@ def check_title(text, title):
             problems.append((0, 0, f"a script element: {''.join(element.itertext())!r}"))
     words = []
     visible_text(document, words)
-    if title not in "".join(words):
+    if title is not None and title not in "".join(words):
         problems.append((0, 0, f"the title {title!r} is not in the visible text"))
     return problems
 
 
 def main(argv):
     title = None
+    no_script = False
     pages = []
     arguments = iter(argv)
     for argument in arguments:
-        if argument == "--title":
+        if argument == "--no-script":
+            no_script = True
+        elif argument == "--title":
             title = next(arguments, None)
             if title is None:
                 print("--title needs a text", file=sys.stderr)
@@ -154,8 +157,8 @@ def main(argv):
             print(f"{page}: {error}", file=sys.stderr)
             return 2
         problems = check_structure(text)
-        if title is not None:
-            problems += check_title(text, title)
+        if no_script or title is not None:
+            problems += check_browser_tree(text, title)
         for line, column, problem in problems:
             print(f"{page}:{line}:{column}: {problem}")
         failed = failed or bool(problems)
