@@ -291,6 +291,7 @@ bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error) {
             WriteFiles(io_Library, kDiskLocation, kDiskFiles);
             WriteBriefcase(io_Library);
             WriteSwap(io_Library);
+            WriteFixtureTemplateSet(io_Library);
             ReleaseSampleFiles(io_Library.GetDataFolder());
             ReleaseSampleFiles(io_Library.GetSecondaryDataFolder());
         },

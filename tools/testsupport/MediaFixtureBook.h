@@ -119,6 +119,11 @@ const std::vector<std::pair<wstring, std::string>>& MediaFixtureDiskFiles();
 // False, with the reason in io_Error, when anything cannot be written.
 bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error);
 
+// Writes the template set of the fixture book (the templates of its media formats and a set with
+// "FlexibleFormats"). Called by WriteMediaFixtureBook inside its step: a failure throws as the
+// sample writers do (CheckSample).
+void WriteFixtureTemplateSet(KrdLibrary& io_Library);
+
 // One call of the library's message callback.
 struct DiskRequest {
     wstring m_Text;
