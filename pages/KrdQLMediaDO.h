@@ -468,8 +468,20 @@ public:
     bool SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
                         const wstring* in_pName);
     // The media page of the object (its medium or two, name, caption, parent link, buttons).
+    // The object's text and its parent's title go in as text (escaped); the caption of the
+    // media record and the templates as HTML. Without a caption, the caption and its colour's
+    // placeholders are taken out.
     wstring& BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
                                 const wstring& in_SecondPath, const wstring& in_Caption);
+    // The link up from the media page: the parent's id text and title; both empty for now
+    // (the page-ancestor rules of the merged pages are not built yet).
+    void GetParentLink(wstring& io_ID, wstring& io_Title);
+    // The name of the next embedded object of a page: "ObjID" + the object counter in two
+    // lower-case hexadecimal digits.
+    wstring GetObjectName() const;
+    // A value put into an address: every byte but letters, digits and "-._~" as %XX, so that a
+    // value cannot end the address part it stands in or add parameters of its own.
+    static wstring EscapeURLValue(const wstring& in_Value);
 
     // ---- lookup state (the callers and the tests steer and read it)
     bool IsMayLoad() const { return m_bMayLoad; }
@@ -500,11 +512,31 @@ public:
     void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }
     const wstring& GetFullCaption() const { return m_FullCaption; }
     std::uint8_t GetObjectCounter() const { return m_ObjectCounter; }
+    void SetSecondMediumFormat(std::int16_t in_sFormat) { m_sSecondFormat = in_sFormat; }
+    void SetSecondMediumLinked(bool in_bLinked) { m_bSecondMediumLinked = in_bLinked; }
+    // Whether the first (in_bSecond: the second) medium is kept on the product's server.
+    void SetMediumElsewhere(bool in_bSecond, bool in_bElsewhere) {
+        (in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere) = in_bElsewhere;
+    }
+    // The full-screen option: set, the full-screen player keeps room for its tool bar.
+    void SetFullScreenOption(std::uint8_t in_Option) { m_FullScreenOption = in_Option; }
+    // Uses this template set (not owned) instead of the owner book's.
+    void AttachTemplatePrefs(KrdTemplatePrefs* in_pSet) { m_pTemplatePrefs = in_pSet; }
     KrdTemplatePrefs* GetAttachedTemplatePrefs() const { return m_pTemplatePrefs; }
     KrdUserPreferences* GetAttachedUserPreferences() const { return m_pUserPreferences; }
 
 private:
+    // The attached template set, else the owner book's.
     KrdTemplatePrefs* GetTemplatePrefs() const;
+    // The library's "Icons" folder with a trailing backslash.
+    wstring& GetIconsFolder(wstring& io_Out);
+    // "**Kovetz**": the medium's link (a file link, the media server's address or the path).
+    void SubstituteMediaFile(wstring& io_Html, const wstring& in_Path, bool in_bSecond);
+    // The finishing steps of a player: "**icon**", "**shvil**" by the mode's icon folder (or
+    // its pictures exported), "**shem**" by the name when there is one.
+    void FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode, const wstring* in_pName);
+    // The full-screen player's tool bar made active and its pictures filled.
+    void ShowFullScreenToolBar(wstring& io_Html);
     // The ids of the object's ancestors, nearest first; ends at a repeated id.
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.

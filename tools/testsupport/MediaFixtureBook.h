@@ -142,6 +142,9 @@ bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error);
 // "FlexibleFormats"). Called by WriteMediaFixtureBook inside its step: a failure throws as the
 // sample writers do (CheckSample).
 void WriteFixtureTemplateSet(KrdLibrary& io_Library);
+// The fixture's second template set (beside the book's own "Basic"): one with
+// "FlexibleFormats", reached through KrdLibrary::GetTemplatePrefs.
+inline constexpr char16_t kFixtureFlexibleSet[] = u"Flexible";
 
 // One call of the library's message callback.
 struct DiskRequest {
