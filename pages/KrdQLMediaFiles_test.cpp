@@ -688,3 +688,47 @@ TEST_F(MediaFilesTest, CopiedMediaExtensions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The media of an object embedded in an article: found for the page, with a second medium
+// where the record has one; a medium whose name leads outside its folder is not resolved.
+TEST_F(MediaFilesTest, EmbeddedMediaAreResolvedToTheirFiles) {
+    struct Case {
+        std::uint32_t m_lID;
+        bool m_bResolved;
+        const char16_t* m_pFirst;
+        const char16_t* m_pSecond;
+    };
+    const Case cases[] = {
+        {13, true, u"reading.jpg", u""},
+        {14, true, u"stamp.jpg", u"seal.gif"},
+        {16, true, u"seal.gif", u""},
+        {18, false, u"", u""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lID);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(test.m_lID, kNone);
+        pMedia->SetEmbedded(true);
+        wstring name;
+        pMedia->FormatObjectID(name, 0);
+        bool bReused = true;
+        wstring page = u"untouched";
+        wstring media;
+        wstring html;
+        wstring second;
+        EXPECT_EQ(test.m_bResolved,
+                  pMedia->ResolveMedia(name, &bReused, page, media, html, &second));
+        EXPECT_FALSE(bReused);
+        // An embedded object has no page of its own.
+        EXPECT_EQ(u"untouched", page);
+        if (test.m_bResolved) {
+            EXPECT_EQ(BookFile(test.m_pFirst), media);
+            EXPECT_EQ(*test.m_pSecond != u'\0' ? BookFile(test.m_pSecond) : wstring(), second);
+        }
+        pMedia->CloseCachedTables();
+    }
+    EXPECT_TRUE(m_Requests.empty());
+}
+
+}  // namespace
