@@ -103,45 +103,17 @@ void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
 
 // ---- steps that later work fills in
 
-int KrdQLMediaDO::GetPresentationKind(std::uint16_t) {
-    return 0;
-}
-
-bool KrdQLMediaDO::ResolveMedia(const wstring&, bool*, wstring&, wstring&, wstring&, wstring*) {
-    return false;
-}
-
 void KrdQLMediaDO::CompletePageFrame(wstring&) {}
 
-wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring&, TextPosition) const {
-    return {};
-}
-
-// ---- page files
-
-wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
-    const std::uint32_t lID = GetLocalIDValue();
-    std::string digits = std::to_string(lID % 1000000000u);
-    digits.insert(0, 9 - digits.size(), '0');
-    io_Out.assign(digits.begin(), digits.begin() + 6);
-    io_Out += (lID % 1000u) < 500 ? u'a' : u'b';
-    return io_Out;
+void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
+    io_ID.clear();
+    io_Title.clear();
 }
 
 KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
+    if (m_pTemplatePrefs != nullptr) {
+        return m_pTemplatePrefs;
+    }
     KrdBook* pBook = GetOwnerBook();
     return pBook != nullptr ? pBook->GetTemplatePrefs() : nullptr;
-}
-
-bool KrdQLMediaDO::IsFormatPlayable(std::uint16_t in_wFormat) {
-    KrdTemplatePrefs* pSet = GetTemplatePrefs();
-    if (pSet == nullptr) {
-        return false;
-    }
-    return pSet->GetOverridePlayable(in_wFormat) || pSet->IsPlayable(in_wFormat);
-}
-
-bool KrdQLMediaDO::SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
-    KrdTemplatePrefs* pSet = GetTemplatePrefs();
-    return pSet != nullptr && pSet->SetOverridePlayable(in_wFormat, in_bPlayable);
 }

@@ -273,11 +273,6 @@ public:
 
     // ---- steps of page generation that later work fills in; until then each answers its
     // neutral form (stated with it).
-    // The presentation kind of a media format; 0.
-    int GetPresentationKind(std::uint16_t in_wFormat);
-    // Finds the object's media and page; false.
-    bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
-                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
     // Completes an article page in place; leaves it unchanged.
     void CompletePageFrame(wstring& io_Page);
 
@@ -298,15 +293,118 @@ public:
     wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
     // The anchor of an object in a page; in_lID 0: the object's own id.
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
-    // The "Before Embedded" text that goes before the table at in_lPos of the text; the
-    // empty text until the embedded-object step is built.
-    wstring GetBeforeEmbeddedText(const wstring& in_Text, TextPosition in_lPos) const;
+    // ---- media lookup and media file paths (KrdQLMediaFiles.cpp)
+    // Finds the view-data record of the object named by in_Name (its id as text) and makes its
+    // medium reachable from the page folder: io_PagePath gets the page file path (an existing
+    // page may be reused: *out_pbReused), io_MediaPath the medium's file path or URL,
+    // io_pSecondPath (may be null) the second medium's, io_Html the medium's page (media page
+    // body, full-screen page or the HTML medium) when one is made. False when the record is
+    // missing, the medium is not allowed for the output, its file cannot be found, copied or
+    // exported, or a format that must play does not.
+    bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
+                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
+    // The path of the medium (in_bSecond: the second medium) of the view-data record that
+    // io_Table stands on, by location code: 1 a file generated into the page folder, 2 a file
+    // of the book (primary folder, else secondary folder, else after a disk request; copied
+    // into the page folder under media flag 0x10000000), 3 data of the table exported into the
+    // page folder, 4 the book-media URL or the no-connection picture. A "VIEWDATA" name that
+    // would lead outside its folder (an absolute path, a drive, a ".." step) is refused:
+    // false, nothing read, copied or written. True at once under media flag 0x20000000.
+    bool LocateMediaFile(KrdTable& io_Table, int in_lLocation, const wstring& in_PrimaryFolder,
+                         const wstring& in_SecondaryFolder, const wstring& in_NameText,
+                         wstring& io_Path, bool in_bSecond);
+    // The path of the object's media file in in_Folder (location 3: exported there; other
+    // locations: as LocateMediaFile finds it) and its format.
+    bool GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
+                          std::int16_t* out_psFormat) override;
+    // The extension of a copied or exported medium of the format, without the dot: with
+    // "FlexibleFormats" the first of the format's extensions, else "mov" (4, 21), "pdb" (19),
+    // "mol" (20); empty for the others.
+    wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat);
 
-    // ---- page files
+    // ---- page files, pictures and link paths (KrdQLMediaFiles.cpp)
     // The folder of the object's generated page, from its identifier: the first six of its
     // nine digits, then "a" when the last three form a number below 500, else "b"
     // (123456789 gives "123456b", 1000 gives "000001a").
     wstring& GetPageFolderName(wstring& io_Out) const;
+    // Object id text + book id text, + ".htm" for an HTML medium (format 8); empty without
+    // an own id.
+    wstring& GetPageFileName(wstring& io_Out) const override;
+    // The slot of the page-file search: FindPageFile.
+    bool GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
+                                const wstring* in_pIDText) override;
+    // Looks for an existing page file: in_Prefix + ("fs" for the full-screen page, "ra" for
+    // the related-articles page, else nothing) + id text (in_pIDText, else the own) + book id
+    // text + "*.htm"; io_FoundName gets the name found (cleared first).
+    bool FindPageFile(const wstring& in_Prefix, wstring& io_FoundName, const wstring* in_pIDText);
+    // The page file path for the object named in_IDText. Under media flag 0x4 an existing page
+    // is reused (*out_pbReused unless 0x4000000; for a full-screen page of placement 1, 3 or 4
+    // its medium is located again with io_pTable and in_lLocation, io_FullScreenHtml gets the
+    // full-screen page and io_MediaPath the medium); otherwise a new path with a counter text.
+    // False only when the reused full-screen page's medium cannot be located.
+    bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
+                          bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
+                          wstring& io_MediaPath);
+    // Copies the picture io_Path into the page folder's "images" folder as its file name +
+    // ".gif" (lower case) and turns io_Path into the page's link to the copy. Another picture
+    // of the same name copied earlier from another source keeps its copy: this one gets a
+    // suffix ("map_2.gif"). False, io_Path unchanged, when the copy fails.
+    bool ExportImage(wstring& io_Path);
+    // Exports every picture that io_Text names after "**shvil**" (in_FolderPrefix + the text
+    // up to the next double quote) and puts its link in place of the token and the old path.
+    void ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix);
+    // in_Path with the page folder replaced by "..\" (or "..\..\" under media flag 0x20000).
+    wstring MakeRelativeImagePath(const wstring& in_Path) const;
+    // Under media flag 0x10000000 the path unchanged, else MakeFileReference of it.
+    wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
+    // The page folder replaced by the book's "asp prefix", then every backslash by "/".
+    wstring MakeAspPath(const wstring& in_Path);
+    // Fills "**gif2**" (the book's line page file name) and every "**ExtraGif#" token (the
+    // book's background prefix as a link). True.
+    bool ReplaceGifTokens(wstring& io_Text);
+    // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page
+    // folder as "NoConnection" + a new counter text + ".htm" (io_PagePath); false when the
+    // file cannot be written.
+    bool WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath, const wstring& in_IDText);
+    // The owner book's media database folder (in_bMediaDB) or book folder at the location,
+    // with a trailing backslash; empty when the book has none.
+    wstring& GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation);
+    // Deletes the book-folder files that the object's view-data record names (LOCATION 2,
+    // LOCATION2 2) in the user's library; false when the record is missing or lies on the
+    // distribution disk. A name that leads outside the book folder deletes nothing.
+    bool CheckViewDataLocations() override;
+
+    // ---- embedded pictures, captions and player tips (KrdQLMediaPictures.cpp)
+    // Completes the size texts (ten digits) of a picture shown in an article: a JPEG by its
+    // file's proportions and the template's default widths, a GIF by fixed proportions. A
+    // JPEG that cannot be read, or whose stored width or height is 0, leaves both texts alone.
+    // Nothing under media flag 0x20000000.
+    void SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width, wstring& io_Height,
+                             std::uint16_t in_wFormat);
+    // A JPEG's width in ten digits (empty when unreadable), "406" for a GIF, else empty.
+    wstring& GetNaturalPictureWidth(wstring& io_Out, const wstring& in_Path,
+                                    std::uint16_t in_wFormat);
+    // The "Before Embedded" text for an object at in_lPos of the page text; empty when a
+    // heading was closed after the last paragraph start before it.
+    wstring GetBeforeEmbeddedText(const wstring& in_Text, TextPosition in_lPos) const;
+    // The "After Embedded" text.
+    wstring GetAfterEmbeddedText() const;
+    // Under media flag 0x40 inserts in_Value before the first in_Marker (kept), else replaces
+    // it; false when the marker is not there.
+    bool PlaceAtMarker(wstring& io_Text, const wstring& in_Marker, const wstring& in_Value) const;
+    // The caption between the book's "Before Caption" and "After Caption"; without a "Before
+    // Caption" the caption alone and io_Colour the caption colour. True. in_Caption is HTML:
+    // a caller with a plain-text caption (an article's NAME) escapes it first (EscapeHTMLText).
+    bool DecorateCaption(const wstring& in_Caption, wstring& io_Out, wstring& io_Colour) const;
+    // Removes the first img tag ("<img" followed by a blank, "/" or ">", any case) with its
+    // brackets (to the end of the text when no ">" follows); false when there is none.
+    static bool RemoveFirstImageTag(wstring& io_Text);
+    // Whether the format can be played here (IsFormatPlayable).
+    bool IsPlayable(std::uint16_t in_wFormat) { return IsFormatPlayable(in_wFormat); }
+    bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) override;
+    // Puts the template's player tool tips in place of the English labels (formats 10, 16,
+    // 18) when the library's language is not English.
+    void LocalisePlayerTips(wstring& io_Text);
     // Whether a media format can be played: the user's override flag of the format in the
     // template set of the object's book, else the set's own answer. False without a book or
     // template set.
@@ -314,6 +412,76 @@ public:
     // Sets the user's override flag of the format in the book's template set; false without a
     // book or template set, else the set's answer.
     bool SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable);
+
+    // ---- embedded media objects (KrdQLMediaEmbedded.cpp)
+    // The HTML of one embedded object: described by in_Attributes (an "<!EMBEDDED=" marker's
+    // text) when in_lID is 0, else by in_lID and in_bRightAligned. Empty when the object
+    // cannot be resolved.
+    wstring BuildEmbeddedObject(const wstring& in_Attributes, std::uint32_t in_lID,
+                                bool in_bRightAligned);
+    // Places the article's paragraph children at their paragraph markers of io_Text. True.
+    bool InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID);
+    // The presentation kind of a media format (MediaPresentationKind).
+    int GetPresentationKind(std::uint16_t in_wFormat);
+    // The image placeholder with "**aidee**", "**rochav**" and "**gova**".
+    wstring GetImagePlaceholder() const;
+
+    // ---- media markup from templates and player markup (KrdQLMediaMarkup.cpp)
+    // The markup of the first (or second) medium from the template set; io_Out empty when the
+    // medium has none. *out_pWidth (when given) gets the width text used.
+    wstring& BuildMediaMarkup(wstring& io_Out, const wstring& in_Path, bool in_bSecond,
+                              const wstring& in_WidthIn, const wstring& in_HeightIn,
+                              const wstring& in_ExtraAttributes, wstring* out_pWidth,
+                              const wstring* in_pName);
+    // Fills the medium's placeholders of io_Html.
+    void SubstituteMediaTokens(wstring& io_Html, const wstring& in_Path, bool in_bSecond,
+                               const wstring& in_Width, const wstring& in_Height,
+                               bool in_bSizeDone);
+    // Moves a "BORDER=" attribute of io_Extra into the first tag of io_Html. True.
+    bool MoveBorderAttribute(wstring& io_Extra, wstring& io_Html, const wstring& in_Separators);
+    // The width and height of the first comment from in_lFrom on that holds "width=" (later
+    // comments are tried in turn); false when no comment is complete.
+    static bool ReadCommentSize(const wstring& in_Text, std::size_t in_lFrom,
+                                std::int32_t* out_plWidth, std::int32_t* out_plHeight);
+    wstring& GetCategoryIconPath(wstring& io_Out);
+    wstring& GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode);
+    // The player markup of a medium (template sets with "FlexibleFormats" / the built-in
+    // formats); false when the format has none.
+    bool BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
+                                   const wstring& in_WidthIn, const wstring& in_HeightIn,
+                                   wstring& io_WidthOut, wstring& io_HeightOut, wstring& io_Html,
+                                   const wstring* in_pName);
+    bool BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
+                           const wstring& in_WidthIn, const wstring& in_HeightIn,
+                           wstring& io_WidthOut, wstring& io_HeightOut, wstring& io_Html,
+                           const wstring* in_pName);
+
+    // ---- full-screen page and media page body (KrdQLMediaPages.cpp)
+    // The whole full-screen page of the first medium at in_Path.
+    wstring& BuildFullScreenPage(wstring& io_Out, const wstring& in_Path);
+    // The full-screen markup of the first medium; empty when it has none.
+    wstring& BuildFullScreenMarkup(wstring& io_Out, const wstring& in_Path,
+                                   const wstring& in_WidthIn, wstring* out_pWidth,
+                                   const wstring* in_pName);
+    bool SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
+                                const wstring* in_pName);
+    bool SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
+                        const wstring* in_pName);
+    // The media page of the object (its medium or two, name, caption, parent link, buttons).
+    // The object's text and its parent's title go in as text (escaped); the caption of the
+    // media record and the templates as HTML. Without a caption, the caption and its colour's
+    // placeholders are taken out.
+    wstring& BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
+                                const wstring& in_SecondPath, const wstring& in_Caption);
+    // The link up from the media page: the parent's id text and title; both empty for now
+    // (the page-ancestor rules of the merged pages are not built yet).
+    void GetParentLink(wstring& io_ID, wstring& io_Title);
+    // The name of the next embedded object of a page: "ObjID" + the object counter in two
+    // lower-case hexadecimal digits.
+    wstring GetObjectName() const;
+    // A value put into an address: every byte but letters, digits and "-._~" as %XX, so that a
+    // value cannot end the address part it stands in or add parameters of its own.
+    static wstring EscapeURLValue(const wstring& in_Value);
 
     // ---- lookup state (the callers and the tests steer and read it)
     bool IsMayLoad() const { return m_bMayLoad; }
@@ -335,12 +503,40 @@ public:
     // A suffix appended to the view-data path on the distribution disk while in_bUse is set.
     void SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse);
     const wstring& GetPageFolder() const { return m_PageFolder; }
+    // Stored as given; EnsureTemplatePrefs appends the backslash that the page code relies on.
     void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
+    const wstring& GetPageCounterText() const { return m_PageCounterText; }
+    void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
+    bool IsFullScreenPage() const { return m_bFullScreenPage; }
+    void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
+    void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }
+    const wstring& GetFullCaption() const { return m_FullCaption; }
+    std::uint8_t GetObjectCounter() const { return m_ObjectCounter; }
+    void SetSecondMediumFormat(std::int16_t in_sFormat) { m_sSecondFormat = in_sFormat; }
+    void SetSecondMediumLinked(bool in_bLinked) { m_bSecondMediumLinked = in_bLinked; }
+    // Whether the first (in_bSecond: the second) medium is kept on the product's server.
+    void SetMediumElsewhere(bool in_bSecond, bool in_bElsewhere) {
+        (in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere) = in_bElsewhere;
+    }
+    // The full-screen option: set, the full-screen player keeps room for its tool bar.
+    void SetFullScreenOption(std::uint8_t in_Option) { m_FullScreenOption = in_Option; }
+    // Uses this template set (not owned) instead of the owner book's.
+    void AttachTemplatePrefs(KrdTemplatePrefs* in_pSet) { m_pTemplatePrefs = in_pSet; }
     KrdTemplatePrefs* GetAttachedTemplatePrefs() const { return m_pTemplatePrefs; }
     KrdUserPreferences* GetAttachedUserPreferences() const { return m_pUserPreferences; }
 
 private:
+    // The attached template set, else the owner book's.
     KrdTemplatePrefs* GetTemplatePrefs() const;
+    // The library's "Icons" folder with a trailing backslash.
+    wstring& GetIconsFolder(wstring& io_Out);
+    // "**Kovetz**": the medium's link (a file link, the media server's address or the path).
+    void SubstituteMediaFile(wstring& io_Html, const wstring& in_Path, bool in_bSecond);
+    // The finishing steps of a player: "**icon**", "**shvil**" by the mode's icon folder (or
+    // its pictures exported), "**shem**" by the name when there is one.
+    void FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode, const wstring* in_pName);
+    // The full-screen player's tool bar made active and its pictures filled.
+    void ShowFullScreenToolBar(wstring& io_Html);
     // The ids of the object's ancestors, nearest first; ends at a repeated id.
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.

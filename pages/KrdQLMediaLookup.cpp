@@ -20,6 +20,7 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdRecordByte.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -90,15 +91,6 @@ KrdQLMediaDO::CachedTable CachePlace(int in_lKind, int in_lLocation) {
 
 bool SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
     return in_pTable != nullptr && in_pTable->SeekUInt32(in_lID, kIDTag, true) == 0;
-}
-
-// A one-byte field of the current record as a number; 0 when it does not read.
-int ReadByte(KrdTable& io_Table, const char* in_pField) {
-    char cValue = 0;
-    if (io_Table.GetChar(in_pField, cValue) != 0) {
-        return 0;
-    }
-    return static_cast<std::uint8_t>(cValue);
 }
 
 bool IsCdlessProduct() {
@@ -291,13 +283,13 @@ KrdTable* KrdQLMediaDO::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in
     if (pTable == nullptr) {
         return nullptr;
     }
-    const int lFormat = ReadByte(*pTable, kFormatField);
+    const int lFormat = ReadByteField(*pTable, kFormatField);
     if (in_bSecond) {
         m_sSecondFormat = static_cast<std::int16_t>(lFormat);
     } else {
         m_wFormat = static_cast<std::uint16_t>(lFormat);
     }
-    *out_plLocation = ReadByte(*pTable, kLocationField);
+    *out_plLocation = ReadByteField(*pTable, kLocationField);
     auto pRecord = std::make_unique<KrdMediaDBDO>(KrdDOID(in_lMediaRecordID));
     pRecord->SetOwner(GetOwnerBook());
     m_MediaRecords[in_bSecond ? 1 : 0] = std::move(pRecord);
@@ -336,7 +328,7 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
             return nullptr;
         }
 
-        *out_plLocation = ReadByte(*pTable, kLocationField);
+        *out_plLocation = ReadByteField(*pTable, kLocationField);
         switch (*out_plLocation) {
             case kNothingStored:
                 m_wFormat = 0;
@@ -345,7 +337,7 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
             case kInRecord:
             case kElsewhere:
                 m_bSecondMediumLinked = false;
-                m_wFormat = static_cast<std::uint16_t>(ReadByte(*pTable, kFormatField));
+                m_wFormat = static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
                 m_lViewDataMediaDBID = 0;
                 return pTable;
             case kInMediaDatabase:
@@ -357,7 +349,7 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
         // The medium lies in the media database: its record id is the article's "MEDIADBID".
         m_bSecondMediumLinked = true;
         const std::uint16_t wViewDataFormat =
-            static_cast<std::uint16_t>(ReadByte(*pTable, kFormatField));
+            static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
         m_lViewDataMediaDBID = 0;
         if (pBook != nullptr) {
             std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
@@ -474,7 +466,10 @@ bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const 
     switch (in_lLocationCode) {
         case kInBookFile: {
             wstring name;
-            if (io_Table.GetString(kViewDataField, name) != 0) {
+            // The name comes from the book's table: one that leads outside the folder is
+            // not read.
+            if (io_Table.GetString(kViewDataField, name) != 0 || in_Folder.empty() ||
+                !IsNameInsideFolder(name)) {
                 return false;
             }
             return ReadTextFile(in_Folder + name, io_Text);
@@ -508,15 +503,15 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
         KrdTable* pTable = FindRecordInKind(Kind::kViewdataTable, GetIDValue(), &lWhere);
         if (pTable != nullptr) {
             const std::uint16_t wFormat =
-                static_cast<std::uint16_t>(ReadByte(*pTable, kFormatField));
+                static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
             if (GetPresentationKind(wFormat) == kHtmlPresentation) {
-                const int lLocation = ReadByte(*pTable, kLocationField);
+                const int lLocation = ReadByteField(*pTable, kLocationField);
                 if (lLocation == kInBookFile && pBook != nullptr) {
                     wstring folder;
                     wstring name;
                     pBook->GetKindPath(folder, Kind::kBookFolder, lWhere, true);
                     AppendBackslash(folder);
-                    if (pTable->GetString(kViewDataField, name) == 0) {
+                    if (pTable->GetString(kViewDataField, name) == 0 && IsNameInsideFolder(name)) {
                         ReadTextFile(folder + name, io_Text);
                     }
                 } else if (lLocation == kInRecord) {

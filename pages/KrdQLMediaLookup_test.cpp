@@ -461,18 +461,19 @@ TEST_F(MediaLookupTest, LoadViewDataReadsByTheLocationCode) {
     EXPECT_FALSE(pMedia->LoadViewData(*pTable, 2, folder + u"missing\\", text));
 }
 
-// The index text: the caption of a medium, found on the disk after asking for it; no request
-// for a book whose stored status says so.
+// The index text: the text of an HTML medium (the fixture's records 1 and 8 are HTML, in the
+// record and in a file of the disk's book folder), found on the disk after asking for it; no
+// request for a book whose stored status says so.
 TEST_F(MediaLookupTest, ReadIndexTextFindsTheTextAndAsksOnlyWhenAllowed) {
     wstring text;
     EXPECT_TRUE(Media(1)->ReadIndexText(text));
-    EXPECT_EQ(u"Handbook", text);
+    EXPECT_EQ(u"<p>The handbook, updated.</p>", text);
 
     Answer({DiskAnswer::kInsert});
     text.clear();
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(8);
     EXPECT_TRUE(pMedia->ReadIndexText(text));
-    EXPECT_EQ(u"Shelf marks", text);
+    EXPECT_EQ(u"<p>Shelf marks, from the disk.</p>", text);
     EXPECT_EQ(std::vector<int>({1}), RequestKinds());
     EXPECT_EQ(nullptr, pMedia->GetCachedTable(KrdQLMediaDO::kCachedDiskViewData));
 

@@ -88,7 +88,9 @@ TEST_F(QLMediaRecordTest, EveryArticleReadsItsRecord) {
         EXPECT_EQ(article.m_lChildNumber, pMedia->GetChildNumber());
         EXPECT_EQ(article.m_lChildren, pMedia->GetNumChildren());
         wstring name;
-        EXPECT_EQ(wstring(article.m_pName), pMedia->GetDisplayName(name, 0));
+        EXPECT_EQ(
+            wstring(article.m_pDisplayName != nullptr ? article.m_pDisplayName : article.m_pName),
+            pMedia->GetDisplayName(name, 0));
         EXPECT_EQ(Book()->GetBookDO(), pMedia->GetBookDO());
     }
 }

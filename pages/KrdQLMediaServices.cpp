@@ -53,12 +53,6 @@ constexpr int kElsewhere = 4;
 
 const char16_t kSectionSeparator[] = u" - ";
 
-// A value put into an address: every byte but letters, digits and "-._~" as %XX, so that a
-// value cannot end the address part it stands in or add parameters of its own.
-wstring EscapedForURL(const wstring& in_Value) {
-    return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
-}
-
 // The library's swap table positioned on the book's record; null when the library has no
 // swap table, it does not open or it does not hold the book. io_bHasTable tells whether the
 // library names a swap table at all.
@@ -158,13 +152,13 @@ wstring& KrdQLMediaDO::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDTe
     KrdBook* pBook = GetOwnerBook();
     io_URL = pBook != nullptr ? pBook->GetUrlBase() : wstring();
     wstring value;
-    ReplaceFirst(io_URL, u"**isbn**", EscapedForURL(GetBookIDText(value)));
+    ReplaceFirst(io_URL, u"**isbn**", KrdQLMediaDO::EscapeURLValue(GetBookIDText(value)));
     if (m_bEmbedded) {
         value = in_IDText;
     } else {
         FormatObjectID(value, 0);
     }
-    ReplaceFirst(io_URL, u"**bookmediaaidee**", EscapedForURL(value));
+    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaDO::EscapeURLValue(value));
     // The registration number is escaped by the registration itself; without one the token
     // stays.
     KruRegistration().SubstituteId(io_URL);
@@ -474,4 +468,8 @@ std::uint16_t KrdQLMediaDO::GetNoteCount() const {
     PackedCounterText counter;
     counter.InitFromText(packed);
     return counter.GetCounter();
+}
+
+wstring KrdQLMediaDO::EscapeURLValue(const wstring& in_Value) {
+    return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
 }

@@ -301,14 +301,17 @@ TEST_F(MediaServicesTest, SelectSecondMediumByLocation) {
 
 namespace {
 
-// The page text keeps the folder it is asked for and gives nothing while the medium cannot be
-// resolved; an object without a book gives nothing and asks nobody.
-TEST_F(MediaServicesTest, GetPageTextWithoutAResolvedMediumIsEmpty) {
+// The page text keeps the folder it is asked for and gives the resolved medium; an object
+// without a book gives nothing and asks nobody.
+TEST_F(MediaServicesTest, GetPageTextGivesTheResolvedMediumOrNothing) {
+    // Article 1's medium is HTML view data (the update's): its text, then a line break that
+    // clears the floating media.
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
     wstring text = u"stale";
     wstring name;
     bool bOwnPage = false;
-    EXPECT_EQ(u"", pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1));
+    EXPECT_EQ(u"<p>The handbook, updated.</p><BR CLEAR=\"ALL\">",
+              pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1));
     EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
     EXPECT_EQ(Book()->GetTemplatePrefs(), pMedia->GetAttachedTemplatePrefs());
     for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 
+#include "attributes/KrdTemplatePrefs.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -54,12 +55,40 @@ public:
     }
 };
 
+}  // namespace
+
+std::string MakeFixtureJpeg(std::uint16_t in_wWidth, std::uint16_t in_wHeight) {
+    const auto high = [](std::uint16_t in_wValue) { return static_cast<char>(in_wValue >> 8); };
+    const auto low = [](std::uint16_t in_wValue) { return static_cast<char>(in_wValue & 0xFF); };
+    std::string bytes = {'\xFF', '\xD8',
+                         // an application segment that the size reader passes over
+                         '\xFF', '\xE0', 0, 6, 'J', 'F', 'I', 'F',
+                         // the frame header: precision, height, width, three components
+                         '\xFF', '\xC0', 0, 17, 8, high(in_wHeight), low(in_wHeight),
+                         high(in_wWidth), low(in_wWidth), 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1,
+                         // the start of the scan ends the walk; then the end of the image
+                         '\xFF', '\xDA', 0, 2, '\xFF', '\xD9'};
+    return bytes;
+}
+
+std::string MakeFixtureGif(std::uint16_t in_wWidth, std::uint16_t in_wHeight) {
+    std::string bytes = "GIF89a";
+    for (std::uint16_t wValue : {in_wWidth, in_wHeight}) {
+        bytes += static_cast<char>(wValue & 0xFF);
+        bytes += static_cast<char>(wValue >> 8);
+    }
+    bytes += std::string("\x00\x00\x00\x3B", 4);
+    return bytes;
+}
+
+namespace {
+
 const std::vector<MediaFixtureArticle> kArticles = {
     {1, 0, 1, 3, kMC, 9, 1, 0, u"The Librarian's Handbook", u"Ada Archer", u"1999",
      u"Quillora Sample Press"},
     {2, 1, 1, 3, kMC, 9, 2, 0, u"Cataloguing"},
     {3, 1, 2, 2, kME, 1, 2, 0, u"Shelving", u"Ben Binder"},
-    {4, 1, 3, 3, kMG, 2, 2, 0, u"Lending"},
+    {4, 1, 3, 10, kMG, 2, 2, 0, u"Lending"},
     {5, 2, 1, 0, kAMI, 101, 3, 501, u"Card catalogue picture"},
     {6, 2, 2, 0, kEMB, 102, 3, 0, u"Index card"},
     {7, 2, 3, 0, kAMI, 101, 3, 502, u"Catalogue drawer photo"},
@@ -68,6 +97,14 @@ const std::vector<MediaFixtureArticle> kArticles = {
     {10, 4, 1, 0, kME, 4, 3, 0, u"Loan slip"},
     {11, 4, 2, 0, kAMI, 101, 3, 503, u"Return desk photo"},
     {12, 4, 3, 0, kMG, 5, 3, 0, u"Overdue notice"},
+    {13, 4, 4, 0, kAMI, 101, 3, 0, u"Reading room"},
+    {14, 4, 5, 0, kAMI, 101, 3, 0, u"Book stamp"},
+    {15, 4, 6, 0, kAMI, 101, 3, 0, u"Torn picture"},
+    {16, 4, 7, 0, kAMI, 101, 3, 0, u"Library seal"},
+    {17, 4, 8, 0, kAMI, 101, 3, 0, u"Reserve stacks"},
+    {18, 4, 9, 0, kAMI, 101, 3, 0, u"Stray picture"},
+    {19, 4, 10, 0, kAMI, 101, 3, 0, u"<script>alert(1)</script> & \"x\"", u"", u"", u"",
+     u"alert(1) & \"x\""},
 };
 
 const std::vector<MediaFixtureViewData> kLibraryViewData = {
@@ -78,6 +115,13 @@ const std::vector<MediaFixtureViewData> kLibraryViewData = {
     {5, kJpg, 1, u"", u"Card catalogue"},
     {6, kJpg, 4, u"http://media.example/card.jpg", u"Index card"},
     {7, kJpg, 1, u"", u"Drawer"},
+    {13, kJpg, 2, u"reading.jpg", u"The reading room"},
+    {14, kJpg, 2, u"stamp.jpg", u"A book stamp", kGif, 2, u"seal.gif"},
+    {15, kJpg, 2, u"torn.jpg", u"A picture with no height"},
+    {16, kGif, 2, u"seal.gif", u"The library's seal"},
+    {17, kJpg, 2, u"stacks.jpg", u"The reserve stacks"},
+    {18, kJpg, 2, u"..\\..\\outside.jpg", u"Outside", kJpg, 2, u"..\\outside.jpg"},
+    {19, kJpg, 2, u"reading.jpg", u"The reading room, titled oddly"},
 };
 
 const std::vector<MediaFixtureViewData> kUpdateViewData = {
@@ -110,11 +154,16 @@ const std::vector<MediaFixtureMedia> kDiskMedia = {
 
 const std::vector<std::pair<wstring, std::string>> kLibraryFiles = {
     {u"cataloguing.htm", "<p>Cataloguing, as installed.</p>"},
+    {u"reading.jpg", MakeFixtureJpeg(800, 600)},
+    {u"stamp.jpg", MakeFixtureJpeg(600, 580)},
+    {u"torn.jpg", MakeFixtureJpeg(640, 0)},
+    {u"seal.gif", MakeFixtureGif(406, 306)},
 };
 
 const std::vector<std::pair<wstring, std::string>> kDiskFiles = {
     {u"cataloguing.htm", "<p>Cataloguing, from the disk.</p>"},
     {u"shelfmarks.htm", "<p>Shelf marks, from the disk.</p>"},
+    {u"stacks.jpg", MakeFixtureJpeg(580, 600)},
 };
 
 // The briefcase entries below the root: (entry id, book id, article id, name).
@@ -291,6 +340,7 @@ bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error) {
             WriteFiles(io_Library, kDiskLocation, kDiskFiles);
             WriteBriefcase(io_Library);
             WriteSwap(io_Library);
+            WriteFixtureTemplateSet(io_Library);
             ReleaseSampleFiles(io_Library.GetDataFolder());
             ReleaseSampleFiles(io_Library.GetSecondaryDataFolder());
         },
@@ -320,6 +370,7 @@ void MediaFixtureBookTest::SetUp() {
         ASSERT_TRUE(WriteMediaFixtureBook(writer, error)) << error;
     }
     EjectDisk();
+    BeforeLibraryOpens();
     ASSERT_TRUE(m_Library.Open(program, user, 8, nullptr, &secondary));
     ASSERT_NE(nullptr, Book());
     s_pCurrent = this;
@@ -346,17 +397,42 @@ void MediaFixtureBookTest::EjectDisk() {
     }
 }
 
+// Sets a key of a NAME/VALUE store to the value alone (an empty value: no entry): the store keeps
+// every entry of a key, so the old ones go first.
+static void SetOnlyValue(KrdPreferences& io_Store, const wstring& in_Key, const wstring& in_Value) {
+    std::vector<wstring> values;
+    io_Store.GetAllValues(in_Key, values);
+    for (const wstring& value : values) {
+        ASSERT_TRUE(io_Store.RemoveEntry(in_Key, value));
+    }
+    if (!in_Value.empty()) {
+        ASSERT_TRUE(io_Store.SetString(in_Key, in_Value));
+    }
+}
+
 void MediaFixtureBookTest::WriteBookAttribute(bool in_bDisk, const wstring& in_Key,
                                               const wstring& in_Value) {
     KrdPreferences store;
     ASSERT_TRUE(store.Open(WinPath((in_bDisk ? DiskBookFolder() : BookFolder()) / "attributes")));
-    // The store keeps every entry of a key: the old ones go first.
-    std::vector<wstring> values;
-    store.GetAllValues(in_Key, values);
-    for (const wstring& value : values) {
-        ASSERT_TRUE(store.RemoveEntry(in_Key, value));
+    SetOnlyValue(store, in_Key, in_Value);
+}
+
+void MediaFixtureBookTest::WriteTemplateValues(
+    bool in_bLanguage, const std::vector<std::pair<const char16_t*, const char16_t*>>& in_Values) {
+    KrdTemplatePrefs* pSet = Book()->GetTemplatePrefs();
+    ASSERT_NE(nullptr, pSet);
+    wstring path;
+    ASSERT_TRUE(m_Library.GetBookKindPath(
+        path, in_bLanguage ? Kind::kTemplateLanguagePreferences : Kind::kTemplatePreferences,
+        pSet->GetName(), KrdPathLocation::kDataOrSecondary, false));
+    {
+        KrdPreferences store;
+        ASSERT_TRUE(store.Open(path));
+        for (const auto& [pKey, pValue] : in_Values) {
+            SetOnlyValue(store, pKey, pValue);
+        }
     }
-    ASSERT_TRUE(store.SetString(in_Key, in_Value));
+    ASSERT_TRUE(pSet->Reload());
 }
 
 void MediaFixtureBookTest::SetCdless(bool in_bCdless) {

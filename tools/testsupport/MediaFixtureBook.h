@@ -23,11 +23,23 @@
 //       10 "Loan slip"                 4, ME
 //       11 "Return desk photo"         4, AMI, media record 503 (nowhere)
 //       12 "Overdue notice"            4, MG
+//       13 "Reading room"              4, AMI  (pictures: view data of the library, files below)
+//       14 "Book stamp"                4, AMI
+//       15 "Torn picture"              4, AMI
+//       16 "Library seal"              4, AMI
+//       17 "Reserve stacks"            4, AMI
+//       18 "Stray picture"             4, AMI  (names that lead outside the book folder)
+//       19 <script>alert(1)</script> & "x"  4, AMI (a title that is no HTML)
 // The tree table carries "AUTHOR", "COPYDATE" and "COPYOWNR" besides the product's layout.
 //
 // View data ("LOCATION": 0 nothing, 1 media record, 2 file of the book folder, 3 text, 4
 // elsewhere):
-//   library (kind 9, location 1): 1 L3, 2 L2 "cataloguing.htm", 3 L0, 4 L3, 5 L1, 6 L4, 7 L1
+//   library (kind 9, location 1): 1 L3, 2 L2 "cataloguing.htm", 3 L0, 4 L3, 5 L1, 6 L4, 7 L1,
+//     13 L2 "reading.jpg" (JPEG 800 x 600), 14 L2 "stamp.jpg" (JPEG 600 x 580) with a second
+//     medium L2 "seal.gif", 15 L2 "torn.jpg" (a JPEG whose frame header holds height 0),
+//     16 L2 "seal.gif" (GIF), 17 L2 "stacks.jpg" (JPEG 580 x 600, only in the disk's book
+//     folder), 18 L2 "..\..\outside.jpg" with a second medium L2 "..\outside.jpg", 19 L2
+//     "reading.jpg"
 //   update (kind 16, location 1): 1 L3 (its text differs from both copies of the book's)
 //   disk (kind 9, location 2): 1 to 7 as in the library with other texts, 8 L2
 //     "shelfmarks.htm", 9 L3 with LOCATION2 1 and VIEWDATA2 "5", 10 L4 with LOCATION2 1 and
@@ -79,6 +91,8 @@ struct MediaFixtureArticle {
     const char16_t* m_pAuthor = u"";
     const char16_t* m_pCopyDate = u"";
     const char16_t* m_pCopyOwner = u"";
+    // The name as lists show it (its display form), when it differs from the name.
+    const char16_t* m_pDisplayName = nullptr;
 };
 
 // One view-data record.
@@ -102,6 +116,11 @@ struct MediaFixtureMedia {
     const char16_t* m_pViewData = u"";
 };
 
+// The bytes of a JPEG file that holds only the markers that its size is read from, and of a
+// GIF file of that size.
+std::string MakeFixtureJpeg(std::uint16_t in_wWidth, std::uint16_t in_wHeight);
+std::string MakeFixtureGif(std::uint16_t in_wWidth, std::uint16_t in_wHeight);
+
 // The fixture's content, as written.
 const std::vector<MediaFixtureArticle>& MediaFixtureArticles();
 const std::vector<MediaFixtureViewData>& MediaFixtureLibraryViewData();
@@ -118,6 +137,14 @@ const std::vector<std::pair<wstring, std::string>>& MediaFixtureDiskFiles();
 // library with its secondary data folder on the disk, which must be reachable while this runs.
 // False, with the reason in io_Error, when anything cannot be written.
 bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error);
+
+// Writes the template set of the fixture book (the templates of its media formats and a set with
+// "FlexibleFormats"). Called by WriteMediaFixtureBook inside its step: a failure throws as the
+// sample writers do (CheckSample).
+void WriteFixtureTemplateSet(KrdLibrary& io_Library);
+// The fixture's second template set (beside the book's own "Basic"): one with
+// "FlexibleFormats", reached through KrdLibrary::GetTemplatePrefs.
+inline constexpr char16_t kFixtureFlexibleSet[] = u"Flexible";
 
 // One call of the library's message callback.
 struct DiskRequest {
@@ -144,6 +171,8 @@ class MediaFixtureBookTest : public ConfigTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs just before the library is opened (the registry and settings are in place).
+    virtual void BeforeLibraryOpens() {}
 
     KrdBook* Book() const { return m_Library.GetBookOfID(kFixtureBookID); }
     std::filesystem::path ProgramFolder() const { return m_Root / "Program"; }
@@ -160,8 +189,15 @@ protected:
     void EjectDisk();
     // Makes the product CD-less (its registry value "cdless") or not.
     void SetCdless(bool in_bCdless);
-    // Sets a key of the book's attribute store in the library or on the disk to the value alone.
+    // Sets a key of the book's attribute store in the library or on the disk to the value alone
+    // (an empty value removes the key).
     void WriteBookAttribute(bool in_bDisk, const wstring& in_Key, const wstring& in_Value);
+    // Sets keys of the book's template set (its template table, or with in_bLanguage its
+    // language table) to the values alone and loads the set again.
+    // An empty value removes the key.
+    void WriteTemplateValues(
+        bool in_bLanguage,
+        const std::vector<std::pair<const char16_t*, const char16_t*>>& in_Values);
     // The next answers of the host, in order; an empty script refuses.
     void Answer(std::initializer_list<DiskAnswer> in_Answers) {
         m_Answers.insert(m_Answers.end(), in_Answers);

@@ -1,0 +1,321 @@
+// Embedded media objects: the media that an article shows inside its text, named by an
+// "<!EMBEDDED=" marker of the article's HTML or placed at a paragraph marker as a media child
+// of the article. Each object is written from the book's templates: plainly (the medium, in a
+// table when it is aligned) or in the object template with its caption, colours, the link to
+// its own page and a second medium.
+//
+// Titles of the book are plain text: they go into the page escaped, so that markup in a title
+// shows as text.
+#include <string>
+
+#include "attributes/KrdTemplatePrefs.h"
+#include "foundation/KruRCString.h"
+#include "foundation/KruText.h"
+#include "html/KruEmbeddedParser.h"
+#include "html/KruHTMLTextScan.h"
+#include "library/KrdBook.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "pages/KrdArticleMarkers.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
+#include "pages/TreeChildWalker.h"
+#include "storage/KrdMediaCodes.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+constexpr MediaFlags kFileUrlFlag = 0x4;
+constexpr MediaFlags kAddedTextFlag = 0x40;
+constexpr MediaFlags kPrintingFlag = 0x400000;
+constexpr MediaFlags kExportFlag = 0x10000000;
+constexpr MediaFlags kNoTemplateFlag = 0x20000000;
+
+// A paragraph child: placement AMI and a paragraph byte other than these.
+constexpr std::uint8_t kPlacementAmi = 3;
+constexpr std::uint8_t kNotByParagraph = 0;
+constexpr std::uint8_t kNotByParagraphEither = 99;
+constexpr std::uint8_t kLeftAlignedBit = 0x80;
+// The link picture of an object with a page of its own is 20 wider than its medium.
+constexpr std::uint32_t kLeftWrapMargin = 20;
+constexpr int kMediaPageLinkText = 191;
+
+const char16_t kAlignDefault[] = u"DEFAULT";
+const char16_t kAlignNone[] = u"NONE";
+const char16_t kAlignLeft[] = u"LEFT";
+const char16_t kAlignRight[] = u"RIGHT";
+const char16_t kFrameOff[] = u"off";
+const char16_t kObjectNamePrefix[] = u"ObjID";
+const char16_t kLineEnd[] = u"\r\n";
+
+bool IsAligned(const wstring& in_Align) {
+    return !in_Align.empty() && in_Align != kAlignNone;
+}
+
+// Replaces the first occurrence of the token, or every one when in_bEvery.
+void Fill(wstring& io_Html, wstring_view in_Token, const wstring& in_Value, bool in_bEvery) {
+    if (in_bEvery) {
+        ReplaceAll(io_Html, in_Token, in_Value, false);
+    } else {
+        ReplaceFirst(io_Html, in_Token, in_Value);
+    }
+}
+
+bool ReadByteField(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
+    char cValue = 0;
+    if (io_Table.GetChar(in_pField, cValue) != 0) {
+        return false;
+    }
+    io_Value = static_cast<std::uint8_t>(cValue);
+    return true;
+}
+
+// Clears the object's embedded flag on every road out of the embedded-object builder.
+class EmbeddedScope {
+public:
+    explicit EmbeddedScope(KrdQLMediaDO& io_Object) : m_Object(io_Object) {
+        m_Object.SetEmbedded(true);
+    }
+    ~EmbeddedScope() { m_Object.SetEmbedded(false); }
+    EmbeddedScope(const EmbeddedScope&) = delete;
+    EmbeddedScope& operator=(const EmbeddedScope&) = delete;
+
+private:
+    KrdQLMediaDO& m_Object;
+};
+
+}  // namespace
+
+int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
+    EnsureTemplatePrefs();
+    if (m_pTemplatePrefs != nullptr && m_pTemplatePrefs->IsFlexibleFormats()) {
+        return m_pTemplatePrefs->GetSpecialFormat(in_wFormat);
+    }
+    switch (in_wFormat) {
+        case kMediaFormatUndefined:
+            return kPresentationUndefined;
+        case kMediaFormatNone:
+            return kPresentationNone;
+        case kMediaFormatHtml:
+            return kPresentationHtml;
+        case kMediaFormatJpg:
+            return kPresentationJpeg;
+        case kMediaFormatGif:
+            return kPresentationGif;
+        default:
+            return kPresentationPlayer;
+    }
+}
+
+wstring KrdQLMediaDO::GetImagePlaceholder() const {
+    return u"<IMG BORDER=0 QP_MEDIA_ID=" + wstring(IdToken) + u" WIDTH=" + wstring(WidthToken) +
+           u" HEIGHT=" + wstring(HeightToken) + u">";
+}
+
+wstring KrdQLMediaDO::GetObjectName() const {
+    wstring digits;
+    FormatHexByte(digits, m_ObjectCounter);
+    return kObjectNamePrefix + digits;
+}
+
+wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uint32_t in_lID,
+                                          bool in_bRightAligned) {
+    const EmbeddedScope embedded(*this);
+    wstring name;
+    wstring align;
+    wstring frame;
+    wstring width;
+    wstring height;
+    wstring others;
+    if (in_lID != 0) {
+        FormatObjectID(name, in_lID);
+        align = in_bRightAligned ? kAlignRight : kAlignLeft;
+        frame = u"on";
+        width = u"0";
+        height = u"0";
+    } else {
+        const KruEmbeddedParser parser(in_Attributes, u" ");
+        name = parser.GetName();
+        align = parser.GetAlign();
+        frame = parser.GetFrame();
+        width = parser.GetWidth();
+        height = parser.GetHeight();
+        others = parser.GetOtherAttributes();
+    }
+
+    bool bReused = false;
+    wstring pagePath;
+    wstring mediaPath;
+    wstring mediaHtml;
+    wstring secondPath;
+    if (!ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml, &secondPath)) {
+        return wstring();
+    }
+    EnsureTemplatePrefs();
+    if (m_pTemplatePrefs == nullptr) {
+        return wstring();
+    }
+    const std::uint8_t placement =
+        GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(name)));
+    const bool bTemplate = !frame.empty() ? ToLowerText(frame) != kFrameOff
+                                          : placement == kPlacementAmi || IsAligned(align);
+    const wstring objectName = GetObjectName();
+    const MediaFlags lFlags = GetMediaFlags();
+
+    if (!bTemplate) {
+        if (align == kAlignDefault) {
+            align = m_pTemplatePrefs->GetAlignmentDefault();
+        }
+        if (IsAligned(align)) {
+            others = u"ALIGN=" + align + u" " + others;
+        }
+        wstring html;
+        BuildMediaMarkup(html, mediaPath, false, width, height, others, nullptr, &objectName);
+        ReplaceFirst(html, IdToken, name);
+        if (IsAligned(align)) {
+            html = u"<TABLE ALIGN = " + align + u"><TR><TD> " + kLineEnd + html +
+                   u"</TD></TR></TABLE>" + kLineEnd;
+        }
+        return html;
+    }
+
+    const bool bSecond =
+        GetPresentationKind(static_cast<std::uint16_t>(m_sSecondFormat)) != kPresentationUndefined;
+    wstring html = placement == kPlacementAmi ? (bSecond ? m_pTemplatePrefs->GetEmbedAmi2Medias()
+                                                         : m_pTemplatePrefs->GetEmbedAmi1Media())
+                                              : (bSecond ? m_pTemplatePrefs->GetEmbedded2Medias()
+                                                         : m_pTemplatePrefs->GetEmbedded1Media());
+    wstring media;
+    wstring media2;
+    wstring usedWidth;
+    if (bSecond) {
+        BuildMediaMarkup(media2, secondPath, true, u"0", u"", u"", nullptr, nullptr);
+        BuildMediaMarkup(media, mediaPath, false, u"", u"", u"", &usedWidth, &objectName);
+    } else {
+        BuildMediaMarkup(media, mediaPath, false, width, height, others, &usedWidth, &objectName);
+        ReplaceFirst(media, IdToken, name);
+    }
+
+    if (align == kAlignDefault) {
+        align = m_pTemplatePrefs->GetAlignmentDefault();
+    }
+    wstring result;
+    if (align == kAlignLeft) {
+        result = m_pTemplatePrefs->GetEmbedLeftWrapS();
+        wstring wrapWidth;
+        FormatULong(wrapWidth,
+                    static_cast<std::uint32_t>(ParseDecimal(usedWidth)) + kLeftWrapMargin, true);
+        ReplaceFirst(result, WidthToken, wrapWidth);
+    }
+
+    const bool bEvery = (lFlags & kExportFlag) != 0;
+    KrdBook* pBook = GetOwnerBook();
+    wstring category;
+    MediaTypeName(category, m_lCategory);
+    TrimSeparators(category, category);
+    ReplaceFirst(html, CategoryToken, category);
+    ReplaceFirst(html, WidthToken, usedWidth);
+    ReplaceFirst(html, AlignmentToken, align);
+    ReplaceFirst(html, CaptionBackgroundToken,
+                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr            ? pBook->GetCaptionBackground()
+                                               : wstring());
+    Fill(html, MediaToken, media, bEvery);
+    // The article's name is plain text: escaped before the book's caption texts wrap it.
+    const std::uint32_t lArticle = static_cast<std::uint32_t>(ParseDecimal(name));
+    wstring title;
+    GetArticleName(title, lArticle);
+    wstring caption;
+    wstring colour;
+    DecorateCaption(EscapeHTMLText(title), caption, colour);
+    Fill(html, CaptionToken, caption, bEvery);
+    Fill(html, FullCaptionToken, m_FullCaption, bEvery);
+    wstring sortName;
+    GetArticleSortName(sortName, lArticle);
+    ReplacePlainTextToken(html, MediaNameToken, sortName, bEvery);
+    Fill(html, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring(), bEvery);
+    Fill(html, CaptionColorToken, colour, bEvery);
+    Fill(html, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring(), bEvery);
+
+    if (placement == kPlacementAmi) {
+        if ((lFlags & kNoTemplateFlag) != 0) {
+            ReplaceFirst(html, MediaPageIconToken, u"");
+        } else {
+            ReplaceAll(html, IdToken, name, false);
+            wstring icon;
+            GetIconsFolder(icon);
+            icon += MediaIconName;
+            if ((lFlags & kExportFlag) != 0) {
+                ExportImage(icon);
+            }
+            wstring link;
+            MakeLinkPath(link, icon, true);
+            ReplaceFirst(html, MediaPageIconToken,
+                         u"<IMG SRC=\"" + link + u"\" ALT=\"" +
+                             WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
+        }
+    }
+    if (bSecond) {
+        ReplaceFirst(html, SecondMediaToken, media2);
+    }
+    result += html;
+    if (align == kAlignLeft) {
+        result += m_pTemplatePrefs->GetEmbedLeftWrapE();
+    }
+    return result;
+}
+
+bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID) {
+    KrdBook* pBook = GetOwnerBook();
+    if (pBook == nullptr) {
+        return true;
+    }
+    const MediaFlags lFlags = GetMediaFlags();
+    TreeChildWalker walker;
+    walker.Start(*pBook, in_lArticleID);
+    bool bFirst = true;
+    while (KrdTable* pChild = walker.Next()) {
+        if (bFirst && !pChild->HasField("PARAGRPHNO")) {
+            walker.Release();
+            return true;
+        }
+        bFirst = false;
+        std::uint8_t placement = 0;
+        std::uint8_t paragraph = 0;
+        std::uint32_t lChild = 0;
+        if (!ReadByteField(*pChild, "MOTYPE", placement) ||
+            !ReadByteField(*pChild, "PARAGRPHNO", paragraph) ||
+            pChild->GetUInt32("ID", lChild) != 0 || placement != kPlacementAmi ||
+            paragraph == kNotByParagraph || paragraph == kNotByParagraphEither) {
+            continue;
+        }
+        const wstring marker = wstring(ParagraphMarkerOpen) +
+                               WidenText(std::to_string(paragraph & ~kLeftAlignedBit)) + u">";
+        const std::size_t lMarker = io_Text.find(marker);
+        if (lMarker == wstring::npos) {
+            continue;
+        }
+        const wstring object = BuildEmbeddedObject(u"", lChild, (paragraph & kLeftAlignedBit) == 0);
+        wstring piece;
+        if ((lFlags & kAddedTextFlag) != 0) {
+            piece += AddedTextOpen;
+        }
+        if ((lFlags & kFileUrlFlag) != 0) {
+            piece += wstring(PlacementOpen) + wstring(ClearLineBreak);
+        }
+        piece += GetBeforeEmbeddedText(io_Text, static_cast<TextPosition>(lMarker)) + object +
+                 GetAfterEmbeddedText();
+        if ((lFlags & kAddedTextFlag) != 0) {
+            piece += AddedTextClose;
+        }
+        if ((lFlags & kFileUrlFlag) != 0) {
+            piece += PlacementClose;
+        }
+        PlaceAtMarker(io_Text, marker, piece);
+        ++m_ObjectCounter;
+    }
+    return true;
+}

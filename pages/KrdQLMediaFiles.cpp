@@ -1,0 +1,744 @@
+// Media lookup and media file paths; page files, exported pictures and link paths of
+// KrdQLMediaDO.
+//
+// Names that come from the book's tables ("VIEWDATA", "VIEWDATA2") and from the article text
+// (an embedded object's name) are joined to folders of the book and of the page only when
+// they stay inside that folder (IsNameInsideFolder): a name with a drive, a root or a ".."
+// step reads, copies, writes and deletes nothing.
+#include <string>
+#include <vector>
+
+#include "attributes/KrdTemplatePrefs.h"
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "html/KruHTMLTextScan.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdLibraryKind.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdRecordByte.h"
+#include "storage/KrdMediaCodes.h"
+#include "storage/KrdTable.h"
+#include "storage/KrdTableCodebase.h"
+
+namespace {
+
+using Kind = KrdLibraryKind;
+
+constexpr int kLibrary = KrdPathLocation::kDataOnly;
+constexpr int kDisk = KrdPathLocation::kSecondaryOnly;
+
+// "LOCATION" codes.
+constexpr int kGeneratedFile = 1;
+constexpr int kInBookFile = 2;
+constexpr int kInRecord = 3;
+constexpr int kElsewhere = 4;
+
+// The media flags of this unit.
+constexpr MediaFlags kFileUrlsFlag = 0x4;
+constexpr MediaFlags kAddedTextFlag = 0x40;
+constexpr MediaFlags kPageFilterFlag = 0x100;
+constexpr MediaFlags kMediaSubfolderFlag = 0x2000;
+constexpr MediaFlags kRefreshCopiesFlag = 0x4000;
+constexpr MediaFlags kDeepRelativeLinksFlag = 0x20000;
+constexpr MediaFlags kInlinePageFlag = 0x100000;
+constexpr MediaFlags kPrintingFlag = 0x400000;
+constexpr MediaFlags kMediaOutputFlags = 0x400000 | 0x800000 | 0x2000000;
+constexpr MediaFlags kNewPageFlag = 0x4000000;
+constexpr MediaFlags kExportFlag = 0x10000000;
+constexpr MediaFlags kNoDiskFlag = 0x20000000;
+constexpr MediaFlags kRelativeLinksFlag = 0x80000000;
+// The whole flags word of the speech page.
+constexpr MediaFlags kSpeechPageFlags = 0x1048000;
+
+// Disk request kinds.
+constexpr int kRequestBookDisk = 1;
+constexpr int kRequestMediaDisk = 2;
+
+// Presentation kinds.
+constexpr int kNoPresentation = 0;
+constexpr int kHtmlPresentation = 3;
+
+// Media formats and types.
+constexpr std::uint16_t kHtmlFormat = 8;
+// The format that a medium whose file is missing is shown with (its stand-in picture).
+constexpr std::uint16_t kStandInFormat = 2;
+constexpr int kMediaRecordType = 10;
+
+// Placements whose full-screen page is rebuilt from its medium when its page is reused.
+constexpr std::uint8_t kPlacementMC = 1;
+constexpr std::uint8_t kPlacementAMI = 3;
+constexpr std::uint8_t kPlacementEMB = 4;
+
+const char* const kLocationField = "LOCATION";
+const char* const kLocation2Field = "LOCATION2";
+const char* const kViewDataField = "VIEWDATA";
+const char* const kViewData2Field = "VIEWDATA2";
+const char* const kCaptionField = "CAPTION";
+
+constexpr char16_t kPageExtension[] = u".htm";
+constexpr char16_t kFullScreenPrefix[] = u"fs";
+constexpr char16_t kRelatedPagePrefix[] = u"ra";
+constexpr char16_t kImagesFolder[] = u"images";
+constexpr char16_t kMediaFolder[] = u"media";
+
+// A caption as the page shows it: without its trailing line break.
+wstring ReadCaption(KrdTable& io_Table) {
+    wstring caption;
+    io_Table.GetString(kCaptionField, caption);
+    if (caption.size() >= 2 && caption.compare(caption.size() - 2, 2, u"\r\n") == 0) {
+        caption.erase(caption.size() - 2);
+    }
+    return caption;
+}
+
+// in_Folder + in_Name when the folder is known and the name stays inside it; empty otherwise.
+wstring JoinInside(const wstring& in_Folder, const wstring& in_Name) {
+    if (in_Folder.empty() || !IsNameInsideFolder(in_Name)) {
+        return {};
+    }
+    return in_Folder + in_Name;
+}
+
+// The data file of a table: its path as opened, with ".dbf" when that names no file.
+wstring TableDataFile(KrdTable& io_Table) {
+    const auto* pTable = dynamic_cast<const KrdTableCodebase*>(&io_Table);
+    if (pTable == nullptr) {
+        return {};
+    }
+    const wstring& path = pTable->GetFileName();
+    return FileExists(path, true) ? path : path + u".dbf";
+}
+
+// Whether the copy at in_Copy must be made (again) from in_Source: it is missing, or asked to
+// be refreshed and older than its source.
+bool NeedsCopy(const wstring& in_Copy, const wstring& in_Source, bool in_bRefresh) {
+    return !FileExists(in_Copy, true) ||
+           (in_bRefresh && !in_Source.empty() && CompareFileTimes(in_Copy, in_Source) >= 1);
+}
+
+// The name of a copy of a picture with a suffix: "map.gif" and 2 give "map_2.gif".
+wstring SuffixedName(const wstring& in_Name, unsigned in_lNumber) {
+    const std::size_t lDot = in_Name.rfind(u'.');
+    const wstring suffix = u"_" + WidenText(std::to_string(in_lNumber));
+    if (lDot == wstring::npos) {
+        return in_Name + suffix;
+    }
+    return in_Name.substr(0, lDot) + suffix + in_Name.substr(lDot);
+}
+
+}  // namespace
+
+// ---- media lookup and media file paths
+
+bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
+                                wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath) {
+    m_bFirstMediumElsewhere = false;
+    m_bSecondMediumElsewhere = false;
+    if (out_pbReused != nullptr) {
+        *out_pbReused = false;
+    }
+    // The name comes from the article text: only an id (decimal digits) names a medium, and
+    // only such a name is joined into file names below.
+    const auto lID = static_cast<std::uint32_t>(ParseDecimal(in_Name));
+    if (lID == 0) {
+        return false;
+    }
+    int lLocation = 0;
+    int lWhere = 0;
+    KrdTable* pTable = LocateViewData(lID, &lLocation, &lWhere);
+
+    const MediaFlags lFlags = GetMediaFlags();
+    if (lLocation == kElsewhere && (lFlags & kNoDiskFlag) != 0) {
+        return false;
+    }
+    if ((lFlags & (kPrintingFlag | kNoDiskFlag)) != 0 && IsPrintable(m_wFormat, false) == 0) {
+        return false;
+    }
+    ReadCategoryOf(lID);
+
+    KrdLibrary* pLibrary = GetLibrary();
+    if (lLocation == kElsewhere) {
+        m_bFirstMediumElsewhere = true;
+        if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
+            m_bConnected = false;
+        }
+    }
+    if (pTable == nullptr) {
+        return false;
+    }
+    wstring primary;
+    wstring secondary;
+    if (lLocation != kElsewhere) {
+        GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
+        GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+    }
+
+    if ((lFlags & kInlinePageFlag) == 0 && !m_bEmbedded) {
+        bool bReused = false;
+        const bool bMade = MakePageFilePath(in_Name, pTable, lLocation, &bReused, io_Html,
+                                            io_PagePath, io_MediaPath);
+        if (out_pbReused != nullptr) {
+            *out_pbReused = bReused;
+        }
+        if (!bMade || bReused) {
+            return bMade;
+        }
+    }
+
+    const int lKind = GetPresentationKind(m_wFormat);
+    if (GetMediaType() == kMediaRecordType || lKind == kNoPresentation) {
+        return true;
+    }
+    if (lKind == kHtmlPresentation) {
+        wstring folder = primary;
+        LoadViewData(*pTable, lLocation, folder, io_Html);
+        if (!io_Html.empty()) {
+            const bool bAdded = (lFlags & kAddedTextFlag) != 0;
+            if (bAdded) {
+                io_Html += AddedTextOpen;
+                io_Html += ClearLineBreak;
+                io_Html += AddedTextClose;
+            } else if ((lFlags & kExportFlag) == 0) {
+                io_Html += ClearLineBreak;
+            }
+        }
+        return true;
+    }
+
+    if (!LocateMediaFile(*pTable, lLocation, primary, secondary, in_Name, io_MediaPath, false)) {
+        if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_bEmbedded) {
+            return false;
+        }
+        m_wFormat = kStandInFormat;
+    }
+    // The caption belongs to the object's own record, which the second medium's lookup may
+    // leave: it is read first.
+    const wstring caption = ReadCaption(*pTable);
+
+    // The second medium.
+    KrdTable* pSecondTable = pTable;
+    if (m_bSecondMediumLinked) {
+        int lSecondWhere = 0;
+        pSecondTable = FindRecordInKind(Kind::kViewdataTable, lID, &lSecondWhere);
+    }
+    int lLocation2 = pSecondTable != nullptr ? ReadByteField(*pSecondTable, kLocation2Field) : 0;
+    wstring secondPath;
+    if (lLocation2 == 0) {
+        m_sSecondFormat = 0;
+    } else if (SelectSecondMedium(pSecondTable, lLocation2, true) && pSecondTable != nullptr) {
+        const wstring secondName = in_Name + u"b";
+        wstring primary2;
+        wstring secondary2;
+        if (lLocation2 == kElsewhere) {
+            m_bSecondMediumElsewhere = true;
+            if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
+                m_bConnected = false;
+            }
+        } else {
+            GetMediaFolderPath(primary2, m_bSecondMediumLinked, kLibrary);
+            GetMediaFolderPath(secondary2, m_bSecondMediumLinked, kDisk);
+        }
+        if (!m_bFirstMediumElsewhere &&
+            !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, secondName,
+                             secondPath, true)) {
+            m_sSecondFormat = static_cast<std::int16_t>(kStandInFormat);
+        }
+        if (io_pSecondPath != nullptr) {
+            *io_pSecondPath = secondPath;
+        }
+    }
+
+    if (m_bFullScreenPage) {
+        BuildFullScreenPage(io_Html, io_MediaPath);
+        return true;
+    }
+    if (m_bEmbedded) {
+        if ((lFlags & kExportFlag) != 0) {
+            m_FullCaption = caption;
+            return true;
+        }
+        const auto wSecond = static_cast<std::uint16_t>(m_sSecondFormat);
+        return IsPlayable(m_wFormat) &&
+               (GetPresentationKind(wSecond) == kNoPresentation || IsPlayable(wSecond));
+    }
+    wstring pageCaption = caption;
+    if ((lFlags & kPageFilterFlag) != 0) {
+        RunPageFilter(lID, pageCaption, 0);
+    }
+    BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
+    return true;
+}
+
+bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
+                                   const wstring& in_PrimaryFolder,
+                                   const wstring& in_SecondaryFolder, const wstring& in_NameText,
+                                   wstring& io_Path, bool in_bSecond) {
+    const MediaFlags lFlags = GetMediaFlags();
+    if ((lFlags & kNoDiskFlag) != 0) {
+        return true;
+    }
+    const char* pField = in_bSecond && !m_bSecondMediumLinked ? kViewData2Field : kViewDataField;
+    const auto wFormat = in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
+    // The name text becomes part of file names in the page folder.
+    if (!IsSingleName(in_NameText)) {
+        return false;
+    }
+    wstring bookID;
+    GetBookIDText(bookID);
+    const wstring generatedName = in_NameText + bookID + m_PageCounterText;
+
+    // The copy's name in the page folder (its media subfolder, its extension).
+    const auto copyPath = [&]() {
+        wstring sub;
+        if ((lFlags & kMediaSubfolderFlag) != 0 && !m_PageFolder.empty()) {
+            sub = wstring(kMediaFolder) + u"\\";
+            CreateFolder(m_PageFolder + sub);
+            wstring formatName;
+            MediaFormatName(formatName, wFormat);
+            wstring trimmed;
+            if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
+                sub += trimmed + u"\\";
+                CreateFolder(m_PageFolder + sub);
+            }
+        }
+        wstring path = m_PageFolder + sub + generatedName;
+        wstring extension;
+        GetMediaFileExtension(extension, wFormat);
+        if (!extension.empty()) {
+            path += u"." + extension;
+        }
+        return path;
+    };
+
+    switch (in_lLocation) {
+        case kGeneratedFile:
+            io_Path = m_PageFolder + generatedName;
+            if (!FileExists(io_Path, true)) {
+                if (!m_bEmbedded) {
+                    EnsureTemplatePrefs();
+                    if (m_pTemplatePrefs != nullptr) {
+                        m_pTemplatePrefs->ExportNoSwapGif(io_Path);
+                    }
+                }
+                return false;
+            }
+            return true;
+        case kInBookFile: {
+            wstring name;
+            io_Table.GetString(pField, name);
+            wstring source = JoinInside(in_PrimaryFolder, name);
+            if (source.empty() || !FileExists(source, false)) {
+                source = JoinInside(in_SecondaryFolder, name);
+            }
+            if (!IsNameInsideFolder(name)) {
+                return false;
+            }
+            while (source.empty() || !FileExists(source, false)) {
+                if (!m_bMayLoad) {
+                    return false;
+                }
+                const int lRequest =
+                    (lFlags & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+                if (!RequestDisk(lRequest, 0)) {
+                    return false;
+                }
+                CloseMediaDBTable();
+                // The disk's folder may have come in with the disk.
+                wstring disk = in_SecondaryFolder;
+                if (disk.empty()) {
+                    GetMediaFolderPath(disk, m_bSecondMediumLinked, kDisk);
+                }
+                source = JoinInside(disk, name);
+            }
+            if ((lFlags & kExportFlag) == 0) {
+                io_Path = source;
+                return true;
+            }
+            io_Path = copyPath();
+            if (NeedsCopy(io_Path, source, (lFlags & kRefreshCopiesFlag) != 0)) {
+                return CopyFileTo(source, io_Path, false);
+            }
+            return true;
+        }
+        case kInRecord: {
+            io_Path = copyPath();
+            if (NeedsCopy(io_Path, TableDataFile(io_Table), (lFlags & kRefreshCopiesFlag) != 0)) {
+                return io_Table.ExportFieldToFile(pField, io_Path) == 0;
+            }
+            return true;
+        }
+        case kElsewhere:
+            if (m_bSecondMediumLinked) {
+                io_Path.clear();
+            }
+            if (m_bConnected) {
+                BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
+                return true;
+            }
+            io_Path = m_PageFolder + generatedName;
+            if (!FileExists(io_Path, true) && (lFlags & kExportFlag) == 0) {
+                EnsureTemplatePrefs();
+                if (m_pTemplatePrefs != nullptr) {
+                    m_pTemplatePrefs->ExportNoConnectionGif(io_Path);
+                }
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool KrdQLMediaDO::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
+                                    std::int16_t* out_psFormat) {
+    const std::uint32_t lID = GetIDValue();
+    if (lID == 0) {
+        return false;
+    }
+    int lLocation = 0;
+    int lWhere = 0;
+    KrdTable* pTable = LocateViewData(lID, &lLocation, &lWhere);
+    if (out_psFormat != nullptr) {
+        *out_psFormat = static_cast<std::int16_t>(m_wFormat);
+    }
+    bool bResult = false;
+    if (pTable != nullptr) {
+        wstring idText;
+        FormatULong(idText, lID, true);
+        if (lLocation == kInRecord) {
+            KrdBookDO* pBookDO = GetBookDO();
+            if (pBookDO != nullptr) {
+                wstring folder = in_Folder;
+                AppendBackslash(folder);
+                io_Path = folder + idText + pBookDO->GetISBN();
+                bResult = FileExists(io_Path, true) ||
+                          pTable->ExportFieldToFile(kViewDataField, io_Path) == 0;
+            }
+        } else {
+            wstring primary;
+            wstring secondary;
+            if (lLocation != kElsewhere) {
+                GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
+                GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+            }
+            bResult =
+                LocateMediaFile(*pTable, lLocation, primary, secondary, idText, io_Path, false);
+        }
+    }
+    CloseCachedTables();
+    return bResult;
+}
+
+wstring& KrdQLMediaDO::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
+    io_Out.clear();
+    EnsureTemplatePrefs();
+    if (m_pTemplatePrefs != nullptr && m_pTemplatePrefs->IsFlexibleFormats()) {
+        std::vector<wstring> extensions;
+        if (m_pTemplatePrefs->GetFormatExtensions(in_wFormat, extensions) && !extensions.empty()) {
+            io_Out = extensions.front();
+        }
+        return io_Out;
+    }
+    switch (in_wFormat) {
+        case 4:
+        case 21:
+            io_Out = u"mov";
+            break;
+        case 19:
+            io_Out = u"pdb";
+            break;
+        case 20:
+            io_Out = u"mol";
+            break;
+        default:
+            break;
+    }
+    return io_Out;
+}
+
+// ---- page files, pictures and link paths
+
+wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
+    const std::uint32_t lID = GetLocalIDValue();
+    std::string digits = std::to_string(lID % 1000000000u);
+    digits.insert(0, 9 - digits.size(), '0');
+    io_Out.assign(digits.begin(), digits.begin() + 6);
+    io_Out += (lID % 1000u) < 500 ? u'a' : u'b';
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::GetPageFileName(wstring& io_Out) const {
+    // The format comes from the view-data record, which the lookup reads into the object's
+    // table cache; the cache is closed again before the answer.
+    io_Out.clear();
+    if (GetIDValue() == 0) {
+        // An object that names no article has no page.
+        return io_Out;
+    }
+    auto& self = const_cast<KrdQLMediaDO&>(*this);
+    wstring bookID;
+    self.FormatObjectID(io_Out, 0);
+    io_Out += self.GetBookIDText(bookID);
+    if (GetMediaFormat() == kHtmlFormat) {
+        io_Out += kPageExtension;
+    }
+    self.CloseCachedTables();
+    return io_Out;
+}
+
+bool KrdQLMediaDO::GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
+                                          const wstring* in_pIDText) {
+    return FindPageFile(in_Prefix, io_FoundName, in_pIDText);
+}
+
+// The prefix of the object's page name: "fs" for its full-screen page, "ra" for its
+// related-articles page, else nothing.
+static const char16_t* PageKindPrefix(bool in_bFullScreen, bool in_bRelated) {
+    if (in_bFullScreen) {
+        return kFullScreenPrefix;
+    }
+    return in_bRelated ? kRelatedPagePrefix : u"";
+}
+
+bool KrdQLMediaDO::FindPageFile(const wstring& in_Prefix, wstring& io_FoundName,
+                                const wstring* in_pIDText) {
+    io_FoundName.clear();
+    wstring idText;
+    if (in_pIDText != nullptr) {
+        idText = *in_pIDText;
+    } else {
+        FormatObjectID(idText, 0);
+    }
+    if (!IsSingleName(idText)) {
+        return false;
+    }
+    wstring bookID;
+    GetBookIDText(bookID);
+    const wstring pattern = in_Prefix + PageKindPrefix(m_bFullScreenPage, IsAlternatePage()) +
+                            idText + bookID + u"*" + kPageExtension;
+    return FindFileAnyExtension(pattern, io_FoundName);
+}
+
+bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
+                                    bool* out_pbReused, wstring& io_FullScreenHtml,
+                                    wstring& io_PagePath, wstring& io_MediaPath) {
+    if (out_pbReused != nullptr) {
+        *out_pbReused = false;
+    }
+    const MediaFlags lFlags = GetMediaFlags();
+    if (lFlags == kSpeechPageFlags) {
+        io_PagePath = m_PageFolder + u"speech" + kPageExtension;
+        return true;
+    }
+    wstring bookID;
+    GetBookIDText(bookID);
+    const wstring prefix = PageKindPrefix(m_bFullScreenPage, IsAlternatePage());
+    wstring found;
+    if (FindPageFile(m_PageFolder, found, &in_IDText)) {
+        if ((lFlags & kFileUrlsFlag) == 0) {
+            return true;
+        }
+        io_PagePath = m_PageFolder + found;
+        // The counter text is what the found name holds between the book id and ".htm".
+        const std::size_t lStart = prefix.size() + in_IDText.size() + bookID.size();
+        const std::size_t lEnd = found.size() - (sizeof(kPageExtension) / sizeof(char16_t) - 1);
+        m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
+        const std::uint8_t placement = GetPlacement();
+        if (m_bFullScreenPage && (placement == kPlacementMC || placement == kPlacementAMI ||
+                                  placement == kPlacementEMB)) {
+            wstring primary;
+            wstring secondary;
+            GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
+            GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+            if (io_pTable == nullptr ||
+                !LocateMediaFile(*io_pTable, in_lLocation, primary, secondary, in_IDText,
+                                 io_MediaPath, false)) {
+                return false;
+            }
+            BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
+        }
+        if ((lFlags & kNewPageFlag) == 0 && out_pbReused != nullptr) {
+            *out_pbReused = true;
+        }
+        return true;
+    }
+    if ((lFlags & kNewPageFlag) != 0) {
+        GetTextCounterPart(m_PageCounterText);
+    }
+    if (m_PageCounterText.empty() && (lFlags & kFileUrlsFlag) != 0) {
+        if (KrdLibrary* pLibrary = GetLibrary()) {
+            pLibrary->GetNextCounterName(m_PageCounterText);
+        }
+    }
+    io_PagePath = m_PageFolder + prefix + in_IDText + bookID + m_PageCounterText + kPageExtension;
+    return true;
+}
+
+bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
+    const wstring folder = m_PageFolder + kImagesFolder + u"\\";
+    if (!FolderExists(folder, true)) {
+        CreateFolder(folder);
+    }
+    wstring name;
+    SplitPath(io_Path, name);
+    if (name.empty()) {
+        return false;
+    }
+    // The copy keeps the picture's name. A copy of that name that holds another picture (from
+    // another folder, an earlier page) stays as it is: this picture takes the first free
+    // suffixed name, or the one that already holds the same picture.
+    const wstring baseName = ToLowerText(name + u".gif");
+    const wstring lowerFolder = ToLowerText(folder);
+    wstring target;
+    for (unsigned lNumber = 1;; ++lNumber) {
+        target = lowerFolder + (lNumber == 1 ? baseName : SuffixedName(baseName, lNumber));
+        if (!FileExists(target, true)) {
+            if (!CopyFileTo(io_Path, target, true)) {
+                return false;
+            }
+            break;
+        }
+        if (FilesIdentical(io_Path, target)) {
+            break;
+        }
+        if (!FileExists(io_Path, true)) {
+            return false;
+        }
+    }
+    wstring link;
+    if ((GetMediaFlags() & kRelativeLinksFlag) != 0) {
+        link = MakeRelativeImagePath(target);
+    } else {
+        link = target;
+        ReplaceFirst(link, m_PageFolder, u"/");
+    }
+    MakeFileReference(io_Path, link, true);
+    return true;
+}
+
+void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
+    const wstring_view token = PathToken;
+    std::size_t lPos = io_Text.find(token);
+    while (lPos != wstring::npos) {
+        const std::size_t lPathStart = lPos + token.size();
+        std::size_t lPathEnd = io_Text.find(u'"', lPathStart);
+        if (lPathEnd == wstring::npos) {
+            lPathEnd = io_Text.size();
+        }
+        wstring path = in_FolderPrefix + io_Text.substr(lPathStart, lPathEnd - lPathStart);
+        // A picture that cannot be copied keeps its link to where it is.
+        ExportImage(path);
+        io_Text.replace(lPos, lPathEnd - lPos, path);
+        // The search goes on behind the link, so that it is neither searched again nor
+        // skipped past.
+        lPos = io_Text.find(token, lPos + path.size());
+    }
+}
+
+wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
+    wstring path = in_Path;
+    ReplaceFirst(path, m_PageFolder,
+                 (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
+    return path;
+}
+
+wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
+                                    bool in_bBarForColon) const {
+    if ((GetMediaFlags() & kExportFlag) != 0) {
+        io_Out = in_Path;
+        return io_Out;
+    }
+    return MakeFileReference(io_Out, in_Path, in_bBarForColon);
+}
+
+wstring KrdQLMediaDO::MakeAspPath(const wstring& in_Path) {
+    wstring path = in_Path;
+    KrdBook* pBook = GetOwnerBook();
+    ReplaceFirst(path, m_PageFolder, pBook != nullptr ? pBook->GetAspPrefix() : wstring());
+    ReplaceAll(path, u"\\", u"/", false);
+    return path;
+}
+
+bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
+    KrdBook* pBook = GetOwnerBook();
+    wstring lineFile;
+    wstring backgroundPrefix;
+    if (pBook != nullptr) {
+        lineFile = pBook->GetLineBackgroundFile();
+        MakeLinkPath(backgroundPrefix, pBook->GetBackgroundPrefix(), true);
+    }
+    ReplaceFirst(io_Text, u"**gif2**", u"\"" + lineFile + u"\"");
+    const wstring_view token = u"**ExtraGif#";
+    std::size_t lPos = io_Text.find(token);
+    while (lPos != wstring::npos) {
+        io_Text.replace(lPos, token.size(), backgroundPrefix);
+        const std::size_t lAfter = lPos + backgroundPrefix.size();
+        const std::size_t lClose = io_Text.find(u"**", lAfter);
+        if (lClose != wstring::npos) {
+            io_Text.erase(lClose, 2);
+        }
+        lPos = io_Text.find(token, lAfter);
+    }
+    return true;
+}
+
+bool KrdQLMediaDO::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
+                                         const wstring& in_IDText) {
+    EnsureTemplatePrefs();
+    io_Html = m_pTemplatePrefs != nullptr ? m_pTemplatePrefs->GetNotConnectedHtml() : wstring();
+    ReplaceFirst(io_Html, IdToken, EscapeHTMLText(in_IDText));
+    m_PageCounterText.clear();
+    if (KrdLibrary* pLibrary = GetLibrary()) {
+        pLibrary->GetNextCounterName(m_PageCounterText);
+    }
+    io_PagePath = m_PageFolder + u"NoConnection" + m_PageCounterText + kPageExtension;
+    return WriteTextFile(io_PagePath, io_Html);
+}
+
+wstring& KrdQLMediaDO::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation) {
+    io_Out.clear();
+    KrdBook* pBook = GetOwnerBook();
+    if (pBook == nullptr ||
+        !pBook->GetKindPath(io_Out, in_bMediaDB ? Kind::kMediaDBFolder : Kind::kBookFolder,
+                            in_lLocation, false)) {
+        io_Out.clear();
+        return io_Out;
+    }
+    AppendBackslash(io_Out);
+    return io_Out;
+}
+
+bool KrdQLMediaDO::CheckViewDataLocations() {
+    // Only the user's copy of the book's files is deleted: the lookup asks for no disk.
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = false;
+    int lWhere = 0;
+    KrdTable* pTable = FindViewDataRecord(GetIDValue(), &lWhere);
+    m_bMayLoad = bMayLoad;
+    if (pTable == nullptr || lWhere == kDisk) {
+        CloseCachedTables();
+        return false;
+    }
+    wstring folder;
+    GetMediaFolderPath(folder, false, kLibrary);
+    const auto deleteNamed = [&](const char* in_pLocationField, const char* in_pNameField) {
+        if (ReadByteField(*pTable, in_pLocationField) != kInBookFile) {
+            return;
+        }
+        wstring name;
+        pTable->GetString(in_pNameField, name);
+        const wstring path = JoinInside(folder, name);
+        if (!path.empty()) {
+            DeleteFileAt(path);
+        }
+    };
+    deleteNamed(kLocationField, kViewDataField);
+    deleteNamed(kLocation2Field, kViewData2Field);
+    CloseCachedTables();
+    return true;
+}

@@ -1,0 +1,324 @@
+// The pages that a medium has of its own: the full-screen page (a bare document whose body is
+// the medium's full-screen markup) and the media page body (the medium large, its name and
+// caption, the link up to its article and the full-screen and FlashPix buttons), both filled
+// from the book's template set.
+//
+// The object's text and its parent's title are plain text and go in escaped; the caption of
+// the media record and the templates are HTML and go in as they are.
+#include <string>
+
+#include "attributes/KrdTemplatePrefs.h"
+#include "foundation/KruRCString.h"
+#include "foundation/KruText.h"
+#include "foundation/net/KruRegistration.h"
+#include "library/KrdBook.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace {
+
+constexpr MediaFlags kCopyrightFlag = 0x20;
+constexpr MediaFlags kPrintingFlag = 0x400000;
+constexpr MediaFlags kExportFlag = 0x10000000;
+constexpr MediaFlags kNoTemplateFlag = 0x20000000;
+
+// The user's connection type under which online features are off.
+constexpr std::uint8_t kOffline = 3;
+// The tree level whose media page has no link up unless a page text is being produced.
+constexpr std::uint16_t kTopMediaLevel = 2;
+constexpr int kFullScreenButtonText = 192;
+constexpr int kRelatedArticlesText = 193;
+
+const char16_t kPageStart[] = u"<HTML><HEAD></HEAD><BODY>";
+const char16_t kPageEnd[] = u"</BODY></HTML>";
+const char16_t kFullWidth[] = u"100%";
+const char16_t kFullHeight[] = u"100%";
+// The height that leaves room for the player's tool bar.
+const char16_t kToolBarHeight[] = u"95%";
+const char16_t kFullScreenPicture[] = u"Fullscrn";
+const char16_t kFullScreenLink[] = u"ql:FS";
+const char16_t kFullScreenName[] = u"ObjID";
+
+wstring TenDigits(std::uint32_t in_lValue) {
+    wstring text;
+    FormatULong(text, in_lValue, true);
+    return text;
+}
+
+}  // namespace
+
+// ---- full-screen page
+
+wstring& KrdQLMediaDO::BuildFullScreenPage(wstring& io_Out, const wstring& in_Path) {
+    EnsureTemplatePrefs();
+    const wstring name = kFullScreenName;
+    wstring body;
+    if (m_pTemplatePrefs != nullptr && GetPresentationKind(m_wFormat) != kPresentationUndefined &&
+        m_wFormat <= m_pTemplatePrefs->GetMaxMediaFormat()) {
+        if (IsPlayable(m_wFormat)) {
+            BuildFullScreenMarkup(body, in_Path, wstring(), nullptr, &name);
+        } else {
+            body = m_pTemplatePrefs->GetNotPlayableHtml(m_wFormat);
+        }
+    }
+    io_Out = kPageStart + body + kPageEnd;
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::BuildFullScreenMarkup(wstring& io_Out, const wstring& in_Path,
+                                             const wstring& in_WidthIn, wstring* out_pWidth,
+                                             const wstring* in_pName) {
+    EnsureTemplatePrefs();
+    io_Out.clear();
+    if (m_pTemplatePrefs == nullptr || GetPresentationKind(m_wFormat) == kPresentationUndefined ||
+        m_wFormat > m_pTemplatePrefs->GetMaxMediaFormat()) {
+        return io_Out;
+    }
+    wstring html = m_pTemplatePrefs->GetFsMediaHtml(m_wFormat);
+    if (html.empty()) {
+        return BuildMediaMarkup(io_Out, in_Path, false, in_WidthIn, wstring(), wstring(),
+                                out_pWidth, in_pName);
+    }
+    wstring width;
+    wstring height;
+    const bool bSized = m_pTemplatePrefs->IsFlexibleFormats()
+                            ? SizeFlexibleFullScreen(html, width, height, in_pName)
+                            : SizeFullScreen(html, width, height, in_pName);
+    if (!bSized) {
+        return io_Out;
+    }
+    SubstituteMediaTokens(html, in_Path, false, width, height, false);
+    if (out_pWidth != nullptr) {
+        *out_pWidth = width;
+    }
+    io_Out = html;
+    return io_Out;
+}
+
+void KrdQLMediaDO::ShowFullScreenToolBar(wstring& io_Html) {
+    ReplaceFirst(io_Html, CommentStart, u"");
+    ReplaceFirst(io_Html, CommentEnd, u"");
+    if (io_Html.find(IconToken) != wstring::npos) {
+        wstring icon;
+        ReplaceAll(io_Html, IconToken, GetCategoryIconPath(icon), false);
+    }
+    wstring folder;
+    GetIconsModeFolder(folder, wstring(MediaPageIconFolder));
+    if ((GetMediaFlags() & kExportFlag) != 0) {
+        ExportPathImages(io_Html, folder);
+    } else {
+        ReplaceAll(io_Html, PathToken, folder, false);
+    }
+}
+
+bool KrdQLMediaDO::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
+                                          const wstring* in_pName) {
+    if (!m_pTemplatePrefs->GetFsCapable(m_wFormat)) {
+        return true;
+    }
+    if (in_pName != nullptr) {
+        ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
+    }
+    io_Width = kFullWidth;
+    if (m_pTemplatePrefs->GetUsesToolBar(m_wFormat) && m_FullScreenOption != 0) {
+        io_Height = kToolBarHeight;
+        ShowFullScreenToolBar(io_Html);
+    } else {
+        io_Height = kFullHeight;
+    }
+    return true;
+}
+
+bool KrdQLMediaDO::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
+                                  const wstring* in_pName) {
+    switch (m_wFormat) {
+        case kMediaFormatQuick:
+        case kMediaFormatQuickVR:
+            io_Width = kFullWidth;
+            io_Height = kFullHeight;
+            return true;
+        case kMediaFormatFlash:
+        case kMediaFormatFlashSF:
+        case kMediaFormatFlashHL:
+            ReplaceFirst(io_Html, MediaToken, m_pTemplatePrefs->GetFlashObjHtml());
+            if (in_pName != nullptr) {
+                ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
+            }
+            io_Width = kFullWidth;
+            if (m_FullScreenOption == 0) {
+                io_Height = kFullHeight;
+            } else {
+                io_Height = kToolBarHeight;
+                ShowFullScreenToolBar(io_Html);
+                LocalisePlayerTips(io_Html);
+            }
+            return true;
+        case kMediaFormatFpix:
+            if (in_pName != nullptr) {
+                ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
+            }
+            return true;
+        case kMediaFormatGif:
+        case kMediaFormatJpg:
+        case kMediaFormatAvi:
+        case kMediaFormatMpg1:
+        case kMediaFormatMpg2:
+        case kMediaFormatWav:
+        case kMediaFormatAc3:
+        case kMediaFormatMidi:
+        case kMediaFormatIpix:
+        case kMediaFormatWav16:
+        case kMediaFormatRealAudio:
+        case kMediaFormatDShock:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- media page body
+
+wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
+                                          const wstring& in_SecondPath, const wstring& in_Caption) {
+    EnsureTemplatePrefs();
+    io_Out.clear();
+    if (m_pTemplatePrefs == nullptr) {
+        return io_Out;
+    }
+    KrdTemplatePrefs& set = *m_pTemplatePrefs;
+    KrdBook* pBook = GetOwnerBook();
+    const MediaFlags lFlags = GetMediaFlags();
+    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_sSecondFormat);
+    const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
+    wstring page = bSecond ? set.GetAmiHtml2Medias() : set.GetAmiHtml1Media();
+    const wstring name = kFullScreenName;
+
+    wstring media1;
+    wstring media2;
+    wstring width;
+    if (bSecond) {
+        BuildMediaMarkup(media2, in_SecondPath, true, wstring(), wstring(), wstring(), &width,
+                         nullptr);
+        const wstring asked = width;
+        BuildMediaMarkup(media1, in_FirstPath, false, asked, wstring(), wstring(), &width, &name);
+    } else {
+        BuildMediaMarkup(media1, in_FirstPath, false, wstring(), wstring(), wstring(), &width,
+                         &name);
+    }
+    const wstring id = TenDigits(GetIDValue());
+    ReplaceFirst(media1, IdToken, id);
+
+    const int lFirstKind = GetPresentationKind(m_wFormat);
+    if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < set.GetMinJpgAmiWid()) {
+        width = TenDigits(static_cast<std::uint32_t>(set.GetMinJpgAmiWid()));
+    }
+
+    wstring text;
+    GetText(text, 0);
+    ReplacePlainTextToken(media1, MediaNameToken, text, false);
+    // The second medium's template may name the object too: a placeholder left in it would
+    // reach the reader as it stands.
+    ReplacePlainTextToken(media2, MediaNameToken, text, false);
+    ReplacePlainTextToken(page, MediaNameToken, text, false);
+    ReplaceFirst(page, WidthToken, width);
+    ReplaceFirst(page, CaptionBackgroundToken,
+                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr            ? pBook->GetCaptionBackground()
+                                               : wstring());
+    ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
+    if (!IsPlayable(m_wFormat)) {
+        media1 = set.GetNotPlayableHtml(m_wFormat);
+    }
+    ReplaceFirst(page, MediaToken, media1);
+    ReplaceFirst(page, CaptionBackgroundToken, u"");
+    if (bSecond) {
+        if (!IsPlayable(wSecondFormat)) {
+            media2 = set.GetNotPlayableHtml(wSecondFormat);
+        }
+        ReplaceFirst(page, SecondMediaToken, media2);
+    }
+
+    const bool bFullScreenButton = set.IsFlexibleFormats() ? set.GetFullScreenButton(m_wFormat)
+                                                           : m_wFormat == kMediaFormatQuick ||
+                                                                 m_wFormat == kMediaFormatQuickVR;
+    if (bFullScreenButton && (lFlags & kNoTemplateFlag) == 0) {
+        wstring picture;
+        GetIconsFolder(picture);
+        picture += kFullScreenPicture;
+        if ((lFlags & kExportFlag) != 0) {
+            ExportImage(picture);
+        }
+        wstring link;
+        MakeLinkPath(link, picture, true);
+        ReplaceFirst(page, FullScreenLinkMarker,
+                     u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
+                         u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
+                         u"\" BORDER=0></A>");
+    }
+
+    wstring parentId;
+    wstring parentTitle;
+    if (IsAlternatePage()) {
+        parentId = RelatedArticlesTarget;
+        parentTitle = WidenText(KruRCString::Get(kRelatedArticlesText));
+    } else {
+        GetParentLink(parentId, parentTitle);
+        if (!IsGenerating() && m_wTreeLevel == kTopMediaLevel) {
+            parentId.clear();
+            parentTitle.clear();
+        }
+    }
+    ReplaceFirst(page, ParentTargetToken, parentId);
+    ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
+
+    if ((lFlags & kCopyrightFlag) != 0) {
+        ReplaceFirst(page, CopyrightMarker, u"");
+    }
+    ReplaceFirst(page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
+
+    if (!in_Caption.empty()) {
+        wstring caption;
+        wstring colour;
+        DecorateCaption(in_Caption, caption, colour);
+        ReplaceAll(page, CaptionToken, caption, false);
+        ReplaceAll(page, CaptionColorToken, colour, false);
+    } else {
+        // Without a caption its colour has no use either: neither placeholder stays.
+        ReplaceFirst(page, CaptionToken, u"");
+        ReplaceAll(page, CaptionColorToken, u"", false);
+    }
+
+    wstring category;
+    MediaTypeName(category, m_lCategory);
+    TrimSeparators(category, category);
+    ReplaceFirst(page, CategoryToken, category);
+
+    EnsureUserPreferences();
+    if (m_bSecondMediumLinked &&
+        (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
+        (lFlags & kNoTemplateFlag) == 0 && m_pUserPreferences != nullptr &&
+        m_pUserPreferences->GetConnectionType() != kOffline &&
+        page.find(FlashPixMarker) != wstring::npos) {
+        wstring picture;
+        GetIconsFolder(picture);
+        picture += FlashPixPictureName;
+        if ((lFlags & kExportFlag) != 0) {
+            ExportImage(picture);
+        }
+        wstring link;
+        MakeLinkPath(link, picture, true);
+        wstring viewer = m_pUserPreferences->GetFlashpixHLink();
+        KruRegistration().SubstituteId(viewer);
+        wstring mediaId;
+        ReplaceFirst(viewer, MediaDBIdToken,
+                     EscapeURLValue(FormatObjectID(mediaId, m_lViewDataMediaDBID)));
+        ReplaceFirst(viewer, IconToken, link);
+        ReplaceFirst(page, FlashPixMarker, viewer);
+    }
+    io_Out = page;
+    return io_Out;
+}

@@ -1,0 +1,16 @@
+// The one-byte fields of view-data and media records ("FORMAT", "LOCATION", ...) read as small
+// numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/KrdTable.h"
+
+// The field of the current record as a number from 0 to 255; 0 when it does not read.
+inline int ReadByteField(KrdTable& io_Table, const char* in_pField) {
+    char cValue = 0;
+    if (io_Table.GetChar(in_pField, cValue) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(cValue);
+}
