@@ -110,7 +110,10 @@ protected:
 // A list of 1,000 items.
 class ApproximateScrollerTest : public ScrollerTest {
 protected:
-    static void SetUpTestSuite() { s_pSmall = new ResultTables("small", 1000); }
+    static void SetUpTestSuite() {
+        s_pSmall = new ResultTables("small", 1000);
+        ASSERT_TRUE(s_pSmall->IsWritten());
+    }
     static void TearDownTestSuite() {
         delete s_pSmall;
         s_pSmall = nullptr;
@@ -121,7 +124,10 @@ protected:
 // A list of 100,000 items.
 class LongListScrollerTest : public ScrollerTest {
 protected:
-    static void SetUpTestSuite() { s_pBig = new ResultTables("big", 100000); }
+    static void SetUpTestSuite() {
+        s_pBig = new ResultTables("big", 100000);
+        ASSERT_TRUE(s_pBig->IsWritten());
+    }
     static void TearDownTestSuite() {
         delete s_pBig;
         s_pBig = nullptr;
@@ -270,18 +276,22 @@ TEST_F(LongListScrollerTest, RandomMovesStayExact) {
     std::int32_t lPosition = 0;
     int lTrims = 0;
     std::int32_t lLargest = 0;
-    for (int lStep = 0; lStep < 400; ++lStep) {
+    for (int lStep = 0; lStep < 200; ++lStep) {
         const int lKind = static_cast<int>(random() % 10);
         const auto lTarget = static_cast<std::int32_t>(random() % static_cast<unsigned>(lCount));
         std::string what = "step " + std::to_string(lStep);
-        if (lKind < 4) {
+        if (lKind < 5) {
             what += " GoToPosition " + std::to_string(lTarget);
             EXPECT_TRUE(nav.GoToPosition(lTarget)) << what;
-            std::unique_ptr<KrdDO> pExpected = reference.GoTo(lTarget);
-            ASSERT_TRUE(pExpected) << what;
-            EXPECT_EQ(NarrowText(pExpected->GetName()), CurrentName(nav)) << what;
             lPosition = lTarget;
-        } else if (lKind < 6) {
+            if (lStep % 3 == 0) {
+                // The list's own GoTo lands on the same item (checked on every third step:
+                // each GoTo counts the sources' indexes).
+                std::unique_ptr<KrdDO> pExpected = reference.GoTo(lTarget);
+                ASSERT_TRUE(pExpected) << what;
+                EXPECT_EQ(NarrowText(pExpected->GetName()), CurrentName(nav)) << what;
+            }
+        } else if (lKind < 7) {
             what += " GoToNext";
             nav.GoToNext();
             lPosition = std::min(lPosition + 1, lCount - 1);

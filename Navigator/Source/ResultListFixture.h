@@ -3,7 +3,9 @@
 // whose records are hits named "Item 000000", "Item 000001", ... spread
 // unevenly over the three tables. Merged, they give the items in name order.
 //
-// Each user copies the tables into a folder of its own (AddSources) and reads them through
+// Shared by the navigator's tests and bench/scroller_bench (failures are reported through gtest
+// and, for the benchmark, by IsWritten). Each user copies the tables into a folder of its own
+// (AddSources) and reads them through
 // KrdTagListDS sources of DS type 3 (in the order of the name tag) added to a merged list.
 #pragma once
 
@@ -37,7 +39,8 @@ public:
         EXPECT_TRUE(plat::fs::DriveMapFolder());
         // Tables of their own on this thread while they are written.
         ResetThreadTableState(false);
-        // One table at a time, under one lock for all its writes.
+        // One table at a time, under one lock for all its writes (a lock held by one table
+        // object must not meet another's operations).
         for (int lBook = 0; lBook < kBooks; ++lBook) {
             KrdTableCodebase table;
             table.AddField("ID", 'C', 4, 0);
@@ -47,7 +50,6 @@ public:
             table.AddField("PARENTID", 'C', 4, 0);
             table.AddField("CHILDNUM", 'C', 4, 0);
             table.AddField("NUMCHILD", 'C', 4, 0);
-            table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
             EXPECT_EQ(0, table.Open(WindowsPath(m_Folder.Path(), lBook), 1, 0, 0, 0));
             EXPECT_TRUE(table.HoldLock());
             for (int lIndex = 0; lIndex < in_lCount; ++lIndex) {
@@ -63,7 +65,14 @@ public:
                     table.AssignByte("DOTYPE", KrdDOType::kQryHierarchical) == 0 &&
                     table.Append() == 0;
                 EXPECT_TRUE(bAppended) << lIndex;
+                m_bWritten = m_bWritten && bAppended;
             }
+            // The name tag is built over all the records at once: far cheaper than keeping it
+            // up to date through every append.
+            table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+            const bool bIndexed = table.CreateIndex(u"") == 0;
+            EXPECT_TRUE(bIndexed);
+            m_bWritten = m_bWritten && bIndexed;
             table.ReleaseLock();
         }
         for (int lIndex = 0; lIndex < in_lCount; ++lIndex) {
@@ -73,6 +82,8 @@ public:
     }
 
     const std::string& Name() const { return m_Name; }
+    // Whether every record was written.
+    bool IsWritten() const { return m_bWritten; }
     // The names of the list's items, in order.
     const std::vector<wstring>& Names() const { return m_Names; }
 
@@ -130,6 +141,7 @@ private:
     std::string m_Name;
     quillora::testing::TempFolder m_Folder;
     std::vector<wstring> m_Names;
+    bool m_bWritten = true;
 };
 
 }  // namespace krn::testing
