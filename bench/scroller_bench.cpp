@@ -28,6 +28,7 @@
 #include "Navigator/Source/ResultListFixture.h"
 #include "bench/BenchRows.h"
 #include "bench/SampleLibraryBench.h"
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDSListCursor.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/DriveMap.h"
