@@ -647,6 +647,11 @@ bool KrnImpDONav::GoToPosition(std::int32_t in_lPosition) {
     if (!m_pCurrentLocation || !m_pContainer) {
         return true;
     }
+    // The approximate scroller marks the position estimated when it corrects its numbers.
+    KrnNodeCreator* pCreator = m_pContainer->GetCreator();
+    if (pCreator) {
+        pCreator->SetPositionEstimated(false);
+    }
     KrnNode* pRoot = m_pContainer->GetRoot();
     if (!pRoot) {
         return true;
@@ -664,7 +669,7 @@ bool KrnImpDONav::GoToPosition(std::int32_t in_lPosition) {
     if (KrnNode* pNode = FindNodeAtWeight(pRoot, static_cast<std::int32_t>(lPosition))) {
         SetCurrentNode(pNode);
     }
-    return true;
+    return !(pCreator && pCreator->GetPositionEstimated());
 }
 
 KrnNode* KrnImpDONav::FindNodeAtWeight(KrnNode* in_pParent, std::int32_t in_lWeight) {

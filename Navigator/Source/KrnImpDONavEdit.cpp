@@ -418,7 +418,11 @@ void KrnImpDONav::GoToLocation(const wstring& in_Key) {
         return;
     }
     if (m_pContainer->UsesApproximateScroller()) {
-        KRN_REPORT("pNode");
+        KrnNodeCreator* pCreator = m_pContainer->GetCreator();
+        KrnNode* pNode = pCreator ? pCreator->FindNodeByKey(in_Key) : nullptr;
+        if (KRN_CHECK(pNode)) {
+            SetCurrentNode(pNode);
+        }
         return;
     }
     KrnSettingsKeeper keeper(*this);

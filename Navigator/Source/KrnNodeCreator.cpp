@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "Navigator/Source/KrnApproximateScroller.h"
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
@@ -553,6 +554,9 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
         return nullptr;
     }
     TrimNodes(in_pParent, in_pLeftBrother);
+    if (m_pApproximateScroller && in_pParent == Root()) {
+        return m_pApproximateScroller->CreateSon(in_pParent, in_lNumber, in_pLeftBrother);
+    }
     std::unique_ptr<KrdDO> pDO = GetSonDO(in_pParent, in_lNumber, in_pLeftBrother);
     if (pDO && IsHiddenShelf(pDO.get())) {
         return nullptr;
@@ -860,10 +864,28 @@ void KrnNodeCreator::ResetScroller() {
         return;
     }
     const auto lCount = static_cast<std::uint32_t>(std::max(m_pSuppliersList->GetTotal(), 0));
-    // The approximate scroller joins later; until then a large list is filled like a short
-    // one, up to the fill limit.
     m_bUsesApproximateScroller =
         NeedsApproximateScroller(lCount, IsScopePending(), m_wLargeListThreshold);
+    m_pApproximateScroller.reset();
+    if (m_bUsesApproximateScroller) {
+        m_pApproximateScroller =
+            std::make_unique<KrnApproximateScroller>(this, m_pSuppliersList.get());
+    }
+}
+
+void KrnNodeCreator::StartApproximate() {
+    KrnNode* pRoot = Root();
+    if (!KRN_CHECK(pRoot) || !KRN_CHECK(m_pApproximateScroller) || !KRN_CHECK(m_pSuppliersList)) {
+        return;
+    }
+    // The root's sons are gone (the caller deleted them): every item is a gap to be made.
+    const std::int32_t lCount = std::max(m_pSuppliersList->GetTotal(), 0);
+    pRoot->SetSequential(true);
+    pRoot->SetNumberOfChildren(lCount);
+    pRoot->SetCollapsed(false);
+    pRoot->SetLogicalWeight(lCount + 1);
+    m_pApproximateScroller->Start();
+    SetChildState(pRoot);
 }
 
 void KrnNodeCreator::FillFromSuppliers(bool in_bSetUp, bool in_bRecount) {
@@ -899,6 +921,8 @@ void KrnNodeCreator::FillFromSuppliers(bool in_bSetUp, bool in_bRecount) {
     }
     if (m_pSuppliersList->IsTreeSource()) {
         FillFromTree();
+    } else if (m_pApproximateScroller) {
+        StartApproximate();
     } else {
         FillFromList();
     }
@@ -1368,6 +1392,11 @@ void KrnNodeCreator::TrimNodes(KrnNode* in_pKeep, KrnNode* in_pAlsoKeep) {
     const std::uint16_t wFirstTrimmedLevel = m_bIsBookRoot ? 1 : 2;
     KrnNode* pNode = pRoot->GetLeftSon();
     while (pNode && pRoot->GetAllocatedWeight() > m_lNodeLowWaterMark) {
+        if (m_pApproximateScroller && m_pApproximateScroller->IsKept(pNode)) {
+            // The scroller decides over the root's sons of a long list.
+            pNode = m_pApproximateScroller->NextToTrim(pNode, in_pKeep, in_pAlsoKeep);
+            continue;
+        }
         if (pNode->Level() < wFirstTrimmedLevel || pNode->IsAncestorOrSelfOf(in_pKeep) ||
             (in_pAlsoKeep && pNode->IsAncestorOrSelfOf(in_pAlsoKeep))) {
             pNode = pNode->NextInTree();
@@ -1467,16 +1496,33 @@ bool KrnNodeCreator::HasPendingWork() {
     return m_pSuppliersList && m_pSuppliersList->HasCountChanged();
 }
 
-bool KrnNodeCreator::IsApproximate(const KrnNode* /*in_pNode*/) const {
-    return false;
+bool KrnNodeCreator::IsApproximate(const KrnNode* in_pNode) const {
+    return m_pApproximateScroller && m_pApproximateScroller->RefineNear(in_pNode);
 }
 
-KrnNode* KrnNodeCreator::FindApproximate(KrdDO* /*in_pDO*/, int /*in_lMode*/) {
-    return nullptr;
+KrnNode* KrnNodeCreator::FindApproximate(KrdDO* in_pDO, int in_lMode) {
+    if (!m_pApproximateScroller || !KRN_CHECK(in_pDO)) {
+        return nullptr;
+    }
+    return m_pApproximateScroller->FindDO(*in_pDO, in_lMode);
 }
 
-std::unique_ptr<KrdDO> KrnNodeCreator::MakeDOForKey(const wstring& /*in_Key*/) {
-    return nullptr;
+std::unique_ptr<KrdDO> KrnNodeCreator::MakeDOForKey(const wstring& in_Key) {
+    return m_pApproximateScroller ? m_pApproximateScroller->MakeDOForKey(in_Key) : nullptr;
+}
+
+KrnNode* KrnNodeCreator::FindNodeByKey(const wstring& in_Key) {
+    return m_pApproximateScroller ? m_pApproximateScroller->FindByKey(in_Key) : nullptr;
+}
+
+bool KrnNodeCreator::GetPositionEstimated() const {
+    return m_pApproximateScroller && m_pApproximateScroller->GetPositionEstimated();
+}
+
+void KrnNodeCreator::SetPositionEstimated(bool in_bEstimated) {
+    if (m_pApproximateScroller) {
+        m_pApproximateScroller->SetPositionEstimated(in_bEstimated);
+    }
 }
 
 void KrnNodeCreator::SetAllCollapsed(bool in_bCollapsed) {

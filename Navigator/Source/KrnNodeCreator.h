@@ -19,8 +19,9 @@
 // holds the high-water mark (1600) of allocated nodes, down to the low-water mark (1200); the
 // history list (type 15) keeps at most its size + 1 nodes, the root included. A suppliers list
 // of at least 800 items (or more than 10 while a search scope is still pending) is scrolled
-// approximately; until the approximate scroller joins, such a list is filled node by node up
-// to the fill limit (1000) like a short one.
+// approximately: the root numbers the list's items and a KrnApproximateScroller makes the
+// root's sons as they are visited (it also has the say over trimming the root's sons);
+// a shorter list is filled node by node up to the fill limit (1000).
 //
 // Checks report with the unit "Navigator\Source\KrnNodeCreator" (see KrnCheck.h) and take the
 // neutral fallback (null, false, 0). The operations are virtual so that the container's tests
@@ -40,6 +41,7 @@ class KrdDS;
 class KrdDSFactory;
 class KrdDSListCursor;
 class KrdQuery;
+class KrnApproximateScroller;
 class KrnContainer;
 class KrnControlTower;
 class KrnFollowMeSupplier;
@@ -161,8 +163,13 @@ public:
 
     // Suppliers list.
     void FillFromSuppliers(bool in_bSetUp, bool in_bRecount);
-    // Decides whether the list is scrolled approximately (see NeedsApproximateScroller).
+    // Decides whether the list is scrolled approximately (see NeedsApproximateScroller) and
+    // replaces the approximate scroller: a new one on the suppliers list when it is, none
+    // otherwise.
     void ResetScroller();
+    // The root numbers the list's items (son count = the list's count) and the scroller makes
+    // its first and last sons.
+    void StartApproximate();
     // The rule of ResetScroller: a list of more than 10 items while a search scope is still
     // pending, or one of at least the threshold's items.
     static bool NeedsApproximateScroller(std::uint32_t in_lCount, bool in_bScopePending,
@@ -229,12 +236,18 @@ public:
     // Whether a rebuild put off has work waiting (the suppliers list's count changed).
     virtual bool HasPendingWork();
 
-    // Approximate scrolling: answered here without a scroller (the list is filled node by node).
+    // Approximate scrolling, forwarded to the scroller (without one: false, null, not
+    // estimated).
+    // Refines the root's sons near the node (KrnApproximateScroller::RefineNear).
     bool IsApproximate(const KrnNode* in_pNode) const;
     virtual KrnNode* FindApproximate(KrdDO* in_pDO, int in_lMode);
-    // The object a key text stands for in the list's order; made by the approximate scroller,
-    // so null until it joins.
+    // The list item a key text stands for (the first not before it, else the last).
     std::unique_ptr<KrdDO> MakeDOForKey(const wstring& in_Key);
+    // The root's son for the first list item not before the key.
+    KrnNode* FindNodeByKey(const wstring& in_Key);
+    bool GetPositionEstimated() const;
+    void SetPositionEstimated(bool in_bEstimated);
+    KrnApproximateScroller* GetApproximateScroller() const { return m_pApproximateScroller.get(); }
 
     KrdDSListCursor* GetSuppliersList() const { return m_pSuppliersList.get(); }
     const KrdDO* GetRootDO() const { return m_pRootDO.get(); }
@@ -244,6 +257,9 @@ protected:
     explicit KrnNodeCreator(KrnContainer& io_Container);
 
 private:
+    // The scroller makes the root's sons through MakeNode and reads the root and the limits.
+    friend class KrnApproximateScroller;
+
     void SetFlagsByType(bool in_bHasRootDO);
     std::unique_ptr<KrdDO> FindBookRootMediaDO(const KrdDO& in_Book);
     bool BuildRoot();
@@ -280,6 +296,7 @@ private:
     int m_lType = 0;
     std::unique_ptr<KrdDSListCursor> m_pSuppliersList;
     std::unique_ptr<KrdDO> m_pRootDO;
+    std::unique_ptr<KrnApproximateScroller> m_pApproximateScroller;
     KrnControlTower* m_pControlTower = nullptr;
     KrdDSFactory* m_pDSFactory = nullptr;
     // The behaviour flags.
