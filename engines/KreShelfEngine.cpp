@@ -325,11 +325,20 @@ std::vector<std::unique_ptr<KrdDO>> KreShelfEngine::BooksOf(KrnDONav* io_pNav) {
     return books;
 }
 
-std::vector<std::unique_ptr<KrdDO>> KreShelfEngine::ShelfBooks(const KrdDO* in_pShelf) {
-    if (in_pShelf == nullptr && (!m_pBookcaseNav || m_pBookcaseNav->GetCurrentDO() == nullptr)) {
-        return {};
+std::unique_ptr<KrnDONav> KreShelfEngine::ShelfBooksNav(const KrdDO* in_pShelf) {
+    if (!m_pBookcaseNav) {
+        return nullptr;
     }
-    return BooksOf(NewBookcaseNav(in_pShelf).get());
+    // The shelf as the bookcase stores it (a record equal by name lists nothing of its own).
+    KrnDONav shelf(*m_pBookcaseNav, true);
+    if (in_pShelf != nullptr && !FindInNav(&shelf, in_pShelf, true)) {
+        return nullptr;
+    }
+    return shelf.GetCurrentDO() != nullptr ? NewBookcaseNav(shelf.GetCurrentDO()) : nullptr;
+}
+
+std::vector<std::unique_ptr<KrdDO>> KreShelfEngine::ShelfBooks(const KrdDO* in_pShelf) {
+    return BooksOf(ShelfBooksNav(in_pShelf).get());
 }
 
 KrnDONav* KreShelfEngine::ShelfOrCurrent(KrnDONav* io_pShelf,
@@ -337,7 +346,7 @@ KrnDONav* KreShelfEngine::ShelfOrCurrent(KrnDONav* io_pShelf,
     if (io_pShelf != nullptr) {
         return io_pShelf;
     }
-    io_pOwned = NewBookcaseNav(nullptr);
+    io_pOwned = ShelfBooksNav(nullptr);
     return io_pOwned.get();
 }
 
@@ -503,7 +512,7 @@ bool KreShelfEngine::RemoveShelf(std::uint8_t& io_Code, const KrdDO* in_pShelf) 
     if (m_pBookcaseNav->GetCurrentDO() == nullptr) {
         return false;
     }
-    std::unique_ptr<KrnDONav> pBooks = NewBookcaseNav(nullptr);
+    std::unique_ptr<KrnDONav> pBooks = ShelfBooksNav(nullptr);
     // A shelf whose books cannot all be taken off stays, with what is left on it.
     if (!RemoveAllBooks(io_Code, pBooks.get())) {
         return false;
@@ -525,8 +534,8 @@ bool KreShelfEngine::MergeShelves(const KrdDO* in_pShelfA, const KrdDO* in_pShel
     if (in_pShelfA->IsSame(*in_pShelfB)) {
         return true;  // nothing to merge; a move onto itself would empty the shelf
     }
-    std::unique_ptr<KrnDONav> pFrom = NewBookcaseNav(in_pShelfA);
-    std::unique_ptr<KrnDONav> pTo = NewBookcaseNav(in_pShelfB);
+    std::unique_ptr<KrnDONav> pFrom = ShelfBooksNav(in_pShelfA);
+    std::unique_ptr<KrnDONav> pTo = ShelfBooksNav(in_pShelfB);
     std::uint8_t code = 0;
     return pFrom && pTo && CopyBooks(code, false, pFrom.get(), pTo.get(), in_bMove);
 }
@@ -586,8 +595,8 @@ bool KreShelfEngine::MoveBookBetween(const KrdDO* in_pFromShelf, const KrdDO* in
         in_pFromShelf->IsSame(*in_pToShelf)) {
         return false;  // moved onto its own shelf, the book would only be deleted from it
     }
-    std::unique_ptr<KrnDONav> pFrom = NewBookcaseNav(in_pFromShelf);
-    std::unique_ptr<KrnDONav> pTo = NewBookcaseNav(in_pToShelf);
+    std::unique_ptr<KrnDONav> pFrom = ShelfBooksNav(in_pFromShelf);
+    std::unique_ptr<KrnDONav> pTo = ShelfBooksNav(in_pToShelf);
     std::uint8_t code = 0;
     return pFrom && pTo && FindInNav(pFrom.get(), in_pBook, false) &&
            InsertIfMissing(code, in_pBook, pTo.get()) && FindInNav(pFrom.get(), in_pBook, true) &&

@@ -208,6 +208,9 @@ public:
 private:
     // io_pShelf, or (null) a new navigator over the current shelf's books, kept in io_pOwned.
     KrnDONav* ShelfOrCurrent(KrnDONav* io_pShelf, std::unique_ptr<KrnDONav>& io_pOwned);
+    // A navigator over the books of the shelf as the bookcase stores it (null: the current
+    // shelf); null when the bookcase has no such shelf.
+    std::unique_ptr<KrnDONav> ShelfBooksNav(const KrdDO* in_pShelf);
     // The books a shelf lists (null: the current shelf), as copies.
     std::vector<std::unique_ptr<KrdDO>> ShelfBooks(const KrdDO* in_pShelf);
     // The shelf io_pNav lists (the root made visible for the moment), as a copy; null when
