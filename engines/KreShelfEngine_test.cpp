@@ -314,6 +314,22 @@ TEST_F(ShelfEngineTest, PlacementsThroughNavigators) {
     EXPECT_EQ(Bookcase(), after);
 }
 
+// With no shelf at all there is no current shelf: a book is never put on the bookcase itself,
+// where only shelves belong.
+TEST_F(ShelfEngineTest, WithoutAShelfNoBookIsPutOnTheBookcaseItself) {
+    UseSet("installed", 1);
+    EmptyBookcase();
+    ASSERT_TRUE(Bookcase().empty());
+    const std::string isbn = InstalledBooks().front();
+    KrnDONav books(m_pTower.get(), 16, nullptr, nullptr, 0);
+    ASSERT_TRUE(m_pEngine->FindInNav(&books, &Book(isbn), true));
+    std::uint8_t code = 7;
+    EXPECT_FALSE(m_pEngine->InsertIfMissing(code, books.GetCurrentDO(), nullptr));
+    EXPECT_EQ(m_pEngine->MoveBook(&books, nullptr), KreShelfEngine::kNotMoved);
+    EXPECT_FALSE(m_pEngine->RemoveShelf(code, nullptr));
+    EXPECT_TRUE(Bookcase().empty());
+}
+
 TEST_F(ShelfEngineTest, WithoutAControlTowerNothingIsDone) {
     UseSet("installed", 1);
     KreShelfEngine engine;  // the engine layer's singleton is never made here

@@ -124,8 +124,9 @@ bool KreShelfList::PlaceFromList(const KrdDO* in_pBook) {
         KrnDONav found(*pUnshelved, true);
         bPlaced = FindInList(&found, in_pBook, true) && pEngine->PlaceBook(&found, pNewShelf);
     }
-    FindInList(m_pNav.get(), in_pBook, true);
-    return m_pNav->DeleteCurrent(true) && bPlaced;
+    // The placement's notices may have moved the list: it goes back to the book first.
+    const bool bLeft = FindInList(m_pNav.get(), in_pBook, true) && m_pNav->DeleteCurrent(true);
+    return bLeft && bPlaced;
 }
 
 bool KreShelfList::PlaceAllFromList() {
