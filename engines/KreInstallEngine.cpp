@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdBookShelfDO.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreShelfEngine.h"
 #include "foundation/config/KruLocations.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr std::int32_t kInstallOpenMode = 4;
 // DISKNUM is one byte: no record names a disk above this.
 constexpr int kMostDisks = 255;
+// The library's books.
+constexpr int kBookListNavType = 16;
 
 // The clean-up of a book's staging folder that a killed run left, as the next staged copy of
 // the same book would do it.
@@ -90,6 +94,8 @@ bool KreInstallEngine::OpenLibrary() {
     pLibrary->LoadBooks();
     m_pLibrary = std::move(pLibrary);
     m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
+    m_pNavigator =
+        std::make_unique<KrnDONav>(m_pControlTower.get(), kBookListNavType, nullptr, nullptr, 0);
     m_pShelfEngine = std::make_unique<KreShelfEngine>(m_pControlTower.get());
     ClearLeftovers();
     return true;
@@ -97,6 +103,7 @@ bool KreInstallEngine::OpenLibrary() {
 
 void KreInstallEngine::CloseLibrary() {
     m_pShelfEngine.reset();
+    m_pNavigator.reset();
     m_pControlTower.reset();
     m_pLibrary.reset();
 }
@@ -142,7 +149,7 @@ void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Na
 }
 
 bool KreInstallEngine::Run() {
-    if (!m_pLibrary || !m_pControlTower || !m_pShelfEngine) {
+    if (!m_pLibrary || !m_pControlTower || !m_pNavigator || !m_pShelfEngine) {
         ReportError(kMessageLibraryNotOpened,
                     m_pSwap != nullptr ? m_pSwap->GetProductFolder() : wstring());
         return false;
@@ -341,16 +348,12 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     try {
         if (!io_Adder.Register(false, false, true)) {
             lCode = kRunStops;
-        } else if (GetControlTower() == nullptr || !m_pShelfEngine) {
+        } else if (GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             lCode = kRunStops;
         } else if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn); pBook == nullptr) {
             lCode = kRunStops;
-        } else if (!m_pShelfEngine->PlaceBook(*pBook, nullptr)) {
-            // A book whose attributes cannot be read names no shelf: it is damaged.
-            wstring attributes;
-            m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
-                                        pBook->GetBookPath(), KrdPathLocation::kDataOnly, true);
-            lCode = ReportIfDamaged(attributes) ? kRunStops : kBookFailed;
+        } else {
+            lCode = ShelveNewBook(*pBook);
         }
     } catch (...) {
         RollBackNewBook(io_Adder, in_Isbn);
@@ -361,6 +364,31 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
         return lCode;
     }
     return in_bComplete ? kDone : kDoneIncomplete;
+}
+
+int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
+    // The change notice makes every navigator of the library (the bookcase engine's too) take
+    // in the new row before the book is looked for.
+    KrnDONav books(*m_pNavigator, true);
+    books.NotifyChanged();
+    if (!books.GoToDO(&io_Book)) {
+        return kRunStops;
+    }
+    KrdBookShelfDO* pNewShelf = nullptr;
+    if (!m_pShelfEngine->PlaceBook(&books, pNewShelf)) {
+        // A book whose attributes cannot be read names no shelf: it is damaged.
+        wstring attributes;
+        m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
+                                    io_Book.GetBookPath(), KrdPathLocation::kDataOnly, true);
+        return ReportIfDamaged(attributes) ? kRunStops : kBookFailed;
+    }
+    // The placement wrote the book's new flag through the navigator; the library's record
+    // learns of it too.
+    auto* pListed = dynamic_cast<KrdBookDO*>(books.GetCurrentDO());
+    if (pListed != nullptr && !pListed->IsNew()) {
+        io_Book.ClearBookFlag();
+    }
+    return kDone;
 }
 
 void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn) {
@@ -381,7 +409,7 @@ void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in
 
 int KreInstallEngine::RemoveBook(const KrdSwapDO& in_Record) {
     KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
-    if (pBook == nullptr || GetControlTower() == nullptr) {
+    if (!m_pNavigator || pBook == nullptr || GetControlTower() == nullptr) {
         return kRunStops;
     }
     // The library's removal takes the book's folder, its shelf and binder entries and last

@@ -2,7 +2,10 @@
 // swap table's records (KrdSwap::GetRecordAt) that belong to that disk and carries out the
 // install action recorded in each: install in full or compact form (2, 3), remove (4), reduce
 // to the compact form (5), extend to the full form (6). While it lives it owns the user's
-// library, a control tower over it and the bookcase engine that shelves each new book.
+// library, a control tower over it, a navigator over the library's books (type 16) and the
+// bookcase engine that shelves each new book. A new book is found again through a navigator
+// connected to the engine's own, after a change notice has made every navigator of the
+// library take in the new row.
 //
 // The engine knows no windows. It reports through three sinks (KreInstallSinks.h) and a
 // cancel flag: the progress sink (copies, and the notice of each book), the disk prompter
@@ -61,6 +64,7 @@ class KreErrorSink;
 class KreProgressSink;
 class KreShelfEngine;
 class KrnControlTower;
+class KrnDONav;
 
 class KreInstallEngine {
 public:
@@ -97,19 +101,21 @@ public:
 
     // Opens the user's library as the install needs it: program folder the product folder,
     // user folder its work folder (GetWorkFolder), secondary data folder the source folder's
-    // "Data", mode 4, the books loaded; then the control tower over it and the bookcase engine
-    // on the tower (both made anew at every call, so that neither outlives the library it
-    // serves). Staging folders and
+    // "Data", mode 4, the books loaded; then the control tower over it, the navigator over the
+    // library's books and the bookcase engine on the tower (made anew at every call, so that
+    // none outlives the library it serves). Staging folders and
     // moved-aside folders that a killed run left in the library's Books folder are cleared
     // (a moved-aside book whose folder is missing is put back). False, with no library, when
     // the work folder or the library cannot be made.
     bool OpenLibrary();
-    // Deletes the bookcase engine, the control tower, then the library.
+    // Deletes the bookcase engine, the navigator, the control tower, then the library.
     void CloseLibrary();
     // The control tower; opens the library first when there is none. Null when that fails.
     KrnControlTower* GetControlTower();
     KrdLibrary* GetLibrary() const { return m_pLibrary.get(); }
     KreShelfEngine* GetShelfEngine() const { return m_pShelfEngine.get(); }
+    // The navigator over the library's books (type 16); null without a library.
+    KrnDONav* GetNavigator() const { return m_pNavigator.get(); }
 
     // Carries out the whole swap table, disk by disk, records in row order. The disk count is
     // [ProductInformation] "No_of_disks " of settings file 0 (1 when missing; at most 255, the
@@ -131,6 +137,10 @@ private:
     int MakeFull(const KrdSwapDO& in_Record);
     // The steps of a new book after its copy: commit, register, shelve; undone on failure.
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
+    // Puts the registered book on its shelf through a navigator connected to the engine's
+    // own: kDone, kRunStops when the navigators do not hold it, kBookFailed when it could not
+    // be placed.
+    int ShelveNewBook(KrdBookDO& io_Book);
     // Takes a new book's row, shelf entries, folder and loaded book away again.
     void RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn);
     // An adder for a record of actions 2, 3 and 6: the progress sink wired in, the disk's book
@@ -145,6 +155,7 @@ private:
     KrdSwap* m_pSwap;
     std::unique_ptr<KrdLibrary> m_pLibrary;
     std::unique_ptr<KrnControlTower> m_pControlTower;
+    std::unique_ptr<KrnDONav> m_pNavigator;
     std::unique_ptr<KreShelfEngine> m_pShelfEngine;
     KreProgressSink* m_pProgress = nullptr;
     KreErrorSink* m_pErrors = nullptr;

@@ -20,6 +20,7 @@
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "engines/ShelfEngineTestSupport.h"
 #include "foundation/KruText.h"
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookDO.h"
@@ -32,147 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quillora::testing;
-
-class ShelfEngineTest : public DiskSetBookTest {
-protected:
-    void OpenLibrary(bool = true) override {
-        CloseLibrary();
-        m_pOwnedLibrary = OpenSetLibrary(true);
-        m_pLibrary = m_pOwnedLibrary.get();
-        ASSERT_NE(m_pLibrary, nullptr);
-        m_pTower = std::make_unique<KrnControlTower>(m_pLibrary);
-        m_pEngine = std::make_unique<KreShelfEngine>(m_pTower.get());
-    }
-    void CloseLibrary() override {
-        m_pEngine.reset();
-        m_pTower.reset();
-        m_pLibrary = nullptr;
-        m_pOwnedLibrary.reset();
-    }
-
-    // The installed books of the set (statuses 1 to 6), in ISBN order.
-    std::vector<std::string> InstalledBooks() const {
-        SampleDiskSetOptions options;
-        options.m_lBooks = 7;
-        options.m_bPreinstalled = true;
-        std::vector<std::string> isbns;
-        for (const SampleDiskSetBook& book : SampleDiskSetBooks(options)) {
-            if (book.m_lStatus != 7) {
-                isbns.push_back(NarrowText(book.m_Isbn));
-            }
-        }
-        return isbns;
-    }
-
-    // Takes every shelf (with its books) out of the bookcase.
-    void EmptyBookcase() {
-        auto* pBookcase =
-            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
-        ASSERT_NE(pBookcase, nullptr);
-        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
-        ASSERT_NE(pRoot, nullptr);
-        while (pBookcase->GetChild(*pRoot, 1)) {
-            ASSERT_TRUE(pBookcase->RemoveChild(*pRoot, 1));
-            pRoot = pBookcase->GetRoot();
-        }
-        m_pLibrary->ReleaseDS(pBookcase);
-        // The change went past the navigators: the engine is made again on the emptied
-        // bookcase.
-        m_pEngine = std::make_unique<KreShelfEngine>(m_pTower.get());
-    }
-
-    // Shelf name -> the ISBNs on it, shelves in bookcase order.
-    std::vector<std::pair<wstring, std::vector<wstring>>> Bookcase() {
-        std::vector<std::pair<wstring, std::vector<wstring>>> shelves;
-        auto* pBookcase =
-            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
-        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
-        for (std::uint32_t n = 1;; ++n) {
-            std::unique_ptr<KrdDO> pShelf = pBookcase->GetChild(*pRoot, n);
-            if (!pShelf) {
-                break;
-            }
-            wstring name;
-            pShelf->GetDisplayName(name, 0);
-            std::vector<wstring> books;
-            for (std::uint32_t m = 1;; ++m) {
-                std::unique_ptr<KrdDO> pBook = pBookcase->GetChild(*pShelf, m);
-                if (!pBook) {
-                    break;
-                }
-                auto* pBookDO = dynamic_cast<KrdBookDO*>(pBook.get());
-                books.push_back(pBookDO != nullptr ? pBookDO->GetISBN() : u"?");
-            }
-            shelves.emplace_back(name, books);
-        }
-        m_pLibrary->ReleaseDS(pBookcase);
-        return shelves;
-    }
-
-    // The books of every shelf stand in their own order (none sorts after the next).
-    void ExpectBooksInOrder() {
-        auto* pBookcase =
-            dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
-        std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot();
-        for (std::uint32_t n = 1;; ++n) {
-            std::unique_ptr<KrdDO> pShelf = pBookcase->GetChild(*pRoot, n);
-            if (!pShelf) {
-                break;
-            }
-            std::unique_ptr<KrdDO> pPrevious = pBookcase->GetChild(*pShelf, 1);
-            for (std::uint32_t m = 2; pPrevious; ++m) {
-                std::unique_ptr<KrdDO> pBook = pBookcase->GetChild(*pShelf, m);
-                if (!pBook) {
-                    break;
-                }
-                wstring a;
-                wstring b;
-                EXPECT_NE(pPrevious->Compare(*pBook, true), kDOAfter)
-                    << NarrowText(pPrevious->GetDisplayName(a, 0)) << " / "
-                    << NarrowText(pBook->GetDisplayName(b, 0));
-                pPrevious = std::move(pBook);
-            }
-        }
-        m_pLibrary->ReleaseDS(pBookcase);
-    }
-
-    static std::vector<wstring> ShelfNames(
-        const std::vector<std::pair<wstring, std::vector<wstring>>>& in_Bookcase) {
-        std::vector<wstring> names;
-        for (const auto& shelf : in_Bookcase) {
-            names.push_back(shelf.first);
-        }
-        return names;
-    }
-
-    // The stored shelves, the special ones too (a navigator of type 8 made afresh shows
-    // every stored shelf), stand in the order of sort key 3: none sorts after the next.
-    void ExpectShelvesSorted() {
-        KrnDONav shelves(m_pTower.get(), 8, nullptr, nullptr, 1);
-        std::unique_ptr<KrdDO> pPrevious;
-        for (KrdDO* pShelf = shelves.GoToFirst(); pShelf != nullptr; pShelf = shelves.GoToNext()) {
-            if (pPrevious) {
-                pPrevious->SetSortMode(3);
-                wstring a;
-                wstring b;
-                EXPECT_NE(pPrevious->Compare(*pShelf, true), kDOAfter)
-                    << NarrowText(pPrevious->GetDisplayName(a, 0)) << " / "
-                    << NarrowText(pShelf->GetDisplayName(b, 0));
-            }
-            pPrevious = pShelf->Clone();
-        }
-    }
-
-    KrdBookDO& Book(const std::string& in_Isbn) {
-        KrdBookDO* pBook = m_pLibrary->GetBookDO(WidenText(in_Isbn));
-        EXPECT_NE(pBook, nullptr) << in_Isbn;
-        return *pBook;
-    }
-
-    std::unique_ptr<KrdLibrary> m_pOwnedLibrary;
-    std::unique_ptr<KrnControlTower> m_pTower;
-    std::unique_ptr<KreShelfEngine> m_pEngine;
-};
 
 // Shelves missing from an emptied bookcase come back in sorted place, each handed back once;
 // a book is never placed twice.
@@ -452,6 +312,22 @@ TEST_F(ShelfEngineTest, PlacementsThroughNavigators) {
     ASSERT_TRUE(m_pEngine->PlaceBook(&books, pNewShelf));
     EXPECT_EQ(pNewShelf, nullptr);
     EXPECT_EQ(Bookcase(), after);
+}
+
+// With no shelf at all there is no current shelf: a book is never put on the bookcase itself,
+// where only shelves belong.
+TEST_F(ShelfEngineTest, WithoutAShelfNoBookIsPutOnTheBookcaseItself) {
+    UseSet("installed", 1);
+    EmptyBookcase();
+    ASSERT_TRUE(Bookcase().empty());
+    const std::string isbn = InstalledBooks().front();
+    KrnDONav books(m_pTower.get(), 16, nullptr, nullptr, 0);
+    ASSERT_TRUE(m_pEngine->FindInNav(&books, &Book(isbn), true));
+    std::uint8_t code = 7;
+    EXPECT_FALSE(m_pEngine->InsertIfMissing(code, books.GetCurrentDO(), nullptr));
+    EXPECT_EQ(m_pEngine->MoveBook(&books, nullptr), KreShelfEngine::kNotMoved);
+    EXPECT_FALSE(m_pEngine->RemoveShelf(code, nullptr));
+    EXPECT_TRUE(Bookcase().empty());
 }
 
 TEST_F(ShelfEngineTest, WithoutAControlTowerNothingIsDone) {
