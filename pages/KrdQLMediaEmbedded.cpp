@@ -22,6 +22,7 @@
 #include "pages/KrdMediaTokens.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "storage/KrdMediaCodes.h"
 #include "storage/KrdTable.h"
@@ -35,10 +36,10 @@ constexpr MediaFlags kExportFlag = 0x10000000;
 constexpr MediaFlags kNoTemplateFlag = 0x20000000;
 
 // A paragraph child: placement AMI and a paragraph byte other than these.
-constexpr std::uint8_t kPlacementAmi = 3;
-constexpr std::uint8_t kNotByParagraph = 0;
-constexpr std::uint8_t kNotByParagraphEither = 99;
-constexpr std::uint8_t kLeftAlignedBit = 0x80;
+constexpr int kPlacementAmi = 3;
+constexpr int kNotByParagraph = 0;
+constexpr int kNotByParagraphEither = 99;
+constexpr int kLeftAlignedBit = 0x80;
 // The link picture of an object with a page of its own is 20 wider than its medium.
 constexpr std::uint32_t kLeftWrapMargin = 20;
 constexpr int kMediaPageLinkText = 191;
@@ -62,15 +63,6 @@ void Fill(wstring& io_Html, wstring_view in_Token, const wstring& in_Value, bool
     } else {
         ReplaceFirst(io_Html, in_Token, in_Value);
     }
-}
-
-bool ReadByteField(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
-    char cValue = 0;
-    if (io_Table.GetChar(in_pField, cValue) != 0) {
-        return false;
-    }
-    io_Value = static_cast<std::uint8_t>(cValue);
-    return true;
 }
 
 // Clears the object's embedded flag on every road out of the embedded-object builder.
@@ -283,22 +275,21 @@ bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArti
             return true;
         }
         bFirst = false;
-        std::uint8_t placement = 0;
-        std::uint8_t paragraph = 0;
+        const int lPlacement = ReadByteField(*pChild, "MOTYPE");
+        const int lParagraph = ReadByteField(*pChild, "PARAGRPHNO");
         std::uint32_t lChild = 0;
-        if (!ReadByteField(*pChild, "MOTYPE", placement) ||
-            !ReadByteField(*pChild, "PARAGRPHNO", paragraph) ||
-            pChild->GetUInt32("ID", lChild) != 0 || placement != kPlacementAmi ||
-            paragraph == kNotByParagraph || paragraph == kNotByParagraphEither) {
+        if (pChild->GetUInt32("ID", lChild) != 0 || lPlacement != kPlacementAmi ||
+            lParagraph == kNotByParagraph || lParagraph == kNotByParagraphEither) {
             continue;
         }
         const wstring marker = wstring(ParagraphMarkerOpen) +
-                               WidenText(std::to_string(paragraph & ~kLeftAlignedBit)) + u">";
+                               WidenText(std::to_string(lParagraph & ~kLeftAlignedBit)) + u">";
         const std::size_t lMarker = io_Text.find(marker);
         if (lMarker == wstring::npos) {
             continue;
         }
-        const wstring object = BuildEmbeddedObject(u"", lChild, (paragraph & kLeftAlignedBit) == 0);
+        const wstring object =
+            BuildEmbeddedObject(u"", lChild, (lParagraph & kLeftAlignedBit) == 0);
         wstring piece;
         if ((lFlags & kAddedTextFlag) != 0) {
             piece += AddedTextOpen;

@@ -378,7 +378,14 @@ TEST_F(MediaPageTest, PictureSizeAndArticleAttributes) {
     };
     const Case cases[] = {
         {"embedded with both sizes", true, false, u"120", u"90", u"HSPACE=4 BORDER=2",
-         u"<IMG SRC=\"{file}\" WIDTH=120 HEIGHT=90 BORDER=2 ALT=\"0000000003\" HSPACE=4 >", u"120"},
+         u"<IMG SRC=\"{file}\" WIDTH=120 HEIGHT=90 BORDER=2 ALT=\"picture\" HSPACE=4 >", u"120"},
+        {"embedded with width only: GIF proportions", true, false, u"406", u"", u"",
+         u"<IMG SRC=\"{file}\" WIDTH=0000000406 HEIGHT=0000000306 BORDER=0 ALT=\"picture\" >",
+         u"0000000406"},
+        {"embedded without sizes", true, false, u"", u"0", u"",
+         u"<IMG SRC=\"{file}\"   BORDER=0 ALT=\"picture\" >", u"406"},
+        {"elsewhere: sizes removed", true, true, u"120", u"90", u"",
+         u"<IMG SRC=\"{file}\"   BORDER=0 ALT=\"picture\" >", u"406"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);

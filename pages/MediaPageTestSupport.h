@@ -30,49 +30,6 @@ namespace quillora::testing {
 // A title that would run a script if it reached the page as markup.
 inline const std::string kHostileTitle = "<script>alert(1)</script> & \"x\"";
 
-// The markers of a JPEG file that a size reader walks: start of image, a baseline frame
-// header with the height and width, start of scan, end of image.
-inline std::string JpegBytes(std::uint16_t in_wWidth, std::uint16_t in_wHeight) {
-    const unsigned char kFrame[] = {0xFF,
-                                    0xD8,
-                                    0xFF,
-                                    0xC0,
-                                    0x00,
-                                    0x11,
-                                    0x08,
-                                    static_cast<unsigned char>(in_wHeight >> 8),
-                                    static_cast<unsigned char>(in_wHeight & 0xFF),
-                                    static_cast<unsigned char>(in_wWidth >> 8),
-                                    static_cast<unsigned char>(in_wWidth & 0xFF),
-                                    0x03,
-                                    0x01,
-                                    0x22,
-                                    0x00,
-                                    0x02,
-                                    0x11,
-                                    0x01,
-                                    0x03,
-                                    0x11,
-                                    0x01,
-                                    0xFF,
-                                    0xDA,
-                                    0x00,
-                                    0x0C,
-                                    0x03,
-                                    0x01,
-                                    0x00,
-                                    0x02,
-                                    0x11,
-                                    0x03,
-                                    0x11,
-                                    0x00,
-                                    0x3F,
-                                    0x00,
-                                    0xFF,
-                                    0xD9};
-    return std::string(std::begin(kFrame), std::end(kFrame));
-}
-
 class MediaPageTest : public MediaFixtureBookTest {
 protected:
     void SetUp() override {
@@ -173,9 +130,10 @@ protected:
     }
 
     // Compares the text (normalised) with the golden file pages/testdata/media/<name>.htm and
-    // runs the page checker over it. QUILLORA_UPDATE_GOLDEN=1 rewrites the golden file.
+    // runs the page checker over it (no script element; the title, when given, visible).
+    // QUILLORA_UPDATE_GOLDEN=1 rewrites the golden file.
     void ExpectGolden(const std::string& in_Name, const wstring& in_Html,
-                      const std::optional<std::string>& in_Title = {}) {
+                      const std::optional<std::string>& in_Title = {}, bool in_bCheck = true) {
         const std::string text = Normalised(in_Html);
         const std::filesystem::path golden =
             std::filesystem::path(QUILLORA_MEDIA_GOLDEN) / (in_Name + ".htm");
@@ -188,7 +146,9 @@ protected:
         std::ostringstream expected;
         expected << stream.rdbuf();
         EXPECT_EQ(expected.str(), text) << "golden file " << golden;
-        EXPECT_TRUE(PageTextIsWellFormed(TempPath(in_Name + ".htm"), text, in_Title));
+        if (in_bCheck) {
+            EXPECT_TRUE(PageTextIsWellFormed(TempPath(in_Name + ".htm"), text, in_Title, true));
+        }
     }
 
 private:

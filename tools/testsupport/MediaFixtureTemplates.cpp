@@ -47,9 +47,9 @@ std::string OnePixelGif() {
 // Pictures: the size attributes are removed on a medium's own page, the article's attributes
 // go in before the first tag's ">".
 constexpr char16_t kGifHtml[] =
-    u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0 ALT=\"**SugIcon**\">";
+    u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0 ALT=\"picture\">";
 constexpr char16_t kGifGallery[] =
-    u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0 ALT=**ShemHaSeret**>";
+    u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0 ALT=\"picture\">";
 constexpr char16_t kJpgHtml[] =
     u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0>";
 constexpr char16_t kJpgGallery[] =
@@ -81,6 +81,12 @@ constexpr char16_t kSoundHtml[] =
     u"<EMBED SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** AUTOSTART=FALSE>";
 constexpr char16_t kMoleculeFsHtml[] =
     u"<EMBED SRC=\"**Kovetz**\" WIDTH=\"**rochav**\" HEIGHT=\"**gova**\">";
+// The flexible set's full-screen Flash player: its sizing fills no "**media**".
+constexpr char16_t kFlexibleFlashFsHtml[] =
+    u"<OBJECT ID=\"**shem**\" WIDTH=\"**rochav**\" HEIGHT=\"**gova**\"><PARAM NAME=\"movie\" "
+    u"VALUE=\"**Kovetz**\"></OBJECT><!-- <TABLE CLASS=\"toolbar\"><TR><TD><IMG "
+    u"SRC=\"**shvil**play.gif\" ALT=\"Play\"></TD><TD><IMG SRC=\"**icon**\" "
+    u"ALT=\"Original Size\"></TD></TR></TABLE> -->";
 constexpr char16_t kFlashObjHtml[] = u"<PARAM NAME=\"quality\" VALUE=\"high\">";
 // Flash with zooming.
 constexpr char16_t kFlasfHtml[] =
@@ -256,7 +262,7 @@ TemplateEntries FlexibleEntries() {
         {u"SpecialFormat #8", Short{3}},
         {u"SpecialFormat #10", Short{2}},
         {u"Media HTML #10", kFlashHtml},
-        {u"FS Media HTML #10", kFlashFsHtml},
+        {u"FS Media HTML #10", kFlexibleFlashFsHtml},
         {u"FSCapable #10", Flag{true}},
         {u"UsesToolBar #10", Flag{true}},
         {u"FullScreenButton #10", Flag{true}},
