@@ -15,6 +15,7 @@
 #include "platform/fulltext/IndexDocument.h"
 #include "platform/fulltext/IndexTerms.h"
 #include "platform/fulltext/Tokenizer.h"
+#include "platform/fulltext/XapianSearch.h"
 
 namespace plat::fulltext {
 
@@ -276,6 +277,10 @@ public:
                                                    m_Folder.string() + " is damaged");
         }
         return narrow;
+    }
+
+    Result<std::unique_ptr<Search>> NewSearch(const SearchRequest& in_Request) override {
+        return StartSearch(m_Folder, m_Stem, in_Request);
     }
 
 private:
