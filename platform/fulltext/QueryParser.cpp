@@ -210,7 +210,8 @@ private:
         return SyntaxError(lStart, "no operator <" + name + ">");
     }
 
-    // A quoted literal at m_lAt; \" is a double quote, and the literal "\" is a backslash.
+    // A quoted literal at m_lAt; \" is a double quote and \\ a backslash, and the literal "\"
+    // is a backslash too.
     Status ReadLiteral(std::string& io_Text) {
         const std::size_t lStart = m_lAt;
         ++m_lAt;
@@ -221,8 +222,9 @@ private:
         }
         while (m_lAt < m_Text.size()) {
             const char c = m_Text[m_lAt];
-            if (c == '\\' && m_lAt + 1 < m_Text.size() && m_Text[m_lAt + 1] == '"') {
-                io_Text += '"';
+            if (c == '\\' && m_lAt + 1 < m_Text.size() &&
+                (m_Text[m_lAt + 1] == '"' || m_Text[m_lAt + 1] == '\\')) {
+                io_Text += m_Text[m_lAt + 1];
                 m_lAt += 2;
                 continue;
             }

@@ -10,10 +10,10 @@
 //                 exactly as the index splits text, and lower-cased as the index is; a run
 //                 of several words ("don't" -> "don", "t") is the phrase of those words, a
 //                 run without words matches nothing.
-//   "literal"     a quoted literal; \" stands for a double quote inside it, and the literal
-//                 "\" is the backslash itself. It is read as a word run (so "and" is the word
-//                 and, never the operator); word forms written at its start ("<WORD>and")
-//                 apply to it.
+//   "literal"     a quoted literal; \" stands for a double quote inside it and \\ for a
+//                 backslash, and the literal "\" is the backslash itself. It is read as a
+//                 word run (so "and" is the word and, never the operator); word forms
+//                 written at its start ("<WORD>and") apply to it.
 //   XXXvalueXXX   a value between two field token markers (also when it is a quoted literal,
 //                 or when the value itself is one: XXX"value"XXX): the value's boolean term
 //                 in the zone that the operand is searched in (IndexTerms.h ValueTerm);
