@@ -8,12 +8,11 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdIdList.h"
-#include "datamodel/KrdSeqListDS.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "pages/KrdMediaDO.h"
+#include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVeritySearch.h"
 #include "search/KrdQuery.h"
@@ -29,9 +28,6 @@ constexpr std::int32_t kBatchCallCleared = 59;
 constexpr std::int32_t kBatchCallSet = 63;
 // The maintenance values, in the order they run.
 constexpr std::int32_t kMaintenanceValues[] = {1, 4, 8, 64, 16};
-// Placements of items that AddAllDocuments leaves out.
-constexpr std::uint8_t kSkippedPlacementA = 4;
-constexpr std::uint8_t kSkippedPlacementB = 5;
 // Work steps given to a started search while it has counted no hit, after the first.
 constexpr int kExtraWorkRounds = 10;
 // The options with which a title looked for is normalised.
@@ -104,11 +100,15 @@ bool KrdQryHandlerVerity::BeginIndexUpdate(std::uint32_t in_lCount, std::int32_t
 }
 
 bool KrdQryHandlerVerity::AddDocumentId(std::uint32_t in_lId) {
+    return m_bUpdateOpen && AddDocumentKey(KrdQryControlVerity::MakeDocumentKey(m_pOwner, in_lId));
+}
+
+bool KrdQryHandlerVerity::AddDocumentKey(std::string in_Key) {
     if (!m_bUpdateOpen) {
         return false;
     }
     // The batch goes to the kit whenever it is full, whatever number was announced.
-    m_BatchKeys.push_back(KrdQryControlVerity::MakeDocumentKey(m_pOwner, in_lId));
+    m_BatchKeys.push_back(std::move(in_Key));
     return m_BatchKeys.size() < kBatchSize || SubmitDocumentBatch();
 }
 
@@ -149,26 +149,13 @@ bool KrdQryHandlerVerity::EndIndexUpdate(bool in_bCommit) {
 }
 
 bool KrdQryHandlerVerity::AddAllDocuments() {
-    if (m_pOwner == nullptr || !OpenCollection(true)) {
+    if (!m_bUpdateOpen || m_pOwner == nullptr) {
         return false;
     }
-    std::unique_ptr<KrdTable> pTree = m_pOwner->OpenTreeTable(0);
-    if (!pTree) {
-        return false;
-    }
-    KrdSeqListDS items(0);
-    items.Attach(std::move(pTree), 0);
-    items.SetOwner(m_pOwner);
-    items.SetBookID(m_pOwner->GetBookID());
+    // The items that are documents of their own, in the tree's sequence.
     bool bAdded = true;
-    for (std::unique_ptr<KrdDO> pItem = items.First(); pItem; pItem = items.Next(pItem.get())) {
-        // Items placed elsewhere (placements 4 and 5) have no text of this book to index.
-        const auto* pMedia = dynamic_cast<const KrdMediaDO*>(pItem.get());
-        if (pMedia != nullptr && (pMedia->GetPlacement() == kSkippedPlacementA ||
-                                  pMedia->GetPlacement() == kSkippedPlacementB)) {
-            continue;
-        }
-        bAdded = AddDocument(*pItem) && bAdded;
+    for (std::string& key : BookItemKeys(m_pOwner)) {
+        bAdded = AddDocumentKey(std::move(key)) && bAdded;
     }
     return bAdded;
 }

@@ -82,13 +82,16 @@ public:
     // keys, however many documents were announced. False outside an update or when a
     // submission fails.
     bool AddDocumentId(std::uint32_t in_lId) override;
+    // Appends a document key to the open update, submitting the batch when it is full; false
+    // outside an update or when a submission fails.
+    bool AddDocumentKey(std::string in_Key);
     // AddDocumentId with the object's id value.
     bool AddDocument(KrdDO& io_Item) override;
     // Submits the keys still pending and ends the batch; with in_bCommit: OptimiseCollection,
     // then the commit that ends the update, whose result is the answer.
     bool EndIndexUpdate(bool in_bCommit) override;
-    // Walks the owner's media items in sequence order and adds each one whose placement is
-    // neither 4 nor 5 (opens the collection, creation allowed).
+    // Adds the keys of the owner's media items in sequence order, but those whose placement is
+    // 4 or 5 (IndexBookItems.h BookItemKeys), to the open update; false outside an update.
     bool AddAllDocuments() override;
     // BeginIndexUpdate with the list's count, AddDocumentId for every id of the list (0 ends
     // it), EndIndexUpdate without commit.
