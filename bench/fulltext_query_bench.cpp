@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
     const Xapian::valueno lEndSlot = slotOf("PERIODEND");
 
     std::mt19937 random(5);
-    const auto articleWords = [&](int in_lWhich) -> const std::vector<int>& {
-        return generated.m_Words[static_cast<std::size_t>(in_lWhich % lArticles)];
+    const auto articleWords = [&](std::uint32_t in_lWhich) -> const std::vector<int>& {
+        return generated.m_Words[in_lWhich % static_cast<std::uint32_t>(lArticles)];
     };
     struct Measure {
         const char* m_pName;
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
                                      {"query-zone", {}},
                                      {"query-date", {}}};
     for (int q = 0; q < lQueries; ++q) {
-        const std::vector<int>& words = articleWords(static_cast<int>(random()));
+        const std::vector<int>& words = articleWords(random());
         const std::string a = VocabularyWord(words[3]);
         const std::string b = VocabularyWord(words[4]);
         const std::string c = VocabularyWord(words[20]);
@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
         const plat::fulltext::SearchInfo info = (*search)->Info();
         std::size_t lKeys = info.m_lHits;
         for (std::uint32_t i = 0; i < std::min(info.m_lHitsKept, kFetched); ++i) {
-            lKeys += pCollection->DocumentKey((*search)->Hit(i)->m_lDocument)->size();
+            lKeys += (*search)->DocumentKey((*search)->Hit(i)->m_lDocument)->size();
         }
         return lKeys;
     };

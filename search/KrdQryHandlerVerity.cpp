@@ -289,7 +289,7 @@ std::unique_ptr<KrdDO> KrdQryHandlerVerity::FetchResult(std::uint32_t in_lIndex,
     }
     m_lCurrentIndex = in_lIndex;
     io_Score = m_bRanked ? static_cast<std::uint8_t>(hit->m_bScore + m_ScoreOffset) : 0;
-    plat::Result<std::string> key = m_pCollection->DocumentKey(hit->m_lDocument);
+    plat::Result<std::string> key = m_pSearch->m_pSearch->DocumentKey(hit->m_lDocument);
     KrdDS* pSource = GetDataSource();
     if (!key || pSource == nullptr) {
         return nullptr;
@@ -322,7 +322,8 @@ bool KrdQryHandlerVerity::GetResultText(std::uint32_t in_lIndex, wstring& io_Tex
     if (!hit) {
         return false;
     }
-    plat::Result<std::string> value = m_pCollection->FieldValue(hit->m_lDocument, kSortField);
+    plat::Result<std::string> value =
+        m_pSearch->m_pSearch->FieldValue(hit->m_lDocument, kSortField);
     if (!value) {
         return false;
     }

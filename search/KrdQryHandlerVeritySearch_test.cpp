@@ -127,13 +127,17 @@ protected:
         return type;
     }
 
-    static Condition Text(const wstring& in_Value, char in_cConnector = '0') {
+    static Condition Field(const wstring& in_QueryName, int in_lType, const wstring& in_Value,
+                           char in_cConnector = '0') {
         Condition c;
-        c.m_QueryName = u"TEXT";
-        c.m_lType = 6;
+        c.m_QueryName = in_QueryName;
+        c.m_lType = in_lType;
         c.m_Value = in_Value;
         c.m_cConnector = in_cConnector;
         return c;
+    }
+    static Condition Text(const wstring& in_Value, char in_cConnector = '0') {
+        return Field(u"TEXT", 6, in_Value, in_cConnector);
     }
 
     void Fill(KrdQuery& io_Query, const std::vector<Condition>& in_Conditions) {
@@ -197,17 +201,10 @@ protected:
 // Hits come in title order ("far apart", "ocelot picture", "ocelots and wolves", "roman
 // herons", "wolf days"): 44 43 40 42 41.
 TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
-    Condition keyword;
-    keyword.m_QueryName = u"KEYWORD";
-    keyword.m_lType = 1;
-    keyword.m_Value = u"Predators";
-    Condition media;
-    media.m_QueryName = u"MEDIA";
-    media.m_lType = 4;
+    const Condition keyword = Field(u"KEYWORD", 1, u"Predators");
+    Condition media = Field(u"MEDIA", 4, u"");
     media.m_lMediaType = 77;
-    Condition period;
-    period.m_QueryName = u"Period";
-    period.m_lType = 7;
+    const Condition period = Field(u"Period", 7, u"");
     const auto dated = [&](int in_lKind, KruDate in_From, KruDate in_To) {
         Condition c = period;
         c.m_lDateKind = in_lKind;
@@ -253,10 +250,7 @@ TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
     // Word forms: the stem finds "ocelot" too (43's name and text, 41's text).
     EXPECT_EQ(Run({Text(u"ocelots")}, 0, 0, 5), "44 43 40 42 41");
     // A title search looks in the items' names only.
-    Condition title;
-    title.m_QueryName = u"TITLE";
-    title.m_lType = 5;
-    title.m_Value = u"ocelots";
+    Condition title = Field(u"TITLE", 5, u"ocelots");
     EXPECT_EQ(Run({title}), "40");
     // A title prefix: the names that start with the text.
     title.m_Value = u"ocel";
@@ -266,9 +260,7 @@ TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
 }
 
 TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
-    Condition all;
-    all.m_QueryName = u"MEDIA";
-    all.m_lType = 4;
+    Condition all = Field(u"MEDIA", 4, u"");
     all.m_bNoCriterion = true;
     KrdQuery query;
     Fill(query, {all});
@@ -424,12 +416,8 @@ TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
     }
 
     // A title prefix search marks the page's first word.
-    Condition title;
-    title.m_QueryName = u"TITLE";
-    title.m_lType = 5;
-    title.m_Value = u"roman";
     KrdQuery prefix;
-    Fill(prefix, {title});
+    Fill(prefix, {Field(u"TITLE", 5, u"roman")});
     prefix.SetTitlePrefix(true);
     ASSERT_TRUE(m_pHandler->RunQuery(prefix));
     wstring page = u"<p>Herons sing.</p>";
@@ -439,12 +427,8 @@ TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
     EXPECT_FALSE(m_pHandler->HighlightDocument(40, page, 0, true));
 
     // Nothing to mark against: a keyword query, or no search.
-    Condition keyword;
-    keyword.m_QueryName = u"KEYWORD";
-    keyword.m_lType = 1;
-    keyword.m_Value = u"Predators";
     KrdQuery byKeyword;
-    Fill(byKeyword, {keyword});
+    Fill(byKeyword, {Field(u"KEYWORD", 1, u"Predators")});
     ASSERT_TRUE(m_pHandler->RunQuery(byKeyword));
     page = u"<p>Ocelots</p>";
     EXPECT_FALSE(m_pHandler->HighlightDocument(40, page, 0, true));

@@ -153,6 +153,12 @@ public:
     virtual SearchInfo Info() const = 0;
     // The hit at a 0-based index in sort order; NotFound past the last hit.
     virtual Result<SearchHit> Hit(std::uint32_t in_lIndex) = 0;
+    // The key and a short field ("TITLE", "MEDIA", code page 1252) of a document as the search
+    // reads the collection (so a hit deleted since the search began still answers); NotFound
+    // for an unknown document or field.
+    virtual Result<std::string> DocumentKey(std::uint32_t in_lDocument) = 0;
+    virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
+                                           std::string_view in_Field) = 0;
     // The words of the document that the query looks for (not those under <NOT>), by
     // position, body first then each zone; NotFound when the document is unknown.
     virtual Result<std::vector<HitInText>> HitList(std::uint32_t in_lDocument) = 0;

@@ -85,6 +85,11 @@ public:
     explicit SortKeyMaker(std::vector<SortField> in_Fields) : m_Fields(std::move(in_Fields)) {}
 
     std::string operator()(const Xapian::Document& in_Document) const override {
+        if (m_Fields.size() == 1 && m_Fields.front().m_Kind == SortKind::kTitle &&
+            !m_Fields.front().m_bDescending) {
+            // One ascending title: its code units are the key as they are.
+            return TitleUnits(in_Document.get_value(kTitleSlot));
+        }
         std::string key;
         for (const SortField& field : m_Fields) {
             std::string part = field.m_Kind == SortKind::kTitle
@@ -111,6 +116,10 @@ public:
 private:
     // The title in code page 1252, so that it sorts as the program's code units do.
     static std::string TitleUnits(const std::string& in_Value) {
+        if (std::all_of(in_Value.begin(), in_Value.end(),
+                        [](char in_Char) { return static_cast<unsigned char>(in_Char) < 0x80; })) {
+            return in_Value;  // ASCII is the same in both
+        }
         std::string units;
         return plat::fs::Utf8ToCp1252(in_Value, units) ? units : in_Value;
     }
@@ -261,6 +270,14 @@ public:
         return hits;
     }
 
+    Result<std::string> DocumentKey(std::uint32_t in_lDocument) override {
+        return ReadDocumentKey(m_Database, in_lDocument);
+    }
+
+    Result<std::string> FieldValue(std::uint32_t in_lDocument, std::string_view in_Field) override {
+        return ReadFieldValue(m_Database, in_lDocument, in_Field);
+    }
+
     Status HitOffsets(std::uint32_t in_lDocument) override {
         try {
             const std::string key = m_Database.get_document(in_lDocument).get_data();
@@ -324,18 +341,52 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Search>> StartSearch(const std::filesystem::path& in_Folder,
+Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database,
+                                    std::uint32_t in_lDocument) {
+    try {
+        return in_Database.get_document(in_lDocument).get_data();
+    } catch (const Xapian::Error& error) {
+        return EngineFailure(error, "read the document " + std::to_string(in_lDocument));
+    }
+}
+
+Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
+                                   std::string_view in_Field) {
+    unsigned lSlot = 0;
+    if (in_Field == "TITLE") {
+        lSlot = kTitleSlot;
+    } else if (in_Field == "MEDIA") {
+        lSlot = kMediaSlot;
+    } else {
+        return Status::Failure(ErrorCode::NotFound, "no field " + std::string(in_Field));
+    }
+    std::string value;
+    try {
+        value = in_Database.get_document(in_lDocument).get_value(lSlot);
+    } catch (const Xapian::Error& error) {
+        return EngineFailure(error, "read the document " + std::to_string(in_lDocument));
+    }
+    std::string narrow;
+    if (!plat::fs::Utf8ToCp1252(value, narrow)) {
+        // The kit stores only code page 1252 text: anything else is damage.
+        return Status::Failure(ErrorCode::Corrupt,
+                               "the " + std::string(in_Field) + " of document " +
+                                   std::to_string(in_lDocument) + " is damaged");
+    }
+    return narrow;
+}
+
+Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
                                             const Xapian::Stem& in_Stem,
                                             const SearchRequest& in_Request) {
     try {
-        auto pSearch = std::make_unique<XapianSearch>(Xapian::Database(in_Folder.string()), in_Stem,
-                                                      in_Request);
+        auto pSearch = std::make_unique<XapianSearch>(in_Database, in_Stem, in_Request);
         if (Status prepared = pSearch->Prepare(); !prepared) {
             return prepared;
         }
         return std::unique_ptr<Search>(std::move(pSearch));
     } catch (const Xapian::Error& error) {
-        return EngineFailure(error, "search the collection " + in_Folder.string());
+        return EngineFailure(error, "search \"" + in_Request.m_Query + "\"");
     }
 }
 

@@ -4,16 +4,25 @@
 
 #include <xapian.h>
 
-#include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/fulltext/FullText.h"
 
 namespace plat::fulltext {
 
-// Opens the collection's database as committed and starts a search over it with the
-// collection's stemmer; the search does its work in its first Step.
-Result<std::unique_ptr<Search>> StartSearch(const std::filesystem::path& in_Folder,
+// The key of a document of the database (its data).
+Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database,
+                                    std::uint32_t in_lDocument);
+// A short field ("TITLE", "MEDIA") of a document of the database, code page 1252; empty when
+// the document has none. NotFound for an unknown field or document.
+Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
+                                   std::string_view in_Field);
+
+// Starts a search over the collection's database as committed, with the collection's stemmer;
+// the search keeps its own handle of the database and does its work in its first Step.
+Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
                                             const Xapian::Stem& in_Stem,
                                             const SearchRequest& in_Request);
 
