@@ -18,6 +18,7 @@
 #include "pages/KrdBinderImportsName.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdCollectionList.h"
+#include "search/KrdIndexGateway.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ plat::Status NoSuchLanguage(std::int32_t in_lLanguage) {
 
 }  // namespace
 
-KrdQryControlVerity::KrdQryControlVerity() = default;
+KrdQryControlVerity::KrdQryControlVerity()
+    : m_pIndexGateway(std::make_unique<KrdIndexGateway>(*this)) {
+    SetIndexing(nullptr, nullptr);
+}
 
 KrdQryControlVerity::~KrdQryControlVerity() {
     // The collections first: they were opened with the sessions.
@@ -315,8 +319,8 @@ void KrdQryControlVerity::NormaliseZoneValue(wstring& io_Value) {
 
 void KrdQryControlVerity::SetIndexing(plat::fulltext::Gateway* in_pGateway,
                                       plat::fulltext::StatusSink* in_pSink) {
-    m_pGateway = in_pGateway;
-    m_pStatusSink = in_pSink;
+    m_pGateway = in_pGateway != nullptr ? in_pGateway : m_pIndexGateway.get();
+    m_pStatusSink = in_pSink != nullptr ? in_pSink : m_pIndexGateway.get();
 }
 
 std::int16_t KrdQryControlVerity::GetUseCount(std::int32_t in_lLanguage) const {

@@ -27,7 +27,9 @@
 // needs one, and a new one after every 128 collections opened with it; a replaced session is
 // kept (retired) until the control goes, so collections opened with it stay sound. A session
 // is opened on the language's locale folder with the control's gateway and status sink
-// (SetIndexing): the gateway is what the kit reads submitted documents through.
+// (SetIndexing): the gateway is what the kit reads submitted documents through. A control
+// starts with its own KrdIndexGateway as both, which reads the items of books and of the
+// briefcase and steps the compiler's progress once per indexed document.
 //
 // Collections. The control's KrdCollectionList holds the open collections (see there). A
 // language number outside KrdSearchLanguage (a damaged "Search Language" attribute) gets no
@@ -59,6 +61,7 @@
 #include "search/KrdSearchLanguage.h"
 
 class KrdCollectionList;
+class KrdIndexGateway;
 
 class KrdQryControlVerity : public KrdQryControl {
 public:
@@ -122,8 +125,10 @@ public:
     static void NormaliseZoneValue(wstring& io_Value);
 
     // The gateway and the status sink that sessions opened from now on take (not owned; they
-    // must outlive the control's sessions).
+    // must outlive the control's sessions). Null for either puts the control's own back.
     void SetIndexing(plat::fulltext::Gateway* in_pGateway, plat::fulltext::StatusSink* in_pSink);
+    // The control's own gateway (see the file comment).
+    KrdIndexGateway& GetIndexGateway() const { return *m_pIndexGateway; }
 
     const wstring& GetKitFolder() const { return m_KitFolder; }
     const wstring& GetQueryFolder() const { return m_QueryFolder; }
@@ -150,6 +155,7 @@ private:
     std::array<std::int16_t, KrdSearchLanguage::kCount> m_UseCounts{};
     std::array<std::unique_ptr<plat::fulltext::Session>, KrdSearchLanguage::kCount> m_Sessions;
     std::unique_ptr<KrdCollectionList> m_pCollections;
+    std::unique_ptr<KrdIndexGateway> m_pIndexGateway;
     KrdCompiler* m_pCompiler = nullptr;
     wstring m_KitFolder;
     wstring m_QueryFolder;

@@ -60,6 +60,9 @@ public:
                         std::int32_t in_lD, std::int32_t in_lE);
     // The step callback's answer; 0 when none is set.
     std::int32_t CallStepCallback(std::int32_t in_lValue);
+    // One document reported indexed by the full-text indexer (its control calls this for each
+    // one). The book compiler counts it and reports progress; the base does nothing.
+    virtual void StepProgress() {}
 
     void SetMessageCallback(KrdMessageCallback in_Callback) {
         m_MessageCallback = std::move(in_Callback);

@@ -1,0 +1,75 @@
+#include "search/IndexFieldReader.h"
+
+#include <algorithm>
+
+#include "foundation/KruText.h"
+#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdUrlMediaDO.h"
+#include "search/IndexDocumentHtml.h"
+
+IndexFieldKind IndexFieldKindOf(std::string_view in_Name) {
+    if (in_Name == "TITLE") {
+        return IndexFieldKind::kTitle;
+    }
+    if (in_Name == "MEDIA") {
+        return IndexFieldKind::kMedia;
+    }
+    return in_Name == "TEXT" ? IndexFieldKind::kText : IndexFieldKind::kOther;
+}
+
+IndexFieldReader::IndexFieldReader(KrdQLMediaDO* in_pBookItem, KrdUrlMediaDO* in_pBriefcaseItem)
+    : m_pBookItem(in_pBookItem), m_pBriefcaseItem(in_pBriefcaseItem) {}
+
+void IndexFieldReader::Prepare(IndexFieldKind in_Kind) {
+    if (m_bPrepared) {
+        return;
+    }
+    m_bPrepared = true;
+    m_Kind = in_Kind;
+    KrdMediaDO* pItem = m_pBookItem != nullptr ? static_cast<KrdMediaDO*>(m_pBookItem)
+                                               : static_cast<KrdMediaDO*>(m_pBriefcaseItem);
+    wstring value;
+    switch (in_Kind) {
+        case IndexFieldKind::kTitle:
+            if (m_pBookItem != nullptr) {
+                m_pBookItem->GetSearchTitle(value);
+            } else if (pItem != nullptr) {
+                pItem->GetSortKey(value);
+            }
+            break;
+        case IndexFieldKind::kMedia:
+            if (pItem != nullptr) {
+                value =
+                    WidenText(std::to_string(static_cast<unsigned>(pItem->GetMediaType()) & 0xFFu));
+            }
+            break;
+        case IndexFieldKind::kText:
+            if (m_pBookItem != nullptr) {
+                m_pBookItem->OpenIndexText();
+                m_pBookItem->ReadIndexText(value);
+                m_pBookItem->CloseIndexText();
+                ComposeIndexHtml(*m_pBookItem, value);
+            }
+            break;
+        case IndexFieldKind::kOther:
+        case IndexFieldKind::kNone:
+            break;
+    }
+    m_Value = NarrowText(value);
+}
+
+std::size_t IndexFieldReader::Read(char* io_pBuffer, std::size_t in_lMaximum,
+                                   std::size_t in_lPosition) const {
+    if (in_lPosition >= m_Value.size()) {
+        return 0;
+    }
+    const std::size_t lCount = std::min(in_lMaximum, m_Value.size() - in_lPosition);
+    std::copy_n(m_Value.data() + in_lPosition, lCount, io_pBuffer);
+    return lCount;
+}
+
+std::size_t IndexFieldReader::ReadChunk(char* io_pBuffer, std::size_t in_lMaximum) {
+    const std::size_t lCount = Read(io_pBuffer, in_lMaximum, m_lConsumed);
+    m_lConsumed += lCount;
+    return lCount;
+}

@@ -1,0 +1,103 @@
+#include "search/KrdIndexGateway.h"
+
+#include <algorithm>
+
+#include "library/KrdBook.h"
+#include "search/IndexDocumentReader.h"
+#include "search/KrdQryControlVerity.h"
+#include "storage/KrdCompiler.h"
+
+namespace {
+
+bool IsDigit(char in_c) {
+    return in_c >= '0' && in_c <= '9';
+}
+
+bool IsBlank(char in_c) {
+    return in_c == ' ' || in_c == '\t';
+}
+
+// The TEXT of one document, read from its reader in chunks.
+class IndexTextStream : public plat::fulltext::TextStream {
+public:
+    explicit IndexTextStream(std::unique_ptr<IndexDocumentReader> in_pReader)
+        : m_pReader(std::move(in_pReader)) {}
+    plat::Result<std::size_t> Read(char* io_pBuffer, std::size_t in_lMaximum) override {
+        return m_pReader->ReadChunk("TEXT", io_pBuffer,
+                                    std::min(in_lMaximum, KrdIndexGateway::kTextChunk));
+    }
+
+private:
+    std::unique_ptr<IndexDocumentReader> m_pReader;
+};
+
+plat::Status NoDocument(std::string_view in_Key) {
+    return plat::Status::Failure(
+        plat::ErrorCode::InvalidName,
+        "the document key \"" + std::string(in_Key) + "\" names no item of a book");
+}
+
+}  // namespace
+
+bool IsDocumentStatusText(std::string_view in_Text) {
+    constexpr std::string_view kStart = "Document ";
+    if (in_Text.substr(0, kStart.size()) != kStart) {
+        return false;
+    }
+    std::size_t lAt = kStart.size();
+    const auto skip = [&](auto in_Predicate) {
+        const std::size_t lFrom = lAt;
+        while (lAt < in_Text.size() && in_Predicate(in_Text[lAt])) {
+            ++lAt;
+        }
+        return lAt > lFrom;
+    };
+    if (!skip(IsDigit) || !skip(IsBlank) || lAt >= in_Text.size() || in_Text[lAt] != '(') {
+        return false;
+    }
+    ++lAt;
+    skip(IsBlank);
+    return skip(IsDigit);
+}
+
+void OnIndexerStatus(KrdQryControlVerity& io_Control, std::string_view in_Status) {
+    if (KrdCompiler* pCompiler = io_Control.GetCompiler();
+        pCompiler != nullptr && IsDocumentStatusText(in_Status)) {
+        pCompiler->StepProgress();
+    }
+}
+
+plat::Result<std::string> KrdIndexGateway::ReadField(void* in_pContext, std::string_view in_Key,
+                                                     std::string_view in_Field) {
+    const std::uint32_t lID = KrdQryControlVerity::ParseDocumentKey(in_Key);
+    if (in_pContext == nullptr || lID == 0) {
+        return NoDocument(in_Key);
+    }
+    IndexDocumentReader reader(static_cast<KrdBook*>(in_pContext), lID);
+    return reader.Select(in_Field).Value();
+}
+
+plat::Result<std::unique_ptr<plat::fulltext::TextStream>> KrdIndexGateway::OpenText(
+    void* in_pContext, std::string_view in_Key) {
+    std::unique_ptr<plat::fulltext::TextStream> pStream;
+    if (OpenTextStream(in_pContext, in_Key, "TEXT", pStream) != 0) {
+        return NoDocument(in_Key);
+    }
+    return pStream;
+}
+
+int KrdIndexGateway::OpenTextStream(void* in_pContext, std::string_view in_Key,
+                                    std::string_view in_Field,
+                                    std::unique_ptr<plat::fulltext::TextStream>& io_pStream) {
+    io_pStream.reset();
+    if (IndexFieldKindOf(in_Field) != IndexFieldKind::kText) {
+        return kNotAStream;
+    }
+    const std::uint32_t lID = KrdQryControlVerity::ParseDocumentKey(in_Key);
+    if (in_pContext == nullptr || lID == 0) {
+        return -1;
+    }
+    io_pStream = std::make_unique<IndexTextStream>(
+        std::make_unique<IndexDocumentReader>(static_cast<KrdBook*>(in_pContext), lID));
+    return 0;
+}
