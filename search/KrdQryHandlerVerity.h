@@ -225,8 +225,8 @@ private:
     std::uint32_t m_lProgressEstimate = 1;
     wstring m_FieldName;
     bool m_bTitlePrefix = false;
-    // -1 until the preferences were asked.
-    std::int32_t m_lScoringMethod = -1;
+    // "ScoMeth" as BuildQueryText read it.
+    std::int32_t m_lScoringMethod = 2;
     // The open index update: its announced count, its mode and the pending keys.
     bool m_bUpdateOpen = false;
     std::uint32_t m_lBatchCapacity = 0;
