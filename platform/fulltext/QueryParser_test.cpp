@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -81,6 +84,21 @@ TEST(QueryParserTest, HostileTextsAreRefusedNotFollowed) {
     EXPECT_TRUE(ParseQuery(zones, QueryParserKind::kQueryLanguage, English()));
     // Free text reads every character as text.
     EXPECT_TRUE(ParseQuery("<AND> ((\"", QueryParserKind::kFreeText, English()));
+}
+
+// Every query text of the corpus (the handler's golden texts among them) is read.
+TEST(QueryParserTest, EveryCorpusTextParses) {
+    int lTexts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUERY_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        plat::Result<ParsedQuery> parsed =
+            ParseQuery(text.str(), QueryParserKind::kQueryLanguage, English());
+        EXPECT_TRUE(parsed) << entry.path() << ": " << parsed.Message();
+        ++lTexts;
+    }
+    EXPECT_GT(lTexts, 0);
 }
 
 }  // namespace
