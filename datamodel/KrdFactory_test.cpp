@@ -95,7 +95,7 @@ TEST(KrdFactoryTest, TablesBooksSearchAndReadersByKind) {
     EXPECT_FALSE(factory.CreateQryControl(2));
     std::unique_ptr<KrdQryHandler> pText = factory.CreateQryHandler(1, pBook.get(), pControl.get());
     ASSERT_TRUE(Is<KrdQryHandlerVerity>(pText));
-    EXPECT_EQ(pBook.get(), pText->GetBook());
+    EXPECT_EQ(pBook.get(), pText->GetOwner());
     EXPECT_EQ(pControl.get(), dynamic_cast<KrdQryHandlerVerity&>(*pText).GetControl());
     EXPECT_TRUE(Is<KrdQryHandlerMedia>(factory.CreateQryHandler(2, pBook.get(), nullptr)));
     EXPECT_FALSE(factory.CreateQryHandler(3, pBook.get(), nullptr));

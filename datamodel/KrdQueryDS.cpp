@@ -23,11 +23,11 @@ bool KrdQueryDS::AttachQuery(KrdQuery& io_Query) {
         return false;
     }
     m_pHandler->SetDataSource(this);
-    m_pHandler->BindTarget(GetTable(), 0);
-    if (!m_pHandler->Prepare()) {
+    m_pHandler->BindTarget(GetTable(), false);
+    if (!m_pHandler->Open()) {
         return false;
     }
-    m_lSortKind = io_Query.GetSortKind();
+    m_lSortKind = io_Query.GetOrderMode();
     return m_pHandler->RunQuery(io_Query);
 }
 
@@ -150,15 +150,15 @@ std::unique_ptr<KrdDO> KrdQueryDS::FindInResults(const KrdDO& in_Object, int in_
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::OnEvent(int in_lCode, KrdDO* in_pObject) {
-    return m_pHandler ? m_pHandler->OnEvent(in_lCode, in_pObject) : nullptr;
+    return m_pHandler ? m_pHandler->NotifyChange(in_lCode, in_pObject) : nullptr;
 }
 
 bool KrdQueryDS::HasCursor() {
-    return m_pHandler && m_pHandler->HasCursor();
+    return m_pHandler && m_pHandler->HasMergedList();
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::GetPending() {
-    return m_pHandler ? m_pHandler->GetPending() : nullptr;
+    return m_pHandler ? m_pHandler->GetLastItem() : nullptr;
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::GoTo(std::uint32_t in_lPosition) {
@@ -194,5 +194,5 @@ bool KrdQueryDS::RemoveCurrent(KrdDO&) {
 }
 
 std::uint32_t KrdQueryDS::GetPosition() {
-    return m_pHandler ? m_pHandler->GetCurrentResultNumber() : 0;
+    return m_pHandler ? m_pHandler->GetCurrentIndex() : 0;
 }

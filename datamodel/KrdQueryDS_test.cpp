@@ -24,7 +24,18 @@ public:
     };
 
     explicit FixedHitsHandler(std::vector<Hit> in_Hits)
-        : KrdQryHandler(nullptr), m_Hits(std::move(in_Hits)) {}
+        : KrdQryHandler(nullptr, nullptr), m_Hits(std::move(in_Hits)) {}
+
+    // Nothing to open, index or run: the hits are fixed.
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    bool AddAllDocuments() override { return false; }
+    bool BeginIndexUpdate(std::uint32_t, std::int32_t, bool) override { return false; }
+    bool AddDocument(KrdDO&) override { return false; }
+    bool EndIndexUpdate(bool) override { return false; }
+    bool RunQuery(KrdQuery&) override { return true; }
+    bool FreeSearch() override { return true; }
+    bool IsReady() override { return true; }
 
     std::unique_ptr<KrdDO> FirstResult(std::uint8_t& io_Rank) override { return At(1, io_Rank); }
     std::unique_ptr<KrdDO> NextResult(std::uint8_t& io_Rank) override {
@@ -44,9 +55,7 @@ public:
         *io_pSecond = 4;
         return static_cast<std::uint32_t>(m_Hits.size());
     }
-    std::uint32_t GetCurrentResultNumber() override {
-        return static_cast<std::uint32_t>(m_lCurrent);
-    }
+    std::uint32_t GetCurrentIndex() override { return static_cast<std::uint32_t>(m_lCurrent); }
     // The first hit of that exact name within the bounds.
     std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lLow, int in_lHigh, bool,
                                             std::uint8_t& io_Rank) override {

@@ -495,7 +495,7 @@ void KrdBook::CountHighlight() {
         std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler(
             m_lSearchEngineType, this,
             m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
-        bMaintained = pHandler && pHandler->MaintainCollection();
+        bMaintained = pHandler && pHandler->OptimiseCollection();
     }
     if (m_pLibrary != nullptr) {
         m_pLibrary->ReportProgressDone();

@@ -52,6 +52,11 @@ const std::vector<IndexFixtureItem>& IndexFixtureItems() {
 }
 
 bool AppendIndexFixtureItems(KrdLibrary& io_Library, std::string& io_Error) {
+    return AppendIndexFixtureItems(io_Library, kItems, io_Error);
+}
+
+bool AppendIndexFixtureItems(KrdLibrary& io_Library, const std::vector<IndexFixtureItem>& in_Items,
+                             std::string& io_Error) {
     std::unique_ptr<KrdTable> pTree =
         OpenBookTable(io_Library, KrdLibraryKind::kMediaTable, io_Error);
     std::unique_ptr<KrdTable> pViewData =
@@ -61,7 +66,7 @@ bool AppendIndexFixtureItems(KrdLibrary& io_Library, std::string& io_Error) {
         return false;
     }
     std::uint32_t lChild = 4;
-    for (const IndexFixtureItem& item : kItems) {
+    for (const IndexFixtureItem& item : in_Items) {
         KrdTable& tree = *pTree;
         KrdTable& viewData = *pViewData;
         const bool bDone =

@@ -31,6 +31,9 @@ const std::vector<IndexFixtureItem>& IndexFixtureItems();
 // fixture book must have been written. False, with the reason in io_Error, when a table cannot
 // be opened or written.
 bool AppendIndexFixtureItems(KrdLibrary& io_Library, std::string& io_Error);
+// The same for other items (their ids must not be in the tree yet).
+bool AppendIndexFixtureItems(KrdLibrary& io_Library, const std::vector<IndexFixtureItem>& in_Items,
+                             std::string& io_Error);
 
 // Replaces the text (view data and caption) of one appended item.
 bool SetIndexFixtureText(KrdLibrary& io_Library, std::uint32_t in_lID, const wstring& in_Text,

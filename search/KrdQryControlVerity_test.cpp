@@ -22,7 +22,7 @@
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/KrdCollectionList.h"
-#include "search/KrdQryHandler.h"
+#include "search/KrdQryHandlerMedia.h"
 #include "search/KrdSearchLanguage.h"
 #include "storage/KrdCompiler.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -425,8 +425,8 @@ TEST_F(QryControlTest, DocumentKeysNameTheItemAndTheBook) {
 
 TEST_F(QryControlTest, HandlersRegisterAndUnregister) {
     KrdQryControlVerity control;
-    KrdQryHandler first(nullptr);
-    KrdQryHandler second(nullptr);
+    KrdQryHandlerMedia first(nullptr);
+    KrdQryHandlerMedia second(nullptr);
     EXPECT_EQ(control.RegisterHandler(&first), 1u);
     EXPECT_EQ(control.RegisterHandler(&second), 2u);
     EXPECT_EQ(control.RegisterHandler(&first), 3u);

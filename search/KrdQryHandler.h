@@ -1,58 +1,137 @@
-// KrdQryHandler: runs searches of one kind for one book and hands out the hits. The book is
-// borrowed; the handler belongs to whoever the object factory gave it to.
+// KrdQryHandler: runs the queries of one book and hands out the hits. The object factory
+// makes one by kind (1: KrdQryHandlerVerity, over the full-text kit; 2: KrdQryHandlerMedia,
+// over the book's media query table).
 //
-// A query data source binds itself to a handler, prepares it and runs a query through it; the
-// hits then come out as new media objects (owned by the caller), each with its rank byte. This
-// base runs nothing: every search fails and there are no hits.
+// A query data source (KrdQueryDS) hands itself to the handler (SetDataSource), binds the
+// handler's target, calls Open and then RunQuery, and forwards its list operations to the
+// handler afterwards. The book compiler uses the index-update operations (BeginIndexUpdate,
+// AddDocument..., EndIndexUpdate): the full-text handler fills the book's collection, the
+// media handler the book's media query table.
+//
+// Hits are 1-based. Every hit answered is a new data object owned by the caller, with its
+// score byte (its relevance; the media handler always gives 0) in io_Score.
+//
+// Registration: a handler registers itself with a query control when made (the one given, or
+// the owner's library's) and unregisters in its destructor, so the control must outlive its
+// handlers. A handler without an owner or control registers nowhere.
+//
+// The owner book (or the library's briefcase) and the data source are borrowed; the target is
+// owned when it was bound with the owns flag.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/WideString.h"
 
 class KrdBook;
 class KrdDO;
 class KrdDS;
+class KrdIdList;
+class KrdQryControl;
 class KrdQuery;
 class KrdTable;
 
 class KrdQryHandler {
 public:
-    explicit KrdQryHandler(KrdBook* in_pBook);
+    // Registers with in_pControl, or when it is null with the owner's library's control.
+    KrdQryHandler(KrdBook* in_pOwner, KrdQryControl* in_pControl);
     KrdQryHandler(const KrdQryHandler&) = delete;
     KrdQryHandler& operator=(const KrdQryHandler&) = delete;
+    // Unregisters and deletes an owned target.
     virtual ~KrdQryHandler();
 
-    KrdBook* GetBook() const { return m_pBook; }
-
-    // Attaching and running a search for a query data source.
-    virtual void BindTarget(KrdTable* in_pTable, int in_lFlag);
+    // The table the handler fills (the book's tree table); owned when in_bOwns. A target bound
+    // before is let go (deleted when it was owned).
+    virtual void BindTarget(KrdTable* in_pTarget, bool in_bOwns);
+    // The data source that owns the handler and turns hit ids into data objects.
     virtual void SetDataSource(KrdDS* in_pSource);
-    virtual bool Prepare();
-    // Maintains the book's search collection (run after many highlights); true when every step
-    // worked. This base keeps no collection: false.
-    virtual bool MaintainCollection();
-    virtual bool RunQuery(KrdQuery& io_Query);
+    virtual KrdBook* GetOwner() const;
+    // Prepares the handler for queries; false when it cannot serve any.
+    virtual bool Open() = 0;
+    virtual bool Close() = 0;
 
-    // The hits, 1-based; each answer is a new media object or null, its rank in io_Rank.
-    virtual std::unique_ptr<KrdDO> FirstResult(std::uint8_t& io_Rank);
-    virtual std::unique_ptr<KrdDO> NextResult(std::uint8_t& io_Rank);
-    virtual std::unique_ptr<KrdDO> PreviousResult(std::uint8_t& io_Rank);
-    virtual std::unique_ptr<KrdDO> LastResult(std::uint8_t& io_Rank);
-    virtual std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lNumber, std::uint8_t& io_Rank);
-    // The number of hits; the handler's two progress figures into the outputs.
-    virtual std::uint32_t GetSearchCounts(int* io_pFirst, int* io_pSecond);
-    virtual std::uint32_t GetCurrentResultNumber();
-    // The first hit whose text is not less than in_Text within the 1-based bounds (0: open).
-    virtual std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lLow,
-                                                    int in_lHigh, bool in_bAllowLast,
-                                                    std::uint8_t& io_Rank);
-    // Merged hit lists of handlers that keep one: 0, false and null here.
-    virtual std::unique_ptr<KrdDO> OnEvent(int in_lCode, KrdDO* in_pObject);
-    virtual bool HasCursor();
-    virtual std::unique_ptr<KrdDO> GetPending();
+    // ---- index updates
+    // Adds every media item of the owner (between BeginIndexUpdate and EndIndexUpdate).
+    virtual bool AddAllDocuments() = 0;
+    // Opens an update of in_lCount documents with the update mode (1 add, 2 replace,
+    // 3 delete); in_bCreate: the index may be created.
+    virtual bool BeginIndexUpdate(std::uint32_t in_lCount, std::int32_t in_lMode,
+                                  bool in_bCreate) = 0;
+    // Adds the item of that id to the open update. The base keeps no index: false.
+    virtual bool AddDocumentId(std::uint32_t in_lId);
+    virtual bool AddDocument(KrdDO& io_Item) = 0;
+    // Ends the update; in_bCommit: the changes are made durable.
+    virtual bool EndIndexUpdate(bool in_bCommit) = 0;
+
+    // ---- queries and hits
+    virtual bool RunQuery(KrdQuery& io_Query) = 0;
+    // Ends the running query; true.
+    virtual bool FreeSearch() = 0;
+    virtual std::unique_ptr<KrdDO> FirstResult(std::uint8_t& io_Score) = 0;
+    virtual std::unique_ptr<KrdDO> NextResult(std::uint8_t& io_Score) = 0;
+    virtual std::unique_ptr<KrdDO> PreviousResult(std::uint8_t& io_Score) = 0;
+    virtual std::unique_ptr<KrdDO> LastResult(std::uint8_t& io_Score) = 0;
+    // The hit of that 1-based index; null when there is none.
+    virtual std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) = 0;
+    // The number of hits available; the number of documents searched so far and the estimated
+    // number to search into the outputs (either may be null). Callers poll until the two
+    // are equal.
+    virtual std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) = 0;
+    virtual bool IsReady() = 0;
+    // A field of the hit of that index as text. The base reads none: false.
+    virtual bool GetResultText(std::uint32_t in_lIndex, wstring& io_Text);
+    // Maintenance of the book's index after many changes; true when every step worked. The
+    // base keeps no index: false.
+    virtual bool OptimiseCollection();
+    // The 1-based index of the current hit, 0 for none.
+    virtual std::uint32_t GetCurrentIndex();
+    // Marks the hits of the running query inside the HTML of the item of that id;
+    // in_bCountTitle: the item's name counts before the page's words. The base has nothing to
+    // mark: true, the HTML unchanged.
+    virtual bool HighlightDocument(std::uint32_t in_lItemId, wstring& io_Html,
+                                   std::int32_t in_lUnused, bool in_bCountTitle);
+    // The first hit between the 1-based indexes in_lFirst (0: 1) and in_lLast (0: the last)
+    // whose title is not below the text; past the last title, the last hit with in_bClamp,
+    // else null.
+    virtual std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lFirst,
+                                                    int in_lLast, bool in_bClamp,
+                                                    std::uint8_t& io_Score) = 0;
+    // Re-indexes one item with the update mode. The base keeps no index: false.
+    virtual bool UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode);
+    // An update of the ids of the list (the list's walk moves). The base: false.
+    virtual bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate);
+    // A change of an item told to a handler that keeps a merged list; the base keeps none:
+    // null.
+    virtual std::unique_ptr<KrdDO> NotifyChange(int in_lKind, KrdDO* in_pItem);
+    virtual bool HasMergedList();
+    virtual std::unique_ptr<KrdDO> GetLastItem();
+
+    KrdDS* GetDataSource() const { return m_pDataSource; }
+    KrdTable* GetTarget() const { return m_pTarget; }
+    KrdQryControl* GetRegisteredControl() const { return m_pControl; }
+    // The text of the last query run (8-bit), empty before any.
+    const std::string& GetQueryText() const { return m_QueryText; }
+    // Set when made. The full-text handler opens a batch submission with one collection
+    // call while it is set and another while it is clear; the book updater clears it for the
+    // length of one index update.
+    bool GetBatchCall() const { return m_bBatchCall != 0; }
+    void SetBatchCall(bool in_bBatchCall) { m_bBatchCall = in_bBatchCall ? 1 : 0; }
+
+protected:
+    KrdBook* m_pOwner;
+    // -1 until counted.
+    std::int32_t m_lResultCount = -1;
+    // 1-based; 0 for none.
+    std::uint32_t m_lCurrentIndex = 0;
+    std::string m_QueryText;
 
 private:
-    KrdBook* m_pBook;
+    KrdTable* m_pTarget = nullptr;
+    // Holds m_pTarget when it is owned.
+    std::unique_ptr<KrdTable> m_pOwnedTarget;
+    KrdDS* m_pDataSource = nullptr;
+    KrdQryControl* m_pControl = nullptr;
+    std::uint8_t m_bBatchCall = 1;
 };

@@ -101,6 +101,72 @@ public:
 
 enum class SubmitKind { kIndex, kDelete };
 
+// ---- Searching ----------------------------------------------------------------------------
+// A search runs one query text over one collection (QueryParser.h gives the language and its
+// meaning) and keeps the hits in sort order. It reads the collection as committed when it
+// starts, and keeps reading that state while it lives, so paging sees one stable list; a
+// search may outlive further submissions to its collection.
+//
+// Sort specification: fields separated by blanks, each followed by "asc" or "desc" (asc
+// when left out), compared in turn:
+//   Score   the hit's relevance (only first or last; ties by the later fields)
+//   TITLE   the TITLE value, code page 1252 code units, a prefix first
+//   MEDIA   the MEDIA value as a number (values that are not numbers after all numbers)
+// An empty specification orders by relevance. A field of another name answers InvalidName.
+
+// How the query text is read: the query language, or plain words (free text).
+enum class QueryParserKind { kQueryLanguage, kFreeText };
+
+struct SearchRequest {
+    std::string m_Query;  // code page 1252
+    QueryParserKind m_Parser = QueryParserKind::kQueryLanguage;
+    std::int32_t m_lMaxHits = -1;  // the most hits kept; -1: no limit
+    std::string m_Sort;            // the sort specification
+};
+
+struct SearchInfo {
+    std::uint32_t m_lHits = 0;      // hits found so far
+    std::uint32_t m_lHitsKept = 0;  // hits that can be fetched (at most the maximum asked)
+    std::uint32_t m_lSearched = 0;  // documents searched so far
+    std::uint32_t m_lProgress = 0;  // in thousandths of the collection
+};
+
+struct SearchHit {
+    std::uint8_t m_bScore = 0;  // relevance 0 to 100; 0 for an unranked query
+    std::uint32_t m_lDocument = 0;
+};
+
+// A word of a document that the query looks for, at its position in the document's body
+// (empty zone) or in a zone (Tokenizer.h numbers both).
+struct HitInText {
+    std::uint32_t m_lPosition = 0;
+    std::string m_Word;  // code page 1252, lower case as indexed
+    std::string m_Zone;  // upper-case zone name; empty for the body
+};
+
+class Search {
+public:
+    virtual ~Search() = default;
+    // Does the next piece of the search; false when no work remains. The whole search is done
+    // in the first step.
+    virtual Result<bool> Step() = 0;
+    virtual SearchInfo Info() const = 0;
+    // The hit at a 0-based index in sort order; NotFound past the last hit.
+    virtual Result<SearchHit> Hit(std::uint32_t in_lIndex) = 0;
+    // The key and a short field ("TITLE", "MEDIA", code page 1252) of a document as the search
+    // reads the collection (so a hit deleted since the search began still answers); NotFound
+    // for an unknown document or field.
+    virtual Result<std::string> DocumentKey(std::uint32_t in_lDocument) = 0;
+    virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
+                                           std::string_view in_Field) = 0;
+    // The words of the document that the query looks for (not those under <NOT>), by
+    // position, body first then each zone; NotFound when the document is unknown.
+    virtual Result<std::vector<HitInText>> HitList(std::uint32_t in_lDocument) = 0;
+    // Success when the document is one of the hits (a title start search marks no words, so
+    // this is all a highlighter can learn of it); NotFound otherwise.
+    virtual Status HitOffsets(std::uint32_t in_lDocument) = 0;
+};
+
 struct CollectionRequest {
     void* m_pContext = nullptr;           // handed to the gateway
     std::filesystem::path m_Folder;       // host path of the collection folder
@@ -130,6 +196,9 @@ public:
     // when the document has none. NotFound for an unknown field or document.
     virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
                                            std::string_view in_Field) = 0;
+    // Starts a search over the collection as committed (see Searching); InvalidName for a
+    // query text or sort specification that the kit cannot read.
+    virtual Result<std::unique_ptr<Search>> NewSearch(const SearchRequest& in_Request) = 0;
 };
 
 struct SessionSetup {

@@ -1,5 +1,6 @@
 // The full-text kit over Xapian 1.4, built as the shared library that LoadKit loads. Every
 // Xapian exception is caught here and answered as a plat::Status; none leaves the library.
+#include <sys/stat.h>
 #include <xapian.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "platform/fulltext/IndexDocument.h"
 #include "platform/fulltext/IndexTerms.h"
 #include "platform/fulltext/Tokenizer.h"
+#include "platform/fulltext/XapianSearch.h"
 
 namespace plat::fulltext {
 
@@ -202,6 +204,7 @@ public:
     }
 
     Status Commit() override {
+        m_SearchDatabase.reset();
         if (!m_Writer) {
             return {};
         }
@@ -245,7 +248,7 @@ public:
 
     Result<std::string> DocumentKey(std::uint32_t in_lDocument) override {
         try {
-            return Current().get_document(in_lDocument).get_data();
+            return ReadDocumentKey(Current(), in_lDocument);
         } catch (const Xapian::Error& error) {
             return FromXapian(error, "read the document " + std::to_string(in_lDocument) + " of " +
                                          m_Folder.string());
@@ -253,29 +256,21 @@ public:
     }
 
     Result<std::string> FieldValue(std::uint32_t in_lDocument, std::string_view in_Field) override {
-        unsigned lSlot = 0;
-        if (in_Field == "TITLE") {
-            lSlot = kTitleSlot;
-        } else if (in_Field == "MEDIA") {
-            lSlot = kMediaSlot;
-        } else {
-            return Failure(ErrorCode::NotFound, "no field " + std::string(in_Field));
-        }
-        std::string value;
         try {
-            value = Current().get_document(in_lDocument).get_value(lSlot);
+            return ReadFieldValue(Current(), in_lDocument, in_Field);
         } catch (const Xapian::Error& error) {
             return FromXapian(error, "read the document " + std::to_string(in_lDocument) + " of " +
                                          m_Folder.string());
         }
-        std::string narrow;
-        if (!plat::fs::Utf8ToCp1252(value, narrow)) {
-            // The kit stores only code page 1252 text: anything else is damage.
-            return Failure(ErrorCode::Corrupt, "the " + std::string(in_Field) + " of document " +
-                                                   std::to_string(in_lDocument) + " in " +
-                                                   m_Folder.string() + " is damaged");
+    }
+
+    Result<std::unique_ptr<Search>> NewSearch(const SearchRequest& in_Request) override {
+        try {
+            return StartSearch(SearchDatabase(), m_Stem, in_Request);
+        } catch (const Xapian::Error& error) {
+            const Status failure = FromXapian(error, "search the collection " + m_Folder.string());
+            return failure;
         }
-        return narrow;
     }
 
 private:
@@ -286,6 +281,27 @@ private:
         }
         m_Reader.reopen();
         return m_Reader;
+    }
+
+    // The database that searches read: opened once and shared by the searches while the
+    // collection's version file stays the same file with the same time (every commit, ours or
+    // another process's, replaces it); never reopened in place, so a running search keeps the
+    // state it started on.
+    Xapian::Database SearchDatabase() {
+        struct stat version {};
+        const bool bStamped = ::stat((m_Folder / "iamglass").c_str(), &version) == 0;
+        const bool bSame = bStamped && version.st_ino == m_SearchStamp.st_ino &&
+                           version.st_mtim.tv_sec == m_SearchStamp.st_mtim.tv_sec &&
+                           version.st_mtim.tv_nsec == m_SearchStamp.st_mtim.tv_nsec &&
+                           version.st_size == m_SearchStamp.st_size;
+        if (!m_SearchDatabase || !bSame) {
+            m_SearchDatabase.emplace(m_Folder.string());
+            m_SearchStamp = {};
+            if (bStamped) {
+                m_SearchStamp = version;
+            }
+        }
+        return *m_SearchDatabase;
     }
 
     Status OpenWriter() {
@@ -429,6 +445,8 @@ private:
     StatusSink* m_pStatus;
     Xapian::Database m_Reader;
     std::optional<Xapian::WritableDatabase> m_Writer;
+    std::optional<Xapian::Database> m_SearchDatabase;
+    struct stat m_SearchStamp {};
     std::vector<std::string> m_BodyZones;
     std::map<std::string, unsigned> m_Slots;
     unsigned m_lNextSlot = kFirstZoneSlot;

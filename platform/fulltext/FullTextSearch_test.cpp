@@ -1,0 +1,318 @@
+// Searches of the kit over a real collection: a handful of index documents written through
+// the kit, then query texts of every operator run on them, with their hits, order, counts and
+// hit words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fulltext/FullText.h"
+#include "platform/fulltext/FullTextTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::fulltext;
+using plat::Result;
+using quillora::testing::FileTest;
+using quillora::testing::MapGateway;
+
+// A date word as the index writes it: the year moved by 2147483647, then month and day.
+std::string DateWord(long in_lYear, int in_lMonth, int in_lDay) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%010ldM%02dD%02d", 2147483647L + in_lYear, in_lMonth,
+                  in_lDay);
+    return text;
+}
+
+std::string IndexDocument(const std::string& in_Media, const std::string& in_Name,
+                          const std::string& in_Zones, const std::string& in_Body) {
+    return "<HTML><HEAD><MEDIA>XXX" + in_Media + "XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA>" +
+           in_Zones + "<ST>" + in_Name + "</ST></HEAD><BODY>" + in_Body + " </BODY></HTML>";
+}
+
+class FullTextSearchTest : public FileTest {
+protected:
+    void SetUp() override {
+        Result<Kit*> kit = LoadKit();
+        ASSERT_TRUE(kit) << kit.Message();
+        fs::create_directories(TempPath("Verity") / "english");
+        Result<std::unique_ptr<Session>> session =
+            (*kit)->OpenSession({2, TempPath("Verity") / "english", &m_Gateway, nullptr});
+        ASSERT_TRUE(session) << session.Message();
+        m_pSession = std::move(session).Value();
+        Add("a", "cats and dogs - pets", "9", "Cats and dogs",
+            "<KEYWORD>XXXfelinesXXX;XXXpetsXXX</KEYWORD>",
+            "<P>Cats and dogs live together.</P><P>Birds fly away.</P>");
+        Add("b", "dogs - pets", "6", "Dogs", "<KEYWORD>XXXpetsXXX</KEYWORD>",
+            "The dog chased a cat. Then it slept.");
+        Add("c", "birds", "10", "Birds",
+            "<DStart>" + DateWord(1990, 5, 1) + "</DStart><DEnd>" + DateWord(1995, 3, 15) +
+                "</DEnd>",
+            "Birds sing in the morning. Cats watch birds.");
+        Add("d", "old rome", "9", "Old Rome",
+            "<DStart>" + DateWord(-44, 3, 15) + "</DStart><DEnd>" + DateWord(-44, 3, 15) +
+                "</DEnd>",
+            "Caesar crossed the river; dogs barked.");
+        std::string far = "Cats";
+        for (int i = 0; i < 30; ++i) {
+            far += " word" + std::to_string(i);
+        }
+        Add("e", "far apart", "10", "Far apart", "", far + " dogs.");
+        Result<std::unique_ptr<Collection>> collection =
+            m_pSession->OpenCollection({nullptr, TempPath("coll"), {}, true});
+        ASSERT_TRUE(collection) << collection.Message();
+        m_pCollection = std::move(collection).Value();
+        std::vector<std::string> keys;
+        for (const auto& [key, document] : m_Gateway.m_Documents) {
+            keys.push_back(key);
+        }
+        ASSERT_TRUE(m_pCollection->Submit(keys, SubmitKind::kIndex));
+        ASSERT_TRUE(m_pCollection->Commit());
+    }
+
+    void Add(const std::string& in_Key, const std::string& in_Title, const std::string& in_Media,
+             const std::string& in_Name, const std::string& in_Zones, const std::string& in_Body) {
+        m_Gateway.m_Documents[in_Key] = {in_Title, in_Media,
+                                         IndexDocument(in_Media, in_Name, in_Zones, in_Body)};
+    }
+
+    std::unique_ptr<Search> Start(const std::string& in_Query, const std::string& in_Sort,
+                                  QueryParserKind in_Kind = QueryParserKind::kQueryLanguage,
+                                  int in_lMax = -1) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({in_Query, in_Kind, in_lMax, in_Sort});
+        EXPECT_TRUE(search) << in_Query << ": " << search.Message();
+        if (!search) {
+            return nullptr;
+        }
+        Result<bool> step = (*search)->Step();
+        EXPECT_TRUE(step) << step.Message();
+        EXPECT_FALSE(*step);
+        return std::move(search).Value();
+    }
+
+    // The keys of the hits, in sort order, joined by blanks.
+    std::string Keys(Search& io_Search) {
+        std::string keys;
+        for (std::uint32_t i = 0; i < io_Search.Info().m_lHitsKept; ++i) {
+            Result<SearchHit> hit = io_Search.Hit(i);
+            EXPECT_TRUE(hit) << hit.Message();
+            if (!hit) {
+                break;
+            }
+            keys += (keys.empty() ? "" : " ") + *m_pCollection->DocumentKey(hit->m_lDocument);
+        }
+        return keys;
+    }
+
+    std::string Run(const std::string& in_Query, const std::string& in_Sort = "TITLE asc") {
+        std::unique_ptr<Search> search = Start(in_Query, in_Sort);
+        return search ? Keys(*search) : "<failed>";
+    }
+
+    MapGateway m_Gateway;
+    std::unique_ptr<Session> m_pSession;
+    std::unique_ptr<Collection> m_pCollection;
+};
+
+// Titles sort: a "birds", b "dogs - pets", c... so the expected keys below are in title order:
+// c (birds), a (cats and dogs - pets), b (dogs - pets), e (far apart), d (old rome).
+TEST_F(FullTextSearchTest, QueriesFindExactlyTheirDocuments) {
+    struct Case {
+        std::string m_Query;
+        const char* m_pKeys;
+    };
+    const Case cases[] = {
+        // words, word forms and letter case
+        {"(<WORD>cats)", "c a e"},
+        {"(<WORD>CATS)", "c a e"},
+        {"(<CASE>Cats)", "c a e"},
+        {"(<STEM>cat)", "c a b e"},
+        {"(<SOUNDEX>cat)", "b"},
+        {"(<THESAURUS>dog)", "b"},
+        // boolean logic
+        {"(<WORD>cats <AND> <NOT> <WORD>birds)", "e"},
+        {"(<WORD>cats <NOT> <WORD>birds)", "e"},
+        {"(<WORD>caesar <OR> <WORD>sing)", "c d"},
+        {"(<WORD>cats) <AND> (<WORD>dogs)", "a e"},
+        {"(<WORD>cats) <OR> <NOT> ((<WORD>dogs))", "c a b e"},
+        {"<NOT> (<WORD>dogs)", "c b"},
+        {"(<WORD>birds <OR> <WORD>caesar <AND> <WORD>river)", "c a d"},
+        // zones and values between markers
+        {"((XXXfelinesXXX)<IN>KEYWORD)", "a"},
+        {"((XXXpetsXXX)<IN>KEYWORD)", "a b"},
+        {"((XXXPETSXXX)<IN>KEYWORD) <AND> (XXX6XXX<IN>MEDIA)", "b"},
+        {"(XXXtrueXXX<IN>ALLMEDIA)", "c a b e d"},
+        {"(XXX10XXX<IN>MEDIA)", "c e"},
+        {"((<WORD>rome)<IN>ST)", "d"},
+        {"((<WORD>cats)<IN>ST)", "a"},
+        {"((XXXpetsXXX)<IN>NOSUCHZONE)", ""},
+        {"((XXXpetsXXX)<IN>BAD-ZONE)", ""},
+        // dates: overlap of ranges, one date, a day of the year; before and in the era
+        {"(((DStart<=" + DateWord(1992, 1, 1) + ") <AND> (DEnd>=" + DateWord(1991, 1, 1) + ")))",
+         "c"},
+        {"(((DStart<=" + DateWord(-40, 1, 1) + ") <AND> (DEnd>=" + DateWord(-50, 1, 1) + ")))",
+         "d"},
+        {"(((DStart<=" + DateWord(2000, 1, 1) + ") <AND> (DEnd>=" + DateWord(-100, 1, 1) + ")))",
+         "c d"},
+        {"((DStart<=" + DateWord(-44, 3, 15) + ") <AND> (DEnd>=" + DateWord(-44, 3, 15) + "))",
+         "d"},
+        {"((DStart<=" + DateWord(-44, 3, 16) + ") <AND> (DEnd>=" + DateWord(-44, 3, 16) + "))", ""},
+        {"((DStart<SUBSTRING>M03D15) <AND> (DEnd<SUBSTRING>M03D15))", "d"},
+        {"((DStart<SUBSTRING>M03D15) <OR> (DEnd<SUBSTRING>M03D15))", "c d"},
+        {"((NoDate<=" + DateWord(1992, 1, 1) + "))", ""},
+        // title starts
+        {"((TITLE<STARTS>\"dogs -\"))", "b"},
+        {"((TITLE<STARTS>\"Cats and dogs -\"))", "a"},
+        {"((TITLE<STARTS>\"ca\"))", "a"},
+        {"((TITLE<STARTS>\"old\"))", "d"},
+        {"((TITLE<STARTS>\"rome\"))", ""},
+        // phrases and windows
+        {"(<WORD>cats <WORD>and <WORD>dogs)", "a"},
+        {"(<PHRASE>(<WORD>dogs <WORD>and <WORD>cats))", ""},
+        {"(<PHRASE>(<WORD>cats <WORD>and <WORD>dogs))", "a"},
+        {"(<SENTENCE>(<WORD>dogs , <WORD>cats))", "a"},
+        {"(<ORDER><SENTENCE>(<WORD>dogs , <WORD>cats))", ""},
+        {"(<PARAGRAPH>(<WORD>dogs , <WORD>cats))", "a e"},
+        {"(<SENTENCE>(<STEM>dog , <STEM>cat))", "a b"},
+        {"(<WORD>cats <NEAR> <WORD>dogs)", "a e"},
+        {"(<WORD>dog <WORD>chased)", "b"},
+        {"(\"dog chased\")", "b"},
+        {"(\"and\")", "a"},
+        // weights and ranking do not change the hits
+        {"[86]((<MANY><WORD>cats)) <OR> [99](((((<MANY><WORD>cats)))<IN>ST) <AND> "
+         "(XXX9XXX<IN>MEDIA))",
+         "c a e"},
+        {"(<MANY><WORD>caesar <ACCRUE> <MANY><WORD>sing)", "c d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.m_Query), c.m_pKeys) << c.m_Query;
+    }
+}
+
+TEST_F(FullTextSearchTest, SortSpecificationsOrderTheHits) {
+    struct Case {
+        const char* m_pSort;
+        const char* m_pKeys;
+    };
+    const Case cases[] = {
+        {"TITLE asc", "c a b e d"},
+        {"TITLE desc", "d e b a c"},
+        // MEDIA as a number: 6 before 9 before 10
+        {"MEDIA asc TITLE asc", "b a d c e"},
+        {"MEDIA desc TITLE asc", "c e a d b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run("(XXXtrueXXX<IN>ALLMEDIA)", c.m_pSort), c.m_pKeys) << c.m_pSort;
+    }
+    // Ranked: the document that holds the word most often first.
+    EXPECT_EQ(Run("(<MANY><WORD>birds)", "Score desc TITLE asc"), "c a");
+    std::unique_ptr<Search> ranked = Start("(<MANY><WORD>birds)", "Score desc TITLE asc");
+    ASSERT_TRUE(ranked);
+    EXPECT_GT(ranked->Hit(0)->m_bScore, 0);
+    std::unique_ptr<Search> unranked = Start("(<WORD>birds)", "Score desc TITLE asc");
+    ASSERT_TRUE(unranked);
+    EXPECT_EQ(unranked->Hit(0)->m_bScore, 0);
+
+    for (const char* pBad : {"Colour asc", "TITLE asc Score desc MEDIA asc"}) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({"(<WORD>cats)", QueryParserKind::kQueryLanguage, -1, pBad});
+        EXPECT_EQ(search.Code(), plat::ErrorCode::InvalidName) << pBad;
+    }
+}
+
+TEST_F(FullTextSearchTest, CountsPagingAndLimits) {
+    std::unique_ptr<Search> search = Start("(XXXtrueXXX<IN>ALLMEDIA)", "TITLE asc");
+    ASSERT_TRUE(search);
+    const SearchInfo info = search->Info();
+    EXPECT_EQ(info.m_lHits, 5u);
+    EXPECT_EQ(info.m_lHitsKept, 5u);
+    EXPECT_EQ(info.m_lSearched, 5u);
+    EXPECT_EQ(info.m_lProgress, 1000u);
+    // Backwards gives the same documents as forwards.
+    std::string backwards;
+    for (std::uint32_t i = 5; i-- > 0;) {
+        backwards = *m_pCollection->DocumentKey(search->Hit(i)->m_lDocument) +
+                    (backwards.empty() ? "" : " ") + backwards;
+    }
+    EXPECT_EQ(backwards, "c a b e d");
+    EXPECT_EQ(search->Hit(5).Code(), plat::ErrorCode::NotFound);
+
+    std::unique_ptr<Search> limited =
+        Start("(XXXtrueXXX<IN>ALLMEDIA)", "TITLE asc", QueryParserKind::kQueryLanguage, 2);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(Keys(*limited), "c a");
+
+    std::unique_ptr<Search> none = Start("(<WORD>elephants)", "TITLE asc");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Info().m_lHitsKept, 0u);
+    EXPECT_EQ(none->Hit(0).Code(), plat::ErrorCode::NotFound);
+}
+
+TEST_F(FullTextSearchTest, FreeTextFindsAnyWordRanked) {
+    std::unique_ptr<Search> search =
+        Start("caesar and birds", "TITLE asc", QueryParserKind::kFreeText);
+    ASSERT_TRUE(search);
+    // "and" is a plain word here: a holds it too.
+    EXPECT_EQ(Keys(*search), "c a d");
+    EXPECT_GT(search->Hit(0)->m_bScore, 0);
+}
+
+TEST_F(FullTextSearchTest, BadQueryTextsAreRefused) {
+    for (const char* pQuery : {"(<WORD>cats", "<BOGUS>cats", "(cats) <AND>", "\"open", "[x](cats)",
+                               "<PHRASE>((cats))", "(cats))"}) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({pQuery, QueryParserKind::kQueryLanguage, -1, "TITLE asc"});
+        EXPECT_EQ(search.Code(), plat::ErrorCode::InvalidName) << pQuery;
+    }
+}
+
+TEST_F(FullTextSearchTest, HitListsGiveTheQueryWordsWithTheirPositions) {
+    const std::uint32_t lDocument = *m_pCollection->FindDocument("b");
+    std::unique_ptr<Search> search =
+        Start("(<STEM>cat <OR> <WORD>slept <AND> <NOT> <WORD>then)", "TITLE asc");
+    ASSERT_TRUE(search);
+    Result<std::vector<HitInText>> hits = search->HitList(lDocument);
+    ASSERT_TRUE(hits) << hits.Message();
+    // "The dog chased a cat. Then it slept.": cat at 5, then a sentence end, slept at 9.
+    ASSERT_EQ(hits->size(), 2u);
+    EXPECT_EQ((*hits)[0].m_lPosition, 5u);
+    EXPECT_EQ((*hits)[0].m_Word, "cat");
+    EXPECT_EQ((*hits)[1].m_lPosition, 9u);
+    EXPECT_EQ((*hits)[1].m_Word, "slept");
+
+    std::unique_ptr<Search> zone = Start("((<WORD>dogs)<IN>ST)", "TITLE asc");
+    ASSERT_TRUE(zone);
+    hits = zone->HitList(*m_pCollection->FindDocument("a"));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->size(), 1u);
+    EXPECT_EQ((*hits)[0].m_Zone, "ST");
+    EXPECT_EQ((*hits)[0].m_lPosition, 3u);
+
+    std::unique_ptr<Search> title = Start("((TITLE<STARTS>\"dogs -\"))", "TITLE asc");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->HitOffsets(lDocument));
+    EXPECT_EQ(title->HitOffsets(*m_pCollection->FindDocument("a")).Code(),
+              plat::ErrorCode::NotFound);
+}
+
+TEST_F(FullTextSearchTest, ASearchKeepsItsListWhileTheCollectionChanges) {
+    std::unique_ptr<Search> search = Start("(XXXtrueXXX<IN>ALLMEDIA)", "TITLE asc");
+    ASSERT_TRUE(search);
+    const auto documents = [&] {
+        std::vector<std::uint32_t> numbers;
+        for (std::uint32_t i = 0; i < search->Info().m_lHitsKept; ++i) {
+            numbers.push_back(search->Hit(i)->m_lDocument);
+        }
+        return numbers;
+    };
+    const std::vector<std::uint32_t> before = documents();
+    const std::vector<std::string> gone = {"c"};
+    ASSERT_TRUE(m_pCollection->Submit(gone, SubmitKind::kDelete));
+    ASSERT_TRUE(m_pCollection->Commit());
+    EXPECT_EQ(documents(), before);
+    EXPECT_EQ(Run("(XXXtrueXXX<IN>ALLMEDIA)"), "a b e d");
+}
+
+}  // namespace

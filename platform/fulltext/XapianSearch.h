@@ -1,0 +1,29 @@
+// The searches of the kit library (FullText.h, Searching). Internal to the kit: it names
+// Xapian types.
+#pragma once
+
+#include <xapian.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/fulltext/FullText.h"
+
+namespace plat::fulltext {
+
+// The key of a document of the database (its data).
+Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database,
+                                    std::uint32_t in_lDocument);
+// A short field ("TITLE", "MEDIA") of a document of the database, code page 1252; empty when
+// the document has none. NotFound for an unknown field or document.
+Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
+                                   std::string_view in_Field);
+
+// Starts a search over the collection's database as committed, with the collection's stemmer;
+// the search keeps its own handle of the database and does its work in its first Step.
+Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
+                                            const Xapian::Stem& in_Stem,
+                                            const SearchRequest& in_Request);
+
+}  // namespace plat::fulltext

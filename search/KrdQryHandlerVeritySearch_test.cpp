@@ -1,0 +1,469 @@
+// The full-text handler over a real collection: the media fixture book with items of its own
+// (search words no other item holds) indexed through the handler's own batches, then queries
+// built as the engine layer builds them, run, counted, paged, found by title and highlighted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDS.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/KruDate.h"
+#include "foundation/KruText.h"
+#include "platform/fulltext/FullTextTestSupport.h"
+#include "search/IndexBookItems.h"
+#include "search/IndexFixtureItems.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "search/KrdQuery.h"
+#include "storage/KrdTableCodebase.h"
+#include "tools/testsupport/MediaFixtureBook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillora::testing::AppendIndexFixtureItems;
+using quillora::testing::IndexFixtureItem;
+using quillora::testing::MediaFixtureBookTest;
+using quillora::testing::RecordingSink;
+using quillora::testing::WinPath;
+
+// Items whose words no other item of the fixture holds. Period dates: 41 in the common era,
+// 42 before it. 44 has its two words 31 positions apart, in one sentence.
+const std::vector<IndexFixtureItem>& QueryItems() {
+    static const std::vector<IndexFixtureItem> s_Items = {
+        {40, 1, 4, u"Ocelots and wolves",
+         u"<!Keyword=Wild cats;Predators><p>Ocelots and wolves hunt together at night.</p>"
+         u"<p>Herons fly away.</p>"},
+        {41, 1, 4, u"Wolf days",
+         u"<!Keyword=Predators><!Period (date)=07/01/1990|08/31/1995>"
+         u"<p>The wolf chased an ocelot. Then it slept.</p>"},
+        {42, 1, 4, u"Roman herons",
+         u"<!Period (date)=-03/15/0044|-03/15/0044>"
+         u"<p>Herons sing in the morning. Ocelots watch the herons.</p>"},
+        {43, 3, 77, u"Ocelot picture", u"<!Photographer=Lee>An ocelot on a wall"},
+        {44, 1, 4, u"Far apart",
+         u"<p>Ocelots w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 "
+         u"w21 w22 w23 w24 w25 w26 w27 w28 w29 w30 wolves.</p>"},
+    };
+    return s_Items;
+}
+
+// One condition of a query as the tests write it.
+struct Condition {
+    wstring m_QueryName;  // QRYNAME
+    int m_lType = 0;      // QRYTYPE
+    wstring m_Value;      // a string criterion; empty: see m_lMediaType and m_lDateKind
+    char m_cConnector = '0';
+    bool m_bNegated = false;
+    int m_lGrouping = 1;
+    std::uint32_t m_lMediaType = 0;  // a media-type criterion when not 0
+    int m_lDateKind = 0;             // a date criterion when not 0: from m_From to m_To
+    KruDate m_From{false};
+    KruDate m_To{false};
+    bool m_bNoCriterion = false;
+};
+
+KruDate Date(std::uint16_t in_wMonth, std::uint16_t in_wDay, long in_lYear) {
+    return KruDate(in_wMonth, in_wDay, static_cast<std::uint32_t>(std::labs(in_lYear)), 0,
+                   in_lYear < 0 ? 1 : 0, 0);
+}
+
+class VeritySearchTest : public MediaFixtureBookTest {
+protected:
+    void SetUp() override {
+        MediaFixtureBookTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::string error;
+        ASSERT_TRUE(AppendIndexFixtureItems(m_Library, error)) << error;
+        ASSERT_TRUE(AppendIndexFixtureItems(m_Library, QueryItems(), error)) << error;
+        KrdQryControlVerity::ResetForTest();
+        fs::create_directories(TempPath("QryConfig") / "Verity" / "english");
+        ASSERT_TRUE(m_Control.Open(WinPath(TempPath("QryConfig")), u"", nullptr));
+        m_pHandler = std::make_unique<KrdQryHandlerVerity>(Book(), &m_Control);
+        // A small announced count: the batches are submitted when full all the same.
+        ASSERT_TRUE(m_pHandler->BeginIndexUpdate(3, 1, true));
+        ASSERT_TRUE(m_pHandler->AddAllDocuments());
+        ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+        // The source of query hits over the book's tree table.
+        m_pSource.reset(Book()->CreateDS(3, nullptr));
+        ASSERT_TRUE(m_pSource);
+        m_pHandler->SetDataSource(m_pSource.get());
+        MakeFieldTypeTable();
+    }
+    void TearDown() override {
+        m_pHandler.reset();
+        m_pSource.reset();
+        m_pTypes.reset();
+        KrdQryControlVerity::ResetForTest();
+        MediaFixtureBookTest::TearDown();
+    }
+
+    // A table of one field type per row, read back as the book's query-type table would be.
+    void MakeFieldTypeTable() {
+        m_pTypes = std::make_unique<KrdTableCodebase>();
+        m_pTypes->AddField("NAME", 'C', 20, 0);
+        m_pTypes->AddField("QRYNAME", 'C', 35, 0);
+        m_pTypes->AddField("QRYTYPE", 'C', 1, 0);
+        ASSERT_EQ(0, m_pTypes->Open(WinPath(TempPath("querytypes")), 1, 0, 0, 0));
+    }
+    KrdQryTypeDO FieldType(const wstring& in_Name, int in_lType) {
+        KrdTable& table = *m_pTypes;
+        EXPECT_EQ(0, table.AppendStart());
+        EXPECT_EQ(0, table.Blank());
+        table.AssignString("NAME", u"field");
+        table.AssignString("QRYNAME", in_Name);
+        table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
+        EXPECT_EQ(0, table.Append());
+        KrdQryTypeDO type;
+        EXPECT_TRUE(type.ReadRecord(table));
+        return type;
+    }
+
+    static Condition Field(const wstring& in_QueryName, int in_lType, const wstring& in_Value,
+                           char in_cConnector = '0') {
+        Condition c;
+        c.m_QueryName = in_QueryName;
+        c.m_lType = in_lType;
+        c.m_Value = in_Value;
+        c.m_cConnector = in_cConnector;
+        return c;
+    }
+    static Condition Text(const wstring& in_Value, char in_cConnector = '0') {
+        return Field(u"TEXT", 6, in_Value, in_cConnector);
+    }
+
+    void Fill(KrdQuery& io_Query, const std::vector<Condition>& in_Conditions) {
+        for (const Condition& c : in_Conditions) {
+            const KrdQryTypeDO type = FieldType(c.m_QueryName, c.m_lType);
+            std::unique_ptr<KrdDO> pCriterion;
+            if (c.m_lMediaType != 0) {
+                auto pMedia = std::make_unique<KrdQryIDDO>();
+                pMedia->SetID(KrdMediaTypeID(c.m_lMediaType));
+                pCriterion = std::move(pMedia);
+            } else if (c.m_lDateKind != 0) {
+                auto pDate = std::make_unique<KrdQryDateDO>();
+                pDate->SetRange(c.m_lDateKind, c.m_From, c.m_lDateKind == 1 ? &c.m_To : nullptr);
+                pCriterion = std::move(pDate);
+            } else if (!c.m_bNoCriterion) {
+                auto pString = std::make_unique<KrdQryStringDO>();
+                pString->SetName(c.m_Value);
+                pCriterion = std::move(pString);
+            }
+            KrdQueryCondition condition(pCriterion.get(), type, c.m_cConnector, c.m_bNegated);
+            condition.SetGrouping(c.m_lGrouping);
+            io_Query.AddCondition(&condition);
+        }
+    }
+
+    // The ids of the hits, in order, joined by blanks; "<failed>" when the query did not run.
+    std::string Run(KrdQuery& io_Query) {
+        if (!m_pHandler->RunQuery(io_Query)) {
+            return "<failed>";
+        }
+        std::string ids;
+        std::uint8_t score = 0;
+        for (std::unique_ptr<KrdDO> pHit = m_pHandler->FirstResult(score); pHit;
+             pHit = m_pHandler->NextResult(score)) {
+            ids += (ids.empty() ? "" : " ") + std::to_string(IdOf(*pHit));
+        }
+        return ids;
+    }
+    std::string Run(const std::vector<Condition>& in_Conditions, int in_lOrder = 0,
+                    int in_lProximity = 0, int in_lWordForm = 0, bool in_bTitlePrefix = false) {
+        KrdQuery query;
+        Fill(query, in_Conditions);
+        query.SetOrderMode(in_lOrder);
+        query.SetProximityMode(in_lProximity);
+        query.SetWordFormMode(in_lWordForm);
+        query.SetTitlePrefix(in_bTitlePrefix);
+        return Run(query);
+    }
+
+    static std::uint32_t IdOf(KrdDO& io_Item) {
+        const KrdDOID* pID = io_Item.GetID(nullptr, false);
+        return pID != nullptr ? pID->GetValue() : 0;
+    }
+
+    KrdQryControlVerity m_Control;
+    std::unique_ptr<KrdQryHandlerVerity> m_pHandler;
+    std::unique_ptr<KrdDS> m_pSource;
+    std::unique_ptr<KrdTableCodebase> m_pTypes;
+};
+
+// Hits come in title order ("far apart", "ocelot picture", "ocelots and wolves", "roman
+// herons", "wolf days"): 44 43 40 42 41.
+TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
+    const Condition keyword = Field(u"KEYWORD", 1, u"Predators");
+    Condition media = Field(u"MEDIA", 4, u"");
+    media.m_lMediaType = 77;
+    const Condition period = Field(u"Period", 7, u"");
+    const auto dated = [&](int in_lKind, KruDate in_From, KruDate in_To) {
+        Condition c = period;
+        c.m_lDateKind = in_lKind;
+        c.m_From = in_From;
+        c.m_To = in_To;
+        return c;
+    };
+    Condition negatedHerons = Text(u"herons", '&');
+    negatedHerons.m_bNegated = true;
+
+    struct Case {
+        const char* m_pWhat;
+        std::vector<Condition> m_Conditions;
+        int m_lProximity;
+        const char* m_pIds;
+    };
+    const Case cases[] = {
+        {"a word", {Text(u"ocelots")}, 0, "44 40 42"},
+        {"and", {Text(u"ocelots and wolves")}, 0, "44 40"},
+        {"or", {Text(u"herons or slept")}, 0, "40 42 41"},
+        {"and not", {Text(u"ocelots and not herons")}, 0, "44"},
+        {"negated condition", {Text(u"ocelots"), negatedHerons}, 0, "44"},
+        {"keyword zone", {keyword}, 0, "40 41"},
+        {"keyword and text", {keyword, Text(u"slept", '&')}, 0, "41"},
+        {"media type", {media}, 0, "43"},
+        {"date range in the era", {dated(1, Date(1, 1, 1991), Date(12, 31, 1992))}, 0, "41"},
+        {"date range before the era", {dated(1, Date(1, 1, -50), Date(1, 1, -40))}, 0, "42"},
+        {"date range over both eras", {dated(1, Date(1, 1, -100), Date(1, 1, 2000))}, 0, "42 41"},
+        {"one date", {dated(3, Date(3, 15, -44), Date(3, 15, -44))}, 0, "42"},
+        {"one date outside", {dated(3, Date(3, 16, -44), Date(3, 16, -44))}, 0, ""},
+        {"day of the year", {dated(2, Date(3, 15, 2020), Date(3, 15, 2020))}, 0, "42"},
+        {"phrase", {Text(u"hunt together")}, 1, "40"},
+        {"phrase out of order", {Text(u"together hunt")}, 1, ""},
+        {"sentence", {Text(u"ocelots night")}, 3, "40"},
+        {"sentence, ordered", {Text(u"night ocelots")}, 2, ""},
+        {"sentence, too far apart", {Text(u"ocelots wolves")}, 3, "40"},
+        {"paragraph", {Text(u"ocelots wolves")}, 5, "44 40"},
+        {"all words", {Text(u"herons ocelots")}, 6, "40 42"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.m_Conditions, 0, c.m_lProximity), c.m_pIds) << c.m_pWhat;
+    }
+    // Word forms: the stem finds "ocelot" too (43's name and text, 41's text).
+    EXPECT_EQ(Run({Text(u"ocelots")}, 0, 0, 5), "44 43 40 42 41");
+    // A title search looks in the items' names only.
+    Condition title = Field(u"TITLE", 5, u"ocelots");
+    EXPECT_EQ(Run({title}), "40");
+    // A title prefix: the names that start with the text.
+    title.m_Value = u"ocel";
+    EXPECT_EQ(Run({title}, 0, 0, 0, true), "43 40");
+    title.m_Value = u"Wolf";
+    EXPECT_EQ(Run({title}, 0, 0, 0, true), "41");
+}
+
+TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
+    Condition all = Field(u"MEDIA", 4, u"");
+    all.m_bNoCriterion = true;
+    KrdQuery query;
+    Fill(query, {all});
+    ASSERT_TRUE(m_pHandler->RunQuery(query));
+    int lSearched = 0;
+    int lTotal = 0;
+    const std::uint32_t lHits = m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+    EXPECT_EQ(lSearched, lTotal);
+    EXPECT_EQ(static_cast<std::size_t>(lSearched), BookItemKeys(Book()).size());
+    std::set<std::uint32_t> ids;
+    std::uint8_t score = 0;
+    for (std::uint32_t i = 1; i <= lHits; ++i) {
+        std::unique_ptr<KrdDO> pHit = m_pHandler->FetchResult(i, score);
+        ASSERT_TRUE(pHit) << i;
+        ids.insert(IdOf(*pHit));
+    }
+    EXPECT_EQ(ids.size(), lHits);
+    for (const std::uint32_t lArticle : {40u, 41u, 42u, 44u}) {
+        EXPECT_EQ(ids.count(lArticle), 1u) << lArticle;
+    }
+    EXPECT_EQ(ids.count(43u), 0u);  // media type 77 is no article type
+}
+
+TEST_F(VeritySearchTest, CountsPagingAndFindingByTitle) {
+    std::uint8_t score = 0;
+    // Nothing before a search.
+    EXPECT_EQ(m_pHandler->FetchResult(1, score), nullptr);
+    EXPECT_EQ(m_pHandler->GetSearchCounts(nullptr, nullptr), 0u);
+
+    KrdQuery query;
+    Fill(query, {Text(u"ocelot or wolf or herons or ocelots")});
+    ASSERT_TRUE(m_pHandler->RunQuery(query));
+    EXPECT_EQ(m_pHandler->GetSearchCounts(nullptr, nullptr), 5u);
+    const auto id = [&](std::unique_ptr<KrdDO> in_pHit) { return in_pHit ? IdOf(*in_pHit) : 0u; };
+    // Forwards, backwards, and off both ends.
+    EXPECT_EQ(id(m_pHandler->LastResult(score)), 41u);
+    EXPECT_EQ(m_pHandler->GetCurrentIndex(), 5u);
+    EXPECT_EQ(id(m_pHandler->PreviousResult(score)), 42u);
+    EXPECT_EQ(id(m_pHandler->PreviousResult(score)), 40u);
+    EXPECT_EQ(id(m_pHandler->FirstResult(score)), 44u);
+    EXPECT_EQ(m_pHandler->PreviousResult(score), nullptr);
+    EXPECT_EQ(m_pHandler->GetCurrentIndex(), 1u);
+    EXPECT_EQ(id(m_pHandler->FetchResult(3, score)), 40u);
+    EXPECT_EQ(score, 0);  // not ranked
+    EXPECT_EQ(m_pHandler->FetchResult(6, score), nullptr);
+    wstring title;
+    ASSERT_TRUE(m_pHandler->GetResultText(4, title));
+    EXPECT_EQ(title.substr(0, 15), u"roman herons - ");
+
+    struct Case {
+        const char16_t* m_pText;
+        int m_lFirst;
+        int m_lLast;
+        bool m_bClamp;
+        std::uint32_t m_lId;  // 0: none
+    };
+    const Case cases[] = {
+        {u"Roman", 0, 0, false, 42},           // normalised, between two titles
+        {u"ocelot picture", 0, 0, false, 43},  // a prefix of a title is not below it
+        {u"Far apart x", 0, 0, false, 43},     // just past a title: the next one
+        {u"a", 0, 0, false, 44},               // before the first: the first
+        {u"far apart", 0, 0, false, 44},       // a prefix of the first title
+        {u"zebra", 0, 0, false, 0},            // past the last
+        {u"zebra", 0, 0, true, 41},            // clamped to the last
+        {u"ocelots", 2, 3, false, 40},         // within bounds
+        {u"roman", 2, 3, false, 0},            // past the bounds' last
+        {u"roman", 2, 3, true, 40},            //
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            id(m_pHandler->FindResultByText(c.m_pText, c.m_lFirst, c.m_lLast, c.m_bClamp, score)),
+            c.m_lId)
+            << NarrowText(c.m_pText);
+    }
+
+    // A ranked query scores its hits above the unranked 0, by the wrapper's offset and more.
+    KrdQuery ranked;
+    Fill(ranked, {Text(u"herons")});
+    ranked.SetOrderMode(2);
+    ASSERT_TRUE(m_pHandler->RunQuery(ranked));
+    ASSERT_TRUE(m_pHandler->FirstResult(score));
+    EXPECT_GT(score, KrdQryHandlerVerity::kRankedScoreOffset);
+    ASSERT_TRUE(m_pHandler->RunQuery(query));
+    ASSERT_TRUE(m_pHandler->FirstResult(score));
+    EXPECT_EQ(score, 0);
+
+    // No hits: no result and no title.
+    KrdQuery none;
+    Fill(none, {Text(u"elephants")});
+    ASSERT_TRUE(m_pHandler->RunQuery(none));
+    EXPECT_EQ(m_pHandler->GetSearchCounts(nullptr, nullptr), 0u);
+    EXPECT_EQ(m_pHandler->FirstResult(score), nullptr);
+    EXPECT_EQ(m_pHandler->FindResultByText(u"a", 0, 0, true, score), nullptr);
+}
+
+TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
+    struct Case {
+        const char* m_pWhat;
+        std::vector<Condition> m_Conditions;
+        int m_lProximity;
+        std::uint32_t m_lItem;
+        const char16_t* m_pPage;
+        bool m_bCountTitle;
+        const char16_t* m_pMarked;
+    };
+    const Case cases[] = {
+        // The page as the index read it: its marker goes, the name counts first.
+        {"markers, markup and a repeated word",
+         {Text(u"herons")},
+         0,
+         42,
+         u"<!Period (date)=-03/15/0044|-03/15/0044>"
+         u"<p>Herons sing in the morning. Ocelots watch the herons.</p>",
+         true,
+         u"<p><FONT COLOR=RED>Herons</FONT> sing in the morning. Ocelots watch the "
+         u"<FONT COLOR=RED>herons</FONT>.</p>"},
+        {"a phrase marks its words",
+         {Text(u"hunt together")},
+         1,
+         40,
+         u"<!Keyword=Wild cats;Predators><p>Ocelots and wolves <b>hunt</b> together at "
+         u"night.</p><p>Herons fly away.</p>",
+         true,
+         u"<p>Ocelots and wolves <b><FONT COLOR=RED>hunt</FONT></b> <FONT "
+         u"COLOR=RED>together</FONT> at night.</p><p>Herons fly away.</p>"},
+        {"a page that shows its title",
+         {Text(u"wolf or ocelot")},
+         0,
+         41,
+         u"<h1>Wolf days</h1> <p>The wolf chased an&nbsp;ocelot. Then it slept.</p>",
+         false,
+         u"<h1><FONT COLOR=RED>Wolf</FONT> days</h1> <p>The <FONT COLOR=RED>wolf</FONT> chased "
+         u"an&nbsp;<FONT COLOR=RED>ocelot</FONT>. Then it slept.</p>"},
+        {"negated words are no hits",
+         {Text(u"ocelots and not wolf")},
+         0,
+         44,
+         u"<p>Ocelots w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 "
+         u"w21 w22 w23 w24 w25 w26 w27 w28 w29 w30 wolves.</p>",
+         true,
+         u"<p><FONT COLOR=RED>Ocelots</FONT> w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 "
+         u"w16 w17 w18 w19 w20 w21 w22 w23 w24 w25 w26 w27 w28 w29 w30 wolves.</p>"},
+    };
+    for (const Case& c : cases) {
+        KrdQuery query;
+        Fill(query, c.m_Conditions);
+        query.SetProximityMode(c.m_lProximity);
+        ASSERT_TRUE(m_pHandler->RunQuery(query)) << c.m_pWhat;
+        wstring page = c.m_pPage;
+        EXPECT_TRUE(m_pHandler->HighlightDocument(c.m_lItem, page, 0, c.m_bCountTitle))
+            << c.m_pWhat;
+        EXPECT_EQ(NarrowText(page), NarrowText(c.m_pMarked)) << c.m_pWhat;
+    }
+
+    // A title prefix search marks the page's first word.
+    KrdQuery prefix;
+    Fill(prefix, {Field(u"TITLE", 5, u"roman")});
+    prefix.SetTitlePrefix(true);
+    ASSERT_TRUE(m_pHandler->RunQuery(prefix));
+    wstring page = u"<p>Herons sing.</p>";
+    EXPECT_TRUE(m_pHandler->HighlightDocument(42, page, 0, true));
+    EXPECT_EQ(NarrowText(page), "<p><FONT COLOR=RED>Herons</FONT> sing.</p>");
+    page = u"<p>Not a hit.</p>";
+    EXPECT_FALSE(m_pHandler->HighlightDocument(40, page, 0, true));
+
+    // Nothing to mark against: a keyword query, or no search.
+    KrdQuery byKeyword;
+    Fill(byKeyword, {Field(u"KEYWORD", 1, u"Predators")});
+    ASSERT_TRUE(m_pHandler->RunQuery(byKeyword));
+    page = u"<p>Ocelots</p>";
+    EXPECT_FALSE(m_pHandler->HighlightDocument(40, page, 0, true));
+    m_pHandler->FreeSearch();
+    EXPECT_FALSE(m_pHandler->HighlightDocument(40, page, 0, true));
+    EXPECT_EQ(NarrowText(page), "<p>Ocelots</p>");
+}
+
+// The batch goes to the kit when it holds 200 keys, whatever number was announced, and the
+// end of the update submits the rest.
+TEST_F(VeritySearchTest, TheKeyBatchIsSubmittedWhenFull) {
+    RecordingSink sink;
+    KrdQryControlVerity control;
+    ASSERT_TRUE(control.Open(WinPath(TempPath("QryConfig")), u"", nullptr));
+    quillora::testing::MapGateway gateway;
+    control.SetIndexing(&gateway, &sink);
+    KrdQryHandlerVerity handler(Book(), &control);
+    // The book's collection exists already (made by SetUp): update it.
+    for (std::uint32_t lId = 1000; lId < 1450; ++lId) {
+        gateway.m_Documents[KrdQryControlVerity::MakeDocumentKey(Book(), lId)] = {
+            "title", "9", "<HTML><HEAD></HEAD><BODY>word</BODY></HTML>"};
+    }
+    EXPECT_FALSE(handler.AddDocumentId(1000));  // no update open
+    ASSERT_TRUE(handler.BeginIndexUpdate(3, 1, false));
+    for (std::uint32_t lId = 1000; lId < 1450; ++lId) {
+        ASSERT_TRUE(handler.AddDocumentId(lId)) << lId;
+        const std::size_t lAdded = lId - 999;
+        EXPECT_EQ(sink.m_Texts.size(), lAdded - lAdded % 200) << lId;
+    }
+    ASSERT_TRUE(handler.EndIndexUpdate(false));
+    EXPECT_EQ(sink.m_Texts.size(), 450u);
+    EXPECT_FALSE(handler.AddDocumentId(2000));  // the update is over
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(control.GetBookCollection(Book(), false, pCollection));
+    EXPECT_EQ(*pCollection->DocumentCount(), BookItemKeys(Book()).size() + 450);
+}
+
+}  // namespace

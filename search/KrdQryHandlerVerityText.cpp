@@ -1,0 +1,499 @@
+// The query texts of the full-text handler: a KrdQuery written in the kit's query language (see
+// KrdQryHandlerVerity.h for the language as this file writes it).
+#include <string>
+#include <vector>
+
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/KruNormalise.h"
+#include "foundation/KruText.h"
+#include "library/KrdLibrary.h"
+#include "platform/fulltext/IndexTerms.h"
+#include "preferences/KrdUserPreferences.h"
+#include "search/IndexDocumentHtml.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "search/KrdQuery.h"
+
+namespace {
+
+// Field names with a meaning of their own.
+constexpr wstring_view kTextField = u"TEXT";
+constexpr wstring_view kTitleField = u"TITLE";
+constexpr wstring_view kMediaField = u"MEDIA";
+
+// Field types (QRYTYPE) with a clause of their own; any other is a value or word search.
+constexpr std::int32_t kTypeMediaType = 3;
+constexpr std::int32_t kTypeMediaTypeToo = 4;
+constexpr std::int32_t kTypeNameZone = 5;
+constexpr std::int32_t kTypeDate = 7;
+constexpr std::int32_t kTypeLiteral = 8;
+
+// NormaliseText options: a free text as the kit's free-text parser reads it (markup gone,
+// punctuation to spaces), and the words of a word search (the same without removing markup).
+constexpr std::uint16_t kFreeTextOptions = 0xD2F;
+constexpr std::uint16_t kWordSearchOptions = 0xD2B;
+
+// The user preference "ScoMeth": how the words of a ranked many-word search are joined.
+constexpr std::int32_t kScoreAccrue = 1;
+constexpr std::int32_t kScoreManyWords = 2;
+constexpr std::int32_t kScoreNear = 3;
+
+// The media type of text articles, whose names the ranked wrapper searches.
+constexpr wstring_view kTextMediaType = u"9";
+
+constexpr wstring_view kIn = u"<IN>";
+constexpr wstring_view kAndOperator = u"<AND> ";
+constexpr wstring_view kOrOperator = u"<OR> ";
+constexpr wstring_view kNotOperator = u"<NOT> ";
+constexpr wstring_view kMany = u"<MANY>";
+constexpr wstring_view kNear = u"<NEAR>";
+constexpr wstring_view kAccrue = u"<ACCRUE>";
+constexpr wstring_view kWord = u"<WORD>";
+constexpr wstring_view kCase = u"<CASE>";
+constexpr wstring_view kPhrase = u"<PHRASE>";
+constexpr wstring_view kOrder = u"<ORDER>";
+constexpr wstring_view kSentence = u"<SENTENCE>";
+constexpr wstring_view kParagraph = u"<PARAGRAPH>";
+constexpr wstring_view kListJoiner = u",";
+
+// The field token marker of zone values, as the index writes it.
+const wstring& FieldMarker() {
+    static const wstring s_Marker = WidenText(plat::fulltext::kFieldTokenMarker);
+    return s_Marker;
+}
+
+// "XXX" value "XXX": a whole value as one token.
+wstring FieldToken(wstring_view in_Value) {
+    wstring token = FieldMarker();
+    token += in_Value;
+    token += FieldMarker();
+    return token;
+}
+
+enum class OperatorKind { kNone, kConnector, kNot };
+
+// Which operator word the text begins with (see IsOperatorWord).
+OperatorKind OperatorWordAt(wstring_view in_Text) {
+    if (!in_Text.empty() && in_Text.front() == u'<') {
+        in_Text.remove_prefix(1);
+    }
+    struct Word {
+        wstring_view m_Text;
+        OperatorKind m_Kind;
+    };
+    static constexpr Word kWords[] = {
+        {u"and", OperatorKind::kConnector},
+        {u"not", OperatorKind::kNot},
+        {u"or", OperatorKind::kConnector},
+    };
+    for (const Word& word : kWords) {
+        if (in_Text.size() < word.m_Text.size()) {
+            continue;
+        }
+        const wstring_view rest = in_Text.substr(word.m_Text.size());
+        if (ToLowerText(in_Text.substr(0, word.m_Text.size())) == word.m_Text &&
+            (rest.empty() || rest.front() == u' ' || rest.front() == u'>')) {
+            return word.m_Kind;
+        }
+    }
+    return OperatorKind::kNone;
+}
+
+// The start of every word, in order.
+std::vector<TextPosition> WordStarts(wstring_view in_Text) {
+    std::vector<TextPosition> starts;
+    TextPosition lPosition = SkipSeparators(in_Text, 0, true);
+    if (lPosition >= in_Text.size()) {
+        return starts;
+    }
+    // Each next word start lies behind the previous one, so the loop ends.
+    while (lPosition != kNoPosition) {
+        starts.push_back(lPosition);
+        lPosition = FindNextWordStart(in_Text, lPosition, false);
+    }
+    return starts;
+}
+
+// The word that starts at the position: up to the next space.
+wstring_view WordAt(wstring_view in_Text, TextPosition in_lStart) {
+    const wstring_view rest = in_Text.substr(in_lStart);
+    return rest.substr(0, rest.find(u' '));
+}
+
+// Inserts in_Insertion before every word start that in_bEach allows.
+template <typename Allow>
+void InsertBeforeWords(wstring& io_Text, wstring_view in_Insertion, Allow in_bEach) {
+    const std::vector<TextPosition> starts = WordStarts(io_Text);
+    wstring out;
+    TextPosition lDone = 0;
+    for (std::size_t l = 0; l < starts.size(); ++l) {
+        if (!in_bEach(l, wstring_view(io_Text).substr(starts[l]))) {
+            continue;
+        }
+        out.append(io_Text, lDone, starts[l] - lDone);
+        out += in_Insertion;
+        lDone = starts[l];
+    }
+    out.append(io_Text, lDone, wstring::npos);
+    io_Text = std::move(out);
+}
+
+}  // namespace
+
+bool KrdQryHandlerVerity::IsOperatorWord(wstring_view in_Text) {
+    return OperatorWordAt(in_Text) != OperatorKind::kNone;
+}
+
+bool KrdQryHandlerVerity::ContainsOperatorWord(wstring_view in_Text) {
+    if (IsOperatorWord(in_Text)) {
+        return true;
+    }
+    for (const TextPosition lStart : WordStarts(in_Text)) {
+        if (IsOperatorWord(in_Text.substr(lStart))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KrdQryHandlerVerity::ValidateFreeText(wstring& io_Text) {
+    if (io_Text.find(u'\t') != wstring::npos) {
+        return false;
+    }
+    const std::vector<TextPosition> starts = WordStarts(io_Text);
+    if (starts.empty()) {
+        return false;
+    }
+    if (starts.size() == 1) {
+        // A lone operator word is searched as the word itself.
+        const wstring_view word = WordAt(io_Text, starts.front());
+        if (IsOperatorWord(word)) {
+            io_Text.insert(starts.front() + word.size(), 1, u'"');
+            io_Text.insert(starts.front(), 1, u'"');
+        }
+        return true;
+    }
+    OperatorKind previous = OperatorKind::kNone;
+    for (std::size_t l = 0; l < starts.size(); ++l) {
+        const OperatorKind kind = OperatorWordAt(WordAt(io_Text, starts[l]));
+        if (l == 0 && kind != OperatorKind::kNone) {
+            return false;
+        }
+        if (kind == OperatorKind::kNot && previous != OperatorKind::kConnector) {
+            return false;
+        }
+        if (kind == OperatorKind::kConnector && previous != OperatorKind::kNone) {
+            return false;
+        }
+        previous = kind;
+    }
+    return previous == OperatorKind::kNone;
+}
+
+void KrdQryHandlerVerity::ConvertFreeText(wstring& io_Text) {
+    ReplaceAll(io_Text, u" and ", u" <AND> ", true);
+    ReplaceAll(io_Text, u" not ", u" <NOT> ", true);
+    ReplaceAll(io_Text, u" or ", u" <OR> ", true);
+}
+
+void KrdQryHandlerVerity::PrefixWords(wstring& io_Text, wstring_view in_Prefix) {
+    InsertBeforeWords(io_Text, in_Prefix, [](std::size_t in_lIndex, wstring_view in_Rest) {
+        return in_lIndex == 0 || !IsOperatorWord(in_Rest);
+    });
+}
+
+void KrdQryHandlerVerity::JoinWords(wstring& io_Text, wstring_view in_Joiner) {
+    wstring insertion(in_Joiner);
+    insertion += u' ';
+    InsertBeforeWords(io_Text, insertion, [](std::size_t in_lIndex, wstring_view in_Rest) {
+        return in_lIndex > 0 && !IsOperatorWord(in_Rest);
+    });
+}
+
+wstring KrdQryHandlerVerity::QuoteLiteral(wstring_view in_Text) {
+    wstring literal(1, u'"');
+    for (const char16_t unit : in_Text) {
+        if (unit == u'"' || unit == u'\\') {
+            literal += u'\\';
+        }
+        literal += unit;
+    }
+    literal += u'"';
+    return literal;
+}
+
+bool KrdQryHandlerVerity::IsZoneName(wstring_view in_Name) {
+    for (const char16_t unit : in_Name) {
+        if (unit > 0x7F) {
+            return false;
+        }
+    }
+    return plat::fulltext::IsValidZoneName(NarrowText(in_Name));
+}
+
+wstring KrdQryHandlerVerity::BuildDateClause(wstring_view in_Field,
+                                             const KrdQryDateDO& in_Criterion) {
+    std::int32_t lKind = 0;
+    const KruDate* pFrom = nullptr;
+    const KruDate* pTo = nullptr;
+    if (!in_Criterion.GetRange(lKind, pFrom, pTo) || pFrom == nullptr) {
+        return {};
+    }
+    const wstring start = wstring(in_Field) + u"Start";
+    const wstring end = wstring(in_Field) + u"End";
+    // Comparisons of one zone with a date word.
+    auto compare = [](const wstring& in_Zone, wstring_view in_Operator, const KruDate& in_Date,
+                      int in_lWordKind) {
+        return in_Zone + wstring(in_Operator) + WidenText(FormatDateWord(in_Date, in_lWordKind));
+    };
+    switch (lKind) {
+        case 1:
+            // The item's range overlaps the asked one.
+            if (pTo == nullptr) {
+                return {};
+            }
+            return u"((" + compare(start, u"<=", *pTo, kDateWordFull) + u") <AND> (" +
+                   compare(end, u">=", *pFrom, kDateWordFull) + u"))";
+        case 2:
+            // The day of the year, in any year.
+            return u"(" + compare(start, u"<SUBSTRING>", *pFrom, kDateWordMonthDay) + u") <AND> (" +
+                   compare(end, u"<SUBSTRING>", *pFrom, kDateWordMonthDay) + u")";
+        case 3:
+            // The item's range holds the date.
+            return u"(" + compare(start, u"<=", *pFrom, kDateWordFull) + u") <AND> (" +
+                   compare(end, u">=", *pFrom, kDateWordFull) + u")";
+        default:
+            return {};
+    }
+}
+
+std::int32_t KrdQryHandlerVerity::GetScoringMethod() {
+    return m_pLibrary != nullptr ? m_pLibrary->GetUserPreferences().GetScoMeth() : kScoreManyWords;
+}
+
+std::string KrdQryHandlerVerity::GetSortSpecification(const KrdQuery& in_Query) const {
+    std::string spec;
+    if (in_Query.GetOrderMode() == KrdQueryOrder::kMediaThenTitle) {
+        spec = "MEDIA asc ";
+    } else if (m_bRanked) {
+        spec = "Score desc ";
+    }
+    spec += kSortField;
+    spec += " asc";
+    return spec;
+}
+
+bool KrdQryHandlerVerity::BuildQueryText(const KrdQuery& in_Query, wstring& io_Text) {
+    io_Text.clear();
+    m_bRanked = false;
+    m_bTitlePrefix = false;
+    m_ScoreOffset = 0;
+    m_FieldName.clear();
+    m_lScoringMethod = GetScoringMethod();
+    if (in_Query.IsFreeText()) {
+        // The kit's free-text parser reads the words as they are.
+        const KrdQueryCondition* pCondition = in_Query.GetCondition(0);
+        if (in_Query.GetConditionCount() != 1 || pCondition->GetCriterion() == nullptr ||
+            pCondition->GetFieldType().GetQueryName() != kTextField) {
+            return false;
+        }
+        m_FieldName = pCondition->GetFieldType().GetQueryName();
+        pCondition->GetCriterion()->GetQueryValue(io_Text);
+        NormaliseText(io_Text, kFreeTextOptions);
+        m_bRanked = true;
+        return true;
+    }
+    for (std::size_t l = 0; l < in_Query.GetConditionCount(); ++l) {
+        if (!AppendClause(in_Query, *in_Query.GetCondition(l), io_Text)) {
+            // A refused query leaves nothing of itself behind.
+            io_Text.clear();
+            m_bRanked = false;
+            m_bTitlePrefix = false;
+            m_FieldName.clear();
+            return false;
+        }
+    }
+    if (m_bRanked && m_FieldName == kTextField) {
+        // Items whose name holds the words rank above those that only mention them.
+        io_Text = u"[86](" + io_Text + u") <OR> [99](((" + io_Text + u")<IN>" +
+                  wstring(kTitleZone) + u") <AND> (" + FieldToken(kTextMediaType) + u"<IN>MEDIA))";
+        m_ScoreOffset = kRankedScoreOffset;
+    }
+    return true;
+}
+
+bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
+                                       const KrdQueryCondition& in_Condition, wstring& io_Text) {
+    const wstring field = in_Condition.GetFieldType().GetQueryName();
+    const std::int32_t lType = in_Condition.GetFieldType().GetQueryType();
+    // The name comes from the book's query table: one that could change the query's
+    // structure is refused.
+    if (!IsZoneName(field)) {
+        return false;
+    }
+    m_FieldName = field;
+    if (field == kTextField && in_Query.GetOrderMode() == KrdQueryOrder::kRanked) {
+        m_bRanked = true;
+    }
+    const KrdDO* pCriterion = in_Condition.GetCriterion();
+    wstring body;
+    if (pCriterion == nullptr) {
+        // Only a MEDIA condition may go without a criterion: every media item.
+        if (field != kMediaField) {
+            return false;
+        }
+        body = FieldToken(u"true") + u"<IN>ALLMEDIA";
+    } else if (lType == kTypeMediaType || lType == kTypeMediaTypeToo) {
+        const auto* pType = dynamic_cast<const KrdQryIDDO*>(pCriterion);
+        if (pType == nullptr) {
+            return false;
+        }
+        body = FieldToken(WidenText(std::to_string(pType->GetMediaTypeValue() & 0xFF))) +
+               wstring(kIn) + field;
+    } else if (lType == kTypeLiteral) {
+        // The value as the book holds it, quoted, so that it stays one token.
+        wstring value;
+        pCriterion->GetQueryValue(value);
+        body = QuoteLiteral(FieldToken(value)) + wstring(kIn) + field;
+    } else if (lType == kTypeDate) {
+        const auto* pDate = dynamic_cast<const KrdQryDateDO*>(pCriterion);
+        body = pDate != nullptr ? BuildDateClause(field, *pDate) : wstring();
+        if (body.empty()) {
+            return false;
+        }
+    } else {
+        wstring value;
+        pCriterion->GetQueryValue(value);
+        const bool bZoneValue = field != kTextField && lType != kTypeNameZone;
+        if (bZoneValue) {
+            KrdQryControlVerity::NormaliseZoneValue(value);
+        } else {
+            NormaliseText(value, kWordSearchOptions);
+            if (!ValidateFreeText(value)) {
+                return false;
+            }
+            ConvertFreeText(value);
+        }
+        if (field == kTitleField && in_Query.IsTitlePrefix()) {
+            m_bTitlePrefix = true;
+            body = u"(TITLE<STARTS>" + QuoteLiteral(value + u" -") + u")";
+        } else if (bZoneValue) {
+            body = u"(" + FieldToken(value) + u")" + wstring(kIn) + field;
+        } else {
+            body = BuildWordSearch(in_Query, std::move(value), field, lType);
+        }
+    }
+    if (in_Condition.GetConnector() == KrdQueryCondition::kOr) {
+        io_Text += kOrOperator;
+    } else if (in_Condition.GetConnector() == KrdQueryCondition::kAnd) {
+        io_Text += kAndOperator;
+    }
+    if (in_Condition.IsNegated()) {
+        io_Text += kNotOperator;
+    }
+    io_Text += in_Condition.GetGrouping() == KrdQueryGrouping::kOpens ? u"((" : u"(";
+    io_Text += body;
+    io_Text += in_Condition.GetGrouping() == KrdQueryGrouping::kCloses ? u"))" : u")";
+    return true;
+}
+
+wstring KrdQryHandlerVerity::BuildWordSearch(const KrdQuery& in_Query, wstring in_Value,
+                                             const wstring& in_FieldName,
+                                             std::int32_t in_lFieldType) {
+    // P goes before each word, J between words, G before the bracketed word list.
+    wstring prefix;
+    wstring joiner;
+    wstring group;
+    const bool bOperators = ContainsOperatorWord(in_Value);
+    const bool bSingleWord = IsSingleWord(in_Value);
+    const std::int32_t lProximity = in_Query.GetProximityMode();
+    if (in_Query.GetOrderMode() == KrdQueryOrder::kRanked && !bOperators) {
+        if (lProximity == KrdQueryProximity::kPhrase) {
+            group += kMany;
+        } else if (bSingleWord) {
+            prefix += kMany;
+        } else if (m_lScoringMethod == kScoreManyWords) {
+            prefix += kMany;
+            joiner += kAndOperator;
+        } else if (m_lScoringMethod == kScoreNear) {
+            joiner += kNear;
+        } else if (m_lScoringMethod == kScoreAccrue) {
+            joiner += kAccrue;
+        }
+    }
+    wstring_view wordForm = kWord;
+    switch (in_Query.GetWordFormMode()) {
+        case KrdQueryWordForm::kCase:
+            wordForm = kCase;
+            break;
+        case KrdQueryWordForm::kSoundAlike:
+            wordForm = u"<SOUNDEX>";
+            break;
+        case KrdQueryWordForm::kThesaurus:
+            wordForm = u"<THESAURUS>";
+            break;
+        case KrdQueryWordForm::kStem:
+            wordForm = u"<STEM>";
+            break;
+        default:
+            break;
+    }
+    if (!bSingleWord && !bOperators) {
+        // A group of words joined by weight or nearness is ranked as a whole as well.
+        auto many = [&] {
+            if (joiner == kAccrue || joiner == kNear) {
+                group += kMany;
+            }
+        };
+        switch (lProximity) {
+            case KrdQueryProximity::kPhrase:
+                group += kPhrase;
+                if (wordForm == kCase) {
+                    wordForm = kWord;
+                }
+                break;
+            case KrdQueryProximity::kSentenceInOrder:
+                many();
+                group += kOrder;
+                group += kSentence;
+                joiner = kListJoiner;
+                break;
+            case KrdQueryProximity::kSentence:
+                many();
+                group += kSentence;
+                joiner = kListJoiner;
+                break;
+            case KrdQueryProximity::kParagraphInOrder:
+                many();
+                group += kOrder;
+                group += kParagraph;
+                joiner = kListJoiner;
+                break;
+            case KrdQueryProximity::kParagraph:
+                many();
+                group += kParagraph;
+                joiner = kListJoiner;
+                break;
+            case KrdQueryProximity::kAllWords:
+                if (joiner != kAccrue) {
+                    joiner = kAndOperator;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    prefix += wordForm;
+    PrefixWords(in_Value, prefix);
+    if (!joiner.empty()) {
+        JoinWords(in_Value, joiner);
+    }
+    if (!group.empty()) {
+        in_Value = group + u"(" + in_Value + u")";
+    }
+    if (in_lFieldType == kTypeNameZone) {
+        const wstring_view zone = in_FieldName == kTitleField ? kTitleZone : in_FieldName;
+        in_Value = u"(" + in_Value + u")" + wstring(kIn) + wstring(zone);
+    }
+    return in_Value;
+}
