@@ -75,7 +75,8 @@ protected:
 // The document keys of the fixture's items that are documents: every item but those placed
 // inside another item's page (placements 4 and 5: items 6, 9, 30 and 31).
 std::vector<std::uint32_t> DocumentItems() {
-    return {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    return {1,  2,  3,  4,  5,  7,  8,  10, 11, 12, 13, 14, 15, 16,
+            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 }
 
 TEST_F(IndexBookTest, AWholeBookBecomesOneDocumentPerItemWithItsKeyTitleMediaAndZones) {

@@ -201,13 +201,16 @@ TEST_F(MediaHandlerTest, TheHitsOfAnAllMediaSearchFillTheMediaQueryTable) {
         "5 1 3 0 " + KeyBytes({12}),
         "7 0 3 0 ",
         "9 4 3 0 " + KeyBytes({1, 2, 8, 0x009D8D81}),
-        "101 3 3 0 " + KeyBytes({kMediaTableKey | 501, kMediaTableKey | 502, kMediaTableKey | 503}),
+        "101 10 3 0 " + KeyBytes({kMediaTableKey | 501, kMediaTableKey | 502, kMediaTableKey | 503,
+                                  13, 14, 15, 16, 17, 18, 19}),
     };
     EXPECT_EQ(ReadMediaTable(BookFolder()), expected);
     // '0' for the first copies; 1 for the later copy of record 501 and the refused item.
-    EXPECT_EQ(Duplicates(), (std::vector<std::string>{"1:48", "2:48", "3:48", "4:48", "5:48", "6:1",
-                                                      "7:48", "8:48", "9:48", "10:48", "11:48",
-                                                      "12:48", "20:1", "22:48", "10325377:48"}));
+    EXPECT_EQ(Duplicates(),
+              (std::vector<std::string>{"1:48",  "2:48",  "3:48",  "4:48",       "5:48",  "6:1",
+                                        "7:48",  "8:48",  "9:48",  "10:48",      "11:48", "12:48",
+                                        "13:48", "14:48", "15:48", "16:48",      "17:48", "18:48",
+                                        "19:48", "20:1",  "22:48", "10325377:48"}));
 
     // Outside an update nothing is listed.
     EXPECT_FALSE(handler.AddDocument(*pAgain));
