@@ -18,6 +18,7 @@
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
+#include "tools/testsupport/PageChecker.h"
 
 namespace {
 
@@ -634,6 +635,14 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
     EXPECT_EQ(NarrowText(expected),
               ReadBytes(m_PageFolder /
                         ("NoConnection" + NarrowText(pMedia->GetPageCounterText()) + ".htm")));
+    // A template that names the object once gives a whole page, read by the page checker.
+    WriteTemplateValues(false, {{u"Not Connected HTML",
+                                 u"<HTML><HEAD><TITLE>Offline</TITLE></HEAD><BODY>"
+                                 u"<P>No connection for <B>**aidee**</B>.</P></BODY></HTML>"}});
+    std::unique_ptr<KrdQLMediaDO> pOther = Media(6, kNone);
+    ASSERT_TRUE(pOther->WriteNotConnectedPage(html, page, u"000000006"));
+    EXPECT_TRUE(quillora::testing::PageIsWellFormed(
+        m_PageFolder / ("NoConnection" + NarrowText(pOther->GetPageCounterText()) + ".htm")));
     // A page folder that does not exist.
     pMedia->SetPageFolder(WinPath(m_Root / "nowhere") + u"\\");
     EXPECT_FALSE(pMedia->WriteNotConnectedPage(html, page, u"000000006"));
