@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
         Check(handler.BuildQueryText(query, queryText), "query text");
         auto search = pCollection->NewSearch({NarrowText(queryText),
                                               plat::fulltext::QueryParserKind::kQueryLanguage, -1,
-                                              handler.GetSortSpecification(query)});
+                                              handler.GetSortOrder(query)});
         Check(static_cast<bool>(search), "search");
         (*search)->Step();
         const plat::fulltext::SearchInfo info = (*search)->Info();

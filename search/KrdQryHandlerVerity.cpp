@@ -217,7 +217,7 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     request.m_Parser = io_Query.IsFreeText() ? plat::fulltext::QueryParserKind::kFreeText
                                              : plat::fulltext::QueryParserKind::kQueryLanguage;
     request.m_lMaxHits = io_Query.GetMaxHits() == 0 ? -1 : io_Query.GetMaxHits();
-    request.m_Sort = GetSortSpecification(io_Query);
+    request.m_Sort = GetSortOrder(io_Query);
     plat::Result<std::unique_ptr<plat::fulltext::Search>> search =
         m_pCollection->NewSearch(request);
     if (!search) {

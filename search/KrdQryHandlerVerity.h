@@ -104,8 +104,8 @@ public:
     // ---- queries and hits
     // Frees a running search, opens the collection (no creation), builds the query text,
     // keeps an 8-bit copy of it and starts the search with the query's maximum hits (0: no
-    // limit), the free-text parser for a free-text query and the sort specification
-    // (GetSortSpecification); then up to eleven work steps while no hit is counted. False
+    // limit), the free-text parser for a free-text query and the sort order
+    // (GetSortOrder); then up to eleven work steps while no hit is counted. False
     // when the collection, the text or the start fails (a failed start clears the field
     // name, so HighlightDocument then declines).
     bool RunQuery(KrdQuery& io_Query) override;
@@ -156,9 +156,9 @@ public:
     // that ValidateFreeText refuses, and a field name that is not ASCII letters, digits
     // and "_".
     bool BuildQueryText(const KrdQuery& in_Query, wstring& io_Text);
-    // The kit's sort specification for the query, after BuildQueryText: "MEDIA asc TITLE asc"
+    // The kit's sort order for the query, after BuildQueryText: "MEDIA asc TITLE asc"
     // for media order, else "Score desc TITLE asc" when ranked, else "TITLE asc".
-    std::string GetSortSpecification(const KrdQuery& in_Query) const;
+    std::string GetSortOrder(const KrdQuery& in_Query) const;
     // The date clause of a date criterion against the zones in_Field "Start" and in_Field
     // "End": kind 1 (range) the item's range overlaps the asked one; kind 2 (day of the
     // year) both zones hold the month-day word; kind 3 (one date) the item's range holds
@@ -194,7 +194,7 @@ public:
     std::uint8_t GetScoreOffset() const { return m_ScoreOffset; }
     bool IsTitlePrefixSearch() const { return m_bTitlePrefix; }
     const wstring& GetFieldName() const { return m_FieldName; }
-    // The field named in sort specifications and read by GetResultText.
+    // The field named in sort orders and read by GetResultText.
     static constexpr std::string_view kSortField = "TITLE";
     // The zone of an index document that holds the item's name.
     static constexpr wstring_view kTitleZone = u"ST";

@@ -271,7 +271,7 @@ std::int32_t KrdQryHandlerVerity::GetScoringMethod() {
     return m_pLibrary != nullptr ? m_pLibrary->GetUserPreferences().GetScoMeth() : kScoreManyWords;
 }
 
-std::string KrdQryHandlerVerity::GetSortSpecification(const KrdQuery& in_Query) const {
+std::string KrdQryHandlerVerity::GetSortOrder(const KrdQuery& in_Query) const {
     std::string spec;
     if (in_Query.GetOrderMode() == KrdQueryOrder::kMediaThenTitle) {
         spec = "MEDIA asc ";

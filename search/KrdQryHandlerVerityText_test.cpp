@@ -62,7 +62,7 @@ void ExpectGoldenText(KrdQryHandlerVerity& io_Handler, const GoldenQuery& in_Cas
     }
     ASSERT_TRUE(bBuilt);
     EXPECT_EQ(NarrowText(text), in_Case.m_pText);
-    EXPECT_EQ(io_Handler.GetSortSpecification(in_Query), in_Case.m_pSort);
+    EXPECT_EQ(io_Handler.GetSortOrder(in_Query), in_Case.m_pSort);
     EXPECT_EQ(io_Handler.IsRanked(), in_Case.m_bRanked);
     EXPECT_EQ(io_Handler.GetScoreOffset(), in_Case.m_ScoreOffset);
     EXPECT_EQ(io_Handler.IsTitlePrefixSearch(), in_Case.m_bTitlePrefixSearch);
@@ -107,7 +107,7 @@ TEST_F(QueryTextTest, TheQueryTableGivesTheFieldTypes) {
     EXPECT_EQ(m_Types.at("Bracket").GetQueryName(), u"KEY)<OR>(X");
 }
 
-// Every golden query: its text (or a refusal), its sort specification, ranking and score
+// Every golden query: its text (or a refusal), its sort order, ranking and score
 // offset, and the field name left for highlighting.
 TEST_F(QueryTextTest, GoldenQueryTexts) {
     for (const GoldenQuery& test : GoldenQueries()) {

@@ -1,5 +1,5 @@
 // The golden queries of the full-text handler: queries described as data, each with the query
-// text BuildQueryText writes for it (or its refusal), its sort specification and ranking. The
+// text BuildQueryText writes for it (or its refusal), its sort order and ranking. The
 // query-text tests check the texts; the tests that run queries on an indexed book, and the
 // query parser's fuzz corpus, take the same queries.
 //
@@ -323,7 +323,7 @@ inline const std::vector<GoldenQuery>& GoldenQueries() {
          .m_bRanked = true,
          .m_ScoreOffset = 13},
 
-        // ---- sort specifications
+        // ---- sort orders
         {.m_pLabel = "media order",
          .m_Conditions = {{.m_pField = "Media", .m_Kind = K::kMediaType, .m_lNumber = 9}},
          .m_lOrder = 3,

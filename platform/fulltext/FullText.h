@@ -107,12 +107,12 @@ enum class SubmitKind { kIndex, kDelete };
 // starts, and keeps reading that state while it lives, so paging sees one stable list; a
 // search may outlive further submissions to its collection.
 //
-// Sort specification: fields separated by blanks, each followed by "asc" or "desc" (asc
+// Sort order: fields separated by blanks, each followed by "asc" or "desc" (asc
 // when left out), compared in turn:
 //   Score   the hit's relevance (only first or last; ties by the later fields)
 //   TITLE   the TITLE value, code page 1252 code units, a prefix first
 //   MEDIA   the MEDIA value as a number (values that are not numbers after all numbers)
-// An empty specification orders by relevance. A field of another name answers InvalidName.
+// An empty sort order orders by relevance. A field of another name answers InvalidName.
 
 // How the query text is read: the query language, or plain words (free text).
 enum class QueryParserKind { kQueryLanguage, kFreeText };
@@ -121,7 +121,7 @@ struct SearchRequest {
     std::string m_Query;  // code page 1252
     QueryParserKind m_Parser = QueryParserKind::kQueryLanguage;
     std::int32_t m_lMaxHits = -1;  // the most hits kept; -1: no limit
-    std::string m_Sort;            // the sort specification
+    std::string m_Sort;            // the sort order
 };
 
 struct SearchInfo {
@@ -197,7 +197,7 @@ public:
     virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
                                            std::string_view in_Field) = 0;
     // Starts a search over the collection as committed (see Searching); InvalidName for a
-    // query text or sort specification that the kit cannot read.
+    // query text or sort order that the kit cannot read.
     virtual Result<std::unique_ptr<Search>> NewSearch(const SearchRequest& in_Request) = 0;
 };
 

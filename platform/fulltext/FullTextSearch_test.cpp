@@ -191,7 +191,7 @@ TEST_F(FullTextSearchTest, QueriesFindExactlyTheirDocuments) {
     }
 }
 
-TEST_F(FullTextSearchTest, SortSpecificationsOrderTheHits) {
+TEST_F(FullTextSearchTest, SortOrdersOrderTheHits) {
     struct Case {
         const char* m_pSort;
         const char* m_pKeys;
