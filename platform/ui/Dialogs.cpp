@@ -7,6 +7,8 @@
 #include "platform/ui/ChoiceDialog.h"
 #include "platform/ui/DialogEnd.h"
 #include "platform/ui/HeadlessDialogs.h"
+#include "platform/ui/HeadlessInsertDiskDialog.h"
+#include "platform/ui/InsertDiskDialog.h"
 
 namespace plat::ui {
 
@@ -15,6 +17,7 @@ namespace {
 std::mutex s_InstalledMutex;
 std::shared_ptr<ChoiceDialog> s_pChoiceDialog;
 std::shared_ptr<BookListDialog> s_pBookListDialog;
+std::shared_ptr<InsertDiskDialog> s_pInsertDiskDialog;
 
 template <typename T>
 std::shared_ptr<T> Exchange(std::shared_ptr<T>& io_Slot, std::shared_ptr<T> in_pNew) {
@@ -63,6 +66,36 @@ std::shared_ptr<BookListDialog> ActiveBookListDialog() {
 
 std::shared_ptr<BookListDialog> InstallBookListDialog(std::shared_ptr<BookListDialog> in_pDialog) {
     return Exchange(s_pBookListDialog, std::move(in_pDialog));
+}
+
+const char* InsertDiskEndName(InsertDiskEnd in_End) {
+    switch (in_End) {
+        case InsertDiskEnd::Ok:
+            return "OK";
+        case InsertDiskEnd::Cancel:
+            return "Cancel";
+        case InsertDiskEnd::Inserted:
+            return "inserted";
+        case InsertDiskEnd::NotAnswered:
+            return "not answered";
+    }
+    return "?";
+}
+
+std::shared_ptr<InsertDiskDialog> ActiveInsertDiskDialog() {
+    {
+        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        if (s_pInsertDiskDialog) {
+            return s_pInsertDiskDialog;
+        }
+    }
+    return std::make_shared<HeadlessInsertDiskDialog>(std::cerr, nullptr,
+                                                      std::vector<std::string>());
+}
+
+std::shared_ptr<InsertDiskDialog> InstallInsertDiskDialog(
+    std::shared_ptr<InsertDiskDialog> in_pDialog) {
+    return Exchange(s_pInsertDiskDialog, std::move(in_pDialog));
 }
 
 }  // namespace plat::ui

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/HeadlessDialogs.h"
+#include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 
 namespace plat::ui {
@@ -11,15 +12,18 @@ namespace {
 
 class HeadlessSession : public UiSession {
 public:
-    HeadlessSession(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript)
+    HeadlessSession(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript,
+                    std::vector<std::string> in_DiskFolders)
         : m_pBefore(
               InstallMessageBoxes(std::make_shared<HeadlessMessageBoxes>(in_pScript, io_Out))),
           m_pChoiceBefore(
               InstallChoiceDialog(std::make_shared<HeadlessChoiceDialog>(io_Out, in_pScript))),
           m_pBookListBefore(
-              InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))) {
-    }
+              InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))),
+          m_pInsertDiskBefore(InstallInsertDiskDialog(std::make_shared<HeadlessInsertDiskDialog>(
+              io_Out, in_pScript, std::move(in_DiskFolders)))) {}
     ~HeadlessSession() override {
+        InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -29,14 +33,16 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
 };
 
 }  // namespace
 
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
-                                                std::vector<ScriptStep> in_Script) {
-    return std::make_unique<HeadlessSession>(io_Out,
-                                             std::make_shared<UiScript>(std::move(in_Script)));
+                                                std::vector<ScriptStep> in_Script,
+                                                std::vector<std::string> in_DiskFolders) {
+    return std::make_unique<HeadlessSession>(
+        io_Out, std::make_shared<UiScript>(std::move(in_Script)), std::move(in_DiskFolders));
 }
 
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
