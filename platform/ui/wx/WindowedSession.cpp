@@ -10,6 +10,7 @@
 
 #include "platform/ui/wx/WxBookListDialog.h"
 #include "platform/ui/wx/WxChoiceDialog.h"
+#include "platform/ui/wx/WxInsertDiskDialog.h"
 #include "platform/ui/wx/WxMessageBoxes.h"
 
 namespace plat::ui {
@@ -38,9 +39,11 @@ public:
     explicit WindowedSession(const DialogLayoutSource& in_Layouts)
         : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())),
           m_pChoiceBefore(InstallChoiceDialog(std::make_shared<WxChoiceDialog>(in_Layouts))),
-          m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))) {
-    }
+          m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))),
+          m_pInsertDiskBefore(
+              InstallInsertDiskDialog(std::make_shared<WxInsertDiskDialog>(in_Layouts))) {}
     ~WindowedSession() override {
+        InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
 };
 
 }  // namespace
