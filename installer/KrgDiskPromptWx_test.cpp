@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 #include <memory>
 #include <string>
 
 #include "installer/DiskSetTestSupport.h"
+#include "installer/KrgMessageDlg.h"
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgSwapDlg.h"
 #include "platform/ui/wx/WindowedSession.h"
@@ -100,6 +102,25 @@ TEST_F(WxDiskPromptTest, OkWithTheRightDiskAndCancelEndThePrompt) {
     EXPECT_EQ(swap.DoModal(), InsertDiskEnd::Ok);
     EXPECT_FALSE(bCancelShown);
     EXPECT_EQ(title, "");
+}
+
+TEST_F(WxDiskPromptTest, TheMessageWindowOpensModelessSizedToItsLines) {
+    const KrgMessageDlg window(u"Note", u"first line\nsecond, a longer line");
+    ASSERT_TRUE(window.IsShown());
+    wxWindow* pShown = nullptr;
+    for (wxWindow* pTop : wxTopLevelWindows) {
+        if (pTop->IsShown() && pTop->GetLabel() == "Note") {
+            pShown = pTop;
+        }
+    }
+    ASSERT_NE(pShown, nullptr);
+    auto* pText = dynamic_cast<wxStaticText*>(pShown->FindWindow(XRCID("ID_1025")));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->GetLabel(), "first line\nsecond, a longer line");
+    EXPECT_EQ(pText->GetPosition(), wxPoint(26, 33));
+    const wxSize client = pShown->GetClientSize();
+    EXPECT_EQ(client.GetWidth(), pText->GetSize().GetWidth() + 50);
+    EXPECT_EQ(client.GetHeight(), pText->GetSize().GetHeight() + 74);
 }
 
 }  // namespace

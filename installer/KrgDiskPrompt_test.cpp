@@ -16,6 +16,7 @@
 #include "installer/CShelfLoaderApp.h"
 #include "installer/DiskSetTestSupport.h"
 #include "installer/KrgDiskWatch.h"
+#include "installer/KrgMessageDlg.h"
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgSwapCD.h"
@@ -267,6 +268,45 @@ TEST_F(DiskPromptTest, TheSwapDialogAsksForTheDiskByNameAndMayHaveNoCancel) {
         EXPECT_EQ(m_Out.str().find("[no Cancel]") != std::string::npos, c.m_bHideCancel);
     }
     KrgResourceLibrary::SetCurrent(nullptr);
+}
+
+TEST(MessageWindowTest, BreaksTheTextIntoLinesOfAtMostTheWidth) {
+    struct Case {
+        const char* m_pText;
+        std::size_t m_lMax;
+        std::vector<std::string> m_Lines;
+    } cases[] = {
+        {"", 10, {}},
+        {"short", 10, {"short"}},
+        {"one\ntwo\n\nfour", 10, {"one", "two", "", "four"}},
+        // A full line breaks after its last blank; the blank that would begin the next is
+        // dropped.
+        {"the quick brown fox", 10, {"the quick ", "brown fox"}},
+        {"abcd efgh  ijkl", 10, {"abcd efgh ", "ijkl"}},
+        // Without a blank, at its full length.
+        {"abcdefghijklmnop", 5, {"abcde", "fghij", "klmno", "p"}},
+        // A feed right after a full line ends that line only.
+        {"abcde\nf", 5, {"abcde", "f"}},
+        {"a b", 0, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KrgMessageDlg::BreakLines(c.m_pText, c.m_lMax), c.m_Lines) << c.m_pText;
+    }
+}
+
+TEST_F(DiskPromptTest, TheMessageWindowShowsItsLinesAndNothingForAnEmptyText) {
+    StartSession({}, {});
+    {
+        const KrgMessageDlg empty(u"Caption", u"");
+        EXPECT_FALSE(empty.IsShown());
+    }
+    const std::u16string text(70, u'x');
+    const KrgMessageDlg untitled(u"", text);
+    EXPECT_TRUE(untitled.IsShown());
+    // 400 pixels of a 6-pixel font: 66 characters a line.
+    EXPECT_EQ(untitled.GetLines(), (std::vector<std::string>{std::string(66, 'x'), "xxxx"}));
+    EXPECT_EQ(m_Out.str(), "--- message window (no title bar) ---\n" + std::string(66, 'x') +
+                               "\nxxxx\n--- end of message window ---\n");
 }
 
 TEST_F(DiskPromptTest, TheDiskStateHoldsOnePromptAtATime) {

@@ -5,6 +5,7 @@
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
+#include "platform/ui/MessageWindow.h"
 
 namespace plat::ui {
 
@@ -21,8 +22,11 @@ public:
           m_pBookListBefore(
               InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))),
           m_pInsertDiskBefore(InstallInsertDiskDialog(std::make_shared<HeadlessInsertDiskDialog>(
-              io_Out, in_pScript, std::move(in_DiskFolders)))) {}
+              io_Out, in_pScript, std::move(in_DiskFolders)))),
+          m_pMessageWindowsBefore(
+              InstallMessageWindows(std::make_shared<HeadlessMessageWindows>(io_Out))) {}
     ~HeadlessSession() override {
+        InstallMessageWindows(std::move(m_pMessageWindowsBefore));
         InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
@@ -34,6 +38,7 @@ private:
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
     std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
+    std::shared_ptr<MessageWindows> m_pMessageWindowsBefore;
 };
 
 }  // namespace
