@@ -9,7 +9,10 @@
 // - query-e2e-<measure>: the handler's whole road (RunQuery, then the first 50 hits as data
 //   objects of the book), against the same Xapian searches.
 //
-//   fulltext_query_bench [articles] [queries per measure]
+// Each side of a measure is timed in several rounds (three unless told) and the median round
+// is reported, so that one round slowed by other work on the machine does not decide it.
+//
+//   fulltext_query_bench [articles] [queries per measure] [rounds]
 //
 // Prints: <measure> ours <seconds> xapian-raw <seconds> ratio <ours/xapian-raw>
 #include <xapian.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchRows.h"
@@ -147,7 +151,8 @@ struct BenchQuery {
 int main(int argc, char** argv) {
     const int lArticles = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int lQueries = argc > 2 ? std::atoi(argv[2]) : 200;
-    Check(lArticles > 0 && lQueries > 0, "arguments");
+    const int lRounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    Check(lArticles > 0 && lQueries > 0 && lRounds > 0, "arguments");
 
     Fixture fixture;
     fixture.Start();
@@ -289,10 +294,10 @@ int main(int argc, char** argv) {
         Xapian::Enquire enquire(database);
         enquire.set_query(in_Query.m_Raw());
         if (in_Query.m_bRanked) {
-            enquire.set_sort_by_relevance_then_value(plat::fulltext::kTitleSlot, false);
+            enquire.set_sort_by_relevance_then_value(plat::fulltext::kTitleOrderSlot, false);
         } else {
             enquire.set_weighting_scheme(Xapian::BoolWeight());
-            enquire.set_sort_by_value(plat::fulltext::kTitleSlot, false);
+            enquire.set_sort_by_value(plat::fulltext::kTitleOrderSlot, false);
         }
         const Xapian::MSet hits = enquire.get_mset(0, kFetched, database.get_doccount());
         std::size_t lKeys = hits.get_matches_estimated();
@@ -341,6 +346,22 @@ int main(int argc, char** argv) {
         }
         return Seconds(start);
     };
+    // The two sides' rounds alternate, so that a slow spell of the machine falls on both.
+    const auto median = [&](const std::vector<BenchQuery>& in_Queries,
+                            const std::function<std::size_t(const BenchQuery&)>& in_Ours,
+                            std::size_t& io_Ours, std::size_t& io_Raw) {
+        std::vector<double> ours;
+        std::vector<double> reference;
+        for (int r = 0; r < lRounds; ++r) {
+            io_Ours = 0;
+            io_Raw = 0;
+            ours.push_back(time(in_Queries, in_Ours, io_Ours));
+            reference.push_back(time(in_Queries, raw, io_Raw));
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(reference.begin(), reference.end());
+        return std::pair(ours[ours.size() / 2], reference[reference.size() / 2]);
+    };
     const auto report = [](const std::string& in_Name, double in_dOurs, double in_dRaw) {
         std::printf("%s ours %.4f xapian-raw %.4f ratio %.2f\n", in_Name.c_str(), in_dOurs, in_dRaw,
                     in_dOurs / in_dRaw);
@@ -351,18 +372,14 @@ int main(int argc, char** argv) {
         // A first round warms both sides' caches.
         time(measure.m_Queries, engine, lOurs);
         time(measure.m_Queries, raw, lRaw);
-        lOurs = 0;
-        lRaw = 0;
-        const double dOurs = time(measure.m_Queries, engine, lOurs);
-        const double dRaw = time(measure.m_Queries, raw, lRaw);
+        const auto [dOurs, dRaw] = median(measure.m_Queries, engine, lOurs, lRaw);
         Check(lOurs == lRaw, measure.m_pName);  // the same hits counted and the same keys read
         report(measure.m_pName, dOurs, dRaw);
     }
     for (const Measure& measure : measures) {
         std::size_t lOurs = 0;
         std::size_t lRaw = 0;
-        const double dOurs = time(measure.m_Queries, endToEnd, lOurs);
-        const double dRaw = time(measure.m_Queries, raw, lRaw);
+        const auto [dOurs, dRaw] = median(measure.m_Queries, endToEnd, lOurs, lRaw);
         report(std::string("query-e2e-") + (measure.m_pName + 6), dOurs, dRaw);
     }
     handler.FreeSearch();

@@ -68,6 +68,8 @@ TEST(IndexDocumentHtml, FieldValuesAreNormalisedAsQueriesAreAndEachBetweenMarker
         {"  O'Brien  ", "XXXO BrienXXX"},
         {"", "XXXXXX"},
         {"a;", "XXXaXXX;XXXXXX"},
+        // markup references are characters, not words of their names
+        {"Salt &amp; pepper;AT&#38;T", "XXXSalt  pepperXXX;XXXATTXXX"},
     };
     for (const Case& c : cases) {
         const wstring value = WidenText(c.m_pValue);

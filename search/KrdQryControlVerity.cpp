@@ -12,6 +12,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
@@ -22,6 +23,8 @@
 #include "search/KrdIndexGateway.h"
 
 namespace {
+
+constexpr char16_t kNoBreakSpace = 0xA0;
 
 // Per language: the engine's locale folder, and the name under which the notes list it.
 struct LanguageNames {
@@ -330,6 +333,19 @@ std::uint32_t KrdQryControlVerity::ParseDocumentKey(std::string_view in_Key) {
 }
 
 void KrdQryControlVerity::NormaliseZoneValue(wstring& io_Value) {
+    // Every character reference is decoded once, before the options run: "&amp;" is the "&"
+    // it stands for (so "AT&amp;T" is asked for as "AT&T"), never the word "amp", and
+    // "&amp;eacute;" stays the text "&eacute;". A no-break space separates words as a blank
+    // does, so it becomes one.
+    wstring decoded;
+    decoded.reserve(io_Value.size());
+    for (TextPosition lAt = 0; lAt < io_Value.size();) {
+        TextPosition lConsumed = 0;
+        const char16_t unit = DecodeCharAt(io_Value, lAt, lConsumed);
+        decoded += unit == kNoBreakSpace ? u' ' : unit;
+        lAt += std::max<TextPosition>(lConsumed, 1);
+    }
+    io_Value = std::move(decoded);
     NormaliseText(io_Value, kZoneValueOptions);
 }
 

@@ -65,10 +65,10 @@ class KrdIndexGateway;
 
 class KrdQryControlVerity : public KrdQryControl {
 public:
-    // The options of NormaliseText for values written into zones and looked for in them:
-    // references decoded, apostrophes and hyphens to spaces, folded to ASCII, punctuation
-    // removed, trimmed.
-    static constexpr std::uint16_t kZoneValueOptions = 0x13B;
+    // The options of NormaliseText for values written into zones and looked for in them, once
+    // NormaliseZoneValue has decoded every character reference (named, markup and numeric):
+    // apostrophes and hyphens to spaces, folded to ASCII, punctuation removed, trimmed.
+    static constexpr std::uint16_t kZoneValueOptions = 0x138;
     // The number of collections opened with one session before the language gets a new one.
     static constexpr int kCollectionsPerSession = 128;
 
@@ -125,7 +125,8 @@ public:
     // The id of a document key: its first ten characters in decimal; 0 when they are not ten
     // digits or name a number above 32 bits.
     static std::uint32_t ParseDocumentKey(std::string_view in_Key);
-    // Normalises a zone value in place with kZoneValueOptions.
+    // Normalises a zone value in place: its character references decoded (the values come
+    // out of HTML) and no-break spaces made blanks, then kZoneValueOptions.
     static void NormaliseZoneValue(wstring& io_Value);
 
     // The gateway and the status sink that sessions opened from now on take (not owned; they

@@ -445,6 +445,31 @@ TEST_F(QryControlTest, ZoneValuesAreNormalisedOneWayForIndexAndQuery) {
     KrdQryControlVerity::NormaliseZoneValue(indexed);
     KrdQryControlVerity::NormaliseZoneValue(asked);
     EXPECT_EQ(indexed, asked);
+
+    // Markup references are characters too, never words of their names, and each reference
+    // is decoded once.
+    struct Case {
+        const char16_t* m_pIndexed;  // as the book's HTML holds it
+        const char16_t* m_pAsked;    // as a reader types it; null: nothing to compare
+        const char* m_pNormalised;
+    };
+    const Case cases[] = {
+        {u"AT&amp;T", u"AT&T", "ATT"},
+        {u"AT&#38;T", u"AT&T", "ATT"},
+        {u"&lt;Rock&gt; &quot;n&quot; Roll", u"<Rock> \"n\" Roll", "Rock n Roll"},
+        {u"Caf&#233;&nbsp;noir", u"Caf\u00E9\u00A0noir", "Cafe noir"},
+        {u"&amp;eacute;", nullptr, "eacute"},
+    };
+    for (const Case& c : cases) {
+        wstring fromBook = c.m_pIndexed;
+        KrdQryControlVerity::NormaliseZoneValue(fromBook);
+        EXPECT_EQ(NarrowText(fromBook), c.m_pNormalised) << NarrowText(c.m_pIndexed);
+        if (c.m_pAsked != nullptr) {
+            wstring fromReader = c.m_pAsked;
+            KrdQryControlVerity::NormaliseZoneValue(fromReader);
+            EXPECT_EQ(NarrowText(fromReader), c.m_pNormalised) << NarrowText(c.m_pAsked);
+        }
+    }
 }
 
 TEST_F(KitControlTest, TheStyleZonePatchAddsTheHighlightLineOnceToANewCollection) {

@@ -38,8 +38,8 @@ using quillora::testing::WinPath;
 const std::vector<IndexFixtureItem>& QueryItems() {
     static const std::vector<IndexFixtureItem> s_Items = {
         {40, 1, 4, u"Ocelots and wolves",
-         u"<!Keyword=Wild cats;Predators><p>Ocelots and wolves hunt together at night.</p>"
-         u"<p>Herons fly away.</p>"},
+         u"<!Keyword=Wild cats;Predators;Cats &amp; dogs><p>Ocelots and wolves hunt together "
+         u"at night.</p><p>Herons fly away.</p>"},
         {41, 1, 4, u"Wolf days",
          u"<!Keyword=Predators><!Period (date)=07/01/1990|08/31/1995>"
          u"<p>The wolf chased an ocelot. Then it slept.</p>"},
@@ -229,6 +229,9 @@ TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
         {"negated condition", {Text(u"ocelots"), negatedHerons}, 0, "44"},
         {"keyword zone", {keyword}, 0, "40 41"},
         {"keyword and text", {keyword, Text(u"slept", '&')}, 0, "41"},
+        // The book's "&amp;" is the "&" a reader types, not the word "amp".
+        {"keyword with a reference", {Field(u"KEYWORD", 1, u"Cats & dogs")}, 0, "40"},
+        {"keyword without the reference", {Field(u"KEYWORD", 1, u"Cats amp dogs")}, 0, ""},
         {"media type", {media}, 0, "43"},
         {"date range in the era", {dated(1, Date(1, 1, 1991), Date(12, 31, 1992))}, 0, "41"},
         {"date range before the era", {dated(1, Date(1, 1, -50), Date(1, 1, -40))}, 0, "42"},
@@ -257,6 +260,11 @@ TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
     EXPECT_EQ(Run({title}, 0, 0, 0, true), "43 40");
     title.m_Value = u"Wolf";
     EXPECT_EQ(Run({title}, 0, 0, 0, true), "41");
+    // The start of a title is literal: its "and" is a word of the title.
+    title.m_Value = u"Ocelots and wol";
+    EXPECT_EQ(Run({title}, 0, 0, 0, true), "40");
+    title.m_Value = u"Ocelots and herons";
+    EXPECT_EQ(Run({title}, 0, 0, 0, true), "");
 }
 
 TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
@@ -386,6 +394,14 @@ TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
          true,
          u"<p>Ocelots and wolves <b><FONT COLOR=RED>hunt</FONT></b> <FONT "
          u"COLOR=RED>together</FONT> at night.</p><p>Herons fly away.</p>"},
+        {"a phrase marks only the words that form it",
+         {Text(u"the herons")},
+         1,
+         42,
+         u"<p>Herons sing in the morning. Ocelots watch the herons.</p>",
+         true,
+         u"<p>Herons sing in the morning. Ocelots watch <FONT COLOR=RED>the</FONT> "
+         u"<FONT COLOR=RED>herons</FONT>.</p>"},
         {"a page that shows its title",
          {Text(u"wolf or ocelot")},
          0,

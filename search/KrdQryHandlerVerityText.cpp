@@ -365,16 +365,21 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
         wstring value;
         pCriterion->GetQueryValue(value);
         const bool bZoneValue = field != kTextField && lType != kTypeNameZone;
+        const bool bTitlePrefix = field == kTitleField && in_Query.IsTitlePrefix();
         if (bZoneValue) {
             KrdQryControlVerity::NormaliseZoneValue(value);
         } else {
             NormaliseText(value, kWordSearchOptions);
-            if (!ValidateFreeText(value)) {
+            // The start of a title is taken literally: its "and" or "not" is part of the
+            // title, never an operator.
+            if (bTitlePrefix ? WordStarts(value).empty() : !ValidateFreeText(value)) {
                 return false;
             }
-            ConvertFreeText(value);
+            if (!bTitlePrefix) {
+                ConvertFreeText(value);
+            }
         }
-        if (field == kTitleField && in_Query.IsTitlePrefix()) {
+        if (bTitlePrefix) {
             m_bTitlePrefix = true;
             body = u"(TITLE<STARTS>" + QuoteLiteral(value + u" -") + u")";
         } else if (bZoneValue) {

@@ -30,6 +30,12 @@
 // Fields of a document (see IndexTerms.h for the terms):
 //   TITLE  value slot 0, UTF-8
 //   MEDIA  value slot 1, UTF-8
+//   Sort keys written beside them, so that sorting reads stored values rather than working a
+//   key out for every match:
+//     kTitleOrderSlot  the TITLE in code page 1252, whose byte order is the program's order of
+//                      code units (written only when the TITLE is not empty)
+//     kMediaOrderSlot  the MEDIA as ten decimal digits; a MEDIA that is no number of at most
+//                      ten digits (or none) is 0xFF and the value, after every number
 //   TEXT   the index document (IndexDocument.h): head zones and the body text. Body words are
 //          numbered by the tokenizer (Tokenizer.h) over the body alone, zone words over the
 //          zone's content alone, so highlighting that tokenizes a page's body finds each word at
@@ -65,7 +71,9 @@ namespace plat::fulltext {
 inline constexpr int kLanguageCount = 17;
 inline constexpr unsigned kTitleSlot = 0;
 inline constexpr unsigned kMediaSlot = 1;
-inline constexpr unsigned kFirstZoneSlot = 2;
+inline constexpr unsigned kTitleOrderSlot = 2;
+inline constexpr unsigned kMediaOrderSlot = 3;
+inline constexpr unsigned kFirstZoneSlot = 4;
 inline constexpr std::string_view kZoneSlotKeyPrefix = "zone-slot:";
 inline constexpr std::string_view kZoneFile = "Style/Style.zon";
 inline constexpr std::string_view kDefaultZoneFile =
@@ -160,7 +168,8 @@ public:
     virtual Result<std::string> FieldValue(std::uint32_t in_lDocument,
                                            std::string_view in_Field) = 0;
     // The words of the document that the query looks for (not those under <NOT>), by
-    // position, body first then each zone; NotFound when the document is unknown.
+    // position, body first then each zone, each position once; a word of a phrase only where
+    // the whole phrase stands. NotFound when the document is unknown.
     virtual Result<std::vector<HitInText>> HitList(std::uint32_t in_lDocument) = 0;
     // Success when the document is one of the hits (a title start search marks no words, so
     // this is all a highlighter can learn of it); NotFound otherwise.

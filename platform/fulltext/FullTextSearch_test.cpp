@@ -222,6 +222,37 @@ TEST_F(FullTextSearchTest, SortOrdersOrderTheHits) {
     }
 }
 
+// Titles sort by their code page 1252 units, which is not the order of their UTF-8 forms:
+// "\x8Cuvre" (0x8C) comes before "\xE9t\xE9" (0xE9), though U+0152 comes after U+00E9. A
+// MEDIA that is no number sorts after every number.
+TEST_F(FullTextSearchTest, TitlesSortInCodePageOrder) {
+    Add("f", "\xE9t\xE9", "9", "Summer", "", "Lanterns glow.");
+    Add("g", "\x8Cuvre", "x", "Work", "", "Lanterns glow.");
+    Add("h", "Zebra", "10", "Zebra", "", "Lanterns glow.");
+    const std::vector<std::string> keys = {"f", "g", "h"};
+    ASSERT_TRUE(m_pCollection->Submit(keys, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+    struct Case {
+        const char* m_pSort;
+        const char* m_pKeys;
+    };
+    const Case cases[] = {
+        {"TITLE asc", "h g f"},
+        {"TITLE desc", "f g h"},
+        {"Score desc TITLE asc", "h g f"},
+        {"MEDIA asc TITLE asc", "f h g"},
+        {"MEDIA desc TITLE desc", "g h f"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run("(<WORD>lanterns)", c.m_pSort), c.m_pKeys) << c.m_pSort;
+    }
+    std::unique_ptr<Search> search = Start("(<WORD>lanterns)", "TITLE asc");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(*search->FieldValue(search->Hit(1)->m_lDocument, "TITLE"), "\x8Cuvre");
+    // A title start is compared in the same units.
+    EXPECT_EQ(Run("((TITLE<STARTS>\"\x8Cuv -\"))"), "g");
+}
+
 TEST_F(FullTextSearchTest, CountsPagingAndLimits) {
     std::unique_ptr<Search> search = Start("(XXXtrueXXX<IN>ALLMEDIA)", "TITLE asc");
     ASSERT_TRUE(search);
@@ -295,6 +326,40 @@ TEST_F(FullTextSearchTest, HitListsGiveTheQueryWordsWithTheirPositions) {
     EXPECT_TRUE(title->HitOffsets(lDocument));
     EXPECT_EQ(title->HitOffsets(*m_pCollection->FindDocument("a")).Code(),
               plat::ErrorCode::NotFound);
+}
+
+// A phrase's words are hits only where the whole phrase stands; the same word asked for on its
+// own is a hit wherever it stands. "Birds sing in the morning. Cats watch birds.": birds at 1
+// and 9, sing 2, in 3, the 4, morning 5, cats 7, watch 8.
+TEST_F(FullTextSearchTest, PhraseWordsAreHitsOnlyWhereThePhraseStands) {
+    struct Case {
+        const char* m_pQuery;
+        const char* m_pHits;  // position:word, in order
+    };
+    const Case cases[] = {
+        {"(<PHRASE>(<WORD>watch <WORD>birds))", "8:watch 9:birds"},
+        {"(<WORD>watch <WORD>birds)", "8:watch 9:birds"},
+        {"(<WORD>birds <AND> <PHRASE>(<WORD>watch <WORD>birds))", "1:birds 8:watch 9:birds"},
+        {"(<PHRASE>(<WORD>birds <WORD>sing) <OR> <PHRASE>(<WORD>cats <WORD>birds))",
+         "1:birds 2:sing"},
+        {"(<PHRASE>(<STEM>bird <WORD>sing))", "1:birds 2:sing"},
+        {"(<PHRASE>(<WORD>in <WORD>the <WORD>morning))", "3:in 4:the 5:morning"},
+        // A sentence end stands between "morning" and "cats".
+        {"(<WORD>morning <OR> <PHRASE>(<WORD>morning <WORD>cats))", "5:morning"},
+    };
+    const std::uint32_t lDocument = *m_pCollection->FindDocument("c");
+    for (const Case& c : cases) {
+        std::unique_ptr<Search> search = Start(c.m_pQuery, "TITLE asc");
+        ASSERT_TRUE(search) << c.m_pQuery;
+        Result<std::vector<HitInText>> hits = search->HitList(lDocument);
+        ASSERT_TRUE(hits) << hits.Message();
+        std::string listed;
+        for (const HitInText& hit : *hits) {
+            listed +=
+                (listed.empty() ? "" : " ") + std::to_string(hit.m_lPosition) + ":" + hit.m_Word;
+        }
+        EXPECT_EQ(listed, c.m_pHits) << c.m_pQuery;
+    }
 }
 
 TEST_F(FullTextSearchTest, ASearchKeepsItsListWhileTheCollectionChanges) {

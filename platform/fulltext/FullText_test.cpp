@@ -242,17 +242,20 @@ TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {
     EXPECT_EQ(Delve(db, {"-1", "-t", "daily", "-r", "1"}).back(), "7");
     EXPECT_EQ(Delve(db, {"-1", "-t", "XST:coffee", "-r", "1"}).back(), "2");
 
-    // Values: TITLE and MEDIA as UTF-8, date zones in the slots that the metadata records.
+    // Values: TITLE and MEDIA as UTF-8, their sort keys (the title in code page 1252, the
+    // media type as ten digits), date zones in the slots that the metadata records.
     EXPECT_EQ(Delve(db, {"-V0"}).back(), "Value 0 for each document: 1:Caf\xC3\xA9 Noir 2:Tea");
     EXPECT_EQ(Delve(db, {"-V1"}).back(), "Value 1 for each document: 1:6 2:9");
-    EXPECT_EQ(Delve(db, {"-V2"}).back(),
-              "Value 2 for each document: 1:2147485647M03D15 2:2147485000M01D02");
-    EXPECT_EQ(Delve(db, {"-V3"}).back(), "Value 3 for each document: 2:2147485001M01D02");
+    EXPECT_EQ(Delve(db, {"-V2"}).back(), "Value 2 for each document: 1:Caf\\xe9 Noir 2:Tea");
+    EXPECT_EQ(Delve(db, {"-V3"}).back(), "Value 3 for each document: 1:0000000006 2:0000000009");
+    EXPECT_EQ(Delve(db, {"-V4"}).back(),
+              "Value 4 for each document: 1:2147485647M03D15 2:2147485000M01D02");
+    EXPECT_EQ(Delve(db, {"-V5"}).back(), "Value 5 for each document: 2:2147485001M01D02");
     EXPECT_TRUE(Contains(Delve(db, {"-d", "-r", "2"}), "0000000004 7"));  // the data: its key
     const auto metadata = RunCommand({"xapian-metadata", "list", db.string()});
     EXPECT_EQ(metadata.m_Output, "zone-slot:BIRTHSTART\nzone-slot:DEATHEND\n");
     EXPECT_EQ(RunCommand({"xapian-metadata", "get", db.string(), "zone-slot:DEATHEND"}).m_Output,
-              "3\n");
+              "5\n");
 
     // The document calls: number by key, key by number, short fields by number.
     Result<std::unique_ptr<Collection>> reader = pSession->OpenCollection({nullptr, db, {}, false});
@@ -275,8 +278,8 @@ TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {
     ASSERT_TRUE(again);
     ASSERT_TRUE((*again)->Submit(std::vector<std::string>{"0000000005 7"}, SubmitKind::kIndex));
     ASSERT_TRUE((*again)->Commit());
-    EXPECT_EQ(Delve(db, {"-V3"}).back(),
-              "Value 3 for each document: 2:2147485001M01D02 3:2147485002M05D06");
+    EXPECT_EQ(Delve(db, {"-V5"}).back(),
+              "Value 5 for each document: 2:2147485001M01D02 3:2147485002M05D06");
 }
 
 TEST_F(FullTextTest, ALockedCollectionIsReportedInUse) {

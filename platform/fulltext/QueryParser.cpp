@@ -749,7 +749,7 @@ private:
 class TitleStartSource : public Xapian::ValuePostingSource {
 public:
     explicit TitleStartSource(std::string in_Start)
-        : Xapian::ValuePostingSource(kTitleSlot), m_Start(std::move(in_Start)) {}
+        : Xapian::ValuePostingSource(kTitleOrderSlot), m_Start(std::move(in_Start)) {}
 
     void next(double in_dMinWeight) override {
         Xapian::ValuePostingSource::next(in_dMinWeight);
@@ -775,12 +775,9 @@ private:
             Xapian::ValuePostingSource::next(0);
         }
     }
-    bool Accepts(const std::string& in_Value) const {
-        std::string title;
-        if (!plat::fs::Utf8ToCp1252(in_Value, title)) {
-            return false;
-        }
-        return TitleStartKey(title).compare(0, m_Start.size(), m_Start) == 0;
+    // The slot holds the title in code page 1252 (FullText.h).
+    bool Accepts(const std::string& in_Title) const {
+        return TitleStartKey(in_Title).compare(0, m_Start.size(), m_Start) == 0;
     }
 
     std::string m_Start;
@@ -870,13 +867,13 @@ private:
         }
         if (!in_Word.m_bStem || m_Env.m_Stem.is_none()) {
             if (!in_bNegated) {
-                m_HitWords.push_back({in_Prefix, term, {}});
+                m_HitWords.push_back({in_Prefix, term, {}, m_lPhrase, m_lPlace, m_lPhraseWords});
             }
             return Xapian::Query(term, 1, 0);
         }
         const std::string stem = StemOf(term, in_Prefix);
         if (!in_bNegated) {
-            m_HitWords.push_back({in_Prefix, {}, stem});
+            m_HitWords.push_back({in_Prefix, {}, stem, m_lPhrase, m_lPlace, m_lPhraseWords});
         }
         if (!in_bPositional) {
             return Xapian::Query(Xapian::Query::OP_OR, Xapian::Query(term),
@@ -908,9 +905,15 @@ private:
             return WordQuery(in_Words.front(), in_Prefix, in_bNegated, false);
         }
         std::vector<Xapian::Query> parts;
+        m_lPhrase = ++m_lPhrases;
+        m_lPhraseWords = static_cast<std::uint32_t>(in_Words.size());
         for (const QueryWord& word : in_Words) {
+            m_lPlace = static_cast<std::uint32_t>(parts.size());
             parts.push_back(WordQuery(word, in_Prefix, in_bNegated, true));
         }
+        m_lPhrase = 0;
+        m_lPlace = 0;
+        m_lPhraseWords = 0;
         return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
                              static_cast<Xapian::termcount>(parts.size()));
     }
@@ -1007,6 +1010,11 @@ private:
 
     const QueryEnvironment& m_Env;
     std::vector<HitWord> m_HitWords;
+    // The phrase whose words are being built (0: none), and the word's place in it.
+    std::uint32_t m_lPhrase = 0;
+    std::uint32_t m_lPlace = 0;
+    std::uint32_t m_lPhraseWords = 0;
+    std::uint32_t m_lPhrases = 0;
 };
 
 }  // namespace

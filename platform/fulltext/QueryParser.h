@@ -106,11 +106,16 @@ struct QueryEnvironment {
 };
 
 // A word that a search hit may show: a term of the index, or every term of that prefix whose
-// stem is m_Stem. Words under <NOT> are not hit words.
+// stem is m_Stem. Words under <NOT> are not hit words. A word of a phrase shows only where the
+// whole phrase stands: its words of one m_lPhrase at consecutive positions, m_lPlace apart
+// from the phrase's first word.
 struct HitWord {
-    std::string m_Prefix;  // the zone prefix, empty for the body
-    std::string m_Term;    // the whole term, prefix included; empty for a stem
-    std::string m_Stem;    // the stem, without the prefix; empty for an exact term
+    std::string m_Prefix;              // the zone prefix, empty for the body
+    std::string m_Term;                // the whole term, prefix included; empty for a stem
+    std::string m_Stem;                // the stem, without the prefix; empty for an exact term
+    std::uint32_t m_lPhrase = 0;       // 0: no phrase; else the phrase's number, from 1 on
+    std::uint32_t m_lPlace = 0;        // the word's place in its phrase, from 0 on
+    std::uint32_t m_lPhraseWords = 0;  // the number of words of the phrase
 };
 
 struct ParsedQuery {

@@ -42,11 +42,12 @@ Xapian::Database MakeCollection() {
         }
         document.add_boolean_term("XMEDIA:" + std::to_string(i + 6));
         document.add_value(plat::fulltext::kTitleSlot, kWords[i]);
+        document.add_value(plat::fulltext::kTitleOrderSlot, kWords[i]);
         document.add_value(plat::fulltext::kFirstZoneSlot,
                            "2147483647M01D0" + std::to_string(i + 1));
         database.add_document(document);
     }
-    database.set_metadata("zone-slot:DSTART", "2");
+    database.set_metadata("zone-slot:DSTART", std::to_string(plat::fulltext::kFirstZoneSlot));
     database.commit();
     return database;
 }
@@ -59,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::fulltext::QueryEnvironment environment;
     environment.m_Stem = Xapian::Stem("english");
     environment.m_pDatabase = &s_Database;
-    environment.m_SlotOf = [](const std::string& in_Zone) { return in_Zone == "DSTART" ? 2 : -1; };
+    environment.m_SlotOf = [](const std::string& in_Zone) {
+        return in_Zone == "DSTART" ? static_cast<int>(plat::fulltext::kFirstZoneSlot) : -1;
+    };
     for (const auto kind : {plat::fulltext::QueryParserKind::kQueryLanguage,
                             plat::fulltext::QueryParserKind::kFreeText}) {
         plat::Result<plat::fulltext::ParsedQuery> parsed =

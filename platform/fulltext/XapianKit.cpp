@@ -63,6 +63,16 @@ std::string_view Trim(std::string_view in_Text) {
 }
 
 // The zone name upper-cased, as the prefix has it: "X" and ":" taken off.
+// The sort key of a MEDIA value (FullText.h, kMediaOrderSlot): numbers as ten digits, anything
+// else after every number.
+std::string MediaOrderKey(const std::string& in_Value) {
+    if (in_Value.empty() || in_Value.size() > 10 ||
+        in_Value.find_first_not_of("0123456789") != std::string::npos) {
+        return "\xff" + in_Value;
+    }
+    return std::string(10 - in_Value.size(), '0') + in_Value;
+}
+
 std::string UpperZone(const std::string& in_Prefix) {
     return in_Prefix.substr(1, in_Prefix.size() - 2);
 }
@@ -336,6 +346,11 @@ private:
             Result<std::string> value = m_pGateway->ReadField(m_pContext, in_Key, field);
             if (!value) {
                 return value.GetStatus();
+            }
+            if (lSlot == kTitleSlot && !value->empty()) {
+                document.add_value(kTitleOrderSlot, *value);
+            } else if (lSlot == kMediaSlot) {
+                document.add_value(kMediaOrderSlot, MediaOrderKey(*value));
             }
             if (!value->empty()) {
                 document.add_value(lSlot, plat::fs::Cp1252ToUtf8(*value));

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fulltext/IndexTerms.h"
@@ -78,62 +81,10 @@ Result<std::vector<SortField>> ParseSort(std::string_view in_Sort) {
     return fields;
 }
 
-// The sort key of a document: each value field encoded so that byte order is the field's
-// order (0 escaped as 0 0xFF, ended by 0 0; a descending field with every byte inverted).
-class SortKeyMaker : public Xapian::KeyMaker {
-public:
-    explicit SortKeyMaker(std::vector<SortField> in_Fields) : m_Fields(std::move(in_Fields)) {}
-
-    std::string operator()(const Xapian::Document& in_Document) const override {
-        if (m_Fields.size() == 1 && m_Fields.front().m_Kind == SortKind::kTitle &&
-            !m_Fields.front().m_bDescending) {
-            // One ascending title: its code units are the key as they are.
-            return TitleUnits(in_Document.get_value(kTitleSlot));
-        }
-        std::string key;
-        for (const SortField& field : m_Fields) {
-            std::string part = field.m_Kind == SortKind::kTitle
-                                   ? TitleUnits(in_Document.get_value(kTitleSlot))
-                                   : MediaNumber(in_Document.get_value(kMediaSlot));
-            std::string encoded;
-            for (const char c : part) {
-                encoded += c;
-                if (c == '\0') {
-                    encoded += '\xff';
-                }
-            }
-            encoded.append(2, '\0');
-            if (field.m_bDescending) {
-                for (char& c : encoded) {
-                    c = static_cast<char>(~static_cast<unsigned char>(c));
-                }
-            }
-            key += encoded;
-        }
-        return key;
-    }
-
-private:
-    // The title in code page 1252, so that it sorts as the program's code units do.
-    static std::string TitleUnits(const std::string& in_Value) {
-        if (std::all_of(in_Value.begin(), in_Value.end(),
-                        [](char in_Char) { return static_cast<unsigned char>(in_Char) < 0x80; })) {
-            return in_Value;  // ASCII is the same in both
-        }
-        std::string units;
-        return plat::fs::Utf8ToCp1252(in_Value, units) ? units : in_Value;
-    }
-    // Numbers as ten digits; anything else after every number.
-    static std::string MediaNumber(const std::string& in_Value) {
-        if (in_Value.empty() || in_Value.size() > 10 ||
-            in_Value.find_first_not_of("0123456789") != std::string::npos) {
-            return "\xff" + in_Value;
-        }
-        return std::string(10 - in_Value.size(), '0') + in_Value;
-    }
-
-    std::vector<SortField> m_Fields;
-};
+// The slot that holds the sort key of a field (FullText.h).
+Xapian::valueno OrderSlot(SortKind in_Kind) {
+    return in_Kind == SortKind::kTitle ? kTitleOrderSlot : kMediaOrderSlot;
+}
 
 class XapianSearch : public Search {
 public:
@@ -175,8 +126,23 @@ public:
                 keys.push_back((*sort)[i]);
             }
         }
-        if (!keys.empty()) {
-            auto pMaker = std::make_unique<SortKeyMaker>(std::move(keys));
+        // The fields' keys were stored at indexing: one field sorts by its slot as it is,
+        // several by the slots' keys joined.
+        if (keys.size() == 1) {
+            const Xapian::valueno lSlot = OrderSlot(keys.front().m_Kind);
+            const bool bReverse = keys.front().m_bDescending;
+            if (bScoreFirst) {
+                m_Enquire->set_sort_by_relevance_then_value(lSlot, bReverse);
+            } else if (bScoreLast) {
+                m_Enquire->set_sort_by_value_then_relevance(lSlot, bReverse);
+            } else {
+                m_Enquire->set_sort_by_value(lSlot, bReverse);
+            }
+        } else if (!keys.empty()) {
+            auto pMaker = std::make_unique<Xapian::MultiValueKeyMaker>();
+            for (const SortField& field : keys) {
+                pMaker->add_value(OrderSlot(field.m_Kind), field.m_bDescending);
+            }
             Xapian::KeyMaker* pShared = pMaker.release()->release();
             if (bScoreFirst) {
                 m_Enquire->set_sort_by_relevance_then_key(pShared, false);
@@ -240,42 +206,74 @@ public:
 
     Result<std::vector<HitInText>> HitList(std::uint32_t in_lDocument) override {
         std::vector<HitInText> hits;
+        // The occurrences of phrase words, by phrase and place in it, each by position: they
+        // are hits only where their whole phrase stands.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::map<std::uint32_t, HitInText>>
+            phraseWords;
         try {
             for (auto it = m_Database.termlist_begin(in_lDocument);
                  it != m_Database.termlist_end(in_lDocument); ++it) {
                 const std::string term = *it;
-                const HitWord* pWord = MatchingHitWord(term);
-                if (pWord == nullptr) {
+                const HitWord* pFirst = nullptr;
+                bool bAlone = false;
+                std::vector<const HitWord*> inPhrases;
+                for (const HitWord& word : m_Parsed.m_HitWords) {
+                    if (!IsHitWord(word, term)) {
+                        continue;
+                    }
+                    pFirst = pFirst != nullptr ? pFirst : &word;
+                    if (word.m_lPhrase == 0) {
+                        bAlone = true;
+                    } else {
+                        inPhrases.push_back(&word);
+                    }
+                }
+                if (pFirst == nullptr) {
                     continue;
                 }
+                // Every hit word that a term is has the term's prefix.
+                const std::string& prefix = pFirst->m_Prefix;
                 std::string word;
-                if (!plat::fs::Utf8ToCp1252(term.substr(pWord->m_Prefix.size()), word)) {
+                if (!plat::fs::Utf8ToCp1252(term.substr(prefix.size()), word)) {
                     continue;
                 }
                 const std::string zone =
-                    pWord->m_Prefix.empty() ? std::string()
-                                            : pWord->m_Prefix.substr(1, pWord->m_Prefix.size() - 2);
+                    prefix.empty() ? std::string() : prefix.substr(1, prefix.size() - 2);
                 for (auto pos = it.positionlist_begin(); pos != it.positionlist_end(); ++pos) {
-                    hits.push_back({*pos, word, zone});
+                    const HitInText hit{*pos, word, zone};
+                    if (bAlone) {
+                        hits.push_back(hit);
+                    }
+                    for (const HitWord* pWord : inPhrases) {
+                        phraseWords[{pWord->m_lPhrase, pWord->m_lPlace}].emplace(*pos, hit);
+                    }
                 }
             }
         } catch (const Xapian::Error& error) {
             return EngineFailure(error,
                                  "read the words of document " + std::to_string(in_lDocument));
         }
+        AddWholePhrases(phraseWords, hits);
         std::sort(hits.begin(), hits.end(), [](const HitInText& in_A, const HitInText& in_B) {
             return in_A.m_Zone != in_B.m_Zone ? in_A.m_Zone < in_B.m_Zone
                                               : in_A.m_lPosition < in_B.m_lPosition;
         });
+        // A word that is a hit both alone and in a phrase is one hit.
+        hits.erase(std::unique(hits.begin(), hits.end(),
+                               [](const HitInText& in_A, const HitInText& in_B) {
+                                   return in_A.m_Zone == in_B.m_Zone &&
+                                          in_A.m_lPosition == in_B.m_lPosition;
+                               }),
+                   hits.end());
         return hits;
     }
 
     Result<std::string> DocumentKey(std::uint32_t in_lDocument) override {
-        return ReadDocumentKey(m_Database, in_lDocument);
+        return ReadDocumentKey(m_Database, in_lDocument, IsInWindow(in_lDocument));
     }
 
     Result<std::string> FieldValue(std::uint32_t in_lDocument, std::string_view in_Field) override {
-        return ReadFieldValue(m_Database, in_lDocument, in_Field);
+        return ReadFieldValue(m_Database, in_lDocument, in_Field, IsInWindow(in_lDocument));
     }
 
     Status HitOffsets(std::uint32_t in_lDocument) override {
@@ -304,28 +302,69 @@ private:
         m_MSet = m_Enquire->get_mset(in_lFirst, kWindow, lCheck);
     }
 
-    // The hit word that a term of a document is, if any.
-    const HitWord* MatchingHitWord(const std::string& in_Term) const {
-        for (const HitWord& word : m_Parsed.m_HitWords) {
-            if (!word.m_Term.empty()) {
-                if (in_Term == word.m_Term) {
-                    return &word;
-                }
-                continue;
-            }
-            if (in_Term.compare(0, word.m_Prefix.size(), word.m_Prefix) != 0 ||
-                in_Term.size() == word.m_Prefix.size()) {
-                continue;
-            }
-            const char first = in_Term[word.m_Prefix.size()];
-            if (first >= 'A' && first <= 'Z') {
-                continue;  // a term of a zone, a stem or a key, not a word
-            }
-            if (m_Stem(in_Term.substr(word.m_Prefix.size())) == word.m_Stem) {
-                return &word;
+    // Whether the document is a hit of the window read last, and so exists in the search's
+    // snapshot.
+    bool IsInWindow(std::uint32_t in_lDocument) const {
+        for (auto it = m_MSet.begin(); it != m_MSet.end(); ++it) {
+            if (*it == in_lDocument) {
+                return true;
             }
         }
-        return nullptr;
+        return false;
+    }
+
+    // Whether a term of a document is the hit word.
+    bool IsHitWord(const HitWord& in_Word, const std::string& in_Term) const {
+        if (!in_Word.m_Term.empty()) {
+            return in_Term == in_Word.m_Term;
+        }
+        if (in_Term.compare(0, in_Word.m_Prefix.size(), in_Word.m_Prefix) != 0 ||
+            in_Term.size() == in_Word.m_Prefix.size()) {
+            return false;
+        }
+        const char first = in_Term[in_Word.m_Prefix.size()];
+        if (first >= 'A' && first <= 'Z') {
+            return false;  // a term of a zone, a stem or a key, not a word
+        }
+        return m_Stem(in_Term.substr(in_Word.m_Prefix.size())) == in_Word.m_Stem;
+    }
+
+    // Adds the occurrences of phrase words that stand where their whole phrase stands: the
+    // phrase's words at consecutive positions from its first word on.
+    void AddWholePhrases(const std::map<std::pair<std::uint32_t, std::uint32_t>,
+                                        std::map<std::uint32_t, HitInText>>& in_PhraseWords,
+                         std::vector<HitInText>& io_Hits) const {
+        std::map<std::uint32_t, std::uint32_t> sizes;  // phrase -> number of words
+        for (const HitWord& word : m_Parsed.m_HitWords) {
+            if (word.m_lPhrase != 0) {
+                sizes[word.m_lPhrase] = word.m_lPhraseWords;
+            }
+        }
+        for (const auto& [lPhrase, lWords] : sizes) {
+            const auto first = in_PhraseWords.find({lPhrase, 0});
+            if (first == in_PhraseWords.end()) {
+                continue;
+            }
+            for (const auto& [lStart, hit] : first->second) {
+                std::vector<const HitInText*> whole = {&hit};
+                for (std::uint32_t lPlace = 1; lPlace < lWords; ++lPlace) {
+                    const auto place = in_PhraseWords.find({lPhrase, lPlace});
+                    if (place == in_PhraseWords.end()) {
+                        break;
+                    }
+                    const auto at = place->second.find(lStart + lPlace);
+                    if (at == place->second.end()) {
+                        break;
+                    }
+                    whole.push_back(&at->second);
+                }
+                if (whole.size() == lWords) {
+                    for (const HitInText* pHit : whole) {
+                        io_Hits.push_back(*pHit);
+                    }
+                }
+            }
+        }
     }
 
     Xapian::Database m_Database;
@@ -341,17 +380,18 @@ private:
 
 }  // namespace
 
-Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database,
-                                    std::uint32_t in_lDocument) {
+Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
+                                    bool in_bKnown) {
     try {
-        return in_Database.get_document(in_lDocument).get_data();
+        return in_Database.get_document(in_lDocument, in_bKnown ? Xapian::DOC_ASSUME_VALID : 0)
+            .get_data();
     } catch (const Xapian::Error& error) {
         return EngineFailure(error, "read the document " + std::to_string(in_lDocument));
     }
 }
 
 Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
-                                   std::string_view in_Field) {
+                                   std::string_view in_Field, bool in_bKnown) {
     unsigned lSlot = 0;
     if (in_Field == "TITLE") {
         lSlot = kTitleSlot;
@@ -362,7 +402,8 @@ Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uin
     }
     std::string value;
     try {
-        value = in_Database.get_document(in_lDocument).get_value(lSlot);
+        value = in_Database.get_document(in_lDocument, in_bKnown ? Xapian::DOC_ASSUME_VALID : 0)
+                    .get_value(lSlot);
     } catch (const Xapian::Error& error) {
         return EngineFailure(error, "read the document " + std::to_string(in_lDocument));
     }

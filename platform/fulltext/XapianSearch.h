@@ -12,13 +12,15 @@
 
 namespace plat::fulltext {
 
-// The key of a document of the database (its data).
-Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database,
-                                    std::uint32_t in_lDocument);
+// The key of a document of the database (its data). in_bKnown: the document is known to exist
+// (a hit of a search of this database), so the engine's own check, a lookup in another table,
+// is left out; otherwise an unknown document answers NotFound.
+Result<std::string> ReadDocumentKey(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
+                                    bool in_bKnown = false);
 // A short field ("TITLE", "MEDIA") of a document of the database, code page 1252; empty when
-// the document has none. NotFound for an unknown field or document.
+// the document has none. NotFound for an unknown field or document; in_bKnown as above.
 Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uint32_t in_lDocument,
-                                   std::string_view in_Field);
+                                   std::string_view in_Field, bool in_bKnown = false);
 
 // Starts a search over the collection's database as committed, with the collection's stemmer;
 // the search keeps its own handle of the database and does its work in its first Step.
