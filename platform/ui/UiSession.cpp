@@ -1,9 +1,11 @@
 #include "platform/ui/UiSession.h"
 
+#include <iostream>
 #include <utility>
 
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
+#include "platform/ui/HeadlessProgressDialog.h"
 
 namespace plat::ui {
 
@@ -17,9 +19,12 @@ public:
           m_pChoiceBefore(
               InstallChoiceDialog(std::make_shared<HeadlessChoiceDialog>(io_Out, in_pScript))),
           m_pBookListBefore(
-              InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))) {
-    }
+              InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))),
+          m_pProgressBefore(InstallProgressDialogs(std::make_shared<HeadlessProgressDialogs>(
+              io_Out,
+              &io_Out == &std::cout && HeadlessProgressDialogs::IsStandardOutputTerminal()))) {}
     ~HeadlessSession() override {
+        InstallProgressDialogs(std::move(m_pProgressBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -29,6 +34,7 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<ProgressDialogs> m_pProgressBefore;
 };
 
 }  // namespace

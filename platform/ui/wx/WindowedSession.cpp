@@ -11,6 +11,7 @@
 #include "platform/ui/wx/WxBookListDialog.h"
 #include "platform/ui/wx/WxChoiceDialog.h"
 #include "platform/ui/wx/WxMessageBoxes.h"
+#include "platform/ui/wx/WxProgressDialog.h"
 
 namespace plat::ui {
 
@@ -38,9 +39,11 @@ public:
     explicit WindowedSession(const DialogLayoutSource& in_Layouts)
         : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())),
           m_pChoiceBefore(InstallChoiceDialog(std::make_shared<WxChoiceDialog>(in_Layouts))),
-          m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))) {
-    }
+          m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))),
+          m_pProgressBefore(
+              InstallProgressDialogs(std::make_shared<WxProgressDialogs>(in_Layouts))) {}
     ~WindowedSession() override {
+        InstallProgressDialogs(std::move(m_pProgressBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<ProgressDialogs> m_pProgressBefore;
 };
 
 }  // namespace
