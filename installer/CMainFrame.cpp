@@ -6,6 +6,7 @@
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
+#include "installer/KrgDiskWatch.h"
 #include "installer/KrgExceptionBox.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgShelfLoaderDialog.h"
@@ -55,6 +56,8 @@ ShelfLoaderExitStatus CMainFrame::OnCreate() {
     }
     m_ProductFolder = m_pApplication->GetProductFolder();
     m_bRepeat = false;
+    m_DeviceSubscription = plat::removable::DeviceWatch::Shared().Subscribe(
+        [this](const plat::removable::DeviceNotice& in_Notice) { OnDeviceChange(in_Notice); });
     if (m_pApplication->GetStage() == CShelfLoaderApp::kInstallStage) {
         return RunSecondStage();
     }
@@ -68,11 +71,14 @@ ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
                 m_pSwap->BuildTable();
                 m_bRepeat = false;
             }
-            if (!RunChoiceDialog()) {
+            if (!RunChoiceDialog() || m_bDiskPromptCancelled) {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             bool bAgain = false;
             const ShelfLoaderExitStatus status = CarryOutChoice(bAgain);
+            if (m_bDiskPromptCancelled) {
+                return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
+            }
             if (!bAgain) {
                 return status;
             }
@@ -211,7 +217,10 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         const EngineOfProgressDlg engineOfDialog(*pProgress, engine);
         engine.SetProgressSink(this);
         engine.SetErrorSink(this);
+        const KrgSwapCD swapCallback(engine, this);
+        m_pEngine = &engine;
         const bool bDone = engine.Run();
+        m_pEngine = nullptr;
         pProgress->ShowWindow(false);
         if (bDone) {
             return ShelfLoaderExitStatus::kDone;
@@ -219,6 +228,7 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         return engine.IsCancelled() ? ShelfLoaderExitStatus::kCancelled
                                     : ShelfLoaderExitStatus::kFailed;
     } catch (const KruException& exception) {
+        m_pEngine = nullptr;
         if (m_pProgressDlg) {
             m_pProgressDlg->ShowWindow(false);
         }
@@ -233,10 +243,31 @@ bool CMainFrame::OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, s
     if (pProgress == nullptr) {
         return true;
     }
+    // Device notices reach the frame's watch (and any open prompt) from here.
+    plat::removable::DeviceWatch::Shared().Pump();
     if (m_pProgressDlg) {
         m_pProgressDlg->ShowWindow(true);
     }
-    return pProgress->SetProgress(in_lPosition, in_lTotal, 0);
+    const bool bGoOn = pProgress->SetProgress(in_lPosition, in_lTotal, 0);
+    // A cancel from the frame's own disk prompt stops the copy in hand as well.
+    return bGoOn && (m_pEngine == nullptr || !m_pEngine->IsCancelled());
+}
+
+void CMainFrame::HideProgressDialog() {
+    if (m_pProgressDlg) {
+        m_pProgressDlg->ShowWindow(false);
+    }
+}
+
+void CMainFrame::OnDeviceChange(const plat::removable::DeviceNotice& in_Notice) {
+    if (KrgDiskWatch::Get().OnDeviceNotice(in_Notice) != KrgDiskWatch::Outcome::kCancelled) {
+        return;
+    }
+    if (m_pEngine != nullptr) {
+        m_pEngine->Cancel();
+    } else {
+        m_bDiskPromptCancelled = true;
+    }
 }
 
 void CMainFrame::OnBookNotify(const KrdSwapDO& in_Record) {

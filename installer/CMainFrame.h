@@ -25,6 +25,14 @@
 // cancelled when the user pressed Cancel, failed otherwise (a book failed or was left out, the
 // run stopped, a KruException).
 //
+// Disks: the engine asks for each later disk through KrgSwapCD. The frame also watches the
+// devices for the whole run (plat::removable::DeviceWatch, pumped at every progress report):
+// a removal, or the arrival of a wrong disk, while no prompt is open shows the insert-disk
+// prompt through the process's one disk-watch state (KrgDiskWatch), so that at most one prompt
+// is ever open. Cancel in that prompt never ends the process on the spot: during the install it
+// sets the engine's cancel flag (the book in hand is undone; status cancelled), in the choice
+// stage the stage ends with level 5 and status cancelled.
+//
 // Space: a row of the choice dialog fits by what it adds to what the books take now
 // (KrgShelfLoaderDialog.h); in CD-less mode the default row records every book in full and is
 // measured so.
@@ -36,14 +44,16 @@
 
 #include "engines/KreInstallSinks.h"
 #include "foundation/WideString.h"
+#include "installer/KrgSwapCD.h"
 #include "installer/ShelfLoaderExitStatus.h"
+#include "platform/removable/DeviceWatch.h"
 
 class CShelfLoaderApp;
 class KrdSwap;
 class KreInstallEngine;
 class KrgShelfLoaderProgressDlg;
 
-class CMainFrame : public KreProgressSink, public KreErrorSink {
+class CMainFrame : public KreProgressSink, public KreErrorSink, public KrgSwapHost {
 public:
     // The free megabytes of the volume of a folder of the system.
     using FreeSpaceMeasure = std::function<double(const wstring& in_Folder)>;
@@ -81,9 +91,10 @@ public:
     // The progress dialog, created on first use with the engine whose cancel flag its Cancel
     // sets (a later call hands it the engine given then).
     KrgShelfLoaderProgressDlg* GetProgressDlg(KreInstallEngine* in_pEngine);
-    // Set while a disk prompt is open.
-    void SetDiskPromptOpen(bool in_bOpen) { m_bDiskPromptOpen = in_bOpen; }
-    bool IsDiskPromptOpen() const { return m_bDiskPromptOpen; }
+    // KrgSwapHost: hides the progress dialog while a disk is asked for.
+    void HideProgressDialog() override;
+    // The frame's device watch (see the file comment).
+    void OnDeviceChange(const plat::removable::DeviceNotice& in_Notice);
 
     // The engine's callbacks. OnProgress shows the progress dialog, sets its bar and lets the
     // interface handle its pending events; false once the user pressed Cancel.
@@ -125,7 +136,11 @@ private:
     bool m_bCompactFits = false;
     bool m_bFullFits = false;
     bool m_bDefaultFits = false;
-    bool m_bDiskPromptOpen = false;
+    // Set when Cancel in the frame's own disk prompt ended the choice stage.
+    bool m_bDiskPromptCancelled = false;
+    // The engine of the install stage while it runs.
+    KreInstallEngine* m_pEngine = nullptr;
+    plat::removable::DeviceWatch::Subscription m_DeviceSubscription;
     std::int32_t m_lChosenOption = -1;
     std::unique_ptr<KrgShelfLoaderProgressDlg> m_pProgressDlg;
     FreeSpaceMeasure m_FreeSpace;

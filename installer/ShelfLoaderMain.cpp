@@ -1,8 +1,8 @@
 // The installer's program: takes its user-interface options off the command line, starts the
 // interface, runs the application object and returns its exit status (ShelfLoaderExitStatus.h).
 //
-//   ShelfLoader [--ui=windowed|headless] [--answers=FILE] STAGE SOURCE PRODUCT [MB [OPTION
-//   [CDLESS]]]
+//   ShelfLoader [--ui=windowed|headless] [--answers=FILE] [--disks=FOLDER,...] STAGE SOURCE PRODUCT
+//   [MB [OPTION [CDLESS]]]
 #include <exception>
 #include <iostream>
 #include <string>
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
     }
     plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
         options->m_Kind == plat::ui::UiKind::Headless
-            ? plat::Result<std::unique_ptr<plat::ui::UiSession>>(
-                  plat::ui::StartHeadlessSession(std::cout, options->m_Script))
+            ? plat::Result<std::unique_ptr<plat::ui::UiSession>>(plat::ui::StartHeadlessSession(
+                  std::cout, options->m_Script, options->m_DiskFolders))
             : plat::ui::StartWindowedSession(argc, argv, &KrgResourceLibrary::CurrentDialogLayout);
     if (!session) {
         std::cerr << "ShelfLoader: " << session.Message() << "\n";

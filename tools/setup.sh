@@ -19,6 +19,8 @@ packages=(
     libjpeg-turbo-progs libimage-exiftool-perl
     # the installer's windows, and the virtual display on which their tests open them
     libwxgtk3.2-dev xvfb xauth
+    # device notices: libudev's monitor of block devices
+    libudev-dev
     # the full-text kit's engine, and the reader of its databases that the tests use
     libxapian-dev xapian-tools
 )

@@ -7,7 +7,9 @@
 #include "platform/ui/ChoiceDialog.h"
 #include "platform/ui/DialogEnd.h"
 #include "platform/ui/HeadlessDialogs.h"
+#include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/HeadlessProgressDialog.h"
+#include "platform/ui/InsertDiskDialog.h"
 #include "platform/ui/ProgressDialog.h"
 
 namespace plat::ui {
@@ -18,6 +20,7 @@ std::mutex s_InstalledMutex;
 std::shared_ptr<ChoiceDialog> s_pChoiceDialog;
 std::shared_ptr<BookListDialog> s_pBookListDialog;
 std::shared_ptr<ProgressDialogs> s_pProgressDialogs;
+std::shared_ptr<InsertDiskDialog> s_pInsertDiskDialog;
 
 template <typename T>
 std::shared_ptr<T> Exchange(std::shared_ptr<T>& io_Slot, std::shared_ptr<T> in_pNew) {
@@ -81,6 +84,36 @@ std::shared_ptr<ProgressDialogs> ActiveProgressDialogs() {
 std::shared_ptr<ProgressDialogs> InstallProgressDialogs(
     std::shared_ptr<ProgressDialogs> in_pDialogs) {
     return Exchange(s_pProgressDialogs, std::move(in_pDialogs));
+}
+
+const char* InsertDiskEndName(InsertDiskEnd in_End) {
+    switch (in_End) {
+        case InsertDiskEnd::Ok:
+            return "OK";
+        case InsertDiskEnd::Cancel:
+            return "Cancel";
+        case InsertDiskEnd::Inserted:
+            return "inserted";
+        case InsertDiskEnd::NotAnswered:
+            return "not answered";
+    }
+    return "?";
+}
+
+std::shared_ptr<InsertDiskDialog> ActiveInsertDiskDialog() {
+    {
+        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        if (s_pInsertDiskDialog) {
+            return s_pInsertDiskDialog;
+        }
+    }
+    return std::make_shared<HeadlessInsertDiskDialog>(std::cerr, nullptr,
+                                                      std::vector<std::string>());
+}
+
+std::shared_ptr<InsertDiskDialog> InstallInsertDiskDialog(
+    std::shared_ptr<InsertDiskDialog> in_pDialog) {
+    return Exchange(s_pInsertDiskDialog, std::move(in_pDialog));
 }
 
 }  // namespace plat::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace plat::ui {
@@ -60,6 +62,13 @@ TEST_F(UiOptionsTest, RefusesWhatItDoesNotKnowNamingTheOptionAndTouchesNothing) 
         {{"prog", "--ui=headless", "--answers=" + TempPath("none").string()},
          ErrorCode::NotFound,
          "none"},
+        {{"prog", "--disks=" + TempPath("").string()}, ErrorCode::InvalidName, "--disks"},
+        {{"prog", "--ui=headless", "--disks=" + TempPath("").string() + ","},
+         ErrorCode::InvalidName,
+         "disk 2"},
+        {{"prog", "--ui=headless", "--disks=" + TempPath("missing").string()},
+         ErrorCode::PathNotFound,
+         "missing"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.m_Arguments;
@@ -69,6 +78,21 @@ TEST_F(UiOptionsTest, RefusesWhatItDoesNotKnowNamingTheOptionAndTouchesNothing) 
             << &c - cases << ": " << options.Message();
         EXPECT_EQ(arguments, c.m_Arguments) << &c - cases;
     }
+}
+
+TEST_F(UiOptionsTest, TakesTheDiskFoldersInOrderAsAbsolutePaths) {
+    std::filesystem::create_directories(TempPath("one"));
+    std::filesystem::create_directories(TempPath("two"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(TempPath(""));
+    std::vector<std::string> arguments = {"prog", "--disks=one," + TempPath("two").string(),
+                                          "--ui=headless", "SecondStage"};
+    Result<UiOptions> options = TakeUiOptions(arguments);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(options) << options.Message();
+    EXPECT_EQ(options->m_DiskFolders,
+              (std::vector<std::string>{TempPath("one").string(), TempPath("two").string()}));
+    EXPECT_EQ(arguments, (std::vector<std::string>{"prog", "SecondStage"}));
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ Result<ScriptStep> ParseScriptStep(std::string_view in_Line) {
     } else if (words.size() == 2 && words[0] == "option") {
         step.m_Kind = Kind::Option;
         bKnown = ReadNumber(words[1], step.m_lFirst);
+    } else if (words.size() == 2 && words[0] == "insert") {
+        step.m_Kind = Kind::Insert;
+        bKnown = ReadNumber(words[1], step.m_lFirst);
     } else if (words.size() == 3 && words[0] == "row" && words[2] == "escape") {
         step.m_Kind = Kind::RowEscape;
         bKnown = ReadNumber(words[1], step.m_lFirst);
@@ -116,7 +119,7 @@ Result<ScriptStep> ParseScriptStep(std::string_view in_Line) {
         return Status::Failure(ErrorCode::InvalidName,
                                "\"" + step.m_Line +
                                    "\" is not a step (ok, yes, no, cancel, again, option N, "
-                                   "row R item I, row R escape)");
+                                   "row R item I, row R escape, insert N)");
     }
     return step;
 }

@@ -9,6 +9,8 @@
 //   row R item I        opens the drop-down of book R's action (rows from 0) and chooses its
 //                       item I (from 0)
 //   row R escape        opens the drop-down of book R's action and leaves it with Escape
+//   insert N            puts disk N of the run's disk folders into the drive the insert-disk
+//                       prompt waits on (disks from 1)
 // A message box takes the next step when it is a button word; a dialog's step is left for the
 // dialog (the box then takes its default button). Each dialog takes steps until one ends it.
 #pragma once
@@ -25,9 +27,9 @@
 namespace plat::ui {
 
 struct ScriptStep {
-    enum class Kind { Ok, Yes, No, Cancel, Again, Option, RowItem, RowEscape };
+    enum class Kind { Ok, Yes, No, Cancel, Again, Option, RowItem, RowEscape, Insert };
     Kind m_Kind = Kind::Ok;
-    int m_lFirst = 0;       // the option, or the row
+    int m_lFirst = 0;       // the option, the row, or the disk
     int m_lSecond = 0;      // the item
     std::string m_Line;     // as written, for what a run prints
     int m_lLineNumber = 0;  // in the script file; 0 for a step made otherwise

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
@@ -23,9 +24,11 @@ public:
 
 // A session without windows: message boxes and the installer's dialogs are printed on io_Out
 // (which must outlive the session) and answered from in_Script, one script for all of them,
-// then by their default buttons or Cancel (HeadlessMessageBoxes.h, HeadlessDialogs.h).
+// then by their default buttons or Cancel (HeadlessMessageBoxes.h, HeadlessDialogs.h); the
+// insert-disk prompt puts the disks of in_DiskFolders into the drive (InsertDiskDialog.h).
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
-                                                std::vector<ScriptStep> in_Script);
+                                                std::vector<ScriptStep> in_Script,
+                                                std::vector<std::string> in_DiskFolders = {});
 // The same with a script of message box answers only.
 std::unique_ptr<UiSession> StartHeadlessSession(std::ostream& io_Out,
                                                 std::vector<MessageAnswer> in_Answers);

@@ -1,0 +1,70 @@
+#include "installer/KrgModalInsertCD.h"
+
+#include <cctype>
+
+#include "foundation/KruText.h"
+#include "installer/CShelfLoaderApp.h"
+#include "installer/KrgResourceLibrary.h"
+#include "platform/removable/DeviceWatch.h"
+
+namespace {
+
+// String 39: the disk-set name and the drive.
+constexpr int kInsertDiskString = 39;
+// The drive kind every caller of IsRightDisk passes.
+constexpr int kRightDiskDriveKind = 4;
+
+}  // namespace
+
+void KrgModalInsertCD::SetDrive(const wstring& in_Folder) {
+    m_DriveText.clear();
+    if (in_Folder.size() < 2) {
+        return;
+    }
+    const std::string first = NarrowText(in_Folder.substr(0, 1));
+    m_DriveText.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(first[0]))));
+    m_DriveText.push_back(':');
+}
+
+void KrgModalInsertCD::SetDiskSetName(const wstring& in_Name) {
+    if (CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent()) {
+        pApp->SetDiskSetName(in_Name);
+    }
+}
+
+plat::ui::InsertDiskEnd KrgModalInsertCD::DoModal() {
+    m_Message = Message();
+    return plat::ui::ActiveInsertDiskDialog()->Run(*this);
+}
+
+std::string KrgModalInsertCD::Message() const {
+    const KrgResourceLibrary* pLibrary = KrgResourceLibrary::GetCurrent();
+    const CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    if (pLibrary == nullptr) {
+        return {};
+    }
+    const std::string diskSet = pApp != nullptr ? NarrowText(pApp->GetDiskSetName()) : "";
+    return pLibrary->Strings().Format(kInsertDiskString, {diskSet, m_DriveText});
+}
+
+bool KrgModalInsertCD::AcceptOk() {
+    return IsRightDisk();
+}
+
+bool KrgModalInsertCD::OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) {
+    return in_Notice.m_Event == plat::removable::DeviceEvent::Arrival && IsRightDisk();
+}
+
+char KrgModalInsertCD::DriveLetter() const {
+    return m_DriveText.empty() ? '\0' : m_DriveText[0];
+}
+
+int KrgModalInsertCD::ExpectedDisk() const {
+    const CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    return pApp != nullptr ? pApp->GetExpectedDisk() : 0;
+}
+
+bool KrgModalInsertCD::IsRightDisk() {
+    CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    return pApp != nullptr && pApp->IsRightDisk(kRightDiskDriveKind);
+}

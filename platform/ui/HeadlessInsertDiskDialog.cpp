@@ -1,0 +1,115 @@
+#include "platform/ui/HeadlessInsertDiskDialog.h"
+
+#include <cctype>
+#include <chrono>
+#include <utility>
+
+#include "platform/fs/CodePage.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/removable/DeviceWatch.h"
+
+namespace plat::ui {
+
+namespace {
+
+// The steps the prompt takes; any other step is left for whoever comes next.
+bool IsPromptStep(const ScriptStep* in_pStep) {
+    return in_pStep != nullptr && (in_pStep->m_Kind == ScriptStep::Kind::Ok ||
+                                   in_pStep->m_Kind == ScriptStep::Kind::Cancel ||
+                                   in_pStep->m_Kind == ScriptStep::Kind::Insert);
+}
+
+}  // namespace
+
+HeadlessInsertDiskDialog::HeadlessInsertDiskDialog(std::ostream& io_Out,
+                                                   std::shared_ptr<UiScript> in_pScript,
+                                                   std::vector<std::string> in_DiskFolders)
+    : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {}
+
+bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller, int in_lDisk) {
+    const char cDrive =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(in_Controller.DriveLetter())));
+    if (in_lDisk < 1 || in_lDisk > static_cast<int>(m_DiskFolders.size())) {
+        m_Out << "--- disk " << in_lDisk << " cannot be inserted: --disks names "
+              << m_DiskFolders.size() << " disk folders ---\n";
+        return false;
+    }
+    if (cDrive < 'A' || cDrive > 'Z') {
+        m_Out << "--- disk " << in_lDisk << " cannot be inserted: the prompt names no drive ---\n";
+        return false;
+    }
+    // Re-linking the system drive or a drive on the host's root would move every path on it.
+    const Result<std::string> root = fs::DriveRoot(cDrive);
+    if (cDrive == 'C' || (root && *root == "/")) {
+        m_Out << "--- disk " << in_lDisk << " cannot be inserted: drive " << cDrive
+              << ": is not a disk drive ---\n";
+        return false;
+    }
+    const Status mapped =
+        fs::MapDrive(cDrive, m_DiskFolders[static_cast<std::size_t>(in_lDisk - 1)]);
+    if (!mapped) {
+        m_Out << "--- disk " << in_lDisk << " cannot be inserted: " << mapped.Message() << " ---\n";
+        return false;
+    }
+    m_Out << "--- disk " << in_lDisk << " inserted into drive " << cDrive << ": ---" << std::endl;
+    return true;
+}
+
+InsertDiskEnd HeadlessInsertDiskDialog::Run(InsertDiskController& io_Controller) {
+    bool bInserted = false;
+    removable::DeviceWatch& watch = removable::DeviceWatch::Shared();
+    const removable::DeviceWatch::Subscription subscription =
+        watch.Subscribe([&](const removable::DeviceNotice& in_Notice) {
+            if (!bInserted && io_Controller.OnDeviceNotice(in_Notice)) {
+                bInserted = true;
+            }
+        });
+    // The re-link gives its notice within the wait; a wrong disk leaves the prompt open.
+    const auto waitForDisk = [&] {
+        watch.Pump(std::chrono::milliseconds(kInsertWaitMilliseconds));
+    };
+    m_Out << "--- insert-disk prompt: " << fs::Cp1252ToUtf8(io_Controller.Message())
+          << (io_Controller.IsCancelShown() ? "" : " [no Cancel]") << " ---" << std::endl;
+    bool bDisksTried = false;
+    for (;;) {
+        watch.Pump();
+        if (bInserted) {
+            m_Out << "--- insert-disk prompt closed: the disk is in the drive ---" << std::endl;
+            return InsertDiskEnd::Inserted;
+        }
+        const ScriptStep* pStep = m_pScript ? m_pScript->Peek() : nullptr;
+        if (IsPromptStep(pStep)) {
+            m_pScript->Advance();
+            m_Out << "--- step \"" << pStep->m_Line << "\" ---\n";
+            if (pStep->m_Kind == ScriptStep::Kind::Cancel && io_Controller.IsCancelShown()) {
+                m_Out << "--- insert-disk prompt ended Cancel ---" << std::endl;
+                return InsertDiskEnd::Cancel;
+            }
+            if (pStep->m_Kind == ScriptStep::Kind::Ok) {
+                if (io_Controller.AcceptOk()) {
+                    m_Out << "--- insert-disk prompt ended OK ---" << std::endl;
+                    return InsertDiskEnd::Ok;
+                }
+                m_Out << "--- OK refused: the prompt stays open ---" << std::endl;
+            } else if (pStep->m_Kind == ScriptStep::Kind::Insert &&
+                       Insert(io_Controller, pStep->m_lFirst)) {
+                waitForDisk();
+            } else if (pStep->m_Kind == ScriptStep::Kind::Cancel) {
+                m_Out << "--- Cancel refused: the prompt has no Cancel ---" << std::endl;
+            }
+            continue;
+        }
+        // Nothing in the script for the prompt: the run's disk folders answer it, once.
+        if (!bDisksTried && !m_DiskFolders.empty()) {
+            bDisksTried = true;
+            if (Insert(io_Controller, io_Controller.ExpectedDisk())) {
+                waitForDisk();
+            }
+            continue;
+        }
+        m_Out << "--- insert-disk prompt not answered (no further step) ---" << std::endl;
+        return InsertDiskEnd::NotAnswered;
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,36 @@
+// The insert-disk dialog without a window (InsertDiskDialog.h gives what it does): it prints
+// its message and each step, plays the user from the script and the run's disk folders, and
+// pumps the process's device watch while it waits for a disk it put into the drive.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/InsertDiskDialog.h"
+#include "platform/ui/UiScript.h"
+
+namespace plat::ui {
+
+class HeadlessInsertDiskDialog : public InsertDiskDialog {
+public:
+    // How long the dialog waits for the notice of a disk it put into the drive.
+    static constexpr int kInsertWaitMilliseconds = 2000;
+
+    // io_Out must outlive the object; in_pScript may be null (no script); in_DiskFolders are
+    // host folders, disk 1 first.
+    HeadlessInsertDiskDialog(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript,
+                             std::vector<std::string> in_DiskFolders);
+    InsertDiskEnd Run(InsertDiskController& io_Controller) override;
+
+private:
+    // Puts disk in_lDisk into the controller's drive; false (printed) when it cannot.
+    bool Insert(const InsertDiskController& in_Controller, int in_lDisk);
+
+    std::ostream& m_Out;
+    std::shared_ptr<UiScript> m_pScript;
+    std::vector<std::string> m_DiskFolders;
+};
+
+}  // namespace plat::ui
