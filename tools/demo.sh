@@ -23,12 +23,15 @@ export QUILLORA_PREFIX=$demo/prefix
 
 "$bin/make_diskset" "$set_folder"
 
-# The drive map as the system makes it (C: its own folder, Z: the host's root), and D: on the
-# first disk.
-mkdir -p "$QUILLORA_PREFIX/drive_c" "$QUILLORA_PREFIX/drives"
-ln -s ../drive_c "$QUILLORA_PREFIX/drives/c:"
-ln -s / "$QUILLORA_PREFIX/drives/z:"
-ln -s "$set_folder/disk1" "$QUILLORA_PREFIX/drives/d:"
+# D: on the first disk, in the drive map that the tools made in the fresh prefix (made here as
+# the system makes it, C: its own folder and Z: the host's root, when they have not).
+drives=$QUILLORA_PREFIX/drives
+if [[ ! -d $drives ]]; then
+    mkdir -p "$QUILLORA_PREFIX/drive_c" "$drives"
+    ln -s ../drive_c "$drives/c:"
+    ln -s / "$drives/z:"
+fi
+ln -sfn "$set_folder/disk1" "$drives/d:"
 
 echo "== choosing what to install (option 0: each book's default)"
 "$bin/ShelfLoader" --ui=headless FirstStage 'D:\' "$product" 0 0

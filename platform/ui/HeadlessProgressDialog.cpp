@@ -26,7 +26,7 @@ public:
         m_bShown = in_bShown;
         if (m_bShown) {
             m_lLastTenth = -1;
-            Draw(true);
+            Draw(false);
         } else {
             EndLine();
         }
@@ -93,6 +93,12 @@ private:
             m_Out << "\r" << Line() << "\x1b[K" << std::flush;
             m_bLineOpen = true;
         } else {
+            // A new text waits for the bar's next position (a new step starts its bar anew),
+            // unless there is no bar to wait for.
+            if (in_bTextChanged && m_bShowBar) {
+                m_lLastTenth = -1;
+                return;
+            }
             const int lTenth = lPercent / 10;
             if (!in_bTextChanged && (!m_bShowBar || lTenth == m_lLastTenth)) {
                 return;

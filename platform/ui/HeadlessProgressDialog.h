@@ -2,8 +2,9 @@
 //
 // On a terminal the window is one line redrawn in place at every change:
 //   [##########          ]  50% Installing in full: A Book
-// Elsewhere (a file, a pipe) it writes plain lines: one when the status or the subject
-// changes, and one each time the bar passes another tenth of its range:
+// Elsewhere (a file, a pipe) it writes plain lines: one when it is shown, one at the first
+// position after the status or the subject changed, and one each time the bar passes another
+// tenth of its range:
 //   progress  50% Installing in full: A Book
 // A hidden window draws nothing; hiding or destroying it ends a line left open on a terminal,
 // so that what is printed next starts on a line of its own. A headless window has no Cancel.

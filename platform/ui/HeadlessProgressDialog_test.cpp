@@ -26,7 +26,7 @@ TEST(HeadlessProgressDialog, PlainLinesForTextChangesAndTenths) {
     pWindow->SetBarPosition(7);  // beyond the range
     EXPECT_EQ(out.str(),
               "progress  50% Installing in full\n"
-              "progress  50% Installing in full: A B\xc3\xa9\n"
+              "progress  55% Installing in full: A B\xc3\xa9\n"
               "progress  61% Installing in full: A B\xc3\xa9\n"
               "progress 100% Installing in full: A B\xc3\xa9\n"  // 61 of 3
               "progress  33% Installing in full: A B\xc3\xa9\n"

@@ -3,11 +3,13 @@
 // Opens the library of the product folder (a host path, or an "X:\..." path of the drive map)
 // as the installer does after an install: mode 4, the product's own "Data\" folder as the
 // secondary data folder, the books loaded; then walks a bookcase navigator (type 9: the
-// shelves, each followed by its books) over a control tower. Prints
+// shelves) over a control tower, and for each shelf a navigator of that type rooted at the
+// shelf (its books). Prints
 //   <shelf>
 //     <book>
 //   ...
 //   library: <n> books on <m> shelves
+// where n counts the library's books (a navigator of type 16), shelved or not.
 // Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
 #include <cstdio>
 #include <memory>
@@ -30,6 +32,7 @@ namespace {
 
 constexpr std::int32_t kOpenMode = 4;
 constexpr int kBookcaseNavType = 9;
+constexpr int kLibraryBooksNavType = 16;
 
 // The folder in the system's Windows form; empty when it has none.
 wstring SystemFolder(const std::string& in_Argument) {
@@ -70,20 +73,28 @@ int List(const wstring& in_Product) {
     }
     library.LoadBooks();
     int lShelves = 0;
+    int lBooks = 0;
     {
         KrnControlTower tower(&library);
-        KrnDONav bookcase(&tower, kBookcaseNavType, nullptr, nullptr, 0);
-        for (KrdDO* pObject = bookcase.GoToFirst(); pObject != nullptr;
-             pObject = bookcase.GoToNext()) {
-            if (bookcase.GetCurrentLevel() <= 1) {
-                ++lShelves;
-                std::printf("%s\n", Shown(*pObject).c_str());
-            } else {
-                std::printf("  %s\n", Shown(*pObject).c_str());
+        KrnDONav bookcase(&tower, kBookcaseNavType, nullptr, nullptr, 1);
+        for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
+             pShelf = bookcase.GoToRightBrother()) {
+            ++lShelves;
+            std::printf("%s\n", Shown(*pShelf).c_str());
+            // The shelf's books: a navigator of the same type rooted at the shelf.
+            KrnDONav books(&tower, kBookcaseNavType, pShelf, nullptr, 1);
+            for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
+                std::printf("  %s\n", Shown(*pBook).c_str());
             }
         }
+        // The library's books, shelved or not.
+        KrnDONav libraryBooks(&tower, kLibraryBooksNavType, nullptr, nullptr, 0);
+        for (KrdDO* pBook = libraryBooks.GoToFirst(); pBook != nullptr;
+             pBook = libraryBooks.GoToNext()) {
+            ++lBooks;
+        }
     }
-    std::printf("library: %u books on %d shelves\n", library.GetBookCount(), lShelves);
+    std::printf("library: %d books on %d shelves\n", lBooks, lShelves);
     return 0;
 }
 
