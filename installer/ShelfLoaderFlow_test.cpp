@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -128,6 +129,24 @@ protected:
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         record.WriteRecord(table) && table.Append() == 0);
         }
+    }
+
+    // The --disks option naming the set's three disks.
+    std::string DisksOption() const {
+        return "--disks=" + Disk(1).string() + "," + Disk(2).string() + "," + Disk(3).string();
+    }
+    // Records every book in full (the choice stage, option 1 preselected).
+    void ChooseEveryBookInFull() {
+        const CommandResult result =
+            Run("", {"FirstStage", m_Source, Product().string(), "0", "1"});
+        ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    }
+    // The shelf listing of the product's library.
+    std::string ShelfListing() {
+        const CommandResult result =
+            RunCommand({(ProgramFolder() / "shelf_list").string(), Product().string()});
+        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        return result.m_Output;
     }
 
     const std::string m_Source = "D:\\";
@@ -316,6 +335,164 @@ TEST_F(ShelfLoaderFlowTest, AnOptionFitsByWhatItAdds) {
                 << output.str();
         }
         EndThreadTables();
+    }
+}
+
+// The install stage asks for disks 2 and 3 through the insert-disk prompt, headless: from the
+// answer file, else by inserting the expected disk of --disks. Each row runs the whole stage
+// on a fresh set whose every book is recorded in full.
+TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
+    struct Case {
+        const char* m_pName;
+        std::string m_Answers;
+        bool m_bDisks;  // --disks names the set's disks
+        int m_lExitCode;
+        int m_lBooksInstalled;
+        std::vector<std::string> m_Output;  // what the run printed, in this order
+    };
+    const Case cases[] = {
+        {"every disk inserted from --disks",
+         "",
+         true,
+         0,
+         6,
+         {"Quillora Sample Disk 2", "disk 2 inserted", "closed: the disk is in the drive",
+          "Quillora Sample Disk 3", "disk 3 inserted", "closed: the disk is in the drive"}},
+        {"a wrong disk leaves the prompt open, OK does nothing, the right one closes it",
+         "insert 3\nok\ninsert 2\n",
+         true,
+         0,
+         6,
+         {"Quillora Sample Disk 2", "disk 3 inserted", "OK refused: the prompt stays open",
+          "disk 2 inserted", "closed: the disk is in the drive"}},
+        // Cancel, No: asked again; Cancel, Yes: the disk's first book is left out and reported;
+        // the next book of the disk asks again, and a prompt nobody answers gives it up.
+        {"Cancel then No, then Cancel then Yes",
+         "cancel\nno\ncancel\nyes\n",
+         false,
+         1,
+         2,
+         {"Quillora Sample Disk 2", "ended Cancel", "answered No", "Quillora Sample Disk 2",
+          "ended Cancel", "answered Yes", "The book \"A Book of Knots\" was not installed",
+          "Quillora Sample Disk 2", "not answered", "Quillora Sample Disk 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        std::vector<std::string> options;
+        if (c.m_bDisks) {
+            options.push_back(DisksOption());
+        }
+        const CommandResult result =
+            Run(c.m_Answers, {"SecondStage", m_Source, Product().string()}, options);
+        EXPECT_EQ(result.m_lExitCode, c.m_lExitCode) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+        EXPECT_NE(ShelfListing().find("library: " + std::to_string(c.m_lBooksInstalled) + " books"),
+                  std::string::npos);
+    }
+}
+
+// A run killed with SIGKILL in the middle of a book's copy leaves at most a staging folder;
+// running the stage again completes the install: every book once, whole, on its shelf.
+TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const fs::path answers = TempPath("none.txt");
+    WriteFileBytes(answers, "");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string program = (ProgramFolder() / "ShelfLoader").string();
+    const std::vector<std::string> arguments{program,       "--ui=headless", DisksOption(),
+                                             "SecondStage", m_Source,        Product().string()};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    // The second book's copy half done: the first book is in, the second is being copied.
+    std::string output;
+    int lBooksSeen = 0;
+    bool bKilled = false;
+    char buffer[4096];
+    std::string line;
+    for (ssize_t lRead; !bKilled && (lRead = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < lRead && !bKilled; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            output += line + "\n";
+            if (line.find("progress   0%") == 0) {
+                ++lBooksSeen;
+            } else if (lBooksSeen == 2 && line.find("progress  5") == 0) {
+                kill(child, SIGKILL);
+                bKilled = true;
+            }
+            line.clear();
+        }
+    }
+    close(pipeEnds[0]);
+    int lStatus = 0;
+    waitpid(child, &lStatus, 0);
+    ASSERT_TRUE(bKilled) << output;
+    ASSERT_TRUE(WIFSIGNALED(lStatus));
+    // The kill came in the middle of a copy: its staging folder is there.
+    bool bStaging = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
+        bStaging = bStaging || (entry.is_directory() && entry.path().filename().string().find(
+                                                            ".adding") != std::string::npos);
+    }
+    EXPECT_TRUE(bStaging);
+
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    // Each book once, on its shelf.
+    const std::string listing = ShelfListing();
+    EXPECT_NE(listing.find("library: 6 books on 3 shelves"), std::string::npos) << listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 24, false})) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << listing;
+        EXPECT_EQ(listing.find(title, lFirst + 1), std::string::npos) << title << listing;
+        // Whole: every table of the disk's book is in the installed book (the install writes
+        // into some of them), every file of its data folders with its size (the template set
+        // and the Macintosh folders go elsewhere or nowhere).
+        const fs::path from = Disk(book.m_lDisk) / "Data" / "Books" / NarrowText(book.m_Isbn);
+        const fs::path to = Product() / "Data" / "Books" / NarrowText(book.m_Isbn);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+            const fs::path relative = fs::relative(entry.path(), from);
+            const std::string top = relative.begin()->string();
+            const bool bInDataFolder = relative.has_parent_path() && top.rfind("data", 0) == 0;
+            if (!entry.is_regular_file() || (relative.has_parent_path() && !bInDataFolder)) {
+                continue;
+            }
+            ASSERT_TRUE(fs::exists(to / relative)) << (to / relative);
+            if (bInDataFolder) {
+                EXPECT_EQ(fs::file_size(to / relative), entry.file_size()) << (to / relative);
+            }
+        }
+    }
+    // No staging or moved-aside folder ("<ISBN>.adding", "<ISBN>.replaced") is left.
+    for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(!entry.is_directory() || name.find('.') == std::string::npos) << name;
     }
 }
 
