@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,6 +495,49 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(!entry.is_directory() || name.find('.') == std::string::npos) << name;
     }
+}
+
+// The frame's own device watch during the install: the disk taken out of the drive in the
+// middle of a copy opens the insert-disk prompt at the next report; Cancel in it sets the
+// engine's cancel flag, so the run ends after the book in hand (undone, not reported) instead
+// of leaving the process in the middle of the copy.
+TEST_F(ShelfLoaderFlowTest, CancelInTheFramesOwnDiskPromptCancelsTheRun) {
+    MakeSet(false, 6, 6);
+    ChooseEveryBookInFull();
+
+    class DiskTakenOut : public CMainFrame {
+    public:
+        explicit DiskTakenOut(fs::path in_Drive) : m_Drive(std::move(in_Drive)) {}
+        bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
+                        std::int32_t in_lB, std::int32_t in_lC) override {
+            if (in_lPosition > 0 && fs::is_symlink(m_Drive)) {
+                fs::remove(m_Drive);
+            }
+            return CMainFrame::OnProgress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC);
+        }
+        void OnBookNotify(const KrdSwapDO& in_Record) override {
+            CMainFrame::OnBookNotify(in_Record);
+            m_Books.push_back(NarrowText(in_Record.GetISBN()));
+        }
+        fs::path m_Drive;
+        std::vector<std::string> m_Books;
+    };
+
+    std::ostringstream output;
+    plat::Result<plat::ui::ScriptStep> cancel = plat::ui::ParseScriptStep("cancel");
+    ASSERT_TRUE(cancel);
+    std::unique_ptr<plat::ui::UiSession> session =
+        plat::ui::StartHeadlessSession(output, std::vector<plat::ui::ScriptStep>{*cancel});
+    CShelfLoaderApp app(ProgramFolder());
+    ASSERT_TRUE(app.InitInstance({"ShelfLoader", "SecondStage", m_Source, Product().string()}));
+    DiskTakenOut frame(m_Prefix.Path() / "drives" / "d:");
+    EXPECT_EQ(frame.OnCreate(), Status::kCancelled) << output.str();
+    EndThreadTables();
+    const std::string printed = output.str();
+    EXPECT_NE(printed.find("insert-disk prompt"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("message box"), std::string::npos) << printed;
+    ASSERT_EQ(frame.m_Books.size(), 1u) << printed;
+    EXPECT_FALSE(fs::exists(Product() / "Data" / "Books" / frame.m_Books[0]));
 }
 
 }  // namespace
