@@ -37,7 +37,8 @@ TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateN
     KrgResourceLibrary::SetCurrent(&*library);
     for (const auto& [lTemplate, pControl] :
          {std::pair{133, "\"ID_1005\""}, std::pair{134, "\"ID_1008\""},
-          std::pair{137, "\"ID_1011\""}}) {
+          std::pair{137, "\"ID_1011\""}, std::pair{140, "\"ID_1025\""},
+          std::pair{141, "\"ID_1026\""}}) {
         const std::string layout = KrgResourceLibrary::CurrentDialogLayout(lTemplate);
         EXPECT_EQ(layout, library->DialogLayout(lTemplate));
         EXPECT_EQ(layout.rfind("<?xml", 0), 0U) << lTemplate;

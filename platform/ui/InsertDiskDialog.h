@@ -47,8 +47,9 @@ public:
 
     // The message (code page 1252), read when the dialog opens.
     virtual std::string Message() const = 0;
-    // Whether the dialog shows its Cancel button.
+    // Whether the dialog shows its Cancel button, and its window title.
     virtual bool IsCancelShown() const { return true; }
+    virtual bool IsTitleShown() const { return true; }
     // OK was pressed: true ends the dialog.
     virtual bool AcceptOk() = 0;
     // A device notice while the dialog is open: true ends it (Inserted).

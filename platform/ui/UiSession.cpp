@@ -7,6 +7,7 @@
 #include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 #include "platform/ui/HeadlessProgressDialog.h"
+#include "platform/ui/MessageWindow.h"
 
 namespace plat::ui {
 
@@ -26,8 +27,11 @@ public:
               io_Out,
               &io_Out == &std::cout && HeadlessProgressDialogs::IsStandardOutputTerminal()))),
           m_pInsertDiskBefore(InstallInsertDiskDialog(std::make_shared<HeadlessInsertDiskDialog>(
-              io_Out, in_pScript, std::move(in_DiskFolders)))) {}
+              io_Out, in_pScript, std::move(in_DiskFolders)))),
+          m_pMessageWindowsBefore(
+              InstallMessageWindows(std::make_shared<HeadlessMessageWindows>(io_Out))) {}
     ~HeadlessSession() override {
+        InstallMessageWindows(std::move(m_pMessageWindowsBefore));
         InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
         InstallProgressDialogs(std::move(m_pProgressBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
@@ -41,6 +45,7 @@ private:
     std::shared_ptr<BookListDialog> m_pBookListBefore;
     std::shared_ptr<ProgressDialogs> m_pProgressBefore;
     std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
+    std::shared_ptr<MessageWindows> m_pMessageWindowsBefore;
 };
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "platform/ui/wx/WxInsertDiskDialog.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <array>
+
+#include "platform/removable/DeviceWatch.h"
+#include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxText.h"
+
+namespace plat::ui {
+
+InsertDiskEnd WxInsertDiskDialog::Run(InsertDiskController& io_Controller) {
+    wxDialog dialog;
+    constexpr std::array<int, 1> kControls = {kMessage};
+    const Status loaded = LoadDialogLayout(m_Layouts, kTemplate, kControls, nullptr, dialog);
+    if (!loaded) {
+        ReportDialogNotShown("insert-disk dialog", loaded);
+        return InsertDiskEnd::NotAnswered;
+    }
+    static_cast<wxStaticText*>(FindLayoutControl(dialog, kMessage))
+        ->SetLabel(FromCp1252(io_Controller.Message()));
+    if (wxWindow* pCancel = dialog.FindWindow(wxID_CANCEL); pCancel != nullptr) {
+        pCancel->Show(io_Controller.IsCancelShown());
+    }
+    if (!io_Controller.IsCancelShown()) {
+        dialog.SetEscapeId(wxID_NONE);  // Escape is Cancel: there is none
+    }
+    if (!io_Controller.IsTitleShown()) {
+        dialog.SetTitle(wxEmptyString);
+    }
+    dialog.Layout();
+    dialog.GetSizer()->Fit(&dialog);
+
+    bool bEnded = false;
+    const auto end = [&](int in_lCode) {
+        if (!bEnded && dialog.IsModal()) {
+            bEnded = true;
+            dialog.EndModal(in_lCode);
+        }
+    };
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            if (io_Controller.AcceptOk()) {
+                end(wxID_OK);
+            }
+        },
+        wxID_OK);
+    removable::DeviceWatch& watch = removable::DeviceWatch::Shared();
+    const removable::DeviceWatch::Subscription subscription =
+        watch.Subscribe([&](const removable::DeviceNotice& in_Notice) {
+            if (!bEnded && io_Controller.OnDeviceNotice(in_Notice)) {
+                end(kInsertedCode);
+            }
+        });
+    wxTimer pump(&dialog);
+    dialog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { watch.Pump(); });
+    pump.Start(kPumpMilliseconds);
+    const int lCode = dialog.ShowModal();
+    pump.Stop();
+    switch (lCode) {
+        case wxID_OK:
+            return InsertDiskEnd::Ok;
+        case kInsertedCode:
+            return InsertDiskEnd::Inserted;
+        default:
+            return InsertDiskEnd::Cancel;
+    }
+}
+
+}  // namespace plat::ui
