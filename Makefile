@@ -1,6 +1,8 @@
-# The two commands of the README:
+# The commands of the README:
 #   make test   set up the machine, configure, build and run every test
-#   make build  set up the machine and build everything (the installer's demo comes with the installer)
+#   make build  set up the machine and build everything
+#   make demo   build, then install a sample disk set into a fresh library, headless
+#               (tools/demo.sh; everything under $(BUILD_DIR)/demo/)
 # CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
 
 JOBS      ?= $(shell nproc)
@@ -8,7 +10,7 @@ SANITIZE  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 BUILD_DIR ?= $(if $(filter ON,$(SANITIZE)),build-asan,build)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup configure build test tsan fuzz bench format clean
+.PHONY: all setup configure build test demo tsan fuzz bench format clean
 
 all: build
 
@@ -25,6 +27,9 @@ build: configure
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
+
+demo: build
+	@BUILD_DIR=$(BUILD_DIR) bash tools/demo.sh
 
 # The table layer's tests (tables, compressor, named semaphores) under ThreadSanitizer, in
 # build-tsan/. Not part of `make test`: it is a build of its own.

@@ -172,6 +172,11 @@ bool KreInstallEngine::Run() {
             if (pRecord->GetDiskNumber() != lDisk || lAction == KrdSwapDO::kActionNone) {
                 continue;
             }
+            // A cancel that came between two books (or during one without copies) ends the run
+            // before the next book starts.
+            if (m_bCancel) {
+                return false;
+            }
             const wstring name = DisplayName(*pRecord);
             if (NeedsDisk(lAction) && !bDiskPresent) {
                 bDiskPresent = RequestDisk(*pRecord);

@@ -814,7 +814,8 @@ protected:
     }
 
     // Runs the stage in this process with the recording sinks.
-    bool RunStage() {
+    // A new engine on the stage's tables, with the recording sinks.
+    void MakeStageEngine() {
         CloseLibrary();
         krd::testing::EndThreadTables();
         m_pSwap = std::make_unique<KrdSwap>();
@@ -824,6 +825,9 @@ protected:
         m_pEngine->SetProgressSink(&m_Progress);
         m_pEngine->SetDiskPrompter(&m_Swapper);
         m_pEngine->SetErrorSink(&m_Errors);
+    }
+    bool RunStage() {
+        MakeStageEngine();
         return m_pEngine->Run();
     }
 
@@ -1125,6 +1129,18 @@ TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTh
     EXPECT_EQ(m_Errors.m_Errors[0].rfind(std::to_string(KreInstallEngine::kMessageRunStopped), 0),
               0u);
     EXPECT_EQ(m_Progress.m_Books.size(), 1u);
+}
+
+// A cancel that came before a record (between two books, or during one without copies) ends
+// the run before that record starts: nothing more is carried out and nothing is reported.
+TEST_F(InstallStageTest, ACancelBeforeARecordEndsTheRunBeforeIt) {
+    PrepareStage("installed", {{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {7, 1}});
+    MakeStageEngine();
+    m_pEngine->Cancel();
+    EXPECT_FALSE(m_pEngine->Run());
+    EXPECT_TRUE(m_Progress.m_Books.empty());
+    EXPECT_TRUE(m_Swapper.m_Requests.empty());
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
 }
 
 // A disk given up is asked for again by the next record that needs it; each book left out is

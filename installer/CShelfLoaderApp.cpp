@@ -6,6 +6,7 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
+#include "installer/CMainFrame.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrgExceptionBox.h"
 #include "installer/KrgResourceLibrary.h"
@@ -84,8 +85,8 @@ ShelfLoaderExitStatus CShelfLoaderApp::Run(const std::vector<std::string>& in_Ar
 }
 
 ShelfLoaderExitStatus CShelfLoaderApp::RunStage() {
-    // The main frame will run the stage's flow here; until it comes, start-up is the whole run.
-    return ShelfLoaderExitStatus::kDone;
+    CMainFrame frame;
+    return frame.OnCreate();
 }
 
 bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments) {

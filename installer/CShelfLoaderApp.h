@@ -107,7 +107,7 @@ public:
     KrdSwap* GetSwap() const { return m_pSwap.get(); }
 
 private:
-    // The stage's flow, once start-up succeeded: the main frame's work, still to come.
+    // The stage's flow, once start-up succeeded: the main frame's (CMainFrame.h).
     ShelfLoaderExitStatus RunStage();
 
     std::int32_t m_lPreselectedOption = -1;

@@ -89,14 +89,15 @@ protected:
         }
     }
 
-    // Runs start-up with the arguments after the program's name; the tables the run opened
-    // are closed after it, as at the end of a process.
+    // Runs start-up (not the stage's flow, which the flow's own tests run) with the arguments
+    // after the program's name; the tables the run opened are closed after it, as at the end
+    // of a process.
     Status Run(CShelfLoaderApp& io_App, const std::vector<std::string>& in_Arguments) {
         std::vector<std::string> arguments{"ShelfLoader"};
         arguments.insert(arguments.end(), in_Arguments.begin(), in_Arguments.end());
-        const Status status = io_App.Run(arguments);
+        io_App.InitInstance(arguments);
         EndThreadTables();
-        return status;
+        return io_App.GetExitStatus();
     }
 
     const std::vector<plat::ui::MessageBoxRequest>& Boxes() const { return m_pBoxes->Shown(); }
@@ -338,7 +339,8 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
         {{"--ui=headless"}, 2, ""},
         {{"--ui=headless", "FirstStage", src}, 2, ""},
         {{"--ui=headless", "secondstage", src, prod}, 2, ""},
-        {{"--ui=headless", "SecondStage", src, prod}, 0, ""},
+        // The install stage runs: this product's library is no library it can open.
+        {{"--ui=headless", "SecondStage", src, prod}, 1, "message box (error)"},
         {{"--ui=headless", "--answers=" + answers, "InOneStage", src, prod, "0", "2"}, 0, ""},
         {{"--ui=text", "SecondStage", src, prod}, 2, "--ui"},
         {{"--ui=headless", "--answers=" + answers + ".none", "SecondStage", src, prod},

@@ -36,8 +36,9 @@ TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateN
     ASSERT_TRUE(library) << library.Message();
     KrgResourceLibrary::SetCurrent(&*library);
     for (const auto& [lTemplate, pControl] :
-         {std::pair{133, "\"ID_1005\""}, std::pair{137, "\"ID_1011\""},
-          std::pair{140, "\"ID_1025\""}, std::pair{141, "\"ID_1026\""}}) {
+         {std::pair{133, "\"ID_1005\""}, std::pair{134, "\"ID_1008\""},
+          std::pair{137, "\"ID_1011\""}, std::pair{140, "\"ID_1025\""},
+          std::pair{141, "\"ID_1026\""}}) {
         const std::string layout = KrgResourceLibrary::CurrentDialogLayout(lTemplate);
         EXPECT_EQ(layout, library->DialogLayout(lTemplate));
         EXPECT_EQ(layout.rfind("<?xml", 0), 0U) << lTemplate;
@@ -45,7 +46,7 @@ TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateN
         EXPECT_NE(layout.find(pControl), std::string::npos) << lTemplate;
         EXPECT_EQ(layout.find('\0'), std::string::npos) << lTemplate;
     }
-    EXPECT_EQ(library->DialogLayout(134), "");  // not a layout of this library
+    EXPECT_EQ(library->DialogLayout(135), "");  // not a layout of this library
 }
 
 TEST_F(KrgResourceLibraryTest, KruRCStringAnswersFromTheCurrentLibraryOnly) {

@@ -26,9 +26,15 @@ void KrgShelfLoaderDialog::SetSpace(const Sizes& in_Sizes, double in_dFreeMegaby
     m_DefaultSizeText = m_Strings.Format(kSizeString, {lDefault});
     m_FullSizeText = m_Strings.Format(kSizeString, {lFull});
     m_CompactSizeText = m_Strings.Format(kSizeString, {lCompact});
-    m_bDefaultFits = lDefault < in_dFreeMegabytes;
-    m_bFullFits = lFull < in_dFreeMegabytes;
-    m_bCompactFits = lCompact < in_dFreeMegabytes;
+    // The free space already excludes what the books take now: a row fits by what it adds.
+    const auto fits = [&](std::int64_t in_lBytes) {
+        const std::int64_t lAdded = in_lBytes - in_Sizes.m_lCurrent;
+        return lAdded <= 0 || static_cast<double>(lAdded) / kBytesPerMegabyte < in_dFreeMegabytes;
+    };
+    m_bFullFits = fits(in_Sizes.m_lFull);
+    m_bCompactFits = fits(in_Sizes.m_lCompact);
+    // CD-less mode records every book in full for the default row: its fit is the full one's.
+    m_bDefaultFits = m_bCdless ? m_bFullFits : fits(in_Sizes.m_lDefault);
     m_lSelection = m_bDefaultFits ? 0 : m_bFullFits ? 1 : m_bCompactFits ? 2 : 3;
     m_bFullRowShown = lFull != lDefault;
     m_bCompactRowShown = lCompact != lDefault;

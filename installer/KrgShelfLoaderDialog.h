@@ -9,14 +9,15 @@
 //
 // Rules (SetSpace):
 // - a row's megabytes are its bytes divided by 1,048,576, rounded toward zero, and 1 for 0;
-// - a row fits when its megabytes are strictly less than the free megabytes; the book-by-book
-//   row is always enabled;
+// - a row fits by what it adds to what the books take now (the free space already excludes
+//   that): when its bytes less the current bytes are none or fewer, or, in megabytes, strictly
+//   less than the free megabytes; the book-by-book row is always enabled;
 // - the initial selection is the first of rows 0, 1, 2 that fits, else row 3;
 // - the full row is hidden when its megabytes equal the default row's; the compact row
 //   likewise;
 // - in CD-less mode the full and compact rows are hidden, the default row's size text shows
-//   the full row's megabytes and its text is string 35 (its fits flag stays the one of the
-//   default's own size).
+//   the full row's megabytes, its text is string 35 and it fits when the full row does (the
+//   default row then records every book in full).
 // Invariant: the selection names an enabled, shown row.
 #pragma once
 
@@ -34,6 +35,8 @@ public:
         std::int64_t m_lDefault = 0;
         std::int64_t m_lFull = 0;
         std::int64_t m_lCompact = 0;
+        // The bytes the books on the disks take now (each book's present size by its status).
+        std::int64_t m_lCurrent = 0;
     };
 
     // in_Strings must outlive the model.

@@ -45,6 +45,12 @@ const std::vector<KrgStringRole> kRoles = {
     {41, "t", "give-up question: the disk's name"},
     {42, "i", "choice dialog: size of an option (MB)"},
     {141, "t", "disk dialog message: the disk's name"},
+    {150, "t", "install error: a book left out with its disk (the book's name)"},
+    {151, "t", "install error: a book's fonts or template set missing (the book's name)"},
+    {152, "t", "install error: the run stopped at a book (the book's name)"},
+    {153, "t", "install error: the library cannot be opened (the product folder)"},
+    {154, "t", "install error: a damaged file of a book on the disk (the file's path)"},
+    {155, "", "caption of a book installed incompletely"},
 };
 
 }  // namespace

@@ -155,25 +155,35 @@ TEST(ChoiceDialogTest, SizesAgainstTheFreeSpaceGiveTheRowsAndTheSelection) {
          {true, false, false},
          0,
          {1, 1, 1}},
-        {"CD-less: default and book by book only",
+        {"CD-less: default and book by book only; the default fits as the full row does",
+         100 * kMB,
+         200 * kMB,
+         50 * kMB,
+         250,
+         true,
+         {true, true, true},
+         {true, false, false},
+         0,
+         {200, 200, 50}},
+        {"CD-less: a default that fits by its own size but not in full is refused",
          100 * kMB,
          200 * kMB,
          50 * kMB,
          150,
          true,
-         {true, false, true},
+         {false, false, true},
          {true, false, false},
-         0,
+         3,
          {200, 200, 50}},
-        {"CD-less: a hidden row is never selected",
+        {"CD-less: a default that fits only in full is enabled",
          100 * kMB,
          80 * kMB,
          50 * kMB,
          90,
          true,
-         {false, true, true},
+         {true, true, true},
          {true, false, false},
-         3,
+         0,
          {80, 80, 50}},
     };
     for (const Case& c : cases) {
@@ -194,6 +204,32 @@ TEST(ChoiceDialogTest, SizesAgainstTheFreeSpaceGiveTheRowsAndTheSelection) {
         EXPECT_EQ(content.m_DefaultRowText, c.m_bCdless ? Strings().Format(35, {}) : "");
         EXPECT_EQ(dialog.DefaultFits(), c.m_bFits[0]);
         EXPECT_EQ(dialog.IsFullRowShown(), c.m_bShown[1]);
+    }
+}
+
+// The free space excludes what the books take now, so a row fits by what it adds: books
+// installed already make room for a row whose whole size is beyond the free space.
+TEST(ChoiceDialogTest, ARowFitsByWhatItAddsToTheBooksOfNow) {
+    struct Case {
+        const char* m_pName;
+        std::int64_t m_lCurrent;
+        double m_dFree;
+        bool m_bFits[3];  // default 100 MB, full 200 MB, compact 50 MB
+    } cases[] = {
+        {"nothing installed", 0, 120, {true, false, true}},
+        {"90 MB installed: full adds 110", 90 * kMB, 120, {true, true, true}},
+        {"adding exactly the free space does not fit", 80 * kMB, 120, {true, false, true}},
+        {"a row that frees space fits with none free", 150 * kMB, 0, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        KrgShelfLoaderDialog dialog(Strings(), false);
+        dialog.SetSpace({100 * kMB, 200 * kMB, 50 * kMB, c.m_lCurrent}, c.m_dFree);
+        EXPECT_EQ(dialog.DefaultFits(), c.m_bFits[0]);
+        EXPECT_EQ(dialog.FullFits(), c.m_bFits[1]);
+        EXPECT_EQ(dialog.CompactFits(), c.m_bFits[2]);
+        // The rows still show the whole size the books will take.
+        EXPECT_EQ(dialog.GetFullSizeText(), Strings().Format(42, {200}));
     }
 }
 

@@ -45,6 +45,16 @@ constexpr SLResString kStrings[] = {
     {37, "", "Completing the full form"},
     {32, "t", "The files of the book \"{1}\" could not be copied. The installation goes on."},
     {33, "", "Book not installed"},
+    // The progress window: the other troubles of the install stage, each with the book's name
+    // (the product folder for 153, the file for 154).
+    {150, "t", "The book \"{1}\" was not installed: its disk was not inserted."},
+    {151, "t",
+     "The book \"{1}\" was installed, but its fonts or its templates could not be "
+     "installed."},
+    {152, "t", "The installation stopped at the book \"{1}\"."},
+    {153, "t", "The library in {1} cannot be opened. No book was installed."},
+    {154, "t", "The file {1} of a book on the disk is damaged."},
+    {155, "", "Book installed incompletely"},
     // Start-up and the flow: a table that cannot be opened, any other failure.
     {26, "t", "The table {1} cannot be opened.\nThe installation cannot go on."},
     {27, "", "Table cannot be opened"},

@@ -8,7 +8,9 @@
 #include "platform/ui/DialogEnd.h"
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessInsertDiskDialog.h"
+#include "platform/ui/HeadlessProgressDialog.h"
 #include "platform/ui/InsertDiskDialog.h"
+#include "platform/ui/ProgressDialog.h"
 
 namespace plat::ui {
 
@@ -17,6 +19,7 @@ namespace {
 std::mutex s_InstalledMutex;
 std::shared_ptr<ChoiceDialog> s_pChoiceDialog;
 std::shared_ptr<BookListDialog> s_pBookListDialog;
+std::shared_ptr<ProgressDialogs> s_pProgressDialogs;
 std::shared_ptr<InsertDiskDialog> s_pInsertDiskDialog;
 
 template <typename T>
@@ -66,6 +69,21 @@ std::shared_ptr<BookListDialog> ActiveBookListDialog() {
 
 std::shared_ptr<BookListDialog> InstallBookListDialog(std::shared_ptr<BookListDialog> in_pDialog) {
     return Exchange(s_pBookListDialog, std::move(in_pDialog));
+}
+
+std::shared_ptr<ProgressDialogs> ActiveProgressDialogs() {
+    {
+        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        if (s_pProgressDialogs) {
+            return s_pProgressDialogs;
+        }
+    }
+    return std::make_shared<HeadlessProgressDialogs>(std::cerr, false);
+}
+
+std::shared_ptr<ProgressDialogs> InstallProgressDialogs(
+    std::shared_ptr<ProgressDialogs> in_pDialogs) {
+    return Exchange(s_pProgressDialogs, std::move(in_pDialogs));
 }
 
 const char* InsertDiskEndName(InsertDiskEnd in_End) {

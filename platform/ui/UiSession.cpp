@@ -1,10 +1,12 @@
 #include "platform/ui/UiSession.h"
 
+#include <iostream>
 #include <utility>
 
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
+#include "platform/ui/HeadlessProgressDialog.h"
 #include "platform/ui/MessageWindow.h"
 
 namespace plat::ui {
@@ -21,6 +23,9 @@ public:
               InstallChoiceDialog(std::make_shared<HeadlessChoiceDialog>(io_Out, in_pScript))),
           m_pBookListBefore(
               InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))),
+          m_pProgressBefore(InstallProgressDialogs(std::make_shared<HeadlessProgressDialogs>(
+              io_Out,
+              &io_Out == &std::cout && HeadlessProgressDialogs::IsStandardOutputTerminal()))),
           m_pInsertDiskBefore(InstallInsertDiskDialog(std::make_shared<HeadlessInsertDiskDialog>(
               io_Out, in_pScript, std::move(in_DiskFolders)))),
           m_pMessageWindowsBefore(
@@ -28,6 +33,7 @@ public:
     ~HeadlessSession() override {
         InstallMessageWindows(std::move(m_pMessageWindowsBefore));
         InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
+        InstallProgressDialogs(std::move(m_pProgressBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -37,6 +43,7 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<ProgressDialogs> m_pProgressBefore;
     std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
     std::shared_ptr<MessageWindows> m_pMessageWindowsBefore;
 };

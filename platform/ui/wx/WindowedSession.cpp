@@ -13,6 +13,7 @@
 #include "platform/ui/wx/WxInsertDiskDialog.h"
 #include "platform/ui/wx/WxMessageBoxes.h"
 #include "platform/ui/wx/WxMessageWindows.h"
+#include "platform/ui/wx/WxProgressDialog.h"
 
 namespace plat::ui {
 
@@ -41,6 +42,8 @@ public:
         : m_pBefore(InstallMessageBoxes(std::make_shared<WxMessageBoxes>())),
           m_pChoiceBefore(InstallChoiceDialog(std::make_shared<WxChoiceDialog>(in_Layouts))),
           m_pBookListBefore(InstallBookListDialog(std::make_shared<WxBookListDialog>(in_Layouts))),
+          m_pProgressBefore(
+              InstallProgressDialogs(std::make_shared<WxProgressDialogs>(in_Layouts))),
           m_pInsertDiskBefore(
               InstallInsertDiskDialog(std::make_shared<WxInsertDiskDialog>(in_Layouts))),
           m_pMessageWindowsBefore(
@@ -48,6 +51,7 @@ public:
     ~WindowedSession() override {
         InstallMessageWindows(std::move(m_pMessageWindowsBefore));
         InstallInsertDiskDialog(std::move(m_pInsertDiskBefore));
+        InstallProgressDialogs(std::move(m_pProgressBefore));
         InstallBookListDialog(std::move(m_pBookListBefore));
         InstallChoiceDialog(std::move(m_pChoiceBefore));
         InstallMessageBoxes(std::move(m_pBefore));
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<MessageBoxes> m_pBefore;
     std::shared_ptr<ChoiceDialog> m_pChoiceBefore;
     std::shared_ptr<BookListDialog> m_pBookListBefore;
+    std::shared_ptr<ProgressDialogs> m_pProgressBefore;
     std::shared_ptr<InsertDiskDialog> m_pInsertDiskBefore;
     std::shared_ptr<MessageWindows> m_pMessageWindowsBefore;
 };

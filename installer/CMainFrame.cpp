@@ -1,0 +1,283 @@
+#include "installer/CMainFrame.h"
+
+#include "engines/KreInstallEngine.h"
+#include "foundation/KruException.h"
+#include "foundation/files/KruFileUtils.h"
+#include "installer/CShelfLoaderApp.h"
+#include "installer/KrdSwap.h"
+#include "installer/KrdSwapDO.h"
+#include "installer/KrgDiskWatch.h"
+#include "installer/KrgExceptionBox.h"
+#include "installer/KrgResourceLibrary.h"
+#include "installer/KrgShelfLoaderDialog.h"
+#include "installer/KrgShelfLoaderProgressDlg.h"
+#include "installer/ShelfLoaderDlg.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+constexpr char kNoSpaceText[] = "Not enough disk space to run this option!";
+constexpr char kProgramName[] = "ShelfLoader";
+
+// Hands the progress dialog an engine for as long as the engine lives.
+class EngineOfProgressDlg {
+public:
+    EngineOfProgressDlg(KrgShelfLoaderProgressDlg& io_Dialog, KreInstallEngine& io_Engine)
+        : m_Dialog(io_Dialog) {
+        m_Dialog.SetEngine(&io_Engine);
+    }
+    ~EngineOfProgressDlg() { m_Dialog.SetEngine(nullptr); }
+    EngineOfProgressDlg(const EngineOfProgressDlg&) = delete;
+    EngineOfProgressDlg& operator=(const EngineOfProgressDlg&) = delete;
+
+private:
+    KrgShelfLoaderProgressDlg& m_Dialog;
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(FreeSpaceMeasure in_FreeSpace) : m_FreeSpace(std::move(in_FreeSpace)) {
+    if (CShelfLoaderApp* pApplication = CShelfLoaderApp::GetCurrent()) {
+        m_pSwap = pApplication->GetSwap();
+    }
+    if (!m_FreeSpace) {
+        m_FreeSpace = [](const wstring& in_Folder) {
+            return static_cast<double>(GetFreeSpaceValue(in_Folder));
+        };
+    }
+}
+
+CMainFrame::~CMainFrame() = default;
+
+ShelfLoaderExitStatus CMainFrame::OnCreate() {
+    m_pApplication = CShelfLoaderApp::GetCurrent();
+    if (m_pApplication == nullptr || m_pSwap == nullptr) {
+        return ShelfLoaderExitStatus::kFailed;
+    }
+    m_ProductFolder = m_pApplication->GetProductFolder();
+    m_bRepeat = false;
+    m_DeviceSubscription = plat::removable::DeviceWatch::Shared().Subscribe(
+        [this](const plat::removable::DeviceNotice& in_Notice) { OnDeviceChange(in_Notice); });
+    if (m_pApplication->GetStage() == CShelfLoaderApp::kInstallStage) {
+        return RunSecondStage();
+    }
+    return RunChoiceStage();
+}
+
+ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
+    try {
+        for (;;) {
+            if (m_bRepeat) {
+                m_pSwap->BuildTable();
+                m_bRepeat = false;
+            }
+            if (!RunChoiceDialog() || m_bDiskPromptCancelled) {
+                return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
+            }
+            bool bAgain = false;
+            const ShelfLoaderExitStatus status = CarryOutChoice(bAgain);
+            if (m_bDiskPromptCancelled) {
+                return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
+            }
+            if (!bAgain) {
+                return status;
+            }
+        }
+    } catch (const KruException& exception) {
+        ShowExceptionBox(exception);
+        return EndWithNothing(ShelfLoaderExitStatus::kFailed);
+    }
+}
+
+ShelfLoaderExitStatus CMainFrame::CarryOutChoice(bool& io_bAgain) {
+    bool bFits = false;
+    int lLevel = kLevelNothing;
+    switch (m_lChosenOption) {
+        case kDefaultOption:
+            bFits = m_bDefaultFits;
+            lLevel = m_pApplication->IsCdless() ? kLevelFull : kLevelDefault;
+            break;
+        case kFullOption:
+            bFits = m_bFullFits;
+            lLevel = kLevelFull;
+            break;
+        case kCompactOption:
+            bFits = m_bCompactFits;
+            lLevel = kLevelCompact;
+            break;
+        case kBookByBookOption:
+            if (!RunBookChoice()) {
+                return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
+            }
+            io_bAgain = m_bRepeat;
+            return ShelfLoaderExitStatus::kDone;
+        default:
+            // An option the dialog does not have (only a preselected one can be): nothing.
+            return EndWithNothing(ShelfLoaderExitStatus::kRefused);
+    }
+    if (!bFits) {
+        ShowNoSpaceMessage();
+        return EndWithNothing(ShelfLoaderExitStatus::kRefused);
+    }
+    SetInstallLevel(lLevel);
+    return ShelfLoaderExitStatus::kDone;
+}
+
+ShelfLoaderExitStatus CMainFrame::EndWithNothing(ShelfLoaderExitStatus in_Status) {
+    try {
+        SetInstallLevel(kLevelNothing);
+    } catch (const KruException& exception) {
+        // The table that failed before fails again: it keeps what it held, which the install
+        // stage then finds; say so once more rather than hide it.
+        ShowExceptionBox(exception);
+        return ShelfLoaderExitStatus::kFailed;
+    }
+    return in_Status;
+}
+
+void CMainFrame::ShowNoSpaceMessage() {
+    plat::ui::ShowMessageBox(
+        {kProgramName, kNoSpaceText, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::None});
+}
+
+std::int64_t CMainFrame::CurrentSize() {
+    std::int64_t lBytes = 0;
+    for (int lRow = 0;; ++lRow) {
+        const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+        if (!pRecord) {
+            return lBytes;
+        }
+        lBytes += pRecord->SizeForStatus(pRecord->GetStatus());
+    }
+}
+
+bool CMainFrame::RunChoiceDialog() {
+    const KrgResourceLibrary* pLibrary = KrgResourceLibrary::GetCurrent();
+    if (pLibrary == nullptr) {
+        return false;
+    }
+    const double dFree = m_FreeSpace(m_ProductFolder);
+    KrgShelfLoaderDialog dialog(pLibrary->Strings(), m_pApplication->IsCdless());
+    dialog.SetSpace({m_pSwap->RequiredSize(kLevelDefault), m_pSwap->RequiredSize(kLevelFull),
+                     m_pSwap->RequiredSize(kLevelCompact), CurrentSize()},
+                    dFree);
+    dialog.SetPicturePath(m_pApplication->GetDialogBitmapPath());
+
+    bool bChosen = true;
+    const std::int32_t lPreselected = m_pApplication->GetPreselectedOption();
+    if (lPreselected >= 0) {
+        m_bBookByBookPreselected = lPreselected == kBookByBookOption;
+        m_lChosenOption = lPreselected;
+    } else {
+        bChosen = dialog.DoModal();
+        m_lChosenOption = dialog.GetSelection();
+    }
+    m_bDefaultFits = dialog.DefaultFits();
+    m_bFullFits = dialog.FullFits();
+    m_bCompactFits = dialog.CompactFits();
+    return bChosen;
+}
+
+bool CMainFrame::RunBookChoice() {
+    const KrgResourceLibrary* pLibrary = KrgResourceLibrary::GetCurrent();
+    if (pLibrary == nullptr) {
+        return false;
+    }
+    if (m_pApplication->IsCdless()) {
+        SetInstallLevel(kLevelFull);
+    }
+    ShelfLoaderDlg dialog(pLibrary->Strings(), *m_pSwap, m_pApplication->GetReservedMegabytes(),
+                          m_pApplication->IsCdless(), m_FreeSpace);
+    dialog.SetPreselected(m_bBookByBookPreselected);
+    const plat::ui::DialogEnd end = dialog.DoModal();
+    m_bRepeat = dialog.IsAgain();
+    return end == plat::ui::DialogEnd::Ok || m_bRepeat;
+}
+
+bool CMainFrame::SetInstallLevel(int in_lLevel) {
+    if (CShelfLoaderApp::GetCurrent() == nullptr || m_pSwap == nullptr) {
+        return false;
+    }
+    return m_pSwap->SetInstallLevel(in_lLevel);
+}
+
+KrgShelfLoaderProgressDlg* CMainFrame::GetProgressDlg(KreInstallEngine* in_pEngine) {
+    if (!m_pProgressDlg) {
+        m_pProgressDlg = std::make_unique<KrgShelfLoaderProgressDlg>(in_pEngine, true);
+    } else {
+        m_pProgressDlg->SetEngine(in_pEngine);
+    }
+    return m_pProgressDlg.get();
+}
+
+ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
+    try {
+        KreInstallEngine engine(m_pSwap);
+        KrgShelfLoaderProgressDlg* pProgress = GetProgressDlg(&engine);
+        const EngineOfProgressDlg engineOfDialog(*pProgress, engine);
+        engine.SetProgressSink(this);
+        engine.SetErrorSink(this);
+        const KrgSwapCD swapCallback(engine, this);
+        m_pEngine = &engine;
+        const bool bDone = engine.Run();
+        m_pEngine = nullptr;
+        pProgress->ShowWindow(false);
+        if (bDone) {
+            return ShelfLoaderExitStatus::kDone;
+        }
+        return engine.IsCancelled() ? ShelfLoaderExitStatus::kCancelled
+                                    : ShelfLoaderExitStatus::kFailed;
+    } catch (const KruException& exception) {
+        m_pEngine = nullptr;
+        if (m_pProgressDlg) {
+            m_pProgressDlg->ShowWindow(false);
+        }
+        ShowExceptionBox(exception);
+        return ShelfLoaderExitStatus::kFailed;
+    }
+}
+
+bool CMainFrame::OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t,
+                            std::int32_t, std::int32_t) {
+    KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance();
+    if (pProgress == nullptr) {
+        return true;
+    }
+    // Device notices reach the frame's watch (and any open prompt) from here.
+    plat::removable::DeviceWatch::Shared().Pump();
+    if (m_pProgressDlg) {
+        m_pProgressDlg->ShowWindow(true);
+    }
+    const bool bGoOn = pProgress->SetProgress(in_lPosition, in_lTotal, 0);
+    // A cancel from the frame's own disk prompt stops the copy in hand as well.
+    return bGoOn && (m_pEngine == nullptr || !m_pEngine->IsCancelled());
+}
+
+void CMainFrame::HideProgressDialog() {
+    if (m_pProgressDlg) {
+        m_pProgressDlg->ShowWindow(false);
+    }
+}
+
+void CMainFrame::OnDeviceChange(const plat::removable::DeviceNotice& in_Notice) {
+    if (KrgDiskWatch::Get().OnDeviceNotice(in_Notice) != KrgDiskWatch::Outcome::kCancelled) {
+        return;
+    }
+    if (m_pEngine != nullptr) {
+        m_pEngine->Cancel();
+    } else {
+        m_bDiskPromptCancelled = true;
+    }
+}
+
+void CMainFrame::OnBookNotify(const KrdSwapDO& in_Record) {
+    if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
+        pProgress->ShowBook(in_Record);
+    }
+}
+
+void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name) {
+    if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
+        pProgress->ShowError(in_Message, in_Name);
+    }
+}

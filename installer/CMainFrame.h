@@ -1,0 +1,147 @@
+// CMainFrame: the flow of the installer's stage, run once start-up succeeded.
+//
+// There is no window of its own (the windowed interface's frame is hidden,
+// platform/ui/wx/WindowedSession.h): OnCreate runs the stage chosen on the command line and
+// answers the exit status of the run (ShelfLoaderExitStatus.h); the program never ends the
+// process from inside the flow.
+//
+// The choice stage lets the user choose what to install, checks the choice against the free
+// space and records it in the product's swap table as an install level (KrdSwap::
+// SetInstallLevel): 2 every book in full, 3 every book compact, 4 each book's default, 5
+// nothing. Every road out of it other than a confirmed choice that fits records level 5, so
+// that the install stage never carries out actions nobody chose:
+// - the choice dialog cancelled (or not shown), the book-by-book dialog cancelled: level 5,
+//   status cancelled;
+// - a preselected option that does not fit (the space message) or that is no option: level 5,
+//   status refused;
+// - a KruException: the message box of KrgExceptionBox.h, level 5 when it can still be
+//   written, status failed.
+// The book-by-book dialog records each book's action itself; its "choose again" builds the
+// swap table again and shows the choice dialog anew.
+//
+// The install stage runs the install engine (KreInstallEngine) on the GUI thread with the
+// progress dialog (KrgShelfLoaderProgressDlg, created on first use and kept to the end); the
+// frame is the engine's progress and error sink. Status: done when every book was carried out,
+// cancelled when the user pressed Cancel, failed otherwise (a book failed or was left out, the
+// run stopped, a KruException).
+//
+// Disks: the engine asks for each later disk through KrgSwapCD. The frame also watches the
+// devices for the whole run (plat::removable::DeviceWatch, pumped at every progress report):
+// a removal, or the arrival of a wrong disk, while no prompt is open shows the insert-disk
+// prompt through the process's one disk-watch state (KrgDiskWatch), so that at most one prompt
+// is ever open. Cancel in that prompt never ends the process on the spot: during the install it
+// sets the engine's cancel flag (the book in hand is undone; status cancelled), in the choice
+// stage the stage ends with level 5 and status cancelled.
+//
+// Space: a row of the choice dialog fits by what it adds to what the books take now
+// (KrgShelfLoaderDialog.h); in CD-less mode the default row records every book in full and is
+// measured so.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engines/KreInstallSinks.h"
+#include "foundation/WideString.h"
+#include "installer/KrgSwapCD.h"
+#include "installer/ShelfLoaderExitStatus.h"
+#include "platform/removable/DeviceWatch.h"
+
+class CShelfLoaderApp;
+class KrdSwap;
+class KreInstallEngine;
+class KrgShelfLoaderProgressDlg;
+
+class CMainFrame : public KreProgressSink, public KreErrorSink, public KrgSwapHost {
+public:
+    // The free megabytes of the volume of a folder of the system.
+    using FreeSpaceMeasure = std::function<double(const wstring& in_Folder)>;
+
+    // The choice dialog's options.
+    static constexpr std::int32_t kDefaultOption = 0;
+    static constexpr std::int32_t kFullOption = 1;
+    static constexpr std::int32_t kCompactOption = 2;
+    static constexpr std::int32_t kBookByBookOption = 3;
+    // Install levels (KrdSwap.h).
+    static constexpr int kLevelFull = 2;
+    static constexpr int kLevelCompact = 3;
+    static constexpr int kLevelDefault = 4;
+    static constexpr int kLevelNothing = 5;
+
+    // Takes the swap-table object of the current application (none: the flow refuses to run).
+    // A null measure measures the volume (GetFreeSpaceValue).
+    explicit CMainFrame(FreeSpaceMeasure in_FreeSpace = {});
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // The flow of the stage (see the file comment); failed when there is no current
+    // CShelfLoaderApp or it has no swap-table object.
+    ShelfLoaderExitStatus OnCreate();
+
+    // The choice dialog and the space test: true when an option was chosen (or preselected).
+    bool RunChoiceDialog();
+    // The book-by-book dialog: true when it ended with OK or "choose again".
+    bool RunBookChoice();
+    // KrdSwap::SetInstallLevel; false when there is no current CShelfLoaderApp.
+    bool SetInstallLevel(int in_lLevel);
+    // The install stage (see the file comment).
+    ShelfLoaderExitStatus RunSecondStage();
+    // The progress dialog, created on first use with the engine whose cancel flag its Cancel
+    // sets (a later call hands it the engine given then).
+    KrgShelfLoaderProgressDlg* GetProgressDlg(KreInstallEngine* in_pEngine);
+    // KrgSwapHost: hides the progress dialog while a disk is asked for.
+    void HideProgressDialog() override;
+    // The frame's device watch (see the file comment).
+    void OnDeviceChange(const plat::removable::DeviceNotice& in_Notice);
+
+    // The engine's callbacks. OnProgress shows the progress dialog, sets its bar and lets the
+    // interface handle its pending events; false once the user pressed Cancel.
+    bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
+                    std::int32_t in_lB, std::int32_t in_lC) override;
+    // The progress dialog's action and book lines.
+    virtual void OnBookNotify(const KrdSwapDO& in_Record);
+    // The progress dialog's message box for a book's trouble.
+    void OnInstallError(std::uint8_t in_Message, const wstring& in_Name);
+
+    std::int32_t GetChosenOption() const { return m_lChosenOption; }
+    bool DefaultFits() const { return m_bDefaultFits; }
+    bool FullFits() const { return m_bFullFits; }
+    bool CompactFits() const { return m_bCompactFits; }
+
+private:
+    // KreProgressSink and KreErrorSink, forwarded to the frame's callbacks.
+    void OnBook(const KrdSwapDO& in_Record) override { OnBookNotify(in_Record); }
+    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
+        OnInstallError(in_Message, in_Name);
+    }
+
+    // The choice stage's loop; the status it ends with.
+    ShelfLoaderExitStatus RunChoiceStage();
+    // Carries out the chosen option; the status, or none to go round again.
+    ShelfLoaderExitStatus CarryOutChoice(bool& io_bAgain);
+    // Records level 5 after a road that chose nothing; in_Status passes through.
+    ShelfLoaderExitStatus EndWithNothing(ShelfLoaderExitStatus in_Status);
+    // The space message of a chosen option that does not fit.
+    void ShowNoSpaceMessage();
+    // The bytes the books on the disks take now.
+    std::int64_t CurrentSize();
+
+    wstring m_ProductFolder;
+    CShelfLoaderApp* m_pApplication = nullptr;
+    bool m_bRepeat = false;
+    bool m_bBookByBookPreselected = false;
+    KrdSwap* m_pSwap = nullptr;
+    bool m_bCompactFits = false;
+    bool m_bFullFits = false;
+    bool m_bDefaultFits = false;
+    // Set when Cancel in the frame's own disk prompt ended the choice stage.
+    bool m_bDiskPromptCancelled = false;
+    // The engine of the install stage while it runs.
+    KreInstallEngine* m_pEngine = nullptr;
+    plat::removable::DeviceWatch::Subscription m_DeviceSubscription;
+    std::int32_t m_lChosenOption = -1;
+    std::unique_ptr<KrgShelfLoaderProgressDlg> m_pProgressDlg;
+    FreeSpaceMeasure m_FreeSpace;
+};

@@ -1,0 +1,543 @@
+// The installer's flow end to end: the real program, headless, on the sample disk set, driven
+// by answer files; and the main frame's space arithmetic in-process with a measured free space.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "installer/CMainFrame.h"
+#include "installer/CShelfLoaderApp.h"
+#include "installer/KrdSwap.h"
+#include "installer/KrdSwapDO.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/module/Library.h"
+#include "platform/ui/UiSession.h"
+#include "storage/TableTestSupport.h"
+#include "storage/tables/KrdSwapTable.h"
+#include "tools/make_sample_library/SampleDiskSet.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using krd::testing::EndThreadTables;
+using krd::testing::TableTest;
+using krd::testing::WindowsForm;
+using quillora::testing::CommandResult;
+using quillora::testing::RunCommand;
+using quillora::testing::WriteFileBytes;
+using Status = ShelfLoaderExitStatus;
+
+fs::path ProgramFolder() {
+    return plat::module::ExecutableFolder().Value();
+}
+
+class ShelfLoaderFlowTest : public TableTest {
+protected:
+    // Writes the sample disk set and points drive D: of the test's prefix at its first disk.
+    void MakeSet(bool in_bPreinstalled, int in_lBooks = 6, std::uint32_t in_lScaleMB = 0) {
+        SampleDiskSetOptions options;
+        options.m_lBooks = in_lBooks;
+        options.m_bPreinstalled = in_bPreinstalled;
+        options.m_lScaleMB = in_lScaleMB;
+        SampleLibraryCounts counts;
+        std::string error;
+        ASSERT_TRUE(MakeSampleDiskSet(Set().string(), options, counts, error)) << error;
+        plat::Result<std::string> map = plat::fs::DriveMapFolder();
+        ASSERT_TRUE(map) << map.Message();
+        PointDriveAt(1);
+        EndThreadTables();
+    }
+    // "Inserts" disk n: drive D: now leads to it.
+    void PointDriveAt(int in_lDisk) {
+        const fs::path link = m_Prefix.Path() / "drives" / "d:";
+        std::error_code error;
+        fs::remove(link, error);
+        fs::create_directory_symlink(Disk(in_lDisk), link);
+    }
+
+    fs::path Set() const { return TempPath("set"); }
+    fs::path Disk(int in_lDisk) const { return Set() / ("disk" + std::to_string(in_lDisk)); }
+    fs::path Product() const { return Set() / "product"; }
+
+    // Runs the program headless with an answer file (one step a line) and the arguments after
+    // the options.
+    CommandResult Run(const std::string& in_Answers, const std::vector<std::string>& in_Arguments,
+                      const std::vector<std::string>& in_Options = {}) {
+        const fs::path answers = TempPath("answers.txt");
+        WriteFileBytes(answers, in_Answers);
+        std::vector<std::string> argv{(ProgramFolder() / "ShelfLoader").string(), "--ui=headless",
+                                      "--answers=" + answers.string()};
+        argv.insert(argv.end(), in_Options.begin(), in_Options.end());
+        argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
+        return RunCommand(argv);
+    }
+
+    // The product table's records on the disks, in row order.
+    std::vector<KrdSwapDO> Records() {
+        std::vector<KrdSwapDO> records;
+        {
+            KrdSwap swap;
+            swap.SetFolders(WindowsForm(Disk(1)), WindowsForm(Product()));
+            for (int lRow = 0;; ++lRow) {
+                std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+                if (!pRecord) {
+                    break;
+                }
+                records.push_back(*pRecord);
+            }
+        }
+        EndThreadTables();
+        return records;
+    }
+    // The actions recorded, in row order.
+    std::vector<int> Actions() {
+        std::vector<int> actions;
+        for (const KrdSwapDO& record : Records()) {
+            actions.push_back(record.GetAction());
+        }
+        return actions;
+    }
+    // Adds records to the set's table that claim more space than the product's whole volume
+    // holds (so more than any measure of its free space).
+    void ClaimMoreThanTheFreeSpace() {
+        const std::uintmax_t lVolume = fs::space(Product()).capacity;
+        constexpr std::uint32_t kClaim = 0xF0000000u;
+        const std::uintmax_t lRecords = lVolume / kClaim + 2;
+        KrdSwapTable swap;
+        swap.Attach(WindowsForm(Disk(1) / "Data" / "swap"), 1, nullptr);
+        ASSERT_TRUE(swap.Reopen(0));
+        KrdTable& table = *swap.GetTable();
+        for (std::uintmax_t i = 0; i < lRecords; ++i) {
+            KrdSwapDO record;
+            record.SetISBN(u"9-99-" + WidenText(std::to_string(100000 + i)) + u"-X");
+            record.SetName(u"Huge Book " + WidenText(std::to_string(i)));
+            record.SetDiskName(u"Disk 1");
+            record.SetDiskNumber(1);
+            record.SetSizes(kClaim, kClaim, 0, 0);
+            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        record.WriteRecord(table) && table.Append() == 0);
+        }
+    }
+
+    // The --disks option naming the set's three disks.
+    std::string DisksOption() const {
+        return "--disks=" + Disk(1).string() + "," + Disk(2).string() + "," + Disk(3).string();
+    }
+    // Records every book in full (the choice stage, option 1 preselected).
+    void ChooseEveryBookInFull() {
+        const CommandResult result =
+            Run("", {"FirstStage", m_Source, Product().string(), "0", "1"});
+        ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    }
+    // The shelf listing of the product's library.
+    std::string ShelfListing() {
+        const CommandResult result =
+            RunCommand({(ProgramFolder() / "shelf_list").string(), Product().string()});
+        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        return result.m_Output;
+    }
+
+    const std::string m_Source = "D:\\";
+};
+
+// Every road out of the choice stage, each with the status it ends with and what the install
+// stage would then find recorded: the confirmed choice, or nothing (level 5: every action 1).
+TEST_F(ShelfLoaderFlowTest, TheChoiceStageRecordsAConfirmedChoiceOrNothing) {
+    enum class Recorded { Nothing, Defaults, Full, Compact };
+    struct Case {
+        const char* m_pName;
+        bool m_bPreinstalled;
+        bool m_bHuge;              // the set claims more than the free space
+        std::uint32_t m_lScaleMB;  // pages added to the set (full and compact sizes differ)
+        std::string m_Answers;
+        std::vector<std::string> m_Tail;  // the arguments after the folders
+        int m_lExitCode;
+        Recorded m_Recorded;
+        std::vector<std::string> m_Output;  // what the run printed, in this order
+    };
+    const Case cases[] = {
+        {"the default row confirmed",
+         true,
+         false,
+         0,
+         "ok\n",
+         {},
+         0,
+         Recorded::Defaults,
+         {"--- choice dialog ---"}},
+        {"the compact row chosen",
+         true,
+         false,
+         12,
+         "option 2\nok\n",
+         {},
+         0,
+         Recorded::Compact,
+         {"--- choice dialog ---"}},
+        {"a preselected option, no dialog", true, false, 0, "", {"0", "1"}, 0, Recorded::Full, {}},
+        {"Cancel in the choice dialog",
+         false,
+         false,
+         0,
+         "cancel\n",
+         {},
+         3,
+         Recorded::Nothing,
+         {"--- choice dialog ---"}},
+        {"Cancel in the book-by-book dialog",
+         false,
+         false,
+         0,
+         "option 3\nok\ncancel\n",
+         {},
+         3,
+         Recorded::Nothing,
+         {"Cancel"}},
+        {"a preselected option without space: the message, nothing recorded",
+         false,
+         true,
+         0,
+         "",
+         {"0", "1"},
+         2,
+         Recorded::Nothing,
+         {"Not enough disk space to run this option!"}},
+        {"a preselected option that is none",
+         false,
+         false,
+         0,
+         "",
+         {"0", "7"},
+         2,
+         Recorded::Nothing,
+         {}},
+        // CD-less: the default row is the full install, in the dialog and when preselected.
+        {"CD-less, preselected", true, false, 0, "", {"0", "0", "CDLESS"}, 0, Recorded::Full, {}},
+        {"CD-less, confirmed",
+         true,
+         false,
+         0,
+         "ok\n",
+         {"0", "-1", "cdless"},
+         0,
+         Recorded::Full,
+         {"(*) 0 default \"Install every book in full\"", "[hidden]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        fs::remove_all(Set());
+        MakeSet(c.m_bPreinstalled, 6, c.m_lScaleMB);
+        if (c.m_bHuge) {
+            ClaimMoreThanTheFreeSpace();
+            EndThreadTables();
+        }
+        std::vector<std::string> arguments{"FirstStage", m_Source, Product().string()};
+        arguments.insert(arguments.end(), c.m_Tail.begin(), c.m_Tail.end());
+        const CommandResult result = Run(c.m_Answers, arguments);
+        EXPECT_EQ(result.m_lExitCode, c.m_lExitCode) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+        // Levels 2, 3 and 5 write one action into every record; level 4 each book's default.
+        std::vector<int> expected;
+        for (const KrdSwapDO& record : Records()) {
+            switch (c.m_Recorded) {
+                case Recorded::Nothing:
+                    expected.push_back(KrdSwapDO::kActionNone);
+                    break;
+                case Recorded::Full:
+                    expected.push_back(KrdSwapDO::kActionFull);
+                    break;
+                case Recorded::Compact:
+                    expected.push_back(KrdSwapDO::kActionCompact);
+                    break;
+                case Recorded::Defaults:
+                    expected.push_back(KrdSwap::GetDefaultLevel(&record));
+                    break;
+            }
+        }
+        EXPECT_EQ(Actions(), expected) << result.m_Output;
+    }
+}
+
+// "Choose again" in the book-by-book dialog builds the table again from the disk set: a
+// book's action changed in the first pass is back to its default in the second.
+TEST_F(ShelfLoaderFlowTest, ChooseAgainBuildsTheTableAnew) {
+    MakeSet(false);
+    const std::vector<int> defaults = [&] {
+        const CommandResult result = Run("cancel\n", {"FirstStage", m_Source, Product().string()});
+        std::vector<int> actions;
+        for (const KrdSwapDO& record : Records()) {
+            actions.push_back(KrdSwap::GetDefaultLevel(&record));
+        }
+        return actions;
+    }();
+    // Pass 1: book 0 set to "leave as it is", then again; pass 2: confirmed as it comes.
+    const CommandResult result = Run("option 3\nok\nrow 0 item 2\nagain\noption 3\nok\nok\n",
+                                     {"FirstStage", m_Source, Product().string()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    EXPECT_EQ(Actions(), defaults) << result.m_Output;
+    std::size_t lFirst = result.m_Output.find("--- choice dialog ---");
+    ASSERT_NE(lFirst, std::string::npos);
+    EXPECT_NE(result.m_Output.find("--- choice dialog ---", lFirst + 1), std::string::npos)
+        << result.m_Output;
+}
+
+// The free space excludes the books installed now: an option fits by what it adds. The free
+// space is measured as just more than the full install adds, and less than its whole size.
+TEST_F(ShelfLoaderFlowTest, AnOptionFitsByWhatItAdds) {
+    MakeSet(true);
+    const std::vector<plat::ui::ScriptStep> noAnswers;
+    for (const bool bCdless : {false, true}) {
+        SCOPED_TRACE(bCdless ? "CD-less, option 0" : "option 1");
+        std::ostringstream output;
+        std::unique_ptr<plat::ui::UiSession> session =
+            plat::ui::StartHeadlessSession(output, noAnswers);
+        CShelfLoaderApp app(ProgramFolder());
+        std::vector<std::string> arguments{"ShelfLoader",      "FirstStage", m_Source,
+                                           Product().string(), "0",          bCdless ? "0" : "1"};
+        if (bCdless) {
+            arguments.push_back("CDLESS");
+        }
+        ASSERT_TRUE(app.InitInstance(arguments)) << output.str();
+        KrdSwap& swap = *app.GetSwap();
+        std::int64_t lNow = 0;
+        for (int lRow = 0;; ++lRow) {
+            std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+            if (!pRecord) {
+                break;
+            }
+            lNow += pRecord->SizeForStatus(pRecord->GetStatus());
+        }
+        const double dAdded = static_cast<double>(swap.RequiredSize(2) - lNow) / 1048576;
+        const double dWhole = static_cast<double>(swap.RequiredSize(2)) / 1048576;
+        ASSERT_GT(lNow, 0);
+        const double dFree = (dAdded + dWhole) / 2;
+        for (const double dMeasured : {dFree, dAdded}) {
+            CMainFrame frame([&](const wstring&) { return dMeasured; });
+            const Status status = frame.OnCreate();
+            EXPECT_EQ(bCdless ? frame.DefaultFits() : frame.FullFits(), dMeasured == dFree);
+            EXPECT_EQ(status, dMeasured == dFree ? Status::kDone : Status::kRefused)
+                << output.str();
+        }
+        EndThreadTables();
+    }
+}
+
+// The install stage asks for disks 2 and 3 through the insert-disk prompt, headless: from the
+// answer file, else by inserting the expected disk of --disks. Each row runs the whole stage
+// on a fresh set whose every book is recorded in full.
+TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
+    struct Case {
+        const char* m_pName;
+        std::string m_Answers;
+        bool m_bDisks;  // --disks names the set's disks
+        int m_lExitCode;
+        int m_lBooksInstalled;
+        std::vector<std::string> m_Output;  // what the run printed, in this order
+    };
+    const Case cases[] = {
+        {"every disk inserted from --disks",
+         "",
+         true,
+         0,
+         6,
+         {"Quillora Sample Disk 2", "disk 2 inserted", "closed: the disk is in the drive",
+          "Quillora Sample Disk 3", "disk 3 inserted", "closed: the disk is in the drive"}},
+        {"a wrong disk leaves the prompt open, OK does nothing, the right one closes it",
+         "insert 3\nok\ninsert 2\n",
+         true,
+         0,
+         6,
+         {"Quillora Sample Disk 2", "disk 3 inserted", "OK refused: the prompt stays open",
+          "disk 2 inserted", "closed: the disk is in the drive"}},
+        // Cancel, No: asked again; Cancel, Yes: the disk's first book is left out and reported;
+        // the next book of the disk asks again, and a prompt nobody answers gives it up.
+        {"Cancel then No, then Cancel then Yes",
+         "cancel\nno\ncancel\nyes\n",
+         false,
+         1,
+         2,
+         {"Quillora Sample Disk 2", "ended Cancel", "answered No", "Quillora Sample Disk 2",
+          "ended Cancel", "answered Yes", "The book \"A Book of Knots\" was not installed",
+          "Quillora Sample Disk 2", "not answered", "Quillora Sample Disk 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        std::vector<std::string> options;
+        if (c.m_bDisks) {
+            options.push_back(DisksOption());
+        }
+        const CommandResult result =
+            Run(c.m_Answers, {"SecondStage", m_Source, Product().string()}, options);
+        EXPECT_EQ(result.m_lExitCode, c.m_lExitCode) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+        EXPECT_NE(ShelfListing().find("library: " + std::to_string(c.m_lBooksInstalled) + " books"),
+                  std::string::npos);
+    }
+}
+
+// A run killed with SIGKILL in the middle of a book's copy leaves at most a staging folder;
+// running the stage again completes the install: every book once, whole, on its shelf.
+TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const fs::path answers = TempPath("none.txt");
+    WriteFileBytes(answers, "");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string program = (ProgramFolder() / "ShelfLoader").string();
+    const std::vector<std::string> arguments{program,       "--ui=headless", DisksOption(),
+                                             "SecondStage", m_Source,        Product().string()};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    // The second book's copy half done: the first book is in, the second is being copied.
+    std::string output;
+    int lBooksSeen = 0;
+    bool bKilled = false;
+    char buffer[4096];
+    std::string line;
+    for (ssize_t lRead; !bKilled && (lRead = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < lRead && !bKilled; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            output += line + "\n";
+            if (line.find("progress   0%") == 0) {
+                ++lBooksSeen;
+            } else if (lBooksSeen == 2 && line.find("progress  5") == 0) {
+                kill(child, SIGKILL);
+                bKilled = true;
+            }
+            line.clear();
+        }
+    }
+    close(pipeEnds[0]);
+    int lStatus = 0;
+    waitpid(child, &lStatus, 0);
+    ASSERT_TRUE(bKilled) << output;
+    ASSERT_TRUE(WIFSIGNALED(lStatus));
+    // The kill came in the middle of a copy: its staging folder is there.
+    bool bStaging = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
+        bStaging = bStaging || (entry.is_directory() && entry.path().filename().string().find(
+                                                            ".adding") != std::string::npos);
+    }
+    EXPECT_TRUE(bStaging);
+
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    // Each book once, on its shelf.
+    const std::string listing = ShelfListing();
+    EXPECT_NE(listing.find("library: 6 books on 3 shelves"), std::string::npos) << listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 24, false})) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << listing;
+        EXPECT_EQ(listing.find(title, lFirst + 1), std::string::npos) << title << listing;
+        // Whole: every table of the disk's book is in the installed book (the install writes
+        // into some of them), every file of its data folders with its size (the template set
+        // and the Macintosh folders go elsewhere or nowhere).
+        const fs::path from = Disk(book.m_lDisk) / "Data" / "Books" / NarrowText(book.m_Isbn);
+        const fs::path to = Product() / "Data" / "Books" / NarrowText(book.m_Isbn);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+            const fs::path relative = fs::relative(entry.path(), from);
+            const std::string top = relative.begin()->string();
+            const bool bInDataFolder = relative.has_parent_path() && top.rfind("data", 0) == 0;
+            if (!entry.is_regular_file() || (relative.has_parent_path() && !bInDataFolder)) {
+                continue;
+            }
+            ASSERT_TRUE(fs::exists(to / relative)) << (to / relative);
+            if (bInDataFolder) {
+                EXPECT_EQ(fs::file_size(to / relative), entry.file_size()) << (to / relative);
+            }
+        }
+    }
+    // No staging or moved-aside folder ("<ISBN>.adding", "<ISBN>.replaced") is left.
+    for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(!entry.is_directory() || name.find('.') == std::string::npos) << name;
+    }
+}
+
+// The frame's own device watch during the install: the disk taken out of the drive in the
+// middle of a copy opens the insert-disk prompt at the next report; Cancel in it sets the
+// engine's cancel flag, so the run ends after the book in hand (undone, not reported) instead
+// of leaving the process in the middle of the copy.
+TEST_F(ShelfLoaderFlowTest, CancelInTheFramesOwnDiskPromptCancelsTheRun) {
+    MakeSet(false, 6, 6);
+    ChooseEveryBookInFull();
+
+    class DiskTakenOut : public CMainFrame {
+    public:
+        explicit DiskTakenOut(fs::path in_Drive) : m_Drive(std::move(in_Drive)) {}
+        bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
+                        std::int32_t in_lB, std::int32_t in_lC) override {
+            if (in_lPosition > 0 && fs::is_symlink(m_Drive)) {
+                fs::remove(m_Drive);
+            }
+            return CMainFrame::OnProgress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC);
+        }
+        void OnBookNotify(const KrdSwapDO& in_Record) override {
+            CMainFrame::OnBookNotify(in_Record);
+            m_Books.push_back(NarrowText(in_Record.GetISBN()));
+        }
+        fs::path m_Drive;
+        std::vector<std::string> m_Books;
+    };
+
+    std::ostringstream output;
+    plat::Result<plat::ui::ScriptStep> cancel = plat::ui::ParseScriptStep("cancel");
+    ASSERT_TRUE(cancel);
+    std::unique_ptr<plat::ui::UiSession> session =
+        plat::ui::StartHeadlessSession(output, std::vector<plat::ui::ScriptStep>{*cancel});
+    CShelfLoaderApp app(ProgramFolder());
+    ASSERT_TRUE(app.InitInstance({"ShelfLoader", "SecondStage", m_Source, Product().string()}));
+    DiskTakenOut frame(m_Prefix.Path() / "drives" / "d:");
+    EXPECT_EQ(frame.OnCreate(), Status::kCancelled) << output.str();
+    EndThreadTables();
+    const std::string printed = output.str();
+    EXPECT_NE(printed.find("insert-disk prompt"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("message box"), std::string::npos) << printed;
+    ASSERT_EQ(frame.m_Books.size(), 1u) << printed;
+    EXPECT_FALSE(fs::exists(Product() / "Data" / "Books" / frame.m_Books[0]));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The install stage's progress window as the user sees it (layout 134 from libSLRes.so, a
+// virtual display under xvfb-run): the main frame runs the install engine on the sample disk set
+// and a simulated click on the window's Cancel ends the run after the book in hand.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "installer/CMainFrame.h"
+#include "installer/CShelfLoaderApp.h"
+#include "installer/KrdSwapDO.h"
+#include "installer/KrgResourceLibrary.h"
+#include "installer/KrgShelfLoaderProgress.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/module/Library.h"
+#include "platform/ui/HeadlessMessageBoxes.h"
+#include "platform/ui/wx/WindowedSession.h"
+#include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxTestDriver.h"
+#include "storage/TableTestSupport.h"
+#include "tools/make_sample_library/SampleDiskSet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using krd::testing::EndThreadTables;
+using krd::testing::TableTest;
+
+fs::path ProgramFolder() {
+    return plat::module::ExecutableFolder().Value();
+}
+
+// One windowed session for the program; each run's application object loads the resource
+// library and makes it current, and the windows take their layouts from it.
+class WindowedEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        plat::ui::testing::PrepareWindowedTestProcess();
+        static char name[] = "installer_wx_progress_test";
+        static char* argv[] = {name, nullptr};
+        plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
+            plat::ui::StartWindowedSession(1, argv, &KrgResourceLibrary::CurrentDialogLayout);
+        ASSERT_TRUE(session) << session.Message();
+        m_pSession = std::move(session).Value();
+    }
+    void TearDown() override { m_pSession.reset(); }
+
+private:
+    std::unique_ptr<plat::ui::UiSession> m_pSession;
+};
+const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new WindowedEnvironment);
+
+// The progress window on the screen: the shown dialog that is not modal; null when none.
+wxDialog* ShownProgressWindow() {
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        auto* pDialog = dynamic_cast<wxDialog*>(pWindow);
+        if (pDialog != nullptr && !pDialog->IsModal() && pDialog->IsShownOnScreen()) {
+            return pDialog;
+        }
+    }
+    return nullptr;
+}
+
+// Lets the toolkit work until in_Done holds or a few seconds passed.
+template <typename Done>
+bool YieldUntil(Done in_Done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!in_Done() && std::chrono::steady_clock::now() < end) {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return in_Done();
+}
+
+// The frame as the program runs it, and a user who presses Cancel in the progress window as
+// soon as it is on the screen, during the first book's copy.
+class CancellingFrame : public CMainFrame {
+public:
+    bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
+                    std::int32_t in_lB, std::int32_t in_lC) override {
+        const bool bGoOn = CMainFrame::OnProgress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC);
+        if (!m_bClicked && in_lPosition > 0) {
+            m_bClicked = true;
+            wxDialog* pWindow = nullptr;
+            EXPECT_TRUE(YieldUntil([&] { return (pWindow = ShownProgressWindow()) != nullptr; }));
+            if (pWindow != nullptr) {
+                m_StatusLine =
+                    static_cast<wxStaticText*>(plat::ui::FindLayoutControl(*pWindow, 1006))
+                        ->GetLabel()
+                        .ToStdString();
+                wxWindow* pCancel = pWindow->FindWindow(wxID_CANCEL);
+                EXPECT_NE(pCancel, nullptr);
+                if (pCancel != nullptr) {
+                    plat::ui::testing::ClickOn(pCancel);
+                    EXPECT_TRUE(YieldUntil([] { return KrgShelfLoaderProgress::IsCancelled(); }));
+                }
+            }
+        }
+        return bGoOn;
+    }
+    void OnBookNotify(const KrdSwapDO& in_Record) override {
+        CMainFrame::OnBookNotify(in_Record);
+        m_Books.push_back(NarrowText(in_Record.GetISBN()));
+    }
+
+    bool m_bClicked = false;
+    std::string m_StatusLine;
+    std::vector<std::string> m_Books;
+};
+
+class WxProgressTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        SampleDiskSetOptions options;
+        options.m_lBooks = 6;
+        options.m_lScaleMB = 12;
+        SampleLibraryCounts counts;
+        std::string error;
+        ASSERT_TRUE(MakeSampleDiskSet(TempPath("set").string(), options, counts, error)) << error;
+        ASSERT_TRUE(plat::fs::DriveMapFolder());
+        fs::create_directory_symlink(TempPath("set") / "disk1", m_Prefix.Path() / "drives" / "d:");
+        m_pBoxesBefore = plat::ui::InstallMessageBoxes(m_pBoxes);
+        EndThreadTables();
+    }
+    void TearDown() override {
+        plat::ui::InstallMessageBoxes(m_pBoxesBefore);
+        TableTest::TearDown();
+    }
+
+    std::vector<std::string> Arguments(const char* in_pStage) const {
+        return {"ShelfLoader", in_pStage, "D:\\", (TempPath("set") / "product").string()};
+    }
+
+    std::ostringstream m_BoxOutput;
+    std::shared_ptr<plat::ui::HeadlessMessageBoxes> m_pBoxes =
+        std::make_shared<plat::ui::HeadlessMessageBoxes>(m_BoxOutput,
+                                                         std::vector<plat::ui::MessageAnswer>{});
+    std::shared_ptr<plat::ui::MessageBoxes> m_pBoxesBefore;
+};
+
+TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
+    {
+        CShelfLoaderApp app(ProgramFolder());
+        std::vector<std::string> arguments = Arguments("FirstStage");
+        arguments.insert(arguments.end(), {"0", "1"});  // every book in full
+        ASSERT_TRUE(app.InitInstance(arguments));
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
+        EndThreadTables();
+    }
+    CShelfLoaderApp app(ProgramFolder());
+    ASSERT_TRUE(app.InitInstance(Arguments("SecondStage")));
+    CancellingFrame frame;
+    EXPECT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kCancelled);
+    EndThreadTables();
+
+    EXPECT_TRUE(frame.m_bClicked);
+    // The window named what was being done; the run ended with the book in hand, whose copy
+    // was undone without a message.
+    EXPECT_EQ(frame.m_StatusLine, KrgResourceLibrary::GetCurrent()->Strings().Format(14, {}));
+    ASSERT_EQ(frame.m_Books.size(), 1u);
+    EXPECT_FALSE(fs::exists(TempPath("set") / "product" / "Data" / "Books" / frame.m_Books[0]));
+    EXPECT_TRUE(m_pBoxes->Shown().empty()) << m_BoxOutput.str();
+    // The window was hidden by Cancel, and stays so once the run is over.
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
+}
+
+}  // namespace

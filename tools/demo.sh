@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# `make demo`: installs the sample disk set into a fresh library, headless, and lists the new
+# shelves. Everything stays under <build>/demo/ and runs offline:
+#   1. make_diskset writes the three disks and a product folder with a fresh library;
+#   2. a fresh prefix (QUILLORA_PREFIX) whose drive map has D: on disk 1;
+#   3. the choice stage with option 0 preselected (each book's default) records the actions;
+#   4. the install stage carries them out with a progress bar; the disk prompts for disks 2
+#      and 3 are answered by pointing D: at those disks (--disks);
+#   5. shelf_list prints each shelf of the library with its books.
+# Run by the Makefile after the build; BUILD_DIR names the build folder (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BUILD_DIR:-build}
+bin=$PWD/$build/bin
+demo=$PWD/$build/demo
+set_folder=$demo/set
+product=$set_folder/product
+
+rm -rf "$demo"
+mkdir -p "$demo"
+export QUILLORA_PREFIX=$demo/prefix
+
+"$bin/make_diskset" "$set_folder"
+
+# D: on the first disk, in the drive map that the tools made in the fresh prefix (made here as
+# the system makes it, C: its own folder and Z: the host's root, when they have not).
+drives=$QUILLORA_PREFIX/drives
+if [[ ! -d $drives ]]; then
+    mkdir -p "$QUILLORA_PREFIX/drive_c" "$drives"
+    ln -s ../drive_c "$drives/c:"
+    ln -s / "$drives/z:"
+fi
+ln -sfn "$set_folder/disk1" "$drives/d:"
+
+echo "== choosing what to install (option 0: each book's default)"
+"$bin/ShelfLoader" --ui=headless FirstStage 'D:\' "$product" 0 0
+
+echo "== installing"
+"$bin/ShelfLoader" --ui=headless \
+    "--disks=$set_folder/disk1,$set_folder/disk2,$set_folder/disk3" \
+    SecondStage 'D:\' "$product"
+
+echo "== the shelves of the library"
+"$bin/shelf_list" "$product"

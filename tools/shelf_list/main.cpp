@@ -1,0 +1,121 @@
+// shelf_list <product>: lists the shelves of a product's library and the books on each.
+//
+// Opens the library of the product folder (a host path, or an "X:\..." path of the drive map)
+// as the installer does after an install: mode 4, the product's own "Data\" folder as the
+// secondary data folder, the books loaded; then walks a bookcase navigator (type 9: the
+// shelves) over a control tower, and for each shelf a navigator of that type rooted at the
+// shelf (its books). Prints
+//   <shelf>
+//     <book>
+//   ...
+//   library: <n> books on <m> shelves
+// where n counts the library's books (a navigator of type 16), shelved or not.
+// Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdDO.h"
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "foundation/config/KruLocations.h"
+#include "foundation/files/KruPathText.h"
+#include "library/KrdLibrary.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/PathMap.h"
+#include "platform/module/Library.h"
+#include "storage/KrdThreadTableState.h"
+
+namespace {
+
+constexpr std::int32_t kOpenMode = 4;
+constexpr int kBookcaseNavType = 9;
+constexpr int kLibraryBooksNavType = 16;
+
+// The folder in the system's Windows form; empty when it has none.
+wstring SystemFolder(const std::string& in_Argument) {
+    if (in_Argument.size() >= 2 && in_Argument[1] == ':') {
+        std::string windowsForm;
+        return plat::fs::Utf8ToCp1252(in_Argument, windowsForm) ? WidenText(windowsForm)
+                                                                : wstring();
+    }
+    plat::Result<std::string> folder = plat::fs::ToWindowsPath(in_Argument);
+    return folder ? WidenText(*folder) : wstring();
+}
+
+std::string Shown(const KrdDO& in_Object) {
+    wstring name;
+    return plat::fs::Cp1252ToUtf8(NarrowText(in_Object.GetDisplayName(name, 0)));
+}
+
+int List(const wstring& in_Product) {
+    ResetThreadTableState(true);
+    if (plat::Result<std::filesystem::path> folder = plat::module::ExecutableFolder()) {
+        if (plat::Result<std::string> windows = plat::fs::ToWindowsPath(folder->string())) {
+            SetAppFolderFromPath(WidenText(*windows + "\\"));
+        }
+    }
+    wstring program = in_Product;
+    AppendBackslash(program);
+    wstring user;
+    if (!GetWorkFolder(program, user)) {
+        std::fprintf(stderr, "shelf_list: no work folder for %s\n", NarrowText(program).c_str());
+        return 1;
+    }
+    wstring secondary = program + u"Data\\";
+    KrdLibrary library;
+    if (!library.Open(program, user, kOpenMode, nullptr, &secondary)) {
+        std::fprintf(stderr, "shelf_list: the library of %s cannot be opened\n",
+                     NarrowText(program).c_str());
+        return 1;
+    }
+    library.LoadBooks();
+    int lShelves = 0;
+    int lBooks = 0;
+    {
+        KrnControlTower tower(&library);
+        KrnDONav bookcase(&tower, kBookcaseNavType, nullptr, nullptr, 1);
+        for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
+             pShelf = bookcase.GoToRightBrother()) {
+            ++lShelves;
+            std::printf("%s\n", Shown(*pShelf).c_str());
+            // The shelf's books: a navigator of the same type rooted at the shelf.
+            KrnDONav books(&tower, kBookcaseNavType, pShelf, nullptr, 1);
+            for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
+                std::printf("  %s\n", Shown(*pBook).c_str());
+            }
+        }
+        // The library's books, shelved or not.
+        KrnDONav libraryBooks(&tower, kLibraryBooksNavType, nullptr, nullptr, 0);
+        for (KrdDO* pBook = libraryBooks.GoToFirst(); pBook != nullptr;
+             pBook = libraryBooks.GoToNext()) {
+            ++lBooks;
+        }
+    }
+    std::printf("library: %d books on %d shelves\n", lBooks, lShelves);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: shelf_list <product folder>\n");
+        return 2;
+    }
+    const wstring product = SystemFolder(argv[1]);
+    if (product.empty()) {
+        std::fprintf(stderr, "shelf_list: %s cannot be a folder of the system\n", argv[1]);
+        return 2;
+    }
+    try {
+        const int lCode = List(product);
+        std::fflush(stdout);
+        return lCode;
+    } catch (const KruException& error) {
+        std::fprintf(stderr, "shelf_list: %s\n", NarrowText(error.GetMessage()).c_str());
+        return 1;
+    }
+}
