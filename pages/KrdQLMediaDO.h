@@ -271,10 +271,75 @@ public:
     // Builds the section text (in_bText) or the section title, replacing the previous one.
     void BuildSectionTexts(bool in_bText) const;
 
-    // ---- steps of page generation that later work fills in; until then each answers its
-    // neutral form (stated with it).
-    // Completes an article page in place; leaves it unchanged.
+    // ---- article page generation (KrdQLMediaGenerate.cpp). Every entry point loads the
+    // book's attributes when they are not loaded (the host loads the book, the object reads
+    // itself again from its briefcase entry), waits for the medium's disk, and leaves the
+    // cached tables closed.
+    // The article page: io_Result gets the page's link (with media flag 0x4 and a reused page
+    // file, the file path as it is), or the page text itself under media flag 0x100000 (no
+    // file is written). in_lOption goes to the merged-page resolution; in_bAllowFilter lets
+    // the host's page filter run; *out_pbDiskRequested (when given) tells whether a disk was
+    // asked for. False when the attributes cannot be loaded, a disk is refused, the object has
+    // no id, the media lookup fails or the page file cannot be written.
+    bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
+                      bool in_bAllowFilter, bool* out_pbDiskRequested) override;
+    // The full-screen page of the object's medium, written into in_Folder (taken as given);
+    // io_Path gets its link. in_bOption: the full-screen player keeps room for its tool bar.
+    bool WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
+                             bool* out_pbDiskRequested) override;
+    // The article's body text for export, printing and the search index. With
+    // io_plSpanOffset the media flags become kMediaFlagsArticleExport, the text is completed
+    // (CompleteArticleText) and its span (*io_plSpanOffset, length) is stored in the record's
+    // "USERNOTE", the offset advancing by the length; without it the text's links are
+    // rewritten. False when the article is not built (and, under media flag 0x4, for an
+    // article that is not a text).
+    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                            int* io_plSpanOffset) override;
+    // The stored span: its length (0 without a record), its offset through *out_plOffset.
+    int GetTextSpan(int* out_plOffset) override;
+    // The text of one article of the owner book (this one or another, by id): its page text,
+    // its end-of-heading text and the texts of its merged children. in_bTopLevel: the caller
+    // or the page frame supplies the heading; false builds it here (a merged child). True
+    // with an empty text when the medium is missing and the object is not connected (the
+    // page for that case is written instead).
+    bool BuildArticleText(std::uint32_t in_lID, int in_lPlacement, wstring& io_Text,
+                          bool in_bTopLevel);
+    // Stores (*io_plOffset, length of in_Text) as the span of the own record and advances
+    // *io_plOffset by the length; nothing when the record is not found.
+    void StoreTextSpan(const wstring& in_Text, int* io_plOffset);
+    // Appends the texts of the article's text children (media type 9), in child order, each
+    // with its own heading. True.
+    bool AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text);
+    // Whether the article has a text child of placement 2.
+    bool HasMergeableChild(std::uint32_t in_lID);
+
+    // ---- page text assembly (KrdQLMediaPageText.cpp)
+    // The page text of an article from its body HTML: heading, table texts, paragraph markers
+    // and texts, annotations, child list and embedded objects, by the media flags; the plain
+    // text under kMediaFlagsPlainText without 0x800. in_Title is the article's NAME as text
+    // (it is escaped here); the book's heading texts are HTML. Runs in time proportional to
+    // the length of the text.
+    wstring BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
+                          std::uint8_t in_Level, const wstring& in_Title);
+    // Whether the article's page lists its children: placement 2 or 6, children, and the media
+    // flags and the user's "SubArticles" preference asking for them.
+    bool WantsChildList(std::uint32_t in_lID);
+    // The annotations of the article placed into its page text (flag 0x200); the annotation
+    // code fills the text.
+    void InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
+
+    // ---- article page completion (KrdQLMediaCompletion.cpp)
+    // Completes an article page in place: the page frame (or, for a fragment under
+    // 0x40000000, only its two markers), scripts, the after-body text, the heading, the
+    // footer, the navigation bar and the end of the document; then the links are rewritten.
+    // The title written under 0x10000000 is escaped; the book's texts are HTML.
     void CompletePageFrame(wstring& io_Page);
+    // The smaller completion of an exported or indexed article text: heading tag, markers
+    // filled, footer under 0x20, links rewritten, braced numbers made superscripts.
+    void CompleteArticleText(wstring& io_Text);
+    // Each "{" digits "}" (digits may be none) becomes "<SUP>" digits "</SUP>"; braces around
+    // anything else stay.
+    static void MarkSuperscripts(wstring& io_Text);
 
     // ---- page text passes that use the owner book's texts and the media flags (the passes
     // that need neither are free functions of their own files).
