@@ -14,18 +14,14 @@
 
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
+#include "pages/ArticlePageTestSupport.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
-#include "pages/MediaPageTestSupport.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace quillora::testing {
 namespace {
 
-constexpr std::uint8_t kOwnPage = 1;
-constexpr std::uint8_t kMergeable = 2;
-constexpr std::uint8_t kMergedGroup = 6;
-constexpr std::uint8_t kTextType = 9;
 // "Shelving" (3, placement 2, level 1) gets a line of text articles of placement 2 below it:
 // 20 at level 2 down to 23 at level 5.
 constexpr std::uint32_t kShelving = 3;
@@ -55,41 +51,16 @@ private:
     std::optional<std::string> m_Page;
 };
 
-class MergedPagesTest : public MediaPageTest {
+class MergedPagesTest : public ArticlePageTest {
 protected:
     void SetUp() override {
-        MediaPageTest::SetUp();
+        ArticlePageTest::SetUp();
         std::uint32_t lParent = kShelving;
         for (std::uint32_t lID : kLine) {
             AddArticle(lID, lParent, u"Level " + WidenText(std::to_string(lID - 18)));
             lParent = lID;
         }
     }
-
-    // Appends a text article of placement 2 as the last child of its parent.
-    void AddArticle(std::uint32_t in_lID, std::uint32_t in_lParent, const wstring& in_Name) {
-        std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(1);
-        ASSERT_NE(nullptr, pTree);
-        ASSERT_EQ(0, pTree->SeekUInt32(in_lParent, "ID", true));
-        std::uint32_t lChildren = 0;
-        ASSERT_EQ(0, pTree->GetUInt32("NUMCHILD", lChildren));
-        ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", lChildren + 1));
-        ASSERT_EQ(0, pTree->Flush());
-        ASSERT_EQ(0, pTree->AppendStart());
-        ASSERT_EQ(0, pTree->Blank());
-        ASSERT_EQ(0, pTree->AssignUInt32("ID", in_lID));
-        ASSERT_EQ(0, pTree->AssignUInt32("PARENTID", in_lParent));
-        ASSERT_EQ(0, pTree->AssignUInt32("CHILDNUM", lChildren + 1));
-        ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", 0));
-        ASSERT_EQ(0, pTree->AssignString("NAME", in_Name));
-        ASSERT_EQ(0, pTree->AssignByte("MOTYPE", kMergeable));
-        ASSERT_EQ(0, pTree->AssignByte("MEDIATYP", kTextType));
-        ASSERT_EQ(0, pTree->Append());
-        ASSERT_EQ(0, pTree->Flush());
-    }
-
-    void SetMergingLevel(std::uint16_t in_wLevel) { Book()->SetCachedMergingLevel(in_wLevel); }
-    void SetSubArticles(bool in_bOn) { m_Library.GetUserPreferences().SetSubArticles(in_bOn); }
 
     // The placements of 3, 20, 21 and 22, top down.
     void SetLinePlacements(const std::vector<std::uint8_t>& in_Placements) {
