@@ -321,6 +321,11 @@ public:
     // the length of the text.
     wstring BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
                           std::uint8_t in_Level, const wstring& in_Title);
+    // Places the object of every "<!EMBEDDED=" marker right behind the marker's ">" (the
+    // marker stays), each between the template's texts before and after embedded objects,
+    // and counts it. One forward pass: every marker is expanded, also one right behind a
+    // short object.
+    void ExpandEmbeddedMarkers(wstring& io_Text);
     // Whether the article's page lists its children: placement 2 or 6, children, and the media
     // flags and the user's "SubArticles" preference asking for them.
     bool WantsChildList(std::uint32_t in_lID);
@@ -660,6 +665,13 @@ private:
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.
     std::unique_ptr<KrdTable> OpenTreeAt(std::uint32_t in_lID) const;
+    // The owner book's attributes loaded (by the host, the object then read again from its
+    // briefcase entry) when they are not; false when that fails or there is no book.
+    bool LoadBookAttributes();
+    // Asks the host for the medium's disk (the media disk under media flags 0x400000,
+    // 0x800000 or 0x2000000, else the book's) until the medium is available; false when the
+    // host refuses.
+    bool WaitForDisk();
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
@@ -704,4 +716,7 @@ private:
     wstring m_FullCaption;
     bool m_bEmbedded = false;
     bool m_bFirstLoad = true;
+    // The articles whose texts are being built, outermost first: a damaged tree that leads
+    // back to one of them ends there.
+    std::vector<std::uint32_t> m_ArticlesInProgress;
 };
