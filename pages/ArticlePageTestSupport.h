@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
@@ -62,6 +66,13 @@ protected:
         ASSERT_EQ(0, pTable->SeekUInt32(in_lID, "ID", true));
         ASSERT_EQ(0, pTable->AssignByte("LOCATION", 3));
         ASSERT_EQ(0, pTable->Flush());
+    }
+
+    static std::string ReadFile(const std::filesystem::path& in_Path) {
+        std::ifstream stream(in_Path, std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        return text.str();
     }
 
     void SetMergingLevel(std::uint16_t in_wLevel) { Book()->SetCachedMergingLevel(in_wLevel); }

@@ -311,7 +311,7 @@ public:
     // with its own heading. True.
     bool AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text);
     // Whether the article has a text child of placement 2.
-    bool HasMergeableChild(std::uint32_t in_lID);
+    bool HasMergeableChild(std::uint32_t in_lID) const;
 
     // ---- page text assembly (KrdQLMediaPageText.cpp)
     // The page text of an article from its body HTML: heading, table texts, paragraph markers

@@ -339,7 +339,7 @@ bool KrdQLMediaDO::AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text) 
     return true;
 }
 
-bool KrdQLMediaDO::HasMergeableChild(std::uint32_t in_lID) {
+bool KrdQLMediaDO::HasMergeableChild(std::uint32_t in_lID) const {
     KrdBook* pBook = GetOwnerBook();
     if (pBook == nullptr) {
         return false;

@@ -20,6 +20,8 @@ constexpr std::uint8_t kOwnPagePlacement = 1;
 constexpr std::uint8_t kMergedGroupPlacement = 6;
 // The placement of an article that may be shown in its ancestor's page.
 constexpr std::uint8_t kMergeablePlacement = 2;
+// Pages built for file export name their children's files: nothing is merged.
+constexpr MediaFlags kNoMergingFlag = kMediaFlagBit19;
 // Flags under which an existing page of the ancestor is not reused.
 constexpr MediaFlags kFreshPageFlags = kMediaFlagBit26 | kMediaFlagInlinePage;
 
@@ -85,7 +87,25 @@ std::unique_ptr<KrdMediaDO> KrdQLMediaDO::GetContainingPage(bool in_bStopAtFirst
 }
 
 bool KrdQLMediaDO::IsMergedIntoParent() const {
-    return false;
+    if (m_pUserPreferences == nullptr || !m_pUserPreferences->GetSubArticles() ||
+        (GetMediaFlags() & kNoMergingFlag) != 0 || GetPlacement() != kMergeablePlacement) {
+        return false;
+    }
+    KrdBook* pBook = GetOwnerBook();
+    const std::uint32_t lID = GetIDValue();
+    if (pBook == nullptr || lID == 0) {
+        return false;
+    }
+    const int lMergingLevel = pBook->GetMergingLevel();
+    const int lLevel = GetTreeLevel();
+    if (lLevel < lMergingLevel) {
+        return false;
+    }
+    if (HasMergeableChild(lID)) {
+        return true;
+    }
+    const std::unique_ptr<KrdMediaDO> pParent = GetParentMediaDO();
+    return pParent && pParent->GetPlacement() == kMergeablePlacement && lLevel - 1 >= lMergingLevel;
 }
 
 bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, int in_lOption,

@@ -69,13 +69,6 @@ protected:
             SetArticle(ids[i], std::nullopt, in_Placements[i]);
         }
     }
-
-    static std::string ReadFile(const std::filesystem::path& in_Path) {
-        std::ifstream stream(in_Path, std::ios::binary);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        return text.str();
-    }
 };
 
 // The page ancestor: leading ancestors with pages of their own are passed over, the ancestor
@@ -124,6 +117,41 @@ TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
         std::unique_ptr<KrdMediaDO> pSlot =
             pObject->GetContainingPage(test.m_bStopAtFirst, test.m_bSameLevel);
         EXPECT_EQ(test.m_lAncestor, pSlot ? pSlot->GetLocalIDValue() : 0);
+    }
+}
+
+// Whether an article is shown inside an ancestor's page: "SubArticles" on, no export of
+// file pages, placement 2, at or below the merging level, with a mergeable child or a parent
+// of placement 2 that is itself deep enough.
+TEST_F(MergedPagesTest, TheMergedObjectTest) {
+    const struct {
+        const char* m_pName;
+        bool m_bSubArticles;
+        bool m_bAttach;
+        std::uint16_t m_wMergingLevel;
+        std::uint32_t m_lObject;
+        MediaFlags m_lFlags;
+        bool m_bMerged;
+    } cases[] = {
+        {"deepest, by its parent", true, true, 3, 23, MediaFlagsDefault, true},
+        {"at the level, by its child", true, true, 3, 21, MediaFlagsDefault, true},
+        {"above the level", true, true, 3, 20, MediaFlagsDefault, false},
+        {"parent not deep enough", true, true, 5, 23, MediaFlagsDefault, false},
+        {"file pages", true, true, 3, 23, MediaFlagsDefault | 0x80000, false},
+        {"own page by placement", true, true, 0, 8, MediaFlagsDefault, false},
+        {"sub-articles off", false, true, 3, 23, MediaFlagsDefault, false},
+        {"preferences not attached", true, false, 3, 23, MediaFlagsDefault, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        SetSubArticles(test.m_bSubArticles);
+        SetMergingLevel(test.m_wMergingLevel);
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(test.m_lObject);
+        pObject->SetMediaFlags(test.m_lFlags);
+        if (test.m_bAttach) {
+            pObject->EnsureUserPreferences();
+        }
+        EXPECT_EQ(test.m_bMerged, pObject->IsMergedIntoParent());
     }
 }
 

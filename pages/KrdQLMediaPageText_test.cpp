@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint8_t kPlacementMC = 1;
 constexpr std::uint8_t kPlacementME = 2;
 constexpr std::uint8_t kPlacementAMI = 3;
+constexpr std::uint8_t kPlacementMG = 6;
 constexpr MediaFlags kEmbeddedObjects = 0x8;
 constexpr MediaFlags kPlacementMarks = 0x4;
 constexpr MediaFlags kPrinting = 0x400000;
@@ -183,6 +184,48 @@ TEST_F(PageTextTest, TablesGetTheBooksTextsOnlyOutsideMediaPages) {
         const wstring text = PageText(body, kMediaFlagsSpeechPage, true, u"T", placement);
         EXPECT_EQ(placement == kPlacementME ? 1u : 0u, Count(text, u"<!--before-->"))
             << int{placement} << " " << NarrowText(text);
+    }
+}
+
+// Whether a page lists its children: placement, children, the flags and, for the outputs
+// without a page frame, "SubArticles".
+TEST_F(PageTextTest, ChildListFollowsPlacementFlagsAndPreference) {
+    // Article 1 has children; article 5 has none.
+    KrdUserPreferences& prefs = m_Library.GetUserPreferences();
+    struct Case {
+        std::uint32_t m_lArticle;
+        std::uint8_t m_Placement;
+        MediaFlags m_lFlags;
+        bool m_bSubArticles;
+        bool m_bExpected;
+    };
+    const Case cases[] = {
+        {1, kPlacementME, MediaFlagsDefault, false, true},
+        {1, kPlacementMG, MediaFlagsDefault, false, true},
+        {1, kPlacementMC, MediaFlagsDefault, false, false},
+        {1, kPlacementAMI, MediaFlagsDefault, false, false},
+        {5, kPlacementME, MediaFlagsDefault, false, false},             // no children
+        {1, kPlacementME, MediaFlagsDefault & ~0x1800u, false, false},  // neither list bit
+        {1, kPlacementME, 0x800, false, true},
+        {1, kPlacementME, 0x1000, false, true},
+        {1, kPlacementME, MediaFlagsDefault | kPrinting, false, false},
+        {1, kPlacementME, MediaFlagsDefault | 0x20000000, false, false},
+        // Outputs without a page frame list children only with "SubArticles" on.
+        {1, kPlacementME, kMediaFlagsPlainText, true, false},  // no list bit
+        {1, kPlacementME, kMediaFlagsPlainText | 0x1000, false, false},
+        {1, kPlacementME, kMediaFlagsPlainText | 0x1000, true, true},
+        {1, kPlacementME, kMediaFlagsNoFrameB, false, false},
+        {1, kPlacementME, kMediaFlagsNoFrameB, true, true},
+        {1, kPlacementME, kMediaFlagsNoFrameA, false, false},
+        {1, kPlacementME, kMediaFlagsNoFrameANoStyle, true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(prefs.SetSubArticles(c.m_bSubArticles));
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(c.m_lArticle);
+        pObject->SetMediaFlags(c.m_lFlags);
+        pObject->SetPlacement(c.m_Placement);
+        EXPECT_EQ(c.m_bExpected, pObject->WantsChildList(c.m_lArticle))
+            << c.m_lArticle << " " << int{c.m_Placement} << " " << std::hex << c.m_lFlags;
     }
 }
 
