@@ -171,9 +171,9 @@ bool KrdMediaDBDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     return !text.empty() && WriteTextFile(fileName, text);
 }
 
-bool KrdMediaDBDO::BuildPageHtml(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) {
-    return m_pInner ? m_pInner->BuildPageHtml(in_Folder, io_Text, io_plSpanOffset)
-                    : KrdMediaDO::BuildPageHtml(in_Folder, io_Text, io_plSpanOffset);
+bool KrdMediaDBDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) {
+    return m_pInner ? m_pInner->ExtractArticleText(in_Folder, io_Text, io_plSpanOffset)
+                    : KrdMediaDO::ExtractArticleText(in_Folder, io_Text, io_plSpanOffset);
 }
 
 std::uint16_t KrdMediaDBDO::GetIndexFieldText(const wstring& in_FieldName,
@@ -309,7 +309,7 @@ bool KrdMediaDBDO::LoadCredits() {
 }
 
 bool KrdMediaDBDO::WriteInnerPage(const wstring& in_Name, wstring& io_Path) {
-    return m_pInner && m_pInner->WritePageFile(in_Name, io_Path, true, nullptr);
+    return m_pInner && m_pInner->WriteFullScreenPage(in_Name, io_Path, true, nullptr);
 }
 
 int KrdMediaDBDO::CompareTypeKey(const KrdMediaDO& in_Other) const {

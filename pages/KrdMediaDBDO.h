@@ -64,7 +64,7 @@ public:
     // text or when the write fails.
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                       bool in_bAllowFilter, bool* out_pbDiskRequested) override;
-    bool BuildPageHtml(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) override;
+    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) override;
     std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                     std::vector<wstring>& io_Texts) override;
     int GetMediaType() const override;
@@ -106,7 +106,7 @@ public:
     // id through the tag "ID") and marks the credits loaded. False, with nothing changed,
     // without a media database, its table, an id or such a row.
     bool LoadCredits();
-    // The inner object's page of its medium shown alone (WritePageFile with option 1); false
+    // The inner object's page of its medium shown alone (WriteFullScreenPage with option 1); false
     // without an inner object.
     bool WriteInnerPage(const wstring& in_Name, wstring& io_Path);
     // The media types through MediaTypeSortKey: 0 this first, 2 the other first, 1 when the

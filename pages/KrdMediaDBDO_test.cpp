@@ -244,7 +244,7 @@ TEST_F(MediaDBDOTest, ARecordWithoutMediumAnswersAsTheMediaBase) {
 
     EXPECT_EQ(u"", record.GetDisplayName(text, 0));
     EXPECT_EQ(nullptr, record.GetBookID());
-    EXPECT_FALSE(record.BuildPageHtml(u"C:\\Pages", text, &lOffset));
+    EXPECT_FALSE(record.ExtractArticleText(u"C:\\Pages", text, &lOffset));
     EXPECT_EQ(0, record.GetIndexFieldText(u"TITLE", texts));
     EXPECT_EQ(0, record.GetMediaType());
     EXPECT_EQ(0, record.GetMediaFormat());

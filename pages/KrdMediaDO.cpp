@@ -254,7 +254,7 @@ bool KrdMediaDO::GeneratePage(const wstring&, wstring&, int, bool, bool*) {
 
 void KrdMediaDO::AppendPageFooter(wstring&, bool) {}
 
-bool KrdMediaDO::WritePageFile(const wstring&, wstring&, bool, bool*) {
+bool KrdMediaDO::WriteFullScreenPage(const wstring&, wstring&, bool, bool*) {
     return false;
 }
 
@@ -263,11 +263,11 @@ wstring& KrdMediaDO::GetPageText(wstring& io_Text, const wstring&, wstring&, int
     return io_Text;
 }
 
-bool KrdMediaDO::BuildPageHtml(const wstring&, wstring&, int*) {
+bool KrdMediaDO::ExtractArticleText(const wstring&, wstring&, int*) {
     return false;
 }
 
-int KrdMediaDO::GetNoteCounters(int*) {
+int KrdMediaDO::GetTextSpan(int*) {
     return 0;
 }
 

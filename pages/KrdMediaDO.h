@@ -125,18 +125,19 @@ public:
     // Appends the copyright footer to a page (and rewrites its links unless asked not to).
     // Nothing in the base.
     virtual void AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite);
-    // Writes the page of the object's medium shown alone under in_Name and gives its path.
-    // False in the base.
-    virtual bool WritePageFile(const wstring& in_Name, wstring& io_Path, bool in_bOption,
-                               bool* out_pbDiskRequested);
+    // Writes the full-screen page of the object's medium into the folder in_Folder and gives
+    // its reference in io_Path; in_bOption is the full-screen option. False in the base.
+    virtual bool WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
+                                     bool* out_pbDiskRequested);
     // The object's page as text, the name of its file and whether that file is up to date
     // already. The base gives the empty text and leaves the rest.
     virtual wstring& GetPageText(wstring& io_Text, const wstring& in_Folder, wstring& io_FileName,
                                  int in_lOption, bool& io_bUpToDate, int in_lOption2);
     // The object's body text (export, printing, indexing). False in the base.
-    virtual bool BuildPageHtml(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset);
+    virtual bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                                    int* io_plSpanOffset);
     // The recorded text span: its length, and its offset through *out_plOffset. 0 in the base.
-    virtual int GetNoteCounters(int* out_plOffset);
+    virtual int GetTextSpan(int* out_plOffset);
     // The path of the object's media file in a folder of the caller's choice and its format.
     // False in the base.
     virtual bool GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,

@@ -86,10 +86,10 @@ TEST(MediaDOTest, ANewObjectAnswersTheBaseAnswersOfEveryOperationItDoesNotOverri
     EXPECT_EQ(nullptr, media.GetSecondaryText());
     EXPECT_EQ(0u, media.GetNumChildren());
     EXPECT_FALSE(media.GeneratePage(u"C:\\Pages", path, 0, true, nullptr));
-    EXPECT_FALSE(media.WritePageFile(u"leaf", path, true, nullptr));
+    EXPECT_FALSE(media.WriteFullScreenPage(u"leaf", path, true, nullptr));
     EXPECT_EQ(u"", media.GetPageText(text, u"C:\\Pages", path, 0, bUpToDate, 0));
-    EXPECT_FALSE(media.BuildPageHtml(u"C:\\Pages", text, &lOffset));
-    EXPECT_EQ(0, media.GetNoteCounters(&lOffset));
+    EXPECT_FALSE(media.ExtractArticleText(u"C:\\Pages", text, &lOffset));
+    EXPECT_EQ(0, media.GetTextSpan(&lOffset));
     EXPECT_FALSE(media.GetMediaFilePath(u"C:\\Pages", path, &sFormat));
     EXPECT_FALSE(media.ReservedCheck(nullptr, 0));
     EXPECT_FALSE(media.CanShowFullScreen());

@@ -88,6 +88,10 @@ inline constexpr MediaFlags kMediaFlagsSpeechFileUrls = 0x1048804;
 // Index text: inline, lower-cased URLs, media subfolder.
 inline constexpr MediaFlags kMediaFlagsIndexText = 0x1015A018;
 
+// The word an article sets for itself while it exports its text with a span counter (not one
+// of the callers' presets below).
+inline constexpr MediaFlags kMediaFlagsArticleExport = 0x2108800B;
+
 // Every preset in the order of its declaration (kMediaFlagsNoFrameB is declared twice).
 inline constexpr MediaFlags kMediaFlagPresets[] = {
     MediaFlagsDefault,          kMediaFlagsDefaultNoSubArticles,

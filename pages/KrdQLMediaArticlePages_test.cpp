@@ -1,0 +1,210 @@
+// Whole article pages of the fixture book, one for each main page kind, compared with golden
+// files (testdata/articles) and read by the page checker; and a title that looks like markup,
+// which every kind shows as text in the heading, the child list and the parent link.
+//
+// "Lending" (4) is renamed to that title; its text holds links to other articles, a table and
+// an embedded picture, and its children (media, one of them titled the same way) are listed.
+// Two text articles are added below "Shelving" (3): 20 and, merged into 20's page, 21.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "foundation/KruText.h"
+#include "library/KrdLibrary.h"
+#include "pages/ArticlePageTestSupport.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace quillora::testing {
+namespace {
+
+constexpr std::uint32_t kShelving = 3;
+constexpr std::uint32_t kLending = 4;
+constexpr std::uint32_t kStacks = 20;
+constexpr std::uint32_t kStackRules = 21;
+// A picture below the article titled like markup, whose parent is titled the same way.
+constexpr std::uint32_t kSealDetail = 25;
+constexpr std::uint32_t kHostileChild = 19;
+constexpr MediaFlags kExportFlag = 0x10000000;
+constexpr MediaFlags kPrintingFlag = 0x400000;
+constexpr std::uint8_t kMediaPagePlacement = 3;
+constexpr std::uint8_t kPictureType = 101;
+constexpr std::uint8_t kJpegFormat = 2;
+
+// The escaped form of the title that looks like markup.
+const std::string kEscapedTitle = "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;";
+
+class ArticlePagesTest : public ArticlePageTest {
+protected:
+    void SetUp() override {
+        ArticlePageTest::SetUp();
+        WriteBookAttribute(false, u"Copyrights Page #", u"7");
+        WriteBookAttribute(false, u"Book Version #", u"2.5");
+        WriteBookAttribute(false, u"Hyperlink attributes", u"**FileName**");
+        WriteBookAttribute(false, u"Before <p>", u"<!--p-->");
+        WriteBookAttribute(false, u"Before <table>", u"<CENTER>");
+        WriteBookAttribute(false, u"After </table>", u"</CENTER>");
+        // A merged article's heading is a link target of its own, closed after the heading;
+        // the page's own heading (the same texts for every level) takes the empty level-1 text.
+        WriteBookAttribute(false, u"Before <H2>", u"<A NAME=\"h**aidee**\">");
+        WriteBookAttribute(false, u"Before <H2-6>", u"<A NAME=\"h**aidee**\">");
+        WriteTemplateValues(false, {{u"Copyright Hyperlink",
+                                     u"<a href=\"ql:**aidee**\">&#169; Quillora Press</a> "}});
+        Book()->FreeAttributeCache();
+        SetMergingLevel(2);
+        m_Library.GetUserPreferences().SetMediaHyperLinks(true);
+
+        SetArticle(kLending, WidenText(kHostileTitle));
+        WriteArticleText(kLending,
+                         u"<p>Loans run for <b>two weeks</b>; see <a href=\"ql:000000008\">shelf "
+                         u"marks</a> and <a href=\"ql:000000021\">the stack rules</a>.</p>\r\n"
+                         u"<TABLE TYPE=loans><TR><TD>Days</TD><TD>14</TD></TR></TABLE>\r\n"
+                         u"<p>The reading room:<!EMBEDDED=000000013 frame=on></p>\r\n"
+                         u"<p>Return books to the desk.</p>");
+
+        AddArticle(kStacks, kShelving, u"Stacks");
+        AddArticle(kStackRules, kStacks, u"Stack rules");
+        WriteArticleText(kStacks, u"<p>The stacks hold the older books.</p>");
+        WriteArticleText(kStackRules, u"<p>Only staff enter the stacks.</p>");
+
+        AddArticle(kSealDetail, kHostileChild, u"Seal detail", kMediaPagePlacement, kPictureType);
+        WriteViewDataRecord(kSealDetail, kJpegFormat, u"reading.jpg", u"A detail", 0, u"");
+    }
+
+    // Generates the article's page with the flags and gives the page file's text (or the page
+    // text itself under 0x100000). The page folder starts empty.
+    wstring Generate(std::uint32_t in_lID, MediaFlags in_lFlags) {
+        std::filesystem::remove_all(PageFolder());
+        std::filesystem::create_directories(PageFolder());
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(in_lID);
+        pObject->SetMediaFlags(in_lFlags);
+        wstring result;
+        EXPECT_TRUE(pObject->GeneratePage(WinPath(PageFolder()), result, 0, false, nullptr));
+        if ((in_lFlags & kMediaFlagInlinePage) != 0) {
+            return result;
+        }
+        std::filesystem::path file;
+        for (const auto& entry : std::filesystem::directory_iterator(PageFolder())) {
+            if (entry.is_regular_file() && entry.path().extension() == ".htm") {
+                EXPECT_TRUE(file.empty()) << "two pages: " << file << " " << entry.path();
+                file = entry.path();
+            }
+        }
+        EXPECT_FALSE(file.empty()) << "no page written for " << NarrowText(result);
+        return WidenText(ReadFile(file));
+    }
+};
+
+// The title that looks like markup shows as text wherever a kind of page shows it.
+void ExpectTitleAsText(const std::string& in_Page, std::size_t in_lAtLeast) {
+    std::size_t lCount = 0;
+    for (std::size_t lAt = in_Page.find(kEscapedTitle); lAt != std::string::npos;
+         lAt = in_Page.find(kEscapedTitle, lAt + 1)) {
+        ++lCount;
+    }
+    EXPECT_LE(in_lAtLeast, lCount) << in_Page;
+    EXPECT_EQ(std::string::npos, in_Page.find("<script>")) << in_Page;
+}
+
+// The HTML kinds of page: heading and child list carry the title as text.
+TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
+    const struct {
+        const char* m_pGolden;
+        MediaFlags m_lFlags;
+        std::size_t m_lTitles;  // heading and child entry, where the kind lists children
+    } cases[] = {
+        {"article_reader", MediaFlagsDefault, 2},
+        {"article_export", MediaFlagsDefault | kExportFlag, 2},
+        {"article_printed", MediaFlagsDefault | kPrintingFlag, 1},
+        {"article_speech", kMediaFlagsSpeechPage, 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pGolden);
+        const wstring page = Generate(kLending, test.m_lFlags);
+        ExpectGolden(test.m_pGolden, page, kHostileTitle);
+        ExpectTitleAsText(Normalised(page), test.m_lTitles);
+    }
+}
+
+// The plain-text kind holds the title as the text it is.
+TEST_F(ArticlePagesTest, ThePlainTextKindMatchesItsGoldenFile) {
+    const wstring text = Generate(kLending, kMediaFlagsPlainText);
+    ExpectGolden("article_plain_text", text, std::nullopt, false);
+    EXPECT_NE(wstring::npos, text.find(WidenText(kHostileTitle))) << NarrowText(text);
+    for (const char16_t* pTag : {u"<p>", u"<TABLE", u"<a ", u"<!"}) {
+        EXPECT_EQ(wstring::npos, text.find(pTag)) << NarrowText(text);
+    }
+}
+
+// With "SubArticles" on and a merging level of 2, "Stack rules" (level 3) is shown in the
+// page of "Stacks" (level 2), at its anchor, with its own heading.
+TEST_F(ArticlePagesTest, ASubArticleIsShownInItsAncestorsPage) {
+    SetSubArticles(true);
+    const wstring page = Generate(kStackRules, MediaFlagsDefault);
+    ExpectGolden("article_merged", page);
+    const std::string text = Normalised(page);
+    const std::size_t lAnchor = text.find("<A NAME= \"000000021\">");
+    ASSERT_NE(std::string::npos, lAnchor) << text;
+    EXPECT_LT(text.find("The stacks hold"), lAnchor);
+    EXPECT_LT(lAnchor, text.find("Only staff enter"));
+}
+
+// The speech page of a sub-article is its ancestor's speech page from the sub-article's
+// anchor on.
+TEST_F(ArticlePagesTest, ASubArticlesSpeechPageStartsAtItsAnchor) {
+    SetSubArticles(true);
+    std::unique_ptr<KrdQLMediaDO> pObject = Object(kStackRules);
+    pObject->SetMediaFlags(kMediaFlagsSpeechPage);
+    wstring link;
+    ASSERT_TRUE(pObject->GeneratePage(WinPath(PageFolder()), link, 0, false, nullptr));
+    EXPECT_EQ(WinPath(PageFolder() / "speech.htm"), link);
+    const std::string page = ReadFile(PageFolder() / "speech.htm");
+    EXPECT_EQ(0u, page.find("<A NAME= \"000000021\">")) << page;
+    EXPECT_NE(std::string::npos, page.find("Only staff enter")) << page;
+    EXPECT_EQ(std::string::npos, page.find("The stacks hold")) << page;
+}
+
+// An ancestor's page file is reused, unless the page is asked for as text: then it is made
+// again.
+TEST_F(ArticlePagesTest, AnAncestorsPageIsReusedUnlessAskedForAsText) {
+    SetSubArticles(true);
+    const std::filesystem::path old = PageFolder() / "0000000200-00-000001-X1.htm";
+    std::ofstream(old) << "<HTML>old</HTML>";
+    std::unique_ptr<KrdQLMediaDO> pObject = Object(kStackRules);
+    wstring link;
+    ASSERT_TRUE(pObject->GeneratePage(WinPath(PageFolder()), link, 0, false, nullptr));
+    EXPECT_EQ(WinPath(old) + u"#000000021", link);
+
+    pObject = Object(kStackRules);
+    pObject->SetMediaFlags(MediaFlagsDefault | kMediaFlagInlinePage);
+    ASSERT_TRUE(pObject->GeneratePage(WinPath(PageFolder()), link, 0, false, nullptr));
+    EXPECT_NE(wstring::npos, link.find(u"The stacks hold")) << NarrowText(link);
+    EXPECT_NE(wstring::npos, link.find(u"Only staff enter")) << NarrowText(link);
+}
+
+// An article with two tables (one of a type), two embedded objects and children of both
+// kinds in its list.
+TEST_F(ArticlePagesTest, TablesEmbeddedObjectsAndAChildList) {
+    WriteArticleText(kShelving,
+                     u"<p>Books stand by their marks.<!EMBEDDED=000000013 frame=on></p>\r\n"
+                     u"<TABLE><TR><TD>A</TD><TD>Atlases</TD></TR></TABLE>\r\n"
+                     u"<p>Oversized books:<!EMBEDDED=000000016 frame=off align=LEFT></p>\r\n"
+                     u"<TABLE TYPE=loans><TR><TD>Q</TD><TD>Quartos</TD></TR></TABLE>");
+    ExpectGolden("article_tables_children", Generate(kShelving, MediaFlagsDefault));
+}
+
+// The media page of a picture whose parent carries the title: its link up shows it as text.
+TEST_F(ArticlePagesTest, TheParentLinkOfAMediaPageShowsTheTitleAsText) {
+    const wstring page = Generate(kSealDetail, MediaFlagsDefault);
+    ExpectGolden("media_page_parent_link", page, kHostileTitle);
+    ExpectTitleAsText(Normalised(page), 1);
+}
+
+}  // namespace
+}  // namespace quillora::testing

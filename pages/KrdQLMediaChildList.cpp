@@ -1,0 +1,155 @@
+// The list of links to an article's children: one paragraph with a link per child that the
+// object's format, the user's preferences and the media flags let through, each showing the
+// child's name. The link's form follows the output: an icon and a reader link for file
+// pages, a file name for exported pages, an in-page anchor otherwise.
+//
+// A child's name is a text of the book's tree, not HTML: it goes into the page escaped, so a
+// name such as "<b>" or "a & b" shows as written and cannot add markup.
+#include "foundation/KruText.h"
+#include "html/KruHTMLTextScan.h"
+#include "html/KruHTMLUtils.h"
+#include "library/KrdBook.h"
+#include "pages/KrdArticleMarkers.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdRecordByte.h"
+#include "pages/TreeChildWalker.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace {
+
+// The media type of a text article; every other type is a medium.
+constexpr int kTextMediaType = 9;
+// Media children are listed only with this flag.
+constexpr MediaFlags kMediaChildrenFlag = 0x1000;
+// The link forms, in the order in which they take precedence.
+constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagLowerCaseUrls;
+constexpr MediaFlags kFileNameLinkFlag = 0x80000;
+constexpr MediaFlags kPrefixedAnchorFlag = 0x8000000;
+
+constexpr wstring_view kListStart = u"<P ALIGN = LEFT>";
+constexpr wstring_view kListEnd = u"</P>";
+constexpr wstring_view kEntrySeparator = u"<BR> ";
+constexpr wstring_view kLinkStart = u"<A HREF =\"";
+constexpr wstring_view kLinkEnd = u"</A>";
+constexpr wstring_view kReaderLink = u"ql:";
+
+}  // namespace
+
+wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
+                                          bool in_bHtmlShowsText) {
+    io_Out.clear();
+    const MediaFlags lFlags = GetMediaFlags();
+    bool bShowMedia = true;
+    bool bShowText = true;
+    const int lKind = GetPresentationKind(m_wFormat);
+    if (lKind != kPresentationUndefined && lKind != kPresentationNone) {
+        EnsureUserPreferences();
+        bShowMedia = m_pUserPreferences != nullptr && m_pUserPreferences->GetMediaHyperLinks();
+        // The preference's default: text links are shown.
+        bShowText = m_pUserPreferences == nullptr || m_pUserPreferences->GetTextHyperLinks();
+    }
+    if (lKind == kPresentationHtml && in_bHtmlShowsText) {
+        bShowText = true;
+    }
+    if ((lFlags & kMediaChildrenFlag) == 0) {
+        bShowMedia = false;
+    }
+    if (!bShowMedia && !bShowText) {
+        return io_Out;
+    }
+
+    wstring iconFolder;
+    if ((lFlags & kIconLinkFlags) != 0) {
+        wstring folder;
+        MakeLinkPath(iconFolder, GetIconsFolder(folder), true);
+    }
+    wstring bookID;
+    if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kFileNameLinkFlag) != 0) {
+        GetBookIDText(bookID);
+    }
+
+    wstring list(kListStart);
+    const std::uint32_t lCount = GetChildCountOf(in_lParentID);
+    KrdBook* pBook = GetOwnerBook();
+    TreeChildWalker walker;
+    if (pBook != nullptr && lCount != 0) {
+        walker.Start(*pBook, in_lParentID);
+    }
+    for (std::uint32_t i = 1; i <= lCount; ++i) {
+        KrdTable* pTable = walker.Next();
+        if (pTable == nullptr) {
+            // A gap in the child numbers: the list would name the wrong children.
+            io_Out.clear();
+            return io_Out;
+        }
+        const int lMediaType = ReadByteField(*pTable, "MEDIATYP");
+        const bool bText = lMediaType == kTextMediaType;
+        if (bText ? !bShowText : !bShowMedia) {
+            continue;
+        }
+        wstring name;
+        pTable->GetString("NAME", name);
+        std::uint32_t lID = 0;
+        pTable->GetUInt32("ID", lID);
+        wstring idText;
+        FormatObjectID(idText, lID);
+        const wstring linkText = EscapeHTMLText(name);
+
+        // The separator counts every child, shown or not.
+        if (i != 1) {
+            list += kEntrySeparator;
+        }
+        if ((lFlags & kIconLinkFlags) != 0) {
+            wstring icon = iconFolder;
+            wstring digits;
+            FormatHexByte(digits, static_cast<std::uint8_t>(lMediaType));
+            icon += digits;
+            if ((lFlags & kMediaFlagLowerCaseUrls) != 0) {
+                // The exported page carries the icon along.
+                wstring iconPath;
+                GetIconsFolder(iconPath);
+                iconPath += digits;
+                if (ExportImage(iconPath)) {
+                    icon = iconPath;
+                }
+            }
+            list += u"<IMG SRC= \"" + icon + u"\">";
+            list += kLinkStart;
+            list += kReaderLink;
+            list += idText + u"\">" + linkText;
+        } else if ((lFlags & kFileNameLinkFlag) != 0) {
+            list += kLinkStart;
+            list += idText + bookID;
+            if (bText) {
+                list += KruHTMLUtils::GetHtmExtension();
+            }
+            list += u"\">" + linkText;
+        } else if ((lFlags & kPrefixedAnchorFlag) != 0) {
+            list += kLinkStart;
+            list += u"#ql" + idText + u"\">" + linkText;
+        } else {
+            list += kLinkStart;
+            list += u"#" + idText + u"\">" + linkText;
+        }
+        list += kLinkEnd;
+    }
+    list += kListEnd;
+
+    if ((lFlags & kMediaFlagFileUrls) != 0) {
+        io_Out = wstring(ChildrenOpen) + list + wstring(ChildrenClose);
+    } else {
+        io_Out = std::move(list);
+    }
+    return io_Out;
+}
+
+std::uint32_t KrdQLMediaDO::GetChildCountOf(std::uint32_t in_lID) const {
+    std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID);
+    std::uint32_t lCount = 0;
+    if (!pTree || pTree->GetUInt32("NUMCHILD", lCount) != 0) {
+        return 0;
+    }
+    return lCount;
+}

@@ -1,0 +1,89 @@
+// The page footer and the hyperlink rewriting of an article page.
+//
+// The footer links to the book's copyrights page through the template's "Copyright Hyperlink"
+// and shows the book's version; its line breaks and markers follow the output that the media
+// flags select. The link rewriting turns the "ql:" links of a page into what that output needs
+// (dropped, kept or made into file links); the flags pick the rewriter's options.
+#include "attributes/KrdTemplatePrefs.h"
+#include "foundation/KruText.h"
+#include "html/KrdProcessHyperlinks.h"
+#include "html/KruHTMLClean.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdQLMediaDO.h"
+
+namespace {
+
+// The placement of a medium with a media page of its own: its footer has no leading breaks.
+constexpr std::uint8_t kOwnMediaPagePlacement = 3;
+// Outputs whose footer is set off by single line breaks.
+constexpr MediaFlags kSingleBreakFlags = kMediaFlagsNoFrameB;
+constexpr MediaFlags kAddedTextFlag = 0x40;
+// The rewriter's options.
+constexpr MediaFlags kDropQlFlag = 0x1;
+constexpr MediaFlags kDropExternalFlag = 0x2;
+constexpr MediaFlags kPageFolderFlag = 0x20000;
+constexpr MediaFlags kResolveQlFlag = 0x10000000;
+
+constexpr wstring_view kCopyrightSign = u"&#169;";
+
+}  // namespace
+
+void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
+    KrdBook* pBook = GetOwnerBook();
+    const wstring copyrightsPage = pBook != nullptr ? pBook->GetCopyrightsPage() : wstring();
+    if (copyrightsPage.empty()) {
+        return;
+    }
+    const MediaFlags lFlags = GetMediaFlags();
+    const bool bSingleBreaks = (lFlags & kSingleBreakFlags) != 0;
+    wstring footer;
+    if (GetPlacement() != kOwnMediaPagePlacement) {
+        footer = bSingleBreaks ? u"<br>" : u"<br><br>";
+    }
+    EnsureTemplatePrefs();
+    footer += u"<br><font size=2>";
+    if (const KrdTemplatePrefs* pSet = GetTemplatePrefs()) {
+        footer += pSet->GetCopyrightHyperlink();
+    }
+    if (const KrdBookDO* pRecord = GetBookDO()) {
+        footer += pRecord->GetBookVersion();
+    }
+    ReplaceFirst(footer, IdToken, copyrightsPage);
+    if (lFlags == kMediaFlagsSpeechPage) {
+        // A speech page reads the sign out; the footer keeps the word only.
+        ReplaceFirst(footer, kCopyrightSign, u"");
+    }
+    if ((lFlags & kAddedTextFlag) != 0) {
+        footer += AddedTextClose;
+        io_Page += AddedTextOpen;
+    }
+    footer += u"</font>";
+    if (bSingleBreaks) {
+        footer += u"<br>";
+    }
+    if (MediaFlagsHasAll(lFlags, kMediaFlagsPlainText)) {
+        KruHTMLClean().GetPlainText(footer);
+        footer.insert(0, u"\r\n");
+    }
+    io_Page += footer;
+    if (!in_bSkipRewrite) {
+        // The footer's own link leads nowhere outside the reader: every "ql:" link goes.
+        KrdProcessHyperlinks().Process(io_Page, false, true, false, false, nullptr);
+    }
+}
+
+bool KrdQLMediaDO::RewriteHyperlinks(wstring& io_Page) {
+    const MediaFlags lFlags = GetMediaFlags();
+    const bool bDropExternal = (lFlags & kDropExternalFlag) != 0;
+    const bool bDropQl = (lFlags & kDropQlFlag) != 0;
+    const bool bResolveQl = (lFlags & kResolveQlFlag) != 0;
+    const bool bPageFolder = (lFlags & kPageFolderFlag) != 0;
+    if (bDropExternal || bDropQl || bResolveQl || bPageFolder) {
+        KrdProcessHyperlinks().Process(io_Page, bDropExternal, bDropQl, bResolveQl, bPageFolder,
+                                       GetOwnerBook());
+    }
+    return true;
+}

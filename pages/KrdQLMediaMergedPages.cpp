@@ -1,0 +1,213 @@
+// Articles shown inside an ancestor's page, and speech pages.
+//
+// With the user's "SubArticles" on, a short article below the book's "Merging Level" has no
+// page of its own: it is shown at its anchor in the page of its page ancestor. The page
+// ancestor is found on the object's ancestor list (the top of the tree first, the object
+// itself last): leading entries of placement 1 or 6 (articles that always have a page of their
+// own) are passed over, and the ancestor is taken no higher than the merging level.
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "library/KrdBook.h"
+#include "pages/KrdArticleMarkers.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace {
+
+// Placements of articles that have a page of their own.
+constexpr std::uint8_t kOwnPagePlacement = 1;
+constexpr std::uint8_t kMergedGroupPlacement = 6;
+// The placement of an article that may be shown in its ancestor's page.
+constexpr std::uint8_t kMergeablePlacement = 2;
+// Pages built for file export name their children's files: nothing is merged.
+constexpr MediaFlags kNoMergingFlag = kMediaFlagBit19;
+// Flags under which an existing page of the ancestor is not reused.
+constexpr MediaFlags kFreshPageFlags = kMediaFlagBit26 | kMediaFlagInlinePage;
+
+constexpr wstring_view kSpeechPageName = u"speech.htm";
+constexpr wstring_view kTitleSeparator = u" - ";
+
+bool HasOwnPage(std::uint8_t in_Placement) {
+    return in_Placement == kOwnPagePlacement || in_Placement == kMergedGroupPlacement;
+}
+
+// The ancestor list as the book's levels count it: the book's title record heads the chain of
+// every article below it and is no level of its own (an article right below it is at level 1,
+// as GetTreeLevel counts), so the list's length is the object's tree level.
+std::vector<std::uint32_t> LevelChain(const KrdQLMediaDO& in_Object) {
+    std::vector<std::uint32_t> chain = in_Object.GetAncestorChain();
+    if (chain.size() > 1) {
+        chain.erase(chain.begin());
+    }
+    return chain;
+}
+
+}  // namespace
+
+std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst,
+                                                            bool in_bSameLevel) {
+    if (HasOwnPage(GetPlacement())) {
+        return nullptr;
+    }
+    KrdBook* pBook = GetOwnerBook();
+    if (pBook == nullptr) {
+        return nullptr;
+    }
+    const std::vector<std::uint32_t> list = LevelChain(*this);
+    const std::size_t lLevel = list.size();
+    m_wTreeLevel = static_cast<std::uint16_t>(lLevel);
+
+    // d counts the entries from 1; the entry reached is list[d - 1].
+    std::size_t d = 1;
+    if (!in_bStopAtFirst) {
+        while (d <= lLevel && HasOwnPage(GetArticlePlacement(list[d - 1]))) {
+            ++d;
+        }
+    }
+    const std::size_t lMergingLevel = pBook->GetMergingLevel();
+    if (d < lMergingLevel) {
+        d = lMergingLevel;
+    }
+    if (!(lLevel > d || (lLevel == d && in_bSameLevel))) {
+        return nullptr;
+    }
+    const std::uint32_t lID = list[d - 1];
+    std::unique_ptr<KrdQLMediaDO> pAncestor =
+        lID == GetIDValue() ? std::make_unique<KrdQLMediaDO>(*this)
+                            : std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(lID));
+    pAncestor->SetLevel(static_cast<std::uint16_t>(d));
+    pAncestor->SetAssociatedObject(GetAssociatedObject());
+    return pAncestor;
+}
+
+std::unique_ptr<KrdMediaDO> KrdQLMediaDO::GetContainingPage(bool in_bStopAtFirst,
+                                                            bool in_bSameLevel) {
+    return GetPageAncestor(in_bStopAtFirst, in_bSameLevel);
+}
+
+bool KrdQLMediaDO::IsMergedIntoParent() const {
+    if (m_pUserPreferences == nullptr || !m_pUserPreferences->GetSubArticles() ||
+        (GetMediaFlags() & kNoMergingFlag) != 0 || GetPlacement() != kMergeablePlacement) {
+        return false;
+    }
+    KrdBook* pBook = GetOwnerBook();
+    const std::uint32_t lID = GetIDValue();
+    if (pBook == nullptr || lID == 0) {
+        return false;
+    }
+    const int lMergingLevel = pBook->GetMergingLevel();
+    const int lLevel = GetTreeLevel();
+    if (lLevel < lMergingLevel) {
+        return false;
+    }
+    if (HasMergeableChild(lID)) {
+        return true;
+    }
+    const std::unique_ptr<KrdMediaDO> pParent = GetParentMediaDO();
+    return pParent && pParent->GetPlacement() == kMergeablePlacement && lLevel - 1 >= lMergingLevel;
+}
+
+bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, int in_lOption,
+                                     bool& out_bMerge, bool in_bAllowFilter) {
+    wstring anchor = m_AnchorName;
+    if (anchor.empty()) {
+        FormatObjectID(anchor, 0);
+    }
+    EnsureUserPreferences();
+    out_bMerge = m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles();
+    out_bHandled = false;
+    if (!out_bMerge || GetPlacement() != kMergeablePlacement) {
+        return true;
+    }
+    std::unique_ptr<KrdQLMediaDO> pAncestor = GetPageAncestor(false, false);
+    if (!pAncestor) {
+        return true;
+    }
+    out_bHandled = true;
+    if (GetMediaFlags() == kMediaFlagsSpeechPage) {
+        wstring path;
+        const bool bBuilt = BuildSpeechPage(*pAncestor, in_bAllowFilter, anchor, path, in_lOption);
+        io_PageLink = path;
+        return bBuilt;
+    }
+    pAncestor->SetNavigationMode(kPrevNextNavigationBar);
+    wstring found;
+    if (pAncestor->FindPageFile(m_PageFolder, found, nullptr) &&
+        (GetMediaFlags() & kFreshPageFlags) == 0) {
+        io_PageLink = m_PageFolder + found;
+        return true;
+    }
+    wstring link;
+    if (!GenerateAncestorPage(*pAncestor, in_bAllowFilter, link, in_lOption)) {
+        return false;
+    }
+    io_PageLink = link;
+    return true;
+}
+
+bool KrdQLMediaDO::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in_bAllowFilter,
+                                        wstring& io_Text, int in_lOption) {
+    io_Other.SetMediaFlags(GetMediaFlags());
+    io_Other.SetExtraText(GetExtraText());
+    return io_Other.GeneratePage(m_PageFolder, io_Text, in_lOption, in_bAllowFilter, nullptr);
+}
+
+bool KrdQLMediaDO::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilter,
+                                   const wstring& in_Anchor, wstring& io_Path, int in_lOption) {
+    wstring link;
+    // A page that was not generated leaves an older speech page behind: nothing to cut.
+    if (!GenerateAncestorPage(io_Ancestor, in_bAllowFilter, link, in_lOption)) {
+        return false;
+    }
+    io_Path = m_PageFolder + wstring(kSpeechPageName);
+    wstring text;
+    if (!ReadTextFile(io_Path, text)) {
+        return false;
+    }
+    const wstring anchor = wstring(AnchorOpen) + in_Anchor + u"\">";
+    const std::size_t lAt = text.find(anchor);
+    if (lAt == wstring::npos) {
+        // Without the object's anchor the cut would leave nothing to read: the ancestor's
+        // page stays as it was written, and the caller learns that no speech page was made.
+        return false;
+    }
+    text.erase(0, lAt);
+    return WriteTextFile(io_Path, text);
+}
+
+void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
+    io_ID.clear();
+    io_Title.clear();
+    const std::unique_ptr<KrdMediaDO> pParent = GetParentMediaDO();
+    if (!pParent) {
+        return;
+    }
+    FormatObjectID(io_ID, pParent->GetLocalIDValue());
+    const std::unique_ptr<KrdQLMediaDO> pAncestor = GetPageAncestor(true, false);
+    const std::uint16_t wLevel = GetTreeLevel();
+    wstring parentText;
+    pParent->GetText(parentText, 0);
+    if (wLevel == 2) {
+        FormatObjectID(io_ID, 0);
+        GetText(io_Title, 0);
+        return;
+    }
+    KrdBook* pBook = GetOwnerBook();
+    const std::uint32_t lMergingLevel = pBook != nullptr ? pBook->GetMergingLevel() : 0;
+    if (pAncestor && wLevel != lMergingLevel + 1) {
+        pAncestor->GetText(io_Title, 0);
+        io_Title += kTitleSeparator;
+        io_Title += parentText;
+    } else {
+        io_Title = parentText;
+    }
+}
+
+std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageOwner() {
+    EnsureUserPreferences();
+    if (m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles()) {
+        return GetPageAncestor(false, false);
+    }
+    return std::make_unique<KrdQLMediaDO>(*this);
+}

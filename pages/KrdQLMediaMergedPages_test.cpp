@@ -1,0 +1,264 @@
+// Articles shown in an ancestor's page: the page ancestor by placements and merging level,
+// the merged-page resolution, speech pages cut at the article's anchor, and the parent link
+// of a media page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "library/KrdLibrary.h"
+#include "pages/ArticlePageTestSupport.h"
+#include "pages/KrdMediaFlags.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace quillora::testing {
+namespace {
+
+// "Shelving" (3, placement 2, level 1) gets a line of text articles of placement 2 below it:
+// 20 at level 2 down to 23 at level 5.
+constexpr std::uint32_t kShelving = 3;
+constexpr std::uint32_t kLine[] = {20, 21, 22, 23};
+
+// An ancestor whose page generation writes a given speech page (or fails).
+class SpeechAncestor : public KrdQLMediaDO {
+public:
+    SpeechAncestor(KrdBook* in_pBook, std::optional<std::string> in_Page)
+        : KrdQLMediaDO(in_pBook, KrdLocalMOID(kShelving)), m_Page(std::move(in_Page)) {}
+    bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int, bool, bool*) override {
+        m_Flags = GetMediaFlags();
+        if (!m_Page) {
+            return false;
+        }
+        io_Result = in_Folder + u"speech.htm";
+        std::string host = NarrowText(io_Result).substr(2);
+        for (char& c : host) {
+            c = c == '\\' ? '/' : c;
+        }
+        std::ofstream(host, std::ios::binary) << *m_Page;
+        return true;
+    }
+    MediaFlags m_Flags = 0;
+
+private:
+    std::optional<std::string> m_Page;
+};
+
+class MergedPagesTest : public ArticlePageTest {
+protected:
+    void SetUp() override {
+        ArticlePageTest::SetUp();
+        std::uint32_t lParent = kShelving;
+        for (std::uint32_t lID : kLine) {
+            AddArticle(lID, lParent, u"Level " + WidenText(std::to_string(lID - 18)));
+            lParent = lID;
+        }
+    }
+
+    // The placements of 3, 20, 21 and 22, top down.
+    void SetLinePlacements(const std::vector<std::uint8_t>& in_Placements) {
+        const std::uint32_t ids[] = {kShelving, 20, 21, 22};
+        for (std::size_t i = 0; i < in_Placements.size(); ++i) {
+            SetArticle(ids[i], std::nullopt, in_Placements[i]);
+        }
+    }
+};
+
+// The page ancestor: leading ancestors with pages of their own are passed over, the ancestor
+// is taken no higher than the merging level, and an object at that level is its own page
+// only when asked for.
+TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
+    const struct {
+        const char* m_pName;
+        std::uint16_t m_wMergingLevel;
+        std::vector<std::uint8_t> m_Placements;  // of 3, 20, 21, 22
+        std::uint32_t m_lObject;
+        bool m_bStopAtFirst;
+        bool m_bSameLevel;
+        std::uint32_t m_lAncestor;  // 0: none
+    } cases[] = {
+        {"level 5 under level 3", 3, {2, 2, 2, 2}, 23, false, false, 21},
+        {"level 4 under level 3", 3, {2, 2, 2, 2}, 22, false, false, 21},
+        {"level 3 at level 3", 3, {2, 2, 2, 2}, 21, false, false, 0},
+        {"level 3 at level 3, same level", 3, {2, 2, 2, 2}, 21, false, true, 21},
+        {"no merging level", 0, {2, 2, 2, 2}, 23, false, false, kShelving},
+        {"one leading own page", 0, {1, 2, 2, 2}, 23, false, false, 20},
+        {"two leading own pages", 1, {6, 1, 2, 2}, 23, false, false, 21},
+        {"stop at the first", 1, {6, 1, 2, 2}, 23, true, false, kShelving},
+        {"every ancestor its own page", 0, {1, 1, 1, 1}, 23, false, false, 0},
+        {"every ancestor, same level", 0, {1, 1, 1, 1}, 23, false, true, 23},
+        {"own page itself", 0, {2, 2, 2, 1}, 22, false, false, 0},
+        {"merged group itself", 0, {2, 2, 2, 6}, 22, false, true, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        SetMergingLevel(test.m_wMergingLevel);
+        SetLinePlacements(test.m_Placements);
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(test.m_lObject);
+        int host = 0;
+        pObject->SetAssociatedObject(&host);
+        std::unique_ptr<KrdQLMediaDO> pAncestor =
+            pObject->GetPageAncestor(test.m_bStopAtFirst, test.m_bSameLevel);
+        ASSERT_EQ(test.m_lAncestor != 0, pAncestor != nullptr);
+        if (pAncestor) {
+            EXPECT_EQ(test.m_lAncestor, pAncestor->GetLocalIDValue());
+            // The copy carries the level it was found at and the asker's host object.
+            EXPECT_EQ(pAncestor->GetTreeLevel(), pAncestor->GetLevel());
+            EXPECT_EQ(&host, pAncestor->GetAssociatedObject());
+        }
+        // The media slot answers the same.
+        std::unique_ptr<KrdMediaDO> pSlot =
+            pObject->GetContainingPage(test.m_bStopAtFirst, test.m_bSameLevel);
+        EXPECT_EQ(test.m_lAncestor, pSlot ? pSlot->GetLocalIDValue() : 0);
+    }
+}
+
+// Whether an article is shown inside an ancestor's page: "SubArticles" on, no export of
+// file pages, placement 2, at or below the merging level, with a mergeable child or a parent
+// of placement 2 that is itself deep enough.
+TEST_F(MergedPagesTest, TheMergedObjectTest) {
+    const struct {
+        const char* m_pName;
+        bool m_bSubArticles;
+        bool m_bAttach;
+        std::uint16_t m_wMergingLevel;
+        std::uint32_t m_lObject;
+        MediaFlags m_lFlags;
+        bool m_bMerged;
+    } cases[] = {
+        {"deepest, by its parent", true, true, 3, 23, MediaFlagsDefault, true},
+        {"at the level, by its child", true, true, 3, 21, MediaFlagsDefault, true},
+        {"above the level", true, true, 3, 20, MediaFlagsDefault, false},
+        {"parent not deep enough", true, true, 5, 23, MediaFlagsDefault, false},
+        {"file pages", true, true, 3, 23, MediaFlagsDefault | 0x80000, false},
+        {"own page by placement", true, true, 0, 8, MediaFlagsDefault, false},
+        {"sub-articles off", false, true, 3, 23, MediaFlagsDefault, false},
+        {"preferences not attached", true, false, 3, 23, MediaFlagsDefault, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        SetSubArticles(test.m_bSubArticles);
+        SetMergingLevel(test.m_wMergingLevel);
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(test.m_lObject);
+        pObject->SetMediaFlags(test.m_lFlags);
+        if (test.m_bAttach) {
+            pObject->EnsureUserPreferences();
+        }
+        EXPECT_EQ(test.m_bMerged, pObject->IsMergedIntoParent());
+    }
+}
+
+// The page owner is the page ancestor only with "SubArticles" on.
+TEST_F(MergedPagesTest, ThePageOwnerFollowsSubArticles) {
+    SetMergingLevel(3);
+    std::unique_ptr<KrdQLMediaDO> pObject = Object(23);
+    std::unique_ptr<KrdQLMediaDO> pOwner = pObject->GetPageOwner();
+    ASSERT_NE(nullptr, pOwner);
+    EXPECT_EQ(23u, pOwner->GetLocalIDValue());
+    SetSubArticles(true);
+    pOwner = pObject->GetPageOwner();
+    ASSERT_NE(nullptr, pOwner);
+    EXPECT_EQ(21u, pOwner->GetLocalIDValue());
+}
+
+// An article with a page of its own is not handled; one shown in its ancestor's page gets the
+// ancestor's existing page file.
+TEST_F(MergedPagesTest, AMergedArticleGetsItsAncestorsPageFile) {
+    SetMergingLevel(3);
+    const struct {
+        const char* m_pName;
+        bool m_bSubArticles;
+        std::uint32_t m_lObject;
+        bool m_bHandled;
+    } cases[] = {
+        {"sub-articles off", false, 23, false},
+        {"own page by placement", true, 8, false},
+        {"no page ancestor", true, 21, false},
+        {"in the ancestor's page", true, 23, true},
+    };
+    const std::filesystem::path page = PageFolder() / "0000000210-00-000001-X3.htm";
+    std::ofstream(page) << "<html></html>";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        SetSubArticles(test.m_bSubArticles);
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(test.m_lObject);
+        bool bHandled = !test.m_bHandled;
+        bool bMerge = !test.m_bSubArticles;
+        wstring link = u"unchanged";
+        EXPECT_TRUE(pObject->ResolveMergedPage(bHandled, link, 0, bMerge, false));
+        EXPECT_EQ(test.m_bHandled, bHandled);
+        EXPECT_EQ(test.m_bSubArticles, bMerge);
+        EXPECT_EQ(test.m_bHandled ? WinPath(page) : u"unchanged", link);
+    }
+}
+
+// The speech page is the ancestor's page from the article's anchor on; without the anchor,
+// or without a page, the answer is false and the page stays as it was written.
+TEST_F(MergedPagesTest, ASpeechPageStartsAtTheAnchor) {
+    const std::string anchored = "<A NAME= \"000000023\"></A>Level 5 text";
+    const struct {
+        const char* m_pName;
+        std::optional<std::string> m_Page;
+        bool m_bBuilt;
+        std::string m_File;
+    } cases[] = {
+        {"anchor", "<HTML><BODY>Before " + anchored + "</BODY></HTML>", true,
+         anchored + "</BODY></HTML>"},
+        {"no anchor", "<HTML><BODY>Before</BODY></HTML>", false,
+         "<HTML><BODY>Before</BODY></HTML>"},
+        {"no page", std::nullopt, false, "old"},
+    };
+    const std::filesystem::path speech = PageFolder() / "speech.htm";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        std::ofstream(speech) << "old";
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(23);
+        pObject->SetMediaFlags(kMediaFlagsSpeechPage);
+        SpeechAncestor ancestor(Book(), test.m_Page);
+        wstring path;
+        EXPECT_EQ(test.m_bBuilt, pObject->BuildSpeechPage(ancestor, false, u"000000023", path, 0));
+        EXPECT_EQ(kMediaFlagsSpeechPage, ancestor.m_Flags);
+        EXPECT_EQ(test.m_File, ReadFile(speech));
+        if (test.m_bBuilt) {
+            EXPECT_EQ(WinPath(speech), path);
+        }
+    }
+}
+
+// The link up from a media page: the parent, named with the page ancestor's title when the
+// page shows it; at level 2 the object itself.
+TEST_F(MergedPagesTest, TheParentLinkNamesThePageItLeadsTo) {
+    const struct {
+        const char* m_pName;
+        std::uint16_t m_wMergingLevel;
+        std::uint32_t m_lObject;
+        const char16_t* m_pID;
+        const char16_t* m_pTitle;
+    } cases[] = {
+        {"level 5", 3, 23, u"000000022", u"Level 3 - Level 4"},
+        {"level 4, one below the merging level", 3, 22, u"000000021", u"Level 3"},
+        {"level 3", 0, 21, u"000000020", u"Shelving - Level 2"},
+        {"level 2", 0, 20, u"000000020", u"Level 2"},
+        {"no parent", 0, 1, u"", u""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        SetMergingLevel(test.m_wMergingLevel);
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(test.m_lObject);
+        wstring id = u"stale";
+        wstring title = u"stale";
+        pObject->GetParentLink(id, title);
+        EXPECT_EQ(test.m_pID, id);
+        EXPECT_EQ(test.m_pTitle, title);
+    }
+}
+
+}  // namespace
+}  // namespace quillora::testing
