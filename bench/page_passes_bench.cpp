@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/BenchRows.h"
+#include "bench/PlainMarkerLoop.h"
 #include "foundation/KruText.h"
 #include "pages/KrdParagraphMarkers.h"
 
@@ -48,27 +49,10 @@ wstring MakeArticle(int in_lParagraphs) {
     return article;
 }
 
-bool IsOpeningAt(const wstring& in_Text, std::size_t in_Pos) {
-    return in_Pos + 3 <= in_Text.size() &&
-           (in_Text[in_Pos + 1] == u'P' || in_Text[in_Pos + 1] == u'p') &&
-           (in_Text[in_Pos + 2] == u' ' || in_Text[in_Pos + 2] == u'>');
-}
-
-// The reference: one copy of the text with a marker before each paragraph opening.
+// The reference: one copy of the text with a marker before each paragraph opening, and the
+// end mark.
 wstring PlainLoop(const wstring& in_Text) {
-    wstring out;
-    out.reserve(in_Text.size() + in_Text.size() / 8);
-    std::uint32_t counter = 1;
-    std::size_t copied = 0;
-    for (std::size_t pos = in_Text.find(u'<'); pos != wstring::npos;
-         pos = in_Text.find(u'<', pos + 1)) {
-        if (IsOpeningAt(in_Text, pos)) {
-            out.append(in_Text, copied, pos - copied);
-            out += u"<!p" + WidenText(std::to_string(counter++)) + u">";
-            copied = pos;
-        }
-    }
-    out.append(in_Text, copied);
+    wstring out = bench::PlainMarkerLoop(in_Text);
     out += kEndMark;
     return out;
 }

@@ -300,6 +300,10 @@ std::uint16_t ReplaceAll(wstring& io_Text, wstring_view in_Find, wstring_view in
     wstring result;
     for (std::size_t match = searched.find(find); match != wstring_view::npos;
          match = searched.find(find, from)) {
+        if (count == 0) {
+            // Room for the text at once: a long text is not copied again each time it grows.
+            result.reserve(io_Text.size() + std::max(in_Replacement.size(), find.size()) * 8);
+        }
         result.append(io_Text, from, match - from);
         result.append(in_Replacement);
         from = match + find.size();

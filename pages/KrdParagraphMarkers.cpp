@@ -216,6 +216,10 @@ void InsertBeforeParagraphText(wstring& io_Text, wstring_view in_Before) {
         if (close == wstring::npos) {
             break;
         }
+        if (out.empty()) {
+            // Room for the text and a share for the inserted texts at once.
+            out.reserve(io_Text.size() + io_Text.size() / 4);
+        }
         out.append(io_Text, copied, pos - copied);
         out += in_Before;
         copied = pos;

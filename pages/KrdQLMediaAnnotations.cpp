@@ -3,4 +3,6 @@
 
 // The user's notes are placed into the page by the annotation code; until it places them
 // the page text is left as it is.
-void KrdQLMediaDO::InsertAnnotations(wstring&, unsigned long) {}
+bool KrdQLMediaDO::InsertAnnotations(wstring&, unsigned long) {
+    return false;
+}

@@ -329,9 +329,11 @@ public:
     // Whether the article's page lists its children: placement 2 or 6, children, and the media
     // flags and the user's "SubArticles" preference asking for them.
     bool WantsChildList(std::uint32_t in_lID);
-    // The annotations of the article placed into its page text (flag 0x200); the annotation
-    // code fills the text.
-    void InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
+    // The user's notes of article in_ulID rendered and placed into its page text (flag 0x200,
+    // after the paragraphs are numbered): at the start of the article's text, at its end or
+    // before a paragraph's marker (KrdQLMediaAnnotations.cpp). False, the text unchanged, when
+    // the user hides notes, without an owner book or when the book lists no notes for it.
+    bool InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
 
     // ---- article page completion (KrdQLMediaCompletion.cpp)
     // Completes an article page in place: the page frame (or, for a fragment under

@@ -8,6 +8,7 @@
 // places copy the text once, forwards, instead of inserting into it place by place, so that a
 // long article costs time in proportion to its size.
 #include <algorithm>
+#include <utility>
 
 #include "foundation/KruText.h"
 #include "html/KruHTMLClean.h"
@@ -77,21 +78,49 @@ std::size_t FindHeadingPlace(wstring_view in_Text) {
     return end == wstring_view::npos ? 0 : end + TagEnd.size();
 }
 
-// The plain-text output: the HTML's own line breaks go, the breaking tags become line breaks,
-// then the tags and comments go and the entities are decoded.
+// The plain-text output: the HTML's own line breaks go (a blank right after a CR LF with
+// them), the breaking tags become line breaks, then the tags and comments go and the entities
+// are decoded. Each of the first two steps is one forward copy; the tags are looked for in the
+// text without its line breaks, so a tag that a line break divided is found too.
 void MakePlainText(wstring& io_Text) {
-    ReplaceAll(io_Text, u"\r\n ", u"", false);
-    ReplaceAll(io_Text, kLineBreak, u"", false);
-    ReplaceAll(io_Text, u"\n", u"", false);
-    ReplaceAll(io_Text, u"\r", u"", false);
-    ReplaceAll(io_Text, u"<BR>", kLineBreak, false);
-    ReplaceAll(io_Text, u"<br>", kLineBreak, false);
-    ReplaceAll(io_Text, u"<P>", kLineBreak, false);
-    ReplaceAll(io_Text, u"</H>", u"</H>\r\n", false);
-    ReplaceAll(io_Text, u"<TABLE>", u"<TABLE>\r\n", false);
-    ReplaceAll(io_Text, u"</TABLE>", u"</TABLE>\r\n", false);
+    wstring joined;
+    joined.reserve(io_Text.size());
+    for (std::size_t i = 0; i < io_Text.size();) {
+        const char16_t unit = io_Text[i];
+        if (unit == u'\r' && i + 1 < io_Text.size() && io_Text[i + 1] == u'\n') {
+            i += (i + 2 < io_Text.size() && io_Text[i + 2] == u' ') ? 3 : 2;
+        } else if (unit == u'\r' || unit == u'\n') {
+            ++i;
+        } else {
+            joined += unit;
+            ++i;
+        }
+    }
+    // Each tag and what it becomes; a tag holds its "<" only at its start, so no two of them
+    // overlap and a line break put in makes no new one.
+    static constexpr std::pair<wstring_view, wstring_view> kBreakingTags[] = {
+        {u"<BR>", kLineBreak},  {u"<br>", kLineBreak},        {u"<P>", kLineBreak},
+        {u"</H>", u"</H>\r\n"}, {u"<TABLE>", u"<TABLE>\r\n"}, {u"</TABLE>", u"</TABLE>\r\n"},
+    };
+    wstring broken;
+    broken.reserve(joined.size() + joined.size() / 8);
+    std::size_t copied = 0;
+    for (std::size_t at = joined.find(u'<'); at != wstring::npos; at = joined.find(u'<', at + 1)) {
+        const wstring_view rest = wstring_view(joined).substr(at);
+        for (const auto& [tag, replacement] : kBreakingTags) {
+            if (rest.starts_with(tag)) {
+                broken.append(joined, copied, at - copied);
+                broken += replacement;
+                copied = at + tag.size();
+                at = copied - 1;
+                break;
+            }
+        }
+    }
+    broken.append(joined, copied);
     KruHTMLClean cleaner;
-    cleaner.GetPlainText(io_Text);
+    cleaner.GetPlainText(broken);
+    io_Text = std::move(broken);
 }
 
 }  // namespace

@@ -120,11 +120,22 @@ TEST_F(PageTextTest, MergedChildBuildsItsOwnHeading) {
 }
 
 TEST_F(PageTextTest, PlainTextTurnsBreakingTagsIntoLineBreaks) {
-    const wstring text =
-        PageText(u"<P>One<BR>two\r\nthree<br>four &amp; more</P><P>Five", kMediaFlagsPlainText);
-    EXPECT_NE(wstring::npos, text.find(u"One\r\ntwothree\r\nfour & more\r\nFive"))
-        << NarrowText(text);
-    EXPECT_EQ(wstring::npos, text.find(u"<")) << NarrowText(text);
+    struct Case {
+        const char16_t* m_pBody;
+        const char16_t* m_pExpected;
+    };
+    const Case cases[] = {
+        {u"<P>One<BR>two\r\nthree<br>four &amp; more</P><P>Five",
+         u"One\r\ntwothree\r\nfour & more\r\nFive"},
+        {u"<p>a\r\n b\n c\r d\r\r\n  e|</p>", u"ab c d e|"},  // a blank goes after CR LF only
+        {u"<p>x<B\r\nR>y|</p>", u"x\r\ny|"},                  // a tag the HTML divided
+        {u"<TABLE><TR><TD>c</TD></TR></TABLE>z|", u"c\r\nz|"},
+    };
+    for (const Case& c : cases) {
+        const wstring text = PageText(c.m_pBody, kMediaFlagsPlainText);
+        EXPECT_NE(wstring::npos, text.find(c.m_pExpected)) << NarrowText(text);
+        EXPECT_EQ(wstring::npos, text.find(u"<")) << NarrowText(text);
+    }
 }
 
 TEST_F(PageTextTest, EveryEmbeddedMarkerIsExpandedBehindItself) {

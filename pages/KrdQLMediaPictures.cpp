@@ -155,10 +155,17 @@ wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring& in_Text, TextPosition
     if (lParagraph == kNoPosition) {
         lParagraph = 0;
     }
-    // An object right after a heading (no paragraph started since) gets no lead-in.
+    // An object right after a heading (no paragraph started since) gets no lead-in: a heading
+    // end tag that begins after the paragraph's start and at or before the object. Only that
+    // stretch is searched, so a page of many objects is not searched back to its start for
+    // each of them.
+    const wstring_view text = in_Text;
+    const std::size_t from = static_cast<std::size_t>(lParagraph) + 1;
     for (wstring_view endTag : HeadingEndTags) {
-        const TextPosition lEnd = FindLastEitherCase(in_Text, endTag, in_lPos);
-        if (lEnd != kNoPosition && lEnd > lParagraph) {
+        const std::size_t to = std::min<std::size_t>(
+            text.size(), static_cast<std::size_t>(std::min<std::uint64_t>(in_lPos, text.size())) +
+                             endTag.size());
+        if (from < to && FindEitherCase(text.substr(from, to - from), endTag, 0) != kNoPosition) {
             return {};
         }
     }

@@ -86,36 +86,57 @@ void ApplyTableAttributes(wstring& io_Text, const KrdTableTexts& in_Texts, Media
                           const BeforeEmbeddedTextFn& in_BeforeEmbedded) {
     const wstring common = wstring(kSpaceText) + in_Texts.m_TableAttributes;
     std::size_t pos = io_Text.find(TableStartTag);
-    while (pos != wstring::npos) {
-        wstring before = in_Texts.m_BeforeTable;
-        if (in_BeforeEmbedded) {
-            const wstring embedded = in_BeforeEmbedded(io_Text, static_cast<TextPosition>(pos));
-            if (in_lFlags & kMediaFlagBit6) {
-                before.append(AddedTextOpen).append(embedded).append(AddedTextClose);
-            } else {
-                before += embedded;
+    if (pos != wstring::npos) {
+        // The text is copied forwards, each table's texts going in on the way, so a page of
+        // many tables costs time in proportion to its length. The text before a table that
+        // the embedded lead-in looks back at is the copy made so far: the text as changed up
+        // to the table.
+        wstring out;
+        out.reserve(io_Text.size() + io_Text.size() / 8);
+        std::size_t copied = 0;
+        while (pos != wstring::npos) {
+            out.append(io_Text, copied, pos - copied);
+            copied = pos;
+            // The lead-in is asked with the table's start in place behind the copy.
+            wstring embedded;
+            if (in_BeforeEmbedded) {
+                const std::size_t tableAt = out.size();
+                out += TableStartTag;
+                embedded = in_BeforeEmbedded(out, static_cast<TextPosition>(tableAt));
+                out.resize(tableAt);
             }
+            out += in_Texts.m_BeforeTable;
+            if (in_BeforeEmbedded) {
+                if (in_lFlags & kMediaFlagBit6) {
+                    out.append(AddedTextOpen).append(embedded).append(AddedTextClose);
+                } else {
+                    out += embedded;
+                }
+            }
+            const TextPosition tagEnd = FindTagEnd(io_Text, static_cast<TextPosition>(pos));
+            if (tagEnd != kNoPosition) {
+                // The tag with the common attributes before its ">"; the type attribute is
+                // looked for in all of it, and the type's attributes go behind the type name.
+                wstring tag = io_Text.substr(pos, tagEnd - pos);
+                if (common.size() > 1) {
+                    tag += common;
+                }
+                const auto tagLength = static_cast<TextPosition>(tag.size());
+                const TextPosition typePos = FindTypeAttribute(tag, 0, tagLength);
+                if (typePos != kNoPosition) {
+                    TextPosition valueEnd = tagLength;
+                    const wstring typed =
+                        wstring(kSpaceText) +
+                        GetTypeTableAttributes(in_Texts, tag, typePos, tagLength, valueEnd);
+                    tag.insert(valueEnd, typed);
+                }
+                out += tag;
+                copied = tagEnd;
+            }
+            pos = io_Text.find(TableStartTag, pos + 1);
         }
-        io_Text.insert(pos, before);
-        pos += before.size();
-
-        TextPosition tagEnd = FindTagEnd(io_Text, static_cast<TextPosition>(pos));
-        if (tagEnd != kNoPosition) {
-            if (common.size() > 1) {
-                io_Text.insert(tagEnd, common);
-                tagEnd += static_cast<TextPosition>(common.size());
-            }
-            const TextPosition typePos =
-                FindTypeAttribute(io_Text, static_cast<TextPosition>(pos), tagEnd);
-            if (typePos != kNoPosition) {
-                TextPosition valueEnd = tagEnd;
-                const wstring typed =
-                    wstring(kSpaceText) +
-                    GetTypeTableAttributes(in_Texts, io_Text, typePos, tagEnd, valueEnd);
-                io_Text.insert(valueEnd, typed);
-            }
-        }
-        pos = io_Text.find(TableStartTag, pos + 1);
+        out.append(io_Text, copied);
+        io_Text = std::move(out);
     }
 
     if (!in_Texts.m_AfterTable.empty()) {

@@ -53,6 +53,9 @@ wstring GetTypeTableAttributes(const KrdTableTexts& in_Texts, wstring_view in_Te
 //   there are any);
 // - right after the type name of the tag's type attribute: a blank and the type's attributes;
 // - right after each "</TABLE>": a blank and the book's text after tables (when there is one).
+// The before-embedded text is asked with the text as changed up to the table, the table's
+// "<TABLE" at the position (the rest of the text is not given). One forward copy of the text:
+// a page of many tables costs time in proportion to its length.
 // The tag's ">" is the one the HTML tag scanner finds (a ">" inside a quoted value does not end
 // the tag); a table tag that no ">" closes gets the text before it and no attributes.
 void ApplyTableAttributes(wstring& io_Text, const KrdTableTexts& in_Texts, MediaFlags in_lFlags,
