@@ -324,9 +324,11 @@ public:
     // Whether the article's page lists its children: placement 2 or 6, children, and the media
     // flags and the user's "SubArticles" preference asking for them.
     bool WantsChildList(std::uint32_t in_lID);
-    // The annotations of the article placed into its page text (flag 0x200); the annotation
-    // code fills the text.
-    void InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
+    // The user's notes of article in_ulID rendered and placed into its page text (flag 0x200,
+    // after the paragraphs are numbered): at the start of the article's text, at its end or
+    // before a paragraph's marker (KrdQLMediaAnnotations.cpp). False, the text unchanged, when
+    // the user hides notes, without an owner book or when the book lists no notes for it.
+    bool InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
 
     // ---- article page completion (KrdQLMediaCompletion.cpp)
     // Completes an article page in place: the page frame (or, for a fragment under
@@ -572,6 +574,9 @@ public:
     void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
     const wstring& GetPageCounterText() const { return m_PageCounterText; }
     void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
+    // The anchor at which the page opens (a note shown in its article sets "A" + its id).
+    const wstring& GetAnchorName() const { return m_AnchorName; }
+    void SetAnchorName(const wstring& in_Name) { m_AnchorName = in_Name; }
     bool IsFullScreenPage() const { return m_bFullScreenPage; }
     void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
     void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }
