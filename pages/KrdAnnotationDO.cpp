@@ -14,6 +14,7 @@
 #include "library/KrdLibraryKind.h"
 #include "library/KrdLibraryNames.h"
 #include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdBookPlaceType.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdTable.h"
@@ -27,12 +28,7 @@ constexpr int kPacketAnnotationsDSType = 16;
 constexpr int kArticleAnnotationsDSType = 17;
 // The data-source type of a book's packets.
 constexpr int kPacketsDSType = 18;
-// The media types of a note whose book is not loaded, by the book record's location kind.
 constexpr int kAnnotationMediaType = 14;
-constexpr int kRemovableBookMediaType = 105;
-constexpr int kOtherPlaceBookMediaType = 18;
-constexpr std::int32_t kRemovableLocationKind = 2;
-constexpr std::int32_t kOtherPlaceLocationKind = 4;
 constexpr std::uint16_t kHtmlFormat = 8;
 constexpr std::uint8_t kOwnPagePlacement = 3;
 constexpr std::uint32_t kDefaultPacketID = 1;
@@ -475,16 +471,8 @@ bool KrdAnnotationDO::PrepareRemoval() {
 // ---- media slots -------------------------------------------------------------------------------
 
 int KrdAnnotationDO::GetMediaType() const {
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook != nullptr && !pBook->IsAttributesLoaded()) {
-        if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
-            if (pRecord->GetLocationKind() == kRemovableLocationKind) {
-                return kRemovableBookMediaType;
-            }
-            if (pRecord->GetLocationKind() == kOtherPlaceLocationKind) {
-                return kOtherPlaceBookMediaType;
-            }
-        }
+    if (const int lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook())) {
+        return lPlaceType;
     }
     return kAnnotationMediaType;
 }
