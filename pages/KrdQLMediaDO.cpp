@@ -101,15 +101,6 @@ void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
     m_bUseViewDataSuffix = in_bUse;
 }
 
-// ---- steps that later work fills in
-
-void KrdQLMediaDO::CompletePageFrame(wstring&) {}
-
-void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
-    io_ID.clear();
-    io_Title.clear();
-}
-
 KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
     if (m_pTemplatePrefs != nullptr) {
         return m_pTemplatePrefs;

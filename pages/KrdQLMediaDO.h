@@ -321,6 +321,11 @@ public:
     // the length of the text.
     wstring BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
                           std::uint8_t in_Level, const wstring& in_Title);
+    // Places the object of every "<!EMBEDDED=" marker right behind the marker's ">" (the
+    // marker stays), each between the template's texts before and after embedded objects,
+    // and counts it. One forward pass: every marker is expanded, also one right behind a
+    // short object.
+    void ExpandEmbeddedMarkers(wstring& io_Text);
     // Whether the article's page lists its children: placement 2 or 6, children, and the media
     // flags and the user's "SubArticles" preference asking for them.
     bool WantsChildList(std::uint32_t in_lID);
@@ -540,15 +545,69 @@ public:
     // placeholders are taken out.
     wstring& BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
                                 const wstring& in_SecondPath, const wstring& in_Caption);
-    // The link up from the media page: the parent's id text and title; both empty for now
-    // (the page-ancestor rules of the merged pages are not built yet).
-    void GetParentLink(wstring& io_ID, wstring& io_Title);
     // The name of the next embedded object of a page: "ObjID" + the object counter in two
     // lower-case hexadecimal digits.
     wstring GetObjectName() const;
     // A value put into an address: every byte but letters, digits and "-._~" as %XX, so that a
     // value cannot end the address part it stands in or add parameters of its own.
     static wstring EscapeURLValue(const wstring& in_Value);
+
+    // ---- page footer and hyperlink rewriting (KrdQLMediaFooter.cpp)
+    // Appends the copyright footer (a link to the book's "Copyrights Page #" and the book's
+    // version) in the form the media flags ask for, then, unless in_bSkipRewrite, drops every
+    // "ql:" link of the whole page (keeping its text). A book without a copyrights page gets
+    // neither the footer nor the rewrite.
+    void AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) override;
+    // Runs the hyperlink rewriter over the page with the options that media flags 0x2 (drop
+    // external links), 0x1 (drop "ql:" links), 0x10000000 (resolve "ql:" links) and 0x20000
+    // (page-folder links) select; a page whose flags select none is left alone. True.
+    bool RewriteHyperlinks(wstring& io_Page);
+
+    // ---- child link list (KrdQLMediaChildList.cpp)
+    // The paragraph of links to the children of tree node in_lParentID, one per shown child,
+    // each showing the child's name as text (escaped). Which children are shown follows the
+    // object's media format, the user's "MediaHyperLinks" and "TextHyperLinks" and media flag
+    // 0x1000; in_bHtmlShowsText makes an HTML object list its text children. Empty when no
+    // kind of child is shown or a child record is missing (a gap in the child numbers).
+    wstring& BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
+                                bool in_bHtmlShowsText);
+    // "NUMCHILD" of article in_lID; 0 without a tree table or such an article.
+    std::uint32_t GetChildCountOf(std::uint32_t in_lID) const;
+
+    // ---- merged article pages and speech pages (KrdQLMediaMergedPages.cpp)
+    // The ancestor in whose page this object is shown: null for placement 1 or 6, without a
+    // tree, or when no ancestor below the book's "Merging Level" qualifies. in_bStopAtFirst
+    // takes the top entry of the ancestor list without skipping leading placements 1 and 6;
+    // in_bSameLevel lets the object itself (at exactly that level) be the answer. The copy
+    // returned carries the level it was found at and this object's host object.
+    std::unique_ptr<KrdQLMediaDO> GetPageAncestor(bool in_bStopAtFirst, bool in_bSameLevel);
+    // The slot of the page ancestor: GetPageAncestor.
+    std::unique_ptr<KrdMediaDO> GetContainingPage(bool in_bStopAtFirst,
+                                                  bool in_bSameLevel) override;
+    // Whether the object is shown inside an ancestor's page ("SubArticles" on, placement 2,
+    // deep enough in the tree, with a mergeable child or a parent of placement 2).
+    bool IsMergedIntoParent() const override;
+    // The page of an object shown inside its ancestor's page: out_bHandled is false when the
+    // object has a page of its own (then the answer is true and io_PageLink unchanged);
+    // otherwise io_PageLink is the ancestor's existing page file, its page generated now, or
+    // (for the speech page kind) the speech page cut at the object's anchor. out_bMerge gets
+    // the user's "SubArticles".
+    bool ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, int in_lOption,
+                           bool& out_bMerge, bool in_bAllowFilter);
+    // io_Other's page generated with this object's media flags, extra text and page folder.
+    bool GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in_bAllowFilter, wstring& io_Text,
+                              int in_lOption);
+    // The ancestor's speech page, cut so that it starts at the anchor "<A NAME= \"" +
+    // in_Anchor + "\">": io_Path gets the page folder's "speech.htm". False, the file left as
+    // the ancestor's page wrote it, when the anchor is not in the page.
+    bool BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilter, const wstring& in_Anchor,
+                         wstring& io_Path, int in_lOption);
+    // The link up from a media page: the id text of the page to go to and its title, as text
+    // (the caller escapes it). Both empty without a parent.
+    void GetParentLink(wstring& io_ID, wstring& io_Title);
+    // The page ancestor when "SubArticles" is on, else a copy of the object itself (the caller
+    // owns the answer); null when the ancestor rules give none.
+    std::unique_ptr<KrdQLMediaDO> GetPageOwner();
 
     // ---- lookup state (the callers and the tests steer and read it)
     bool IsMayLoad() const { return m_bMayLoad; }
@@ -611,6 +670,13 @@ private:
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.
     std::unique_ptr<KrdTable> OpenTreeAt(std::uint32_t in_lID) const;
+    // The owner book's attributes loaded (by the host, the object then read again from its
+    // briefcase entry) when they are not; false when that fails or there is no book.
+    bool LoadBookAttributes();
+    // Asks the host for the medium's disk (the media disk under media flags 0x400000,
+    // 0x800000 or 0x2000000, else the book's) until the medium is available; false when the
+    // host refuses.
+    bool WaitForDisk();
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
@@ -655,4 +721,7 @@ private:
     wstring m_FullCaption;
     bool m_bEmbedded = false;
     bool m_bFirstLoad = true;
+    // The articles whose texts are being built, outermost first: a damaged tree that leads
+    // back to one of them ends there.
+    std::vector<std::uint32_t> m_ArticlesInProgress;
 };

@@ -305,13 +305,18 @@ namespace {
 // without a book gives nothing and asks nobody.
 TEST_F(MediaServicesTest, GetPageTextGivesTheResolvedMediumOrNothing) {
     // Article 1's medium is HTML view data (the update's): its text, then a line break that
-    // clears the floating media.
+    // clears the floating media, in the page frame. While the page text is asked for, the
+    // frame's heading marker stays for the caller.
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
     wstring text = u"stale";
     wstring name;
     bool bOwnPage = false;
-    EXPECT_EQ(u"<p>The handbook, updated.</p><BR CLEAR=\"ALL\">",
-              pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1));
+    pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, 1);
+    EXPECT_TRUE(text.starts_with(u"<HTML><HEAD>")) << NarrowText(text);
+    EXPECT_TRUE(
+        text.ends_with(u"<!**HosafaElyona**><p>The handbook, updated.</p>"
+                       u"<BR CLEAR=\"ALL\"></BODY></HTML>"))
+        << NarrowText(text);
     EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
     EXPECT_EQ(Book()->GetTemplatePrefs(), pMedia->GetAttachedTemplatePrefs());
     for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {

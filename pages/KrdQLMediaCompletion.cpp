@@ -1,0 +1,148 @@
+// Article page completion: the page frame and the markers that the frame and the templates
+// leave for later are filled once the body is assembled; exported article texts get a
+// smaller completion, with braced numbers made superscripts.
+#include "foundation/KruText.h"
+#include "html/KruHTMLTextScan.h"
+#include "library/KrdBook.h"
+#include "library/KrdLibraryKind.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace {
+
+constexpr MediaFlags kCopyrightFooterFlag = 0x20;
+constexpr MediaFlags kAddedTextFlag = 0x40;
+constexpr MediaFlags kHighlightsFlag = 0x8000000;
+constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
+constexpr MediaFlags kFragmentFlag = 0x40000000;
+
+constexpr std::uint8_t kPlacementAMI = 3;
+
+constexpr wstring_view kLineBreak = u"\r\n";
+
+bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
+    return (in_lFlags & in_lFlag) != 0;
+}
+
+}  // namespace
+
+void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
+    const MediaFlags lFlags = GetMediaFlags();
+    KrdBook* pBook = GetOwnerBook();
+    if (HasFlag(lFlags, kHighlightsFlag)) {
+        EnsureUserPreferences();
+        if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
+            ConvertHighlightSpansToMarkup(io_Page);
+        }
+    }
+    if (HasFlag(lFlags, kFragmentFlag)) {
+        io_Page.insert(0,
+                       wstring(AfterBodyMarker) + wstring(kLineBreak) + wstring(TopAdditionMarker));
+    } else {
+        AddPageFrame(io_Page);
+    }
+
+    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kHighlightsFlag)) {
+        wstring script = pBook != nullptr ? pBook->GetJava() : wstring();
+        if (!script.empty()) {
+            script += kLineBreak;
+        }
+        if (!HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+            wstring onLoad;
+            script += GetOnLoadScript(onLoad);
+            script += kLineBreak;
+            ReplaceFirst(io_Page, PageTitleMarker, script);
+        }
+    }
+
+    wstring after = pBook != nullptr ? pBook->GetAfterBody() : wstring();
+    if (HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+        // The title is the article's name, a text: it must reach the page as text.
+        wstring title;
+        after += u"<title> " + EscapeHTMLText(GetTitle(title, 0, 0)) + u" </title>";
+    }
+    ReplaceFirst(io_Page, AfterBodyMarker, after);
+
+    wstring piece;
+    if (GetPlacement() != kPlacementAMI && !IsGenerating()) {
+        wstring heading;
+        GetBeforeHeading(heading, m_HtmlLevel, true);
+        MakeHeadingTag(piece, m_HtmlLevel, false);
+        if (!ReplaceFirst(heading, HeadingTagMarker, piece)) {
+            heading += piece;
+        }
+        if (HasFlag(lFlags, kAddedTextFlag)) {
+            heading += AddedTextClose;
+        }
+        ReplaceFirst(io_Page, TopAdditionMarker, heading);
+    }
+    ReplaceFirst(io_Page, IdToken, FormatObjectID(piece, 0));
+
+    if (HasFlag(lFlags, kCopyrightFooterFlag) && pBook != nullptr) {
+        io_Page += pBook->GetBeforeCopyright();
+        AppendPageFooter(io_Page, true);
+        io_Page += pBook->GetAfterCopyright();
+    }
+    io_Page += GetEndHeading(piece, m_HtmlLevel, true);
+    ReplaceGifTokens(io_Page);
+    if (HasFlag(lFlags, kAddedTextFlag)) {
+        io_Page += AddedTextOpen;
+    }
+    io_Page += GetNavigationBar(piece);
+    if (!HasFlag(lFlags, kFragmentFlag)) {
+        AppendPageEnd(io_Page);
+    }
+    RewriteHyperlinks(io_Page);
+
+    if (io_Page.find(ExternalFilesToken) != wstring::npos) {
+        wstring folder;
+        if (pBook != nullptr) {
+            pBook->GetKindPath(folder, KrdLibraryKind::kExternalFilesFolder, 0, false);
+        }
+        ReplaceAll(io_Page, ExternalFilesToken, MakeLinkPath(piece, folder, false), false);
+    }
+}
+
+void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
+    KrdBook* pBook = GetOwnerBook();
+    wstring piece;
+    io_Text.insert(0, MakeHeadingTag(piece, m_HtmlLevel, false));
+    ReplaceFirst(io_Text, AfterBodyMarker, u"");
+    ReplaceFirst(io_Text, IdToken, FormatObjectID(piece, 0));
+    ReplaceFirst(io_Text, SecondPictureToken, u"");
+    if (HasFlag(GetMediaFlags(), kCopyrightFooterFlag) && pBook != nullptr) {
+        io_Text += pBook->GetBeforeCopyright();
+        AppendPageFooter(io_Text, true);
+        io_Text += pBook->GetAfterCopyright();
+    }
+    RewriteHyperlinks(io_Text);
+    MarkSuperscripts(io_Text);
+}
+
+void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
+    // One forward copy: a text of many braced numbers costs no more than its length.
+    static constexpr wstring_view kDigits = u"0123456789";
+    const std::size_t first = io_Text.find(u'{');
+    if (first == wstring::npos) {
+        return;
+    }
+    wstring out;
+    out.reserve(io_Text.size() + io_Text.size() / 8);
+    std::size_t copied = 0;
+    for (std::size_t open = first; open != wstring::npos; open = io_Text.find(u'{', open + 1)) {
+        const std::size_t close = io_Text.find_first_not_of(kDigits, open + 1);
+        if (close == wstring::npos || io_Text[close] != u'}') {
+            continue;
+        }
+        out.append(io_Text, copied, open - copied);
+        out += u"<SUP>";
+        out.append(io_Text, open + 1, close - open - 1);
+        out += u"</SUP>";
+        copied = close + 1;
+        open = close;
+    }
+    out.append(io_Text, copied);
+    io_Text = std::move(out);
+}

@@ -1,0 +1,266 @@
+// Page text assembly: an article's body HTML becomes the text of its page. The steps run in a
+// fixed order because later steps find the markers that earlier ones leave: the heading ends
+// at "<!**sofkoteret**>", where the child list goes; paragraphs carry "<!p" markers, where
+// annotations and paragraph media go; "<!EMBEDDED=" markers stay in the text after their
+// objects are placed behind them.
+//
+// Every pass over the whole text is linear in its length: passes that add something at many
+// places copy the text once, forwards, instead of inserting into it place by place, so that a
+// long article costs time in proportion to its size.
+#include <algorithm>
+
+#include "foundation/KruText.h"
+#include "html/KruHTMLClean.h"
+#include "html/KruHTMLTextScan.h"
+#include "library/KrdLibraryNames.h"
+#include "pages/KrdEitherCaseSearch.h"
+#include "pages/KrdMediaTokens.h"
+#include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
+#include "preferences/KrdUserPreferences.h"
+
+namespace {
+
+constexpr MediaFlags kFileUrlFlag = 0x4;
+constexpr MediaFlags kAddedTextFlag = 0x40;
+constexpr MediaFlags kPageFilterFlag = 0x100;
+constexpr MediaFlags kAnnotationsFlag = 0x200;
+constexpr MediaFlags kTitleWithHeadingOnlyFlag = 0x400;
+constexpr MediaFlags kSubArticlesLowFlag = 0x800;
+constexpr MediaFlags kSubArticlesHighFlag = 0x1000;
+constexpr MediaFlags kStripBangTagsFlag = 0x8000;
+constexpr MediaFlags kAnchorBeforeHeadingFlag = 0x40000;
+constexpr MediaFlags kNoImagesFlag = 0x200000;
+constexpr MediaFlags kPrintingFlag = 0x400000;
+constexpr MediaFlags kNoFirstImageFlag = 0x2000000;
+constexpr MediaFlags kNoHeadingTextsFlag = 0x20000000;
+
+constexpr std::uint8_t kPlacementMC = 1;
+constexpr std::uint8_t kPlacementME = 2;
+constexpr std::uint8_t kPlacementAMI = 3;
+constexpr std::uint8_t kPlacementMG = 6;
+
+constexpr wstring_view kLineBreak = u"\r\n";
+
+bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
+    return (in_lFlags & in_lFlag) != 0;
+}
+
+bool IsPlainTextOutput(MediaFlags in_lFlags) {
+    return MediaFlagsHasAll(in_lFlags, kMediaFlagsPlainText) &&
+           !HasFlag(in_lFlags, kSubArticlesLowFlag);
+}
+
+// Whether a "<!" at in_Pos starts a template marker ("<!**").
+bool IsTemplateMarkerAt(wstring_view in_Text, std::size_t in_Pos) {
+    return in_Text.substr(in_Pos + MarkupStart.size(), DoubleStar.size()) == DoubleStar;
+}
+
+// Where the heading goes: at the start, unless the text opens with "<!" constructs of its own
+// (comments, declarations) that are neither template markers nor an embedded object: then
+// behind the last of those that follow one another from the first.
+std::size_t FindHeadingPlace(wstring_view in_Text) {
+    const TextPosition embedded = FindEitherCase(in_Text, EmbeddedMarker, 0);
+    const std::size_t first = in_Text.find(MarkupStart);
+    if (first == wstring_view::npos || first == embedded || IsTemplateMarkerAt(in_Text, first)) {
+        return 0;
+    }
+    std::size_t last = wstring_view::npos;
+    for (std::size_t next = in_Text.find(MarkupStart, first + 1);
+         next != wstring_view::npos && next != embedded && !IsTemplateMarkerAt(in_Text, next);
+         next = in_Text.find(MarkupStart, next + 1)) {
+        last = next;
+    }
+    const std::size_t end =
+        in_Text.find(TagEnd, last != wstring_view::npos ? last + MarkupStart.size() : 1);
+    return end == wstring_view::npos ? 0 : end + TagEnd.size();
+}
+
+// The plain-text output: the HTML's own line breaks go, the breaking tags become line breaks,
+// then the tags and comments go and the entities are decoded.
+void MakePlainText(wstring& io_Text) {
+    ReplaceAll(io_Text, u"\r\n ", u"", false);
+    ReplaceAll(io_Text, kLineBreak, u"", false);
+    ReplaceAll(io_Text, u"\n", u"", false);
+    ReplaceAll(io_Text, u"\r", u"", false);
+    ReplaceAll(io_Text, u"<BR>", kLineBreak, false);
+    ReplaceAll(io_Text, u"<br>", kLineBreak, false);
+    ReplaceAll(io_Text, u"<P>", kLineBreak, false);
+    ReplaceAll(io_Text, u"</H>", u"</H>\r\n", false);
+    ReplaceAll(io_Text, u"<TABLE>", u"<TABLE>\r\n", false);
+    ReplaceAll(io_Text, u"</TABLE>", u"</TABLE>\r\n", false);
+    KruHTMLClean cleaner;
+    cleaner.GetPlainText(io_Text);
+}
+
+}  // namespace
+
+wstring KrdQLMediaDO::BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
+                                    std::uint8_t in_Level, const wstring& in_Title) {
+    const MediaFlags lFlags = GetMediaFlags();
+    const std::uint8_t placement = GetPlacement();
+    wstring text = in_Body;
+    wstring head;
+
+    if (placement != kPlacementAMI && placement != kPlacementMC) {
+        ApplyTableAttributes(text);
+    }
+    wstring piece;
+    if (!in_bTopLevel) {
+        if (HasFlag(lFlags, kAnchorBeforeHeadingFlag)) {
+            head += MakeAnchor(piece, in_lID);
+        }
+        if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
+            head += GetBeforeHeading(piece, in_Level, false);
+        }
+    }
+    ReplaceFirst(head, IdToken, FormatObjectID(piece, 0));
+
+    if (placement != kPlacementAMI) {
+        if (!in_bTopLevel) {
+            MakeHeadingTag(piece, in_Level, false);
+            if (!PlaceAtMarker(head, wstring(HeadingTagMarker), piece)) {
+                head += piece;
+            }
+        }
+        // The title is the article's name, a text: it must reach the page as text.
+        if (!HasFlag(lFlags, kTitleWithHeadingOnlyFlag) || !in_bTopLevel) {
+            head += EscapeHTMLText(in_Title);
+        }
+        wstring close;
+        MakeHeadingTag(close, in_Level, true);
+        wstring after;
+        if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
+            if (!in_bTopLevel || HasFlag(lFlags, kTitleWithHeadingOnlyFlag)) {
+                GetAfterHeading(after, in_Level, false);
+                after += u"</A>";
+                if (HasFlag(lFlags, kNoFirstImageFlag)) {
+                    RemoveFirstImageTag(after);
+                }
+            } else {
+                GetAfterHeading(after, m_HtmlLevel, true);
+                after += MakeAnchor(piece, in_lID);
+            }
+        }
+        if (ReplaceFirst(after, HeadingTagMarker, close)) {
+            head += after;
+        } else {
+            head += close;
+            head += after;
+        }
+    }
+    head += kLineBreak;
+    head += HeadingEndMarker;
+    head += TextStartMark;
+    if (HasFlag(lFlags, kAddedTextFlag)) {
+        head = wstring(AddedTextOpen) + head + wstring(AddedTextClose);
+    }
+    text.insert(FindHeadingPlace(text), head);
+
+    if (HasFlag(lFlags, kPageFilterFlag)) {
+        RunPageFilter(in_lID, text, 0);
+    }
+    if (lFlags == kMediaFlagsSpeechPage) {
+        return text;
+    }
+    NumberParagraphs(text);
+    InsertBeforeParagraphText(text);
+    if (HasFlag(lFlags, kAnnotationsFlag)) {
+        InsertAnnotations(text, in_lID);
+    }
+    wstring list;
+    if (WantsChildList(in_lID)) {
+        BuildChildLinkList(list, in_lID, in_Body.empty());
+    }
+    ReplaceFirst(text, HeadingEndMarker, list);
+
+    if (IsPlainTextOutput(lFlags)) {
+        MakePlainText(text);
+    }
+    if (HasFlag(lFlags, kPrintingFlag)) {
+        EnsureUserPreferences();
+        if (m_pUserPreferences != nullptr && !m_pUserPreferences->GetPrintMedia()) {
+            return text;
+        }
+    }
+    if (HasFlag(lFlags, kMediaFlagsBits3And4)) {
+        InsertParagraphMedia(text, in_lID);
+        ExpandEmbeddedMarkers(text);
+    }
+    if (HasFlag(lFlags, kStripBangTagsFlag)) {
+        StripBangTags(text);
+    }
+    if (HasFlag(lFlags, kNoImagesFlag)) {
+        static const char* const kImageElements[] = {"img", "image", nullptr};
+        KruHTMLClean cleaner;
+        cleaner.Clean(text, kImageElements);
+    }
+    return text;
+}
+
+void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
+    const MediaFlags lFlags = GetMediaFlags();
+    // The text is copied forwards; each object goes in right behind its marker's ">" (the
+    // marker stays), and the search for the next marker resumes behind the object, so a
+    // marker that follows a short object is expanded too. The text before the marker that the
+    // lead-in looks back at is the copy made so far, which is the text as changed up to there.
+    TextPosition marker = FindEitherCase(io_Text, EmbeddedMarker, 0);
+    if (marker == kNoPosition) {
+        return;
+    }
+    wstring out;
+    out.reserve(io_Text.size() + io_Text.size() / 4);
+    std::size_t copied = 0;
+    while (marker != kNoPosition) {
+        const std::size_t end = io_Text.find(TagEnd, marker + EmbeddedMarker.size());
+        if (end == wstring::npos) {
+            break;
+        }
+        const wstring attributes =
+            io_Text.substr(marker + EmbeddedMarker.size(), end - marker - EmbeddedMarker.size());
+        out.append(io_Text, copied, end + TagEnd.size() - copied);
+        const std::size_t markerInCopy = out.size() - (end + TagEnd.size() - marker);
+        copied = end + TagEnd.size();
+        const wstring object = BuildEmbeddedObject(attributes, 0, true);
+        const wstring before = GetBeforeEmbeddedText(out, static_cast<TextPosition>(markerInCopy));
+        if (HasFlag(lFlags, kAddedTextFlag)) {
+            out += AddedTextOpen;
+        }
+        if (HasFlag(lFlags, kFileUrlFlag)) {
+            out += PlacementOpen;
+        }
+        out += before;
+        out += object;
+        out += GetAfterEmbeddedText();
+        if (HasFlag(lFlags, kAddedTextFlag)) {
+            out += AddedTextClose;
+        }
+        if (HasFlag(lFlags, kFileUrlFlag)) {
+            out += PlacementClose;
+        }
+        ++m_ObjectCounter;
+        marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
+    }
+    out.append(io_Text, copied);
+    io_Text = std::move(out);
+}
+
+bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
+    const MediaFlags lFlags = GetMediaFlags();
+    const std::uint8_t placement = GetPlacement();
+    if ((placement != kPlacementME && placement != kPlacementMG) || GetChildCountOf(in_lID) == 0 ||
+        HasFlag(lFlags, kPrintingFlag) || HasFlag(lFlags, kNoHeadingTextsFlag) ||
+        !HasFlag(lFlags, kSubArticlesLowFlag | kSubArticlesHighFlag)) {
+        return false;
+    }
+    const bool bNeedsSubArticles = MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB) ||
+                                   MediaFlagsHasAll(lFlags, kMediaFlagsPlainText) ||
+                                   MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameA) ||
+                                   MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameANoStyle);
+    if (!bNeedsSubArticles) {
+        return true;
+    }
+    EnsureUserPreferences();
+    return m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles();
+}
