@@ -11,12 +11,13 @@
 //   [Article] a placeholder that notes never fill ("**MaamarShem**");
 //   [Long]    a first piece of more than 300 characters;
 //   [Default] Style=Card; [English] and [French] a tooltip and the user's title each.
-// Packets: 1 the user's own (made with the table, given fixed dates), 2 an imported packet whose name, author and
-// description hold markup and a placeholder.
+// Packets: 1 the user's own (made with the table, given fixed dates), 2 an imported packet whose
+// name, author and description hold markup and a placeholder.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "datamodel/KrdTagListDS.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruRCString.h"
+#include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibraryKind.h"
@@ -48,6 +50,21 @@ inline const wstring kImportedPacketShownName =
 inline const wstring kImportedPacketAuthor = u"<script>alert(3)</script> **ChavilaShem**";
 inline const wstring kImportedPacketDescription = u"From a friend & <i>co</i>";
 inline constexpr std::uint32_t kImportedPacketID = 2;
+// The note and title of a user who writes markup (the title as stored, and as its display form
+// shows it).
+inline const wstring kHostileNoteContent = u"<script>alert(1)</script>\tafter a tab\nnext line";
+inline const wstring kHostileNoteTitle = u"&lt;img src=x onerror=alert(1)&gt;";
+inline const wstring kHostileNoteTitleShown = u"<img src=x onerror=alert(1)>";
+
+// How often in_Part stands in the text.
+inline std::size_t CountOf(const wstring& in_Text, wstring_view in_Part) {
+    std::size_t lCount = 0;
+    for (std::size_t lAt = in_Text.find(in_Part); lAt != wstring::npos;
+         lAt = in_Text.find(in_Part, lAt + 1)) {
+        ++lCount;
+    }
+    return lCount;
+}
 
 class AnnotationTest : public MediaPageTest {
 protected:
@@ -91,6 +108,28 @@ protected:
     }
 
     KrdUserPreferences& Prefs() { return m_Library.GetUserPreferences(); }
+
+    // The markup of the hostile texts appears nowhere as markup, the page has no script
+    // element (html5lib) and holds exactly in_lDeleteButtons delete buttons.
+    void ExpectOnlyText(const std::string& in_Name, const wstring& in_Html,
+                        std::size_t in_lDeleteButtons) {
+        SCOPED_TRACE(in_Name);
+        std::string html = NarrowText(in_Html);
+        for (char& c : html) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        for (const char* pMarkup : {"<script", "<img src=x", "<b onmouseover", "<i>co</i>"}) {
+            EXPECT_EQ(std::string::npos, html.find(pMarkup)) << pMarkup << " in " << html;
+        }
+        EXPECT_EQ(in_lDeleteButtons, CountOf(in_Html, u"ql:annotationdelete"));
+        // The placeholders that the packet's texts hold stay in the page as their text; the
+        // page checker, which reports any placeholder left, reads the page without them.
+        wstring checked = in_Html;
+        ReplaceAll(checked, u"**ButtonDelete**", u"ButtonDelete", false);
+        ReplaceAll(checked, u"**ChavilaShem**", u"ChavilaShem", false);
+        EXPECT_TRUE(
+            PageTextIsWellFormed(TempPath(in_Name + ".htm"), NarrowText(checked), {}, true));
+    }
 
     // A note on the article in the packet, written through the book's list of notes; its id.
     std::uint32_t AddNote(std::uint32_t in_lArticle, std::uint32_t in_lPacket,

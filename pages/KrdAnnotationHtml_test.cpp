@@ -4,8 +4,6 @@
 // notes and packets whose texts are markup, which must reach every form as text.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "foundation/KruText.h"
@@ -24,27 +22,10 @@ using quillora::testing::kImportedPacketID;
 using quillora::testing::PageTextIsWellFormed;
 using quillora::testing::WinPath;
 
-// The note and title of a user who writes markup (the title as stored, and as its display
-// form shows it).
-const wstring kHostileContent = u"<script>alert(1)</script>\tafter a tab\nnext line";
-const wstring kHostileTitle = u"&lt;img src=x onerror=alert(1)&gt;";
-const wstring kHostileTitleShown = u"<img src=x onerror=alert(1)>";
-
-std::string Lower(const wstring& in_Text) {
-    std::string text = NarrowText(in_Text);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::size_t Count(const wstring& in_Text, wstring_view in_Part) {
-    std::size_t lCount = 0;
-    for (std::size_t lAt = in_Text.find(in_Part); lAt != wstring::npos;
-         lAt = in_Text.find(in_Part, lAt + 1)) {
-        ++lCount;
-    }
-    return lCount;
-}
+using quillora::testing::CountOf;
+using quillora::testing::kHostileNoteContent;
+using quillora::testing::kHostileNoteTitle;
+using quillora::testing::kHostileNoteTitleShown;
 
 class AnnotationHtmlTest : public AnnotationTest {
 protected:
@@ -54,25 +35,6 @@ protected:
         KrdAnnotationDO note = NewNote(8, in_lPacket, in_Title, in_Content);
         note.SetID(KrdDOID(in_lID));
         return note;
-    }
-
-    // The markup of the hostile texts appears nowhere as markup, the page has no script
-    // element (html5lib) and holds exactly in_lDeleteButtons delete buttons.
-    void ExpectOnlyText(const std::string& in_Name, const wstring& in_Html,
-                        std::size_t in_lDeleteButtons) {
-        SCOPED_TRACE(in_Name);
-        const std::string html = Lower(in_Html);
-        for (const char* pMarkup : {"<script", "<img src=x", "<b onmouseover", "<i>co</i>"}) {
-            EXPECT_EQ(std::string::npos, html.find(pMarkup)) << pMarkup << " in " << html;
-        }
-        EXPECT_EQ(in_lDeleteButtons, Count(in_Html, u"ql:annotationdelete"));
-        // The placeholders that the packet's texts hold stay in the page as their text; the
-        // page checker, which reports any placeholder left, reads the page without them.
-        wstring checked = in_Html;
-        ReplaceAll(checked, u"**ButtonDelete**", u"ButtonDelete", false);
-        ReplaceAll(checked, u"**ChavilaShem**", u"ChavilaShem", false);
-        EXPECT_TRUE(
-            PageTextIsWellFormed(TempPath(in_Name + ".htm"), NarrowText(checked), {}, true));
     }
 };
 
@@ -115,8 +77,8 @@ TEST_F(AnnotationHtmlTest, FormsMatchTheirGoldenFiles) {
     own.SetMediaFlags(kMediaFlagFileUrls);
     wstring html;
     ExpectGolden("full_buttons", own.RenderHTML(html, false));
-    EXPECT_EQ(1u, Count(html, u"ql:annotationedit=000001234"));
-    EXPECT_EQ(1u, Count(html, u"ql:annotationdelete=000001234"));
+    EXPECT_EQ(1u, CountOf(html, u"ql:annotationedit=000001234"));
+    EXPECT_EQ(1u, CountOf(html, u"ql:annotationdelete=000001234"));
 
     KrdAnnotationDO imported = Note(kImportedPacketID, u"Shared hint", u"From the packet.");
     imported.SetMediaFlags(kMediaFlagFileUrls);
@@ -124,8 +86,8 @@ TEST_F(AnnotationHtmlTest, FormsMatchTheirGoldenFiles) {
     // unfilled: ExpectOnlyText reads the page without them.
     ExpectGolden("full_imported", imported.RenderHTML(html, false), {}, false);
     ExpectOnlyText("full_imported", html, 1);
-    EXPECT_EQ(0u, Count(html, u"ql:annotationedit"));
-    EXPECT_EQ(1u, Count(html, u"ql:annotationdelete"));
+    EXPECT_EQ(0u, CountOf(html, u"ql:annotationedit"));
+    EXPECT_EQ(1u, CountOf(html, u"ql:annotationdelete"));
 
     ASSERT_TRUE(Prefs().SetAnnotationStyle(u"Ledger"));
     ExpectGolden("full_ledger", own.RenderHTML(html, false));
@@ -133,7 +95,7 @@ TEST_F(AnnotationHtmlTest, FormsMatchTheirGoldenFiles) {
     ASSERT_TRUE(Prefs().SetAnnotationDisplayType(kAnnotationShownAsLink));
     ExpectGolden("compact_imported", imported.RenderHTML(html, false), {}, false);
     ExpectOnlyText("compact_imported", html, 0);
-    EXPECT_EQ(0u, Count(own.RenderHTML(html, false), u" ("));  // the user's own: no packet name
+    EXPECT_EQ(0u, CountOf(own.RenderHTML(html, false), u" ("));  // the user's own: no packet name
 
     // Its own page: "an" + nine digits + the book's identifier + ".htm".
     ASSERT_TRUE(Prefs().SetAnnotationStyle(u"Card"));
@@ -166,8 +128,8 @@ TEST_F(AnnotationHtmlTest, FormsMatchTheirGoldenFiles) {
 // text: no script element, no event attribute, no button that the texts ask for.
 TEST_F(AnnotationHtmlTest, MarkupInNotesAndPacketsStaysText) {
     AddNote(8, 1, u"unused");
-    KrdAnnotationDO own = Note(1, kHostileTitle, kHostileContent);
-    KrdAnnotationDO imported = Note(kImportedPacketID, kHostileTitle, kHostileContent);
+    KrdAnnotationDO own = Note(1, kHostileNoteTitle, kHostileNoteContent);
+    KrdAnnotationDO imported = Note(kImportedPacketID, kHostileNoteTitle, kHostileNoteContent);
     wstring html;
     for (const MediaFlags lFlags : {MediaFlags{0}, kMediaFlagFileUrls}) {
         const std::size_t lButtons = lFlags != 0 ? 1 : 0;
@@ -180,7 +142,7 @@ TEST_F(AnnotationHtmlTest, MarkupInNotesAndPacketsStaysText) {
             EXPECT_NE(wstring::npos,
                       html.find(u"&lt;script&gt;alert(1)&lt;/script&gt;&nbsp;&nbsp;&nbsp;"
                                 u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;after a tab<BR>next line"));
-            EXPECT_NE(wstring::npos, html.find(EscapeHTMLText(kHostileTitleShown)));
+            EXPECT_NE(wstring::npos, html.find(EscapeHTMLText(kHostileNoteTitleShown)));
             ExpectOnlyText("imported " + label, imported.RenderHTML(html, false), lButtons);
             if (std::u16string_view(pStyle) == u"Card") {
                 EXPECT_NE(wstring::npos,
@@ -201,7 +163,7 @@ TEST_F(AnnotationHtmlTest, MarkupInNotesAndPacketsStaysText) {
     ExpectOnlyText("own page", html, 0);
     wstring url;
     ASSERT_TRUE(imported.WriteSamplePage(
-        WinPath(PageFolder()), u"Card", url, kHostileTitleShown, kHostileContent,
+        WinPath(PageFolder()), u"Card", url, kHostileNoteTitleShown, kHostileNoteContent,
         quillora::testing::kImportedPacketShownName, quillora::testing::kImportedPacketDescription,
         quillora::testing::kImportedPacketAuthor));
     wstring sample;
@@ -210,7 +172,7 @@ TEST_F(AnnotationHtmlTest, MarkupInNotesAndPacketsStaysText) {
     ReplaceAll(sample, u"**ButtonDelete**", u"ButtonDelete", false);
     ReplaceAll(sample, u"**ChavilaShem**", u"ChavilaShem", false);
     EXPECT_TRUE(PageTextIsWellFormed(TempPath("sample-title.htm"), NarrowText(sample),
-                                     NarrowText(kHostileTitleShown), true));
+                                     NarrowText(kHostileNoteTitleShown), true));
 }
 
 // The display types, the flags and the edge cases of the forms.
@@ -223,7 +185,7 @@ TEST_F(AnnotationHtmlTest, DisplayTypesFlagsAndEdges) {
     EXPECT_TRUE(html.starts_with(u"<A NAME= \"A000001234\"></A>"));
     EXPECT_NE(wstring::npos,
               html.find(u"a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<BR>c"));
-    EXPECT_EQ(0u, Count(html, u"ql:annotation"));  // no buttons without media flag 0x4
+    EXPECT_EQ(0u, CountOf(html, u"ql:annotation"));  // no buttons without media flag 0x4
     EXPECT_TRUE(html.ends_with(u"</DIV>\r\n"));
 
     const struct {
@@ -250,7 +212,7 @@ TEST_F(AnnotationHtmlTest, DisplayTypesFlagsAndEdges) {
     note.SetMediaFlags(0);
     note.RenderHTML(html, false);
     EXPECT_NE(wstring::npos, html.find(u"<A HREF =\"ql:annotation=000001234\">Tabs</A><BR>"));
-    EXPECT_EQ(0u, Count(html, u"("));
+    EXPECT_EQ(0u, CountOf(html, u"("));
 
     // No packet, no template, a template with a placeholder that notes never fill.
     ASSERT_TRUE(Prefs().SetAnnotationDisplayType(kAnnotationShownInFull));

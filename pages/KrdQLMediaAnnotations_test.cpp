@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "html/KruHTMLTextScan.h"
 #include "pages/AnnotationTestSupport.h"
 #include "pages/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
@@ -186,6 +187,46 @@ TEST_F(PlaceNotesTest, ANoteThatHoldsAMarkerDoesNotMoveTheNext) {
         }
         return lCount;
     }());
+}
+
+}  // namespace
+
+namespace {
+
+using quillora::testing::CountOf;
+using quillora::testing::kHostileNoteContent;
+using quillora::testing::kHostileNoteTitle;
+using quillora::testing::kHostileNoteTitleShown;
+using quillora::testing::kImportedPacketID;
+using quillora::testing::WinPath;
+
+// The reader's page of an article (media flag 0x200 of the default flags) holds its notes in
+// their places, as text; a note shown in full gives its article's page.
+TEST_F(PlaceNotesTest, TheArticlePageHoldsItsNotesAsText) {
+    ASSERT_TRUE(Prefs().SetAnnotationStyle(u"Card"));
+    const std::uint32_t lOwn = AddNote(2, 1, kHostileNoteTitle, kHostileNoteContent, 1);
+    AddNote(2, kImportedPacketID, u"Imported hint", u"From the packet");
+    std::unique_ptr<KrdQLMediaDO> pArticle = Object(2);
+    pArticle->SetMediaFlags(MediaFlagsDefault | kMediaFlagInlinePage);
+    wstring page;
+    ASSERT_TRUE(pArticle->GeneratePage(WinPath(PageFolder()), page, 0, false, nullptr));
+    EXPECT_EQ(2u, CountOf(page, AnnotationOpen)) << NarrowText(page);
+    EXPECT_EQ(1u, CountOf(page, u"ql:annotationedit="));
+    ExpectOnlyText("article page", page, 2);
+    EXPECT_NE(wstring::npos, page.find(EscapeHTMLText(kHostileNoteTitleShown)));
+    EXPECT_NE(wstring::npos, page.find(u"&lt;script&gt;alert(1)&lt;/script&gt;"));
+    // Both come before the article's first paragraph: one at the start, one at paragraph 1.
+    const std::size_t lText = page.find(u"Cataloguing, as installed.");
+    ASSERT_NE(wstring::npos, lText);
+    EXPECT_LT(page.find(u"Imported hint"), lText);
+    EXPECT_LT(page.find(u"A" + FormatNineDigitID(lOwn)), lText);
+
+    // A note shown in full: the text of its article, with the notes.
+    std::unique_ptr<KrdAnnotationDO> pNote = StoredNote(lOwn);
+    pNote->SetMediaFlags(MediaFlagsDefault | kMediaFlagInlinePage);
+    wstring text;
+    ASSERT_TRUE(pNote->GeneratePage(WinPath(PageFolder()), text, 0, false, nullptr));
+    EXPECT_NE(wstring::npos, text.find(u"Cataloguing, as installed.")) << NarrowText(text);
 }
 
 }  // namespace
