@@ -12,9 +12,9 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdTagListDS.h"
+#include "datamodel/TreeRecordTestSupport.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
-#include "pages/KrdAnnotationDO.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int Append(const std::string& in_Base, std::uint32_t in_lCount) {
         return 1;
     }
     for (std::uint32_t i = 0; i < in_lCount; ++i) {
-        KrdAnnotationDO note;
+        krd::testing::TreeRecordDO note;
         note.SetName(u"note");
         if (!source.Append(note)) {
             std::printf("append %u failed\n", i);

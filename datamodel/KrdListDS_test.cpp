@@ -6,6 +6,7 @@
 
 #include "datamodel/DataSourceTestSupport.h"
 #include "datamodel/KrdSeqListDS.h"
+#include "datamodel/TreeRecordTestSupport.h"
 #include "foundation/KruException.h"
 #include "library/KrdBookDO.h"
 #include "pages/KrdAnnotationDO.h"
@@ -14,6 +15,7 @@ namespace {
 
 using krd::testing::DataSourceTest;
 using krd::testing::SampleRecord;
+using krd::testing::TreeRecordDO;
 
 constexpr int kAnnotationType = 14;
 
@@ -89,7 +91,7 @@ TEST_F(KrdListDSTest, AppendKeepsAFreeIdentifierAndDrawsOneOtherwise) {
         {std::nullopt, 12},
     };
     for (const Case& c : cases) {
-        KrdAnnotationDO note;
+        TreeRecordDO note;
         note.SetName(u"Note");
         if (c.m_lId) {
             note.SetID(KrdDOID(*c.m_lId));
@@ -119,7 +121,7 @@ TEST_F(KrdListDSTest, AppendAndUpdateReportWhatTheTableDid) {
     KrdTableCodebase owner;
     ASSERT_EQ(0, owner.Open(base, 0, 0, 0, 0));
     auto pList = OpenList(base);
-    KrdAnnotationDO note;
+    TreeRecordDO note;
     note.SetName(u"Note");
     EXPECT_FALSE(pList->Append(note));
     auto pFirst = pList->First();
@@ -300,7 +302,7 @@ TEST_F(KrdListDSTest, SequentialListAppendsUpdatesAndMarksRecords) {
     wstring base = CreateTreeTable(ThreeRecords());
     KrdSeqListDS seq(8);
     ASSERT_TRUE(seq.Open(base, 1, 0, kAnnotationType, true));
-    KrdAnnotationDO note;
+    TreeRecordDO note;
     note.SetName(u"Delta");
     ASSERT_TRUE(seq.Append(note));
     EXPECT_EQ(4u, IdOf(note));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/DataSourceTestSupport.h"
-#include "pages/KrdAnnotationDO.h"
+#include "datamodel/TreeRecordTestSupport.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(KrdTagValueListDSTest, TheCachedCountFollowsAppendsAndRemovals) {
     ASSERT_EQ(0, other.Open(base, 0, 0, 0, 1));
     ASSERT_TRUE(AppendTreeRecord(other, {23, "B three", 20, 3}));
     EXPECT_EQ(2u, pB->GetCount(nullptr, nullptr));
-    KrdAnnotationDO child;
+    krd::testing::TreeRecordDO child;
     child.SetName(u"B four");
     child.SetParentID(KrdDOID(20));
     ASSERT_TRUE(pB->Append(child));

@@ -345,6 +345,10 @@ public:
     // the path exists, or with in_bNoCheck when the library can name it; false when the book
     // is not attached.
     virtual bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck);
+    // The path of a book annotation table (kind 35 or 36) in the data folder, created when
+    // missing (its packets table with the user's own packet); false when the book is not
+    // attached or the table can be neither found nor created.
+    bool GetAnnotationTablePath(int in_lKind, wstring& io_Path);
     // The book's tree table, opened shareable without create, owned by the caller; null when
     // the book is not loaded, the table kind is unknown, or the table is found neither in the
     // data folder nor in the secondary data folder. With a tree suffix set the data folder's
@@ -490,9 +494,6 @@ private:
     std::unique_ptr<T> MakeTreeSource(int in_lDSType);
     // Gives a source the type, the book as owner and the book's identifier.
     void SetUpSource(KrdDS& io_Source, int in_lDSType);
-    // The path of a book annotation table (kind 35 or 36), created when missing; false when
-    // it can be neither found nor created.
-    bool GetAnnotationTablePath(int in_lKind, wstring& io_Path);
     KrdDS* MakeTreeDS();
     KrdDS* MakeChildListDS();
     KrdDS* CreateQueryValuesDS(KrdDO& io_Field);

@@ -633,6 +633,9 @@ public:
     void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
     const wstring& GetPageCounterText() const { return m_PageCounterText; }
     void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
+    // The anchor at which the page opens (a note shown in its article sets "A" + its id).
+    const wstring& GetAnchorName() const { return m_AnchorName; }
+    void SetAnchorName(const wstring& in_Name) { m_AnchorName = in_Name; }
     bool IsFullScreenPage() const { return m_bFullScreenPage; }
     void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
     void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }

@@ -12,6 +12,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
+#include "pages/KrdBookPlaceType.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
 
@@ -42,13 +43,6 @@ constexpr std::uint32_t kOutsideTree = 0xFFFFFFFFu;
 // The sort form of an article name: character references and tags taken out, typographic
 // characters made plain.
 constexpr std::uint16_t kSortNameOptions = 1 | 2 | 4 | 128;
-
-// The media types that a book on a removable drive (library location kind 2) or on another
-// medium (kind 4) shows while its attributes are not loaded.
-constexpr int kRemovableBookType = 105;
-constexpr int kElsewhereBookType = 18;
-constexpr std::int32_t kLocationRemovable = 2;
-constexpr std::int32_t kLocationElsewhere = 4;
 
 bool IsBriefcase(KrdTable& io_Table) {
     wstring name;
@@ -262,16 +256,8 @@ bool KrdQLMediaDO::ReloadFromBriefcase() {
 // ---- type, format, placement
 
 int KrdQLMediaDO::GetMediaType() const {
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook != nullptr && !pBook->IsAttributesLoaded()) {
-        if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
-            if (pRecord->GetLocationKind() == kLocationRemovable) {
-                return kRemovableBookType;
-            }
-            if (pRecord->GetLocationKind() == kLocationElsewhere) {
-                return kElsewhereBookType;
-            }
-        }
+    if (const int lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook())) {
+        return lPlaceType;
     }
     return KrdMediaDO::GetMediaType();
 }
