@@ -13,6 +13,7 @@
 #include "installer/KrgMessageDlg.h"
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgSwapDlg.h"
+#include "installer/WindowedSessionTestSupport.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxTestDriver.h"
 
@@ -24,25 +25,8 @@ using plat::ui::testing::FindInOpenDialog;
 using plat::ui::testing::OpenDialog;
 using plat::ui::testing::Steps;
 
-// One windowed session for the program, its dialogs taking their layouts from the current
-// resource library.
-class WindowedEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        plat::ui::testing::PrepareWindowedTestProcess();
-        static char name[] = "installer_wx_disks_test";
-        static char* argv[] = {name, nullptr};
-        plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
-            plat::ui::StartWindowedSession(1, argv, &KrgResourceLibrary::CurrentDialogLayout);
-        ASSERT_TRUE(session) << session.Message();
-        m_pSession = std::move(session).Value();
-    }
-    void TearDown() override { m_pSession.reset(); }
-
-private:
-    std::unique_ptr<plat::ui::UiSession> m_pSession;
-};
-const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new WindowedEnvironment);
+const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(
+    new InstallerWindowedEnvironment("installer_wx_disks_test"));
 
 class WxDiskPromptTest : public quillora::testing::DiskSetFixture {
 protected:

@@ -20,6 +20,7 @@
 #include "installer/KrdSwapDO.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgShelfLoaderProgress.h"
+#include "installer/WindowedSessionTestSupport.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
@@ -39,25 +40,8 @@ fs::path ProgramFolder() {
     return plat::module::ExecutableFolder().Value();
 }
 
-// One windowed session for the program; each run's application object loads the resource
-// library and makes it current, and the windows take their layouts from it.
-class WindowedEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        plat::ui::testing::PrepareWindowedTestProcess();
-        static char name[] = "installer_wx_progress_test";
-        static char* argv[] = {name, nullptr};
-        plat::Result<std::unique_ptr<plat::ui::UiSession>> session =
-            plat::ui::StartWindowedSession(1, argv, &KrgResourceLibrary::CurrentDialogLayout);
-        ASSERT_TRUE(session) << session.Message();
-        m_pSession = std::move(session).Value();
-    }
-    void TearDown() override { m_pSession.reset(); }
-
-private:
-    std::unique_ptr<plat::ui::UiSession> m_pSession;
-};
-const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new WindowedEnvironment);
+const auto* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(
+    new InstallerWindowedEnvironment("installer_wx_progress_test"));
 
 // The progress window on the screen: the shown dialog that is not modal; null when none.
 wxDialog* ShownProgressWindow() {

@@ -19,7 +19,7 @@ namespace {
 
 using quillora::testing::AnnotationTest;
 
-struct NoteSpec {
+struct PlannedNote {
     const char16_t* m_pTitle;
     std::uint32_t m_lPacket;
     std::uint8_t m_Paragraph;
@@ -38,7 +38,7 @@ protected:
     // The text with "{S}" and "{E}" the article's marks, "[" and "]" the marks around a note,
     // "{H}" and "{/H}" the marks of added text, and "{n}" the rendered note n of in_IDs.
     static wstring Expand(const wstring& in_Text, const std::vector<std::uint32_t>& in_IDs,
-                          const std::vector<NoteSpec>& in_Notes) {
+                          const std::vector<PlannedNote>& in_Notes) {
         std::vector<wstring> tokens;
         std::vector<KrdTemplateValue> values = {
             {u"{S}", wstring(TextStartMark)}, {u"{E}", wstring(TextEndMark)},
@@ -61,7 +61,7 @@ TEST_F(PlaceNotesTest, NotesGoToTheirPlacesInTheText) {
     struct Case {
         const char* m_pLabel;
         std::uint32_t m_lArticle;
-        std::vector<NoteSpec> m_Notes;
+        std::vector<PlannedNote> m_Notes;
         std::int32_t m_lPlace = kAnnotationAtStart;
         std::int32_t m_lDisplayType = kAnnotationShownInFull;
         MediaFlags m_lFlags = 0;
@@ -147,9 +147,9 @@ TEST_F(PlaceNotesTest, NotesGoToTheirPlacesInTheText) {
         ASSERT_TRUE(Prefs().SetAnnotationPlace(test.m_lPlace));
         ASSERT_TRUE(Prefs().SetAnnotationDisplayType(test.m_lDisplayType));
         std::vector<std::uint32_t> ids;
-        for (const NoteSpec& spec : test.m_Notes) {
+        for (const PlannedNote& note : test.m_Notes) {
             ids.push_back(
-                AddNote(test.m_lArticle, spec.m_lPacket, spec.m_pTitle, u"", spec.m_Paragraph));
+                AddNote(test.m_lArticle, note.m_lPacket, note.m_pTitle, u"", note.m_Paragraph));
         }
         std::unique_ptr<KrdQLMediaDO> pArticle = Object(test.m_lArticle);
         pArticle->SetMediaFlags(test.m_lFlags);
