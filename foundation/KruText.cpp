@@ -67,15 +67,15 @@ bool WidenText(wstring& io_Out, const char* in_pBytes, std::uint32_t in_lCount) 
 }
 
 bool WidenText(wstring& io_Out, std::string_view in_Bytes) {
-    io_Out = WidenText(in_Bytes);
+    // Each byte as an unsigned unit, written once (no zero fill before).
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(in_Bytes.data());
+    io_Out.assign(pBytes, pBytes + in_Bytes.size());
     return true;
 }
 
 wstring WidenText(std::string_view in_Bytes) {
-    wstring wide(in_Bytes.size(), u'\0');
-    for (std::size_t i = 0; i < in_Bytes.size(); ++i) {
-        wide[i] = static_cast<unsigned char>(in_Bytes[i]);
-    }
+    wstring wide;
+    WidenText(wide, in_Bytes);
     return wide;
 }
 

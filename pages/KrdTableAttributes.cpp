@@ -1,6 +1,8 @@
 #include "pages/KrdTableAttributes.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "foundation/KruText.h"
 #include "html/KruParseUtils.h"
@@ -42,9 +44,17 @@ KrdTableTexts GetTableTexts(KrdBook* in_pBook) {
         texts.m_BeforeTable = in_pBook->GetBeforeTable();
         texts.m_AfterTable = in_pBook->GetAfterTable();
         texts.m_TableAttributes = in_pBook->GetTableAttributes();
-        texts.m_TypeAttributes = [in_pBook](const wstring& in_sType) {
+        // A page asks for the same few types once per table; the book may read its
+        // attribute store on each ask, so each type is read once for these texts.
+        auto known = std::make_shared<std::map<wstring, wstring>>();
+        texts.m_TypeAttributes = [in_pBook, known](const wstring& in_sType) {
+            const auto found = known->find(in_sType);
+            if (found != known->end()) {
+                return found->second;
+            }
             wstring value;
             in_pBook->GetTableAttributeType(in_sType, value);
+            known->emplace(in_sType, value);
             return value;
         };
     }

@@ -26,7 +26,8 @@ struct KrdTableTexts {
 };
 
 // The table texts of a book, the type attributes read through the book as they are asked
-// for; all empty without a book. The book must outlive the answer.
+// for, each type once for the answer; all empty without a book. The book must outlive the
+// answer.
 KrdTableTexts GetTableTexts(KrdBook* in_pBook);
 
 // The text that goes before an embedded object (or a table) at a position of a page text.
