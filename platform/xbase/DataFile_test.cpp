@@ -442,10 +442,11 @@ private:
 };
 
 TEST_F(DataFileTest, AFailedStepOfTheSelectedOrderFailsTheMoveWithItsText) {
+    // The order outlives the table that points at it.
+    BrokenOrder order;
     auto pTable = CreateSample();
     AppendRecord(*pTable, "a", "");
     AppendRecord(*pTable, "b", "");
-    BrokenOrder order;
     pTable->SelectOrder(&order);
     const std::function<EngineResult(DataFile&)> moves[] = {
         [](DataFile& t) { return t.Top(); },
