@@ -442,12 +442,13 @@ private:
 };
 
 TEST_F(DataFileTest, AFailedStepOfTheSelectedOrderFailsTheMoveWithItsText) {
-    // The order outlives the table that points at it.
-    BrokenOrder order;
+    // The order outlives the table that points at it (and lives on the heap: an optimised build
+    // warns of any local's address kept in the table).
+    auto pOrder = std::make_unique<BrokenOrder>();
     auto pTable = CreateSample();
     AppendRecord(*pTable, "a", "");
     AppendRecord(*pTable, "b", "");
-    pTable->SelectOrder(&order);
+    pTable->SelectOrder(pOrder.get());
     const std::function<EngineResult(DataFile&)> moves[] = {
         [](DataFile& t) { return t.Top(); },
         [](DataFile& t) { return t.Bottom(); },
