@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/FileOperations.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace plat::removable {
@@ -25,7 +26,8 @@ protected:
     // Replaces the mount table at once, as the kernel's own changes.
     void WriteTable(const std::string& in_Text) {
         WriteFileBytes(TempPath("mountinfo.new"), in_Text);
-        std::filesystem::rename(TempPath("mountinfo.new"), TempPath("mountinfo"));
+        ASSERT_TRUE(plat::fs::MovePath(TempPath("mountinfo.new").string(),
+                                       TempPath("mountinfo").string(), true));
     }
     DeviceWatchSources TableOnly() { return {TempPath("mountinfo").string(), false, false}; }
     // Pumps for up to a second, collecting what a listener is told.
