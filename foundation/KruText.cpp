@@ -1,10 +1,17 @@
 #include "foundation/KruText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "foundation/CodePage1252.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -67,9 +74,11 @@ bool WidenText(wstring& io_Out, const char* in_pBytes, std::uint32_t in_lCount) 
 }
 
 bool WidenText(wstring& io_Out, std::string_view in_Bytes) {
-    // Each byte as an unsigned unit, written once (no zero fill before).
+    // Each byte as an unsigned unit, into one buffer of the final size (assigning from a
+    // range of bytes would build a second, temporary one).
     const auto* pBytes = reinterpret_cast<const unsigned char*>(in_Bytes.data());
-    io_Out.assign(pBytes, pBytes + in_Bytes.size());
+    io_Out.resize(in_Bytes.size());
+    std::copy(pBytes, pBytes + in_Bytes.size(), io_Out.begin());
     return true;
 }
 
@@ -80,11 +89,25 @@ wstring WidenText(std::string_view in_Bytes) {
 }
 
 std::string NarrowText(wstring_view in_Text) {
-    std::string narrow(in_Text.size(), '\0');
-    for (std::size_t i = 0; i < in_Text.size(); ++i) {
-        narrow[i] = static_cast<char>(UnitToCodePage1252(in_Text[i]));
-    }
+    std::string narrow;
+    NarrowText(narrow, in_Text);
     return narrow;
+}
+
+void NarrowText(std::string& io_Out, wstring_view in_Text) {
+    io_Out.clear();
+    AppendNarrowText(io_Out, in_Text);
+}
+
+void AppendNarrowText(std::string& io_Out, wstring_view in_Text) {
+    const std::size_t lAt = io_Out.size();
+    io_Out.resize(lAt + in_Text.size());
+    char* pOut = io_Out.data() + lAt;
+    for (const char16_t wUnit : in_Text) {
+        // A unit of 255 or less is its own byte; only the rest need the code page's table.
+        *pOut++ = static_cast<char>(wUnit <= 0xFF ? static_cast<std::uint8_t>(wUnit)
+                                                  : UnitToCodePage1252(wUnit));
+    }
 }
 
 std::uint32_t NarrowText(char* io_pDest, std::size_t in_DestSize, wstring_view in_Text) {
@@ -282,43 +305,144 @@ TextPosition FindPrevSeparator(wstring_view in_Text, TextPosition in_lPosition) 
 
 // ---- Search, replace and split ----
 
+std::size_t FindEitherUnit(wstring_view in_Text, std::size_t in_lFrom, char16_t in_wA,
+                           char16_t in_wB) {
+    const char16_t* pText = in_Text.data();
+    const std::size_t lSize = in_Text.size();
+    std::size_t i = in_lFrom;
+#if defined(__SSE2__)
+    // Eight units at a time: each compared with both, the first match found by its mask.
+    constexpr std::size_t kUnits = sizeof(__m128i) / sizeof(char16_t);
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(in_wA));
+    const __m128i wantB = _mm_set1_epi16(static_cast<short>(in_wB));
+    for (; i < lSize && lSize - i >= kUnits; i += kUnits) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pText + i));
+        const __m128i equal =
+            _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(equal));
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(mask)) / sizeof(char16_t);
+        }
+    }
+#endif
+    for (; i < lSize; ++i) {
+        if (pText[i] == in_wA || pText[i] == in_wB) {
+            return i;
+        }
+    }
+    return wstring_view::npos;
+}
+
+std::size_t FindText(wstring_view in_Text, wstring_view in_Find, std::size_t in_lFrom) {
+    if (in_Find.empty()) {
+        return in_lFrom <= in_Text.size() ? in_lFrom : wstring_view::npos;
+    }
+    if (in_lFrom > in_Text.size() || in_Find.size() > in_Text.size() - in_lFrom) {
+        return wstring_view::npos;
+    }
+    const std::size_t lLast = in_Text.size() - in_Find.size();
+    for (std::size_t at = FindEitherUnit(in_Text, in_lFrom, in_Find[0], in_Find[0]);
+         at != wstring_view::npos && at <= lLast;
+         at = FindEitherUnit(in_Text, at + 1, in_Find[0], in_Find[0])) {
+        if (in_Text.substr(at, in_Find.size()) == in_Find) {
+            return at;
+        }
+    }
+    return wstring_view::npos;
+}
+
+namespace {
+
+// Puts in_Replacement in place of the in_FindLength units at each of the matches (ascending,
+// not overlapping), in place when the text has the room.
+void ReplaceAt(wstring& io_Text, const std::vector<std::size_t>& in_Matches,
+               std::size_t in_FindLength, wstring_view in_Replacement) {
+    using Traits = wstring::traits_type;
+    const std::size_t count = in_Matches.size();
+    const std::size_t oldSize = io_Text.size();
+    if (in_Replacement.size() <= in_FindLength) {
+        // Shrinking or equal: the text moves towards its start, match by match.
+        std::size_t written = 0;
+        std::size_t from = 0;
+        for (const std::size_t match : in_Matches) {
+            Traits::move(io_Text.data() + written, io_Text.data() + from, match - from);
+            written += match - from;
+            Traits::copy(io_Text.data() + written, in_Replacement.data(), in_Replacement.size());
+            written += in_Replacement.size();
+            from = match + in_FindLength;
+        }
+        Traits::move(io_Text.data() + written, io_Text.data() + from, oldSize - from);
+        io_Text.resize(written + oldSize - from);
+        return;
+    }
+    const std::size_t newSize = oldSize + count * (in_Replacement.size() - in_FindLength);
+    if (newSize > io_Text.capacity()) {
+        // No room: the text is rebuilt once in a buffer of its final size.
+        wstring result;
+        result.reserve(newSize);
+        std::size_t from = 0;
+        for (const std::size_t match : in_Matches) {
+            result.append(io_Text, from, match - from);
+            result.append(in_Replacement);
+            from = match + in_FindLength;
+        }
+        result.append(io_Text, from);
+        io_Text = std::move(result);
+        return;
+    }
+    // Room enough: the text grows in place, filled from its end, so that no part is moved
+    // before it has been read.
+    io_Text.resize(newSize);
+    std::size_t sourceEnd = oldSize;
+    std::size_t targetEnd = newSize;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t after = in_Matches[i] + in_FindLength;
+        const std::size_t length = sourceEnd - after;
+        targetEnd -= length;
+        Traits::move(io_Text.data() + targetEnd, io_Text.data() + after, length);
+        targetEnd -= in_Replacement.size();
+        Traits::copy(io_Text.data() + targetEnd, in_Replacement.data(), in_Replacement.size());
+        sourceEnd = in_Matches[i];
+    }
+}
+
+}  // namespace
+
 std::uint16_t ReplaceAll(wstring& io_Text, wstring_view in_Find, wstring_view in_Replacement,
                          bool in_bIgnoreCase) {
     if (in_Find.empty()) {
         return 0;
     }
-    // The text is rebuilt in one pass: each match is searched for behind the previous match
-    // in the original text, which is the same as searching behind the inserted replacement.
-    // Without regard to case, the search runs over lower-cased copies.
-    const wstring lowerText = in_bIgnoreCase ? ToLowerText(io_Text) : wstring();
-    const wstring lowerFind = in_bIgnoreCase ? ToLowerText(in_Find) : wstring();
-    const wstring_view searched = in_bIgnoreCase ? wstring_view(lowerText) : wstring_view(io_Text);
-    const wstring_view find = in_bIgnoreCase ? wstring_view(lowerFind) : in_Find;
-
-    std::size_t count = 0;
-    std::size_t from = 0;
-    wstring result;
-    for (std::size_t match = searched.find(find); match != wstring_view::npos;
-         match = searched.find(find, from)) {
-        if (count == 0) {
-            // Room for the text at once: a long text is not copied again each time it grows.
-            result.reserve(io_Text.size() + std::max(in_Replacement.size(), find.size()) * 8);
+    // The matches are found first: each is searched for behind the previous match in the
+    // original text, which is the same as searching behind the inserted replacement. Without
+    // regard to case, the search runs over lower-cased copies.
+    std::vector<std::size_t> matches;
+    {
+        const wstring lowerText = in_bIgnoreCase ? ToLowerText(io_Text) : wstring();
+        const wstring lowerFind = in_bIgnoreCase ? ToLowerText(in_Find) : wstring();
+        const wstring_view searched =
+            in_bIgnoreCase ? wstring_view(lowerText) : wstring_view(io_Text);
+        const wstring_view find = in_bIgnoreCase ? wstring_view(lowerFind) : in_Find;
+        for (std::size_t match = FindText(searched, find); match != wstring_view::npos;
+             match = FindText(searched, find, match + find.size())) {
+            matches.push_back(match);
         }
-        result.append(io_Text, from, match - from);
-        result.append(in_Replacement);
-        from = match + find.size();
-        ++count;
     }
-    if (count == 0) {
+    if (matches.empty()) {
         return 0;
     }
-    result.append(io_Text, from);
-    io_Text = std::move(result);
-    return SaturatingCount(count);
+    // A replacement that is a piece of the text itself is copied before the text changes.
+    const std::less<const char16_t*> before;
+    const bool bInText = !in_Replacement.empty() &&
+                         !before(in_Replacement.data(), io_Text.data()) &&
+                         before(in_Replacement.data(), io_Text.data() + io_Text.capacity());
+    const wstring ownCopy = bInText ? wstring(in_Replacement) : wstring();
+    ReplaceAt(io_Text, matches, in_Find.size(), bInText ? wstring_view(ownCopy) : in_Replacement);
+    return SaturatingCount(matches.size());
 }
 
 bool ReplaceFirst(wstring& io_Text, wstring_view in_Find, wstring_view in_Replacement) {
-    const std::size_t match = wstring_view(io_Text).find(in_Find);
+    const std::size_t match = FindText(io_Text, in_Find);
     if (match == wstring_view::npos) {
         return false;
     }

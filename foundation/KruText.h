@@ -39,6 +39,9 @@ wstring WidenText(std::string_view in_Bytes);
 // The narrow form of a text: one byte per unit (UnitToCodePage1252), so units above 255 take
 // their code page 1252 byte or '?'. Units of value zero are kept.
 std::string NarrowText(wstring_view in_Text);
+// The same into io_Out (its content replaced, its room used), or behind its content.
+void NarrowText(std::string& io_Out, wstring_view in_Text);
+void AppendNarrowText(std::string& io_Out, wstring_view in_Text);
 
 // Writes the narrow form and a terminating zero byte into io_pDest, which holds
 // in_DestSize bytes. Answers length + 1, or 0 with io_pDest untouched when the text and its
@@ -109,6 +112,15 @@ TextPosition FindNextSeparator(wstring_view in_Text, TextPosition in_lPosition);
 TextPosition FindPrevSeparator(wstring_view in_Text, TextPosition in_lPosition);
 
 // ---- Search, replace and split ----
+
+// The first position at or after in_lFrom that holds in_wA or in_wB; npos when none does (or
+// in_lFrom lies beyond the text). Reads several units at a time: the page passes search long
+// texts for a few units each.
+std::size_t FindEitherUnit(wstring_view in_Text, std::size_t in_lFrom, char16_t in_wA,
+                           char16_t in_wB);
+
+// in_Text.find(in_Find, in_lFrom), by way of FindEitherUnit.
+std::size_t FindText(wstring_view in_Text, wstring_view in_Find, std::size_t in_lFrom = 0);
 
 // Replaces every occurrence of in_Find, left to right, never searching an inserted
 // replacement again. With in_bIgnoreCase, A to Z match a to z. Answers the number of

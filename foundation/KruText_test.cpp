@@ -323,6 +323,35 @@ TEST(Words, CapitaliseWords) {
 
 // ---- Search, replace and split ----
 
+// The searches read eight units at a time: matches in every place of a block, in the tail
+// behind the last whole block, and starts inside a block all answer as the plain search does.
+TEST(Search, FindEitherUnitAndFindTextAnswerAsThePlainSearch) {
+    for (std::size_t lSize = 0; lSize <= 40; ++lSize) {
+        for (std::size_t lMatch = 0; lMatch <= lSize; ++lMatch) {
+            wstring text(lSize, u'x');
+            if (lMatch < lSize) {
+                text[lMatch] = u'<';
+            }
+            if (lMatch + 3 < lSize) {
+                text[lMatch + 3] = u'\xFF3C';  // the same low byte as "<": no match
+            }
+            for (std::size_t lFrom = 0; lFrom <= lSize + 1; ++lFrom) {
+                const wstring_view view(text);
+                EXPECT_EQ(FindEitherUnit(view, lFrom, u'<', u'>'), view.find(u'<', lFrom))
+                    << lSize << " " << lMatch << " " << lFrom;
+                EXPECT_EQ(FindText(view, u"<x", lFrom), view.find(u"<x", lFrom))
+                    << lSize << " " << lMatch << " " << lFrom;
+            }
+        }
+    }
+    EXPECT_EQ(FindEitherUnit(u"abcdefghij>", 0, u'<', u'>'), 10u);
+    EXPECT_EQ(FindText(u"aaaaaaaaaaaaab", u"ab"), 12u);
+    EXPECT_EQ(FindText(u"abc", u""), 0u);
+    EXPECT_EQ(FindText(u"abc", u"", 3), 3u);
+    EXPECT_EQ(FindText(u"abc", u"", 4), wstring_view::npos);
+    EXPECT_EQ(FindText(u"abc", u"abcd"), wstring_view::npos);
+}
+
 TEST(Replace, ReplaceAll) {
     const struct {
         wstring_view text;
@@ -353,6 +382,29 @@ TEST(Replace, ReplaceAll) {
     }
 }
 
+// A text with room to spare is changed in place; the result must be the same as when it is
+// rebuilt: growing (filled from the end), shrinking (moved towards the start), equal lengths.
+TEST(Replace, ReplaceAllInTheTextsOwnRoom) {
+    const struct {
+        wstring_view find;
+        wstring_view replacement;
+        wstring_view expected;
+    } kCases[] = {
+        {u"</T>", u"</T> after", u"<T>a</T> afterb<T>c</T> after</T> afterd"},
+        {u"</T>", u"", u"<T>ab<T>cd"},
+        {u"</T>", u"[/t]", u"<T>a[/t]b<T>c[/t][/t]d"},
+        {u"<T>", u"<T BORDER=1>", u"<T BORDER=1>a</T>b<T BORDER=1>c</T></T>d"},
+    };
+    for (const auto& c : kCases) {
+        for (const std::size_t room : {std::size_t{0}, std::size_t{200}}) {
+            wstring text = u"<T>a</T>b<T>c</T></T>d";
+            text.reserve(text.size() + room);
+            ReplaceAll(text, c.find, c.replacement, false);
+            EXPECT_EQ(text, c.expected) << NarrowText(c.replacement) << " room " << room;
+        }
+    }
+}
+
 TEST(Replace, ReplaceAllCountHoldsAtItsLimit) {
     wstring text(70000, u'a');
     EXPECT_EQ(ReplaceAll(text, u"a", u"b", false), 65535);
@@ -361,6 +413,7 @@ TEST(Replace, ReplaceAllCountHoldsAtItsLimit) {
 
 TEST(Replace, ReplaceAllWithPiecesOfItsOwnText) {
     wstring text = u"abab";
+    text.reserve(64);  // room to grow in place: the replacement must be read before it moves
     const wstring_view find(text.data(), 1);             // "a"
     const wstring_view replacement(text.data() + 1, 3);  // "bab"
     EXPECT_EQ(ReplaceAll(text, find, replacement, false), 2);

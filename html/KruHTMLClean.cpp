@@ -1,5 +1,9 @@
 #include "html/KruHTMLClean.h"
 
+#include <algorithm>
+
+#include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruParseUtils.h"
 
@@ -21,25 +25,35 @@ void KruHTMLClean::Clean(wstring& io_Text, const char* const* in_pNames) {
     m_bKeepComments = true;
     m_bLastTagAddedBlank = false;
     SetContext(in_pNames);
-    m_Result.clear();
-    ParseText(wstring_view(io_Text));
-    io_Text = std::move(m_Result);
-    m_Result.clear();
+    ParseIntoText(NarrowPage(io_Text), io_Text);
 }
 
 void KruHTMLClean::GetPlainText(wstring& io_Text) {
+    GetPlainText(NarrowPage(io_Text), io_Text);
+}
+
+void KruHTMLClean::GetPlainText(std::string&& io_Page, wstring& io_Text) {
     m_bKeepComments = false;
     m_bLastTagAddedBlank = false;
     SetContext(nullptr);
-    // The text is parsed in its narrow form; its own buffer, no longer needed, then receives
-    // the parse, which is never longer. A large page thus costs no second wide buffer.
-    const std::string page = WideToNarrowString(io_Text);
-    m_Result.swap(io_Text);
-    m_Result.clear();
-    ParseText(std::string_view(page));
+    ParseIntoText(std::move(io_Page), io_Text);
     // What is left holds no structure but may hold broken tags the parser copied as text,
     // and entities: the visible-text walk skips the one and decodes the other.
-    KeepVisibleText(m_Result);
+    KeepVisibleText(io_Text);
+}
+
+std::string KruHTMLClean::NarrowPage(const wstring& in_Text) {
+    std::string page = TakeByteBuffer(in_Text.size());
+    NarrowText(page, in_Text);
+    return page;
+}
+
+void KruHTMLClean::ParseIntoText(std::string&& io_Page, wstring& io_Text) {
+    // The text's own buffer, no longer needed once the page is narrow, receives the output,
+    // which is never longer: a large page costs no second wide buffer.
+    m_Result.swap(io_Text);
+    m_Result.clear();
+    ParseOwnedText(std::move(io_Page));
     io_Text.swap(m_Result);
     m_Result.clear();
 }
@@ -68,10 +82,12 @@ bool KruHTMLClean::OnCommentStart() {
 
 void KruHTMLClean::Flush() {
     const std::string& document = DocumentOutput();
-    m_Result.reserve(m_Result.size() + document.size());
-    for (const char c : document) {
-        m_Result.push_back(static_cast<unsigned char>(c));  // widening, as NarrowToWide
-    }
+    // Widening, as NarrowToWide: each byte an unsigned unit.
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(document.data());
+    const std::size_t lAt = m_Result.size();
+    m_Result.resize(lAt + document.size());
+    std::copy(pBytes, pBytes + document.size(),
+              m_Result.begin() + static_cast<std::ptrdiff_t>(lAt));
 }
 
 void KruHTMLClean::RemoveTrailingBlank() {

@@ -28,6 +28,9 @@ public:
     void Clean(wstring& io_Text, const char* const* in_pNames);
     // Replaces io_Text by its plain text.
     void GetPlainText(wstring& io_Text);
+    // The same for a page already in its narrow form (one byte per unit, as NarrowText), which
+    // the parse takes over: io_Text receives the plain text (its room reused).
+    void GetPlainText(std::string&& io_Page, wstring& io_Text);
 
     bool OnStartTag(const std::string& in_Name, const std::string& in_TagText) override;
     void OnEndTag(const std::string& in_Name, std::string_view in_Content, bool in_bKept) override;
@@ -38,6 +41,11 @@ public:
     virtual void RemoveTrailingBlank();
 
 private:
+    // The narrow form of a text, in a kept buffer where there is one.
+    static std::string NarrowPage(const wstring& in_Text);
+    // Parses the narrow page into io_Text, whose content it replaces.
+    void ParseIntoText(std::string&& io_Page, wstring& io_Text);
+
     wstring m_Result;
     bool m_bKeepComments = false;
     bool m_bLastTagAddedBlank = false;

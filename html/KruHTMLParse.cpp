@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
+
 namespace {
 
 constexpr std::size_t kNone = std::string::npos;
@@ -17,6 +20,15 @@ constexpr const char* kBlockElements[] = {
     "ol",   "ul",  "li", "dir", "menu", "table", "tr", "td", "th",  "form", "center", nullptr};
 constexpr const char* kListContainers[] = {"ol", "ul", "menu", nullptr};
 constexpr const char* kCells[] = {"td", "th", nullptr};
+
+// Room for at least that many bytes in a parse buffer, taken from the kept ones when it has
+// too little (a buffer's content is replaced after this).
+void ReserveBuffer(std::string& io_Buffer, std::size_t in_lSize) {
+    if (io_Buffer.capacity() < in_lSize) {
+        KeepByteBuffer(std::move(io_Buffer));
+        io_Buffer = TakeByteBuffer(in_lSize);
+    }
+}
 
 std::string LowerName(std::string_view in_Name) {
     std::string lower(in_Name);
@@ -58,7 +70,11 @@ KruHTMLParse::KruHTMLParse(bool in_bPassThrough) : m_bPassThrough(in_bPassThroug
     Reset();
 }
 
-KruHTMLParse::~KruHTMLParse() = default;
+KruHTMLParse::~KruHTMLParse() {
+    // The buffers of a long page serve the next parse.
+    KeepByteBuffer(std::move(m_Buffer));
+    KeepByteBuffer(std::move(m_Document));
+}
 
 // ---- Set-up ----
 
@@ -250,20 +266,29 @@ void KruHTMLParse::ParseMore(std::string_view in_Text) {
 
 void KruHTMLParse::ParseText(wstring_view in_Text) {
     Reset();
-    m_Buffer = WideToNarrowString(in_Text);
+    ReserveBuffer(m_Buffer, in_Text.size());
+    NarrowText(m_Buffer, in_Text);
     ParseWholeBuffer();
 }
 
 void KruHTMLParse::ParseText(std::string_view in_Text) {
     Reset();
+    ReserveBuffer(m_Buffer, in_Text.size());
     m_Buffer.assign(in_Text);
+    ParseWholeBuffer();
+}
+
+void KruHTMLParse::ParseOwnedText(std::string&& io_Text) {
+    Reset();
+    KeepByteBuffer(std::move(m_Buffer));
+    m_Buffer.swap(io_Text);
     ParseWholeBuffer();
 }
 
 void KruHTMLParse::ParseWholeBuffer() {
     BufferChanged();
     // The document output is at most the text: one allocation instead of a series of them.
-    m_Document.reserve(m_Buffer.size());
+    ReserveBuffer(m_Document, m_Buffer.size());
     ParseStep();
     // Nothing can resume the parse after this call: a suspended step is carried on at once.
     while (m_bSuspended && !m_bStopped) {
@@ -285,6 +310,7 @@ void KruHTMLParse::ParseStep() {
     m_bSuspended = false;
     for (;;) {
         m_bMatched = false;
+        m_bTagTaken = false;
         bool bWasInComment = false;
         bool bIsEmpty = false;
         if (MatchEmptyPending()) {
@@ -480,8 +506,10 @@ bool KruHTMLParse::TakeTag(const KruTagFields& in_Tag) {
     m_bMatched = true;
     m_lPosition = in_Tag.m_lEnd + std::size_t{1};
     m_lTokenLength = in_Tag.m_lLength;
-    m_CurrentName = m_Buffer.substr(in_Tag.m_lNameStart, in_Tag.m_lNameLength);
-    m_CurrentTagText = m_Buffer.substr(in_Tag.m_lStart, in_Tag.m_lLength);
+    // Assigned in place: the texts keep their room from tag to tag.
+    m_CurrentName.assign(m_Buffer, in_Tag.m_lNameStart, in_Tag.m_lNameLength);
+    m_CurrentTagText.assign(m_Buffer, in_Tag.m_lStart, in_Tag.m_lLength);
+    m_bTagTaken = true;
     return !in_Tag.m_bCutShort;
 }
 
@@ -572,14 +600,16 @@ bool KruHTMLParse::MatchStartTag(bool& io_bIsEmpty) {
     if (!tag.m_bFound || tag.m_bEndTag) {
         return false;
     }
-    if (!TakeTag(tag)) {
+    // A start tag that the end-tag match left to this one was taken there, in this step.
+    if (m_bTagTaken ? tag.m_bCutShort : !TakeTag(tag)) {
         return false;
     }
     if (EqualsIgnoreCase(m_CurrentName, "script")) {
         m_bInScript = true;  // even when the tag is not recognised below
     }
-    // The tag read on its own scans as it did in the buffer.
-    io_bIsEmpty = KruTagParse(kBorrowText, m_CurrentTagText, 0).IsEmptyElement();
+    // A found tag's fields depend on its own characters only, so those of the buffer's scan
+    // hold for the tag on its own.
+    io_bIsEmpty = IsEmptyElementTag(tag, m_CurrentName);
     m_bOptionalEnd = IsInList(m_CurrentName, kOptionalEndElements);
     if (m_bInComment && !IsInList(m_CurrentName, kRawTextElements)) {
         return false;
@@ -653,7 +683,9 @@ void KruHTMLParse::Push(bool in_bOptionalEnd, bool in_bKept, std::string in_Name
     entry.m_TagText = std::move(in_TagText);
     entry.m_lContentStart = m_Log.size();
     entry.m_lDocumentStart = DocumentPosition();
-    ++m_OpenNames[LowerName(entry.m_Name)];
+    std::size_t& lOpenCount = m_OpenNames[LowerName(entry.m_Name)];
+    ++lOpenCount;
+    entry.m_pOpenCount = &lOpenCount;
     if (!in_bKept) {
         ++m_lNotKept;
     }
@@ -665,9 +697,10 @@ void KruHTMLParse::Pop() {
         return;
     }
     const Entry& top = m_Entries.back();
-    const auto name = m_OpenNames.find(LowerName(top.m_Name));
-    if (name != m_OpenNames.end() && --name->second == 0) {
-        m_OpenNames.erase(name);
+    // A name's entry stays when its count falls to zero: elements of the same few names open
+    // and close all through a page, and each would otherwise insert and erase it again.
+    if (top.m_pOpenCount != nullptr && *top.m_pOpenCount > 0) {
+        --*top.m_pOpenCount;
     }
     if (!top.m_bKept) {
         --m_lNotKept;
@@ -732,7 +765,8 @@ std::string_view KruHTMLParse::GetEntryOutput(std::size_t in_lIndex) const {
 }
 
 bool KruHTMLParse::IsElementOpen(std::string_view in_Name) const {
-    return m_OpenNames.find(LowerName(in_Name)) != m_OpenNames.end();
+    const auto name = m_OpenNames.find(LowerName(in_Name));
+    return name != m_OpenNames.end() && name->second > 0;
 }
 
 // ---- Operations for hooks ----

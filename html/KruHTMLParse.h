@@ -82,6 +82,9 @@ public:
     // Parses one whole text (after Reset); the document output reaches Flush.
     virtual void ParseText(wstring_view in_Text);
     virtual void ParseText(std::string_view in_Text);
+    // ParseText of a narrow text that the parse takes over instead of copying (io_Text is
+    // left empty).
+    void ParseOwnedText(std::string&& io_Text);
     // Ends the parse after the current step; the rest of the step's text is still copied.
     virtual void Stop();
     // Ends the current step at once, leaving its rest in the buffer for the next call.
@@ -150,10 +153,11 @@ private:
         bool m_bKept = true;
         std::string m_Name;
         std::string m_TagText;
-        std::size_t m_lContentStart = 0;     // where its content starts in the log
-        std::size_t m_lContentEnd = 0;       // where it ends, once its end token is copied
-        bool m_bContentClosed = false;       // m_lContentEnd is set
-        std::uint64_t m_lDocumentStart = 0;  // document bytes written before its content
+        std::size_t m_lContentStart = 0;      // where its content starts in the log
+        std::size_t m_lContentEnd = 0;        // where it ends, once its end token is copied
+        bool m_bContentClosed = false;        // m_lContentEnd is set
+        std::uint64_t m_lDocumentStart = 0;   // document bytes written before its content
+        std::size_t* m_pOpenCount = nullptr;  // its name's count in m_OpenNames
     };
 
     // The first tag at or after the buffer's consumed point, scanned once per point.
@@ -221,6 +225,7 @@ private:
     std::size_t m_lParagraphIndex = 0;
 
     bool m_bMatched = false;
+    bool m_bTagTaken = false;  // TakeTag ran in this step (on the step's first tag)
     bool m_bInComment = false;
     bool m_bInScript = false;
     bool m_bStopped = false;
@@ -235,7 +240,10 @@ private:
 
     std::vector<Entry> m_Entries;  // [0] is the document
     std::size_t m_lNotKept = 0;    // open elements whose start hook said "drop"
-    std::unordered_map<std::string, std::size_t> m_OpenNames;  // lower-cased name -> count
+    // lower-cased name -> count of open elements of that name (0: none open now). Entries
+    // are never erased before ClearStacks, which also empties m_Entries, so the counts that
+    // the open entries point to stay where they are.
+    std::unordered_map<std::string, std::size_t> m_OpenNames;
 
     std::string m_Document;                // the document output
     std::uint64_t m_lDocumentFlushed = 0;  // bytes emptied from it so far

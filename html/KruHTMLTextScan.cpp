@@ -277,6 +277,11 @@ void WalkVisibleText(wstring_view in_Html, Put in_Put) {
             ++lPosition;
             continue;
         }
+        if (in_Html[lPosition] != u'&') {
+            in_Put(in_Html[lPosition]);  // a plain character stands for itself
+            ++lPosition;
+            continue;
+        }
         TextPosition lConsumed = 0;
         const char16_t wChar = DecodeCharAt(in_Html, lPosition, lConsumed);
         lPosition += lConsumed;

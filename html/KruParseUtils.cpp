@@ -28,6 +28,22 @@ bool WideEqualsIgnoreCase(wstring_view in_A, wstring_view in_B) {
     return ToLowerText(in_A) == ToLowerText(in_B);
 }
 
+namespace {
+
+// EqualsIgnoreCase against a zero-terminated entry, stopping at the first difference: the
+// lists are asked once or more per tag of a page, so the entries' lengths are not counted.
+bool EqualsEntryIgnoreCase(std::string_view in_Text, const char* in_pEntry) {
+    std::size_t i = 0;
+    for (; i < in_Text.size(); ++i) {
+        if (in_pEntry[i] == '\0' || FoldAscii(in_Text[i]) != FoldAscii(in_pEntry[i])) {
+            return false;
+        }
+    }
+    return in_pEntry[i] == '\0';
+}
+
+}  // namespace
+
 bool IsInList(std::string_view in_Text, const char* const* in_pList) {
     int lIndex = 0;
     return IndexInList(in_Text, in_pList, lIndex);
@@ -37,8 +53,10 @@ bool IndexInList(std::string_view in_Text, const char* const* in_pList, int& io_
     if (in_pList == nullptr) {
         return false;
     }
+    // Most entries differ in their first character: that one is compared before the rest.
+    const char first = in_Text.empty() ? '\0' : FoldAscii(in_Text[0]);
     for (int i = 0; in_pList[i] != nullptr; ++i) {
-        if (EqualsIgnoreCase(in_Text, in_pList[i])) {
+        if (FoldAscii(in_pList[i][0]) == first && EqualsEntryIgnoreCase(in_Text, in_pList[i])) {
             io_lIndex = i;
             return true;
         }

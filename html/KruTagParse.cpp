@@ -283,7 +283,11 @@ std::string KruTagParse::GetText() const {
     return m_Fields.m_bFound ? Piece(m_Fields.m_lStart, m_Fields.m_lLength) : std::string();
 }
 
+bool IsEmptyElementTag(const KruTagFields& in_Fields, std::string_view in_Name) {
+    return in_Fields.m_bDeclaration || in_Fields.m_bSelfClosing ||
+           IsInList(in_Name, kEmptyElements);
+}
+
 bool KruTagParse::IsEmptyElement() const {
-    return m_Fields.m_bDeclaration || m_Fields.m_bSelfClosing ||
-           IsInList(GetName(), kEmptyElements);
+    return IsEmptyElementTag(m_Fields, GetName());
 }

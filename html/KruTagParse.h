@@ -73,6 +73,9 @@ struct KruTagScanMemo {
 // of the tag syntax), without making a copy. A memo, when given, must belong to this text.
 void ScanTagText(std::string_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
                  KruTagScanMemo* io_pMemo = nullptr);
+
+// IsEmptyElement for a tag already scanned: its fields and its name.
+bool IsEmptyElementTag(const KruTagFields& in_Fields, std::string_view in_Name);
 void ScanTagText(wstring_view in_Text, std::uint32_t in_lFrom, KruTagFields& io_Fields,
                  KruTagScanMemo* io_pMemo = nullptr);
 

@@ -29,9 +29,10 @@ TextPosition FindEitherCase(wstring_view in_Text, wstring_view in_Token, TextPos
     // One walk that stops at the first place where either form begins: the same answer as the
     // smaller of two searches, without reading the text twice when one form is missing.
     const std::size_t last = in_Text.size() - in_Token.size();
-    for (std::size_t i = in_lFrom; i <= last; ++i) {
-        const char16_t unit = in_Text[i];
-        if ((unit == lower[0] || unit == upper[0]) && EitherFormAt(in_Text, i, lower, upper)) {
+    for (std::size_t i = FindEitherUnit(in_Text, in_lFrom, lower[0], upper[0]);
+         i != wstring_view::npos && i <= last;
+         i = FindEitherUnit(in_Text, i + 1, lower[0], upper[0])) {
+        if (EitherFormAt(in_Text, i, lower, upper)) {
             return static_cast<TextPosition>(i);
         }
     }

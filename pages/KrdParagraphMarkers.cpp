@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
 #include "pages/KrdArticleMarkers.h"
 #include "pages/KrdEitherCaseSearch.h"
 #include "pages/KrdMediaTokens.h"
@@ -77,8 +79,7 @@ Stretch PlanStretch(wstring_view in_Text, TextPosition in_lPos, TextPosition in_
 
 // The text with the planned markers inserted.
 wstring ApplyPlan(wstring_view in_Text, const MarkerPlan& in_Plan, std::size_t in_ExtraUnits) {
-    wstring out;
-    out.reserve(in_Text.size() + in_Plan.m_Units + in_ExtraUnits);
+    wstring out = TakeTextBuffer(in_Text.size() + in_Plan.m_Units + in_ExtraUnits);
     std::size_t copied = 0;
     for (const auto& [pos, number] : in_Plan.m_Markers) {
         out.append(in_Text.substr(copied, pos - copied));
@@ -108,7 +109,7 @@ TextPosition StaleSearchStart(TextPosition in_lTable, const Stretch& in_Stretch)
 
 TextPosition FindNextParagraph(wstring_view in_Text, TextPosition in_lFrom) {
     std::size_t pos = in_lFrom;
-    while ((pos = in_Text.find(u'<', pos)) != wstring_view::npos) {
+    while ((pos = FindEitherUnit(in_Text, pos, u'<', u'<')) != wstring_view::npos) {
         if (IsParagraphOpeningAt(in_Text, pos)) {
             return static_cast<TextPosition>(pos);
         }
@@ -166,7 +167,7 @@ bool NumberParagraphs(wstring& io_Text) {
 
     wstring numbered = ApplyPlan(text, plan, TextEndMark.size());
     numbered += TextEndMark;
-    io_Text = std::move(numbered);
+    ReplaceText(io_Text, std::move(numbered));
     return true;
 }
 
@@ -175,7 +176,7 @@ void InsertParagraphMarkers(wstring& io_Text, TextPosition& io_lPos, TextPositio
     MarkerPlan plan;
     const Stretch stretch = PlanStretch(io_Text, io_lPos, in_lLimit, io_lCounter, plan);
     if (!plan.m_Markers.empty()) {
-        io_Text = ApplyPlan(io_Text, plan, 0);
+        ReplaceText(io_Text, ApplyPlan(io_Text, plan, 0));
     }
     io_lPos = stretch.m_lNext == kNoPosition
                   ? kNoPosition
@@ -218,7 +219,7 @@ void InsertBeforeParagraphText(wstring& io_Text, wstring_view in_Before) {
         }
         if (out.empty()) {
             // Room for the text and a share for the inserted texts at once.
-            out.reserve(io_Text.size() + io_Text.size() / 4);
+            out = TakeTextBuffer(io_Text.size() + io_Text.size() / 4);
         }
         out.append(io_Text, copied, pos - copied);
         out += in_Before;
@@ -227,6 +228,6 @@ void InsertBeforeParagraphText(wstring& io_Text, wstring_view in_Before) {
     }
     if (!out.empty()) {
         out.append(io_Text, copied);
-        io_Text = std::move(out);
+        ReplaceText(io_Text, std::move(out));
     }
 }

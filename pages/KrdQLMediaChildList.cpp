@@ -146,7 +146,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
 }
 
 std::uint32_t KrdQLMediaDO::GetChildCountOf(std::uint32_t in_lID) const {
-    std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID);
+    KrdTable* pTree = SeekCachedTree(in_lID);
     std::uint32_t lCount = 0;
     if (!pTree || pTree->GetUInt32("NUMCHILD", lCount) != 0) {
         return 0;

@@ -318,8 +318,9 @@ public:
     // and texts, annotations, child list and embedded objects, by the media flags; the plain
     // text under kMediaFlagsPlainText without 0x800. in_Title is the article's NAME as text
     // (it is escaped here); the book's heading texts are HTML. Runs in time proportional to
-    // the length of the text.
-    wstring BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
+    // the length of the text. The body is taken by value: a caller that has no further use
+    // for it moves it in, and its buffer becomes the page text's.
+    wstring BuildPageText(wstring in_Body, bool in_bTopLevel, std::uint32_t in_lID,
                           std::uint8_t in_Level, const wstring& in_Title);
     // Places the object of every "<!EMBEDDED=" marker right behind the marker's ">" (the
     // marker stays), each between the template's texts before and after embedded objects,
@@ -670,6 +671,11 @@ private:
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.
     std::unique_ptr<KrdTable> OpenTreeAt(std::uint32_t in_lID) const;
+    // The same from the table cache: the tree table is opened once and kept until
+    // CloseCachedTables, so a page that looks up many articles (its embedded objects, its
+    // children, its ancestors) does not open the table for each. The table belongs to the
+    // cache; the next call may move it, so its fields are read at once.
+    KrdTable* SeekCachedTree(std::uint32_t in_lID) const;
     // The owner book's attributes loaded (by the host, the object then read again from its
     // briefcase entry) when they are not; false when that fails or there is no book.
     bool LoadBookAttributes();
@@ -701,6 +707,7 @@ private:
     bool m_bFirstMediumElsewhere = false;
     bool m_bSecondMediumElsewhere = false;
     std::array<std::unique_ptr<KrdTable>, kCachedTableCount> m_TableCache;
+    mutable std::unique_ptr<KrdTable> m_pCachedTree;
     KrdTemplatePrefs* m_pTemplatePrefs = nullptr;
     KrdUserPreferences* m_pUserPreferences = nullptr;
     wstring m_PageFolder;

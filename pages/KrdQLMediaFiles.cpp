@@ -199,6 +199,9 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
         wstring folder = primary;
         LoadViewData(*pTable, lLocation, folder, io_Html);
         if (!io_Html.empty()) {
+            // Room for the closing texts, so a long article is not copied to grow by them.
+            io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
+                            AddedTextClose.size());
             const bool bAdded = (lFlags & kAddedTextFlag) != 0;
             if (bAdded) {
                 io_Html += AddedTextOpen;

@@ -2,7 +2,9 @@
 // page file, a page text, a full-screen page or an exported text. Each brackets the work with
 // the loading of the book's attributes and the closing of the cached tables.
 #include <algorithm>
+#include <utility>
 
+#include "foundation/KruTextBuffers.h"
 #include "foundation/PackedCounterText.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
@@ -149,7 +151,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
 
     wstring title;
     GetText(title, 0);
-    wstring page = BuildPageText(body, true, GetIDValue(), m_HtmlLevel, title);
+    wstring page = BuildPageText(std::move(body), true, GetIDValue(), m_HtmlLevel, title);
     KrdBook* pBook = GetOwnerBook();
     if (!HasFlag(lFlags, kNoMergingFlag) && bMerge && GetPlacement() == kPlacementME &&
         GetTreeLevel() >= pBook->GetMergingLevel()) {
@@ -167,7 +169,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     CloseCachedTables();
 
     if (HasFlag(lFlags, kInlinePageFlag)) {
-        io_Result = page;
+        ReplaceText(io_Result, std::move(page));
         return true;
     }
     io_Result = pagePath;
@@ -301,7 +303,7 @@ bool KrdQLMediaDO::BuildArticleText(std::uint32_t in_lID, int in_lPlacement, wst
             m_bConnected = false;
         }
     } else if (!HasFlag(GetMediaFlags(), kFileUrlFlag) || !bReused) {
-        io_Text = BuildPageText(body, in_bTopLevel, in_lID, level, title);
+        io_Text = BuildPageText(std::move(body), in_bTopLevel, in_lID, level, title);
         wstring children;
         if (!HasFlag(GetMediaFlags(), kNoMergingFlag)) {
             AppendMergedChildren(in_lID, children);

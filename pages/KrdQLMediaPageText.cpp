@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
 #include "html/KruHTMLClean.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdLibraryNames.h"
@@ -80,56 +81,63 @@ std::size_t FindHeadingPlace(wstring_view in_Text) {
 
 // The plain-text output: the HTML's own line breaks go (a blank right after a CR LF with
 // them), the breaking tags become line breaks, then the tags and comments go and the entities
-// are decoded. Each of the first two steps is one forward copy; the tags are looked for in the
-// text without its line breaks, so a tag that a line break divided is found too.
+// are decoded. The first step is one forward copy; the second copies that forwards into the
+// narrow form in which the tags are parsed. The tags are looked for in the text without its
+// line breaks, so a tag that a line break divided is found too.
 void MakePlainText(wstring& io_Text) {
-    wstring joined;
-    joined.reserve(io_Text.size());
-    for (std::size_t i = 0; i < io_Text.size();) {
-        const char16_t unit = io_Text[i];
-        if (unit == u'\r' && i + 1 < io_Text.size() && io_Text[i + 1] == u'\n') {
-            i += (i + 2 < io_Text.size() && io_Text[i + 2] == u' ') ? 3 : 2;
-        } else if (unit == u'\r' || unit == u'\n') {
-            ++i;
+    wstring joined = TakeTextBuffer(io_Text.size());
+    const std::size_t lSize = io_Text.size();
+    for (std::size_t i = 0; i < lSize;) {
+        // The run up to the next line break is copied at once.
+        const std::size_t lBreak = FindEitherUnit(io_Text, i, u'\r', u'\n');
+        const std::size_t lRunEnd = lBreak == wstring::npos ? lSize : lBreak;
+        joined.append(io_Text, i, lRunEnd - i);
+        i = lRunEnd;
+        if (i == lSize) {
+            break;
+        }
+        if (io_Text[i] == u'\r' && i + 1 < lSize && io_Text[i + 1] == u'\n') {
+            i += (i + 2 < lSize && io_Text[i + 2] == u' ') ? 3 : 2;
         } else {
-            joined += unit;
             ++i;
         }
     }
     // Each tag and what it becomes; a tag holds its "<" only at its start, so no two of them
     // overlap and a line break put in makes no new one.
-    static constexpr std::pair<wstring_view, wstring_view> kBreakingTags[] = {
-        {u"<BR>", kLineBreak},  {u"<br>", kLineBreak},        {u"<P>", kLineBreak},
-        {u"</H>", u"</H>\r\n"}, {u"<TABLE>", u"<TABLE>\r\n"}, {u"</TABLE>", u"</TABLE>\r\n"},
+    static constexpr std::pair<wstring_view, std::string_view> kBreakingTags[] = {
+        {u"<BR>", "\r\n"},     {u"<br>", "\r\n"},           {u"<P>", "\r\n"},
+        {u"</H>", "</H>\r\n"}, {u"<TABLE>", "<TABLE>\r\n"}, {u"</TABLE>", "</TABLE>\r\n"},
     };
-    wstring broken;
-    broken.reserve(joined.size() + joined.size() / 8);
+    std::string page = TakeByteBuffer(joined.size() + joined.size() / 8);
+    const auto appendNarrow = [&page](wstring_view in_Piece) { AppendNarrowText(page, in_Piece); };
     std::size_t copied = 0;
-    for (std::size_t at = joined.find(u'<'); at != wstring::npos; at = joined.find(u'<', at + 1)) {
+    for (std::size_t at = FindEitherUnit(joined, 0, u'<', u'<'); at != wstring::npos;
+         at = FindEitherUnit(joined, at + 1, u'<', u'<')) {
         const wstring_view rest = wstring_view(joined).substr(at);
         for (const auto& [tag, replacement] : kBreakingTags) {
             if (rest.starts_with(tag)) {
-                broken.append(joined, copied, at - copied);
-                broken += replacement;
+                appendNarrow(wstring_view(joined).substr(copied, at - copied));
+                page += replacement;
                 copied = at + tag.size();
                 at = copied - 1;
                 break;
             }
         }
     }
-    broken.append(joined, copied);
+    appendNarrow(wstring_view(joined).substr(copied));
+    KeepTextBuffer(std::move(joined));
     KruHTMLClean cleaner;
-    cleaner.GetPlainText(broken);
-    io_Text = std::move(broken);
+    cleaner.GetPlainText(std::move(page), io_Text);
 }
 
 }  // namespace
 
-wstring KrdQLMediaDO::BuildPageText(const wstring& in_Body, bool in_bTopLevel, std::uint32_t in_lID,
+wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uint32_t in_lID,
                                     std::uint8_t in_Level, const wstring& in_Title) {
     const MediaFlags lFlags = GetMediaFlags();
     const std::uint8_t placement = GetPlacement();
-    wstring text = in_Body;
+    const bool bEmptyBody = in_Body.empty();
+    wstring text = std::move(in_Body);
     wstring head;
 
     if (placement != kPlacementAMI && placement != kPlacementMC) {
@@ -200,7 +208,7 @@ wstring KrdQLMediaDO::BuildPageText(const wstring& in_Body, bool in_bTopLevel, s
     }
     wstring list;
     if (WantsChildList(in_lID)) {
-        BuildChildLinkList(list, in_lID, in_Body.empty());
+        BuildChildLinkList(list, in_lID, bEmptyBody);
     }
     ReplaceFirst(text, HeadingEndMarker, list);
 
@@ -238,8 +246,7 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
     if (marker == kNoPosition) {
         return;
     }
-    wstring out;
-    out.reserve(io_Text.size() + io_Text.size() / 4);
+    wstring out = TakeTextBuffer(io_Text.size() + io_Text.size() / 4);
     std::size_t copied = 0;
     while (marker != kNoPosition) {
         const std::size_t end = io_Text.find(TagEnd, marker + EmbeddedMarker.size());
@@ -272,7 +279,7 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
-    io_Text = std::move(out);
+    ReplaceText(io_Text, std::move(out));
 }
 
 bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {

@@ -286,9 +286,20 @@ std::unique_ptr<KrdTable> KrdQLMediaDO::OpenTreeAt(std::uint32_t in_lID) const {
     return pTree;
 }
 
+KrdTable* KrdQLMediaDO::SeekCachedTree(std::uint32_t in_lID) const {
+    if (!m_pCachedTree) {
+        KrdBook* pBook = GetOwnerBook();
+        m_pCachedTree = pBook != nullptr ? pBook->OpenTreeTable(1) : nullptr;
+    }
+    if (!m_pCachedTree || m_pCachedTree->SeekUInt32(in_lID, kIDField, true) != 0) {
+        return nullptr;
+    }
+    return m_pCachedTree.get();
+}
+
 bool KrdQLMediaDO::ReadCategoryOf(std::uint32_t in_lID) {
     m_lCategory = 0;
-    std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID);
+    KrdTable* pTree = SeekCachedTree(in_lID);
     std::uint8_t category = 0;
     if (!pTree || !ReadByte(*pTree, kMediaTypeField, category)) {
         return false;
@@ -313,7 +324,7 @@ wstring& KrdQLMediaDO::GetArticleSortName(wstring& io_Out, std::uint32_t in_lID)
 
 std::uint8_t KrdQLMediaDO::GetArticlePlacement(std::uint32_t in_lID) const {
     std::uint8_t placement = 0;
-    if (std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID)) {
+    if (KrdTable* pTree = SeekCachedTree(in_lID)) {
         ReadByte(*pTree, kPlacementField, placement);
     }
     return placement;

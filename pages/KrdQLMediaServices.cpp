@@ -114,6 +114,7 @@ void KrdQLMediaDO::CloseCachedTables() {
     for (std::size_t i = kCachedTableCount; i-- > 0;) {
         m_TableCache[i].reset();
     }
+    m_pCachedTree.reset();
     KrdBook* pBook = GetOwnerBook();
     KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
     if (pLibrary != nullptr && pLibrary->GetMediaDB() != nullptr) {

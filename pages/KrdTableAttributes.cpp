@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
 #include "html/KruParseUtils.h"
 #include "html/KruTagParse.h"
 #include "library/KrdBook.h"
@@ -95,14 +96,13 @@ wstring GetTypeTableAttributes(const KrdTableTexts& in_Texts, wstring_view in_Te
 void ApplyTableAttributes(wstring& io_Text, const KrdTableTexts& in_Texts, MediaFlags in_lFlags,
                           const BeforeEmbeddedTextFn& in_BeforeEmbedded) {
     const wstring common = wstring(kSpaceText) + in_Texts.m_TableAttributes;
-    std::size_t pos = io_Text.find(TableStartTag);
+    std::size_t pos = FindText(io_Text, TableStartTag);
     if (pos != wstring::npos) {
         // The text is copied forwards, each table's texts going in on the way, so a page of
         // many tables costs time in proportion to its length. The text before a table that
         // the embedded lead-in looks back at is the copy made so far: the text as changed up
         // to the table.
-        wstring out;
-        out.reserve(io_Text.size() + io_Text.size() / 8);
+        wstring out = TakeTextBuffer(io_Text.size() + io_Text.size() / 8);
         std::size_t copied = 0;
         while (pos != wstring::npos) {
             out.append(io_Text, copied, pos - copied);
@@ -143,10 +143,10 @@ void ApplyTableAttributes(wstring& io_Text, const KrdTableTexts& in_Texts, Media
                 out += tag;
                 copied = tagEnd;
             }
-            pos = io_Text.find(TableStartTag, pos + 1);
+            pos = FindText(io_Text, TableStartTag, pos + 1);
         }
         out.append(io_Text, copied);
-        io_Text = std::move(out);
+        ReplaceText(io_Text, std::move(out));
     }
 
     if (!in_Texts.m_AfterTable.empty()) {

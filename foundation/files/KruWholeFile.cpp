@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "foundation/KruTextBuffers.h"
 #include "foundation/files/KruFileUtils.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
@@ -23,21 +24,33 @@ plat::Result<File> OpenForReading(const std::string& in_Path) {
     return File::Open(in_Path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
 }
 
-// The whole content of an open file; false on a read error.
-bool ReadAll(File& io_File, std::string& io_Bytes) {
-    std::string bytes;
+// The whole content of an open file as text, each byte one unit, read block by block into a
+// buffer that has room for the whole file from the start when the file is no larger than a
+// kept buffer (a file that grows meanwhile is still read to its end); false on a read error.
+bool ReadAllWidened(File& io_File, wstring& io_Text) {
+    std::size_t lExpected = 0;
+    if (plat::Result<std::uint64_t> lSize = io_File.Size(); lSize && *lSize < kMaxKeptUnits) {
+        lExpected = static_cast<std::size_t>(*lSize);
+    }
+    wstring text = TakeTextBuffer(lExpected);
     std::vector<char> block(kReadBlock);
     for (;;) {
         plat::Result<std::size_t> lRead = io_File.Read(block.data(), block.size());
         if (!lRead) {
+            KeepTextBuffer(std::move(text));
             return false;
         }
         if (*lRead == 0) {
             break;
         }
-        bytes.append(block.data(), *lRead);
+        // Each byte as an unsigned unit (a code page 1252 character number).
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(block.data());
+        const std::size_t lAt = text.size();
+        text.resize(lAt + *lRead);
+        std::copy(pBytes, pBytes + *lRead, text.begin() + static_cast<std::ptrdiff_t>(lAt));
     }
-    io_Bytes = std::move(bytes);
+    io_Text.swap(text);
+    KeepTextBuffer(std::move(text));
     return true;
 }
 
@@ -55,16 +68,12 @@ bool WriteChunks(File& io_File, const char* in_pBytes, std::uint32_t in_lLength)
 }  // namespace
 
 bool ReadTextFile(const wstring& in_Path, wstring& io_Text) {
-    std::string path, bytes;
+    std::string path;
     if (!NarrowPath(in_Path, path)) {
         return false;
     }
     plat::Result<File> file = OpenForReading(path);
-    if (!file || !ReadAll(*file, bytes)) {
-        return false;
-    }
-    WidenText(io_Text, bytes);
-    return true;
+    return file && ReadAllWidened(*file, io_Text);
 }
 
 bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {

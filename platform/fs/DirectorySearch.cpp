@@ -61,9 +61,13 @@ bool EntryInfo(int in_lFolderFd, const std::string& in_HostFolder, const char* i
     return true;
 }
 
-}  // namespace
+// What a search gathers: every match with its information, or only whether one exists.
+enum class Gather { AllEntries, AnyEntry };
 
-Result<SearchResult> FindEntries(std::string_view in_Pattern) {
+Result<SearchResult> SearchFolder(std::string_view in_Folder, std::string_view in_Pattern,
+                                  Gather in_Gather);
+
+Result<SearchResult> SearchPattern(std::string_view in_Pattern, Gather in_Gather) {
     std::string folderText;
     std::string pattern;
     SplitPattern(in_Pattern, folderText, pattern);
@@ -76,10 +80,11 @@ Result<SearchResult> FindEntries(std::string_view in_Pattern) {
                                                        std::to_string(kMaxPathLength) +
                                                        " characters: " + Cp1252ToUtf8(in_Pattern));
     }
-    return FindEntriesIn(folderText, pattern);
+    return SearchFolder(folderText, pattern, in_Gather);
 }
 
-Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view in_Pattern) {
+Result<SearchResult> SearchFolder(std::string_view in_Folder, std::string_view in_Pattern,
+                                  Gather in_Gather) {
     const std::string folderText(in_Folder);
     const std::string pattern(in_Pattern);
     if (pattern.empty() || pattern.find_first_of("\\/") != std::string::npos) {
@@ -128,6 +133,16 @@ Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view 
         if (!MatchesPattern(pattern, name)) {
             continue;
         }
+        if (in_Gather == Gather::AnyEntry) {
+            // Existence only: the entry (a link: its target) is still there, and its
+            // information is not read.
+            struct stat info {};
+            if (fstatat(dirfd(dir.get()), entry->d_name, &info, 0) == 0) {
+                result.m_Entries.push_back(DirEntry{name, {}});
+                return result;
+            }
+            continue;
+        }
         DirEntry found;
         if (!EntryInfo(dirfd(dir.get()), *hostFolder, entry->d_name, found.m_Info)) {
             continue;
@@ -146,8 +161,18 @@ Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view 
     return result;
 }
 
+}  // namespace
+
+Result<SearchResult> FindEntries(std::string_view in_Pattern) {
+    return SearchPattern(in_Pattern, Gather::AllEntries);
+}
+
+Result<SearchResult> FindEntriesIn(std::string_view in_Folder, std::string_view in_Pattern) {
+    return SearchFolder(in_Folder, in_Pattern, Gather::AllEntries);
+}
+
 bool PatternMatches(std::string_view in_Pattern) {
-    Result<SearchResult> found = FindEntries(in_Pattern);
+    Result<SearchResult> found = SearchPattern(in_Pattern, Gather::AnyEntry);
     return found && !found->m_Entries.empty();
 }
 
