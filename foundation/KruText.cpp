@@ -74,12 +74,18 @@ bool WidenText(wstring& io_Out, const char* in_pBytes, std::uint32_t in_lCount) 
 }
 
 bool WidenText(wstring& io_Out, std::string_view in_Bytes) {
-    // Each byte as an unsigned unit, into one buffer of the final size (assigning from a
+    io_Out.clear();
+    AppendWidenedText(io_Out, in_Bytes);
+    return true;
+}
+
+void AppendWidenedText(wstring& io_Out, std::string_view in_Bytes) {
+    // Each byte as an unsigned unit, straight into the text's own buffer (assigning from a
     // range of bytes would build a second, temporary one).
     const auto* pBytes = reinterpret_cast<const unsigned char*>(in_Bytes.data());
-    io_Out.resize(in_Bytes.size());
-    std::copy(pBytes, pBytes + in_Bytes.size(), io_Out.begin());
-    return true;
+    const std::size_t lAt = io_Out.size();
+    io_Out.resize(lAt + in_Bytes.size());
+    std::copy(pBytes, pBytes + in_Bytes.size(), io_Out.begin() + static_cast<std::ptrdiff_t>(lAt));
 }
 
 wstring WidenText(std::string_view in_Bytes) {

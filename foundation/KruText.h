@@ -35,6 +35,8 @@ inline constexpr wstring_view kTabText = u"\t";
 bool WidenText(wstring& io_Out, const char* in_pBytes, std::uint32_t in_lCount);
 bool WidenText(wstring& io_Out, std::string_view in_Bytes);
 wstring WidenText(std::string_view in_Bytes);
+// The same behind io_Out's content (its room used).
+void AppendWidenedText(wstring& io_Out, std::string_view in_Bytes);
 
 // The narrow form of a text: one byte per unit (UnitToCodePage1252), so units above 255 take
 // their code page 1252 byte or '?'. Units of value zero are kept.

@@ -1,7 +1,5 @@
 #include "html/KruHTMLClean.h"
 
-#include <algorithm>
-
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
 #include "html/KruHTMLTextScan.h"
@@ -81,13 +79,7 @@ bool KruHTMLClean::OnCommentStart() {
 }
 
 void KruHTMLClean::Flush() {
-    const std::string& document = DocumentOutput();
-    // Widening, as NarrowToWide: each byte an unsigned unit.
-    const auto* pBytes = reinterpret_cast<const unsigned char*>(document.data());
-    const std::size_t lAt = m_Result.size();
-    m_Result.resize(lAt + document.size());
-    std::copy(pBytes, pBytes + document.size(),
-              m_Result.begin() + static_cast<std::ptrdiff_t>(lAt));
+    AppendWidenedText(m_Result, DocumentOutput());  // widening, as NarrowToWide
 }
 
 void KruHTMLClean::RemoveTrailingBlank() {

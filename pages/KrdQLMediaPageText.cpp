@@ -109,14 +109,13 @@ void MakePlainText(wstring& io_Text) {
         {u"</H>", "</H>\r\n"}, {u"<TABLE>", "<TABLE>\r\n"}, {u"</TABLE>", "</TABLE>\r\n"},
     };
     std::string page = TakeByteBuffer(joined.size() + joined.size() / 8);
-    const auto appendNarrow = [&page](wstring_view in_Piece) { AppendNarrowText(page, in_Piece); };
     std::size_t copied = 0;
     for (std::size_t at = FindEitherUnit(joined, 0, u'<', u'<'); at != wstring::npos;
          at = FindEitherUnit(joined, at + 1, u'<', u'<')) {
         const wstring_view rest = wstring_view(joined).substr(at);
         for (const auto& [tag, replacement] : kBreakingTags) {
             if (rest.starts_with(tag)) {
-                appendNarrow(wstring_view(joined).substr(copied, at - copied));
+                AppendNarrowText(page, wstring_view(joined).substr(copied, at - copied));
                 page += replacement;
                 copied = at + tag.size();
                 at = copied - 1;
@@ -124,7 +123,7 @@ void MakePlainText(wstring& io_Text) {
             }
         }
     }
-    appendNarrow(wstring_view(joined).substr(copied));
+    AppendNarrowText(page, wstring_view(joined).substr(copied));
     KeepTextBuffer(std::move(joined));
     KruHTMLClean cleaner;
     cleaner.GetPlainText(std::move(page), io_Text);

@@ -43,11 +43,7 @@ bool ReadAllWidened(File& io_File, wstring& io_Text) {
         if (*lRead == 0) {
             break;
         }
-        // Each byte as an unsigned unit (a code page 1252 character number).
-        const auto* pBytes = reinterpret_cast<const unsigned char*>(block.data());
-        const std::size_t lAt = text.size();
-        text.resize(lAt + *lRead);
-        std::copy(pBytes, pBytes + *lRead, text.begin() + static_cast<std::ptrdiff_t>(lAt));
+        AppendWidenedText(text, std::string_view(block.data(), *lRead));
     }
     io_Text.swap(text);
     KeepTextBuffer(std::move(text));
