@@ -10,6 +10,37 @@ function(quillora_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE quillora_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# quillora_test_compile_settings(<target>)
+# How every test executable is compiled, so that the test code of the whole project builds fast
+# from an empty cache: one precompiled header of GoogleTest and the standard library, made once
+# and shared by all test executables, and the test files of one executable compiled together in
+# batches (unity build). A test file that needs to stay alone sets SKIP_UNITY_BUILD_INCLUSION.
+function(quillora_test_compile_settings name)
+    if(QUILLORA_TEST_PCH)
+        if(NOT TARGET quillora_test_pch)
+            # The host of the shared header: an object library of one empty file, compiled with
+            # the flags of the test executables (the precompiled header is valid only for those).
+            set(source ${PROJECT_BINARY_DIR}/quillora_test_pch.cpp)
+            if(NOT EXISTS ${source})
+                file(WRITE ${source} "")
+            endif()
+            add_library(quillora_test_pch OBJECT ${source})
+            target_link_libraries(quillora_test_pch PRIVATE GTest::gtest GTest::gmock quillora_warnings)
+            # Executables compile with -fPIE, a library with -fPIC; the header must match them.
+            set_target_properties(quillora_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+            target_compile_options(quillora_test_pch PRIVATE -fPIE)
+            target_precompile_headers(quillora_test_pch PRIVATE
+                <gtest/gtest.h> <gmock/gmock.h>
+                <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set>
+                <sstream> <string> <vector>)
+        endif()
+        target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+    endif()
+    if(QUILLORA_TEST_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+endfunction()
+
 # quillora_test(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable; each test case becomes a CTest test.
 function(quillora_test name)
@@ -18,6 +49,7 @@ function(quillora_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gtest_main GTest::gmock
                           quillora_warnings)
+    quillora_test_compile_settings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
 endfunction()

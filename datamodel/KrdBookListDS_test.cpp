@@ -19,9 +19,9 @@
 
 namespace {
 
-class TestBook : public KrdQLBook {
+class ListedBook : public KrdQLBook {
 public:
-    explicit TestBook(bool in_bLoaded) : m_bLoaded(in_bLoaded) {}
+    explicit ListedBook(bool in_bLoaded) : m_bLoaded(in_bLoaded) {}
     bool IsAttributesLoaded() const override { return m_bLoaded; }
 
 private:
@@ -56,7 +56,7 @@ public:
     explicit TestLibrary(const std::vector<std::pair<std::string, bool>>& in_Books) {
         for (const auto& [name, bLoaded] : in_Books) {
             m_Names.push_back(name);
-            AddBook(std::make_unique<TestBook>(bLoaded));
+            AddBook(std::make_unique<ListedBook>(bLoaded));
         }
     }
 
@@ -226,7 +226,7 @@ TEST(KrdBookListDS, WithoutALibraryEverythingIsEmpty) {
 
 TEST(KrdBookListDS, BookRecordsFindTheirBooksThroughTheOwnerLibrary) {
     KrdLibrary library;
-    auto pLoaded = std::make_unique<TestBook>(true);
+    auto pLoaded = std::make_unique<ListedBook>(true);
     KrdQLBook* pBook = pLoaded.get();
     EXPECT_EQ(1u, library.AddBook(std::move(pLoaded)));
     EXPECT_EQ(2u, library.GetBookCount());  // slot 0 (never an ID) and the book's slot 1

@@ -94,7 +94,7 @@ std::unique_ptr<KrdQLMediaDO> Target(std::uint8_t in_Rank, const char16_t* in_pN
     return pTarget;
 }
 
-std::string NameOf(const KrdDO* in_pObject) {
+std::string FoundName(const KrdDO* in_pObject) {
     return in_pObject != nullptr ? NarrowText(in_pObject->GetName()) : "none";
 }
 
@@ -131,7 +131,7 @@ TEST(QueryDSTest, FindLikeFindsTheVeryObjectAmongEqualHits) {
         source.SetHandler(std::make_unique<FixedHitsHandler>(SampleHits()));
         std::unique_ptr<KrdQLMediaDO> pTarget = Target(test.m_Rank, test.m_pName);
         std::unique_ptr<KrdDO> pFound = source.FindLike(*pTarget, 0, 0);
-        EXPECT_EQ(NameOf(pFound.get()), test.m_pExpected);
+        EXPECT_EQ(FoundName(pFound.get()), test.m_pExpected);
         EXPECT_EQ(RankOf(pFound.get()), test.m_ExpectedRank);
     }
 }
@@ -149,7 +149,7 @@ TEST(QueryDSTest, FindInResultsBisects) {
     source.SetHandler(std::move(pHandler));
     std::unique_ptr<KrdDO> pFound = source.FindInResults(*Target(100, u"c"), 0, 0);
     ASSERT_NE(pFound, nullptr);
-    EXPECT_EQ(NameOf(pFound.get()), "c");
+    EXPECT_EQ(FoundName(pFound.get()), "c");
     EXPECT_EQ(RankOf(pFound.get()), 100);
     EXPECT_EQ(source.GetPosition(), 603u);
     EXPECT_LT(pCounter->m_lFetches, 20);

@@ -23,7 +23,7 @@ using krd::testing::TableTest;
 using krd::testing::WindowsForm;
 using quillora::testing::WriteFileBytes;
 
-std::string NameOf(const KrdDO* in_pObject) {
+std::string SourceName(const KrdDO* in_pObject) {
     return in_pObject != nullptr ? NarrowText(in_pObject->GetName()) : "none";
 }
 
@@ -37,7 +37,7 @@ std::vector<std::string> PathNames(const KrdDOPath* in_pPath) {
     std::vector<std::string> names;
     if (in_pPath != nullptr) {
         for (const auto& pObject : *in_pPath) {
-            names.push_back(NameOf(pObject.get()) + "/" +
+            names.push_back(SourceName(pObject.get()) + "/" +
                             std::to_string(ChildNumberOf(pObject.get())));
         }
     }
@@ -78,17 +78,17 @@ protected:
 
 TEST_F(QryIDDSTest, WalksOnlyTheHits) {
     std::unique_ptr<KrdDO> pFirst = m_Source.First();
-    EXPECT_EQ(NameOf(pFirst.get()), "X");
+    EXPECT_EQ(SourceName(pFirst.get()), "X");
     std::unique_ptr<KrdDO> pNext = m_Source.Next(pFirst.get());
-    EXPECT_EQ(NameOf(pNext.get()), "Z");
+    EXPECT_EQ(SourceName(pNext.get()), "Z");
     EXPECT_EQ(m_Source.Next(pNext.get()), nullptr);
     std::unique_ptr<KrdDO> pLast = m_Source.Last();
-    EXPECT_EQ(NameOf(pLast.get()), "Z");
+    EXPECT_EQ(SourceName(pLast.get()), "Z");
     std::unique_ptr<KrdDO> pPrevious = m_Source.Previous(pLast.get());
-    EXPECT_EQ(NameOf(pPrevious.get()), "X");
+    EXPECT_EQ(SourceName(pPrevious.get()), "X");
     EXPECT_EQ(m_Source.Previous(pPrevious.get()), nullptr);
-    EXPECT_EQ(NameOf(m_Source.FindByName(u"y", 3, 3, false).get()), "Z");
-    EXPECT_EQ(NameOf(m_Source.FindByName(u"X", 0, 0, false).get()), "X");
+    EXPECT_EQ(SourceName(m_Source.FindByName(u"y", 3, 3, false).get()), "Z");
+    EXPECT_EQ(SourceName(m_Source.FindByName(u"X", 0, 0, false).get()), "X");
     KrdQryIDDO unlisted(9);
     EXPECT_EQ(m_Source.Next(&unlisted), nullptr);
     int lFirst = 5;
@@ -104,7 +104,7 @@ TEST_F(QryIDDSTest, RemoveCurrentTakesTheHitOut) {
     EXPECT_FALSE(m_Source.RemoveCurrent(y));
     std::unique_ptr<KrdDO> pFirst = m_Source.First();
     ASSERT_TRUE(m_Source.RemoveCurrent(*pFirst));
-    EXPECT_EQ(NameOf(m_Source.First().get()), "Z");
+    EXPECT_EQ(SourceName(m_Source.First().get()), "Z");
     EXPECT_EQ(m_Source.GetTable()->GetRecordCount(), 1);
 }
 
@@ -146,12 +146,12 @@ protected:
 
 TEST_F(QryHierarchicalDSTest, ChildrenAreTheHits) {
     std::unique_ptr<KrdDO> pRoot = m_Source.GetRoot();
-    ASSERT_EQ(NameOf(pRoot.get()), "Root");
+    ASSERT_EQ(SourceName(pRoot.get()), "Root");
     std::unique_ptr<KrdDO> pFirst = m_Source.GetChild(*pRoot, 1);
-    EXPECT_EQ(NameOf(pFirst.get()), "B");
-    EXPECT_EQ(NameOf(m_Source.GetChild(*pRoot, 2).get()), "D");
+    EXPECT_EQ(SourceName(pFirst.get()), "B");
+    EXPECT_EQ(SourceName(m_Source.GetChild(*pRoot, 2).get()), "D");
     EXPECT_EQ(m_Source.GetChild(*pRoot, 3), nullptr);
-    EXPECT_EQ(NameOf(m_Source.GetChild(*pFirst, 1).get()), "B1");
+    EXPECT_EQ(SourceName(m_Source.GetChild(*pFirst, 1).get()), "B1");
     KrdQryHierarchicalDO a(2);
     EXPECT_EQ(m_Source.GetChild(a, 1), nullptr) << "A is not a hit";
     EXPECT_FALSE(m_Source.InsertChild(*pRoot, a, 1));
@@ -163,11 +163,11 @@ TEST_F(QryHierarchicalDSTest, LeafWalksSkipNodesThatAreNoHits) {
     KrdQryHierarchicalDO b1(6);
     std::unique_ptr<KrdDOPath> pNext = m_Source.GetNextLeafPath(b1);
     ASSERT_NE(pNext, nullptr);
-    EXPECT_EQ(NameOf(pNext->front().get()), "D");
+    EXPECT_EQ(SourceName(pNext->front().get()), "D");
     EXPECT_EQ(m_Source.GetNextLeafPath(*pNext->front()), nullptr);
     std::unique_ptr<KrdDOPath> pPrevious = m_Source.GetPreviousLeafPath(*pNext->front());
     ASSERT_NE(pPrevious, nullptr);
-    EXPECT_EQ(NameOf(pPrevious->front().get()), "B1");
+    EXPECT_EQ(SourceName(pPrevious->front().get()), "B1");
     KrdQryHierarchicalDO c(4);
     EXPECT_EQ(m_Source.GetNextLeafPath(c), nullptr) << "C is not a hit";
 }
@@ -264,11 +264,11 @@ protected:
 
 TEST_F(HierarchicalListDSTest, AnnotationsComeFirstAmongTheChildren) {
     std::unique_ptr<KrdDO> pItem = Stored(10);
-    ASSERT_EQ(NameOf(pItem.get()), "Item");
+    ASSERT_EQ(SourceName(pItem.get()), "Item");
     std::vector<std::string> children;
     for (std::uint32_t l = 1; l <= 6; ++l) {
         std::unique_ptr<KrdDO> pChild = m_Source.GetChild(*pItem, l);
-        children.push_back(NameOf(pChild.get()) + "/" +
+        children.push_back(SourceName(pChild.get()) + "/" +
                            std::to_string(ChildNumberOf(pChild.get())));
     }
     EXPECT_EQ(children, (std::vector<std::string>{"Alpha note/1", "Beta note/2", "M1/3", "M2/4",
@@ -295,11 +295,11 @@ TEST_F(HierarchicalListDSTest, PathsAndReloadsKeepTheShownPlaces) {
 
     dynamic_cast<KrdMediaDO&>(*pM2).SetResultRank(7);
     std::unique_ptr<KrdDO> pFresh = m_Source.Reload(*pM2);
-    EXPECT_EQ(NameOf(pFresh.get()), "M2");
+    EXPECT_EQ(SourceName(pFresh.get()), "M2");
     EXPECT_EQ(ChildNumberOf(pFresh.get()), 4u);
     EXPECT_EQ(dynamic_cast<KrdMediaDO&>(*pFresh).GetResultRank(), 7);
     std::unique_ptr<KrdDO> pNote = m_Source.Reload(*pBeta);
-    EXPECT_EQ(NameOf(pNote.get()), "Beta note");
+    EXPECT_EQ(SourceName(pNote.get()), "Beta note");
     EXPECT_EQ(ChildNumberOf(pNote.get()), 2u);
 }
 
@@ -309,12 +309,12 @@ TEST_F(HierarchicalListDSTest, UpdateKeepsTheRecordsPlace) {
     pM2->SetName(u"M2 renamed");
     ASSERT_TRUE(m_Source.UpdateDO(*pM2));
     std::unique_ptr<KrdDO> pStored = Stored(12);
-    EXPECT_EQ(NameOf(pStored.get()), "M2 renamed");
+    EXPECT_EQ(SourceName(pStored.get()), "M2 renamed");
     EXPECT_EQ(ChildNumberOf(pStored.get()), 2u);
     std::unique_ptr<KrdDO> pNote = m_Source.GetChild(*Stored(10), 1);
     pNote->SetName(u"Alpha renamed");
     ASSERT_TRUE(m_Source.UpdateDO(*pNote));
-    EXPECT_EQ(NameOf(m_Source.Reload(*pNote).get()), "Alpha renamed");
+    EXPECT_EQ(SourceName(m_Source.Reload(*pNote).get()), "Alpha renamed");
 }
 
 // Parents that lead round in a circle end the walk up.

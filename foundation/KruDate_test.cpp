@@ -366,8 +366,6 @@ protected:
     void TearDown() override { KruRCString::SetLoader(nullptr); }
 };
 
-}  // namespace
-
 TEST_F(KruRCStringTest, WithoutALoaderEveryTextIsEmpty) {
     for (const int lNumber : {0, 1, 194, 208, 100000, -5}) {
         EXPECT_STREQ(KruRCString::Get(lNumber), "") << lNumber;
@@ -418,3 +416,5 @@ TEST_F(KruRCStringTest, DatesUseTheLoadedTexts) {
     Calendar(1, 2, 2003).FormatTextA(text, 1);
     EXPECT_EQ(text, "Month-num 2, 2003");
 }
+
+}  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Narrow(const wstring& in_Text) {
+std::string AsciiText(const wstring& in_Text) {
     return std::string(in_Text.begin(), in_Text.end());
 }
 
@@ -40,12 +40,12 @@ TEST(KruArticleHyperlinkTest, TellsTheFormAndItsParts) {
         {u"ql:1;ql:2", 2, "1", "", ""},
     };
     for (const LinkCase& test : cases) {
-        SCOPED_TRACE(Narrow(test.m_pLink));
+        SCOPED_TRACE(AsciiText(test.m_pLink));
         KruArticleHyperlink link;
         EXPECT_EQ(link.Parse(test.m_pLink), test.m_lForm);
-        EXPECT_EQ(Narrow(link.GetArticleID()), test.m_pArticle);
-        EXPECT_EQ(Narrow(link.GetISBN()), test.m_pISBN);
-        EXPECT_EQ(Narrow(link.GetTarget()), test.m_pTarget);
+        EXPECT_EQ(AsciiText(link.GetArticleID()), test.m_pArticle);
+        EXPECT_EQ(AsciiText(link.GetISBN()), test.m_pISBN);
+        EXPECT_EQ(AsciiText(link.GetTarget()), test.m_pTarget);
     }
 }
 
@@ -54,9 +54,9 @@ TEST(KruArticleHyperlinkTest, EachParseStartsAfresh) {
     KruArticleHyperlink link;
     ASSERT_EQ(link.Parse(u"ql:9;isbn=1;target=t"), 5);
     EXPECT_EQ(link.Parse(u"ql:8"), 2);
-    EXPECT_EQ(Narrow(link.GetArticleID()), "8");
-    EXPECT_EQ(Narrow(link.GetISBN()), "");
-    EXPECT_EQ(Narrow(link.GetTarget()), "");
+    EXPECT_EQ(AsciiText(link.GetArticleID()), "8");
+    EXPECT_EQ(AsciiText(link.GetISBN()), "");
+    EXPECT_EQ(AsciiText(link.GetTarget()), "");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Narrow(const wstring& in_Text) {
+std::string AsciiOf(const wstring& in_Text) {
     return std::string(in_Text.begin(), in_Text.end());
 }
 
@@ -45,14 +45,14 @@ TEST(KruEmbeddedParserTest, SplitsNameSettingsAndOtherWords) {
         {u"m;;x;;width=2", u";;", "m", "", "", "2", "", ";;;x"},
     };
     for (const SplitCase& test : cases) {
-        SCOPED_TRACE(Narrow(test.m_pText));
+        SCOPED_TRACE(AsciiOf(test.m_pText));
         const KruEmbeddedParser parser(test.m_pText, test.m_pSeparator);
-        EXPECT_EQ(Narrow(parser.GetName()), test.m_pName);
-        EXPECT_EQ(Narrow(parser.GetAlign()), test.m_pAlign);
-        EXPECT_EQ(Narrow(parser.GetFrame()), test.m_pFrame);
-        EXPECT_EQ(Narrow(parser.GetWidth()), test.m_pWidth);
-        EXPECT_EQ(Narrow(parser.GetHeight()), test.m_pHeight);
-        EXPECT_EQ(Narrow(parser.GetOtherAttributes()), test.m_pOthers);
+        EXPECT_EQ(AsciiOf(parser.GetName()), test.m_pName);
+        EXPECT_EQ(AsciiOf(parser.GetAlign()), test.m_pAlign);
+        EXPECT_EQ(AsciiOf(parser.GetFrame()), test.m_pFrame);
+        EXPECT_EQ(AsciiOf(parser.GetWidth()), test.m_pWidth);
+        EXPECT_EQ(AsciiOf(parser.GetHeight()), test.m_pHeight);
+        EXPECT_EQ(AsciiOf(parser.GetOtherAttributes()), test.m_pOthers);
     }
 }
 

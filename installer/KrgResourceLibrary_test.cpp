@@ -7,7 +7,7 @@
 
 namespace {
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ResourceFolder() {
     return plat::module::ExecutableFolder().Value();
 }
 
@@ -17,9 +17,9 @@ protected:
 };
 
 TEST_F(KrgResourceLibraryTest, TheBuiltLibraryHasEveryStringWithItsArguments) {
-    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ProgramFolder());
+    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ResourceFolder());
     ASSERT_TRUE(library) << library.Message();
-    EXPECT_EQ(library->LoadedFrom(), (ProgramFolder() / "libSLRes.so").string());
+    EXPECT_EQ(library->LoadedFrom(), (ResourceFolder() / "libSLRes.so").string());
     const KrgStringTable& strings = library->Strings();
     const std::string table = strings.Format(26, {"/home/u/Data/swap"});
     EXPECT_NE(table.find("/home/u/Data/swap"), std::string::npos) << table;
@@ -32,7 +32,7 @@ TEST_F(KrgResourceLibraryTest, TheBuiltLibraryHasEveryStringWithItsArguments) {
 
 TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateNumber) {
     EXPECT_EQ(KrgResourceLibrary::CurrentDialogLayout(133), "");  // no library is current
-    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ProgramFolder());
+    plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ResourceFolder());
     ASSERT_TRUE(library) << library.Message();
     KrgResourceLibrary::SetCurrent(&*library);
     for (const auto& [lTemplate, pControl] :
@@ -51,7 +51,7 @@ TEST_F(KrgResourceLibraryTest, DialogLayoutsComeFromTheCurrentLibraryByTemplateN
 
 TEST_F(KrgResourceLibraryTest, KruRCStringAnswersFromTheCurrentLibraryOnly) {
     {
-        plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ProgramFolder());
+        plat::Result<KrgResourceLibrary> library = KrgResourceLibrary::LoadFrom(ResourceFolder());
         ASSERT_TRUE(library) << library.Message();
         EXPECT_STREQ(KruRCString::Get(27), "");
         KrgResourceLibrary::SetCurrent(&*library);
@@ -73,7 +73,7 @@ TEST_F(KrgResourceLibraryTest, RefusesAMissingOrUnusableFileNamingIt) {
     quillora::testing::WriteFileBytes(notALibrary / "libSLRes.so", "not a library\n");
     const std::filesystem::path otherLibrary = TempPath("other-library");
     std::filesystem::create_directories(otherLibrary);
-    std::filesystem::copy_file(ProgramFolder() / "libModuleFixture.so",
+    std::filesystem::copy_file(ResourceFolder() / "libModuleFixture.so",
                                otherLibrary / "libSLRes.so");
 
     struct Case {
@@ -85,7 +85,7 @@ TEST_F(KrgResourceLibraryTest, RefusesAMissingOrUnusableFileNamingIt) {
         {empty, plat::ErrorCode::NotFound, ""},
         {notALibrary, plat::ErrorCode::Corrupt, ""},
         {otherLibrary, plat::ErrorCode::Corrupt, "SLResInterfaceVersion"},
-        {ProgramFolder() / "slres-wrong-arguments", plat::ErrorCode::Corrupt,
+        {ResourceFolder() / "slres-wrong-arguments", plat::ErrorCode::Corrupt,
          "string 26 declares the arguments \"i\""},
     };
     for (const Case& c : cases) {

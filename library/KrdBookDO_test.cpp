@@ -113,7 +113,7 @@ TEST(KrdBookDOTest, WithoutALibraryEveryBookAnswerIsEmpty) {
 }
 
 // One row of the library table, every field given.
-struct LibraryRow {
+struct BookDORow {
     std::uint32_t m_lId;
     const char16_t* m_pName;
     std::uint8_t m_BookStat;
@@ -171,12 +171,12 @@ protected:
     }
 
     // Replaces the library table by one holding the rows.
-    void WriteLibrary(const std::vector<LibraryRow>& in_Rows) {
+    void WriteLibrary(const std::vector<BookDORow>& in_Rows) {
         KrdLibraryTable library;
         library.Attach(WinPath(DataFolder() / "library"), 1, nullptr);
         ASSERT_TRUE(library.CreateTable());
         KrdTable& table = *library.GetTable();
-        for (const LibraryRow& row : in_Rows) {
+        for (const BookDORow& row : in_Rows) {
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
             table.AssignUInt32("ID", row.m_lId);
@@ -414,7 +414,7 @@ const StatusCase kStatusCases[] = {
 TEST_F(BookDOTest, TheStatusProtocolStoresExactlyTheRequestedBytes) {
     // Each row its own ISBN: the tag "ISBN" is unique.
     std::vector<wstring> isbns;
-    std::vector<LibraryRow> rows;
+    std::vector<BookDORow> rows;
     std::string expected;
     for (std::size_t i = 0; i < std::size(kStatusCases); ++i) {
         isbns.push_back(u"ISBN-" + WidenText(std::to_string(i)));

@@ -27,7 +27,7 @@ using quillora::testing::CommandResult;
 using quillora::testing::RunCommand;
 using quillora::testing::WinPath;
 
-std::string Probe(const char* in_pName = "library_open_probe") {
+std::string ProbePath(const char* in_pName = "library_open_probe") {
     return (plat::module::ExecutableFolder().Value() / in_pName).string();
 }
 
@@ -67,7 +67,7 @@ TEST_F(LibraryProcessTest, TwoProcessesOpenOneLibraryFiftyTimesEach) {
     for (int lProcess = 0; lProcess < 2; ++lProcess) {
         threads.emplace_back([&, lProcess] {
             results[lProcess] =
-                RunCommand({Probe(), program, user, secondary, lProcess == 0 ? "3" : "5", "50"});
+                RunCommand({ProbePath(), program, user, secondary, lProcess == 0 ? "3" : "5", "50"});
         });
     }
     for (std::thread& thread : threads) {
@@ -133,7 +133,7 @@ TEST_F(BookRemovalProcessTest, AnotherProcessRemovesABookWhileThisOneHoldsTheLib
     std::atomic<bool> bDone = false;
     std::thread other([&] {
         removal =
-            RunCommand({Probe("book_removal_probe"), NarrowText(m_Program), NarrowText(m_User),
+            RunCommand({ProbePath("book_removal_probe"), NarrowText(m_Program), NarrowText(m_User),
                         NarrowText(m_Secondary), NarrowText(IsbnOf(kRemoved))});
         bDone = true;
     });

@@ -18,7 +18,7 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kExportFlag = 0x10000000;
+constexpr MediaFlags kMarkupExportFlag = 0x10000000;
 constexpr MediaFlags kNoTemplateFlag = 0x20000000;
 
 // ---- presentation kinds
@@ -435,9 +435,9 @@ TEST_F(MediaPageTest, FormatAndCategoryAsNumbersOrNames) {
     };
     const Case cases[] = {
         {"numbers", MediaFlagsDefault, false, u"0000000003 0000000003"},
-        {"names for an export", MediaFlagsDefault | kExportFlag, false, u"AVI PHOTO"},
+        {"names for an export", MediaFlagsDefault | kMarkupExportFlag, false, u"AVI PHOTO"},
         {"second medium keeps the category", MediaFlagsDefault, true, u"0000000003 **SugIcon**"},
-        {"second medium in an export", MediaFlagsDefault | kExportFlag, true, u"AVI PHOTO"},
+        {"second medium in an export", MediaFlagsDefault | kMarkupExportFlag, true, u"AVI PHOTO"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);

@@ -24,14 +24,14 @@ namespace {
 
 // "Shelving" (3, placement 2, level 1) gets a line of text articles of placement 2 below it:
 // 20 at level 2 down to 23 at level 5.
-constexpr std::uint32_t kShelving = 3;
+constexpr std::uint32_t kMergedShelving = 3;
 constexpr std::uint32_t kLine[] = {20, 21, 22, 23};
 
 // An ancestor whose page generation writes a given speech page (or fails).
 class SpeechAncestor : public KrdQLMediaDO {
 public:
     SpeechAncestor(KrdBook* in_pBook, std::optional<std::string> in_Page)
-        : KrdQLMediaDO(in_pBook, KrdLocalMOID(kShelving)), m_Page(std::move(in_Page)) {}
+        : KrdQLMediaDO(in_pBook, KrdLocalMOID(kMergedShelving)), m_Page(std::move(in_Page)) {}
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int, bool, bool*) override {
         m_Flags = GetMediaFlags();
         if (!m_Page) {
@@ -55,7 +55,7 @@ class MergedPagesTest : public ArticlePageTest {
 protected:
     void SetUp() override {
         ArticlePageTest::SetUp();
-        std::uint32_t lParent = kShelving;
+        std::uint32_t lParent = kMergedShelving;
         for (std::uint32_t lID : kLine) {
             AddArticle(lID, lParent, u"Level " + WidenText(std::to_string(lID - 18)));
             lParent = lID;
@@ -64,7 +64,7 @@ protected:
 
     // The placements of 3, 20, 21 and 22, top down.
     void SetLinePlacements(const std::vector<std::uint8_t>& in_Placements) {
-        const std::uint32_t ids[] = {kShelving, 20, 21, 22};
+        const std::uint32_t ids[] = {kMergedShelving, 20, 21, 22};
         for (std::size_t i = 0; i < in_Placements.size(); ++i) {
             SetArticle(ids[i], std::nullopt, in_Placements[i]);
         }
@@ -88,10 +88,10 @@ TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
         {"level 4 under level 3", 3, {2, 2, 2, 2}, 22, false, false, 21},
         {"level 3 at level 3", 3, {2, 2, 2, 2}, 21, false, false, 0},
         {"level 3 at level 3, same level", 3, {2, 2, 2, 2}, 21, false, true, 21},
-        {"no merging level", 0, {2, 2, 2, 2}, 23, false, false, kShelving},
+        {"no merging level", 0, {2, 2, 2, 2}, 23, false, false, kMergedShelving},
         {"one leading own page", 0, {1, 2, 2, 2}, 23, false, false, 20},
         {"two leading own pages", 1, {6, 1, 2, 2}, 23, false, false, 21},
-        {"stop at the first", 1, {6, 1, 2, 2}, 23, true, false, kShelving},
+        {"stop at the first", 1, {6, 1, 2, 2}, 23, true, false, kMergedShelving},
         {"every ancestor its own page", 0, {1, 1, 1, 1}, 23, false, false, 0},
         {"every ancestor, same level", 0, {1, 1, 1, 1}, 23, false, true, 23},
         {"own page itself", 0, {2, 2, 2, 1}, 22, false, false, 0},

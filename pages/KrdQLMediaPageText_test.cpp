@@ -16,9 +16,9 @@
 namespace quillora::testing {
 namespace {
 
-constexpr std::uint8_t kPlacementMC = 1;
+constexpr std::uint8_t kTextPlacementMC = 1;
 constexpr std::uint8_t kPlacementME = 2;
-constexpr std::uint8_t kPlacementAMI = 3;
+constexpr std::uint8_t kTextPlacementAMI = 3;
 constexpr std::uint8_t kPlacementMG = 6;
 constexpr MediaFlags kEmbeddedObjects = 0x8;
 constexpr MediaFlags kPlacementMarks = 0x4;
@@ -38,7 +38,7 @@ protected:
     // The page text of article 2 ("Cataloguing", placement MC) built from in_Body.
     wstring PageText(const wstring& in_Body, MediaFlags in_lFlags, bool in_bTopLevel = true,
                      const wstring& in_Title = u"Cataloguing",
-                     std::uint8_t in_Placement = kPlacementMC) {
+                     std::uint8_t in_Placement = kTextPlacementMC) {
         std::unique_ptr<KrdQLMediaDO> pObject = Object(2);
         pObject->SetMediaFlags(in_lFlags);
         pObject->SetPlacement(in_Placement);
@@ -88,7 +88,7 @@ TEST_F(PageTextTest, OutputKindsKeepWhatTheyAskFor) {
     const wstring stripped = PageText(body, MediaFlagsDefault | 0x8000);
     EXPECT_EQ(wstring::npos, stripped.find(u"<!")) << NarrowText(stripped);
     // A medium with a page of its own gets no heading.
-    const wstring ami = PageText(body, MediaFlagsDefault, true, u"Cataloguing", kPlacementAMI);
+    const wstring ami = PageText(body, MediaFlagsDefault, true, u"Cataloguing", kTextPlacementAMI);
     EXPECT_EQ(wstring::npos, ami.find(u"Cataloguing")) << NarrowText(ami);
 }
 
@@ -158,7 +158,7 @@ TEST_F(PageTextTest, EveryEmbeddedMarkerIsExpandedBehindItself) {
     for (const Case& c : cases) {
         std::unique_ptr<KrdQLMediaDO> pObject = Object(2);
         pObject->SetMediaFlags(lFlags);
-        pObject->SetPlacement(kPlacementMC);
+        pObject->SetPlacement(kTextPlacementMC);
         pObject->EnsureTemplatePrefs();
         const std::uint8_t before = pObject->GetObjectCounter();
         const wstring text = pObject->BuildPageText(c.m_pBody, true, 2, 2, u"Cataloguing");
@@ -191,7 +191,7 @@ TEST_F(PageTextTest, PrintingWithoutMediaLeavesMarkersUnexpanded) {
 TEST_F(PageTextTest, TablesGetTheBooksTextsOnlyOutsideMediaPages) {
     WriteBookAttribute(false, u"Before <table>", u"<!--before-->");
     const wstring body = u"<TABLE><TR><TD>x</TD></TR></TABLE>";
-    for (std::uint8_t placement : {kPlacementMC, kPlacementME, kPlacementAMI}) {
+    for (std::uint8_t placement : {kTextPlacementMC, kPlacementME, kTextPlacementAMI}) {
         const wstring text = PageText(body, kMediaFlagsSpeechPage, true, u"T", placement);
         EXPECT_EQ(placement == kPlacementME ? 1u : 0u, Count(text, u"<!--before-->"))
             << int{placement} << " " << NarrowText(text);
@@ -213,8 +213,8 @@ TEST_F(PageTextTest, ChildListFollowsPlacementFlagsAndPreference) {
     const Case cases[] = {
         {1, kPlacementME, MediaFlagsDefault, false, true},
         {1, kPlacementMG, MediaFlagsDefault, false, true},
-        {1, kPlacementMC, MediaFlagsDefault, false, false},
-        {1, kPlacementAMI, MediaFlagsDefault, false, false},
+        {1, kTextPlacementMC, MediaFlagsDefault, false, false},
+        {1, kTextPlacementAMI, MediaFlagsDefault, false, false},
         {5, kPlacementME, MediaFlagsDefault, false, false},             // no children
         {1, kPlacementME, MediaFlagsDefault & ~0x1800u, false, false},  // neither list bit
         {1, kPlacementME, 0x800, false, true},

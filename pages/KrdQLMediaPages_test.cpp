@@ -19,7 +19,7 @@ namespace quillora::testing {
 namespace {
 
 constexpr MediaFlags kCopyrightFlag = 0x20;
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
+constexpr MediaFlags kPagesNoTemplateFlag = 0x20000000;
 
 // ---- full-screen page
 
@@ -171,7 +171,7 @@ TEST_F(MediaPageBodyTest, FullScreenButton) {
     const Case cases[] = {
         {"QuickTime", 4, MediaFlagsDefault, true},
         {"QuickTime VR", 21, MediaFlagsDefault, true},
-        {"QuickTime without templates", 4, MediaFlagsDefault | kNoTemplateFlag, false},
+        {"QuickTime without templates", 4, MediaFlagsDefault | kPagesNoTemplateFlag, false},
         {"Flash", 10, MediaFlagsDefault, false},
     };
     for (const Case& test : cases) {

@@ -18,7 +18,7 @@ namespace {
 
 using quillora::testing::MediaFixtureBookTest;
 
-constexpr std::uint16_t kQuick = 4;
+constexpr std::uint16_t kQuickFormat = 4;
 constexpr std::uint16_t kFlash = 10;
 constexpr std::uint16_t kFlashSFr = 16;
 
@@ -201,7 +201,7 @@ TEST_F(LocalisedPlayerTest, FlashLabelsTakeTheSetsTips) {
          noFullScreen,
          noFullScreen},
         {"other formats keep their labels",
-         kQuick,
+         kQuickFormat,
          {{u"Play TT", u"\"Jouer\""}, {u"FullScreen TT", u"\"Plein\""}},
          labels,
          labels},

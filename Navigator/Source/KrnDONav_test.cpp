@@ -26,7 +26,7 @@ using krn::testing::NameOf;
 using krn::testing::PathOf;
 using krn::testing::TestCreator;
 
-std::string Name(const KrdDO* in_pDO) {
+std::string DONavName(const KrdDO* in_pDO) {
     return in_pDO ? NarrowText(in_pDO->GetName()) : "null";
 }
 
@@ -48,11 +48,11 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         const char* m_pReport;
     };
     const Case cases[] = {
-        {"GetCurrentDO", [&] { return Name(nav.GetCurrentDO()); }, "null", "false"},
-        {"GoToNext", [&] { return Name(nav.GoToNext()); }, "null", "false"},
-        {"GoToPrevious", [&] { return Name(nav.GoToPrevious()); }, "null", "false"},
-        {"GoToFirst", [&] { return Name(nav.GoToFirst()); }, "null", "false"},
-        {"GoToLast", [&] { return Name(nav.GoToLast()); }, "null", "false"},
+        {"GetCurrentDO", [&] { return DONavName(nav.GetCurrentDO()); }, "null", "false"},
+        {"GoToNext", [&] { return DONavName(nav.GoToNext()); }, "null", "false"},
+        {"GoToPrevious", [&] { return DONavName(nav.GoToPrevious()); }, "null", "false"},
+        {"GoToFirst", [&] { return DONavName(nav.GoToFirst()); }, "null", "false"},
+        {"GoToLast", [&] { return DONavName(nav.GoToLast()); }, "null", "false"},
         {"CommitBooks", [&] { return b(nav.CommitBooks()); }, "false", "m_pImp"},
         {"SetScrollingRange",
          [&] {
@@ -63,24 +63,24 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         {"GetNumberOfObjects", [&] { return n(nav.GetNumberOfObjects()); }, "0", "m_pImp"},
         {"ScrollTo", [&] { return b(nav.ScrollTo(3)); }, "true", "m_pImp"},
         {"GetScrollPosition", [&] { return n(nav.GetScrollPosition()); }, "0", "m_pImp"},
-        {"GetLocationDO", [&] { return Name(nav.GetLocationDO()); }, "null", ""},
+        {"GetLocationDO", [&] { return DONavName(nav.GetLocationDO()); }, "null", ""},
         {"GetResultCount", [&] { return n(nav.GetResultCount(nullptr)); }, "0", "m_pImp"},
         {"ToggleCurrent", [&] { return b(nav.ToggleCurrent()); }, "false", "m_pImp"},
-        {"SetLocationFrom", [&] { return Name(nav.SetLocationFrom(&other)); }, "null", "m_pImp"},
+        {"SetLocationFrom", [&] { return DONavName(nav.SetLocationFrom(&other)); }, "null", "m_pImp"},
         {"Disconnect",
          [&] {
              nav.Disconnect();
              return std::string("-");
          },
          "-", "m_pImp"},
-        {"GoToParent", [&] { return Name(nav.GoToParent()); }, "null", "m_pImp"},
+        {"GoToParent", [&] { return DONavName(nav.GoToParent()); }, "null", "m_pImp"},
         {"HasParent", [&] { return b(nav.HasParent()); }, "false", "m_pImp"},
-        {"GoToLeftBrother", [&] { return Name(nav.GoToLeftBrother()); }, "null", "false"},
-        {"GoToRightBrother", [&] { return Name(nav.GoToRightBrother()); }, "null", "m_pImp"},
+        {"GoToLeftBrother", [&] { return DONavName(nav.GoToLeftBrother()); }, "null", "false"},
+        {"GoToRightBrother", [&] { return DONavName(nav.GoToRightBrother()); }, "null", "m_pImp"},
         {"HasLeftBrother", [&] { return b(nav.HasLeftBrother()); }, "false", "m_pImp"},
         {"HasRightBrother", [&] { return b(nav.HasRightBrother()); }, "false", "m_pImp"},
-        {"GoToLeftSon", [&] { return Name(nav.GoToLeftSon()); }, "null", "false"},
-        {"GoToBrotherNumber", [&] { return Name(nav.GoToBrotherNumber(2)); }, "null", "false"},
+        {"GoToLeftSon", [&] { return DONavName(nav.GoToLeftSon()); }, "null", "false"},
+        {"GoToBrotherNumber", [&] { return DONavName(nav.GoToBrotherNumber(2)); }, "null", "false"},
         {"GetNumberAmongBrothers", [&] { return n(nav.GetNumberAmongBrothers()); }, "0", "false"},
         {"GetNumberOfBrothers", [&] { return n(nav.GetNumberOfBrothers()); }, "1", "false"},
         {"GetCurrentLevel", [&] { return n(nav.GetCurrentLevel()); }, "0", "false"},
@@ -99,7 +99,7 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         {"IsRootVisible", [&] { return b(nav.IsRootVisible()); }, "false", "m_pImp"},
         {"GetRootVisible", [&] { return b(nav.GetRootVisible()); }, "false", "m_pImp"},
         {"GetType", [&] { return n(nav.GetType()); }, "1", ""},
-        {"SetFilterKind", [&] { return Name(nav.SetFilterKind(6)); }, "null", "m_pImp"},
+        {"SetFilterKind", [&] { return DONavName(nav.SetFilterKind(6)); }, "null", "m_pImp"},
         {"GetFilterKind", [&] { return n(nav.GetFilterKind()); }, "0", "m_pImp"},
         {"IsFiltered", [&] { return b(nav.IsFiltered()); }, "false", "m_pImp"},
         {"GoToPosition", [&] { return b(nav.GoToPosition(4)); }, "true", "m_pImp"},
@@ -185,7 +185,7 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         {"IsCurrentMediaInLoadedBook", [&] { return b(nav.IsCurrentMediaInLoadedBook()); }, "false",
          "m_pImp"},
         {"CreateMediaDOForBook",
-         [&] { return Name(nav.CreateMediaDOForBook(item.get(), nullptr).get()); }, "null", ""},
+         [&] { return DONavName(nav.CreateMediaDOForBook(item.get(), nullptr).get()); }, "null", ""},
         {"GoToMediaDO", [&] { return b(nav.GoToMediaDO(item.get(), nullptr)); }, "false", "m_pImp"},
         {"CreateMediaSiblingsNav",
          [&] { return std::string(nav.CreateMediaSiblingsNav(true) ? "nav" : "null"); }, "null",
@@ -230,22 +230,22 @@ TEST_F(NavigatorSharingTest, SharedNavigatorsWalkOneTreeEachFromItsOwnPlace) {
         KrnContainer* pContainer = pFirst->GetImp()->GetContainer();
         EXPECT_EQ(pContainer, pSecond->GetImp()->GetContainer());
         EXPECT_EQ(2, pContainer->GetReferenceCount());
-        EXPECT_EQ("item 000004", Name(pSecond->GetCurrentDO()));
+        EXPECT_EQ("item 000004", DONavName(pSecond->GetCurrentDO()));
         EXPECT_TRUE(pFirst->IsAtSameLocation(pSecond.get()));
         pSecond->GoToNext();
-        EXPECT_EQ("item 000004", Name(pFirst->GetCurrentDO()));
-        EXPECT_EQ("item 000005", Name(pSecond->GetCurrentDO()));
+        EXPECT_EQ("item 000004", DONavName(pFirst->GetCurrentDO()));
+        EXPECT_EQ("item 000005", DONavName(pSecond->GetCurrentDO()));
         EXPECT_TRUE(pFirst->IsAtOtherLocation(pSecond.get()));
-        EXPECT_EQ("item 000005", Name(pFirst->SetLocationFrom(pSecond.get())));
+        EXPECT_EQ("item 000005", DONavName(pFirst->SetLocationFrom(pSecond.get())));
         EXPECT_EQ(5, pFirst->GetAccumulatedWeight());
         std::unique_ptr<KrnDONav>& pGone = bFirstGoesFirst ? pFirst : pSecond;
         std::unique_ptr<KrnDONav>& pStays = bFirstGoesFirst ? pSecond : pFirst;
         pGone.reset();
         EXPECT_EQ(1, pContainer->GetReferenceCount());
-        EXPECT_EQ("item 000006", Name(pStays->GoToNext()));
+        EXPECT_EQ("item 000006", DONavName(pStays->GoToNext()));
         EXPECT_EQ(10, pStays->GetNumberOfObjects());
         pStays->GoToPosition(9);
-        EXPECT_EQ("item 000009", Name(pStays->GetCurrentDO()));
+        EXPECT_EQ("item 000009", DONavName(pStays->GetCurrentDO()));
         pStays.reset();
         EXPECT_EQ("", m_Checks.Take());
     }
@@ -262,7 +262,7 @@ TEST_F(NavigatorSharingTest, UnsharedNavigatorsAndDisconnect) {
     EXPECT_EQ("root", PathOf(own.GetImp()->GetCurrentNode()));
     EXPECT_EQ(pFirst->GetType(), own.GetType());
     EXPECT_FALSE(pFirst->IsAtSameLocation(&own));
-    EXPECT_EQ("null", Name(pFirst->SetLocationFrom(&own)));
+    EXPECT_EQ("null", DONavName(pFirst->SetLocationFrom(&own)));
 
     KrnDONav shared(*pFirst, true);
     pFirst->Disconnect();
@@ -275,7 +275,7 @@ TEST_F(NavigatorSharingTest, UnsharedNavigatorsAndDisconnect) {
     pFirst->Disconnect();
     EXPECT_EQ("", m_Checks.Take());
     // The shared one still works on the tree; a navigator made from a disconnected one is empty.
-    EXPECT_EQ("item 000003", Name(shared.GetCurrentDO()));
+    EXPECT_EQ("item 000003", DONavName(shared.GetCurrentDO()));
     KrnDONav fromEmpty(*pFirst, true);
     EXPECT_EQ(nullptr, fromEmpty.GetCurrentDO());
     EXPECT_EQ(1, fromEmpty.GetType());
@@ -298,7 +298,7 @@ protected:
     static std::vector<std::string> Walk(KrnDONav& io_Nav) {
         std::vector<std::string> names;
         for (KrdDO* pDO = io_Nav.GoToFirst(); pDO; pDO = io_Nav.GoToNext()) {
-            names.push_back(std::string(2 * io_Nav.GetCurrentLevel(), ' ') + Name(pDO));
+            names.push_back(std::string(2 * io_Nav.GetCurrentLevel(), ' ') + DONavName(pDO));
         }
         return names;
     }
@@ -326,14 +326,14 @@ TEST_F(LibraryNavigatorTest, SharedNavigatorsOverTheBookcase) {
         for (std::int32_t lPosition = 0; lPosition < 8; ++lPosition) {
             pFirst->GoToPosition(lPosition);
             const std::string& name = expected[static_cast<std::size_t>(lPosition)];
-            EXPECT_EQ(name.substr(name.find_first_not_of(' ')), Name(pFirst->GetCurrentDO()));
+            EXPECT_EQ(name.substr(name.find_first_not_of(' ')), DONavName(pFirst->GetCurrentDO()));
             EXPECT_EQ(lPosition, pFirst->GetAccumulatedWeight());
         }
-        EXPECT_EQ("Gamma book", Name(pSecond->GetCurrentDO()));  // where its walk ended
+        EXPECT_EQ("Gamma book", DONavName(pSecond->GetCurrentDO()));  // where its walk ended
         (bFirstGoesFirst ? pFirst : pSecond).reset();
         auto& pStays = bFirstGoesFirst ? pSecond : pFirst;
-        EXPECT_EQ("Alpha", Name(pStays->GoToFirst()));
-        EXPECT_EQ("Beta", Name(pStays->GoToBrotherNumber(1)));
+        EXPECT_EQ("Alpha", DONavName(pStays->GoToFirst()));
+        EXPECT_EQ("Beta", DONavName(pStays->GoToBrotherNumber(1)));
         pStays.reset();
     }
     EXPECT_EQ("", checks.Take());
@@ -358,23 +358,23 @@ TEST_F(LibraryNavigatorTest, KindSixLeavesOutTheTypeFourShelf) {
     EXPECT_EQ(3, pNav->GetNumberOfObjects());
     pNav->GoToFirst();
     // The current shelf is hidden now: the next one is the answer.
-    EXPECT_EQ("Alpha", Name(pNav->SetFilterKind(6)));
+    EXPECT_EQ("Alpha", DONavName(pNav->SetFilterKind(6)));
     EXPECT_EQ((std::vector<std::string>{"Alpha", "Beta"}), Walk(*pNav));
     EXPECT_EQ(2, pNav->GetNumberOfObjects());
     pNav->GoToPosition(0);
-    EXPECT_EQ("Alpha", Name(pNav->GetCurrentDO()));
+    EXPECT_EQ("Alpha", DONavName(pNav->GetCurrentDO()));
     EXPECT_EQ(0, pNav->GetAccumulatedWeight());
     pNav->GoToPosition(1);
-    EXPECT_EQ("Beta", Name(pNav->GetCurrentDO()));
+    EXPECT_EQ("Beta", DONavName(pNav->GetCurrentDO()));
     EXPECT_EQ(1, pNav->GetAccumulatedWeight());
     pNav->GoToPosition(7);
-    EXPECT_EQ("Beta", Name(pNav->GetCurrentDO()));
-    EXPECT_EQ("Beta", Name(pNav->GoToLast()));
-    EXPECT_EQ("Alpha", Name(pNav->GoToPrevious()));
-    EXPECT_EQ("null", Name(pNav->GoToPrevious()));
-    EXPECT_EQ("Alpha", Name(pNav->GetCurrentDO()));
+    EXPECT_EQ("Beta", DONavName(pNav->GetCurrentDO()));
+    EXPECT_EQ("Beta", DONavName(pNav->GoToLast()));
+    EXPECT_EQ("Alpha", DONavName(pNav->GoToPrevious()));
+    EXPECT_EQ("null", DONavName(pNav->GoToPrevious()));
+    EXPECT_EQ("Alpha", DONavName(pNav->GetCurrentDO()));
     // Leaving kind 6 shows the shelf again.
-    EXPECT_EQ("Alpha", Name(pNav->SetFilterKind(0)));
+    EXPECT_EQ("Alpha", DONavName(pNav->SetFilterKind(0)));
     EXPECT_EQ(3, pNav->GetNumberOfObjects());
     EXPECT_EQ("", checks.Take());
 }
@@ -401,7 +401,7 @@ TEST_F(LibraryNavigatorTest, AReloadOfTheBookcaseKeepsEveryPosition) {
     pNav->GetImp()->GetCurrentNode()->SetCollapsed(false);
     pNav->GoToLeftSon();
     pNav->GoToBrotherNumber(2);
-    EXPECT_EQ("Gamma book", Name(pNav->GetCurrentDO()));
+    EXPECT_EQ("Gamma book", DONavName(pNav->GetCurrentDO()));
     EXPECT_EQ("1/2", PathOf(pNav->GetImp()->GetCurrentNode()));
     KrnDONav atAlpha(*pNav, true);
     atAlpha.GoToFirst();
@@ -409,13 +409,13 @@ TEST_F(LibraryNavigatorTest, AReloadOfTheBookcaseKeepsEveryPosition) {
     ASSERT_TRUE(pNav->ReleaseAllNodes() || pContainer->ReleaseAllNodes());
     EXPECT_EQ(0u, Nodes(*pContainer).size());
     ASSERT_TRUE(pNav->GetImp()->GetCurrentLocation()->GetSavedLocation());
-    EXPECT_EQ("Gamma book", Name(pNav->GetCurrentDO()));
+    EXPECT_EQ("Gamma book", DONavName(pNav->GetCurrentDO()));
     // Shelves count their sons by place, so the brothers on the path come back with it.
     EXPECT_EQ((std::vector<std::string>{"Alpha", "Beta", "  The Librarian's Handbook",
                                         "  Beta book", "  Gamma book"}),
               Listing(*pContainer));
     EXPECT_EQ(4, pNav->GetAccumulatedWeight());
-    EXPECT_EQ("Alpha", Name(atAlpha.GetCurrentDO()));
+    EXPECT_EQ("Alpha", DONavName(atAlpha.GetCurrentDO()));
     EXPECT_EQ("", checks.Take());
 }
 

@@ -110,7 +110,7 @@ private:
     std::vector<std::string> m_Inserted;
 };
 
-std::string Name(const KrdDO* in_pDO) {
+std::string NameOfDO(const KrdDO* in_pDO) {
     return in_pDO ? NarrowText(in_pDO->GetName()) : "null";
 }
 
@@ -141,7 +141,7 @@ protected:
     // The probe navigator at a position shows the model's item there.
     void ExpectItemAt(std::int32_t in_lPosition) {
         m_pProbe->GoToPosition(in_lPosition);
-        ASSERT_EQ(m_Model.NameAt(in_lPosition), Name(m_pProbe->GetCurrentDO())) << in_lPosition;
+        ASSERT_EQ(m_Model.NameAt(in_lPosition), NameOfDO(m_pProbe->GetCurrentDO())) << in_lPosition;
         ASSERT_EQ(in_lPosition, m_pProbe->GetAccumulatedWeight());
     }
 
@@ -160,7 +160,7 @@ protected:
                 return;
             }
             lPosition = lExpected;
-            ASSERT_EQ(m_Model.NameAt(lPosition), Name(pDO)) << lPosition;
+            ASSERT_EQ(m_Model.NameAt(lPosition), NameOfDO(pDO)) << lPosition;
         }
         ASSERT_EQ(lPosition, walker.GetAccumulatedWeight());
     }
@@ -201,7 +201,7 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              EXPECT_TRUE(m_pNav->GoToPosition(lPosition));
              const std::int32_t lClamped = std::clamp(lPosition, 0, m_Model.Count() - 1);
              ASSERT_EQ(lClamped, m_pNav->GetAccumulatedWeight());
-             ASSERT_EQ(m_Model.NameAt(lClamped), Name(m_pNav->GetCurrentDO()));
+             ASSERT_EQ(m_Model.NameAt(lClamped), NameOfDO(m_pNav->GetCurrentDO()));
          }},
         {"scroll", 4,
          [&] {
@@ -215,7 +215,7 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              const auto lWeight = static_cast<std::int32_t>(static_cast<double>(lScroll) *
                                                             (m_Model.Count() + 1) / lRange);
              ASSERT_EQ(m_Model.NameAt(std::min(lWeight, m_Model.Count() - 1)),
-                       Name(m_pNav->GetCurrentDO()));
+                       NameOfDO(m_pNav->GetCurrentDO()));
          }},
         {"next", 3,
          [&] {
@@ -224,7 +224,7 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              const std::int32_t lExpected = std::min(lPosition + 1, m_Model.Count() - 1);
              ASSERT_EQ(lPosition + 1 < m_Model.Count(), pDO != nullptr);
              ASSERT_EQ(lExpected, m_pNav->GetAccumulatedWeight());
-             ASSERT_EQ(m_Model.NameAt(lExpected), Name(m_pNav->GetCurrentDO()));
+             ASSERT_EQ(m_Model.NameAt(lExpected), NameOfDO(m_pNav->GetCurrentDO()));
          }},
         {"previous", 3,
          [&] {
@@ -233,7 +233,7 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              const std::int32_t lExpected = std::max(lPosition - 1, 0);
              ASSERT_EQ(lPosition > 0, pDO != nullptr);
              ASSERT_EQ(lExpected, m_pNav->GetAccumulatedWeight());
-             ASSERT_EQ(m_Model.NameAt(lExpected), Name(m_pNav->GetCurrentDO()));
+             ASSERT_EQ(m_Model.NameAt(lExpected), NameOfDO(m_pNav->GetCurrentDO()));
          }},
         {"toggle", 3,
          [&] {
@@ -249,7 +249,7 @@ TEST_F(NavigatorPropertyTest, PositionsCountsAndWalksAgreeWithAModelOfTheList) {
              const std::string name = "new " + std::to_string(++lInserted);
              ASSERT_TRUE(m_pNav->InsertDO(krn::testing::MakeItem(name).get(), true, true));
              m_Model.Append(name);
-             ASSERT_EQ(name, Name(m_pNav->GetCurrentDO()));
+             ASSERT_EQ(name, NameOfDO(m_pNav->GetCurrentDO()));
              ASSERT_EQ(m_Model.Count() - 1, m_pNav->GetAccumulatedWeight());
          }},
         {"delete", 2,

@@ -18,7 +18,7 @@ using krn::testing::CheckCapture;
 using krn::testing::ItemName;
 using krn::testing::MakeItem;
 
-constexpr std::int32_t kRootSons = 100000;
+constexpr std::int32_t kNodeRootSons = 100000;
 
 struct Weights {
     std::int32_t m_lLogical;
@@ -35,7 +35,7 @@ Weights WeightsOf(const KrnNode* in_pNode) {
 class NodeWeightsProperty : public ::testing::Test {
 protected:
     NodeWeightsProperty() : m_Random(20261215) {
-        m_pRoot = new KrnNode(nullptr, 0, kRootSons, MakeItem("root"), nullptr, nullptr, true);
+        m_pRoot = new KrnNode(nullptr, 0, kNodeRootSons, MakeItem("root"), nullptr, nullptr, true);
         m_pRoot->SetCollapsed(false);
         m_Nodes.push_back(m_pRoot);
     }

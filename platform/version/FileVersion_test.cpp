@@ -74,8 +74,6 @@ std::vector<std::uint8_t> Bytes(const std::string& in_Text) {
     return std::vector<std::uint8_t>(in_Text.begin(), in_Text.end());
 }
 
-}  // namespace
-
 TEST_F(VersionFileTest, VersionsAgreeWithPefileFor32And64BitLibraries) {
     const struct {
         const char* pFile;
@@ -231,3 +229,5 @@ TEST_F(VersionFileTest, DamagedVersionBlocksAreCorrupt) {
         EXPECT_NE(version.Message().find("damaged.dll"), std::string::npos) << c.pWhat;
     }
 }
+
+}  // namespace

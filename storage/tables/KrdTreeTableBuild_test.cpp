@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<ListContent> m_pContent;
 };
 
-constexpr std::uint32_t kNone = kNoTreeNumber;
+constexpr std::uint32_t kNoTree = kNoTreeNumber;
 
 TEST_F(TreeTableBuildTest, ParentsAndChildNumbersFollowTheLevels) {
     struct Case {
@@ -115,7 +115,7 @@ TEST_F(TreeTableBuildTest, ParentsAndChildNumbersFollowTheLevels) {
         {"skipped level", {0, 2}, {{0, 1, 0}, {0, 1, 0}}, {ItemMessage(23, 2, 2)}},
         {"items outside the tree leave the levels alone",
          {0, 300, 1, 256, 1},
-         {{0, 1, 2}, {kNone, kNone, kNone}, {1, 1, 0}, {kNone, kNone, kNone}, {1, 2, 0}},
+         {{0, 1, 2}, {kNoTree, kNoTree, kNoTree}, {1, 1, 0}, {kNoTree, kNoTree, kNoTree}, {1, 2, 0}},
          {}},
         {"several roots", {0, 1, 0, 1}, {{0, 1, 1}, {1, 1, 0}, {0, 2, 1}, {3, 1, 0}}, {}},
     };
@@ -249,8 +249,8 @@ TEST_F(TreeTableBuildTest, UpdateModeWritesTheUpdateFieldsAndSuffixedNames) {
     EXPECT_EQ(Byte(t, "UPDTACTION"), 0);
     EXPECT_EQ(Byte(t, "DOTYPE"), 11);
     // The base content has no update links: the unset numbers stand.
-    EXPECT_EQ(Number(t, "PARENTID"), kNone);
-    EXPECT_EQ(Number(t, "CHILDNUM"), kNone);
+    EXPECT_EQ(Number(t, "PARENTID"), kNoTree);
+    EXPECT_EQ(Number(t, "CHILDNUM"), kNoTree);
     EXPECT_EQ(Number(t, "NUMCHILD"), 0u);
     EXPECT_TRUE(m_Messages.empty());  // no levels are checked in update mode
 }

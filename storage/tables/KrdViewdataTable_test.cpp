@@ -17,7 +17,7 @@ using quillora::testing::ReadFileBytes;
 using quillora::testing::WriteFileBytes;
 
 // A message received by the table's callback.
-struct Message {
+struct ViewdataMessage {
     std::int32_t m_lNumber;
     std::vector<wstring> m_Texts;
     KrdMessageKind m_Kind;
@@ -32,7 +32,7 @@ protected:
         m_Table.SetMessageCallback(
             0, [this](std::uint32_t, std::int32_t in_lNumber, const wstring* in_p1,
                       const wstring* in_p2, const wstring* in_p3, KrdMessageKind in_Kind) {
-                Message message{in_lNumber, {}, in_Kind};
+                ViewdataMessage message{in_lNumber, {}, in_Kind};
                 for (const wstring* pText : {in_p1, in_p2, in_p3}) {
                     message.m_Texts.push_back(pText != nullptr ? *pText : u"(none)");
                 }
@@ -75,7 +75,7 @@ protected:
     }
 
     KrdViewdataTable m_Table;
-    std::vector<Message> m_Messages;
+    std::vector<ViewdataMessage> m_Messages;
 };
 
 TEST_F(ViewdataTableTest, CreateMakesTheFieldsAndTheTag) {
