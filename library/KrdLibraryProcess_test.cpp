@@ -66,8 +66,8 @@ TEST_F(LibraryProcessTest, TwoProcessesOpenOneLibraryFiftyTimesEach) {
     std::vector<std::thread> threads;
     for (int lProcess = 0; lProcess < 2; ++lProcess) {
         threads.emplace_back([&, lProcess] {
-            results[lProcess] =
-                RunCommand({ProbePath(), program, user, secondary, lProcess == 0 ? "3" : "5", "50"});
+            results[lProcess] = RunCommand(
+                {ProbePath(), program, user, secondary, lProcess == 0 ? "3" : "5", "50"});
         });
     }
     for (std::thread& thread : threads) {

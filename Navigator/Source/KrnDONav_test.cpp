@@ -66,7 +66,8 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         {"GetLocationDO", [&] { return DONavName(nav.GetLocationDO()); }, "null", ""},
         {"GetResultCount", [&] { return n(nav.GetResultCount(nullptr)); }, "0", "m_pImp"},
         {"ToggleCurrent", [&] { return b(nav.ToggleCurrent()); }, "false", "m_pImp"},
-        {"SetLocationFrom", [&] { return DONavName(nav.SetLocationFrom(&other)); }, "null", "m_pImp"},
+        {"SetLocationFrom", [&] { return DONavName(nav.SetLocationFrom(&other)); }, "null",
+         "m_pImp"},
         {"Disconnect",
          [&] {
              nav.Disconnect();
@@ -185,7 +186,8 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
         {"IsCurrentMediaInLoadedBook", [&] { return b(nav.IsCurrentMediaInLoadedBook()); }, "false",
          "m_pImp"},
         {"CreateMediaDOForBook",
-         [&] { return DONavName(nav.CreateMediaDOForBook(item.get(), nullptr).get()); }, "null", ""},
+         [&] { return DONavName(nav.CreateMediaDOForBook(item.get(), nullptr).get()); }, "null",
+         ""},
         {"GoToMediaDO", [&] { return b(nav.GoToMediaDO(item.get(), nullptr)); }, "false", "m_pImp"},
         {"CreateMediaSiblingsNav",
          [&] { return std::string(nav.CreateMediaSiblingsNav(true) ? "nav" : "null"); }, "null",

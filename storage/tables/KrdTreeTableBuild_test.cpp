@@ -115,7 +115,11 @@ TEST_F(TreeTableBuildTest, ParentsAndChildNumbersFollowTheLevels) {
         {"skipped level", {0, 2}, {{0, 1, 0}, {0, 1, 0}}, {ItemMessage(23, 2, 2)}},
         {"items outside the tree leave the levels alone",
          {0, 300, 1, 256, 1},
-         {{0, 1, 2}, {kNoTree, kNoTree, kNoTree}, {1, 1, 0}, {kNoTree, kNoTree, kNoTree}, {1, 2, 0}},
+         {{0, 1, 2},
+          {kNoTree, kNoTree, kNoTree},
+          {1, 1, 0},
+          {kNoTree, kNoTree, kNoTree},
+          {1, 2, 0}},
          {}},
         {"several roots", {0, 1, 0, 1}, {{0, 1, 1}, {1, 1, 0}, {0, 2, 1}, {3, 1, 0}}, {}},
     };
