@@ -25,9 +25,9 @@ KindNames NamesOf(KrdFreezeKind in_Kind) {
 
 // Extensions under which a browser opens a local file as a page, a script or a program.
 constexpr const char* kActiveExtensions[] = {
-    ".htm",  ".html", ".xhtml", ".xht",  ".shtml", ".mht", ".mhtml", ".hta", ".svg",
-    ".svgz", ".xml",  ".xsl",   ".xslt", ".js",    ".mjs", ".vbs",   ".wsf", ".url",
-    ".lnk",  ".exe",  ".com",   ".bat",  ".cmd",   ".scr", ".pif",   ".jar", nullptr};
+    ".htm", ".html", ".xhtml", ".xhtm", ".xht",  ".shtml", ".shtm", ".mht", ".mhtml", ".hta",
+    ".svg", ".svgz", ".xml",   ".xsl",  ".xslt", ".js",    ".mjs",  ".vbs", ".wsf",   ".url",
+    ".lnk", ".exe",  ".com",   ".bat",  ".cmd",  ".scr",   ".pif",  ".jar", nullptr};
 
 bool IsPlainExtension(std::string_view in_Extension) {
     if (in_Extension.size() < 2 || in_Extension.size() > 11) {

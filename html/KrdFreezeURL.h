@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -90,6 +92,16 @@ public:
     const std::vector<std::uint8_t>& GetFailedFlags() const { return m_FailedFlags; }
 
 private:
+    // A page as it arrived: its bytes, the address it was finally served from and the
+    // character set its answer declared.
+    struct FetchedPage {
+        std::string m_Bytes;
+        std::string m_Url;
+        std::string m_Charset;
+    };
+    static bool IsPageKind(KrdFreezeKind in_Kind) {
+        return in_Kind == KrdFreezeKind::Link || in_Kind == KrdFreezeKind::Frame;
+    }
     bool ShouldFollow(int in_lDepth) const { return in_lDepth < m_lMaximumDepth; }
     // The steps before a download: resolves in_Url (into io_Url) and finds or makes its
     // entry (named and appended when new). True when it is to be fetched now; otherwise
@@ -97,15 +109,20 @@ private:
     // for an address that is none, a cancelled freeze or the limit on files reached.
     bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
                        std::string& io_LocalName, bool& io_bAnswer);
-    void MarkFailed(const std::string& in_Url);
+    void MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind);
+    // True when in_Name is the local name of a page (in_bPage) or a file of this freeze that
+    // has not failed.
+    bool IsSaved(std::string_view in_Name, bool in_bPage) const;
     // Opens in_Url with a fresh copier set up with the limits left; false when it cannot.
     bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
-    bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, std::string& io_Text);
+    bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
-    // Parses a page's text and writes the frozen page to in_Path; false when it cannot be
-    // written.
-    bool FreezePage(const std::string& in_Text, const std::string& in_PageUrl, int in_lDepth,
-                    const wstring& in_Path);
+    // Decodes a page into UTF-8, runs the freeze parser over it, cleans it (KrdFreezeClean.h)
+    // and writes it to in_Path; a page in a character set that cannot be decoded is written as
+    // text. False when it cannot be written, or its cleaning ran out of the freeze's time.
+    bool FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path);
+    // The cleaning of one page, under the freeze's time limit and progress callback.
+    bool Clean(const std::string& in_Page, std::string& io_Clean);
     wstring LocalPath(const std::string& in_LocalName) const;
 
     KruInetCopy m_Copier;  // the main page's
@@ -116,6 +133,9 @@ private:
     std::vector<std::string> m_FetchedURLs;
     std::vector<std::uint8_t> m_FailedFlags;
     std::vector<std::string> m_LocalNames;
+    std::vector<KrdFreezeKind> m_Kinds;  // parallel: the kind each URL was named for
+    // Local names not failed, with whether each is a page.
+    std::unordered_map<std::string, bool> m_SavedNames;
     int m_lMaximumDepth = 1;
     wstring m_Folder;
     wstring m_FileName;
