@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/html/Charset.h"
@@ -72,36 +73,40 @@ bool IsPlainLocalName(std::string_view in_Value) {
 
 // Elements left out with everything they hold.
 bool IsDroppedWithContent(std::string_view in_Name) {
-    return IsIn(in_Name, {"script",   "template", "object", "embed",   "applet", "noembed",
-                          "noframes", "base",     "param",  "bgsound", "audio",  "video",
-                          "source",   "track",    "canvas", "portal",  "math",   "svg",
-                          "keygen",   "isindex",  "dialog", "slot",    "search"});
+    static const std::unordered_set<std::string_view> kNames = {
+        "script", "template", "object", "embed",   "applet", "noembed", "noframes", "base",
+        "param",  "bgsound",  "audio",  "video",   "source", "track",   "canvas",   "portal",
+        "math",   "svg",      "keygen", "isindex", "dialog", "slot",    "search"};
+    return kNames.count(in_Name) > 0;
 }
 
 // Elements written as they are (with their allowed attributes).
 bool IsKeptElement(std::string_view in_Name) {
-    return IsIn(in_Name,
-                {"a",        "abbr",     "acronym",  "address", "area",   "article",  "aside",
-                 "b",        "basefont", "bdi",      "bdo",     "big",    "blink",    "blockquote",
-                 "body",     "br",       "button",   "caption", "center", "cite",     "code",
-                 "col",      "colgroup", "data",     "dd",      "del",    "details",  "dfn",
-                 "dir",      "div",      "dl",       "dt",      "em",     "fieldset", "figcaption",
-                 "figure",   "font",     "footer",   "form",    "frame",  "frameset", "h1",
-                 "h2",       "h3",       "h4",       "h5",      "h6",     "head",     "header",
-                 "hgroup",   "hr",       "html",     "i",       "iframe", "img",      "input",
-                 "ins",      "kbd",      "label",    "legend",  "li",     "link",     "main",
-                 "map",      "mark",     "marquee",  "menu",    "meta",   "meter",    "nav",
-                 "nobr",     "ol",       "optgroup", "option",  "output", "p",        "pre",
-                 "progress", "q",        "rb",       "rp",      "rt",     "rtc",      "ruby",
-                 "s",        "samp",     "section",  "select",  "small",  "span",     "strike",
-                 "strong",   "style",    "sub",      "summary", "sup",    "table",    "tbody",
-                 "td",       "textarea", "tfoot",    "th",      "thead",  "time",     "title",
-                 "tr",       "tt",       "u",        "ul",      "var",    "wbr"});
+    static const std::unordered_set<std::string_view> kNames = {
+        "a",        "abbr",     "acronym",  "address", "area",   "article",  "aside",
+        "b",        "basefont", "bdi",      "bdo",     "big",    "blink",    "blockquote",
+        "body",     "br",       "button",   "caption", "center", "cite",     "code",
+        "col",      "colgroup", "data",     "dd",      "del",    "details",  "dfn",
+        "dir",      "div",      "dl",       "dt",      "em",     "fieldset", "figcaption",
+        "figure",   "font",     "footer",   "form",    "frame",  "frameset", "h1",
+        "h2",       "h3",       "h4",       "h5",      "h6",     "head",     "header",
+        "hgroup",   "hr",       "html",     "i",       "iframe", "img",      "input",
+        "ins",      "kbd",      "label",    "legend",  "li",     "link",     "main",
+        "map",      "mark",     "marquee",  "menu",    "meta",   "meter",    "nav",
+        "nobr",     "ol",       "optgroup", "option",  "output", "p",        "pre",
+        "progress", "q",        "rb",       "rp",      "rt",     "rtc",      "ruby",
+        "s",        "samp",     "section",  "select",  "small",  "span",     "strike",
+        "strong",   "style",    "sub",      "summary", "sup",    "table",    "tbody",
+        "td",       "textarea", "tfoot",    "th",      "thead",  "time",     "title",
+        "tr",       "tt",       "u",        "ul",      "var",    "wbr"};
+    return kNames.count(in_Name) > 0;
 }
 
 bool IsVoid(std::string_view in_Name) {
-    return IsIn(in_Name, {"area", "base", "basefont", "br", "col", "embed", "frame", "hr", "img",
-                          "input", "link", "meta", "param", "source", "track", "wbr"});
+    static const std::unordered_set<std::string_view> kNames = {
+        "area", "base",  "basefont", "br",   "col",   "embed",  "frame", "hr",
+        "img",  "input", "link",     "meta", "param", "source", "track", "wbr"};
+    return kNames.count(in_Name) > 0;
 }
 
 // Attributes that carry no address and no script, on whatever element they stand.
@@ -111,23 +116,23 @@ bool IsPlainAttribute(std::string_view in_Name) {
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         });
     }
-    return IsIn(
-        in_Name,
-        {"abbr",     "align",       "alink",       "alt",          "axis",         "bgcolor",
-         "border",   "bordercolor", "cellpadding", "cellspacing",  "char",         "charoff",
-         "checked",  "class",       "clear",       "color",        "cols",         "colspan",
-         "compact",  "coords",      "datetime",    "dir",          "disabled",     "face",
-         "for",      "frame",       "frameborder", "framespacing", "headers",      "height",
-         "hidden",   "high",        "hspace",      "id",           "ismap",        "label",
-         "lang",     "leftmargin",  "link",        "low",          "marginheight", "marginwidth",
-         "max",      "maxlength",   "media",       "method",       "min",          "multiple",
-         "name",     "nohref",      "noresize",    "noshade",      "nowrap",       "open",
-         "optimum",  "placeholder", "readonly",    "rel",          "reversed",     "role",
-         "rows",     "rowspan",     "rules",       "scope",        "scrolling",    "selected",
-         "shape",    "size",        "span",        "start",        "step",         "summary",
-         "tabindex", "target",      "text",        "title",        "topmargin",    "translate",
-         "type",     "valign",      "value",       "vlink",        "vspace",       "width",
-         "wrap"});
+    static const std::unordered_set<std::string_view> kNames = {
+        "abbr",     "align",       "alink",       "alt",          "axis",         "bgcolor",
+        "border",   "bordercolor", "cellpadding", "cellspacing",  "char",         "charoff",
+        "checked",  "class",       "clear",       "color",        "cols",         "colspan",
+        "compact",  "coords",      "datetime",    "dir",          "disabled",     "face",
+        "for",      "frame",       "frameborder", "framespacing", "headers",      "height",
+        "hidden",   "high",        "hspace",      "id",           "ismap",        "label",
+        "lang",     "leftmargin",  "link",        "low",          "marginheight", "marginwidth",
+        "max",      "maxlength",   "media",       "method",       "min",          "multiple",
+        "name",     "nohref",      "noresize",    "noshade",      "nowrap",       "open",
+        "optimum",  "placeholder", "readonly",    "rel",          "reversed",     "role",
+        "rows",     "rowspan",     "rules",       "scope",        "scrolling",    "selected",
+        "shape",    "size",        "span",        "start",        "step",         "summary",
+        "tabindex", "target",      "text",        "title",        "topmargin",    "translate",
+        "type",     "valign",      "value",       "vlink",        "vspace",       "width",
+        "wrap"};
+    return kNames.count(in_Name) > 0;
 }
 
 // Every "url(...)" of a style text names a saved file, and nothing else in it can fetch or
@@ -415,17 +420,21 @@ bool Cleaner::Run() {
     // The walk: an entry per open element, with the end tag to write when it closes.
     struct Open {
         std::uint32_t m_lNext;
-        std::string m_EndTag;
+        const std::string* m_pName;  // the element to close, or none
         bool m_bRawText;
     };
     std::vector<Open> stack;
-    stack.push_back({m_Tree.m_Nodes[0].m_lFirstChild, {}, false});
+    stack.push_back({m_Tree.m_Nodes[0].m_lFirstChild, nullptr, false});
     std::uint64_t lDone = 0;
     std::uint32_t lSinceAsked = 0;
     while (!stack.empty()) {
         Open& open = stack.back();
         if (open.m_lNext == kNoNode) {
-            m_Out += open.m_EndTag;
+            if (open.m_pName != nullptr) {
+                m_Out += "</";
+                m_Out += *open.m_pName;
+                m_Out += ">";
+            }
             stack.pop_back();
             continue;
         }
@@ -457,7 +466,7 @@ bool Cleaner::Run() {
         const bool bRawText = open.m_bRawText;
         if (action == Action::Unwrap) {
             if (node.m_lFirstChild != kNoNode) {
-                stack.push_back({node.m_lFirstChild, {}, bRawText});
+                stack.push_back({node.m_lFirstChild, nullptr, bRawText});
             }
             continue;
         }
@@ -472,7 +481,7 @@ bool Cleaner::Run() {
             m_Out += "</iframe>";  // its content is no markup
             continue;
         }
-        stack.push_back({node.m_lFirstChild, "</" + node.m_Name + ">", node.m_Name == "style"});
+        stack.push_back({node.m_lFirstChild, &node.m_Name, node.m_Name == "style"});
     }
     return true;
 }

@@ -374,6 +374,34 @@ TEST_F(KrdFreezeURLTest, AProgressCallbackStopsTheFreeze) {
     EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
 }
 
+// The progress callback's "stop" also stops a cleaning in progress: the page written is cut
+// short, and as clean as a whole one.
+TEST_F(KrdFreezeURLTest, AProgressCallbackStopsACleaningInProgress) {
+    std::string html = "<title>long</title>";
+    for (int i = 0; i < 30000; ++i) {
+        html += "<p onclick=x()>p</p>";
+    }
+    ServePage("/page.html", html);
+    m_Limits.m_lMaxFileBytes = 2000000;
+    m_Limits.m_lMaxTotalBytes = 2000000;
+    ASSERT_TRUE(Freeze("/page.html"));
+    const std::uint32_t lCalls = g_lProgressCalls;
+    const std::string whole = Page();
+
+    // The last calls come from the cleaning, a few thousand nodes apart.
+    g_lProgressCalls = 0;
+    g_lStopAfter = lCalls - 4;
+    KrdFreezeURL freezer;
+    EXPECT_FALSE(Freeze("/page.html", "", "", "", &freezer));
+    EXPECT_TRUE(freezer.IsCancelled());
+    EXPECT_EQ(g_lProgressCalls, lCalls - 4);
+    const std::string cut = Page();
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_GT(cut.size(), whole.size() / 2);
+    EXPECT_EQ(cut.substr(0, 200), whole.substr(0, 200));
+    EXPECT_EQ(cut.find("onclick"), std::string::npos);
+}
+
 // An address is followed as a browser reads it: character references decoded, relative to
 // the page's own folder.
 TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {

@@ -10,61 +10,51 @@ namespace plat::html {
 
 namespace {
 
-// The parser's memory: one arena per parse, released at once. Gumbo frees each node of its
-// tree recursively, which a deeply nested page would turn into a stack overflow; with the
-// arena nothing is freed one by one, and a parse allocates in large blocks.
-class Arena {
+// The parser's memory. Gumbo frees its tree node by node, recursively, which a deeply nested
+// page would turn into a stack overflow; here every block it allocates is linked into one
+// list, so that the whole output is released at once without walking the tree, while blocks
+// Gumbo frees as it goes are given back at once (and reused).
+class Pool {
 public:
-    Arena() = default;
-    Arena(const Arena&) = delete;
-    Arena& operator=(const Arena&) = delete;
-    ~Arena() {
-        for (void* pBlock : m_Blocks) {
-            std::free(pBlock);
+    Pool() { m_Head.m_pPrev = m_Head.m_pNext = &m_Head; }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() {
+        for (Header* pAt = m_Head.m_pNext; pAt != &m_Head;) {
+            Header* pNext = pAt->m_pNext;
+            std::free(pAt);
+            pAt = pNext;
         }
     }
 
-    void* Allocate(std::size_t in_lSize) {
-        const std::size_t lSize = (in_lSize + kAlign - 1) & ~(kAlign - 1);
-        if (lSize > kBlockBytes / 4) {
-            return Keep(std::malloc(lSize));
-        }
-        if (m_lLeft < lSize) {
-            m_pNext = static_cast<char*>(Keep(std::malloc(kBlockBytes)));
-            m_lLeft = m_pNext != nullptr ? kBlockBytes : 0;
-            if (m_pNext == nullptr) {
-                return nullptr;
-            }
-        }
-        void* pAt = m_pNext;
-        m_pNext += lSize;
-        m_lLeft -= lSize;
-        return pAt;
-    }
-
-    static void* AllocateFor(void* io_pArena, std::size_t in_lSize) {
-        void* pAt = static_cast<Arena*>(io_pArena)->Allocate(in_lSize);
-        if (pAt == nullptr) {
+    static void* AllocateFor(void* io_pPool, std::size_t in_lSize) {
+        auto* pHeader = static_cast<Header*>(std::malloc(sizeof(Header) + in_lSize));
+        if (pHeader == nullptr) {
             std::abort();  // Gumbo has no way to report a failed allocation
         }
-        return pAt;
+        Header& head = static_cast<Pool*>(io_pPool)->m_Head;
+        pHeader->m_pPrev = &head;
+        pHeader->m_pNext = head.m_pNext;
+        head.m_pNext->m_pPrev = pHeader;
+        head.m_pNext = pHeader;
+        return pHeader + 1;
     }
-    static void Release(void* /*io_pArena*/, void* /*in_pAt*/) {}
+    static void Release(void* /*io_pPool*/, void* in_pAt) {
+        if (in_pAt == nullptr) {
+            return;
+        }
+        Header* pHeader = static_cast<Header*>(in_pAt) - 1;
+        pHeader->m_pPrev->m_pNext = pHeader->m_pNext;
+        pHeader->m_pNext->m_pPrev = pHeader->m_pPrev;
+        std::free(pHeader);
+    }
 
 private:
-    static constexpr std::size_t kAlign = 16;
-    static constexpr std::size_t kBlockBytes = 1u << 20;
-
-    void* Keep(void* in_pBlock) {
-        if (in_pBlock != nullptr) {
-            m_Blocks.push_back(in_pBlock);
-        }
-        return in_pBlock;
-    }
-
-    std::vector<void*> m_Blocks;
-    char* m_pNext = nullptr;
-    std::size_t m_lLeft = 0;
+    struct alignas(16) Header {
+        Header* m_pPrev;
+        Header* m_pNext;
+    };
+    Header m_Head{};
 };
 
 std::string LowerCase(std::string_view in_Text) {
@@ -113,19 +103,38 @@ struct Frame {
     std::uint32_t m_lLastChild;
 };
 
+// The nodes under a document's children, counted without recursion.
+std::size_t CountNodes(const GumboVector& in_Children) {
+    std::size_t lCount = 0;
+    std::vector<const GumboVector*> pending = {&in_Children};
+    while (!pending.empty()) {
+        const GumboVector* pChildren = pending.back();
+        pending.pop_back();
+        lCount += pChildren->length;
+        for (unsigned i = 0; i < pChildren->length; ++i) {
+            const auto* pNode = static_cast<const GumboNode*>(pChildren->data[i]);
+            if ((pNode->type == GUMBO_NODE_ELEMENT || pNode->type == GUMBO_NODE_TEMPLATE) &&
+                pNode->v.element.children.length > 0) {
+                pending.push_back(&pNode->v.element.children);
+            }
+        }
+    }
+    return lCount;
+}
+
 }  // namespace
 
 Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Continue) {
     if (in_Continue && !in_Continue()) {
         return Status::Failure(ErrorCode::Cancelled, "the reading of an HTML page was stopped");
     }
-    Arena arena;
+    Pool pool;
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &Arena::AllocateFor;
-    options.deallocator = &Arena::Release;
-    options.userdata = &arena;
+    options.allocator = &Pool::AllocateFor;
+    options.deallocator = &Pool::Release;
+    options.userdata = &pool;
     options.max_errors = 0;  // errors are not wanted: the tree is what a browser builds
-    // The output lives in the arena, which frees it: gumbo_destroy_output is never called.
+    // The output lives in the pool, which frees it: gumbo_destroy_output is never called.
     const GumboOutput* pOutput = gumbo_parse_with_options(&options, in_Utf8.data(), in_Utf8.size());
 
     Tree tree;
@@ -134,6 +143,7 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
     tree.m_Doctype.m_Name = Text(document.name);
     tree.m_Doctype.m_PublicId = Text(document.public_identifier);
     tree.m_Doctype.m_SystemId = Text(document.system_identifier);
+    tree.m_Nodes.reserve(CountNodes(document.children) + 1);
     tree.m_Nodes.emplace_back().m_Kind = NodeKind::Document;
 
     std::vector<Frame> stack;
