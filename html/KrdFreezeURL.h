@@ -11,8 +11,17 @@
 //   address of its own page (KruWebReference.h); local paths, "file:", "data:", "ftp:" and
 //   script addresses copy nothing.
 // - The user name and password go only to the main page's origin (scheme, host and port).
-// - Frozen pages hold no script element, no "on..." attribute and no "javascript:" or
-//   "vbscript:" address (KrdFreezeParser.h).
+// - Every page saved (the main page, frames, refresh targets) is decoded from its character
+//   set into UTF-8 before it is parsed, and written cleaned (KrdFreezeClean.h): read by an
+//   HTML5 parser as a browser reads it and written out through an allow-list, with a content
+//   policy that forbids script. It runs nothing and loads nothing but files of its folder. A
+//   page in a character set that cannot be decoded is saved as text. The cleaning runs under
+//   the freeze's time limit and its progress callback, so a cancel stops it too.
+// - References in a page resolve against the address it was finally served from (after
+//   redirects).
+// - A URL met as a page (a frame, a refresh target) and as a file kept as it is (an image, a
+//   style sheet) is fetched as each, under a name of each kind: nothing saved unchanged is
+//   ever named where a page is expected.
 // - Every download is bounded (KrdFreezeLimits): a file or page that reaches a limit, or
 //   that the server answers with a status other than 2xx, fails alone, leaves no file and is
 //   not tried again in the same freeze; its tag is removed.
@@ -78,7 +87,8 @@ public:
     bool DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_LocalName,
                       int in_lDepth);
     // Downloads a file unchanged (kinds Image and Stylesheet). An "image" that turns out to be
-    // an HTML page (its first 128 bytes hold "<html>" or "<title>") fails and is deleted.
+    // an HTML page (its first 128 bytes hold "<html", "<title>", "<head>", "<body", "<script",
+    // "<iframe" or "<!doctype html", in any case) fails and is deleted.
     bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
                           std::string& io_LocalName);
 

@@ -8,9 +8,12 @@
 // The tree is flat: nodes live in one vector and point at their first child and next sibling
 // by index, so that walking even a very deep tree needs no recursion. Node 0 is the document.
 //
-// Time and memory are linear in the text, apart from what the standard's own tree
-// construction costs; in_Continue is asked every few thousand nodes while the tree is built
-// and answering false stops with a Cancelled status.
+// Time and memory are linear in the text, apart from two costs of the parser itself: the
+// standard's tree construction looks through the open elements at many tags (deep nesting
+// costs depth squared), and Gumbo 0.10 checks each attribute of a tag against those before it
+// (one tag of n attributes costs n squared). in_Continue is asked before the parse and every
+// few thousand nodes while the tree is copied; answering false stops with a Cancelled status.
+// The parse itself cannot be interrupted.
 #pragma once
 
 #include <cstdint>
