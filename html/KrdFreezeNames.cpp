@@ -25,9 +25,12 @@ KindNames NamesOf(KrdFreezeKind in_Kind) {
 
 // Extensions under which a browser opens a local file as a page, a script or a program.
 constexpr const char* kActiveExtensions[] = {
-    ".htm",  ".html", ".xhtml", ".xht",  ".shtml", ".mht", ".mhtml", ".hta", ".svg",
-    ".svgz", ".xml",  ".xsl",   ".xslt", ".js",    ".mjs", ".vbs",   ".wsf", ".url",
-    ".lnk",  ".exe",  ".com",   ".bat",  ".cmd",   ".scr", ".pif",   ".jar", nullptr};
+    ".htm", ".html", ".xhtml", ".xhtm", ".xht",  ".shtml", ".shtm", ".mht", ".mhtml", ".hta",
+    ".svg", ".svgz", ".xml",   ".xsl",  ".xslt", ".js",    ".mjs",  ".vbs", ".wsf",   ".url",
+    ".lnk", ".exe",  ".com",   ".bat",  ".cmd",  ".scr",   ".pif",  ".jar", nullptr};
+
+// Extensions under which a browser opens a file as an HTML page.
+constexpr const char* kHtmlExtensions[] = {".htm", ".html", ".shtml", ".shtm", nullptr};
 
 bool IsPlainExtension(std::string_view in_Extension) {
     if (in_Extension.size() < 2 || in_Extension.size() > 11) {
@@ -66,7 +69,11 @@ std::string MakeFreezeName(KrdFreezeKind in_Kind, int in_lNumber, std::string_vi
     const KindNames names = NamesOf(in_Kind);
     std::string extension = FreezeUrlExtension(in_Url);
     const bool bKeptAsIs = in_Kind == KrdFreezeKind::Image || in_Kind == KrdFreezeKind::Stylesheet;
-    if (extension.empty() || (bKeptAsIs && IsInList(extension, kActiveExtensions))) {
+    // A page is saved cleaned, as HTML: under an extension a browser reads otherwise (".svg",
+    // ".xhtml", ".xml", ...) it gets the kind's ".html".
+    const bool bOtherPage = !bKeptAsIs && IsInList(extension, kActiveExtensions) &&
+                            !IsInList(extension, kHtmlExtensions);
+    if (extension.empty() || (bKeptAsIs && IsInList(extension, kActiveExtensions)) || bOtherPage) {
         extension = names.m_pDefaultExtension;
     }
     return names.m_pPrefix + NumberText(in_lNumber) + extension;

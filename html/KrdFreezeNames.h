@@ -8,7 +8,9 @@
 // the kind's default extension is used. A downloaded file, image or stylesheet, never gets an
 // extension under which a browser would open it as a page or run it (".html", ".svg", ".js",
 // ...): it gets the kind's default instead, so that a file the page only shows cannot turn
-// into a page of its own.
+// into a page of its own. A page (link or frame) is saved as cleaned HTML: where its address
+// ends in an extension that a browser reads as something else (".svg", ".xhtml", ".xml", ...)
+// it gets ".html".
 //
 // A name therefore holds only letters, digits and one ".": it always names a file directly
 // inside the freeze's folder.

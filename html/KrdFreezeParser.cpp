@@ -7,6 +7,7 @@
 #include "html/KruAttribParse.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruWebReference.h"
+#include "platform/html/Charset.h"
 
 const char* const KrdFreezeParser::kFreezeTags[] = {
     "a",   "area", "base", "bgsound", "body",   "embed", "form", "frame", "iframe", "image",
@@ -218,36 +219,16 @@ void KrdFreezeParser::FreezeRefresh() {
 }
 
 void KrdFreezeParser::RemoveScriptCalls() {
-    // One attribute at a time: each removal changes the tag text the next scan reads.
-    for (;;) {
-        const KruAttribParse tag(GetCurrentTagText(), 0);
-        std::string name;
-        for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
-            if (tag.GetAttributeValue(i).find_first_of("()") != std::string::npos) {
-                name = tag.GetAttributeName(i);
-                break;
-            }
-        }
-        if (name.empty() || !RemoveAttribute(name.c_str())) {
-            return;
-        }
-    }
+    RemoveAttributesWhere([](const KruAttribParse& in_Tag, std::uint32_t in_lIndex) {
+        return in_Tag.GetAttributeValue(in_lIndex).find_first_of("()") != std::string::npos;
+    });
 }
 
 void KrdFreezeParser::RemoveScripts() {
-    for (;;) {
-        const KruAttribParse tag(GetCurrentTagText(), 0);
-        std::string name;
-        for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
-            if (IsHandlerName(tag.GetAttributeName(i)) || IsScriptURL(tag.GetAttributeValue(i))) {
-                name = tag.GetAttributeName(i);
-                break;
-            }
-        }
-        if (name.empty() || !RemoveAttribute(name.c_str())) {
-            return;
-        }
-    }
+    RemoveAttributesWhere([](const KruAttribParse& in_Tag, std::uint32_t in_lIndex) {
+        return IsHandlerName(in_Tag.GetAttributeName(in_lIndex)) ||
+               IsScriptURL(in_Tag.GetAttributeValue(in_lIndex));
+    });
 }
 
 void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view /*in_Content*/,
@@ -259,6 +240,11 @@ void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view /*in
         m_bLinkDropped = false;
     } else if (EqualsIgnoreCase(in_Name, "title") && m_lDepth == 0 &&
                !m_pFreezer->GetTitle().empty()) {
-        ReplaceElementContent(WideToNarrowString(EscapeHTMLText(m_pFreezer->GetTitle())));
+        // The page is UTF-8 by now; the title is a text of code page 1252.
+        const plat::Result<std::string> title = plat::html::DecodeToUtf8(
+            WideToNarrowString(EscapeHTMLText(m_pFreezer->GetTitle())), "WINDOWS-1252");
+        if (title) {
+            ReplaceElementContent(*title);
+        }
     }
 }

@@ -24,7 +24,8 @@
 // cancelled nothing more is downloaded, so the rest of the page loses every tag that would
 // have needed a download, and is cleaned all the same: a page cut short by a cancel is as
 // harmless as a whole one. The frozen page is collected in memory (GetPage) for the freezer to
-// write.
+// clean (KrdFreezeClean.h) and write. Attributes are removed in one edit per tag, so a tag of
+// many attributes costs time linear in its length.
 #pragma once
 
 #include <string>

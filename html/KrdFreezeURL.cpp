@@ -7,6 +7,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
 #include "html/KruWebReference.h"
 #include "platform/http/Address.h"
@@ -47,6 +48,8 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
     m_FetchedURLs.clear();
     m_FailedFlags.clear();
     m_LocalNames.clear();
+    m_Kinds.clear();
+    m_SavedNames.clear();
     m_lBytesKept = 0;
     m_lNesting = 0;
     if (io_FileName.empty()) {
@@ -66,11 +69,11 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
         return false;  // only web addresses are frozen
     }
     m_MainOrigin = OriginOf(*url);
-    std::string text;
-    if (!FetchText(m_Copier, *url, text)) {
+    FetchedPage page;
+    if (!FetchText(m_Copier, *url, page)) {
         return false;
     }
-    if (!FreezePage(text, *url, 0, m_Folder + m_FileName)) {
+    if (!FreezePage(page, 0, m_Folder + m_FileName)) {
         return false;
     }
     return !m_bCancelled;
@@ -84,8 +87,12 @@ bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Ur
         return false;
     }
     io_Url = *url;
+    // A URL met again as the same class of file (a page, or a file kept as it is) keeps its
+    // name; met as the other class it is fetched again, so that nothing saved unchanged is
+    // ever opened as a page.
     for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
-        if (EqualsIgnoreCase(m_FetchedURLs[i], io_Url)) {
+        if (IsPageKind(m_Kinds[i]) == IsPageKind(in_Kind) &&
+            EqualsIgnoreCase(m_FetchedURLs[i], io_Url)) {
             io_bAnswer = m_FailedFlags[i] == 0;
             io_LocalName = m_LocalNames[i];
             return false;
@@ -113,16 +120,25 @@ bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Ur
     m_FetchedURLs.push_back(io_Url);
     m_FailedFlags.push_back(0);
     m_LocalNames.push_back(io_LocalName);
+    m_Kinds.push_back(in_Kind);
+    m_SavedNames.emplace(io_LocalName, IsPageKind(in_Kind));
     return true;
 }
 
-void KrdFreezeURL::MarkFailed(const std::string& in_Url) {
+void KrdFreezeURL::MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind) {
     for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
-        if (EqualsIgnoreCase(m_FetchedURLs[i], in_Url)) {
+        if (IsPageKind(m_Kinds[i]) == IsPageKind(in_Kind) &&
+            EqualsIgnoreCase(m_FetchedURLs[i], in_Url)) {
             m_FailedFlags[i] = 1;
+            m_SavedNames.erase(m_LocalNames[i]);
             return;
         }
     }
+}
+
+bool KrdFreezeURL::IsSaved(std::string_view in_Name, bool in_bPage) const {
+    const auto found = m_SavedNames.find(std::string(in_Name));
+    return found != m_SavedNames.end() && found->second == in_bPage;
 }
 
 bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
@@ -149,7 +165,7 @@ bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
 }
 
 bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
-                             std::string& io_Text) {
+                             FetchedPage& io_Page) {
     wstring text;
     std::uint32_t lBytes = 0;
     const bool bRead = Open(io_Copier, in_Url) && io_Copier.CopyToText(text, lBytes);
@@ -159,8 +175,17 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
     if (!bRead) {
         return false;
     }
-    io_Text = WideToNarrowString(text);
-    m_lBytesKept += io_Text.size();
+    io_Page.m_Bytes = WideToNarrowString(text);
+    m_lBytesKept += io_Page.m_Bytes.size();
+    // References resolve against the address the page was finally served from.
+    wstring value;
+    io_Page.m_Url = in_Url;
+    if (io_Copier.GetFinalUrl(value)) {
+        io_Page.m_Url = NarrowText(value);
+    }
+    if (io_Copier.GetContentType(value)) {
+        io_Page.m_Charset = CharsetOfContentType(NarrowText(value));
+    }
     return true;
 }
 
@@ -176,15 +201,52 @@ bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) 
     return bWritten;
 }
 
-bool KrdFreezeURL::FreezePage(const std::string& in_Text, const std::string& in_PageUrl,
-                              int in_lDepth, const wstring& in_Path) {
-    KrdFreezeParser parser(this, in_lDepth, in_PageUrl);
-    ++m_lNesting;
-    parser.ParseText(std::string_view(in_Text));
-    --m_lNesting;
-    const std::string& page = parser.GetPage();
+bool KrdFreezeURL::FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path) {
+    std::string page;
+    std::string text;
+    if (!DecodeFrozenPage(in_Page.m_Bytes, in_Page.m_Charset, text)) {
+        page = FrozenPageAsText(in_Page.m_Bytes);  // no character set to read it in
+    } else {
+        KrdFreezeParser parser(this, in_lDepth, in_Page.m_Url);
+        ++m_lNesting;
+        parser.ParseText(std::string_view(text));
+        --m_lNesting;
+        text.clear();
+        text.shrink_to_fit();
+        if (!Clean(parser.GetPage(), page)) {
+            return false;
+        }
+    }
     return page.size() <= 0xFFFFFFFFu &&
            WriteBytesToFile(in_Path, page.data(), static_cast<std::uint32_t>(page.size()));
+}
+
+bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
+    KrdFreezeCleanContext context;
+    context.m_IsSavedPage = [this](std::string_view in_Name) { return IsSaved(in_Name, true); };
+    context.m_IsSavedFile = [this](std::string_view in_Name) { return IsSaved(in_Name, false); };
+    bool bTimeUp = false;
+    const std::uint64_t lBytes = in_Page.size();
+    context.m_Continue = [this, lBytes, &bTimeUp](std::uint64_t in_lDone, std::uint64_t in_lAll) {
+        if (std::chrono::steady_clock::now() >= m_Deadline) {
+            bTimeUp = true;
+            return false;
+        }
+        if (m_bCancelled || m_pProgress == nullptr) {
+            return true;  // a freeze cut short still cleans what it writes
+        }
+        const std::uint64_t lAt = in_lAll == 0 ? 0 : lBytes * in_lDone / in_lAll;
+        if (!m_pProgress(static_cast<std::uint32_t>(std::min<std::uint64_t>(lAt, 0xFFFFFFFFu)),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(lBytes, 0xFFFFFFFFu)),
+                         m_lProgressData)) {
+            m_bCancelled = true;
+            return false;
+        }
+        return true;
+    };
+    // Stopped by a cancel, the page cut short is written (as clean as a whole one); stopped by
+    // the freeze's time limit, the page fails.
+    return CleanFrozenPage(in_Page, context, io_Clean) || !bTimeUp;
 }
 
 bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url,
@@ -201,11 +263,10 @@ bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url
     if (!BeginDownload(in_Kind, in_Url, url, io_LocalName, bAnswer)) {
         return bAnswer;
     }
-    std::string text;
+    FetchedPage page;
     KruInetCopy copier;  // the main page's copier serves the main page only
-    if (!FetchText(copier, url, text) ||
-        !FreezePage(text, url, in_lDepth, LocalPath(io_LocalName))) {
-        MarkFailed(url);
+    if (!FetchText(copier, url, page) || !FreezePage(page, in_lDepth, LocalPath(io_LocalName))) {
+        MarkFailed(url, in_Kind);
         return false;
     }
     return !m_bCancelled;
@@ -220,15 +281,20 @@ bool KrdFreezeURL::DownloadResource(KrdFreezeKind in_Kind, const std::string& in
     }
     const wstring path = LocalPath(io_LocalName);
     if (!FetchFile(url, path)) {
-        MarkFailed(url);
+        MarkFailed(url, in_Kind);
         return false;  // a failed fetch leaves no file (KruInetCopy)
     }
     if (in_Kind == KrdFreezeKind::Image) {
         wstring start;
         MapFileView(path, start, kSniffBytes);
         const wstring lower = ToLowerText(start);
-        if (lower.find(u"<html>") != wstring::npos || lower.find(u"<title>") != wstring::npos) {
-            MarkFailed(url);
+        bool bPage = false;
+        for (const char16_t* pMark : {u"<html", u"<title>", u"<head>", u"<body", u"<script",
+                                      u"<iframe", u"<!doctype html"}) {
+            bPage = bPage || lower.find(pMark) != wstring::npos;
+        }
+        if (bPage) {
+            MarkFailed(url, in_Kind);
             DeleteFileAt(path);
             return false;
         }

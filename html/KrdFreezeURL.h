@@ -11,8 +11,17 @@
 //   address of its own page (KruWebReference.h); local paths, "file:", "data:", "ftp:" and
 //   script addresses copy nothing.
 // - The user name and password go only to the main page's origin (scheme, host and port).
-// - Frozen pages hold no script element, no "on..." attribute and no "javascript:" or
-//   "vbscript:" address (KrdFreezeParser.h).
+// - Every page saved (the main page, frames, refresh targets) is decoded from its character
+//   set into UTF-8 before it is parsed, and written cleaned (KrdFreezeClean.h): read by an
+//   HTML5 parser as a browser reads it and written out through an allow-list, with a content
+//   policy that forbids script. It runs nothing and loads nothing but files of its folder. A
+//   page in a character set that cannot be decoded is saved as text. The cleaning runs under
+//   the freeze's time limit and its progress callback, so a cancel stops it too.
+// - References in a page resolve against the address it was finally served from (after
+//   redirects).
+// - A URL met as a page (a frame, a refresh target) and as a file kept as it is (an image, a
+//   style sheet) is fetched as each, under a name of each kind: nothing saved unchanged is
+//   ever named where a page is expected.
 // - Every download is bounded (KrdFreezeLimits): a file or page that reaches a limit, or
 //   that the server answers with a status other than 2xx, fails alone, leaves no file and is
 //   not tried again in the same freeze; its tag is removed.
@@ -27,6 +36,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -76,7 +87,8 @@ public:
     bool DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_LocalName,
                       int in_lDepth);
     // Downloads a file unchanged (kinds Image and Stylesheet). An "image" that turns out to be
-    // an HTML page (its first 128 bytes hold "<html>" or "<title>") fails and is deleted.
+    // an HTML page (its first 128 bytes hold "<html", "<title>", "<head>", "<body", "<script",
+    // "<iframe" or "<!doctype html", in any case) fails and is deleted.
     bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
                           std::string& io_LocalName);
 
@@ -90,6 +102,16 @@ public:
     const std::vector<std::uint8_t>& GetFailedFlags() const { return m_FailedFlags; }
 
 private:
+    // A page as it arrived: its bytes, the address it was finally served from and the
+    // character set its answer declared.
+    struct FetchedPage {
+        std::string m_Bytes;
+        std::string m_Url;
+        std::string m_Charset;
+    };
+    static bool IsPageKind(KrdFreezeKind in_Kind) {
+        return in_Kind == KrdFreezeKind::Link || in_Kind == KrdFreezeKind::Frame;
+    }
     bool ShouldFollow(int in_lDepth) const { return in_lDepth < m_lMaximumDepth; }
     // The steps before a download: resolves in_Url (into io_Url) and finds or makes its
     // entry (named and appended when new). True when it is to be fetched now; otherwise
@@ -97,15 +119,20 @@ private:
     // for an address that is none, a cancelled freeze or the limit on files reached.
     bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
                        std::string& io_LocalName, bool& io_bAnswer);
-    void MarkFailed(const std::string& in_Url);
+    void MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind);
+    // True when in_Name is the local name of a page (in_bPage) or a file of this freeze that
+    // has not failed.
+    bool IsSaved(std::string_view in_Name, bool in_bPage) const;
     // Opens in_Url with a fresh copier set up with the limits left; false when it cannot.
     bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
-    bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, std::string& io_Text);
+    bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
-    // Parses a page's text and writes the frozen page to in_Path; false when it cannot be
-    // written.
-    bool FreezePage(const std::string& in_Text, const std::string& in_PageUrl, int in_lDepth,
-                    const wstring& in_Path);
+    // Decodes a page into UTF-8, runs the freeze parser over it, cleans it (KrdFreezeClean.h)
+    // and writes it to in_Path; a page in a character set that cannot be decoded is written as
+    // text. False when it cannot be written, or its cleaning ran out of the freeze's time.
+    bool FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path);
+    // The cleaning of one page, under the freeze's time limit and progress callback.
+    bool Clean(const std::string& in_Page, std::string& io_Clean);
     wstring LocalPath(const std::string& in_LocalName) const;
 
     KruInetCopy m_Copier;  // the main page's
@@ -116,6 +143,9 @@ private:
     std::vector<std::string> m_FetchedURLs;
     std::vector<std::uint8_t> m_FailedFlags;
     std::vector<std::string> m_LocalNames;
+    std::vector<KrdFreezeKind> m_Kinds;  // parallel: the kind each URL was named for
+    // Local names not failed, with whether each is a page.
+    std::unordered_map<std::string, bool> m_SavedNames;
     int m_lMaximumDepth = 1;
     wstring m_Folder;
     wstring m_FileName;

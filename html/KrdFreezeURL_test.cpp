@@ -11,6 +11,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "html/KrdFreezeClean.h"
 #include "tools/testsupport/HttpTestServer.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -41,6 +42,29 @@ std::string Replaced(std::string in_Text, const std::string& in_Find, const std:
         in_Text.replace(lAt, in_Find.size(), in_By);
     }
     return in_Text;
+}
+
+// A cleaned page with its fixed start left out: what its head holds after the content policy
+// and the charset, "|", and its body (without the body tags when they have no attributes).
+std::string Written(const std::string& in_Page) {
+    const std::string start =
+        std::string("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"") +
+        kFreezeContentPolicy + "\"><meta charset=\"utf-8\">";
+    EXPECT_EQ(in_Page.substr(0, start.size()), start);
+    std::string rest = in_Page.substr(std::min(start.size(), in_Page.size()));
+    const std::size_t lHeadEnd = rest.find("</head>");
+    if (lHeadEnd != std::string::npos) {
+        rest.replace(lHeadEnd, 7, "|");
+    }
+    if (rest.ends_with("</html>")) {
+        rest.resize(rest.size() - 7);
+    }
+    const std::size_t lBar = rest.find('|');
+    if (lBar != std::string::npos && rest.compare(lBar + 1, 6, "<body>") == 0 &&
+        rest.ends_with("</body>")) {
+        rest = rest.substr(0, lBar + 1) + rest.substr(lBar + 7, rest.size() - lBar - 14);
+    }
+    return rest;
 }
 
 // Answers to the progress callback: stop after this many calls.
@@ -128,35 +152,37 @@ TEST_F(KrdFreezeURLTest, FreezesTheTagsOfTheList) {
         const char* m_pFrozen;
     };
     const Case cases[] = {
-        {"<a href=mailto:x>m</a><a href=#top>t</a>", "<a href=mailto:x>m</a><a href=#top>t</a>"},
-        {"<a href=page2.html>Next</a>", "Next"},
-        {"<a href=mailto:x onclick=go()>m</a>", "<a href=mailto:x >m</a>"},
-        {"<body background=b.gif onload=init()>", "<body background=Image1.gif >"},
+        {"<a href=mailto:x>m</a><a href=#top>t</a>",
+         "|<a href=\"mailto:x\">m</a><a href=\"#top\">t</a>"},
+        {"<a href=page2.html>Next</a>", "|Next"},
+        {"<a href=mailto:x onclick=go()>m</a>", "|<a href=\"mailto:x\">m</a>"},
+        {"<body background=b.gif onload=init()>", "|<body background=\"Image1.gif\"></body>"},
         {"<meta http-equiv=refresh content=5;URL=next.html>",
-         "<meta http-equiv=refresh content=5;URL=Link1.html>"},
-        {"<form action=post.cgi method=post>", "<form  method=post>"},
+         "<meta http-equiv=\"refresh\" content=\"5;URL=Link1.html\">|"},
+        {"<form action=post.cgi method=post>", "|<form method=\"post\"></form>"},
         {"<link rel=stylesheet href=s1.css><link rel=stylesheet href=s2.css>",
-         "<link rel=stylesheet href=Stylesheet1.css><link rel=stylesheet "
-         "href=Stylesheet2.css>"},
-        {"<link rel=icon href=favicon.ico>", "<link rel=icon href=favicon.ico>"},
-        {"<img src=x.jpg><img src=X.JPG>", "<img src=Image1.jpg><img src=Image1.jpg>"},
-        {"<img src=missing.gif>t", "t"},
-        {"<img>", "<img>"},
-        {"<base href=http://x.invalid/>a", "a"},
-        {"<script>go()</script>a<SCRIPT src=x.js></SCRIPT>", "a"},
-        {"<param name=movie value=movie.swf><param name=quality value=high>",
-         "<param name=movie value=Image1.swf><param name=quality value=high>"},
-        {"<b onclick=x() ONMOUSEOVER=\"y\">b</b>", "<b  >b</b>"},
+         "<link rel=\"stylesheet\" href=\"Stylesheet1.css\"><link rel=\"stylesheet\" "
+         "href=\"Stylesheet2.css\">|"},
+        {"<link rel=icon href=favicon.ico>", "<link rel=\"icon\" href=\"favicon.ico\">|"},
+        {"<img src=x.jpg><img src=X.JPG>", "|<img src=\"Image1.jpg\"><img src=\"Image1.jpg\">"},
+        {"<img src=missing.gif>t", "|t"},
+        {"<img>", "|<img>"},
+        {"<base href=http://x.invalid/>a", "|a"},
+        {"<script>go()</script>a<SCRIPT src=x.js></SCRIPT>", "|a"},
+        // The movie is kept as a file; the parameter goes with the object it served.
+        {"<param name=movie value=movie.swf><param name=quality value=high>", "|"},
+        {"<b onclick=x() ONMOUSEOVER=\"y\">b</b>", "|<b>b</b>"},
         {"<div title=javascript:x data-x=\"&#106;avascript:y\" class=c>d</div>",
-         "<div   class=c>d</div>"},
-        {"<svg/onload=alert(1)>a<img/src=x.jpg/onerror=alert(1)>", "a"},
-        {"<td background=none.gif onclick=f()>c", "<td  >c"},
+         "|<div class=\"c\">d</div>"},
+        {"<svg/onload=alert(1)>a<img/src=x.jpg/onerror=alert(1)>", "|a"},
+        // A cell outside a table is no cell to a browser.
+        {"<td background=none.gif onclick=f()>c", "|c"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pPage);
         ServePage("/page.html", test.m_pPage);
         ASSERT_TRUE(Freeze("/page.html"));
-        EXPECT_EQ(Page(), test.m_pFrozen);
+        EXPECT_EQ(Written(Page()), test.m_pFrozen);
     }
 }
 
@@ -249,31 +275,31 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
     const std::set<std::string> onlyPage = {"default.html"};
     const std::set<std::string> pageAndImage = {"default.html", "Image2.gif"};
     const Case cases[] = {
-        {"<img src=big.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
-        {"<img src=stream.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
-        {"<img src=loop.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
-        {"<img src=drip.gif>a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
-        {"<img src=" + refused + ">a<img src=ok.gif>", "a<img src=Image2.gif>", pageAndImage},
+        {"<img src=big.gif>a<img src=ok.gif>", "|a<img src=\"Image2.gif\">", pageAndImage},
+        {"<img src=stream.gif>a<img src=ok.gif>", "|a<img src=\"Image2.gif\">", pageAndImage},
+        {"<img src=loop.gif>a<img src=ok.gif>", "|a<img src=\"Image2.gif\">", pageAndImage},
+        {"<img src=drip.gif>a<img src=ok.gif>", "|a<img src=\"Image2.gif\">", pageAndImage},
+        {"<img src=" + refused + ">a<img src=ok.gif>", "|a<img src=\"Image2.gif\">", pageAndImage},
         {"<img src=none.gif><link rel=stylesheet href=none.css><frameset><frame "
          "src=none.html></frameset>",
-         "<frameset></frameset>", onlyPage},
+         "|<frameset></frameset>", onlyPage},
         {"<img src=\"C:\\x.gif\"><img src=\"\\x.gif\"><img src=file:///etc/passwd><img "
          "src=ftp://127.0.0.1/x.gif><img src=data:image/gif,GIF89a><img "
          "src=javascript:x>a",
-         "a", onlyPage},
+         "|a", onlyPage},
         // The limits of the whole freeze: files asked for, and bytes kept.
         {"<img src=ok.gif><img src=60k-1.gif><img src=60k-2.gif>",
-         "<img src=Image1.gif>",
+         "|<img src=\"Image1.gif\">",
          {"default.html", "Image1.gif"},
          1},
         {"<img src=60k-1.gif><img src=60k-2.gif>",
-         "<img src=Image1.gif>",
+         "|<img src=\"Image1.gif\">",
          {"default.html", "Image1.gif"},
          40,
          100000},
         // Frames that name new frames for ever: no deeper than the nesting allows.
         {"<frameset><frame src=frame.html></frameset>",
-         "<frameset><frame src=Frame1.html></frameset>",
+         "|<frameset><frame src=\"Frame1.html\"></frameset>",
          {"default.html", "Frame1.html", "Frame2.html", "Frame3.html"}},
     };
     for (const Case& test : cases) {
@@ -286,10 +312,10 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(Freeze("/page.html"));
         EXPECT_LT(SecondsSince(start), 6.0);
-        EXPECT_EQ(Page(), test.m_Frozen);
+        EXPECT_EQ(Written(Page()), test.m_Frozen);
         EXPECT_EQ(Files(), test.m_Files);
     }
-    EXPECT_EQ(Page("Frame3.html"), "<frameset></frameset>");
+    EXPECT_EQ(Written(Page("Frame3.html")), "|<frameset></frameset>");
 }
 
 // A main page that cannot be had, or kept, fails the freeze in time and writes nothing.
@@ -344,8 +370,36 @@ TEST_F(KrdFreezeURLTest, AProgressCallbackStopsTheFreeze) {
     KrdFreezeURL second;
     EXPECT_FALSE(Freeze("/page.html", "", "", "", &second));
     EXPECT_TRUE(second.IsCancelled());
-    EXPECT_EQ(Page(), "<img src=Image1.gif>ab");
+    EXPECT_EQ(Written(Page()), "|<img src=\"Image1.gif\">ab");
     EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image1.gif"}));
+}
+
+// The progress callback's "stop" also stops a cleaning in progress: the page written is cut
+// short, and as clean as a whole one.
+TEST_F(KrdFreezeURLTest, AProgressCallbackStopsACleaningInProgress) {
+    std::string html = "<title>long</title>";
+    for (int i = 0; i < 30000; ++i) {
+        html += "<p onclick=x()>p</p>";
+    }
+    ServePage("/page.html", html);
+    m_Limits.m_lMaxFileBytes = 2000000;
+    m_Limits.m_lMaxTotalBytes = 2000000;
+    ASSERT_TRUE(Freeze("/page.html"));
+    const std::uint32_t lCalls = g_lProgressCalls;
+    const std::string whole = Page();
+
+    // The last calls come from the cleaning, a few thousand nodes apart.
+    g_lProgressCalls = 0;
+    g_lStopAfter = lCalls - 4;
+    KrdFreezeURL freezer;
+    EXPECT_FALSE(Freeze("/page.html", "", "", "", &freezer));
+    EXPECT_TRUE(freezer.IsCancelled());
+    EXPECT_EQ(g_lProgressCalls, lCalls - 4);
+    const std::string cut = Page();
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_GT(cut.size(), whole.size() / 2);
+    EXPECT_EQ(cut.substr(0, 200), whole.substr(0, 200));
+    EXPECT_EQ(cut.find("onclick"), std::string::npos);
 }
 
 // An address is followed as a browser reads it: character references decoded, relative to
@@ -355,7 +409,7 @@ TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
     m_Server.Serve("/dir/pic.php", Reply(200, "GIF89a-pic"));
     m_Server.Serve("/top.gif", Reply(200, "GIF89a-top"));
     ASSERT_TRUE(Freeze("/dir/page.html"));
-    EXPECT_EQ(Page(), "<img src=\"Image1.php\"><img src=\"Image2.gif\">");
+    EXPECT_EQ(Written(Page()), "|<img src=\"Image1.php\"><img src=\"Image2.gif\">");
     std::set<std::string> asked;
     for (const RecordedRequest& request : m_Server.Requests()) {
         asked.insert(request.m_Target);
@@ -381,9 +435,10 @@ TEST_F(KrdFreezeURLTest, ASecondFreezeStartsAfresh) {
 TEST_F(KrdFreezeURLTest, TheTitleIsPutInAsText) {
     ServePage("/page.html", "<title>Old</title><p>x</p>");
     ASSERT_TRUE(Freeze("/page.html", "<script>alert(1)</script> & more"));
-    EXPECT_EQ(Page(), "<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp; more</title><p>x</p>");
+    EXPECT_EQ(Written(Page()),
+              "<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp; more</title>|<p>x</p>");
     ASSERT_TRUE(Freeze("/page.html"));
-    EXPECT_EQ(Page(), "<title>Old</title><p>x</p>");
+    EXPECT_EQ(Written(Page()), "<title>Old</title>|<p>x</p>");
 }
 
 }  // namespace

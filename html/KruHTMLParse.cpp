@@ -811,6 +811,57 @@ bool KruHTMLParse::RemoveAttribute(const char* in_pName, const char* in_pExpecte
     return EditTag(in_pName, "", in_pExpected, true);
 }
 
+std::uint32_t KruHTMLParse::RemoveAttributesWhere(
+    const std::function<bool(const KruAttribParse&, std::uint32_t)>& in_Test) {
+    if (m_Entries.empty()) {
+        return 0;
+    }
+    const std::string oldTag = m_CurrentTagText;
+    const KruAttribParse tag(kBorrowText, oldTag, 0);
+    std::string newTag;
+    std::size_t lCopied = 0;  // oldTag is copied up to here
+    std::size_t lFirst = kNone;
+    std::uint32_t lRemoved = 0;
+    for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
+        if (!in_Test(tag, i)) {
+            continue;
+        }
+        const std::size_t lNameStart = tag.GetNameStarts()[i];
+        const std::size_t lNameEnd = lNameStart + tag.GetNameLengths()[i];
+        const std::size_t lValueStart = tag.GetValueStarts()[i];
+        const std::size_t lValueLength = tag.GetValueLengths()[i];
+        const bool bQuoted = tag.GetQuotedFlags()[i] != 0;
+        if (lNameStart < lCopied) {
+            continue;  // inside what an earlier removal took
+        }
+        // As in EditTag: an attribute without "=" ends with its name.
+        const bool bHasValue =
+            bQuoted || lValueLength > 0 ||
+            (lValueStart > lNameEnd &&
+             std::string_view(oldTag).substr(lNameEnd, lValueStart - lNameEnd).find('=') != kNone);
+        std::size_t lTo = bHasValue ? lValueStart + lValueLength : lNameEnd;
+        if (bHasValue && bQuoted && lTo < oldTag.size() && oldTag[lTo] == '"') {
+            ++lTo;
+        }
+        newTag.append(oldTag, lCopied, lNameStart - lCopied);
+        lCopied = std::max(lTo, lNameStart);
+        if (lFirst == kNone) {
+            lFirst = lNameStart;
+        }
+        ++lRemoved;
+    }
+    if (lRemoved == 0) {
+        return 0;
+    }
+    newTag.append(oldTag, lCopied, kNone);
+    if (m_lTokenLength == static_cast<std::int64_t>(oldTag.size())) {
+        ReplaceTokenTail(oldTag.size() - lFirst, std::string_view(newTag).substr(lFirst));
+        m_lTokenLength = static_cast<std::int64_t>(newTag.size());
+    }
+    m_CurrentTagText = std::move(newTag);
+    return lRemoved;
+}
+
 bool KruHTMLParse::EditTag(const char* in_pName, std::string_view in_Value,
                            const char* in_pExpected, bool in_bRemove) {
     if (m_Entries.empty() || in_pName == nullptr) {

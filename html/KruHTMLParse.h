@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -115,6 +116,11 @@ public:
     // Removes attribute in_pName with its value (the blanks around it stay), under the same
     // rule for in_pExpected.
     bool RemoveAttribute(const char* in_pName, const char* in_pExpected = nullptr);
+    // Removes, in one edit, every attribute of the current tag for which in_Test (given the
+    // tag's attributes and an index) answers true, each as RemoveAttribute removes one. Linear
+    // in the tag, however many go. Answers how many were removed.
+    std::uint32_t RemoveAttributesWhere(
+        const std::function<bool(const KruAttribParse&, std::uint32_t)>& in_Test);
     // From OnEndTag: replaces the content of the closing element by in_Text in every output
     // that holds it. False in pass-through mode and outside an end hook.
     bool ReplaceElementContent(std::string_view in_Text);

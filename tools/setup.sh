@@ -23,6 +23,8 @@ packages=(
     libudev-dev
     # the full-text kit's engine, and the reader of its databases that the tests use
     libxapian-dev xapian-tools
+    # the HTML5 parser that cleans a frozen web page, and checks it in the tests
+    libgumbo-dev
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})

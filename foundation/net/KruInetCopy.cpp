@@ -188,6 +188,26 @@ bool KruInetCopy::GetContentBase(wstring& io_Out) {
     return true;
 }
 
+bool KruInetCopy::GetContentType(wstring& io_Out) {
+    if (!m_pRequest) {
+        return false;
+    }
+    std::optional<std::string> type = m_pRequest->Header("Content-Type");
+    if (!type) {
+        return false;
+    }
+    io_Out = WidenText(*type);
+    return true;
+}
+
+bool KruInetCopy::GetFinalUrl(wstring& io_Out) {
+    if (!m_pRequest || m_pRequest->FinalAddress().empty()) {
+        return false;
+    }
+    io_Out = WidenText(m_pRequest->FinalAddress());
+    return true;
+}
+
 bool KruInetCopy::UploadFile(const wstring& /*in_Path*/) {
     return Fail(plat::Status::Failure(plat::ErrorCode::Unsupported, "uploads are not carried out"));
 }

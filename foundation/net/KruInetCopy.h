@@ -76,6 +76,11 @@ public:
     void CloseConnection();
     // The header Content-Base of the open request's answer; false without a request or header.
     bool GetContentBase(wstring& io_Out);
+    // The header Content-Type of the open request's answer; false without a request or header.
+    bool GetContentType(wstring& io_Out);
+    // The address the open request's answer finally came from (after redirects, without
+    // credentials); false without a request, or for a local source.
+    bool GetFinalUrl(wstring& io_Out);
     // Uploads are not carried out: always false.
     bool UploadFile(const wstring& in_Path);
 

@@ -116,6 +116,12 @@ std::string DisplayOf(const std::string& in_Url) {
     return address ? address->ForDisplay() : std::string("a web address");
 }
 
+// The address an answer came from, without credentials (with its query).
+std::string AddressOf(const std::string& in_Url) {
+    Result<Address> address = ParseAddress(in_Url);
+    return address ? address->Origin() + "/" + address->m_Object : std::string();
+}
+
 }  // namespace
 
 // What a connection and its one open request share.
@@ -288,6 +294,7 @@ struct Connection::Channel {
     std::string m_Pending;
     std::size_t m_lPendingStart = 0;
     std::string m_Display;
+    std::string m_Effective;  // the final answer's address, without credentials
     Status m_Failure;
 };
 
@@ -446,6 +453,7 @@ Result<std::unique_ptr<Request>> Connection::Send(Verb in_Verb, std::string_view
     if (curl_easy_getinfo(pEasy, CURLINFO_EFFECTIVE_URL, &pEffective) == CURLE_OK &&
         pEffective != nullptr) {
         channel.m_Display = DisplayOf(pEffective);
+        channel.m_Effective = AddressOf(pEffective);
     }
     long lStatus = 0;
     curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &lStatus);
@@ -498,6 +506,10 @@ std::optional<std::string> Request::Header(std::string_view in_Name) const {
 
 const std::string& Request::DisplayAddress() const {
     return m_pChannel->m_Display;
+}
+
+const std::string& Request::FinalAddress() const {
+    return m_pChannel->m_Effective;
 }
 
 Result<std::size_t> Request::Read(void* io_pBuffer, std::size_t in_Size) {

@@ -139,6 +139,9 @@ public:
     std::optional<std::string> Header(std::string_view in_Name) const;
     // The address the answer came from, for messages (no credentials, no query).
     const std::string& DisplayAddress() const;
+    // The address the final answer came from, after redirects, with its query and without
+    // credentials: what references in the answer resolve against.
+    const std::string& FinalAddress() const;
 
     // Reads up to in_Size bytes of the body; 0 at its end. A broken, short or stalled transfer
     // fails (and so does every later read).

@@ -1,0 +1,666 @@
+#include "html/KrdFreezeClean.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/html/Charset.h"
+#include "platform/html/HtmlTree.h"
+
+namespace html = plat::html;
+
+const char* const kFreezeContentPolicy =
+    "default-src 'self'; script-src 'none'; object-src 'none'; frame-src 'self'";
+
+namespace {
+
+using html::kNoNode;
+using html::Node;
+using html::NodeKind;
+
+bool IsIn(std::string_view in_Name, std::initializer_list<std::string_view> in_List) {
+    return std::find(in_List.begin(), in_List.end(), in_Name) != in_List.end();
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerText(std::string_view in_Text) {
+    std::string lower(in_Text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    return lower;
+}
+
+bool IsAsciiBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// A URL as a browser takes it from an attribute: C0 controls and blanks around it gone.
+std::string_view TrimUrl(std::string_view in_Value) {
+    while (!in_Value.empty() && static_cast<unsigned char>(in_Value.front()) <= 0x20) {
+        in_Value.remove_prefix(1);
+    }
+    while (!in_Value.empty() && static_cast<unsigned char>(in_Value.back()) <= 0x20) {
+        in_Value.remove_suffix(1);
+    }
+    return in_Value;
+}
+
+// The start of a URL as a browser reads its scheme: controls and blanks anywhere left out,
+// lower-case.
+std::string SchemeText(std::string_view in_Value) {
+    std::string text;
+    for (const char c : in_Value.substr(0, 64)) {
+        if (static_cast<unsigned char>(c) > 0x20) {
+            text.push_back(Lower(c));
+        }
+    }
+    return text;
+}
+
+// A name that can only stand for a file directly inside the folder.
+bool IsPlainLocalName(std::string_view in_Value) {
+    if (in_Value.empty() || in_Value.size() > 255 || in_Value.front() == '.') {
+        return false;
+    }
+    return std::all_of(in_Value.begin(), in_Value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+}
+
+// Elements left out with everything they hold.
+bool IsDroppedWithContent(std::string_view in_Name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "script", "template", "object", "embed",   "applet", "noembed", "noframes", "base",
+        "param",  "bgsound",  "audio",  "video",   "source", "track",   "canvas",   "portal",
+        "math",   "svg",      "keygen", "isindex", "dialog", "slot",    "search"};
+    return kNames.count(in_Name) > 0;
+}
+
+// Elements written as they are (with their allowed attributes).
+bool IsKeptElement(std::string_view in_Name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "a",        "abbr",     "acronym",  "address", "area",   "article",  "aside",
+        "b",        "basefont", "bdi",      "bdo",     "big",    "blink",    "blockquote",
+        "body",     "br",       "button",   "caption", "center", "cite",     "code",
+        "col",      "colgroup", "data",     "dd",      "del",    "details",  "dfn",
+        "dir",      "div",      "dl",       "dt",      "em",     "fieldset", "figcaption",
+        "figure",   "font",     "footer",   "form",    "frame",  "frameset", "h1",
+        "h2",       "h3",       "h4",       "h5",      "h6",     "head",     "header",
+        "hgroup",   "hr",       "html",     "i",       "iframe", "img",      "input",
+        "ins",      "kbd",      "label",    "legend",  "li",     "link",     "main",
+        "map",      "mark",     "marquee",  "menu",    "meta",   "meter",    "nav",
+        "nobr",     "ol",       "optgroup", "option",  "output", "p",        "pre",
+        "progress", "q",        "rb",       "rp",      "rt",     "rtc",      "ruby",
+        "s",        "samp",     "section",  "select",  "small",  "span",     "strike",
+        "strong",   "style",    "sub",      "summary", "sup",    "table",    "tbody",
+        "td",       "textarea", "tfoot",    "th",      "thead",  "time",     "title",
+        "tr",       "tt",       "u",        "ul",      "var",    "wbr"};
+    return kNames.count(in_Name) > 0;
+}
+
+bool IsVoid(std::string_view in_Name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "area", "base",  "basefont", "br",   "col",   "embed",  "frame", "hr",
+        "img",  "input", "link",     "meta", "param", "source", "track", "wbr"};
+    return kNames.count(in_Name) > 0;
+}
+
+// Attributes that carry no address and no script, on whatever element they stand.
+bool IsPlainAttribute(std::string_view in_Name) {
+    if ((in_Name.starts_with("data-") || in_Name.starts_with("aria-")) && in_Name.size() > 5) {
+        return std::all_of(in_Name.begin(), in_Name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        });
+    }
+    static const std::unordered_set<std::string_view> kNames = {
+        "abbr",     "align",       "alink",       "alt",          "axis",         "bgcolor",
+        "border",   "bordercolor", "cellpadding", "cellspacing",  "char",         "charoff",
+        "checked",  "class",       "clear",       "color",        "cols",         "colspan",
+        "compact",  "coords",      "datetime",    "dir",          "disabled",     "face",
+        "for",      "frame",       "frameborder", "framespacing", "headers",      "height",
+        "hidden",   "high",        "hspace",      "id",           "ismap",        "label",
+        "lang",     "leftmargin",  "link",        "low",          "marginheight", "marginwidth",
+        "max",      "maxlength",   "media",       "method",       "min",          "multiple",
+        "name",     "nohref",      "noresize",    "noshade",      "nowrap",       "open",
+        "optimum",  "placeholder", "readonly",    "rel",          "reversed",     "role",
+        "rows",     "rowspan",     "rules",       "scope",        "scrolling",    "selected",
+        "shape",    "size",        "span",        "start",        "step",         "summary",
+        "tabindex", "target",      "text",        "title",        "topmargin",    "translate",
+        "type",     "valign",      "value",       "vlink",        "vspace",       "width",
+        "wrap"};
+    return kNames.count(in_Name) > 0;
+}
+
+// Every "url(...)" of a style text names a saved file, and nothing else in it can fetch or
+// run anything.
+bool IsSafeStyle(std::string_view in_Css, const KrdFreezeCleanContext& in_Context) {
+    const std::string css = LowerText(in_Css);
+    for (const char* pForbidden :
+         {"\\", "@import", "expression", "javascript:", "vbscript:", "behavior", "binding",
+          "image-set", "src(", "</", "<!--", "-->"}) {
+        if (css.find(pForbidden) != std::string::npos) {
+            return false;
+        }
+    }
+    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
+         lAt = css.find("url(", lAt + 4)) {
+        std::size_t i = lAt + 4;
+        while (i < css.size() && IsAsciiBlank(css[i])) {
+            ++i;
+        }
+        std::size_t lEnd = 0;
+        if (i < css.size() && (css[i] == '"' || css[i] == '\'')) {
+            lEnd = css.find(css[i], i + 1);
+            ++i;
+        } else {
+            lEnd = css.find_first_of(") \t\n\f\r", i);
+        }
+        if (lEnd == std::string::npos ||
+            !in_Context.m_IsSavedFile(std::string_view(in_Css).substr(i, lEnd - i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The refresh of a <meta>: a delay, and a target that is a saved page (or none).
+bool IsLocalRefresh(std::string_view in_Content, const KrdFreezeCleanContext& in_Context) {
+    std::string_view rest = TrimUrl(in_Content);
+    while (!rest.empty() && ((rest.front() >= '0' && rest.front() <= '9') || rest.front() == '.')) {
+        rest.remove_prefix(1);
+    }
+    rest = TrimUrl(rest);
+    if (!rest.empty() && (rest.front() == ';' || rest.front() == ',')) {
+        rest = TrimUrl(rest.substr(1));
+    }
+    if (rest.size() >= 3 && LowerText(rest.substr(0, 3)) == "url") {
+        std::string_view after = TrimUrl(rest.substr(3));
+        if (!after.empty() && after.front() == '=') {
+            rest = TrimUrl(after.substr(1));
+        }
+    }
+    if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') &&
+        rest.back() == rest.front()) {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return rest.empty() || in_Context.m_IsSavedPage(rest);
+}
+
+bool IsNavigable(std::string_view in_Value, const KrdFreezeCleanContext& in_Context) {
+    const std::string scheme = SchemeText(in_Value);
+    return scheme.starts_with("#") || scheme.starts_with("http://") ||
+           scheme.starts_with("https://") || scheme.starts_with("mailto:") ||
+           in_Context.m_IsSavedPage(TrimUrl(in_Value));
+}
+
+bool HasToken(std::string_view in_List, std::string_view in_Token) {
+    const std::string list = LowerText(in_List);
+    std::size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && IsAsciiBlank(list[i])) {
+            ++i;
+        }
+        std::size_t lEnd = i;
+        while (lEnd < list.size() && !IsAsciiBlank(list[lEnd])) {
+            ++lEnd;
+        }
+        if (std::string_view(list).substr(i, lEnd - i) == in_Token) {
+            return true;
+        }
+        i = lEnd;
+    }
+    return false;
+}
+
+const std::string* FindAttribute(const Node& in_Node, std::string_view in_Name) {
+    for (const html::Attribute& attribute : in_Node.m_Attributes) {
+        if (attribute.m_Name == in_Name) {
+            return &attribute.m_Value;
+        }
+    }
+    return nullptr;
+}
+
+void AppendEscaped(std::string& io_Out, std::string_view in_Text, bool in_bAttribute) {
+    for (const char c : in_Text) {
+        switch (c) {
+            case '&':
+                io_Out += "&amp;";
+                break;
+            case '<':
+                io_Out += "&lt;";
+                break;
+            case '>':
+                io_Out += "&gt;";
+                break;
+            case '"':
+                io_Out += in_bAttribute ? "&quot;" : "\"";
+                break;
+            default:
+                io_Out.push_back(c);
+        }
+    }
+}
+
+class Cleaner {
+public:
+    Cleaner(const html::Tree& in_Tree, const KrdFreezeCleanContext& in_Context, std::string& io_Out)
+        : m_Tree(in_Tree), m_Context(in_Context), m_Out(io_Out) {}
+
+    bool Run();
+
+private:
+    // What to do with an element.
+    enum class Action { Keep, Unwrap, Drop };
+    Action Decide(const Node& in_Node) const;
+    // Writes the start tag with the attributes the allow-list keeps.
+    void WriteStartTag(const Node& in_Node, std::string_view in_Name);
+    // The value the attribute keeps, or false when it goes.
+    bool KeepAttribute(const Node& in_Node, const html::Attribute& in_Attribute) const;
+    void WriteHead();
+    void WriteDoctype();
+
+    const html::Tree& m_Tree;
+    const KrdFreezeCleanContext& m_Context;
+    std::string& m_Out;
+};
+
+void Cleaner::WriteDoctype() {
+    const html::Doctype& doctype = m_Tree.m_Doctype;
+    if (!doctype.m_bPresent) {
+        return;  // quirks mode stays as the page had it
+    }
+    auto plain = [](std::string_view in_Text) {
+        std::string text;
+        for (const char c : in_Text) {
+            if (c != '"' && c != '<' && c != '>') {
+                text.push_back(c);
+            }
+        }
+        return text;
+    };
+    std::string name;
+    for (const char c : doctype.m_Name) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            name.push_back(c);
+        }
+    }
+    m_Out += "<!DOCTYPE " + (name.empty() ? std::string("html") : name);
+    if (!doctype.m_PublicId.empty()) {
+        m_Out += " PUBLIC \"" + plain(doctype.m_PublicId) + "\"";
+        if (!doctype.m_SystemId.empty()) {
+            m_Out += " \"" + plain(doctype.m_SystemId) + "\"";
+        }
+    } else if (!doctype.m_SystemId.empty()) {
+        m_Out += " SYSTEM \"" + plain(doctype.m_SystemId) + "\"";
+    }
+    m_Out += ">";
+}
+
+void Cleaner::WriteHead() {
+    m_Out += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    m_Out += kFreezeContentPolicy;
+    m_Out += "\"><meta charset=\"utf-8\">";
+}
+
+Cleaner::Action Cleaner::Decide(const Node& in_Node) const {
+    if (in_Node.m_Space != html::Space::Html) {
+        return Action::Drop;
+    }
+    const std::string& name = in_Node.m_Name;
+    if (IsDroppedWithContent(name)) {
+        return Action::Drop;
+    }
+    if (!IsKeptElement(name)) {
+        return Action::Unwrap;  // noscript, xmp, custom and unknown elements: their content
+    }
+    if (name == "style") {
+        // A style block of text only, checked as a whole; anything else goes.
+        std::string css;
+        for (std::uint32_t lChild = in_Node.m_lFirstChild; lChild != kNoNode;
+             lChild = m_Tree.m_Nodes[lChild].m_lNextSibling) {
+            const Node& child = m_Tree.m_Nodes[lChild];
+            if (child.m_Kind != NodeKind::Text) {
+                return Action::Drop;
+            }
+            css += child.m_Text;
+        }
+        return IsSafeStyle(css, m_Context) ? Action::Keep : Action::Drop;
+    }
+    if (name == "meta") {
+        const std::string* pEquiv = FindAttribute(in_Node, "http-equiv");
+        const std::string* pContent = FindAttribute(in_Node, "content");
+        if (pEquiv != nullptr) {
+            return LowerText(TrimUrl(*pEquiv)) == "refresh" && pContent != nullptr &&
+                           IsLocalRefresh(*pContent, m_Context)
+                       ? Action::Keep
+                       : Action::Drop;
+        }
+        // Only a name and its content; a declared character set gives way to ours.
+        return FindAttribute(in_Node, "name") != nullptr && pContent != nullptr ? Action::Keep
+                                                                                : Action::Drop;
+    }
+    if (name == "link") {
+        const std::string* pHref = FindAttribute(in_Node, "href");
+        const std::string* pRel = FindAttribute(in_Node, "rel");
+        if (pHref == nullptr) {
+            return Action::Keep;
+        }
+        const std::string_view href = TrimUrl(*pHref);
+        const bool bSheet = pRel != nullptr && HasToken(*pRel, "stylesheet");
+        return (bSheet ? m_Context.m_IsSavedFile(href) : IsPlainLocalName(href)) ? Action::Keep
+                                                                                 : Action::Drop;
+    }
+    return Action::Keep;
+}
+
+bool Cleaner::KeepAttribute(const Node& in_Node, const html::Attribute& in_Attribute) const {
+    const std::string& name = in_Attribute.m_Name;
+    const std::string& element = in_Node.m_Name;
+    const std::string& value = in_Attribute.m_Value;
+    if (name == "style") {
+        return IsSafeStyle(value, m_Context);
+    }
+    if (name == "href") {
+        if (element == "a" || element == "area") {
+            return IsNavigable(value, m_Context);
+        }
+        return element == "link";  // checked with the element
+    }
+    if (name == "src") {
+        if (element == "frame" || element == "iframe") {
+            return m_Context.m_IsSavedPage(TrimUrl(value));
+        }
+        return (element == "img" || element == "input") && m_Context.m_IsSavedFile(TrimUrl(value));
+    }
+    if (name == "background") {
+        return IsIn(element, {"body", "table", "tr", "td", "th"}) &&
+               m_Context.m_IsSavedFile(TrimUrl(value));
+    }
+    if (name == "usemap") {
+        return SchemeText(value).starts_with("#");
+    }
+    if (name == "content" || name == "http-equiv") {
+        return element == "meta";  // checked with the element
+    }
+    if (name == "charset") {
+        return false;
+    }
+    return IsPlainAttribute(name);
+}
+
+void Cleaner::WriteStartTag(const Node& in_Node, std::string_view in_Name) {
+    m_Out += "<";
+    m_Out += in_Name;
+    for (const html::Attribute& attribute : in_Node.m_Attributes) {
+        if (!KeepAttribute(in_Node, attribute)) {
+            continue;
+        }
+        if ((in_Node.m_Name == "html" &&
+             (attribute.m_Value.size() > 64 || !IsIn(attribute.m_Name, {"lang", "dir"}))) ||
+            in_Node.m_Name == "head") {
+            continue;  // keeps the charset within the first 1024 bytes
+        }
+        m_Out += " ";
+        m_Out += attribute.m_Name;
+        m_Out += "=\"";
+        AppendEscaped(m_Out, attribute.m_Value, true);
+        m_Out += "\"";
+    }
+    m_Out += ">";
+}
+
+bool Cleaner::Run() {
+    const std::uint64_t lTotal = m_Tree.m_Nodes.size();
+    WriteDoctype();
+    // The walk: an entry per open element, with the end tag to write when it closes.
+    struct Open {
+        std::uint32_t m_lNext;
+        const std::string* m_pName;  // the element to close, or none
+        bool m_bRawText;
+    };
+    std::vector<Open> stack;
+    stack.push_back({m_Tree.m_Nodes[0].m_lFirstChild, nullptr, false});
+    std::uint64_t lDone = 0;
+    std::uint32_t lSinceAsked = 0;
+    while (!stack.empty()) {
+        Open& open = stack.back();
+        if (open.m_lNext == kNoNode) {
+            if (open.m_pName != nullptr) {
+                m_Out += "</";
+                m_Out += *open.m_pName;
+                m_Out += ">";
+            }
+            stack.pop_back();
+            continue;
+        }
+        const std::uint32_t lIndex = open.m_lNext;
+        const Node& node = m_Tree.m_Nodes[lIndex];
+        open.m_lNext = node.m_lNextSibling;
+        ++lDone;
+        if (++lSinceAsked == html::kContinueEvery) {
+            lSinceAsked = 0;
+            if (m_Context.m_Continue && !m_Context.m_Continue(lDone, lTotal)) {
+                return false;
+            }
+        }
+        if (node.m_Kind == NodeKind::Text) {
+            if (open.m_bRawText) {
+                m_Out += node.m_Text;  // a style block, checked whole
+            } else {
+                AppendEscaped(m_Out, node.m_Text, false);
+            }
+            continue;
+        }
+        if (node.m_Kind != NodeKind::Element) {
+            continue;  // comments
+        }
+        const Action action = Decide(node);
+        if (action == Action::Drop) {
+            continue;  // the subtree is skipped whole
+        }
+        const bool bRawText = open.m_bRawText;
+        if (action == Action::Unwrap) {
+            if (node.m_lFirstChild != kNoNode) {
+                stack.push_back({node.m_lFirstChild, nullptr, bRawText});
+            }
+            continue;
+        }
+        WriteStartTag(node, node.m_Name);
+        if (node.m_Name == "head") {
+            WriteHead();
+        }
+        if (IsVoid(node.m_Name)) {
+            continue;
+        }
+        if (node.m_Name == "iframe") {
+            m_Out += "</iframe>";  // its content is no markup
+            continue;
+        }
+        stack.push_back({node.m_lFirstChild, &node.m_Name, node.m_Name == "style"});
+    }
+    return true;
+}
+
+std::string Trimmed(std::string_view in_Text) {
+    while (!in_Text.empty() &&
+           (IsAsciiBlank(in_Text.front()) || in_Text.front() == '"' || in_Text.front() == '\'')) {
+        in_Text.remove_prefix(1);
+    }
+    std::size_t lEnd = 0;
+    while (lEnd < in_Text.size() && !IsAsciiBlank(in_Text[lEnd]) && in_Text[lEnd] != '"' &&
+           in_Text[lEnd] != '\'' && in_Text[lEnd] != ';' && in_Text[lEnd] != '>' &&
+           in_Text[lEnd] != '/') {
+        ++lEnd;
+    }
+    return LowerText(in_Text.substr(0, lEnd));
+}
+
+// A label as a browser knows it, mapped to the decoder's name; "" for none.
+std::string DecoderFor(std::string_view in_Label) {
+    const std::string label = Trimmed(in_Label);
+    if (label.empty()) {
+        return {};
+    }
+    struct Name {
+        std::initializer_list<std::string_view> m_Labels;
+        const char* m_pDecoder;
+    };
+    static const Name kNames[] = {
+        {{"utf-8", "utf8", "unicode-1-1-utf-8"}, "UTF-8"},
+        {{"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
+          "l1", "us-ascii", "ascii", "ansi_x3.4-1968", "cp819", "ibm819", "iso-ir-100"},
+         "WINDOWS-1252"},
+        {{"iso-8859-2", "latin2", "l2"}, "ISO-8859-2"},
+        {{"iso-8859-5", "cyrillic"}, "ISO-8859-5"},
+        {{"iso-8859-7", "greek"}, "ISO-8859-7"},
+        {{"iso-8859-15", "latin9", "l9"}, "ISO-8859-15"},
+        {{"iso-8859-9", "latin5", "l5", "windows-1254", "cp1254"}, "WINDOWS-1254"},
+        {{"windows-1250", "cp1250"}, "WINDOWS-1250"},
+        {{"windows-1251", "cp1251"}, "WINDOWS-1251"},
+        {{"windows-1253", "cp1253"}, "WINDOWS-1253"},
+        {{"windows-1255", "cp1255"}, "WINDOWS-1255"},
+        {{"windows-1256", "cp1256"}, "WINDOWS-1256"},
+        {{"windows-1257", "cp1257"}, "WINDOWS-1257"},
+        {{"windows-1258", "cp1258"}, "WINDOWS-1258"},
+        {{"windows-874", "tis-620", "iso-8859-11"}, "CP874"},
+        {{"koi8-r", "koi8"}, "KOI8-R"},
+        {{"koi8-u"}, "KOI8-U"},
+        {{"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "windows-31j", "csshiftjis"},
+         "CP932"},
+        {{"euc-jp", "x-euc-jp"}, "EUC-JP"},
+        {{"iso-2022-jp", "csiso2022jp"}, "ISO-2022-JP"},
+        {{"gbk", "gb2312", "x-gbk", "cp936", "chinese"}, "GBK"},
+        {{"gb18030"}, "GB18030"},
+        {{"big5", "big5-hkscs", "x-x-big5", "cn-big5"}, "BIG5-HKSCS"},
+        {{"euc-kr", "ks_c_5601-1987", "windows-949", "korean"}, "CP949"},
+        {{"utf-16le", "utf-16"}, "UTF-16LE"},
+        {{"utf-16be"}, "UTF-16BE"},
+    };
+    for (const Name& name : kNames) {
+        if (IsIn(label, name.m_Labels)) {
+            return name.m_pDecoder;
+        }
+    }
+    return {};
+}
+
+// The charset of a <meta> in the first 1024 bytes, as a label.
+std::string MetaCharset(std::string_view in_Bytes) {
+    const std::string start = LowerText(in_Bytes.substr(0, 1024));
+    for (std::size_t lMeta = start.find("<meta"); lMeta != std::string::npos;
+         lMeta = start.find("<meta", lMeta + 5)) {
+        const std::size_t lEnd = start.find('>', lMeta);
+        const std::string_view tag =
+            std::string_view(start).substr(lMeta, lEnd == std::string::npos ? lEnd : lEnd - lMeta);
+        const std::size_t lCharset = tag.find("charset");
+        if (lCharset == std::string_view::npos) {
+            continue;
+        }
+        std::string_view rest = tag.substr(lCharset + 7);
+        while (!rest.empty() && IsAsciiBlank(rest.front())) {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty() || rest.front() != '=') {
+            continue;
+        }
+        return Trimmed(rest.substr(1));
+    }
+    return {};
+}
+
+}  // namespace
+
+bool CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
+                     std::string& io_Out) {
+    io_Out.clear();
+    std::function<bool()> proceed;
+    if (in_Context.m_Continue) {
+        proceed = [&in_Context] { return in_Context.m_Continue(0, 1); };
+    }
+    const plat::Result<html::Tree> tree = html::Parse(in_Utf8, proceed);
+    if (!tree) {
+        return false;  // stopped: nothing of the page is written
+    }
+    io_Out.reserve(in_Utf8.size() + 256);
+    return Cleaner(*tree, in_Context, io_Out).Run();
+}
+
+std::string CharsetOfContentType(std::string_view in_ContentType) {
+    const std::string lower = LowerText(in_ContentType);
+    const std::size_t lAt = lower.find("charset");
+    if (lAt == std::string::npos) {
+        return {};
+    }
+    std::string_view rest = std::string_view(lower).substr(lAt + 7);
+    while (!rest.empty() && IsAsciiBlank(rest.front())) {
+        rest.remove_prefix(1);
+    }
+    return !rest.empty() && rest.front() == '=' ? Trimmed(rest.substr(1)) : std::string();
+}
+
+std::string FrozenPageCharset(std::string_view in_Bytes, std::string_view in_Declared) {
+    if (in_Bytes.starts_with("\xEF\xBB\xBF")) {
+        return "UTF-8";
+    }
+    if (in_Bytes.starts_with("\xFF\xFE")) {
+        return "UTF-16LE";
+    }
+    if (in_Bytes.starts_with("\xFE\xFF")) {
+        return "UTF-16BE";
+    }
+    if (!Trimmed(in_Declared).empty()) {
+        return DecoderFor(in_Declared);
+    }
+    const std::string meta = MetaCharset(in_Bytes);
+    if (meta.empty()) {
+        return "WINDOWS-1252";
+    }
+    const std::string decoder = DecoderFor(meta);
+    // A page that declares UTF-16 in its own bytes cannot be UTF-16: browsers read UTF-8.
+    return decoder.starts_with("UTF-16") ? "UTF-8" : decoder;
+}
+
+bool DecodeFrozenPage(std::string_view in_Bytes, std::string_view in_Declared,
+                      std::string& io_Utf8) {
+    io_Utf8.clear();
+    const std::string charset = FrozenPageCharset(in_Bytes, in_Declared);
+    if (charset.empty()) {
+        return false;
+    }
+    std::string_view bytes = in_Bytes;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        bytes.remove_prefix(2);
+    }
+    plat::Result<std::string> decoded = html::DecodeToUtf8(bytes, charset);
+    if (!decoded) {
+        return false;
+    }
+    io_Utf8 = std::move(decoded).Value();
+    return true;
+}
+
+std::string FrozenPageAsText(std::string_view in_Bytes) {
+    std::string page = "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"";
+    page += kFreezeContentPolicy;
+    page += "\"><meta charset=\"utf-8\"></head><body><pre>";
+    std::string text;
+    text.reserve(in_Bytes.size());
+    for (const char c : in_Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte < 0x20 && !IsAsciiBlank(c))) {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text.push_back(c);
+        }
+    }
+    AppendEscaped(page, text, false);
+    page += "</pre></body></html>";
+    return page;
+}
