@@ -6,6 +6,7 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
@@ -402,8 +403,17 @@ int KrdBookDO::GetStoredStatus() const {
 }
 
 bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {
-    std::unique_ptr<KrdTable> pTable = OpenOwnLibraryRow();
-    if (!pTable || pTable->AssignByte(kStatusField, in_Status) != 0) {
+    std::unique_ptr<KrdTable> pTable =
+        m_pBookID ? OpenLibraryKindTable(KrdLibraryKind::kLibraryTable) : nullptr;
+    if (!pTable) {
+        return false;
+    }
+    // The seek, the change and its write hold the table's lock as one step: another process
+    // that removes a row and packs the table in between renumbers the records, and the status
+    // would then go into another book's row.
+    KrdHeldTableLock lock(*pTable);
+    if (!lock || pTable->SeekUInt32(m_pBookID->GetValue(), kIDTag, true) != 0 ||
+        pTable->AssignByte(kStatusField, in_Status) != 0) {
         return false;
     }
     pTable->Unlock();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "library/KrdBook.h"
@@ -181,7 +182,11 @@ void KrdBookOperator::DeleteLibraryRecord() {
         return;
     }
     wstring key = m_sIsbn;
-    m_bNoLibraryRecord = !m_pLibraryTable->PadToFieldWidth("ISBN", key) ||
+    // The seek and the deletion hold the table's lock as one step: another process that
+    // removes a row and packs the table in between renumbers the records, and the record found
+    // would then be another book's.
+    KrdHeldTableLock lock(*m_pLibraryTable);
+    m_bNoLibraryRecord = !lock || !m_pLibraryTable->PadToFieldWidth("ISBN", key) ||
                          m_pLibraryTable->Seek(key, "ISBN", true) != 0;
     if (!m_bNoLibraryRecord) {
         m_pLibraryTable->DeleteRecord(-1);

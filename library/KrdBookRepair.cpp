@@ -5,6 +5,7 @@
 
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
@@ -136,8 +137,12 @@ bool KrdBookOperator::AddHighlightQuery() {
         if (pTable == nullptr) {
             continue;
         }
+        // The look-up and the append hold the table's lock as one step, so that two processes
+        // repairing the book at once do not both add the query.
+        KrdHeldTableLock lock(*pTable);
         wstring key = kHighlightQueryName;
-        if (pTable->PadToFieldWidth("QRYNAME", key) && pTable->Seek(key, "QRYNAME", true) == 0) {
+        if (!lock ||
+            (pTable->PadToFieldWidth("QRYNAME", key) && pTable->Seek(key, "QRYNAME", true) == 0)) {
             continue;
         }
         if (pTable->AppendStart() == 0 && pTable->Blank() == 0 &&

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdSharedDS.h"
 #include "library/KrdLibrary.h"
@@ -92,18 +93,30 @@ bool RemoveLibraryTreeEntries(KrdHierarchicalDS& io_Tree, const wstring& in_Path
         return false;
     }
 
+    KrdTable* pTable = io_Tree.GetTable();
+    if (pTable == nullptr) {
+        return matches.empty();
+    }
     bool bAllRemoved = true;
     for (std::uint32_t lID : matches) {
-        const KrdDOID id(lID);
-        if (lID != 0 && !io_Tree.SeekID(&id)) {
-            continue;  // gone with the subtree of an entry removed before
+        if (lID == 0) {
+            bAllRemoved = false;
+            continue;
         }
-        bAllRemoved = lID != 0 && io_Tree.DeleteSubtree(lID) && bAllRemoved;
-    }
-    // The subtree removal leaves its last change in the record buffer: it is written now, so
-    // that every other reader of the table sees the whole removal.
-    if (!matches.empty()) {
-        bAllRemoved = io_Tree.GetTable()->Flush() == 0 && bAllRemoved;
+        // The seek and the removal hold the table's lock as one step: another process that
+        // removes the same entries and packs the table in between renumbers the records, and
+        // the records found would then be other entries. The subtree removal leaves its last
+        // change in the record buffer: it is written before the lock goes back, so that every
+        // other reader of the table sees the whole removal.
+        KrdHeldTableLock lock(*pTable);
+        const KrdDOID id(lID);
+        if (!lock) {
+            bAllRemoved = false;
+        } else if (io_Tree.SeekID(&id)) {
+            bAllRemoved = io_Tree.DeleteSubtree(lID) && bAllRemoved;
+            bAllRemoved = pTable->Flush() == 0 && bAllRemoved;
+        }
+        // Not found: gone with the subtree of an entry removed before, here or elsewhere.
     }
     return bAllRemoved;
 }

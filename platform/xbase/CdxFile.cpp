@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
+constexpr std::uint64_t kFreeListOffset = 4;
 constexpr std::uint64_t kCounterOffset = 8;
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
@@ -23,7 +24,7 @@ void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_
 void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     io_Bytes.fill(0);
     StoreLe32(&io_Bytes[0], m_lRoot);
-    StoreLe32(&io_Bytes[4], m_lFreeList);
+    StoreLe32(&io_Bytes[kFreeListOffset], m_lFreeList);
     StoreBe32(&io_Bytes[kCounterOffset], m_lCounter);
     WriteLe16At(io_Bytes, 12, m_wKeyLength);
     io_Bytes[14] = m_Options;
@@ -44,7 +45,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
 Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::string& in_Where) {
     CdxHeader header;
     header.m_lRoot = LoadLe32(&in_Bytes[0]);
-    header.m_lFreeList = LoadLe32(&in_Bytes[4]);
+    header.m_lFreeList = LoadLe32(&in_Bytes[kFreeListOffset]);
     header.m_lCounter = LoadBe32(&in_Bytes[kCounterOffset]);
     header.m_wKeyLength = LoadLe16(&in_Bytes[12]);
     header.m_Options = in_Bytes[14];
@@ -237,8 +238,7 @@ Result<std::uint32_t> CdxFile::AllocatePage() {
     if (LoadLe16(&page[0]) != kFreePageMark) {
         return CorruptFile("corrupt index " + Where(lPage) + ": free-list page in use");
     }
-    fileHeader->m_lFreeList = LoadLe32(&page[4]);
-    if (Status written = WriteHeader(0, *fileHeader); !written) {
+    if (Status written = WriteFreeList(LoadLe32(&page[4])); !written) {
         return written;
     }
     return lPage;
@@ -255,8 +255,15 @@ Status CdxFile::FreePage(std::uint32_t in_lOffset) {
     if (Status written = WritePage(in_lOffset, page); !written) {
         return written;
     }
-    fileHeader->m_lFreeList = in_lOffset;
-    return WriteHeader(0, *fileHeader);
+    return WriteFreeList(in_lOffset);
+}
+
+Status CdxFile::WriteFreeList(std::uint32_t in_lFirstFree) {
+    // The field alone: the file header's other bytes (the update mark among them) may be
+    // changed by other writers meanwhile.
+    std::uint8_t bytes[4] = {};
+    StoreLe32(bytes, in_lFirstFree);
+    return WriteAt(kFreeListOffset, bytes, sizeof bytes);
 }
 
 Status CdxFile::Truncate() {

@@ -9,9 +9,9 @@
 //  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
 //                                    128 structure (the file header carries 32+64+128)
 //  15  signature (1)
-//  16  update mark (file header only; in the reserved area other readers skip): 1 while a
-//      record change is being brought into the tags (IndexRepair.h), 0 otherwise; kept by
-//      every rewrite of the header
+//  16  update mark (file header only; in the reserved area other readers skip): the number
+//      of record changes begun and not yet brought into the tags (IndexRepair.h), 0 when
+//      none; kept by every rewrite of the header, and the free list is written without it
 // 499  collation: 0 keys compare as unsigned bytes; 1 letters without regard to case: every
 //      key is stored with a-z folded to A-Z and seek keys are folded alike, so the bytes still
 //      compare unsigned (other xBase libraries read this byte as "keys upper-cased")
@@ -114,6 +114,8 @@ private:
     Status ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     Status WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     Status RequireWritable() const;
+    // The file header's free-list field alone.
+    Status WriteFreeList(std::uint32_t in_lFirstFree);
 
     // The headers and the first pages are read through a shared mapping (no system call
     // per read, every write of every process seen at once); the rest with pread.

@@ -150,20 +150,20 @@ Status DataFile::OpenFiles() {
         m_Data.Close();
         return Restate(in_Cause, DataPath().string() + " " + in_Why);
     };
+    // The header (and with it the record count) is read before the file's size: an append of
+    // another handle writes its record before the count, so the size read after a count
+    // always covers the records that count claims.
     std::array<std::uint8_t, kDbfPrefixSize> prefix{};
-    Result<std::uint64_t> lSize = m_Data.Size();
-    if (!lSize) {
-        return fail(lSize.GetStatus(), lSize.Message());
-    }
     const Status tooShort = CorruptFile("is too short to be a data file");
-    if (*lSize < kDbfPrefixSize) {
-        return fail(tooShort, tooShort.Message());
-    }
     if (Status read = m_Data.ReadAt(0, prefix); !read) {
         return fail(read, tooShort.Message());
     }
     if (Status parsed = ParseDbfPrefix(prefix, m_Header); !parsed) {
         return fail(parsed, parsed.Message());
+    }
+    Result<std::uint64_t> lSize = m_Data.Size();
+    if (!lSize) {
+        return fail(lSize.GetStatus(), lSize.Message());
     }
     if (m_Header.m_wHeaderLength > *lSize) {
         return fail(tooShort, "is shorter than its header of " +
@@ -984,6 +984,20 @@ Status DataFile::WritePacked(const std::vector<MemoMove>& in_Moves, std::uint64_
         return synced;
     }
     return m_Memo.IsOpen() ? m_Memo.File().Sync() : Status();
+}
+
+Status DataFile::ReadStoredRecords(std::vector<std::vector<std::uint8_t>>& io_Records) {
+    Result<std::uint32_t> lCount = ReadRecordCount();
+    if (!lCount) {
+        return lCount.GetStatus();
+    }
+    io_Records.resize(*lCount);
+    for (std::uint32_t lRecNo = 1; lRecNo <= *lCount; ++lRecNo) {
+        if (Status read = ReadRecord(lRecNo, io_Records[lRecNo - 1]); !read) {
+            return read;
+        }
+    }
+    return {};
 }
 
 // A pack changes the files in place, under a rollback journal (PackJournal.h): the bytes it

@@ -124,6 +124,11 @@ public:
     EngineResult AssignMemo(const FieldLayout& in_Field, std::span<const std::uint8_t> in_Value);
     EngineResult ReadMemo(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
 
+    // Reads every record of the data file, in record order and as stored (deletion flag and
+    // memo references included), without moving the handle or touching its record buffer: an
+    // attached index rebuilds itself from them, also in the middle of a change.
+    Status ReadStoredRecords(std::vector<std::vector<std::uint8_t>>& io_Records);
+
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.
     // A pack cut short at any moment (a crash, a failed write) leaves the old table or the

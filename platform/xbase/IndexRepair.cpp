@@ -12,7 +12,19 @@ namespace {
 
 // Beyond every page an index can hold (page offsets are 32-bit), so no data is locked.
 constexpr std::uint64_t kRepairLockByte = 0xFFFFFFF0;
-constexpr std::uint8_t kMarkSet = 1;
+// Held exclusively while a writer changes the mark.
+constexpr std::uint64_t kMarkLockByte = kRepairLockByte + 1;
+// A saturated mark no longer counts: it stays until a repair.
+constexpr std::uint8_t kMarkSaturated = 0xFF;
+
+std::uint8_t Raised(std::uint8_t in_Mark) {
+    return in_Mark == kMarkSaturated ? in_Mark : static_cast<std::uint8_t>(in_Mark + 1);
+}
+
+std::uint8_t Lowered(std::uint8_t in_Mark) {
+    return in_Mark == kMarkSaturated || in_Mark == 0 ? in_Mark
+                                                     : static_cast<std::uint8_t>(in_Mark - 1);
+}
 
 }  // namespace
 
@@ -21,31 +33,79 @@ Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bRea
                        in_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite);
 }
 
-Result<bool> IndexRepair::ReadMark() const {
+Result<std::uint8_t> IndexRepair::ReadMark() const {
     std::array<std::uint8_t, 1> mark{};
     if (Status read = m_File.ReadAt(kCdxUpdateMarkOffset, mark); !read) {
         return read;
     }
-    return mark[0] != 0;
+    return mark[0];
 }
 
-Status IndexRepair::WriteMark(bool in_bSet) {
-    const std::array<std::uint8_t, 1> mark{in_bSet ? kMarkSet : std::uint8_t{0}};
+Status IndexRepair::WriteMark(std::uint8_t in_Mark) {
+    const std::array<std::uint8_t, 1> mark{in_Mark};
     return m_File.WriteAt(kCdxUpdateMarkOffset, mark);
 }
 
-Status IndexRepair::BeginUpdate() {
+Status IndexRepair::StepMark(bool in_bRaise) {
+    if (Status locked = m_File.Lock(kMarkLockByte, 1, FileHandle::LockKind::kExclusive); !locked) {
+        return locked;
+    }
+    Result<std::uint8_t> mark = ReadMark();
+    Status stepped =
+        mark ? WriteMark(in_bRaise ? Raised(*mark) : Lowered(*mark)) : mark.GetStatus();
+    Status unlocked = m_File.Unlock(kMarkLockByte, 1);
+    return stepped ? unlocked : stepped;
+}
+
+Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
     assert(m_lUpdates >= 0);
     if (m_lUpdates > 0) {
         ++m_lUpdates;  // an update inside an update: the outer one holds lock and mark
         return {};
     }
-    if (Status locked = m_File.Lock(kRepairLockByte, 1, FileHandle::LockKind::kShared); !locked) {
-        return locked;
+    Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
+    if (!sole && sole.Code() != ErrorCode::InUse) {
+        return sole;
     }
-    if (Status marked = WriteMark(true); !marked) {
-        m_File.Unlock(kRepairLockByte, 1);  // the write's failure is the one reported
-        return marked;
+    if (!sole) {
+        // Other writers are in updates (or a repair runs): wait for a repair, then join them.
+        if (Status locked = m_File.Lock(kRepairLockByte, 1, FileHandle::LockKind::kShared);
+            !locked) {
+            return locked;
+        }
+        if (Status raised = StepMark(true); !raised) {
+            m_File.Unlock(kRepairLockByte, 1);  // the mark's failure is the one reported
+            return raised;
+        }
+        m_lUpdates = 1;
+        return {};
+    }
+    // No other writer is in an update, so whatever the mark counts was left by writers that
+    // are gone or failed: their changes may be missing from the tags.
+    auto fail = [&](const Status& in_Failure) {
+        m_File.Unlock(kRepairLockByte, 1);  // the first failure is the one reported
+        return in_Failure;
+    };
+    Result<std::uint8_t> mark = ReadMark();
+    if (!mark) {
+        return fail(mark.GetStatus());
+    }
+    std::uint8_t left = *mark;
+    if (left != 0) {
+        Result<bool> bRepaired = in_Repair();
+        if (!bRepaired) {
+            return fail(bRepaired.GetStatus());
+        }
+        if (*bRepaired) {
+            left = 0;
+        }
+    }
+    if (Status raised = WriteMark(Raised(left)); !raised) {
+        return fail(raised);
+    }
+    // Down to a shared hold (at once, without letting go), so others can join.
+    if (Status shared = m_File.Lock(kRepairLockByte, 1, FileHandle::LockKind::kShared); !shared) {
+        return fail(shared);
     }
     m_lUpdates = 1;
     return {};
@@ -55,27 +115,17 @@ Status IndexRepair::EndUpdate(bool in_bComplete) {
     if (m_lUpdates == 0 || --m_lUpdates > 0) {
         return {};
     }
-    Status outcome;
-    if (in_bComplete) {
-        // Taking the byte exclusively succeeds only when no other handle is mid-update; when
-        // another one is, the last one to finish clears the mark.
-        Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
-        if (sole) {
-            outcome = WriteMark(false);
-        } else if (sole.Code() != ErrorCode::InUse) {
-            outcome = sole;
-        }
-    }
+    Status outcome = in_bComplete ? StepMark(false) : Status();
     Status unlocked = m_File.Unlock(kRepairLockByte, 1);
     return outcome ? unlocked : outcome;
 }
 
 Result<IndexRepair::State> IndexRepair::Inspect() {
-    Result<bool> bSet = ReadMark();
-    if (!bSet) {
-        return bSet.GetStatus();
+    Result<std::uint8_t> mark = ReadMark();
+    if (!mark) {
+        return mark.GetStatus();
     }
-    if (!*bSet) {
+    if (*mark == 0) {
         return State::kClean;
     }
     Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
@@ -85,13 +135,13 @@ Result<IndexRepair::State> IndexRepair::Inspect() {
         }
         return sole;
     }
-    // The mark may have been cleared between the read and the lock.
-    bSet = ReadMark();
-    if (!bSet) {
+    // The mark may have fallen to zero between the read and the lock.
+    mark = ReadMark();
+    if (!mark) {
         m_File.Unlock(kRepairLockByte, 1);  // the read's failure is the one reported
-        return bSet.GetStatus();
+        return mark.GetStatus();
     }
-    if (*bSet) {
+    if (*mark != 0) {
         return State::kInterrupted;
     }
     if (Status unlocked = m_File.Unlock(kRepairLockByte, 1); !unlocked) {
@@ -101,7 +151,7 @@ Result<IndexRepair::State> IndexRepair::Inspect() {
 }
 
 Status IndexRepair::EndRepair(bool in_bRepaired) {
-    Status outcome = in_bRepaired ? WriteMark(false) : Status();
+    Status outcome = in_bRepaired ? WriteMark(0) : Status();
     Status unlocked = m_File.Unlock(kRepairLockByte, 1);
     return outcome ? unlocked : outcome;
 }

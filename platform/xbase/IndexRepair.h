@@ -2,26 +2,35 @@
 //
 // A record change reaches the data file first (record bytes, then the record count) and
 // the index's tags after it, so a process that dies in between leaves records the tags do
-// not list. To find such a table, every change is bracketed:
+// not list. To find such a table, every change is bracketed, and the update mark, a byte in
+// the reserved area of the index's file header (CdxFile.h) that other xBase readers skip,
+// counts the changes begun and not yet ended:
 //
 // - BeginUpdate, before the data file changes: takes a shared lock on the index's repair
 //   lock byte (an open-file-description lock, which dies with the process that holds it, and
-//   waits while another handle repairs the index) and sets the update mark, a byte in the
-//   reserved area of the index's file header (CdxFile.h) that other xBase readers skip.
-// - EndUpdate, once every tag holds the change: clears the mark when no other handle is in
-//   an update of its own (the lock byte can then be taken exclusively; otherwise the last
-//   one to finish clears it), and releases the lock byte. After a failed update the mark is
-//   left set, so the index is rebuilt at the next open.
+//   waits while another handle repairs the index) and raises the mark. A writer that can
+//   take the lock byte exclusively is the only one in an update, so a mark it finds raised
+//   was left by writers that died mid-update (or whose update failed): it repairs the index
+//   first (the repairer given) and starts again from zero.
+// - EndUpdate, once every tag holds the change: lowers the mark by its own change and
+//   releases the lock byte. After a failed update the mark is not lowered, so the index is
+//   repaired by the next writer that is alone, or the next open.
 //
-// A set mark whose lock byte nobody holds means its writer died mid-update: Inspect answers
+// So the mark falls to zero only when every change begun was ended: a survivor's update
+// never hides a dead writer's. It saturates at 255 (then only a repair clears it).
+//
+// A raised mark whose lock byte nobody holds means a writer died mid-update: Inspect answers
 // kInterrupted and holds the lock byte exclusively (so writers wait) until EndRepair, by
-// which the caller has rebuilt the index from the records. A set mark whose lock byte is held
-// belongs to a live writer: kInUse, nothing to do.
+// which the caller has rebuilt the index from the records. A raised mark whose lock byte is
+// held belongs to live writers: kInUse, nothing to do now (the writers repair it when one of
+// them is alone).
 //
 // Failures are results: a status naming the index (EngineStatus.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/xbase/FileHandle.h"
@@ -31,11 +40,14 @@ namespace plat::xbase {
 class IndexRepair {
 public:
     enum class State { kClean, kInUse, kInterrupted };
+    // Rebuilds the index from the records, called with the lock byte held exclusively; true
+    // once the index holds every record, false when it must stay marked for a later repair.
+    using Repairer = std::function<Result<bool>()>;
 
     // Opens a handle of its own on the index file (its locks belong to this object).
     Status Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly);
 
-    Status BeginUpdate();
+    Status BeginUpdate(const Repairer& in_Repair);
     Status EndUpdate(bool in_bComplete);
 
     // With kInterrupted, the caller repairs the index and then calls EndRepair.
@@ -44,8 +56,11 @@ public:
     Status EndRepair(bool in_bRepaired);
 
 private:
-    Result<bool> ReadMark() const;
-    Status WriteMark(bool in_bSet);
+    Result<std::uint8_t> ReadMark() const;
+    Status WriteMark(std::uint8_t in_Mark);
+    // Raises or lowers the mark by one under the mark's own lock byte, as writers in updates
+    // of their own may change it at the same time.
+    Status StepMark(bool in_bRaise);
 
     FileHandle m_File;
     int m_lUpdates = 0;  // BeginUpdate calls not yet ended

@@ -3,17 +3,22 @@
 #include "platform/xbase/IndexRepair.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <new>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "platform/xbase/IndexedTable.h"
+#include "platform/xbase/PackJournal.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase {
@@ -103,6 +108,10 @@ protected:
         return lCount;
     }
 
+    // The repairer of a bare writer of the index: it leaves a mark it finds to the table's own
+    // writers or the next open.
+    static Result<bool> LeaveMarked() { return false; }
+
     std::size_t NameTagSize(IndexedTable& io_Index) {
         return io_Index.Index().Entries(*io_Index.Index().FindTag("NAME")).Value().size();
     }
@@ -141,11 +150,13 @@ TEST_F(IndexRepairTest, OpenRepairsAnIndexOnlyWhenItsWriterDied) {
         SCOPED_TRACE(c.m_pName);
         CreateIndexedTable();
         AppendWithoutIndex("bravo", "0002");
-        SetMark(c.m_bMarked ? 1 : 0);
+        // A live writer's mark is the one its update raises.
+        SetMark(c.m_bMarked && !c.m_bWriterAlive ? 1 : 0);
         IndexRepair liveWriter;
         if (c.m_bWriterAlive) {
             ASSERT_TRUE(liveWriter.Open(IndexFile(), false).IsOk());
-            ASSERT_TRUE(liveWriter.BeginUpdate().IsOk());
+            ASSERT_TRUE(liveWriter.BeginUpdate(LeaveMarked).IsOk());
+            ASSERT_EQ(Mark(), 1);
         }
 
         auto pTable = DataFile::Open(m_Context, Base());
@@ -176,15 +187,95 @@ TEST_F(IndexRepairTest, TheLastOfTwoWritersInAnUpdateClearsTheMark) {
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
     IndexRepair other;
     ASSERT_TRUE(other.Open(IndexFile(), false).IsOk());
-    ASSERT_TRUE(other.BeginUpdate().IsOk());
+    ASSERT_TRUE(other.BeginUpdate(LeaveMarked).IsOk());
     AppendRecord(*pTable, "echo", "0005");
     EXPECT_EQ(Mark(), 1);  // the other handle is still mid-update
     ASSERT_TRUE(other.EndUpdate(true).IsOk());
     EXPECT_EQ(Mark(), 0);
     // A failed update leaves the mark for the next open.
-    ASSERT_TRUE(other.BeginUpdate().IsOk());
+    ASSERT_TRUE(other.BeginUpdate(LeaveMarked).IsOk());
     ASSERT_TRUE(other.EndUpdate(false).IsOk());
     EXPECT_EQ(Mark(), 1);
+}
+
+// A writer that starts a change while no other writer is in one repairs what a dead writer
+// left marked before its own change; while other writers are in updates it cannot tell a dead
+// writer's mark from theirs, so the mark stays until one of them is alone. A pack cut short
+// is undone only by the next open, so its mark stays for that open.
+TEST_F(IndexRepairTest, AWriterRepairsWhatADeadWriterLeftBeforeItsOwnChange) {
+    struct Case {
+        const char* m_pName;
+        bool m_bOtherWriterInAnUpdate;
+        bool m_bPackCutShort;
+    };
+    const Case cases[] = {
+        {"the dead writer was alone", false, false},
+        {"another writer was in an update", true, false},
+        {"a pack was cut short", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        CreateIndexedTable();
+        auto pTable = DataFile::Open(m_Context, Base());
+        ASSERT_NE(pTable, nullptr);
+        auto pIndex = IndexedTable::OpenProduction(*pTable);
+        ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+        IndexRepair other;
+        ASSERT_TRUE(other.Open(IndexFile(), false).IsOk());
+        if (c.m_bOtherWriterInAnUpdate) {
+            ASSERT_TRUE(other.BeginUpdate(LeaveMarked).IsOk());
+        }
+        // A writer dies between its record and the tags: its mark stays raised.
+        AppendWithoutIndex("bravo", "0002");
+        SetMark(static_cast<std::uint8_t>(Mark() + 1));
+        if (c.m_bPackCutShort) {
+            quillora::testing::WriteFileBytes(PackJournal::PathFor(Base()), "");
+        }
+
+        AppendRecord(*pTable, "echo", "0005");
+        if (c.m_bOtherWriterInAnUpdate) {
+            EXPECT_EQ(NameTagSize(*pIndex), 4u);  // echo only: the mark may be the other's
+            ASSERT_TRUE(other.EndUpdate(true).IsOk());
+            EXPECT_EQ(Mark(), 1);  // what is left is the dead writer's
+            AppendRecord(*pTable, "foxtrot", "0006");
+            EXPECT_EQ(Mark(), 0);
+            EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 6);
+        } else if (c.m_bPackCutShort) {
+            EXPECT_EQ(NameTagSize(*pIndex), 4u);
+            EXPECT_EQ(Mark(), 1);
+            pIndex.reset();
+            pTable.reset();
+            pTable = DataFile::Open(m_Context, Base());  // drops the unfinished journal
+            ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+            pIndex = IndexedTable::OpenProduction(*pTable);
+            ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+            EXPECT_EQ(Mark(), 0);
+            EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 5);
+        } else {
+            EXPECT_EQ(Mark(), 0);
+            EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 5);
+        }
+        pIndex->Select("NAME");
+        EXPECT_EQ(pIndex->Seek("BRAVO", true), IndexSeek::kExact);
+        EXPECT_EQ(NameOf(*pTable), "bravo     ");
+    }
+}
+
+// Writers in updates at once leave no mark when each one ends its own.
+TEST_F(IndexRepairTest, WritersInUpdatesAtOnceLeaveNoMarkWhenAllEnd) {
+    CreateIndexedTable();
+    std::vector<IndexRepair> writers(3);
+    for (IndexRepair& writer : writers) {
+        ASSERT_TRUE(writer.Open(IndexFile(), false).IsOk());
+        ASSERT_TRUE(writer.BeginUpdate(LeaveMarked).IsOk());
+    }
+    EXPECT_EQ(Mark(), 3);
+    // Ended in another order than begun, the first to begin last.
+    ASSERT_TRUE(writers[1].EndUpdate(true).IsOk());
+    ASSERT_TRUE(writers[2].EndUpdate(true).IsOk());
+    EXPECT_EQ(Mark(), 1);
+    ASSERT_TRUE(writers[0].EndUpdate(true).IsOk());
+    EXPECT_EQ(Mark(), 0);
 }
 
 // A child appends until it is killed at a random moment; after each kill the table opens
@@ -252,6 +343,150 @@ TEST_F(IndexRepairTest, AppendsKilledAtRandomMomentsLeaveAConsistentIndex) {
             EXPECT_TRUE(present.contains(appended)) << appended;
         }
     }
+}
+
+// Four writers append to one table at once and one of them is killed at a random moment while
+// the others go on appending. A survivor's update must not wipe out the evidence of the dead
+// writer's unfinished one: after each round every tag lists every record of the data file
+// exactly once, and every append that returned is found by a seek.
+TEST_F(IndexRepairTest, AWriterKilledBesideOtherWritersLeavesNoRecordOutOfTheTags) {
+    constexpr int kRounds = 20;
+    constexpr int kWriters = 4;
+    constexpr std::uint32_t kIdsPerWriter = 1000000;
+    constexpr std::size_t kAppendsAfterTheKill = 20;  // by the survivors, before they stop
+    const unsigned int lSeed = std::random_device()();
+    RecordProperty("seed", static_cast<int>(lSeed));
+    SCOPED_TRACE("seed " + std::to_string(lSeed));
+    std::mt19937 random(lSeed);
+    // The survivors append until the parent raises this flag (shared with the children).
+    void* pShared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pShared, MAP_FAILED);
+    auto* pStop = new (pShared) std::atomic<bool>(false);
+    int lDamagedRounds = 0;
+    int lLeftMarked = 0;
+    for (int lRound = 0; lRound < kRounds; ++lRound) {
+        SCOPED_TRACE("round " + std::to_string(lRound));
+        const int lFailuresBefore =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        CreateIndexedTable();
+        pStop->store(false);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const int lVictim = std::uniform_int_distribution<int>(0, kWriters - 1)(random);
+        std::vector<pid_t> writers;
+        for (int lWriter = 0; lWriter < kWriters; ++lWriter) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Appends until told to stop (the victim: until it is killed), telling the
+                // parent each number whose append returned.
+                ::close(pipeEnds[0]);
+                Context context;
+                auto pTable = DataFile::Open(context, Base());
+                if (pTable == nullptr || IndexedTable::OpenProduction(*pTable) == nullptr) {
+                    ::_exit(2);
+                }
+                for (std::uint32_t lId = kIdsPerWriter * (lWriter + 1);
+                     lWriter == lVictim || !pStop->load(); ++lId) {
+                    if (pTable->AppendStart() != EngineResult::kOk ||
+                        pTable->Blank() != EngineResult::kOk ||
+                        pTable->AssignText(*pTable->Field("NAME"), "n" + std::to_string(lId)) !=
+                            EngineResult::kOk ||
+                        pTable->AssignText(*pTable->Field("CODE"), "0000") != EngineResult::kOk ||
+                        pTable->Append() != EngineResult::kOk) {
+                        ::_exit(3);
+                    }
+                    if (::write(pipeEnds[1], &lId, sizeof(lId)) != sizeof(lId)) {
+                        ::_exit(4);
+                    }
+                }
+                ::_exit(pTable->Close() == EngineResult::kOk ? 0 : 5);
+            }
+            writers.push_back(child);
+        }
+        ::close(pipeEnds[1]);
+
+        // Collects the acknowledged numbers while the writers run, until in_Enough says so,
+        // the time is up or every writer is gone.
+        std::set<std::uint32_t> returned;
+        std::size_t lVictimAppends = 0;
+        auto drain = [&](auto in_Enough, std::chrono::milliseconds in_Limit) {
+            const auto until = std::chrono::steady_clock::now() + in_Limit;
+            while (!in_Enough()) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    until - std::chrono::steady_clock::now());
+                pollfd ready{pipeEnds[0], POLLIN, 0};
+                if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                    return;
+                }
+                std::uint32_t lIds[256];
+                ssize_t lRead = ::read(pipeEnds[0], lIds, sizeof(lIds));
+                if (lRead <= 0) {
+                    return;
+                }
+                for (ssize_t i = 0; i < lRead / static_cast<ssize_t>(sizeof(std::uint32_t)); ++i) {
+                    returned.insert(lIds[i]);
+                    if (lIds[i] / kIdsPerWriter == static_cast<std::uint32_t>(lVictim + 1)) {
+                        ++lVictimAppends;
+                    }
+                }
+            }
+        };
+        // The victim dies at a random moment once it is appending; the survivors then go on
+        // for a while, then stop.
+        const auto never = [] { return false; };
+        drain([&] { return lVictimAppends > 0; }, std::chrono::seconds(20));
+        drain(never, std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+        ::kill(writers[static_cast<std::size_t>(lVictim)], SIGKILL);
+        const std::size_t lBeforeTheKill = returned.size();
+        drain([&] { return returned.size() >= lBeforeTheKill + kAppendsAfterTheKill; },
+              std::chrono::seconds(20));
+        pStop->store(true);
+        drain(never, std::chrono::seconds(20));
+        ::close(pipeEnds[0]);
+        for (int lWriter = 0; lWriter < kWriters; ++lWriter) {
+            int lStatus = 0;
+            ASSERT_EQ(::waitpid(writers[static_cast<std::size_t>(lWriter)], &lStatus, 0),
+                      writers[static_cast<std::size_t>(lWriter)]);
+            if (lWriter == lVictim) {
+                EXPECT_TRUE(WIFSIGNALED(lStatus)) << "the victim ended with " << lStatus;
+            } else {
+                EXPECT_TRUE(WIFEXITED(lStatus) && WEXITSTATUS(lStatus) == 0)
+                    << "writer " << lWriter << " ended with " << lStatus;
+            }
+        }
+        EXPECT_GE(returned.size(), lBeforeTheKill + kAppendsAfterTheKill);
+
+        auto pTable = DataFile::Open(m_Context, Base());
+        ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+        if (Mark() != 0) {
+            ++lLeftMarked;  // the victim's update is still marked: this open repairs it
+        }
+        auto pIndex = IndexedTable::OpenProduction(*pTable);
+        ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+        ExpectTagsMatchRecords(*pTable, *pIndex);
+        pIndex->Select("NAME");
+        int lMissed = 0;
+        for (std::uint32_t lId : returned) {
+            std::string name = "n" + std::to_string(lId);
+            name.resize(10, ' ');
+            std::string key = name;
+            key[0] = 'N';
+            if (pIndex->Seek(key, true) != IndexSeek::kExact || NameOf(*pTable) != name) {
+                ++lMissed;
+            }
+        }
+        EXPECT_EQ(lMissed, 0) << "of " << returned.size() << " appends that returned";
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() >
+            lFailuresBefore) {
+            ++lDamagedRounds;
+        }
+    }
+    ::munmap(pShared, sizeof(std::atomic<bool>));
+    RecordProperty("damaged_rounds", lDamagedRounds);
+    RecordProperty("rounds_left_marked", lLeftMarked);
+    EXPECT_EQ(lDamagedRounds, 0) << "of " << kRounds << " rounds";
 }
 
 }  // namespace

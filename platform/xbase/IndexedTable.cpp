@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/xbase/Context.h"
+#include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
@@ -278,7 +279,7 @@ Status IndexedTable::OnRebuild(DataFile& io_Table) {
 }
 
 Status IndexedTable::OnBeforeCommit() {
-    return m_Repair.BeginUpdate();
+    return m_Repair.BeginUpdate([this] { return RebuildFromStoredRecords(); });
 }
 
 void IndexedTable::OnAfterCommit(bool in_bIndexed) {
@@ -295,11 +296,26 @@ Status IndexedTable::RepairIfInterrupted() {
     if (*state != IndexRepair::State::kInterrupted) {
         return {};
     }
-    Status repaired = OnRebuild(m_Table);
-    if (Status ended = m_Repair.EndRepair(repaired.IsOk()); !ended) {
+    Result<bool> bRepaired = RebuildFromStoredRecords();
+    if (Status ended = m_Repair.EndRepair(bRepaired && *bRepaired); !ended) {
         return ended;  // it stands over the rebuild's failure
     }
-    return repaired;
+    return bRepaired ? Status() : bRepaired.GetStatus();
+}
+
+Result<bool> IndexedTable::RebuildFromStoredRecords() {
+    std::error_code error;
+    if (std::filesystem::exists(PackJournal::PathFor(m_Table.BasePath()), error)) {
+        return false;
+    }
+    std::vector<std::vector<std::uint8_t>> records;
+    if (Status read = m_Table.ReadStoredRecords(records); !read) {
+        return read;
+    }
+    if (Status rebuilt = m_pIndex->Rebuild(RecordsInMemory(records)); !rebuilt) {
+        return rebuilt;
+    }
+    return true;
 }
 
 }  // namespace plat::xbase

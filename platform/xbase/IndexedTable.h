@@ -47,7 +47,8 @@ public:
     // automatically (its setting) and the file exists; null otherwise or on failure (then
     // with a text in the context). An index whose last writer died in the middle of a
     // change (IndexRepair.h) is rebuilt from the records first, unless the table is
-    // read-only.
+    // read-only; so is one that a writer of this table finds so marked when it starts a
+    // change of its own while no other writer is in one.
     static std::shared_ptr<IndexedTable> OpenProduction(DataFile& io_Table);
 
     CdxIndex& Index() { return *m_pIndex; }
@@ -87,6 +88,10 @@ private:
     Status PlaceCursorOnCurrent();
     // Rebuilds the index when a writer died in the middle of a change.
     Status RepairIfInterrupted();
+    // Rebuilds every tag from the records the data file holds (IndexRepair::Repairer): true
+    // when rebuilt; false, leaving the index marked for the next open, while a pack cut short
+    // waits to be undone there (the records are then not the table's).
+    Result<bool> RebuildFromStoredRecords();
 
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
