@@ -8,6 +8,7 @@
 //
 //   install_engine_probe <drive> <product> [--give-up N] [--cancel-at-half ISBN]
 //                        [--kill-at-half ISBN] [--file-size-limit BYTES]
+//                        [--fail-writes-after BYTES] [--kill-at POINT[:N]]
 //
 // <drive> is a host path to a symbolic link that stands for the drive: the disk prompter
 // points it at the sibling folder "disk<N>" for disk N, as a user puts disk N in. --give-up N
@@ -15,6 +16,11 @@
 // book's copy has passed the middle of its total: the first cancels (the sink calls Cancel
 // and answers false), the second kills the process with SIGKILL. --file-size-limit sets
 // RLIMIT_FSIZE (with SIGXFSZ ignored), so that every write beyond it fails as on a full disk.
+// --fail-writes-after makes every write of the file layer fail with "no space" once that many
+// bytes have been written, as a disk that fills up during the run. --kill-at sets the engine's
+// kill hook (QUILLORA_INSTALL_KILL_AT): the process kills itself the N-th time a book reaches
+// the point. The prompter tells whether
+// a disk is in the drive by the name of the folder the link points at ("disk<N>").
 #include <sys/resource.h>
 
 #include <csignal>
@@ -31,6 +37,7 @@
 #include "foundation/config/KruLocations.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
+#include "platform/fs/File.h"
 #include "platform/module/Library.h"
 
 namespace {
@@ -88,6 +95,11 @@ public:
             m_Options.m_Drive, error);
         return !error;
     }
+    bool IsDiskInDrive(std::uint16_t in_wDisk) override {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(m_Options.m_Drive, error);
+        return !error && target.filename() == "disk" + std::to_string(in_wDisk);
+    }
     void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
         std::printf("error %u %s\n", static_cast<unsigned>(in_Message),
                     NarrowText(in_Name).c_str());
@@ -123,6 +135,10 @@ int Run(int argc, char** argv) {
                 std::printf("the file size limit cannot be set\n");
                 return 2;
             }
+        } else if (option == "--kill-at") {
+            setenv("QUILLORA_INSTALL_KILL_AT", argv[i + 1], 1);
+        } else if (option == "--fail-writes-after") {
+            plat::fs::File::FailWritesAfterForTesting(std::atoll(argv[i + 1]));
         } else {
             std::printf("unknown option %s\n", option.c_str());
             return 2;

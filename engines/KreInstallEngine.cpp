@@ -1,6 +1,8 @@
 #include "engines/KreInstallEngine.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -59,6 +61,41 @@ bool NeedsDisk(int in_lAction) {
 // A record with work for the install (not "nothing to do", not of an earlier set).
 bool HasWork(int in_lAction) {
     return in_lAction != KrdSwapDO::kActionNone && in_lAction != 0;
+}
+
+// The record was chosen for a book the library did not hold: a library row of the book found
+// now was written by an earlier run of the stage that did not finish the book (the run records
+// the status a book reaches once all its steps are done).
+bool IsNewBookInHand(const KrdSwapDO& in_Record) {
+    return in_Record.GetStatus() == KrdSwapDO::kStatusNotInstalled;
+}
+
+// An earlier run of the stage carried the record out to its end (RecordDone): its status is
+// the one its action gives. The choice never records an action that leads to the status the
+// book has already, so this tells a record done by the stage from one still to do.
+bool IsDoneByEarlierRun(const KrdSwapDO& in_Record) {
+    return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
+}
+
+// The tests' kill hook: QUILLORA_INSTALL_KILL_AT="<point>" or "<point>:<n>" makes the process
+// kill itself (SIGKILL, nothing flushed or closed) the n-th time (default the first) a book
+// reaches that point, so that a test can cut a run at any step of a book and run it again.
+void KillPoint(const char* in_pPoint) {
+    static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_KILL_AT");
+    if (s_pWanted == nullptr || *s_pWanted == '\0') {
+        return;
+    }
+    static int s_lHits = 0;
+    const std::string wanted = s_pWanted;
+    const std::size_t lColon = wanted.find(':');
+    if (wanted.compare(0, lColon, in_pPoint) != 0) {
+        return;
+    }
+    const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
+    if (++s_lHits == lNth) {
+        std::fflush(nullptr);
+        std::raise(SIGKILL);
+    }
 }
 
 }  // namespace
@@ -161,7 +198,9 @@ bool KreInstallEngine::Run() {
                             0, kMostDisks);
     }
     bool bResult = true;
-    bool bDiskPresent = true;  // the first disk is in the drive already
+    // The first disk is looked for as every later one is: the drive may still hold the last
+    // disk of an earlier run. The first record that needs it asks for it when it is not there.
+    bool bDiskPresent = m_pDiskPrompter == nullptr || m_pDiskPrompter->IsDiskInDrive(1);
     for (int lDisk = 1; lDisk <= lDisks; ++lDisk) {
         for (int lRow = 0;; ++lRow) {
             const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
@@ -169,7 +208,8 @@ bool KreInstallEngine::Run() {
                 break;
             }
             const int lAction = pRecord->GetAction();
-            if (pRecord->GetDiskNumber() != lDisk || lAction == KrdSwapDO::kActionNone) {
+            if (pRecord->GetDiskNumber() != lDisk || lAction == KrdSwapDO::kActionNone ||
+                IsDoneByEarlierRun(*pRecord)) {
                 continue;
             }
             // A cancel that came between two books (or during one without copies) ends the run
@@ -188,7 +228,11 @@ bool KreInstallEngine::Run() {
                     continue;
                 }
             }
-            switch (InstallBook(*pRecord)) {
+            const int lCode = InstallBook(*pRecord);
+            if (lCode == kDone || lCode == kDoneIncomplete) {
+                RecordDone(*pRecord, lRow);
+            }
+            switch (lCode) {
                 case kDone:
                     break;
                 case kDoneIncomplete:
@@ -222,6 +266,19 @@ bool KreInstallEngine::Run() {
         }
     }
     return bResult;
+}
+
+void KreInstallEngine::RecordDone(const KrdSwapDO& in_Record, int in_lRow) {
+    const int lStatus = in_Record.StatusAfterAction();
+    if (in_Record.GetStatus() == lStatus) {
+        return;
+    }
+    // The record says from now on what the book is; a status that cannot be written leaves the
+    // book "in hand", which a later run only completes again.
+    KrdSwapDO done(in_Record);
+    done.SetStatus(lStatus);
+    m_pSwap->UpdateRecordByRow(done, in_lRow);
+    KillPoint("recorded");
 }
 
 // ---- one record
@@ -325,10 +382,13 @@ int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
         pAdder->DiscardBookFolder();
         return kBookFailed;
     }
+    KillPoint("copied");
     // Each step runs whatever the one before gave; a failure leaves the book incomplete.
     bool bComplete = pAdder->InstallFonts(nullptr);
+    KillPoint("fonts");
     bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
     bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    KillPoint("templates");
     if (!bExisting) {
         return AddNewBook(*pAdder, isbn, bComplete);
     }
@@ -336,6 +396,25 @@ int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
     if (!pAdder->CommitBookFolder()) {
         pAdder->DiscardBookFolder();
         return kBookFailed;
+    }
+    KillPoint("committed");
+    // A new book that an earlier run registered but did not see to the end gets what its
+    // registration gave it: the repaired display attributes (the commit brought the disk's
+    // attributes table again) and, when it is on no shelf yet, its shelf place. A book the
+    // library held before the choice keeps its places, none when the user took it off every
+    // shelf.
+    if (IsNewBookInHand(in_Record)) {
+        KrdBookDO* pBook = m_pLibrary->GetBookDO(isbn);
+        if (pBook == nullptr || GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
+            return kRunStops;
+        }
+        bComplete = pAdder->FixBookAttributes() && bComplete;
+        if (!m_pShelfEngine->IsOnAnyShelf(*pBook)) {
+            if (const int lCode = ShelveNewBook(*pBook); lCode != kDone) {
+                return lCode;
+            }
+            KillPoint("shelved");
+        }
     }
     return bComplete ? kDone : kDoneIncomplete;
 }
@@ -349,9 +428,14 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
         io_Adder.DiscardBookFolder();
         return kBookFailed;
     }
+    KillPoint("committed");
     int lCode = kDone;
     try {
-        if (!io_Adder.Register(false, false, true)) {
+        const bool bRegistered = io_Adder.Register(false, false, true);
+        if (bRegistered) {
+            KillPoint("registered");
+        }
+        if (!bRegistered) {
             lCode = kRunStops;
         } else if (GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             lCode = kRunStops;
@@ -368,6 +452,7 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
         RollBackNewBook(io_Adder, in_Isbn);
         return lCode;
     }
+    KillPoint("shelved");
     return in_bComplete ? kDone : kDoneIncomplete;
 }
 

@@ -21,7 +21,17 @@
 //   shelf entries and folder are taken away again, so that nothing of it stays.
 // A process killed in the middle leaves at most a staging folder (or an old folder moved
 // aside); OpenLibrary clears them on the next start, and running the stage again completes
-// the install.
+// the install. A book whose record is done has its "INSTSTATUS" set in the product's swap
+// table to the status its action gives (RecordDone). Running the stage again passes over the
+// records so marked (the choice never records an action whose status the book has already),
+// and tells a book that an earlier run had in hand (its record still says "not installed")
+// from one the library held before: the first, found registered, gets the rest of what its
+// registration gives (repaired attributes, a shelf place when it is on none); the second
+// keeps its shelf places as the user left them, none included.
+//
+// Disk 1 is looked for before its first record, as every later disk is asked for: a drive
+// that still holds another disk of the set (the last one of an earlier run) is asked to take
+// disk 1 (KreDiskPrompter::IsDiskInDrive, then RequestDisk).
 //
 // Result codes of one record (InstallBook):
 //   0 done;
@@ -117,7 +127,8 @@ public:
     // The navigator over the library's books (type 16); null without a library.
     KrnDONav* GetNavigator() const { return m_pNavigator.get(); }
 
-    // Carries out the whole swap table, disk by disk, records in row order. The disk count is
+    // Carries out the whole swap table, disk by disk, records in row order (but those an
+    // earlier run carried out, see above). The disk count is
     // [ProductInformation] "No_of_disks " of settings file 0 (1 when missing; at most 255, the
     // largest DISKNUM). True when every record with work to do was carried out with code 0.
     // Without a library the run reports kMessageLibraryNotOpened and answers false before
@@ -141,6 +152,8 @@ private:
     // own: kDone, kRunStops when the navigators do not hold it, kBookFailed when it could not
     // be placed.
     int ShelveNewBook(KrdBookDO& io_Book);
+    // Writes the status the record's action gives into the product's swap table (row in_lRow).
+    void RecordDone(const KrdSwapDO& in_Record, int in_lRow);
     // Takes a new book's row, shelf entries, folder and loaded book away again.
     void RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn);
     // An adder for a record of actions 2, 3 and 6: the progress sink wired in, the disk's book

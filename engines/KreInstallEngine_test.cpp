@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "Navigator/Source/KrnDONav.h"
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreShelfEngine.h"
+#include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
 #include "installer/KrdSwap.h"
@@ -1351,6 +1353,187 @@ TEST_F(InstallStageTest, ARunKilledInTheMiddleOfACopyCompletesWhenRunAgain) {
     // The run made the fresh bookcase's shelves, each in sorted place.
     EXPECT_EQ(Bookcase().size(), 3u);
     ExpectShelvesSorted();
+}
+
+// The library as a run leaves it: the library table's rows, each shelf with its books in
+// order, and every file of the product folder but the swap table (whose install statuses the
+// run writes) and the work folder.
+struct LibrarySnapshot {
+    std::vector<std::string> m_Rows;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_Shelves;
+    TreeMap m_Files;
+    // Each book's attributes (NAME/VALUE pairs).
+    std::map<std::string, std::map<std::string, std::string>> m_Attributes;
+};
+
+class InstallRerunTest : public InstallStageTest {
+protected:
+    LibrarySnapshot Snapshot() {
+        LibrarySnapshot snapshot;
+        snapshot.m_Rows = LibraryRows();
+        std::sort(snapshot.m_Rows.begin(), snapshot.m_Rows.end());
+        for (const auto& [pShelf, books] : Bookcase()) {
+            wstring name;
+            snapshot.m_Shelves.emplace_back(NarrowText(pShelf->GetDisplayName(name, 0)), books);
+        }
+        snapshot.m_Files =
+            Tree(Product(), {"Temp", "swap.dbf", "swap.cdx", "swap.fpt", "attributes.dbf",
+                             "attributes.fpt", "attributes.cdx", "QXBsizes.cdx"});
+        for (const auto& [isbn, lDisk] : m_Disks) {
+            snapshot.m_Attributes[isbn] = Attributes(Book(isbn));
+        }
+        return snapshot;
+    }
+    // The same set installed by one run that nothing cuts, in a fresh copy of the set.
+    LibrarySnapshot UncutInstall() {
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        fs::remove_all(TempPath("set"));
+        PrepareStage("fresh", {{7, 2}});
+        EXPECT_EQ(Matching(RunStageInChild({}), "result "), std::vector<std::string>{"result 1"});
+        OpenStageLibrary();
+        return Snapshot();
+    }
+    void ExpectSameLibrary(const LibrarySnapshot& in_Actual, const LibrarySnapshot& in_Expected) {
+        EXPECT_EQ(in_Actual.m_Rows, in_Expected.m_Rows);
+        EXPECT_EQ(in_Actual.m_Shelves, in_Expected.m_Shelves);
+        EXPECT_SAME_TREE(in_Actual.m_Files, in_Expected.m_Files);
+        EXPECT_EQ(in_Actual.m_Attributes, in_Expected.m_Attributes);
+    }
+    // The install statuses of the product's swap table, by ISBN.
+    std::map<std::string, int> Statuses() {
+        std::map<std::string, int> statuses;
+        KrdSwap swap;
+        swap.SetFolders(WinPath(Drive()), WinPath(Product()));
+        for (int lRow = 0;; ++lRow) {
+            std::unique_ptr<KrdSwapDO> pRecord = swap.GetRecordAt(lRow);
+            if (!pRecord) {
+                break;
+            }
+            statuses[NarrowText(pRecord->GetISBN())] = pRecord->GetStatus();
+        }
+        return statuses;
+    }
+};
+
+// The steps of a book at which the engine's kill hook cuts a run ("<point>:<n>": the n-th
+// book of the fresh set, one book per disk, to reach the point).
+class InstallKillTest : public InstallRerunTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+// The run killed at one step of one book, then run again with disk 1 put back: the library
+// (its rows, its shelves and their books, its files) is that of a run nothing cut, and every
+// record says its book is installed.
+TEST_P(InstallKillTest, ARunKilledAtAStepOfABookEndsAsAnUncutRunWhenRunAgain) {
+    PrepareStage("fresh", {{7, 2}});
+    int lExit = 0;
+    const std::vector<std::string> killed = RunStageInChild({"--kill-at", GetParam()}, &lExit);
+    ASSERT_EQ(lExit, -1) << "not killed at " << GetParam();
+    EXPECT_TRUE(Matching(killed, "result ").empty());
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    const std::vector<std::string> again = RunStageInChild({});
+    EXPECT_TRUE(Matching(again, "error ").empty());
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    ExpectNoLeftovers();
+    for (const auto& [isbn, lStatus] : Statuses()) {
+        EXPECT_EQ(lStatus, KrdSwapDO::kStatusFull) << isbn;
+    }
+    OpenStageLibrary();
+    const LibrarySnapshot cut = Snapshot();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+    ExpectSameLibrary(cut, UncutInstall());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, InstallKillTest,
+                         ::testing::Values("copied:1", "fonts:2", "templates:3", "committed:1",
+                                           "committed:2", "registered:1", "registered:2",
+                                           "registered:3", "shelved:2", "shelved:3", "recorded:1",
+                                           "recorded:3"),
+                         [](const ::testing::TestParamInfo<const char*>& in_Info) {
+                             std::string name = in_Info.param;
+                             std::replace(name.begin(), name.end(), ':', '_');
+                             return name;
+                         });
+
+// A book the user took off every shelf after its install stays off the shelves when the stage
+// is run again: its record says it is installed.
+TEST_F(InstallRerunTest, ABookTakenOffItsShelfStaysOffWhenTheStageRunsAgain) {
+    PrepareStage("fresh", {{7, 2}});
+    EXPECT_EQ(Matching(RunStageInChild({}), "result "), std::vector<std::string>{"result 1"});
+    const std::string isbn = IsbnOnDisk(2);
+    OpenStageLibrary();
+    KreShelfEngine* pShelves = m_pEngine->GetShelfEngine();
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(WidenText(isbn));
+    ASSERT_NE(pBook, nullptr);
+    for (auto& [pShelf, books] : Bookcase()) {
+        if (std::count(books.begin(), books.end(), isbn) == 0) {
+            continue;
+        }
+        KrnDONav shelves(*pShelves->GetBookcaseNav(), true);
+        ASSERT_TRUE(pShelves->FindInNav(&shelves, pShelf.get(), true));
+        std::unique_ptr<KrnDONav> pNav = pShelves->NewBookcaseNav(shelves.GetCurrentDO());
+        ASSERT_NE(pNav, nullptr);
+        std::uint8_t code = 0;
+        ASSERT_TRUE(pShelves->RemoveBookFromShelf(code, pBook, pNav.get()));
+    }
+    ASSERT_EQ(CountOnShelves(isbn), 0);
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    const std::vector<std::string> again = RunStageInChild({});
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    OpenStageLibrary();
+    EXPECT_EQ(CountOnShelves(isbn), 0);
+    EXPECT_TRUE(HasRow(isbn));
+    EXPECT_EQ(CountOnShelves(IsbnOnDisk(1)), 1);
+}
+
+// The drive holds another disk of the set when the stage starts (the last disk of an earlier
+// run): disk 1 is asked for before its first book, and the run installs every book once. A
+// run killed while it reads disk 3 is completed by the next run with disk 3 still in the drive.
+TEST_F(InstallRerunTest, ARunStartedWithALaterDiskInTheDriveAsksForDiskOne) {
+    PrepareStage("fresh", {{7, 2}});
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk3", Drive());
+    const std::vector<std::string> lines = RunStageInChild({});
+    EXPECT_EQ(Matching(lines, "disk "), (std::vector<std::string>{"disk 1", "disk 2", "disk 3"}));
+    EXPECT_TRUE(Matching(lines, "error ").empty());
+    EXPECT_EQ(Matching(lines, "result "), std::vector<std::string>{"result 1"});
+    OpenStageLibrary();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_TRUE(HasRow(isbn)) << isbn;
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+    EXPECT_EQ(LibraryRows().size(), m_Disks.size());
+}
+
+TEST_F(InstallRerunTest, ARunKilledOnDiskThreeCompletesWithThatDiskInTheDrive) {
+    PrepareStage("fresh", {{7, 2}});
+    int lExit = 0;
+    const std::vector<std::string> killed = RunStageInChild({"--kill-at", "copied:3"}, &lExit);
+    ASSERT_EQ(lExit, -1);
+    EXPECT_EQ(Matching(killed, "disk "), (std::vector<std::string>{"disk 2", "disk 3"}));
+    ASSERT_EQ(fs::read_symlink(Drive()).filename(), "disk3");
+    // Run again as it was left, then once more after the complete run: the second finds
+    // every record done and asks for no disk.
+    const std::vector<std::vector<std::string>> disksAsked = {{"disk 3"}, {}};
+    for (const std::vector<std::string>& asked : disksAsked) {
+        SCOPED_TRACE(asked.size());
+        const std::vector<std::string> again = RunStageInChild({});
+        EXPECT_EQ(Matching(again, "disk "), asked);
+        EXPECT_TRUE(Matching(again, "error ").empty());
+        EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+        ExpectNoLeftovers();
+        OpenStageLibrary();
+        for (const auto& [isbn, lDisk] : m_Disks) {
+            EXPECT_TRUE(HasRow(isbn)) << isbn;
+            EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+        }
+        EXPECT_EQ(LibraryRows().size(), m_Disks.size());
+        CloseLibrary();
+    }
 }
 
 }  // namespace

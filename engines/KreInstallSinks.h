@@ -32,6 +32,13 @@ public:
     // drive now; false when the user gave the disk up.
     virtual bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                              std::int32_t in_lFlag) = 0;
+    // Whether the drive holds the disk numbered in_wDiskNumber now, without asking anyone
+    // (the engine asks this of disk 1 before its first record). A host that cannot tell
+    // answers true.
+    virtual bool IsDiskInDrive(std::uint16_t in_wDiskNumber) {
+        static_cast<void>(in_wDiskNumber);
+        return true;
+    }
 };
 
 // Told of each book whose action failed or was left undone, by message number (the

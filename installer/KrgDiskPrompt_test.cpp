@@ -235,6 +235,8 @@ TEST_F(DiskPromptTest, AtMostOnePromptIsOpenAndTheFramesCancelEndsNothingByItsel
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
         m_pApp->SetExpectedDisk(2);
+        // The last case's session ends first: it puts back the drive link its prompt changed.
+        m_pSession.reset();
         Insert(1);
         StartSession(c.m_Script, AllDisks());
         plat::removable::DeviceWatch::Shared().Pump();

@@ -14,6 +14,9 @@ namespace {
 constexpr int kGiveUpCaptionString = 40;
 constexpr int kGiveUpString = 41;
 
+// The drive kind every caller of IsRightDisk passes.
+constexpr int kRightDiskDriveKind = 4;
+
 // Whether the user gives the disk up.
 bool AskGiveUp(const wstring& in_DiskName) {
     plat::ui::MessageBoxRequest box;
@@ -40,6 +43,15 @@ KrgSwapCD::~KrgSwapCD() {
 bool KrgSwapCD::RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                             std::int32_t in_lFlag) {
     return OnSwapDisk(in_DiskName, in_wDiskNumber, in_lFlag);
+}
+
+bool KrgSwapCD::IsDiskInDrive(std::uint16_t in_wDiskNumber) {
+    CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    if (pApp == nullptr) {
+        return true;
+    }
+    pApp->SetExpectedDisk(static_cast<std::int16_t>(in_wDiskNumber));
+    return pApp->IsRightDisk(kRightDiskDriveKind);
 }
 
 bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,

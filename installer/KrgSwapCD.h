@@ -39,6 +39,11 @@ public:
     bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                      std::int32_t in_lFlag) override;
 
+    // Whether the disk numbered in_wDiskNumber is in the drive now (the check the prompt makes:
+    // the disk's Setup\Product.ini names the product and the number); it becomes the
+    // application's expected disk. True without a current application, which cannot tell.
+    bool IsDiskInDrive(std::uint16_t in_wDiskNumber) override;
+
     // True when the disk numbered in_wDiskNumber is in the drive, false when the user gave it
     // up (or without a current application). in_lFlag is not used.
     bool OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,

@@ -497,6 +497,83 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
     }
 }
 
+// The link of drive D: in the test's prefix, as written.
+std::string DriveLinkOfD(const fs::path& in_Prefix) {
+    return fs::read_symlink(in_Prefix / "drives" / "d:").string();
+}
+
+// Each book of the six-book set listed once, and the count line.
+void ExpectEveryBookOnce(const std::string& in_Listing) {
+    EXPECT_NE(in_Listing.find("library: 6 books on 3 shelves"), std::string::npos) << in_Listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 0, false})) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = in_Listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << in_Listing;
+        EXPECT_EQ(in_Listing.find(title, lFirst + 1), std::string::npos) << title << in_Listing;
+    }
+}
+
+// The install stage run twice in a row with --disks: the first run's prompts point D: at disks
+// 2 and 3 for that run only, so each run starts and ends with D: on disk 1; the second run
+// finds every record carried out and completes again without asking for a disk.
+TEST_F(ShelfLoaderFlowTest, TheInstallStageRunTwiceLeavesTheDriveMapAsItFoundIt) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const std::string before = DriveLinkOfD(m_Prefix.Path());
+    for (int lRun = 1; lRun <= 2; ++lRun) {
+        SCOPED_TRACE(lRun);
+        const CommandResult result =
+            Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        EXPECT_EQ(result.m_Output.find("disk 3 inserted") != std::string::npos, lRun == 1)
+            << result.m_Output;
+        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), before);
+        ExpectEveryBookOnce(ShelfListing());
+    }
+}
+
+// A run killed while it reads disk 3 leaves disk 3 in the drive; the next run completes every
+// book once and puts D: back where it found it, on disk 3. A run that starts with disk 3 in the
+// drive and work on disk 1 asks for disk 1 first (answered from --disks).
+TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheDrive) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    int lBeforeDisk3 = 0;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 0, false})) {
+        lBeforeDisk3 += book.m_lDisk < 3 ? 1 : 0;
+    }
+    // The engine's kill hook: the first book of disk 3, its copy done.
+    setenv("QUILLORA_INSTALL_KILL_AT", ("copied:" + std::to_string(lBeforeDisk3 + 1)).c_str(), 1);
+    const CommandResult killed =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    unsetenv("QUILLORA_INSTALL_KILL_AT");
+    ASSERT_EQ(killed.m_lExitCode, -1) << killed.m_Output;
+    ASSERT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+TEST_F(ShelfLoaderFlowTest, ARunStartedWithDiskThreeInTheDriveAsksForDiskOne) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    PointDriveAt(3);
+    const CommandResult result =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    std::size_t lAt = 0;
+    for (const char* pExpected :
+         {"Quillora Sample Disk 1", "disk 1 inserted", "disk 2 inserted", "disk 3 inserted"}) {
+        lAt = result.m_Output.find(pExpected, lAt);
+        ASSERT_NE(lAt, std::string::npos) << pExpected << " in\n" << result.m_Output;
+    }
+    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    ExpectEveryBookOnce(ShelfListing());
+}
+
 // The frame's own device watch during the install: the disk taken out of the drive in the
 // middle of a copy opens the insert-disk prompt at the next report; Cancel in it sets the
 // engine's cancel flag, so the run ends after the book in hand (undone, not reported) instead

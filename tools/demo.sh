@@ -5,7 +5,8 @@
 #   2. a fresh prefix (QUILLORA_PREFIX) whose drive map has D: on disk 1;
 #   3. the choice stage with option 0 preselected (each book's default) records the actions;
 #   4. the install stage carries them out with a progress bar; the disk prompts for disks 2
-#      and 3 are answered by pointing D: at those disks (--disks);
+#      and 3 are answered by pointing D: at those disks (--disks), for that run only: the drive
+#      map is checked to be as it was before the run;
 #   5. shelf_list prints each shelf of the library with its books.
 # Run by the Makefile after the build; BUILD_DIR names the build folder (default build).
 set -euo pipefail
@@ -36,10 +37,24 @@ ln -sfn "$set_folder/disk1" "$drives/d:"
 echo "== choosing what to install (option 0: each book's default)"
 "$bin/ShelfLoader" --ui=headless FirstStage 'D:\' "$product" 0 0
 
+# Each drive of the map and where its link points.
+drive_map() {
+    local link
+    for link in "$drives"/*; do
+        printf '%s -> %s\n' "${link##*/}" "$(readlink "$link")"
+    done
+}
+
 echo "== installing"
+map_before=$(drive_map)
 "$bin/ShelfLoader" --ui=headless \
     "--disks=$set_folder/disk1,$set_folder/disk2,$set_folder/disk3" \
     SecondStage 'D:\' "$product"
+if [[ $(drive_map) != "$map_before" ]]; then
+    echo "demo: the install stage left the drive map changed:" >&2
+    drive_map >&2
+    exit 1
+fi
 
 echo "== the shelves of the library"
 "$bin/shelf_list" "$product"

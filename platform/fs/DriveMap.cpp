@@ -215,6 +215,25 @@ std::vector<char> MappedDrives() {
     return letters;
 }
 
+Result<std::string> DriveLink(char in_Letter) {
+    Result<std::string> linkPath = DriveLinkPath(in_Letter);
+    if (!linkPath) {
+        return linkPath.GetStatus();
+    }
+    char buffer[4096];
+    const ssize_t lLength = readlink(linkPath->c_str(), buffer, sizeof buffer);
+    if (lLength < 0) {
+        if (errno == ENOENT || errno == EINVAL) {
+            const char upper =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(in_Letter)));
+            return Status::Failure(ErrorCode::PathNotFound,
+                                   std::string("drive ") + upper + ": has no link " + *linkPath);
+        }
+        return HostFailure(errno, "cannot read the drive link", *linkPath);
+    }
+    return std::string(buffer, static_cast<std::size_t>(lLength));
+}
+
 Status MapDrive(char in_Letter, const std::string& in_HostFolder) {
     Result<std::string> linkPath = DriveLinkPath(in_Letter);
     if (!linkPath) {

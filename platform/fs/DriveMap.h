@@ -40,6 +40,10 @@ Result<std::string> DriveRoot(char in_Letter);
 // The mapped drive letters, in upper case and in order.
 std::vector<char> MappedDrives();
 
+// The drive's link as written in the map (a host path, absolute or relative to the map
+// folder), so that a mapping can be put back exactly. PathNotFound when the drive has no link.
+Result<std::string> DriveLink(char in_Letter);
+
 // Maps a drive letter to a host folder, replacing an earlier mapping of that letter.
 Status MapDrive(char in_Letter, const std::string& in_HostFolder);
 

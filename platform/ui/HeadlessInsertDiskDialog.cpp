@@ -26,6 +26,13 @@ HeadlessInsertDiskDialog::HeadlessInsertDiskDialog(std::ostream& io_Out,
                                                    std::vector<std::string> in_DiskFolders)
     : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {}
 
+HeadlessInsertDiskDialog::~HeadlessInsertDiskDialog() {
+    for (const auto& [cDrive, link] : m_LinksBefore) {
+        // Nothing is left to tell of a failure here: the run has ended.
+        static_cast<void>(link ? fs::MapDrive(cDrive, *link) : fs::UnmapDrive(cDrive));
+    }
+}
+
 bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller, int in_lDisk) {
     const char cDrive =
         static_cast<char>(std::toupper(static_cast<unsigned char>(in_Controller.DriveLetter())));
@@ -44,6 +51,10 @@ bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller,
         m_Out << "--- disk " << in_lDisk << " cannot be inserted: drive " << cDrive
               << ": is not a disk drive ---\n";
         return false;
+    }
+    if (m_LinksBefore.count(cDrive) == 0) {
+        Result<std::string> link = fs::DriveLink(cDrive);
+        m_LinksBefore[cDrive] = link ? std::optional<std::string>(*link) : std::nullopt;
     }
     const Status mapped =
         fs::MapDrive(cDrive, m_DiskFolders[static_cast<std::size_t>(in_lDisk - 1)]);
@@ -104,6 +115,13 @@ InsertDiskEnd HeadlessInsertDiskDialog::Run(InsertDiskController& io_Controller)
             bDisksTried = true;
             if (Insert(io_Controller, io_Controller.ExpectedDisk())) {
                 waitForDisk();
+                // A drive that held the disk already gives no notice: OK, as a user who finds
+                // the disk there would answer.
+                if (!bInserted && io_Controller.AcceptOk()) {
+                    m_Out << "--- insert-disk prompt ended OK: the disk was in the drive ---"
+                          << std::endl;
+                    return InsertDiskEnd::Ok;
+                }
             }
             continue;
         }

@@ -13,7 +13,10 @@
 // Headless, the dialog plays the user: it takes the steps "ok", "cancel" and "insert N" from
 // the script (UiScript.h); "insert N", or, when the script has no step for it, the run's disk
 // folders (--disks, UiOptions.h), put disk N in the drive by re-linking the controller's drive
-// to the N-th disk folder (platform/fs/DriveMap.h), then wait for the notice. A drive mapped to
+// to the N-th disk folder (platform/fs/DriveMap.h), then wait for the notice (a drive that held
+// that disk already gives none: the disk folders' answer then presses OK, which the controller
+// accepts only with the right disk in the drive). The re-links last for the run only (see
+// HeadlessInsertDiskDialog.h). A drive mapped to
 // the host's root or the system drive C: is never re-linked: that would move every path on it.
 //
 // The windowed session installs the toolkit's dialog (layout 141 of the resource library,
