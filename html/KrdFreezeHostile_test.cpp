@@ -35,9 +35,9 @@ using quillora::testing::WinPath;
 
 const stdfs::path kHostile = stdfs::path(HTML_FREEZE_DATA) / "hostile";
 
-const char* const kPages[] = {"comments", "rebuilt", "separators",    "iso2022",
-                              "embedded", "twice",   "remote",        "mutation",
-                              "entities", "quoting", "manyattributes"};
+const char* const kHostilePages[] = {"comments", "rebuilt", "separators",    "iso2022",
+                                     "embedded", "twice",   "remote",        "mutation",
+                                     "entities", "quoting", "manyattributes"};
 
 std::string Lower(std::string in_Text) {
     for (char& c : in_Text) {
@@ -250,10 +250,12 @@ private:
     std::vector<std::string> m_Problems;
 };
 
-std::string Replaced(std::string in_Text, const std::string& in_Find, const std::string& in_By) {
-    for (std::size_t lAt = in_Text.find(in_Find); lAt != std::string::npos;
-         lAt = in_Text.find(in_Find, lAt + in_By.size())) {
-        in_Text.replace(lAt, in_Find.size(), in_By);
+// The page's text with every beacon placeholder pointed at the test server's beacon origin.
+std::string WithBeacon(std::string in_Text, const std::string& in_Origin) {
+    const std::string kPlaceholder = "{{BEACON}}";
+    for (std::size_t lAt = in_Text.find(kPlaceholder); lAt != std::string::npos;
+         lAt = in_Text.find(kPlaceholder, lAt + in_Origin.size())) {
+        in_Text.replace(lAt, kPlaceholder.size(), in_Origin);
     }
     return in_Text;
 }
@@ -277,14 +279,13 @@ protected:
     }
 
     HttpReply Fixture(const std::string& in_File, const std::string& in_Type) const {
-        HttpReply reply =
-            Reply(200, Replaced(ReadFileBytes(kHostile / in_File), "{{BEACON}}", m_BeaconOrigin));
+        HttpReply reply = Reply(200, WithBeacon(ReadFileBytes(kHostile / in_File), m_BeaconOrigin));
         reply.m_Headers.emplace_back("Content-Type", in_Type);
         return reply;
     }
 
     void ServeSite() {
-        for (const char* pPage : kPages) {
+        for (const char* pPage : kHostilePages) {
             const std::string name = std::string(pPage) + ".html";
             if (stdfs::exists(kHostile / name)) {
                 m_Server.Serve("/hostile/" + name, Fixture(name, "text/html"));
@@ -323,7 +324,7 @@ protected:
 
 TEST_F(KrdFreezeHostileTest, SavedCopiesHoldNothingThatRunsOrLoads) {
     ServeSite();
-    for (const char* pPage : kPages) {
+    for (const char* pPage : kHostilePages) {
         SCOPED_TRACE(pPage);
         const stdfs::path folder = FolderOf(pPage);
         stdfs::remove_all(folder);
@@ -383,7 +384,7 @@ TEST_F(KrdFreezeHostileTest, WhatIsKeptIsReadAsTheBrowserReadsIt) {
     EXPECT_EQ(twiceFiles, (std::set<std::string>{"default.html", "Frame1.shtm", "Frame2.html",
                                                  "Frame3.html", "Image4.gif"}));
     EXPECT_EQ(ReadFileBytes(twice / "Image4.gif"),
-              Replaced(ReadFileBytes(kHostile / "served.svg"), "{{BEACON}}", m_BeaconOrigin));
+              WithBeacon(ReadFileBytes(kHostile / "served.svg"), m_BeaconOrigin));
     const std::string page = ReadFileBytes(twice / "default.html");
     for (const char* pFrame : {"Frame1.shtm", "Frame2.html", "Frame3.html"}) {
         EXPECT_NE(page.find(std::string("<iframe src=\"") + pFrame + "\">"), std::string::npos)
