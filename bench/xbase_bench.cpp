@@ -14,8 +14,9 @@
 // Each read measure is compared three times: with SQLite in one read transaction around the
 // whole phase (BEGIN ... COMMIT; prepared statements, the default page cache): SQLite used
 // well, the line that counts; with SQLite in autocommit (a transaction per statement); and
-// with SQLite in one transaction with PRAGMA mmap_size (for the record). A phase shorter
-// than a fifth of a second is repeated (at most five passes) and its shortest pass counts.
+// with SQLite in one transaction with PRAGMA mmap_size (for the record). Every phase runs at
+// least twice (more while the passes took less than a fifth of a second, at most five) and
+// its shortest pass counts.
 //
 // Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>`, then our
 // side's peak resident memory.
@@ -63,10 +64,11 @@ struct Times {
     double m_Reads[kMeasures] = {};
 };
 
-// Runs a pass until the passes took a fifth of a second (at most five); the shortest counts.
+// Runs a pass at least twice, and again until the passes took a fifth of a second (at most
+// five); the shortest counts, so that neither side is timed only with caches still cold.
 double Best(const std::function<void()>& in_Pass) {
     double lBest = 1e30, lTotal = 0;
-    for (int i = 0; i < 5 && lTotal < 0.2; ++i) {
+    for (int i = 0; i < 5 && (i < 2 || lTotal < 0.2); ++i) {
         auto start = Clock::now();
         in_Pass();
         double lTime = Seconds(start);
