@@ -1,11 +1,13 @@
 // Benchmark of the table layer against the xBase engine it stands on: the same appends (a
 // 4-byte big-endian id, a 40-character name and a memo under two tags, the id and
-// UPPER(NAME), each append flushed), random seeks by id (five per row) and a full walk in name
-// order, once through KrdTableCodebase and once through the engine directly, in one run. Both
-// sides store the memo in its compressed form through the same compressor, so the difference
-// is what the table layer adds: its named semaphore, tag selection, value encoding and checks.
-// Seek and walk times are those of one pass (all the seeks; one walk), the two sides' passes
-// taking turns.
+// UPPER(NAME), each append flushed) and the read measures of xbase_bench: seek-key (random
+// seeks by id, five per row), seek-row (the same seeks, each followed by reading every field,
+// the memo included), walk-key (a full walk in name order) and walk-memo (the walk reading
+// every field, the memo included), once through KrdTableCodebase and once through the engine
+// directly, in one run. Both sides store the memo in its compressed form through the same
+// compressor and read it back expanded, so the difference is what the table layer adds: its
+// named semaphore, tag selection, value encoding and checks. Read times are those of one pass
+// (all the seeks; one walk), the two sides' passes taking turns.
 // Usage: table_bench [rows].
 #include <algorithm>
 #include <chrono>
@@ -41,8 +43,11 @@ void Check(bool in_bOk, const char* in_pWhat) {
 }
 
 struct Times {
-    double m_Append = 0, m_Seek = 0, m_Walk = 0;
+    double m_Append = 0, m_SeekKey = 0, m_SeekRow = 0, m_WalkKey = 0, m_WalkMemo = 0;
 };
+
+// Bytes read, summed so that no read can be left out by the compiler.
+volatile std::size_t g_lSink = 0;
 
 const std::string kMemo(200, 'm');
 
@@ -91,22 +96,38 @@ public:
             Check(m_Table.Append() == 0, "append");
         }
     }
-    void Seek(const std::vector<std::uint32_t>& in_Seeks) {
+    void Seek(const std::vector<std::uint32_t>& in_Seeks, bool in_bRow) {
         for (std::uint32_t id : in_Seeks) {
             Check(m_Table.SeekUInt32(id, "ID", true) == 0, "seek");
+            if (in_bRow) {
+                ReadRow();
+            }
         }
     }
-    void Walk() {
+    void Walk(bool in_bRow) {
         std::uint32_t lWalked = 0;
         for (std::int16_t s = m_Table.Top("NAME"); s == 0; s = m_Table.Skip("NAME", 1)) {
             ++lWalked;
+            if (in_bRow) {
+                ReadRow();
+            }
         }
         Check(lWalked == m_lRows, "walk");
     }
 
 private:
+    // Every field of the current record, as a program showing the row reads them.
+    void ReadRow() {
+        std::uint32_t lId = 0;
+        Check(m_Table.GetUInt32("ID", lId) == 0 && m_Table.GetString("NAME", m_Name) == 0 &&
+                  m_Table.GetString("NOTES", m_Notes) == 0,
+              "read row");
+        g_lSink = g_lSink + lId + m_Name.size() + m_Notes.size();
+    }
+
     std::uint32_t m_lRows;
     KrdTableCodebase m_Table;
+    wstring m_Name, m_Notes;
 };
 
 // The engine's side: the same table through DataFile and IndexedTable directly.
@@ -140,24 +161,41 @@ public:
                   "engine append");
         }
     }
-    void Seek(const std::vector<std::uint32_t>& in_Seeks) {
+    void Seek(const std::vector<std::uint32_t>& in_Seeks, bool in_bRow) {
         m_pIndex->Select("ID");
         for (std::uint32_t id : in_Seeks) {
             Check(m_pIndex->Seek(BigEndian(id), true) == plat::xbase::IndexSeek::kExact,
                   "engine seek");
+            if (in_bRow) {
+                ReadRow();
+            }
         }
     }
-    void Walk() {
+    void Walk(bool in_bRow) {
         using plat::xbase::EngineResult;
         m_pIndex->Select("NAME");
         std::uint32_t lWalked = 0;
         for (EngineResult r = m_pTable->Top(); r == EngineResult::kOk; r = m_pTable->Skip(1)) {
             ++lWalked;
+            if (in_bRow) {
+                ReadRow();
+            }
         }
         Check(lWalked == m_lRows, "engine walk");
     }
 
 private:
+    void ReadRow() {
+        std::size_t lBytes = m_pTable->FieldBytes(*m_pTable->Field("ID")).size() +
+                             m_pTable->FieldBytes(*m_pTable->Field("NAME")).size();
+        Check(m_pTable->ReadMemo(*m_pTable->Field("NOTES"), m_Stored) ==
+                      plat::xbase::EngineResult::kOk &&
+                  KrdMemoValue::Load(*GetGlobalCompress(), m_Stored, m_Notes),
+              "engine read row");
+        g_lSink = g_lSink + lBytes + m_Notes.size();
+    }
+
+    std::vector<std::uint8_t> m_Stored, m_Notes;
     std::uint32_t m_lRows;
     plat::xbase::Context m_Context;
     std::unique_ptr<plat::xbase::DataFile> m_pTable;
@@ -183,9 +221,14 @@ void RunRound(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         timeAppend(engine, io_Engine.m_Append);
         timeAppend(ours, io_Ours.m_Append);
     }
-    TimeInTurns([&] { ours.Seek(in_Seeks); }, [&] { engine.Seek(in_Seeks); }, io_Ours.m_Seek,
-                io_Engine.m_Seek);
-    TimeInTurns([&] { ours.Walk(); }, [&] { engine.Walk(); }, io_Ours.m_Walk, io_Engine.m_Walk);
+    TimeInTurns([&] { ours.Seek(in_Seeks, false); }, [&] { engine.Seek(in_Seeks, false); },
+                io_Ours.m_SeekKey, io_Engine.m_SeekKey);
+    TimeInTurns([&] { ours.Seek(in_Seeks, true); }, [&] { engine.Seek(in_Seeks, true); },
+                io_Ours.m_SeekRow, io_Engine.m_SeekRow);
+    TimeInTurns([&] { ours.Walk(false); }, [&] { engine.Walk(false); }, io_Ours.m_WalkKey,
+                io_Engine.m_WalkKey);
+    TimeInTurns([&] { ours.Walk(true); }, [&] { engine.Walk(true); }, io_Ours.m_WalkMemo,
+                io_Engine.m_WalkMemo);
 }
 
 }  // namespace
@@ -213,8 +256,8 @@ int main(int argc, char** argv) {
     }
     // The machine is shared: five rounds, each side's best time of each phase counts.
     constexpr int kRounds = 5;
-    Times ours{1e9, 1e9, 1e9};
-    Times engine{1e9, 1e9, 1e9};
+    Times ours{1e9, 1e9, 1e9, 1e9, 1e9};
+    Times engine{1e9, 1e9, 1e9, 1e9, 1e9};
     {
         // The table made the process-wide compressor; the engine's side uses the same one.
         KrdTableCodebase keeper;
@@ -231,7 +274,9 @@ int main(int argc, char** argv) {
                     in_Ours / in_Engine);
     };
     line("append", ours.m_Append, engine.m_Append);
-    line("seek", ours.m_Seek, engine.m_Seek);
-    line("walk", ours.m_Walk, engine.m_Walk);
+    line("seek-key", ours.m_SeekKey, engine.m_SeekKey);
+    line("seek-row", ours.m_SeekRow, engine.m_SeekRow);
+    line("walk-key", ours.m_WalkKey, engine.m_WalkKey);
+    line("walk-memo", ours.m_WalkMemo, engine.m_WalkMemo);
     return 0;
 }

@@ -1,7 +1,25 @@
-// Benchmark of the xBase engine against SQLite: appends of a record with a 4-byte
-// big-endian id, a 40-character name and a memo under two tags (the id; UPPER(NAME)), each
-// append flushed; random seeks by id; a full walk in name order. The same work on SQLite
-// in-process with the same indexes and synchronous=OFF.
+// Benchmark of the xBase engine against SQLite doing the same work, measured as a user of
+// either works: a table of a 4-byte big-endian id, a 40-character name and a 200-byte memo
+// under two indexes (the id; UPPER(NAME)).
+//
+//   append     one row at a time, each committed (flushed) on its own; SQLite in autocommit
+//              with synchronous=OFF, once in its default rollback journal, once in WAL mode
+//   seek-key   random seeks by id; SQLite: SELECT rowid ... WHERE id = ?
+//   seek-row   the same seeks, each followed by reading every field of the row, the memo
+//              included; SQLite: SELECT id, name, notes ... WHERE id = ?
+//   walk-key   every row in name order; SQLite: SELECT rowid ... ORDER BY upper(name)
+//   walk-memo  every row in name order reading every field, the memo included; SQLite:
+//              SELECT id, name, notes ... ORDER BY upper(name)
+//
+// Each read measure is compared three times: with SQLite in one read transaction around the
+// whole phase (BEGIN ... COMMIT; prepared statements, the default page cache): SQLite used
+// well, the line that counts; with SQLite in autocommit (a transaction per statement); and
+// with SQLite in one transaction with PRAGMA mmap_size (for the record). Every phase runs at
+// least twice (more while the passes took less than a fifth of a second, at most five) and
+// its shortest pass counts.
+//
+// Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>`, then our
+// side's peak resident memory.
 //
 // Usage: xbase_bench [rows...] (default 10000 100000 1000000). Our side runs in a child
 // process of its own, so its peak memory (getrusage of that child) counts our engine alone;
@@ -11,10 +29,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,9 +55,31 @@ void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep("xbase_bench", in_bOk, in_pWhat);
 }
 
+// The read measures, in the order they are printed.
+enum Measure { kSeekKey, kSeekRow, kWalkKey, kWalkMemo, kMeasures };
+const char* const kMeasureNames[kMeasures] = {"seek-key", "seek-row", "walk-key", "walk-memo"};
+
 struct Times {
-    double m_Append = 0, m_Seek = 0, m_Walk = 0;
+    double m_Append = 0;
+    double m_Reads[kMeasures] = {};
 };
+
+// Runs a pass at least twice, and again until the passes took a fifth of a second (at most
+// five); the shortest counts, so that neither side is timed only with caches still cold.
+double Best(const std::function<void()>& in_Pass) {
+    double lBest = 1e30, lTotal = 0;
+    for (int i = 0; i < 5 && (i < 2 || lTotal < 0.2); ++i) {
+        auto start = Clock::now();
+        in_Pass();
+        double lTime = Seconds(start);
+        lTotal += lTime;
+        lBest = std::min(lBest, lTime);
+    }
+    return lBest;
+}
+
+// Bytes read, summed so that no read can be left out by the compiler.
+volatile std::size_t g_lSink = 0;
 
 Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
               const std::vector<std::uint32_t>& in_Seeks) {
@@ -51,48 +93,85 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         *pTable, {{"ID", "ID", "", false, false}, {"NAME", "UPPER(NAME)", "", false, false}},
         CdxCollation::kMachine);
     Check(pIndex != nullptr, "create index");
+    const FieldLayout& id = *pTable->Field("ID");
+    const FieldLayout& name = *pTable->Field("NAME");
+    const FieldLayout& notes = *pTable->Field("NOTES");
     Times times;
     std::string memo(200, 'm');
     auto start = Clock::now();
     for (std::uint32_t i = 1; i <= in_lRows; ++i) {
         Check(pTable->AppendStart() == EngineResult::kOk && pTable->Blank() == EngineResult::kOk,
               "append start");
-        pTable->AssignBytes(*pTable->Field("ID"), Bytes(BigEndian(i)));
-        pTable->AssignText(*pTable->Field("NAME"), NameOf(i));
-        pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(memo));
+        pTable->AssignBytes(id, Bytes(BigEndian(i)));
+        pTable->AssignText(name, NameOf(i));
+        pTable->AssignMemo(notes, Bytes(memo));
         Check(pTable->Append() == EngineResult::kOk && pTable->Flush() == EngineResult::kOk,
               "append");
     }
     times.m_Append = Seconds(start);
-    pIndex->Select("ID");
-    start = Clock::now();
-    for (std::uint32_t id : in_Seeks) {
-        Check(pIndex->Seek(BigEndian(id), true) == IndexSeek::kExact, "seek");
-    }
-    times.m_Seek = Seconds(start);
-    pIndex->Select("NAME");
-    start = Clock::now();
-    std::uint32_t lWalked = 0;
-    for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
-        ++lWalked;
-    }
-    times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "walk");
+
+    std::vector<std::uint8_t> value;
+    // Every field of the current record: what a program showing the row reads.
+    auto readRow = [&] {
+        std::size_t lBytes = pTable->FieldBytes(id).size() + pTable->FieldBytes(name).size();
+        Check(pTable->ReadMemo(notes, value) == EngineResult::kOk, "read memo");
+        g_lSink = g_lSink + lBytes + value.size();
+    };
+    auto seek = [&](bool in_bRow) {
+        pIndex->Select("ID");
+        for (std::uint32_t lId : in_Seeks) {
+            Check(pIndex->Seek(BigEndian(lId), true) == IndexSeek::kExact, "seek");
+            if (in_bRow) {
+                readRow();
+            }
+        }
+    };
+    auto walk = [&](bool in_bRow) {
+        pIndex->Select("NAME");
+        std::uint32_t lWalked = 0;
+        for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
+            ++lWalked;
+            if (in_bRow) {
+                readRow();
+            }
+        }
+        Check(lWalked == in_lRows, "walk");
+    };
+    times.m_Reads[kSeekKey] = Best([&] { seek(false); });
+    times.m_Reads[kSeekRow] = Best([&] { seek(true); });
+    times.m_Reads[kWalkKey] = Best([&] { walk(false); });
+    times.m_Reads[kWalkMemo] = Best([&] { walk(true); });
     return times;
 }
 
-Times RunSqlite(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
-                const std::vector<std::uint32_t>& in_Seeks) {
+// ---- SQLite -------------------------------------------------------------------------------
+
+sqlite3* OpenSqlite(const std::filesystem::path& in_Path) {
     sqlite3* pDb = nullptr;
-    Check(sqlite3_open((in_Folder / "bench.sqlite").c_str(), &pDb) == SQLITE_OK, "sqlite open");
-    sqlite3_exec(pDb,
-                 "PRAGMA synchronous=OFF;"
-                 "CREATE TABLE t(id BLOB, name TEXT, notes BLOB);"
-                 "CREATE INDEX t_id ON t(id); CREATE INDEX t_name ON t(upper(name));",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* pInsert = nullptr;
-    sqlite3_prepare_v2(pDb, "INSERT INTO t VALUES(?,?,?)", -1, &pInsert, nullptr);
-    Times times;
+    Check(sqlite3_open(in_Path.c_str(), &pDb) == SQLITE_OK, "sqlite open");
+    return pDb;
+}
+
+void Exec(sqlite3* in_pDb, const char* in_pSql) {
+    Check(sqlite3_exec(in_pDb, in_pSql, nullptr, nullptr, nullptr) == SQLITE_OK, in_pSql);
+}
+
+sqlite3_stmt* Prepare(sqlite3* in_pDb, const char* in_pSql) {
+    sqlite3_stmt* pStatement = nullptr;
+    Check(sqlite3_prepare_v2(in_pDb, in_pSql, -1, &pStatement, nullptr) == SQLITE_OK, in_pSql);
+    return pStatement;
+}
+
+// Appends the rows to a new database in the journal mode given, one autocommit insert each.
+double SqliteAppend(const std::filesystem::path& in_Path, const char* in_pJournalMode,
+                    std::uint32_t in_lRows) {
+    sqlite3* pDb = OpenSqlite(in_Path);
+    Exec(pDb, (std::string("PRAGMA journal_mode=") + in_pJournalMode + ";").c_str());
+    Exec(pDb,
+         "PRAGMA synchronous=OFF;"
+         "CREATE TABLE t(id BLOB, name TEXT, notes BLOB);"
+         "CREATE INDEX t_id ON t(id); CREATE INDEX t_name ON t(upper(name));");
+    sqlite3_stmt* pInsert = Prepare(pDb, "INSERT INTO t VALUES(?,?,?)");
     std::string memo(200, 'm');
     auto start = Clock::now();
     for (std::uint32_t i = 1; i <= in_lRows; ++i) {
@@ -103,32 +182,84 @@ Times RunSqlite(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         Check(sqlite3_step(pInsert) == SQLITE_DONE, "sqlite insert");  // autocommit: one per row
         sqlite3_reset(pInsert);
     }
-    times.m_Append = Seconds(start);
-    sqlite3_stmt* pSeek = nullptr;
-    sqlite3_prepare_v2(pDb, "SELECT rowid FROM t WHERE id = ? LIMIT 1", -1, &pSeek, nullptr);
-    start = Clock::now();
-    for (std::uint32_t idValue : in_Seeks) {
-        std::string id = BigEndian(idValue);
-        sqlite3_bind_blob(pSeek, 1, id.data(), 4, SQLITE_TRANSIENT);
-        Check(sqlite3_step(pSeek) == SQLITE_ROW, "sqlite seek");
-        sqlite3_reset(pSeek);
-    }
-    times.m_Seek = Seconds(start);
-    sqlite3_stmt* pWalk = nullptr;
-    sqlite3_prepare_v2(pDb, "SELECT id, name, notes FROM t ORDER BY upper(name)", -1, &pWalk,
-                       nullptr);
-    start = Clock::now();
-    std::uint32_t lWalked = 0;
-    while (sqlite3_step(pWalk) == SQLITE_ROW) {
-        ++lWalked;
-    }
-    times.m_Walk = Seconds(start);
-    Check(lWalked == in_lRows, "sqlite walk");
+    double lTime = Seconds(start);
     sqlite3_finalize(pInsert);
-    sqlite3_finalize(pSeek);
-    sqlite3_finalize(pWalk);
     sqlite3_close(pDb);
-    return times;
+    return lTime;
+}
+
+// How SQLite runs the read phases.
+enum class SqliteMode { kTransaction, kAutocommit, kMapped };
+
+// The read measures on the database the rows were appended to, through a connection of its
+// own: in one read transaction per phase, or a transaction per statement.
+void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
+                 const std::vector<std::uint32_t>& in_Seeks, double (&io_Times)[kMeasures]) {
+    sqlite3* pDb = OpenSqlite(in_Path);
+    if (in_Mode == SqliteMode::kMapped) {
+        Exec(pDb, "PRAGMA mmap_size=4294967296;");
+    }
+    bool bTransaction = in_Mode != SqliteMode::kAutocommit;
+    sqlite3_stmt* pSeekKey = Prepare(pDb, "SELECT rowid FROM t WHERE id = ?");
+    sqlite3_stmt* pSeekRow = Prepare(pDb, "SELECT id, name, notes FROM t WHERE id = ?");
+    sqlite3_stmt* pWalkKey = Prepare(pDb, "SELECT rowid FROM t ORDER BY upper(name)");
+    sqlite3_stmt* pWalkRow = Prepare(pDb, "SELECT id, name, notes FROM t ORDER BY upper(name)");
+    auto readRow = [](sqlite3_stmt* in_pStatement) {
+        std::size_t lBytes = 0;
+        for (int c = 0; c < 3; ++c) {
+            const void* pBytes = sqlite3_column_blob(in_pStatement, c);
+            lBytes += static_cast<std::size_t>(sqlite3_column_bytes(in_pStatement, c));
+            Check(pBytes != nullptr, "sqlite column");
+        }
+        g_lSink = g_lSink + lBytes;
+    };
+    auto phase = [&](const std::function<void()>& in_Pass) {
+        return Best([&] {
+            if (bTransaction) {
+                Exec(pDb, "BEGIN");
+            }
+            in_Pass();
+            if (bTransaction) {
+                Exec(pDb, "COMMIT");
+            }
+        });
+    };
+    auto seek = [&](sqlite3_stmt* in_pStatement, bool in_bRow) {
+        for (std::uint32_t lId : in_Seeks) {
+            std::string id = BigEndian(lId);
+            sqlite3_bind_blob(in_pStatement, 1, id.data(), 4, SQLITE_TRANSIENT);
+            Check(sqlite3_step(in_pStatement) == SQLITE_ROW, "sqlite seek");
+            if (in_bRow) {
+                readRow(in_pStatement);
+            } else {
+                g_lSink =
+                    g_lSink + static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, 0));
+            }
+            sqlite3_reset(in_pStatement);
+        }
+    };
+    auto walk = [&](sqlite3_stmt* in_pStatement, bool in_bRow) {
+        std::uint32_t lWalked = 0;
+        while (sqlite3_step(in_pStatement) == SQLITE_ROW) {
+            ++lWalked;
+            if (in_bRow) {
+                readRow(in_pStatement);
+            } else {
+                g_lSink =
+                    g_lSink + static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, 0));
+            }
+        }
+        sqlite3_reset(in_pStatement);
+        Check(lWalked == in_lRows, "sqlite walk");
+    };
+    io_Times[kSeekKey] = phase([&] { seek(pSeekKey, false); });
+    io_Times[kSeekRow] = phase([&] { seek(pSeekRow, true); });
+    io_Times[kWalkKey] = phase([&] { walk(pWalkKey, false); });
+    io_Times[kWalkMemo] = phase([&] { walk(pWalkRow, true); });
+    for (sqlite3_stmt* pStatement : {pSeekKey, pSeekRow, pWalkKey, pWalkRow}) {
+        sqlite3_finalize(pStatement);
+    }
+    sqlite3_close(pDb);
 }
 
 // Runs our side in a child process; its times come back through a pipe, its peak resident
@@ -195,21 +326,35 @@ int main(int argc, char** argv) {
         if (bOursOnly) {
             Times ours = RunOurs(folder, lRows, seeks);
             std::filesystem::remove_all(folder);
-            std::printf("ours@%u append %.3f seek %.3f walk %.3f\n", lRows, ours.m_Append,
-                        ours.m_Seek, ours.m_Walk);
+            std::printf("ours@%u append %.3f", lRows, ours.m_Append);
+            for (int m = 0; m < kMeasures; ++m) {
+                std::printf(" %s %.3f", kMeasureNames[m], ours.m_Reads[m]);
+            }
+            std::printf("\n");
             continue;
         }
         double peakMiB = 0;
         Times ours = RunOursAlone(folder, lRows, seeks, peakMiB);
-        Times sqlite = RunSqlite(folder, lRows, seeks);
+        double lJournal = SqliteAppend(folder / "journal.sqlite", "DELETE", lRows);
+        double lWal = SqliteAppend(folder / "wal.sqlite", "WAL", lRows);
+        double inTransaction[kMeasures], autocommit[kMeasures], mapped[kMeasures];
+        SqliteReads(folder / "journal.sqlite", SqliteMode::kTransaction, lRows, seeks,
+                    inTransaction);
+        SqliteReads(folder / "journal.sqlite", SqliteMode::kAutocommit, lRows, seeks, autocommit);
+        SqliteReads(folder / "journal.sqlite", SqliteMode::kMapped, lRows, seeks, mapped);
         std::filesystem::remove_all(folder);
-        auto line = [lRows](const char* in_Name, double in_Ours, double in_Sqlite) {
-            std::printf("phase %s@%u ours %.3f sqlite %.3f ratio %.2f\n", in_Name, lRows, in_Ours,
-                        in_Sqlite, in_Ours / in_Sqlite);
+        auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
+                            double in_Reference) {
+            std::printf("%s@%u ours %.3f %s %.3f ratio %.2f\n", in_pMeasure, lRows, in_Ours,
+                        in_pReference, in_Reference, in_Ours / in_Reference);
         };
-        line("append", ours.m_Append, sqlite.m_Append);
-        line("seek", ours.m_Seek, sqlite.m_Seek);
-        line("walk", ours.m_Walk, sqlite.m_Walk);
+        line("append", ours.m_Append, "sqlite-journal", lJournal);
+        line("append", ours.m_Append, "sqlite-wal", lWal);
+        for (int m = 0; m < kMeasures; ++m) {
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn", inTransaction[m]);
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-autocommit", autocommit[m]);
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn-mmap", mapped[m]);
+        }
         std::printf("memory ours@%u peak %.1f MiB\n", lRows, peakMiB);
         std::fflush(stdout);
     }

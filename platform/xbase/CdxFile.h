@@ -21,8 +21,8 @@
 // 512  expression pool: key expression, zero byte, filter, zero byte
 //
 // A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
-// page. This class caches nothing: every read goes to the file (the first pages through a
-// shared mapping, SharedMapping.h), every write reaches it at once, so other handles and
+// page. This class caches nothing: every read goes to the file (through a shared mapping,
+// SharedMapping.h), every write reaches it at once, so other handles and
 // processes see each change. (Decoded pages are kept above it,
 // by CdxTree, only as long as the change counter vouches for them.) A new file's counters
 // start at a random value, so a handle that cached pages of a file since replaced does not
@@ -117,9 +117,9 @@ private:
     // The file header's free-list field alone.
     Status WriteFreeList(std::uint32_t in_lFirstFree);
 
-    // The headers and the first pages are read through a shared mapping (no system call
-    // per read, every write of every process seen at once); the rest with pread.
-    static constexpr std::uint64_t kMappedBytes = std::uint64_t{4} << 20;
+    // The headers and the pages are read through a shared mapping of the whole file (no
+    // system call per read, every write of every process seen at once).
+    static constexpr std::uint64_t kMappedBytes = kMapWholeFile;
 
     plat::fs::File m_File;  // the file layer's descriptor owner (and its sharing lock)
     std::string m_Path;

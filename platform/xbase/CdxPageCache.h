@@ -8,8 +8,8 @@
 // when that change ends.
 //
 // The cache holds decoded pages up to a memory budget (the least recently used go first; a
-// 4 MiB default holds every page of a tag over about 100,000 short keys) and the tag's root
-// offset. Nodes are shared, immutable once cached: a writer edits a copy.
+// 32 MiB default holds every page of a tag over about 700,000 short keys, and the upper
+// levels and most leaves of a larger one) and the tag's root offset. Nodes are shared, immutable once cached: a writer edits a copy.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ namespace plat::xbase {
 
 class CdxPageCache {
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;  // bytes
+    static constexpr std::size_t kDefaultBudget = std::size_t{32} << 20;  // bytes
 
     explicit CdxPageCache(std::size_t in_lBudget = kDefaultBudget) : m_lBudget(in_lBudget) {}
 

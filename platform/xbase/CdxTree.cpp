@@ -55,7 +55,13 @@ Result<CdxNode> CdxTree::ReadNode(std::uint32_t in_lPage) const {
     if (Status read = m_File.ReadPage(in_lPage, page); !read) {
         return read;
     }
-    return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+    // The page's name goes into a failure's text only: it is made when the decoding fails.
+    static const std::string kUnnamed;
+    Result<CdxNode> node = DecodeNode(page, m_lKeyLength, kUnnamed);
+    if (!node) {
+        return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+    }
+    return node;
 }
 
 Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {

@@ -24,9 +24,9 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
-// The header and the first records are read through a shared mapping (FileHandle.h): a step
-// of a walk or a seek then reads its record without a system call.
-constexpr std::uint64_t kMappedDataBytes = std::uint64_t{16} << 20;
+// The header and the records are read through a shared mapping of the whole file
+// (FileHandle.h): a step of a walk or a seek then reads its record without a system call.
+constexpr std::uint64_t kMappedDataBytes = kMapWholeFile;
 
 // Read-only as the file layer defines it (the owner's write bit), whoever runs the program.
 bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
@@ -655,12 +655,11 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
             return Refuse("is full");
         }
-        const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
         std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lCount + 1);
-        Status written = m_Data.WriteAt(RecordOffset(lCount + 1), m_Record);
-        if (written) {
-            written = m_Data.WriteAt(RecordOffset(lCount + 2), endOfFile);
-        }
+        // The record and the end mark after it, in one write.
+        m_Appended.assign(m_Record.begin(), m_Record.end());
+        m_Appended.push_back(kDbfEndOfFile);
+        Status written = m_Data.WriteAt(RecordOffset(lCount + 1), m_Appended);
         if (written) {
             written = m_Data.WriteAt(1, dateAndCount);
         }
@@ -952,6 +951,7 @@ Status DataFile::MoveMemos(const std::vector<MemoMove>& in_Moves, std::uint64_t 
     if (Status written = m_Memo.WriteNextFree(in_lNext); !written) {
         return written;
     }
+    m_Memo.ForgetSize();
     return m_Memo.File().Truncate(in_lNext * lBlockSize);
 }
 

@@ -194,8 +194,9 @@ private:
     DbfHeader m_Header;
     bool m_bReadOnly = false;
 
-    std::vector<std::uint8_t> m_Record;  // the buffer
-    std::vector<std::uint8_t> m_Stored;  // the current record as the file holds it
+    std::vector<std::uint8_t> m_Record;    // the buffer
+    std::vector<std::uint8_t> m_Stored;    // the current record as the file holds it
+    std::vector<std::uint8_t> m_Appended;  // an appended record and the end mark after it
     std::map<std::size_t, std::vector<std::uint8_t>> m_PendingMemos;  // by field index
     std::int32_t m_lRecNo = -1;
     bool m_bAppending = false;

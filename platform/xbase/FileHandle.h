@@ -35,8 +35,9 @@ public:
 
     Status Open(const std::filesystem::path& in_Path, Mode in_Mode);
     void Close();
-    // From now on, reads of the file's first in_lLength bytes go through a shared mapping
-    // (SharedMapping.h): no system call, and still every write of every process seen.
+    // From now on, reads of the file's first in_lLength bytes (kMapWholeFile: all of it) go
+    // through a shared mapping (SharedMapping.h) as far as its resident budget goes: no
+    // system call, and still every write of every process seen.
     void MapForReading(std::uint64_t in_lLength);
     bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }

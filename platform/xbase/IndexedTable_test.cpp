@@ -1,16 +1,22 @@
 #include "platform/xbase/IndexedTable.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase {
 namespace {
 
+using testing::Bytes;
+using testing::Text;
 using testing::XbaseTest;
 
 class IndexedTableTest : public XbaseTest {
@@ -86,6 +92,140 @@ TEST_F(IndexedTableTest, SeeksAndPositionsGoThroughTheSelectedTag) {
     EXPECT_EQ(pTable->RecordNumber(), 1);  // MARY
     pIndex->Select("");
     EXPECT_EQ(pIndex->Seek("JOHN", true), IndexSeek::kFailed);
+}
+
+// The notes of record id in its first form and once rewritten: lengths that cross memo blocks,
+// so that a value read at the wrong place or from stale bytes does not pass for the right one.
+std::string OriginalNotes(std::uint32_t in_lId) {
+    return "o" + std::string(20 + in_lId * 37 % 700, static_cast<char>('a' + in_lId % 26));
+}
+std::string RewrittenNotes(std::uint32_t in_lId) {
+    return "r" + std::string(800 + in_lId % 300, static_cast<char>('A' + in_lId % 26));
+}
+
+// One process appends records and rewrites earlier ones (new name, longer notes) while this
+// one seeks records by code and reads each whole, notes included: every record found is one
+// the writer committed, its name and notes of the same form, and every record the writer
+// acknowledged is found.
+TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrites) {
+    constexpr std::uint32_t kRecords = 1500;
+    auto code = [](std::uint32_t in_lId) {
+        std::string sCode = std::to_string(in_lId);
+        return std::string(4 - sCode.size(), '0') + sCode;
+    };
+    {
+        auto pTable = CreateSample();
+        std::string sNotes = OriginalNotes(1);
+        AppendRecord(*pTable, "n1", code(1), &sNotes);
+        ASSERT_NE(IndexSample(*pTable), nullptr);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        Context context;
+        auto pTable = DataFile::Open(context, Base());
+        if (pTable == nullptr || IndexedTable::OpenProduction(*pTable) == nullptr) {
+            ::_exit(2);
+        }
+        auto assign = [&](const std::string& in_Name, const std::string& in_Notes) {
+            return pTable->AssignText(*pTable->Field("NAME"), in_Name) == EngineResult::kOk &&
+                   pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(in_Notes)) ==
+                       EngineResult::kOk;
+        };
+        for (std::uint32_t lId = 2; lId <= kRecords; ++lId) {
+            if (pTable->AppendStart() != EngineResult::kOk ||
+                pTable->Blank() != EngineResult::kOk ||
+                pTable->AssignText(*pTable->Field("CODE"), code(lId)) != EngineResult::kOk ||
+                !assign("n" + std::to_string(lId), OriginalNotes(lId)) ||
+                pTable->Append() != EngineResult::kOk) {
+                ::_exit(3);
+            }
+            if (lId % 5 == 0) {
+                std::uint32_t lOld = lId / 2;  // record number lOld holds id lOld
+                if (pTable->Go(static_cast<std::int32_t>(lOld)) != EngineResult::kOk ||
+                    !assign("r" + std::to_string(lOld), RewrittenNotes(lOld)) ||
+                    pTable->Flush() != EngineResult::kOk) {
+                    ::_exit(4);
+                }
+            }
+            if (::write(pipeEnds[1], &lId, sizeof lId) != sizeof lId) {
+                ::_exit(5);
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    pIndex->Select("CODE");
+    std::mt19937 random(7);
+    std::uint32_t lAcknowledged = 1;
+    std::uint32_t lReads = 0;
+    std::vector<std::uint8_t> notes;
+    // Reads the record of id in_lId: false (with a failure) unless it is whole and committed.
+    // The engine's readers take no lock against writers: a seek that meets the tag in the
+    // middle of a change may fail or miss and is asked again (in_lTries times); a record it
+    // does stand on must be the one sought, as committed.
+    std::uint32_t lRetried = 0;
+    auto readCommitted = [&](std::uint32_t in_lId, int in_lTries) {
+        IndexSeek found = IndexSeek::kFailed;
+        for (int i = 0; i < in_lTries && found != IndexSeek::kExact; ++i) {
+            found = pIndex->Seek(code(in_lId), true);
+            lRetried += found == IndexSeek::kExact ? 0 : 1;
+        }
+        EXPECT_EQ(found, IndexSeek::kExact) << "id " << in_lId << ": " << m_Context.LastError();
+        EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk)
+            << m_Context.LastError();
+        std::string sName = NameOf(*pTable);
+        std::string sId = std::to_string(in_lId);
+        std::string sOriginal = "n" + sId, sRewritten = "r" + sId;
+        sOriginal.resize(10, ' ');
+        sRewritten.resize(10, ' ');
+        bool bCommitted = Text(pTable->FieldBytes(*pTable->Field("CODE"))) == code(in_lId) &&
+                          ((sName == sOriginal && Text(notes) == OriginalNotes(in_lId)) ||
+                           (sName == sRewritten && Text(notes) == RewrittenNotes(in_lId)));
+        EXPECT_TRUE(bCommitted) << "id " << in_lId << ": name '" << sName << "', notes of "
+                                << notes.size() << " bytes";
+        ++lReads;
+        return bCommitted && !HasFailure();
+    };
+    ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    bool bWriting = true;
+    while (bWriting) {
+        std::uint32_t lId = 0;
+        ssize_t lGot = 0;
+        while ((lGot = ::read(pipeEnds[0], &lId, sizeof lId)) == sizeof lId) {
+            lAcknowledged = lId;
+        }
+        bWriting = lGot != 0;  // 0: the writer has ended
+        for (int i = 0; i < 20; ++i) {
+            std::uint32_t lSought =
+                std::uniform_int_distribution<std::uint32_t>(1, lAcknowledged)(random);
+            if (!readCommitted(lSought, 1000)) {
+                ::kill(child, SIGKILL);
+                bWriting = false;
+                break;
+            }
+        }
+    }
+    ::close(pipeEnds[0]);
+    int lStatus = 0;
+    ASSERT_EQ(::waitpid(child, &lStatus, 0), child);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(WIFEXITED(lStatus) && WEXITSTATUS(lStatus) == 0) << lStatus;
+    EXPECT_EQ(lAcknowledged, kRecords);
+    EXPECT_GT(lReads, 1000u);
+    // The writer is gone: every seek finds its record at once.
+    lRetried = 0;
+    for (std::uint32_t lId = 1; lId <= kRecords && !HasFailure(); ++lId) {
+        readCommitted(lId, 1);
+    }
+    EXPECT_EQ(lRetried, 0u);
 }
 
 TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {

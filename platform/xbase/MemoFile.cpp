@@ -37,6 +37,8 @@ Status MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_w
     if (Status emptied = m_File.Truncate(0); !emptied) {
         return emptied;
     }
+    m_File.MapForReading(kMapWholeFile);
+    m_lSizeSeen = 0;
     m_wBlockSize = in_wBlockSize;
     std::vector<std::uint8_t> header(FirstBlock() * m_wBlockSize, 0);
     StoreBe32(&header[0], static_cast<std::uint32_t>(FirstBlock()));
@@ -49,6 +51,8 @@ Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
     if (Status opened = m_File.Open(in_Path, mode); !opened) {
         return opened;
     }
+    m_File.MapForReading(kMapWholeFile);
+    m_lSizeSeen = 0;
     std::array<std::uint8_t, 8> header{};
     if (Status read = m_File.ReadAt(0, header); !read) {
         m_File.Close();
@@ -76,25 +80,43 @@ Status MemoFile::WriteNextFree(std::uint64_t in_lBlock) {
     return m_File.WriteAt(0, bytes);
 }
 
-Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
+Status MemoFile::CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd,
+                           const char* in_pWhat) const {
+    if (in_lEnd <= m_lSizeSeen) {
+        return {};
+    }
     Result<std::uint64_t> lSize = m_File.Size();
     if (!lSize) {
         return lSize.GetStatus();
     }
+    m_lSizeSeen = *lSize;
+    if (in_lEnd <= m_lSizeSeen) {
+        return {};
+    }
+    return CorruptFile("memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() +
+                       in_pWhat);
+}
+
+Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
-    if (lOffset < kMemoHeaderSize || lOffset + kMemoBlockHeaderSize > *lSize) {
+    if (lOffset < kMemoHeaderSize) {
         return CorruptFile("memo block " + std::to_string(in_lBlock) +
                            " lies outside the values of " + m_File.Name());
+    }
+    if (Status held = CheckHeld(in_lBlock, lOffset + kMemoBlockHeaderSize,
+                                " lies outside the values of the file");
+        !held) {
+        return held;
     }
     std::array<std::uint8_t, kMemoBlockHeaderSize> bytes{};
     if (Status read = m_File.ReadAt(lOffset, bytes); !read) {
         return read;
     }
     MemoBlockHeader header{LoadBe32(&bytes[0]), LoadBe32(&bytes[4])};
-    if (header.m_lLength > *lSize - lOffset - kMemoBlockHeaderSize) {
-        return CorruptFile("memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() +
-                           " claims " + std::to_string(header.m_lLength) +
-                           " bytes, more than the file holds");
+    if (Status held = CheckHeld(in_lBlock, lOffset + kMemoBlockHeaderSize + header.m_lLength,
+                                " claims more bytes than the file holds");
+        !held) {
+        return held;
     }
     return header;
 }
@@ -110,23 +132,14 @@ Status MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Val
 
 Status MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
                               std::span<const std::uint8_t> in_Value, bool in_bPadToBlock) {
-    std::uint64_t lOffset = in_lBlock * m_wBlockSize;
-    std::array<std::uint8_t, kMemoBlockHeaderSize> header{};
-    StoreBe32(&header[0], in_lType);
-    StoreBe32(&header[4], static_cast<std::uint32_t>(in_Value.size()));
-    if (Status written = m_File.WriteAt(lOffset, header); !written) {
-        return written;
-    }
-    if (Status written = m_File.WriteAt(lOffset + kMemoBlockHeaderSize, in_Value); !written) {
-        return written;
-    }
+    // Block header, value and padding reach the file in one write.
     std::uint64_t lUsed = kMemoBlockHeaderSize + in_Value.size();
-    std::uint64_t lPadding = BlocksFor(in_Value.size()) * m_wBlockSize - lUsed;
-    if (in_bPadToBlock && lPadding > 0) {
-        std::vector<std::uint8_t> zeros(lPadding, 0);
-        return m_File.WriteAt(lOffset + lUsed, zeros);
-    }
-    return {};
+    std::uint64_t lTotal = in_bPadToBlock ? BlocksFor(in_Value.size()) * m_wBlockSize : lUsed;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(lTotal), 0);
+    StoreBe32(&bytes[0], in_lType);
+    StoreBe32(&bytes[4], static_cast<std::uint32_t>(in_Value.size()));
+    std::copy(in_Value.begin(), in_Value.end(), bytes.begin() + kMemoBlockHeaderSize);
+    return m_File.WriteAt(in_lBlock * m_wBlockSize, bytes);
 }
 
 Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,

@@ -4,8 +4,11 @@
 // numbers count from the start of the file, so the first blocks lie in the header.
 //
 // Nothing is cached: the next free block is read from the file each time a value is
-// placed, under a lock, so that several handles and processes can add values.
-// Reads check every block number and length against the file's size first.
+// placed, under a lock, so that several handles and processes can add values. Values are
+// read through a shared mapping of the file (SharedMapping.h): no system call per read.
+// Reads check every block number and length against the file's size first: the size this
+// handle last saw, asked of the file again only when a value reaches past it (files grow
+// as values are added; a value inside the size seen needs no question).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,8 @@ public:
     Status Create(const std::filesystem::path& in_Path, std::uint16_t in_wBlockSize);
     Status Open(const std::filesystem::path& in_Path, bool in_bWritable);
     void Close() { m_File.Close(); }
+    // This handle cut the file shorter: sizes seen before no longer vouch for a value.
+    void ForgetSize() { m_lSizeSeen = 0; }
     bool IsOpen() const { return m_File.IsOpen(); }
 
     std::uint16_t BlockSize() const { return m_wBlockSize; }
@@ -63,8 +68,13 @@ public:
                         std::span<const std::uint8_t> in_Value, bool in_bPadToBlock);
 
 private:
+    // Corrupt (naming in_lBlock) unless the file holds in_lEnd bytes: checked against the
+    // size seen, and asked of the file when past it.
+    Status CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd, const char* in_pWhat) const;
+
     FileHandle m_File;
     std::uint16_t m_wBlockSize = 0;
+    mutable std::uint64_t m_lSizeSeen = 0;
 };
 
 }  // namespace plat::xbase

@@ -89,13 +89,19 @@ bool GuardedCopy(std::uint8_t* io_pTo, const std::uint8_t* in_pFrom, std::size_t
 
 SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
     : m_pBase(std::exchange(io_Other.m_pBase, nullptr)),
-      m_lLength(std::exchange(io_Other.m_lLength, 0)) {}
+      m_lLength(std::exchange(io_Other.m_lLength, 0)),
+      m_pTouched(std::move(io_Other.m_pTouched)),
+      m_lTouchedSpans(std::exchange(io_Other.m_lTouchedSpans, 0)),
+      m_lLastSpan(std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0})) {}
 
 SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
     if (this != &io_Other) {
         Unmap();
         m_pBase = std::exchange(io_Other.m_pBase, nullptr);
         m_lLength = std::exchange(io_Other.m_lLength, 0);
+        m_pTouched = std::move(io_Other.m_pTouched);
+        m_lTouchedSpans = std::exchange(io_Other.m_lTouchedSpans, 0);
+        m_lLastSpan = std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0});
     }
     return *this;
 }
@@ -113,6 +119,10 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength) {
     }
     m_pBase = static_cast<const std::uint8_t*>(pBase);
     m_lLength = in_lLength;
+    std::size_t lWords = static_cast<std::size_t>(((in_lLength - 1) >> kSpanShift) / 64 + 1);
+    m_pTouched = std::make_unique<std::uint64_t[]>(lWords);  // zeroed
+    m_lTouchedSpans = 0;
+    m_lLastSpan = ~std::uint64_t{0};
 }
 
 void SharedMapping::Unmap() {
@@ -120,11 +130,40 @@ void SharedMapping::Unmap() {
         ::munmap(const_cast<std::uint8_t*>(m_pBase), static_cast<std::size_t>(m_lLength));
         m_pBase = nullptr;
         m_lLength = 0;
+        m_pTouched.reset();
+        m_lTouchedSpans = 0;
     }
 }
 
+bool SharedMapping::Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const {
+    std::uint64_t lFirst = in_lOffset >> kSpanShift;
+    std::uint64_t lLast = (in_lOffset + (in_lSize == 0 ? 0 : in_lSize - 1)) >> kSpanShift;
+    if (lFirst == lLast && lFirst == m_lLastSpan) {
+        return true;  // the common case of a walk: the span of the read before
+    }
+    std::uint64_t lNew = 0;
+    for (std::uint64_t lSpan = lFirst; lSpan <= lLast; ++lSpan) {
+        lNew += (m_pTouched[lSpan / 64] >> (lSpan % 64) & 1) == 0 ? 1 : 0;
+    }
+    if (lNew > 0 && (m_lTouchedSpans + lNew) << kSpanShift > kResidentBudget) {
+        return false;
+    }
+    for (std::uint64_t lSpan = lFirst; lSpan <= lLast; ++lSpan) {
+        m_pTouched[lSpan / 64] |= std::uint64_t{1} << (lSpan % 64);
+    }
+    m_lTouchedSpans += lNew;
+    m_lLastSpan = lLast;
+    return true;
+}
+
 bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const {
+    if (io_Bytes.empty()) {
+        return in_lOffset <= m_lLength && m_pBase != nullptr;
+    }
     if (m_pBase == nullptr || in_lOffset > m_lLength || io_Bytes.size() > m_lLength - in_lOffset) {
+        return false;
+    }
+    if (!Admit(in_lOffset, io_Bytes.size())) {
         return false;
     }
     return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());

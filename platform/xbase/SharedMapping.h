@@ -9,16 +9,30 @@
 // network file systems are not mapped (another machine's writes need not reach a mapping):
 // every read there answers false.
 //
+// What a mapping keeps resident is bounded: reads through it count the 64 KiB spans they
+// touched (the system maps a fault's neighbours in spans of that size), up to
+// kResidentBudget; a read that would touch a span beyond the budget answers false, and the
+// caller reads those bytes with a plain positioned read. The spans read first (a file's
+// header, an index's upper pages, the records a program keeps coming back to) thus stay
+// mapped, and a walk or a run of seeks over a larger file costs the process no more than
+// the budget in resident memory.
+//
 // A mapping is used by the thread of its file handle; the fault guard is per thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace plat::xbase {
 
+// A length that covers every file of the engine: their offsets are 32-bit.
+inline constexpr std::uint64_t kMapWholeFile = std::uint64_t{1} << 32;
+
 class SharedMapping {
 public:
+    static constexpr std::uint64_t kResidentBudget = std::uint64_t{32} << 20;  // bytes
+
     SharedMapping() = default;
     ~SharedMapping() { Unmap(); }
     SharedMapping(const SharedMapping&) = delete;
@@ -33,12 +47,21 @@ public:
     bool IsMapped() const { return m_pBase != nullptr; }
 
     // Copies io_Bytes.size() bytes from in_lOffset; false when they lie outside the mapping
-    // or the file does not hold them.
+    // or the resident budget, or the file does not hold them.
     bool Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
 
 private:
+    static constexpr unsigned kSpanShift = 16;  // 64 KiB
+    // True when the spans of a read were touched before or still fit the budget (then they
+    // count as touched).
+    bool Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const;
+
     const std::uint8_t* m_pBase = nullptr;
     std::uint64_t m_lLength = 0;
+    // One bit per span touched, and their number.
+    mutable std::unique_ptr<std::uint64_t[]> m_pTouched;
+    mutable std::uint64_t m_lTouchedSpans = 0;
+    mutable std::uint64_t m_lLastSpan = ~std::uint64_t{0};
 };
 
 }  // namespace plat::xbase

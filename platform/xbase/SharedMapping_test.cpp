@@ -43,5 +43,34 @@ TEST_F(SharedMappingTest, ReadsFollowWritesGrowthAndTruncationWithoutFaulting) {
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 'd'));
 }
 
+// Reads over more of a file than the mapping keeps resident: those past the budget go to the
+// file, and every read answers the file's bytes, also those written after it was read.
+TEST_F(SharedMappingTest, ReadsPastTheResidentBudgetStillSeeEveryWrite) {
+    FileHandle writer;
+    Status opened = writer.Open(TempPath("big.bin"), FileHandle::Mode::kCreate);
+    ASSERT_TRUE(opened) << opened.Message();
+    constexpr std::uint64_t kSpan = 1 << 16;
+    const std::uint64_t lSpans = SharedMapping::kResidentBudget / kSpan * 2 + 3;
+    ASSERT_TRUE(writer.Truncate(lSpans * kSpan));  // sparse: holes read as zeros
+    FileHandle reader;
+    opened = reader.Open(TempPath("big.bin"), FileHandle::Mode::kReadOnly);
+    ASSERT_TRUE(opened) << opened.Message();
+    reader.MapForReading(kMapWholeFile);
+    std::vector<std::uint8_t> byte(1);
+    for (std::uint64_t lSpan = 0; lSpan < lSpans; ++lSpan) {
+        std::uint64_t lOffset = lSpan * kSpan + lSpan % 7;
+        ASSERT_TRUE(
+            writer.WriteAt(lOffset, std::vector<std::uint8_t>{static_cast<std::uint8_t>(lSpan)}));
+        ASSERT_TRUE(reader.ReadAt(lOffset, byte));
+        ASSERT_EQ(byte[0], static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
+    }
+    // Spans read through the mapping and past it, changed since.
+    for (std::uint64_t lSpan = 0; lSpan < lSpans; lSpan += 97) {
+        ASSERT_TRUE(writer.WriteAt(lSpan * kSpan, std::vector<std::uint8_t>{0xEE}));
+        ASSERT_TRUE(reader.ReadAt(lSpan * kSpan, byte));
+        EXPECT_EQ(byte[0], 0xEE) << "span " << lSpan;
+    }
+}
+
 }  // namespace
 }  // namespace plat::xbase
