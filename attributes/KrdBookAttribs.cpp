@@ -8,8 +8,8 @@
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "preferences/KrdPreferences.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/File.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/TableTestSupport.h"

@@ -11,8 +11,8 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "preferences/KrdPreferences.h"
 
 const wstring KrdTemplatePrefs::kBuiltInQuickTimeFsHtml =

@@ -22,7 +22,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/PathMap.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
 #include "tools/testsupport/TestEnvironment.h"

@@ -21,7 +21,7 @@
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/tables/KrdTreeTable.h"

@@ -39,7 +39,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/tables/KrdAttributesTable.h"

@@ -13,7 +13,7 @@
 #include "datamodel/KrdListDS.h"
 #include "datamodel/KrdQueryDS.h"
 #include "library/KrdBookDO.h"
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 #include "library/KrdQLBook.h"
 #include "search/KrdQuery.h"
 

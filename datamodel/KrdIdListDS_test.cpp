@@ -10,7 +10,7 @@
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdMediaIDListDS.h"
 #include "pages/KrdMediaDBDO.h"
-#include "pages/KrdMediaTypeSortKey.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/ByteOrder.h"
 

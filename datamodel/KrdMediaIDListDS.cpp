@@ -3,7 +3,7 @@
 #include "datamodel/KrdDOID.h"
 #include "foundation/KruNormalise.h"
 #include "pages/KrdMediaDO.h"
-#include "pages/KrdMediaTypeSortKey.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "storage/KrdTable.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "datamodel/KrdDOType.h"
 #include "foundation/KruText.h"
-#include "pages/KrdMediaTypeWord.h"
+#include "datamodel/KrdMediaTypeWord.h"
 #include "storage/KrdTable.h"
 
 const wstring QueryNameKeyword = u"KEYWORD";

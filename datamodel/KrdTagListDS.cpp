@@ -6,7 +6,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "storage/KrdTable.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdListDS.h"
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 
 namespace krd::testing {
 

@@ -23,7 +23,7 @@
 #include "library/KrdBookAdder.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdThreadTableState.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 

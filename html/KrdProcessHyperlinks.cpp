@@ -8,8 +8,8 @@
 #include "html/KruHTMLUtils.h"
 #include "html/KruParseUtils.h"
 #include "library/KrdBook.h"
-#include "pages/KrdMediaTokens.h"
-#include "pages/KrdNineDigitID.h"
+#include "html/KrdMediaTokens.h"
+#include "html/KrdNineDigitID.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdSwapDO.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdSwapTable.h"

@@ -17,7 +17,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/File.h"

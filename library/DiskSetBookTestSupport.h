@@ -23,7 +23,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/module/Library.h"
 #include "storage/KrdCompiler.h"
 #include "storage/TableTestSupport.h"

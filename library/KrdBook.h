@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "foundation/WideString.h"
-#include "library/KrdDSFactory.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdDSFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "storage/KrdTable.h"
 
 class KrdBookAttribs;

@@ -6,8 +6,8 @@
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
 #include "storage/tables/KrdQxbSizesTable.h"
 

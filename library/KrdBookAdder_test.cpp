@@ -20,7 +20,7 @@
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdTable.h"
 

@@ -6,7 +6,7 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdLibraryTree.h"
 
 KrdBookCase::KrdBookCase() = default;

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 
 class KrdDO;
 class KrdDS;

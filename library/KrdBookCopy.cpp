@@ -9,8 +9,8 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "storage/compress/KrdCompress.h"
 
 namespace {

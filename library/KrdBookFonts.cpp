@@ -8,7 +8,7 @@
 #include "library/KrdBookOperator.h"
 #include "library/KrdInstallFonts.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 

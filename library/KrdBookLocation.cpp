@@ -8,7 +8,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdTreeTable.h"
 

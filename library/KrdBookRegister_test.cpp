@@ -12,7 +12,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/LibraryRegistryTestSupport.h"
 #include "storage/KrdTable.h"

@@ -5,7 +5,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 

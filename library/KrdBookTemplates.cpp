@@ -16,8 +16,8 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 
 namespace {
 

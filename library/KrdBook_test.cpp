@@ -26,7 +26,7 @@
 #include "foundation/sync/KruSemaphore.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/module/Library.h"

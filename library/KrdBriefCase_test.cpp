@@ -21,7 +21,7 @@
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/LibraryTreeTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdBriefCaseTable.h"

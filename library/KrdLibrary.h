@@ -52,8 +52,8 @@
 #include <vector>
 
 #include "foundation/WideString.h"
-#include "library/KrdDSFactory.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdDSFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/compress/KrdCompress.h"
 

@@ -1,11 +1,11 @@
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 
 #include <gtest/gtest.h>
 
 #include "engines/KreNetworkAccounts.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
-#include "pages/KrdBinderImportsName.h"
+#include "library/KrdBinderImportsName.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdQLMediaDO.h"
 #include "search/KrdQryControl.h"

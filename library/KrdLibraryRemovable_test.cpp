@@ -12,7 +12,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/removable/RemovableTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferenceKeys.h"

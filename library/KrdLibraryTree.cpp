@@ -8,7 +8,7 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdSharedDS.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdTable.h"
 

@@ -3,7 +3,7 @@
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {

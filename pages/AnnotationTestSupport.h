@@ -30,7 +30,7 @@
 #include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
 #include "library/KrdBook.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"

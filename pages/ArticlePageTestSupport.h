@@ -15,7 +15,7 @@
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/MediaPageTestSupport.h"
 #include "preferences/KrdUserPreferences.h"

@@ -6,7 +6,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
 #include "storage/KrdTable.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/KruText.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

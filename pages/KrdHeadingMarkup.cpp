@@ -4,8 +4,8 @@
 
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
-#include "pages/KrdArticleMarkers.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdArticleMarkers.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdMediaDB.h"
-#include "pages/KrdMediaTypeSortKey.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "storage/KrdTable.h"
 
 namespace {

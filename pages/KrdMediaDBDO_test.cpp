@@ -14,7 +14,7 @@
 #include "foundation/KruText.h"
 #include "foundation/files/KruWholeFile.h"
 #include "library/BookTestSupport.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdMediaDB.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaTestSupport.h"

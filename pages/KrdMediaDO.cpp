@@ -11,9 +11,9 @@
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
-#include "pages/KrdMediaTypeSortKey.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdTable.h"
 

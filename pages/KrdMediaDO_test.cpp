@@ -15,7 +15,7 @@
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "library/BookTestSupport.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaTestSupport.h"
 #include "preferences/KrdPreferences.h"

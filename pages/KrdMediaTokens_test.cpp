@@ -1,11 +1,11 @@
 // The template vocabulary: placeholders, markers and the texts that the link rewriter and the
 // library take by reference.
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/KruText.h"
-#include "pages/KrdBinderImportsName.h"
+#include "library/KrdBinderImportsName.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <initializer_list>
 
 #include "foundation/KruText.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
-#include "pages/KrdMediaTypeWord.h"
-#include "pages/KrdNineDigitID.h"
+#include "datamodel/KrdMediaTypeWord.h"
+#include "html/KrdNineDigitID.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pages/KrdPageTextCleanup.h"
 
 #include "foundation/KruText.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

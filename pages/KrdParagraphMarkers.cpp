@@ -7,9 +7,9 @@
 
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 #include "pages/KrdEitherCaseSearch.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "foundation/KruText.h"
 #include "html/KruHTMLTextScan.h"
 #include "pages/AnnotationTestSupport.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
-#include "pages/KrdMediaTokens.h"
-#include "pages/KrdNineDigitID.h"
+#include "html/KrdMediaTokens.h"
+#include "html/KrdNineDigitID.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdTemplateFill.h"
 

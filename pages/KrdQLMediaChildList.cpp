@@ -9,7 +9,7 @@
 #include "html/KruHTMLTextScan.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdQLMediaDO.h"

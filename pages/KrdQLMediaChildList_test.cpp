@@ -11,7 +11,7 @@
 
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaPageTestSupport.h"

@@ -11,7 +11,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaFlags.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 #include "pages/KrdQLMediaDO.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/PackedCounterText.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"

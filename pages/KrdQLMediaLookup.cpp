@@ -15,7 +15,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 

@@ -14,7 +14,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"

@@ -11,7 +11,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdEitherCaseSearch.h"
 #include "pages/KrdMediaFlags.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 

@@ -10,7 +10,7 @@
 #include "html/KruTagParse.h"
 #include "library/KrdBook.h"
 #include "pages/KrdEitherCaseSearch.h"
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "datamodel/KrdDOID.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"

@@ -1,6 +1,6 @@
 #include "preferences/KrdPublisherPreferences.h"
 
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdLibraryStore.h"
 
 KrdPublisherPreferences::KrdPublisherPreferences() = default;

@@ -12,7 +12,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDBDO.h"

@@ -10,7 +10,7 @@
 #include "foundation/config/KruServiceRoots.h"
 #include "foundation/config/KruSettings.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdLibraryStore.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "foundation/KruNormalise.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "tools/make_sample_library/SampleContent.h"
 #include "tools/make_sample_library/SampleLibrary.h"

@@ -7,7 +7,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdBriefCase.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdQryControlVerity.h"
 

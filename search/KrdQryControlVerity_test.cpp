@@ -18,7 +18,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/KrdCollectionList.h"

@@ -10,7 +10,7 @@
 #include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBook.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaDO.h"
 #include "platform/ByteOrder.h"
 #include "search/KrdQuery.h"

@@ -2,7 +2,7 @@
 
 #include "Navigator/Source/KrnCheck.h"
 #include "datamodel/KrdListDS.h"
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 #include "pages/KrdMediaDO.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Navigator/Source/MediaNavigationFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdDS.h"
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 #include "library/KrdLibrary.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "foundation/KruNormalise.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/LibraryTreeTestSupport.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"

@@ -6,7 +6,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"

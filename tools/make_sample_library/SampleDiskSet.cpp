@@ -16,7 +16,7 @@
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"

@@ -10,7 +10,7 @@
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "platform/compress/CompressApi.h"
 #include "platform/compress/ZipArchive.h"
 #include "storage/compress/KrdCompress.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdTable.h"
 

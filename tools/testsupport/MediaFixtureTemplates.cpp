@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
-#include "library/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdPreferences.h"
 #include "tools/make_sample_library/SampleContent.h"
 #include "tools/make_sample_library/SampleLibrary.h"

@@ -1,4 +1,4 @@
-#include "library/KrdLibraryNames.h"
+#include "datamodel/KrdLibraryNames.h"
 
 #define KRD_DEFINE_LIBRARY_NAME(Name, Value) \
     const wstring Name = Value;              \

@@ -1,4 +1,4 @@
-#include "library/KrdDSFactory.h"
+#include "datamodel/KrdDSFactory.h"
 
 #include "datamodel/KrdDS.h"
 

@@ -1,4 +1,4 @@
-#include "pages/KrdMediaTypeWord.h"
+#include "datamodel/KrdMediaTypeWord.h"
 
 #include "foundation/KruText.h"
 

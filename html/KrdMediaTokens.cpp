@@ -1,4 +1,4 @@
-#include "pages/KrdMediaTokens.h"
+#include "html/KrdMediaTokens.h"
 
 namespace {
 

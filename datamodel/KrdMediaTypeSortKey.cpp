@@ -1,4 +1,4 @@
-#include "pages/KrdMediaTypeSortKey.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 
 int MediaTypeSortKey(int in_lMediaType) {
     const int lLow = in_lMediaType & 0xFF;

@@ -1,4 +1,4 @@
-#include "pages/KrdBinderImportsName.h"
+#include "library/KrdBinderImportsName.h"
 
 namespace {
 

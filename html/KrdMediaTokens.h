@@ -17,7 +17,7 @@
 #pragma once
 
 #include "foundation/WideString.h"
-#include "pages/KrdArticleMarkers.h"
+#include "html/KrdArticleMarkers.h"
 
 // ---- Placeholders
 

@@ -1,4 +1,4 @@
-#include "pages/KrdNineDigitID.h"
+#include "html/KrdNineDigitID.h"
 
 #include "foundation/KruText.h"
 
