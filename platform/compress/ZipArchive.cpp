@@ -587,17 +587,13 @@ int PackArchive(const ArchivePath& in_Archive, const std::vector<PackRequest>& i
     return CX_OK;
 }
 
-int ExtractEntries(const ArchivePath& in_Archive, const ExtractRequest& in_Request,
-                   Status* io_pFailure) {
+int ExtractEntries(const ArchivePath& in_Archive, const ExtractRequest& in_Request) {
     FolderWriter writer(in_Request.m_Folder);
     if (!writer.IsOpen()) {
         return CX_ERR_OPEN;
     }
     Result<ZipPointer> pZip = OpenForReading(in_Archive);
     if (!pZip) {
-        if (io_pFailure != nullptr) {
-            *io_pFailure = pZip.GetStatus();
-        }
         return CxStatusOf(pZip.GetStatus());
     }
     std::vector<ChosenEntry> chosen;

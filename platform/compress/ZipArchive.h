@@ -47,10 +47,8 @@ int PackArchive(const ArchivePath& in_Archive, const std::vector<PackRequest>& i
 
 // Extracts the requested entries. Every chosen entry name is checked before anything is
 // written; one that would land outside its folder fails the whole request with
-// CX_ERR_UNSAFE_NAME. Answers a CxStatus; when the archive cannot be opened, *io_pFailure
-// (when given) receives the reason, naming the archive.
-int ExtractEntries(const ArchivePath& in_Archive, const ExtractRequest& in_Request,
-                   Status* io_pFailure = nullptr);
+// CX_ERR_UNSAFE_NAME. Answers a CxStatus.
+int ExtractEntries(const ArchivePath& in_Archive, const ExtractRequest& in_Request);
 
 // CX_OK, CX_NO_ARCHIVE or CX_ERR_NOT_ARCHIVE for the path.
 int ProbeArchive(const ArchivePath& in_Archive);
