@@ -1,22 +1,20 @@
 #include "foundation/PackedCounterText.h"
 
+#include <array>
+
+#include "platform/ByteOrder.h"
+
 namespace {
 
-// The value of in_lCount bytes of the text from in_lStart, low byte first.
-std::uint32_t ReadBytes(const wstring& in_Text, std::size_t in_lStart, std::size_t in_lCount) {
-    std::uint32_t lValue = 0;
-    for (std::size_t i = 0; i < in_lCount; ++i) {
-        const std::size_t lAt = in_lStart + i;
-        const std::uint32_t lByte = lAt < in_Text.size() ? (in_Text[lAt] & 0xFFu) : 0u;
-        lValue |= lByte << (8 * i);
-    }
-    return lValue;
-}
+using PackedBytes = std::array<std::uint8_t, PackedCounterText::kPackedLength>;
 
-void AppendBytes(wstring& io_Text, std::uint32_t in_lValue, std::size_t in_lCount) {
-    for (std::size_t i = 0; i < in_lCount; ++i) {
-        io_Text.push_back(static_cast<char16_t>((in_lValue >> (8 * i)) & 0xFFu));
+// The packed bytes of a text: the low 8 bits of each character, 0 beyond its end.
+PackedBytes BytesOfText(const wstring& in_Text) {
+    PackedBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size() && i < in_Text.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(in_Text[i] & 0xFFu);
     }
+    return bytes;
 }
 
 }  // namespace
@@ -27,9 +25,10 @@ void PackedCounterText::InitFromText(const wstring& in_Text) {
 }
 
 void PackedCounterText::Decode() {
-    m_wCounter = static_cast<std::uint16_t>(ReadBytes(m_Text, 0, 2));
-    m_lFirst = static_cast<std::int32_t>(ReadBytes(m_Text, 2, 4));
-    m_lSecond = static_cast<std::int32_t>(ReadBytes(m_Text, 6, 4));
+    const PackedBytes bytes = BytesOfText(m_Text);
+    m_wCounter = plat::LoadLe16(&bytes[0]);
+    m_lFirst = static_cast<std::int32_t>(plat::LoadLe32(&bytes[2]));
+    m_lSecond = static_cast<std::int32_t>(plat::LoadLe32(&bytes[6]));
 }
 
 bool PackedCounterText::Increment() {
@@ -64,11 +63,10 @@ bool PackedCounterText::Encode() {
     if (m_wCounter > kMaxCounter) {
         return false;
     }
-    wstring text;
-    text.reserve(kPackedLength);
-    AppendBytes(text, m_wCounter, 2);
-    AppendBytes(text, static_cast<std::uint32_t>(m_lFirst), 4);
-    AppendBytes(text, static_cast<std::uint32_t>(m_lSecond), 4);
-    m_Text = std::move(text);
+    PackedBytes bytes{};
+    plat::StoreLe16(&bytes[0], m_wCounter);
+    plat::StoreLe32(&bytes[2], static_cast<std::uint32_t>(m_lFirst));
+    plat::StoreLe32(&bytes[6], static_cast<std::uint32_t>(m_lSecond));
+    m_Text.assign(bytes.begin(), bytes.end());
     return true;
 }

@@ -41,22 +41,22 @@ struct NameRecord {
 std::string NameOnlyFont(const std::vector<NameRecord>& in_Records, std::size_t in_lNameAt = 0) {
     const std::size_t lTables = in_lNameAt + 1;
     std::string bytes(12 + 16 * lTables, '\0');
-    auto* p = reinterpret_cast<std::uint8_t*>(bytes.data());
+    char* p = bytes.data();
     plat::StoreBe32(p, 0x00010000);
     plat::StoreBe16(p + 4, static_cast<std::uint16_t>(lTables));
     for (std::size_t i = 0; i < in_lNameAt; ++i) {
         std::memcpy(p + 12 + 16 * i, "xxxx", 4);
     }
-    std::uint8_t* pRecord = p + 12 + 16 * in_lNameAt;
+    char* pRecord = p + 12 + 16 * in_lNameAt;
     std::memcpy(pRecord, "name", 4);
     plat::StoreBe32(pRecord + 8, static_cast<std::uint32_t>(bytes.size()));
     std::string table(6 + 12 * in_Records.size(), '\0');
-    auto* t = reinterpret_cast<std::uint8_t*>(table.data());
+    char* t = table.data();
     plat::StoreBe16(t + 2, static_cast<std::uint16_t>(in_Records.size()));
     plat::StoreBe16(t + 4, static_cast<std::uint16_t>(table.size()));
     std::string strings;
     for (std::size_t i = 0; i < in_Records.size(); ++i) {
-        std::uint8_t* r = t + 6 + 12 * i;
+        char* r = t + 6 + 12 * i;
         plat::StoreBe16(r, in_Records[i].m_wPlatform);
         plat::StoreBe16(r + 6, in_Records[i].m_wNameId);
         plat::StoreBe16(r + 8, static_cast<std::uint16_t>(in_Records[i].m_Text.size()));
@@ -334,12 +334,12 @@ TEST(TrueTypeNameTest, NamesOfSmallAndHostileFiles) {
     }
     // Offsets far outside the file.
     std::string bad = goodFont;
-    plat::StoreBe32(reinterpret_cast<std::uint8_t*>(bad.data()) + 12 + 8, 0xFFFFFFF0u);
+    plat::StoreBe32(bad.data() + 12 + 8, 0xFFFFFFF0u);
     WriteFileBytes(folder / "f.ttf", bad);
     const std::string path = plat::fs::ToWindowsPath((folder / "f.ttf").string()).Value();
     EXPECT_EQ(KruInstallFont::GetTrueTypeName(0, path), std::nullopt);
     bad = goodFont;
-    plat::StoreBe16(reinterpret_cast<std::uint8_t*>(bad.data()) + 28 + 6 + 10, 0xFFFF);
+    plat::StoreBe16(bad.data() + 28 + 6 + 10, 0xFFFF);
     WriteFileBytes(folder / "f.ttf", bad);
     EXPECT_EQ(KruInstallFont::GetTrueTypeName(0, path), std::nullopt);
 }

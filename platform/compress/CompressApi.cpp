@@ -19,7 +19,7 @@ using namespace plat::compress;
 
 // The archive operation between cxOpenArchive and cxCloseArchive.
 struct ArchiveOperation {
-    std::string m_Archive;
+    ArchivePath m_Archive;
     std::vector<PackRequest> m_Packs;
     std::vector<ExtractRequest> m_Extracts;
 };
@@ -77,7 +77,7 @@ int16_t cxIsArchive(const char* in_pPath) {
         if (in_pPath == nullptr) {
             return CX_ERR_BAD_ARGUMENT;
         }
-        return static_cast<int16_t>(ProbeArchive(HostPath(in_pPath)));
+        return static_cast<int16_t>(ProbeArchive({HostPath(in_pPath), in_pPath}));
     });
 }
 
@@ -86,7 +86,7 @@ int16_t cxOpenArchive(const char* in_pPath, int16_t in_sMode) {
         if (in_pPath == nullptr || in_sMode != CX_MODE_READ_WRITE) {
             return CX_ERR_BAD_ARGUMENT;
         }
-        State().m_Operation = ArchiveOperation{HostPath(in_pPath), {}, {}};
+        State().m_Operation = ArchiveOperation{{HostPath(in_pPath), in_pPath}, {}, {}};
         return CX_OK;
     });
 }
@@ -160,11 +160,12 @@ int32_t cxOpenFile(const char* in_pPath, int16_t in_sMode) {
         LibraryState& state = State();
         state.m_pListing.reset();
         state.m_lListingHandle = 0;
-        int lStatus = CX_OK;
-        state.m_pListing = ArchiveListing::Open(HostPath(in_pPath), lStatus);
-        if (!state.m_pListing) {
-            return lStatus;
+        plat::Result<std::unique_ptr<ArchiveListing>> pListing =
+            ArchiveListing::Open({HostPath(in_pPath), in_pPath});
+        if (!pListing) {
+            return CxStatusOf(pListing.GetStatus());
         }
+        state.m_pListing = std::move(pListing).Value();
         state.m_lLastHandle = state.m_lLastHandle == std::numeric_limits<int32_t>::max()
                                   ? 1
                                   : state.m_lLastHandle + 1;

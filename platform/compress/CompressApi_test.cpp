@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/compress/CompressTestData.h"
+#include "platform/compress/ZipArchive.h"
+#include "platform/fs/Attributes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/File.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -98,8 +100,9 @@ protected:
         }
         unsigned char record[CX_ENTRY_RECORD_SIZE] = {};
         for (int lStatus = cxFirst(record); lStatus == CX_OK; lStatus = cxNext(record)) {
-            entries.push_back({reinterpret_cast<const char*>(record + CX_ENTRY_NAME_OFFSET),
-                               plat::LoadLe32(record + CX_ENTRY_SIZE_OFFSET)});
+            entries.push_back(
+                {plat::CharsOf(record + CX_ENTRY_NAME_OFFSET, CX_ENTRY_NAME_CAPACITY).data(),
+                 plat::LoadLe32(record + CX_ENTRY_SIZE_OFFSET)});
         }
         EXPECT_EQ(cxCloseFile(lHandle), CX_OK);
         return entries;
@@ -451,6 +454,69 @@ TEST_F(CompressApiTest, WindowsFormPathsMapThroughTheDriveMapWithoutRegardToCase
     // A drive that is not mapped names nothing.
     EXPECT_EQ(cxIsArchive("Q:\\out.qxb"), CX_NO_ARCHIVE);
     EXPECT_EQ(Extract("C:\\Books\\out.qxb", "*.*", "Q:\\dest"), CX_ERR_OPEN);
+}
+
+// Archives and the files packed into them are opened through the file layer: a file that
+// another open of ours holds exclusively is in use, a read-only archive is never replaced,
+// and a failure to open an archive names the path as the caller gave it.
+TEST_F(CompressApiTest, ArchivesAreOpenedThroughTheFileLayer) {
+    using plat::compress::ArchiveListing;
+    using plat::compress::CxStatusOf;
+    const fs::path folder = MakeBookFolder();
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_EQ(Pack(folder, archive), CX_OK);
+    const std::string packed = ReadFileBytes(archive);
+    const fs::path out = TempPath("out");
+    fs::create_directories(out);
+
+    {
+        plat::Result<plat::fs::File> holder = plat::fs::File::OpenHost(
+            archive.string(), plat::fs::Access::Read, plat::fs::Disposition::OpenExisting,
+            plat::fs::Share::Exclusive);
+        ASSERT_TRUE(holder);
+        EXPECT_LT(cxOpenFile(archive.c_str(), CX_MODE_READ_WRITE), 0);
+        EXPECT_EQ(Extract(archive, "*.*", out), CX_ERR_OPEN);
+        EXPECT_TRUE(fs::is_empty(out));
+        auto listing = ArchiveListing::Open({archive.string(), "D:\\Books\\Book.qxb"});
+        EXPECT_EQ(listing.Code(), plat::ErrorCode::InUse);
+        EXPECT_EQ(CxStatusOf(listing.GetStatus()), CX_ERR_OPEN);
+        EXPECT_NE(listing.Message().find("D:\\Books\\Book.qxb"), std::string::npos)
+            << listing.Message();
+        EXPECT_NE(listing.Message().find("in use"), std::string::npos) << listing.Message();
+
+        // A file to pack that another open holds is not read: the pack fails, the old
+        // archive stays.
+        plat::Result<plat::fs::File> heldSource = plat::fs::File::OpenHost(
+            (folder / "book.dbf").string(), plat::fs::Access::Read,
+            plat::fs::Disposition::OpenExisting, plat::fs::Share::Exclusive);
+        ASSERT_TRUE(heldSource);
+        EXPECT_EQ(Pack(folder, TempPath("other.qxb")), CX_PACK_READ_FAILED);
+        EXPECT_FALSE(fs::exists(TempPath("other.qxb")));
+    }
+    EXPECT_EQ(List(archive).size(), 7u);
+
+    struct Case {
+        fs::path m_Host;
+        const char* m_pGiven;
+        plat::ErrorCode m_Code;
+        int m_lCx;
+    } cases[] = {
+        {TempPath("missing.qxb"), "C:\\Books\\Missing.qxb", plat::ErrorCode::NotFound, CX_ERR_OPEN},
+        {folder / "book.dbf", "C:\\Books\\book.dbf", plat::ErrorCode::Corrupt, CX_ERR_NOT_ARCHIVE},
+        {folder, "C:\\Books\\Book", plat::ErrorCode::IsFolder, CX_ERR_NOT_ARCHIVE},
+    };
+    for (const Case& c : cases) {
+        auto listing = ArchiveListing::Open({c.m_Host.string(), c.m_pGiven});
+        EXPECT_EQ(listing.Code(), c.m_Code) << c.m_pGiven << ": " << listing.Message();
+        EXPECT_EQ(CxStatusOf(listing.GetStatus()), c.m_lCx) << c.m_pGiven;
+        EXPECT_NE(listing.Message().find(c.m_pGiven), std::string::npos) << listing.Message();
+    }
+
+    // A read-only archive is not replaced by a new pack.
+    ASSERT_TRUE(plat::fs::SetHostReadOnly(archive.string(), true));
+    EXPECT_EQ(Pack(TempPath("book") / "media", archive), CX_PACK_WRITE_FAILED);
+    EXPECT_EQ(ReadFileBytes(archive), packed);
+    ASSERT_TRUE(plat::fs::SetHostReadOnly(archive.string(), false));
 }
 
 TEST_F(CompressApiTest, CallsOutOfOrderAreRefused) {

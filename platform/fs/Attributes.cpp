@@ -134,6 +134,17 @@ FileInfo HostFileInfo(const std::string& in_HostPath, const struct stat& in_Info
     return fileInfo;
 }
 
+Result<bool> HostPathExists(const std::string& in_HostPath) {
+    struct stat info {};
+    if (stat(in_HostPath.c_str(), &info) == 0) {
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+    return HostFailure(errno, "cannot find", in_HostPath);
+}
+
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath) {
     struct stat info {};
     if (lstat(in_HostPath.c_str(), &info) != 0) {

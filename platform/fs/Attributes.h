@@ -64,6 +64,10 @@ Status SetModifiedTime(std::string_view in_Path, std::int64_t in_ModifiedNs);
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath);
 // True when the host file is read-only (as above); false when it does not exist.
 bool IsHostPathReadOnly(const std::string& in_HostPath);
+// Whether something is at a host path (a link counts by its target): false when nothing is,
+// a failure naming the path when the host cannot tell (a folder on the way that cannot be
+// searched, an I/O error).
+Result<bool> HostPathExists(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(int in_lFd);
 Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);

@@ -229,6 +229,39 @@ Status RemoveFile(std::string_view in_Path) {
     return {};
 }
 
+Status RemoveHostFile(const std::string& in_HostPath) {
+    const std::string parent = HostParent(in_HostPath);
+    const std::string name = HostBaseName(in_HostPath);
+    Result<File> folder = File::OpenFolder(parent.empty() ? "." : parent);
+    if (!folder) {
+        return Status::Failure(
+            folder.Code() == ErrorCode::NotFound ? ErrorCode::PathNotFound : folder.Code(),
+            "cannot delete " + in_HostPath + ": " + folder.Message(),
+            folder.GetStatus().HostError());
+    }
+    Result<EntryFacts> facts = folder->FactsAt(name, false);
+    if (!facts) {
+        return facts.GetStatus();
+    }
+    // A file is deleted only while this call holds it exclusively: no open of ours can be
+    // reading or writing it, and none can start until it is gone.
+    File held;
+    if (facts->m_bRegular) {
+        Result<File> opened =
+            folder->OpenAt(name, Access::Read, Disposition::OpenExisting, Share::Exclusive);
+        if (!opened) {
+            if (opened.Code() == ErrorCode::InUse) {
+                return Status::Failure(ErrorCode::InUse,
+                                       "cannot delete " + in_HostPath + ": the file is in use",
+                                       opened.GetStatus().HostError());
+            }
+            return opened.GetStatus();
+        }
+        held = std::move(opened).Value();
+    }
+    return folder->RemoveFileAt(name);
+}
+
 Status CopyFile(std::string_view in_Source, std::string_view in_Target,
                 const CopyOptions& in_Options) {
     File source;

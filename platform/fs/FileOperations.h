@@ -26,6 +26,13 @@ Status RemoveFolder(std::string_view in_Path);
 // Deletes a file (or a symbolic link). ReadOnly for a read-only file, IsFolder for a folder.
 Status RemoveFile(std::string_view in_Path);
 
+// The same for a host path, for the other platform layers, which speak host paths; no notice
+// is announced. It also honours the sharing lock (File.h): while another open of ours holds
+// the file, InUse, and the file stays. NotFound when there is no such file (PathNotFound when
+// its folder is missing): callers that clear away a file that may not be there take either as
+// done.
+Status RemoveHostFile(const std::string& in_HostPath);
+
 // Progress of a copy: the bytes of this file copied so far; false cancels the copy.
 using CopyProgress = std::function<bool(std::uint64_t in_BytesCopied)>;
 

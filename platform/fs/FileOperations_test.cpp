@@ -178,5 +178,57 @@ TEST_F(FileOperationsTest, CuttingAndDeletingAnnounceThePath) {
     EXPECT_EQ(m_Announced.size(), 4u);
 }
 
+// The host-path removal the other layers use keeps the read-only rule and the sharing lock:
+// a file that any open of ours holds is in use, and stays.
+TEST_F(FileOperationsTest, RemovingAHostFileHonoursReadOnlyAndTheSharingLock) {
+    WriteFileBytes(Host("plain.dbf"), "x");
+    WriteFileBytes(Host("held.dbf"), "x");
+    WriteFileBytes(Host("locked.dbf"), "x");
+    WriteFileBytes(Host("readonly.dbf"), "x");
+    WriteFileBytes(m_Temp.Path() / "target.dbf", "keep");
+    stdfs::create_symlink(m_Temp.Path() / "target.dbf", Host("link.dbf"));
+    stdfs::create_directories(Host("folder"));
+    ASSERT_TRUE(SetHostReadOnly(Host("readonly.dbf"), true));
+    Result<File> held = File::OpenHost(Host("held.dbf"), Access::ReadWrite,
+                                       Disposition::OpenExisting, Share::Shared);
+    Result<File> locked = File::OpenHost(Host("locked.dbf"), Access::Read,
+                                         Disposition::OpenExisting, Share::Exclusive);
+    ASSERT_TRUE(held && locked);
+
+    struct Case {
+        const char* m_pName;
+        ErrorCode m_Code;
+        bool m_bStays;
+    } cases[] = {
+        {"plain.dbf", ErrorCode::None, false},
+        {"held.dbf", ErrorCode::InUse, true},
+        {"locked.dbf", ErrorCode::InUse, true},
+        {"readonly.dbf", ErrorCode::ReadOnly, true},
+        {"link.dbf", ErrorCode::None, false},  // the link goes, its target stays
+        {"folder", ErrorCode::IsFolder, true},
+        {"missing.dbf", ErrorCode::NotFound, false},
+        {"no-folder/x.dbf", ErrorCode::PathNotFound, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Host(c.m_pName);
+        const Status removed = RemoveHostFile(path);
+        EXPECT_EQ(removed.Code(), c.m_Code) << c.m_pName << ": " << removed.Message();
+        if (!removed) {
+            EXPECT_NE(removed.Message().find(c.m_pName), std::string::npos) << removed.Message();
+        }
+        EXPECT_EQ(stdfs::exists(stdfs::symlink_status(path)), c.m_bStays) << c.m_pName;
+        EXPECT_EQ(*HostPathExists(path), c.m_bStays) << c.m_pName;
+    }
+    EXPECT_EQ(ReadFileBytes(m_Temp.Path() / "target.dbf"), "keep");
+    EXPECT_TRUE(m_Announced.empty());
+
+    // Let go of, the file can go.
+    held->Close();
+    locked->Close();
+    EXPECT_TRUE(RemoveHostFile(Host("held.dbf")));
+    EXPECT_TRUE(RemoveHostFile(Host("locked.dbf")));
+    EXPECT_FALSE(*HostPathExists(Host("held.dbf")));
+}
+
 }  // namespace
 }  // namespace plat::fs

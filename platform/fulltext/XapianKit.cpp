@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "platform/fs/CodePage.h"
@@ -17,6 +16,7 @@
 #include "platform/fulltext/IndexTerms.h"
 #include "platform/fulltext/Tokenizer.h"
 #include "platform/fulltext/XapianSearch.h"
+#include "platform/fulltext/ZoneFile.h"
 
 namespace plat::fulltext {
 
@@ -94,37 +94,6 @@ std::vector<std::string> ReadBodyZones(const stdfs::path& in_ZoneFile) {
         }
     }
     return names;
-}
-
-// Lays down the collection's zone file: the style folder's, or the default one.
-Status LayDownZoneFile(const stdfs::path& in_Folder, const stdfs::path& in_StyleFolder) {
-    std::string text(kDefaultZoneFile);
-    std::error_code error;
-    if (!in_StyleFolder.empty() && stdfs::is_directory(in_StyleFolder, error)) {
-        for (const stdfs::directory_entry& entry :
-             stdfs::directory_iterator(in_StyleFolder, error)) {
-            if (entry.is_regular_file(error) &&
-                plat::fs::EqualsNoCase(entry.path().filename().string(), "style.zon")) {
-                std::ifstream file(entry.path(), std::ios::binary);
-                std::ostringstream content;
-                content << file.rdbuf();
-                if (!file) {
-                    return Failure(ErrorCode::Io, "cannot read " + entry.path().string());
-                }
-                text = content.str();
-                break;
-            }
-        }
-    }
-    const stdfs::path zoneFile = in_Folder / kZoneFile;
-    stdfs::create_directories(zoneFile.parent_path(), error);
-    std::ofstream out(zoneFile, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (error || !out) {
-        return Failure(ErrorCode::Io, "cannot write " + zoneFile.string());
-    }
-    return {};
 }
 
 class XapianCollection : public Collection {

@@ -231,7 +231,7 @@ Status Damaged(const std::string& in_Where, std::size_t in_lLine, const std::str
 
 Value Value::Number(std::uint32_t in_lNumber) {
     std::string bytes(4, '\0');
-    plat::StoreLe32(reinterpret_cast<std::uint8_t*>(bytes.data()), in_lNumber);
+    plat::StoreLe32(bytes.data(), in_lNumber);
     return {ValueType::Number, bytes};
 }
 

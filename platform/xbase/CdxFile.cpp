@@ -61,7 +61,7 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
                            std::to_string(header.m_Collation));
     }
     // The pool holds the key expression and the filter, each ended by a zero byte.
-    const char* pPool = reinterpret_cast<const char*>(&in_Bytes[512]);
+    const char* pPool = CharsOf(&in_Bytes[512], kPoolSize).data();
     std::size_t lKeyEnd = strnlen(pPool, kPoolSize);
     header.m_Expression.assign(pPool, lKeyEnd);
     if (lKeyEnd + 1 < kPoolSize) {

@@ -411,7 +411,7 @@ TEST_F(CdxIndexTest, CorruptFilesGiveClearErrors) {
     }
     std::string good = quillora::testing::ReadFileBytes(IndexPath());
     std::uint32_t lTagHeader = 1536;
-    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(good.data()) + lTagHeader);
+    std::uint32_t lRoot = LoadLe32(good.data() + lTagHeader);
     ASSERT_EQ(good[lRoot] & 2, 0) << "the root should be an interior node";
     // The first failure of an open, a walk to either end, a position and a full listing.
     auto corrupt = [&](const std::string& in_Bytes) -> Status {
@@ -435,18 +435,13 @@ TEST_F(CdxIndexTest, CorruptFilesGiveClearErrors) {
         std::function<void(std::string&)> m_Damage;
     } cases[] = {
         {"truncated", [](std::string& b) { b.resize(1500); }},
-        {"root outside the file",
-         [&](std::string& b) {
-             StoreLe32(reinterpret_cast<std::uint8_t*>(&b[lTagHeader]), 0x7FFFFE00);
-         }},
+        {"root outside the file", [&](std::string& b) { StoreLe32(&b[lTagHeader], 0x7FFFFE00); }},
         {"root not on a page", [&](std::string& b) { b[lTagHeader] = 7; }},
         {"child pointing to the root (loop)",
-         [&](std::string& b) {
-             StoreBe32(reinterpret_cast<std::uint8_t*>(&b[lRoot + 12 + 4 + 4]), lRoot);
-         }},
+         [&](std::string& b) { StoreBe32(&b[lRoot + 12 + 4 + 4], lRoot); }},
         {"child pointing to itself",
          [&](std::string& b) {
-             std::uint32_t lChild = LoadBe32(reinterpret_cast<std::uint8_t*>(&b[lRoot + 12 + 8]));
+             std::uint32_t lChild = LoadBe32(&b[lRoot + 12 + 8]);
              b[lChild] = 0;  // the leaf claims to be interior, pointing at garbage
          }},
         {"key count overflowing the page", [&](std::string& b) { b[lRoot + 3] = 0x40; }},

@@ -142,7 +142,7 @@ Status DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::si
     const std::uint8_t* p = &in_Page[kInteriorStart];
     for (std::size_t i = 0; i < in_lCount; ++i) {
         CdxEntry entry;
-        entry.m_Key.assign(reinterpret_cast<const char*>(p), in_lKeyLength);
+        entry.m_Key.assign(CharsOf(p, in_lKeyLength));
         entry.m_lRecord = LoadBe32(p + in_lKeyLength);
         io_Node.m_Children.push_back(LoadBe32(p + in_lKeyLength + 4));
         io_Node.m_Entries.push_back(std::move(entry));
@@ -173,10 +173,7 @@ Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t
     std::size_t lKeyStart = kCdxPageSize;
     std::string previous(in_lKeyLength, static_cast<char>(kTrailByte));
     for (std::size_t i = 0; i < in_lCount; ++i) {
-        std::uint64_t packed = 0;
-        for (unsigned b = 0; b < bytes; ++b) {
-            packed |= static_cast<std::uint64_t>(in_Page[kLeafStart + i * bytes + b]) << (8 * b);
-        }
+        const std::uint64_t packed = LoadLe(&in_Page[kLeafStart + i * bytes], bytes);
         std::uint32_t lRecord = static_cast<std::uint32_t>(packed & Mask(recordBits));
         std::size_t lDup = (packed >> recordBits) & Mask(dupBits);
         std::size_t lTrail = (packed >> (recordBits + dupBits)) & Mask(trailBits);
@@ -192,7 +189,7 @@ Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t
         CdxEntry entry;
         entry.m_Key.reserve(in_lKeyLength);
         entry.m_Key.append(previous, 0, lDup);
-        entry.m_Key.append(reinterpret_cast<const char*>(&in_Page[lKeyStart]), lStored);
+        entry.m_Key.append(CharsOf(&in_Page[lKeyStart], lStored));
         entry.m_Key.append(lTrail, static_cast<char>(kTrailByte));
         entry.m_lRecord = lRecord;
         previous = entry.m_Key;

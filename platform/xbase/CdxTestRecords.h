@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/CdxIndex.h"
 #include "platform/xbase/RecordLayout.h"
 
@@ -39,8 +40,9 @@ inline RecordLayout TestLayout() {
 }
 
 inline std::string BigEndian(std::uint32_t in_lValue) {
-    return {static_cast<char>(in_lValue >> 24), static_cast<char>(in_lValue >> 16),
-            static_cast<char>(in_lValue >> 8), static_cast<char>(in_lValue)};
+    std::string bytes;
+    PutBe32(&bytes, in_lValue);
+    return bytes;
 }
 
 struct TestRecord {

@@ -71,9 +71,9 @@ protected:
 
 TEST_F(DamagedIndexTest, EveryChangedByteOfALeafOrInteriorPageLeavesWalksThatEnd) {
     std::string good = BuildIndex(150);  // the ID tag: an interior root over a few leaves
-    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&good[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(&good[kTagHeader]);
     ASSERT_EQ(good[lRoot] & CdxNode::kLeaf, 0);
-    std::uint32_t lLeaf = LoadBe32(reinterpret_cast<const std::uint8_t*>(&good[lRoot + 12 + 8]));
+    std::uint32_t lLeaf = LoadBe32(&good[lRoot + 12 + 8]);
     for (std::uint32_t lPage : {lRoot, lLeaf}) {
         for (std::uint32_t lAt = lPage; lAt < lPage + kCdxPageSize; ++lAt) {
             {
@@ -91,12 +91,12 @@ TEST_F(DamagedIndexTest, EveryChangedByteOfALeafOrInteriorPageLeavesWalksThatEnd
 
 TEST_F(DamagedIndexTest, KeysOutOfOrderInALeafAreReportedAsDamage) {
     std::string bytes = BuildIndex(20);  // ID tag: one root leaf
-    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(&bytes[kTagHeader]);
     CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 4, "test").Value();
     std::swap(leaf.m_Entries[5].m_Key, leaf.m_Entries[6].m_Key);
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(leaf, 4, page));
-    bytes.replace(lRoot, kCdxPageSize, reinterpret_cast<const char*>(page.data()), page.size());
+    bytes.replace(lRoot, kCdxPageSize, CharsOf(page));
     quillora::testing::WriteFileBytes(IndexPath(), bytes);
     auto index = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
     CdxCursor cursor(*index, 0);
@@ -183,12 +183,12 @@ TEST_F(DamagedIndexTest, AStepThatDoesNotMoveOnIsAFailureOfTheTableNotALoop) {
     pTable->AttachIndex(nullptr);
     // The leaf's second entry gets the first one's record number and key: (ALPHA, 1) twice.
     std::string bytes = quillora::testing::ReadFileBytes(TempPath("table.cdx"));
-    std::uint32_t lRoot = LoadLe32(reinterpret_cast<const std::uint8_t*>(&bytes[kTagHeader]));
+    std::uint32_t lRoot = LoadLe32(&bytes[kTagHeader]);
     CdxNode leaf = DecodeNode(*reinterpret_cast<const CdxPage*>(&bytes[lRoot]), 10, "test").Value();
     leaf.m_Entries[1] = leaf.m_Entries[0];
     CdxPage page{};
     ASSERT_TRUE(EncodeNode(leaf, 10, page));
-    bytes.replace(lRoot, kCdxPageSize, reinterpret_cast<const char*>(page.data()), page.size());
+    bytes.replace(lRoot, kCdxPageSize, CharsOf(page));
     quillora::testing::WriteFileBytes(TempPath("table.cdx"), bytes);
     pIndex = IndexedTable::OpenProduction(*pTable);
     ASSERT_NE(pIndex, nullptr) << m_Context.LastError();

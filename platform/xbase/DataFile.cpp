@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <system_error>
 
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/MemoReference.h"
@@ -33,9 +33,14 @@ bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
     return plat::fs::IsHostPathReadOnly(in_Path.string());
 }
 
-bool Exists(const std::filesystem::path& in_Path) {
-    std::error_code error;
-    return std::filesystem::exists(in_Path, error);
+// Clears away a file of an older table, through the file layer: a read-only file or one that
+// another handle holds open stays and fails the caller; one that is not there is no failure.
+Status RemoveLeftover(const std::filesystem::path& in_Path) {
+    Status removed = plat::fs::RemoveHostFile(in_Path.string());
+    if (removed.Code() == ErrorCode::NotFound || removed.Code() == ErrorCode::PathNotFound) {
+        return {};
+    }
+    return removed;
 }
 
 }  // namespace
@@ -67,9 +72,16 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         io_Context.Fail("cannot create " + pTable->DataPath().string() + ": " + built.Message());
         return nullptr;
     }
-    if (settings.m_bSafetyOnCreate && Exists(pTable->DataPath())) {
-        io_Context.Fail("cannot create " + pTable->DataPath().string() + ": it exists");
-        return nullptr;
+    if (settings.m_bSafetyOnCreate) {
+        Result<bool> bExists = plat::fs::HostPathExists(pTable->DataPath().string());
+        if (!bExists || *bExists) {
+            io_Context.Fail(bExists
+                                ? Status::Failure(ErrorCode::Exists,
+                                                  "cannot create " + pTable->DataPath().string() +
+                                                      ": it exists")
+                                : bExists.GetStatus());
+            return nullptr;
+        }
     }
     bool bMemo = HasMemoFields(header.m_Layout);
     header.m_Version = bMemo ? kVersionFoxProMemo : kVersionFoxProNoMemo;
@@ -101,12 +113,17 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         return nullptr;
     }
     // The old table's files go: a memo or index file left beside the new data file would be
-    // taken for the new table's own.
-    std::error_code ignored;
-    std::filesystem::remove(indexPath, ignored);
-    std::filesystem::remove(PackJournal::PathFor(in_Base), ignored);  // of the old table
+    // taken for the new table's own. One that cannot go fails the create before the data file
+    // is emptied.
+    std::vector<std::filesystem::path> leftovers = {indexPath, PackJournal::PathFor(in_Base)};
     if (!bMemo) {
-        std::filesystem::remove(pTable->MemoPath(), ignored);
+        leftovers.push_back(pTable->MemoPath());
+    }
+    for (const std::filesystem::path& leftover : leftovers) {
+        if (Status removed = RemoveLeftover(leftover); !removed) {
+            io_Context.Fail(removed);
+            return nullptr;
+        }
     }
     Status written = pTable->m_Data.Truncate(0);
     if (written) {
@@ -740,8 +757,7 @@ EngineResult DataFile::AssignBytes(const FieldLayout& in_Field,
 }
 
 EngineResult DataFile::AssignText(const FieldLayout& in_Field, std::string_view in_Text) {
-    return AssignBytes(
-        in_Field, std::span(reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size()));
+    return AssignBytes(in_Field, BytesOf(in_Text));
 }
 
 EngineResult DataFile::AssignDate(const FieldLayout& in_Field, std::string_view in_Text,

@@ -12,7 +12,7 @@ using quillora::testing::ReadFileBytes;
 using quillora::testing::WriteFileBytes;
 
 std::uint32_t Little32(const std::string& in_Bytes, std::size_t in_lAt) {
-    return LoadLe32(reinterpret_cast<const std::uint8_t*>(in_Bytes.data()) + in_lAt);
+    return LoadLe32(in_Bytes.data() + in_lAt);
 }
 
 class DataFileTest : public XbaseTest {};
@@ -25,8 +25,8 @@ TEST_F(DataFileTest, CreateWritesFoxProHeaderAndEmptyMemoFile) {
     ASSERT_EQ(dbf.size(), 32u + 3 * 32 + 1 + 1);
     EXPECT_EQ(static_cast<std::uint8_t>(dbf[0]), 0xF5);
     EXPECT_EQ(Little32(dbf, 4), 0u);
-    EXPECT_EQ(LoadLe16(reinterpret_cast<const std::uint8_t*>(&dbf[8])), 32 + 3 * 32 + 1);
-    EXPECT_EQ(LoadLe16(reinterpret_cast<const std::uint8_t*>(&dbf[10])), 1 + 10 + 4 + 10);
+    EXPECT_EQ(LoadLe16(&dbf[8]), 32 + 3 * 32 + 1);
+    EXPECT_EQ(LoadLe16(&dbf[10]), 1 + 10 + 4 + 10);
     EXPECT_EQ(dbf[29], 3);
     EXPECT_EQ(dbf.substr(32, 11), std::string("NAME\0\0\0\0\0\0\0", 11));
     EXPECT_EQ(dbf[32 + 11], 'C');

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/fs/Attributes.h"
 #include "platform/xbase/Context.h"
 #include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
@@ -110,10 +111,18 @@ std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
 }
 
 std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
+    if (!io_Table.GetContext().GetSettings().m_bAutoOpenIndex) {
+        return nullptr;
+    }
     std::string path = IndexPath(io_Table);
-    std::error_code error;
-    if (!io_Table.GetContext().GetSettings().m_bAutoOpenIndex ||
-        !std::filesystem::exists(path, error)) {
+    // A table without an index file opens without an index; one whose index cannot be looked
+    // for fails, rather than being changed behind its index's back.
+    Result<bool> bIndexed = plat::fs::HostPathExists(path);
+    if (!bIndexed) {
+        io_Table.GetContext().Fail(bIndexed.GetStatus());
+        return nullptr;
+    }
+    if (!*bIndexed) {
         return nullptr;
     }
     Result<std::shared_ptr<IndexedTable>> attached =
@@ -304,8 +313,12 @@ Status IndexedTable::RepairIfInterrupted() {
 }
 
 Result<bool> IndexedTable::RebuildFromStoredRecords() {
-    std::error_code error;
-    if (std::filesystem::exists(PackJournal::PathFor(m_Table.BasePath()), error)) {
+    Result<bool> bPackPending =
+        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());
+    if (!bPackPending) {
+        return bPackPending.GetStatus();
+    }
+    if (*bPackPending) {
         return false;
     }
     std::vector<std::vector<std::uint8_t>> records;

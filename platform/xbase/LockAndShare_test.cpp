@@ -1,8 +1,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/Attributes.h"
+#include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/PathMap.h"
+#include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
@@ -167,6 +170,83 @@ TEST_F(LockAndShareTest, ATableOpenInAnotherProcessIsInUse) {
         close(lFd);
     }
     EXPECT_FALSE(*plat::fs::IsFileInUse(dbf));
+}
+
+// A new table clears away the old table's index, journal and (for a table without memos) memo
+// file through the file layer: one that another open holds or that is read-only stays, and the
+// create fails naming it, before the old data file is emptied.
+TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
+    const FieldDefinition noMemo[] = {{"NAME", 'C', 10, 0}};
+    const FieldDefinition withMemo[] = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 0, 0}};
+    struct Case {
+        const char* m_pExtension;
+        bool m_bReadOnly;  // else held open by another open of ours
+        bool m_bMemo;      // the new table has memos
+        const char* m_pWhy;
+    } cases[] = {
+        {".cdx", false, true, "in use"},
+        {".pkj", true, true, "read-only"},
+        {".fpt", false, false, "in use"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pExtension);
+        {
+            auto pOld = CreateSample();
+            ASSERT_NE(pOld, nullptr);
+            AppendRecord(*pOld, "kept", "c");
+        }
+        const std::string dataPath = TableFileName(Base(), ".dbf").string();
+        const std::string leftover = Base().string() + c.m_pExtension;
+        if (!std::filesystem::exists(leftover)) {
+            quillora::testing::WriteFileBytes(leftover, "old file");
+        }
+        const std::string oldData = quillora::testing::ReadFileBytes(dataPath);
+        Result<plat::fs::File> holder = plat::fs::File::OpenHost(
+            leftover, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+        ASSERT_TRUE(holder);
+        if (c.m_bReadOnly) {
+            holder->Close();
+            ASSERT_TRUE(plat::fs::SetHostReadOnly(leftover, true));
+        }
+
+        const std::span<const FieldDefinition> fields =
+            c.m_bMemo ? std::span<const FieldDefinition>(withMemo)
+                      : std::span<const FieldDefinition>(noMemo);
+        EXPECT_EQ(DataFile::Create(m_Context, Base(), fields), nullptr);
+        EXPECT_NE(m_Context.LastError().find(leftover), std::string::npos) << m_Context.LastError();
+        EXPECT_NE(m_Context.LastError().find(c.m_pWhy), std::string::npos) << m_Context.LastError();
+        EXPECT_TRUE(std::filesystem::exists(leftover));
+        EXPECT_EQ(quillora::testing::ReadFileBytes(dataPath), oldData);
+
+        holder->Close();
+        ASSERT_TRUE(plat::fs::SetHostReadOnly(leftover, false));
+        EXPECT_NE(DataFile::Create(m_Context, Base(), fields), nullptr) << m_Context.LastError();
+        EXPECT_EQ(std::filesystem::exists(leftover),
+                  c.m_bMemo && std::string(c.m_pExtension) == ".fpt");
+    }
+}
+
+// Removing the journal is a pack's commit point: a journal that cannot go is a failure that
+// names it, and a journal already gone is none.
+TEST_F(LockAndShareTest, AJournalThatCannotBeRemovedIsAFailure) {
+    const std::string journalPath = PackJournal::PathFor(Base()).string();
+    quillora::testing::WriteFileBytes(journalPath, "XBPACKJ1");
+    PackJournal journal(journalPath);
+    {
+        Result<plat::fs::File> holder = plat::fs::File::OpenHost(
+            journalPath, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+        ASSERT_TRUE(holder);
+        const Status held = journal.Remove();
+        EXPECT_EQ(held.Code(), ErrorCode::InUse);
+        EXPECT_NE(held.Message().find(journalPath), std::string::npos) << held.Message();
+        EXPECT_TRUE(std::filesystem::exists(journalPath));
+    }
+    ASSERT_TRUE(plat::fs::SetHostReadOnly(journalPath, true));
+    EXPECT_EQ(journal.Remove().Code(), ErrorCode::ReadOnly);
+    ASSERT_TRUE(plat::fs::SetHostReadOnly(journalPath, false));
+    EXPECT_TRUE(journal.Remove());
+    EXPECT_FALSE(std::filesystem::exists(journalPath));
+    EXPECT_TRUE(journal.Remove());
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <system_error>
 
 #include "platform/ByteOrder.h"
+#include "platform/fs/Attributes.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/TableFileName.h"
 
@@ -39,9 +40,8 @@ Status Copy(const FileHandle& in_From, std::uint64_t in_lFrom, FileHandle& io_To
     return {};
 }
 
-bool Exists(const std::filesystem::path& in_Path) {
-    std::error_code error;
-    return std::filesystem::exists(in_Path, error);
+Result<bool> Exists(const std::filesystem::path& in_Path) {
+    return plat::fs::HostPathExists(in_Path.string());
 }
 
 }  // namespace
@@ -113,13 +113,13 @@ Status PackJournal::Write() {
 }
 
 Status PackJournal::Remove() {
-    std::error_code error;
-    if (!std::filesystem::remove(m_Path, error) && error) {
-        return Status::Failure(CodeForErrno(error.value()),
-                               "cannot remove " + m_Path.string() + ": " + error.message(),
-                               error.value());
+    // Through the file layer, so that a journal still held open (by a handle that is rolling
+    // it back) or made read-only stays, and the commit is reported as failed.
+    Status removed = plat::fs::RemoveHostFile(m_Path.string());
+    if (removed.Code() == ErrorCode::NotFound || removed.Code() == ErrorCode::PathNotFound) {
+        return {};
     }
-    return {};
+    return removed;
 }
 
 Status PackJournal::Restore(FileHandle& io_Journal, FileHandle* io_pData, FileHandle* io_pMemo) {
@@ -179,6 +179,7 @@ Status PackJournal::RollBack() {
     if (Status restored = Restore(journal, files[0], files[1]); !restored) {
         return restored;
     }
+    journal.Close();  // an open journal is in use: it could not be removed
     return Remove();
 }
 
@@ -186,7 +187,11 @@ Status PackJournal::Recover(const std::filesystem::path& in_Base,
                             const std::filesystem::path& in_DataPath,
                             const std::filesystem::path& in_MemoPath, std::uint64_t in_lPackLock) {
     PackJournal pending(PathFor(in_Base));
-    if (!Exists(pending.m_Path)) {
+    Result<bool> bPending = Exists(pending.m_Path);
+    if (!bPending) {
+        return bPending.GetStatus();
+    }
+    if (!*bPending) {
         return {};
     }
     auto cannotUndo = [&](const Status& in_Cause) {
@@ -199,7 +204,11 @@ Status PackJournal::Recover(const std::filesystem::path& in_Base,
     if (Status opened = data.Open(in_DataPath, FileHandle::Mode::kReadWrite); !opened) {
         return cannotUndo(opened);
     }
-    if (Exists(in_MemoPath)) {
+    Result<bool> bMemo = Exists(in_MemoPath);
+    if (!bMemo) {
+        return cannotUndo(bMemo.GetStatus());
+    }
+    if (*bMemo) {
         if (Status opened = memo.Open(in_MemoPath, FileHandle::Mode::kReadWrite); !opened) {
             return cannotUndo(opened);
         }
@@ -209,7 +218,11 @@ Status PackJournal::Recover(const std::filesystem::path& in_Base,
     if (Status locked = appendLock.Acquire(); !locked) {
         return locked;
     }
-    if (!Exists(pending.m_Path)) {
+    bPending = Exists(pending.m_Path);
+    if (!bPending) {
+        return cannotUndo(bPending.GetStatus());
+    }
+    if (!*bPending) {
         return {};
     }
     if (Status opened = journal.Open(pending.m_Path, FileHandle::Mode::kReadOnly); !opened) {
@@ -218,6 +231,7 @@ Status PackJournal::Recover(const std::filesystem::path& in_Base,
     if (Status restored = Restore(journal, &data, memo.IsOpen() ? &memo : nullptr); !restored) {
         return cannotUndo(restored);
     }
+    journal.Close();  // an open journal is in use: it could not be removed
     return pending.Remove();
 }
 

@@ -1,8 +1,8 @@
 #include "platform/xbase/TableFileName.h"
 
 #include <string>
-#include <system_error>
 
+#include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 
@@ -12,8 +12,9 @@ std::filesystem::path TableFileName(const std::filesystem::path& in_Base,
                                     std::string_view in_Extension) {
     std::filesystem::path written = in_Base;
     written += in_Extension;
-    std::error_code error;
-    if (std::filesystem::exists(written, error)) {
+    // When the host cannot tell, the name as written: opening it reports why.
+    Result<bool> bExists = plat::fs::HostPathExists(written.string());
+    if (!bExists || *bExists) {
         return written;
     }
     // Host names are UTF-8; the case-insensitive lookup compares code page 1252 names.

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/DataFile.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace plat::xbase::testing {
 
 inline std::span<const std::uint8_t> Bytes(const std::string& in_Text) {
-    return std::span(reinterpret_cast<const std::uint8_t*>(in_Text.data()), in_Text.size());
+    return BytesOf(in_Text);
 }
 
 inline std::string Text(std::span<const std::uint8_t> in_Bytes) {

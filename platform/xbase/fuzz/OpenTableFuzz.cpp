@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/xbase/DataFile.h"
 
 namespace {
@@ -64,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_pData, std::size_t 
     if (in_lSize < 4) {
         return 0;
     }
-    std::size_t lDbf = static_cast<std::size_t>(in_pData[0]) |
-                       (static_cast<std::size_t>(in_pData[1]) << 8) |
-                       (static_cast<std::size_t>(in_pData[2]) << 16) |
-                       (static_cast<std::size_t>(in_pData[3]) << 24);
+    std::size_t lDbf = plat::LoadLe32(in_pData);
     lDbf = std::min(lDbf, in_lSize - 4);
     std::filesystem::path base = folder.m_Path / "t";
     WriteFile(base.string() + ".dbf", in_pData + 4, lDbf);
