@@ -1,9 +1,12 @@
 #include "datamodel/KrdDS.h"
 
+#include <string>
+
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
+#include "foundation/KruText.h"
 #include "storage/KrdTable.h"
 
 KrdDS::KrdDS(int in_lDSType) : m_lDSType(in_lDSType) {}
@@ -30,24 +33,40 @@ bool KrdDS::Open(const wstring& in_Path, int in_lTableKind, int, int in_lDOType,
                  bool in_bShareable) {
     SetDOType(in_lDOType);
     m_pTable.reset();
+    m_LastStatus = plat::Status();
     m_lTableKind = in_lTableKind;
     m_pTable = KrdFactory().CreateTable(in_lTableKind);
     if (!m_pTable) {
+        m_LastStatus = plat::Status::Failure(plat::ErrorCode::Unsupported,
+                                             "no table of kind " + std::to_string(in_lTableKind) +
+                                                 " can be made for " + NarrowText(in_Path));
         return false;
     }
     m_TablePath = in_Path;
     try {
         if (m_pTable->Open(in_Path, 0, 0, 0, in_bShareable ? 1 : 0) != 0) {
+            m_LastStatus = TableFailure();
             return false;
         }
     } catch (const KruException& error) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        // The answer is false; the table object keeps why, and so does the source.
+        m_LastStatus = TableFailure();
         return false;
     }
     OnOpen();
     return true;
+}
+
+plat::Status KrdDS::TableFailure() const {
+    const plat::Status& cause = m_pTable->GetLastStatus();
+    if (!cause.IsOk()) {
+        return cause;
+    }
+    return plat::Status::Failure(plat::ErrorCode::Io,
+                                 "the table " + NarrowText(m_TablePath) + " cannot be opened");
 }
 
 void KrdDS::OnOpen() {}

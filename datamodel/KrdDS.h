@@ -8,7 +8,8 @@
 // Ownership: every data object that a source returns is new and belongs to the caller
 // (std::unique_ptr). The book identifier and the owner are borrowed.
 //
-// Failures are answered by the result (false, null, 0) and leave the source usable.
+// Failures are answered by the result (false, null, 0) and leave the source usable. Why the
+// last Open failed is kept beside its answer (GetLastStatus), for whoever shows the failure.
 // The table's exceptions, one rule for every data source: code 9 (the table cannot be opened)
 // is an answer, not a fault, and is caught by the source operation that made the table open,
 // Open and the removals whose pack reopens the table, which then fail. Every other exception
@@ -24,6 +25,7 @@
 #include <memory>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdDO;
 class KrdDOID;
@@ -49,6 +51,10 @@ public:
     // the unopened table object then stays until the next Open, Attach or the destructor.
     virtual bool Open(const wstring& in_Path, int in_lTableKind, int in_lMode, int in_lDOType,
                       bool in_bShareable);
+    // Why the last Open answered false: the table's own reason (its GetLastStatus: the file,
+    // and not found, read-only, in use or a damaged index), or that no table of the kind can
+    // be made. Success after an Open that succeeded, and before the first.
+    const plat::Status& GetLastStatus() const { return m_LastStatus; }
     // Runs after Attach and after a successful Open; the base does nothing.
     virtual void OnOpen();
     virtual void SetOwner(KrdDSFactory* in_pOwner);
@@ -84,6 +90,9 @@ public:
     std::uint16_t ReleaseShare() { return m_wShareCount > 0 ? --m_wShareCount : 0; }
 
 private:
+    // The table's reason for its failed Open, or a general one when it gave none.
+    plat::Status TableFailure() const;
+
     std::unique_ptr<KrdTable> m_pTable;
     const KrdDOID* m_pBookID = nullptr;
     KrdDSFactory* m_pOwner = nullptr;
@@ -92,4 +101,5 @@ private:
     std::uint16_t m_wShareCount = 0;
     int m_lDSType;
     int m_lDOType = 0;
+    plat::Status m_LastStatus;
 };

@@ -320,6 +320,16 @@ TEST_F(ShelfLoaderAppTest, TheExceptionBoxTakesItsTextsByTheExceptionsCode) {
     EXPECT_EQ(Boxes()[1].m_Caption, strings.Format(29, {}));
     // Without texts the exception itself is shown.
     EXPECT_EQ(Boxes()[2].m_Text, "Error 6: no data");
+
+    // A table's cause after its path: the path in the text, the cause on a line of its own.
+    KrgResourceLibrary::SetCurrent(&*library);
+    const std::string cause = "cannot open " + table.string() + ".dbf: the file is in use";
+    ShowExceptionBox(KruException(KruExceptionCode::kTableOpenFailed,
+                                  WindowsForm(table) + u": " + WidenText(cause)));
+    KrgResourceLibrary::SetCurrent(nullptr);
+    ASSERT_EQ(Boxes().size(), 4u);
+    EXPECT_EQ(Boxes()[3].m_Text, strings.Format(26, {table.string()}) + "\n" + cause);
+    EXPECT_EQ(Boxes()[3].m_Caption, strings.Format(27, {}));
 }
 
 // The program itself: exit statuses, the options before the stage word, and its resource

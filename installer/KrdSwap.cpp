@@ -33,8 +33,11 @@ wstring Join(wstring in_Folder, const wstring& in_Name) {
     return in_Folder + in_Name;
 }
 
-[[noreturn]] void ThrowTableOpenFailed(const wstring& in_Path) {
-    throw KruException(KruExceptionCode::kTableOpenFailed, in_Path);
+// Code 9 for the table at the path; the message carries why when the table told it.
+[[noreturn]] void ThrowTableOpenFailed(const wstring& in_Path,
+                                       const plat::Status& in_Cause = plat::Status()) {
+    throw KruException(KruExceptionCode::kTableOpenFailed,
+                       TableOpenFailedMessage(in_Path, in_Cause));
 }
 
 // Seeks the ISBN as a whole key: the key is padded to the field's width, since a shorter key
@@ -48,7 +51,7 @@ bool SeekIsbn(KrdTable& io_Table, const wstring& in_ISBN) {
 }
 
 // A list over the table at the path in the tag's order (record order without a tag), whose
-// records are swap records; throws code 9 when the table does not open.
+// records are swap records; throws code 9 when the table does not open, with the list's reason.
 template <class List>
 std::unique_ptr<List> OpenList(const wstring& in_Path, const char* in_pTag, int in_lDOType) {
     auto pList = std::make_unique<List>(0);
@@ -56,7 +59,7 @@ std::unique_ptr<List> OpenList(const wstring& in_Path, const char* in_pTag, int 
         pList->SetTagName(in_pTag);
     }
     if (!pList->Open(in_Path, 1, 0, in_lDOType, true)) {
-        ThrowTableOpenFailed(in_Path);
+        ThrowTableOpenFailed(in_Path, pList->GetLastStatus());
     }
     return pList;
 }
@@ -123,7 +126,9 @@ void KrdSwap::BuildTable() {
         KrdSwapTable table;
         table.Attach(productPath, 1, this);
         if (!table.CreateTable()) {
-            ThrowTableOpenFailed(productPath);
+            ThrowTableOpenFailed(productPath, table.GetTable() != nullptr
+                                                  ? table.GetTable()->GetLastStatus()
+                                                  : plat::Status());
         }
     }
 

@@ -24,6 +24,7 @@
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
 #include "platform/ui/UiSession.h"
+#include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdSwapTable.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
@@ -296,6 +297,23 @@ TEST_F(ShelfLoaderFlowTest, ChooseAgainBuildsTheTableAnew) {
     ASSERT_NE(lFirst, std::string::npos);
     EXPECT_NE(result.m_Output.find("--- choice dialog ---", lFirst + 1), std::string::npos)
         << result.m_Output;
+}
+
+// Another program keeps the library's table to itself: the choice stage cannot read it, and
+// the run fails with the message of a table that cannot be opened, which names the table by
+// the path the user knows and says why.
+TEST_F(ShelfLoaderFlowTest, ALibraryTableHeldByAnotherProgramIsNamedWithItsCause) {
+    MakeSet(true);
+    const fs::path library = Product() / "Data" / "library.dbf";
+    ASSERT_TRUE(fs::exists(library));
+    const krd::testing::ExclusiveFileHolder holder(library);
+    const CommandResult result = Run("", {"FirstStage", m_Source, Product().string()});
+    EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+    const std::string box = "--- message box: Table cannot be opened ---\nThe table " +
+                            (Product() / "Data" / "library").string() +
+                            " cannot be opened.\nThe installation cannot go on.\ncannot open " +
+                            library.string() + ": the file is in use\n--- [OK] answered OK ---";
+    EXPECT_NE(result.m_Output.find(box), std::string::npos) << box << "\nin\n" << result.m_Output;
 }
 
 // The free space excludes the books installed now: an option fits by what it adds. The free

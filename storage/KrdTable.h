@@ -11,6 +11,10 @@
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
 // path), and a failing semaphore call throws code 12.
 //
+// Reasons: beside those answers a table keeps the status of its last Open (GetLastStatus), so
+// that whoever shows the failure can say why: a message naming the host file and the cause
+// (not found, read-only, in use by another open, a damaged index and its tag).
+//
 // Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
 // (code page 1252) before they reach the engine. A null tag name selects record-number order,
 // and so does a name the table does not have. Records that are marked deleted are never stood
@@ -20,8 +24,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <utility>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 #include "storage/KrdFieldInfo.h"
 
 class KrdTable {
@@ -167,4 +173,21 @@ public:
     virtual bool HoldLock() = 0;
     // Gives back the lock that HoldLock took; false when HoldLock did not take it.
     virtual bool ReleaseLock() = 0;
+
+    // ---- the reason of a failure
+    // Why the last Open (or the reopening of a Pack) failed: success after an Open that
+    // succeeded and before the first one; otherwise a failure whose message names the host file
+    // and the cause. It only explains the answers above, which stay what they are.
+    const plat::Status& GetLastStatus() const { return m_LastStatus; }
+
+protected:
+    void SetLastStatus(plat::Status in_Status) { m_LastStatus = std::move(in_Status); }
+
+private:
+    plat::Status m_LastStatus;
 };
+
+// The message of the exception code 9 for a table at in_Path that cannot be opened, in_Cause
+// being why: the path as passed; when the cause says more than that the table is not there,
+// ": " and the cause's message follow the path (a path of the system never holds ": ").
+wstring TableOpenFailedMessage(wstring_view in_Path, const plat::Status& in_Cause);

@@ -3,6 +3,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/sync/KruSemaphore.h"
+#include "platform/fs/CodePage.h"
 #include "storage/KrdSettings.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/KrdTableLock.h"
@@ -28,6 +29,19 @@ KrdSettingsCodeBase& ThreadSettings() {
     return *pSettings;
 }
 
+// The narrow form of a table's base path and the host base of its files; the failure names
+// the path and why it cannot be mapped.
+plat::Status MapTableBase(wstring_view in_Path, std::string& io_Base, std::string& io_HostBase) {
+    if (!NarrowTablePath(in_Path, io_Base)) {
+        return plat::Status::Failure(plat::ErrorCode::TooLong,
+                                     "cannot open the table " +
+                                         plat::fs::Cp1252ToUtf8(NarrowText(in_Path)) +
+                                         ": the path is longer than 259 characters or holds a "
+                                         "zero character");
+    }
+    return TableHostBase(io_Base, io_HostBase);
+}
+
 void EnsureThreadManager() {
     if (dynamic_cast<KrdTableManager*>(GetThreadCurrentObject()) == nullptr) {
         RegisterTableManager(new KrdTableManager);
@@ -48,6 +62,26 @@ std::int16_t KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*
 
 std::int16_t KrdTable::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
     return SeekString(in_Key, in_pTag, in_bFromStart);
+}
+
+wstring TableOpenFailedMessage(wstring_view in_Path, const plat::Status& in_Cause) {
+    wstring message(in_Path);
+    switch (in_Cause.Code()) {
+        case plat::ErrorCode::None:
+        case plat::ErrorCode::NotFound:
+        case plat::ErrorCode::PathNotFound:
+            // A table that is not there: the path says it all, as it always did.
+            return message;
+        default:
+            break;
+    }
+    // The status speaks UTF-8 (host paths); the system's texts are code page 1252.
+    std::string cause;
+    if (!plat::fs::Utf8ToCp1252(in_Cause.Message(), cause)) {
+        cause = in_Cause.Message();
+    }
+    message += u": " + WidenText(cause);
+    return message;
 }
 
 KrdTableCodebase::KrdTableCodebase() {
@@ -222,6 +256,9 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
                                     std::uint8_t in_Shareable) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
+        SetLastStatus(plat::Status::Failure(plat::ErrorCode::InUse,
+                                            "the tables' lock was not obtained to open " +
+                                                plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
         return -1;
     }
     // A table opened again lets go of the files it had first.
@@ -234,11 +271,15 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
 
     std::string base;
     std::string hostBase;
-    bool bMapped = NarrowTablePath(in_Path, base) && TableHostBase(base, hostBase);
+    const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
     if (in_Create != 0) {
         settings.m_Collation = in_CreationOption == 1 ? Collation::kGeneral : Collation::kMachine;
         m_bReadOnly = false;
-        return bMapped ? CreateTable(base, hostBase) : -1;
+        if (!mapped) {
+            SetLastStatus(mapped);
+            return -1;
+        }
+        return CreateTable(base, hostBase);
     }
 
     settings.m_bReadOnly = false;
@@ -248,41 +289,42 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         m_Handle = pManager->Take(in_Path);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
+            SetLastStatus({});
             return 0;
         }
     }
     std::unique_ptr<DataFile> pFile;
-    std::string indexCause;
-    if (bMapped) {
+    // Why the last attempt failed: the engine's number is cleared between the attempts, the
+    // reason is kept here.
+    plat::Status cause = mapped;
+    if (mapped) {
         if (IsTableReadOnlyA(base.c_str()) && !ClearTableFilesReadOnlyA(base.c_str())) {
             settings.m_bReadOnly = true;
             m_bReadOnly = true;
         }
-        pFile = OpenDataFile(hostBase, indexCause);
+        pFile = OpenDataFile(hostBase, cause);
         if (!pFile && pManager != nullptr) {
             // A cached copy of this thread or another may hold the files: close them, try again.
             m_pContext->ClearError();
             NotifyFileReplacedA(base.c_str());
-            pFile = OpenDataFile(hostBase, indexCause);
+            pFile = OpenDataFile(hostBase, cause);
         }
         if (!pFile) {
             m_pContext->ClearError();
             settings.m_bReadOnly = true;
             m_bReadOnly = true;
-            pFile = OpenDataFile(hostBase, indexCause);
+            pFile = OpenDataFile(hostBase, cause);
         }
     }
     if (!pFile) {
-        // The message is the path; when the data file is there but its index cannot be
-        // opened, the engine's reason follows it, so that the cause is not lost.
-        wstring message(in_Path);
-        if (!indexCause.empty()) {
-            message += u": " + WidenText(indexCause);
-        }
-        throw KruException(KruExceptionCode::kTableOpenFailed, message);
+        // The message is the path; the cause follows it unless the table is simply not there.
+        SetLastStatus(cause);
+        throw KruException(KruExceptionCode::kTableOpenFailed,
+                           TableOpenFailedMessage(in_Path, cause));
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+    SetLastStatus({});
     return 0;
 }
 

@@ -148,12 +148,15 @@ private:
     // Hands the open file to the manager (shareable table) or closes it; true when the engine
     // reports no failure.
     bool DisposeHandle();
+    // Creates the table's files from the field and tag lists and keeps them open; records the
+    // outcome as the last status.
     std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
-    // Opens the data file with its production index; null on failure. When the data file
-    // opens but its index does not, the engine's reason goes to io_IndexCause (unless it holds
-    // one already).
+    // Opens the data file with its production index; null on failure, with the engine's
+    // reason in io_Cause: the file layer's (not found, read-only, in use, with the file's
+    // path), or, when the data file opens but its index does not, the index's (the tag, its
+    // expression and why).
     std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
-                                                        std::string& io_IndexCause);
+                                                        plat::Status& io_Cause);
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;

@@ -67,6 +67,9 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     NotifyFileReplacedA(in_Base.c_str());
     // A read-only file is never replaced, whoever runs the program.
     if (HasReadOnlyTableFileA(in_Base.c_str())) {
+        SetLastStatus(plat::Status::Failure(
+            plat::ErrorCode::ReadOnly,
+            "cannot replace the table " + in_HostBase + ": a file of it is read-only"));
         return -1;
     }
     std::vector<plat::xbase::FieldDefinition> fields;
@@ -75,23 +78,31 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
             plat::xbase::FieldDefinition{field.m_Name, field.m_cType, field.m_wLength,
                                          static_cast<std::uint8_t>(field.m_wDecimals)});
     }
+    // Cleared first, so that a step that fails without a text of its own is not given an
+    // earlier failure's.
+    m_pContext->ClearError();
     std::unique_ptr<DataFile> pFile = DataFile::Create(*m_pContext, in_HostBase, fields);
     if (!pFile) {
+        SetLastStatus(m_pContext->LastFailure());
         return -1;
     }
     if (!m_Tags.IsEmpty() && (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
                                                                  IndexCollation(*m_pContext)) ||
                               pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
+        SetLastStatus(m_pContext->LastFailure());
         return -1;
     }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+    SetLastStatus({});
     return 0;
 }
 
 std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
-                                                         std::string& io_IndexCause) {
+                                                         plat::Status& io_Cause) {
     std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
     if (!pFile) {
+        // The file layer's reason: not found, read-only, in use, damaged, with the file's path.
+        io_Cause = m_pContext->LastFailure();
         return nullptr;
     }
     // The production index opens with its table; a table whose index cannot be opened is
@@ -100,9 +111,7 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     if (!plat::xbase::IndexedTable::OpenProduction(*pFile) && m_pContext->ErrorCode() != 0) {
         // The engine's text names the index, and for a tag it cannot evaluate the tag, its
         // expression and why.
-        if (io_IndexCause.empty()) {
-            io_IndexCause = m_pContext->LastError();
-        }
+        io_Cause = m_pContext->LastFailure();
         return nullptr;
     }
     return pFile;

@@ -1,6 +1,7 @@
 #include "storage/KrdTablePaths.h"
 
 #include "foundation/KruText.h"
+#include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 
 namespace {
@@ -45,11 +46,15 @@ wstring TableKeyPath(wstring_view in_Path) {
     return ToLowerText(in_Path);
 }
 
-bool TableHostBase(const std::string& in_Base, std::string& io_HostBase) {
+plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase) {
     plat::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
-    if (!host || host->size() < kDataExtensionLength) {
-        return false;
+    if (!host) {
+        return host.GetStatus();
+    }
+    if (host->size() < kDataExtensionLength) {
+        return plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                     plat::fs::Cp1252ToUtf8(in_Base) + " names no table");
     }
     io_HostBase = host->substr(0, host->size() - kDataExtensionLength);
-    return true;
+    return {};
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 // The longest path a table path buffer holds, terminator included.
 inline constexpr std::size_t kTablePathBufferSize = 260;
@@ -23,5 +24,6 @@ wstring TableKeyPath(wstring_view in_Path);
 
 // The host path of a table's base: the data file base + ".dbf" is looked up without regard to
 // case, so the host base is the data file's host path without its extension (the engine adds
-// ".dbf", ".cdx" and ".fpt" to it). False when the path cannot be mapped.
-bool TableHostBase(const std::string& in_Base, std::string& io_HostBase);
+// ".dbf", ".cdx" and ".fpt" to it). The failure of the mapping when the path cannot be mapped
+// (it names the data file).
+plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase);

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "foundation/KruException.h"
 #include "foundation/sync/KruSemaphore.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTableFiles.h"
+#include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 
 namespace {
 
 using krd::testing::EndThreadTables;
+using krd::testing::ExclusiveFileHolder;
 using krd::testing::TableTest;
 using krd::testing::WindowsForm;
 
@@ -90,8 +93,83 @@ TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
                 << message;
             EXPECT_NE(std::string::npos, message.find(test.m_pTo)) << message;
         }
+        // The table keeps the same reason beside the exception.
+        EXPECT_NE(std::string::npos,
+                  table.GetLastStatus().Message().find(std::string("tag ") + test.m_pTag))
+            << table.GetLastStatus().Message();
         EXPECT_TRUE(SemaphoreIsFree());
     }
+}
+
+// Beside its answers (code 9 with the path, -1 for a create) a failed open keeps the file
+// layer's reason: the host file and the cause. Code 9's message carries the cause after the
+// path, except for a table that is simply not there; a later open that succeeds clears it.
+TEST_F(KrdTableTest, AFailedOpenKeepsTheFileLayersReasonBesideItsAnswer) {
+    CreateSample("held").reset();
+    CreateSample("kept").reset();
+    ASSERT_TRUE(
+        plat::fs::SetAttributes(NarrowText(Base("kept")) + ".dbf", plat::fs::kAttributeReadOnly));
+    const struct {
+        const char* m_pWhat;
+        const char* m_pName;
+        bool m_bCreate;
+        bool m_bHeld;  // another process keeps the data file to itself
+        plat::ErrorCode m_Code;
+        const char* m_pFile;   // the host file the reason names
+        const char* m_pCause;  // what the reason says of it (and code 9's message after the path)
+    } cases[] = {
+        {"a missing table", "missing", false, false, plat::ErrorCode::NotFound, "missing.dbf",
+         nullptr},
+        {"a table held by another program", "held", false, true, plat::ErrorCode::InUse, "held.dbf",
+         "in use"},
+        {"a create over a table held by another program", "held", true, true,
+         plat::ErrorCode::InUse, "held.dbf", "in use"},
+        {"a create over read-only files", "kept", true, false, plat::ErrorCode::ReadOnly, "kept",
+         "read-only"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        std::optional<ExclusiveFileHolder> holder;
+        if (test.m_bHeld) {
+            holder.emplace(TempPath(test.m_pName + std::string(".dbf")));
+        }
+        KrdTableCodebase table;
+        const wstring base = Base(test.m_pName);
+        if (test.m_bCreate) {
+            AddSampleFields(table);
+            EXPECT_EQ(-1, table.Open(base, 1, 0, 0, 0));
+        } else {
+            try {
+                table.Open(base, 0, 0, 0, 0);
+                ADD_FAILURE() << "opened";
+            } catch (const KruException& error) {
+                EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+                const std::string message = NarrowText(error.GetMessage());
+                if (test.m_pCause == nullptr) {
+                    EXPECT_EQ(NarrowText(base), message);
+                } else {
+                    EXPECT_EQ(0u, message.find(NarrowText(base) + ": ")) << message;
+                    EXPECT_NE(std::string::npos, message.find(TempPath(test.m_pFile).string()))
+                        << message;
+                    EXPECT_NE(std::string::npos, message.find(test.m_pCause)) << message;
+                }
+            }
+        }
+        EXPECT_FALSE(table.IsOpen());
+        const plat::Status& status = table.GetLastStatus();
+        EXPECT_EQ(test.m_Code, status.Code()) << status.Message();
+        EXPECT_NE(std::string::npos, status.Message().find(TempPath(test.m_pFile).string()))
+            << status.Message();
+        if (test.m_pCause != nullptr) {
+            EXPECT_NE(std::string::npos, status.Message().find(test.m_pCause)) << status.Message();
+        }
+        EXPECT_TRUE(SemaphoreIsFree());
+    }
+    // Let go by the other program, the table opens and its reason is cleared.
+    KrdTableCodebase table;
+    EXPECT_THROW(table.Open(Base("missing"), 0, 0, 0, 0), KruException);
+    ASSERT_EQ(0, table.Open(Base("held"), 0, 0, 0, 0));
+    EXPECT_TRUE(table.GetLastStatus().IsOk()) << table.GetLastStatus().Message();
 }
 
 TEST_F(KrdTableTest, CreateReplacesAnExistingTable) {

@@ -1,7 +1,13 @@
 // A child process for the table tests: appends records to a table, as one of several
-// processes working on it at once, or until it is killed.
+// processes working on it at once, or until it is killed; or keeps a table's file to itself.
 //
 //   storage_table_probe append <base> <first id> <count> [<kill after ms>]
+//   storage_table_probe hold <host path of a file>
+//
+// hold opens the file exclusively through the file layer, as another program of ours that
+// keeps a table to itself does, prints "holding" and keeps it until its standard input ends
+// (the test closes its end, or dies); it prints the failure and answers 1 when the file
+// does not open.
 //
 // Opens the table at the Windows-form base path and appends <count> records with the IDs
 // <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
@@ -17,6 +23,7 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "platform/fs/File.h"
 #include "storage/KrdTableCodebase.h"
 
 namespace {
@@ -61,11 +68,32 @@ int Append(const std::string& in_Base, std::uint32_t in_lFirst, std::uint32_t in
     return table.Close() == 0 ? 0 : 1;
 }
 
+int Hold(const std::string& in_HostPath) {
+    plat::Result<plat::fs::File> file =
+        plat::fs::File::OpenHost(in_HostPath, plat::fs::Access::ReadWrite,
+                                 plat::fs::Disposition::OpenExisting, plat::fs::Share::Exclusive);
+    if (!file) {
+        std::printf("cannot hold %s\n", file.Message().c_str());
+        return 1;
+    }
+    std::printf("holding\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "hold") {
+        return Hold(argv[2]);
+    }
     if (argc < 5 || std::string(argv[1]) != "append") {
-        std::printf("usage: %s append <base> <first id> <count> [<kill after ms>]\n", argv[0]);
+        std::printf(
+            "usage: %s append <base> <first id> <count> [<kill after ms>]\n"
+            "       %s hold <host path of a file>\n",
+            argv[0], argv[0]);
         return 2;
     }
     try {
