@@ -24,11 +24,12 @@
 
 #include "bench/BenchRows.h"
 #include "bench/NameValueRows.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/sync/KruSemaphore.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/DriveMap.h"
@@ -138,6 +139,7 @@ double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, int in_lRea
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lCalls = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int lReads = argc > 2 ? std::atoi(argv[2]) : 1000;
     if (lCalls <= 0 || lReads <= 0) {

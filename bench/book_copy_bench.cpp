@@ -17,12 +17,13 @@
 #include <string>
 
 #include "bench/BenchRows.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/PathMap.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -87,6 +88,7 @@ double Median(std::array<double, 3> in_Values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const std::uint32_t lPagesMB = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 220;
     const int lSmallFiles = argc > 2 ? std::atoi(argv[2]) : 6000;
 

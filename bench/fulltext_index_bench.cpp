@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bench/SampleLibraryBench.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBook.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/tables/KrdTreeTable.h"
@@ -257,6 +258,7 @@ void Run(std::uint32_t in_lCount, const std::filesystem::path& in_Root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     std::vector<std::uint32_t> counts;
     for (int i = 1; i < argc; ++i) {
         counts.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));

@@ -34,6 +34,7 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fulltext/FullText.h"
 #include "search/IndexFixtureItems.h"
@@ -149,6 +150,7 @@ struct BenchQuery {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lArticles = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int lQueries = argc > 2 ? std::atoi(argv[2]) : 200;
     const int lRounds = argc > 3 ? std::atoi(argv[3]) : 3;

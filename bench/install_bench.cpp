@@ -24,6 +24,7 @@
 #include "engines/KreInstallSinks.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/TableTestSupport.h"
@@ -81,6 +82,7 @@ double Median(std::array<double, 3> in_Values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const std::uint32_t lPagesMB = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 300;
 
     quillora::testing::ScopedPrefix prefix;

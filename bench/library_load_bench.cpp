@@ -33,13 +33,14 @@
 #include "bench/SampleLibraryBench.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/sync/KruSemaphore.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/tables/KrdAttributesTable.h"
@@ -411,6 +412,7 @@ void Print(const char* in_pMeasure, double in_Ours, double in_Sqlite) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lRounds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (lRounds <= 0) {
         std::fprintf(stderr, "usage: library_load_bench [rounds]\n");

@@ -33,12 +33,13 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
@@ -221,6 +222,7 @@ Figures Measure(const fs::path& in_Root, int in_lRounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lRounds = argc > 1 ? std::atoi(argv[1]) : 3;
     if (lRounds <= 0) {
         std::fprintf(stderr, "usage: navigator_bench [rounds]\n");

@@ -24,6 +24,7 @@
 #include "bench/BenchRows.h"
 #include "bench/PlainMarkerLoop.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaPageTestSupport.h"
@@ -123,6 +124,7 @@ double TimePlainLoop(const wstring& in_Body) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lParagraphs = argc > 1 ? std::atoi(argv[1]) : 10000;
     Check(lParagraphs > 50, "the paragraph count");
     Fixture fixture;

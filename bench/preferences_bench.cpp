@@ -20,6 +20,7 @@
 #include "bench/BenchRows.h"
 #include "bench/NameValueRows.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "preferences/KrdUserPreferences.h"
@@ -211,6 +212,7 @@ double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lRounds = argc > 1 ? std::atoi(argv[1]) : 1000;
     if (lRounds <= 0) {
         std::fprintf(stderr, "usage: preferences_bench [rounds]\n");

@@ -30,6 +30,7 @@
 #include "bench/SampleLibraryBench.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDSListCursor.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/DriveMap.h"
 
@@ -145,6 +146,7 @@ Figures Measure(KrdLibrary& io_Library, const ResultTables& in_Tables, const fs:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lRounds = argc > 1 ? std::atoi(argv[1]) : 3;
     if (lRounds <= 0) {
         std::fprintf(stderr, "usage: scroller_bench [rounds]\n");

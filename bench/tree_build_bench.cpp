@@ -22,6 +22,7 @@
 #include "bench/BenchRows.h"
 #include "compiler/KrdQLBookContent.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdThreadTableState.h"
@@ -191,6 +192,7 @@ double RunSqlite(const std::filesystem::path& in_Folder, const std::vector<Item>
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     std::vector<std::uint32_t> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));

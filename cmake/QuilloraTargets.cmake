@@ -41,14 +41,47 @@ function(quillora_test_compile_settings name)
     endif()
 endfunction()
 
-# quillora_test(<name> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable; each test case becomes a CTest test.
+# quillora_test_main(<target> [<main>])
+# The main of a test executable, by what it registers in the object factory's table before the
+# tests run (tools/testsupport/TestMain*.cpp):
+#   ALL        every subsystem's types (RegisterAllTypes): links the whole system;
+#   DATAMODEL  the data model's and the table layer's types only: for a test that must link the
+#              data model and what is below it only;
+#   TABLES     the table layer's tables only;
+#   PLAIN      GoogleTest's own main; nothing is registered.
+# Without <main>, tests of the folders below the table layer (platform/, foundation/, html/),
+# which make nothing through the factory, get PLAIN, and all others ALL.
+function(quillora_test_main name main)
+    if(NOT main)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        if(folder MATCHES "^(platform|foundation|html)(/|$)")
+            set(main PLAIN)
+        else()
+            set(main ALL)
+        endif()
+    endif()
+    if(main STREQUAL "PLAIN")
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    elseif(main STREQUAL "ALL")
+        target_link_libraries(${name} PRIVATE quillora_test_main_all)
+    elseif(main STREQUAL "DATAMODEL")
+        target_link_libraries(${name} PRIVATE quillora_test_main_datamodel)
+    elseif(main STREQUAL "TABLES")
+        target_link_libraries(${name} PRIVATE quillora_test_main_tables)
+    else()
+        message(FATAL_ERROR "${name}: unknown test main ${main} (ALL, DATAMODEL, TABLES or PLAIN)")
+    endif()
+endfunction()
+
+# quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN ALL|DATAMODEL|TABLES|PLAIN])
+# One GoogleTest executable; each test case becomes a CTest test. MAIN: see quillora_test_main.
 function(quillora_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gtest_main GTest::gmock
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gmock
                           quillora_warnings)
+    quillora_test_main(${name} "${ARG_MAIN}")
     quillora_test_compile_settings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)

@@ -15,6 +15,7 @@
 #include "datamodel/TreeRecordTestSupport.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "storage/tables/KrdRegisterTableTypes.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int Append(const std::string& in_Base, std::uint32_t in_lCount) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterTableTypes();
     if (argc != 3) {
         std::printf("usage: %s <base> <count>\n", argv[0]);
         return 2;

@@ -6,12 +6,21 @@
 // The factory has no state: make one on the stack where it is needed. Every operation answers
 // a new object that belongs to the caller, or null for a key it cannot make.
 //
-// DO types whose classes are still to join the data layer give null for now, as unknown keys
-// do: 5 to 8, 17 and 18 (query criteria). 13 is not used and gives null for good.
+// The factory only declares what it makes: it answers from the table of makers that each
+// subsystem fills for its own classes (KrdFactoryMakers.h; tables and query tables from
+// storage's own table, storage/KrdTableMakers.h). A program registers them all once at start-up
+// (RegisterAllTypes); a key whose subsystem did not register answers null, as an unknown key
+// does. The operations whose classes belong to folders above the data model are templates
+// over their result, so that the result's class needs to be complete only where they are
+// called: always call them without template arguments.
+//
+// DO type 13 is not used and gives null for good.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "datamodel/KrdFactoryMakers.h"
 
 class KrdBook;
 class KrdBookContent;
@@ -36,24 +45,53 @@ public:
     std::unique_ptr<KrdDOID> CreateDOID(unsigned in_lKind, std::uint32_t in_lValue) const;
     // 1: a new, unopened table over the xBase engine.
     std::unique_ptr<KrdTable> CreateTable(int in_lKind) const;
-    // A new, unattached query table: 1 string, 2 hierarchical, 3 id, 4 fast id results. Made
-    // with the query tables themselves (storage/tables/KrdQryTableFactory.cpp), so that the
-    // data model does not depend on the table classes: a caller links the table library.
+    // A new, unattached query table: 1 string, 2 hierarchical, 3 id, 4 fast id results.
     std::unique_ptr<KrdQryTable> CreateQryTable(unsigned in_lKind) const;
     // 1: a book of the product's own format.
-    std::unique_ptr<KrdBook> CreateBook(int in_lKind) const;
+    template <class TBook = KrdBook>
+    std::unique_ptr<TBook> CreateBook(int in_lKind) const {
+        KrdFactoryMakers::BookMaker maker = KrdFactoryMakers::FindBookMaker(in_lKind);
+        return std::unique_ptr<TBook>(maker != nullptr ? maker() : nullptr);
+    }
     // 1: the full-text control.
-    std::unique_ptr<KrdQryControl> CreateQryControl(int in_lKind) const;
+    template <class TControl = KrdQryControl>
+    std::unique_ptr<TControl> CreateQryControl(int in_lKind) const {
+        KrdFactoryMakers::QryControlMaker maker = KrdFactoryMakers::FindQryControlMaker(in_lKind);
+        return std::unique_ptr<TControl>(maker != nullptr ? maker() : nullptr);
+    }
     // 1: the full-text handler over the control, 2: the media handler.
-    std::unique_ptr<KrdQryHandler> CreateQryHandler(int in_lKind, KrdBook* in_pBook,
-                                                    KrdQryControl* in_pControl) const;
+    template <class THandler = KrdQryHandler>
+    std::unique_ptr<THandler> CreateQryHandler(int in_lKind, KrdBook* in_pBook,
+                                               KrdQryControl* in_pControl) const {
+        KrdFactoryMakers::QryHandlerMaker maker = KrdFactoryMakers::FindQryHandlerMaker(in_lKind);
+        return std::unique_ptr<THandler>(maker != nullptr ? maker(in_pBook, in_pControl) : nullptr);
+    }
     // 0: the product's own book format, 1: Open eBook.
-    std::unique_ptr<KrdMetaData> CreateMetaData(int in_lFormat) const;
-    std::unique_ptr<KrdBookContent> CreateBookContent(int in_lFormat) const;
+    template <class TMetaData = KrdMetaData>
+    std::unique_ptr<TMetaData> CreateMetaData(int in_lFormat) const {
+        KrdFactoryMakers::MetaDataMaker maker = KrdFactoryMakers::FindMetaDataMaker(in_lFormat);
+        return std::unique_ptr<TMetaData>(maker != nullptr ? maker() : nullptr);
+    }
+    template <class TContent = KrdBookContent>
+    std::unique_ptr<TContent> CreateBookContent(int in_lFormat) const {
+        KrdFactoryMakers::BookContentMaker maker =
+            KrdFactoryMakers::FindBookContentMaker(in_lFormat);
+        return std::unique_ptr<TContent>(maker != nullptr ? maker() : nullptr);
+    }
     // A media update object for a book's media object (DO type 4): a copy of the object with
     // its update action, owned by the book and filled from the object's record in the book's
     // media table. Without in_pBook the object's own book is used. Null for another DO type,
     // without a book, when the media table cannot be opened or holds no such record.
-    std::unique_ptr<KrdQLMediaUpdateDO> CreateMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action,
-                                                            KrdBook* in_pBook) const;
+    template <class TUpdate = KrdQLMediaUpdateDO>
+    std::unique_ptr<TUpdate> CreateMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action,
+                                                 KrdBook* in_pBook) const {
+        KrdFactoryMakers::MediaUpdateMaker maker = FindMediaUpdateMaker(io_Media);
+        return std::unique_ptr<TUpdate>(maker != nullptr ? maker(io_Media, in_Action, in_pBook)
+                                                         : nullptr);
+    }
+
+private:
+    // The registered maker of media update objects for an object of DO type 4; null for
+    // another type (no table is opened for it) or when nobody registered one.
+    static KrdFactoryMakers::MediaUpdateMaker FindMediaUpdateMaker(const KrdDO& in_Media);
 };

@@ -35,6 +35,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "platform/fs/File.h"
@@ -180,6 +181,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const int lCode = Run(argc, argv);
     std::fflush(stdout);
     return lCode;

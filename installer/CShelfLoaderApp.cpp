@@ -7,6 +7,7 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
 #include "installer/CMainFrame.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrgExceptionBox.h"
 #include "installer/KrgResourceLibrary.h"
@@ -90,6 +91,8 @@ ShelfLoaderExitStatus CShelfLoaderApp::RunStage() {
 }
 
 bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments) {
+    // Every class the object factory makes, before the first table or object is made.
+    RegisterAllTypes();
     ResetThreadTableState(true);
 
     // The program's folder, where its own files are.

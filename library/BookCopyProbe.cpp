@@ -12,12 +12,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int Run(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     if (argc != 5) {
         std::printf("usage: book_copy_probe <program> <user> <secondary> <ISBN>\n");
         return 2;

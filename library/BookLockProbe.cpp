@@ -19,11 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/File.h"
@@ -66,6 +67,7 @@ int RunRounds(std::vector<std::unique_ptr<KrdQLBook>>& io_Books, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     const bool bHold = argc == 5 && std::string(argv[4]) == "hold";
     if (argc != 6 && !bHold) {
         std::fprintf(stderr,

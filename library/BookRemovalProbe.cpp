@@ -11,10 +11,12 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     if (argc != 5) {
         std::fprintf(stderr, "usage: book_removal_probe <program> <user> <secondary> <isbn>\n");
         return 2;

@@ -11,9 +11,11 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdLibrary.h"
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     if (argc != 6) {
         std::fprintf(stderr,
                      "usage: library_open_probe <program> <user> <secondary> <mode> "

@@ -12,11 +12,13 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/PreferencesPathLibrary.h"
 #include "storage/compress/KrdCompress.h"
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     if (argc != 3) {
         std::fprintf(stderr, "usage: preferences_probe <base> <rounds>\n");
         return 2;

@@ -2,21 +2,19 @@
 
 #include <sstream>
 
-#include "datamodel/KrdFactory.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruSiblingPath.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/TextFile.h"
+#include "storage/KrdTableMakers.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
 
-// The table implementation of a table type key, from the object factory; null for a key it
-// does not know.
+// The table implementation of a table type key; null for a key that nobody registered.
 std::unique_ptr<KrdTable> MakeTable(std::int32_t in_lKey) {
-    KrdFactory factory;
-    return factory.CreateTable(in_lKey);
+    return KrdTableMakers::CreateTable(in_lKey);
 }
 
 // Switches the automatic opening of the production index off for a scope, on again after it

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "datamodel/KrdFactory.h"
 #include "foundation/KruNormalise.h"
+#include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdIndexExpressions.h"
@@ -78,7 +78,7 @@ void KrdBriefCaseTable::DefineTags() {
 
 bool KrdBriefCaseTable::CopyFromOldTable(const wstring& in_Path, std::uint16_t in_wVersion) {
     KrdTable* pNew = GetTable();
-    std::unique_ptr<KrdTable> pOld = KrdFactory().CreateTable(GetTableTypeKey());
+    std::unique_ptr<KrdTable> pOld = KrdTableMakers::CreateTable(GetTableTypeKey());
     if (pNew == nullptr || !pOld || pOld->Open(in_Path, 0, 0, 0, 1) != 0) {
         return false;
     }

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <unordered_set>
 
-#include "datamodel/KrdFactory.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
+#include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 
@@ -159,7 +159,7 @@ bool KrdQryHierarchicalTable::WriteNumberById(std::uint32_t in_lId, const char* 
 }
 
 bool KrdQryHierarchicalTable::OpenWithTree(const wstring& in_Name) {
-    m_pSecondaryTable = KrdFactory().CreateTable(GetTableTypeKey());
+    m_pSecondaryTable = KrdTableMakers::CreateTable(GetTableTypeKey());
     if (m_pSecondaryTable) {
         // The path is built apart from the tree folder, so that opening again opens the same
         // tree.

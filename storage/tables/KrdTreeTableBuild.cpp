@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "compiler/KrdBookContent.h"
-#include "datamodel/KrdFactory.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
+#include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdTreeTable.h"
 
 namespace {
@@ -232,8 +232,7 @@ void KrdTreeTable::ReadFirstPath() {
 
 bool KrdTreeTable::OpenSecondTable(const wstring& in_Path) {
     m_pMediaTable.reset();
-    KrdFactory factory;
-    m_pMediaTable = factory.CreateTable(GetTableTypeKey());
+    m_pMediaTable = KrdTableMakers::CreateTable(GetTableTypeKey());
     if (m_pMediaTable == nullptr) {
         return false;
     }
@@ -242,8 +241,7 @@ bool KrdTreeTable::OpenSecondTable(const wstring& in_Path) {
 }
 
 std::unique_ptr<KrdTable> KrdTreeTable::OpenViewdataTable() {
-    KrdFactory factory;
-    std::unique_ptr<KrdTable> pTable = factory.CreateTable(GetTableTypeKey());
+    std::unique_ptr<KrdTable> pTable = KrdTableMakers::CreateTable(GetTableTypeKey());
     if (pTable == nullptr) {
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/KrdRegisterAllTypes.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
 #include "tools/make_sample_library/SampleLibrary.h"
 
@@ -49,6 +50,7 @@ std::string_view ProgramName(const char* in_pPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool bLink = argc > 0 && ProgramName(argv[0]) == "make_diskset";
     if (bLink || (!arguments.empty() && arguments.front() == "--diskset")) {

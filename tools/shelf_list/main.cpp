@@ -22,6 +22,7 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruPathText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -101,6 +102,7 @@ int List(const wstring& in_Product) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAllTypes();
     if (argc != 2) {
         std::fprintf(stderr, "usage: shelf_list <product folder>\n");
         return 2;

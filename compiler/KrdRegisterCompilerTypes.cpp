@@ -1,0 +1,15 @@
+#include "compiler/KrdRegisterCompilerTypes.h"
+
+#include "compiler/KrdOEBBookContent.h"
+#include "compiler/KrdOEBMetaData.h"
+#include "compiler/KrdQLBookContent.h"
+#include "compiler/KrdQLMetaData.h"
+#include "datamodel/KrdFactoryMakers.h"
+
+void RegisterCompilerTypes() {
+    using M = KrdFactoryMakers;
+    M::SetMetaDataMaker(0, &M::Make<KrdMetaData, KrdQLMetaData>);
+    M::SetMetaDataMaker(1, &M::Make<KrdMetaData, KrdOEBMetaData>);
+    M::SetBookContentMaker(0, &M::Make<KrdBookContent, KrdQLBookContent>);
+    M::SetBookContentMaker(1, &M::Make<KrdBookContent, KrdOEBBookContent>);
+}

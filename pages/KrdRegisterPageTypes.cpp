@@ -1,0 +1,60 @@
+#include "pages/KrdRegisterPageTypes.h"
+
+#include "datamodel/KrdDOType.h"
+#include "datamodel/KrdFactoryMakers.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "pages/KrdAnnotationDO.h"
+#include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdMediaDBDO.h"
+#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaUpdateDO.h"
+#include "pages/KrdUrlMediaDO.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+// The media update object of a book's media object (the factory hands over objects of DO
+// type 4 only): a copy of the object with its update action, owned by the book (without one,
+// the object's own book) and read from the object's record in the book's media table. Null
+// without a book, when the table cannot be opened or holds no such record.
+KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action, KrdBook* in_pBook) {
+    auto* pMedia = dynamic_cast<KrdQLMediaDO*>(&io_Media);
+    if (pMedia == nullptr) {
+        return nullptr;
+    }
+    KrdBook* pBook = in_pBook;
+    if (pBook == nullptr) {
+        KrdBookDO* pBookDO = pMedia->GetBookDO();
+        pBook = pBookDO != nullptr ? pBookDO->GetBook() : nullptr;
+        if (pBook == nullptr) {
+            return nullptr;
+        }
+    }
+    std::unique_ptr<KrdTable> pTable = pBook->OpenMediaTable();
+    KrdDOID* pID = io_Media.GetID(nullptr, false);
+    if (!pTable || pID == nullptr || pTable->SeekUInt32(pID->GetValue(), "ID", true) != 0) {
+        return nullptr;
+    }
+    auto pUpdate = std::make_unique<KrdQLMediaUpdateDO>(*pMedia);
+    pUpdate->SetUpdateAction(in_Action);
+    pUpdate->SetOwner(pBook);
+    pUpdate->ReadRecord(*pTable);
+    return pUpdate.release();
+}
+
+}  // namespace
+
+void RegisterPageTypes() {
+    using M = KrdFactoryMakers;
+    M::SetDOMaker(KrdDOType::kQLMedia, &M::Make<KrdDO, KrdQLMediaDO>);
+    // A web page kept as a local copy is made as a URL media object, which changes its type
+    // itself.
+    M::SetDOMaker(KrdDOType::kUrlMedia, &M::Make<KrdDO, KrdUrlMediaDO>);
+    M::SetDOMaker(KrdDOType::kLocalUrlMedia, &M::Make<KrdDO, KrdUrlMediaDO>);
+    M::SetDOMaker(KrdDOType::kMediaDB, &M::Make<KrdDO, KrdMediaDBDO>);
+    M::SetDOMaker(KrdDOType::kQLMediaUpdate, &M::Make<KrdDO, KrdQLMediaUpdateDO>);
+    M::SetDOMaker(KrdDOType::kAnnotation, &M::Make<KrdDO, KrdAnnotationDO>);
+    M::SetDOMaker(KrdDOType::kAnnotationPacket, &M::Make<KrdDO, KrdAnnotationPacketDO>);
+    M::SetMediaUpdateMaker(&MakeMediaUpdateDO);
+}
