@@ -13,7 +13,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "preferences/KrdUserPreferences.h"
-#include "preferences/PreferencesPathLibrary.h"
+#include "preferences/PathLibraryTestSupport.h"
 #include "storage/compress/KrdCompress.h"
 
 int main(int argc, char** argv) {
