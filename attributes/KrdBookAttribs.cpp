@@ -3,13 +3,13 @@
 #include <string>
 
 #include "attributes/KrdBookAttribKeys.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruServiceRoots.h"
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
-#include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
+#include "preferences/KrdLibraryPaths.h"
 #include "preferences/KrdPreferences.h"
 
 namespace {
@@ -56,7 +56,7 @@ KrdBookAttribs::KrdBookAttribs(const KrdBookAttribs& in_Source) {
 
 KrdBookAttribs::~KrdBookAttribs() = default;
 
-bool KrdBookAttribs::Open(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
+bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFolder,
                           std::int32_t in_lLocation) {
     if (in_pLibrary == nullptr) {
         return false;

@@ -39,7 +39,7 @@
 
 #include "foundation/WideString.h"
 
-class KrdLibrary;
+class KrdLibraryPaths;
 class KrdPreferences;
 
 class KrdBookAttribs {
@@ -59,7 +59,8 @@ public:
     // (per-book kind 26, with the library's fallback to the secondary data folder at
     // location 0). False, with no store, for a null library or when no table file is there;
     // otherwise the store's open. Called on an object without a store.
-    bool Open(KrdLibrary* in_pLibrary, const wstring& in_BookFolder, std::int32_t in_lLocation);
+    bool Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFolder,
+              std::int32_t in_lLocation);
     // Drops any store and opens a new one on the table path (no existence test): the store's
     // open.
     bool OpenPath(const wstring& in_Path);

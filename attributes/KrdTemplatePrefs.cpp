@@ -4,15 +4,15 @@
 
 #include "attributes/KrdTemplateFormats.h"
 #include "attributes/KrdTemplateKeys.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruException.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
-#include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
+#include "preferences/KrdLibraryPaths.h"
 #include "preferences/KrdPreferences.h"
 
 const wstring KrdTemplatePrefs::kBuiltInQuickTimeFsHtml =
@@ -88,7 +88,7 @@ bool KrdTemplatePrefs::WithTemplateTable(Work in_Work) {
 
 // ---- the whole set
 
-bool KrdTemplatePrefs::Init(KrdLibrary* in_pOwner, const wstring& in_Name,
+bool KrdTemplatePrefs::Init(KrdLibraryPaths* in_pOwner, const wstring& in_Name,
                             const wstring* in_pRootFolder, bool in_bSkipLoad) {
     if (in_pOwner == nullptr) {
         return false;

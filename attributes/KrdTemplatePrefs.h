@@ -31,7 +31,7 @@
 
 #include "foundation/WideString.h"
 
-class KrdLibrary;
+class KrdLibraryPaths;
 class KrdPreferences;
 
 class KrdTemplatePrefs {
@@ -51,7 +51,7 @@ public:
     // missing; otherwise through the owner's per-book paths of kinds 4 and 5 for the set
     // name), opens both, loads the set unless in_bSkipLoad, and closes them again. False for
     // a null owner (nothing changes), when a table cannot be located or opened.
-    bool Init(KrdLibrary* in_pOwner, const wstring& in_Name, const wstring* in_pRootFolder,
+    bool Init(KrdLibraryPaths* in_pOwner, const wstring& in_Name, const wstring* in_pRootFolder,
               bool in_bSkipLoad);
     // Reads the whole set again from the same two tables; false when one cannot be opened.
     bool Reload();

@@ -24,7 +24,7 @@
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "preferences/KrdUserPreferences.h"
-#include "preferences/PreferencesPathLibrary.h"
+#include "preferences/PathLibraryTestSupport.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdPreferencesTable.h"
 

@@ -27,9 +27,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/WideString.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/WideString.h"
+#include "preferences/KrdReadingBook.h"
 #include "storage/KrdTable.h"
 
 class KrdBookAttribs;
@@ -40,7 +41,7 @@ class KrdLibrary;
 class KrdTemplatePrefs;
 class KruSemaphore;
 
-class KrdBook : public KrdDSFactory {
+class KrdBook : public KrdDSFactory, public KrdReadingBook {
 public:
     // ---- book
     // Sets the defaults and opens the semaphore "BookAttributes" (KruException code 12 when
@@ -401,6 +402,8 @@ public:
     bool DeleteBookFolder();
     // Forgets the cached existence of the book's paths under the (rooted) folder.
     void ForgetBookPaths(const wstring& in_sFolder);
+
+    // ---- KrdReadingBook (IsAttributesLoaded answers it as it is)
 
 protected:
     // For a book kind without a library record (the briefcase): the library (not owned) and

@@ -6,8 +6,8 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdTagListDS.h"
-#include "engines/KreNetworkAccounts.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -17,15 +17,15 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "library/KrdBinderImportsName.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookCase.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdFileCounter.h"
 #include "library/KrdLibraryBooks.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdMediaDB.h"
-#include "library/KrdBinderImportsName.h"
 #include "preferences/KrdPublisherPreferences.h"
+#include "preferences/KreNetworkAccounts.h"
 #include "search/KrdQryControl.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/KrdThreadTableState.h"
@@ -998,4 +998,10 @@ bool KrdLibrary::ResolveRemovablePath(std::int32_t& io_lLocationKind, wstring& i
 void KrdLibrary::SetNetworkUser(const wstring& in_Name, const wstring& in_Password) {
     m_NetworkUserName = in_Name;
     m_NetworkUserPassword = in_Password;
+}
+
+// ---- KrdUserPreferencesOwner
+
+KrdReadingBook* KrdLibrary::GetReadingBook(const KrdDOID* in_pID) const {
+    return GetBook(in_pID);
 }

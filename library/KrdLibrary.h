@@ -51,10 +51,11 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/WideString.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/WideString.h"
 #include "preferences/KrdUserPreferences.h"
+#include "preferences/KrdUserPreferencesOwner.h"
 #include "storage/compress/KrdCompress.h"
 
 // One remembered answer of the path cache: the path as it was asked, and whether it existed.
@@ -77,7 +78,7 @@ class KrdQryControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
-class KrdLibrary : public KrdDSFactory {
+class KrdLibrary : public KrdDSFactory, public KrdUserPreferencesOwner {
 public:
     // The number of buckets of the path cache.
     static constexpr int kPathBuckets = 20;
@@ -381,6 +382,10 @@ public:
     // The bookcase and the briefcase; null when the open mode did not make them.
     KrdBookCase* GetBookCase() const { return m_pBookCase.get(); }
     KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
+
+    // ---- KrdUserPreferencesOwner (GetKindPath, GetBookKindPath and GetNetworkUserName answer
+    // it as they are)
+    KrdReadingBook* GetReadingBook(const KrdDOID* in_pID) const override;
 
 private:
     KrdDS* MakeBookListDS();

@@ -7,8 +7,8 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdIdList.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdTagListDS.h"
-#include "engines/KreNetworkAccounts.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -23,9 +23,9 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdQLMediaDO.h"
+#include "preferences/KreNetworkAccounts.h"
 #include "search/KrdQryControl.h"
 
 namespace {

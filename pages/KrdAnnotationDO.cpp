@@ -4,6 +4,8 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
 #include "datamodel/KrdHeldTableLock.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
@@ -11,8 +13,6 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdBookPlaceType.h"
 #include "pages/KrdQLMediaDO.h"
@@ -530,4 +530,12 @@ bool KrdAnnotationDO::IsSameInBook(const KrdDO& in_Other) const {
     return m_pBookID && pOtherBook != nullptr && pParent != nullptr && pOtherID != nullptr &&
            m_pBookID->GetValue() == pOtherBook->GetValue() &&
            pParent->GetValue() == pOtherID->GetValue();
+}
+
+// ---- KrdReadingPlace
+
+KrdReadingPlaceKind KrdAnnotationDO::GetReadingPlace(const KrdDO*& /*io_pArticle*/,
+                                                     wstring& /*io_URL*/,
+                                                     wstring& /*io_Title*/) const {
+    return KrdReadingPlaceKind::kAnnotation;
 }

@@ -27,6 +27,7 @@
 
 #include "foundation/KruDate.h"
 #include "pages/KrdMediaDO.h"
+#include "preferences/KrdReadingPlace.h"
 
 class KrdAnnotationPacketDO;
 class KrdBook;
@@ -44,7 +45,7 @@ inline constexpr std::uint32_t kAnnotationAtStart = 1;
 inline constexpr std::uint32_t kAnnotationAtEnd = 2;
 inline constexpr std::uint32_t kAnnotationAtParagraph = 3;
 
-class KrdAnnotationDO : public KrdMediaDO {
+class KrdAnnotationDO : public KrdMediaDO, public KrdReadingPlace {
 public:
     // An empty, fresh note (the new flag set): no ids, no owner, packet 0, paragraph 0, dates
     // cleared.
@@ -195,6 +196,10 @@ public:
                          const wstring& in_Title, const wstring& in_Content,
                          const wstring& in_PacketName, const wstring& in_PacketDescription,
                          const wstring& in_PacketAuthor);
+
+    // ---- KrdReadingPlace
+    KrdReadingPlaceKind GetReadingPlace(const KrdDO*& io_pArticle, wstring& io_URL,
+                                        wstring& io_Title) const override;
 
 private:
     // The article as a media object of the book's own format, or null.

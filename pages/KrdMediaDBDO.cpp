@@ -2,10 +2,10 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdMediaDB.h"
-#include "datamodel/KrdMediaTypeSortKey.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -171,7 +171,8 @@ bool KrdMediaDBDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     return !text.empty() && WriteTextFile(fileName, text);
 }
 
-bool KrdMediaDBDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) {
+bool KrdMediaDBDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                                      int* io_plSpanOffset) {
     return m_pInner ? m_pInner->ExtractArticleText(in_Folder, io_Text, io_plSpanOffset)
                     : KrdMediaDO::ExtractArticleText(in_Folder, io_Text, io_plSpanOffset);
 }
@@ -319,4 +320,12 @@ int KrdMediaDBDO::CompareTypeKey(const KrdMediaDO& in_Other) const {
         return kDOEqual;
     }
     return lMine < lTheirs ? kDOBefore : kDOAfter;
+}
+
+// ---- KrdReadingPlace
+
+KrdReadingPlaceKind KrdMediaDBDO::GetReadingPlace(const KrdDO*& io_pArticle, wstring& /*io_URL*/,
+                                                  wstring& /*io_Title*/) const {
+    io_pArticle = GetAttachedMediaDO();
+    return KrdReadingPlaceKind::kMediaRecord;
 }

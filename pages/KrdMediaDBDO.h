@@ -19,11 +19,12 @@
 #include <memory>
 
 #include "pages/KrdMediaDO.h"
+#include "preferences/KrdReadingPlace.h"
 
 class KrdDOID;
 class KrdMediaDB;
 
-class KrdMediaDBDO : public KrdMediaDO {
+class KrdMediaDBDO : public KrdMediaDO, public KrdReadingPlace {
 public:
     // DO type 10, child data-source type 8, no id, no inner object.
     KrdMediaDBDO();
@@ -64,7 +65,8 @@ public:
     // text or when the write fails.
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                       bool in_bAllowFilter, bool* out_pbDiskRequested) override;
-    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) override;
+    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                            int* io_plSpanOffset) override;
     std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                     std::vector<wstring>& io_Texts) override;
     int GetMediaType() const override;
@@ -120,6 +122,10 @@ public:
     const wstring& GetViewData() const { return m_ViewData; }
     bool IsCreditsLoaded() const { return m_bCreditsLoaded; }
     KrdMediaDB* GetMediaDB() const { return m_pMediaDB; }
+
+    // ---- KrdReadingPlace
+    KrdReadingPlaceKind GetReadingPlace(const KrdDO*& io_pArticle, wstring& io_URL,
+                                        wstring& io_Title) const override;
 
 private:
     // Whether the table is the library's media table.

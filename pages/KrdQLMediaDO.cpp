@@ -108,3 +108,11 @@ KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
     KrdBook* pBook = GetOwnerBook();
     return pBook != nullptr ? pBook->GetTemplatePrefs() : nullptr;
 }
+
+// ---- KrdReadingPlace
+
+KrdReadingPlaceKind KrdQLMediaDO::GetReadingPlace(const KrdDO*& /*io_pArticle*/,
+                                                  wstring& /*io_URL*/,
+                                                  wstring& /*io_Title*/) const {
+    return KrdReadingPlaceKind::kArticle;
+}

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "pages/KrdMediaDO.h"
+#include "preferences/KrdReadingPlace.h"
 
 class KrdBook;
 class KrdBookDO;
@@ -53,7 +54,7 @@ inline constexpr int kQLMediaDiskAvailable = 0;
 inline constexpr int kQLMediaDiskNeeded = 1;
 inline constexpr int kQLMediaBookNotLoaded = 2;
 
-class KrdQLMediaDO : public KrdMediaDO {
+class KrdQLMediaDO : public KrdMediaDO, public KrdReadingPlace {
 public:
     // The places of the table cache: the library-level view data (kind 16) in the user's
     // library, the book's view data (kind 9) in the library and on the disk, the media table
@@ -654,6 +655,10 @@ public:
     void AttachTemplatePrefs(KrdTemplatePrefs* in_pSet) { m_pTemplatePrefs = in_pSet; }
     KrdTemplatePrefs* GetAttachedTemplatePrefs() const { return m_pTemplatePrefs; }
     KrdUserPreferences* GetAttachedUserPreferences() const { return m_pUserPreferences; }
+
+    // ---- KrdReadingPlace
+    KrdReadingPlaceKind GetReadingPlace(const KrdDO*& io_pArticle, wstring& io_URL,
+                                        wstring& io_Title) const override;
 
 private:
     // The attached template set, else the owner book's.

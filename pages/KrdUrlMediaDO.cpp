@@ -26,3 +26,12 @@ bool KrdUrlMediaDO::PrepareRemoval() {
 void KrdUrlMediaDO::GetLocation(wstring& io_Location, bool, bool in_bLocalCopy) const {
     io_Location = in_bLocalCopy && !m_sLocalPath.empty() ? m_sLocalPath : m_sURL;
 }
+
+// ---- KrdReadingPlace
+
+KrdReadingPlaceKind KrdUrlMediaDO::GetReadingPlace(const KrdDO*& /*io_pArticle*/, wstring& io_URL,
+                                                   wstring& io_Title) const {
+    GetLocation(io_URL, false, true);
+    GetTitle(io_Title, 0, 0);
+    return KrdReadingPlaceKind::kWebPage;
+}

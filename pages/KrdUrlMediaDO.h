@@ -4,8 +4,9 @@
 #pragma once
 
 #include "pages/KrdMediaDO.h"
+#include "preferences/KrdReadingPlace.h"
 
-class KrdUrlMediaDO : public KrdMediaDO {
+class KrdUrlMediaDO : public KrdMediaDO, public KrdReadingPlace {
 public:
     KrdUrlMediaDO();
     KrdUrlMediaDO(const KrdUrlMediaDO& in_Other);
@@ -27,6 +28,10 @@ public:
     // in_bLocalCopy is set, else its URL. in_bForDisplay is kept for the page code, which
     // shows addresses; the address is the same either way.
     virtual void GetLocation(wstring& io_Location, bool in_bForDisplay, bool in_bLocalCopy) const;
+
+    // ---- KrdReadingPlace
+    KrdReadingPlaceKind GetReadingPlace(const KrdDO*& io_pArticle, wstring& io_URL,
+                                        wstring& io_Title) const override;
 
 private:
     wstring m_sURL;

@@ -1,8 +1,8 @@
 #include "preferences/KrdLibraryStore.h"
 
-#include "library/KrdLibrary.h"
+#include "preferences/KrdLibraryPaths.h"
 
-bool OpenLibraryStore(KrdLibrary& io_Library, std::int32_t in_lKind, std::int32_t in_lLocation,
+bool OpenLibraryStore(KrdLibraryPaths& io_Library, std::int32_t in_lKind, std::int32_t in_lLocation,
                       std::unique_ptr<KrdPreferences>& io_pStore) {
     wstring path;
     if (!io_Library.GetKindPath(path, in_lKind, in_lLocation, false)) {

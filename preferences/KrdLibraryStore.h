@@ -7,10 +7,10 @@
 
 #include "preferences/KrdPreferences.h"
 
-class KrdLibrary;
+class KrdLibraryPaths;
 
 // False when the library has no such table; otherwise io_pStore holds a new store (kept even
 // when it does not open) and the answer is whether it opened. A table file that exists but
 // cannot be opened throws KruException code 9.
-bool OpenLibraryStore(KrdLibrary& io_Library, std::int32_t in_lKind, std::int32_t in_lLocation,
+bool OpenLibraryStore(KrdLibraryPaths& io_Library, std::int32_t in_lKind, std::int32_t in_lLocation,
                       std::unique_ptr<KrdPreferences>& io_pStore);

@@ -17,7 +17,7 @@ KrdPublisherPreferences::KrdPublisherPreferences(const KrdPublisherPreferences& 
 
 KrdPublisherPreferences::~KrdPublisherPreferences() = default;
 
-bool KrdPublisherPreferences::Load(KrdLibrary* in_pSource) {
+bool KrdPublisherPreferences::Load(KrdLibraryPaths* in_pSource) {
     if (in_pSource == nullptr) {
         return false;
     }

@@ -13,7 +13,7 @@
 #include "foundation/WideString.h"
 #include "preferences/KrdPreferences.h"
 
-class KrdLibrary;
+class KrdLibraryPaths;
 
 // The keys of the three templates.
 inline const wstring UpdateReportKey = u"UpdateReport";
@@ -33,7 +33,7 @@ public:
     // leaves its template empty). False for no library, no table, or a store that does not
     // open. A table file that exists but cannot be opened throws KruException code 9. Called
     // once, on a new object.
-    bool Load(KrdLibrary* in_pSource);
+    bool Load(KrdLibraryPaths* in_pSource);
 
     const wstring& GetUpdateReport() const { return m_sUpdateReport; }
     const wstring& GetUpdateReportTitle() const { return m_sUpdateReportTitle; }
@@ -42,7 +42,7 @@ public:
 
 private:
     std::unique_ptr<KrdPreferences> m_pPreferences;
-    KrdLibrary* m_pSource = nullptr;  // not owned
+    KrdLibraryPaths* m_pSource = nullptr;  // not owned
     wstring m_sUpdateReport;
     wstring m_sUpdateReportTitle;
     wstring m_sUpdateReportItem;

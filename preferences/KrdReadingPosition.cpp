@@ -3,16 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
-#include "library/KrdBook.h"
-#include "library/KrdLibrary.h"
-#include "pages/KrdAnnotationDO.h"
-#include "pages/KrdMediaDBDO.h"
-#include "pages/KrdQLMediaDO.h"
-#include "pages/KrdUrlMediaDO.h"
+#include "preferences/KrdReadingBook.h"
+#include "preferences/KrdReadingPlace.h"
+#include "preferences/KrdReadingPlaceMaker.h"
 #include "preferences/KrdUserPreferences.h"
+#include "preferences/KrdUserPreferencesOwner.h"
 
 namespace {
 
@@ -24,8 +23,9 @@ std::int32_t OwnIDValue(KrdDO& io_Object) {
 
 }  // namespace
 
-bool KrdUserPreferences::SaveReadingPosition(KrdMediaDO* in_pObject) {
-    if (in_pObject == nullptr) {
+bool KrdUserPreferences::SaveReadingPosition(KrdDO* in_pObject) {
+    const auto* pPlace = dynamic_cast<const KrdReadingPlace*>(in_pObject);
+    if (pPlace == nullptr) {
         return false;
     }
     std::int32_t lArticleID = 0;
@@ -33,23 +33,27 @@ bool KrdUserPreferences::SaveReadingPosition(KrdMediaDO* in_pObject) {
     std::int32_t lAnnotationID = 0;
     wstring url;
     wstring title;
-    if (dynamic_cast<KrdQLMediaDO*>(in_pObject) != nullptr) {
-        lArticleID = OwnIDValue(*in_pObject);
-    } else if (auto* pRecord = dynamic_cast<KrdMediaDBDO*>(in_pObject)) {
-        lMediaDBID = OwnIDValue(*pRecord);
-        if (const KrdDO* pWrapped = pRecord->GetAttachedMediaDO()) {
-            // The article's identifier is read from a copy: the record holds its article as
-            // a constant object.
-            lArticleID = OwnIDValue(*pWrapped->Clone());
-        }
-    } else if (auto* pUrl = dynamic_cast<KrdUrlMediaDO*>(in_pObject)) {
-        pUrl->GetLocation(url, false, true);
-        pUrl->GetTitle(title, 0, 0);
-    } else if (dynamic_cast<KrdAnnotationDO*>(in_pObject) != nullptr &&
-               in_pObject->GetID(nullptr, false) != nullptr) {
-        lAnnotationID = OwnIDValue(*in_pObject);
-    } else {
-        return false;
+    const KrdDO* pWrapped = nullptr;
+    switch (pPlace->GetReadingPlace(pWrapped, url, title)) {
+        case KrdReadingPlaceKind::kArticle:
+            lArticleID = OwnIDValue(*in_pObject);
+            break;
+        case KrdReadingPlaceKind::kMediaRecord:
+            lMediaDBID = OwnIDValue(*in_pObject);
+            if (pWrapped != nullptr) {
+                // The article's identifier is read from a copy: the record holds its article
+                // as a constant object.
+                lArticleID = OwnIDValue(*pWrapped->Clone());
+            }
+            break;
+        case KrdReadingPlaceKind::kWebPage:
+            break;
+        case KrdReadingPlaceKind::kAnnotation:
+            if (in_pObject->GetID(nullptr, false) == nullptr) {
+                return false;
+            }
+            lAnnotationID = OwnIDValue(*in_pObject);
+            break;
     }
     const KrdDOID* pBookID = in_pObject->GetBookID();
     const std::int32_t lBookID =
@@ -64,7 +68,7 @@ bool KrdUserPreferences::SaveReadingPosition(KrdMediaDO* in_pObject) {
     return true;
 }
 
-std::unique_ptr<KrdMediaDO> KrdUserPreferences::RestoreReadingPosition() {
+std::unique_ptr<KrdDO> KrdUserPreferences::RestoreReadingPosition() {
     const std::int32_t lArticleID = ReadLong(ArticleIDKey, -1);
     const std::int32_t lBookID = ReadLong(BookIDKey, -1);
     const std::int32_t lMediaDBID = ReadLong(LastMDBIDKey, -1);
@@ -72,32 +76,33 @@ std::unique_ptr<KrdMediaDO> KrdUserPreferences::RestoreReadingPosition() {
     const wstring url = ReadText(LastURLKey, {});
     const wstring title = ReadText(LastURLTitleKey, {});
 
+    const KrdReadingPlaceMakerFn pMake = GetReadingPlaceMaker();
     if (!url.empty()) {
         // A local page that has gone since is not offered again; an address of the web is
         // not tested.
         if (IsRootedPath(url) && !FileExists(url, true)) {
             return nullptr;
         }
-        auto pUrl = std::make_unique<KrdUrlMediaDO>();
-        pUrl->SetURL(url);
-        pUrl->SetName(title);
-        return pUrl;
+        if (pMake == nullptr) {
+            return nullptr;
+        }
+        return pMake(KrdReadingPlaceKind::kWebPage, nullptr, 0, url, title);
     }
     if (lBookID == -1 || m_pLibrary == nullptr) {
         return nullptr;
     }
     const KrdBookID bookID(static_cast<std::uint32_t>(lBookID));
-    KrdBook* pBook = m_pLibrary->GetBook(&bookID);
-    if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
+    KrdReadingBook* pBook = m_pLibrary->GetReadingBook(&bookID);
+    if (pBook == nullptr || !pBook->IsAttributesLoaded() || pMake == nullptr) {
         return nullptr;
     }
     if (lAnnotationID != -1 && lAnnotationID != 0) {
-        return std::make_unique<KrdAnnotationDO>(
-            pBook, KrdDOID(static_cast<std::uint32_t>(lAnnotationID)));
+        return pMake(KrdReadingPlaceKind::kAnnotation, pBook,
+                     static_cast<std::uint32_t>(lAnnotationID), {}, {});
     }
     if (lArticleID != -1 && lMediaDBID != -1) {
-        return std::make_unique<KrdQLMediaDO>(pBook,
-                                              KrdLocalMOID(static_cast<std::uint32_t>(lArticleID)));
+        return pMake(KrdReadingPlaceKind::kArticle, pBook, static_cast<std::uint32_t>(lArticleID),
+                     {}, {});
     }
     return nullptr;
 }

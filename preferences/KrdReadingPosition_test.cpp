@@ -11,13 +11,15 @@
 #include "attributes/TemplateTestSupport.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
-#include "library/KrdLibrary.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdReadingPlaces.h"
 #include "pages/KrdUrlMediaDO.h"
+#include "preferences/KrdReadingPlaceMaker.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/UserPreferencesTestSupport.h"
 #include "storage/KrdTable.h"
@@ -178,6 +180,7 @@ class RestorePositionTest : public quillora::testing::TemplateTest {
 protected:
     void SetUp() override {
         TemplateTest::SetUp();
+        RegisterReadingPlaceMaker();
         AddAnnotation(3, u"A note");
         ASSERT_TRUE(m_pLibrary->LoadBooks());
         m_pBook = m_pLibrary->GetBookOfID(1);
@@ -256,7 +259,7 @@ TEST_F(RestorePositionTest, RebuildsTheSavedObject) {
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.m_pLabel);
         WritePosition(*Prefs().GetPreferences(), test.m_Stored);
-        std::unique_ptr<KrdMediaDO> pObject = Prefs().RestoreReadingPosition();
+        std::unique_ptr<KrdDO> pObject = Prefs().RestoreReadingPosition();
         switch (test.m_Kind) {
             case Kind::kNone:
                 EXPECT_EQ(pObject, nullptr);
@@ -274,7 +277,9 @@ TEST_F(RestorePositionTest, RebuildsTheSavedObject) {
                 ASSERT_NE(pObject, nullptr);
                 EXPECT_EQ(dynamic_cast<KrdAnnotationDO*>(pObject.get()) != nullptr, bNote);
                 EXPECT_EQ(dynamic_cast<KrdQLMediaDO*>(pObject.get()) != nullptr, !bNote);
-                EXPECT_EQ(pObject->GetOwner(), m_pBook);
+                auto* pMedia = dynamic_cast<KrdMediaDO*>(pObject.get());
+                ASSERT_NE(pMedia, nullptr);
+                EXPECT_EQ(pMedia->GetOwner(), m_pBook);
                 ASSERT_NE(pObject->GetID(nullptr, false), nullptr);
                 EXPECT_EQ(pObject->GetID(nullptr, false)->GetValue(), test.m_lID);
                 EXPECT_EQ(pObject->GetName(), test.m_Text);
@@ -291,7 +296,7 @@ TEST_F(RestorePositionTest, SavedMediaRecordComesBackAsItsArticle) {
     record.AttachMediaDO(KrdQLMediaDO(m_pBook, KrdLocalMOID(2)));
     ASSERT_TRUE(Prefs().SaveReadingPosition(&record));
 
-    std::unique_ptr<KrdMediaDO> pObject = Prefs().RestoreReadingPosition();
+    std::unique_ptr<KrdDO> pObject = Prefs().RestoreReadingPosition();
     ASSERT_NE(dynamic_cast<KrdQLMediaDO*>(pObject.get()), nullptr);
     EXPECT_EQ(pObject->GetID(nullptr, false)->GetValue(), 2u);
     EXPECT_EQ(pObject->GetName(), u"Introduction");
@@ -302,6 +307,21 @@ TEST_F(RestorePositionTest, SavedMediaRecordComesBackAsItsArticle) {
     other.AttachMediaDO(KrdQLMediaDO(m_pBook, KrdLocalMOID(2)));
     ASSERT_TRUE(Prefs().SaveReadingPosition(&other));
     EXPECT_EQ(Prefs().RestoreReadingPosition(), nullptr);
+}
+
+// The objects are made by the maker that the page layer installs: without it no position
+// is made into an object (and nothing fails); installed again, the same positions come back.
+TEST_F(RestorePositionTest, NothingIsMadeWithoutTheMaker) {
+    const Position kPositions[] = {{0, 0, 0, 0, u"http://example.com/p.htm", u"Page"},
+                                   {0, 1, 0, 3, u"", u""},
+                                   {2, 1, 12, 0, u"", u""}};
+    for (const Position& position : kPositions) {
+        WritePosition(*Prefs().GetPreferences(), position);
+        SetReadingPlaceMaker(nullptr);
+        EXPECT_EQ(Prefs().RestoreReadingPosition(), nullptr);
+        RegisterReadingPlaceMaker();
+        EXPECT_NE(Prefs().RestoreReadingPosition(), nullptr);
+    }
 }
 
 // Without a library (an object never opened) nothing can be restored.

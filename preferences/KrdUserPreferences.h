@@ -53,8 +53,8 @@
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferenceKeys.h"
 
-class KrdLibrary;
-class KrdMediaDO;
+class KrdDO;
+class KrdUserPreferencesOwner;
 
 class KrdUserPreferences {
 public:
@@ -70,7 +70,7 @@ public:
     // and loads every cached value. False, loading nothing, for a null library, a library
     // without that table or a store that does not open. The mode is not used. Exceptions of
     // the table layer pass through.
-    bool Open(KrdLibrary* in_pLibrary, std::int32_t in_lMode);
+    bool Open(KrdUserPreferencesOwner* in_pLibrary, std::int32_t in_lMode);
     // The store, or null before Open.
     KrdPreferences* GetPreferences() { return m_pStore.get(); }
 
@@ -203,8 +203,8 @@ public:
     // the fields that the kind does not use are written as 0 or empty, and "BookID" is the
     // object's book ID value (0 without one). Any other object, a null one or an annotation
     // without an ID answers false and writes nothing. True otherwise, whatever the writes
-    // answered.
-    bool SaveReadingPosition(KrdMediaDO* in_pObject);
+    // answered. The media objects tell their kind through KrdReadingPlace.
+    bool SaveReadingPosition(KrdDO* in_pObject);
     // A new object for the saved position, owned by the caller, or null:
     // - a saved URL medium comes back as a KrdUrlMediaDO (URL and name as saved), except that
     //   a rooted local path naming no existing file (exact name) gives null;
@@ -213,7 +213,9 @@ public:
     //   annotation of the book, else a saved article and media record ID (both present) give
     //   the article as a KrdQLMediaDO, so that a saved media record comes back as the article
     //   that wraps it; anything else gives null.
-    std::unique_ptr<KrdMediaDO> RestoreReadingPosition();
+    // The objects are made by the reading place maker that the page layer installs (null
+    // while none is installed).
+    std::unique_ptr<KrdDO> RestoreReadingPosition();
 
     // ---- custom book folders (KrdBookFolders.cpp)
     // The folders where the user keeps books, each with a flag. Entry i is stored under
@@ -424,7 +426,7 @@ private:
 
     std::unique_ptr<KrdPreferences> m_pStore;
     std::unique_ptr<KrdPreferences> m_pSharedStore;
-    KrdLibrary* m_pLibrary = nullptr;
+    KrdUserPreferencesOwner* m_pLibrary = nullptr;
     bool m_bMediaHyperLinks = false;
     bool m_bTextHyperLinks = false;
     bool m_bSubArticles = false;

@@ -14,7 +14,7 @@
 #include "foundation/KruText.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "preferences/KrdUserPreferences.h"
-#include "preferences/PreferencesPathLibrary.h"
+#include "preferences/PathLibraryTestSupport.h"
 #include "storage/compress/KrdCompress.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "foundation/config/ConfigTestSupport.h"
-#include "preferences/PreferencesPathLibrary.h"
+#include "preferences/PathLibraryTestSupport.h"
 #include "preferences/PreferencesTestSupport.h"
 
 namespace krd::testing {
