@@ -51,11 +51,12 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/WideString.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/WideString.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/compress/KrdCompress.h"
+#include "storage/tables/KrdAnnotationTitleSource.h"
 
 // One remembered answer of the path cache: the path as it was asked, and whether it existed.
 struct KrdPathEntry {
@@ -77,7 +78,7 @@ class KrdQryControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
-class KrdLibrary : public KrdDSFactory {
+class KrdLibrary : public KrdDSFactory, public KrdAnnotationTitleSource {
 public:
     // The number of buckets of the path cache.
     static constexpr int kPathBuckets = 20;
@@ -381,6 +382,12 @@ public:
     // The bookcase and the briefcase; null when the open mode did not make them.
     KrdBookCase* GetBookCase() const { return m_pBookCase.get(); }
     KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
+
+    // ---- KrdAnnotationTitleSource: the name of the user's own annotation packet
+    // The user preferences' "AnnotationMyTitle".
+    wstring GetAnnotationMyTitle() const override {
+        return GetUserPreferences().GetAnnotationMyTitle();
+    }
 
 private:
     KrdDS* MakeBookListDS();
