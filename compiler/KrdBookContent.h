@@ -15,34 +15,36 @@
 #include <cstdint>
 
 #include "foundation/WideString.h"
+#include "storage/tables/KrdTreeContent.h"
 
-class KrdBookContent {
+class KrdBookContent : public KrdTreeContent {
 public:
     KrdBookContent();
     KrdBookContent(const KrdBookContent&) = delete;
     KrdBookContent& operator=(const KrdBookContent&) = delete;
-    virtual ~KrdBookContent();
+    ~KrdBookContent() override;
 
+    // ---- KrdTreeContent: the items, as the tree table's build reads them
     // Called once before the first item.
-    virtual void Start();
+    void Start() override;
     // The current item's level in the tree (256 and above: outside it).
-    virtual std::uint16_t GetLevel();
-    virtual std::uint32_t GetId();
-    virtual std::uint8_t GetPlacement();
-    virtual std::uint8_t GetCategory();
+    std::uint16_t GetLevel() override;
+    std::uint32_t GetId() override;
+    std::uint8_t GetPlacement() override;
+    std::uint8_t GetCategory() override;
     // The first medium's format.
-    virtual std::uint8_t GetFirstFormat();
-    virtual void GetName(wstring& io_Name);
-    virtual void GetCaption(wstring& io_Caption);
-    virtual std::uint8_t GetHtmlLevel();
+    std::uint8_t GetFirstFormat() override;
+    void GetName(wstring& io_Name) override;
+    void GetCaption(wstring& io_Caption) override;
+    std::uint8_t GetHtmlLevel() override;
     // The first medium: its text, location, file path and whether its content is the file at
     // that path rather than the text.
-    virtual void GetFirstText(wstring& io_Text);
-    virtual std::uint8_t GetFirstLocation();
-    virtual void GetFirstPath(wstring& io_Path);
-    virtual bool GetFirstIsFile();
+    void GetFirstText(wstring& io_Text) override;
+    std::uint8_t GetFirstLocation() override;
+    void GetFirstPath(wstring& io_Path) override;
+    bool GetFirstIsFile() override;
     // Advances to the next item; false when there is none.
-    virtual bool HasNext();
+    bool HasNext() override;
 
     // The folder of the book source (as set, without a final "\").
     void SetSourceFolder(const wstring& in_Folder) { m_SourceFolder = in_Folder; }

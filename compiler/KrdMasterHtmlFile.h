@@ -22,29 +22,31 @@
 
 #include "foundation/WideString.h"
 #include "platform/fs/TextFile.h"
+#include "storage/tables/KrdMasterArticleList.h"
 
-class KrdMasterHtmlFile {
+class KrdMasterHtmlFile : public KrdMasterArticleList {
 public:
     KrdMasterHtmlFile();
-    ~KrdMasterHtmlFile();
+    ~KrdMasterHtmlFile() override;
     KrdMasterHtmlFile(const KrdMasterHtmlFile&) = delete;
     KrdMasterHtmlFile& operator=(const KrdMasterHtmlFile&) = delete;
 
     // Reads the list of article files ("FileList.txt") of the folder; blanks around a name are
     // trimmed and empty lines skipped. Closes an open article file and starts the list from
     // its first name. False (and an empty list) when the list cannot be read.
-    bool Load(const wstring& in_Folder);
+    // ---- KrdMasterArticleList: the list as the native tree table reads it
+    bool Load(const wstring& in_Folder) override;
     // Opens the next file of the list and moves to its first article marker. False when the
     // list is exhausted, or the listed file leaves the folder or cannot be opened (the list
     // has moved past it all the same).
-    bool OpenNextFile();
+    bool OpenNextFile() override;
     // True after construction and once the open file has been read to its end.
-    bool IsNoFileOpen() const { return !m_File.has_value(); }
+    bool IsNoFileOpen() const override { return !m_File.has_value(); }
     // Whether a marker line is current and carries the number.
-    bool IsArticleNumber(std::uint32_t in_lNumber) const;
+    bool IsArticleNumber(std::uint32_t in_lNumber) const override;
     // The current article's lines up to the next marker, each followed by CR LF; the next
     // marker becomes current. Empty when no file is open.
-    void ReadArticleText(wstring& io_Text);
+    void ReadArticleText(wstring& io_Text) override;
 
 private:
     // Reads lines up to the next marker line, adding the others to io_pText when it is not

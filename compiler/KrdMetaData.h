@@ -15,56 +15,58 @@
 #include <cstdint>
 
 #include "foundation/WideString.h"
+#include "storage/tables/KrdMetaDataSource.h"
 #include "storage/tables/KrdPreferencesList.h"
 
-class KrdMetaData {
+class KrdMetaData : public KrdMetaDataSource {
 public:
     KrdMetaData();
     KrdMetaData(const KrdMetaData&) = delete;
     KrdMetaData& operator=(const KrdMetaData&) = delete;
-    virtual ~KrdMetaData();
+    ~KrdMetaData() override;
 
     // The folder of the book source, kept as given.
     virtual void SetSourceFolder(const wstring& in_Folder);
     const wstring& GetSourceFolder() const { return m_SourceFolder; }
+    // ---- KrdMetaDataSource: what the tables filled from the source read of it
     // Reads the book source's files. False when no source folder is set.
-    virtual bool Load();
+    bool Load() override;
 
     // The book's name, template name, ISBN and type from its library record.
-    virtual wstring& GetBookName(wstring& io_Name);
-    virtual wstring& GetTemplateName(wstring& io_Name);
-    virtual wstring& GetISBN(wstring& io_ISBN);
-    virtual std::uint8_t GetBookType();
+    wstring& GetBookName(wstring& io_Name) override;
+    wstring& GetTemplateName(wstring& io_Name) override;
+    wstring& GetISBN(wstring& io_ISBN) override;
+    std::uint8_t GetBookType() override;
 
     // The book's attributes, one getter each.
-    virtual wstring& GetBookVersion(wstring& io_Value);
-    virtual wstring& GetTextDate(wstring& io_Value);
-    virtual wstring& GetCompileDate(wstring& io_Value);
-    virtual wstring& GetUserName(wstring& io_Value);
-    virtual wstring& GetMergingLevel(wstring& io_Value);
-    virtual wstring& GetOpenLevel(wstring& io_Value);
-    virtual wstring& GetAuthor(wstring& io_Value);
-    virtual wstring& GetCopyright(wstring& io_Value);
-    virtual wstring& GetPublisher(wstring& io_Value);
-    virtual wstring& GetRealIsbn(wstring& io_Value);
-    virtual wstring& GetSearchLanguage(wstring& io_Value);
-    virtual wstring& GetDeweyDecimal(wstring& io_Value);
-    virtual wstring& GetLocNumber(wstring& io_Value);
-    virtual wstring& GetHowOftenToCheck(wstring& io_Value);
-    virtual wstring& GetUpdateNextExpected(wstring& io_Value);
-    virtual wstring& GetCopyrightHLinkTxt(wstring& io_Value);
-    virtual wstring& GetDefaultBookshelf(wstring& io_Value);
-    virtual wstring& GetHyperQueryStatus(wstring& io_Value);
-    virtual wstring& GetWebSiteAttached(wstring& io_Value);
-    virtual wstring& GetWebSiteName(wstring& io_Value);
-    virtual wstring& GetWebSiteUrl(wstring& io_Value);
-    virtual wstring& GetBodyAttributes(wstring& io_Value);
-    virtual wstring& GetBackground(wstring& io_Value);
-    virtual wstring& GetOverviewPage(wstring& io_Value);
+    wstring& GetBookVersion(wstring& io_Value) override;
+    wstring& GetTextDate(wstring& io_Value) override;
+    wstring& GetCompileDate(wstring& io_Value) override;
+    wstring& GetUserName(wstring& io_Value) override;
+    wstring& GetMergingLevel(wstring& io_Value) override;
+    wstring& GetOpenLevel(wstring& io_Value) override;
+    wstring& GetAuthor(wstring& io_Value) override;
+    wstring& GetCopyright(wstring& io_Value) override;
+    wstring& GetPublisher(wstring& io_Value) override;
+    wstring& GetRealIsbn(wstring& io_Value) override;
+    wstring& GetSearchLanguage(wstring& io_Value) override;
+    wstring& GetDeweyDecimal(wstring& io_Value) override;
+    wstring& GetLocNumber(wstring& io_Value) override;
+    wstring& GetHowOftenToCheck(wstring& io_Value) override;
+    wstring& GetUpdateNextExpected(wstring& io_Value) override;
+    wstring& GetCopyrightHLinkTxt(wstring& io_Value) override;
+    wstring& GetDefaultBookshelf(wstring& io_Value) override;
+    wstring& GetHyperQueryStatus(wstring& io_Value) override;
+    wstring& GetWebSiteAttached(wstring& io_Value) override;
+    wstring& GetWebSiteName(wstring& io_Value) override;
+    wstring& GetWebSiteUrl(wstring& io_Value) override;
+    wstring& GetBodyAttributes(wstring& io_Value) override;
+    wstring& GetBackground(wstring& io_Value) override;
+    wstring& GetOverviewPage(wstring& io_Value) override;
 
     // Takes the next further attribute off the front of the list into the outputs; false,
     // with the outputs unchanged, when none is left.
-    virtual bool NextFurtherAttribute(wstring& io_Name, wstring& io_Value);
+    bool NextFurtherAttribute(wstring& io_Name, wstring& io_Value) override;
 
 protected:
     // The attributes of the source that no getter above names, in the order read.

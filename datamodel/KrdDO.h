@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "foundation/WideString.h"
+#include "storage/KrdRecordObject.h"
 
 class KrdDOID;
 class KrdDSFactory;
@@ -48,7 +49,7 @@ struct KrdVerifyError {
     static constexpr int kNamesDiffer = 130;
 };
 
-class KrdDO {
+class KrdDO : public KrdRecordObject {
 public:
     // Child data-source type 0, DO type 0, empty name, no cached forms, sort mode 1.
     KrdDO();
@@ -78,8 +79,8 @@ public:
     // a KrdVerifyError number in *io_pError (no io_pError: false, nothing reported).
     virtual bool Verify(const KrdDO* in_pOther, int* io_pError) const;
     // Fills the table's record buffer: "NAME", and "NAMESORT" and "DOTYPE" where the table has
-    // them. Always true.
-    virtual bool WriteRecord(KrdTable& io_Table);
+    // them. Always true. (KrdRecordObject: how the table layer has the object write itself.)
+    bool WriteRecord(KrdTable& io_Table) override;
     // The object's identifier for the table named in_pWhich (null: the object's own); with
     // in_bCreate a subclass that holds none makes one of value kNoDOID first. The object keeps
     // it. The base has none.

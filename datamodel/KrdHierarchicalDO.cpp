@@ -74,3 +74,24 @@ bool KrdHierarchicalDO::HasRootParent() {
     const KrdDOID* pOwn = GetID(nullptr, false);
     return pOwn != nullptr && m_pParentID && pOwn->GetValue() == 1 && m_pParentID->GetValue() == 0;
 }
+
+bool KrdHierarchicalDO::GetTreeRecordID(std::uint32_t& io_lID) {
+    const KrdDOID* pID = GetID(nullptr, false);
+    if (pID == nullptr) {
+        return false;
+    }
+    io_lID = pID->GetValue();
+    return true;
+}
+
+bool KrdHierarchicalDO::GetTreeParentID(std::uint32_t& io_lParentID) const {
+    if (m_pParentID == nullptr) {
+        return false;
+    }
+    io_lParentID = m_pParentID->GetValue();
+    return true;
+}
+
+bool KrdHierarchicalDO::IsEmbeddedMedium() const {
+    return false;
+}

@@ -11,12 +11,13 @@
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
+#include "storage/tables/KrdTreeRecordSource.h"
 
 // Child states.
 inline constexpr int kChildStateMayHaveChildren = 0;
 inline constexpr int kChildStateLeaf = 2;
 
-class KrdHierarchicalDO : public KrdDO {
+class KrdHierarchicalDO : public KrdDO, public KrdTreeRecordSource {
 public:
     // NUMCHILD 0, a known leaf, no parent, CHILDNUM 0, level 0.
     KrdHierarchicalDO();
@@ -51,6 +52,14 @@ public:
     // A parent identifier for an object of in_lDOType: books, binders, bookshelves and media
     // objects get their own kinds, any other type a plain KrdDOID.
     static std::unique_ptr<KrdDOID> MakeParentID(int in_lDOType, std::uint32_t in_lValue);
+
+    // ---- KrdTreeRecordSource: what the tree table reads of the node it appends
+    // The value of the object's own identifier (GetID of the object itself, none made).
+    bool GetTreeRecordID(std::uint32_t& io_lID) override;
+    // The value of the parent identifier.
+    bool GetTreeParentID(std::uint32_t& io_lParentID) const override;
+    // False: only a media object can be embedded.
+    bool IsEmbeddedMedium() const override;
 
 private:
     std::uint32_t m_lNumChild = 0;

@@ -4,12 +4,11 @@
 #include <limits>
 #include <string_view>
 
+#include "html/KrdMediaTokens.h"
+#include "html/KrdNineDigitID.h"
 #include "html/KruAttribParse.h"
 #include "html/KruHTMLUtils.h"
 #include "html/KruParseUtils.h"
-#include "library/KrdBook.h"
-#include "html/KrdMediaTokens.h"
-#include "html/KrdNineDigitID.h"
 
 namespace {
 
@@ -58,7 +57,8 @@ KrdProcessHyperlinks::KrdProcessHyperlinks() : KruHTMLParse(false) {}
 KrdProcessHyperlinks::~KrdProcessHyperlinks() = default;
 
 void KrdProcessHyperlinks::Process(wstring& io_Text, bool in_bDropExternal, bool in_bDropQl,
-                                   bool in_bResolveQl, bool in_bPageFolder, KrdBook* in_pBook) {
+                                   bool in_bResolveQl, bool in_bPageFolder,
+                                   KrdHyperlinkBook* in_pBook) {
     m_bDropExternal = in_bDropExternal;
     m_bDropQl = in_bDropQl;
     m_bResolveQl = in_bResolveQl;

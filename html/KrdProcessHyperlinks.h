@@ -24,9 +24,8 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "html/KrdHyperlinkBook.h"
 #include "html/KruHTMLParse.h"
-
-class KrdBook;
 
 class KrdProcessHyperlinks : public KruHTMLParse {
 public:
@@ -38,7 +37,7 @@ public:
     // handed to the book's path function: whether the path names the target's page folder.
     // An object may serve several calls: each starts afresh.
     void Process(wstring& io_Text, bool in_bDropExternal, bool in_bDropQl, bool in_bResolveQl,
-                 bool in_bPageFolder, KrdBook* in_pBook);
+                 bool in_bPageFolder, KrdHyperlinkBook* in_pBook);
 
     bool OnStartTag(const std::string& in_Name, const std::string& in_TagText) override;
     void OnEndTag(const std::string& in_Name, std::string_view in_Content, bool in_bKept) override;
@@ -53,7 +52,7 @@ private:
     bool m_bDropQl = false;
     bool m_bResolveQl = false;
     bool m_bPageFolder = false;
-    KrdBook* m_pBook = nullptr;
+    KrdHyperlinkBook* m_pBook = nullptr;
     // One entry per open "a" element, innermost last: whether its start tag was removed.
     std::vector<bool> m_DroppedLinks;
     wstring m_Result;

@@ -31,6 +31,7 @@
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/WideString.h"
 #include "preferences/KrdReadingBook.h"
+#include "html/KrdHyperlinkBook.h"
 #include "storage/KrdTable.h"
 
 class KrdBookAttribs;
@@ -41,7 +42,7 @@ class KrdLibrary;
 class KrdTemplatePrefs;
 class KruSemaphore;
 
-class KrdBook : public KrdDSFactory, public KrdReadingBook {
+class KrdBook : public KrdDSFactory, public KrdReadingBook, public KrdHyperlinkBook {
 public:
     // ---- book
     // Sets the defaults and opens the semaphore "BookAttributes" (KruException code 12 when
@@ -204,7 +205,6 @@ public:
     wstring GetBeforeTable();
     wstring GetAfterTable();
     wstring GetBeforeChildHyperlinks();
-    wstring GetHyperlinkAttributes();
     wstring GetJava();
     wstring GetDeweyDecimal();
     wstring GetPublisher();
@@ -384,15 +384,6 @@ public:
     // picture name or without an open store. Call under the lock.
     bool ExportGifFiles();
 
-    // The ID of the page that the media object is merged into (its ancestor at the book's
-    // merging level, when that level is above the object's); 0 when none, for an item that is
-    // not in the tree or is placed with placement 3.
-    std::uint32_t GetMergedPageID(std::uint32_t in_lLocalMOID);
-    // A relative URL from a generated page to the page folder of a media object: "../" (twice
-    // with in_bWithFolder and not in_bOneLevel) when in_bUp, then with in_bWithFolder the
-    // object's page folder name. Empty when the object is not in the tree.
-    void GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, bool in_bWithFolder,
-                              bool in_bOneLevel, wstring& io_URL);
     // Removes the book's folder when the book leaves the library, and forgets its cached
     // paths in every case. Only a book folder is removed: for a plain BOOKPATH the one folder
     // of that name under the library's Books folder; for a rooted BOOKPATH the folder it names
@@ -404,6 +395,19 @@ public:
     void ForgetBookPaths(const wstring& in_sFolder);
 
     // ---- KrdReadingBook (IsAttributesLoaded answers it as it is)
+    // ---- KrdHyperlinkBook: what the hyperlink rewriter reads of the book
+    // The ID of the page that the media object is merged into (its ancestor at the book's
+    // merging level, when that level is above the object's); 0 when none, for an item that is
+    // not in the tree or is placed with placement 3.
+    std::uint32_t GetMergedPageID(std::uint32_t in_lLocalMOID) override;
+    // The cached text "Hyperlink attributes" (KrdBookAttributeCache.cpp, as the cached texts
+    // above).
+    wstring GetHyperlinkAttributes() override;
+    // A relative URL from a generated page to the page folder of a media object: "../" (twice
+    // with in_bWithFolder and not in_bOneLevel) when in_bUp, then with in_bWithFolder the
+    // object's page folder name. Empty when the object is not in the tree.
+    void GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, bool in_bWithFolder,
+                              bool in_bOneLevel, wstring& io_URL) override;
 
 protected:
     // For a book kind without a library record (the briefcase): the library (not owned) and

@@ -57,6 +57,7 @@
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/KrdUserPreferencesOwner.h"
 #include "storage/compress/KrdCompress.h"
+#include "storage/tables/KrdAnnotationTitleSource.h"
 
 // One remembered answer of the path cache: the path as it was asked, and whether it existed.
 struct KrdPathEntry {
@@ -78,7 +79,7 @@ class KrdQryControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
-class KrdLibrary : public KrdDSFactory, public KrdUserPreferencesOwner {
+class KrdLibrary : public KrdDSFactory, public KrdUserPreferencesOwner, public KrdAnnotationTitleSource {
 public:
     // The number of buckets of the path cache.
     static constexpr int kPathBuckets = 20;
@@ -386,6 +387,11 @@ public:
     // ---- KrdUserPreferencesOwner (GetKindPath, GetBookKindPath and GetNetworkUserName answer
     // it as they are)
     KrdReadingBook* GetReadingBook(const KrdDOID* in_pID) const override;
+    // ---- KrdAnnotationTitleSource: the name of the user's own annotation packet
+    // The user preferences' "AnnotationMyTitle".
+    wstring GetAnnotationMyTitle() const override {
+        return GetUserPreferences().GetAnnotationMyTitle();
+    }
 
 private:
     KrdDS* MakeBookListDS();

@@ -5,16 +5,17 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalListDS.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdMediaTypeSortKey.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruWholeFile.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
-#include "datamodel/KrdMediaTypeSortKey.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaCodes.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -311,6 +312,10 @@ void KrdMediaDO::SetMediaFormat(std::uint16_t) {}
 
 std::uint8_t KrdMediaDO::GetPlacement() const {
     return m_Placement;
+}
+
+bool KrdMediaDO::IsEmbeddedMedium() const {
+    return GetPlacement() == kMediaPlacementEmbedded;
 }
 
 wstring& KrdMediaDO::GetAuthor(wstring& io_Out) const {

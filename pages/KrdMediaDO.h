@@ -308,6 +308,10 @@ public:
                                std::uint32_t in_lLength);
     static bool ReadTextFile(const wstring& in_Path, wstring& io_Text);
 
+    // ---- KrdTreeRecordSource: what the tree table reads of the node it appends
+    // Whether the placement is 4 (embedded): the tree table keeps the record outside the tree.
+    bool IsEmbeddedMedium() const override;
+
 protected:
     void SetLocalID(std::unique_ptr<KrdDOID> in_pID) { m_pLocalID = std::move(in_pID); }
     KrdDOID* GetLocalID() const { return m_pLocalID.get(); }

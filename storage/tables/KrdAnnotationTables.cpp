@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "foundation/KruDate.h"
-#include "library/KrdLibrary.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 
@@ -89,9 +88,7 @@ bool KrdAnnotationPacketTable::AddFirstPacket() {
     // Without a library there is no user to name the packet after: it is stored unnamed,
     // and the caller learns so from the answer.
     if (m_pSource != nullptr) {
-        bResult = pTable->AssignString(
-                      "NAME", m_pSource->GetUserPreferences().GetAnnotationMyTitle()) == 0 &&
-                  bResult;
+        bResult = pTable->AssignString("NAME", m_pSource->GetAnnotationMyTitle()) == 0 && bResult;
     } else {
         bResult = false;
     }

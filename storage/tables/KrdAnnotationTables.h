@@ -32,8 +32,7 @@
 #include <iosfwd>
 
 #include "storage/KrdQLTable.h"
-
-class KrdLibrary;
+#include "storage/tables/KrdAnnotationTitleSource.h"
 
 class KrdAnnotationsTable : public KrdQLTable {
 public:
@@ -60,14 +59,14 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override;
 
     // The library whose user preferences name the first packet; not owned, may be null.
-    void SetSource(KrdLibrary* in_pLibrary) { m_pSource = in_pLibrary; }
+    void SetSource(KrdAnnotationTitleSource* in_pLibrary) { m_pSource = in_pLibrary; }
     // Appends the user's own packet: ID 1, NAME the user's "AnnotationMyTitle", NAMESORT
     // empty, CREATDATE and MODDATE today. Without a source the NAME stays blank and the
     // answer is false; false also when the table refuses the record.
     bool AddFirstPacket();
 
 private:
-    KrdLibrary* m_pSource = nullptr;
+    KrdAnnotationTitleSource* m_pSource = nullptr;
 };
 
 class KrdAnnotationsOfPacketTable : public KrdQLTable {

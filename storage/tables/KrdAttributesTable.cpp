@@ -1,10 +1,10 @@
 #include "storage/tables/KrdAttributesTable.h"
 
-#include "compiler/KrdMetaData.h"
+#include "storage/tables/KrdMetaDataSource.h"
 
 namespace {
 
-using Getter = wstring& (KrdMetaData::*)(wstring&);
+using Getter = wstring& (KrdMetaDataSource::*)(wstring&);
 
 // One attribute record written from the source: its key (the book-attribute key the
 // attribute reader uses), the source's getter (none: the value written just before) and the
@@ -16,31 +16,31 @@ struct AttributeRow {
 };
 
 const AttributeRow kRows[] = {
-    {u"Book Version #", &KrdMetaData::GetBookVersion, nullptr},
-    {u"Text Date", &KrdMetaData::GetTextDate, nullptr},
-    {u"Compile Date", &KrdMetaData::GetCompileDate, nullptr},
-    {u"User Name", &KrdMetaData::GetUserName, nullptr},
-    {u"Merging Level", &KrdMetaData::GetMergingLevel, nullptr},
-    {u"Open Level", &KrdMetaData::GetOpenLevel, nullptr},
-    {u"Author", &KrdMetaData::GetAuthor, nullptr},
-    {u"Copyright", &KrdMetaData::GetCopyright, nullptr},
-    {u"Publisher", &KrdMetaData::GetPublisher, nullptr},
-    {u"RealISBN", &KrdMetaData::GetRealIsbn, nullptr},
-    {u"Search Language", &KrdMetaData::GetSearchLanguage, nullptr},
-    {u"Dewey Decimal", &KrdMetaData::GetDeweyDecimal, nullptr},
-    {u"LOC Number", &KrdMetaData::GetLocNumber, nullptr},
-    {u"How Often To Check", &KrdMetaData::GetHowOftenToCheck, nullptr},
-    {u"Update Next Expected", &KrdMetaData::GetUpdateNextExpected, nullptr},
-    {u"Copyright HLink Txt", &KrdMetaData::GetCopyrightHLinkTxt, nullptr},
-    {u"Default Bookshelf", &KrdMetaData::GetDefaultBookshelf, u"Nonfiction"},
+    {u"Book Version #", &KrdMetaDataSource::GetBookVersion, nullptr},
+    {u"Text Date", &KrdMetaDataSource::GetTextDate, nullptr},
+    {u"Compile Date", &KrdMetaDataSource::GetCompileDate, nullptr},
+    {u"User Name", &KrdMetaDataSource::GetUserName, nullptr},
+    {u"Merging Level", &KrdMetaDataSource::GetMergingLevel, nullptr},
+    {u"Open Level", &KrdMetaDataSource::GetOpenLevel, nullptr},
+    {u"Author", &KrdMetaDataSource::GetAuthor, nullptr},
+    {u"Copyright", &KrdMetaDataSource::GetCopyright, nullptr},
+    {u"Publisher", &KrdMetaDataSource::GetPublisher, nullptr},
+    {u"RealISBN", &KrdMetaDataSource::GetRealIsbn, nullptr},
+    {u"Search Language", &KrdMetaDataSource::GetSearchLanguage, nullptr},
+    {u"Dewey Decimal", &KrdMetaDataSource::GetDeweyDecimal, nullptr},
+    {u"LOC Number", &KrdMetaDataSource::GetLocNumber, nullptr},
+    {u"How Often To Check", &KrdMetaDataSource::GetHowOftenToCheck, nullptr},
+    {u"Update Next Expected", &KrdMetaDataSource::GetUpdateNextExpected, nullptr},
+    {u"Copyright HLink Txt", &KrdMetaDataSource::GetCopyrightHLinkTxt, nullptr},
+    {u"Default Bookshelf", &KrdMetaDataSource::GetDefaultBookshelf, u"Nonfiction"},
     // The internal shelf name is the shelf name as written, default included.
     {u"Def Shelf Internal", nullptr, nullptr},
-    {u"Hyper-Query Status", &KrdMetaData::GetHyperQueryStatus, u"0"},
-    {u"WebSiteAttached", &KrdMetaData::GetWebSiteAttached, nullptr},
-    {u"Web Site Name", &KrdMetaData::GetWebSiteName, nullptr},
-    {u"Web Site URL", &KrdMetaData::GetWebSiteUrl, nullptr},
-    {u"Body attributes", &KrdMetaData::GetBodyAttributes, nullptr},
-    {u"Background", &KrdMetaData::GetBackground, nullptr},
+    {u"Hyper-Query Status", &KrdMetaDataSource::GetHyperQueryStatus, u"0"},
+    {u"WebSiteAttached", &KrdMetaDataSource::GetWebSiteAttached, nullptr},
+    {u"Web Site Name", &KrdMetaDataSource::GetWebSiteName, nullptr},
+    {u"Web Site URL", &KrdMetaDataSource::GetWebSiteUrl, nullptr},
+    {u"Body attributes", &KrdMetaDataSource::GetBodyAttributes, nullptr},
+    {u"Background", &KrdMetaDataSource::GetBackground, nullptr},
 };
 
 // Written only when the source gives a value.
@@ -57,7 +57,7 @@ bool KrdAttributesTable::FillFromSource() {
     if (pTable == nullptr || !pTable->IsOpen() || m_pSource == nullptr) {
         return false;
     }
-    KrdMetaData& source = *m_pSource;
+    KrdMetaDataSource& source = *m_pSource;
     // A source that cannot read its files still answers its getters (empty values).
     source.Load();
     for (const AttributeRow& row : kRows) {

@@ -17,7 +17,7 @@
 
 #include "storage/tables/KrdPreferencesTable.h"
 
-class KrdMetaData;
+class KrdMetaDataSource;
 
 class KrdAttributesTable : public KrdPreferencesTable {
 public:
@@ -31,9 +31,9 @@ public:
     bool ImportText() override { return FillFromSource(); }
 
     // The book source's metadata (not owned; null for none).
-    void SetSource(KrdMetaData* in_pSource) { m_pSource = in_pSource; }
-    KrdMetaData* GetSource() const { return m_pSource; }
+    void SetSource(KrdMetaDataSource* in_pSource) { m_pSource = in_pSource; }
+    KrdMetaDataSource* GetSource() const { return m_pSource; }
 
 private:
-    KrdMetaData* m_pSource = nullptr;
+    KrdMetaDataSource* m_pSource = nullptr;
 };

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "compiler/KrdMetaData.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
+#include "storage/tables/KrdMetaDataSource.h"
 
 KrdLibEntryTable::~KrdLibEntryTable() {
     m_pSource = nullptr;

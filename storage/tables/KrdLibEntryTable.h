@@ -18,7 +18,7 @@
 
 #include "storage/KrdQLTable.h"
 
-class KrdMetaData;
+class KrdMetaDataSource;
 
 class KrdLibEntryTable : public KrdQLTable {
 public:
@@ -41,9 +41,9 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override;
 
     // The book source's metadata (not owned; null for none).
-    void SetSource(KrdMetaData* in_pSource) { m_pSource = in_pSource; }
-    KrdMetaData* GetSource() const { return m_pSource; }
+    void SetSource(KrdMetaDataSource* in_pSource) { m_pSource = in_pSource; }
+    KrdMetaDataSource* GetSource() const { return m_pSource; }
 
 private:
-    KrdMetaData* m_pSource = nullptr;
+    KrdMetaDataSource* m_pSource = nullptr;
 };

@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include "compiler/KrdMasterHtmlFile.h"
-#include "compiler/KrdQLBookContent.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KrdInputFile.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
+#include "storage/tables/KrdNativeBookSource.h"
 
 namespace {
 
@@ -51,6 +50,11 @@ const wstring kKindNone = u"na";
 const wstring kMasterHtml = u"MasterHTML";
 const wstring kCaptionFilePrefix = u"..\\";
 
+// The content as a source in the product's own format; null for any other content.
+const KrdNativeBookSource* NativeSource(const KrdTreeContent* in_pContent) {
+    return dynamic_cast<const KrdNativeBookSource*>(in_pContent);
+}
+
 }  // namespace
 
 KrdQlTreeTable::KrdQlTreeTable() = default;
@@ -66,7 +70,7 @@ wstring KrdQlTreeTable::NextToken() {
 }
 
 bool KrdQlTreeTable::FindTreeFile(wstring& io_Path) {
-    const auto* pContent = dynamic_cast<const KrdQLBookContent*>(GetBookContent());
+    const KrdNativeBookSource* pContent = NativeSource(GetBookContent());
     if (pContent == nullptr) {
         return false;
     }
@@ -83,7 +87,7 @@ bool KrdQlTreeTable::BeginBuild() {
     if (!FindTreeFile(path) || !OpenImportFile(path)) {
         return false;
     }
-    m_pMasterHtml = std::make_unique<KrdMasterHtmlFile>();
+    m_pMasterHtml = NativeSource(GetBookContent())->MakeMasterArticleList();
     m_pMasterHtml->Load(m_SourceFolder);
     m_bError = 0;
     if (!KrdTreeTable::BeginBuild()) {

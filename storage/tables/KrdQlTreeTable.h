@@ -25,9 +25,8 @@
 
 #include <memory>
 
+#include "storage/tables/KrdMasterArticleList.h"
 #include "storage/tables/KrdTreeTable.h"
-
-class KrdMasterHtmlFile;
 
 class KrdQlTreeTable : public KrdTreeTable {
 public:
@@ -76,5 +75,5 @@ private:
     // The values a line sets, back to those of a fresh item, before the line is read.
     void ResetLineValues();
 
-    std::unique_ptr<KrdMasterHtmlFile> m_pMasterHtml;
+    std::unique_ptr<KrdMasterArticleList> m_pMasterHtml;
 };

@@ -4,12 +4,10 @@
 #include <ostream>
 #include <vector>
 
-#include "datamodel/KrdDOID.h"
-#include "datamodel/KrdHierarchicalDO.h"
 #include "foundation/KruText.h"
-#include "pages/KrdMediaDO.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
+#include "storage/tables/KrdTreeRecordSource.h"
 
 namespace {
 
@@ -118,32 +116,33 @@ bool KrdTreeTable::SetNumberOfChildren(std::uint32_t in_lId, const char* in_pFie
     return true;
 }
 
-bool KrdTreeTable::AppendFromDataObject(KrdDO* in_pObject, std::uint32_t in_lChildNumber) {
-    auto* pObject = dynamic_cast<KrdHierarchicalDO*>(in_pObject);
+bool KrdTreeTable::AppendFromDataObject(KrdRecordObject* in_pObject,
+                                        std::uint32_t in_lChildNumber) {
+    // Only a node of a tree (a hierarchical data object) has a place in the tree table.
+    auto* pNode = dynamic_cast<KrdTreeRecordSource*>(in_pObject);
     KrdTable* pTable = GetTable();
-    if (pObject == nullptr || pTable == nullptr) {
+    if (pNode == nullptr || pTable == nullptr) {
         return false;
     }
-    const KrdDOID* pID = pObject->GetID(nullptr, false);
-    const KrdDOID* pParentID = pObject->GetParentID();
-    if (pID == nullptr || pParentID == nullptr) {
+    std::uint32_t lID = 0;
+    std::uint32_t lParentID = 0;
+    if (!pNode->GetTreeRecordID(lID) || !pNode->GetTreeParentID(lParentID)) {
         return false;
     }
-    auto* pMedia = dynamic_cast<KrdMediaDO*>(pObject);
-    const bool bEmbedded = pMedia != nullptr && pMedia->GetPlacement() == kMediaPlacementEmbedded;
+    const bool bEmbedded = pNode->IsEmbeddedMedium();
     if (pTable->AppendStart() != 0 || pTable->Blank() != 0) {
         return false;
     }
     // The object writes its own fields first: a hierarchical object writes its own links too,
     // and the links of the record are the ones worked out here.
-    pObject->WriteRecord(*pTable);
-    pTable->AssignUInt32("ID", pID->GetValue());
+    in_pObject->WriteRecord(*pTable);
+    pTable->AssignUInt32("ID", lID);
     if (bEmbedded) {
         pTable->AssignUInt32("PARENTID", kOutsideTree);
         pTable->AssignUInt32("CHILDNUM", kOutsideTree);
         pTable->AssignUInt32("NUMCHILD", kOutsideTree);
     } else {
-        pTable->AssignUInt32("PARENTID", pParentID->GetValue());
+        pTable->AssignUInt32("PARENTID", lParentID);
         pTable->AssignUInt32("CHILDNUM", in_lChildNumber);
         pTable->AssignUInt32("NUMCHILD", 0);
     }

@@ -37,10 +37,9 @@
 #include <vector>
 
 #include "storage/KrdQLTable.h"
+#include "storage/KrdRecordObject.h"
+#include "storage/tables/KrdTreeContent.h"
 #include "storage/tables/KrdTreeItem.h"
-
-class KrdBookContent;
-class KrdDO;
 
 class KrdTreeTable : public KrdQLTable {
 public:
@@ -73,7 +72,7 @@ public:
     // child of its parent with no children yet; the object writes its own fields. False when
     // the object is null or not hierarchical, no table is attached, the object has no ID or no
     // parent ID (then nothing is appended), or the append fails.
-    bool AppendFromDataObject(KrdDO* in_pObject, std::uint32_t in_lChildNumber);
+    bool AppendFromDataObject(KrdRecordObject* in_pObject, std::uint32_t in_lChildNumber);
 
     // Update mode: the table carries the update fields and the tag "UPDTSEQ"; files and
     // folders of the build carry the update's suffix (Build refuses a suffix that is no valid
@@ -98,8 +97,8 @@ public:
     // carry the item counter (from 1) and the item's ID.
 
     // The content read by the base build (not owned; null: Build answers false).
-    void SetBookContent(KrdBookContent* in_pContent) { m_pBookContent = in_pContent; }
-    KrdBookContent* GetBookContent() const { return m_pBookContent; }
+    void SetBookContent(KrdTreeContent* in_pContent) { m_pBookContent = in_pContent; }
+    KrdTreeContent* GetBookContent() const { return m_pBookContent; }
     // The whole pass; true when every item was read and written, false when no content is
     // set, the suffix is refused, BeginBuild fails, a reader asks to abort or to fail, or the
     // progress callback cancels (message 155). Opening a table that fails throws
@@ -171,7 +170,7 @@ protected:
     // Message with the counter and the current item's ID (and a text).
     void ReportItem(std::int32_t in_lNumber, const wstring* in_pText = nullptr);
 
-    KrdBookContent* m_pBookContent = nullptr;
+    KrdTreeContent* m_pBookContent = nullptr;
     std::unique_ptr<KrdTable> m_pViewdataTable;
     std::unique_ptr<KrdTable> m_pMediaTable;
     // Each ends with "\".

@@ -2,7 +2,6 @@
 // operations it calls).
 #include <algorithm>
 
-#include "compiler/KrdBookContent.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"

@@ -1,0 +1,33 @@
+// KrdMasterArticleList: a book source's master article list as the native tree table reads it
+// while it builds: the HTML of many articles kept in a few article files, listed in order by
+// the source folder's "FileList.txt", each article starting at a marker line that carries its
+// number. The articles are taken in order, one file after the other.
+//
+// Use: Load the folder; OpenNextFile when IsNoFileOpen; check the current marker with
+// IsArticleNumber; take the article with ReadArticleText, which moves on to the next marker.
+// The reader of the book sources implements it; the native source makes one
+// (KrdNativeBookSource::MakeMasterArticleList).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/WideString.h"
+
+class KrdMasterArticleList {
+public:
+    virtual ~KrdMasterArticleList() = default;
+
+    // Reads the list of article files of the folder and starts from its first name. False
+    // (and an empty list) when the list cannot be read.
+    virtual bool Load(const wstring& in_Folder) = 0;
+    // Opens the next file of the list at its first article marker. False when the list is
+    // exhausted or the file cannot be used (the list has moved past it all the same).
+    virtual bool OpenNextFile() = 0;
+    // True before the first file is opened and once the open file has been read to its end.
+    virtual bool IsNoFileOpen() const = 0;
+    // Whether a marker line is current and carries the number.
+    virtual bool IsArticleNumber(std::uint32_t in_lNumber) const = 0;
+    // The current article's lines up to the next marker, each followed by CR LF; the next
+    // marker becomes current. Empty when no file is open.
+    virtual void ReadArticleText(wstring& io_Text) = 0;
+};
