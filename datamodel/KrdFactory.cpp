@@ -1,5 +1,6 @@
 #include "datamodel/KrdFactory.h"
 
+#include "compiler/KrdCompilerLibraryHooks.h"
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdQLBookContent.h"
@@ -23,7 +24,21 @@
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerMedia.h"
 #include "search/KrdQryHandlerVerity.h"
+#include "search/KrdSearchLibraryHooks.h"
 #include "storage/KrdTableCodebase.h"
+
+namespace {
+
+// Until each subsystem registers its own classes at start-up, the factory, which knows them
+// all, installs the library's hooks into the search and the compiler for every program that
+// links it.
+const bool s_bLibraryHooksInstalled = [] {
+    RegisterSearchLibraryHooks();
+    RegisterCompilerLibraryHooks();
+    return true;
+}();
+
+}  // namespace
 
 KrdFactory::KrdFactory() = default;
 

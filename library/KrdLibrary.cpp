@@ -5,9 +5,8 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
-#include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdTagListDS.h"
-#include "engines/KreNetworkAccounts.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -17,17 +16,17 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "library/KrdBinderImportsName.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookCase.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdFileCounter.h"
 #include "library/KrdLibraryBooks.h"
-#include "datamodel/KrdLibraryNames.h"
+#include "library/KrdLibraryHooks.h"
 #include "library/KrdMediaDB.h"
-#include "library/KrdBinderImportsName.h"
+#include "library/KrdSearchControl.h"
 #include "preferences/KrdPublisherPreferences.h"
-#include "search/KrdQryControl.h"
-#include "search/KrdQryControlVerity.h"
+#include "preferences/KreNetworkAccounts.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -237,7 +236,7 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     if (m_pQryControl == nullptr) {
         wstring configuration;
         GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOrSecondary, false);
-        m_pQryControl = KrdFactory().CreateQryControl(1);
+        m_pQryControl = KrdLibraryHooks::CreateQryControl(1);
         if (m_pQryControl == nullptr ||
             !m_pQryControl->Open(configuration, m_QueryFolder, nullptr)) {
             return false;
@@ -270,7 +269,7 @@ bool KrdLibrary::CreateLibraryTable() {
     wstring configuration;
     return bCreated &&
            GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOnly, true) &&
-           KrdQryControlVerity::CreateLocaleFolders(configuration);
+           KrdLibraryHooks::CreateLocaleFolders(configuration);
 }
 
 KrdTemplatePrefs* KrdLibrary::GetTemplatePrefs(const wstring& in_SetName) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engines/KreNetworkAccounts.h"
 #include "foundation/KruText.h"
-#include "library/KrdLibrary.h"
 #include "library/KrdBinderImportsName.h"
+#include "library/KrdLibrary.h"
+#include "preferences/KreNetworkAccounts.h"
 
 namespace {
 

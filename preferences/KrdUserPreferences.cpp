@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "engines/KreNetworkAccounts.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/config/KruServiceRoots.h"
 #include "foundation/config/KruSettings.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdLibraryStore.h"
+#include "preferences/KreNetworkAccounts.h"
 
 namespace {
 

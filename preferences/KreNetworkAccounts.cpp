@@ -1,4 +1,4 @@
-#include "engines/KreNetworkAccounts.h"
+#include "preferences/KreNetworkAccounts.h"
 
 const wstring AdminAccountName = u"Admin";
 
