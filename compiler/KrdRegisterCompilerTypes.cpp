@@ -1,5 +1,6 @@
 #include "compiler/KrdRegisterCompilerTypes.h"
 
+#include "compiler/KrdCompilerLibraryHooks.h"
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdQLBookContent.h"
@@ -12,4 +13,6 @@ void RegisterCompilerTypes() {
     M::SetMetaDataMaker(1, &M::Make<KrdMetaData, KrdOEBMetaData>);
     M::SetBookContentMaker(0, &M::Make<KrdBookContent, KrdQLBookContent>);
     M::SetBookContentMaker(1, &M::Make<KrdBookContent, KrdOEBBookContent>);
+    // The library reaches the compiler (a book repair recompiles) through its hooks.
+    RegisterCompilerLibraryHooks();
 }

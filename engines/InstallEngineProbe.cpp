@@ -31,6 +31,7 @@
 #include <string>
 
 #include "engines/KreInstallEngine.h"
+#include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
@@ -80,7 +81,7 @@ public:
         }
         return true;
     }
-    void OnBook(const KrdSwapDO& in_Record) override {
+    void OnBook(const KreInstallRecord& in_Record) override {
         m_Book = NarrowText(in_Record.GetISBN());
         std::printf("book %s %d\n", m_Book.c_str(), in_Record.GetAction());
     }

@@ -10,7 +10,10 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
+#include "engines/KreInstallTable.h"
 #include "engines/KreShelfEngine.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
@@ -18,12 +21,9 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
-#include "installer/KrdSwap.h"
-#include "installer/KrdSwapDO.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdThreadTableState.h"
 
@@ -48,32 +48,33 @@ public:
     }
 };
 
-wstring DisplayName(const KrdSwapDO& in_Record) {
+wstring DisplayName(const KreInstallRecord& in_Record) {
     wstring name;
     in_Record.GetDisplayName(name, 0);
     return name.empty() ? in_Record.GetISBN() : name;
 }
 
 bool NeedsDisk(int in_lAction) {
-    return in_lAction != KrdSwapDO::kActionRemove && in_lAction != KrdSwapDO::kActionFullToCompact;
+    return in_lAction != KreInstallRecord::kActionRemove &&
+           in_lAction != KreInstallRecord::kActionFullToCompact;
 }
 
 // A record with work for the install (not "nothing to do", not of an earlier set).
 bool HasWork(int in_lAction) {
-    return in_lAction != KrdSwapDO::kActionNone && in_lAction != 0;
+    return in_lAction != KreInstallRecord::kActionNone && in_lAction != 0;
 }
 
 // The record was chosen for a book the library did not hold: a library row of the book found
 // now was written by an earlier run of the stage that did not finish the book (the run records
 // the status a book reaches once all its steps are done).
-bool IsNewBookInHand(const KrdSwapDO& in_Record) {
-    return in_Record.GetStatus() == KrdSwapDO::kStatusNotInstalled;
+bool IsNewBookInHand(const KreInstallRecord& in_Record) {
+    return in_Record.GetStatus() == KreInstallRecord::kStatusNotInstalled;
 }
 
 // An earlier run of the stage carried the record out to its end (RecordDone): its status is
 // the one its action gives. The choice never records an action that leads to the status the
 // book has already, so this tells a record done by the stage from one still to do.
-bool IsDoneByEarlierRun(const KrdSwapDO& in_Record) {
+bool IsDoneByEarlierRun(const KreInstallRecord& in_Record) {
     return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
 }
 
@@ -100,7 +101,7 @@ void KillPoint(const char* in_pPoint) {
 
 }  // namespace
 
-KreInstallEngine::KreInstallEngine(KrdSwap* in_pSwap) : m_pSwap(in_pSwap) {
+KreInstallEngine::KreInstallEngine(KreInstallTable* in_pSwap) : m_pSwap(in_pSwap) {
     OpenLibrary();
 }
 
@@ -174,7 +175,7 @@ void KreInstallEngine::ClearLeftovers() {
 
 // ---- the run
 
-bool KreInstallEngine::RequestDisk(const KrdSwapDO& in_Record) {
+bool KreInstallEngine::RequestDisk(const KreInstallRecord& in_Record) {
     return m_pDiskPrompter != nullptr &&
            m_pDiskPrompter->RequestDisk(in_Record.GetDiskName(), in_Record.GetDiskNumber(), 1);
 }
@@ -203,12 +204,12 @@ bool KreInstallEngine::Run() {
     bool bDiskPresent = m_pDiskPrompter == nullptr || m_pDiskPrompter->IsDiskInDrive(1);
     for (int lDisk = 1; lDisk <= lDisks; ++lDisk) {
         for (int lRow = 0;; ++lRow) {
-            const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+            const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
             if (!pRecord) {
                 break;
             }
             const int lAction = pRecord->GetAction();
-            if (pRecord->GetDiskNumber() != lDisk || lAction == KrdSwapDO::kActionNone ||
+            if (pRecord->GetDiskNumber() != lDisk || lAction == KreInstallRecord::kActionNone ||
                 IsDoneByEarlierRun(*pRecord)) {
                 continue;
             }
@@ -255,7 +256,7 @@ bool KreInstallEngine::Run() {
     }
     // Records on no disk of the set are never carried out: each is work left undone.
     for (int lRow = 0;; ++lRow) {
-        const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+        const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
         if (!pRecord) {
             break;
         }
@@ -268,43 +269,43 @@ bool KreInstallEngine::Run() {
     return bResult;
 }
 
-void KreInstallEngine::RecordDone(const KrdSwapDO& in_Record, int in_lRow) {
+void KreInstallEngine::RecordDone(const KreInstallRecord& in_Record, int in_lRow) {
     const int lStatus = in_Record.StatusAfterAction();
     if (in_Record.GetStatus() == lStatus) {
         return;
     }
     // The record says from now on what the book is; a status that cannot be written leaves the
     // book "in hand", which a later run only completes again.
-    KrdSwapDO done(in_Record);
-    done.SetStatus(lStatus);
-    m_pSwap->UpdateRecordByRow(done, in_lRow);
+    const std::unique_ptr<KreInstallRecord> pDone = in_Record.CloneInstallRecord();
+    pDone->SetStatus(lStatus);
+    m_pSwap->UpdateRecordByRow(*pDone, in_lRow);
     KillPoint("recorded");
 }
 
 // ---- one record
 
-int KreInstallEngine::InstallBook(const KrdSwapDO& in_Record) {
+int KreInstallEngine::InstallBook(const KreInstallRecord& in_Record) {
     if (m_pProgress != nullptr) {
         m_pProgress->OnBook(in_Record);
     }
     const int lAction = in_Record.GetAction();
-    if (lAction == KrdSwapDO::kActionNone) {
+    if (lAction == KreInstallRecord::kActionNone) {
         return kDone;
     }
-    if (lAction < KrdSwapDO::kActionNone || lAction > KrdSwapDO::kActionCompactToFull ||
-        !m_pLibrary) {
+    if (lAction < KreInstallRecord::kActionNone ||
+        lAction > KreInstallRecord::kActionCompactToFull || !m_pLibrary) {
         return kRunStops;
     }
     if (!IsSingleName(in_Record.GetISBN())) {
         return kBookFailed;  // its folders would lie outside the Books folder
     }
     switch (lAction) {
-        case KrdSwapDO::kActionFull:
-        case KrdSwapDO::kActionCompact:
+        case KreInstallRecord::kActionFull:
+        case KreInstallRecord::kActionCompact:
             return AddBook(in_Record);
-        case KrdSwapDO::kActionRemove:
+        case KreInstallRecord::kActionRemove:
             return RemoveBook(in_Record);
-        case KrdSwapDO::kActionFullToCompact:
+        case KreInstallRecord::kActionFullToCompact:
             return MakeCompact(in_Record);
         default:
             return MakeFull(in_Record);
@@ -345,7 +346,7 @@ bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
     return true;
 }
 
-int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
+int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     const wstring isbn = in_Record.GetISBN();
     std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(isbn);
     if (!pAdder) {
@@ -370,7 +371,7 @@ int KreInstallEngine::AddBook(const KrdSwapDO& in_Record) {
     }
     std::int32_t lCounter = 0;
     bool bCopied = false;
-    if (in_Record.GetAction() == KrdSwapDO::kActionFull) {
+    if (in_Record.GetAction() == KreInstallRecord::kActionFull) {
         bool bWhole = true;
         const std::uint32_t lTotal = in_Record.GetCopySize(IsCdless(), bWhole);
         bCopied = pAdder->CopyBookFolder(bWhole, lTotal, &lCounter);
@@ -497,7 +498,7 @@ void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in
     m_pLibrary->ClearPathCache();
 }
 
-int KreInstallEngine::RemoveBook(const KrdSwapDO& in_Record) {
+int KreInstallEngine::RemoveBook(const KreInstallRecord& in_Record) {
     KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
     if (!m_pNavigator || pBook == nullptr || GetControlTower() == nullptr) {
         return kRunStops;
@@ -511,7 +512,7 @@ int KreInstallEngine::RemoveBook(const KrdSwapDO& in_Record) {
     return pBook->CommitStatus() ? kDone : kRunStops;
 }
 
-int KreInstallEngine::MakeCompact(const KrdSwapDO& in_Record) {
+int KreInstallEngine::MakeCompact(const KreInstallRecord& in_Record) {
     KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
     if (pBook == nullptr || pBook->GetBook() == nullptr) {
         return kRunStops;
@@ -530,7 +531,7 @@ int KreInstallEngine::MakeCompact(const KrdSwapDO& in_Record) {
     return adder.DeleteBookData() ? kDone : kBookFailed;
 }
 
-int KreInstallEngine::MakeFull(const KrdSwapDO& in_Record) {
+int KreInstallEngine::MakeFull(const KreInstallRecord& in_Record) {
     std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(in_Record.GetISBN());
     if (!pAdder || !pAdder->FindBookInLibrary(1)) {
         return kRunStops;

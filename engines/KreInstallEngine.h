@@ -1,10 +1,10 @@
 // KreInstallEngine: the install stage. For each disk of the set in turn it walks the product
-// swap table's records (KrdSwap::GetRecordAt) that belong to that disk and carries out the
-// install action recorded in each: install in full or compact form (2, 3), remove (4), reduce
-// to the compact form (5), extend to the full form (6). While it lives it owns the user's
-// library, a control tower over it, a navigator over the library's books (type 16) and the
-// bookcase engine that shelves each new book. A new book is found again through a navigator
-// connected to the engine's own, after a change notice has made every navigator of the
+// swap table's records (KrdSwap::GetRecordAt, reached through KreInstallTable) that belong to
+// that disk and carries out the install action recorded in each: install in full or compact
+// form (2, 3), remove (4), reduce to the compact form (5), extend to the full form (6). While it
+// lives it owns the user's library, a control tower over it, a navigator over the library's books
+// (type 16) and the bookcase engine that shelves each new book. A new book is found again through a
+// navigator connected to the engine's own, after a change notice has made every navigator of the
 // library take in the new row.
 //
 // The engine knows no windows. It reports through three sinks (KreInstallSinks.h) and a
@@ -67,8 +67,8 @@
 class KrdBookAdder;
 class KrdBookDO;
 class KrdLibrary;
-class KrdSwap;
-class KrdSwapDO;
+class KreInstallRecord;
+class KreInstallTable;
 class KreDiskPrompter;
 class KreErrorSink;
 class KreProgressSink;
@@ -93,10 +93,10 @@ public:
     static constexpr std::uint8_t kMessageLibraryNotOpened = 153;
     static constexpr std::uint8_t kMessageBookDamaged = 154;
 
-    // Keeps the swap object (not owned; it names the source folder, the disk's root, and the
-    // product folder, and hands out the records) and opens the library (OpenLibrary; a
-    // failure is Run's to report).
-    explicit KreInstallEngine(KrdSwap* in_pSwap);
+    // Keeps the swap object (the installer's KrdSwap, not owned; it names the source folder,
+    // the disk's root, and the product folder, and hands out the records) and opens the library
+    // (OpenLibrary; a failure is Run's to report).
+    explicit KreInstallEngine(KreInstallTable* in_pSwap);
     // Closes the library (CloseLibrary).
     ~KreInstallEngine();
     KreInstallEngine(const KreInstallEngine&) = delete;
@@ -135,17 +135,17 @@ public:
     // the first record.
     bool Run();
     // One record's action; the code (see above). The progress sink hears of the record first.
-    int InstallBook(const KrdSwapDO& in_Record);
+    int InstallBook(const KreInstallRecord& in_Record);
     // Asks the disk prompter for the record's disk; false without a prompter.
-    bool RequestDisk(const KrdSwapDO& in_Record);
+    bool RequestDisk(const KreInstallRecord& in_Record);
     // Tells the error sink, when one is set.
     void ReportError(std::uint8_t in_Message, const wstring& in_Name);
 
 private:
-    int AddBook(const KrdSwapDO& in_Record);
-    int RemoveBook(const KrdSwapDO& in_Record);
-    int MakeCompact(const KrdSwapDO& in_Record);
-    int MakeFull(const KrdSwapDO& in_Record);
+    int AddBook(const KreInstallRecord& in_Record);
+    int RemoveBook(const KreInstallRecord& in_Record);
+    int MakeCompact(const KreInstallRecord& in_Record);
+    int MakeFull(const KreInstallRecord& in_Record);
     // The steps of a new book after its copy: commit, register, shelve; undone on failure.
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
     // Puts the registered book on its shelf through a navigator connected to the engine's
@@ -153,7 +153,7 @@ private:
     // be placed.
     int ShelveNewBook(KrdBookDO& io_Book);
     // Writes the status the record's action gives into the product's swap table (row in_lRow).
-    void RecordDone(const KrdSwapDO& in_Record, int in_lRow);
+    void RecordDone(const KreInstallRecord& in_Record, int in_lRow);
     // Takes a new book's row, shelf entries, folder and loaded book away again.
     void RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn);
     // An adder for a record of actions 2, 3 and 6: the progress sink wired in, the disk's book
@@ -165,7 +165,7 @@ private:
     void ClearLeftovers();
     bool IsCdless() const;
 
-    KrdSwap* m_pSwap;
+    KreInstallTable* m_pSwap;
     std::unique_ptr<KrdLibrary> m_pLibrary;
     std::unique_ptr<KrnControlTower> m_pControlTower;
     std::unique_ptr<KrnDONav> m_pNavigator;

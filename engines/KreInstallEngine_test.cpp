@@ -22,6 +22,8 @@
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreShelfEngine.h"
 #include "foundation/KruText.h"
@@ -35,7 +37,6 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "platform/module/Library.h"
 #include "storage/KrdTable.h"
@@ -55,7 +56,9 @@ public:
                     std::int32_t in_lB, std::int32_t in_lC) override {
         return !m_Progress || m_Progress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC);
     }
-    void OnBook(const KrdSwapDO& in_Record) override { m_Books.push_back(in_Record.GetISBN()); }
+    void OnBook(const KreInstallRecord& in_Record) override {
+        m_Books.push_back(in_Record.GetISBN());
+    }
 
     std::vector<wstring> m_Books;
 

@@ -9,7 +9,7 @@
 
 #include "foundation/WideString.h"
 
-class KrdSwapDO;
+class KreInstallRecord;
 
 // Progress of the copies, and the notice of each book before its action runs.
 class KreProgressSink {
@@ -21,7 +21,7 @@ public:
     virtual bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
                             std::int32_t in_lB, std::int32_t in_lC) = 0;
     // The record about to be carried out (every action, before anything of it is done).
-    virtual void OnBook(const KrdSwapDO& in_Record) = 0;
+    virtual void OnBook(const KreInstallRecord& in_Record) = 0;
 };
 
 // Asks the user to put a disk of the set into the drive that the source folder names.

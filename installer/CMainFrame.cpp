@@ -270,6 +270,12 @@ void CMainFrame::OnDeviceChange(const plat::removable::DeviceNotice& in_Notice) 
     }
 }
 
+void CMainFrame::OnBook(const KreInstallRecord& in_Record) {
+    if (const auto* pRecord = dynamic_cast<const KrdSwapDO*>(&in_Record)) {
+        OnBookNotify(*pRecord);
+    }
+}
+
 void CMainFrame::OnBookNotify(const KrdSwapDO& in_Record) {
     if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
         pProgress->ShowBook(in_Record);

@@ -51,6 +51,7 @@
 class CShelfLoaderApp;
 class KrdSwap;
 class KreInstallEngine;
+class KrdSwapDO;
 class KrgShelfLoaderProgressDlg;
 
 class CMainFrame : public KreProgressSink, public KreErrorSink, public KrgSwapHost {
@@ -112,7 +113,8 @@ public:
 
 private:
     // KreProgressSink and KreErrorSink, forwarded to the frame's callbacks.
-    void OnBook(const KrdSwapDO& in_Record) override { OnBookNotify(in_Record); }
+    // The engine's records are the swap table's.
+    void OnBook(const KreInstallRecord& in_Record) override;
     void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
         OnInstallError(in_Message, in_Name);
     }

@@ -5,6 +5,7 @@
 
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdSeqListDS.h"
 #include "datamodel/KrdTagListDS.h"
 #include "foundation/KruException.h"
@@ -13,7 +14,6 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdSwapDO.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -324,6 +324,17 @@ std::unique_ptr<KrdSwapDO> KrdSwap::GetRecordAt(int in_lRow) {
         return nullptr;
     }
     return std::unique_ptr<KrdSwapDO>(static_cast<KrdSwapDO*>(pObject.release()));
+}
+
+// ---- KreInstallTable
+
+std::unique_ptr<KreInstallRecord> KrdSwap::GetInstallRecordAt(int in_lRow) {
+    return GetRecordAt(in_lRow);
+}
+
+bool KrdSwap::UpdateRecordByRow(KreInstallRecord& io_Record, int in_lRow) {
+    auto* pRecord = dynamic_cast<KrdSwapDO*>(&io_Record);
+    return pRecord != nullptr && UpdateRecordByRow(*pRecord, in_lRow);
 }
 
 bool KrdSwap::UpdateRecordByRow(KrdSwapDO& io_Record, int in_lRow) {

@@ -35,15 +35,23 @@
 #include <memory>
 #include <string>
 
+#include "engines/KreInstallTable.h"
 #include "foundation/WideString.h"
 #include "storage/KrdCompiler.h"
 
 class KrdDO;
+class KreInstallRecord;
 class KrdSwapDO;
 class KrdTagListDS;
 
-class KrdSwap : public KrdCompiler {
+class KrdSwap : public KrdCompiler, public KreInstallTable {
 public:
+    // ---- KreInstallTable (GetSourceFolder, GetProductFolder and UpdateRecordByRow of a swap
+    // record are declared below)
+    std::unique_ptr<KreInstallRecord> GetInstallRecordAt(int in_lRow) override;
+    // A record that is no swap record: false.
+    bool UpdateRecordByRow(KreInstallRecord& io_Record, int in_lRow) override;
+
     // Sent (kNotify) for a set's record whose ISBN is no plain folder name; text 1 the ISBN.
     static constexpr std::int32_t kUnsafeIsbnMessage = 165;
     // Asked by FillRecordFromBook when a book's ISBN differs from its folder's name; text 1 the

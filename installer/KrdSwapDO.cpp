@@ -26,6 +26,16 @@ std::unique_ptr<KrdDO> KrdSwapDO::Clone() const {
     return std::make_unique<KrdSwapDO>(*this);
 }
 
+// ---- KreInstallRecord
+
+std::unique_ptr<KreInstallRecord> KrdSwapDO::CloneInstallRecord() const {
+    return std::make_unique<KrdSwapDO>(*this);
+}
+
+wstring& KrdSwapDO::GetDisplayName(wstring& io_Out, int in_lFlags) const {
+    return KrdDO::GetDisplayName(io_Out, in_lFlags);
+}
+
 void KrdSwapDO::SetSizes(std::uint32_t in_lCompact, std::uint32_t in_lFull,
                          std::uint32_t in_lViewData, std::uint32_t in_lDataFolder) {
     m_lCompactSize = in_lCompact;

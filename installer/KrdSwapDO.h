@@ -24,8 +24,9 @@
 #include <cstdint>
 
 #include "datamodel/KrdDO.h"
+#include "engines/KreInstallRecord.h"
 
-class KrdSwapDO : public KrdDO {
+class KrdSwapDO : public KrdDO, public KreInstallRecord {
 public:
     // Empty texts, every number 0.
     KrdSwapDO();
@@ -36,22 +37,11 @@ public:
     bool ReadRecord(KrdTable& io_Table) override;
     bool WriteRecord(KrdTable& io_Table) override;
 
-    // The status values.
-    static constexpr int kStatusNotOnDisks = 0;
-    static constexpr int kStatusFull = 1;
-    static constexpr int kStatusFullOlderOnDisk = 2;
-    static constexpr int kStatusFullNewerOnDisk = 3;
-    static constexpr int kStatusCompact = 4;
-    static constexpr int kStatusCompactOlderOnDisk = 5;
-    static constexpr int kStatusCompactNewerOnDisk = 6;
-    static constexpr int kStatusNotInstalled = 7;
-    // The action values.
-    static constexpr int kActionNone = 1;
-    static constexpr int kActionFull = 2;
-    static constexpr int kActionCompact = 3;
-    static constexpr int kActionRemove = 4;
-    static constexpr int kActionFullToCompact = 5;
-    static constexpr int kActionCompactToFull = 6;
+    // ---- KreInstallRecord (the status and action values kStatus... and kAction... come
+    // from it; the getters, StatusAfterAction and SetStatus below implement it)
+    std::unique_ptr<KreInstallRecord> CloneInstallRecord() const override;
+    wstring& GetDisplayName(wstring& io_Out, int in_lFlags) const override;
+
     // Above this many bytes of data folders a full install with the disk at hand leaves the
     // data folders on the disk (10 MiB).
     static constexpr std::uint32_t kDataFolderCopyLimit = 10485760;

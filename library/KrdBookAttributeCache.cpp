@@ -4,12 +4,11 @@
 #include "library/KrdBookAttributeCache.h"
 
 #include "attributes/KrdBookAttribs.h"
-#include "datamodel/KrdFactory.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookLock.h"
 #include "library/KrdLibrary.h"
-#include "search/KrdQryHandler.h"
+#include "library/KrdLibraryHooks.h"
 
 namespace {
 
@@ -490,13 +489,8 @@ void KrdBook::CountHighlight() {
     if (m_pLibrary != nullptr) {
         m_pLibrary->ReportProgress(1);
     }
-    bool bMaintained = false;
-    {
-        std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler(
-            m_lSearchEngineType, this,
-            m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
-        bMaintained = pHandler && pHandler->OptimiseCollection();
-    }
+    const bool bMaintained = KrdLibraryHooks::OptimiseCollection(
+        m_lSearchEngineType, this, m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
     if (m_pLibrary != nullptr) {
         m_pLibrary->ReportProgressDone();
     }

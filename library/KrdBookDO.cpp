@@ -5,19 +5,20 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdHeldTableLock.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
+#include "library/KrdBookAnnotationPacket.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
+#include "library/KrdLibraryHooks.h"
 #include "library/KrdOpenTable.h"
-#include "pages/KrdAnnotationPacketDO.h"
-#include "pages/KrdQLMediaDO.h"
-#include "search/KrdQryControlVerity.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -95,9 +96,8 @@ KrdBookDO::KrdBookDO(const KrdBookDO& in_Other)
       m_sBookPath(in_Other.m_sBookPath),
       m_sTempName(in_Other.m_sTempName),
       m_sISBN(in_Other.m_sISBN),
-      m_pOverviewMediaDO(in_Other.m_pOverviewMediaDO
-                             ? std::make_unique<KrdQLMediaDO>(*in_Other.m_pOverviewMediaDO)
-                             : nullptr),
+      m_pOverviewMediaDO(in_Other.m_pOverviewMediaDO ? in_Other.m_pOverviewMediaDO->Clone()
+                                                     : nullptr),
       m_lLocationKind(in_Other.m_lLocationKind),
       m_lRequestedStatus(in_Other.m_lRequestedStatus),
       m_lReadStatus(in_Other.m_lReadStatus) {}
@@ -481,8 +481,7 @@ bool KrdBookDO::CheckBookUsable(const wstring& in_BookName) {
             pRecord->GetDisplayName(name, 0);
         }
     }
-    KrdQryControlVerity control;
-    if (!control.CheckBookLanguage(lLanguage, name)) {
+    if (!KrdLibraryHooks::CheckBookLanguage(lLanguage, name)) {
         return false;
     }
     if (IsVersionNotAbove(GetMinPcEngineVersion())) {
@@ -491,13 +490,13 @@ bool KrdBookDO::CheckBookUsable(const wstring& in_BookName) {
     // A newer engine is needed: noted with the books whose language is missing, under the
     // undefined language.
     wstring languages;
-    KrdQryControlVerity::CollectMissingLanguages(languages, 0, name, false);
+    KrdLibraryHooks::CollectMissingLanguages(languages, 0, name, false);
     return false;
 }
 
 bool KrdBookDO::IsSearchLanguageAvailable() {
     std::int32_t lLanguage = 0;
-    return !GetSearchLanguage(lLanguage) || KrdQryControlVerity().IsLanguageAvailable(lLanguage);
+    return !GetSearchLanguage(lLanguage) || KrdLibraryHooks::IsLanguageAvailable(lLanguage);
 }
 
 // ---- bookshelf, annotations, overview
@@ -574,10 +573,17 @@ bool KrdBookDO::HasSeveralAnnotationPackets() const {
 }
 
 bool KrdBookDO::HasAnnotationPackets() {
-    // The default packet of this book, made from this record, asks the book itself.
-    KrdAnnotationPacketDO packet(this);
-    packet.SetDefaultPacketID();
-    return packet.HasAnnotations();
+    // The default packet of this book asks the book itself.
+    const std::unique_ptr<KrdDO> pPacket = KrdFactory().CreateDO(KrdDOType::kAnnotationPacket);
+    auto* pDefault = dynamic_cast<KrdBookAnnotationPacket*>(pPacket.get());
+    if (pDefault == nullptr) {
+        return false;
+    }
+    if (KrdBook* pBook = GetBook()) {
+        pPacket->SetOwner(pBook);
+    }
+    pDefault->SetDefaultPacketID();
+    return pDefault->HasAnnotations();
 }
 
 bool KrdBookDO::ListAnnotationPacketFiles(std::vector<wstring>& io_Files) const {
@@ -600,7 +606,7 @@ bool KrdBookDO::HasAnnotationPacketFiles() const {
     return ListAnnotationPacketFiles(files) && !files.empty();
 }
 
-KrdQLMediaDO* KrdBookDO::GetOverviewMediaDO() {
+KrdDO* KrdBookDO::GetOverviewMediaDO() {
     if (m_pOverviewMediaDO) {
         return m_pOverviewMediaDO.get();
     }
@@ -609,7 +615,10 @@ KrdQLMediaDO* KrdBookDO::GetOverviewMediaDO() {
     if (pBook == nullptr || lPage == 0) {
         return nullptr;
     }
-    auto pMedia = std::make_unique<KrdQLMediaDO>();
+    std::unique_ptr<KrdDO> pMedia = KrdFactory().CreateDO(KrdDOType::kQLMedia);
+    if (!pMedia) {
+        return nullptr;
+    }
     pMedia->SetOwner(pBook);
     pMedia->SetID(KrdLocalMOID(lPage));
     m_pOverviewMediaDO = std::move(pMedia);

@@ -44,7 +44,6 @@
 class KrdBookShelfDO;
 class KrdLibrary;
 class KrdBook;
-class KrdQLMediaDO;
 
 class KrdBookDO : public KrdHierarchicalDO {
 public:
@@ -187,9 +186,10 @@ public:
     // (the list untouched) when the book is not loaded; true when the folder does not exist.
     bool ListAnnotationPacketFiles(std::vector<wstring>& io_Files) const;
     bool HasAnnotationPacketFiles() const;
-    // The media object of the book's overview page, built once and owned by this object;
-    // null while the book is not loaded or has no overview page.
-    KrdQLMediaDO* GetOverviewMediaDO();
+    // The media object (a KrdQLMediaDO, DO type 4, made by the object factory) of the book's
+    // overview page, built once and owned by this object; null while the book is not loaded
+    // or has no overview page.
+    KrdDO* GetOverviewMediaDO();
 
     // ---- forwarding family: the book's attributes, read and written through the loaded book
     // (GetBook) by the book's operation of the same name, with the book's keys, caching and
@@ -314,7 +314,7 @@ private:
     wstring m_sBookPath;
     wstring m_sTempName;
     wstring m_sISBN;
-    std::unique_ptr<KrdQLMediaDO> m_pOverviewMediaDO;
+    std::unique_ptr<KrdDO> m_pOverviewMediaDO;
     std::int32_t m_lLocationKind = 0;
     std::int32_t m_lRequestedStatus = kNoStatusRequest;
     // BOOKSTAT as read with the record, for a record that belongs to no library.

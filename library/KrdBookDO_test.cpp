@@ -17,13 +17,13 @@
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/drives/KruDisk.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/removable/RemovableTestSupport.h"
@@ -957,8 +957,9 @@ TEST_F(ForwardingTest, TheShelfAndTheOverviewPageComeFromTheLoadedBook) {
     EXPECT_EQ(u"Herbs", pShelf->GetName());
     EXPECT_EQ(u"herbs-internal", pShelf->GetInternalName(internalName));
 
-    KrdQLMediaDO* pOverview = m_pRecord->GetOverviewMediaDO();
+    KrdDO* pOverview = m_pRecord->GetOverviewMediaDO();
     ASSERT_NE(nullptr, pOverview);
+    EXPECT_NE(nullptr, dynamic_cast<KrdQLMediaDO*>(pOverview));
     EXPECT_EQ(pOverview, m_pRecord->GetOverviewMediaDO());
 }
 

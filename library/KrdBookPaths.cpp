@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "attributes/KrdBookAttribs.h"
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
@@ -12,9 +13,10 @@
 #include "foundation/files/KruPathText.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
+#include "library/KrdBookArticle.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdBookMediaObject.h"
 #include "library/KrdLibrary.h"
-#include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
@@ -198,20 +200,20 @@ std::uint32_t KrdBook::GetMergedPageID(std::uint32_t in_lLocalMOID) {
     if (pTree == nullptr || pTree->SeekUInt32(in_lLocalMOID, "ID", true) != 0) {
         return 0;
     }
-    const KrdQLMediaDO media(this, KrdLocalMOID(in_lLocalMOID));
-    if (media.GetPlacement() == kUnmergedPlacement) {
+    const std::unique_ptr<KrdDO> pMedia = CreateBookArticle(this, in_lLocalMOID);
+    const auto* pArticle = dynamic_cast<const KrdBookArticle*>(pMedia.get());
+    const auto* pPlaced = dynamic_cast<const KrdBookMediaObject*>(pMedia.get());
+    if (pArticle == nullptr || pPlaced == nullptr) {
+        return 0;
+    }
+    if (pPlaced->GetPlacement() == kUnmergedPlacement) {
         return 0;
     }
     const std::uint16_t wMergingLevel = GetMergingLevel();
-    if (wMergingLevel >= media.GetTreeLevel()) {
+    if (wMergingLevel >= pArticle->GetTreeLevel()) {
         return 0;
     }
-    std::unique_ptr<KrdQLMediaDO> pPage = media.GetAncestorAtLevel(wMergingLevel);
-    if (!pPage) {
-        return 0;
-    }
-    const KrdDOID* pID = pPage->GetID(nullptr, false);
-    return pID != nullptr ? pID->GetValue() : 0;
+    return pArticle->GetAncestorIDAtLevel(wMergingLevel);
 }
 
 void KrdBook::GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, bool in_bWithFolder,
@@ -221,7 +223,8 @@ void KrdBook::GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, boo
     if (pTree == nullptr || pTree->SeekUInt32(in_lLocalMOID, "ID", true) != 0) {
         return;
     }
-    const KrdQLMediaDO media(this, KrdLocalMOID(in_lLocalMOID));
+    const std::unique_ptr<KrdDO> pMedia = CreateBookArticle(this, in_lLocalMOID);
+    const auto* pArticle = dynamic_cast<const KrdBookArticle*>(pMedia.get());
     wstring relative;
     if (in_bUp) {
         relative = u"..\\";
@@ -232,7 +235,9 @@ void KrdBook::GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, boo
     if (in_bWithFolder) {
         AppendBackslash(relative);
         wstring folder;
-        relative += media.GetPageFolderName(folder);
+        if (pArticle != nullptr) {
+            relative += pArticle->GetPageFolderName(folder);
+        }
     }
     KruHTMLUtils::MakeURL(io_URL, relative, true);
 }

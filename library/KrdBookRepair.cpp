@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "compiler/KrdBookCompiler.h"
-#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdHeldTableLock.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
@@ -13,10 +13,9 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
+#include "library/KrdLibraryHooks.h"
 #include "library/KrdOpenTable.h"
-#include "search/KrdQryControl.h"
+#include "library/KrdSearchControl.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdTreeTable.h"
@@ -68,31 +67,8 @@ bool KrdBookOperator::RepairBook(std::int32_t in_lCompilerCallback, bool in_bSki
 }
 
 bool KrdBookOperator::CompileBook(std::int32_t in_lCompilerCallback) {
-    KrdBookCompiler compiler;
-    compiler.SetCallback(in_lCompilerCallback);
-    wstring folder;
-    m_pLibrary->GetBookKindPath(folder, KrdLibraryKind::kBookFolder, m_sBookFolder,
-                                KrdPathLocation::kDataOnly, true);
-    compiler.SetFolders(wstring(), folder, folder, 1);
-    wstring program;
-    m_pLibrary->GetKindPath(program, KrdLibraryKind::kProgramFolder,
-                            KrdPathLocation::kDataOrSecondary, true);
-    if (!compiler.CreateBook(program, m_pLibrary, -1, 1, 0) || !compiler.ReadLibraryEntry(0)) {
-        return false;
-    }
-    wstring fullText;
-    m_pLibrary->GetBookKindPath(fullText, KrdLibraryKind::kQueryTypeTable, m_sBookFolder,
-                                KrdPathLocation::kDataOnly, true);
-    if (!FolderExists(fullText, false) && !compiler.BuildFullTextIndex()) {
-        return false;
-    }
-    if (compiler.QueryTablesExist()) {
-        return true;
-    }
-    compiler.DeleteQueryTables(folder);
-    const bool bBuilt = compiler.BuildMediaSequenceList() && compiler.BuildMediaQueryTable();
-    compiler.BuildTreeTable();  // rebuilt whatever the media steps gave
-    return bBuilt;
+    // The book compiler stands above the library: it compiles through its hook.
+    return KrdLibraryHooks::CompileBook(m_pLibrary, m_sBookFolder, in_lCompilerCallback);
 }
 
 bool KrdBookOperator::AddHighlightQuery() {
@@ -103,9 +79,9 @@ bool KrdBookOperator::AddHighlightQuery() {
     bool bHighlight = false;
     if (!pBook->ReadHighlightQry(bHighlight) || !bHighlight) {
         // The book's collection gets the highlight zone of its styles.
-        if (KrdQryControl* pControl = m_pLibrary->GetQryControl()) {
+        if (KrdSearchControl* pControl = m_pLibrary->GetQryControl()) {
             pControl->PatchStyleZones(pBook);
-        } else if (std::unique_ptr<KrdQryControl> pOwn = KrdFactory().CreateQryControl(1)) {
+        } else if (std::unique_ptr<KrdSearchControl> pOwn = KrdLibraryHooks::CreateQryControl(1)) {
             pOwn->PatchStyleZones(pBook);
         }
     }

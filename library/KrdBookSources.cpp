@@ -18,10 +18,10 @@
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
+#include "library/KrdBookAnnotationPacket.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdBookMediaObject.h"
 #include "library/KrdLibrary.h"
-#include "pages/KrdAnnotationPacketDO.h"
-#include "pages/KrdMediaDO.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdAnnotationTables.h"
 
@@ -190,7 +190,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
     }
     switch (in_lDSType) {
         case kMediaUses: {
-            auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pValue);
+            auto* pMedia = dynamic_cast<KrdBookMediaObject*>(in_pValue);
             if (pMedia == nullptr) {
                 return nullptr;
             }
@@ -203,7 +203,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
             return pSource.release();
         }
         case kPacketAnnotations: {
-            auto* pPacket = dynamic_cast<KrdAnnotationPacketDO*>(in_pValue);
+            auto* pPacket = dynamic_cast<KrdBookAnnotationPacket*>(in_pValue);
             if (!IsLoaded() || pPacket == nullptr) {
                 return nullptr;
             }
@@ -246,13 +246,13 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
                 return nullptr;
             }
             pSource->SetTagName("PACKTNAME");
-            pSource->SetKey(IDValue(*pPacket), kNoSecondKey, kKeyKind32);
+            pSource->SetKey(IDValue(*in_pValue), kNoSecondKey, kKeyKind32);
             return pSource.release();
         }
         case kArticleAnnotations: {
-            auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pValue);
+            const bool bMedia = dynamic_cast<KrdBookMediaObject*>(in_pValue) != nullptr;
             wstring path;
-            if (!IsLoaded() || pMedia == nullptr ||
+            if (!IsLoaded() || !bMedia ||
                 !GetAnnotationTablePath(KrdLibraryKind::kAnnotationTable, path)) {
                 return nullptr;
             }
@@ -263,7 +263,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
                 return nullptr;
             }
             pSource->SetTagName("ARTCLENAME");
-            pSource->SetKey(IDValue(*pMedia), kNoSecondKey, kKeyKind32);
+            pSource->SetKey(IDValue(*in_pValue), kNoSecondKey, kKeyKind32);
             return pSource.release();
         }
         default:

@@ -23,11 +23,11 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdFileCounter.h"
 #include "library/KrdLibraryBooks.h"
+#include "library/KrdLibraryHooks.h"
 #include "library/KrdMediaDB.h"
+#include "library/KrdSearchControl.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "preferences/KreNetworkAccounts.h"
-#include "search/KrdQryControl.h"
-#include "search/KrdQryControlVerity.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -237,7 +237,7 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     if (m_pQryControl == nullptr) {
         wstring configuration;
         GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOrSecondary, false);
-        m_pQryControl = KrdFactory().CreateQryControl(1);
+        m_pQryControl = KrdLibraryHooks::CreateQryControl(1);
         if (m_pQryControl == nullptr ||
             !m_pQryControl->Open(configuration, m_QueryFolder, nullptr)) {
             return false;
@@ -270,7 +270,7 @@ bool KrdLibrary::CreateLibraryTable() {
     wstring configuration;
     return bCreated &&
            GetKindPath(configuration, Kind::kQryConfigTable, KrdPathLocation::kDataOnly, true) &&
-           KrdQryControlVerity::CreateLocaleFolders(configuration);
+           KrdLibraryHooks::CreateLocaleFolders(configuration);
 }
 
 KrdTemplatePrefs* KrdLibrary::GetTemplatePrefs(const wstring& in_SetName) {

@@ -74,8 +74,7 @@ class KrdFileCounter;
 class KrdLibraryBooks;
 class KrdMediaDB;
 class KrdPublisherPreferences;
-class KrdQLMediaDO;
-class KrdQryControl;
+class KrdSearchControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
@@ -172,9 +171,10 @@ public:
     // The display form of the name of the disk set's book whose ISBN is in_Isbn (the "swap"
     // table of D); empty when there is no such table or book.
     wstring FindBookByField(const wstring& in_Isbn);
-    // The media database, the full-text control: null when the open mode did not make them.
+    // The media database, the full-text control (the search's KrdQryControl): null when the
+    // open mode did not make them.
     KrdMediaDB* GetMediaDB() const { return m_pMediaDB.get(); }
-    KrdQryControl* GetQryControl() const { return m_pQryControl.get(); }
+    KrdSearchControl* GetQryControl() const { return m_pQryControl.get(); }
     // The next name of the first file counter (empty base) into io_Name; false, io_Name
     // empty, when the open mode made no counters.
     bool GetNextCounterName(wstring& io_Name);
@@ -349,15 +349,13 @@ public:
     // the cursor, when loaded, has its collection opened; true while steps remain. False
     // without a full-text control.
     bool OpenNextBookCollection();
-    // A new media object of the media ID in the loaded book of in_lBookID (the caller's), or
-    // null when no such book is loaded.
-    std::unique_ptr<KrdQLMediaDO> CreateMediaDO(std::uint32_t in_lMediaID,
-                                                std::uint32_t in_lBookID);
+    // A new media object (a KrdQLMediaDO, DO type 4, made by the object factory) of the media
+    // ID in the loaded book of in_lBookID (the caller's), or null when no such book is loaded.
+    std::unique_ptr<KrdDO> CreateMediaDO(std::uint32_t in_lMediaID, std::uint32_t in_lBookID);
     // The same for the book of the ISBN; io_pRecord receives its record (null when no book).
     // Null when the book's loaded flag is clear.
-    std::unique_ptr<KrdQLMediaDO> CreateMediaDOByISBN(std::uint32_t in_lMediaID,
-                                                      const wstring& in_Isbn,
-                                                      KrdBookDO*& io_pRecord);
+    std::unique_ptr<KrdDO> CreateMediaDOByISBN(std::uint32_t in_lMediaID, const wstring& in_Isbn,
+                                               KrdBookDO*& io_pRecord);
     // The tree record of in_lID in the book of the record (the caller's), or null.
     std::unique_ptr<KrdDO> GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* in_pRecord);
     // The record of a book whose folder is in place: with an ISBN the loaded book of that ISBN;
@@ -441,7 +439,7 @@ private:
     std::unique_ptr<KrdUserPreferences> m_pUserPreferences;
     bool m_bUserPreferencesOpen = false;
     std::unique_ptr<KrdMediaDB> m_pMediaDB;
-    std::unique_ptr<KrdQryControl> m_pQryControl;
+    std::unique_ptr<KrdSearchControl> m_pQryControl;
     std::unique_ptr<KrdFileCounter> m_pFileCounter;
     std::unique_ptr<KrdFileCounter> m_pSecondFileCounter;
     std::unique_ptr<KrdPublisherPreferences> m_pPublisherPreferences;

@@ -345,13 +345,15 @@ TEST_F(BookRegistryTest, MediaObjectsAndTreeRecordsOfLoadedBooks) {
     WriteLibrary({{1, kInstalledBookIsbn}, {3, IsbnOf(3)}});
     OpenLibrary(4);
     ASSERT_TRUE(m_pLibrary->LoadBooks());
-    std::unique_ptr<KrdQLMediaDO> pMedia = m_pLibrary->CreateMediaDO(2, 3);
+    std::unique_ptr<KrdDO> pMedia = m_pLibrary->CreateMediaDO(2, 3);
     ASSERT_NE(pMedia, nullptr);
+    EXPECT_NE(dynamic_cast<KrdQLMediaDO*>(pMedia.get()), nullptr);
     EXPECT_EQ(pMedia->GetName(), u"Introduction");
     EXPECT_EQ(m_pLibrary->CreateMediaDO(2, 2), nullptr);
     KrdBookDO* pRecord = nullptr;
     pMedia = m_pLibrary->CreateMediaDOByISBN(1, IsbnOf(3), pRecord);
     ASSERT_NE(pMedia, nullptr);
+    EXPECT_NE(dynamic_cast<KrdQLMediaDO*>(pMedia.get()), nullptr);
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->GetIDValue(), 3u);
     EXPECT_EQ(m_pLibrary->CreateMediaDOByISBN(1, u"9-99", pRecord), nullptr);

@@ -19,6 +19,7 @@
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
+#include "library/KrdSearchControl.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/FileOperations.h"
 #include "preferences/KrdPreferences.h"
@@ -226,9 +227,10 @@ TEST_F(LibraryOpenTest, OpenComponentsCompletesALibraryOpenedWithoutThem) {
     EXPECT_TRUE(library.IsUserPreferencesOpen());
     EXPECT_EQ(library.GetLanguage(), u"French");
     KrdMediaDB* pMediaDB = library.GetMediaDB();
-    KrdQryControl* pControl = library.GetQryControl();
+    KrdSearchControl* pControl = library.GetQryControl();
     ASSERT_NE(pMediaDB, nullptr);
     ASSERT_NE(pControl, nullptr);
+    EXPECT_NE(dynamic_cast<KrdQryControl*>(pControl), nullptr);
     KrdBookCase* pBookCase = library.GetBookCase();
     KrdLibraryBooks* pBooks = library.GetBooks();
     ASSERT_NE(pBookCase, nullptr);

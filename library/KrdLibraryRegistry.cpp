@@ -18,15 +18,15 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookAdder.h"
+#include "library/KrdBookArticle.h"
 #include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdOpenTable.h"
-#include "pages/KrdQLMediaDO.h"
+#include "library/KrdSearchControl.h"
 #include "preferences/KreNetworkAccounts.h"
-#include "search/KrdQryControl.h"
 
 namespace {
 
@@ -304,25 +304,25 @@ bool KrdLibrary::OpenNextBookCollection() {
     return true;
 }
 
-std::unique_ptr<KrdQLMediaDO> KrdLibrary::CreateMediaDO(std::uint32_t in_lMediaID,
-                                                        std::uint32_t in_lBookID) {
+std::unique_ptr<KrdDO> KrdLibrary::CreateMediaDO(std::uint32_t in_lMediaID,
+                                                 std::uint32_t in_lBookID) {
     const KrdBookID bookID(in_lBookID);
     KrdBook* pBook = GetBook(&bookID);
     if (pBook == nullptr) {
         return nullptr;
     }
-    return std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(in_lMediaID));
+    return CreateBookArticle(pBook, in_lMediaID);
 }
 
-std::unique_ptr<KrdQLMediaDO> KrdLibrary::CreateMediaDOByISBN(std::uint32_t in_lMediaID,
-                                                              const wstring& in_Isbn,
-                                                              KrdBookDO*& io_pRecord) {
+std::unique_ptr<KrdDO> KrdLibrary::CreateMediaDOByISBN(std::uint32_t in_lMediaID,
+                                                       const wstring& in_Isbn,
+                                                       KrdBookDO*& io_pRecord) {
     KrdBook* pBook = m_pBooks != nullptr ? m_pBooks->FindByISBN(in_Isbn) : nullptr;
     io_pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
     if (io_pRecord == nullptr || !pBook->IsLoaded()) {
         return nullptr;
     }
-    return std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(in_lMediaID));
+    return CreateBookArticle(pBook, in_lMediaID);
 }
 
 std::unique_ptr<KrdDO> KrdLibrary::GetTreeDOOfBook(std::uint32_t in_lID, KrdDO* in_pRecord) {

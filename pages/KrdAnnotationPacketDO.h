@@ -21,12 +21,13 @@
 
 #include "datamodel/KrdHierarchicalDO.h"
 #include "foundation/KruDate.h"
+#include "library/KrdBookAnnotationPacket.h"
 
 class KrdBook;
 class KrdBookDO;
 class KrdLibrary;
 
-class KrdAnnotationPacketDO : public KrdHierarchicalDO {
+class KrdAnnotationPacketDO : public KrdHierarchicalDO, public KrdBookAnnotationPacket {
 public:
     // A packet of no book: dates cleared, texts empty, no packet id.
     KrdAnnotationPacketDO();
@@ -66,14 +67,17 @@ public:
     // The id of the packet's book; null without book.
     KrdDOID* GetBookID() override;
 
+    // ---- KrdBookAnnotationPacket
     // Makes this the default packet (packet id 1).
-    void SetDefaultPacketID();
+    void SetDefaultPacketID() override;
+    // Whether the book lists at least one annotation in this packet (the book's data source
+    // of type 16 for the packet yields a first object). False without book or source.
+    bool HasAnnotations() override;
+    bool IsExported() const override { return m_bExported; }
+
     bool IsDefaultPacket() const;
     // The packet id's value; 0 without id.
     std::uint32_t GetPacketIDValue() const;
-    // Whether the book lists at least one annotation in this packet (the book's data source
-    // of type 16 for the packet yields a first object). False without book or source.
-    bool HasAnnotations();
     // For a book (not null): as SetOwner with that book.
     void SetBook(KrdBook* in_pBook);
     KrdBook* GetBook() const { return m_pBook; }
@@ -81,7 +85,6 @@ public:
     // The book's folder; empty without book.
     wstring& GetBookPath(wstring& io_Out) const;
 
-    bool IsExported() const { return m_bExported; }
     // Marks the packet as one of the export tables, of the book of that ISBN and name.
     void SetExported(const wstring& in_Isbn, const wstring& in_BookName);
     const wstring& GetISBN() const { return m_ISBN; }

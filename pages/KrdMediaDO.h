@@ -30,6 +30,7 @@
 
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "library/KrdBookMediaObject.h"
 #include "pages/KrdMediaFlags.h"
 
 class KrdBook;
@@ -59,8 +60,11 @@ inline constexpr int kPrintableAsPage = 2;
 inline constexpr int kNoNavigationBar = 0;
 inline constexpr int kPrevNextNavigationBar = 3;
 
-class KrdMediaDO : public KrdHierarchicalDO {
+class KrdMediaDO : public KrdHierarchicalDO, public KrdBookMediaObject {
 public:
+    // ---- KrdBookMediaObject: GetPlacement and GetMediaDBID below, in their places among the
+    // virtual operations of the media objects.
+
     // Everything empty or null; score 0, media sort mode 1, media flags 0x41B3C, navigation
     // mode 0, show-copyright 1.
     KrdMediaDO();

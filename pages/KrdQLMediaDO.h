@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/KrdBookArticle.h"
 #include "pages/KrdMediaDO.h"
 #include "preferences/KrdReadingPlace.h"
 
@@ -54,8 +55,12 @@ inline constexpr int kQLMediaDiskAvailable = 0;
 inline constexpr int kQLMediaDiskNeeded = 1;
 inline constexpr int kQLMediaBookNotLoaded = 2;
 
-class KrdQLMediaDO : public KrdMediaDO, public KrdReadingPlace {
+class KrdQLMediaDO : public KrdMediaDO, public KrdReadingPlace, public KrdBookArticle {
 public:
+    // ---- KrdBookArticle: GetTreeLevel and GetPageFolderName are declared below with the
+    // record and page operations; GetAncestorIDAtLevel is GetAncestorAtLevel's page id.
+    std::uint32_t GetAncestorIDAtLevel(std::uint16_t in_wLevel) const override;
+
     // The places of the table cache: the library-level view data (kind 16) in the user's
     // library, the book's view data (kind 9) in the library and on the disk, the media table
     // (kind 12) in the library and on the disk.
@@ -202,7 +207,7 @@ public:
     // object, else the number of its ancestors (so a root and its children are both at level
     // 1). The walk up the tree ends at a repeated id, so a damaged tree that links back on
     // itself ends.
-    std::uint16_t GetTreeLevel() const;
+    std::uint16_t GetTreeLevel() const override;
     // The ids of the object's ancestor list: the top of the tree first, the object itself last
     // (its length is the object's depth counting the root as 1, its child as 2). Just the
     // object without a book or tree table; the walk ends at a repeated id.
@@ -400,7 +405,7 @@ public:
     // The folder of the object's generated page, from its identifier: the first six of its
     // nine digits, then "a" when the last three form a number below 500, else "b"
     // (123456789 gives "123456b", 1000 gives "000001a").
-    wstring& GetPageFolderName(wstring& io_Out) const;
+    wstring& GetPageFolderName(wstring& io_Out) const override;
     // Object id text + book id text, + ".htm" for an HTML medium (format 8); empty without
     // an own id.
     wstring& GetPageFileName(wstring& io_Out) const override;

@@ -402,6 +402,15 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetAncestorAtLevel(std::uint16_t in_
     return nullptr;
 }
 
+std::uint32_t KrdQLMediaDO::GetAncestorIDAtLevel(std::uint16_t in_wLevel) const {
+    const std::unique_ptr<KrdQLMediaDO> pPage = GetAncestorAtLevel(in_wLevel);
+    if (!pPage) {
+        return 0;
+    }
+    const KrdDOID* pID = pPage->GetID(nullptr, false);
+    return pID != nullptr ? pID->GetValue() : 0;
+}
+
 // ---- texts inherited down the tree
 
 wstring KrdQLMediaDO::ReadInheritedField(KrdTable& io_Table, const char* in_pField) const {

@@ -14,13 +14,17 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "library/KrdSearchControl.h"
 
 class KrdBook;
 class KrdCompiler;
 class KrdQryHandler;
 
-class KrdQryControl {
+class KrdQryControl : public KrdSearchControl {
 public:
+    // ---- KrdSearchControl: Open, OpenBookCollection, CloseBookCollection, PatchStyleZones and
+    // IsLanguageAvailable below, in their places among the control's virtual operations.
+
     KrdQryControl();
     KrdQryControl(const KrdQryControl&) = delete;
     KrdQryControl& operator=(const KrdQryControl&) = delete;

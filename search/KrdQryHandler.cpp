@@ -13,7 +13,7 @@ KrdQryControl* ControlOf(KrdBook* in_pOwner, KrdQryControl* in_pControl) {
         return in_pControl;
     }
     if (in_pOwner != nullptr && in_pOwner->GetLibrary() != nullptr) {
-        return in_pOwner->GetLibrary()->GetQryControl();
+        return dynamic_cast<KrdQryControl*>(in_pOwner->GetLibrary()->GetQryControl());
     }
     return nullptr;
 }

@@ -35,7 +35,7 @@ constexpr std::uint16_t kTitleTextOptions = 0xFF;
 
 KrdQryControlVerity* FullTextControlOf(KrdBook* in_pOwner, KrdQryControl* in_pControl) {
     if (in_pControl == nullptr && in_pOwner != nullptr && in_pOwner->GetLibrary() != nullptr) {
-        in_pControl = in_pOwner->GetLibrary()->GetQryControl();
+        in_pControl = dynamic_cast<KrdQryControl*>(in_pOwner->GetLibrary()->GetQryControl());
     }
     return dynamic_cast<KrdQryControlVerity*>(in_pControl);
 }

@@ -4,6 +4,7 @@
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerMedia.h"
 #include "search/KrdQryHandlerVerity.h"
+#include "search/KrdSearchLibraryHooks.h"
 
 namespace {
 
@@ -22,4 +23,6 @@ void RegisterSearchTypes() {
     M::SetQryControlMaker(1, &M::Make<KrdQryControl, KrdQryControlVerity>);
     M::SetQryHandlerMaker(1, &MakeTextHandler);
     M::SetQryHandlerMaker(2, &MakeMediaHandler);
+    // The library reaches the full-text search (its controls) through its hooks.
+    RegisterSearchLibraryHooks();
 }
