@@ -102,13 +102,16 @@ std::unique_ptr<KrdQryControl> KrdFactory::CreateQryControl(int in_lKind) const 
     return in_lKind == 1 ? std::make_unique<KrdQryControlVerity>() : nullptr;
 }
 
-std::unique_ptr<KrdQryHandler> KrdFactory::CreateQryHandler(int in_lKind, KrdBook* in_pBook,
-                                                            KrdQryControl* in_pControl) const {
+std::unique_ptr<KrdQryHitSource> KrdFactory::CreateQryHandler(int in_lKind,
+                                                              KrdSearchedBook* in_pBook,
+                                                              KrdQryControl* in_pControl) const {
+    // The handlers run the searches of a library's book.
+    auto* pBook = dynamic_cast<KrdBook*>(in_pBook);
     switch (in_lKind) {
         case 1:
-            return std::make_unique<KrdQryHandlerVerity>(in_pBook, in_pControl);
+            return std::make_unique<KrdQryHandlerVerity>(pBook, in_pControl);
         case 2:
-            return std::make_unique<KrdQryHandlerMedia>(in_pBook);
+            return std::make_unique<KrdQryHandlerMedia>(pBook);
         default:
             return nullptr;
     }

@@ -20,8 +20,9 @@ class KrdDOID;
 class KrdMetaData;
 class KrdQLMediaUpdateDO;
 class KrdQryControl;
-class KrdQryHandler;
+class KrdQryHitSource;
 class KrdQryTable;
+class KrdSearchedBook;
 class KrdTable;
 
 class KrdFactory {
@@ -44,9 +45,11 @@ public:
     std::unique_ptr<KrdBook> CreateBook(int in_lKind) const;
     // 1: the full-text control.
     std::unique_ptr<KrdQryControl> CreateQryControl(int in_lKind) const;
-    // 1: the full-text handler over the control, 2: the media handler.
-    std::unique_ptr<KrdQryHandler> CreateQryHandler(int in_lKind, KrdBook* in_pBook,
-                                                    KrdQryControl* in_pControl) const;
+    // 1: the full-text handler over the control, 2: the media handler, each a KrdQryHandler
+    // of the book (none when the book is not a KrdBook), answered as the handler the layers
+    // below the search use.
+    std::unique_ptr<KrdQryHitSource> CreateQryHandler(int in_lKind, KrdSearchedBook* in_pBook,
+                                                      KrdQryControl* in_pControl) const;
     // 0: the product's own book format, 1: Open eBook.
     std::unique_ptr<KrdMetaData> CreateMetaData(int in_lFormat) const;
     std::unique_ptr<KrdBookContent> CreateBookContent(int in_lFormat) const;

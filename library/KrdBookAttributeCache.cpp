@@ -5,11 +5,11 @@
 
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdQryHitSource.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookLock.h"
 #include "library/KrdLibrary.h"
-#include "search/KrdQryHandler.h"
 
 namespace {
 
@@ -492,7 +492,7 @@ void KrdBook::CountHighlight() {
     }
     bool bMaintained = false;
     {
-        std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler(
+        std::unique_ptr<KrdQryHitSource> pHandler = KrdFactory().CreateQryHandler(
             m_lSearchEngineType, this,
             m_pLibrary != nullptr ? m_pLibrary->GetQryControl() : nullptr);
         bMaintained = pHandler && pHandler->OptimiseCollection();

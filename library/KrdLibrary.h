@@ -51,9 +51,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/WideString.h"
+#include "datamodel/KrdBookListOwner.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/WideString.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/compress/KrdCompress.h"
 
@@ -77,7 +78,7 @@ class KrdQryControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
-class KrdLibrary : public KrdDSFactory {
+class KrdLibrary : public KrdDSFactory, public KrdBookListOwner {
 public:
     // The number of buckets of the path cache.
     static constexpr int kPathBuckets = 20;
@@ -304,8 +305,9 @@ public:
     KrdTagListDS* TakeBookList();
     // The loaded books; null before the first load.
     KrdLibraryBooks* GetBooks() const { return m_pBooks.get(); }
-    // The number of slots of the book vector (the highest loaded ID + 1); 0 before a load.
-    std::uint32_t GetBookCount() const;
+    // KrdBookListOwner: the number of slots of the book vector (the highest loaded ID + 1);
+    // 0 before a load.
+    std::uint32_t GetBookCount() const override;
     // The loaded book of the identifier's value (not owned by the caller); null for none, for
     // the value kNoDOID and for an empty slot.
     KrdBook* GetBook(const KrdDOID* in_pID) const;

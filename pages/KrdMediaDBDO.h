@@ -18,12 +18,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/KrdMediaDBRecord.h"
 #include "pages/KrdMediaDO.h"
 
 class KrdDOID;
 class KrdMediaDB;
 
-class KrdMediaDBDO : public KrdMediaDO {
+class KrdMediaDBDO : public KrdMediaDO, public KrdMediaDBRecord {
 public:
     // DO type 10, child data-source type 8, no id, no inner object.
     KrdMediaDBDO();
@@ -64,7 +65,8 @@ public:
     // text or when the write fails.
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                       bool in_bAllowFilter, bool* out_pbDiskRequested) override;
-    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text, int* io_plSpanOffset) override;
+    bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                            int* io_plSpanOffset) override;
     std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                     std::vector<wstring>& io_Texts) override;
     int GetMediaType() const override;
@@ -97,9 +99,10 @@ public:
     // A clone of the inner object (of its own class); a copy of the record without one.
     std::unique_ptr<KrdDO> CloneObject() const override;
 
-    // Replaces the inner object by the holder's clone when that is a media object, and takes
-    // its title (flags 0) as the record's name. False, with no inner object, otherwise.
-    bool AttachMediaDO(const KrdDO& in_Holder);
+    // KrdMediaDBRecord: replaces the inner object by the holder's clone when that is a media
+    // object, and takes its title (flags 0) as the record's name. False, with no inner object,
+    // otherwise.
+    bool AttachMediaDO(const KrdDO& in_Holder) override;
     // The inner object, or null.
     const KrdMediaDO* GetAttachedMediaDO() const { return m_pInner.get(); }
     // Reads "CPYRGHTID" and "PHOTOGRID" of the record's row of the media table (sought by its
