@@ -1,10 +1,12 @@
 #include "datamodel/KrdBookListDS.h"
 
+#include "datamodel/KrdBookListOwner.h"
+#include "datamodel/KrdBookRecord.h"
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdHierarchicalDS.h"
-#include "library/KrdBookDO.h"
-#include "library/KrdLibrary.h"
 
 KrdBookListDS::KrdBookListDS(int in_lDSType) : KrdListDS(in_lDSType) {}
 
@@ -19,9 +21,10 @@ void KrdBookListDS::ReleaseBookList() {
     m_pBookList = nullptr;
 }
 
-bool KrdBookListDS::SetLibrary(KrdLibrary* in_pLibrary) {
+bool KrdBookListDS::SetLibrary(KrdDSFactory* in_pLibrary) {
     ReleaseBookList();
     m_pLibrary = in_pLibrary;
+    m_pBookVector = dynamic_cast<const KrdBookListOwner*>(in_pLibrary);
     if (m_pLibrary == nullptr) {
         return true;
     }
@@ -55,7 +58,7 @@ std::unique_ptr<KrdDO> KrdBookListDS::GetBookRoot(std::unique_ptr<KrdDO> in_pBoo
 std::unique_ptr<KrdDO> KrdBookListDS::FirstLoadedRoot(std::unique_ptr<KrdDO> in_pBook,
                                                       KrdDO* in_pCurrent, bool in_bForward) {
     while (in_pBook) {
-        auto* pBookDO = dynamic_cast<KrdBookDO*>(in_pBook.get());
+        auto* pBookDO = dynamic_cast<KrdBookRecord*>(in_pBook.get());
         if (pBookDO != nullptr && pBookDO->IsAttributesLoaded()) {
             return GetBookRoot(std::move(in_pBook));
         }
@@ -68,8 +71,8 @@ std::unique_ptr<KrdDO> KrdBookListDS::FirstLoadedRoot(std::unique_ptr<KrdDO> in_
 bool KrdBookListDS::NamesUnknownBook(KrdDO* in_pObject) const {
     // An object without a book (the throwaway of the argument-less walk) names none.
     KrdDOID* pBookID = in_pObject != nullptr ? in_pObject->GetBookID() : nullptr;
-    return pBookID != nullptr && m_pLibrary != nullptr &&
-           pBookID->GetValue() >= m_pLibrary->GetBookCount();
+    return pBookID != nullptr && m_pBookVector != nullptr &&
+           pBookID->GetValue() >= m_pBookVector->GetBookCount();
 }
 
 bool KrdBookListDS::UpdateDO(KrdDO&) {

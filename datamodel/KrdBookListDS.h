@@ -10,8 +10,10 @@
 // book of ID n). Nothing is updated or
 // removed through this list.
 //
-// The library is borrowed; the book list is the library's and goes back to it (ReleaseDS) on
-// destruction. Without a library or a book list every walk answers none and the count is 0.
+// The library is borrowed: its data-source factory makes the sources, and the size of its book
+// vector (KrdBookListOwner) bounds the books named. The book list is the library's and goes
+// back to it (ReleaseDS) on destruction. Without a library or a book list every walk answers
+// none and the count is 0.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,8 @@
 
 #include "datamodel/KrdListDS.h"
 
-class KrdLibrary;
+class KrdBookListOwner;
+class KrdDSFactory;
 
 class KrdBookListDS : public KrdListDS {
 public:
@@ -44,7 +47,7 @@ public:
 
     // Remembers the library and takes its book list (the library's DS type 1 source); a book
     // list taken before goes back first. true.
-    bool SetLibrary(KrdLibrary* in_pLibrary);
+    bool SetLibrary(KrdDSFactory* in_pLibrary);
     // The root of the book's tree (the book object is used up), or none when the library
     // makes no tree source for the book or the source is not a tree.
     std::unique_ptr<KrdDO> GetBookRoot(std::unique_ptr<KrdDO> in_pBookDO);
@@ -58,6 +61,8 @@ private:
     bool NamesUnknownBook(KrdDO* in_pObject) const;
     void ReleaseBookList();
 
-    KrdLibrary* m_pLibrary = nullptr;
+    KrdDSFactory* m_pLibrary = nullptr;
+    // The library's book vector; null when the library keeps none.
+    const KrdBookListOwner* m_pBookVector = nullptr;
     KrdListDS* m_pBookList = nullptr;
 };

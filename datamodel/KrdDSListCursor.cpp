@@ -4,18 +4,19 @@
 #include <cstddef>
 #include <utility>
 
+#include "datamodel/KrdBookRecord.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdDSSelection.h"
 #include "datamodel/KrdDSWalker.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdListDS.h"
+#include "datamodel/KrdQryRequest.h"
 #include "datamodel/KrdQueryDS.h"
-#include "library/KrdBookDO.h"
-#include "datamodel/KrdDSFactory.h"
-#include "library/KrdQLBook.h"
-#include "search/KrdQuery.h"
+#include "datamodel/KrdQueryScope.h"
+#include "datamodel/KrdSearchedBook.h"
 
 KrdDSListCursor::KrdDSListCursor(KrdDSFactory* in_pFactory, int in_lDSType, const KrdDO* in_pFilter,
                                  bool in_bSkipDuplicates)
@@ -61,7 +62,7 @@ bool KrdDSListCursor::SetValueDO(const KrdDO* in_pObject) {
     return !IsEmpty();
 }
 
-void KrdDSListCursor::SetScope(KrdQuery* in_pScope) {
+void KrdDSListCursor::SetScope(KrdQryRequest* in_pScope) {
     m_bValid = true;
     m_pScope = in_pScope;
     if (m_pScope == nullptr) {
@@ -223,12 +224,12 @@ bool KrdDSListCursor::IsBookAcceptable(KrdDO* in_pBook) const {
     if (m_bAcceptAllBooks) {
         return true;
     }
-    auto* pBookDO = dynamic_cast<KrdBookDO*>(in_pBook);
+    auto* pBookDO = dynamic_cast<KrdBookRecord*>(in_pBook);
     if (pBookDO == nullptr) {
         return false;
     }
     if (m_bRequireBookStatus) {
-        KrdBook* pBook = pBookDO->GetBook();
+        KrdSearchedBook* pBook = pBookDO->GetBook();
         return pBook != nullptr && pBook->GetSearchSelection() == 0;
     }
     return pBookDO->GetStoredStatus() == 0;
@@ -250,7 +251,7 @@ std::unique_ptr<KrdDO> KrdDSListCursor::NextBook(std::unique_ptr<KrdDO> in_pBook
     std::unique_ptr<KrdDO> pBook =
         in_pBook ? m_pBookList->Next(in_pBook.get()) : m_pBookList->First();
     while (pBook) {
-        if (dynamic_cast<KrdBookDO*>(pBook.get()) == nullptr) {
+        if (dynamic_cast<KrdBookRecord*>(pBook.get()) == nullptr) {
             return nullptr;
         }
         if (IsBookAcceptable(pBook.get())) {

@@ -29,7 +29,7 @@ class KrdDS;
 class KrdDSFactory;
 class KrdDSWalker;
 class KrdListDS;
-class KrdQuery;
+class KrdQryRequest;
 
 class KrdDSListCursor {
 public:
@@ -58,7 +58,7 @@ public:
     bool SetValueDO(const KrdDO* in_pObject);
     KrdDO* GetValueDO() const { return m_pValueDO.get(); }
     // Sets the search request (borrowed); each query source runs it anew. None: no sources.
-    void SetScope(KrdQuery* in_pScope);
+    void SetScope(KrdQryRequest* in_pScope);
     bool HasNonMediaScope() const;
     bool IncludesLibrary() const;
     bool IncludesBooks() const;
@@ -150,7 +150,7 @@ private:
     KrdListDS* m_pBookList = nullptr;
     KrdDSFactory* m_pFactory;
     int m_lDSType;
-    KrdQuery* m_pScope = nullptr;
+    KrdQryRequest* m_pScope = nullptr;
     std::unique_ptr<KrdDO> m_pFilter;
     int m_lTotal = 0;
     std::uint32_t m_lFirstSum = 0;

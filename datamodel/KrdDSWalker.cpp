@@ -7,8 +7,8 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdListDS.h"
+#include "datamodel/KrdListedMedia.h"
 #include "datamodel/KrdQueryDS.h"
-#include "pages/KrdMediaDO.h"
 
 namespace {
 
@@ -122,8 +122,13 @@ bool KrdDSWalker::StepFrom(KrdDO* in_pFrom, KrdDO* in_pValueDO) {
         }
         // Sources made for a parent list the parents of the media items they hold.
         if (m_pList->GetDSType() == KrdDSType::kUnderParent) {
-            if (auto* pMedia = dynamic_cast<KrdMediaDO*>(m_pCurrent.get())) {
-                m_pCurrent = pMedia->GetParentMediaDO();
+            if (auto* pMedia = dynamic_cast<KrdListedMedia*>(m_pCurrent.get())) {
+                // The parent when it is a media object too, else none.
+                std::unique_ptr<KrdDO> pParent = pMedia->GetParent();
+                if (dynamic_cast<KrdListedMedia*>(pParent.get()) == nullptr) {
+                    pParent.reset();
+                }
+                m_pCurrent = std::move(pParent);
             }
         }
     } else if (m_pTree != nullptr) {

@@ -29,8 +29,9 @@ class KrdDOID;
 class KrdMetaData;
 class KrdQLMediaUpdateDO;
 class KrdQryControl;
-class KrdQryHandler;
+class KrdQryHitSource;
 class KrdQryTable;
+class KrdSearchedBook;
 class KrdTable;
 
 class KrdFactory {
@@ -59,12 +60,15 @@ public:
         KrdFactoryMakers::QryControlMaker maker = KrdFactoryMakers::FindQryControlMaker(in_lKind);
         return std::unique_ptr<TControl>(maker != nullptr ? maker() : nullptr);
     }
-    // 1: the full-text handler over the control, 2: the media handler.
-    template <class THandler = KrdQryHandler>
-    std::unique_ptr<THandler> CreateQryHandler(int in_lKind, KrdBook* in_pBook,
+    // 1: the full-text handler over the control, 2: the media handler, each a KrdQryHandler
+    // of the book (none when the book is not a KrdBook). The data model takes it as the
+    // KrdQryHitSource it is; the search and the folders above it may ask for the KrdQryHandler.
+    template <class THandler = KrdQryHitSource>
+    std::unique_ptr<THandler> CreateQryHandler(int in_lKind, KrdSearchedBook* in_pBook,
                                                KrdQryControl* in_pControl) const {
         KrdFactoryMakers::QryHandlerMaker maker = KrdFactoryMakers::FindQryHandlerMaker(in_lKind);
-        return std::unique_ptr<THandler>(maker != nullptr ? maker(in_pBook, in_pControl) : nullptr);
+        return std::unique_ptr<THandler>(
+            maker != nullptr ? static_cast<THandler*>(maker(in_pBook, in_pControl)) : nullptr);
     }
     // 0: the product's own book format, 1: Open eBook.
     template <class TMetaData = KrdMetaData>

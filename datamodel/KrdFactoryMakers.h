@@ -23,7 +23,8 @@ class KrdDOID;
 class KrdMetaData;
 class KrdQLMediaUpdateDO;
 class KrdQryControl;
-class KrdQryHandler;
+class KrdQryHitSource;
+class KrdSearchedBook;
 
 class KrdFactoryMakers {
 public:
@@ -31,7 +32,8 @@ public:
     using DOIDMaker = KrdDOID* (*)(std::uint32_t in_lValue);
     using BookMaker = KrdBook* (*)();
     using QryControlMaker = KrdQryControl* (*)();
-    using QryHandlerMaker = KrdQryHandler* (*)(KrdBook* in_pBook, KrdQryControl* in_pControl);
+    using QryHandlerMaker = KrdQryHitSource* (*)(KrdSearchedBook* in_pBook,
+                                                 KrdQryControl* in_pControl);
     using MetaDataMaker = KrdMetaData* (*)();
     using BookContentMaker = KrdBookContent* (*)();
     // The whole of KrdFactory::CreateMediaUpdateDO for a media object of DO type 4.

@@ -93,10 +93,12 @@ TEST(KrdFactoryTest, TablesBooksSearchAndReadersByKind) {
     std::unique_ptr<KrdQryControl> pControl = factory.CreateQryControl(1);
     EXPECT_TRUE(Is<KrdQryControlVerity>(pControl));
     EXPECT_FALSE(factory.CreateQryControl(2));
-    std::unique_ptr<KrdQryHandler> pText = factory.CreateQryHandler(1, pBook.get(), pControl.get());
+    std::unique_ptr<KrdQryHitSource> pText =
+        factory.CreateQryHandler(1, pBook.get(), pControl.get());
     ASSERT_TRUE(Is<KrdQryHandlerVerity>(pText));
-    EXPECT_EQ(pBook.get(), pText->GetOwner());
-    EXPECT_EQ(pControl.get(), dynamic_cast<KrdQryHandlerVerity&>(*pText).GetControl());
+    auto& verity = dynamic_cast<KrdQryHandlerVerity&>(*pText);
+    EXPECT_EQ(pBook.get(), verity.GetOwner());
+    EXPECT_EQ(pControl.get(), verity.GetControl());
     EXPECT_TRUE(Is<KrdQryHandlerMedia>(factory.CreateQryHandler(2, pBook.get(), nullptr)));
     EXPECT_FALSE(factory.CreateQryHandler(3, pBook.get(), nullptr));
 

@@ -1,11 +1,14 @@
 #include "datamodel/KrdHierarchicalListDS.h"
 
+#include "datamodel/KrdAnnotatedBook.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdHierarchicalDO.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdListedMedia.h"
 #include "datamodel/KrdTagListDS.h"
 #include "foundation/files/KruFileUtils.h"
-#include "library/KrdBook.h"
-#include "pages/KrdMediaDO.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdAnnotationTables.h"
 
@@ -19,7 +22,7 @@ bool IsAnnotation(const KrdDO& in_Object) {
 
 // The number of annotations of a media item; 0 for any other object.
 std::uint16_t AnnotationCountOf(const KrdDO& in_Object) {
-    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(&in_Object);
+    const auto* pMedia = dynamic_cast<const KrdListedMedia*>(&in_Object);
     return pMedia != nullptr ? pMedia->GetAnnotationCount() : 0;
 }
 
@@ -107,12 +110,15 @@ std::unique_ptr<KrdDO> KrdHierarchicalListDS::GetChild(KrdDO& io_Parent, std::ui
     } else {
         pChild = NthAnnotation(lParent, in_lNumber);
     }
-    auto* pMediaChild = dynamic_cast<KrdMediaDO*>(pChild.get());
+    auto* pMediaChild = dynamic_cast<KrdListedMedia*>(pChild.get());
     if (pMediaChild != nullptr) {
-        if (const auto* pMediaParent = dynamic_cast<const KrdMediaDO*>(&io_Parent)) {
+        if (const auto* pMediaParent = dynamic_cast<const KrdListedMedia*>(&io_Parent)) {
             pMediaChild->SetQueryHandler(pMediaParent->GetQueryHandler());
         }
-        pMediaChild->SetChildNumber(in_lNumber);
+        // Media objects are tree nodes.
+        if (auto* pNode = dynamic_cast<KrdHierarchicalDO*>(pChild.get())) {
+            pNode->SetChildNumber(in_lNumber);
+        }
     }
     return pChild;
 }
@@ -120,7 +126,7 @@ std::unique_ptr<KrdDO> KrdHierarchicalListDS::GetChild(KrdDO& io_Parent, std::ui
 void KrdHierarchicalListDS::SetChildPosition(KrdDO& io_Object, int in_lChildDSType) {
     io_Object.SetChildDSType(in_lChildDSType);
     auto* pNode = dynamic_cast<KrdHierarchicalDO*>(&io_Object);
-    if (pNode == nullptr || dynamic_cast<KrdMediaDO*>(&io_Object) == nullptr) {
+    if (pNode == nullptr || dynamic_cast<KrdListedMedia*>(&io_Object) == nullptr) {
         return;
     }
     if (!IsAnnotation(io_Object)) {
@@ -215,8 +221,8 @@ std::unique_ptr<KrdDO> KrdHierarchicalListDS::Reload(KrdDO& io_Object) {
     if (!pFresh) {
         return nullptr;
     }
-    auto* pNewMedia = dynamic_cast<KrdMediaDO*>(pFresh.get());
-    const auto* pOldMedia = dynamic_cast<const KrdMediaDO*>(&io_Object);
+    auto* pNewMedia = dynamic_cast<KrdListedMedia*>(pFresh.get());
+    const auto* pOldMedia = dynamic_cast<const KrdListedMedia*>(&io_Object);
     if (pNewMedia != nullptr && pOldMedia != nullptr) {
         pNewMedia->SetResultRank(pOldMedia->GetResultRank());
         pNewMedia->SetQueryHandler(pOldMedia->GetQueryHandler());
@@ -226,7 +232,7 @@ std::unique_ptr<KrdDO> KrdHierarchicalListDS::Reload(KrdDO& io_Object) {
 }
 
 bool KrdHierarchicalListDS::OpenAnnotations() {
-    auto* pBook = dynamic_cast<KrdBook*>(GetOwner());
+    auto* pBook = dynamic_cast<KrdAnnotatedBook*>(GetOwner());
     wstring path;
     if (pBook == nullptr || !pBook->GetKindPath(path, KrdLibraryKind::kAnnotationTable, 0, false)) {
         return false;
@@ -243,7 +249,7 @@ bool KrdHierarchicalListDS::OpenAnnotations() {
     m_pAnnotations = std::make_unique<KrdTagListDS>(KrdDSType::kAnnotations);
     m_pAnnotations->Open(path, pBook->GetTableType(), 0, KrdDOType::kAnnotation, true);
     m_pAnnotations->SetTagName(kArticleTag);
-    m_pAnnotations->SetOwner(pBook);
+    m_pAnnotations->SetOwner(GetOwner());
     m_pAnnotations->SetBookID(GetBookID());
     return true;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
+#include "datamodel/KrdFactory.h"
+#include "datamodel/KrdListedMedia.h"
+#include "datamodel/KrdMediaDBRecord.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
-#include "pages/KrdMediaDBDO.h"
-#include "pages/KrdMediaDO.h"
 #include "platform/ByteOrder.h"
 #include "storage/KrdTable.h"
 
@@ -43,7 +46,7 @@ void KrdIdListDS::SetMediaType(std::uint8_t in_MediaType) {
 }
 
 std::unique_ptr<KrdDO> KrdIdListDS::WithSortKind(std::unique_ptr<KrdDO> in_pObject) const {
-    if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pObject.get())) {
+    if (auto* pMedia = dynamic_cast<KrdListedMedia*>(in_pObject.get())) {
         pMedia->SetSortKind(m_lSortKind);
     }
     return in_pObject;
@@ -51,9 +54,17 @@ std::unique_ptr<KrdDO> KrdIdListDS::WithSortKind(std::unique_ptr<KrdDO> in_pObje
 
 std::unique_ptr<KrdDO> KrdIdListDS::MediaDBObject(std::uint32_t in_lNumber,
                                                   std::unique_ptr<KrdDO> in_pHolder) const {
-    auto pRecord = std::make_unique<KrdMediaDBDO>(KrdDOID(in_lNumber));
-    pRecord->SetSortKind(m_lSortKind);
-    pRecord->AttachMediaDO(*in_pHolder);
+    // The media-table record of that number, listing no children of its own.
+    std::unique_ptr<KrdDO> pRecord = KrdFactory().CreateDO(KrdDOType::kMediaDB);
+    auto* pMedia = dynamic_cast<KrdListedMedia*>(pRecord.get());
+    auto* pMediaDB = dynamic_cast<KrdMediaDBRecord*>(pRecord.get());
+    if (pMedia == nullptr || pMediaDB == nullptr) {
+        return nullptr;
+    }
+    pRecord->SetID(KrdDOID(in_lNumber));
+    pRecord->SetChildDSType(0);
+    pMedia->SetSortKind(m_lSortKind);
+    pMediaDB->AttachMediaDO(*in_pHolder);
     return pRecord;
 }
 

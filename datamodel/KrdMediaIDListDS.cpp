@@ -1,9 +1,10 @@
 #include "datamodel/KrdMediaIDListDS.h"
 
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
-#include "foundation/KruNormalise.h"
-#include "pages/KrdMediaDO.h"
+#include "datamodel/KrdListedMedia.h"
 #include "datamodel/KrdMediaTypeSortKey.h"
+#include "foundation/KruNormalise.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::unique_ptr<KrdDO> KrdMediaIDListDS::FindByName(const wstring& in_Name, int,
 std::unique_ptr<KrdDO> KrdMediaIDListDS::FindLike(const KrdDO& in_Object, int in_lLow,
                                                   int in_lHigh) {
     if (GetSortKind() == kMediaOrder) {
-        const auto* pMedia = dynamic_cast<const KrdMediaDO*>(&in_Object);
+        const auto* pMedia = dynamic_cast<const KrdListedMedia*>(&in_Object);
         if (pMedia == nullptr) {
             return nullptr;
         }

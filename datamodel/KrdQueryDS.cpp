@@ -1,17 +1,18 @@
 #include "datamodel/KrdQueryDS.h"
 
+#include "datamodel/KrdDO.h"
 #include "datamodel/KrdFactory.h"
-#include "library/KrdBook.h"
-#include "pages/KrdMediaDO.h"
-#include "search/KrdQryHandler.h"
-#include "search/KrdQuery.h"
+#include "datamodel/KrdListedMedia.h"
+#include "datamodel/KrdQryHitSource.h"
+#include "datamodel/KrdQryRequest.h"
+#include "datamodel/KrdSearchedBook.h"
 
-KrdQueryDS::KrdQueryDS(int in_lDSType, KrdBook* in_pBook)
+KrdQueryDS::KrdQueryDS(int in_lDSType, KrdSearchedBook* in_pBook)
     : KrdListDS(in_lDSType), m_pBook(in_pBook) {}
 
 KrdQueryDS::~KrdQueryDS() = default;
 
-bool KrdQueryDS::AttachQuery(KrdQuery& io_Query) {
+bool KrdQueryDS::AttachQuery(KrdQryRequest& io_Query) {
     m_pHandler.reset();
     if (m_pBook == nullptr) {
         return false;
@@ -31,13 +32,13 @@ bool KrdQueryDS::AttachQuery(KrdQuery& io_Query) {
     return m_pHandler->RunQuery(io_Query);
 }
 
-void KrdQueryDS::SetHandler(std::unique_ptr<KrdQryHandler> in_pHandler) {
+void KrdQueryDS::SetHandler(std::unique_ptr<KrdQryHitSource> in_pHandler) {
     m_pHandler = std::move(in_pHandler);
 }
 
 std::unique_ptr<KrdDO> KrdQueryDS::StampResult(std::unique_ptr<KrdDO> in_pResult,
                                                const std::uint8_t& in_Rank) {
-    if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pResult.get())) {
+    if (auto* pMedia = dynamic_cast<KrdListedMedia*>(in_pResult.get())) {
         pMedia->SetResultRank(in_Rank);
         pMedia->SetSortKind(m_lSortKind);
         pMedia->SetQueryHandler(m_pHandler.get());
@@ -72,7 +73,7 @@ namespace {
 
 // The rank byte of a hit (0 for an object that is not a media object).
 std::uint8_t RankOf(const KrdDO& in_Object) {
-    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(&in_Object);
+    const auto* pMedia = dynamic_cast<const KrdListedMedia*>(&in_Object);
     return pMedia != nullptr ? pMedia->GetResultRank() : 0;
 }
 
@@ -115,7 +116,7 @@ std::unique_ptr<KrdDO> KrdQueryDS::FindLike(const KrdDO& in_Object, int in_lLow,
 
 std::unique_ptr<KrdDO> KrdQueryDS::FindInResults(const KrdDO& in_Object, int in_lLow,
                                                  int in_lHigh) {
-    const auto* pTarget = dynamic_cast<const KrdMediaDO*>(&in_Object);
+    const auto* pTarget = dynamic_cast<const KrdListedMedia*>(&in_Object);
     if (pTarget == nullptr || !m_pHandler) {
         return nullptr;
     }
@@ -128,11 +129,11 @@ std::unique_ptr<KrdDO> KrdQueryDS::FindInResults(const KrdDO& in_Object, int in_
     const std::uint8_t rank = pTarget->GetResultRank();
     if (rank == 0) {
         wstring text;
-        pTarget->GetText(text, 0);
+        in_Object.GetText(text, 0);
         return FindByName(text, static_cast<int>(lLow), static_cast<int>(lHigh), true);
     }
     wstring key;
-    pTarget->GetSortKey(key);
+    in_Object.GetSortKey(key);
     std::unique_ptr<KrdDO> pFirst = GoTo(lLow);
     if (!pFirst || !SortsBefore(*pFirst, rank, key)) {
         return pFirst;

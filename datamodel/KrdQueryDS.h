@@ -7,7 +7,8 @@
 // stands for a given media object by bisection over the 1-based result numbers, so it costs a
 // logarithmic number of fetches plus the walk over the hits that compare equal to it.
 //
-// The book is borrowed; the handler is owned and kept until the next AttachQuery.
+// The book and the request are borrowed; the handler is owned and kept until the next
+// AttachQuery.
 #pragma once
 
 #include <cstdint>
@@ -15,22 +16,22 @@
 
 #include "datamodel/KrdListDS.h"
 
-class KrdBook;
-class KrdQryHandler;
-class KrdQuery;
+class KrdQryHitSource;
+class KrdQryRequest;
+class KrdSearchedBook;
 
 class KrdQueryDS : public KrdListDS {
 public:
-    KrdQueryDS(int in_lDSType, KrdBook* in_pBook);
+    KrdQueryDS(int in_lDSType, KrdSearchedBook* in_pBook);
     ~KrdQueryDS() override;
 
     // Replaces the handler by one of the kind the query needs (the book's media search engine
     // for a media search, else its text search engine), binds it to this source and its table,
     // prepares it and runs the query. false when no handler can be made, it cannot be
     // prepared or the query does not run; a handler that was made stays attached.
-    bool AttachQuery(KrdQuery& io_Query);
+    bool AttachQuery(KrdQryRequest& io_Query);
     // Takes a handler already bound and run; the search code hands in handlers this way.
-    void SetHandler(std::unique_ptr<KrdQryHandler> in_pHandler);
+    void SetHandler(std::unique_ptr<KrdQryHitSource> in_pHandler);
 
     bool UpdateDO(KrdDO& io_Object) override;
     std::unique_ptr<KrdDO> Next(KrdDO* in_pCurrent) override;
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<KrdDO> StampResult(std::unique_ptr<KrdDO> in_pResult,
                                        const std::uint8_t& in_Rank);
 
-    KrdBook* m_pBook;
-    std::unique_ptr<KrdQryHandler> m_pHandler;
+    KrdSearchedBook* m_pBook;
+    std::unique_ptr<KrdQryHitSource> m_pHandler;
     int m_lSortKind = 1;
 };

@@ -138,7 +138,8 @@ TEST(KrdRegisterAllTypesTest, EveryOtherKindIsMadeByItsNumbersOnly) {
         EXPECT_EQ(lKind == 1, IsMade<KrdQLBook>(pBook));
         std::unique_ptr<KrdQryControl> pControl = factory.CreateQryControl(lKind);
         EXPECT_EQ(lKind == 1, IsMade<KrdQryControlVerity>(pControl));
-        std::unique_ptr<KrdQryHandler> pHandler = factory.CreateQryHandler(lKind, nullptr, nullptr);
+        std::unique_ptr<KrdQryHandler> pHandler =
+            factory.CreateQryHandler<KrdQryHandler>(lKind, nullptr, nullptr);
         EXPECT_EQ(lKind == 1, IsMade<KrdQryHandlerVerity>(pHandler));
         EXPECT_EQ(lKind == 2, IsMade<KrdQryHandlerMedia>(pHandler));
         EXPECT_EQ(lKind == 1 || lKind == 2, bool(pHandler));

@@ -27,11 +27,13 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdAnnotatedBook.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdSearchedBook.h"
 #include "foundation/WideString.h"
-#include "preferences/KrdReadingBook.h"
 #include "html/KrdHyperlinkBook.h"
+#include "preferences/KrdReadingBook.h"
 #include "storage/KrdTable.h"
 
 class KrdBookAttribs;
@@ -42,7 +44,8 @@ class KrdLibrary;
 class KrdTemplatePrefs;
 class KruSemaphore;
 
-class KrdBook : public KrdDSFactory, public KrdReadingBook, public KrdHyperlinkBook {
+class KrdBook : public KrdDSFactory, public KrdReadingBook, public KrdHyperlinkBook, public KrdSearchedBook,
+                public KrdAnnotatedBook {
 public:
     // ---- book
     // Sets the defaults and opens the semaphore "BookAttributes" (KruException code 12 when
@@ -79,9 +82,13 @@ public:
     wstring GetDisplayName();
     // The record's BOOKPATH, removable-drive markers resolved; empty when not attached.
     wstring GetBookPath();
-    // The book's search-selection word: 0 when the book is chosen for searches across books.
-    std::uint32_t GetSearchSelection() const { return m_lSearchSelection; }
     void SetSearchSelection(std::uint32_t in_lWord) { m_lSearchSelection = in_lWord; }
+
+    // KrdSearchedBook (GetSearchEngineType and GetMediaSearchEngineType below implement it too).
+    // The book's search-selection word: 0 when the book is chosen for searches across books.
+    std::uint32_t GetSearchSelection() const override { return m_lSearchSelection; }
+    // KrdAnnotatedBook is implemented by GetKindPath and GetTableType below.
+
     // The name of the distribution disk that holds the book, from the swap table's DISKNAME of
     // the record's ISBN; empty when not found. Looked up once: the answer stays for the life of
     // the book.

@@ -39,13 +39,16 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdBookRecord.h"
 #include "datamodel/KrdHierarchicalDO.h"
+#include "library/KrdBook.h"
 
 class KrdBookShelfDO;
 class KrdLibrary;
 class KrdBook;
+class KrdQLMediaDO;
 
-class KrdBookDO : public KrdHierarchicalDO {
+class KrdBookDO : public KrdHierarchicalDO, public KrdBookRecord {
 public:
     // BOOKSTAT values.
     static constexpr int kStatusActive = 0;
@@ -94,6 +97,12 @@ public:
     // BOOKSTAT as the record was read (0 when its table has none), without asking the table.
     int GetReadStatus() const { return m_lReadStatus; }
 
+    // KrdBookRecord (GetStoredStatus above implements it too).
+    bool IsAttributesLoaded() const override { return IsBookLoaded(); }
+    // The owner library's book object of the identifier; null without a library, without an
+    // identifier or while the library holds no such book. Looked up at every call.
+    KrdBook* GetBook() const override;
+
     // ---- record and identity
     wstring GetISBN() const { return m_sISBN; }
     const wstring& GetTempName() const { return m_sTempName; }
@@ -116,9 +125,6 @@ public:
     bool SyncWithLibrary(KrdTable& io_LibraryTable, KrdTable& io_BookTable);
 
     // ---- the book object and paths
-    // The owner library's book object of the identifier; null without a library, without an
-    // identifier or while the library holds no such book. Looked up at every call.
-    KrdBook* GetBook() const;
     // BOOKPATH as resolved; a path still holding "<CDW>" is resolved again first (the drive
     // may have come since the read).
     wstring GetBookPath();
@@ -243,7 +249,6 @@ public:
     std::uint8_t GetTurnedUpdateOff() const;
     // Whether the book is loaded (its attributes read).
     bool IsBookLoaded() const;
-    bool IsAttributesLoaded() const { return IsBookLoaded(); }
     bool ReadDefaultBookshelf(wstring& io_Shelf) const;
     bool ReadDefShelfInternal(wstring& io_Shelf) const;
     bool GetSearchLanguage(std::int32_t& io_lLanguage) const;

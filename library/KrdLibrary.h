@@ -51,6 +51,7 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdBookListOwner.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/WideString.h"
@@ -78,7 +79,10 @@ class KrdSearchControl;
 class KrdTagListDS;
 class KrdTemplatePrefs;
 
-class KrdLibrary : public KrdDSFactory, public KrdUserPreferencesOwner, public KrdAnnotationTitleSource {
+class KrdLibrary : public KrdDSFactory,
+                   public KrdUserPreferencesOwner,
+                   public KrdAnnotationTitleSource,
+                   public KrdBookListOwner {
 public:
     // The number of buckets of the path cache.
     static constexpr int kPathBuckets = 20;
@@ -306,8 +310,9 @@ public:
     KrdTagListDS* TakeBookList();
     // The loaded books; null before the first load.
     KrdLibraryBooks* GetBooks() const { return m_pBooks.get(); }
-    // The number of slots of the book vector (the highest loaded ID + 1); 0 before a load.
-    std::uint32_t GetBookCount() const;
+    // KrdBookListOwner: the number of slots of the book vector (the highest loaded ID + 1);
+    // 0 before a load.
+    std::uint32_t GetBookCount() const override;
     // The loaded book of the identifier's value (not owned by the caller); null for none, for
     // the value kNoDOID and for an empty slot.
     KrdBook* GetBook(const KrdDOID* in_pID) const;

@@ -18,13 +18,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/KrdMediaDBRecord.h"
 #include "pages/KrdMediaDO.h"
 #include "preferences/KrdReadingPlace.h"
 
 class KrdDOID;
 class KrdMediaDB;
 
-class KrdMediaDBDO : public KrdMediaDO, public KrdReadingPlace {
+class KrdMediaDBDO : public KrdMediaDO, public KrdReadingPlace, public KrdMediaDBRecord {
 public:
     // DO type 10, child data-source type 8, no id, no inner object.
     KrdMediaDBDO();
@@ -99,9 +100,10 @@ public:
     // A clone of the inner object (of its own class); a copy of the record without one.
     std::unique_ptr<KrdDO> CloneObject() const override;
 
-    // Replaces the inner object by the holder's clone when that is a media object, and takes
-    // its title (flags 0) as the record's name. False, with no inner object, otherwise.
-    bool AttachMediaDO(const KrdDO& in_Holder);
+    // KrdMediaDBRecord: replaces the inner object by the holder's clone when that is a media
+    // object, and takes its title (flags 0) as the record's name. False, with no inner object,
+    // otherwise.
+    bool AttachMediaDO(const KrdDO& in_Holder) override;
     // The inner object, or null.
     const KrdMediaDO* GetAttachedMediaDO() const { return m_pInner.get(); }
     // Reads "CPYRGHTID" and "PHOTOGRID" of the record's row of the media table (sought by its

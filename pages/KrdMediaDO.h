@@ -31,12 +31,13 @@
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "library/KrdBookMediaObject.h"
+#include "datamodel/KrdListedMedia.h"
 #include "pages/KrdMediaFlags.h"
 
 class KrdBook;
 class KrdBookDO;
 class KrdLibrary;
-class KrdQryHandler;
+class KrdQryHitSource;
 
 // The flags of GetTitle and GetText.
 inline constexpr int kMediaTextWithScore = 1;    // append the relevance " (87%)"
@@ -60,7 +61,7 @@ inline constexpr int kPrintableAsPage = 2;
 inline constexpr int kNoNavigationBar = 0;
 inline constexpr int kPrevNextNavigationBar = 3;
 
-class KrdMediaDO : public KrdHierarchicalDO, public KrdBookMediaObject {
+class KrdMediaDO : public KrdHierarchicalDO, public KrdBookMediaObject, public KrdListedMedia {
 public:
     // ---- KrdBookMediaObject: GetPlacement and GetMediaDBID below, in their places among the
     // virtual operations of the media objects.
@@ -261,19 +262,21 @@ public:
     bool IsAlternatePage() const { return m_bAlternatePage; }
     void SetAlternatePage(bool in_bAlternate) { m_bAlternatePage = in_bAlternate; }
 
-    // The names the result sources use: the rank byte of a hit is the score, the query's sort
-    // kind the media sort mode.
-    void SetResultRank(std::uint8_t in_Rank) { SetScore(in_Rank); }
-    std::uint8_t GetResultRank() const { return GetScore(); }
-    void SetSortKind(int in_lKind) { SetMediaSortMode(in_lKind); }
     int GetSortKind() const { return m_lMediaSortMode; }
-    // The query handler that found the object (borrowed).
-    void SetQueryHandler(KrdQryHandler* in_pHandler) { m_pQueryHandler = in_pHandler; }
-    KrdQryHandler* GetQueryHandler() const { return m_pQueryHandler; }
     // GetParent as a media object; null when the parent is none or no media object.
     std::unique_ptr<KrdMediaDO> GetParentMediaDO() const;
+
+    // ---- KrdListedMedia (GetMediaType and GetParent above implement it too).
+    // The names the result sources use: the rank byte of a hit is the score, the query's sort
+    // kind the media sort mode.
+    void SetResultRank(std::uint8_t in_Rank) override { SetScore(in_Rank); }
+    std::uint8_t GetResultRank() const override { return GetScore(); }
+    void SetSortKind(int in_lKind) override { SetMediaSortMode(in_lKind); }
+    // The query handler that found the object (borrowed).
+    void SetQueryHandler(KrdQryHitSource* in_pHandler) override { m_pQueryHandler = in_pHandler; }
+    KrdQryHitSource* GetQueryHandler() const override { return m_pQueryHandler; }
     // The number of annotations, as GetNoteCount.
-    std::uint16_t GetAnnotationCount() const { return GetNoteCount(); }
+    std::uint16_t GetAnnotationCount() const override { return GetNoteCount(); }
 
     // ---- ordering by type: 0 TEXT (9), 1 annotation (14), 2 frozen page (16), 3 web page
     // (12), any other type t gives t + 4.
@@ -346,5 +349,5 @@ private:
     std::uint8_t m_Placement = 0;
     int m_lMediaType = 0;
     std::uint16_t m_wNoteCount = 0;
-    KrdQryHandler* m_pQueryHandler = nullptr;
+    KrdQryHitSource* m_pQueryHandler = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdQuery.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -88,4 +89,9 @@ bool KrdQryHandler::HasMergedList() {
 
 std::unique_ptr<KrdDO> KrdQryHandler::GetLastItem() {
     return nullptr;
+}
+
+bool KrdQryHandler::RunQuery(KrdQryRequest& io_Query) {
+    auto* pQuery = dynamic_cast<KrdQuery*>(&io_Query);
+    return pQuery != nullptr && RunQuery(*pQuery);
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "datamodel/KrdQryHitSource.h"
 #include "foundation/WideString.h"
 
 class KrdBook;
@@ -33,14 +34,14 @@ class KrdQryControl;
 class KrdQuery;
 class KrdTable;
 
-class KrdQryHandler {
+class KrdQryHandler : public KrdQryHitSource {
 public:
     // Registers with in_pControl, or when it is null with the owner's library's control.
     KrdQryHandler(KrdBook* in_pOwner, KrdQryControl* in_pControl);
     KrdQryHandler(const KrdQryHandler&) = delete;
     KrdQryHandler& operator=(const KrdQryHandler&) = delete;
     // Unregisters and deletes an owned target.
-    virtual ~KrdQryHandler();
+    ~KrdQryHandler() override;
 
     // The table the handler fills (the book's tree table); owned when in_bOwns. A target bound
     // before is let go (deleted when it was owned).
@@ -107,6 +108,10 @@ public:
     virtual std::unique_ptr<KrdDO> NotifyChange(int in_lKind, KrdDO* in_pItem);
     virtual bool HasMergedList();
     virtual std::unique_ptr<KrdDO> GetLastItem();
+
+    // KrdQryHitSource: a request handed in by the data layer is run as the query it is (a
+    // request that is no KrdQuery does not run).
+    bool RunQuery(KrdQryRequest& io_Query) override;
 
     KrdDS* GetDataSource() const { return m_pDataSource; }
     KrdTable* GetTarget() const { return m_pTarget; }

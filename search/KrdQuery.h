@@ -19,15 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdQryRequest.h"
+#include "datamodel/KrdQueryScope.h"
+
 class KrdDO;
 class KrdQryTypeDO;
-
-// Which levels of the library a search covers.
-struct KrdQueryScope {
-    static constexpr int kLibraryAndBooks = 1;
-    static constexpr int kBooks = 2;
-    static constexpr int kLibraryOnly = 3;
-};
 
 // The order of the hits: ranked by relevance, by media type and then title; any other value
 // orders by title.
@@ -95,13 +91,13 @@ private:
     std::int32_t m_lGrouping = KrdQueryGrouping::kPlain;
 };
 
-class KrdQuery {
+class KrdQuery : public KrdQryRequest {
 public:
     // No conditions, cursor cleared, every option 0 but the scope (kBooks).
     KrdQuery();
     KrdQuery(const KrdQuery&) = delete;
     KrdQuery& operator=(const KrdQuery&) = delete;
-    ~KrdQuery();
+    ~KrdQuery() override;
 
     // Replaces the conditions by copies of the other query's and takes its cursor and every
     // option.
@@ -123,10 +119,8 @@ public:
     bool IsFreeText() const { return m_bFreeText != 0; }
     void SetFreeText(bool in_bFreeText) { m_bFreeText = in_bFreeText ? 1 : 0; }
     // The largest number of hits the search may return; 0: no limit.
-    std::int16_t GetMaxHits() const { return m_sMaxHits; }
     void SetMaxHits(std::int16_t in_sMax) { m_sMaxHits = in_sMax; }
     // KrdQueryOrder.
-    std::int32_t GetOrderMode() const { return m_lOrderMode; }
     void SetOrderMode(std::int32_t in_lMode) { m_lOrderMode = in_lMode; }
     // KrdQueryWordForm.
     std::int32_t GetWordFormMode() const { return m_lWordFormMode; }
@@ -135,15 +129,19 @@ public:
     std::int32_t GetProximityMode() const { return m_lProximityMode; }
     void SetProximityMode(std::int32_t in_lMode) { m_lProximityMode = in_lMode; }
     // KrdQueryScope; read by the merged list cursor.
-    std::int32_t GetScopeMode() const { return m_lScopeMode; }
     void SetScopeMode(std::int32_t in_lMode) { m_lScopeMode = in_lMode; }
     // Set: the book's media search engine kind answers the query instead of its text search
     // engine kind.
-    bool IsMediaSearch() const { return m_bMediaSearch != 0; }
     void SetMediaSearch(bool in_bMedia) { m_bMediaSearch = in_bMedia ? 1 : 0; }
     // Set: a TITLE condition matches the titles that start with its value.
     bool IsTitlePrefix() const { return m_bTitlePrefix != 0; }
     void SetTitlePrefix(bool in_bPrefix) { m_bTitlePrefix = in_bPrefix ? 1 : 0; }
+
+    // KrdQryRequest: the options the data layer reads.
+    bool IsMediaSearch() const override { return m_bMediaSearch != 0; }
+    std::int32_t GetOrderMode() const override { return m_lOrderMode; }
+    std::int32_t GetScopeMode() const override { return m_lScopeMode; }
+    std::int16_t GetMaxHits() const override { return m_sMaxHits; }
 
 private:
     std::vector<std::unique_ptr<KrdQueryCondition>> m_Conditions;

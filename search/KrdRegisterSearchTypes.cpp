@@ -1,6 +1,7 @@
 #include "search/KrdRegisterSearchTypes.h"
 
 #include "datamodel/KrdFactoryMakers.h"
+#include "library/KrdBook.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerMedia.h"
 #include "search/KrdQryHandlerVerity.h"
@@ -8,12 +9,13 @@
 
 namespace {
 
-KrdQryHandler* MakeTextHandler(KrdBook* in_pBook, KrdQryControl* in_pControl) {
-    return new KrdQryHandlerVerity(in_pBook, in_pControl);
+// The handlers run the searches of a library's book.
+KrdQryHitSource* MakeTextHandler(KrdSearchedBook* in_pBook, KrdQryControl* in_pControl) {
+    return new KrdQryHandlerVerity(dynamic_cast<KrdBook*>(in_pBook), in_pControl);
 }
 
-KrdQryHandler* MakeMediaHandler(KrdBook* in_pBook, KrdQryControl* /*in_pControl*/) {
-    return new KrdQryHandlerMedia(in_pBook);
+KrdQryHitSource* MakeMediaHandler(KrdSearchedBook* in_pBook, KrdQryControl* /*in_pControl*/) {
+    return new KrdQryHandlerMedia(dynamic_cast<KrdBook*>(in_pBook));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool IsLanguageAvailable(std::int32_t in_lLanguage) {
 }
 
 bool OptimiseCollection(int in_lEngineType, KrdBook* in_pBook, KrdSearchControl* in_pControl) {
-    const std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler(
+    const std::unique_ptr<KrdQryHandler> pHandler = KrdFactory().CreateQryHandler<KrdQryHandler>(
         in_lEngineType, in_pBook, dynamic_cast<KrdQryControl*>(in_pControl));
     return pHandler && pHandler->OptimiseCollection();
 }

@@ -23,6 +23,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDO.h"
+#include "search/KrdQuery.h"
 
 namespace {
 
