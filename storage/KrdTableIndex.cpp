@@ -78,8 +78,6 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
             plat::xbase::FieldDefinition{field.m_Name, field.m_cType, field.m_wLength,
                                          static_cast<std::uint8_t>(field.m_wDecimals)});
     }
-    // Cleared first, so that a step that fails without a text of its own is not given an
-    // earlier failure's.
     m_pContext->ClearError();
     std::unique_ptr<DataFile> pFile = DataFile::Create(*m_pContext, in_HostBase, fields);
     if (!pFile) {
@@ -99,6 +97,7 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
 
 std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
                                                          plat::Status& io_Cause) {
+    m_pContext->ClearError();
     std::unique_ptr<DataFile> pFile = DataFile::Open(*m_pContext, in_HostBase);
     if (!pFile) {
         // The file layer's reason: not found, read-only, in use, damaged, with the file's path.
