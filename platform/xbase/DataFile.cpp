@@ -6,7 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
-#include "platform/fs/FileOperations.h"
+#include "platform/fs/File.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/MemoReference.h"
@@ -33,14 +33,39 @@ bool IsReadOnlyFile(const std::filesystem::path& in_Path) {
     return plat::fs::IsHostPathReadOnly(in_Path.string());
 }
 
-// Clears away a file of an older table, through the file layer: a read-only file or one that
-// another handle holds open stays and fails the caller; one that is not there is no failure.
+// Clears away a file of an older table, through the file layer, on the terms on which the new
+// table's data file is opened: shared. A read-only file, or one that an open of ours holds
+// exclusively, stays and fails the caller; one that is not there is no failure. (Other table
+// objects that merely have the old table open do not keep it: a table may be created anew
+// while another object has it open.)
 Status RemoveLeftover(const std::filesystem::path& in_Path) {
-    Status removed = plat::fs::RemoveHostFile(in_Path.string());
-    if (removed.Code() == ErrorCode::NotFound || removed.Code() == ErrorCode::PathNotFound) {
-        return {};
+    const std::string host = in_Path.string();
+    const std::string parent = in_Path.parent_path().string();
+    Result<plat::fs::File> folder = plat::fs::File::OpenFolder(parent.empty() ? "." : parent);
+    if (!folder) {
+        return folder.Code() == ErrorCode::NotFound ? Status() : folder.GetStatus();
     }
-    return removed;
+    const std::string name = in_Path.filename().string();
+    Result<plat::fs::EntryFacts> facts = folder->FactsAt(name, false);
+    if (!facts) {
+        return facts.Code() == ErrorCode::NotFound ? Status() : facts.GetStatus();
+    }
+    plat::fs::File held;
+    if (facts->m_bRegular) {
+        Result<plat::fs::File> opened =
+            folder->OpenAt(name, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting,
+                           plat::fs::Share::Shared);
+        if (!opened) {
+            return opened.Code() == ErrorCode::InUse
+                       ? Status::Failure(ErrorCode::InUse,
+                                         "cannot delete " + host + ": the file is in use",
+                                         opened.GetStatus().HostError())
+                       : opened.GetStatus();
+        }
+        held = std::move(opened).Value();
+    }
+    Status removed = folder->RemoveFileAt(name);
+    return removed.Code() == ErrorCode::NotFound ? Status() : removed;
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ TEST_F(LockAndShareTest, ATableOpenInAnotherProcessIsInUse) {
 }
 
 // A new table clears away the old table's index, journal and (for a table without memos) memo
-// file through the file layer: one that another open holds or that is read-only stays, and the
-// create fails naming it, before the old data file is emptied.
+// file through the file layer: one that another open holds exclusively or that is read-only
+// stays, and the create fails naming it, before the old data file is emptied.
 TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
     const FieldDefinition noMemo[] = {{"NAME", 'C', 10, 0}};
     const FieldDefinition withMemo[] = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 0, 0}};
@@ -202,7 +202,8 @@ TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
         }
         const std::string oldData = quillora::testing::ReadFileBytes(dataPath);
         Result<plat::fs::File> holder = plat::fs::File::OpenHost(
-            leftover, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+            leftover, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting,
+            plat::fs::Share::Exclusive);
         ASSERT_TRUE(holder);
         if (c.m_bReadOnly) {
             holder->Close();
