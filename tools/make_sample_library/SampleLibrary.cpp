@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "platform/compress/CompressApi.h"
 #include "platform/compress/ZipArchive.h"
 #include "storage/compress/KrdCompress.h"
@@ -147,7 +147,8 @@ private:
     void Pack(const wstring& in_Folder, const wstring& in_Archive) {
         ReleaseSampleFiles(in_Folder);
         MakeSampleFolder(SampleParentPath(in_Archive));
-        CheckSample(plat::compress::PackArchive(SampleHostPath(in_Archive),
+        const std::string archive = SampleHostPath(in_Archive);
+        CheckSample(plat::compress::PackArchive({archive, archive},
                                                 {{SampleHostPath(in_Folder), "*.*"}}) == CX_OK,
                     "an archive");
     }
