@@ -9,6 +9,7 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaUpdateDO.h"
+#include "pages/KrdReadingPlaces.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "storage/KrdTable.h"
 
@@ -57,4 +58,6 @@ void RegisterPageTypes() {
     M::SetDOMaker(KrdDOType::kAnnotation, &M::Make<KrdDO, KrdAnnotationDO>);
     M::SetDOMaker(KrdDOType::kAnnotationPacket, &M::Make<KrdDO, KrdAnnotationPacketDO>);
     M::SetMediaUpdateMaker(&MakeMediaUpdateDO);
+    // The user preferences make a saved reading position back through the pages.
+    RegisterReadingPlaceMaker();
 }

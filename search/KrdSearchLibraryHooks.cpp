@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "datamodel/KrdFactory.h"
+#include "library/KrdBook.h"
 #include "library/KrdLibraryHooks.h"
 #include "search/KrdQryControl.h"
 #include "search/KrdQryControlVerity.h"
