@@ -19,7 +19,7 @@ import sys
 from collections import defaultdict
 
 SKIP_TOP = {"bench", "tools", "cmake", ".ci", ".git"}
-TEST_CODE = re.compile(r"(_test\.cpp$|_fuzz\.cpp$|/fuzz/|TestSupport\.h$|Test\.h$|/Test[A-Z]\w*\.h$|"
+TEST_CODE = re.compile(r"(_test\.cpp$|_fuzz\.cpp$|/fuzz/|TestSupport\.h$|Test\.h$|"
                        r"Fixture|Probe|TestData|TestRecords)")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 

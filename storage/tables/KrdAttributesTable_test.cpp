@@ -9,7 +9,7 @@
 #include "foundation/KruText.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/TablesTestSupport.h"
-#include "storage/tables/TestMetaData.h"
+#include "storage/tables/MetaDataTestSupport.h"
 
 namespace {
 

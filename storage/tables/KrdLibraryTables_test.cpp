@@ -10,7 +10,7 @@
 #include "storage/tables/KrdLibraryTable.h"
 #include "storage/tables/KrdQxbSizesTable.h"
 #include "storage/tables/TablesTestSupport.h"
-#include "storage/tables/TestMetaData.h"
+#include "storage/tables/MetaDataTestSupport.h"
 
 namespace {
 
