@@ -1,158 +1,76 @@
 #include "compiler/KrdMetaData.h"
 
+#include "datamodel/KrdLibraryNames.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruPathText.h"
+
 KrdMetaData::KrdMetaData() = default;
 
 KrdMetaData::~KrdMetaData() = default;
 
 void KrdMetaData::SetSourceFolder(const wstring& in_Folder) {
+    if (in_Folder == m_DevelopmentRoot) {
+        return;
+    }
     m_SourceFolder = in_Folder;
+    const std::size_t lMarker = in_Folder.rfind(GetCompilerSourceFolder());
+    m_DevelopmentRoot = lMarker == wstring::npos ? in_Folder : in_Folder.substr(0, lMarker);
+    m_ExternalFilesFolder = m_DevelopmentRoot + GetCompilerExternalFilesFolder();
+    m_ToolsFolder = m_DevelopmentRoot + GetCompilerToolsFolder();
 }
 
-bool KrdMetaData::Load() {
-    return !m_SourceFolder.empty();
+bool KrdMetaData::Open() {
+    if (m_SourceFolder.empty() || m_bOpen) {
+        return false;
+    }
+    m_bOpen = true;
+    return true;
+}
+
+bool KrdMetaData::Close() {
+    return true;
+}
+
+bool KrdMetaData::RenameBook(const wstring&, const wstring&) {
+    return false;
+}
+
+wstring KrdMetaData::ReadTemplateNameOf(const wstring&) {
+    return wstring();
+}
+
+wstring KrdMetaData::ReadTitleOf(const wstring&) {
+    return wstring();
+}
+
+bool KrdMetaData::PopExtraAttribute(wstring&, wstring&) {
+    return false;
 }
 
 std::uint8_t KrdMetaData::GetBookType() {
     return 1;
 }
 
-bool KrdMetaData::NextFurtherAttribute(wstring& io_Name, wstring& io_Value) {
-    return m_FurtherAttributes.Pop(io_Name, io_Value);
+wstring KrdMetaData::GetFileName(std::uint16_t, const wstring&) {
+    return wstring();
 }
 
-// The base gives no value of its own: each getter answers the empty text.
-
-wstring& KrdMetaData::GetBookName(wstring& io_Name) {
-    io_Name.clear();
-    return io_Name;
-}
-
-wstring& KrdMetaData::GetTemplateName(wstring& io_Name) {
-    io_Name.clear();
-    return io_Name;
-}
-
-wstring& KrdMetaData::GetISBN(wstring& io_ISBN) {
-    io_ISBN.clear();
-    return io_ISBN;
-}
-
-wstring& KrdMetaData::GetBookVersion(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetTextDate(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetCompileDate(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetUserName(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetMergingLevel(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetOpenLevel(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetAuthor(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetCopyright(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetPublisher(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetRealIsbn(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetSearchLanguage(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetDeweyDecimal(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetLocNumber(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetHowOftenToCheck(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetUpdateNextExpected(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetCopyrightHLinkTxt(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetDefaultBookshelf(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetHyperQueryStatus(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetWebSiteAttached(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetWebSiteName(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetWebSiteUrl(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetBodyAttributes(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetBackground(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
-}
-
-wstring& KrdMetaData::GetOverviewPage(wstring& io_Value) {
-    io_Value.clear();
-    return io_Value;
+bool KrdMetaData::GetFilePath(wstring& io_Path, std::uint16_t in_wKind, const wstring* in_pFolder) {
+    io_Path.clear();
+    if (in_wKind == kNoFile) {
+        return false;
+    }
+    const wstring folder =
+        in_pFolder != nullptr && !in_pFolder->empty() ? *in_pFolder : m_SourceFolder;
+    if (!FolderExists(folder, false)) {
+        return false;
+    }
+    const wstring name = GetFileName(in_wKind, folder);
+    if (name.empty()) {
+        return false;
+    }
+    io_Path = folder;
+    AppendBackslash(io_Path);
+    io_Path += name;
+    return FileExists(io_Path, false);
 }

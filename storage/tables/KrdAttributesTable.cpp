@@ -4,7 +4,7 @@
 
 namespace {
 
-using Getter = wstring& (KrdMetaDataSource::*)(wstring&);
+using Getter = wstring (KrdMetaDataSource::*)();
 
 // One attribute record written from the source: its key (the book-attribute key the
 // attribute reader uses), the source's getter (none: the value written just before) and the
@@ -58,12 +58,12 @@ bool KrdAttributesTable::FillFromSource() {
         return false;
     }
     KrdMetaDataSource& source = *m_pSource;
-    // A source that cannot read its files still answers its getters (empty values).
-    source.Load();
+    // A source that cannot read its files (or was opened before) still answers its getters.
+    source.Open();
     for (const AttributeRow& row : kRows) {
         m_CurrentName = row.m_pKey;
         if (row.m_Getter != nullptr) {
-            (source.*row.m_Getter)(m_CurrentValue);
+            m_CurrentValue = (source.*row.m_Getter)();
             if (m_CurrentValue.empty() && row.m_pDefault != nullptr) {
                 m_CurrentValue = row.m_pDefault;
             }
@@ -72,15 +72,15 @@ bool KrdAttributesTable::FillFromSource() {
             return false;
         }
     }
-    wstring overviewPage;
-    if (!source.GetOverviewPage(overviewPage).empty()) {
+    wstring overviewPage = source.GetOverviewPage();
+    if (!overviewPage.empty()) {
         m_CurrentName = kOverviewPageKey;
         m_CurrentValue = std::move(overviewPage);
         if (!ReadImportRecord()) {
             return false;
         }
     }
-    while (source.NextFurtherAttribute(m_CurrentName, m_CurrentValue)) {
+    while (source.PopExtraAttribute(m_CurrentName, m_CurrentValue)) {
         if (!ReadImportRecord()) {
             return false;
         }

@@ -24,7 +24,7 @@ public:
     KrdAttributesTable() = default;
     ~KrdAttributesTable() override;
 
-    // The ImportText of this table: lets the source load its files, then writes the records
+    // The ImportText of this table: lets the source open its files, then writes the records
     // above. False, writing nothing, when the table is not open or no source is set; false
     // when a record cannot be appended.
     bool FillFromSource();

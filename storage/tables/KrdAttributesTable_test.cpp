@@ -8,8 +8,8 @@
 
 #include "foundation/KruText.h"
 #include "storage/TableTestSupport.h"
-#include "storage/tables/TablesTestSupport.h"
 #include "storage/tables/MetaDataTestSupport.h"
+#include "storage/tables/TablesTestSupport.h"
 
 namespace {
 
@@ -80,20 +80,20 @@ TEST_F(AttributesTableTest, EveryAttributeIsWrittenInOrderThenTheFurtherOnes) {
     }
     source.m_Values["BodyAttributes"] = u"bgcolor=\"#FFFFFF\"\r\ntext=\"#000000\"";
     expected[22].second = "bgcolor=\"#FFFFFF\"\r\ntext=\"#000000\"";
-    source.AddFurtherAttribute(u"Extra One", u"1");
-    source.AddFurtherAttribute(u"author", u"a key that differs only in case");
+    source.AddExtraAttribute(u"Extra One", u"1");
+    source.AddExtraAttribute(u"author", u"a key that differs only in case");
     expected.emplace_back("Extra One", "1");
     expected.emplace_back("author", "a key that differs only in case");
 
     m_Table.SetSource(&source);
     ASSERT_TRUE(m_Table.ImportText());
-    EXPECT_EQ(source.m_lLoads, 1);
+    EXPECT_EQ(source.m_lOpens, 1);
     EXPECT_EQ(Records(), expected);
     EXPECT_TRUE(m_Messages.empty());
     // The further attributes were taken off the source.
     wstring name;
     wstring value;
-    EXPECT_FALSE(source.NextFurtherAttribute(name, value));
+    EXPECT_FALSE(source.PopExtraAttribute(name, value));
     // Both "Author" records are found by a seek on the key in any case.
     KrdTable& table = *m_Table.GetTable();
     ASSERT_EQ(0, table.SeekString(u"AUTHOR", "NAME", true));
@@ -103,7 +103,7 @@ TEST_F(AttributesTableTest, EveryAttributeIsWrittenInOrderThenTheFurtherOnes) {
 TEST_F(AttributesTableTest, EmptyValuesTakeTheirDefaultsOrAreReported) {
     TestMetaData source;
     source.m_Values["Author"] = u"An Author";
-    source.AddFurtherAttribute(u"Further", u"");
+    source.AddExtraAttribute(u"Further", u"");
     m_Table.SetSource(&source);
     ASSERT_TRUE(m_Table.ImportText());
 
@@ -132,7 +132,7 @@ TEST_F(AttributesTableTest, EmptyValuesTakeTheirDefaultsOrAreReported) {
 
 TEST_F(AttributesTableTest, NeedsAnOpenTableAndASource) {
     TestMetaData source;
-    source.AddFurtherAttribute(u"Kept", u"still in the source");
+    source.AddExtraAttribute(u"Kept", u"still in the source");
     EXPECT_FALSE(m_Table.ImportText());
     m_Table.SetSource(&source);
     m_Table.GetTable()->Close();
@@ -140,32 +140,29 @@ TEST_F(AttributesTableTest, NeedsAnOpenTableAndASource) {
     KrdAttributesTable detached;
     detached.SetSource(&source);
     EXPECT_FALSE(detached.ImportText());
-    EXPECT_EQ(source.m_lLoads, 0);
+    EXPECT_EQ(source.m_lOpens, 0);
     wstring name;
     wstring value;
-    EXPECT_TRUE(source.NextFurtherAttribute(name, value));
+    EXPECT_TRUE(source.PopExtraAttribute(name, value));
     EXPECT_EQ(name, u"Kept");
     ASSERT_EQ(0, m_Table.GetTable()->Open(Base("attributes"), 0, 0, 1, 0));
     EXPECT_EQ(m_Table.GetTable()->GetRecordCount(), 0);
 }
 
-// The metadata base itself: no folder, no load; no values; no further attributes unless a
-// format adds them.
+// The metadata base itself: no folder, no open; no values; no extra attributes.
 TEST(MetaDataTest, BaseAnswersEmptyValues) {
     KrdMetaData base;
-    EXPECT_FALSE(base.Load());
+    EXPECT_FALSE(base.Open());
     base.SetSourceFolder(u"C:\\books\\source");
     EXPECT_EQ(base.GetSourceFolder(), u"C:\\books\\source");
-    EXPECT_TRUE(base.Load());
-    wstring value = u"old";
-    EXPECT_EQ(&base.GetAuthor(value), &value);
-    EXPECT_EQ(value, u"");
-    value = u"old";
-    EXPECT_EQ(base.GetISBN(value), u"");
+    EXPECT_TRUE(base.Open());
+    EXPECT_FALSE(base.Open());
+    EXPECT_EQ(base.GetAuthor(), u"");
+    EXPECT_EQ(base.GetIsbn(), u"");
     EXPECT_EQ(base.GetBookType(), 1);
     wstring name = u"n";
-    value = u"v";
-    EXPECT_FALSE(base.NextFurtherAttribute(name, value));
+    wstring value = u"v";
+    EXPECT_FALSE(base.PopExtraAttribute(name, value));
     EXPECT_EQ(name, u"n");
     EXPECT_EQ(value, u"v");
 }

@@ -23,8 +23,8 @@ bool KrdLibEntryTable::ImportRecord() {
     if (pTable == nullptr || !pTable->IsOpen() || m_pSource == nullptr) {
         return false;
     }
-    // A source that cannot read its files still answers its getters (empty values).
-    m_pSource->Load();
+    // A source that cannot read its files (or was opened before) still answers its getters.
+    m_pSource->Open();
     if (pTable->AppendStart() != 0 || pTable->Blank() != 0) {
         return false;
     }
@@ -38,10 +38,9 @@ bool KrdLibEntryTable::ReadSourceRecord() {
     if (pTable == nullptr || m_pSource == nullptr) {
         return false;
     }
-    wstring text;
-    pTable->AssignString("NAME", m_pSource->GetBookName(text));
-    pTable->AssignString("TEMPNAME", m_pSource->GetTemplateName(text));
-    pTable->AssignString("ISBN", m_pSource->GetISBN(text));
+    pTable->AssignString("NAME", m_pSource->GetTitle());
+    pTable->AssignString("TEMPNAME", m_pSource->GetTemplateName());
+    pTable->AssignString("ISBN", m_pSource->GetIsbn());
     pTable->AssignByte("BOOKTYPE", m_pSource->GetBookType());
     return true;
 }

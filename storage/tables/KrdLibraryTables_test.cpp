@@ -9,8 +9,8 @@
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdLibraryTable.h"
 #include "storage/tables/KrdQxbSizesTable.h"
-#include "storage/tables/TablesTestSupport.h"
 #include "storage/tables/MetaDataTestSupport.h"
+#include "storage/tables/TablesTestSupport.h"
 
 namespace {
 
@@ -241,9 +241,9 @@ TEST_F(LibraryTablesTest, OlderFilesWithoutTypeAndChangeBytesAreDumped) {
 
 TEST_F(LibraryTablesTest, LibraryEntryIsFilledFromTheSource) {
     TestMetaData source;
-    source.m_Values = {{"BookName", wstring(u"A Book Named ") + wstring(300, u'x')},
+    source.m_Values = {{"Title", wstring(u"A Book Named ") + wstring(300, u'x')},
                        {"TemplateName", u"Classic"},
-                       {"ISBN", u"1-23-456789-0"},
+                       {"Isbn", u"1-23-456789-0"},
                        {"Author", u"not used here"}};
     source.m_BookType = 0x2c;
 
@@ -258,18 +258,18 @@ TEST_F(LibraryTablesTest, LibraryEntryIsFilledFromTheSource) {
     entry.SetSource(&source);
     entry.GetTable()->Close();
     EXPECT_FALSE(entry.ImportText());
-    EXPECT_EQ(source.m_lLoads, 0);
+    EXPECT_EQ(source.m_lOpens, 0);
 
     Create(entry, "libentry");
     entry.SetSource(&source);
     ASSERT_TRUE(entry.ImportText());
-    EXPECT_EQ(source.m_lLoads, 1);
+    EXPECT_EQ(source.m_lOpens, 1);
     KrdTable& table = *entry.GetTable();
     EXPECT_EQ(table.GetRecordCount(), 1);
     table.Top(nullptr);
     wstring text;
     table.GetString("NAME", text);
-    EXPECT_EQ(text, source.m_Values["BookName"]);
+    EXPECT_EQ(text, source.m_Values["Title"]);
     table.GetString("TEMPNAME", text);
     EXPECT_EQ(text, u"Classic");
     char cType = 0;

@@ -1,41 +1,44 @@
 // A book source's metadata for the tests of the tables that are filled from one: every
-// getter answers the value the test gave for its name (empty when none), Load counts its
-// calls, and the further attributes are handed out in the order the test pushed them.
+// getter answers the value the test gave for its name (empty when none), Open counts its
+// calls, and the extra attributes are handed out in the order the test pushed them.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "compiler/KrdMetaData.h"
+#include "storage/tables/KrdPreferencesList.h"
 
 namespace krd::testing {
 
 class TestMetaData : public KrdMetaData {
 public:
-    // The value a getter answers, by the getter's name without "Get" ("BookName", "ISBN",
+    // The value a getter answers, by the getter's name without "Get" ("Title", "Isbn",
     // "Author", ...).
     std::map<std::string, wstring> m_Values;
     std::uint8_t m_BookType = 0;
-    int m_lLoads = 0;
+    int m_lOpens = 0;
 
-    void AddFurtherAttribute(const wstring& in_Name, const wstring& in_Value) {
-        m_FurtherAttributes.Push(in_Name, in_Value);
+    void AddExtraAttribute(const wstring& in_Name, const wstring& in_Value) {
+        m_ExtraAttributes.Push(in_Name, in_Value);
     }
 
-    bool Load() override {
-        ++m_lLoads;
+    bool Open() override {
+        ++m_lOpens;
         return true;
     }
     std::uint8_t GetBookType() override { return m_BookType; }
-
-#define KRD_TEST_GETTER(Name)                        \
-    wstring& Get##Name(wstring& io_Value) override { \
-        io_Value = Value(#Name);                     \
-        return io_Value;                             \
+    bool PopExtraAttribute(wstring& io_Name, wstring& io_Value) override {
+        return m_ExtraAttributes.Pop(io_Name, io_Value);
     }
-    KRD_TEST_GETTER(BookName)
+
+#define KRD_TEST_GETTER(Name)      \
+    wstring Get##Name() override { \
+        return Value(#Name);       \
+    }
+    KRD_TEST_GETTER(Title)
     KRD_TEST_GETTER(TemplateName)
-    KRD_TEST_GETTER(ISBN)
+    KRD_TEST_GETTER(Isbn)
     KRD_TEST_GETTER(BookVersion)
     KRD_TEST_GETTER(TextDate)
     KRD_TEST_GETTER(CompileDate)
@@ -67,6 +70,8 @@ private:
         auto it = m_Values.find(in_Name);
         return it == m_Values.end() ? wstring() : it->second;
     }
+
+    KrdPreferencesList m_ExtraAttributes;
 };
 
 }  // namespace krd::testing
