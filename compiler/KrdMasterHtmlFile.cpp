@@ -5,56 +5,35 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 
+const wstring kArticleMarkerText = u"<!Article=";
+
 namespace {
 
 const wstring kFileList = u"FileList.txt";
-const std::string kArticleMarker = "<!article=";
-
-// The number of a marker line "<!Article=" number ">" (letter case and leading blanks
-// ignored); none when the line is no marker.
-std::optional<std::uint32_t> ArticleMarkerNumber(const std::string& in_Line) {
-    const std::size_t lStart = in_Line.find_first_not_of(" \t");
-    if (lStart == std::string::npos || in_Line.size() - lStart < kArticleMarker.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < kArticleMarker.size(); ++i) {
-        const char c = in_Line[lStart + i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != kArticleMarker[i]) {
-            return std::nullopt;
-        }
-    }
-    const std::size_t lValue = lStart + kArticleMarker.size();
-    const std::size_t lEnd = in_Line.find('>', lValue);
-    wstring value;
-    WidenText(value, std::string_view(in_Line).substr(
-                         lValue, lEnd == std::string::npos ? std::string::npos : lEnd - lValue));
-    wstring trimmed;
-    TrimSeparators(value, trimmed);
-    return static_cast<std::uint32_t>(ParseDecimal(trimmed));
-}
+// Where the article number begins on a marker line: right after a marker that begins it.
+constexpr std::size_t kNumberPosition = 10;
 
 }  // namespace
 
-KrdMasterHtmlFile::KrdMasterHtmlFile() = default;
+KrdMasterHtmlFile::KrdMasterHtmlFile() : m_Marker(kArticleMarkerText) {}
 
 KrdMasterHtmlFile::~KrdMasterHtmlFile() = default;
 
-bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
-    m_File.reset();
-    m_CurrentArticle.reset();
-    m_FileNames.clear();
-    m_lNextFile = 0;
+void KrdMasterHtmlFile::SetFolder(const wstring& in_Folder) {
     m_Folder = in_Folder;
-    AppendBackslash(m_Folder);
+}
+
+bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
+    SetFolder(in_Folder);
+    wstring path = m_Folder;
+    AppendBackslash(path);
     KrdInputFile list;
-    if (!list.Open(m_Folder + kFileList)) {
+    if (!list.Open(path + kFileList)) {
         return false;
     }
     while (list.ReadLine()) {
         wstring name;
-        TrimSeparators(list.GetLine(), name);
-        if (!name.empty()) {
+        if (TrimSeparators(list.GetLine(), name)) {
             m_FileNames.push_back(std::move(name));
         }
     }
@@ -62,56 +41,78 @@ bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
 }
 
 bool KrdMasterHtmlFile::OpenNextFile() {
-    m_File.reset();
-    m_CurrentArticle.reset();
-    if (m_lNextFile >= m_FileNames.size()) {
+    ++m_wIndex;
+    if (m_wIndex >= m_FileNames.size()) {
+        m_bAtEnd = true;
         return false;
     }
-    const wstring& name = m_FileNames[m_lNextFile++];
-    std::string path;
-    if (!IsNameInsideFolder(name) || !NarrowPath(m_Folder + name, path)) {
+    return OpenFile(m_FileNames[m_wIndex]);
+}
+
+bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
+    m_bAtEnd = true;
+    if (m_pInput == nullptr) {
+        m_pInput = std::make_unique<KrdInputFile>();
+    } else {
+        m_pInput->Close();
+    }
+    if (!IsNameInsideFolder(in_Name)) {
         return false;
     }
-    plat::Result<plat::fs::TextFile> file =
-        plat::fs::TextFile::Open(path, plat::fs::TextMode::Read);
-    if (!file) {
+    wstring folder = m_Folder;
+    AppendBackslash(folder);
+    wstring path = folder + in_Name;
+    wstring found;
+    if (!FileExists(path, true) && FindFileAnyExtension(path, found)) {
+        // The name without extension stands for the file of that name with one.
+        wstring listedFolder;
+        wstring listedName;
+        SplitPath(path, listedName, &listedFolder);
+        path = listedFolder + found;
+    }
+    if (!m_pInput->Open(path)) {
         return false;
     }
-    m_File.emplace(std::move(*file));
-    ReadToNextMarker(nullptr);
+    if (m_pInput->ReadLine()) {
+        m_bAtEnd = false;
+    }
     return true;
 }
 
+bool KrdMasterHtmlFile::IsMarkerLine() const {
+    return !m_bAtEnd && m_pInput != nullptr && m_pInput->GetLine().find(m_Marker) != wstring::npos;
+}
+
+std::uint32_t KrdMasterHtmlFile::GetArticleNumber() const {
+    if (m_bAtEnd || m_pInput == nullptr) {
+        return 0;
+    }
+    const wstring& line = m_pInput->GetLine();
+    if (line.size() <= kNumberPosition) {
+        return 0;
+    }
+    const std::size_t lClose = line.find(u'>');
+    const std::size_t lLength = lClose == wstring::npos || lClose < kNumberPosition
+                                    ? wstring::npos
+                                    : lClose - kNumberPosition;
+    return static_cast<std::uint32_t>(ParseDecimal(line.substr(kNumberPosition, lLength)));
+}
+
 bool KrdMasterHtmlFile::IsArticleNumber(std::uint32_t in_lNumber) const {
-    return m_CurrentArticle.has_value() && *m_CurrentArticle == in_lNumber;
+    return !m_bAtEnd && GetArticleNumber() == in_lNumber;
 }
 
 void KrdMasterHtmlFile::ReadArticleText(wstring& io_Text) {
     io_Text.clear();
-    if (m_File) {
-        ReadToNextMarker(&io_Text);
+    if (m_bAtEnd || m_pInput == nullptr) {
+        return;
     }
-}
-
-void KrdMasterHtmlFile::ReadToNextMarker(wstring* io_pText) {
-    m_CurrentArticle.reset();
-    std::string line;
-    for (;;) {
-        plat::Result<bool> read = m_File->ReadLine(line);
-        if (!read || !*read) {
-            // The end of the file (or a read error): no article follows in it.
-            m_File.reset();
+    while (m_pInput->ReadLine()) {
+        if (IsMarkerLine()) {
             return;
         }
-        if (std::optional<std::uint32_t> number = ArticleMarkerNumber(line)) {
-            m_CurrentArticle = number;
-            return;
-        }
-        if (io_pText != nullptr) {
-            wstring wide;
-            WidenText(wide, line);
-            *io_pText += wide;
-            *io_pText += u"\r\n";
-        }
+        io_Text += m_pInput->GetLine();
+        io_Text += u"\r\n";
     }
+    m_bAtEnd = true;
 }
