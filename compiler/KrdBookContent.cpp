@@ -60,6 +60,10 @@ bool KrdBookContent::HasNext() {
     return false;
 }
 
+bool KrdBookContent::GetNextFile(wstring&) {
+    return false;
+}
+
 void KrdBookContent::GetTreeFilePath(wstring& io_Path) const {
     io_Path = m_SourceFolder;
     StripTrailingBackslash(io_Path);

@@ -45,6 +45,9 @@ public:
     bool GetFirstIsFile() override;
     // Advances to the next item; false when there is none.
     bool HasNext() override;
+    // The next further file the source links to (a path relative to the source folder, "/"
+    // between its folders); false when none is left. This base links to none.
+    virtual bool GetNextFile(wstring& io_Name);
 
     // The folder of the book source (as set, without a final "\").
     void SetSourceFolder(const wstring& in_Folder) { m_SourceFolder = in_Folder; }
