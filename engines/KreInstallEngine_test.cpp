@@ -1529,6 +1529,37 @@ INSTANTIATE_TEST_SUITE_P(Points, InstallKillTest,
                              return name;
                          });
 
+// A run killed in the middle of the second book, then the choice made again (the product's
+// table built anew from the library, every book in full) and the stage run again: the first
+// book, installed in full at the disk's version, has the status that action gives and is
+// passed over; only the second and third are copied.
+TEST_F(InstallRerunTest, AChoiceMadeAgainAfterAKillCopiesOnlyTheBooksNotInstalled) {
+    PrepareStage("fresh", {{7, 2}});
+    int lExit = 0;
+    RunStageInChild({"--kill-at", "copied:2"}, &lExit);
+    ASSERT_EQ(lExit, -1);
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    {
+        KrdSwap swap;
+        swap.SetFolders(WinPath(Drive()), WinPath(Product()));
+        swap.BuildTable();
+        ASSERT_TRUE(swap.SetInstallLevel(2));
+    }
+    krd::testing::EndThreadTables();
+    EXPECT_EQ(Statuses()[IsbnOnDisk(1)], KrdSwapDO::kStatusFull);
+    const std::vector<std::string> again = RunStageInChild({});
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    const std::string full = " " + std::to_string(KrdSwapDO::kActionFull);
+    EXPECT_EQ(Matching(again, "book "), (std::vector<std::string>{"book " + IsbnOnDisk(2) + full,
+                                                                  "book " + IsbnOnDisk(3) + full}));
+    ExpectNoLeftovers();
+    OpenStageLibrary();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+}
+
 // A book the user took off every shelf after its install stays off the shelves when the stage
 // is run again: its record says it is installed.
 TEST_F(InstallRerunTest, ABookTakenOffItsShelfStaysOffWhenTheStageRunsAgain) {
