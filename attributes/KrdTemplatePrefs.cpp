@@ -25,7 +25,8 @@ namespace {
 const wstring kEnglishFolder = u"English";
 
 // Opens a new store on the path; null when the table cannot be opened (the store's open
-// throws for a missing table, which the set answers with false).
+// throws code 9 for a table that is missing or cannot be opened, which the set answers with
+// false). Any other failure, a semaphore's (code 12) among them, passes to the caller.
 std::unique_ptr<KrdPreferences> OpenStore(const wstring& in_Path) {
     if (in_Path.empty()) {
         return nullptr;
@@ -35,7 +36,10 @@ std::unique_ptr<KrdPreferences> OpenStore(const wstring& in_Path) {
         if (!pStore->Open(in_Path)) {
             return nullptr;
         }
-    } catch (const KruException&) {
+    } catch (const KruException& error) {
+        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
+            throw;
+        }
         return nullptr;
     }
     return pStore;

@@ -5,13 +5,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "attributes/KrdTemplateKeys.h"
 #include "attributes/TemplateTestSupport.h"
+#include "foundation/KruException.h"
 #include "foundation/KruRCString.h"
 #include "platform/fs/ReplaceNotice.h"
+#include "platform/sync/NamedSemaphore.h"
 #include "storage/KrdTableCodebase.h"
 
 namespace {
@@ -58,6 +61,52 @@ TEST_F(TemplatePrefsTest, InitNeedsAnOwnerAndBothTables) {
     KrdTemplatePrefs broken;
     EXPECT_FALSE(broken.Init(m_pLibrary.get(), kInstalledBookSet, nullptr, false));
     EXPECT_FALSE(KrdTemplatePrefsTestPeer::HoldsTable(broken));
+}
+
+// The table layer's semaphore ("KrdSemaphore") made unusable while the object lives: its lock
+// file becomes a folder, so that every table object made meanwhile throws code 12.
+class UnusableTableSemaphore {
+public:
+    UnusableTableSemaphore()
+        : m_Lock(plat::sync::NamedSemaphore::Open("KrdSemaphore").Value().LockPath()) {
+        fs::remove(m_Lock);
+        fs::create_directory(m_Lock);
+    }
+    ~UnusableTableSemaphore() { fs::remove(m_Lock); }
+    UnusableTableSemaphore(const UnusableTableSemaphore&) = delete;
+    UnusableTableSemaphore& operator=(const UnusableTableSemaphore&) = delete;
+
+private:
+    fs::path m_Lock;
+};
+
+// The code of the KruException the action throws; 0 when it throws none.
+std::int32_t CodeThrownBy(const std::function<void()>& in_Action) {
+    try {
+        in_Action();
+    } catch (const KruException& error) {
+        return error.GetCode();
+    }
+    return 0;
+}
+
+// Only a table that cannot be opened (code 9) is the set's false answer; a semaphore that
+// fails while a table opens (code 12) passes to the caller, from every road that opens one.
+TEST_F(TemplatePrefsTest, ASemaphoreFailurePassesWhereAMissingTableIsFalse) {
+    KrdTemplatePrefs set;
+    ASSERT_TRUE(set.Init(m_pLibrary.get(), kInstalledBookSet, nullptr, true));
+    const UnusableTableSemaphore unusable;
+    EXPECT_EQ(CodeThrownBy([&] {
+                  KrdTemplatePrefs other;
+                  other.Init(m_pLibrary.get(), kInstalledBookSet, nullptr, false);
+              }),
+              KruExceptionCode::kSemaphoreFailed);
+    EXPECT_EQ(CodeThrownBy([&] { set.Reload(); }), KruExceptionCode::kSemaphoreFailed);
+    EXPECT_EQ(CodeThrownBy([&] {
+                  wstring shelf;
+                  set.GetDefaultBookshelf(shelf);
+              }),
+              KruExceptionCode::kSemaphoreFailed);
 }
 
 TEST_F(TemplatePrefsTest, BasicSetDescribesTheBuiltInFormats) {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     quillora::testing::ScopedPrefix prefix;
     quillora::testing::TempFolder temp;
     SampleDiskSetOptions options;
+    options.m_lBooks = 9;
     options.m_lScaleMB = lPagesMB;
     SampleLibraryCounts counts;
     std::string error;
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
             KrdSwap swap;
             swap.SetFolders(WindowsPath(drive), WindowsPath(product));
             KreInstallEngine engine(&swap);
-            engine.SetDiskPrompter(&swapper);
-            engine.SetErrorSink(&errors);
+            engine.SetSwapCallback(&swapper);
+            engine.SetErrorCallback(&errors);
             Check(engine.Run(), "the install run");
             ours[lRound] = Seconds(start);
         }

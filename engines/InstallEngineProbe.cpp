@@ -1,9 +1,12 @@
 // A child process for the install engine's tests: it runs the install stage over a prepared
-// product swap table with headless sinks and prints what the engine tells them, one line each:
-//   book <ISBN> <action>        the progress sink's notice of a record
-//   disk <number>               the disk prompter asked for a disk
-//   error <message> <name>      the error sink
+// product swap table with headless callbacks and prints what the engine tells them, one line
+// each:
+//   book <ISBN> <action>        the book callback's notice of a record
+//   disk <number>               the disk-swap callback asked for a disk
+//   error <message> <name>      the error callback
 //   result <0|1>                Run's result
+//   left out <ISBN> <reason>    after the result, each book the run left out: "given-up" (its
+//                               disk was given up) or "no-disk" (on no disk of the set)
 //   exception <code> <message>  a KruException that passed through the engine
 //
 //   install_engine_probe <drive> <product> [--give-up N] [--cancel-at-half ISBN]
@@ -61,7 +64,10 @@ struct Options {
     std::string m_KillIsbn;
 };
 
-class ProbeSinks : public KreProgressSink, public KreDiskPrompter, public KreErrorSink {
+class ProbeSinks : public KreProgressSink,
+                   public KreBookSink,
+                   public KreDiskPrompter,
+                   public KreErrorSink {
 public:
     ProbeSinks(const Options& in_Options, KreInstallEngine& io_Engine)
         : m_Options(in_Options), m_Engine(io_Engine) {}
@@ -166,12 +172,18 @@ int Run(int argc, char** argv) {
     swap.SetFolders(WindowsPath(options.m_Drive), WindowsPath(product));
     KreInstallEngine engine(&swap);
     ProbeSinks sinks(options, engine);
-    engine.SetProgressSink(&sinks);
-    engine.SetDiskPrompter(&sinks);
-    engine.SetErrorSink(&sinks);
+    engine.SetProgressCallback(&sinks);
+    engine.SetBookCallback(&sinks);
+    engine.SetSwapCallback(&sinks);
+    engine.SetErrorCallback(&sinks);
     try {
         const bool bResult = engine.Run();
         std::printf("result %d\n", bResult ? 1 : 0);
+        for (const KreLeftOutBook& book : engine.GetLeftOutBooks()) {
+            std::printf(
+                "left out %s %s\n", NarrowText(book.m_Isbn).c_str(),
+                book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp ? "given-up" : "no-disk");
+        }
     } catch (const KruException& in_Error) {
         std::printf("exception %d %s\n", in_Error.GetCode(),
                     NarrowText(in_Error.GetMessage()).c_str());

@@ -187,6 +187,7 @@ void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Na
 }
 
 bool KreInstallEngine::Run() {
+    m_LeftOut.clear();
     if (!m_pLibrary || !m_pControlTower || !m_pNavigator || !m_pShelfEngine) {
         ReportError(kMessageLibraryNotOpened,
                     m_pSwap != nullptr ? m_pSwap->GetProductFolder() : wstring());
@@ -198,11 +199,27 @@ bool KreInstallEngine::Run() {
         lDisks = std::clamp(static_cast<int>(static_cast<std::uint16_t>(std::atoi(value.c_str()))),
                             0, kMostDisks);
     }
+    // Records on no disk of the set are never carried out; they are listed, not reported.
+    for (int lRow = 0;; ++lRow) {
+        const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
+        if (!pRecord) {
+            break;
+        }
+        const int lDisk = pRecord->GetDiskNumber();
+        if (HasWork(pRecord->GetAction()) && !IsDoneByEarlierRun(*pRecord) &&
+            (lDisk < 1 || lDisk > lDisks)) {
+            LeaveOut(*pRecord, KreLeftOutBook::Reason::kNoDiskOfSet);
+        }
+    }
     bool bResult = true;
     // The first disk is looked for as every later one is: the drive may still hold the last
     // disk of an earlier run. The first record that needs it asks for it when it is not there.
-    bool bDiskPresent = m_pDiskPrompter == nullptr || m_pDiskPrompter->IsDiskInDrive(1);
+    bool bDiskPresent =
+        lDisks == 0 || m_pDiskPrompter == nullptr || m_pDiskPrompter->IsDiskInDrive(1);
     for (int lDisk = 1; lDisk <= lDisks; ++lDisk) {
+        // A disk the user gave up is not asked for again: the rest of its records are passed
+        // over as the first one was.
+        bool bGivenUp = false;
         for (int lRow = 0;; ++lRow) {
             const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
             if (!pRecord) {
@@ -218,17 +235,17 @@ bool KreInstallEngine::Run() {
             if (m_bCancel) {
                 return false;
             }
-            const wstring name = DisplayName(*pRecord);
             if (NeedsDisk(lAction) && !bDiskPresent) {
-                bDiskPresent = RequestDisk(*pRecord);
-                if (!bDiskPresent) {
-                    // The disk was given up: the book is left out; the next record that needs
-                    // the disk asks again.
-                    ReportError(kMessageBookLeftOut, name);
-                    bResult = false;
+                if (!bGivenUp) {
+                    bDiskPresent = RequestDisk(*pRecord);
+                    bGivenUp = !bDiskPresent;
+                }
+                if (bGivenUp) {
+                    LeaveOut(*pRecord, KreLeftOutBook::Reason::kDiskGivenUp);
                     continue;
                 }
             }
+            const wstring name = DisplayName(*pRecord);
             const int lCode = InstallBook(*pRecord);
             if (lCode == kDone || lCode == kDoneIncomplete) {
                 RecordDone(*pRecord, lRow);
@@ -254,19 +271,17 @@ bool KreInstallEngine::Run() {
         }
         bDiskPresent = false;
     }
-    // Records on no disk of the set are never carried out: each is work left undone.
-    for (int lRow = 0;; ++lRow) {
-        const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
-        if (!pRecord) {
-            break;
-        }
-        const int lDisk = pRecord->GetDiskNumber();
-        if (HasWork(pRecord->GetAction()) && (lDisk < 1 || lDisk > lDisks)) {
-            ReportError(kMessageBookLeftOut, DisplayName(*pRecord));
-            bResult = false;
-        }
-    }
     return bResult;
+}
+
+void KreInstallEngine::LeaveOut(const KreInstallRecord& in_Record,
+                                KreLeftOutBook::Reason in_Reason) {
+    KreLeftOutBook book;
+    book.m_Name = DisplayName(in_Record);
+    book.m_Isbn = in_Record.GetISBN();
+    book.m_DiskNumber = in_Record.GetDiskNumber();
+    book.m_Reason = in_Reason;
+    m_LeftOut.push_back(std::move(book));
 }
 
 void KreInstallEngine::RecordDone(const KreInstallRecord& in_Record, int in_lRow) {
@@ -285,8 +300,8 @@ void KreInstallEngine::RecordDone(const KreInstallRecord& in_Record, int in_lRow
 // ---- one record
 
 int KreInstallEngine::InstallBook(const KreInstallRecord& in_Record) {
-    if (m_pProgress != nullptr) {
-        m_pProgress->OnBook(in_Record);
+    if (m_pBook != nullptr) {
+        m_pBook->OnBook(in_Record);
     }
     const int lAction = in_Record.GetAction();
     if (lAction == KreInstallRecord::kActionNone) {
@@ -379,8 +394,7 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
         bCopied = pAdder->CopyCompactBook(in_Record.GetCompactSize(), &lCounter);
     }
     if (!bCopied) {
-        // Only the staging folder goes: the installed book, its row and its shelf stay.
-        pAdder->DiscardBookFolder();
+        RollBackAdd(*pAdder);
         return kBookFailed;
     }
     KillPoint("copied");
@@ -395,7 +409,7 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     }
     // A book the library holds keeps its row and its shelf places.
     if (!pAdder->CommitBookFolder()) {
-        pAdder->DiscardBookFolder();
+        RollBackAdd(*pAdder);
         return kBookFailed;
     }
     KillPoint("committed");
@@ -426,7 +440,7 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     // out again with the row and the shelf entries when the book cannot be registered or
     // shelved, so that no part of it stays.
     if (!io_Adder.CommitBookFolder()) {
-        io_Adder.DiscardBookFolder();
+        RollBackAdd(io_Adder);
         return kBookFailed;
     }
     KillPoint("committed");
@@ -446,11 +460,11 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
             lCode = ShelveNewBook(*pBook);
         }
     } catch (...) {
-        RollBackNewBook(io_Adder, in_Isbn);
+        RollBackAdd(io_Adder, in_Isbn);
         throw;
     }
     if (lCode != kDone) {
-        RollBackNewBook(io_Adder, in_Isbn);
+        RollBackAdd(io_Adder, in_Isbn);
         return lCode;
     }
     KillPoint("shelved");
@@ -467,11 +481,13 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
     }
     KrdBookShelfDO* pNewShelf = nullptr;
     if (!m_pShelfEngine->PlaceBook(&books, pNewShelf)) {
-        // A book whose attributes cannot be read names no shelf: it is damaged.
+        // A book whose attributes cannot be read names no shelf because it is damaged. Any
+        // other book that stands on no shelf now (it names none, or its shelf cannot be made)
+        // is installed all the same: the user shelves it.
         wstring attributes;
         m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
                                     io_Book.GetBookPath(), KrdPathLocation::kDataOnly, true);
-        return ReportIfDamaged(attributes) ? kRunStops : kBookFailed;
+        return ReportIfDamaged(attributes) ? kRunStops : kDone;
     }
     // The placement wrote the book's new flag through the navigator; the library's record
     // learns of it too.
@@ -482,9 +498,15 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
     return kDone;
 }
 
-void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn) {
+void KreInstallEngine::RollBackAdd(KrdBookAdder& io_Adder, const wstring& in_NewIsbn) {
+    if (in_NewIsbn.empty()) {
+        // Before the commit only the staging folder is the add's: the installed book, its row
+        // and its shelf places stay.
+        io_Adder.DiscardBookFolder();
+        return;
+    }
     // A loaded book goes as a removal does: its folder, shelf and binder entries, then its row.
-    if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn);
+    if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_NewIsbn);
         pBook != nullptr && pBook->SetStatusChangePending(true) && pBook->MarkStatus2IfPending() &&
         pBook->CommitStatus()) {
         return;
@@ -500,16 +522,35 @@ void KreInstallEngine::RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in
 
 int KreInstallEngine::RemoveBook(const KreInstallRecord& in_Record) {
     KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
-    if (!m_pNavigator || pBook == nullptr || GetControlTower() == nullptr) {
+    KrnControlTower* pTower = GetControlTower();
+    if (!m_pNavigator || pBook == nullptr || pTower == nullptr) {
         return kRunStops;
     }
-    // The library's removal takes the book's folder, its shelf and binder entries and last
-    // its row (BOOKSTAT 2 until then, so that a removal cut short is finished at the next
-    // load). The record belongs to the book and goes with it.
+    RemoveFromShelves(pTower, pBook);
+    RemoveFromBookList(pTower, pBook);
+    // The library's removal takes the book's folder, whatever shelf and binder entries are
+    // left and last its row (BOOKSTAT 2 until then, so that a removal cut short is finished
+    // at the next load). The record belongs to the book and goes with it.
     if (!pBook->SetStatusChangePending(true) || !pBook->MarkStatus2IfPending()) {
         return kRunStops;
     }
     return pBook->CommitStatus() ? kDone : kRunStops;
+}
+
+void KreInstallEngine::RemoveFromShelves(KrnControlTower* in_pTower, KrdBookDO* in_pBook) {
+    if (in_pTower == nullptr || in_pBook == nullptr || !m_pShelfEngine ||
+        m_pShelfEngine->GetControlTower() != in_pTower) {
+        return;
+    }
+    m_pShelfEngine->RemoveFromAllShelves(in_pBook, false);
+}
+
+void KreInstallEngine::RemoveFromBookList(KrnControlTower* in_pTower, KrdBookDO* in_pBook) {
+    if (in_pTower == nullptr || in_pBook == nullptr || !m_pShelfEngine ||
+        m_pShelfEngine->GetControlTower() != in_pTower) {
+        return;
+    }
+    m_pShelfEngine->RemoveFromBookList(*in_pBook);
 }
 
 int KreInstallEngine::MakeCompact(const KreInstallRecord& in_Record) {

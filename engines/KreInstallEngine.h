@@ -7,9 +7,10 @@
 // navigator connected to the engine's own, after a change notice has made every navigator of the
 // library take in the new row.
 //
-// The engine knows no windows. It reports through three sinks (KreInstallSinks.h) and a
-// cancel flag: the progress sink (copies, and the notice of each book), the disk prompter
-// (every disk after the first, asked only when a record needs it) and the error sink.
+// The engine knows no windows. It reports through four callbacks (KreInstallSinks.h) and a
+// cancel flag: the progress callback (the copies), the book callback (each record before its
+// action), the error callback (each book whose action failed) and the disk-swap callback
+// (every disk after the first, asked only when a record needs it).
 //
 // A book is installed all or nothing. A copy fills a staging folder beside the book's folder
 // (KrdBookOperator); the installed book, its library row and its shelf place stay as they
@@ -17,8 +18,9 @@
 // - a book the library holds already: the staged copy is committed once the copy, the fonts
 //   and the template set are done; a failed or cancelled copy leaves the old book whole;
 // - a new book: the staged copy is committed, the library row written (Register) and the book
-//   put on its shelf (KreShelfEngine::PlaceBook); when any of these fails the book's row,
-//   shelf entries and folder are taken away again, so that nothing of it stays.
+//   put on its shelf (KreShelfEngine::PlaceBook); when the commit or the registration fails,
+//   or the registered book cannot be found again, the book's row, shelf entries and folder
+//   are taken away again (RollBackAdd), so that nothing of it stays.
 // A process killed in the middle leaves at most a staging folder (or an old folder moved
 // aside); OpenLibrary clears them on the next start, and running the stage again completes
 // the install. A book whose record is done has its "INSTSTATUS" set in the product's swap
@@ -37,9 +39,9 @@
 //   0 done;
 //   1 done, but the book's fonts or template set could not be installed (reported with
 //     kMessageBookIncomplete; the run goes on, its result is false);
-//   3 the book's files could not be copied or deleted, or the new book could not be shelved;
-//     the book is as it was before (reported with kMessageBookFailed and the run goes on;
-//     once Cancel was called the run stops instead, without a message);
+//   3 the book's files could not be copied or deleted; the book is as it was before
+//     (reported with kMessageBookFailed and the run goes on; once Cancel was called the run
+//     stops instead, without a message);
 //   5 the action could not be carried out at all (library or book missing, library row not
 //     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
 //     the run stops.
@@ -48,19 +50,25 @@
 // the run: the file is first reported with kMessageBookDamaged and its path, and nothing of
 // the book stays in the library.
 //
-// Work left undone is never success: a record whose disk the user gave up, and a record whose
-// "DISKNUM" lies outside the set's disks, is reported with kMessageBookLeftOut and makes the
-// run's result false. A record's ISBN names folders that are copied into and deleted, so one
-// that is not exactly one plain name (IsSingleName) is refused (code 3) before any file is
-// touched.
+// A new book is put on the shelf its attributes (or its template set) name; a book that names
+// none, or whose shelf cannot be made, is installed all the same and stays on no shelf.
+//
+// Records that are not carried out do not change the run's result and are not reported one by
+// one: those of a disk the user gave up (the disk is not asked for again in the run), those
+// whose "DISKNUM" lies outside the set's disks ("No_of_disks " 0: none is carried out). The run
+// lists them with the reason (GetLeftOutBooks), for a host that closes with a summary.
+//
+// A record's ISBN names folders that are copied into and deleted, so one that is not exactly
+// one plain name (IsSingleName) is refused (code 3) before any file is touched.
 //
 // Exceptions of the library and the book operator (KruException, a table that cannot be
 // opened: a damaged book) pass through the engine after the book in hand has been undone.
-// One thread: the sinks are called on it, inside Run.
+// One thread: the callbacks are called on it, inside Run.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/WideString.h"
 
@@ -69,12 +77,25 @@ class KrdBookDO;
 class KrdLibrary;
 class KreInstallRecord;
 class KreInstallTable;
+class KreBookSink;
 class KreDiskPrompter;
 class KreErrorSink;
 class KreProgressSink;
 class KreShelfEngine;
 class KrnControlTower;
 class KrnDONav;
+
+// A record the run did not carry out, and why.
+struct KreLeftOutBook {
+    enum class Reason {
+        kDiskGivenUp,  // the user gave up the book's disk
+        kNoDiskOfSet,  // its "DISKNUM" is 0 or above the set's disk count
+    };
+    wstring m_Name;  // the record's display name (its ISBN when it has none)
+    wstring m_Isbn;
+    std::uint8_t m_DiskNumber = 0;
+    Reason m_Reason = Reason::kDiskGivenUp;
+};
 
 class KreInstallEngine {
 public:
@@ -84,8 +105,9 @@ public:
     static constexpr int kBookFailed = 3;
     static constexpr int kRunStops = 5;
 
-    // Message numbers handed to the error sink with the book's display name (or, for
-    // kMessageLibraryNotOpened, the product folder).
+    // Message numbers handed to the error callback with the book's display name (or, for
+    // kMessageLibraryNotOpened, the product folder). kMessageBookLeftOut is not sent by the
+    // engine: it is the resource library's words for a book of GetLeftOutBooks.
     static constexpr std::uint8_t kMessageBookFailed = 136;
     static constexpr std::uint8_t kMessageBookLeftOut = 150;
     static constexpr std::uint8_t kMessageBookIncomplete = 151;
@@ -102,9 +124,12 @@ public:
     KreInstallEngine(const KreInstallEngine&) = delete;
     KreInstallEngine& operator=(const KreInstallEngine&) = delete;
 
-    void SetProgressSink(KreProgressSink* in_pSink) { m_pProgress = in_pSink; }
-    void SetErrorSink(KreErrorSink* in_pSink) { m_pErrors = in_pSink; }
-    void SetDiskPrompter(KreDiskPrompter* in_pPrompter) { m_pDiskPrompter = in_pPrompter; }
+    // The callbacks (none is owned; null: none).
+    void SetProgressCallback(KreProgressSink* in_pSink) { m_pProgress = in_pSink; }
+    void SetBookCallback(KreBookSink* in_pSink) { m_pBook = in_pSink; }
+    void SetErrorCallback(KreErrorSink* in_pSink) { m_pErrors = in_pSink; }
+    // The disk-swap callback; the prompter is also its context (KrgSwapCD registers itself).
+    void SetSwapCallback(KreDiskPrompter* in_pPrompter) { m_pDiskPrompter = in_pPrompter; }
     // Ends the run after the book in hand: its copy stops at the next progress report.
     void Cancel() { m_bCancel = true; }
     bool IsCancelled() const { return m_bCancel; }
@@ -130,15 +155,18 @@ public:
     // Carries out the whole swap table, disk by disk, records in row order (but those an
     // earlier run carried out, see above). The disk count is
     // [ProductInformation] "No_of_disks " of settings file 0 (1 when missing; at most 255, the
-    // largest DISKNUM). True when every record with work to do was carried out with code 0.
-    // Without a library the run reports kMessageLibraryNotOpened and answers false before
-    // the first record.
+    // largest DISKNUM; 0: nothing is carried out). True when every record that was carried out
+    // gave code 0; records left out (see above) leave the result as it is. Without a library
+    // the run reports kMessageLibraryNotOpened and answers false before the first record.
     bool Run();
-    // One record's action; the code (see above). The progress sink hears of the record first.
+    // The records the last Run left out: those on no disk of the set, then those of given-up
+    // disks in the order the run met them.
+    const std::vector<KreLeftOutBook>& GetLeftOutBooks() const { return m_LeftOut; }
+    // One record's action; the code (see above). The book callback hears of the record first.
     int InstallBook(const KreInstallRecord& in_Record);
-    // Asks the disk prompter for the record's disk; false without a prompter.
+    // Asks the disk-swap callback for the record's disk; false without one.
     bool RequestDisk(const KreInstallRecord& in_Record);
-    // Tells the error sink, when one is set.
+    // Tells the error callback, when one is set.
     void ReportError(std::uint8_t in_Message, const wstring& in_Name);
 
 private:
@@ -149,14 +177,22 @@ private:
     // The steps of a new book after its copy: commit, register, shelve; undone on failure.
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
     // Puts the registered book on its shelf through a navigator connected to the engine's
-    // own: kDone, kRunStops when the navigators do not hold it, kBookFailed when it could not
-    // be placed.
+    // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
+    // kRunStops when the navigators do not hold it or its attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
+    // The removal's navigator steps: the book off every shelf of the bookcase, then out of
+    // the binders' book list (the shelf engine's deletions, announced to every navigator).
+    void RemoveFromShelves(KrnControlTower* in_pTower, KrdBookDO* in_pBook);
+    void RemoveFromBookList(KrnControlTower* in_pTower, KrdBookDO* in_pBook);
+    // Adds the record to the books left out.
+    void LeaveOut(const KreInstallRecord& in_Record, KreLeftOutBook::Reason in_Reason);
     // Writes the status the record's action gives into the product's swap table (row in_lRow).
     void RecordDone(const KreInstallRecord& in_Record, int in_lRow);
-    // Takes a new book's row, shelf entries, folder and loaded book away again.
-    void RollBackNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn);
-    // An adder for a record of actions 2, 3 and 6: the progress sink wired in, the disk's book
+    // Undoes a failed add. Without in_NewIsbn only the adder's staging folder goes: a book the
+    // library held stays whole (its folder, row and shelf places). With the ISBN of a new book
+    // whose copy was committed, the book's row, shelf entries, folder and loaded book go too.
+    void RollBackAdd(KrdBookAdder& io_Adder, const wstring& in_NewIsbn = wstring());
+    // An adder for a record of actions 2, 3 and 6: the progress callback wired in, the disk's book
     // folder as source, begun. Null when Begin fails.
     std::unique_ptr<KrdBookAdder> BeginDiskBook(const wstring& in_Isbn);
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
@@ -171,7 +207,9 @@ private:
     std::unique_ptr<KrnDONav> m_pNavigator;
     std::unique_ptr<KreShelfEngine> m_pShelfEngine;
     KreProgressSink* m_pProgress = nullptr;
+    KreBookSink* m_pBook = nullptr;
     KreErrorSink* m_pErrors = nullptr;
     KreDiskPrompter* m_pDiskPrompter = nullptr;
     bool m_bCancel = false;
+    std::vector<KreLeftOutBook> m_LeftOut;
 };

@@ -1,9 +1,9 @@
 // The install engine: each record's install action on the sample disk set (a new book copied,
 // registered and shelved; a reinstall that keeps the user's notes; the compact forms; a cancel,
 // an unreadable entry or a killed process leaving the library as it was), and the whole
-// install stage run disk by disk, in process with headless sinks and in a child process for the
-// faults (a given-up disk, a full disk, a damaged book, a cancel, a failed reinstall) and for a
-// run killed in the middle of a copy.
+// install stage run disk by disk, in process with headless callbacks and in a child process for
+// the faults (a given-up disk, a full disk, a damaged book, a cancel, a failed reinstall) and for
+// a run killed in the middle of a copy.
 #include "engines/KreInstallEngine.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdOpenTable.h"
 #include "platform/module/Library.h"
+#include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 
@@ -47,8 +48,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quillora::testing;
 
-// A progress sink that hands the reports to a callback and keeps the notices' ISBNs.
-class ProgressRecorder : public KreProgressSink {
+// Progress and book callbacks: the reports go to a function, the notices' ISBNs are kept.
+class ProgressRecorder : public KreProgressSink, public KreBookSink {
 public:
     explicit ProgressRecorder(KrdProgressCallback in_Progress = {})
         : m_Progress(std::move(in_Progress)) {}
@@ -93,10 +94,12 @@ protected:
     int Run(const std::string& in_Isbn, int in_lAction, const KrdProgressCallback& in_Progress = {},
             const KrdSwapDO* in_pRecord = nullptr) {
         ProgressRecorder sink(in_Progress);
-        m_pEngine->SetProgressSink(&sink);
+        m_pEngine->SetProgressCallback(&sink);
+        m_pEngine->SetBookCallback(&sink);
         const int lCode = m_pEngine->InstallBook(
             in_pRecord != nullptr ? *in_pRecord : Record(in_Isbn, in_lAction));
-        m_pEngine->SetProgressSink(nullptr);
+        m_pEngine->SetProgressCallback(nullptr);
+        m_pEngine->SetBookCallback(nullptr);
         return lCode;
     }
 
@@ -125,7 +128,8 @@ TEST_F(InstallEngineTest, AFullInstallOfANewBookCopiesEverythingButTheMacFolders
     };
     const KrdSwapDO record = Record(kNewIsbn, KrdSwapDO::kActionFull);
     ProgressRecorder sink(progress);
-    m_pEngine->SetProgressSink(&sink);
+    m_pEngine->SetProgressCallback(&sink);
+    m_pEngine->SetBookCallback(&sink);
     // "Book.ttf" is no font that could be installed: the book is in, and reported incomplete.
     ASSERT_EQ(m_pEngine->InstallBook(record), KreInstallEngine::kDoneIncomplete);
     EXPECT_EQ(sink.m_Books, std::vector<wstring>{WidenText(kNewIsbn)});
@@ -827,9 +831,10 @@ protected:
         m_pSwap->SetFolders(WinPath(Drive()), WinPath(Product()));
         m_pEngine = std::make_unique<KreInstallEngine>(m_pSwap.get());
         m_pLibrary = m_pEngine->GetLibrary();
-        m_pEngine->SetProgressSink(&m_Progress);
-        m_pEngine->SetDiskPrompter(&m_Swapper);
-        m_pEngine->SetErrorSink(&m_Errors);
+        m_pEngine->SetProgressCallback(&m_Progress);
+        m_pEngine->SetBookCallback(&m_Progress);
+        m_pEngine->SetSwapCallback(&m_Swapper);
+        m_pEngine->SetErrorCallback(&m_Errors);
     }
     bool RunStage() {
         MakeStageEngine();
@@ -1057,8 +1062,9 @@ TEST_F(InstallStageTest, OnePassCarriesOutEveryActionAskingForEachLaterDiskOnce)
 }
 
 // The run's own rules: the disk count from the product's settings, records on no disk of the
-// set, a record whose action is unknown.
-TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTheRun) {
+// set, a record whose action is unknown. Records on no disk of the set are never carried out,
+// are not reported and leave the result as it is; the run lists them.
+TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsPassedOverAndAnUnknownActionStopsTheRun) {
     PrepareStage("fresh", {{7, 2}});
     const std::string first = IsbnOnDisk(1);
     const std::string second = IsbnOnDisk(2);
@@ -1075,27 +1081,39 @@ TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTh
         fs::remove(Drive());
         fs::create_directory_symlink(m_Root / "disk1", Drive());
     };
-    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
+    auto leftOut = [&]() {
+        std::vector<std::string> books;
+        for (const KreLeftOutBook& book : m_pEngine->GetLeftOutBooks()) {
+            EXPECT_EQ(book.m_Reason, KreLeftOutBook::Reason::kNoDiskOfSet);
+            EXPECT_EQ(NarrowText(book.m_Name), m_Names[NarrowText(book.m_Isbn)]);
+            books.push_back(NarrowText(book.m_Isbn));
+        }
+        return books;
+    };
 
-    // Two disks: the third disk's book is never carried out, and reported.
+    // Two disks: the third disk's book is never carried out.
     withDisks("2");
-    EXPECT_FALSE(RunStage());
+    EXPECT_TRUE(RunStage());
     EXPECT_EQ(m_Swapper.m_Requests, std::vector<std::uint16_t>{2});
-    EXPECT_EQ(m_Errors.m_Errors, std::vector<std::string>{leftOut + m_Names[third]});
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
+    EXPECT_EQ(leftOut(), std::vector<std::string>{third});
     EXPECT_TRUE(HasRow(first));
     EXPECT_TRUE(HasRow(second));
     EXPECT_FALSE(HasRow(third));
     EXPECT_FALSE(fs::exists(Book(third)));
 
-    // No disks at all: nothing is carried out; every book with work is reported. (The two
-    // installed books are reinstalled by nothing: their recorded action is still 2.)
+    // No disks at all: nothing is carried out, no disk is looked for, and the run is done.
     withDisks("0");
-    m_Errors.m_Errors.clear();
-    EXPECT_FALSE(RunStage());
-    EXPECT_EQ(m_Errors.m_Errors.size(), 3u);
-    EXPECT_TRUE(m_Progress.m_Books.size() == 2u);  // from the first run only
+    m_Swapper.m_Requests.clear();
+    m_Progress.m_Books.clear();
+    EXPECT_TRUE(RunStage());
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
+    EXPECT_TRUE(m_Progress.m_Books.empty());
+    EXPECT_TRUE(m_Swapper.m_Requests.empty());
+    EXPECT_EQ(leftOut(), std::vector<std::string>{third});
+    EXPECT_FALSE(HasRow(third));
 
-    // Without the key the set has one disk: the books of disks 2 and 3 are left out.
+    // Without the key the set has one disk: the book of disk 3 is left out (disk 2's is done).
     withDisks("3");
     {
         std::string text = ReadFileBytes(ini);
@@ -1103,11 +1121,11 @@ TEST_F(InstallStageTest, WorkOnNoDiskOfTheSetIsReportedAndAnUnknownActionStopsTh
         text.erase(lAt, text.find('\n', lAt) + 1 - lAt);
         WriteFileBytes(ini, text);
     }
-    m_Errors.m_Errors.clear();
-    m_Swapper.m_Requests.clear();
-    EXPECT_FALSE(RunStage());
+    EXPECT_TRUE(RunStage());
     EXPECT_TRUE(m_Swapper.m_Requests.empty());
-    EXPECT_EQ(m_Errors.m_Errors.size(), 2u);
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
+    EXPECT_TRUE(m_Progress.m_Books.empty());
+    EXPECT_EQ(leftOut(), std::vector<std::string>{third});
 
     // An action outside 1 to 6 stops the run at that record.
     withDisks("3");
@@ -1148,9 +1166,10 @@ TEST_F(InstallStageTest, ACancelBeforeARecordEndsTheRunBeforeIt) {
     EXPECT_TRUE(m_Errors.m_Errors.empty());
 }
 
-// A disk given up is asked for again by the next record that needs it; each book left out is
-// reported, and the disk after it is asked for as usual.
-TEST_F(InstallStageTest, AGivenUpDiskIsAskedForAgainByItsNextBook) {
+// A disk given up stays given up for the rest of the run: it is not asked for again, its books
+// are passed over without a report and without changing the result, and the run lists them;
+// the disk after it is asked for as usual.
+TEST_F(InstallStageTest, AGivenUpDiskIsNotAskedForAgainAndItsBooksPassQuietly) {
     // Disk 2 holds the books of statuses 2 and 5, disk 3 those of 3 and 6.
     PrepareStage("installed", {{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {7, 1}});
     m_Swapper.m_GiveUp = {2};
@@ -1158,15 +1177,19 @@ TEST_F(InstallStageTest, AGivenUpDiskIsAskedForAgainByItsNextBook) {
     for (const int lStatus : {2, 5}) {
         before[lStatus] = Tree(Book(IsbnOfStatus(lStatus)));
     }
-    EXPECT_FALSE(RunStage());
-    EXPECT_EQ(m_Swapper.m_Requests, (std::vector<std::uint16_t>{2, 2, 3}));
-    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
-    std::vector<std::string> expected = {leftOut + m_Names[IsbnOfStatus(2)],
-                                         leftOut + m_Names[IsbnOfStatus(5)]};
+    EXPECT_TRUE(RunStage());
+    EXPECT_EQ(m_Swapper.m_Requests, (std::vector<std::uint16_t>{2, 3}));
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
+    std::vector<std::string> leftOut;
+    for (const KreLeftOutBook& book : m_pEngine->GetLeftOutBooks()) {
+        EXPECT_EQ(book.m_Reason, KreLeftOutBook::Reason::kDiskGivenUp);
+        EXPECT_EQ(book.m_DiskNumber, 2);
+        leftOut.push_back(NarrowText(book.m_Isbn));
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    std::vector<std::string> expected = {IsbnOfStatus(2), IsbnOfStatus(5)};
     std::sort(expected.begin(), expected.end());
-    std::vector<std::string> errors = m_Errors.m_Errors;
-    std::sort(errors.begin(), errors.end());
-    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(leftOut, expected);
     // Only disk 3's book was carried out.
     EXPECT_EQ(m_Progress.m_Books, std::vector<wstring>{WidenText(IsbnOfStatus(3))});
     for (const int lStatus : {2, 5}) {
@@ -1174,11 +1197,44 @@ TEST_F(InstallStageTest, AGivenUpDiskIsAskedForAgainByItsNextBook) {
     }
 }
 
+// A new book that names no shelf (neither its attributes nor its template set have a "Default
+// Bookshelf") is installed all the same and stays on no shelf; the run is done.
+TEST_F(InstallStageTest, ANewBookThatNamesNoShelfIsInstalledOnNoShelf) {
+    PrepareStage("fresh", {{7, 2}});
+    const std::string shelfless = IsbnOnDisk(2);
+    {
+        KrdPreferences attributes;
+        ASSERT_TRUE(attributes.Open(WinPath(SetDiskBook(shelfless) / "attributes")));
+        wstring shelf;
+        ASSERT_TRUE(attributes.GetString(u"Default Bookshelf", shelf));
+        ASSERT_TRUE(attributes.RemoveEntry(u"Default Bookshelf", shelf));
+    }
+    krd::testing::EndThreadTables();
+    EXPECT_TRUE(RunStage());
+    EXPECT_TRUE(m_Errors.m_Errors.empty());
+    EXPECT_TRUE(m_pEngine->GetLeftOutBooks().empty());
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        SCOPED_TRACE(isbn);
+        EXPECT_TRUE(HasRow(isbn));
+        EXPECT_SAME_TREE(InstalledFiles(isbn), ExpectedFrom(SetDiskBook(isbn), false));
+        EXPECT_EQ(CountOnShelves(isbn), isbn == shelfless ? 0 : 1);
+    }
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(WidenText(shelfless));
+    ASSERT_NE(pBook, nullptr);
+    EXPECT_EQ(pBook->GetBookShelf(), nullptr);
+    ExpectNoLeftovers();
+    // Run again: every record is done; nothing is carried out or asked for.
+    m_Swapper.m_Requests.clear();
+    m_Progress.m_Books.clear();
+    EXPECT_TRUE(RunStage());
+    EXPECT_TRUE(m_Progress.m_Books.empty());
+    EXPECT_TRUE(m_Swapper.m_Requests.empty());
+}
+
 // The faults, each in a child process that runs the whole stage over the fresh set (one new
 // book per disk) or, for a reinstall, over the installed set.
 TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
     const std::string failed = std::to_string(KreInstallEngine::kMessageBookFailed) + " ";
-    const std::string leftOut = std::to_string(KreInstallEngine::kMessageBookLeftOut) + " ";
     const std::string damaged = std::to_string(KreInstallEngine::kMessageBookDamaged) + " ";
     const std::string stopped = std::to_string(KreInstallEngine::kMessageRunStopped) + " ";
     struct Case {
@@ -1194,9 +1250,10 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
          },
          [&](const std::vector<std::string>& in_Lines) {
              EXPECT_EQ(Matching(in_Lines, "disk "), (std::vector<std::string>{"disk 2", "disk 3"}));
-             EXPECT_EQ(Matching(in_Lines, "error "),
-                       std::vector<std::string>{"error " + leftOut + m_Names[IsbnOnDisk(2)]});
-             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
+             EXPECT_TRUE(Matching(in_Lines, "error ").empty());
+             EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 1"});
+             EXPECT_EQ(Matching(in_Lines, "left out "),
+                       std::vector<std::string>{"left out " + IsbnOnDisk(2) + " given-up"});
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
              EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
@@ -1426,7 +1483,9 @@ class InstallKillTest : public InstallRerunTest,
 
 // The run killed at one step of one book, then run again with disk 1 put back: the library
 // (its rows, its shelves and their books, its files) is that of a run nothing cut, and every
-// record says its book is installed.
+// record says its book is installed. The second run carries out only the books the first did
+// not record as done: the book in hand and those after it (the set's books go one to a disk,
+// in disk order).
 TEST_P(InstallKillTest, ARunKilledAtAStepOfABookEndsAsAnUncutRunWhenRunAgain) {
     PrepareStage("fresh", {{7, 2}});
     int lExit = 0;
@@ -1438,6 +1497,15 @@ TEST_P(InstallKillTest, ARunKilledAtAStepOfABookEndsAsAnUncutRunWhenRunAgain) {
     const std::vector<std::string> again = RunStageInChild({});
     EXPECT_TRUE(Matching(again, "error ").empty());
     EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    const std::string point = GetParam();
+    const int lInHand = std::stoi(point.substr(point.find(':') + 1));
+    const int lFirstUndone = point.rfind("recorded", 0) == 0 ? lInHand + 1 : lInHand;
+    std::vector<std::string> expectedBooks;
+    for (int lDisk = lFirstUndone; lDisk <= 3; ++lDisk) {
+        expectedBooks.push_back("book " + IsbnOnDisk(lDisk) + " " +
+                                std::to_string(KrdSwapDO::kActionFull));
+    }
+    EXPECT_EQ(Matching(again, "book "), expectedBooks);
     ExpectNoLeftovers();
     for (const auto& [isbn, lStatus] : Statuses()) {
         EXPECT_EQ(lStatus, KrdSwapDO::kStatusFull) << isbn;
@@ -1460,6 +1528,37 @@ INSTANTIATE_TEST_SUITE_P(Points, InstallKillTest,
                              std::replace(name.begin(), name.end(), ':', '_');
                              return name;
                          });
+
+// A run killed in the middle of the second book, then the choice made again (the product's
+// table built anew from the library, every book in full) and the stage run again: the first
+// book, installed in full at the disk's version, has the status that action gives and is
+// passed over; only the second and third are copied.
+TEST_F(InstallRerunTest, AChoiceMadeAgainAfterAKillCopiesOnlyTheBooksNotInstalled) {
+    PrepareStage("fresh", {{7, 2}});
+    int lExit = 0;
+    RunStageInChild({"--kill-at", "copied:2"}, &lExit);
+    ASSERT_EQ(lExit, -1);
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    {
+        KrdSwap swap;
+        swap.SetFolders(WinPath(Drive()), WinPath(Product()));
+        swap.BuildTable();
+        ASSERT_TRUE(swap.SetInstallLevel(2));
+    }
+    krd::testing::EndThreadTables();
+    EXPECT_EQ(Statuses()[IsbnOnDisk(1)], KrdSwapDO::kStatusFull);
+    const std::vector<std::string> again = RunStageInChild({});
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    const std::string full = " " + std::to_string(KrdSwapDO::kActionFull);
+    EXPECT_EQ(Matching(again, "book "), (std::vector<std::string>{"book " + IsbnOnDisk(2) + full,
+                                                                  "book " + IsbnOnDisk(3) + full}));
+    ExpectNoLeftovers();
+    OpenStageLibrary();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+}
 
 // A book the user took off every shelf after its install stays off the shelves when the stage
 // is run again: its record says it is installed.

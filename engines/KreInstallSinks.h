@@ -1,8 +1,9 @@
-// The install engine's ways of reaching its host. The engine knows no windows: the progress
-// dialog, the insert-disk dialog and the main frame (or the headless program, or a test) each
-// implement one of these small interfaces and hand it to the engine, which calls it on the
-// engine's own thread, inside KreInstallEngine::Run. The engine does not own them; each must
-// outlive the run.
+// The install engine's ways of reaching its host: its four callbacks. The engine knows no
+// windows: the progress dialog, the insert-disk dialog and the main frame (or the headless
+// program, or a test) each implement one of these small interfaces and register it with the
+// engine's setter of the same name (SetProgressCallback, SetBookCallback, SetErrorCallback,
+// SetSwapCallback), and the engine calls it on its own thread, inside KreInstallEngine::Run.
+// The engine does not own them; each must outlive the run.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 class KreInstallRecord;
 
-// Progress of the copies, and the notice of each book before its action runs.
+// The progress callback: progress of the copies.
 class KreProgressSink {
 public:
     virtual ~KreProgressSink() = default;
@@ -20,16 +21,24 @@ public:
     // is undone; to end the whole run the host also calls KreInstallEngine::Cancel.
     virtual bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
                             std::int32_t in_lB, std::int32_t in_lC) = 0;
+};
+
+// The book callback: told of each record before its action runs.
+class KreBookSink {
+public:
+    virtual ~KreBookSink() = default;
     // The record about to be carried out (every action, before anything of it is done).
     virtual void OnBook(const KreInstallRecord& in_Record) = 0;
 };
 
-// Asks the user to put a disk of the set into the drive that the source folder names.
+// The disk-swap callback (the prompter is its own context): asks the user to put a disk of
+// the set into the drive that the source folder names.
 class KreDiskPrompter {
 public:
     virtual ~KreDiskPrompter() = default;
     // The record's "DISKNAME" and "DISKNUM"; in_lFlag is always 1. True when the disk is in the
-    // drive now; false when the user gave the disk up.
+    // drive now; false when the user gave the disk up (the engine then asks for it no more in
+    // this run).
     virtual bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                              std::int32_t in_lFlag) = 0;
     // Whether the drive holds the disk numbered in_wDiskNumber now, without asking anyone
@@ -41,7 +50,7 @@ public:
     }
 };
 
-// Told of each book whose action failed or was left undone, by message number (the
+// The error callback: told of each book whose action failed, by message number (the
 // KreInstallEngine::kMessage... values) and the book's display name.
 class KreErrorSink {
 public:

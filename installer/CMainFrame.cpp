@@ -215,8 +215,9 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         KreInstallEngine engine(m_pSwap);
         KrgShelfLoaderProgressDlg* pProgress = GetProgressDlg(&engine);
         const EngineOfProgressDlg engineOfDialog(*pProgress, engine);
-        engine.SetProgressSink(this);
-        engine.SetErrorSink(this);
+        engine.SetProgressCallback(this);
+        engine.SetBookCallback(this);
+        engine.SetErrorCallback(this);
         const KrgSwapCD swapCallback(engine, this);
         m_pEngine = &engine;
         const bool bDone = engine.Run();

@@ -21,9 +21,9 @@
 //
 // The install stage runs the install engine (KreInstallEngine) on the GUI thread with the
 // progress dialog (KrgShelfLoaderProgressDlg, created on first use and kept to the end); the
-// frame is the engine's progress and error sink. Status: done when every book was carried out,
-// cancelled when the user pressed Cancel, failed otherwise (a book failed or was left out, the
-// run stopped, a KruException).
+// frame is the engine's progress, book and error callback. Status: done when every book that was
+// carried out was installed (the books of a given-up disk are passed over), cancelled when the
+// user pressed Cancel, failed otherwise (a book failed, the run stopped, a KruException).
 //
 // Disks: the engine asks for each later disk through KrgSwapCD. The frame also watches the
 // devices for the whole run (plat::removable::DeviceWatch, pumped at every progress report):
@@ -54,7 +54,10 @@ class KreInstallEngine;
 class KrdSwapDO;
 class KrgShelfLoaderProgressDlg;
 
-class CMainFrame : public KreProgressSink, public KreErrorSink, public KrgSwapHost {
+class CMainFrame : public KreProgressSink,
+                   public KreBookSink,
+                   public KreErrorSink,
+                   public KrgSwapHost {
 public:
     // The free megabytes of the volume of a folder of the system.
     using FreeSpaceMeasure = std::function<double(const wstring& in_Folder)>;
@@ -112,7 +115,7 @@ public:
     bool CompactFits() const { return m_bCompactFits; }
 
 private:
-    // KreProgressSink and KreErrorSink, forwarded to the frame's callbacks.
+    // KreBookSink and KreErrorSink, forwarded to the frame's callbacks.
     // The engine's records are the swap table's.
     void OnBook(const KreInstallRecord& in_Record) override;
     void OnError(std::uint8_t in_Message, const wstring& in_Name) override {

@@ -33,11 +33,11 @@ bool AskGiveUp(const wstring& in_DiskName) {
 
 KrgSwapCD::KrgSwapCD(KreInstallEngine& io_Engine, KrgSwapHost* in_pFrame)
     : m_Engine(io_Engine), m_pFrame(in_pFrame) {
-    m_Engine.SetDiskPrompter(this);
+    m_Engine.SetSwapCallback(this);
 }
 
 KrgSwapCD::~KrgSwapCD() {
-    m_Engine.SetDiskPrompter(nullptr);
+    m_Engine.SetSwapCallback(nullptr);
 }
 
 bool KrgSwapCD::RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,

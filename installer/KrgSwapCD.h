@@ -5,9 +5,8 @@
 // drive or the user gives the disk up.
 //
 // Cancel in the prompt asks whether to give the disk up (string 41 with the disk name,
-// caption string 40, Yes and No, No the default): Yes gives it up (the engine leaves the
-// record's book out and asks again for the next record that needs the disk), No shows the
-// prompt again. A prompt that nobody can answer (not shown, or a headless run with nothing
+// caption string 40, Yes and No, No the default): Yes gives it up (the engine passes over the
+// disk's books and does not ask for it again in the run), No shows the prompt again. A prompt that nobody can answer (not shown, or a headless run with nothing
 // left to answer with) gives the disk up without asking: asking again could never end.
 #pragma once
 

@@ -168,6 +168,9 @@ TEST_F(ShelfLoaderFlowTest, TheChoiceStageRecordsAConfirmedChoiceOrNothing) {
         int m_lExitCode;
         Recorded m_Recorded;
         std::vector<std::string> m_Output;  // what the run printed, in this order
+        // Texts the run must not print after the first text of m_Output that m_pAfter names.
+        const char* m_pAfter = nullptr;
+        std::vector<std::string> m_NotAfter = {};
     };
     const Case cases[] = {
         {"the default row confirmed",
@@ -368,6 +371,9 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
         int m_lExitCode;
         int m_lBooksInstalled;
         std::vector<std::string> m_Output;  // what the run printed, in this order
+        // Texts the run must not print after the first text of m_Output that m_pAfter names.
+        const char* m_pAfter = nullptr;
+        std::vector<std::string> m_NotAfter = {};
     };
     const Case cases[] = {
         {"every disk inserted from --disks",
@@ -384,16 +390,18 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
          6,
          {"Quillora Sample Disk 2", "disk 3 inserted", "OK refused: the prompt stays open",
           "disk 2 inserted", "closed: the disk is in the drive"}},
-        // Cancel, No: asked again; Cancel, Yes: the disk's first book is left out and reported;
-        // the next book of the disk asks again, and a prompt nobody answers gives it up.
+        // Cancel, No: asked again; Cancel, Yes: the disk is given up for the rest of the run:
+        // its books are passed over without a message and it is not asked for again (the run
+        // is done); a prompt nobody answers gives disk 3 up.
         {"Cancel then No, then Cancel then Yes",
          "cancel\nno\ncancel\nyes\n",
          false,
-         1,
+         0,
          2,
          {"Quillora Sample Disk 2", "ended Cancel", "answered No", "Quillora Sample Disk 2",
-          "ended Cancel", "answered Yes", "The book \"A Book of Knots\" was not installed",
-          "Quillora Sample Disk 2", "not answered", "Quillora Sample Disk 3"}},
+          "ended Cancel", "answered Yes", "Quillora Sample Disk 3", "not answered"},
+         "answered Yes",
+         {"Quillora Sample Disk 2", "was not installed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
@@ -411,6 +419,12 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
         for (const std::string& expected : c.m_Output) {
             lAt = result.m_Output.find(expected, lAt);
             ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+        if (c.m_pAfter != nullptr) {
+            const std::string after = result.m_Output.substr(result.m_Output.find(c.m_pAfter));
+            for (const std::string& absent : c.m_NotAfter) {
+                EXPECT_EQ(after.find(absent), std::string::npos) << absent << " in\n" << after;
+            }
         }
         EXPECT_NE(ShelfListing().find("library: " + std::to_string(c.m_lBooksInstalled) + " books"),
                   std::string::npos);
@@ -590,6 +604,32 @@ TEST_F(ShelfLoaderFlowTest, ARunStartedWithDiskThreeInTheDriveAsksForDiskOne) {
     }
     EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
     ExpectEveryBookOnce(ShelfListing());
+}
+
+// The demo's road over the whole sample set (ten books): the choice with each book's default,
+// then the install with --disks. The tenth book names no shelf: it is installed all the same,
+// the run is done, and the listing shows it under the books on no shelf.
+TEST_F(ShelfLoaderFlowTest, TheSampleSetInstallsItsBookOfNoShelfOnNoShelf) {
+    MakeSet(false, SampleDiskSetOptions().m_lBooks);
+    const std::vector<SampleDiskSetBook> books = SampleDiskSetBooks(SampleDiskSetOptions());
+    ASSERT_EQ(books.size(), 10u);
+    ASSERT_FALSE(books[9].m_bNamesShelf);
+    const CommandResult choice = Run("", {"FirstStage", m_Source, Product().string(), "0", "0"});
+    ASSERT_EQ(choice.m_lExitCode, 0) << choice.m_Output;
+    const CommandResult result =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    const std::string listing = ShelfListing();
+    EXPECT_NE(listing.find("(on no shelf)\n  " + NarrowText(books[9].m_Title) + "\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("library: 10 books on 3 shelves"), std::string::npos) << listing;
+    for (const SampleDiskSetBook& book : books) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << listing;
+        EXPECT_EQ(listing.find(title, lFirst + 1), std::string::npos) << title << listing;
+    }
 }
 
 // The frame's own device watch during the install: the disk taken out of the drive in the

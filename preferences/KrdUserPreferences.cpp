@@ -399,10 +399,13 @@ KrdPreferences* KrdUserPreferences::GetSharedPreferences(bool& io_bMustClose) {
                 m_pSharedStore.reset();
                 return nullptr;
             }
-        } catch (const KruException&) {
-            // A shared table that cannot be opened means no shared store: the null answer
-            // tells the caller.
+        } catch (const KruException& error) {
+            // A shared table that cannot be opened (code 9) means no shared store: the null
+            // answer tells the caller. Any other failure (a semaphore's, code 12) passes.
             m_pSharedStore.reset();
+            if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
+                throw;
+            }
             return nullptr;
         }
     }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "platform/sync/NamedSemaphore.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "preferences/UserPreferencesTestSupport.h"
 
@@ -25,6 +28,23 @@ const wstring kSignInText =
 std::string DiskIni(const std::string& in_Lines) {
     return "[ProductInformation]\nProduct=Alpha\nDisk_Name=Alpha Disk\n" + in_Lines;
 }
+
+// The table layer's semaphore ("KrdSemaphore") made unusable while the object lives: its lock
+// file becomes a folder, so that every table object made meanwhile throws code 12.
+class UnusableTableSemaphore {
+public:
+    UnusableTableSemaphore()
+        : m_Lock(plat::sync::NamedSemaphore::Open("KrdSemaphore").Value().LockPath()) {
+        std::filesystem::remove(m_Lock);
+        std::filesystem::create_directory(m_Lock);
+    }
+    ~UnusableTableSemaphore() { std::filesystem::remove(m_Lock); }
+    UnusableTableSemaphore(const UnusableTableSemaphore&) = delete;
+    UnusableTableSemaphore& operator=(const UnusableTableSemaphore&) = delete;
+
+private:
+    std::filesystem::path m_Lock;
+};
 
 class UserPreferencesTest : public krd::testing::UserPreferencesFixture {
 protected:
@@ -455,6 +475,17 @@ TEST_F(UserPreferencesTest, SharedStoreOfTheNetworkEdition) {
     EXPECT_EQ(prefs.GetSharedPreferences(bMustClose), nullptr);
     EXPECT_FALSE(bMustClose);
     EXPECT_FALSE(prefs.SetHyperSearchBooks(kBooks, sizeof(kBooks)));
+    // A semaphore that fails while the shared table opens is no missing table: it passes.
+    m_Library.SetKindPath(KrdLibraryKind::kSharedPreferencesTable, Base("shared"));
+    const UnusableTableSemaphore unusable;
+    std::int32_t lCode = 0;
+    try {
+        prefs.GetSharedPreferences(bMustClose);
+    } catch (const KruException& error) {
+        lCode = error.GetCode();
+    }
+    EXPECT_EQ(lCode, KruExceptionCode::kSemaphoreFailed);
+    EXPECT_FALSE(bMustClose);
 }
 
 // ---- publisher preferences ---------------------------------------------------------------

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -55,6 +55,8 @@ const InstalledForm kInstalledForms[] = {
     {3, 3, false}, {1, 1, false},
 };
 constexpr int kPreinstalledBooks = 6;
+// The book (its index) that names no shelf.
+constexpr int kShelflessBook = 9;
 
 // The book of an earlier set: installed in full, on no disk of this set.
 constexpr char16_t kEarlierSetTitle[] = u"Old Maps of the Coast";
@@ -221,10 +223,12 @@ private:
         const wstring shelf = kShelves[in_lIndex % std::size(kShelves)];
         SamplePairs attributes = {
             {u"Update Version #", NumberText(in_pForm ? in_pForm->m_wUpdate : in_Book.m_wVersion)},
-            {u"Default Bookshelf", shelf},
-            {u"Search Language", u"2"},
-            {u"Hyper-Query Status", u"0"},
         };
+        if (in_Book.m_bNamesShelf) {
+            attributes.push_back({u"Default Bookshelf", shelf});
+        }
+        attributes.push_back({u"Search Language", u"2"});
+        attributes.push_back({u"Hyper-Query Status", u"0"});
         if (in_pForm != nullptr) {
             attributes.push_back({u"Original Version #", NumberText(in_pForm->m_wOriginal)});
         }
@@ -430,7 +434,8 @@ private:
         }
     }
 
-    // Puts the book on its default shelf, making the shelf under the root when it is new.
+    // Puts the book on its default shelf, making the shelf under the root when it is new; a
+    // book that names no shelf stays on none.
     static void PlaceOnShelf(const SampleBook& in_Book, std::uint32_t in_lBookId,
                              std::map<wstring, std::uint32_t>& io_Shelves,
                              std::vector<SampleBookcaseNode>& io_Bookcase) {
@@ -439,6 +444,9 @@ private:
             if (name == u"Default Bookshelf") {
                 shelf = value;
             }
+        }
+        if (shelf.empty()) {
+            return;
         }
         auto found = io_Shelves.find(shelf);
         if (found == io_Shelves.end()) {
@@ -484,6 +492,7 @@ std::vector<SampleDiskSetBook> SampleDiskSetBooks(const SampleDiskSetOptions& in
         book.m_lDisk = lIndex % kDiskSetDisks + 1;
         book.m_wVersion = kDiskVersion;
         book.m_lStatus = in_Options.m_bPreinstalled && lIndex < kPreinstalledBooks ? lIndex + 1 : 7;
+        book.m_bNamesShelf = lIndex != kShelflessBook;
         books.push_back(book);
     }
     return books;

@@ -14,15 +14,16 @@
 //                           Data\ (library, preferences, bookcase with its root, briefcase with
 //                           its root binder, MediaDB\media, Publisher\PublisherPrefs).
 //
-// Every book carries "Update Version #" (the disk's version, 2) and "Default Bookshelf" (three
-// shelves taken in turn). With in_bPreinstalled the library already holds the first six books
-// of the set, installed in full (books 1 to 3) or in compact form (books 4 to 6, without view
-// data or data folders), at versions that give the install statuses 1 to 6 in order (up to
-// date, older on the disk, newer on the disk); every other book is not installed (status 7).
-// The library also holds one book of an earlier set that no disk carries. Those seven books
-// have their library records, installed folders, template sets and bookcase places, and rows
-// in the product's own swap table (product layout) as an earlier install left them.
-// Without in_bPreinstalled the product folder holds no swap table and every book reads 7.
+// Every book carries "Update Version #" (the disk's version, 2) and, but the tenth, "Default
+// Bookshelf" (three shelves taken in turn). The tenth book names no shelf, neither in its
+// attributes nor in its template set: an install leaves it on no shelf. With in_bPreinstalled the
+// library already holds the first six books of the set, installed in full (books 1 to 3) or in
+// compact form (books 4 to 6, without view data or data folders), at versions that give the install
+// statuses 1 to 6 in order (up to date, older on the disk, newer on the disk); every other book is
+// not installed (status 7). The library also holds one book of an earlier set that no disk carries.
+// Those seven books have their library records, installed folders, template sets and bookcase
+// places, and rows in the product's own swap table (product layout) as an earlier install left
+// them. Without in_bPreinstalled the product folder holds no swap table and every book reads 7.
 //
 // in_lScaleMB adds that many MiB of pages, spread evenly over the books' data folders, for the
 // benchmark. The output is the same for the same options: no clock, no randomness. Whatever
@@ -38,7 +39,7 @@
 
 // The options of a disk set.
 struct SampleDiskSetOptions {
-    int m_lBooks = 9;              // 1 to kMaxDiskSetBooks
+    int m_lBooks = 10;             // 1 to kMaxDiskSetBooks
     std::uint32_t m_lScaleMB = 0;  // extra MiB over the whole set
     bool m_bPreinstalled = false;  // the library holds books of the set already
 };
@@ -61,6 +62,7 @@ struct SampleDiskSetBook {
     int m_lDisk = 1;               // 1 to kDiskSetDisks
     std::uint16_t m_wVersion = 0;  // the disk's "Update Version #"
     int m_lStatus = 7;             // the install status its library gives it (7: not installed)
+    bool m_bNamesShelf = true;     // false: the book has no "Default Bookshelf" (the tenth)
 };
 
 // The books of the set for the options, in the order of their ISBNs.

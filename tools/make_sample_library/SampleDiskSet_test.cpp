@@ -181,7 +181,7 @@ protected:
 TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
     const fs::path root = Make(SampleDiskSetOptions());
     const std::vector<SampleDiskSetBook> books = SampleDiskSetBooks(SampleDiskSetOptions());
-    ASSERT_EQ(books.size(), 9u);
+    ASSERT_EQ(books.size(), 10u);
 
     for (int lDisk = 1; lDisk <= 3; ++lDisk) {
         SCOPED_TRACE(lDisk);
@@ -207,11 +207,12 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
             }
         }
         EXPECT_EQ(onDisk, expected);
-        EXPECT_EQ(onDisk.size(), 3u);
+        // Books 1, 4, 7 and 10 on disk 1, the others three to a disk.
+        EXPECT_EQ(onDisk.size(), lDisk == 1 ? 4u : 3u);
     }
 
     // Each book folder as an install reads it, with the template set its library entry names,
-    // its version and its default shelf.
+    // its version and its default shelf (the tenth book has none, nor has its template set).
     std::vector<std::pair<fs::path, std::string>> tables;
     for (const SampleDiskSetBook& book : books) {
         const fs::path folder = root / ("disk" + std::to_string(book.m_lDisk)) / "Data" / "Books" /
@@ -224,6 +225,13 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
         }
         tables.push_back({folder / "libentry", "isbn:t,name:m,tempname:t"});
         tables.push_back({folder / "attributes", "name:t,value:m"});
+        if (!book.m_bNamesShelf) {
+            // The template set's two tables, where a book's shelf is looked for next (the sets
+            // go round, Basic, Herbal, Atlas: the tenth book's is Basic).
+            const fs::path set = folder / "Basic";
+            tables.push_back({set / "preferences", "name:t"});
+            tables.push_back({set / "English" / "preferences", "name:t"});
+        }
     }
     const fs::path product = root / "product";
     const fs::path data = product / "Data";
@@ -254,10 +262,21 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
             attributes[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
         }
         EXPECT_EQ(attributes["Update Version #"], "2");
-        EXPECT_FALSE(attributes["Default Bookshelf"].empty());
-        shelves.insert(attributes["Default Bookshelf"]);
+        EXPECT_EQ(book.m_bNamesShelf, &book != &books[9]);
+        if (book.m_bNamesShelf) {
+            EXPECT_FALSE(attributes["Default Bookshelf"].empty());
+            shelves.insert(attributes["Default Bookshelf"]);
+        } else {
+            EXPECT_EQ(attributes.count("Default Bookshelf"), 0u);
+            ASSERT_EQ(set, "Basic");
+            for (const char* pTable : {"preferences", "English/preferences"}) {
+                for (const std::string& line : dumps.at(folder / set / pTable)) {
+                    EXPECT_NE(line, "Default Bookshelf") << pTable;
+                }
+            }
+        }
     }
-    EXPECT_GE(shelves.size(), 2u);
+    EXPECT_EQ(shelves.size(), 3u);
 
     EXPECT_EQ(Ini(product / "product.ini", "Product"),
               Ini(root / "disk1" / "Setup" / "Product.ini", "Product"));
@@ -431,7 +450,7 @@ TEST_F(SampleDiskSetTest, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         bool m_bPreinstalled = false;
     };
     const Case cases[] = {
-        {{"out"}, true, 9, 0, false},
+        {{"out"}, true, 10, 0, false},
         {{"--preinstalled", "out", "--books", "12", "--scale", "40"}, true, 12, 40, true},
         {{"out", "--books", "999"}, true, 999, 0, false},
         {{}, false},

@@ -8,12 +8,17 @@
 //   <shelf>
 //     <book>
 //   ...
+//   (on no shelf)
+//     <book>
 //   library: <n> books on <m> shelves
-// where n counts the library's books (a navigator of type 16), shelved or not.
+// where n counts the library's books (a navigator of type 16), shelved or not; the books that
+// stand on no shelf are listed under "(on no shelf)", which is left out when there are none.
 // Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
@@ -23,6 +28,7 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdRegisterAllTypes.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -78,6 +84,7 @@ int List(const wstring& in_Product) {
     {
         KrnControlTower tower(&library);
         KrnDONav bookcase(&tower, kBookcaseNavType, nullptr, nullptr, 1);
+        std::set<wstring> shelved;
         for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
              pShelf = bookcase.GoToRightBrother()) {
             ++lShelves;
@@ -86,13 +93,27 @@ int List(const wstring& in_Product) {
             KrnDONav books(&tower, kBookcaseNavType, pShelf, nullptr, 1);
             for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
                 std::printf("  %s\n", Shown(*pBook).c_str());
+                if (const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook)) {
+                    shelved.insert(pBookDO->GetISBN());
+                }
             }
         }
-        // The library's books, shelved or not.
+        // The library's books, shelved or not; those on no shelf under a heading of their own.
+        std::vector<std::string> unshelved;
         KrnDONav libraryBooks(&tower, kLibraryBooksNavType, nullptr, nullptr, 0);
         for (KrdDO* pBook = libraryBooks.GoToFirst(); pBook != nullptr;
              pBook = libraryBooks.GoToNext()) {
             ++lBooks;
+            const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook);
+            if (pBookDO != nullptr && shelved.count(pBookDO->GetISBN()) == 0) {
+                unshelved.push_back(Shown(*pBook));
+            }
+        }
+        if (!unshelved.empty()) {
+            std::printf("(on no shelf)\n");
+            for (const std::string& name : unshelved) {
+                std::printf("  %s\n", name.c_str());
+            }
         }
     }
     std::printf("library: %d books on %d shelves\n", lBooks, lShelves);
