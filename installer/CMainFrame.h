@@ -25,6 +25,11 @@
 // cancelled when the user pressed Cancel, failed otherwise (a book failed or was left out, the
 // run stopped, a KruException).
 //
+// The install stage counts the books it will carry out for the progress window ("Book 2 of
+// 9") and ends with one line (the progress window's summary): the books installed (and
+// removed), those left as they were (nothing to do, or done by an earlier run), and those not
+// installed, each with the reason its message gave.
+//
 // Disks: the engine asks for each later disk through KrgSwapCD. The frame also watches the
 // devices for the whole run (plat::removable::DeviceWatch, pumped at every progress report):
 // a removal, or the arrival of a wrong disk, while no prompt is open shows the insert-disk
@@ -41,6 +46,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engines/KreInstallSinks.h"
 #include "foundation/WideString.h"
@@ -71,7 +78,8 @@ public:
     static constexpr int kLevelNothing = 5;
 
     // Takes the swap-table object of the current application (none: the flow refuses to run).
-    // A null measure measures the volume (GetFreeSpaceValue).
+    // A null measure measures the product folder's file system
+    // (ShelfLoaderDlg::MeasureFreeMegabytes).
     explicit CMainFrame(FreeSpaceMeasure in_FreeSpace = {});
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
@@ -129,6 +137,21 @@ private:
     void ShowNoSpaceMessage();
     // The bytes the books on the disks take now.
     std::int64_t CurrentSize();
+    // Counts the swap table's books for the install stage's tally (see the file comment).
+    void StartTally();
+    // The install stage's last line (see the file comment).
+    std::string TallyLine() const;
+
+    // The install stage's tally.
+    struct Trouble {
+        wstring m_Name;
+        std::uint8_t m_Message = 0;
+    };
+    int m_lBooksToDo = 0;
+    int m_lBooksUntouched = 0;
+    int m_lBooksInstalled = 0;
+    int m_lBooksRemoved = 0;
+    std::vector<Trouble> m_Troubles;
 
     wstring m_ProductFolder;
     CShelfLoaderApp* m_pApplication = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include <array>
@@ -44,9 +45,18 @@ public:
 
     void Draw(wxGrid& io_Grid, wxGridCellAttr& io_Attr, wxDC& io_Dc, const wxRect& in_Rect,
               int in_lRow, int in_lColumn, bool in_bSelected) override {
-        wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn,
-                                 in_bSelected);
-        SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, in_bSelected);
+        // The selected row in the system's selection colours, whether the list has the focus
+        // or not (the grid's own drawing of an unfocused selection is white on light grey).
+        wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn, false);
+        SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, false);
+        if (in_bSelected) {
+            const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+            io_Dc.SetBrush(wxBrush(background));
+            io_Dc.SetPen(*wxTRANSPARENT_PEN);
+            io_Dc.DrawRectangle(in_Rect);
+            io_Dc.SetTextBackground(background);
+            io_Dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        }
         wxDCClipper clipper(io_Dc, in_Rect);
         wxRect textRect = in_Rect;
         textRect.Deflate(kTextMargin, 0);
@@ -74,8 +84,9 @@ public:
             const int x = in_Rect.GetRight() + 1 - kArrowWidth;
             const int y = in_Rect.y + (in_Rect.height - 4) / 2;
             const wxPoint corners[] = {{x + 9, y}, {x + 17, y}, {x + 13, y + 4}};
-            io_Dc.SetPen(*wxBLACK_PEN);
-            io_Dc.SetBrush(*wxBLACK_BRUSH);
+            const wxColour arrow = io_Dc.GetTextForeground();
+            io_Dc.SetPen(wxPen(arrow));
+            io_Dc.SetBrush(wxBrush(arrow));
             io_Dc.DrawPolygon(3, corners);
         }
     }
@@ -178,6 +189,8 @@ public:
         m_pList->EnableDragGridSize(false);
         m_pList->SetGridLineColour(wxColour(200, 200, 200));
         m_pList->SetSelectionMode(wxGrid::wxGridSelectRows);
+        // Tab moves on from the list to the buttons, as from any other control.
+        m_pList->SetTabBehaviour(wxGrid::Tab_Leave);
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &BookListWindow::OnListClick, this);
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &BookListWindow::OnListClick, this);
         m_pList->Bind(wxEVT_GRID_EDITOR_SHOWN, [this](wxGridEvent& io_Event) {
@@ -275,6 +288,23 @@ private:
         m_pList->SetFocus();
         m_pList->SelectRow(lRow);
         m_pList->SetGridCursor(lRow, lColumn);
+        OpenDropDown(lRow, lColumn);
+    }
+
+    // The first column whose cells can be edited; -1 when none.
+    int EditableColumn() const {
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            if (m_Controller.IsColumnEditable(lColumn)) {
+                return lColumn;
+            }
+        }
+        return -1;
+    }
+
+    // Opens the drop-down of a cell when the cell has one.
+    void OpenDropDown(int in_lRow, int in_lColumn) {
+        const int lRow = in_lRow;
+        const int lColumn = in_lColumn;
         ActionChoiceEditor* pEditor = m_Editors[static_cast<std::size_t>(lColumn)];
         if (pEditor == nullptr || !m_Controller.IsColumnEditable(lColumn) ||
             m_pList->GetColSize(lColumn) < kNarrowestEditableColumn) {
@@ -322,12 +352,36 @@ private:
         ApplyPendingEdit();
     }
 
+    // Whether the key opens the drop-down of the current row: F4, Alt+Down or Space, as a
+    // drop-down list of the platform opens.
+    static bool IsOpenKey(const wxKeyEvent& in_Event) {
+        const int lKey = in_Event.GetKeyCode();
+        return lKey == WXK_F4 || lKey == WXK_SPACE ||
+               ((lKey == WXK_DOWN || lKey == WXK_NUMPAD_DOWN) && in_Event.AltDown());
+    }
+
     // Escape and Enter in an open drop-down end the edit (Escape without a choice) and never
-    // reach the dialog, which would otherwise take them for Cancel and OK.
+    // reach the dialog, which would otherwise take them for Cancel and OK. With the focus on
+    // the list and no drop-down open, an opening key opens the current row's drop-down.
     void OnCharHook(wxKeyEvent& io_Event) {
         const int lKey = io_Event.GetKeyCode();
         const bool bEnter = lKey == WXK_RETURN || lKey == WXK_NUMPAD_ENTER;
-        if (!m_pList->IsCellEditControlShown() || (lKey != WXK_ESCAPE && !bEnter)) {
+        if (!m_pList->IsCellEditControlShown()) {
+            const wxWindow* pFocus = wxWindow::FindFocus();
+            const bool bListFocused =
+                pFocus != nullptr && (pFocus == m_pList || pFocus->GetParent() == m_pList);
+            const int lRow = m_pList->GetGridCursorRow();
+            const int lColumn = EditableColumn();
+            if (bListFocused && IsOpenKey(io_Event) && lRow >= 0 && lColumn >= 0) {
+                m_pList->SelectRow(lRow);
+                m_pList->SetGridCursor(lRow, lColumn);
+                OpenDropDown(lRow, lColumn);
+                return;
+            }
+            io_Event.Skip();
+            return;
+        }
+        if (lKey != WXK_ESCAPE && !bEnter) {
             io_Event.Skip();
             return;
         }
