@@ -19,6 +19,7 @@
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgSwapDlg.h"
 #include "installer/WindowedSessionTestSupport.h"
+#include "platform/removable/DeviceWatch.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxTestDriver.h"
@@ -84,9 +85,9 @@ TEST_F(WxDiskPromptTest, OkOnAWrongDiskSaysWhichIsThereAndTheRightDiskClosesTheP
     EXPECT_EQ(message, "Please insert the disk \"Alpha Two\" into drive D:.");
 }
 
-// The drive is re-pointed at the right disk just before the prompt opens (before its watch
-// starts), and 0.1 s and 0.5 s after: each time the prompt closes by itself, well before the
-// steps run out.
+// The drive is re-pointed at the right disk just before the prompt opens (its notice taken
+// before the prompt's watch starts), and 0.1 s and 0.5 s after: each time the prompt closes by
+// itself, well before the steps run out.
 TEST_F(WxDiskPromptTest, ADiskChangeAtTheMomentThePromptOpensIsSeen) {
     m_pApp->SetExpectedDisk(2);
     for (const int lDelay : {0, 100, 500}) {
@@ -97,7 +98,10 @@ TEST_F(WxDiskPromptTest, ADiskChangeAtTheMomentThePromptOpensIsSeen) {
         wxTimer later;
         later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { Insert(2); });
         if (lDelay == 0) {
+            // The notice of the change goes to whoever pumps first (the main frame, during
+            // the install): the prompt gets none.
             Insert(2);
+            plat::removable::DeviceWatch::Shared().Pump();
         } else {
             later.StartOnce(lDelay);
         }

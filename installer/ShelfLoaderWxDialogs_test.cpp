@@ -4,6 +4,7 @@
 // required total; Cancel closes the dialog and keeps what was written.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -169,6 +170,38 @@ TEST_F(WxBookListTest, ShowsTheBooksAndWritesAChoiceMadeInTheDropDownAtOnce) {
     EXPECT_FALSE(model.IsAgain());
     // Cancel keeps what was written.
     EXPECT_EQ(Stored(lRow)->GetAction(), KrdSwapDO::kActionCompact);
+}
+
+// Every cell's whole text fits its column at the dialog's default size (the column grows to
+// its widest text): the padding between a text and its size counts as one blank, the margins
+// on both sides and an editable cell's arrow are added.
+TEST_F(WxBookListTest, EveryColumnShowsItsWholeText) {
+    const KrgStringTable& strings = KrgResourceLibrary::GetCurrent()->Strings();
+    ShelfLoaderDlg model(strings, m_Swap, 0, false, [](const wstring&) { return 100000.0; });
+    bool bChecked = false;
+    Steps steps({[&] {
+        wxGrid* pList = FindInOpenDialog<wxGrid>(1005);
+        wxClientDC dc(pList->GetGridWindow());
+        dc.SetFont(pList->GetDefaultCellFont());
+        const int lBlank = dc.GetTextExtent(" ").x;
+        for (int lRow = 0; lRow < pList->GetNumberRows(); ++lRow) {
+            for (int lColumn = 0; lColumn < 3; ++lColumn) {
+                wxString text = pList->GetCellValue(lRow, lColumn);
+                while (text.Replace("  ", " ") > 0) {
+                }
+                const int lArrow = lColumn == ShelfLoaderDlg::kActionColumn ? 18 : 0;
+                EXPECT_LE(dc.GetTextExtent(text).x + 12 + lArrow + lBlank,
+                          pList->GetColSize(lColumn))
+                    << lRow << "," << lColumn << ": " << text;
+            }
+        }
+        // The list still fits in the dialog.
+        EXPECT_LE(pList->GetRect().GetRight(), OpenDialog()->GetClientSize().x);
+        bChecked = true;
+        ClickOn(OpenDialog()->FindWindow(wxID_CANCEL));
+    }});
+    EXPECT_EQ(model.DoModal(), plat::ui::DialogEnd::Cancel);
+    EXPECT_TRUE(bChecked);
 }
 
 // The keyboard road through the dialog: with the list focused F4 opens the current row's

@@ -28,7 +28,7 @@ trap cleanup EXIT
 
 # One virtual display whose screen is kept in a file (XWD form) that can be read at any time.
 mkdir -p "$work/fb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -fbdir "$work/fb" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 50); do

@@ -35,6 +35,9 @@ constexpr int kColumns = 3;
 constexpr int kTextMargin = 6;
 constexpr int kArrowWidth = 18;
 constexpr int kNarrowestEditableColumn = 10;
+// What a column gives a fitted text beyond its width: the fitting's own margin (15) and a few
+// pixels for the blanks rounded up.
+constexpr int kFitSlack = 20;
 
 // Draws a cell's text on one line, cut with an ellipsis where it does not fit; the part behind
 // the right-part marker is aligned to the cell's right edge; an editable cell ends in a filled
@@ -95,8 +98,18 @@ public:
 
 private:
     static void DrawLeft(wxDC& io_Dc, const wxString& in_Text, const wxRect& in_Rect) {
+        // A text padded with blanks to reach the cell's right edge gives up blanks of its
+        // widest run before anything of its words is cut.
+        wxString text = in_Text;
+        while (io_Dc.GetTextExtent(text).x > in_Rect.width) {
+            const int lRun = text.Find("  ");
+            if (lRun == wxNOT_FOUND) {
+                break;
+            }
+            text.erase(static_cast<size_t>(lRun), 1);
+        }
         const wxString shown =
-            wxControl::Ellipsize(in_Text, io_Dc, wxELLIPSIZE_END, std::max(in_Rect.width, 0));
+            wxControl::Ellipsize(text, io_Dc, wxELLIPSIZE_END, std::max(in_Rect.width, 0));
         io_Dc.DrawLabel(shown, in_Rect, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }
 
@@ -216,6 +229,23 @@ public:
             return std::max(dc.GetTextExtent(FromCp1252(in_Text)).x, 0);
         };
         m_Controller.Initialise(layout);
+        // A column narrower than its widest text grows, and the list and the dialog with it;
+        // the controller then fills the list again for the wider columns.
+        const std::array<int, kColumns> extra = ExtraColumnWidths(layout.m_Measure);
+        const int lExtra = extra[0] + extra[1] + extra[2];
+        if (lExtra > 0) {
+            layout.m_lFirstColumnWidth += extra[0];
+            layout.m_lSecondColumnWidth += extra[1];
+            layout.m_lListWidth += lExtra;
+            m_Controller.Initialise(layout);
+            m_pList->SetMinSize(m_pList->GetMinSize() + wxSize(lExtra, 0));
+            for (const auto& [lControl, lGrow] :
+                 {std::pair{kFreeText, extra[0]}, std::pair{kCurrentText, extra[1]}}) {
+                wxWindow* pText = FindLayoutControl(*this, lControl);
+                pText->SetMinSize(pText->GetMinSize() + wxSize(lGrow, 0));
+            }
+            SetSize(GetSize() + wxSize(lExtra, 0));
+        }
         // Which columns are editable is known once the controller has filled the list.
         for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
             const bool bEditable = m_Controller.IsColumnEditable(lColumn);
@@ -235,6 +265,34 @@ public:
     }
 
 private:
+    // How much wider each column must be to show its title and every cell whole: a cell's
+    // padding (or its right-part marker) counts as one blank, and the fitting margins (and an
+    // editable column's arrow) are added.
+    std::array<int, kColumns> ExtraColumnWidths(const TextMeasure& in_Measure) const {
+        const BookListState& state = m_Controller.State();
+        const int lBlank = in_Measure(" ");
+        std::array<int, kColumns> extra{};
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            const auto lIndex = static_cast<std::size_t>(lColumn);
+            const int lArrow = m_Controller.IsColumnEditable(lColumn) ? kArrowWidth : 0;
+            int lNeeded = in_Measure(state.m_ColumnTitles[lIndex]) + 2 * kTextMargin;
+            for (const BookListRow& row : state.m_Rows) {
+                std::string text = row.m_Cells[lIndex];
+                const std::size_t lMarker = text.find(kRightPartMarker);
+                if (lMarker != std::string::npos) {
+                    text.replace(lMarker, kRightPartMarker.size(), " ");
+                }
+                for (std::size_t lAt = text.find("  "); lAt != std::string::npos;
+                     lAt = text.find("  ", lAt)) {
+                    text.erase(lAt, 1);
+                }
+                lNeeded = std::max(lNeeded, in_Measure(text) + lBlank + kFitSlack + lArrow);
+            }
+            extra[lIndex] = std::max(lNeeded - state.m_ColumnWidths[lIndex], 0);
+        }
+        return extra;
+    }
+
     void SetText(int in_lControl, const std::string& in_Text) {
         auto* pText = static_cast<wxStaticText*>(FindLayoutControl(*this, in_lControl));
         const wxString text = FromCp1252(in_Text);
