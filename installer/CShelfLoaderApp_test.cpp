@@ -390,6 +390,11 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
         {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
          1,
          (TempPath("no-disk") / "Data" / "swap").string()},
+        // ... and says why: the folder is not there.
+        {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
+         1,
+         "cannot be opened.\nThe installation cannot go on.\nno such folder " +
+             (TempPath("no-disk") / "Data").string() + "\n"},
         // The usage, asked for before the stage word.
         {{"--help"},
          0,
