@@ -1,8 +1,11 @@
 #include "installer/CMainFrame.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engines/KreInstallEngine.h"
 #include "foundation/KruException.h"
-#include "foundation/files/KruFileUtils.h"
+#include "foundation/KruText.h"
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
@@ -41,9 +44,7 @@ CMainFrame::CMainFrame(FreeSpaceMeasure in_FreeSpace) : m_FreeSpace(std::move(in
         m_pSwap = pApplication->GetSwap();
     }
     if (!m_FreeSpace) {
-        m_FreeSpace = [](const wstring& in_Folder) {
-            return static_cast<double>(GetFreeSpaceValue(in_Folder));
-        };
+        m_FreeSpace = &ShelfLoaderDlg::MeasureFreeMegabytes;
     }
 }
 
@@ -156,7 +157,8 @@ bool CMainFrame::RunChoiceDialog() {
     if (pLibrary == nullptr) {
         return false;
     }
-    const double dFree = m_FreeSpace(m_ProductFolder);
+    // What the user asked to keep free is not there to install into.
+    const double dFree = m_FreeSpace(m_ProductFolder) - m_pApplication->GetReservedMegabytes();
     KrgShelfLoaderDialog dialog(pLibrary->Strings(), m_pApplication->IsCdless());
     dialog.SetSpace({m_pSwap->RequiredSize(kLevelDefault), m_pSwap->RequiredSize(kLevelFull),
                      m_pSwap->RequiredSize(kLevelCompact), CurrentSize()},
@@ -219,10 +221,13 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         engine.SetBookCallback(this);
         engine.SetErrorCallback(this);
         const KrgSwapCD swapCallback(engine, this);
+        StartTally();
+        pProgress->SetBookCount(m_lBooksToDo);
         m_pEngine = &engine;
         const bool bDone = engine.Run();
         m_pEngine = nullptr;
         pProgress->ShowWindow(false);
+        pProgress->ShowSummary(TallyLine(engine.GetLeftOutBooks()));
         if (bDone) {
             return ShelfLoaderExitStatus::kDone;
         }
@@ -278,12 +283,107 @@ void CMainFrame::OnBook(const KreInstallRecord& in_Record) {
 }
 
 void CMainFrame::OnBookNotify(const KrdSwapDO& in_Record) {
+    if (KrgShelfLoaderProgressDlg::ActionString(in_Record.GetAction()) != 0) {
+        ++(in_Record.GetAction() == KrdSwapDO::kActionRemove ? m_lBooksRemoved : m_lBooksInstalled);
+    }
     if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
         pProgress->ShowBook(in_Record);
     }
 }
 
+void CMainFrame::StartTally() {
+    m_lBooksToDo = 0;
+    m_lBooksUntouched = 0;
+    m_lBooksInstalled = 0;
+    m_lBooksRemoved = 0;
+    m_Troubles.clear();
+    try {
+        for (int lRow = 0;; ++lRow) {
+            const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+            if (!pRecord) {
+                return;
+            }
+            // A book whose status is already the one its action gives was done by an earlier
+            // run.
+            const bool bToDo = KrgShelfLoaderProgressDlg::ActionString(pRecord->GetAction()) != 0 &&
+                               pRecord->GetStatus() != pRecord->StatusAfterAction();
+            ++(bToDo ? m_lBooksToDo : m_lBooksUntouched);
+        }
+    } catch (const KruException&) {
+        // The run itself meets the table and says what is wrong with it; the count is left
+        // out.
+        m_lBooksToDo = 0;
+        m_lBooksUntouched = 0;
+    }
+}
+
+std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut) const {
+    // A book that was taken in hand and then failed was counted as carried out.
+    int lInstalled = m_lBooksInstalled;
+    std::string notInstalled;
+    int lNotInstalled = 0;
+    for (const Trouble& trouble : m_Troubles) {
+        const char* pReason = nullptr;
+        switch (trouble.m_Message) {
+            case KreInstallEngine::kMessageBookFailed:
+                pReason = "its files could not be copied";
+                --lInstalled;
+                break;
+            case KreInstallEngine::kMessageRunStopped:
+                pReason = "the installation stopped at it";
+                --lInstalled;
+                break;
+            case KreInstallEngine::kMessageBookLeftOut:
+                pReason = "its disk was not inserted";
+                break;
+            case KreInstallEngine::kMessageBookIncomplete:
+                pReason = "installed incompletely";
+                break;
+            case KreInstallEngine::kMessageBookDamaged:
+                pReason = "a file of it on the disk is damaged";
+                break;
+            case KreInstallEngine::kMessageLibraryNotOpened:
+                pReason = "the library cannot be opened";
+                break;
+            default:
+                pReason = "an unexpected error";
+                break;
+        }
+        ++lNotInstalled;
+        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(trouble.m_Name) +
+                        "\" (" + pReason + ")";
+    }
+    for (const KreLeftOutBook& book : in_LeftOut) {
+        const char* pReason = book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp
+                                  ? "its disk was not inserted"
+                                  : "its disk is not one of the set";
+        ++lNotInstalled;
+        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(book.m_Name) +
+                        "\" (" + pReason + ")";
+    }
+    lInstalled = std::max(lInstalled, 0);
+    // Books never reached: the run was cancelled or stopped before them.
+    const int lNotReached =
+        std::max(m_lBooksToDo - lInstalled - m_lBooksRemoved - lNotInstalled, 0);
+    const auto books = [](int in_lCount) {
+        return std::to_string(in_lCount) + (in_lCount == 1 ? " book" : " books");
+    };
+    std::string line = books(lInstalled) + " installed";
+    if (m_lBooksRemoved > 0) {
+        line += ", " + books(m_lBooksRemoved) + " removed";
+    }
+    line += ", " + books(m_lBooksUntouched) + " left as they were";
+    if (lNotInstalled > 0) {
+        line += ", " + books(lNotInstalled) + " not installed" + notInstalled;
+    }
+    if (lNotReached > 0) {
+        line += ", " + books(lNotReached) + " not reached (the installation ended before them)";
+    }
+    return line + ".";
+}
+
 void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name) {
+    m_Troubles.push_back({in_Name, in_Message});
     if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
         pProgress->ShowError(in_Message, in_Name);
     }

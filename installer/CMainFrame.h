@@ -25,6 +25,12 @@
 // carried out was installed (the books of a given-up disk are passed over), cancelled when the
 // user pressed Cancel, failed otherwise (a book failed, the run stopped, a KruException).
 //
+// The install stage counts the books it will carry out for the progress window ("Book 2 of
+// 9") and ends with one line (the progress window's summary): the books installed (and
+// removed), those left as they were (nothing to do, or done by an earlier run), and those not
+// installed, each with the reason its message gave or, for a book the engine passed over
+// without a message (its disk given up, or no disk of the set), that reason.
+//
 // Disks: the engine asks for each later disk through KrgSwapCD. The frame also watches the
 // devices for the whole run (plat::removable::DeviceWatch, pumped at every progress report):
 // a removal, or the arrival of a wrong disk, while no prompt is open shows the insert-disk
@@ -41,6 +47,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engines/KreInstallSinks.h"
 #include "foundation/WideString.h"
@@ -51,6 +59,7 @@
 class CShelfLoaderApp;
 class KrdSwap;
 class KreInstallEngine;
+struct KreLeftOutBook;
 class KrdSwapDO;
 class KrgShelfLoaderProgressDlg;
 
@@ -74,7 +83,8 @@ public:
     static constexpr int kLevelNothing = 5;
 
     // Takes the swap-table object of the current application (none: the flow refuses to run).
-    // A null measure measures the volume (GetFreeSpaceValue).
+    // A null measure measures the product folder's file system
+    // (ShelfLoaderDlg::MeasureFreeMegabytes).
     explicit CMainFrame(FreeSpaceMeasure in_FreeSpace = {});
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
@@ -132,6 +142,22 @@ private:
     void ShowNoSpaceMessage();
     // The bytes the books on the disks take now.
     std::int64_t CurrentSize();
+    // Counts the swap table's books for the install stage's tally (see the file comment).
+    void StartTally();
+    // The install stage's last line (see the file comment); in_LeftOut: the books the engine
+    // passed over (a disk given up, a disk not of the set), which no message reported.
+    std::string TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut) const;
+
+    // The install stage's tally.
+    struct Trouble {
+        wstring m_Name;
+        std::uint8_t m_Message = 0;
+    };
+    int m_lBooksToDo = 0;
+    int m_lBooksUntouched = 0;
+    int m_lBooksInstalled = 0;
+    int m_lBooksRemoved = 0;
+    std::vector<Trouble> m_Troubles;
 
     wstring m_ProductFolder;
     CShelfLoaderApp* m_pApplication = nullptr;

@@ -1,5 +1,7 @@
 #include "installer/CShelfLoaderApp.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/KruException.h"
@@ -25,9 +27,11 @@ constexpr char kProductSection[] = "ProductInformation";
 // The caption of the installer's own messages, those shown before its texts are loaded.
 constexpr char kProgramName[] = "ShelfLoader";
 
+// The text is UTF-8: it names arguments and host paths as the user wrote them, which code page
+// 1252 may not hold.
 void ShowPlainError(const std::string& in_Text) {
     plat::ui::ShowMessageBox(
-        {kProgramName, in_Text, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error});
+        {kProgramName, in_Text, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error, true});
 }
 
 // A folder argument in the system's Windows form: a host path, or a path already written in
@@ -47,6 +51,55 @@ plat::Result<wstring> SystemFolder(const std::string& in_Argument) {
         return folder.GetStatus();
     }
     return WidenText(*folder);
+}
+
+// A whole decimal number with an optional sign and nothing else; false for any other text and
+// for a number beyond 64 bits.
+bool ReadWholeNumber(const std::string& in_Text, std::int64_t& io_lNumber) {
+    std::size_t lAt = 0;
+    bool bNegative = false;
+    if (lAt < in_Text.size() && (in_Text[lAt] == '-' || in_Text[lAt] == '+')) {
+        bNegative = in_Text[lAt] == '-';
+        ++lAt;
+    }
+    if (lAt == in_Text.size()) {
+        return false;
+    }
+    std::int64_t lNumber = 0;
+    for (; lAt < in_Text.size(); ++lAt) {
+        if (in_Text[lAt] < '0' || in_Text[lAt] > '9') {
+            return false;
+        }
+        if (lNumber > (INT64_MAX - 9) / 10) {
+            return false;
+        }
+        lNumber = lNumber * 10 + (in_Text[lAt] - '0');
+    }
+    io_lNumber = bNegative ? -lNumber : lNumber;
+    return true;
+}
+
+// The megabytes to keep free: a whole number, 0 or more. A figure beyond what the run keeps
+// (more megabytes than any volume holds) stands as the largest it can keep, which leaves
+// nothing to install into, as the figure asks.
+bool ReadReservedMegabytes(const std::string& in_Text, std::int32_t& io_lMegabytes) {
+    std::int64_t lNumber = 0;
+    if (!ReadWholeNumber(in_Text, lNumber) || lNumber < 0) {
+        return false;
+    }
+    io_lMegabytes = static_cast<std::int32_t>(std::min<std::int64_t>(lNumber, INT32_MAX));
+    return true;
+}
+
+// The preselected option: a number (a negative one asks, as an absent one does; one that is
+// no option of the dialog is refused by the stage's flow).
+bool ReadOption(const std::string& in_Text, std::int32_t& io_lOption) {
+    std::int64_t lNumber = 0;
+    if (!ReadWholeNumber(in_Text, lNumber)) {
+        return false;
+    }
+    io_lOption = static_cast<std::int32_t>(std::clamp<std::int64_t>(lNumber, -1, INT32_MAX));
+    return true;
 }
 
 }  // namespace
@@ -95,22 +148,34 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
     RegisterAllTypes();
     ResetThreadTableState(true);
 
-    // The program's folder, where its own files are.
-    if (plat::Result<std::string> folder = plat::fs::ToWindowsPath(m_ProgramFolder.string())) {
-        SetAppFolderFromPath(WidenText(*folder + "\\"));
-    }
-
     // Too few arguments end start-up without a message, as they always did; the status tells
-    // the caller that the run was refused, not done.
+    // the caller that the run was refused, not done. Nothing is looked up (and so nothing of
+    // the prefix folder made) before the arguments are known to be usable.
     if (in_Arguments.size() < 4) {
         m_ExitStatus = ShelfLoaderExitStatus::kRefused;
         return false;
     }
     const std::string& stageWord = in_Arguments[1];
-    const std::int32_t lReservedMegabytes =
-        in_Arguments.size() > 4 ? TextToLong(WidenText(in_Arguments[4])) : 0;
-    m_lPreselectedOption = in_Arguments.size() >= 6 ? TextToInt(WidenText(in_Arguments[5])) : -1;
+    std::int32_t lReservedMegabytes = 0;
+    if (in_Arguments.size() > 4 && !ReadReservedMegabytes(in_Arguments[4], lReservedMegabytes)) {
+        ShowPlainError("The megabytes to keep free \"" + in_Arguments[4] +
+                       "\" cannot be used: give a whole number of megabytes, 0 or more.");
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+        return false;
+    }
+    m_lPreselectedOption = -1;
+    if (in_Arguments.size() >= 6 && !ReadOption(in_Arguments[5], m_lPreselectedOption)) {
+        ShowPlainError("The option \"" + in_Arguments[5] +
+                       "\" cannot be used: give the number of an option, 0 to 3.");
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+        return false;
+    }
     m_bCdless = in_Arguments.size() > 6 && ToUpperText(WidenText(in_Arguments[6])) == u"CDLESS";
+
+    // The program's folder, where its own files are.
+    if (plat::Result<std::string> folder = plat::fs::ToWindowsPath(m_ProgramFolder.string())) {
+        SetAppFolderFromPath(WidenText(*folder + "\\"));
+    }
 
     const char* const kFolderNames[] = {"source folder", "product folder"};
     wstring* const pFolders[] = {&m_SourceFolder, &m_ProductFolder};
@@ -198,6 +263,18 @@ bool CShelfLoaderApp::LoadResourceLibrary() {
     m_pResourceLibrary = std::make_unique<KrgResourceLibrary>(std::move(library).Value());
     KrgResourceLibrary::SetCurrent(m_pResourceLibrary.get());
     return true;
+}
+
+std::int32_t CShelfLoaderApp::DiskInDrive(int in_lDriveKind) {
+    wstring diskProduct;
+    if (!ReadProductKeyName(m_SourceFolder + u"\\" + u"Setup" + u"\\" + u"Product.ini",
+                            diskProduct) ||
+        diskProduct != m_ProductName) {
+        return -1;
+    }
+    std::string diskNumber;
+    ReadSetting(kProductSection, "DiskNo", diskNumber, 0, in_lDriveKind);
+    return static_cast<std::int16_t>(TextToInt(WidenText(diskNumber)));
 }
 
 bool CShelfLoaderApp::IsRightDisk(int in_lDriveKind) {

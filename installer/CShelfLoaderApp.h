@@ -11,15 +11,16 @@
 //   1 the stage word: "InOneStage" or "FirstStage" (the choice stage, 2), "SecondStage" (the
 //     install stage, 3), exactly so written;
 //   2 the source folder (the root of the disk set); 3 the product folder;
-//   4 reserved megabytes (the leading decimal number; 0 when absent);
-//   5 the preselected option of the choice dialog (the leading decimal number, so a word gives
-//     0; -1 when absent: ask);
+//   4 the megabytes to keep free (a whole number, 0 or more; 0 when absent);
+//   5 the preselected option of the choice dialog (a number; -1 when absent or negative: ask);
 //   6 "CDLESS" in any letter case sets the CD-less mode; further arguments are ignored.
 // Folders are host paths, or paths of the system's Windows form ("D:\..."); they are kept in
 // the Windows form.
 //
 // How start-up ends (GetExitStatus):
 // - fewer than three arguments after the program, or another stage word: refused, silently;
+// - megabytes to keep free that are not a whole number of 0 or more, an option that is not a
+//   number: refused, with a message naming the argument;
 // - a folder argument that cannot be a path of the system: refused, with a message naming it;
 // - the resource library missing or unusable: failed, with a plain message naming its file
 //   (the run never goes on without its texts);
@@ -87,6 +88,9 @@ public:
     // (read as settings file 0, 0 when missing) is the expected disk. False when the file does
     // not exist. in_lDriveKind goes to the settings lookup; every caller passes 4.
     bool IsRightDisk(int in_lDriveKind);
+    // The number of this product's disk that is in the drive now (read as IsRightDisk reads
+    // it); -1 when the drive holds no disk of this product.
+    std::int32_t DiskInDrive(int in_lDriveKind);
 
     void SetExpectedDisk(std::int16_t in_sDisk) { m_sExpectedDisk = in_sDisk; }
     std::int16_t GetExpectedDisk() const { return m_sExpectedDisk; }

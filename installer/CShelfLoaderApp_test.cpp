@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -131,10 +132,12 @@ TEST_F(ShelfLoaderAppTest, ReadsTheCommandLineByPosition) {
         {{"InOneStage", src, prod}, Status::kDone, 2, 0, -1, false},
         {{"FirstStage", src, prod}, Status::kDone, 2, 0, -1, false},
         {{"SecondStage", src, prod}, Status::kDone, 3, 0, -1, false},
-        // Reserved megabytes and the preselected option: leading decimal numbers.
+        // Megabytes to keep free and the preselected option: whole numbers (a figure beyond
+        // what the run keeps stands as the most it keeps; a negative option asks).
         {{"FirstStage", src, prod, "12"}, Status::kDone, 2, 12, -1, false},
-        {{"SecondStage", src, prod, "x", "abc"}, Status::kDone, 3, 0, 0, false},
-        {{"SecondStage", src, prod, "250MB", "3"}, Status::kDone, 3, 250, 3, false},
+        {{"SecondStage", src, prod, "0", "0"}, Status::kDone, 3, 0, 0, false},
+        {{"SecondStage", src, prod, "250", "3"}, Status::kDone, 3, 250, 3, false},
+        {{"SecondStage", src, prod, "99999999999", "-1"}, Status::kDone, 3, INT32_MAX, -1, false},
         // CD-less mode: the word in any case, exactly.
         {{"SecondStage", src, prod, "0", "1", "cdless"}, Status::kDone, 3, 0, 1, true},
         {{"SecondStage", src, prod, "0", "1", "CD-LESS"}, Status::kDone, 3, 0, 1, false},
@@ -157,6 +160,34 @@ TEST_F(ShelfLoaderAppTest, ReadsTheCommandLineByPosition) {
         EXPECT_EQ(app.GetSwap() != nullptr, c.m_Status == Status::kDone) << &c - cases;
     }
     EXPECT_TRUE(Boxes().empty()) << m_BoxOutput.str();
+}
+
+// Megabytes to keep free that are not a whole number of 0 or more, and an option that is not a
+// number, are refused with a message naming the argument, before anything is made.
+TEST_F(ShelfLoaderAppTest, TheKeepFreeFigureAndTheOptionMustBeNumbers) {
+    const std::string src = Disk().string();
+    const std::string prod = Product().string();
+    struct Case {
+        std::vector<std::string> m_Arguments;
+        const char* m_pNamed;
+    };
+    const Case cases[] = {
+        {{"FirstStage", src, prod, "abc"}, "megabytes to keep free \"abc\""},
+        {{"FirstStage", src, prod, "-5", "0"}, "megabytes to keep free \"-5\""},
+        {{"FirstStage", src, prod, "250MB"}, "megabytes to keep free \"250MB\""},
+        {{"FirstStage", src, prod, ""}, "megabytes to keep free \"\""},
+        {{"FirstStage", src, prod, "0", "abc"}, "option \"abc\""},
+        {{"FirstStage", src, prod, "0", "1.5"}, "option \"1.5\""},
+    };
+    for (const Case& c : cases) {
+        CShelfLoaderApp app(ProgramFolder());
+        EXPECT_EQ(Run(app, c.m_Arguments), Status::kRefused) << &c - cases;
+        ASSERT_EQ(Boxes().size(), static_cast<std::size_t>(&c - cases + 1));
+        EXPECT_NE(Boxes().back().m_Text.find(c.m_pNamed), std::string::npos)
+            << Boxes().back().m_Text;
+        EXPECT_EQ(app.GetSwap(), nullptr) << &c - cases;
+    }
+    EXPECT_FALSE(fs::exists(Product() / "Data" / "swap.dbf"));
 }
 
 TEST_F(ShelfLoaderAppTest, KeepsTheFoldersAndTheProductsNames) {
@@ -359,6 +390,23 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
         {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
          1,
          (TempPath("no-disk") / "Data" / "swap").string()},
+        // ... and says why: the folder is not there.
+        {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
+         1,
+         "cannot be opened.\nThe installation cannot go on.\nno such folder " +
+             (TempPath("no-disk") / "Data").string() + "\n"},
+        // The usage, asked for before the stage word.
+        {{"--help"},
+         0,
+         "usage: ShelfLoader [--ui=windowed|headless] [--answers=FILE] "
+         "[--disks=FOLDER,...] STAGE SOURCE PRODUCT [MB [OPTION [CDLESS]]]\n"},
+        {{"--ui=headless", "--help", "FirstStage"}, 0, "usage: ShelfLoader"},
+        // A refused argument is named as the user typed it, outside code page 1252 as well.
+        {{"--ui=headless", "FirstStage", src, TempPath("\xe6\xbc\xa2\xe5\xad\x97 dir").string()},
+         2,
+         "The product folder \"" + TempPath("\xe6\xbc\xa2\xe5\xad\x97 dir").string() +
+             "\" cannot be used"},
+        {{"--ui=headless", "FirstStage", src, prod, "-5"}, 2, "megabytes to keep free \"-5\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{program};
@@ -372,6 +420,13 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
                 << &c - cases << ": " << result.m_Output;
         }
     }
+
+    // Too few arguments write nothing: not even the prefix folder is made.
+    const fs::path freshPrefix = TempPath("fresh-prefix");
+    const CommandResult bare = RunCommand(
+        {"/usr/bin/env", "QUILLORA_PREFIX=" + freshPrefix.string(), program, "--ui=headless"});
+    EXPECT_EQ(bare.m_lExitCode, 2) << bare.m_Output;
+    EXPECT_FALSE(fs::exists(freshPrefix));
 
     // A copy of the program in a folder without its resource library: the plain message
     // naming the file it looked for, and failure, whatever library the loader could find

@@ -14,6 +14,8 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdSwapDO.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -33,11 +35,24 @@ wstring Join(wstring in_Folder, const wstring& in_Name) {
     return in_Folder + in_Name;
 }
 
-// Code 9 for the table at the path; the message carries why when the table told it.
+// Code 9 for the table at the path; the message carries why when the table told it, or, when
+// it told nothing, that the table's folder is not there (a disk set's folder named wrongly).
 [[noreturn]] void ThrowTableOpenFailed(const wstring& in_Path,
                                        const plat::Status& in_Cause = plat::Status()) {
-    throw KruException(KruExceptionCode::kTableOpenFailed,
-                       TableOpenFailedMessage(in_Path, in_Cause));
+    wstring message = TableOpenFailedMessage(in_Path, in_Cause);
+    const std::size_t lSlash = in_Path.rfind(u'\\');
+    if (message == in_Path && lSlash != wstring::npos && lSlash > 0) {
+        const wstring folder = in_Path.substr(0, lSlash);
+        if (!FolderExists(folder, true)) {
+            // The folder as the user knows it (the host's form, UTF-8), in code page 1252 as
+            // the system's texts are.
+            const std::string shown = plat::fs::DisplayPath(NarrowText(folder));
+            std::string cp1252;
+            message += u": no such folder " +
+                       WidenText(plat::fs::Utf8ToCp1252(shown, cp1252) ? cp1252 : shown);
+        }
+    }
+    throw KruException(KruExceptionCode::kTableOpenFailed, message);
 }
 
 // Seeks the ISBN as a whole key: the key is padded to the field's width, since a shorter key

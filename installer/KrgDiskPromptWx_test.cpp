@@ -1,12 +1,17 @@
 // The insert-disk prompt as the user sees it (layout 141 from libSLRes.so) on a virtual
-// display (xvfb-run): OK with a wrong disk in the drive leaves it open, and pointing the drive
-// at the right disk closes it without a click.
+// display (xvfb-run): OK with a wrong disk in the drive says which disk is there and leaves it
+// open, pointing the drive at the right disk closes it without a click (also at once after it
+// opens, and before), and the whole message is inside the dialog.
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "installer/DiskSetTestSupport.h"
@@ -14,6 +19,8 @@
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgSwapDlg.h"
 #include "installer/WindowedSessionTestSupport.h"
+#include "platform/removable/DeviceWatch.h"
+#include "platform/ui/HeadlessMessageBoxes.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxTestDriver.h"
 
@@ -33,14 +40,23 @@ protected:
     void SetUp() override {
         DiskSetFixture::SetUp();
         KrgResourceLibrary::SetCurrent(m_pLibrary.get());
+        // The prompt's own message boxes are recorded, not shown.
+        m_pBoxesBefore = plat::ui::InstallMessageBoxes(m_pBoxes);
     }
     void TearDown() override {
+        plat::ui::InstallMessageBoxes(m_pBoxesBefore);
         KrgResourceLibrary::SetCurrent(nullptr);
         DiskSetFixture::TearDown();
     }
+
+    std::ostringstream m_BoxOutput;
+    std::shared_ptr<plat::ui::HeadlessMessageBoxes> m_pBoxes =
+        std::make_shared<plat::ui::HeadlessMessageBoxes>(m_BoxOutput,
+                                                         std::vector<plat::ui::MessageAnswer>{});
+    std::shared_ptr<plat::ui::MessageBoxes> m_pBoxesBefore;
 };
 
-TEST_F(WxDiskPromptTest, OkDoesNothingOnAWrongDiskAndTheRightDiskClosesThePrompt) {
+TEST_F(WxDiskPromptTest, OkOnAWrongDiskSaysWhichIsThereAndTheRightDiskClosesThePrompt) {
     m_pApp->SetExpectedDisk(2);
     KrgModalInsertCD dialog;
     dialog.SetDiskSetName(u"Alpha Two");
@@ -53,6 +69,10 @@ TEST_F(WxDiskPromptTest, OkDoesNothingOnAWrongDiskAndTheRightDiskClosesThePrompt
         },
         [&] {
             EXPECT_NE(OpenDialog(), nullptr) << "OK closed the prompt on a wrong disk";
+            ASSERT_EQ(m_pBoxes->Shown().size(), 1u) << "OK on a wrong disk said nothing";
+            EXPECT_EQ(m_pBoxes->Shown()[0].m_Text,
+                      "Drive D: holds disk 1 of \"Alpha Two\"; the installation needs disk 2. "
+                      "Please insert disk 2 and press OK.");
             Insert(3);
         },
         [&] {
@@ -65,14 +85,77 @@ TEST_F(WxDiskPromptTest, OkDoesNothingOnAWrongDiskAndTheRightDiskClosesThePrompt
     EXPECT_EQ(message, "Please insert the disk \"Alpha Two\" into drive D:.");
 }
 
-TEST_F(WxDiskPromptTest, OkWithTheRightDiskAndCancelEndThePrompt) {
-    Insert(2);
+// The drive is re-pointed at the right disk just before the prompt opens (its notice taken
+// before the prompt's watch starts), and 0.1 s and 0.5 s after: each time the prompt closes by
+// itself, well before the steps run out.
+TEST_F(WxDiskPromptTest, ADiskChangeAtTheMomentThePromptOpensIsSeen) {
     m_pApp->SetExpectedDisk(2);
-    for (const int lButton : {wxID_OK, wxID_CANCEL}) {
+    for (const int lDelay : {0, 100, 500}) {
+        SCOPED_TRACE(lDelay);
+        Insert(1);
         KrgModalInsertCD dialog;
         dialog.SetDrive(u"D:\\");
-        const Steps steps({[&] { ClickOn(OpenDialog()->FindWindow(lButton)); }});
-        EXPECT_EQ(dialog.DoModal(), lButton == wxID_OK ? InsertDiskEnd::Ok : InsertDiskEnd::Cancel);
+        wxTimer later;
+        later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { Insert(2); });
+        if (lDelay == 0) {
+            // The notice of the change goes to whoever pumps first (the main frame, during
+            // the install): the prompt gets none.
+            Insert(2);
+            plat::removable::DeviceWatch::Shared().Pump();
+        } else {
+            later.StartOnce(lDelay);
+        }
+        const Steps steps({[] {}, [] {}, [] {}});
+        EXPECT_EQ(dialog.DoModal(), InsertDiskEnd::Inserted);
+    }
+}
+
+// The prompt grows to its message: a long disk-set name is shown whole, every line inside the
+// text control and the control inside the dialog.
+TEST_F(WxDiskPromptTest, TheWholeMessageIsInsideThePrompt) {
+    m_pApp->SetExpectedDisk(2);
+    KrgModalInsertCD dialog;
+    dialog.SetDiskSetName(u"Quillora Sample Disk Set of the Collected Works and Their Notes");
+    dialog.SetDrive(u"D:\\");
+    wxString label;
+    bool bChecked = false;
+    const Steps steps({[&] {
+        wxDialog* pDialog = OpenDialog();
+        auto* pText = FindInOpenDialog<wxStaticText>(1026);
+        label = pText->GetLabel();
+        const wxRect client(wxPoint(0, 0), pDialog->GetClientSize());
+        const wxRect text = pText->GetRect();
+        EXPECT_TRUE(client.Contains(text))
+            << "text " << text.x << "," << text.y << " " << text.width << "x" << text.height
+            << " in " << client.width << "x" << client.height;
+        int lLines = 0;
+        int lLineHeight = 0;
+        for (const wxString& line : wxSplit(label, '\n', '\0')) {
+            const wxSize extent = pText->GetTextExtent(line.empty() ? wxString(" ") : line);
+            EXPECT_LE(extent.GetWidth(), text.width) << line;
+            lLineHeight = std::max(lLineHeight, extent.GetHeight());
+            ++lLines;
+        }
+        EXPECT_LE(lLines * lLineHeight, text.height);
+        bChecked = true;
+        ClickOn(pDialog->FindWindow(wxID_CANCEL));
+    }});
+    EXPECT_EQ(dialog.DoModal(), InsertDiskEnd::Cancel);
+    ASSERT_TRUE(bChecked);
+    wxString joined = label;
+    joined.Replace("\n", " ");
+    EXPECT_EQ(joined.utf8_string(),
+              "Please insert the disk \"Quillora Sample Disk Set of the Collected Works and Their "
+              "Notes\" into drive D:.");
+}
+
+TEST_F(WxDiskPromptTest, CancelEndsThePromptAndTheDiskDialogWithoutCancelHasOnlyOk) {
+    m_pApp->SetExpectedDisk(2);
+    {
+        KrgModalInsertCD dialog;
+        dialog.SetDrive(u"D:\\");
+        const Steps steps({[&] { ClickOn(OpenDialog()->FindWindow(wxID_CANCEL)); }});
+        EXPECT_EQ(dialog.DoModal(), InsertDiskEnd::Cancel);
     }
     // The family's disk dialog without Cancel has no title and no Cancel button.
     KrgSwapDlg swap(u"Alpha Two", true);

@@ -1,11 +1,13 @@
 #include "installer/KrgModalInsertCD.h"
 
 #include <cctype>
+#include <string>
 
 #include "foundation/KruText.h"
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrgResourceLibrary.h"
 #include "platform/removable/DeviceWatch.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -48,7 +50,33 @@ std::string KrgModalInsertCD::Message() const {
 }
 
 bool KrgModalInsertCD::AcceptOk() {
+    if (IsRightDisk()) {
+        return true;
+    }
+    plat::ui::ShowMessageBox({"Wrong disk", WrongDiskText(), plat::ui::MessageButtons::Ok,
+                              plat::ui::MessageIcon::Exclamation});
+    return false;
+}
+
+bool KrgModalInsertCD::IsDiskInDrive() {
     return IsRightDisk();
+}
+
+std::string KrgModalInsertCD::WrongDiskText() const {
+    CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    if (pApp == nullptr) {
+        return {};
+    }
+    const std::string drive =
+        m_DriveText.empty() ? std::string("The drive") : "Drive " + m_DriveText;
+    const std::string diskSet = "\"" + NarrowText(pApp->GetDiskSetName()) + "\"";
+    const std::string wanted = "disk " + std::to_string(pApp->GetExpectedDisk());
+    const std::int32_t lInDrive = pApp->DiskInDrive(kRightDiskDriveKind);
+    const std::string holds = lInDrive < 0
+                                  ? " holds no disk of " + diskSet
+                                  : " holds disk " + std::to_string(lInDrive) + " of " + diskSet;
+    return drive + holds + "; the installation needs " + wanted + ". Please insert " + wanted +
+           " and press OK.";
 }
 
 bool KrgModalInsertCD::OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) {

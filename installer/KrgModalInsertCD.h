@@ -4,9 +4,11 @@
 // The message is string 39 formatted with the application's disk-set name and the drive text
 // (the source folder's drive letter, upper-cased, and ":"; empty for a source folder shorter
 // than two characters). OK ends the prompt only when the right disk is in the drive
-// (CShelfLoaderApp::IsRightDisk(4)); otherwise nothing happens. A device arrival with the
-// right disk in the drive ends it by itself (InsertDiskEnd::Inserted). Cancel ends it with
-// Cancel. Without a current application no disk is ever the right one.
+// (CShelfLoaderApp::IsRightDisk(4)); otherwise a message box says which disk the drive holds
+// (or that it holds none of the set) and which one is wanted, and the prompt keeps asking. A
+// device arrival with the right disk in the drive ends it by itself (InsertDiskEnd::Inserted),
+// and so does the right disk found when the dialog looks at the drive (IsDiskInDrive). Cancel
+// ends it with Cancel. Without a current application no disk is ever the right one.
 //
 // The prompt is shown through the insert-disk dialog of the process
 // (platform/ui/InsertDiskDialog.h), which pumps the device notices while it is open.
@@ -38,6 +40,9 @@ public:
     std::string Message() const override;
     bool AcceptOk() override;
     bool OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) override;
+    bool IsDiskInDrive() override;
+    // The message box's text for OK pressed with the wrong disk (code page 1252).
+    std::string WrongDiskText() const;
     char DriveLetter() const override;
     int ExpectedDisk() const override;
 

@@ -102,8 +102,21 @@ void KrgShelfLoaderProgressDlg::ShowBook(const KrdSwapDO& in_Record) {
     wstring name;
     m_StatusText = LibraryText(lString, {});
     m_BookText = NarrowText(in_Record.GetDisplayName(name, 0));
-    m_pWindow->SetStatusText(m_StatusText);
+    ++m_lBookNumber;
+    m_pWindow->SetStatusText(m_lBookCount > 0
+                                 ? "Book " + std::to_string(m_lBookNumber) + " of " +
+                                       std::to_string(m_lBookCount) + ": " + m_StatusText
+                                 : m_StatusText);
     m_pWindow->SetSubjectText(m_BookText);
+}
+
+void KrgShelfLoaderProgressDlg::SetBookCount(int in_lBooks) {
+    m_lBookCount = in_lBooks;
+    m_lBookNumber = 0;
+}
+
+void KrgShelfLoaderProgressDlg::ShowSummary(const std::string& in_Summary) {
+    m_pWindow->ShowSummary(in_Summary);
 }
 
 void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring& in_Name) {

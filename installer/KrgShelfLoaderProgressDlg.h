@@ -15,6 +15,10 @@
 // other troubles are strings 150 to 154 with captions 33 (150), 155 (151) and 29 (152 to 154);
 // an unknown message is string 28 with caption 29. Without a current library the texts are
 // empty.
+//
+// Once told how many books the run carries out (SetBookCount), the status line counts them:
+// "Book 2 of 9: Installing in full"; each book shown (ShowBook) is the next one. The end of
+// the run is told in one line (ShowSummary).
 #pragma once
 
 #include <cstdint>
@@ -46,8 +50,12 @@ public:
                      std::int32_t in_lSpare) override;
     bool SetPos(std::int32_t in_lPosition) override;
     void SetPosition(std::int32_t in_lValue) override;
-    // Actions outside 2 to 6 change neither line.
+    // Actions outside 2 to 6 change neither line nor the count.
     void ShowBook(const KrdSwapDO& in_Record) override;
+    // The books the run will carry out (0: none counted); the count starts again.
+    void SetBookCount(int in_lBooks);
+    // The run's last word (code page 1252): see plat::ui::ProgressWindow::ShowSummary.
+    void ShowSummary(const std::string& in_Summary);
     // A message box with the OK button (see the file comment).
     void ShowError(std::uint8_t in_Message, const wstring& in_Name) override;
     void SetStatusText(const std::string& in_Text) override;
@@ -67,4 +75,6 @@ private:
     std::string m_BookText;
     bool m_bShowBar;
     KreInstallEngine* m_pEngine;
+    int m_lBookCount = 0;
+    int m_lBookNumber = 0;
 };

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "foundation/KruText.h"
-#include "foundation/files/KruFileUtils.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "installer/KrgStringTable.h"
+#include "platform/fs/Volumes.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -49,10 +49,18 @@ ShelfLoaderDlg::ShelfLoaderDlg(const KrgStringTable& in_Strings, KrdSwap& io_Swa
       m_bCdless(in_bCdless),
       m_FreeSpace(std::move(in_FreeSpace)) {
     if (!m_FreeSpace) {
-        m_FreeSpace = [](const wstring& in_Folder) {
-            return static_cast<double>(GetFreeSpaceValue(in_Folder));
-        };
+        m_FreeSpace = &ShelfLoaderDlg::MeasureFreeMegabytes;
     }
+}
+
+double ShelfLoaderDlg::MeasureFreeMegabytes(const wstring& in_Folder) {
+    // The folder's own file system: the drive root of the folder may lie on another one (a
+    // host path maps to the drive of the host's root).
+    plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(NarrowText(in_Folder));
+    if (!space) {
+        return 0;
+    }
+    return static_cast<double>(space->m_AvailableBytes >> 20);
 }
 
 plat::ui::DialogEnd ShelfLoaderDlg::DoModal() {

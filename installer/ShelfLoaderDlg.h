@@ -19,7 +19,7 @@
 // the required total is the recorded actions' results summed (KrdSwap::RequiredSize (1)).
 // Only the action column is editable.
 //
-// Free space: the product folder's free megabytes (GetFreeSpaceValue) less the reserved
+// Free space: the product folder's free megabytes (MeasureFreeMegabytes) less the reserved
 // megabytes; tests may give another measure of the free megabytes.
 //
 // Failures: a table that cannot be opened throws KruException (code 9), for the frame.
@@ -47,7 +47,12 @@ public:
     static constexpr int kStatusColumn = 1;
     static constexpr int kActionColumn = 2;
 
-    // in_Strings and io_Swap must outlive the model. A null measure measures the volume.
+    // The whole megabytes that this user may still write on the file system that holds the
+    // folder (its deepest existing folder when it does not exist yet), not counting blocks
+    // reserved for the administrator; 0 when it cannot be measured.
+    static double MeasureFreeMegabytes(const wstring& in_Folder);
+
+    // in_Strings and io_Swap must outlive the model. A null measure is MeasureFreeMegabytes.
     ShelfLoaderDlg(const KrgStringTable& in_Strings, KrdSwap& io_Swap,
                    std::int32_t in_lReservedMegabytes, bool in_bCdless,
                    FreeSpaceMeasure in_FreeSpace = {});

@@ -21,6 +21,7 @@
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
+#include "installer/ShelfLoaderDlg.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
 #include "platform/ui/UiSession.h"
@@ -360,6 +361,70 @@ TEST_F(ShelfLoaderFlowTest, AnOptionFitsByWhatItAdds) {
     }
 }
 
+// The megabytes to keep free count with a preselected option as with the dialogs: an option
+// that fits in the free space but would not leave that much free is refused (and nothing is
+// recorded).
+TEST_F(ShelfLoaderFlowTest, APreselectedOptionLeavesTheMegabytesToKeepFree) {
+    MakeSet(false);
+    const std::vector<plat::ui::ScriptStep> noAnswers;
+    for (const char* pReserved : {"0", "40"}) {
+        SCOPED_TRACE(pReserved);
+        std::ostringstream output;
+        std::unique_ptr<plat::ui::UiSession> session =
+            plat::ui::StartHeadlessSession(output, noAnswers);
+        CShelfLoaderApp app(ProgramFolder());
+        ASSERT_TRUE(app.InitInstance(
+            {"ShelfLoader", "FirstStage", m_Source, Product().string(), pReserved, "1"}))
+            << output.str();
+        const double dFull = static_cast<double>(app.GetSwap()->RequiredSize(2)) / 1048576;
+        // 30 megabytes more than the full install takes: it fits, unless 40 are kept free.
+        CMainFrame frame([&](const wstring&) { return dFull + 30; });
+        const Status status = frame.OnCreate();
+        const bool bKept = std::string(pReserved) == "40";
+        EXPECT_EQ(status, bKept ? Status::kRefused : Status::kDone) << output.str();
+        EXPECT_EQ(output.str().find("Not enough disk space") != std::string::npos, bKept)
+            << output.str();
+        EndThreadTables();
+    }
+}
+
+// The free space is measured on the file system that holds the product folder: a product
+// folder on a small file system refuses the full install up front (the run used to measure
+// the host's root and fail book by book).
+TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
+    MakeSet(false, 6, 8);
+    const fs::path small = TempPath("small");
+    fs::create_directories(small);
+    const CommandResult mounted =
+        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", small.string()});
+    if (mounted.m_lExitCode != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    }
+    struct Unmount {
+        std::string m_Path;
+        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
+    } const unmount{small.string()};
+    // The product folder moves onto the small file system.
+    const fs::path product = small / "product";
+    fs::copy(Product(), product, fs::copy_options::recursive);
+    EXPECT_LE(ShelfLoaderDlg::MeasureFreeMegabytes(WindowsForm(product)), 3.0);
+    const CommandResult result = Run("", {"FirstStage", m_Source, product.string(), "0", "1"});
+    EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kRefused)) << result.m_Output;
+    EXPECT_NE(result.m_Output.find("Not enough disk space to run this option!"), std::string::npos)
+        << result.m_Output;
+}
+
+// Listing a folder that does not exist says so and makes nothing, not even the prefix folder.
+TEST_F(ShelfLoaderFlowTest, ShelfListOfAMissingFolderMakesNothing) {
+    const fs::path freshPrefix = TempPath("fresh-prefix");
+    const CommandResult result =
+        RunCommand({"/usr/bin/env", "QUILLORA_PREFIX=" + freshPrefix.string(),
+                    (ProgramFolder() / "shelf_list").string(), TempPath("nonexistent").string()});
+    EXPECT_EQ(result.m_lExitCode, 1) << result.m_Output;
+    EXPECT_NE(result.m_Output.find("no such folder"), std::string::npos) << result.m_Output;
+    EXPECT_FALSE(fs::exists(freshPrefix));
+}
+
 // The install stage asks for disks 2 and 3 through the insert-disk prompt, headless: from the
 // answer file, else by inserting the expected disk of --disks. Each row runs the whole stage
 // on a fresh set whose every book is recorded in full.
@@ -381,25 +446,32 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
          true,
          0,
          6,
-         {"Quillora Sample Disk 2", "disk 2 inserted", "closed: the disk is in the drive",
-          "Quillora Sample Disk 3", "disk 3 inserted", "closed: the disk is in the drive"}},
+         {"Book 1 of 6: Installing in full", "Quillora Sample Disk 2", "disk 2 inserted",
+          "closed: the disk is in the drive", "Quillora Sample Disk 3", "disk 3 inserted",
+          "closed: the disk is in the drive", "Book 6 of 6: Installing in full",
+          "\n6 books installed, 0 books left as they were.\n"}},
         {"a wrong disk leaves the prompt open, OK does nothing, the right one closes it",
          "insert 3\nok\ninsert 2\n",
          true,
          0,
          6,
-         {"Quillora Sample Disk 2", "disk 3 inserted", "OK refused: the prompt stays open",
-          "disk 2 inserted", "closed: the disk is in the drive"}},
+         {"Quillora Sample Disk 2", "disk 3 inserted",
+          "Drive D: holds disk 3 of \"Quillora Sample Disk 2\"; the installation needs disk 2.",
+          "OK refused: the prompt stays open", "disk 2 inserted",
+          "closed: the disk is in the drive"}},
         // Cancel, No: asked again; Cancel, Yes: the disk is given up for the rest of the run:
         // its books are passed over without a message and it is not asked for again (the run
-        // is done); a prompt nobody answers gives disk 3 up.
+        // is done); a prompt nobody answers gives disk 3 up. The closing line lists the books
+        // left out.
         {"Cancel then No, then Cancel then Yes",
          "cancel\nno\ncancel\nyes\n",
          false,
          0,
          2,
          {"Quillora Sample Disk 2", "ended Cancel", "answered No", "Quillora Sample Disk 2",
-          "ended Cancel", "answered Yes", "Quillora Sample Disk 3", "not answered"},
+          "ended Cancel", "answered Yes", "Quillora Sample Disk 3", "not answered",
+          "2 books installed, 0 books left as they were, 4 books not installed: ",
+          "(its disk was not inserted)"},
          "answered Yes",
          {"Quillora Sample Disk 2", "was not installed"}},
     };

@@ -17,6 +17,23 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "ShelfLoader [--ui=windowed|headless] [--answers=FILE] [--disks=FOLDER,...] STAGE SOURCE "
+    "PRODUCT [MB [OPTION [CDLESS]]]";
+
+// Whether the options before the stage word ask for the usage.
+bool AsksForHelp(const std::vector<std::string>& in_Arguments) {
+    for (std::size_t i = 1; i < in_Arguments.size(); ++i) {
+        if (in_Arguments[i] == "--help" || in_Arguments[i] == "-h") {
+            return true;
+        }
+        if (in_Arguments[i].rfind("--", 0) != 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
 int ExitCode(ShelfLoaderExitStatus in_Status) {
     return static_cast<int>(in_Status);
 }
@@ -25,6 +42,10 @@ int ExitCode(ShelfLoaderExitStatus in_Status) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
+    if (AsksForHelp(arguments)) {
+        std::cout << "usage: " << kUsage << "\n";
+        return ExitCode(ShelfLoaderExitStatus::kDone);
+    }
     plat::Result<plat::ui::UiOptions> options = plat::ui::TakeUiOptions(arguments);
     if (!options) {
         std::cerr << "ShelfLoader: " << options.Message() << "\n";

@@ -4,8 +4,10 @@
 // required total; Cancel closes the dialog and keeps what was written.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -168,6 +170,87 @@ TEST_F(WxBookListTest, ShowsTheBooksAndWritesAChoiceMadeInTheDropDownAtOnce) {
     EXPECT_FALSE(model.IsAgain());
     // Cancel keeps what was written.
     EXPECT_EQ(Stored(lRow)->GetAction(), KrdSwapDO::kActionCompact);
+}
+
+// Every cell's whole text fits its column at the dialog's default size (the column grows to
+// its widest text): the padding between a text and its size counts as one blank, the margins
+// on both sides and an editable cell's arrow are added.
+TEST_F(WxBookListTest, EveryColumnShowsItsWholeText) {
+    const KrgStringTable& strings = KrgResourceLibrary::GetCurrent()->Strings();
+    ShelfLoaderDlg model(strings, m_Swap, 0, false, [](const wstring&) { return 100000.0; });
+    bool bChecked = false;
+    Steps steps({[&] {
+        wxGrid* pList = FindInOpenDialog<wxGrid>(1005);
+        wxClientDC dc(pList->GetGridWindow());
+        dc.SetFont(pList->GetDefaultCellFont());
+        const int lBlank = dc.GetTextExtent(" ").x;
+        for (int lRow = 0; lRow < pList->GetNumberRows(); ++lRow) {
+            for (int lColumn = 0; lColumn < 3; ++lColumn) {
+                wxString text = pList->GetCellValue(lRow, lColumn);
+                while (text.Replace("  ", " ") > 0) {
+                }
+                const int lArrow = lColumn == ShelfLoaderDlg::kActionColumn ? 18 : 0;
+                EXPECT_LE(dc.GetTextExtent(text).x + 12 + lArrow + lBlank,
+                          pList->GetColSize(lColumn))
+                    << lRow << "," << lColumn << ": " << text;
+            }
+        }
+        // The list still fits in the dialog.
+        EXPECT_LE(pList->GetRect().GetRight(), OpenDialog()->GetClientSize().x);
+        bChecked = true;
+        ClickOn(OpenDialog()->FindWindow(wxID_CANCEL));
+    }});
+    EXPECT_EQ(model.DoModal(), plat::ui::DialogEnd::Cancel);
+    EXPECT_TRUE(bChecked);
+}
+
+// The keyboard road through the dialog: with the list focused F4 opens the current row's
+// action list, Return takes the choice, Tab leaves the list for the buttons and reaches OK,
+// and Return there ends the dialog with OK.
+TEST_F(WxBookListTest, AKeyboardRoadLeadsThroughTheListToOk) {
+    const KrgStringTable& strings = KrgResourceLibrary::GetCurrent()->Strings();
+    ShelfLoaderDlg model(strings, m_Swap, 0, false, [](const wstring&) { return 100000.0; });
+    const int lRow = RowOfStatus(KrdSwapDO::kStatusNotInstalled);
+    wxUIActionSimulator keys;
+    int lTabs = 0;
+    Steps steps({
+        [&] {
+            wxGrid* pList = FindInOpenDialog<wxGrid>(1005);
+            pList->SetFocus();
+            pList->SetGridCursor(lRow, 0);
+            keys.Char(WXK_F4);
+        },
+        [&] {
+            wxGrid* pList = FindInOpenDialog<wxGrid>(1005);
+            ASSERT_TRUE(pList->IsCellEditControlShown()) << "F4 opened no action list";
+            EXPECT_EQ(pList->GetGridCursorCol(), ShelfLoaderDlg::kActionColumn);
+            const wxGridCellEditorPtr editor(
+                pList->GetCellEditor(lRow, ShelfLoaderDlg::kActionColumn));
+            auto* pCombo = dynamic_cast<wxComboBox*>(editor->GetControl());
+            ASSERT_NE(pCombo, nullptr);
+            pCombo->SetSelection(1);
+            keys.Char(WXK_RETURN);
+        },
+        [&] {
+            EXPECT_EQ(Stored(lRow)->GetAction(), KrdSwapDO::kActionCompact);
+            ASSERT_NE(OpenDialog(), nullptr) << "Return in the action list ended the dialog";
+            FindInOpenDialog<wxGrid>(1005)->SetFocus();
+            keys.Char(WXK_TAB);
+        },
+        // Tab on until OK has the focus (the list, then at most the other buttons).
+        [&] {
+            for (; lTabs < 4 && wxWindow::FindFocus() != OpenDialog()->FindWindow(wxID_OK);
+                 ++lTabs) {
+                keys.Char(WXK_TAB);
+                wxYield();
+            }
+            ASSERT_EQ(wxWindow::FindFocus(), OpenDialog()->FindWindow(wxID_OK))
+                << "Tab never reached OK";
+            keys.Char(WXK_RETURN);
+        },
+    });
+    EXPECT_EQ(model.DoModal(), plat::ui::DialogEnd::Ok);
+    EXPECT_TRUE(steps.Done());
 }
 
 }  // namespace

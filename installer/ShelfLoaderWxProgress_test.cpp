@@ -151,7 +151,11 @@ TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
     EXPECT_TRUE(frame.m_bClicked);
     // The window named what was being done; the run ended with the book in hand, whose copy
     // was undone without a message.
-    EXPECT_EQ(frame.m_StatusLine, KrgResourceLibrary::GetCurrent()->Strings().Format(14, {}));
+    // The status line counts the books: "Book 1 of <n>: " and the action.
+    const std::string action = KrgResourceLibrary::GetCurrent()->Strings().Format(14, {});
+    EXPECT_EQ(frame.m_StatusLine.rfind("Book 1 of ", 0), 0u) << frame.m_StatusLine;
+    EXPECT_EQ(frame.m_StatusLine.substr(frame.m_StatusLine.size() - action.size() - 2),
+              ": " + action);
     ASSERT_EQ(frame.m_Books.size(), 1u);
     EXPECT_FALSE(fs::exists(TempPath("set") / "product" / "Data" / "Books" / frame.m_Books[0]));
     EXPECT_TRUE(m_pBoxes->Shown().empty()) << m_BoxOutput.str();

@@ -99,5 +99,35 @@ TEST_F(VolumesTest, QueriesOfTheRealVolumes) {
     EXPECT_LE(space->m_FreeBytes, space->m_TotalBytes);
 }
 
+// The space of a folder is that of the file system holding the folder itself, not of its
+// drive's root: a small file system mounted below the host's root, as a product folder may
+// be, reports its own few bytes (and a folder not made yet inside it, the same).
+TEST_F(VolumesTest, FreeSpaceIsTheFoldersOwnFileSystems) {
+    const stdfs::path small = TempPath("small");
+    stdfs::create_directories(small);
+    const quillora::testing::CommandResult mounted = quillora::testing::RunCommand(
+        {"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small.string()});
+    if (mounted.m_lExitCode != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    }
+    struct Unmount {
+        std::string m_Path;
+        ~Unmount() { quillora::testing::RunCommand({"/bin/umount", m_Path}); }
+    } const unmount{small.string()};
+    quillora::testing::WriteFileBytes(small / "taken", std::string(256 * 1024, 'x'));
+
+    Result<std::string> folder = ToWindowsPath((small / "product" / "not" / "yet").string());
+    ASSERT_TRUE(folder) << folder.Message();
+    Result<SpaceInfo> space = GetFreeSpace(*folder);
+    ASSERT_TRUE(space) << space.Message();
+    EXPECT_EQ(space->m_TotalBytes, 1024u * 1024u);
+    EXPECT_LE(space->m_AvailableBytes, 1024u * 1024u - 256u * 1024u);
+    EXPECT_GT(space->m_AvailableBytes, 0u);
+    // The drive's root (the host's root) is another file system.
+    Result<SpaceInfo> root = GetFreeSpace(folder->substr(0, 3));
+    ASSERT_TRUE(root) << root.Message();
+    EXPECT_NE(root->m_TotalBytes, space->m_TotalBytes);
+}
+
 }  // namespace
 }  // namespace plat::fs

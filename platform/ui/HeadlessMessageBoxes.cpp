@@ -58,8 +58,9 @@ MessageAnswer HeadlessMessageBoxes::Show(const MessageBoxRequest& in_Request) {
         note = " (the script is used up: default button)";
     }
     m_Out << "--- message box" << IconName(in_Request.m_Icon) << ": "
-          << fs::Cp1252ToUtf8(in_Request.m_Caption) << " ---\n"
-          << fs::Cp1252ToUtf8(in_Request.m_Text) << "\n"
+          << (in_Request.m_bUtf8 ? in_Request.m_Caption : fs::Cp1252ToUtf8(in_Request.m_Caption))
+          << " ---\n"
+          << (in_Request.m_bUtf8 ? in_Request.m_Text : fs::Cp1252ToUtf8(in_Request.m_Text)) << "\n"
           << "--- " << ButtonsName(in_Request.m_Buttons) << " answered " << AnswerName(answer)
           << note << " ---" << std::endl;
     return answer;

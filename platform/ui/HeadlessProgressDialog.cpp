@@ -1,5 +1,6 @@
 #include "platform/ui/HeadlessProgressDialog.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +16,12 @@ constexpr int kBarWidth = 20;
 
 class HeadlessProgressWindow : public ProgressWindow {
 public:
-    HeadlessProgressWindow(std::ostream& io_Out, bool in_bTerminal, bool in_bShowBar)
-        : m_Out(io_Out), m_bTerminal(in_bTerminal), m_bShowBar(in_bShowBar) {}
+    HeadlessProgressWindow(std::ostream& io_Out, bool in_bTerminal, int in_lColumns,
+                           bool in_bShowBar)
+        : m_Out(io_Out),
+          m_bTerminal(in_bTerminal),
+          m_lColumns(in_lColumns),
+          m_bShowBar(in_bShowBar) {}
     ~HeadlessProgressWindow() override { EndLine(); }
 
     void Show(bool in_bShown) override {
@@ -33,7 +38,12 @@ public:
     }
     void SetTitle(const std::string&) override {}
     void SetStatusText(const std::string& in_Text) override { SetText(m_Status, in_Text); }
-    void SetSubjectText(const std::string& in_Text) override { SetText(m_Subject, in_Text); }
+    void SetSubjectText(const std::string& in_Text) override {
+        if (fs::Cp1252ToUtf8(in_Text) != m_Subject) {
+            m_lPosition = 0;
+        }
+        SetText(m_Subject, in_Text);
+    }
     void SetBarRange(int in_lRange) override {
         m_lRange = std::max(in_lRange, 1);
         Draw(false);
@@ -43,6 +53,10 @@ public:
         Draw(false);
     }
     void HandlePendingEvents() override {}
+    void ShowSummary(const std::string& in_Summary) override {
+        EndLine();
+        m_Out << fs::Cp1252ToUtf8(in_Summary) << "\n" << std::flush;
+    }
 
 private:
     void SetText(std::string& io_Field, const std::string& in_Text) {
@@ -90,7 +104,7 @@ private:
             if (!in_bTextChanged && lPercent == m_lLastPercent && m_bLineOpen) {
                 return;
             }
-            m_Out << "\r" << Line() << "\x1b[K" << std::flush;
+            m_Out << "\r" << FitToTerminal(Line()) << "\x1b[K" << std::flush;
             m_bLineOpen = true;
         } else {
             // A new text waits for the bar's next position (a new step starts its bar anew),
@@ -109,6 +123,22 @@ private:
         m_lLastPercent = lPercent;
     }
 
+    // The line cut to one character less than the terminal's width (UTF-8 characters counted,
+    // not bytes), so that the cursor stays on the line.
+    std::string FitToTerminal(const std::string& in_Line) const {
+        if (m_lColumns <= 1) {
+            return in_Line;
+        }
+        int lCharacters = 0;
+        for (std::size_t i = 0; i < in_Line.size(); ++i) {
+            if ((static_cast<unsigned char>(in_Line[i]) & 0xC0) != 0x80 &&
+                ++lCharacters == m_lColumns) {
+                return in_Line.substr(0, i);
+            }
+        }
+        return in_Line;
+    }
+
     void EndLine() {
         if (m_bLineOpen) {
             m_Out << "\n" << std::flush;
@@ -118,6 +148,7 @@ private:
 
     std::ostream& m_Out;
     bool m_bTerminal;
+    int m_lColumns;
     bool m_bShowBar;
     bool m_bShown = false;
     bool m_bLineOpen = false;
@@ -131,16 +162,26 @@ private:
 
 }  // namespace
 
-HeadlessProgressDialogs::HeadlessProgressDialogs(std::ostream& io_Out, bool in_bTerminal)
-    : m_Out(io_Out), m_bTerminal(in_bTerminal) {}
+HeadlessProgressDialogs::HeadlessProgressDialogs(std::ostream& io_Out, bool in_bTerminal,
+                                                 int in_lColumns)
+    : m_Out(io_Out), m_bTerminal(in_bTerminal), m_lColumns(in_lColumns) {}
 
 std::unique_ptr<ProgressWindow> HeadlessProgressDialogs::Open(
     const ProgressWindowOptions& in_Options) {
-    return std::make_unique<HeadlessProgressWindow>(m_Out, m_bTerminal, in_Options.m_bShowBar);
+    return std::make_unique<HeadlessProgressWindow>(m_Out, m_bTerminal, m_lColumns,
+                                                    in_Options.m_bShowBar);
 }
 
 bool HeadlessProgressDialogs::IsStandardOutputTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+int HeadlessProgressDialogs::StandardOutputColumns() {
+    struct winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
 }
 
 }  // namespace plat::ui

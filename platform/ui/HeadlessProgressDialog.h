@@ -8,6 +8,10 @@
 //   progress  50% Installing in full: A Book
 // A hidden window draws nothing; hiding or destroying it ends a line left open on a terminal,
 // so that what is printed next starts on a line of its own. A headless window has no Cancel.
+// A new subject starts the bar anew (at 0), so that the line never shows the bar of the step
+// before beside the next step's subject. On a terminal the line is cut to one character less
+// than the terminal's width, so that it never wraps (a wrapped line is not redrawn in place).
+// The summary (ShowSummary) is printed on a line of its own, shown or hidden.
 #pragma once
 
 #include <memory>
@@ -19,16 +23,20 @@ namespace plat::ui {
 
 class HeadlessProgressDialogs : public ProgressDialogs {
 public:
-    // io_Out must outlive every window; in_bTerminal chooses the redrawn line.
-    HeadlessProgressDialogs(std::ostream& io_Out, bool in_bTerminal);
+    // io_Out must outlive every window; in_bTerminal chooses the redrawn line, in_lColumns is
+    // the terminal's width (0: not known, the line is not cut).
+    HeadlessProgressDialogs(std::ostream& io_Out, bool in_bTerminal, int in_lColumns = 0);
     std::unique_ptr<ProgressWindow> Open(const ProgressWindowOptions& in_Options) override;
 
     // Whether the process's standard output is a terminal.
     static bool IsStandardOutputTerminal();
+    // The width in characters of the terminal of the standard output; 0 when it has none.
+    static int StandardOutputColumns();
 
 private:
     std::ostream& m_Out;
     bool m_bTerminal;
+    int m_lColumns;
 };
 
 }  // namespace plat::ui

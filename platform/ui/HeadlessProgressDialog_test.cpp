@@ -54,5 +54,57 @@ TEST(HeadlessProgressDialog, TerminalRedrawsOneLine) {
                              "\r[#####               ]  25% Removing" + kErase + "\n");
 }
 
+// A new subject starts its bar at 0: the next book never shows beside the finished bar of the
+// one before. On a narrow terminal the line is cut short of the width (characters, not bytes),
+// so that it never wraps; the summary ends the open line and stands on its own.
+TEST(HeadlessProgressDialog, ANewSubjectStartsItsBarAndTheLineKeepsToTheTerminal) {
+    const std::string kErase = "\x1b[K";
+    {
+        std::ostringstream out;
+        HeadlessProgressDialogs dialogs(out, true);
+        std::unique_ptr<ProgressWindow> pWindow = dialogs.Open({});
+        pWindow->Show(true);
+        pWindow->SetSubjectText("One");
+        pWindow->SetBarPosition(100);
+        out.str("");
+        pWindow->SetSubjectText("Two");
+        EXPECT_EQ(out.str(), "\r[                    ]   0% Two" + kErase);
+    }
+    {
+        std::ostringstream out;
+        HeadlessProgressDialogs dialogs(out, true, 40);
+        std::unique_ptr<ProgressWindow> pWindow = dialogs.Open({});
+        pWindow->Show(true);
+        pWindow->SetStatusText("Book 1 of 9: Installing in full");
+        pWindow->SetSubjectText("A Book With \xe9 Long Title");  // code page 1252
+        pWindow->SetBarPosition(50);
+        pWindow->ShowSummary("9 books installed.");
+        // 20 bar characters and brackets, the percentage, then the text up to 39 characters.
+        const std::string line = "[##########          ]  50% Book 1 of 9";
+        ASSERT_EQ(line.size(), 39u);
+        EXPECT_EQ(out.str().substr(out.str().size() - (line.size() + kErase.size() + 21)),
+                  "\r" + line + kErase + "\n9 books installed.\n");
+        std::size_t lAt = 0;
+        while ((lAt = out.str().find('\r', lAt)) != std::string::npos) {
+            const std::size_t lEnd = out.str().find("\x1b", lAt);
+            std::string drawn = out.str().substr(lAt + 1, lEnd - lAt - 1);
+            std::size_t lCharacters = 0;
+            for (char c : drawn) {
+                lCharacters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+            }
+            EXPECT_LT(lCharacters, 40u) << drawn;
+            ++lAt;
+        }
+    }
+    {
+        // Plain lines: the summary is a line of its own as well.
+        std::ostringstream out;
+        HeadlessProgressDialogs dialogs(out, false);
+        std::unique_ptr<ProgressWindow> pWindow = dialogs.Open({});
+        pWindow->ShowSummary("1 book installed.");
+        EXPECT_EQ(out.str(), "1 book installed.\n");
+    }
+}
+
 }  // namespace
 }  // namespace plat::ui

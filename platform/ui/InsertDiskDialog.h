@@ -3,8 +3,12 @@
 // (platform/removable/DeviceWatch.h) and hands every notice to its controller, which may end it.
 //
 // The dialog is a view; an InsertDiskController (the installer's prompt) decides:
-// - OK calls AcceptOk and ends with Ok only when it answers true (else nothing happens);
+// - OK calls AcceptOk and ends with Ok only when it answers true (else the controller has
+//   told the user why, and the dialog keeps asking);
 // - a device notice calls OnDeviceNotice and ends with Inserted when it answers true;
+// - the windowed dialog also looks at the drive itself (IsDiskInDrive) right after it opens,
+//   so that a disk put in before its watch started is not missed, and again every second
+//   while it is open, and ends with Inserted when the disk is there;
 // - Cancel, or closing the window, ends with Cancel.
 // A dialog that cannot be shown (no layout) or cannot be answered (a headless run whose script
 // is used up and that has no disk to insert) ends with NotAnswered, so that a caller never asks
@@ -57,6 +61,9 @@ public:
     virtual bool AcceptOk() = 0;
     // A device notice while the dialog is open: true ends it (Inserted).
     virtual bool OnDeviceNotice(const removable::DeviceNotice& in_Notice) = 0;
+    // Whether the disk asked for is in the drive now (asked without any notice; a controller
+    // that cannot tell answers false).
+    virtual bool IsDiskInDrive() { return false; }
     // For a run that plays the user: the drive the disk goes into ('\0' none) and the disk
     // the prompt waits for (0 none).
     virtual char DriveLetter() const { return '\0'; }

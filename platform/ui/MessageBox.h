@@ -26,10 +26,13 @@ enum class MessageIcon { None, Error, Exclamation };
 enum class MessageAnswer { Ok, Yes, No };
 
 struct MessageBoxRequest {
-    std::string m_Caption;  // code page 1252; may be empty
-    std::string m_Text;     // code page 1252; line feeds break lines
+    std::string m_Caption;  // code page 1252 (UTF-8 with m_bUtf8); may be empty
+    std::string m_Text;     // code page 1252 (UTF-8 with m_bUtf8); line feeds break lines
     MessageButtons m_Buttons = MessageButtons::Ok;
     MessageIcon m_Icon = MessageIcon::None;
+    // The caption and the text are UTF-8: a message about text from outside the system (a
+    // host path as the user typed it) that code page 1252 may not hold.
+    bool m_bUtf8 = false;
 };
 
 // The answer of the box's default button: Ok, or No for a Yes/No question.

@@ -31,6 +31,10 @@ public:
     // Lets the interface handle the events that are waiting (a press of Cancel among them),
     // without waiting for more.
     virtual void HandlePendingEvents() = 0;
+    // The task ended: one line saying how (code page 1252). A window that a user watches
+    // leaves the telling to the task's own messages; a headless window prints it on a line of
+    // its own.
+    virtual void ShowSummary(const std::string& in_Summary) { static_cast<void>(in_Summary); }
 };
 
 struct ProgressWindowOptions {

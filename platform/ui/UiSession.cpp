@@ -24,8 +24,8 @@ public:
           m_pBookListBefore(
               InstallBookListDialog(std::make_shared<HeadlessBookListDialog>(io_Out, in_pScript))),
           m_pProgressBefore(InstallProgressDialogs(std::make_shared<HeadlessProgressDialogs>(
-              io_Out,
-              &io_Out == &std::cout && HeadlessProgressDialogs::IsStandardOutputTerminal()))),
+              io_Out, &io_Out == &std::cout && HeadlessProgressDialogs::IsStandardOutputTerminal(),
+              &io_Out == &std::cout ? HeadlessProgressDialogs::StandardOutputColumns() : 0))),
           m_pInsertDiskBefore(InstallInsertDiskDialog(std::make_shared<HeadlessInsertDiskDialog>(
               io_Out, in_pScript, std::move(in_DiskFolders)))),
           m_pMessageWindowsBefore(

@@ -30,6 +30,7 @@
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 #include "platform/module/Library.h"
@@ -128,7 +129,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: shelf_list <product folder>\n");
         return 2;
     }
-    const wstring product = SystemFolder(argv[1]);
+    // A host folder that is not there has no library: said before anything of the prefix folder
+    // (its drive map) is made for it.
+    const std::string argument = argv[1];
+    if (!(argument.size() >= 2 && argument[1] == ':')) {
+        plat::Result<bool> exists = plat::fs::HostPathExists(argument);
+        if (!exists || !*exists) {
+            std::fprintf(stderr, "shelf_list: %s: no such folder\n", argv[1]);
+            return 1;
+        }
+    }
+    const wstring product = SystemFolder(argument);
     if (product.empty()) {
         std::fprintf(stderr, "shelf_list: %s cannot be a folder of the system\n", argv[1]);
         return 2;

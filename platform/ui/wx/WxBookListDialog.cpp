@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include <array>
@@ -34,6 +35,9 @@ constexpr int kColumns = 3;
 constexpr int kTextMargin = 6;
 constexpr int kArrowWidth = 18;
 constexpr int kNarrowestEditableColumn = 10;
+// What a column gives a fitted text beyond its width: the fitting's own margin (15) and a few
+// pixels for the blanks rounded up.
+constexpr int kFitSlack = 20;
 
 // Draws a cell's text on one line, cut with an ellipsis where it does not fit; the part behind
 // the right-part marker is aligned to the cell's right edge; an editable cell ends in a filled
@@ -44,9 +48,18 @@ public:
 
     void Draw(wxGrid& io_Grid, wxGridCellAttr& io_Attr, wxDC& io_Dc, const wxRect& in_Rect,
               int in_lRow, int in_lColumn, bool in_bSelected) override {
-        wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn,
-                                 in_bSelected);
-        SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, in_bSelected);
+        // The selected row in the system's selection colours, whether the list has the focus
+        // or not (the grid's own drawing of an unfocused selection is white on light grey).
+        wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn, false);
+        SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, false);
+        if (in_bSelected) {
+            const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+            io_Dc.SetBrush(wxBrush(background));
+            io_Dc.SetPen(*wxTRANSPARENT_PEN);
+            io_Dc.DrawRectangle(in_Rect);
+            io_Dc.SetTextBackground(background);
+            io_Dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        }
         wxDCClipper clipper(io_Dc, in_Rect);
         wxRect textRect = in_Rect;
         textRect.Deflate(kTextMargin, 0);
@@ -74,8 +87,9 @@ public:
             const int x = in_Rect.GetRight() + 1 - kArrowWidth;
             const int y = in_Rect.y + (in_Rect.height - 4) / 2;
             const wxPoint corners[] = {{x + 9, y}, {x + 17, y}, {x + 13, y + 4}};
-            io_Dc.SetPen(*wxBLACK_PEN);
-            io_Dc.SetBrush(*wxBLACK_BRUSH);
+            const wxColour arrow = io_Dc.GetTextForeground();
+            io_Dc.SetPen(wxPen(arrow));
+            io_Dc.SetBrush(wxBrush(arrow));
             io_Dc.DrawPolygon(3, corners);
         }
     }
@@ -84,8 +98,18 @@ public:
 
 private:
     static void DrawLeft(wxDC& io_Dc, const wxString& in_Text, const wxRect& in_Rect) {
+        // A text padded with blanks to reach the cell's right edge gives up blanks of its
+        // widest run before anything of its words is cut.
+        wxString text = in_Text;
+        while (io_Dc.GetTextExtent(text).x > in_Rect.width) {
+            const int lRun = text.Find("  ");
+            if (lRun == wxNOT_FOUND) {
+                break;
+            }
+            text.erase(static_cast<size_t>(lRun), 1);
+        }
         const wxString shown =
-            wxControl::Ellipsize(in_Text, io_Dc, wxELLIPSIZE_END, std::max(in_Rect.width, 0));
+            wxControl::Ellipsize(text, io_Dc, wxELLIPSIZE_END, std::max(in_Rect.width, 0));
         io_Dc.DrawLabel(shown, in_Rect, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }
 
@@ -178,6 +202,8 @@ public:
         m_pList->EnableDragGridSize(false);
         m_pList->SetGridLineColour(wxColour(200, 200, 200));
         m_pList->SetSelectionMode(wxGrid::wxGridSelectRows);
+        // Tab moves on from the list to the buttons, as from any other control.
+        m_pList->SetTabBehaviour(wxGrid::Tab_Leave);
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &BookListWindow::OnListClick, this);
         m_pList->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &BookListWindow::OnListClick, this);
         m_pList->Bind(wxEVT_GRID_EDITOR_SHOWN, [this](wxGridEvent& io_Event) {
@@ -203,6 +229,23 @@ public:
             return std::max(dc.GetTextExtent(FromCp1252(in_Text)).x, 0);
         };
         m_Controller.Initialise(layout);
+        // A column narrower than its widest text grows, and the list and the dialog with it;
+        // the controller then fills the list again for the wider columns.
+        const std::array<int, kColumns> extra = ExtraColumnWidths(layout.m_Measure);
+        const int lExtra = extra[0] + extra[1] + extra[2];
+        if (lExtra > 0) {
+            layout.m_lFirstColumnWidth += extra[0];
+            layout.m_lSecondColumnWidth += extra[1];
+            layout.m_lListWidth += lExtra;
+            m_Controller.Initialise(layout);
+            m_pList->SetMinSize(m_pList->GetMinSize() + wxSize(lExtra, 0));
+            for (const auto& [lControl, lGrow] :
+                 {std::pair{kFreeText, extra[0]}, std::pair{kCurrentText, extra[1]}}) {
+                wxWindow* pText = FindLayoutControl(*this, lControl);
+                pText->SetMinSize(pText->GetMinSize() + wxSize(lGrow, 0));
+            }
+            SetSize(GetSize() + wxSize(lExtra, 0));
+        }
         // Which columns are editable is known once the controller has filled the list.
         for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
             const bool bEditable = m_Controller.IsColumnEditable(lColumn);
@@ -222,6 +265,34 @@ public:
     }
 
 private:
+    // How much wider each column must be to show its title and every cell whole: a cell's
+    // padding (or its right-part marker) counts as one blank, and the fitting margins (and an
+    // editable column's arrow) are added.
+    std::array<int, kColumns> ExtraColumnWidths(const TextMeasure& in_Measure) const {
+        const BookListState& state = m_Controller.State();
+        const int lBlank = in_Measure(" ");
+        std::array<int, kColumns> extra{};
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            const auto lIndex = static_cast<std::size_t>(lColumn);
+            const int lArrow = m_Controller.IsColumnEditable(lColumn) ? kArrowWidth : 0;
+            int lNeeded = in_Measure(state.m_ColumnTitles[lIndex]) + 2 * kTextMargin;
+            for (const BookListRow& row : state.m_Rows) {
+                std::string text = row.m_Cells[lIndex];
+                const std::size_t lMarker = text.find(kRightPartMarker);
+                if (lMarker != std::string::npos) {
+                    text.replace(lMarker, kRightPartMarker.size(), " ");
+                }
+                for (std::size_t lAt = text.find("  "); lAt != std::string::npos;
+                     lAt = text.find("  ", lAt)) {
+                    text.erase(lAt, 1);
+                }
+                lNeeded = std::max(lNeeded, in_Measure(text) + lBlank + kFitSlack + lArrow);
+            }
+            extra[lIndex] = std::max(lNeeded - state.m_ColumnWidths[lIndex], 0);
+        }
+        return extra;
+    }
+
     void SetText(int in_lControl, const std::string& in_Text) {
         auto* pText = static_cast<wxStaticText*>(FindLayoutControl(*this, in_lControl));
         const wxString text = FromCp1252(in_Text);
@@ -275,6 +346,23 @@ private:
         m_pList->SetFocus();
         m_pList->SelectRow(lRow);
         m_pList->SetGridCursor(lRow, lColumn);
+        OpenDropDown(lRow, lColumn);
+    }
+
+    // The first column whose cells can be edited; -1 when none.
+    int EditableColumn() const {
+        for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
+            if (m_Controller.IsColumnEditable(lColumn)) {
+                return lColumn;
+            }
+        }
+        return -1;
+    }
+
+    // Opens the drop-down of a cell when the cell has one.
+    void OpenDropDown(int in_lRow, int in_lColumn) {
+        const int lRow = in_lRow;
+        const int lColumn = in_lColumn;
         ActionChoiceEditor* pEditor = m_Editors[static_cast<std::size_t>(lColumn)];
         if (pEditor == nullptr || !m_Controller.IsColumnEditable(lColumn) ||
             m_pList->GetColSize(lColumn) < kNarrowestEditableColumn) {
@@ -322,12 +410,36 @@ private:
         ApplyPendingEdit();
     }
 
+    // Whether the key opens the drop-down of the current row: F4, Alt+Down or Space, as a
+    // drop-down list of the platform opens.
+    static bool IsOpenKey(const wxKeyEvent& in_Event) {
+        const int lKey = in_Event.GetKeyCode();
+        return lKey == WXK_F4 || lKey == WXK_SPACE ||
+               ((lKey == WXK_DOWN || lKey == WXK_NUMPAD_DOWN) && in_Event.AltDown());
+    }
+
     // Escape and Enter in an open drop-down end the edit (Escape without a choice) and never
-    // reach the dialog, which would otherwise take them for Cancel and OK.
+    // reach the dialog, which would otherwise take them for Cancel and OK. With the focus on
+    // the list and no drop-down open, an opening key opens the current row's drop-down.
     void OnCharHook(wxKeyEvent& io_Event) {
         const int lKey = io_Event.GetKeyCode();
         const bool bEnter = lKey == WXK_RETURN || lKey == WXK_NUMPAD_ENTER;
-        if (!m_pList->IsCellEditControlShown() || (lKey != WXK_ESCAPE && !bEnter)) {
+        if (!m_pList->IsCellEditControlShown()) {
+            const wxWindow* pFocus = wxWindow::FindFocus();
+            const bool bListFocused =
+                pFocus != nullptr && (pFocus == m_pList || pFocus->GetParent() == m_pList);
+            const int lRow = m_pList->GetGridCursorRow();
+            const int lColumn = EditableColumn();
+            if (bListFocused && IsOpenKey(io_Event) && lRow >= 0 && lColumn >= 0) {
+                m_pList->SelectRow(lRow);
+                m_pList->SetGridCursor(lRow, lColumn);
+                OpenDropDown(lRow, lColumn);
+                return;
+            }
+            io_Event.Skip();
+            return;
+        }
+        if (lKey != WXK_ESCAPE && !bEnter) {
             io_Event.Skip();
             return;
         }

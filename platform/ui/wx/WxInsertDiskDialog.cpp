@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/removable/DeviceWatch.h"
@@ -21,8 +22,16 @@ InsertDiskEnd WxInsertDiskDialog::Run(InsertDiskController& io_Controller) {
         ReportDialogNotShown("insert-disk dialog", loaded);
         return InsertDiskEnd::NotAnswered;
     }
-    static_cast<wxStaticText*>(FindLayoutControl(dialog, kMessage))
-        ->SetLabel(FromCp1252(io_Controller.Message()));
+    auto* pMessage = static_cast<wxStaticText*>(FindLayoutControl(dialog, kMessage));
+    pMessage->SetLabel(FromCp1252(io_Controller.Message()));
+    // The layout's width is the least the text takes; a longer message breaks into lines and
+    // the text (then the dialog) grows to hold it whole.
+    const int lLayoutWidth = pMessage->GetMinSize().GetWidth();
+    pMessage->Wrap(std::max(kMaxTextWidth, lLayoutWidth));
+    pMessage->SetMinSize(wxDefaultSize);
+    pMessage->InvalidateBestSize();
+    const wxSize best = pMessage->GetBestSize();
+    pMessage->SetMinSize(wxSize(std::max(lLayoutWidth, best.GetWidth()), best.GetHeight()));
     if (wxWindow* pCancel = dialog.FindWindow(wxID_CANCEL); pCancel != nullptr) {
         pCancel->Show(io_Controller.IsCancelShown());
     }
@@ -57,8 +66,25 @@ InsertDiskEnd WxInsertDiskDialog::Run(InsertDiskController& io_Controller) {
                 end(kInsertedCode);
             }
         });
+    // The drive is looked at once the dialog is open (a disk put in before the watch above
+    // started gives no notice) and then every kLookMilliseconds.
+    const auto look = [&] {
+        if (!bEnded && io_Controller.IsDiskInDrive()) {
+            end(kInsertedCode);
+        }
+    };
+    dialog.Bind(wxEVT_INIT_DIALOG, [&](wxInitDialogEvent& io_Event) {
+        io_Event.Skip();
+        dialog.CallAfter(look);
+    });
     wxTimer pump(&dialog);
-    dialog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { watch.Pump(); });
+    int lTicks = 0;
+    dialog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        watch.Pump();
+        if (++lTicks % (kLookMilliseconds / kPumpMilliseconds) == 0) {
+            look();
+        }
+    });
     pump.Start(kPumpMilliseconds);
     const int lCode = dialog.ShowModal();
     pump.Stop();

@@ -27,7 +27,11 @@ long StyleOf(const MessageBoxRequest& in_Request) {
 }  // namespace
 
 MessageAnswer WxMessageBoxes::Show(const MessageBoxRequest& in_Request) {
-    wxMessageDialog dialog(nullptr, FromCp1252(in_Request.m_Text), FromCp1252(in_Request.m_Caption),
+    const auto text = [&](const std::string& in_Text) {
+        return in_Request.m_bUtf8 ? wxString::FromUTF8(in_Text.data(), in_Text.size())
+                                  : FromCp1252(in_Text);
+    };
+    wxMessageDialog dialog(nullptr, text(in_Request.m_Text), text(in_Request.m_Caption),
                            StyleOf(in_Request));
     switch (dialog.ShowModal()) {
         case wxID_OK:
