@@ -1,5 +1,4 @@
 # Helpers that every subsystem's CMakeLists.txt uses, so that all targets are built alike.
-include(GoogleTest)
 
 # quillora_library(<name> SOURCES <files...> [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
 # A static library of our own code, with the project's warnings, including from the source root.
@@ -73,8 +72,30 @@ function(quillora_test_main name main)
     endif()
 endfunction()
 
+# quillora_test_groups(<target>)
+# Makes CTest run a GoogleTest executable suite by suite: when CTest starts, the executable lists
+# its cases and each suite becomes a CTest test named <target>/<suite> (a suite of more than 12
+# cases: <target>/<suite>/<n>, 12 cases each) that runs its cases in one process
+# (cmake/QuilloraTestGroups.cmake says why). One case: <target> --gtest_filter=<suite>.<case>.
+function(quillora_test_groups name)
+    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
+    file(GENERATE OUTPUT ${settings} CONTENT
+"set(QT_EXE [==[$<TARGET_FILE:${name}>]==])
+set(QT_NAME ${name})
+set(QT_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(QT_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_tests.cmake]==])
+set(QT_SETTINGS [==[${settings}]==])
+set(QT_GROUP_SIZE 12)
+set(QT_CASE_TIMEOUT 300)
+set(QT_MAX_TIMEOUT 1800)
+include([==[${PROJECT_SOURCE_DIR}/cmake/QuilloraTestGroups.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${settings})
+endfunction()
+
 # quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN ALL|DATAMODEL|TABLES|PLAIN])
-# One GoogleTest executable; each test case becomes a CTest test. MAIN: see quillora_test_main.
+# One GoogleTest executable, run by CTest suite by suite (quillora_test_groups). MAIN: see
+# quillora_test_main.
 function(quillora_test name)
     cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -83,8 +104,7 @@ function(quillora_test name)
                           quillora_warnings)
     quillora_test_main(${name} "${ARG_MAIN}")
     quillora_test_compile_settings(${name})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+    quillora_test_groups(${name})
 endfunction()
 
 # quillora_fuzz_target(<name> SOURCE <file> CORPUS <dir> LIBS <libs...>)

@@ -37,8 +37,10 @@ public:
     ResultTables(const std::string& in_Name, int in_lCount) : m_Name(in_Name) {
         quillora::testing::ScopedPrefix prefix;
         EXPECT_TRUE(plat::fs::DriveMapFolder());
-        // Tables of their own on this thread while they are written.
-        ResetThreadTableState(false);
+        // Tables of their own on this thread while they are written: whatever tables an
+        // earlier test of this process left on the thread are ended first (dropping them
+        // would leak the thread's engine context).
+        krd::testing::EndThreadTables();
         // One table at a time, under one lock for all its writes (a lock held by one table
         // object must not meet another's operations).
         for (int lBook = 0; lBook < kBooks; ++lBook) {
