@@ -3,7 +3,10 @@
 #include <new>
 
 #include "Navigator/Source/KrnControlTower.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreHandlerBase.h"
 #include "engines/KreShelfEngine.h"
+#include "engines/KreTreeEngine.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -55,9 +58,18 @@ KrGuiEngine::KrGuiEngine(const wstring& in_EnginePath) {
 }
 
 KrGuiEngine::~KrGuiEngine() {
-    // The engines before the tower they stand on, the tower before its library.
+    // The engines before the tower they stand on, the tower before its library; the topic
+    // engines stop showing a handler that goes.
+    if (KreGetCurrentHandler() == m_pBookHandler.get()) {
+        KreSetCurrentHandler(nullptr);
+    }
+    m_pBookHandler.reset();
+    m_pTopicEngine.reset();
+    m_pBookCaseEngine.reset();
+    m_pBookEngine.reset();
     m_pShelfEngine.reset();
     m_pUserPreferences.reset();
+    m_pBookTree.reset();
     m_pControlTower.reset();
     m_pLibrary.reset();
     if (!m_WorkFolder.empty()) {
@@ -102,6 +114,16 @@ void KrGuiEngine::ClearWorkFolder() {
 void KrGuiEngine::CreateEngines(bool in_bReduced) {
     m_bNetworkEdition = GetNE2000Flag();
     m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
+    m_pBookHandler = std::make_unique<KreBookHandler>();
+    if (!in_bReduced) {
+        m_pTopicEngine = std::make_unique<KreTopicEngine>();
+        KreSetCurrentHandler(m_pBookHandler.get());
+    }
+    m_pBookTree = std::make_unique<KreBookTree>();
+    if (!in_bReduced) {
+        m_pBookCaseEngine = std::make_unique<KreBookCaseEngine>(m_pControlTower.get());
+    }
+    m_pBookEngine = std::make_unique<KreBookEngine>(m_pControlTower.get());
     if (!in_bReduced) {
         // Its engine-layer constructor takes the tower from the singleton.
         m_pShelfEngine = std::make_unique<KreShelfEngine>();

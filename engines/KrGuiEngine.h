@@ -22,7 +22,12 @@
 
 class KrdLibrary;
 class KrdUserPreferences;
+class KreBookCaseEngine;
+class KreBookEngine;
+class KreBookHandler;
+class KreBookTree;
 class KreShelfEngine;
+class KreTopicEngine;
 class KrnControlTower;
 
 // The engine layer's holder of the user's settings: the user preferences of the singleton's
@@ -76,10 +81,16 @@ public:
 
     // ---- The engines -----------------------------------------------------------------------
     // Builds the engine table over the library, in order: the network edition flag, the
-    // control tower, (full only) the shelf engine, the user-preference holder. The reduced
-    // build leaves out the members only the full reader uses.
+    // control tower, the book handler, (full) the topic engine, which then shows the book
+    // handler, the book tree, (full) the bookcase engine, the book engine, (full) the shelf
+    // engine, the user-preference holder. The reduced build leaves out the "full" members.
     void CreateEngines(bool in_bReduced);
     KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
+    KreBookHandler* GetBookHandler() { return m_pBookHandler.get(); }
+    KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
+    KreBookTree* GetBookTree() { return m_pBookTree.get(); }
+    KreBookCaseEngine* GetBookCaseEngine() { return m_pBookCaseEngine.get(); }
+    KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
     KreShelfEngine* GetShelfEngine() { return m_pShelfEngine.get(); }
     KreUserPreferences* GetUserPreferences() { return m_pUserPreferences.get(); }
     bool IsNetworkEdition() const { return m_bNetworkEdition; }
@@ -131,6 +142,11 @@ private:
     wstring m_WorkFolder;
     // The engine table, in the order CreateEngines builds it.
     std::unique_ptr<KrnControlTower> m_pControlTower;
+    std::unique_ptr<KreBookHandler> m_pBookHandler;
+    std::unique_ptr<KreTopicEngine> m_pTopicEngine;
+    std::unique_ptr<KreBookTree> m_pBookTree;
+    std::unique_ptr<KreBookCaseEngine> m_pBookCaseEngine;
+    std::unique_ptr<KreBookEngine> m_pBookEngine;
     std::unique_ptr<KreShelfEngine> m_pShelfEngine;
     std::unique_ptr<KreUserPreferences> m_pUserPreferences;
     bool m_bWordAddInKnown = false;

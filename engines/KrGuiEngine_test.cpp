@@ -12,6 +12,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreShelfList.h"
+#include "engines/KreTreeEngine.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
@@ -118,6 +119,14 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_EQ(&pEngine->GetLibrary()->GetUserPreferences(),
                   KreUserPreferences::GetLibraryPreferences());
         EXPECT_FALSE(pEngine->IsNetworkEdition());
+        // Always: the tower, the book handler, the book tree, the book engine and the
+        // preference holder; the topic engine shows the book handler in the full build only.
+        EXPECT_NE(nullptr, pEngine->GetBookHandler());
+        EXPECT_NE(nullptr, pEngine->GetBookTree());
+        EXPECT_NE(nullptr, pEngine->GetBookEngine());
+        EXPECT_EQ(bReduced, pEngine->GetTopicEngine() == nullptr);
+        EXPECT_EQ(bReduced, pEngine->GetBookCaseEngine() == nullptr);
+        EXPECT_EQ(bReduced ? nullptr : pEngine->GetBookHandler(), KreGetCurrentHandler());
         if (bReduced) {
             EXPECT_EQ(nullptr, pEngine->GetShelfEngine());
         } else {
@@ -129,6 +138,7 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
             EXPECT_NE(nullptr, pShelves->GetListNav(KreShelfList::kActiveBooks));
         }
         DestroyGuiEngine();
+        EXPECT_EQ(nullptr, KreGetCurrentHandler());
     }
     EXPECT_EQ(nullptr, KreUserPreferences::GetLibraryPreferences());
 }
