@@ -63,6 +63,7 @@ KrGuiEngine::~KrGuiEngine() {
     if (KreGetCurrentHandler() == m_pBookHandler.get()) {
         KreSetCurrentHandler(nullptr);
     }
+    m_pMediaTypesHandler.reset();
     m_pBookHandler.reset();
     m_pTopicEngine.reset();
     m_pBookCaseEngine.reset();
@@ -114,6 +115,9 @@ void KrGuiEngine::ClearWorkFolder() {
 void KrGuiEngine::CreateEngines(bool in_bReduced) {
     m_bNetworkEdition = GetNE2000Flag();
     m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
+    if (!in_bReduced) {
+        m_pMediaTypesHandler = std::make_unique<KreMediaTypesHandler>(0);
+    }
     m_pBookHandler = std::make_unique<KreBookHandler>();
     if (!in_bReduced) {
         m_pTopicEngine = std::make_unique<KreTopicEngine>();

@@ -26,6 +26,7 @@ class KreBookCaseEngine;
 class KreBookEngine;
 class KreBookHandler;
 class KreBookTree;
+class KreMediaTypesHandler;
 class KreShelfEngine;
 class KreTopicEngine;
 class KrnControlTower;
@@ -81,11 +82,13 @@ public:
 
     // ---- The engines -----------------------------------------------------------------------
     // Builds the engine table over the library, in order: the network edition flag, the
-    // control tower, the book handler, (full) the topic engine, which then shows the book
-    // handler, the book tree, (full) the bookcase engine, the book engine, (full) the shelf
-    // engine, the user-preference holder. The reduced build leaves out the "full" members.
+    // control tower, (full) the media-types handler, the book handler, (full) the topic engine,
+    // which then shows the book handler, the book tree, (full) the bookcase engine, the book
+    // engine, (full) the shelf engine, the user-preference holder. The reduced build leaves out the
+    // "full" members.
     void CreateEngines(bool in_bReduced);
     KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
+    KreMediaTypesHandler* GetMediaTypesHandler() { return m_pMediaTypesHandler.get(); }
     KreBookHandler* GetBookHandler() { return m_pBookHandler.get(); }
     KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
     KreBookTree* GetBookTree() { return m_pBookTree.get(); }
@@ -142,6 +145,7 @@ private:
     wstring m_WorkFolder;
     // The engine table, in the order CreateEngines builds it.
     std::unique_ptr<KrnControlTower> m_pControlTower;
+    std::unique_ptr<KreMediaTypesHandler> m_pMediaTypesHandler;
     std::unique_ptr<KreBookHandler> m_pBookHandler;
     std::unique_ptr<KreTopicEngine> m_pTopicEngine;
     std::unique_ptr<KreBookTree> m_pBookTree;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "engines/KreHandlerBase.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreShelfList.h"
 #include "engines/KreTreeEngine.h"
@@ -125,6 +126,7 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_NE(nullptr, pEngine->GetBookTree());
         EXPECT_NE(nullptr, pEngine->GetBookEngine());
         EXPECT_EQ(bReduced, pEngine->GetTopicEngine() == nullptr);
+        EXPECT_EQ(bReduced, pEngine->GetMediaTypesHandler() == nullptr);
         EXPECT_EQ(bReduced, pEngine->GetBookCaseEngine() == nullptr);
         EXPECT_EQ(bReduced ? nullptr : pEngine->GetBookHandler(), KreGetCurrentHandler());
         if (bReduced) {

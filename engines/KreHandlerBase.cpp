@@ -1,7 +1,10 @@
 #include "engines/KreHandlerBase.h"
 
+#include <vector>
+
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdHierarchicalDO.h"
+#include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "library/KrdBookDO.h"
@@ -10,6 +13,35 @@
 #include "search/KrdQuery.h"
 
 namespace {
+
+// A record of the media-type filter.
+struct MediaTypeFilterRecord {
+    std::uint8_t m_bEnabled;
+    std::uint16_t m_wCode;
+};
+std::vector<MediaTypeFilterRecord> s_MediaTypeFilter;
+
+MediaTypeFilterRecord* FindFilterRecord(std::uint32_t in_lCode) {
+    for (MediaTypeFilterRecord& record : s_MediaTypeFilter) {
+        if (record.m_wCode == in_lCode) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// The walk's first media type (objects before it passed over); null when there is none.
+KrdQryIDDO* FirstMediaType(KrnDONav& io_Walk) {
+    KrdDO* pDO = io_Walk.GoToFirst();
+    while (pDO != nullptr && dynamic_cast<KrdQryIDDO*>(pDO) == nullptr) {
+        pDO = io_Walk.GoToNext();
+    }
+    return dynamic_cast<KrdQryIDDO*>(pDO);
+}
+
+void AppendEnabledRecord(std::uint32_t in_lCode) {
+    s_MediaTypeFilter.push_back({1, static_cast<std::uint16_t>(in_lCode)});
+}
 
 bool CountChildren(KrdDO* in_pRoot, std::int32_t& io_lCount) {
     auto* pRoot = dynamic_cast<KrdHierarchicalDO*>(in_pRoot);
@@ -310,4 +342,121 @@ bool KreBookHandler::GoToMedia(KrdMediaDO* in_pMedia) {
     }
     auto* pDisplay = dynamic_cast<KreTreeCtrlNav*>(m_pDisplayNav);
     return pDisplay != nullptr && pDisplay->SetSelection(pDisplay);
+}
+
+// ---- KreMediaTypesHandler --------------------------------------------------------------------
+
+KreMediaTypesHandler::KreMediaTypesHandler(std::int32_t) : KreHandlerBase(kResultNavType) {
+    if (KrnControlTower* pTower = Tower()) {
+        const KrdQryTypeDO mediaField(KrdQueryKind::kMedia);
+        m_pListNav = std::make_unique<KrnDONav>(pTower, kFieldValuesNavType, nullptr, &mediaField,
+                                                std::int16_t{0});
+    }
+}
+
+KreMediaTypesHandler::~KreMediaTypesHandler() = default;
+
+bool KreMediaTypesHandler::IsFilterable(std::uint32_t in_lCode) {
+    return (in_lCode >= 1 && in_lCode <= 8) || in_lCode >= 100;
+}
+
+std::int16_t KreMediaTypesHandler::CountFilterableTypes() {
+    std::int16_t sCount = 0;
+    if (!m_pListNav) {
+        return sCount;
+    }
+    KrnDONav walk(*m_pListNav, true);
+    for (KrdQryIDDO* pType = FirstMediaType(walk); pType != nullptr;
+         pType = dynamic_cast<KrdQryIDDO*>(walk.GoToNext())) {
+        if (IsFilterable(pType->GetMediaTypeValue())) {
+            ++sCount;
+        }
+    }
+    return sCount;
+}
+
+bool KreMediaTypesHandler::RegisterListedTypes() {
+    if (!m_pListNav) {
+        return true;
+    }
+    KrnDONav walk(*m_pListNav, true);
+    for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+        auto* pType = dynamic_cast<KrdQryIDDO*>(pDO);
+        if (pType != nullptr && IsFilterable(pType->GetMediaTypeValue())) {
+            AppendEnabledRecord(pType->GetMediaTypeValue());
+        }
+    }
+    return true;
+}
+
+bool KreMediaTypesHandler::SetTypeEnabled(std::uint32_t in_lCode, bool in_bEnabled) {
+    if (MediaTypeFilterRecord* pRecord = FindFilterRecord(in_lCode)) {
+        pRecord->m_bEnabled = in_bEnabled ? 1 : 0;
+        return true;
+    }
+    if (IsFilterable(in_lCode)) {
+        AppendEnabledRecord(in_lCode);
+    }
+    return false;
+}
+
+bool KreMediaTypesHandler::IsTypeEnabled(std::uint32_t in_lCode) {
+    if (const MediaTypeFilterRecord* pRecord = FindFilterRecord(in_lCode)) {
+        return pRecord->m_bEnabled != 0;
+    }
+    if (IsFilterable(in_lCode)) {
+        AppendEnabledRecord(in_lCode);
+    }
+    return true;
+}
+
+std::size_t KreMediaTypesHandler::GetFilterRecordCount() {
+    return s_MediaTypeFilter.size();
+}
+
+void KreMediaTypesHandler::ClearFilter() {
+    s_MediaTypeFilter.clear();
+}
+
+bool KreMediaTypesHandler::ApplyFilter() {
+    m_pQuery->ClearConditions();
+    if (m_pListNav) {
+        const KrdQryTypeDO mediaField(KrdQueryKind::kMedia);
+        KrnDONav walk(*m_pListNav, true);
+        for (KrdQryIDDO* pType = FirstMediaType(walk); pType != nullptr;
+             pType = dynamic_cast<KrdQryIDDO*>(walk.GoToNext())) {
+            const std::uint32_t lCode = pType->GetMediaTypeValue();
+            if (!IsFilterable(lCode) || !IsTypeEnabled(lCode)) {
+                continue;
+            }
+            const KrdQueryCondition condition(pType, mediaField,
+                                              m_pQuery->GetConditionCount() == 0
+                                                  ? KrdQueryCondition::kNoConnector
+                                                  : KrdQueryCondition::kOr,
+                                              false);
+            m_pQuery->AddCondition(&condition);
+        }
+    }
+    m_pQuery->SetMediaSearch(true);
+    if (m_pDisplayNav == nullptr) {
+        return false;
+    }
+    return m_pDisplayNav->ApplyQuery(m_pQuery->GetConditionCount() > 0 ? m_pQuery.get() : nullptr,
+                                     &m_lFirstCount, &m_lSecondCount);
+}
+
+bool KreMediaTypesHandler::ShowMediaDO(const KrdDO* in_pDO) {
+    if (in_pDO == nullptr || m_pDisplayNav == nullptr || !m_pDisplayNav->GoToDO(in_pDO)) {
+        return false;
+    }
+    auto* pDisplay = dynamic_cast<KreTreeCtrlNav*>(m_pDisplayNav);
+    return pDisplay != nullptr && pDisplay->SetSelection(pDisplay);
+}
+
+bool KreMediaTypesHandler::ContainsMediaDO(const KrdDO* in_pDO) {
+    if (in_pDO == nullptr || m_pDisplayNav == nullptr) {
+        return false;
+    }
+    KrnDONav copy(*m_pDisplayNav, true);
+    return copy.GoToDO(in_pDO);
 }

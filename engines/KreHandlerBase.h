@@ -4,7 +4,8 @@
 //
 // KreHandlerBase holds what every handler shares; KreBookHandler is the book tab: the open
 // books (its list) and the contents of the current book in one of four display modes, each
-// with a navigator of its own.
+// with a navigator of its own; KreMediaTypesHandler is the media tab: the library's media
+// types (its list) and the media items of the types its process-wide filter lets through.
 //
 // Handlers are made on the control tower of the engine layer's singleton (GetGuiEngine);
 // without one they hold no navigators and every operation answers false, null or 0. Nothing
@@ -139,4 +140,43 @@ private:
 
     std::array<std::unique_ptr<KreTreeCtrlNav>, kModeCount> m_BookNavs;
     int m_lMode = kContents;
+};
+
+class KreMediaTypesHandler : public KreHandlerBase {
+public:
+    // The display's navigator type: a query's result list.
+    static constexpr int kResultNavType = 3;
+    // The list's navigator type: the values of a query field type.
+    static constexpr int kFieldValuesNavType = 13;
+
+    // The argument is not used. The list: the library's media types (KrdQryIDDO objects).
+    explicit KreMediaTypesHandler(std::int32_t in_lUnused);
+    ~KreMediaTypesHandler() override;
+
+    // Media type codes 1 to 8 and from 100 on can be filtered; the others always pass.
+    static bool IsFilterable(std::uint32_t in_lCode);
+    // The number of filterable types the list holds (walked from its first media type for as
+    // long as the objects are media types).
+    std::int16_t CountFilterableTypes();
+    // Appends an enabled filter record for every filterable listed type. True.
+    bool RegisterListedTypes();
+    // The record of the code takes the flag (true). A code without a record: false; a
+    // filterable one gets an enabled record (the flag is not applied).
+    static bool SetTypeEnabled(std::uint32_t in_lCode, bool in_bEnabled);
+    // The record's flag; a filterable code without a record gets an enabled one (true); a
+    // code that cannot be filtered is always enabled.
+    static bool IsTypeEnabled(std::uint32_t in_lCode);
+    // The number of filter records, and their removal (a new library, tests).
+    static std::size_t GetFilterRecordCount();
+    static void ClearFilter();
+    // A query for the listed types that are filterable and enabled, joined by "or", applied to
+    // the display as a media search (no query when none is); the display's answer.
+    bool ApplyFilter();
+    // The display moves to the object and selects it; false when it does not list it.
+    bool ShowMediaDO(const KrdDO* in_pDO);
+    // Whether the display lists the object.
+    bool ContainsMediaDO(const KrdDO* in_pDO);
+
+private:
+    std::uint8_t m_Flag = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
@@ -21,6 +22,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "preferences/KrdUserPreferences.h"
+#include "search/KrdQuery.h"
 
 namespace {
 
@@ -245,6 +247,17 @@ TEST_F(ReaderEnginesTest, BookHandlerModesAndShowFirstBook) {
         ASSERT_NE(nullptr, handler.GetSelectedListDO());
         EXPECT_TRUE(handler.GetDisplayNav()->ContainsDO(handler.GetSelectedListDO()));
         EXPECT_FALSE(handler.ShowFirstBook());
+        // Child counts: the display's root visibility is restored, the list's stays shown.
+        handler.GetDisplayNav()->SetRootVisible(false);
+        std::int32_t lChildren = -1;
+        handler.GetChildCount(lChildren, nullptr);
+        EXPECT_GE(lChildren, 0);
+        EXPECT_FALSE(handler.GetDisplayNav()->IsRootVisible());
+        pOpenBooks->SetRootVisible(false);
+        std::int32_t lListed = -1;
+        EXPECT_TRUE(handler.GetListCount(lListed));  // the root's own child count
+        EXPECT_GE(lListed, lOpen);
+        EXPECT_TRUE(pOpenBooks->IsRootVisible());
         EXPECT_TRUE(pOpenBooks->IsRootVisible());
     }
 }
@@ -290,6 +303,72 @@ TEST_F(ReaderEnginesTest, ShelfEngineLayerBranches) {
     KreShelfEngine alone(m_pTower.get());
     EXPECT_FALSE(alone.RemoveFromEngineList(bookOne));
     EXPECT_FALSE(alone.RemoveBookFromLibrary(bookOne, false, true));
+}
+
+TEST_F(ReaderEnginesTest, MediaTypeFilter) {
+    KreMediaTypesHandler::ClearFilter();
+    struct Case {
+        const char* m_pStep;
+        std::uint32_t m_lCode;
+        int m_lSet;  // -1: IsTypeEnabled, else SetTypeEnabled with this flag
+        bool m_bAnswer;
+        bool m_bEnabledAfter;
+        std::size_t m_lRecordsAfter;
+    };
+    const Case cases[] = {
+        {"an unseen code is enabled first, the flag not applied", 7, 0, false, true, 1},
+        {"then the flag applies", 7, 0, true, false, 1},
+        {"a code that cannot be filtered is always on", 50, -1, true, true, 1},
+        {"nor does setting it add a record", 50, 0, false, true, 1},
+        {"an unseen filterable code gets an enabled record", 120, -1, true, true, 2},
+        {"code 9 is never filtered", 9, -1, true, true, 2},
+        {"code 8 is", 8, 0, false, true, 3},
+        {"and disabled on the second call", 8, 0, true, false, 3},
+        {"and enabled again", 8, 1, true, true, 3},
+    };
+    for (const Case& c : cases) {
+        const bool bAnswer = c.m_lSet < 0
+                                 ? KreMediaTypesHandler::IsTypeEnabled(c.m_lCode)
+                                 : KreMediaTypesHandler::SetTypeEnabled(c.m_lCode, c.m_lSet != 0);
+        EXPECT_EQ(c.m_bAnswer, bAnswer) << c.m_pStep;
+        EXPECT_EQ(c.m_lRecordsAfter, KreMediaTypesHandler::GetFilterRecordCount()) << c.m_pStep;
+        EXPECT_EQ(c.m_bEnabledAfter, KreMediaTypesHandler::IsTypeEnabled(c.m_lCode)) << c.m_pStep;
+    }
+
+    // Every listed type disabled: no condition, the display gets no query.
+    KreMediaTypesHandler& handler = *m_pEngine->GetMediaTypesHandler();
+    ASSERT_NE(nullptr, handler.GetListNav());
+    const std::size_t lBefore = KreMediaTypesHandler::GetFilterRecordCount();
+    EXPECT_TRUE(handler.RegisterListedTypes());
+    const std::int16_t sFilterable = handler.CountFilterableTypes();
+    EXPECT_EQ(lBefore + static_cast<std::size_t>(sFilterable),
+              KreMediaTypesHandler::GetFilterRecordCount());
+    std::vector<std::uint32_t> listed;
+    KrnDONav walk(*handler.GetListNav(), true);
+    for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+        if (auto* pType = dynamic_cast<KrdQryIDDO*>(pDO)) {
+            listed.push_back(pType->GetMediaTypeValue());
+            KreMediaTypesHandler::SetTypeEnabled(pType->GetMediaTypeValue(), false);
+        }
+    }
+    handler.ApplyFilter();
+    EXPECT_EQ(0u, handler.GetQuery()->GetConditionCount());
+    EXPECT_TRUE(handler.GetQuery()->IsMediaSearch());
+    // One enabled filterable type: one condition without connector.
+    std::size_t lEnabled = 0;
+    for (std::uint32_t lCode : listed) {
+        if (KreMediaTypesHandler::IsFilterable(lCode) && lEnabled == 0) {
+            KreMediaTypesHandler::SetTypeEnabled(lCode, true);
+            ++lEnabled;
+        }
+    }
+    handler.ApplyFilter();
+    EXPECT_EQ(lEnabled, handler.GetQuery()->GetConditionCount());
+    if (lEnabled > 0) {
+        EXPECT_EQ(KrdQueryCondition::kNoConnector,
+                  handler.GetQuery()->GetCondition(0)->GetConnector());
+    }
+    KreMediaTypesHandler::ClearFilter();
 }
 
 }  // namespace
