@@ -1,20 +1,174 @@
-// The reader's engine layer as the bookshelf engine sees it: one singleton that the reader
-// creates and the installer never does. Until the engine layer itself is built nothing creates
-// it, so GetGuiEngine answers null everywhere and every shelf operation that would reach
-// another engine through it takes its "none" branch.
+// KrGuiEngine: the root of the reader's engine layer, at most one per process (the singleton
+// of CreateGuiEngine). It owns the user's library, the library's control tower and the
+// engines and handlers built on it, knows the program folder and a work folder, and answers
+// the small product services of the reader's window: graphics files, the users manual, the
+// guided tour, the printing application and the product name.
+//
+// Engines and handlers reach it through GetGuiEngine. The installer never creates it, so there
+// GetGuiEngine answers null and the bookshelf engine's engine-layer operations take their
+// "none" branch.
+//
+// Order of use: CreateGuiEngine, OpenLibrary, CreateEngines; DestroyGuiEngine releases the
+// engines, the tower and the library, then removes the work folder with everything in it (the
+// library is opened with it as its user folder, so that folder is the reader's scratch space).
+// One thread (the GUI thread).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/WideString.h"
+
 class KrdLibrary;
+class KrdUserPreferences;
+class KreBookCaseEngine;
+class KreBookEngine;
+class KreBookHandler;
+class KreBookTree;
+class KreMediaTypesHandler;
 class KreShelfEngine;
+class KreTopicEngine;
 class KrnControlTower;
+
+// The engine layer's holder of the user's settings: the user preferences of the singleton's
+// library.
+class KreUserPreferences {
+public:
+    KreUserPreferences() = default;
+    virtual ~KreUserPreferences() = default;
+    KreUserPreferences(const KreUserPreferences&) = delete;
+    KreUserPreferences& operator=(const KreUserPreferences&) = delete;
+
+    // The preferences of GetGuiEngine's library; null without a singleton or library.
+    static KrdUserPreferences* GetLibraryPreferences();
+
+private:
+    wstring m_Name;
+};
 
 class KrGuiEngine {
 public:
-    virtual ~KrGuiEngine() = default;
-    virtual KrnControlTower* GetControlTower() = 0;
-    virtual KrdLibrary* GetLibrary() = 0;
-    virtual KreShelfEngine* GetShelfEngine() = 0;
+    // The product name until SetProductName.
+    static constexpr const char* kDefaultProductName = "Quillora";
+    // The token of a product setting that stands for the product root.
+    static constexpr const char* kProductRootToken = "$DVDPATH$";
+
+    // Hands the engine path to the foundation (SetEnginePath), takes the program folder as
+    // the path up to its last "\" and makes (or empties) its work folder (GetWorkFolder), and
+    // sets the application folder from the path.
+    explicit KrGuiEngine(const wstring& in_EnginePath);
+    // Releases the engines, the control tower and the library, then removes the work folder.
+    virtual ~KrGuiEngine();
+    KrGuiEngine(const KrGuiEngine&) = delete;
+    KrGuiEngine& operator=(const KrGuiEngine&) = delete;
+
+    // ---- The library -----------------------------------------------------------------------
+    // Opens a new library on the program folder with the work folder as its user folder.
+    // Mode 0 opens as 1, or 2 with the root fallback (the drive root stands in for a missing
+    // secondary data folder); 9 as 11, or 10 with the fallback; any other mode as it is.
+    // Throws KruException code 3 (empty message) when the open fails; the library's own
+    // exceptions pass through. Modes 8, 10 and 11 answer true; every other mode runs the
+    // briefcase upgrade and answers its result. Called once.
+    bool OpenLibrary(std::int32_t in_lMode);
+    // Opens the library's components again (mode 12) and upgrades the briefcase.
+    void ReloadLibrary();
+    KrdLibrary* GetLibrary() { return m_pLibrary.get(); }
+    bool GetRootFallback() const { return m_bRootFallback; }
+    void SetRootFallback(bool in_bFallback) { m_bRootFallback = in_bFallback; }
+    void EnableFileCounter(bool in_bEnabled);
+    // Deletes the files directly inside the work folder (its subfolders stay).
+    void ClearWorkFolder();
+
+    // ---- The engines -----------------------------------------------------------------------
+    // Builds the engine table over the library, in order: the network edition flag, the
+    // control tower, (full) the media-types handler, the book handler, (full) the topic engine,
+    // which then shows the book handler, the book tree, (full) the bookcase engine, the book
+    // engine, (full) the shelf engine, the user-preference holder. The reduced build leaves out the
+    // "full" members.
+    void CreateEngines(bool in_bReduced);
+    KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
+    KreMediaTypesHandler* GetMediaTypesHandler() { return m_pMediaTypesHandler.get(); }
+    KreBookHandler* GetBookHandler() { return m_pBookHandler.get(); }
+    KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
+    KreBookTree* GetBookTree() { return m_pBookTree.get(); }
+    KreBookCaseEngine* GetBookCaseEngine() { return m_pBookCaseEngine.get(); }
+    KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
+    KreShelfEngine* GetShelfEngine() { return m_pShelfEngine.get(); }
+    KreUserPreferences* GetUserPreferences() { return m_pUserPreferences.get(); }
+    bool IsNetworkEdition() const { return m_bNetworkEdition; }
+
+    // ---- Folders and names -----------------------------------------------------------------
+    const wstring& GetProgramFolder() const { return m_ProgramFolder; }
+    const wstring& GetWorkFolder() const { return m_WorkFolder; }
+    const std::string& GetProductName() const { return m_ProductName; }
+    void SetProductName(const std::string& in_Name) { m_ProductName = in_Name; }
+    // The application folder with its trailing "\"; false while none is set.
+    static bool GetAppFolder(std::string& io_Folder);
+    static void SetAppFolder(const wstring& in_Path);
+
+    // ---- Product settings ------------------------------------------------------------------
+    // [in_Section] in_Key of the product settings file (settings number 0).
+    static bool ReadProductSetting(const std::string& in_Section, const std::string& in_Key,
+                                   std::string& io_Value);
+    // Replaces every in_Token (letter case counts) by the product root as it is, then the
+    // text by its language variant when that file exists (whether or not a token was
+    // replaced). True when a token was replaced.
+    static bool SubstituteProductRoot(wstring& io_Text, const wstring& in_Token);
+    // The same on 8-bit text, which takes the result only when a token was replaced.
+    static bool SubstituteProductRoot(std::string& io_Text, const std::string& in_Token);
+    // Whether the product settings name a users manual ([UsersManual] "path").
+    static bool HasUsersManual();
+    // The users manual's path, the product root in place of its token; false when the setting
+    // is missing or empty.
+    static bool GetUsersManualPath(std::string& io_Path);
+    // The tour launcher: the application folder's "Tour\Tour.exe", else "Tour\" + the
+    // [TourGuide] "path" setting below the application folder, else that setting with the
+    // product root in place of its token. False when none exists (io_Path then holds the
+    // last path tried that was written).
+    static bool FindTourLauncher(std::string& io_Path);
+    // The product key's "TourStatus" value can be read and a tour launcher exists.
+    static bool IsTourAvailable();
+    // The product key's "TourStatus" value is exactly "0".
+    static bool IsTourStatusZero();
+    // Whether the registry records the word processor's HTML add-in; asked once.
+    bool HasWordAddIn();
+    // The user's "PrintingApp": 0 prints with the word processor when its add-in is there;
+    // 1 does not; any other value is set to 1 and does not.
+    bool UseWordForPrinting();
+
+private:
+    std::string m_ProductName = kDefaultProductName;
+    bool m_bRootFallback = false;
+    std::unique_ptr<KrdLibrary> m_pLibrary;
+    wstring m_ProgramFolder;
+    wstring m_WorkFolder;
+    // The engine table, in the order CreateEngines builds it.
+    std::unique_ptr<KrnControlTower> m_pControlTower;
+    std::unique_ptr<KreMediaTypesHandler> m_pMediaTypesHandler;
+    std::unique_ptr<KreBookHandler> m_pBookHandler;
+    std::unique_ptr<KreTopicEngine> m_pTopicEngine;
+    std::unique_ptr<KreBookTree> m_pBookTree;
+    std::unique_ptr<KreBookCaseEngine> m_pBookCaseEngine;
+    std::unique_ptr<KreBookEngine> m_pBookEngine;
+    std::unique_ptr<KreShelfEngine> m_pShelfEngine;
+    std::unique_ptr<KreUserPreferences> m_pUserPreferences;
+    bool m_bWordAddInKnown = false;
+    bool m_bHasWordAddIn = false;
+    bool m_bNetworkEdition = false;
 };
 
+// Destroys an existing singleton, then makes a new one; null (and no singleton) when it
+// cannot be made.
+KrGuiEngine* CreateGuiEngine(const wstring& in_EnginePath);
+// Destroys the singleton, when there is one.
+void DestroyGuiEngine();
 // The engine layer's singleton, or null when none was created (always null in the installer).
 KrGuiEngine* GetGuiEngine();
+
+// A graphics file in the folder that the "Graphics" setting of the key names (FindGraphicsFile
+// of the foundation); false when none holds it.
+bool FindLibraryGraphic(const std::string& in_FileName, std::string& io_Path);     // LibraryPath
+bool FindSplashGraphic(const std::string& in_FileName, std::string& io_Path);      // SplashPath
+bool FindGUIControlGraphic(const std::string& in_FileName, std::string& io_Path);  // GUIControlPath
+bool FindLeafviewGraphic(const std::string& in_FileName, std::string& io_Path);    // LeafviewPath

@@ -7,6 +7,8 @@
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "engines/KrGuiEngine.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreHandlerBase.h"
 #include "engines/KreShelfList.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
@@ -720,15 +722,72 @@ bool KreShelfEngine::RemoveFromBookList(KrdBookDO& in_Book) {
     return true;
 }
 
-bool KreShelfEngine::RemoveFromEngineList(KrdBookDO&) {
-    // The list navigator of the engine layer's engine; without the engine layer there is none.
-    return false;
+bool KreShelfEngine::RemoveFromEngineList(KrdBookDO& in_Book) {
+    // The engine list is the book handler's list of open books.
+    KreBookHandler* pHandler = GetGuiEngine() != nullptr ? GetGuiEngine()->GetBookHandler()
+                                                         : nullptr;
+    KrnDONav* pList = pHandler != nullptr ? pHandler->GetListNav() : nullptr;
+    if (pList == nullptr) {
+        return false;
+    }
+    KrnDONav list(*pList, true);
+    bool bAnyDeleted = false;
+    for (KrdDO* pDO = list.GoToLast(); pDO != nullptr;) {
+        if (!in_Book.IsOtherBook(*pDO) && list.DeleteCurrent(false)) {
+            bAnyDeleted = true;
+            pDO = list.GetCurrentDO();
+        } else {
+            pDO = list.GoToPrevious();
+        }
+    }
+    if (bAnyDeleted) {
+        list.NotifyChanged();
+    }
+    return true;
 }
 
-bool KreShelfEngine::RemoveBookFromLibrary(KrdBookDO&, bool, bool) {
-    // The book is found in the engine layer's library navigator and its handlers' views are
-    // refreshed; without the engine layer there is none of them, and nothing is removed.
-    return false;
+bool KreShelfEngine::RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep,
+                                           bool in_bFromHandler) {
+    KrGuiEngine* pEngine = GetGuiEngine();
+    KreBookEngine* pBooks = pEngine != nullptr ? pEngine->GetBookEngine() : nullptr;
+    KrnDONav* pLibraryNav = pBooks != nullptr ? pBooks->GetNavigator() : nullptr;
+    if (pLibraryNav == nullptr) {
+        return false;
+    }
+    // The caller's object may be one of the nodes deleted below.
+    std::unique_ptr<KrdDO> pCopy = in_Book.Clone();
+    auto& book = static_cast<KrdBookDO&>(*pCopy);
+    KreBookHandler* pHandler = pEngine->GetBookHandler();
+    if (in_bFromHandler && pHandler != nullptr && pHandler->GetListNav() != nullptr) {
+        KrnDONav* pOpenBooks = pHandler->GetListNav();
+        if (FindInNav(pOpenBooks, &book, true)) {
+            pOpenBooks->DeleteCurrent(false);
+        }
+        pHandler->ShowFirstBook();
+    }
+    if (!FindInNav(pLibraryNav, &book, true)) {
+        return false;
+    }
+    if (in_bDeep) {
+        RemoveFromAllShelves(&book, true);
+        RemoveFromKind2List(&book);
+        RemoveFromBookList(book);
+        RemoveFromEngineList(book);
+        if (!FindInNav(pLibraryNav, &book, true)) {
+            return false;
+        }
+    }
+    auto* pListed = dynamic_cast<KrdBookDO*>(pLibraryNav->GetCurrentDO());
+    if (pListed == nullptr) {
+        return false;
+    }
+    pListed->SetStatusChangePending(true);
+    pListed->MarkStatus2IfPending();
+    // Announcing the removal rebuilds the list, whose node holds pListed: the commit goes
+    // through a copy that keeps the pending removal.
+    std::unique_ptr<KrdDO> pRemoved = pListed->Clone();
+    pLibraryNav->NotifyRemoved();
+    return static_cast<KrdBookDO&>(*pRemoved).CommitStatus();
 }
 
 bool KreShelfEngine::RemoveShelfBooksFromLibrary(const KrdDO* in_pShelf) {

@@ -188,9 +188,14 @@ public:
     bool RemoveFromKind2List(const KrdDO* in_pBook);
     // Deletes every node of the book from the binders' book list; announces it when any went.
     bool RemoveFromBookList(KrdBookDO& in_Book);
-    // The engine layer's: the book deleted from one of its engines' lists, or from the library
-    // with all its entries (in_bDeep: also off every shelf and list). False without it.
+    // The engine layer's: every node of the book deleted from the book handler's open books
+    // (announced when any went); false without the engine layer.
     bool RemoveFromEngineList(KrdBookDO& in_Book);
+    // The engine layer's: with in_bFromHandler the book leaves the open books first and the
+    // book handler shows the first book left; with in_bDeep it leaves every shelf and list;
+    // then the book engine's library list marks it removed (BOOKSTAT 2), announces it and
+    // commits: the commit's result. False without the engine layer or when the library list
+    // does not hold the book.
     bool RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep, bool in_bFromHandler);
     bool RemoveShelfBooksFromLibrary(const KrdDO* in_pShelf);
     // Every book of the listed books (kind 2) whose folder is gone leaves the library and the

@@ -82,8 +82,10 @@ int KreShelfList::AddLoadedBooks(KrnDONav* io_pNav, bool in_bAtEnd) {
     }
     int lResult = kAdded;
     for (const std::unique_ptr<KrdDO>& pDO : KreShelfEngine::BooksOf(io_pNav)) {
-        const auto* pBook = dynamic_cast<const KrdBookDO*>(pDO.get());
-        if (pBook->IsAttributesLoaded() && AddBook(pBook, in_bAtEnd) == kNotAdded) {
+        auto* pBook = dynamic_cast<KrdBookDO*>(pDO.get());
+        // A book whose search language cannot be used here stays off the list.
+        if (pBook->CheckBookUsable(wstring()) && pBook->IsAttributesLoaded() &&
+            AddBook(pBook, in_bAtEnd) == kNotAdded) {
             lResult = kNotAdded;
         }
     }

@@ -51,8 +51,9 @@ public:
     // kAlreadyThere when the book is in the list (nothing inserted); otherwise inserted after
     // the last object (in_bAtEnd) or in sorted place: kAdded, or kNotAdded when it failed.
     int AddBook(const KrdDO* in_pBook, bool in_bAtEnd);
-    // AddBook of every book of io_pNav whose attributes are loaded; kNotAdded when an insertion
-    // failed, else kAdded.
+    // AddBook of every book of io_pNav whose search language can be used here
+    // (KrdBookDO::CheckBookUsable) and whose attributes are loaded; kNotAdded when an
+    // insertion failed, else kAdded.
     int AddLoadedBooks(KrnDONav* io_pNav, bool in_bAtEnd);
     // Deletes the book (or the object at position in_lIndex, 0 the first) from the list, with
     // notice. False when it is not there or the deletion failed.

@@ -7,6 +7,7 @@
 
 #include "foundation/KruRCString.h"
 #include "installer/SLRes/SLResApi.h"
+#include "preferences/KreNetworkAccounts.h"
 
 namespace {
 
@@ -33,14 +34,18 @@ plat::Status Unusable(const std::string& in_File, const std::string& in_Reason) 
 
 }  // namespace
 
+std::string KrgResourceLibrary::Name() {
+    return std::string(kBaseName) + GetDllExtension();
+}
+
 std::filesystem::path KrgResourceLibrary::FileIn(const std::filesystem::path& in_HostFolder) {
-    return in_HostFolder / plat::module::HostLibraryName(kName).Value();
+    return in_HostFolder / plat::module::HostLibraryName(Name()).Value();
 }
 
 plat::Result<KrgResourceLibrary> KrgResourceLibrary::LoadFrom(
     const std::filesystem::path& in_HostFolder) {
     const std::filesystem::path file = FileIn(in_HostFolder);
-    plat::Result<plat::module::Library> library = plat::module::Library::LoadFile(file, kName);
+    plat::Result<plat::module::Library> library = plat::module::Library::LoadFile(file, Name());
     if (!library) {
         return library.GetStatus();
     }

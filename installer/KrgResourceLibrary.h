@@ -16,8 +16,11 @@
 
 class KrgResourceLibrary {
 public:
-    // The name the system gives the library.
-    static constexpr const char* kName = "SLRes.dll";
+    // The library's base name; the system knows it by Name().
+    static constexpr const char* kBaseName = "SLRes";
+    // The name the system gives the library: the base name with the library-file suffix
+    // (GetDllExtension), "SLRes.dll".
+    static std::string Name();
 
     // The library's file in a host folder: in_HostFolder / "libSLRes.so".
     static std::filesystem::path FileIn(const std::filesystem::path& in_HostFolder);

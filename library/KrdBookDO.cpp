@@ -870,6 +870,9 @@ wstring KrdBookDO::GetWebSiteUrl() const {
 std::uint16_t KrdBookDO::GetOpenLevel() const {
     return AskBook(GetBook(), std::uint16_t{0}, &KrdBook::GetOpenLevel);
 }
+std::uint16_t KrdBookDO::GetBookLevel() const {
+    return AskBook(GetBook(), std::uint16_t{1}, &KrdBook::GetOpenLevel);
+}
 void KrdBookDO::SetMergingLevel(std::uint16_t in_wLevel) {
     if (KrdBook* pBook = GetBook()) {
         pBook->SetCachedMergingLevel(in_wLevel);

@@ -285,6 +285,9 @@ public:
     wstring GetWebSiteName() const;
     wstring GetWebSiteUrl() const;
     std::uint16_t GetOpenLevel() const;
+    // The level to which the book's contents open: the book's "Open Level" (1 when the
+    // record lacks it), 1 while the book is not loaded. Navigators keep it to 0..10.
+    std::uint16_t GetBookLevel() const;
     // Replaces the book's cached "Merging Level" in memory only; nothing without a book.
     void SetMergingLevel(std::uint16_t in_wLevel);
 

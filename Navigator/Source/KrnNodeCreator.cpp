@@ -44,6 +44,7 @@ constexpr int kMediaUpdateDOType = 11;
 constexpr std::uint32_t kPlainRootChildCount = 100;
 // A book level outside 0..10 counts as 1.
 constexpr std::int16_t kDefaultBookLevel = 1;
+constexpr std::uint16_t kMaxBookLevel = 10;
 
 // Child states of a hierarchical object.
 constexpr int kChildStateExpanded = 1;
@@ -584,11 +585,17 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
     if (!pDO) {
         return nullptr;
     }
-    const bool bMedia = dynamic_cast<KrdMediaDO*>(pDO.get()) != nullptr;
+    auto* pMedia = dynamic_cast<KrdMediaDO*>(pDO.get());
+    const bool bMedia = pMedia != nullptr;
+    if (m_bExpandsToBookLevel && bMedia) {
+        // The level the media item's book opens to.
+        KrdBookDO* pBook = pMedia->GetBookDO();
+        const std::uint16_t wLevel = pBook != nullptr ? pBook->GetBookLevel() : kDefaultBookLevel;
+        m_sBookLevel =
+            wLevel <= kMaxBookLevel ? static_cast<std::int16_t>(wLevel) : kDefaultBookLevel;
+    }
     KrnNode* pNode = MakeNode(in_pParent, lNumber, in_pLeftBrother, std::move(pDO));
     if (m_bExpandsToBookLevel && bMedia && pNode) {
-        // The book's own level is not kept by the book records yet: the default applies.
-        m_sBookLevel = kDefaultBookLevel;
         if (pNode->Level() < m_sBookLevel) {
             pNode->SetCollapsed(false);
         }

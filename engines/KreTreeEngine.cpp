@@ -1,0 +1,259 @@
+#include "engines/KreTreeEngine.h"
+
+#include <vector>
+
+#include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdBookShelfDO.h"
+#include "engines/KreHandlerBase.h"
+#include "engines/KreTreeCtrlNav.h"
+#include "library/KrdBookDO.h"
+#include "pages/KrdAnnotationDO.h"
+#include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdMediaDO.h"
+#include "pages/KrdUrlMediaDO.h"
+
+namespace {
+
+std::vector<std::int32_t> s_BookImages;
+std::vector<std::int32_t> s_MediaTypeImages;
+std::int32_t s_lRegisteredImages = 0;
+KreHandlerBase* s_pCurrentHandler = nullptr;
+
+// Media type codes with images of their own, and the first code of the media-type table.
+constexpr std::uint32_t kFirstTableMediaType = 100;
+// Where an unloaded book is kept: a removable disk (the media-type image of code 105), a
+// rewritable disc.
+constexpr std::int32_t kRemovableDiskLocation = 2;
+constexpr std::uint32_t kRemovableDiskMediaType = 105;
+constexpr std::int32_t kRewritableDiscLocation = 4;
+// The placement of a media item that stands for its book.
+constexpr std::uint8_t kBookPlacement = 1;
+
+void SetImage(std::vector<std::int32_t>& io_Table, std::uint32_t in_lIndex,
+              std::int32_t in_lImage) {
+    if (in_lIndex < io_Table.size()) {
+        io_Table[in_lIndex] = in_lImage;
+        return;
+    }
+    while (io_Table.size() < in_lIndex) {
+        io_Table.push_back(KreImagePair::kUnregistered);
+        ++s_lRegisteredImages;
+    }
+    io_Table.push_back(in_lImage);
+    ++s_lRegisteredImages;
+}
+
+// The table entry at the identifier value taken as an unsigned 16-bit number; none beyond it.
+bool BookImageEntry(KrdBookDO& in_Book, std::int32_t& io_lImage) {
+    const auto wIndex = static_cast<std::uint16_t>(in_Book.GetIDValue());
+    if (wIndex >= s_BookImages.size()) {
+        return false;
+    }
+    io_lImage = s_BookImages[wIndex];
+    return true;
+}
+
+}  // namespace
+
+std::int32_t KreRegisterBookImage(std::int32_t in_lImage) {
+    s_BookImages.push_back(in_lImage);
+    return ++s_lRegisteredImages;
+}
+
+std::int32_t KreRegisterMediaTypeImage(std::int32_t in_lImage) {
+    s_MediaTypeImages.push_back(in_lImage);
+    return ++s_lRegisteredImages;
+}
+
+void KreSetBookImage(std::uint32_t in_lIndex, std::int32_t in_lImage) {
+    SetImage(s_BookImages, in_lIndex, in_lImage);
+}
+
+void KreSetMediaTypeImage(std::uint32_t in_lIndex, std::int32_t in_lImage) {
+    SetImage(s_MediaTypeImages, in_lIndex, in_lImage);
+}
+
+std::int32_t KreGetRegisteredImageCount() {
+    return s_lRegisteredImages;
+}
+
+void KreResetImageTables() {
+    s_BookImages.clear();
+    s_MediaTypeImages.clear();
+    s_lRegisteredImages = 0;
+}
+
+KreHandlerBase* KreSetCurrentHandler(KreHandlerBase* in_pHandler) {
+    s_pCurrentHandler = in_pHandler;
+    return in_pHandler;
+}
+
+KreHandlerBase* KreGetCurrentHandler() {
+    return s_pCurrentHandler;
+}
+
+// ---- KreTopicEngine --------------------------------------------------------------------------
+
+KrnDONav* KreTopicEngine::GetNavigator() {
+    return s_pCurrentHandler != nullptr ? s_pCurrentHandler->GetDisplayNav() : nullptr;
+}
+
+std::int32_t KreTopicEngine::Activate(KrnDONav* io_pNav) {
+    auto* pMedia =
+        io_pNav != nullptr ? dynamic_cast<KrdMediaDO*>(io_pNav->GetCurrentDO()) : nullptr;
+    if (pMedia == nullptr) {
+        return KreActivation::kNothing;
+    }
+    // An item is opened through the reading context, which joins the engine layer later;
+    // until then the engine answers what opening the item gives.
+    switch (pMedia->GetMediaType()) {
+        case 0:
+        case 12:
+        case 16:
+            return dynamic_cast<KrdUrlMediaDO*>(pMedia) != nullptr ? KreActivation::kInternetPage
+                                                                   : KreActivation::kNothing;
+        default:
+            return KreActivation::kOpenedInReader;
+    }
+}
+
+KreImagePair KreTopicEngine::BookImage(KrdBookDO& in_Book) {
+    std::int32_t lImage = KreImagePair::kUnregistered;
+    BookImageEntry(in_Book, lImage);
+    return {lImage, lImage};
+}
+
+KreImagePair KreTopicEngine::ClassifyDO(KrdDO* in_pDO) {
+    if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO)) {
+        if (pMedia->GetPlacement() != kBookPlacement) {
+            return GetMediaTypeImage(static_cast<std::uint32_t>(pMedia->GetMediaType()));
+        }
+        KrdBookDO* pBook = pMedia->GetBookDO();
+        return pBook != nullptr ? BookImage(*pBook) : KreImagePair{0, 1};
+    }
+    if (auto* pBook = dynamic_cast<KrdBookDO*>(in_pDO)) {
+        if (pBook->IsAttributesLoaded()) {
+            return BookImage(*pBook);
+        }
+        switch (pBook->GetLocationKind()) {
+            case kRemovableDiskLocation:
+                return GetMediaTypeImage(kRemovableDiskMediaType);
+            case kRewritableDiscLocation:
+                return {25, 25};
+            default:
+                return {0, 0};
+        }
+    }
+    if (dynamic_cast<KrdAnnotationPacketDO*>(in_pDO) != nullptr) {
+        return {23, KreImagePair::kNoImage};
+    }
+    if (dynamic_cast<KrdBookShelfDO*>(in_pDO) != nullptr) {
+        return {17, 17};
+    }
+    return {};
+}
+
+KreImagePair KreTopicEngine::GetMediaTypeImage(std::uint32_t in_lMediaType) {
+    constexpr std::int32_t kNone = KreImagePair::kNoImage;
+    switch (static_cast<std::int32_t>(in_lMediaType)) {
+        case 1:
+            return {5, kNone};
+        case 2:
+            return {6, kNone};
+        case 3:
+            return {7, kNone};
+        case 4:
+            return {12, kNone};
+        case 5:
+            return {10, kNone};
+        case 6:
+            return {8, kNone};
+        case 7:
+            return {11, kNone};
+        case 8:
+            return {9, kNone};
+        case 9:
+        case 10:
+            return {4, kNone};
+        case 12:
+            return {13, 13};
+        case 14:
+            return {22, kNone};
+        case 16:
+            return {24, 24};
+        case 18:
+            return {25, 25};
+        default:
+            break;
+    }
+    if (static_cast<std::int32_t>(in_lMediaType) <
+        static_cast<std::int32_t>(kFirstTableMediaType)) {
+        return {};
+    }
+    const auto wIndex = static_cast<std::uint16_t>(in_lMediaType - kFirstTableMediaType);
+    const std::int32_t lImage =
+        wIndex < s_MediaTypeImages.size() ? s_MediaTypeImages[wIndex] : KreImagePair::kUnregistered;
+    return {lImage, lImage};
+}
+
+KreImagePair KreTopicEngine::GetBookImage(KrdDO* in_pDO) {
+    auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO);
+    KrdBookDO* pBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
+    if (pBook == nullptr) {
+        return ClassifyDO(in_pDO);
+    }
+    std::int32_t lImage = KreImagePair::kUnregistered;
+    return BookImageEntry(*pBook, lImage)
+               ? KreImagePair{lImage, lImage}
+               : KreImagePair{KreImagePair::kUnregistered, KreImagePair::kNoImage};
+}
+
+KrnDONav* KreTopicEngine::GetSelectionNav() {
+    auto* pNav = dynamic_cast<KreTreeCtrlNav*>(GetNavigator());
+    return pNav != nullptr ? pNav->GetSelection() : nullptr;
+}
+
+std::int32_t KreTopicEngine::Refresh() {
+    Rebuild();
+    return Activate(GetNavigator());
+}
+
+void KreTopicEngine::Rebuild() {
+    KrnDONav* pNav = GetNavigator();
+    if (pNav == nullptr) {
+        return;
+    }
+    pNav->SetRootVisible(false);
+    KrdDO* pDO = pNav->GoToFirst();
+    while (dynamic_cast<KrdAnnotationDO*>(pDO) != nullptr) {
+        pDO = pNav->GoToNext();
+    }
+    if (auto* pTree = dynamic_cast<KreTreeCtrlNav*>(pNav)) {
+        pTree->SetSelection(pTree);
+    }
+    pNav->SetRootVisible(true);
+}
+
+KrdDO* KreTopicEngine::GetSelectedDO() {
+    KrnDONav* pSelection = GetSelectionNav();
+    return pSelection != nullptr ? pSelection->GetCurrentDO() : nullptr;
+}
+
+bool KreTopicEngine::SelectCurrent() {
+    auto* pNav = dynamic_cast<KreTreeCtrlNav*>(GetNavigator());
+    return pNav != nullptr && pNav->SetSelection(pNav);
+}
+
+void KreTopicEngine::GoToLocation(const wstring& in_Location) {
+    if (KrnDONav* pNav = GetNavigator()) {
+        pNav->GoToLocation(in_Location);
+    }
+}
+
+void KreTopicEngine::SelectFirst() {
+    auto* pNav = dynamic_cast<KreTreeCtrlNav*>(GetNavigator());
+    if (pNav != nullptr) {
+        pNav->GoToFirst();
+        pNav->SetSelection(pNav);
+    }
+}
