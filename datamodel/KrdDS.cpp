@@ -13,6 +13,10 @@ KrdDS::KrdDS(int in_lDSType) : m_lDSType(in_lDSType) {}
 
 KrdDS::~KrdDS() = default;
 
+void KrdDS::SetBookID(const KrdDOID* in_pBookID) {
+    m_pBookID = in_pBookID != nullptr ? in_pBookID->Clone() : nullptr;
+}
+
 bool KrdDS::SetDOType(int in_lDOType) {
     m_lDOType = in_lDOType;
     return true;

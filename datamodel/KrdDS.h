@@ -6,7 +6,8 @@
 // the source owns its table and deletes it (which closes it) when it goes.
 //
 // Ownership: every data object that a source returns is new and belongs to the caller
-// (std::unique_ptr). The book identifier and the owner are borrowed.
+// (std::unique_ptr). The source keeps its own copy of the book identifier, so that a source
+// held past its book still answers it; the owner is borrowed.
 //
 // Failures are answered by the result (false, null, 0) and leave the source usable. Why the
 // last Open failed is kept beside its answer (GetLastStatus), for whoever shows the failure.
@@ -77,8 +78,9 @@ public:
 
     KrdTable* GetTable() const { return m_pTable.get(); }
     KrdDSFactory* GetOwner() const { return m_pOwner; }
-    void SetBookID(const KrdDOID* in_pBookID) { m_pBookID = in_pBookID; }
-    const KrdDOID* GetBookID() const { return m_pBookID; }
+    // Keeps a copy of the identifier (none for null).
+    void SetBookID(const KrdDOID* in_pBookID);
+    const KrdDOID* GetBookID() const { return m_pBookID.get(); }
     const wstring& GetTablePath() const { return m_TablePath; }
     int GetTableKind() const { return m_lTableKind; }
     int GetDSType() const { return m_lDSType; }
@@ -94,7 +96,7 @@ private:
     plat::Status TableFailure() const;
 
     std::unique_ptr<KrdTable> m_pTable;
-    const KrdDOID* m_pBookID = nullptr;
+    std::unique_ptr<KrdDOID> m_pBookID;
     KrdDSFactory* m_pOwner = nullptr;
     wstring m_TablePath;
     int m_lTableKind = 0;

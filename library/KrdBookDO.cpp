@@ -621,6 +621,7 @@ KrdDO* KrdBookDO::GetOverviewMediaDO() {
     }
     pMedia->SetOwner(pBook);
     pMedia->SetID(KrdLocalMOID(lPage));
+    KrdLibraryHooks::PrepareOverviewMediaDO(*pMedia);
     m_pOverviewMediaDO = std::move(pMedia);
     return m_pOverviewMediaDO.get();
 }

@@ -959,7 +959,12 @@ TEST_F(ForwardingTest, TheShelfAndTheOverviewPageComeFromTheLoadedBook) {
 
     KrdDO* pOverview = m_pRecord->GetOverviewMediaDO();
     ASSERT_NE(nullptr, pOverview);
-    EXPECT_NE(nullptr, dynamic_cast<KrdQLMediaDO*>(pOverview));
+    auto* pOverviewPage = dynamic_cast<KrdQLMediaDO*>(pOverview);
+    ASSERT_NE(nullptr, pOverviewPage);
+    EXPECT_EQ(12u, pOverviewPage->GetLocalIDValue());
+    // The overview page goes without the copyright footer that a new media object shows.
+    EXPECT_TRUE(KrdQLMediaDO().GetShowCopyright());
+    EXPECT_FALSE(pOverviewPage->GetShowCopyright());
     EXPECT_EQ(pOverview, m_pRecord->GetOverviewMediaDO());
 }
 

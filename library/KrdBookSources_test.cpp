@@ -59,7 +59,8 @@ protected:
         EXPECT_EQ(*in_Shape.m_pClass, typeid(*in_pSource));
         EXPECT_EQ(in_lType, in_pSource->GetDSType());
         EXPECT_EQ(&io_Book, in_pSource->GetOwner());
-        EXPECT_EQ(io_Book.GetBookID(), in_pSource->GetBookID());
+        ASSERT_NE(nullptr, in_pSource->GetBookID());
+        EXPECT_EQ(io_Book.GetBookID()->GetValue(), in_pSource->GetBookID()->GetValue());
         EXPECT_EQ(in_Shape.m_lDOType, in_pSource->GetDOType());
         EXPECT_EQ(in_Shape.m_wShares, in_pSource->GetShareCount());
         auto* pList = dynamic_cast<KrdTagListDS*>(in_pSource);
@@ -364,6 +365,19 @@ TEST_F(BookSourcesTest, SharedSourcesAreCountedAndOutliveTheBookForTheirHolder) 
     EXPECT_EQ(u"The Librarian's Handbook", pRoot->GetName());
     EXPECT_TRUE(m_Library.ReleaseDS(pTree));
     EXPECT_TRUE(m_Library.ReleaseDS(pAnnotated));
+}
+
+// A source of the book's own (not shared) held by a caller while the book is removed from
+// the library still answers the book's identifier: it keeps a copy of it.
+TEST_F(BookSourcesTest, ASourceHeldPastItsBookKeepsTheBooksIdentifier) {
+    std::unique_ptr<KrdQLBook> pBook = AttachBook();
+    ASSERT_NE(nullptr, pBook->GetBookID());
+    const std::uint32_t lBookID = pBook->GetBookID()->GetValue();
+    std::unique_ptr<KrdDS> pNotes(pBook->CreateDS(15, nullptr));
+    ASSERT_NE(nullptr, pNotes);
+    pBook.reset();
+    ASSERT_NE(nullptr, pNotes->GetBookID());
+    EXPECT_EQ(lBookID, pNotes->GetBookID()->GetValue());
 }
 
 TEST_F(BookSourcesTest, MediaObjectsReadTheirRecordsThroughTheBook) {

@@ -14,6 +14,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQueryDS.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/KruNormalise.h"
@@ -21,7 +22,6 @@
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/LibraryTreeTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdBriefCaseTable.h"
@@ -321,7 +321,8 @@ TEST_F(BriefCaseTest, ListsItsWebPagesAndAddressesInNameOrder) {
     ASSERT_NE(nullptr, dynamic_cast<KrdQueryDS*>(pHits));
     EXPECT_EQ(kSearchHits, pHits->GetDSType());
     EXPECT_EQ(&m_Library, pHits->GetOwner());
-    EXPECT_EQ(m_BriefCase.GetBookID(), pHits->GetBookID());
+    ASSERT_NE(nullptr, pHits->GetBookID());
+    EXPECT_EQ(m_BriefCase.GetBookID()->GetValue(), pHits->GetBookID()->GetValue());
     EXPECT_NE(nullptr, pHits->GetTable());
     EXPECT_EQ(0u, dynamic_cast<KrdQueryDS*>(pHits)->GetCount(nullptr, nullptr));
     EXPECT_TRUE(m_BriefCase.ReleaseDS(pHits));

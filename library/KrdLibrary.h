@@ -55,6 +55,7 @@
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/KrdUserPreferencesOwner.h"
 #include "storage/compress/KrdCompress.h"
@@ -333,9 +334,15 @@ public:
     // full-text collection, deletes its folder and its bookcase and briefcase entries, then
     // its row and the book object (which may be the record itself: the caller must not use a
     // book's own record afterwards). False, nothing removed, when the book is not loaded, the
-    // collection does not close or the row is missing; false when the row cannot be deleted
-    // (folder and entries are then gone, and the row keeps its BOOKSTAT for the next load).
+    // collection does not close or the row is missing; false when the book's folder cannot be
+    // deleted (the folder keeps what could not go, the row keeps its BOOKSTAT and the book
+    // stays loaded, so that the next load tries again: no folder is left that nothing lists;
+    // GetLastRemovalStatus names the folder); false when the row cannot be deleted (folder and
+    // entries are then gone, and the row keeps its BOOKSTAT for the next load).
     bool ApplyBookStatus(KrdBookDO* in_pRecord);
+    // Why the last ApplyBookStatus that got as far as the book's folder failed; success after
+    // one that succeeded.
+    const plat::Status& GetLastRemovalStatus() const { return m_LastRemovalStatus; }
     // Refreshes every loaded book for a newer reader engine: when "LastDataEngineSync" is
     // older than the registered engine program's file version, each book repairs its display
     // attributes, and the version is stored. In the network edition only the administrator
@@ -456,6 +463,7 @@ private:
     std::unique_ptr<KrdBookCase> m_pBookCase;
     std::unique_ptr<KrdBriefCase> m_pBriefCase;
     std::unique_ptr<KrdLibraryBooks> m_pBooks;
+    plat::Status m_LastRemovalStatus;
     // The next book ID of OpenNextBookCollection; -1 once every book was taken.
     std::int32_t m_lCollectionCursor = 1;
     bool m_bHyperSearchListLoaded = false;

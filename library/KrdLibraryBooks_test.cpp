@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdIdList.h"
@@ -156,6 +157,38 @@ TEST_F(BookRegistryTest, RemovingABookThroughTheStatusProtocol) {
     EXPECT_EQ(m_pLibrary->GetBookCount(), 0u);
     EXPECT_EQ(FieldValues("library", "ID"), (std::vector<std::uint32_t>{}));
     EXPECT_EQ(BookIdsOf("bookcase"), (std::vector<std::uint32_t>{}));
+}
+
+// A folder that cannot be deleted (here: a file whose name has no code page 1252 form, which
+// the file layer refuses to touch) keeps the book's row, its entries and its place among the
+// loaded books, and the reason names the folder; the next load, with the file gone, finishes
+// the removal.
+TEST_F(BookRegistryTest, AFolderThatCannotGoKeepsItsRowForTheNextLoad) {
+    WriteLibrary({{1, kInstalledBookIsbn}, {2, IsbnOf(2)}});
+    OpenLibrary(4);
+    ASSERT_TRUE(m_pLibrary->LoadBooks());
+    const fs::path stuck = BookFolder(IsbnOf(2)) / "\xE6\xBC\xA2.txt";
+    std::ofstream(stuck) << "no code page 1252 name";
+    ASSERT_TRUE(fs::exists(stuck));
+
+    EXPECT_FALSE(RemoveThroughStatus(IsbnOf(2)));
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_EQ(FieldValues("library", "ID"), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(BookIdsOf("bookcase"), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(LoadedIds(), "1,2");
+    const plat::Status& reason = m_pLibrary->GetLastRemovalStatus();
+    EXPECT_FALSE(reason.IsOk());
+    EXPECT_NE(std::string::npos, reason.Message().find(BookFolder(IsbnOf(2)).string()))
+        << reason.Message();
+
+    // The row still says the book is being removed: the next load removes it.
+    fs::remove(stuck);
+    OpenLibrary(4);
+    ASSERT_TRUE(m_pLibrary->LoadBooks());
+    EXPECT_FALSE(fs::exists(BookFolder(IsbnOf(2))));
+    EXPECT_EQ(FieldValues("library", "ID"), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(LoadedIds(), "1");
+    EXPECT_TRUE(m_pLibrary->GetLastRemovalStatus().IsOk());
 }
 
 // The row is looked for before anything goes: a book whose row is missing keeps its folder and

@@ -48,3 +48,9 @@ bool KrdLibraryHooks::CompileBook(KrdLibrary* in_pLibrary, const wstring& in_Boo
     const auto pHook = Get().m_pCompileBook;
     return pHook != nullptr && pHook(in_pLibrary, in_BookFolder, in_lCompilerCallback);
 }
+
+void KrdLibraryHooks::PrepareOverviewMediaDO(KrdDO& io_Media) {
+    if (const auto pHook = Get().m_pPrepareOverviewMediaDO) {
+        pHook(io_Media);
+    }
+}

@@ -2,7 +2,8 @@
 // them: the full-text search (a control for the library, the engine's languages, a book's
 // collection upkeep) and the book compiler (the rebuild of a damaged book). Each of those
 // subsystems installs its hooks when it registers (RegisterSearchLibraryHooks,
-// RegisterCompilerLibraryHooks); the library calls them through the functions below, which
+// RegisterCompilerLibraryHooks), as do the pages for the media object of a book's overview
+// page (RegisterPageTypes); the library calls them through the functions below, which
 // answer "not available" while a hook is unset: no control, false, nothing noted.
 //
 // The hooks are plain function pointers, set once at start-up before any library is opened and
@@ -15,6 +16,7 @@
 #include "foundation/WideString.h"
 
 class KrdBook;
+class KrdDO;
 class KrdLibrary;
 class KrdSearchControl;
 
@@ -43,6 +45,11 @@ struct KrdLibraryHooks {
     bool (*m_pCompileBook)(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
                            std::int32_t in_lCompilerCallback) = nullptr;
 
+    // ---- installed by the pages
+    // Prepares a new media object for a book's overview page: the page is shown without the
+    // book's copyright footer (the media object's page option set to 0).
+    void (*m_pPrepareOverviewMediaDO)(KrdDO& io_Media) = nullptr;
+
     // The one set of hooks of the process.
     static KrdLibraryHooks& Get();
 
@@ -59,4 +66,6 @@ struct KrdLibraryHooks {
                                    KrdSearchControl* in_pControl);
     static bool CompileBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
                             std::int32_t in_lCompilerCallback);
+    // Nothing while the hook is unset.
+    static void PrepareOverviewMediaDO(KrdDO& io_Media);
 };

@@ -26,6 +26,7 @@
 #include "library/KrdLibraryBooks.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdSearchControl.h"
+#include "platform/fs/PathMap.h"
 #include "preferences/KreNetworkAccounts.h"
 
 namespace {
@@ -168,8 +169,22 @@ bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
         return false;
     }
     // The row goes last: it keeps BOOKSTAT 2 until then, so that a removal cut short is
-    // finished at the next load.
-    pBook->DeleteBookFolder();
+    // finished at the next load. A folder that cannot go keeps the row, and the book with
+    // it: without its row the folder would stay on the disk with nothing listing it.
+    m_LastRemovalStatus = plat::Status();
+    if (!pBook->DeleteBookFolder()) {
+        ReleaseDS(pList);
+        wstring folder;
+        GetBookKindPath(folder, KrdLibraryKind::kBookFolder, in_pRecord->GetBookPath(),
+                        KrdPathLocation::kDataOnly, false);
+        const plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(folder));
+        m_LastRemovalStatus = plat::Status::Failure(
+            plat::ErrorCode::InUse,
+            "the book folder " + (host ? *host : NarrowText(folder)) +
+                " could not be deleted (a file in it is in use or cannot be removed); the book "
+                "stays in the library to be removed at the next start");
+        return false;
+    }
     if (m_pBookCase != nullptr) {
         m_pBookCase->RemoveBookEntries(*in_pRecord);
     }

@@ -640,6 +640,10 @@ void KrdMediaDO::RemoveStyleBlock(wstring& io_Text) {
     io_Text.erase(lOpen, lClose + kStyleClose.size() - lOpen);
 }
 
+void KrdMediaDO::PreparePrintText(wstring& io_Text) {
+    RemoveStyleBlock(io_Text);
+}
+
 void KrdMediaDO::AppendPageEnd(wstring& io_Page) {
     io_Page += u"</BODY></HTML>";
 }

@@ -30,8 +30,8 @@
 
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
-#include "library/KrdBookMediaObject.h"
 #include "datamodel/KrdListedMedia.h"
+#include "library/KrdBookMediaObject.h"
 #include "pages/KrdMediaFlags.h"
 
 class KrdBook;
@@ -306,6 +306,10 @@ public:
     // Removes everything from the first "<STYLE>" through the first "</STYLE>" when both are
     // there in that order; else leaves the text.
     static void RemoveStyleBlock(wstring& io_Text);
+    // The printing step of a text that goes into a printed page (media flag 0x8000000): the
+    // same style-block removal as the body attributes get, so that a printed page carries
+    // none of the screen's style rules.
+    static void PreparePrintText(wstring& io_Text);
     // Appends "</BODY></HTML>".
     static void AppendPageEnd(wstring& io_Page);
 

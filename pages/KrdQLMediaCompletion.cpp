@@ -1,11 +1,11 @@
 // Article page completion: the page frame and the markers that the frame and the templates
 // leave for later are filled once the body is assembled; exported article texts get a
 // smaller completion, with braced numbers made superscripts.
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
@@ -14,7 +14,7 @@ namespace {
 
 constexpr MediaFlags kCopyrightFooterFlag = 0x20;
 constexpr MediaFlags kAddedTextFlag = 0x40;
-constexpr MediaFlags kHighlightsFlag = 0x8000000;
+constexpr MediaFlags kPrintedPageFlag = 0x8000000;
 constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
 constexpr MediaFlags kFragmentFlag = 0x40000000;
 
@@ -31,7 +31,7 @@ bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
 void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     const MediaFlags lFlags = GetMediaFlags();
     KrdBook* pBook = GetOwnerBook();
-    if (HasFlag(lFlags, kHighlightsFlag)) {
+    if (HasFlag(lFlags, kPrintedPageFlag)) {
         EnsureUserPreferences();
         if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Page);
@@ -44,7 +44,7 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         AddPageFrame(io_Page);
     }
 
-    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kHighlightsFlag)) {
+    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kPrintedPageFlag)) {
         wstring script = pBook != nullptr ? pBook->GetJava() : wstring();
         if (!script.empty()) {
             script += kLineBreak;
@@ -58,6 +58,9 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     }
 
     wstring after = pBook != nullptr ? pBook->GetAfterBody() : wstring();
+    if (HasFlag(lFlags, kPrintedPageFlag)) {
+        PreparePrintText(after);
+    }
     if (HasFlag(lFlags, kLowerCaseUrlsFlag)) {
         // The title is the article's name, a text: it must reach the page as text.
         wstring title;
@@ -103,6 +106,10 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         }
         ReplaceAll(io_Page, ExternalFilesToken, MakeLinkPath(piece, folder, false), false);
     }
+}
+
+void KrdQLMediaDO::CompleteArticlePage(wstring& io_Page) {
+    CompletePageFrame(io_Page);
 }
 
 void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {

@@ -10,6 +10,7 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaPageTestSupport.h"
+#include "preferences/KrdUserPreferences.h"
 
 namespace quillora::testing {
 namespace {
@@ -18,6 +19,14 @@ constexpr std::uint8_t kPlacementMC = 1;
 constexpr std::uint8_t kPlacementAMI = 3;
 constexpr MediaFlags kTitleInBody = 0x10000000;
 constexpr MediaFlags kFragment = 0x40000000;
+constexpr MediaFlags kPrinted = 0x8000000;
+constexpr MediaFlags kAddedText = 0x40;
+constexpr MediaFlags kCopyrightFooter = 0x20;
+
+// A user's highlight as the reader's page holds it, and as the stored markup writes it.
+constexpr const char16_t* kHighlightSpan =
+    u"<SPAN CLASS=\"XXXQlUserXXX\" STYLE=\"background-color:#FFFF00\"><HIGH>word</HIGH></SPAN>";
+constexpr const char16_t* kHighlightMarkup = u"**START HIGH COLOR=#FFFF00**word**END HIGH**";
 
 TEST(MarkSuperscriptsTest, BracedNumbersOnly) {
     struct Case {
@@ -112,6 +121,110 @@ TEST_F(CompletionTest, TitleInTheBodyIsText) {
     EXPECT_EQ(wstring::npos, page.find(u"<script>")) << NarrowText(page);
     // Without the flag no title goes into the body.
     EXPECT_EQ(wstring::npos, Completed(MediaFlagsDefault).find(u"<title>"));
+}
+
+// A printed page: the highlights go back to their markup when the user prints them, the
+// book's scripts stay out, and the after-body text loses its style block.
+TEST_F(CompletionTest, PrintedPage) {
+    WriteBookAttribute(false, u"Java", u"<SCRIPT>var book = 1;</SCRIPT>");
+    WriteBookAttribute(false, u"After <BODY>",
+                       u"<DIV CLASS=top><STYLE>P { color: red }</STYLE>top</DIV>");
+    WriteBookAttribute(false, u"Copyrights Page #", u"");
+    const wstring body = u"<p>**aidee** " + wstring(kHighlightSpan) + u"</p>";
+    const MediaFlags lPrinted = (MediaFlagsDefault & ~kCopyrightFooter) | kPrinted;
+
+    ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintHighlights(true));
+    const wstring printed = Completed(lPrinted, kPlacementMC, body);
+    // The printing program reads the highlight markup and the head's marker: the page
+    // checker, which refuses placeholders, does not apply.
+    ExpectGolden("completion_printed", printed, {}, false);
+    EXPECT_NE(wstring::npos, printed.find(kHighlightMarkup)) << NarrowText(printed);
+    EXPECT_NE(wstring::npos, printed.find(u"<DIV CLASS=top>top</DIV>")) << NarrowText(printed);
+    EXPECT_EQ(wstring::npos, printed.find(u"var book")) << NarrowText(printed);
+    EXPECT_NE(wstring::npos, printed.find(u"<!**tasrit**>")) << NarrowText(printed);
+
+    // Without the preference the highlights stay as the reader shows them.
+    ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintHighlights(false));
+    const wstring plain = Completed(lPrinted, kPlacementMC, body);
+    EXPECT_NE(wstring::npos, plain.find(kHighlightSpan)) << NarrowText(plain);
+    EXPECT_EQ(wstring::npos, plain.find(u"var book")) << NarrowText(plain);
+
+    // A page for the screen keeps both the style block and the highlights.
+    ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintHighlights(true));
+    const wstring screen = Completed(MediaFlagsDefault & ~kCopyrightFooter, kPlacementMC, body);
+    EXPECT_NE(wstring::npos, screen.find(u"<STYLE>P { color: red }</STYLE>")) << NarrowText(screen);
+    EXPECT_NE(wstring::npos, screen.find(kHighlightSpan)) << NarrowText(screen);
+    EXPECT_NE(wstring::npos, screen.find(u"var book")) << NarrowText(screen);
+}
+
+// The added-text markers: the opening one after the heading, the closing one after the page's
+// end heading and before the navigation bar; the footer between the book's copyright texts.
+TEST_F(CompletionTest, AddedTextMarkersAndFooter) {
+    WriteBookAttribute(false, u"Copyrights Page #", u"7");
+    WriteBookAttribute(false, u"Before Copyright", u"<!--before-->");
+    WriteBookAttribute(false, u"After Copyright", u"<!--after-->");
+    WriteTemplateValues(false, {{u"Copyright Hyperlink", u"<a href=\"ql:**aidee**\">(c)</a>"}});
+    Book()->FreeAttributeCache();
+    const MediaFlags lBase = MediaFlagsDefault & ~(kCopyrightFooter | kAddedText);
+
+    struct Case {
+        MediaFlags m_lFlags;
+        bool m_bMarkers;
+        bool m_bFooter;
+    };
+    const Case cases[] = {
+        {lBase, false, false},
+        {lBase | kAddedText, true, false},
+        {lBase | kCopyrightFooter, false, true},
+        {lBase | kAddedText | kCopyrightFooter, true, true},
+    };
+    for (const Case& c : cases) {
+        const wstring page = Completed(c.m_lFlags, kPlacementMC, u"<p>body</p>");
+        const std::size_t lBody = page.find(u"<p>body</p>");
+        const std::size_t lOpen = page.find(u"<!**SOF_HOSAFA**>");
+        const std::size_t lClose = page.rfind(u"<!**HOSAFA**>");
+        const std::size_t lBefore = page.find(u"<!--before-->");
+        const std::size_t lFooter = page.find(u"(c)");
+        const std::size_t lAfter = page.find(u"<!--after-->");
+        const std::size_t lBar = page.find(u"</BODY>");
+        SCOPED_TRACE(NarrowText(page));
+        ASSERT_NE(wstring::npos, lBody);
+        ASSERT_NE(wstring::npos, lBar);
+        EXPECT_EQ(c.m_bMarkers, lOpen != wstring::npos);
+        EXPECT_EQ(c.m_bMarkers, lClose != wstring::npos);
+        if (c.m_bMarkers) {
+            EXPECT_LT(page.find(u"<H2"), lOpen);
+            EXPECT_LT(lOpen, lBody);
+            EXPECT_LT(lBody, lClose);
+            EXPECT_LT(lClose, lBar);
+        }
+        EXPECT_EQ(c.m_bFooter, lBefore != wstring::npos);
+        EXPECT_EQ(c.m_bFooter, lFooter != wstring::npos);
+        EXPECT_EQ(c.m_bFooter, lAfter != wstring::npos);
+        if (c.m_bFooter) {
+            // The footer sits between the book's texts, after the body, inside the added text.
+            EXPECT_LT(lBody, lBefore);
+            EXPECT_LT(lBefore, lFooter);
+            EXPECT_LT(lFooter, lAfter);
+            EXPECT_LT(lAfter, lBar);
+            if (c.m_bMarkers) {
+                EXPECT_LT(lAfter, lClose);
+            }
+            // Completion rewrites the page's links once: the footer's "ql:" link loses its tags.
+            EXPECT_EQ(wstring::npos, page.find(u"ql:7"));
+        }
+    }
+}
+
+// The second entry point completes a page exactly as the first does.
+TEST_F(CompletionTest, BothEntryPointsCompleteAlike) {
+    for (const MediaFlags lFlags : {MediaFlagsDefault, kFragment, kPrinted | kAddedText}) {
+        wstring first = u"<p>**aidee**</p>";
+        wstring second = first;
+        Article(lFlags)->CompletePageFrame(first);
+        Article(lFlags)->CompleteArticlePage(second);
+        EXPECT_EQ(NarrowText(first), NarrowText(second)) << lFlags;
+    }
 }
 
 TEST_F(CompletionTest, ArticleTextIsCompletedForExport) {

@@ -348,6 +348,9 @@ public:
     // footer, the navigation bar and the end of the document; then the links are rewritten.
     // The title written under 0x10000000 is escaped; the book's texts are HTML.
     void CompletePageFrame(wstring& io_Page);
+    // The same completion under a second name, for callers that complete a page they did not
+    // frame themselves: forwards to CompletePageFrame unchanged.
+    void CompleteArticlePage(wstring& io_Page);
     // The smaller completion of an exported or indexed article text: heading tag, markers
     // filled, footer under 0x20, links rewritten, braced numbers made superscripts.
     void CompleteArticleText(wstring& io_Text);
@@ -441,6 +444,12 @@ public:
     // Fills "**gif2**" (the book's line page file name) and every "**ExtraGif#" token (the
     // book's background prefix as a link). True.
     bool ReplaceGifTokens(wstring& io_Text);
+    // The owner book's line-view page file name (the page background with "-line"); empty
+    // without an owner book.
+    wstring& GetLinePageFileName(wstring& io_Out) const;
+    // The library's program folder in link form (MakeLinkPath with the drive colon as "|");
+    // empty without an owner book.
+    wstring& GetLibraryFolderLink(wstring& io_Out) const;
     // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page
     // folder as "NoConnection" + a new counter text + ".htm" (io_PagePath); false when the
     // file cannot be written.
@@ -615,6 +624,11 @@ public:
     // The page ancestor when "SubArticles" is on, else a copy of the object itself (the caller
     // owns the answer); null when the ancestor rules give none.
     std::unique_ptr<KrdQLMediaDO> GetPageOwner();
+    // A script that moves the page to the object's anchor: "<SCRIPT LANGUAGE=\"JavaScript\">",
+    // "location.href=\"#" anchor "\"", "</SCRIPT>", each line ended by CR LF. The anchor is
+    // escaped for a double-quoted script string inside a SCRIPT element (backslash, quotes,
+    // line ends and "<" become escapes), so no anchor can end the string or the element.
+    wstring& MakeRedirectScript(wstring& io_Out) const;
 
     // ---- lookup state (the callers and the tests steer and read it)
     bool IsMayLoad() const { return m_bMayLoad; }

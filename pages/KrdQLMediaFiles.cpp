@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
@@ -667,12 +667,28 @@ wstring KrdQLMediaDO::MakeAspPath(const wstring& in_Path) {
     return path;
 }
 
+wstring& KrdQLMediaDO::GetLinePageFileName(wstring& io_Out) const {
+    KrdBook* pBook = GetOwnerBook();
+    io_Out = pBook != nullptr ? pBook->GetLineBackgroundFile() : wstring();
+    return io_Out;
+}
+
+wstring& KrdQLMediaDO::GetLibraryFolderLink(wstring& io_Out) const {
+    KrdBook* pBook = GetOwnerBook();
+    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
+    if (pLibrary == nullptr) {
+        io_Out.clear();
+        return io_Out;
+    }
+    return MakeLinkPath(io_Out, pLibrary->GetProgramFolder(), true);
+}
+
 bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
     KrdBook* pBook = GetOwnerBook();
     wstring lineFile;
     wstring backgroundPrefix;
+    GetLinePageFileName(lineFile);
     if (pBook != nullptr) {
-        lineFile = pBook->GetLineBackgroundFile();
         MakeLinkPath(backgroundPrefix, pBook->GetBackgroundPrefix(), true);
     }
     ReplaceFirst(io_Text, u"**gif2**", u"\"" + lineFile + u"\"");

@@ -617,6 +617,22 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
     EXPECT_EQ(u"<A HREF=\"" + line + u"\"><IMG SRC=\"" + prefix + u"3\"><IMG SRC=\"" + prefix +
                   u"4\">**gif2**<IMG SRC=\"" + prefix + u"\">",
               text);
+
+    // The book's line page ("-line" after the background) and the program folder as a link:
+    // the plain path without flags, a URL with the drive colon as "|" under 0x4.
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(Book()->GetBackgroundFile() + u"-line", pMedia->GetLinePageFileName(link));
+    const std::string program = NarrowText(WinPath(ProgramFolder())) + "\\";
+    EXPECT_EQ(program, NarrowText(pMedia->GetLibraryFolderLink(link)));
+    pMedia->SetMediaFlags(kFileUrls);
+    std::string url = "file:///" + program;
+    url[9] = '|';
+    std::replace(url.begin(), url.end(), '\\', '/');
+    EXPECT_EQ(url, NarrowText(pMedia->GetLibraryFolderLink(link)));
+    // Without a book there is neither.
+    KrdQLMediaDO loose;
+    EXPECT_EQ(u"", loose.GetLinePageFileName(link));
+    EXPECT_EQ(u"", loose.GetLibraryFolderLink(link));
 }
 
 // The page shown for a medium on the server while there is no connection.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/KruText.h"
-#include "library/KrdBook.h"
 #include "html/KrdArticleMarkers.h"
+#include "library/KrdBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 
@@ -210,4 +210,42 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageOwner() {
         return GetPageAncestor(false, false);
     }
     return std::make_unique<KrdQLMediaDO>(*this);
+}
+
+wstring& KrdQLMediaDO::MakeRedirectScript(wstring& io_Out) const {
+    io_Out = u"<SCRIPT LANGUAGE=\"JavaScript\">\r\nlocation.href=\"#";
+    for (const char16_t ch : m_AnchorName) {
+        switch (ch) {
+            case u'\\':
+                io_Out += u"\\\\";
+                break;
+            case u'"':
+                io_Out += u"\\\"";
+                break;
+            case u'\'':
+                io_Out += u"\\'";
+                break;
+            case u'\r':
+                io_Out += u"\\r";
+                break;
+            case u'\n':
+                io_Out += u"\\n";
+                break;
+            case u'<':
+                // "</SCRIPT>" inside the string would end the element.
+                io_Out += u"\\x3C";
+                break;
+            case u'\u2028':
+                io_Out += u"\\u2028";
+                break;
+            case u'\u2029':
+                io_Out += u"\\u2029";
+                break;
+            default:
+                io_Out += ch;
+                break;
+        }
+    }
+    io_Out += u"\"\r\n</SCRIPT>\r\n";
+    return io_Out;
 }

@@ -168,6 +168,35 @@ TEST_F(MergedPagesTest, ThePageOwnerFollowsSubArticles) {
     EXPECT_EQ(21u, pOwner->GetLocalIDValue());
 }
 
+// The redirect script moves to the anchor; an anchor can neither end the script's string nor
+// its element.
+TEST(RedirectScriptTest, TheAnchorStaysInsideTheScriptString) {
+    const struct {
+        const char16_t* m_pAnchor;
+        const char16_t* m_pHref;
+    } cases[] = {
+        {u"A000000023", u"A000000023"},
+        {u"", u""},
+        {u"a\"b", u"a\\\"b"},
+        {u"a'b", u"a\\'b"},
+        {u"a\\b", u"a\\\\b"},
+        {u"x</SCRIPT><SCRIPT>alert(1)//", u"x\\x3C/SCRIPT>\\x3CSCRIPT>alert(1)//"},
+        {u"a\r\nb", u"a\\r\\nb"},
+        {u"a\u2028b\u2029", u"a\\u2028b\\u2029"},
+    };
+    for (const auto& test : cases) {
+        KrdQLMediaDO object;
+        object.SetAnchorName(test.m_pAnchor);
+        wstring script = u"old text";
+        EXPECT_EQ(u"<SCRIPT LANGUAGE=\"JavaScript\">\r\nlocation.href=\"#" + wstring(test.m_pHref) +
+                      u"\"\r\n</SCRIPT>\r\n",
+                  object.MakeRedirectScript(script))
+            << NarrowText(test.m_pAnchor);
+        // One "</" only: the element's end.
+        EXPECT_EQ(script.find(u"</"), script.rfind(u"</")) << NarrowText(test.m_pAnchor);
+    }
+}
+
 // An article with a page of its own is not handled; one shown in its ancestor's page gets the
 // ancestor's existing page file.
 TEST_F(MergedPagesTest, AMergedArticleGetsItsAncestorsPageFile) {

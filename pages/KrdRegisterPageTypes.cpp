@@ -4,6 +4,7 @@
 #include "datamodel/KrdFactoryMakers.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdLibraryHooks.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdMediaDBDO.h"
@@ -44,6 +45,13 @@ KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action, K
     return pUpdate.release();
 }
 
+// A book's overview page is shown without the copyright footer.
+void PrepareOverviewMediaDO(KrdDO& io_Media) {
+    if (auto* pMedia = dynamic_cast<KrdMediaDO*>(&io_Media)) {
+        pMedia->SetShowCopyright(false);
+    }
+}
+
 }  // namespace
 
 void RegisterPageTypes() {
@@ -58,6 +66,7 @@ void RegisterPageTypes() {
     M::SetDOMaker(KrdDOType::kAnnotation, &M::Make<KrdDO, KrdAnnotationDO>);
     M::SetDOMaker(KrdDOType::kAnnotationPacket, &M::Make<KrdDO, KrdAnnotationPacketDO>);
     M::SetMediaUpdateMaker(&MakeMediaUpdateDO);
+    KrdLibraryHooks::Get().m_pPrepareOverviewMediaDO = &PrepareOverviewMediaDO;
     // The user preferences make a saved reading position back through the pages.
     RegisterReadingPlaceMaker();
 }

@@ -8,6 +8,7 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDO.h"
 #include "storage/KrdMediaCodes.h"
 
@@ -473,6 +474,13 @@ bool KrnNode::ReplaceDO(std::unique_ptr<KrdDO> in_pUpdatedDO) {
                 pNew->SetLevel(pOldHierarchicalDO->GetLevel());
                 pNew->SetChildState(pOldHierarchicalDO->GetChildState());
                 pNew->SetChildDSType(pOldHierarchicalDO->GetChildDSType());
+            }
+        }
+        // A note reread from its table is shown as the old one was (open or closed).
+        if (auto* pNewNote = dynamic_cast<KrdAnnotationDO*>(in_pUpdatedDO.get())) {
+            auto* pOldAnnotationDO = dynamic_cast<KrdAnnotationDO*>(pOldDO);
+            if (KRN_CHECK(pOldAnnotationDO)) {
+                pNewNote->SetViewState(pOldAnnotationDO->GetViewState());
             }
         }
     }

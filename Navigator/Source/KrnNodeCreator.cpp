@@ -373,8 +373,12 @@ bool KrnNodeCreator::BuildRoot() {
     }
     KrdHierarchicalDO* pTreeObject = Hierarchical(pRootObject.get());
     const auto lSons = static_cast<std::int32_t>(pTreeObject ? pTreeObject->GetNumChildren() : 0);
+    // A media object at the root of a book's tree counts its sons by its "NUMCHILD" whatever
+    // its source, so that the sons not yet made are counted before they exist.
+    const bool bMediaRoot = dynamic_cast<const KrdMediaDO*>(pRootObject.get()) != nullptr &&
+                            IsOneOf(m_lType, {0, 1, 2, 31, 32});
     pRoot = new KrnNode(nullptr, 0, lSons, std::move(pRootObject), pSource, nullptr,
-                        NumbersSons(pSource));
+                        bMediaRoot || NumbersSons(pSource));
     m_rContainer.SetRoot(pRoot);
     pRoot->SetCollapsed(false);
     return true;
@@ -495,6 +499,11 @@ bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO) const {
     }
     if (IsOneOf(m_lType, {16, 17, 18, 19, 21})) {
         return IsBookHidden(in_pDO);
+    }
+    if (m_lType == kTypeDefaultPacketNotes) {
+        // The user's own notes only: imported packets are listed elsewhere.
+        const auto* pNote = dynamic_cast<const KrdAnnotationDO*>(in_pDO);
+        return pNote && !pNote->IsInDefaultPacket();
     }
     return false;
 }

@@ -62,6 +62,7 @@ public:
     static constexpr int kTypeActiveBooks = 14;
     static constexpr int kTypeHistoryList = 15;
     static constexpr int kTypeLibraryBooks = 16;
+    static constexpr int kTypeDefaultPacketNotes = 28;  // an article's notes of the user's packet
     static constexpr int kLastType = 36;
 
     // Limits set at construction.

@@ -24,10 +24,10 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSListCursor.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/LibraryTreeTestSupport.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
@@ -607,6 +607,25 @@ TEST_F(NodeTrimmingTest, ABookGivenAsRootRootsTypeOneAtItsRootMediaObject) {
     EXPECT_FALSE(pBooks->GetCreator()->IsBookRoot());
     EXPECT_EQ("The Librarian's Handbook", NameOf(pBooks->GetRoot()));
     EXPECT_EQ("", checks.Take());
+}
+
+// A book's root media object at the root counts all its sons before they are made, for every
+// type that roots a book there, whatever its sons' source.
+TEST_F(NodeTrimmingTest, ABooksRootMediaObjectCountsItsSonsBeforeTheyAreMade) {
+    KrdBookDO* pRecord = m_Library.GetBookOfID(1)->GetBookDO();
+    ASSERT_TRUE(pRecord);
+    for (int lType : {0, 1, 2, 31, 32}) {
+        SCOPED_TRACE(lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pTree = MakeContainer(lType, pRecord);
+        KrnNode* pRoot = pTree->GetRoot();
+        ASSERT_TRUE(pRoot);
+        EXPECT_EQ("item 000001", NameOf(pRoot));
+        EXPECT_TRUE(pRoot->NumbersSonsSequentially());
+        EXPECT_EQ(static_cast<std::int32_t>(kChapters), pRoot->GetNumberOfChildren());
+        EXPECT_EQ(static_cast<std::int32_t>(kChapters) + 1, pRoot->GetLogicalWeight());
+        checks.Take();
+    }
 }
 
 TEST(NodeCreatorScroller, LargeListsAndPendingScopesAreScrolledApproximately) {

@@ -10,6 +10,7 @@
 #include "datamodel/DataSourceTestSupport.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "pages/KrdAnnotationDO.h"
 #include "pages/KrdQLMediaDO.h"
 
 namespace {
@@ -365,6 +366,29 @@ TEST_F(NodeTest, ReplaceDOKeepsTheTreeStateOfTheObject) {
     EXPECT_FALSE(pSon->ReplaceDO(nullptr));
     EXPECT_EQ(m_Checks.Take(), "in_pUpdatedDO");
     EXPECT_EQ(NameOf(pSon), "fresh");
+}
+
+// A note that replaces a note keeps how the old one was shown; a note that replaces another
+// kind of object is reported and keeps its own state.
+TEST_F(NodeTest, ReplaceDOCarriesTheViewStateOfANote) {
+    KrnNode* pRoot = MakeRoot(0, false);
+    auto pOld = std::make_unique<KrdAnnotationDO>();
+    pOld->SetViewState(1);
+    KrnNode* pNote = new KrnNode(pRoot, 0, 0, std::move(pOld), nullptr, nullptr, false);
+    auto pFresh = std::make_unique<KrdAnnotationDO>();
+    ASSERT_EQ(0, pFresh->GetViewState());
+    EXPECT_TRUE(pNote->ReplaceDO(std::move(pFresh)));
+    auto* pHeld = dynamic_cast<KrdAnnotationDO*>(pNote->GetDO());
+    ASSERT_TRUE(pHeld);
+    EXPECT_EQ(1, pHeld->GetViewState());
+    EXPECT_EQ(m_Checks.Take(), "");
+
+    KrnNode* pItem = Son(pRoot, 1, 0, pNote);
+    auto pStranger = std::make_unique<KrdAnnotationDO>();
+    pStranger->SetViewState(2);
+    EXPECT_TRUE(pItem->ReplaceDO(std::move(pStranger)));
+    EXPECT_EQ(m_Checks.Take(), "pOldAnnotationDO");
+    EXPECT_EQ(2, dynamic_cast<KrdAnnotationDO*>(pItem->GetDO())->GetViewState());
 }
 
 TEST_F(NodeTest, WalkingTheCreatedTreeAndAncestry) {

@@ -16,6 +16,14 @@
 // the folder is missing and Corrupt when it holds no readable database. A collection object
 // owns its database; destroying it commits what was submitted and closes the database.
 //
+// Format. A new collection records kFormatVersion under kFormatVersionKey. A collection without
+// that record (written before it existed), or with an older or unreadable one, is rebuilt when
+// it is opened: every document it holds is indexed again from the gateway under its key, in one
+// transaction that also records the format, so that a rebuild cut short leaves the old
+// collection as it was. It is refused with Corrupt, naming the folder, when the session has no
+// gateway or the gateway cannot give a document; a collection of a newer format than this
+// build's is refused with Unsupported and left as it is.
+//
 // Submission. Documents are submitted by key (a short ASCII text, unique in the collection):
 // to add or replace, the collection asks the gateway for the document's fields and stores it
 // under the unique term "Q" + key, replacing any document of that key; to delete, the document
@@ -75,6 +83,9 @@ inline constexpr unsigned kTitleOrderSlot = 2;
 inline constexpr unsigned kMediaOrderSlot = 3;
 inline constexpr unsigned kFirstZoneSlot = 4;
 inline constexpr std::string_view kZoneSlotKeyPrefix = "zone-slot:";
+// The metadata key of the collection's format, and the format this build writes and reads.
+inline constexpr std::string_view kFormatVersionKey = "format-version";
+inline constexpr unsigned kFormatVersion = 1;
 inline constexpr std::string_view kZoneFile = "Style/Style.zon";
 inline constexpr std::string_view kDefaultZoneFile =
     "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n}\r\n";

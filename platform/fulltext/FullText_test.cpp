@@ -253,7 +253,7 @@ TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {
     EXPECT_EQ(Delve(db, {"-V5"}).back(), "Value 5 for each document: 2:2147485001M01D02");
     EXPECT_TRUE(Contains(Delve(db, {"-d", "-r", "2"}), "0000000004 7"));  // the data: its key
     const auto metadata = RunCommand({"xapian-metadata", "list", db.string()});
-    EXPECT_EQ(metadata.m_Output, "zone-slot:BIRTHSTART\nzone-slot:DEATHEND\n");
+    EXPECT_EQ(metadata.m_Output, "format-version\nzone-slot:BIRTHSTART\nzone-slot:DEATHEND\n");
     EXPECT_EQ(RunCommand({"xapian-metadata", "get", db.string(), "zone-slot:DEATHEND"}).m_Output,
               "5\n");
 
@@ -280,6 +280,87 @@ TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {
     ASSERT_TRUE((*again)->Commit());
     EXPECT_EQ(Delve(db, {"-V5"}).back(),
               "Value 5 for each document: 2:2147485001M01D02 3:2147485002M05D06");
+}
+
+// A collection records its format. One without the record (written by an earlier build) or
+// with an older or unreadable one is indexed again from the gateway when it is opened; without a
+// gateway it is refused, as is one of a newer format, and either is left as it was.
+TEST_F(FullTextTest, ACollectionOfAnotherFormatIsRebuiltOrRefused) {
+    std::unique_ptr<Session> pSession = OpenSession(2, "english");
+    ASSERT_NE(pSession, nullptr);
+    const fs::path db = TempPath("query");
+    {
+        std::unique_ptr<Collection> pCollection = Create(*pSession, db);
+        ASSERT_NE(pCollection, nullptr);
+        m_Gateway.m_Documents["0000000001 7"] = {"Apple", "6", "<BODY>red apples</BODY>"};
+        m_Gateway.m_Documents["0000000002 7"] = {"Pear", "6", "<BODY>green pears</BODY>"};
+        ASSERT_TRUE(pCollection->Submit(std::vector<std::string>{"0000000001 7", "0000000002 7"},
+                                        SubmitKind::kIndex));
+        ASSERT_TRUE(pCollection->Commit());
+    }
+    auto format = [&] {
+        return RunCommand({"xapian-metadata", "get", db.string(), "format-version"}).m_Output;
+    };
+    EXPECT_EQ(format(), "1\n");
+    // The documents' texts change: a rebuild shows in the terms.
+    m_Gateway.m_Documents["0000000001 7"].m_Text = "<BODY>yellow bananas</BODY>";
+    m_Gateway.m_Documents["0000000002 7"].m_Text = "<BODY>ripe plums</BODY>";
+
+    struct Case {
+        const char* m_pStored;  // "" removes the record
+        bool m_bGateway;
+        plat::ErrorCode m_Code;
+    };
+    const Case cases[] = {
+        {"2", true, plat::ErrorCode::Unsupported},  // newer: left alone
+        {"", false, plat::ErrorCode::Corrupt},      // no gateway to rebuild from
+        {"", true, plat::ErrorCode::None},          // written before the record existed
+        {"0", true, plat::ErrorCode::None},        {"x1", true, plat::ErrorCode::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_pStored) + (c.m_bGateway ? " gateway" : ""));
+        ASSERT_EQ(RunCommand({"xapian-metadata", "set", db.string(), "format-version", c.m_pStored})
+                      .m_lExitCode,
+                  0);
+        m_Gateway.m_Documents["0000000001 7"].m_Text = "<BODY>yellow bananas</BODY>";
+        m_Sink.m_Texts.clear();
+        Result<std::unique_ptr<Session>> bare =
+            m_pKit->OpenSession({2, TempPath("Verity") / "english", nullptr, nullptr});
+        ASSERT_TRUE(bare) << bare.Message();
+        Session& session = c.m_bGateway ? *pSession : **bare;
+        Result<std::unique_ptr<Collection>> opened =
+            session.OpenCollection({nullptr, db, {}, false});
+        EXPECT_EQ(opened.Code(), c.m_Code) << opened.Message();
+        if (c.m_Code == plat::ErrorCode::None) {
+            EXPECT_EQ(format(), "1\n");
+            EXPECT_EQ(DelveDocumentCount(db), 2);
+            EXPECT_EQ(*(*opened)->FindDocument("0000000001 7"), 1u);
+            EXPECT_TRUE(Contains(DelveTerms(db, 1), "bananas"));
+            EXPECT_FALSE(Contains(DelveTerms(db, 1), "apples"));
+            EXPECT_TRUE(Contains(DelveTerms(db, 2), "plums"));
+            // Old terms are set back for the next case.
+            m_Gateway.m_Documents["0000000001 7"].m_Text = "<BODY>red apples</BODY>";
+            ASSERT_TRUE(
+                (*opened)->Submit(std::vector<std::string>{"0000000001 7"}, SubmitKind::kIndex));
+            ASSERT_TRUE((*opened)->Commit());
+        } else {
+            EXPECT_NE(opened.Message().find(db.string()), std::string::npos) << opened.Message();
+            EXPECT_EQ(format(), std::string(c.m_pStored) + "\n");
+            EXPECT_TRUE(Contains(DelveTerms(db, 1), "apples"));
+        }
+    }
+
+    // A document the gateway no longer gives: the rebuild is refused and nothing changes.
+    ASSERT_EQ(RunCommand({"xapian-metadata", "set", db.string(), "format-version", ""}).m_lExitCode,
+              0);
+    m_Gateway.m_Documents.erase("0000000002 7");
+    Result<std::unique_ptr<Collection>> refused =
+        pSession->OpenCollection({nullptr, db, {}, false});
+    EXPECT_EQ(refused.Code(), plat::ErrorCode::Corrupt);
+    EXPECT_NE(refused.Message().find("0000000002 7"), std::string::npos) << refused.Message();
+    EXPECT_EQ(format(), "\n");
+    EXPECT_TRUE(Contains(DelveTerms(db, 1), "apples"));
+    EXPECT_EQ(DelveDocumentCount(db), 2);
 }
 
 TEST_F(FullTextTest, ALockedCollectionIsReportedInUse) {

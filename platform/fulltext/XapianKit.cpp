@@ -8,7 +8,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fulltext/FullText.h"
@@ -140,7 +142,12 @@ public:
                                                    m_Folder.string() + " are damaged");
         }
         m_BodyZones = ReadBodyZones(m_Folder / kZoneFile);
-        return {};
+        return CheckFormat();
+    }
+
+    // A new collection's format record, written before its first commit.
+    static void RecordFormat(Xapian::WritableDatabase& io_Database) {
+        io_Database.set_metadata(std::string(kFormatVersionKey), std::to_string(kFormatVersion));
     }
 
     void* Context() const override { return m_pContext; }
@@ -253,6 +260,76 @@ public:
     }
 
 private:
+    // The stored format against this build's: the same is fine, a newer one is refused, any
+    // other (none, older, unreadable) has the collection rebuilt.
+    Status CheckFormat() {
+        std::string stored;
+        try {
+            stored = m_Reader.get_metadata(std::string(kFormatVersionKey));
+        } catch (const Xapian::Error& error) {
+            return FromXapian(error, "read the format of the collection " + m_Folder.string());
+        }
+        if (stored == std::to_string(kFormatVersion)) {
+            return {};
+        }
+        const bool bNumber = !stored.empty() && stored.size() <= 9 &&
+                             stored.find_first_not_of("0123456789") == std::string::npos;
+        if (bNumber && std::stoul(stored) > kFormatVersion) {
+            return Failure(ErrorCode::Unsupported,
+                           "the collection " + m_Folder.string() + " has format " + stored +
+                               ", written by a newer version of the program; this version "
+                               "reads format " +
+                               std::to_string(kFormatVersion));
+        }
+        const std::string described =
+            stored.empty() ? std::string("no format record") : "format \"" + stored + "\"";
+        if (m_pGateway == nullptr) {
+            return Failure(ErrorCode::Corrupt, "the collection " + m_Folder.string() + " has " +
+                                                   described +
+                                                   " and must be rebuilt, but there is no "
+                                                   "gateway to read its documents from");
+        }
+        return Rebuild(described);
+    }
+
+    // Indexes every document of the collection again from the gateway, by the keys it holds,
+    // and records the format, all in one transaction.
+    Status Rebuild(const std::string& in_Described) {
+        if (Status opened = OpenWriter(); !opened) {
+            return opened;
+        }
+        const std::string what =
+            "rebuild the collection " + m_Folder.string() + " (" + in_Described + ")";
+        try {
+            std::vector<std::string> keys;
+            const std::string prefix = KeyTerm("");
+            for (auto it = m_Writer->allterms_begin(prefix); it != m_Writer->allterms_end(prefix);
+                 ++it) {
+                keys.push_back((*it).substr(prefix.size()));
+            }
+            m_Writer->begin_transaction(true);
+            for (const std::string& key : keys) {
+                Result<Xapian::Document> document = MakeDocument(key);
+                if (!document) {
+                    m_Writer->cancel_transaction();
+                    m_Writer.reset();
+                    return Failure(ErrorCode::Corrupt,
+                                   "cannot " + what + ": " + document.Message());
+                }
+                m_Writer->replace_document(KeyTerm(key), *document);
+            }
+            RecordFormat(*m_Writer);
+            m_Writer->commit_transaction();
+            m_Writer->close();
+            m_Writer.reset();
+            m_Reader.reopen();
+        } catch (const Xapian::Error& error) {
+            m_Writer.reset();
+            return FromXapian(error, what);
+        }
+        return {};
+    }
+
     // The database as this object sees it: the writer during an update, else the reader.
     Xapian::Database& Current() {
         if (m_Writer) {
@@ -486,6 +563,7 @@ private:
         }
         try {
             Xapian::WritableDatabase database(in_Request.m_Folder.string(), Xapian::DB_CREATE);
+            XapianCollection::RecordFormat(database);
             database.commit();
             database.close();
         } catch (const Xapian::Error& xapianError) {
