@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruHTMLClean.h"
 #include "html/KruHTMLTextScan.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "pages/KrdEitherCaseSearch.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
@@ -151,7 +151,8 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
             head += GetBeforeHeading(piece, in_Level, false);
         }
     }
-    ReplaceFirst(head, IdToken, FormatObjectID(piece, 0));
+    // The heading anchor names the article the heading belongs to: a merged page holds several.
+    ReplaceFirst(head, IdToken, FormatObjectID(piece, in_lID));
 
     if (placement != kPlacementAMI) {
         if (!in_bTopLevel) {
