@@ -24,6 +24,25 @@
 
 namespace {
 
+// Whether the HTML leaves an "a" element open: more "<A" start tags than "</A>" end tags,
+// letter case aside.
+bool LeavesAnchorOpen(wstring_view in_Html) {
+    std::ptrdiff_t lOpen = 0;
+    for (std::size_t lAt = in_Html.find(u'<'); lAt != wstring_view::npos;
+         lAt = in_Html.find(u'<', lAt + 1)) {
+        const wstring_view rest = in_Html.substr(lAt + 1);
+        const bool bEnd = !rest.empty() && rest.front() == u'/';
+        const wstring_view name = rest.substr(bEnd ? 1 : 0);
+        if (name.size() < 2 || (name[0] != u'a' && name[0] != u'A') ||
+            (name[1] != u'>' && name[1] != u' ' && name[1] != u'\t' && name[1] != u'\r' &&
+             name[1] != u'\n')) {
+            continue;
+        }
+        lOpen += bEnd ? -1 : 1;
+    }
+    return lOpen > 0;
+}
+
 constexpr MediaFlags kFileUrlFlag = 0x4;
 constexpr MediaFlags kAddedTextFlag = 0x40;
 constexpr MediaFlags kPageFilterFlag = 0x100;
@@ -171,7 +190,11 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
         if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
             if (!in_bTopLevel || HasFlag(lFlags, kTitleWithHeadingOnlyFlag)) {
                 GetAfterHeading(after, in_Level, false);
-                after += u"</A>";
+                // The end of the link target that the text before the heading opens; a book
+                // whose heading texts open none gets no stray end tag.
+                if (LeavesAnchorOpen(head + after)) {
+                    after += u"</A>";
+                }
                 if (HasFlag(lFlags, kNoFirstImageFlag)) {
                     RemoveFirstImageTag(after);
                 }
