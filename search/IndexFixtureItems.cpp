@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "library/KrdLibrary.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "tools/make_sample_library/SampleContent.h"
 #include "tools/make_sample_library/SampleLibrary.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "datamodel/KrdDOID.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdBriefCase.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdQryControlVerity.h"
 

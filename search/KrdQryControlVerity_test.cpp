@@ -14,11 +14,11 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/KrdCollectionList.h"
