@@ -27,6 +27,7 @@
 #include "search/KrdQryControlVerity.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -266,9 +267,10 @@ int main(int argc, char** argv) {
     if (counts.empty()) {
         counts = {10000, 50000};
     }
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / "fulltext_index_bench";
-    std::filesystem::remove_all(root);
+    // A fresh folder of its own, so that runs side by side never share or remove each
+    // other's files.
+    const quillora::testing::TempFolder temp;
+    const std::filesystem::path root = temp / "fulltext_index_bench";
     for (const std::uint32_t lCount : counts) {
         Run(lCount, root);
         std::filesystem::remove_all(root);

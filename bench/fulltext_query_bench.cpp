@@ -8,6 +8,9 @@
 //   and exact count, the first 50 keys read);
 // - query-e2e-<measure>: the handler's whole road (RunQuery, then the first 50 hits as data
 //   objects of the book), against the same Xapian searches.
+// - query-walk-sorted: every hit of one-word queries read in title order, as a reader pages
+//   through a whole hit list (the engine path: one search, each hit's document key), against
+//   one Xapian search of all hits sorted by the same value, every key read.
 //
 // Each side of a measure is timed in several rounds (three unless told) and the median round
 // is reported, so that one round slowed by other work on the machine does not decide it.
@@ -383,6 +386,60 @@ int main(int argc, char** argv) {
         std::size_t lRaw = 0;
         const auto [dOurs, dRaw] = median(measure.m_Queries, endToEnd, lOurs, lRaw);
         report(std::string("query-e2e-") + (measure.m_pName + 6), dOurs, dRaw);
+    }
+    {
+        // Whole hit lists walked in title order: the word queries of query-word.
+        const std::vector<BenchQuery> walked(
+            measures[0].m_Queries.begin(),
+            measures[0].m_Queries.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                measures[0].m_Queries.size(), 20)));
+        const auto walkOurs = [&](const BenchQuery& in_Query) {
+            KrdQuery query;
+            in_Query.m_Fill(query);
+            wstring queryText;
+            Check(handler.BuildQueryText(query, queryText), "query text");
+            auto search = pCollection->NewSearch({NarrowText(queryText),
+                                                  plat::fulltext::QueryParserKind::kQueryLanguage,
+                                                  -1, handler.GetSortOrder(query)});
+            Check(static_cast<bool>(search), "search");
+            (*search)->Step();
+            const plat::fulltext::SearchInfo info = (*search)->Info();
+            std::size_t lKeys = info.m_lHits;
+            for (std::uint32_t i = 0; i < info.m_lHitsKept; ++i) {
+                lKeys += (*search)->DocumentKey((*search)->Hit(i)->m_lDocument)->size();
+            }
+            return lKeys;
+        };
+        const auto walkRaw = [&](const BenchQuery& in_Query) {
+            Xapian::Enquire enquire(database);
+            enquire.set_query(in_Query.m_Raw());
+            enquire.set_weighting_scheme(Xapian::BoolWeight());
+            enquire.set_sort_by_value(plat::fulltext::kTitleOrderSlot, false);
+            const Xapian::MSet hits =
+                enquire.get_mset(0, database.get_doccount(), database.get_doccount());
+            std::size_t lKeys = hits.get_matches_estimated();
+            for (auto it = hits.begin(); it != hits.end(); ++it) {
+                lKeys += it.get_document().get_data().size();
+            }
+            return lKeys;
+        };
+        std::size_t lOurs = 0;
+        std::size_t lRaw = 0;
+        time(walked, walkOurs, lOurs);
+        time(walked, walkRaw, lRaw);
+        std::vector<double> ours;
+        std::vector<double> reference;
+        for (int r = 0; r < lRounds; ++r) {
+            lOurs = 0;
+            lRaw = 0;
+            ours.push_back(time(walked, walkOurs, lOurs));
+            reference.push_back(time(walked, walkRaw, lRaw));
+        }
+        Check(lOurs == lRaw, "query-walk-sorted");
+        std::sort(ours.begin(), ours.end());
+        std::sort(reference.begin(), reference.end());
+        std::fprintf(stderr, "%s: query-walk-sorted walks %zu hits per round\n", kProgram, lRaw);
+        report("query-walk-sorted", ours[ours.size() / 2], reference[reference.size() / 2]);
     }
     handler.FreeSearch();
     fixture.Stop();

@@ -47,6 +47,12 @@ TEST(KrdProcessHyperlinksTest, LinksAreRemovedOrKeptByTheirKind) {
          true, u"<a href=\"http://x.org/\">y</a>"},
         {"the scheme in any case", u"<a href=QL:12>y</a>|<A HREF=\"Ql:3\">z</A>", false, true,
          u"y|z"},
+        // Single-quoted and unquoted values are HTML's too: a ql link either way.
+        {"a single-quoted ql link", u"<a href='ql:3'>y</a>|<a href = 'QL:4' title='a b'>z</a>",
+         false, true, u"y|z"},
+        {"a single-quoted ql link kept when external links go", u"<a href='ql:3'>y</a>", true,
+         false, u"<a href='ql:3'>y</a>"},
+        {"a single-quoted external link", u"<a href='x.htm'>y</a>", true, false, u"y"},
         {"anything but ql before the first colon is external",
          u"<a href=qlx:1>a</a><a href=mailto:ql:1>b</a><a href=:1>c</a><a href=q.htm>d</a>", true,
          false, u"abcd"},
@@ -134,6 +140,8 @@ TEST_F(ProcessHyperlinksBookTest, QlLinksBecomeLinksToTheirPageFiles) {
          u"<a href=2.htm|**FileName**>x</a>"},
         {"a template with blanks is quoted", u"go **FileName**", false,
          u"<a class=c href=ql:2 target=t>x</a>", u"<a class=c href=\"go 2.htm\" target=t>x</a>"},
+        {"a single-quoted ql link is resolved", u"**FileName**", false,
+         u"<a href='ql:000000002'>x</a>", u"<a href='000000002.htm'>x</a>"},
         {"external links and anchors stay", u"**FileName**", false,
          u"<a href=x.htm>1</a><a name=ql:2>2</a>", u"<a href=x.htm>1</a><a name=ql:2>2</a>"},
     };

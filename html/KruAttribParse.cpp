@@ -64,10 +64,12 @@ bool KruAttribParse::NextAttribute() {
             ++p;
         }
         lValueStart = p;
-        if (p < lLimit && text[p] == '"') {
+        if (p < lLimit && (text[p] == '"' || text[p] == '\'')) {
+            // Either quote opens a value, which runs to the same quote.
+            const char cQuote = text[p];
             bQuoted = true;
             lValueStart = ++p;
-            while (p < lLimit && text[p] != '"') {
+            while (p < lLimit && text[p] != cQuote) {
                 ++p;
             }
             lValueLength = p - lValueStart;

@@ -3,10 +3,9 @@
 //
 // Attribute syntax is read tolerantly and never fails:
 // - a name runs to the next "=" or blank; without "=" the attribute has no value;
-// - blanks and repeated "=" after the "=" are skipped; a value opened by a double quote runs to
-//   the next double quote (or the end of the attribute area), any other value to the next
-//   blank. Only the double quote delimits: name='a b' gives the value "'a" and an attribute
-//   "b'";
+// - blanks and repeated "=" after the "=" are skipped; a value opened by a double or a single
+//   quote runs to the next quote of the same kind (or the end of the attribute area), as HTML
+//   reads it (name='a "b"' gives the value a "b"); any other value runs to the next blank;
 // - when a name occurs twice (without regard to case) the first occurrence wins.
 //
 // Invariants: the five lists have the same length; index i of each describes attribute i in

@@ -29,7 +29,10 @@ TEST(KruAttribParse, SplitsTheAttributeArea) {
         {"<a href=\"a b.htm\" title=\"\">", {{"href", "a b.htm"}, {"title", ""}}},
         {"<input checked value=5>", {{"checked", ""}, {"value", "5"}}},
         {"<a name = \"v\">", {{"name", "v"}}},
-        {"<a name='a b'>", {{"name", "'a"}, {"b'", ""}}},  // only double quotes delimit
+        // Single quotes delimit as double quotes do, each the other's content.
+        {"<a name='a b'>", {{"name", "a b"}}},
+        {"<a href='ql:3' title='say \"hi\"' alt=\"it's\">",
+         {{"href", "ql:3"}, {"title", "say \"hi\""}, {"alt", "it's"}}},
         {"<a x==  y z>", {{"x", "y"}, {"z", ""}}},
         {"<a x= >", {{"x", ""}}},
         {"<a x=\"1>", {}},  // the tag itself is not found

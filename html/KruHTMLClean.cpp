@@ -1,5 +1,8 @@
 #include "html/KruHTMLClean.h"
 
+#include <string>
+#include <utility>
+
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
 #include "html/KruHTMLTextScan.h"
@@ -12,6 +15,39 @@ constexpr const char* kBlankMakingNames[] = {"p",  "li", "dt", "dd",   "hr",
                                              "br", "td", "th", nullptr};
 // Elements whose content is not text.
 constexpr const char* kHiddenElements[] = {"script", "style", nullptr};
+
+bool CanOpenTag(const std::string& in_Page, std::size_t in_lAt) {
+    if (in_lAt + 1 >= in_Page.size()) {
+        return false;
+    }
+    const char c = in_Page[in_lAt + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+}
+
+// Writes each "<" that HTML reads as text (one not followed by a letter, "/", "!" or "?") as
+// the reference "&lt;": the parse's tag scanner would otherwise take it for the start of a
+// tag and drop the text up to the next ">" ("a < b and c > d"). The visible-text walk decodes
+// the reference back.
+void EscapeTextLessThan(std::string& io_Page) {
+    std::size_t lAt = io_Page.find('<');
+    while (lAt != std::string::npos && CanOpenTag(io_Page, lAt)) {
+        lAt = io_Page.find('<', lAt + 1);
+    }
+    if (lAt == std::string::npos) {
+        return;  // the common page: nothing to copy
+    }
+    std::string escaped;
+    escaped.reserve(io_Page.size() + 16);
+    escaped.append(io_Page, 0, lAt);
+    for (; lAt < io_Page.size(); ++lAt) {
+        if (io_Page[lAt] == '<' && !CanOpenTag(io_Page, lAt)) {
+            escaped += "&lt;";
+        } else {
+            escaped += io_Page[lAt];
+        }
+    }
+    io_Page = std::move(escaped);
+}
 
 }  // namespace
 
@@ -34,6 +70,7 @@ void KruHTMLClean::GetPlainText(std::string&& io_Page, wstring& io_Text) {
     m_bKeepComments = false;
     m_bLastTagAddedBlank = false;
     SetContext(nullptr);
+    EscapeTextLessThan(io_Page);
     ParseIntoText(std::move(io_Page), io_Text);
     // What is left holds no structure but may hold broken tags the parser copied as text,
     // and entities: the visible-text walk skips the one and decodes the other.

@@ -5,9 +5,10 @@
 //   "dt", "dd", "hr", "br", "td", "th") leaves one space behind.
 // - GetPlainText reduces HTML to plain text: every tag and comment goes, "script" and "style"
 //   elements go with their content, a space stands where a blank-making element began, and
-//   character entities are decoded. A "<" that opens no tag is kept as a character, and so is
-//   everything after a zero character or an entity that decodes to nothing ("&#;" stays as
-//   written, "&#0;" becomes U+FFFD).
+//   character references are decoded (AppendVisibleText). A "<" that opens no tag, or is not
+//   followed by a letter, "/", "!" or "?", is kept as a character with the text after it, and
+//   so is everything after a zero character or a reference that decodes to nothing ("&#;"
+//   stays as written, "&#0;" becomes U+FFFD).
 // Both work on a wide string in place; HTML inside the parser is its code page 1252 form.
 #pragma once
 

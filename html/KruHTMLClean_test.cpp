@@ -31,10 +31,20 @@ TEST(KruHTMLCleanTest, PlainText) {
         {u"<ul><li>x<li>y</ul><dl><dt>t<dd>d</dl><hr>", u" x y t d "},
         {u"a<style>p { color: red }</style>b<STYLE>x</STYLE>c", u"abc"},
         {u"a &lt;b&gt; &quot;c&quot; &copy; &nbsp;", u"a <b> \"c\" \u00a9 \u00a0"},
-        {u"&ldquo;x&rdquo; &mdash; &#8212; &#65;", u"\u0093x\u0094 \u0097 \u2014 A"},
+        // Every form of a character gives the one character: names, decimal and hexadecimal
+        // numbers, and the numbers 128 to 159 as code page 1252 reads them.
+        {u"&ldquo;x&rdquo; &mdash; &#8212; &#x2014; &#151; &#X97; &#65;",
+         u"\u201cx\u201d \u2014 \u2014 \u2014 \u2014 \u2014 A"},
+        {u"&#x3C;a&#x3e; &hellip; &euro; &dagger; &rarr; &pi; &Omega; &apos;",
+         u"<a> \u2026 \u20ac \u2020 \u2192 \u03c0 \u03a9 '"},
+        // Names without ";" as the toolkit reads them; a name HTML lacks stays as written.
+        {u"&copy 2024 &amp co &mdash x &emdash; &zzz;", u"\u00a9 2024 & co \u2014 x \u2014 &zzz;"},
+        {u"&#x; &#xZ; &#x1F600; &#x110000; &#55296;", u"&#x; &#xZ; \ufffd \ufffd \ufffd"},
         {u"caf\u00e9 \u0093q\u0094", u"caf\u00e9 \u0093q\u0094"},
-        // A broken tag copied as text by the parser is skipped by the walk.
-        {u"1 < 2 > 3", u"1  3"},
+        // A "<" followed by anything but a letter, "/", "!" or "?" is text, with what follows.
+        {u"1 < 2 > 3", u"1 < 2 > 3"},
+        {u"a < b and c > d", u"a < b and c > d"},
+        {u"x<3 and y<=4, <-arrow, <<b>z</b>", u"x<3 and y<=4, <-arrow, <z"},
         {u"a<b x=1 <i>c</i>", u"a<b x=1 c"},
         // A "<" that opens no tag is a character; the text after it stays.
         {u"1 < 2 and more", u"1 < 2 and more"},

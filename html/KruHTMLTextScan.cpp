@@ -7,6 +7,7 @@
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "html/KruTagParse.h"
+#include "platform/html/Entities.h"
 
 namespace {
 
@@ -260,11 +261,103 @@ namespace {
 // character handed over was read at or after the position it will be written to by
 // KeepVisibleText, and nothing before the read position is read again (the memo too only
 // describes the text ahead of the walk).
+bool IsAsciiLetterUnit(char16_t in_wChar) {
+    return (in_wChar >= u'a' && in_wChar <= u'z') || (in_wChar >= u'A' && in_wChar <= u'Z');
+}
+
+// Whether the "<" at in_lIndex can open a tag or comment: HTML reads a "<" followed by anything
+// but a letter, "/", "!" or "?" as text.
+bool CanOpenTag(wstring_view in_Html, TextPosition in_lIndex) {
+    if (in_lIndex + 1 >= in_Html.size()) {
+        return false;
+    }
+    const char16_t wNext = in_Html[in_lIndex + 1];
+    return IsAsciiLetterUnit(wNext) || wNext == u'/' || wNext == u'!' || wNext == u'?';
+}
+
+int HexDigitValue(char16_t in_wChar) {
+    if (in_wChar >= u'0' && in_wChar <= u'9') {
+        return in_wChar - u'0';
+    }
+    if (in_wChar >= u'a' && in_wChar <= u'f') {
+        return in_wChar - u'a' + 10;
+    }
+    if (in_wChar >= u'A' && in_wChar <= u'F') {
+        return in_wChar - u'A' + 10;
+    }
+    return -1;
+}
+
+// One unit for a code point: a character beyond one unit is no character (U+FFFD).
+char16_t CodePointUnit(char32_t in_lCode) {
+    return in_lCode > 0xFFFF ? kReplacementChar : static_cast<char16_t>(in_lCode);
+}
+
+// The character of the reference at in_lIndex (an "&") as a browser decodes it, so that every
+// form of a character gives one result: a decimal or hexadecimal number (Entities.h
+// NumericEntity), or any HTML reference name followed by ";". A name without ";", or one HTML
+// does not know, is read by DecodeCharAt; its code page 1252 characters 0x80 to 0x9F are taken
+// as the Unicode characters they stand for, as the numbers are.
+char16_t DecodeVisibleReference(wstring_view in_Html, TextPosition in_lIndex,
+                                TextPosition& io_lConsumed) {
+    const wstring_view rest = in_Html.substr(in_lIndex + 1);
+    if (!rest.empty() && rest[0] == u'#') {
+        const bool bHex = rest.size() > 1 && (rest[1] == u'x' || rest[1] == u'X');
+        const std::size_t lFirst = bHex ? 2 : 1;
+        const int lBase = bHex ? 16 : 10;
+        std::size_t lAt = lFirst;
+        unsigned long long lValue = 0;
+        for (; lAt < rest.size(); ++lAt) {
+            const int lDigit = HexDigitValue(rest[lAt]);
+            if (lDigit < 0 || lDigit >= lBase) {
+                break;
+            }
+            // Past U+10FFFF the value is no character whatever follows: stop growing it.
+            lValue = std::min<unsigned long long>(lValue * lBase + lDigit, 0x110000);
+        }
+        if (lAt == lFirst) {
+            io_lConsumed = 1;
+            return u'&';  // "&#" or "&#x" without digits is text, like an unknown name
+        }
+        if (lAt < rest.size() && rest[lAt] == u';') {
+            ++lAt;
+        }
+        io_lConsumed = static_cast<TextPosition>(1 + lAt);
+        return CodePointUnit(plat::html::NumericEntity(lValue));
+    }
+    std::size_t lName = 0;
+    while (lName < rest.size() && lName <= plat::html::kLongestEntityName &&
+           (IsAsciiLetterUnit(rest[lName]) || IsDecimalDigitUnit(rest[lName]))) {
+        ++lName;
+    }
+    if (lName > 0 && lName < rest.size() && rest[lName] == u';') {
+        std::string name;
+        for (std::size_t l = 0; l < lName; ++l) {
+            name.push_back(static_cast<char>(rest[l]));
+        }
+        const char32_t lCode = plat::html::NamedEntity(name);
+        if (lCode != 0) {
+            io_lConsumed = static_cast<TextPosition>(lName + 2);
+            return CodePointUnit(lCode);
+        }
+    }
+    const char16_t wChar = DecodeCharAt(in_Html, in_lIndex, io_lConsumed);
+    if (io_lConsumed > 1 && wChar >= 0x80 && wChar <= 0x9F) {
+        return CodePointUnit(plat::html::NumericEntity(wChar));
+    }
+    return wChar;
+}
+
 template <class Put>
 void WalkVisibleText(wstring_view in_Html, Put in_Put) {
     KruTagScanMemo memo;
     TextPosition lPosition = 0;
     while (lPosition < in_Html.size()) {
+        if (in_Html[lPosition] == u'<' && !CanOpenTag(in_Html, lPosition)) {
+            in_Put(u'<');
+            ++lPosition;
+            continue;
+        }
         if (in_Html[lPosition] == u'<') {
             const TextPosition lBefore = lPosition;
             if (SkipTagAt(in_Html, lPosition, memo)) {
@@ -283,7 +376,7 @@ void WalkVisibleText(wstring_view in_Html, Put in_Put) {
             continue;
         }
         TextPosition lConsumed = 0;
-        const char16_t wChar = DecodeCharAt(in_Html, lPosition, lConsumed);
+        const char16_t wChar = DecodeVisibleReference(in_Html, lPosition, lConsumed);
         lPosition += lConsumed;
         in_Put(wChar);
     }

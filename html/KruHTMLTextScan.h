@@ -70,9 +70,12 @@ bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition);
 // text, see KruTagScanMemo) keeps the walk linear in the length of the text.
 bool SkipTagAt(wstring_view in_Text, TextPosition& io_lPosition, KruTagScanMemo& io_Memo);
 
-// Appends the visible text of the HTML to io_Out: tags and comments are skipped, entities
-// decoded; a "<" that opens no tag is a character and is kept. Stops at the end of the text or
-// at an unclosed comment.
+// Appends the visible text of the HTML to io_Out: tags and comments are skipped; a "<" that
+// opens no tag, and any "<" not followed by a letter, "/", "!" or "?", is a character and is
+// kept. References are decoded as a browser decodes them: every HTML reference name, decimal
+// and hexadecimal numbers, one result for every form of a character ("&mdash;", "&#151;" and
+// "&#x2014;" give U+2014); a character beyond one unit, or the number 0, gives U+FFFD. Stops at
+// the end of the text or at an unclosed comment.
 void AppendVisibleText(wstring_view in_Html, wstring& io_Out);
 // The same in place: the HTML is replaced by its visible text without a second buffer.
 void KeepVisibleText(wstring& io_Html);

@@ -206,7 +206,9 @@ TEST(VisibleText, AppendedAndInPlaceAgree) {
     } cases[] = {
         {u"a<b>c</b>d", u"acd"},
         {u"1 < 2 and 3", u"1 < 2 and 3"},
-        {u"1 < 2 and <i>3</i>", u"1 3"},  // the "<" opens a tag cut short at "<i>"
+        // A "<" followed by anything but a letter, "/", "!" or "?" is text, as HTML reads it.
+        {u"1 < 2 and <i>3</i>", u"1 < 2 and 3"},
+        {u"x<3 <=y <%z%> <-w", u"x<3 <=y <%z%> <-w"},
         {u"x&amp;y&#0;z&#;", u"x&y\ufffdz&#;"},
         {u"a<!-- c -->b<!-- open", u"ab"},
         {u"<p title=\"x>y\">z&lt;&gt;", u"z<>"},
@@ -408,10 +410,11 @@ TEST(AppendVisibleText, ManyBrokenTagsAreWalkedOnce) {
     wstring html;
     wstring expected;
     for (int i = 0; i < 200000; ++i) {
-        html += u"<a <%";  // "<a " opens no tag (its "<%" is never closed); "<%" breaks off
-        expected += u"<a ";
+        html += u"<a <%";  // "<a " opens no tag (its "<%" is never closed); "<%" is text
+        expected += u"<a <%";
     }
     html += u">";
+    expected += u">";
     wstring visible;
     AppendVisibleText(html, visible);
     EXPECT_EQ(visible, expected);

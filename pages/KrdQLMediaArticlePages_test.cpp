@@ -155,6 +155,35 @@ TEST_F(ArticlePagesTest, ASubArticleIsShownInItsAncestorsPage) {
     EXPECT_LT(lAnchor, text.find("Only staff enter"));
 }
 
+// Each merged article's heading is the link target of its own id; a book whose heading texts
+// open no link target gets no end tag after the heading.
+TEST_F(ArticlePagesTest, AMergedHeadingNamesItsOwnArticle) {
+    SetSubArticles(true);
+    std::string text = Normalised(Generate(kStackRules, MediaFlagsDefault));
+    EXPECT_NE(std::string::npos, text.find("<A NAME=\"h000000021\"><H2>Stack rules</H2></A>"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("h000000020")) << text;
+
+    WriteBookAttribute(false, u"Before <H2>", u"<P>");
+    WriteBookAttribute(false, u"Before <H2-6>", u"<P>");
+    Book()->FreeAttributeCache();
+    text = Normalised(Generate(kStackRules, MediaFlagsDefault));
+    const std::size_t lHeading = text.find("<H2>Stack rules</H2>");
+    ASSERT_NE(std::string::npos, lHeading) << text;
+    EXPECT_NE("</A>", text.substr(lHeading + 20, 4)) << text;
+    std::size_t lStarts = 0;
+    std::size_t lEnds = 0;
+    for (std::size_t lAt = text.find("<A "); lAt != std::string::npos;
+         lAt = text.find("<A ", lAt + 1)) {
+        ++lStarts;
+    }
+    for (std::size_t lAt = text.find("</A>"); lAt != std::string::npos;
+         lAt = text.find("</A>", lAt + 1)) {
+        ++lEnds;
+    }
+    EXPECT_EQ(lStarts, lEnds) << text;
+}
+
 // The speech page of a sub-article is its ancestor's speech page from the sub-article's
 // anchor on.
 TEST_F(ArticlePagesTest, ASubArticlesSpeechPageStartsAtItsAnchor) {

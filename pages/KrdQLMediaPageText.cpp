@@ -10,19 +10,38 @@
 #include <algorithm>
 #include <utility>
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruHTMLClean.h"
 #include "html/KruHTMLTextScan.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "pages/KrdEitherCaseSearch.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
+
+// Whether the HTML leaves an "a" element open: more "<A" start tags than "</A>" end tags,
+// letter case aside.
+bool LeavesAnchorOpen(wstring_view in_Html) {
+    std::ptrdiff_t lOpen = 0;
+    for (std::size_t lAt = in_Html.find(u'<'); lAt != wstring_view::npos;
+         lAt = in_Html.find(u'<', lAt + 1)) {
+        const wstring_view rest = in_Html.substr(lAt + 1);
+        const bool bEnd = !rest.empty() && rest.front() == u'/';
+        const wstring_view name = rest.substr(bEnd ? 1 : 0);
+        if (name.size() < 2 || (name[0] != u'a' && name[0] != u'A') ||
+            (name[1] != u'>' && name[1] != u' ' && name[1] != u'\t' && name[1] != u'\r' &&
+             name[1] != u'\n')) {
+            continue;
+        }
+        lOpen += bEnd ? -1 : 1;
+    }
+    return lOpen > 0;
+}
 
 constexpr MediaFlags kFileUrlFlag = 0x4;
 constexpr MediaFlags kAddedTextFlag = 0x40;
@@ -151,7 +170,8 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
             head += GetBeforeHeading(piece, in_Level, false);
         }
     }
-    ReplaceFirst(head, IdToken, FormatObjectID(piece, 0));
+    // The heading anchor names the article the heading belongs to: a merged page holds several.
+    ReplaceFirst(head, IdToken, FormatObjectID(piece, in_lID));
 
     if (placement != kPlacementAMI) {
         if (!in_bTopLevel) {
@@ -170,7 +190,11 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
         if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
             if (!in_bTopLevel || HasFlag(lFlags, kTitleWithHeadingOnlyFlag)) {
                 GetAfterHeading(after, in_Level, false);
-                after += u"</A>";
+                // The end of the link target that the text before the heading opens; a book
+                // whose heading texts open none gets no stray end tag.
+                if (LeavesAnchorOpen(head + after)) {
+                    after += u"</A>";
+                }
                 if (HasFlag(lFlags, kNoFirstImageFlag)) {
                     RemoveFirstImageTag(after);
                 }

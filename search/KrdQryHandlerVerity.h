@@ -129,9 +129,12 @@ public:
     bool GetResultText(std::uint32_t in_lIndex, wstring& io_Text) override;
     std::uint32_t GetCurrentIndex() override;
     // Marks each hit word of the running search inside the item's HTML with kHitStart and
-    // kHitEnd, counting words as the index numbers them. Only after a TEXT, TITLE or type-5
-    // query with a running search; a title prefix search marks the first word. False when
-    // there is nothing to mark it against.
+    // kHitEnd. The HTML may be the item's bare text or a whole page built around it: the words
+    // of the item's index document are found in it in order (WordAlignment.h), so a hit's
+    // position names the word the index counted there, whatever the page adds or leaves out.
+    // Only after a TEXT, TITLE or type-5 query with a running search; a title prefix search
+    // marks the word that stands for the name's first word (or the page's first word). False
+    // when there is nothing to mark it against or no hit word is found in the HTML.
     bool HighlightDocument(std::uint32_t in_lItemId, wstring& io_Html, std::int32_t in_lUnused,
                            bool in_bCountTitle) override;
     // Bisection over the hit titles (normalised text, code-unit order, a prefix first).

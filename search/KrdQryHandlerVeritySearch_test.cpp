@@ -50,6 +50,12 @@ const std::vector<IndexFixtureItem>& QueryItems() {
         {44, 1, 4, u"Far apart",
          u"<p>Ocelots w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 "
          u"w21 w22 w23 w24 w25 w26 w27 w28 w29 w30 wolves.</p>"},
+        // Accented, dotted and hyphenated words, for the reader's query builder.
+        {45, 1, 4, u"Accented words",
+         u"<p>Le caf\u00e9 du matin, \u00e0 l'\u00e9cole. Ma\u00f1ana: Stra\u00dfe und "
+         u"cr&egrave;me.</p>"},
+        {46, 1, 4, u"Dotted words", u"<p>A cafe for node.js users, e.g. a well-known crowd.</p>"},
+        {47, 1, 4, u"Node guide", u"<p>Install Node.js first; e.g. node and js alone.</p>"},
     };
     return s_Items;
 }
@@ -267,6 +273,79 @@ TEST_F(VeritySearchTest, QueriesFindExactlyTheirItems) {
     EXPECT_EQ(Run({title}, 0, 0, 0, true), "");
 }
 
+// The reader's query builder finds what the kit's own query language finds for the same words:
+// accents kept, and a word cut where the index's tokenizer cuts it.
+TEST_F(VeritySearchTest, TypedWordsFindWhatTheKitFinds) {
+    plat::fulltext::Collection* pCollection = nullptr;
+    ASSERT_TRUE(m_Control.GetBookCollection(Book(), false, pCollection));
+    // The kit's hits in title order, as Run gives the handler's.
+    const auto kit = [&](const std::string& in_Query) {
+        plat::fulltext::SearchRequest request;
+        request.m_Query = in_Query;
+        request.m_Sort = "TITLE asc";
+        plat::Result<std::unique_ptr<plat::fulltext::Search>> search =
+            pCollection->NewSearch(request);
+        if (!search) {
+            return std::string("<failed>");
+        }
+        while (true) {
+            plat::Result<bool> more = (*search)->Step();
+            if (!more || !*more) {
+                break;
+            }
+        }
+        std::string ids;
+        for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
+            plat::Result<plat::fulltext::SearchHit> hit = (*search)->Hit(i);
+            std::uint32_t lId = 0;
+            if (hit) {
+                plat::Result<std::string> key = (*search)->DocumentKey(hit->m_lDocument);
+                lId = key ? KrdQryControlVerity::ParseDocumentKey(*key) : 0;
+            }
+            ids += (ids.empty() ? "" : " ") + std::to_string(lId);
+        }
+        return ids;
+    };
+    struct Case {
+        const char16_t* m_pTyped;
+        int m_lProximity;
+        const char* m_pKitQuery;  // code page 1252
+        const char* m_pIds;
+    };
+    const Case cases[] = {
+        {u"caf\u00e9", 0, "caf\xE9", "45"},
+        {u"ma\u00f1ana", 0,
+         "ma\xF1"
+         "ana",
+         "45"},
+        {u"stra\u00dfe", 0,
+         "stra\xDF"
+         "e",
+         "45"},
+        {u"\u00e9cole", 0,
+         "\xE9"
+         "cole",
+         "45"},
+        {u"CR\u00c8ME", 0, "cr\xE8me", "45"},
+        {u"caf\u00e9 du matin", 1, "caf\xE9 du matin", "45"},
+        // Without its accent a word is another word, in the index as in the kit's language.
+        {u"cafe", 0, "cafe", "46"},
+        {u"node.js", 0, "node.js", "46 47"},
+        {u"Node.JS", 0, "node.js", "46 47"},
+        {u"e.g", 0, "e.g", "46 47"},
+        {u"e.g.", 0, "e.g", "46 47"},
+        {u"node", 0, "node", "47"},
+        {u"well-known", 0, "well-known", "46"},
+        {u"well-known crowd", 1, "well known crowd", "46"},
+        {u"node.js and users", 0, "node.js <AND> users", "46"},
+    };
+    for (const Case& c : cases) {
+        const std::string typed = Run({Text(c.m_pTyped)}, 0, c.m_lProximity);
+        EXPECT_EQ(typed, kit(c.m_pKitQuery)) << c.m_pKitQuery;
+        EXPECT_EQ(typed, c.m_pIds) << c.m_pKitQuery;
+    }
+}
+
 TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
     Condition all = Field(u"MEDIA", 4, u"");
     all.m_bNoCriterion = true;
@@ -286,7 +365,7 @@ TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
         ids.insert(IdOf(*pHit));
     }
     EXPECT_EQ(ids.size(), lHits);
-    for (const std::uint32_t lArticle : {40u, 41u, 42u, 44u}) {
+    for (const std::uint32_t lArticle : {40u, 41u, 42u, 44u, 45u, 46u, 47u}) {
         EXPECT_EQ(ids.count(lArticle), 1u) << lArticle;
     }
     EXPECT_EQ(ids.count(43u), 0u);  // media type 77 is no article type

@@ -8,6 +8,7 @@
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
 #include "platform/fulltext/IndexTerms.h"
+#include "platform/fulltext/Tokenizer.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/IndexDocumentHtml.h"
 #include "search/KrdQryControlVerity.h"
@@ -28,10 +29,13 @@ constexpr std::int32_t kTypeNameZone = 5;
 constexpr std::int32_t kTypeDate = 7;
 constexpr std::int32_t kTypeLiteral = 8;
 
-// NormaliseText options: a free text as the kit's free-text parser reads it (markup gone,
-// punctuation to spaces), and the words of a word search (the same without removing markup).
-constexpr std::uint16_t kFreeTextOptions = 0xD2F;
-constexpr std::uint16_t kWordSearchOptions = 0xD2B;
+// NormaliseText options: a free text as the kit's free-text parser reads it (markup and
+// references gone, apostrophes and hyphens to spaces), and the words of a word search (the same
+// without removing markup). Neither folds to ASCII nor turns punctuation into spaces: the index
+// keeps a word's accents and its inner dots ("café", "node.js"), so the words are then cut by
+// the index's own tokenizer (CutAsIndexWords), accents kept.
+constexpr std::uint16_t kFreeTextOptions = 0x927;
+constexpr std::uint16_t kWordSearchOptions = 0x923;
 
 // The user preference "ScoMeth": how the words of a ranked many-word search are joined.
 constexpr std::int32_t kScoreAccrue = 1;
@@ -97,6 +101,28 @@ OperatorKind OperatorWordAt(wstring_view in_Text) {
         }
     }
     return OperatorKind::kNone;
+}
+
+// The text as the words that the index's tokenizer finds in it, joined by single blanks. A
+// "<" or "&" left in a typed text is punctuation here (the reader types no markup), so that
+// "<AND>" stays the operator word and no typed text hides words as a tag.
+void CutAsIndexWords(wstring& io_Text) {
+    std::string narrow = NarrowText(io_Text);
+    for (char& c : narrow) {
+        if (c == '<' || c == '&') {
+            c = ' ';
+        }
+    }
+    plat::fulltext::Tokenizer tokenizer(narrow);
+    plat::fulltext::Word word;
+    std::string words;
+    while (tokenizer.Next(word)) {
+        if (!words.empty()) {
+            words += ' ';
+        }
+        words += tokenizer.WordText(word);
+    }
+    io_Text = WidenText(words);
 }
 
 // The start of every word, in order.
@@ -300,6 +326,7 @@ bool KrdQryHandlerVerity::BuildQueryText(const KrdQuery& in_Query, wstring& io_T
         m_FieldName = pCondition->GetFieldType().GetQueryName();
         pCondition->GetCriterion()->GetQueryValue(io_Text);
         NormaliseText(io_Text, kFreeTextOptions);
+        CutAsIndexWords(io_Text);
         m_bRanked = true;
         return true;
     }
@@ -370,6 +397,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
             KrdQryControlVerity::NormaliseZoneValue(value);
         } else {
             NormaliseText(value, kWordSearchOptions);
+            CutAsIndexWords(value);
             // The start of a title is taken literally: its "and" or "not" is part of the
             // title, never an operator.
             if (bTitlePrefix ? WordStarts(value).empty() : !ValidateFreeText(value)) {

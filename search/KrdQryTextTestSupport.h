@@ -206,9 +206,12 @@ inline const std::vector<GoldenQuery>& GoldenQueries() {
          .m_pSort = "Score desc TITLE asc",
          .m_bRanked = true,
          .m_ScoreOffset = 13},
-        {.m_pLabel = "punctuation becomes spaces",
+        {.m_pLabel = "words cut where the index cuts them",
          .m_Conditions = {{.m_pValue = u"cats, (dogs)"}},
-         .m_pText = "(<WORD>cats   <WORD>dogs)"},
+         .m_pText = "(<WORD>cats <WORD>dogs)"},
+        {.m_pLabel = "accents and inner dots stay",
+         .m_Conditions = {{.m_pValue = u"Caf\u00e9 node.js, e.g. x<y"}},
+         .m_pText = "(<WORD>Caf\xE9 <WORD>node.js <WORD>e.g <WORD>x <WORD>y)"},
 
         // ---- connectors, negation, groups
         {.m_pLabel = "or, not, group opened and closed",
@@ -506,7 +509,7 @@ inline const std::vector<GoldenQuery>& GoldenQueries() {
         {.m_pLabel = "free text",
          .m_Conditions = {{.m_pValue = u"Cats &amp; <b>dogs</b>, and mice!"}},
          .m_bFreeText = true,
-         .m_pText = "Cats   dogs  and mice",
+         .m_pText = "Cats dogs and mice",
          .m_pSort = "Score desc TITLE asc",
          .m_bRanked = true},
         {.m_pLabel = "free text of two conditions",

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/fs/CodePage.h"
+#include "platform/html/Entities.h"
 
 namespace plat::fulltext {
 
@@ -38,8 +39,6 @@ constexpr std::array<NamedChar, 28> kOtherNames = {{
     {"rdquo", 0x94},  {"bull", 0x95},   {"ndash", 0x96}, {"mdash", 0x97},  {"tilde", 0x98},
     {"trade", 0x99},  {"scaron", 0x9A}, {"Yuml", 0x9F},
 }};
-
-constexpr std::size_t kLongestName = 6;
 
 bool IsAsciiDigit(unsigned char in_Char) {
     return in_Char >= '0' && in_Char <= '9';
@@ -159,7 +158,7 @@ int DecodeReference(std::string_view in_Text, std::size_t in_lAt, std::size_t& i
         return DecodeNumeric(in_Text, in_lAt, io_lLength);
     }
     const std::size_t lEnd = in_Text.find(';', in_lAt + 1);
-    if (lEnd == std::string_view::npos || lEnd - in_lAt - 1 > kLongestName) {
+    if (lEnd == std::string_view::npos || lEnd - in_lAt - 1 > plat::html::kLongestEntityName) {
         return -1;
     }
     const std::string_view name = in_Text.substr(in_lAt + 1, lEnd - in_lAt - 1);
@@ -174,6 +173,12 @@ int DecodeReference(std::string_view in_Text, std::size_t in_lAt, std::size_t& i
             io_lLength = lEnd + 1 - in_lAt;
             return named.m_Char;
         }
+    }
+    // Any other name of HTML stands for a character the code page lacks ("&rarr;"): dropped,
+    // as a number for such a character is, never read as the word of its name.
+    if (plat::html::NamedEntity(name) != 0) {
+        io_lLength = lEnd + 1 - in_lAt;
+        return 0;
     }
     return -1;
 }

@@ -67,6 +67,8 @@ TEST(TokenizerTest, WordsAndPositionsFollowTheBreakRules) {
         {"a&nbsp;b&amp;c", "a@1 b@2 c@3"},
         {"&unknown; x", "unknown@1 x@2"},
         {"ab&#x4E00;cd", "ab@1 cd@2"},  // a character the code page lacks ends the word
+        // a name of HTML for such a character is no word of its own, as its number is not
+        {"p &rarr; q&thetasym;r &pi;", "p@1 q@2 r@3"},
         // code page 1252 letters, and signs that are no letters
         {"\xC0la \xD7 \x8Auma", "\xC0la@1 \x8Auma@2"},
     };

@@ -17,8 +17,11 @@ namespace plat::fulltext {
 
 namespace {
 
-// Hits are read from the engine this many at a time.
-constexpr Xapian::doccount kWindow = 100;
+// Hits are read from the engine this many at a time. Every read runs the whole match again
+// (the engine keeps no result between reads), so a hit list of ordinary size is read whole
+// with the exact count at the first read, and paging through it, forwards or back, runs the
+// match once; only longer lists are read again, window by window.
+constexpr Xapian::doccount kWindow = 10000;
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
     const std::string type = in_Error.get_type();
@@ -299,7 +302,13 @@ private:
         m_lFirst = in_lFirst;
         // Every match counted at the first read, so the hit count is exact.
         const Xapian::doccount lCheck = in_lFirst == 0 ? m_Database.get_doccount() : 0;
-        m_MSet = m_Enquire->get_mset(in_lFirst, kWindow, lCheck);
+        Xapian::doccount lCount = kWindow;
+        if (m_Request.m_lMaxHits >= 0) {
+            // No more than the hits kept.
+            const auto lKept = static_cast<Xapian::doccount>(m_Request.m_lMaxHits);
+            lCount = std::min(lCount, lKept > in_lFirst ? lKept - in_lFirst : 0);
+        }
+        m_MSet = m_Enquire->get_mset(in_lFirst, lCount, lCheck);
     }
 
     // Whether the document is a hit of the window read last, and so exists in the search's
