@@ -17,11 +17,13 @@ namespace plat::fulltext {
 
 namespace {
 
-// Hits are read from the engine this many at a time. Every read runs the whole match again
-// (the engine keeps no result between reads), so a hit list of ordinary size is read whole
-// with the exact count at the first read, and paging through it, forwards or back, runs the
-// match once; only longer lists are read again, window by window.
-constexpr Xapian::doccount kWindow = 10000;
+// Hits are read from the engine a window at a time, and every read runs the whole match again
+// (the engine keeps no result between reads). The first read takes one page of hits, so that
+// showing the first page costs one short match; each later read takes twice as many hits as the
+// read before it, so that walking a list of n hits runs about log2(n / 100) matches rather than
+// n / 100 of them.
+constexpr Xapian::doccount kFirstWindow = 100;
+constexpr Xapian::doccount kLargestWindow = 1u << 24;
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
     const std::string type = in_Error.get_type();
@@ -164,7 +166,7 @@ public:
         }
         try {
             const Xapian::doccount lAll = m_Database.get_doccount();
-            Fetch(0);
+            Fetch(0, kFirstWindow);
             Xapian::doccount lHits = m_MSet.get_matches_estimated();
             if (m_Request.m_lMaxHits >= 0) {
                 lHits = std::min<Xapian::doccount>(
@@ -191,8 +193,10 @@ public:
         try {
             if (in_lIndex < m_lFirst || in_lIndex >= m_lFirst + m_MSet.size()) {
                 // Forwards from the hit, or backwards up to it when paging back.
-                Fetch(in_lIndex < m_lFirst ? in_lIndex + 1 - std::min(in_lIndex + 1, kWindow)
-                                           : in_lIndex);
+                const Xapian::doccount lWindow = std::min(m_lWindow * 2, kLargestWindow);
+                Fetch(in_lIndex < m_lFirst ? in_lIndex + 1 - std::min(in_lIndex + 1, lWindow)
+                                           : in_lIndex,
+                      lWindow);
             }
             const Xapian::MSetIterator it = m_MSet[in_lIndex - m_lFirst];
             SearchHit hit;
@@ -298,11 +302,14 @@ public:
     }
 
 private:
-    void Fetch(Xapian::doccount in_lFirst) {
+    // Reads in_lWindow hits from hit in_lFirst on.
+    void Fetch(Xapian::doccount in_lFirst, Xapian::doccount in_lWindow) {
         m_lFirst = in_lFirst;
+        m_lWindow = in_lWindow;
+        m_WindowDocuments.clear();
         // Every match counted at the first read, so the hit count is exact.
         const Xapian::doccount lCheck = in_lFirst == 0 ? m_Database.get_doccount() : 0;
-        Xapian::doccount lCount = kWindow;
+        Xapian::doccount lCount = in_lWindow;
         if (m_Request.m_lMaxHits >= 0) {
             // No more than the hits kept.
             const auto lKept = static_cast<Xapian::doccount>(m_Request.m_lMaxHits);
@@ -312,14 +319,18 @@ private:
     }
 
     // Whether the document is a hit of the window read last, and so exists in the search's
-    // snapshot.
-    bool IsInWindow(std::uint32_t in_lDocument) const {
-        for (auto it = m_MSet.begin(); it != m_MSet.end(); ++it) {
-            if (*it == in_lDocument) {
-                return true;
+    // snapshot. The window's documents are gathered at the first question, so that reading
+    // every hit's key of a large window takes one pass over it, not one per key.
+    bool IsInWindow(std::uint32_t in_lDocument) {
+        if (m_WindowDocuments.empty() && !m_MSet.empty()) {
+            m_WindowDocuments.reserve(m_MSet.size());
+            for (auto it = m_MSet.begin(); it != m_MSet.end(); ++it) {
+                m_WindowDocuments.push_back(*it);
             }
+            std::sort(m_WindowDocuments.begin(), m_WindowDocuments.end());
         }
-        return false;
+        return std::binary_search(m_WindowDocuments.begin(), m_WindowDocuments.end(),
+                                  static_cast<Xapian::docid>(in_lDocument));
     }
 
     // Whether a term of a document is the hit word.
@@ -383,6 +394,8 @@ private:
     std::optional<Xapian::Enquire> m_Enquire;
     Xapian::MSet m_MSet;
     Xapian::doccount m_lFirst = 0;
+    Xapian::doccount m_lWindow = kFirstWindow;  // the size of the window read last
+    std::vector<Xapian::docid> m_WindowDocuments;  // its documents, sorted, once asked for
     SearchInfo m_Info;
     bool m_bDone = false;
 };
