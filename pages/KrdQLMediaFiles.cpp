@@ -675,7 +675,7 @@ void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPr
 }
 
 wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
-    // The copy's path is lower-cased: the page folder is found in it whatever its case.
+    // The page folder is found in the path whichever case either is written in.
     wstring path = in_Path;
     ReplaceFirstAnyCase(path, m_PageFolder,
                         (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
