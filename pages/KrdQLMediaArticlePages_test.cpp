@@ -132,6 +132,37 @@ TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
     }
 }
 
+// An exported page opens from wherever its folder is moved: the picture it embeds and the icons
+// it shows are copies inside the page folder (whose name is not in lower case), linked from
+// the page's own folder with the names they have on disk.
+TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
+    const std::filesystem::path icons = m_Root / "Program" / "Data" / "Icons";
+    for (const char* pIcon : {"04", "05", "65", "media"}) {
+        std::ofstream(icons / pIcon, std::ios::binary) << "icon " << pIcon;
+    }
+    const std::string page = NarrowText(Generate(kLending, MediaFlagsDefault | kExportFlag));
+    const std::filesystem::path moved = m_Root / "Moved Pages";
+    std::filesystem::rename(PageFolder(), moved);
+
+    std::size_t lPictures = 0;
+    const std::string key = "SRC=";
+    for (std::size_t lAt = page.find(key); lAt != std::string::npos;
+         lAt = page.find(key, lAt + 1)) {
+        const std::size_t lOpen = page.find('"', lAt);
+        const std::size_t lClose = page.find('"', lOpen + 1);
+        ASSERT_NE(std::string::npos, lClose) << page.substr(lAt);
+        const std::string link = page.substr(lOpen + 1, lClose - lOpen - 1);
+        SCOPED_TRACE(link);
+        EXPECT_EQ(0u, link.find("./"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(moved / link.substr(2)));
+        ++lPictures;
+    }
+    // The embedded picture, the child list's icons and the embedded object's page icon.
+    EXPECT_EQ(12u, lPictures) << page;
+    EXPECT_TRUE(std::filesystem::is_regular_file(moved / "images" / "04.gif"));
+    EXPECT_NE(std::string::npos, page.find(".jpg\"")) << page;
+}
+
 // The plain-text kind holds the title as the text it is.
 TEST_F(ArticlePagesTest, ThePlainTextKindMatchesItsGoldenFile) {
     const wstring text = Generate(kLending, kMediaFlagsPlainText);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaPageTestSupport.h"
@@ -115,7 +115,7 @@ TEST_F(ChildLinkListTest, TheFlagsChooseTheLinkForm) {
     }
 }
 
-// An exported page carries the type icons along into its images folder.
+// An exported page carries the type icons along into its images folder and links them there.
 TEST_F(ChildLinkListTest, AnExportedListExportsTheIcons) {
     wstring iconsFolder;
     ASSERT_TRUE(m_Library.GetKindPath(iconsFolder, KrdLibraryKind::kIconsFolder, 0, true));
@@ -128,8 +128,8 @@ TEST_F(ChildLinkListTest, AnExportedListExportsTheIcons) {
     std::ofstream(icons / "09") << MakeFixtureGif(16, 16);
     std::ofstream(icons / "03") << MakeFixtureGif(16, 16);
     const std::string list = List(kShelving, kNoFormat, 0x10000000 | kMediaChildren);
-    EXPECT_NE(std::string::npos, list.find("<IMG SRC= \"file:///{ROOT}/pages/images/09.gif\">"))
-        << list;
+    // Linked from the page's own folder, so that the pages can be moved with their pictures.
+    EXPECT_NE(std::string::npos, list.find("<IMG SRC= \"./images/09.gif\">")) << list;
     EXPECT_TRUE(std::filesystem::exists(PageFolder() / "images" / "09.gif"));
     EXPECT_TRUE(std::filesystem::exists(PageFolder() / "images" / "03.gif"));
 }

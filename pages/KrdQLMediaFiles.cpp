@@ -85,6 +85,31 @@ constexpr char16_t kPageExtension[] = u".htm";
 constexpr char16_t kFullScreenPrefix[] = u"fs";
 constexpr char16_t kRelatedPagePrefix[] = u"ra";
 constexpr char16_t kImagesFolder[] = u"images";
+// What the page folder becomes in the link to a file exported next to the page: the folder the
+// page itself lies in, so that the exported folder can be opened and moved as a whole.
+constexpr char16_t kPageFolderLink[] = u".\\";
+
+// Replaces the first occurrence of in_Find in io_Text, compared without regard to case.
+void ReplaceFirstAnyCase(wstring& io_Text, const wstring& in_Find, wstring_view in_With) {
+    if (in_Find.empty()) {
+        return;
+    }
+    const std::size_t lAt = ToLowerText(io_Text).find(ToLowerText(in_Find));
+    if (lAt != wstring::npos) {
+        io_Text.replace(lAt, in_Find.size(), in_With);
+    }
+}
+
+// The extension of a file name ("jpg" for "a\\reading.jpg"); empty when it has none.
+wstring FileExtensionOf(const wstring& in_Name) {
+    const std::size_t lDot = in_Name.rfind(u'.');
+    const std::size_t lSlash = in_Name.find_last_of(u"\\/");
+    if (lDot == wstring::npos || (lSlash != wstring::npos && lDot < lSlash) ||
+        lDot + 1 == in_Name.size()) {
+        return wstring();
+    }
+    return in_Name.substr(lDot + 1);
+}
 constexpr char16_t kMediaFolder[] = u"media";
 
 // A caption as the page shows it: without its trailing line break.
@@ -297,7 +322,9 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
     const wstring generatedName = in_NameText + bookID + m_PageCounterText;
 
     // The copy's name in the page folder (its media subfolder, its extension).
-    const auto copyPath = [&]() {
+    // A format that names no extension keeps the source file's own, so that the copy still
+    // says what it holds.
+    const auto copyPath = [&](const wstring& in_SourceExtension) {
         wstring sub;
         if ((lFlags & kMediaSubfolderFlag) != 0 && !m_PageFolder.empty()) {
             sub = wstring(kMediaFolder) + u"\\";
@@ -313,6 +340,9 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
         wstring path = m_PageFolder + sub + generatedName;
         wstring extension;
         GetMediaFileExtension(extension, wFormat);
+        if (extension.empty()) {
+            extension = in_SourceExtension;
+        }
         if (!extension.empty()) {
             path += u"." + extension;
         }
@@ -363,14 +393,14 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                 io_Path = source;
                 return true;
             }
-            io_Path = copyPath();
+            io_Path = copyPath(FileExtensionOf(name));
             if (NeedsCopy(io_Path, source, (lFlags & kRefreshCopiesFlag) != 0)) {
                 return CopyFileTo(source, io_Path, false);
             }
             return true;
         }
         case kInRecord: {
-            io_Path = copyPath();
+            io_Path = copyPath(wstring());
             if (NeedsCopy(io_Path, TableDataFile(io_Table), (lFlags & kRefreshCopiesFlag) != 0)) {
                 return io_Table.ExportFieldToFile(pField, io_Path) == 0;
             }
@@ -595,11 +625,12 @@ bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
     // The copy keeps the picture's name. A copy of that name that holds another picture (from
     // another folder, an earlier page) stays as it is: this picture takes the first free
     // suffixed name, or the one that already holds the same picture.
+    // Only the name is lower-cased: the page folder stays as it is written, so that the copy
+    // lands in it on a file system that tells cases apart.
     const wstring baseName = ToLowerText(name + u".gif");
-    const wstring lowerFolder = ToLowerText(folder);
     wstring target;
     for (unsigned lNumber = 1;; ++lNumber) {
-        target = lowerFolder + (lNumber == 1 ? baseName : SuffixedName(baseName, lNumber));
+        target = folder + (lNumber == 1 ? baseName : SuffixedName(baseName, lNumber));
         if (!FileExists(target, true)) {
             if (!CopyFileTo(io_Path, target, true)) {
                 return false;
@@ -618,7 +649,7 @@ bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
         link = MakeRelativeImagePath(target);
     } else {
         link = target;
-        ReplaceFirst(link, m_PageFolder, u"/");
+        ReplaceFirstAnyCase(link, m_PageFolder, kPageFolderLink);
     }
     MakeFileReference(io_Path, link, true);
     return true;
@@ -644,9 +675,10 @@ void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPr
 }
 
 wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
+    // The page folder is found in the path whichever case either is written in.
     wstring path = in_Path;
-    ReplaceFirst(path, m_PageFolder,
-                 (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
+    ReplaceFirstAnyCase(path, m_PageFolder,
+                        (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
     return path;
 }
 

@@ -153,7 +153,8 @@ protected:
 };
 
 // Where the media file of a record is found or put, by location and flags: used where it lies
-// (in the book folder or, failing that, in the disk's), or copied below the page folder.
+// (in the book folder or, failing that, in the disk's), or copied below the page folder with
+// the source's extension.
 TEST_F(MediaFilesTest, MediaFilesAreFoundOrCopiedByTheirFlags) {
     struct Case {
         const char* m_pWhat;
@@ -189,7 +190,10 @@ TEST_F(MediaFilesTest, MediaFilesAreFoundOrCopiedByTheirFlags) {
             EXPECT_EQ(bOnDisk ? DiskFile(pFile) : BookFile(pFile), path);
             EXPECT_EQ(std::vector<std::string>{}, FilesUnder(m_PageFolder));
         } else {
-            const wstring relative = wstring(test.m_pSubfolder) + CopyName(*pMedia);
+            // A picture format names no extension of its own: the copy keeps the source's.
+            const wstring name = pFile;
+            const wstring relative =
+                wstring(test.m_pSubfolder) + CopyName(*pMedia) + name.substr(name.rfind(u'.'));
             EXPECT_EQ(PageFolder() + relative, path);
             EXPECT_EQ(std::vector<std::string>{HostForm(relative)}, FilesUnder(m_PageFolder));
             EXPECT_EQ(ReadBytes(source), ReadBytes(m_PageFolder / HostForm(relative)));
@@ -248,7 +252,7 @@ TEST_F(MediaFilesTest, CopiesAreRefreshedUnderTheRefreshFlag) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << test.m_lFlags << " older " << test.m_bCopyOlder);
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, test.m_lFlags);
-        const fs::path copy = m_PageFolder / NarrowText(CopyName(*pMedia));
+        const fs::path copy = m_PageFolder / NarrowText(CopyName(*pMedia) + u".jpg");
         WriteBytes(copy, "an old copy");
         const auto sourceTime = fs::last_write_time(source);
         fs::last_write_time(copy, test.m_bCopyOlder ? sourceTime - std::chrono::hours(1)
@@ -481,13 +485,12 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
 }
 
 // Pictures copied next to the pages and their links, for each flag: the copy keeps the
-// picture's name (lower case, ".gif" added), and the page folder in the link becomes "/",
-// "..\" or "..\..\" when it is written in lower case.
+// picture's name (lower case, ".gif" added), and the page folder in the link becomes ".\",
+// "..\" or "..\..\" whatever the case the page folder is written in.
 TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
     const fs::path pictures = m_Root / "Pics";
     WriteBytes(pictures / "Map", "the map");
     const wstring source = WinPath(pictures / "Map");
-    // A page folder written in lower case, as the replacement compares exactly.
     const wstring lower = ToLowerText(PageFolder());
     struct Case {
         MediaFlags m_lFlags;
@@ -495,12 +498,12 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         wstring m_Link;
     };
     const Case cases[] = {
-        {kNone, true, u"/images\\map.gif"},
+        {kNone, true, u".\\images\\map.gif"},
         {kRelative, true, u"..\\images\\map.gif"},
         {kRelative | kDeepRelative, true, u"..\\..\\images\\map.gif"},
-        {kDeepRelative, true, u"/images\\map.gif"},
-        {kNone, false, lower + u"images\\map.gif"},
-        {kRelative, false, lower + u"images\\map.gif"},
+        {kDeepRelative, true, u".\\images\\map.gif"},
+        {kNone, false, u".\\images\\map.gif"},
+        {kRelative, false, u"..\\images\\map.gif"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message()
@@ -522,7 +525,7 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         wstring path = source;
         ASSERT_TRUE(pMedia->ExportImage(path));
         wstring expected;
-        pMedia->MakeFileReference(expected, u"/images\\map.gif", true);
+        pMedia->MakeFileReference(expected, u".\\images\\map.gif", true);
         EXPECT_EQ(expected, path);
     }
 }
@@ -540,11 +543,11 @@ TEST_F(MediaFilesTest, ExportedPicturesOfOneNameKeepTheirOwnCopies) {
         EXPECT_TRUE(pMedia->ExportImage(path)) << in_pFolder;
         return path;
     };
-    EXPECT_EQ(u"/images\\map.gif", exportOf("Pics", "Map"));
-    EXPECT_EQ(u"/images\\map_2.gif", exportOf("Other", "map"));
-    EXPECT_EQ(u"/images\\map.gif", exportOf("Pics", "Map"));
-    EXPECT_EQ(u"/images\\map_3.gif", exportOf("Third", "MAP"));
-    EXPECT_EQ(u"/images\\map_2.gif", exportOf("Other", "map"));
+    EXPECT_EQ(u".\\images\\map.gif", exportOf("Pics", "Map"));
+    EXPECT_EQ(u".\\images\\map_2.gif", exportOf("Other", "map"));
+    EXPECT_EQ(u".\\images\\map.gif", exportOf("Pics", "Map"));
+    EXPECT_EQ(u".\\images\\map_3.gif", exportOf("Third", "MAP"));
+    EXPECT_EQ(u".\\images\\map_2.gif", exportOf("Other", "map"));
     EXPECT_EQ("the first map", ReadBytes(m_PageFolder / "images" / "map.gif"));
     EXPECT_EQ("the second map", ReadBytes(m_PageFolder / "images" / "map_2.gif"));
     EXPECT_EQ("the third map", ReadBytes(m_PageFolder / "images" / "map_3.gif"));
@@ -578,7 +581,7 @@ TEST_F(MediaFilesTest, TemplatePicturesAreExportedInTurn) {
         u"<IMG SRC=\"**shvil**gone.gif\">";
     pMedia->ExportPathImages(text, WinPath(icons) + u"\\");
     EXPECT_EQ(
-        u"<IMG SRC=\"/images\\play.gif.gif\"><IMG SRC=\"/images\\stop.gif.gif\" ALT=x>"
+        u"<IMG SRC=\".\\images\\play.gif.gif\"><IMG SRC=\".\\images\\stop.gif.gif\" ALT=x>"
         u"<IMG SRC=\"" +
             WinPath(icons) + u"\\gone.gif\">",
         text);

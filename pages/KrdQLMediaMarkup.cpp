@@ -9,16 +9,17 @@
 #include <string>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/net/KruRegistration.h"
+#include "html/KrdMediaTokens.h"
+#include "html/KruHTMLUtils.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdMediaCodes.h"
@@ -306,8 +307,11 @@ void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
         link = file;
     } else if ((lFlags & kAspLinkFlag) != 0) {
         link = MakeAspPath(file);
+    } else if (file.starts_with(m_PageFolder) && !m_PageFolder.empty()) {
+        // The copy lies next to the page: the link leads there from the page, whichever folder
+        // the pages are opened from, and keeps the copy's name as it is written on disk.
+        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_PageFolder.size()), true);
     } else {
-        ReplaceFirst(file, m_PageFolder, u"/");
         MakeFileReference(link, file, true);
     }
     ReplaceAll(io_Html, FileToken, link, false);
