@@ -394,7 +394,7 @@ private:
     std::optional<Xapian::Enquire> m_Enquire;
     Xapian::MSet m_MSet;
     Xapian::doccount m_lFirst = 0;
-    Xapian::doccount m_lWindow = kFirstWindow;  // the size of the window read last
+    Xapian::doccount m_lWindow = kFirstWindow;     // the size of the window read last
     std::vector<Xapian::docid> m_WindowDocuments;  // its documents, sorted, once asked for
     SearchInfo m_Info;
     bool m_bDone = false;
