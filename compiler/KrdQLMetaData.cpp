@@ -16,12 +16,6 @@ const char16_t* const kTreeViewFileName = u"tree.txt";
 const char16_t* const kTreeFileName = u"Tree.txt";
 const char16_t* const kTreeTemporaryName = u"TreeTmp.txt";
 
-wstring PathIn(const wstring& in_Folder, const char16_t* in_pName) {
-    wstring path = in_Folder;
-    AppendBackslash(path);
-    return path + in_pName;
-}
-
 }  // namespace
 
 KrdQLMetaData::KrdQLMetaData() = default;
@@ -124,8 +118,8 @@ bool KrdQLMetaData::Close() {
 // "Tree.txt" once it is whole. A folder without "Tree.txt" has nothing to rewrite.
 bool KrdQLMetaData::RewriteTree() {
     const wstring& folder = GetSourceFolder();
-    const wstring treePath = PathIn(folder, kTreeFileName);
-    const wstring temporaryPath = PathIn(folder, kTreeTemporaryName);
+    const wstring treePath = SourceFilePath(folder, kTreeFileName);
+    const wstring temporaryPath = SourceFilePath(folder, kTreeTemporaryName);
     KrdOutputFile output;
     if (!output.Open(temporaryPath)) {
         m_Status = output.GetStatus();

@@ -23,12 +23,6 @@ const char16_t* const kCodeJpeg = u"JPG";
 const char16_t* const kCodeGif = u"GIF";
 const char16_t* const kFlashCoverFile = u"Cover.swf";
 
-wstring PathIn(const wstring& in_Folder, const char16_t* in_pName) {
-    wstring path = in_Folder;
-    AppendBackslash(path);
-    return path + in_pName;
-}
-
 // Opens the file and reads its first non-empty line.
 bool OpenFirstLine(KrdInputFile& io_Input, const wstring& in_Path) {
     return io_Input.Open(in_Path) && io_Input.ReadLine();
@@ -36,10 +30,16 @@ bool OpenFirstLine(KrdInputFile& io_Input, const wstring& in_Path) {
 
 }  // namespace
 
+wstring SourceFilePath(const wstring& in_Folder, const char16_t* in_pName) {
+    wstring path = in_Folder;
+    AppendBackslash(path);
+    return path + in_pName;
+}
+
 // ---- lib.txt
 
 void KrdLibTxt::SetFolder(const wstring& in_Folder) {
-    m_Path = PathIn(in_Folder, u"lib.txt");
+    m_Path = SourceFilePath(in_Folder, u"lib.txt");
 }
 
 bool KrdLibTxt::Read() {
@@ -64,7 +64,7 @@ bool KrdLibTxt::Write() {
 
 void KrdLineOneTxt::SetFolder(const wstring& in_Folder) {
     m_Folder = in_Folder;
-    m_Path = PathIn(in_Folder, u"line1.txt");
+    m_Path = SourceFilePath(in_Folder, u"line1.txt");
 }
 
 bool KrdLineOneTxt::Read() {
@@ -150,7 +150,7 @@ void KrdLineOneTxt::SetCoverType(const wstring& in_Name) {
 
 void KrdEndLinesTxt::SetFolder(const wstring& in_Folder) {
     m_Folder = in_Folder;
-    m_Path = PathIn(in_Folder, u"EndLines.txt");
+    m_Path = SourceFilePath(in_Folder, u"EndLines.txt");
 }
 
 bool KrdEndLinesTxt::Read() {

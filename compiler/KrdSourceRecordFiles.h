@@ -21,6 +21,9 @@
 
 #include "foundation/WideString.h"
 
+// The path of a file of a source folder: the folder, a backslash, the name.
+wstring SourceFilePath(const wstring& in_Folder, const char16_t* in_pName);
+
 class KrdLibTxt {
 public:
     KrdLibTxt() = default;

@@ -6,6 +6,7 @@
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
@@ -13,7 +14,6 @@
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 
@@ -32,6 +32,24 @@ constexpr int kUserShelfType = 1;
 constexpr int kDefaultShelfType = 4;
 // Shelves by the rank of their types, then by name.
 constexpr std::int32_t kShelfSortKey = 3;
+
+// Deletes every entry of the list that stands for the book, walking from the last entry back
+// (a deletion leaves the list on the entry before it), and tells the list's watchers once when
+// any went.
+void DeleteEntriesOfBook(KrnDONav& io_List, const KrdBookDO& in_Book) {
+    bool bAnyDeleted = false;
+    for (KrdDO* pDO = io_List.GoToLast(); pDO != nullptr;) {
+        if (!in_Book.IsOtherBook(*pDO) && io_List.DeleteCurrent(false)) {
+            bAnyDeleted = true;
+            pDO = io_List.GetCurrentDO();
+        } else {
+            pDO = io_List.GoToPrevious();
+        }
+    }
+    if (bAnyDeleted) {
+        io_List.NotifyChanged();
+    }
+}
 
 }  // namespace
 
@@ -707,42 +725,20 @@ bool KreShelfEngine::RemoveFromBookList(KrdBookDO& in_Book) {
     }
     KrnDONav list(m_pControlTower, kBinderListNavType, nullptr, nullptr, kBinderListLevels);
     list.SetAllCollapsed(false);
-    bool bAnyDeleted = false;
-    for (KrdDO* pDO = list.GoToLast(); pDO != nullptr;) {
-        if (!in_Book.IsOtherBook(*pDO) && list.DeleteCurrent(false)) {
-            bAnyDeleted = true;
-            pDO = list.GetCurrentDO();
-        } else {
-            pDO = list.GoToPrevious();
-        }
-    }
-    if (bAnyDeleted) {
-        list.NotifyChanged();
-    }
+    DeleteEntriesOfBook(list, in_Book);
     return true;
 }
 
 bool KreShelfEngine::RemoveFromEngineList(KrdBookDO& in_Book) {
     // The engine list is the book handler's list of open books.
-    KreBookHandler* pHandler = GetGuiEngine() != nullptr ? GetGuiEngine()->GetBookHandler()
-                                                         : nullptr;
+    KreBookHandler* pHandler =
+        GetGuiEngine() != nullptr ? GetGuiEngine()->GetBookHandler() : nullptr;
     KrnDONav* pList = pHandler != nullptr ? pHandler->GetListNav() : nullptr;
     if (pList == nullptr) {
         return false;
     }
     KrnDONav list(*pList, true);
-    bool bAnyDeleted = false;
-    for (KrdDO* pDO = list.GoToLast(); pDO != nullptr;) {
-        if (!in_Book.IsOtherBook(*pDO) && list.DeleteCurrent(false)) {
-            bAnyDeleted = true;
-            pDO = list.GetCurrentDO();
-        } else {
-            pDO = list.GoToPrevious();
-        }
-    }
-    if (bAnyDeleted) {
-        list.NotifyChanged();
-    }
+    DeleteEntriesOfBook(list, in_Book);
     return true;
 }
 
