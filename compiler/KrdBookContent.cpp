@@ -1,62 +1,14 @@
 #include "compiler/KrdBookContent.h"
 
-#include "foundation/files/KruPathText.h"
-
-KrdBookContent::KrdBookContent() = default;
+KrdBookContent::KrdBookContent(std::int32_t in_lContentKind) : m_lContentKind(in_lContentKind) {}
 
 KrdBookContent::~KrdBookContent() = default;
 
-void KrdBookContent::Start() {}
-
-std::uint16_t KrdBookContent::GetLevel() {
-    return 0;
-}
-
-std::uint32_t KrdBookContent::GetId() {
-    return 0;
-}
-
-std::uint8_t KrdBookContent::GetPlacement() {
-    return 0;
-}
-
-std::uint8_t KrdBookContent::GetCategory() {
-    return 0;
-}
-
-std::uint8_t KrdBookContent::GetFirstFormat() {
-    return 0;
-}
-
-void KrdBookContent::GetName(wstring& io_Name) {
-    io_Name.clear();
-}
-
-void KrdBookContent::GetCaption(wstring& io_Caption) {
-    io_Caption.clear();
-}
-
-std::uint8_t KrdBookContent::GetHtmlLevel() {
-    return 0;
-}
-
-void KrdBookContent::GetFirstText(wstring& io_Text) {
-    io_Text.clear();
-}
-
-std::uint8_t KrdBookContent::GetFirstLocation() {
-    return 0;
-}
-
-void KrdBookContent::GetFirstPath(wstring& io_Path) {
-    io_Path.clear();
-}
-
-bool KrdBookContent::GetFirstIsFile() {
+bool KrdBookContent::Open() {
     return false;
 }
 
-bool KrdBookContent::HasNext() {
+bool KrdBookContent::MoveNext() {
     return false;
 }
 
@@ -66,6 +18,8 @@ bool KrdBookContent::GetNextFile(wstring&) {
 
 void KrdBookContent::GetTreeFilePath(wstring& io_Path) const {
     io_Path = m_SourceFolder;
-    StripTrailingBackslash(io_Path);
-    io_Path += u"\\Tree.txt";
+    if (!io_Path.empty() && io_Path.back() != u'\\') {
+        io_Path += u'\\';
+    }
+    io_Path += u"Tree.txt";
 }

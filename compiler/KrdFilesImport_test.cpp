@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/KrdBookContent.h"
+#include "compiler/KrdQLBookContent.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -21,7 +21,7 @@ using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 
 // A content reader that links to the names it was given.
-class LinkingContent : public KrdBookContent {
+class LinkingContent : public KrdQLBookContent {
 public:
     explicit LinkingContent(std::vector<wstring> in_Names) : m_Names(std::move(in_Names)) {}
     bool GetNextFile(wstring& io_Name) override {

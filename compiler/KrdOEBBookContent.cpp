@@ -1,5 +1,5 @@
 #include "compiler/KrdOEBBookContent.h"
 
-KrdOEBBookContent::KrdOEBBookContent() = default;
+KrdOEBBookContent::KrdOEBBookContent() : KrdBookContent(kOpenEBookContent) {}
 
 KrdOEBBookContent::~KrdOEBBookContent() = default;

@@ -65,7 +65,7 @@ bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_Targe
         !(IsValidFileName(m_UpdateSuffix) && IsNameInsideFolder(u"viewdata" + m_UpdateSuffix))) {
         return false;
     }
-    m_pBookContent->Start();
+    m_pBookContent->Open();
     m_SourceFolder = in_SourceFolder;
     AppendBackslash(m_SourceFolder);
     m_TargetFolder = in_TargetFolder;
@@ -156,7 +156,7 @@ void KrdTreeTable::AppendRecords() {
 }
 
 bool KrdTreeTable::IsAtEnd() {
-    return !m_pBookContent->HasNext();
+    return !m_pBookContent->MoveNext();
 }
 
 int KrdTreeTable::ReadItem() {
@@ -188,45 +188,45 @@ void KrdTreeTable::ReadHtmlLevel() {
 }
 
 void KrdTreeTable::ReadId() {
-    m_Item.m_lId = m_pBookContent->GetId();
+    m_Item.m_lId = m_pBookContent->GetID();
 }
 
 void KrdTreeTable::ReadPlacement() {
-    m_Item.m_lPlacement = m_pBookContent->GetPlacement();
+    m_Item.m_lPlacement = static_cast<std::uint8_t>(m_pBookContent->GetMOType());
 }
 
 void KrdTreeTable::ReadCategory() {
-    m_Item.m_Category = m_pBookContent->GetCategory();
+    m_Item.m_Category = static_cast<MediaCategory>(m_pBookContent->GetMediaType());
 }
 
 void KrdTreeTable::ReadName() {
-    m_pBookContent->GetName(m_Item.m_Name);
+    m_Item.m_Name = m_pBookContent->GetName();
 }
 
 void KrdTreeTable::ReadCaption() {
-    m_pBookContent->GetCaption(m_Item.m_Caption);
+    m_Item.m_Caption = m_pBookContent->GetCaption();
 }
 
 void KrdTreeTable::ReadHotspot() {}
 
 void KrdTreeTable::ReadFirstFormat() {
-    m_Item.m_First.m_Format = m_pBookContent->GetFirstFormat();
+    m_Item.m_First.m_Format = m_pBookContent->GetFormat();
 }
 
 void KrdTreeTable::ReadFirstText() {
-    m_pBookContent->GetFirstText(m_Item.m_First.m_Text);
+    m_Item.m_First.m_Text = m_pBookContent->GetViewText();
 }
 
 void KrdTreeTable::ReadFirstLocation() {
-    m_Item.m_First.m_Location = m_pBookContent->GetFirstLocation();
+    m_Item.m_First.m_Location = static_cast<MediaLocation>(m_pBookContent->GetLocation());
 }
 
 void KrdTreeTable::ReadFirstIsFile() {
-    m_Item.m_First.m_bFromFile = m_pBookContent->GetFirstIsFile();
+    m_Item.m_First.m_bFromFile = m_pBookContent->IsViewInFile();
 }
 
 void KrdTreeTable::ReadFirstPath() {
-    m_pBookContent->GetFirstPath(m_Item.m_First.m_Path);
+    m_Item.m_First.m_Path = m_pBookContent->GetViewFile();
 }
 
 bool KrdTreeTable::OpenSecondTable(const wstring& in_Path) {

@@ -36,25 +36,27 @@ struct ContentItem {
 // A book content over a list of items.
 class ListContent : public KrdBookContent {
 public:
-    explicit ListContent(std::vector<ContentItem> in_Items) : m_Items(std::move(in_Items)) {}
+    explicit ListContent(std::vector<ContentItem> in_Items)
+        : KrdBookContent(kNativeContent), m_Items(std::move(in_Items)) {}
 
-    void Start() override {
+    bool Open() override {
         ++m_lStarts;
         m_lCurrent = -1;
+        return true;
     }
-    bool HasNext() override { return ++m_lCurrent < static_cast<int>(m_Items.size()); }
+    bool MoveNext() override { return ++m_lCurrent < static_cast<int>(m_Items.size()); }
     std::uint16_t GetLevel() override { return Item().m_wLevel; }
-    std::uint32_t GetId() override { return Item().m_lId; }
-    std::uint8_t GetPlacement() override { return Item().m_Placement; }
-    std::uint8_t GetCategory() override { return Item().m_Category; }
-    std::uint8_t GetFirstFormat() override { return Item().m_Format; }
-    void GetName(wstring& io_Name) override { io_Name = Item().m_Name; }
-    void GetCaption(wstring& io_Caption) override { io_Caption = Item().m_Caption; }
+    std::uint32_t GetID() override { return Item().m_lId; }
+    std::int32_t GetMOType() override { return Item().m_Placement; }
+    std::int32_t GetMediaType() override { return Item().m_Category; }
+    std::uint8_t GetFormat() override { return Item().m_Format; }
+    wstring GetName() override { return Item().m_Name; }
+    wstring GetCaption() override { return Item().m_Caption; }
     std::uint8_t GetHtmlLevel() override { return 2; }
-    void GetFirstText(wstring& io_Text) override { io_Text = Item().m_Text; }
-    std::uint8_t GetFirstLocation() override { return Item().m_Location; }
-    void GetFirstPath(wstring& io_Path) override { io_Path = Item().m_Path; }
-    bool GetFirstIsFile() override { return Item().m_bFromFile; }
+    wstring GetViewText() override { return Item().m_Text; }
+    std::int32_t GetLocation() override { return Item().m_Location; }
+    wstring GetViewFile() override { return Item().m_Path; }
+    bool IsViewInFile() override { return Item().m_bFromFile; }
 
     int m_lStarts = 0;
 
