@@ -141,6 +141,14 @@ protected:
     void SetSourceFolderOnly(const wstring& in_Folder) {
         m_SourceFolder = in_Folder;
     }
+    // Sets the development root, the source folder and the two authoring folders as given.
+    void SetFolders(const wstring& in_Root, const wstring& in_Source, const wstring& in_External,
+                    const wstring& in_Tools) {
+        m_DevelopmentRoot = in_Root;
+        m_SourceFolder = in_Source;
+        m_ExternalFilesFolder = in_External;
+        m_ToolsFolder = in_Tools;
+    }
 
 private:
     wstring m_DevelopmentRoot;

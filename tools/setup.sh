@@ -25,6 +25,9 @@ packages=(
     libxapian-dev xapian-tools
     # the HTML5 parser that cleans a frozen web page, and checks it in the tests
     libgumbo-dev
+    # Open eBook import: EPUB 2 books to import in the tests, the parser the import benchmark
+    # compares with, and the expander with which the tests read compressed memo values
+    live-manual-epub python3-lxml zstd
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})

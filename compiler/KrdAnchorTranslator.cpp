@@ -1,0 +1,182 @@
+#include "compiler/KrdAnchorTranslator.h"
+
+#include "compiler/KrdOebHtmlParser.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
+#include "foundation/files/KruPathText.h"
+#include "foundation/files/KruWholeFile.h"
+#include "storage/KrdMediaCodes.h"
+#include "storage/KrdTable.h"
+#include "storage/KrdTableMakers.h"
+#include "storage/tables/KrdTranslateAnchorsTable.h"
+
+namespace {
+
+// The key of the engine's table objects.
+constexpr std::int32_t kCodebaseTableKey = 1;
+constexpr std::uint8_t kHtmlFormat = 8;
+constexpr std::uint8_t kLocationInRecord = 3;
+constexpr std::uint8_t kLocationInFile = 2;
+
+bool StartsWith(wstring_view in_Text, wstring_view in_Prefix) {
+    return in_Text.substr(0, in_Prefix.size()) == in_Prefix;
+}
+
+}  // namespace
+
+KrdAnchorTranslator::KrdAnchorTranslator() = default;
+
+KrdAnchorTranslator::~KrdAnchorTranslator() = default;
+
+bool KrdAnchorTranslator::OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist) {
+    m_pAnchors.reset();
+    if (in_Folder.empty()) {
+        return false;
+    }
+    if (!FolderExists(in_Folder, false) && !CreateFolderPath(in_Folder)) {
+        return false;
+    }
+    wstring path = in_Folder;
+    AppendBackslash(path);
+    path += u"anchors";
+    if (in_bMustExist && !FileExists(path + u".dbf", false)) {
+        return false;
+    }
+    m_pAnchors = std::make_unique<KrdTranslateAnchorsTable>();
+    m_pAnchors->Attach(path, kCodebaseTableKey, nullptr);
+    return true;
+}
+
+bool KrdAnchorTranslator::InitForCollect(const wstring& in_Folder) {
+    if (!OpenAnchorsTable(in_Folder, false)) {
+        return false;
+    }
+    if (!m_pAnchors->CreateTable()) {
+        m_pAnchors.reset();
+        return false;
+    }
+    return true;
+}
+
+void KrdAnchorTranslator::Register(const wstring& in_AnchorName, const wstring& in_FileName,
+                                   const wstring& in_Link) {
+    if (m_pAnchors != nullptr) {
+        m_pAnchors->AddAnchor(in_AnchorName, in_FileName, in_Link);
+    }
+}
+
+bool KrdAnchorTranslator::InitForRewrite(const wstring& in_AnchorsFolder,
+                                         const wstring& in_BookFolder) {
+    if (!FolderExists(in_AnchorsFolder, false) || !OpenAnchorsTable(in_AnchorsFolder, true)) {
+        m_pAnchors.reset();
+        return false;
+    }
+    m_pAnchors->Reindex(false);
+    if (KrdTable* pTable = m_pAnchors->GetTable()) {
+        pTable->Pack(0);
+    }
+    m_pAnchors->Reopen(0);
+    m_BookFolder = in_BookFolder;
+    return true;
+}
+
+wstring KrdAnchorTranslator::TranslateLink(const wstring& in_Value) {
+    if (StartsWith(in_Value, u"http://") || StartsWith(in_Value, u"https://") ||
+        StartsWith(in_Value, u"mailto:") || StartsWith(in_Value, u"ftp://")) {
+        return in_Value;
+    }
+    wstring value = StartsWith(in_Value, u"./") ? in_Value.substr(2) : in_Value;
+    wstring link;
+    const std::size_t lHash = value.find(u'#');
+    if (lHash == wstring::npos) {
+        if (m_pAnchors != nullptr && m_pAnchors->FindByAnchor(value, link)) {
+            return link;
+        }
+        return u"**KovetzChizoni**/" + value;
+    }
+    if (m_pAnchors != nullptr &&
+        m_pAnchors->FindByAnchorAndFile(value.substr(lHash + 1), value.substr(0, lHash), link)) {
+        return link;
+    }
+    return in_Value;
+}
+
+bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
+    KrdOebHtmlParser scanner(io_Text);
+    wstring out;
+    std::size_t lCopied = 0;
+    bool bChanged = false;
+    for (std::size_t lHref = scanner.FindHref(0); lHref != KrdOebHtmlParser::kNone;
+         lHref = scanner.FindHref(lHref + 1)) {
+        const KrdOebHtmlParser::Attribute attribute = scanner.FindAttribute(u"href", lHref);
+        if (attribute.m_lValueLength == 0 || attribute.m_lValueStart < lCopied) {
+            continue;
+        }
+        const wstring value = io_Text.substr(attribute.m_lValueStart, attribute.m_lValueLength);
+        const wstring link = TranslateLink(value);
+        if (link == value) {
+            continue;
+        }
+        if (!bChanged) {
+            out.reserve(io_Text.size() + io_Text.size() / 8);
+        }
+        out.append(io_Text, lCopied, attribute.m_lValueStart - lCopied);
+        out += link;
+        lCopied = attribute.m_lValueStart + attribute.m_lValueLength;
+        bChanged = true;
+    }
+    if (bChanged) {
+        out.append(io_Text, lCopied, wstring::npos);
+        io_Text = std::move(out);
+    }
+    return bChanged;
+}
+
+bool KrdAnchorTranslator::RewriteLinks() {
+    wstring path = m_BookFolder;
+    AppendBackslash(path);
+    const wstring bookFolder = path;
+    path += u"viewdata";
+    m_pViewdata = KrdTableMakers::CreateTable(kCodebaseTableKey);
+    if (m_pViewdata == nullptr || m_pViewdata->Open(path, 0, 0, 0, 1) != 0) {
+        m_pViewdata.reset();
+        return true;
+    }
+    KrdTable& table = *m_pViewdata;
+    for (int rc = table.Top(nullptr); rc == 0 && !table.IsEof(); rc = table.Skip(nullptr, 1)) {
+        char cFormat = 0;
+        char cLocation = 0;
+        table.GetChar("FORMAT", cFormat);
+        table.GetChar("LOCATION", cLocation);
+        if (static_cast<std::uint8_t>(cFormat) != kHtmlFormat) {
+            continue;
+        }
+        const std::uint8_t location = static_cast<std::uint8_t>(cLocation);
+        wstring text;
+        wstring file;
+        if (location == kLocationInRecord) {
+            table.GetString("VIEWDATA", text);
+        } else if (location == kLocationInFile) {
+            wstring name;
+            table.GetString("VIEWDATA", name);
+            // The name is relative to the book folder; one that would lead out of it is no
+            // file of the book.
+            if (!IsNameInsideFolder(name) || !ReadTextFile(bookFolder + name, text)) {
+                continue;
+            }
+            file = bookFolder + name;
+        } else {
+            continue;
+        }
+        if (!RewriteText(text)) {
+            continue;
+        }
+        if (location == kLocationInRecord) {
+            table.AssignString("VIEWDATA", text);
+        } else {
+            WriteTextToFile(file, text);
+        }
+    }
+    m_pViewdata.reset();
+    return true;
+}

@@ -1,0 +1,602 @@
+// The Open eBook import: documents converted into articles and embedded media, the content
+// walk the tree table reads, the tree table's build from it, the anchor translation, hostile
+// packages, and the Debian live manual's EPUB books.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compiler/KrdAnchorTranslator.h"
+#include "compiler/KrdOEBBookContent.h"
+#include "compiler/KrdOEBPackage.h"
+#include "compiler/KrdOEBParser.h"
+#include "foundation/KruText.h"
+#include "storage/compress/KrdCompress.h"
+#include "storage/tables/KrdTreeTable.h"
+#include "storage/tables/TreeTableTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using krd::testing::TreeBuildTest;
+using krd::testing::WindowsForm;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::RunCommand;
+using quillora::testing::WriteFileBytes;
+
+std::string Narrow(const wstring& in_Text) {
+    return NarrowText(in_Text);
+}
+
+// One article as the content answers it.
+struct Article {
+    int m_lLevel = 0;
+    std::uint32_t m_lID = 0;
+    int m_lMOType = 0;
+    int m_lMediaType = 0;
+    int m_lFormat = 0;
+    std::string m_Name;
+    std::string m_Caption;
+    int m_lHtmlLevel = 0;
+    std::string m_View;
+    int m_lLocation = 0;
+    bool m_bInFile = false;
+
+    bool operator==(const Article&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& io_Stream, const Article& in_Article) {
+    return io_Stream << "{level " << in_Article.m_lLevel << ", id " << in_Article.m_lID << ", mo "
+                     << in_Article.m_lMOType << ", media " << in_Article.m_lMediaType << ", format "
+                     << in_Article.m_lFormat << ", \"" << in_Article.m_Name << "\", caption \""
+                     << in_Article.m_Caption << "\", h" << in_Article.m_lHtmlLevel << ", view \""
+                     << in_Article.m_View << "\", location " << in_Article.m_lLocation << ", file "
+                     << in_Article.m_bInFile << "}";
+}
+
+// Every article of a content, in order (the view of a medium relative to in_Folder).
+std::vector<Article> Walk(KrdOEBBookContent& io_Content, const wstring& in_Folder = u"") {
+    std::vector<Article> articles;
+    io_Content.Open();
+    while (io_Content.MoveNext()) {
+        Article article{
+            io_Content.GetLevel(),
+            io_Content.GetID(),
+            io_Content.GetMOType(),
+            io_Content.GetMediaType(),
+            io_Content.GetFormat(),
+            Narrow(io_Content.GetName()),
+            Narrow(io_Content.GetCaption()),
+            io_Content.GetHtmlLevel(),
+            Narrow(io_Content.IsViewInFile() ? io_Content.GetViewFile() : io_Content.GetViewText()),
+            io_Content.GetLocation(),
+            io_Content.IsViewInFile()};
+        if (article.m_bInFile && !in_Folder.empty() &&
+            io_Content.GetViewFile().compare(0, in_Folder.size(), in_Folder) == 0) {
+            article.m_View = "~" + Narrow(io_Content.GetViewFile().substr(in_Folder.size()));
+        }
+        articles.push_back(article);
+        if (articles.size() > 10000) {
+            break;
+        }
+    }
+    EXPECT_FALSE(io_Content.MoveNext());  // and it stays at the end
+    return articles;
+}
+
+std::string Item(const std::string& in_Id, const std::string& in_Href, const std::string& in_Type) {
+    return "<item id=\"" + in_Id + "\" href=\"" + in_Href + "\" media-type=\"" + in_Type + "\"/>\n";
+}
+
+// A package file with the metadata, manifest items and spine idrefs given.
+std::string Package(const std::string& in_Metadata, const std::string& in_Items,
+                    const std::vector<std::string>& in_Spine) {
+    std::string text = "<?xml version=\"1.0\"?>\n<package>\n<metadata>" + in_Metadata +
+                       "</metadata>\n<manifest>\n" + in_Items + "</manifest>\n<spine>\n";
+    for (const std::string& idref : in_Spine) {
+        text += "<itemref idref=\"" + idref + "\"/>\n";
+    }
+    return text + "</spine>\n</package>\n";
+}
+
+std::string Document(const std::string& in_Title, const std::string& in_Body) {
+    return "<html><head><title>" + in_Title + "</title></head><body>" + in_Body + "</body></html>";
+}
+
+// The river package: two documents in different folders, images used once, twice and never,
+// a spine entry that names no item, named anchors and links of every kind.
+class OebImportTest : public TreeBuildTest {
+protected:
+    void SetUp() override {
+        TreeBuildTest::SetUp();
+        fs::create_directories(TempPath("work"));
+    }
+
+    void WriteSource(const std::string& in_Name, const std::string& in_Text) {
+        fs::create_directories((TempPath("src") / in_Name).parent_path());
+        WriteFileBytes(TempPath("src") / in_Name, in_Text);
+    }
+
+    void WriteRiver() {
+        WriteSource("river.opf",
+                    Package("<dc:title>River</dc:title><dc:description>About <b>rivers</b>."
+                            "</dc:description>",
+                            Item("ch1", "ch1.html", "text/html") +
+                                Item("ch2", "text/ch2.html", "application/xhtml+xml") +
+                                Item("cat", "pics/cat.gif", "image/gif") +
+                                Item("dog", "pics/dog.jpg", "image/jpeg") +
+                                Item("css", "style.css", "text/css") +
+                                Item("notes", "notes.html", "text/html"),
+                            {"ch1", "ghost", "ch2", "notes"}));
+        WriteSource("ch1.html",
+                    Document("Chapter One", "<p>Text</p><!-- <h1>not a heading</h1> -->"));
+        WriteSource("text/ch2.html",
+                    Document("Two",
+                             "<p>before</p><h1>A</h1>x<img src=\"../pics/cat.gif\" width=\"10\" "
+                             "alt=\"Cat\"><h2><a name=\"b\">B</a></h2>y <a name=\"here\">H</a> "
+                             "<a href=\"../ch1.html\">one</a> <a href=\"#here\">h</a> "
+                             "<a href=\"https://e.org/\">w</a> <a href='../style.css'>s</a>"
+                             "<h2><a href=\"../notes.html\">Notes link</a></h2>still y<h2>E</h2>"
+                             "z <img src='../pics/dog.jpg' height=20><img "
+                             "src=\"../pics/cat.gif\"> <img src=\"../pics/none.gif\">"));
+        WriteSource("notes.html",
+                    "<html><body><h1>N1</h1>a<h6>N6</h6>b<h5>N5</h5>c<h3>N3</h3>d"
+                    "</body></html>");
+        WriteSource("pics/cat.gif", "GIF89a cat");
+        WriteSource("pics/dog.jpg", "JFIF dog");
+        WriteSource("style.css", "p {}");
+    }
+
+    void SetFolders(KrdOEBBookContent& io_Content) {
+        io_Content.SetSourceFolder(SourceFolder());
+        io_Content.SetWorkingFolder(WorkFolder());
+    }
+
+    wstring WorkFolder() const { return WindowsForm(TempPath("work")); }
+
+    // Builds the book's tables from the content, then translates its links. The build's
+    // answer.
+    bool Import(KrdOEBBookContent& io_Content) {
+        KrdTreeTable tree;
+        CreateTables(tree);
+        tree.SetBookContent(&io_Content);
+        const bool bBuilt = tree.Build(SourceFolder(), TargetFolder());
+        tree.GetTable()->Close();
+        KrdAnchorTranslator translator;
+        EXPECT_TRUE(translator.InitForRewrite(WorkFolder(), TargetFolder()));
+        EXPECT_TRUE(translator.RewriteLinks());
+        return bBuilt;
+    }
+
+    // The tree, viewdata and anchors tables as an independent reader (python3 dbfread) reads
+    // them: one line per record.
+    std::string DumpTables() {
+        const char* const kScript = R"(
+import sys, os, subprocess
+from dbfread import DBF, FieldParser
+sys.stdout.reconfigure(encoding='utf-8')
+class Raw(FieldParser):
+    def parseC(self, field, data):
+        return data
+    def parseM(self, field, data):
+        memo = self.get_memo(self._parse_memo_index(data))
+        return b'' if memo is None else bytes(memo)
+def text(v):
+    # A memo value is stored after a 4-byte big-endian header: 0, or the length of the value
+    # that the zstd frame after it expands to.
+    if len(v) >= 4 and v[:4] != b'\0' * 4:
+        v = subprocess.run(['zstd', '-d', '-c'], input=v[4:], capture_output=True, check=True).stdout
+    elif len(v) >= 4:
+        v = v[4:]
+    return v.decode('cp1252').rstrip(' ')
+def number(v):
+    return int.from_bytes(v, 'big')
+book, work = sys.argv[1], sys.argv[2]
+print('tree')
+for r in DBF(os.path.join(book, 'tree.dbf'), parserclass=Raw, encoding='cp1252'):
+    print(number(r['ID']), number(r['PARENTID']), number(r['CHILDNUM']), number(r['NUMCHILD']),
+          r['MOTYPE'][0], r['MEDIATYP'][0], r['HTMLLEVEL'][0], repr(text(r['NAME'])))
+print('viewdata')
+for r in DBF(os.path.join(book, 'viewdata.dbf'), parserclass=Raw, encoding='cp1252'):
+    view = text(r['VIEWDATA'])
+    if r['LOCATION'][0] == 2:
+        with open(os.path.join(book, view.replace('\\', '/')), encoding='cp1252') as f:
+            view = view + ' = ' + f.read()
+    print(number(r['ID']), r['FORMAT'][0], r['LOCATION'][0], repr(text(r['CAPTION'])), repr(view))
+print('anchors')
+for r in DBF(os.path.join(work, 'anchors.dbf'), encoding='cp1252'):
+    print(repr(r['ANCHORNAME'].strip()), repr(r['FILENAME'].strip()), repr(r['QLNAME'].strip()))
+)";
+        const quillora::testing::CommandResult result =
+            RunCommand({"/usr/bin/python3", "-c", kScript, TempPath("book").string(),
+                        TempPath("work").string()});
+        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+        return result.m_Output;
+    }
+
+    // Every file under the test's folder outside the named folders.
+    std::set<std::string> FilesOutside(const std::vector<std::string>& in_Folders) {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(TempPath(""))) {
+            const std::string relative = fs::relative(entry.path(), TempPath("")).string();
+            bool bInside = false;
+            for (const std::string& folder : in_Folders) {
+                bInside = bInside || relative.rfind(folder, 0) == 0;
+            }
+            if (!bInside) {
+                files.insert(relative);
+            }
+        }
+        return files;
+    }
+};
+
+TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
+    WriteRiver();
+    KrdOEBBookContent content;
+    SetFolders(content);
+    const std::string src = "~\\";
+    const std::vector<Article> expected = {
+        {0, 1, 1, 10, 8, "River", "", 1, "", 3, false},
+        // A title and no heading: named by the title; the comment and its heading are gone.
+        {1, 2, 2, 9, 8, "Chapter One", "", 1, "<p>Text</p>", 3, false},
+        // Text before the first heading belongs to no article.
+        {1, 3, 2, 9, 8, "A", "", 1, "x<!EMBEDDED=000000004 FRAME=off WIDTH=10  alt=\"Cat\">", 3,
+         false},
+        {2, 4, 3, 6, 1, "Cat", "Cat", 1, src + "pics/cat.gif", 3, true},
+        // The heading's named anchor is taken out of the name; the text's gets the article's
+        // ID; links relative to the document are made relative to the package; the heading
+        // holding a link cuts nothing.
+        {2, 8, 2, 9, 8, "B", "", 2,
+         "y <a name=\"000000008;target=here\">H</a> <a href=\"ch1.html\">one</a> "
+         "<a href=\"text/ch2.html#here\">h</a> <a href=\"https://e.org/\">w</a> "
+         "<a href='style.css'>s</a><h2><a href=\"notes.html\">Notes link</a></h2>still y",
+         3, false},
+        // A single-quoted and an unquoted attribute; the cat again (its article was made
+        // already); an image that names no manifest item.
+        {2, 9, 2, 9, 8, "E", "", 2,
+         "z <!EMBEDDED=000000005 FRAME=off HEIGHT=20 ><!EMBEDDED=000000004 FRAME=off> "
+         "<!EMBEDDED= FRAME=off>",
+         3, false},
+        {3, 5, 3, 6, 2, "Figure 1", "Figure 1", 2, src + "pics/dog.jpg", 3, true},
+        // h1, h6, h5, h3: the h6 and the h5 are both children of the h1, and so is the h3.
+        {1, 7, 2, 9, 8, "N1", "", 1, "a", 3, false},
+        {2, 10, 2, 9, 8, "N6", "", 6, "b", 3, false},
+        {2, 11, 2, 9, 8, "N5", "", 5, "c", 3, false},
+        {2, 12, 2, 9, 8, "N3", "", 3, "d", 3, false},
+        {300, 999999998, 5, 9, 8, "Overview", "", 1, "About <b>rivers</b>.", 3, false},
+    };
+    const std::vector<Article> articles = Walk(content, SourceFolder());
+    ASSERT_EQ(articles.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(articles[i], expected[i]) << i;
+    }
+    // The only file not taken as a document or a medium, once.
+    wstring file;
+    ASSERT_TRUE(content.GetNextFile(file));
+    EXPECT_EQ(Narrow(file), "style.css");
+    EXPECT_FALSE(content.GetNextFile(file));
+    EXPECT_EQ(content.GetMessages(),
+              (std::vector<wstring>{u"spine entry naming no manifest item: \"ghost\""}));
+}
+
+TEST_F(OebImportTest, TablesAndAnchorsMatchTheGoldenDump) {
+    WriteRiver();
+    KrdOEBBookContent content;
+    SetFolders(content);
+    ASSERT_TRUE(Import(content));
+    const std::string dump = DumpTables();
+    const std::string golden = ReadFileBytes(fs::path(OEB_GOLDEN) / "river.txt");
+    EXPECT_EQ(dump, golden) << dump;
+}
+
+TEST_F(OebImportTest, LargeArticlesLiveInFilesOfTheBook) {
+    // The converter's boundary: 204,800 characters stay in the record, one more does not.
+    for (const std::size_t lSize : {std::size_t{204800}, std::size_t{204801}}) {
+        WriteSource("book.opf", Package("", Item("d", "d.html", "text/html"), {"d"}));
+        WriteSource("d.html", "<body><h1>T</h1>" + std::string(lSize, 'x') + "</body>");
+        KrdOEBBookContent content;
+        SetFolders(content);
+        const std::vector<Article> articles = Walk(content);
+        ASSERT_EQ(articles.size(), 2u);
+        EXPECT_EQ(articles[1].m_View.size(), lSize);
+        EXPECT_EQ(articles[1].m_lLocation, lSize == 204800 ? 3 : 2);
+    }
+    // A large article reaches the tree table as text, is written into a file of the book, and
+    // the translation pass rewrites the links inside that file.
+    WriteSource("book.opf",
+                Package("", Item("d", "d.html", "text/html") + Item("e", "sub/e.html", "text/html"),
+                        {"d", "e"}));
+    WriteSource("d.html", "<body><h1>T</h1><a href=\"sub/e.html\">e</a>" +
+                              std::string(300000, 'x') + "</body>");
+    WriteSource("sub/e.html", "<body><h1>E</h1><a href=\"../d.html\">d</a></body>");
+    KrdOEBBookContent content;
+    SetFolders(content);
+    ASSERT_TRUE(Import(content));
+    const std::map<std::uint32_t, krd::testing::ViewdataRecord> records = ViewdataRecords();
+    ASSERT_EQ(records.count(2), 1u);
+    const krd::testing::ViewdataRecord& large = records.at(2);
+    EXPECT_EQ(large.m_lLocation, 2);
+    EXPECT_EQ(large.m_Viewdata, "data0001\\00000002");
+    const std::string file = ReadFileBytes(TempPath("book") / "data0001" / "00000002");
+    EXPECT_EQ(file.substr(0, 28), "<a href=\"ql:000000003\">e</a>");
+    EXPECT_EQ(file.size(), 300000u + 28u);
+    EXPECT_EQ(records.at(3).m_Viewdata, "<a href=\"ql:000000002\">d</a>");
+}
+
+TEST_F(OebImportTest, HostilePackagesFailCleanly) {
+    struct Case {
+        const char* m_pWhat;
+        std::string m_Package;  // empty: no package file
+        std::map<std::string, std::string> m_Files;
+        std::vector<std::string> m_Names;  // the articles' names, title first
+        std::vector<std::string> m_Messages;
+    };
+    const std::string kLaughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+        "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+        "<!ENTITY lol9 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">]>"
+        "<html><head><title>Laughs</title></head><body><p>&lol9;</p></body></html>";
+    const Case cases[] = {
+        {"a document outside the package folder",
+         Package("<dc:title>T</dc:title>",
+                 Item("x", "../../secret.html", "text/html") +
+                     Item("y", "C:\\secret.html", "text/html") +
+                     Item("z", "/secret.html", "text/html") + Item("ok", "ok.html", "text/html"),
+                 {"x", "y", "z", "ok"}),
+         {{"ok.html", Document("OK", "<p>fine <img src=\"../../../secret.gif\"></p>")}},
+         {"T", "OK"},
+         {"document outside the package folder: \"../../secret.html\"",
+          "document outside the package folder: \"C:\\secret.html\"",
+          "document outside the package folder: \"/secret.html\""}},
+        {"a spine entry missing from the manifest",
+         Package("", Item("a", "a.html", "text/html"), {"nothing", "a"}),
+         {{"a.html", Document("A", "a")}},
+         {"", "A"},
+         {"spine entry naming no manifest item: \"nothing\""}},
+        {"no package file", "", {{"a.html", Document("A", "a")}}, {""}, {}},
+        {"a billion laughs",
+         Package("", Item("l", "l.html", "text/html"), {"l"}),
+         {{"l.html", kLaughs}},
+         {"", "Laughs"},
+         {}},
+    };
+    // A file the hostile names point at, outside the package folder.
+    WriteFileBytes(TempPath("secret.html"), "<body>SECRET</body>");
+    WriteFileBytes(TempPath("secret.gif"), "SECRET");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        const fs::path folder = TempPath("deep/er") / test.m_pWhat;
+        fs::create_directories(folder);
+        if (!test.m_Package.empty()) {
+            WriteFileBytes(folder / "book.opf", test.m_Package);
+        }
+        for (const auto& [name, text] : test.m_Files) {
+            WriteFileBytes(folder / name, text);
+        }
+        const std::set<std::string> before = FilesOutside({"work"});
+        KrdOEBBookContent content;
+        content.SetSourceFolder(WindowsForm(folder));
+        content.SetWorkingFolder(WorkFolder());
+        const std::vector<Article> articles = Walk(content);
+        std::vector<std::string> names;
+        for (const Article& article : articles) {
+            names.push_back(article.m_Name);
+            EXPECT_EQ(article.m_View.find("SECRET"), std::string::npos) << article;
+        }
+        EXPECT_EQ(names, test.m_Names);
+        if (test.m_Package.empty()) {
+            ASSERT_EQ(content.GetMessages().size(), 1u);
+            EXPECT_NE(Narrow(content.GetMessages()[0]).find("no readable package file"),
+                      std::string::npos);
+        } else {
+            std::vector<std::string> messages;
+            for (const wstring& message : content.GetMessages()) {
+                messages.push_back(Narrow(message));
+            }
+            EXPECT_EQ(messages, test.m_Messages);
+        }
+        // Never expanded: the entity reference stays as written.
+        if (test.m_Names.back() == "Laughs") {
+            EXPECT_EQ(articles.back().m_View, "<p>&lol9;</p>");
+        }
+        EXPECT_EQ(FilesOutside({"work"}), before);
+    }
+}
+
+TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
+    struct Case {
+        const char* m_pWhat;
+        std::string m_Document;
+        // Name, level and view of each text article, and the marker of each image.
+        std::vector<std::string> m_Articles;
+    };
+    const Case cases[] = {
+        {"no title and no heading", "<html><body>t</body></html>", {"NO TITLE 1 t"}},
+        {"title after the head", "<head></head><title>X</title><body>t</body>", {"NO TITLE 1 t"}},
+        {"no body: the text from its fifth character",
+         "<title>T</title>rest",
+         {"T 1 e>T</title>rest"}},
+        // Text before the first heading belongs to no article.
+        {"headings with attributes or in capitals are no headings",
+         "<body><h1 class=\"a\">A</h1>x<H2>B</H2>y<hr><h3>C</h3>z</body>",
+         {"C 1 z"}},
+        {"only headings with attributes",
+         "<title>T</title><body><h1 id=\"a\">A</h1>x</body>",
+         {"T 1 <h1 id=\"a\">A</h1>x"}},
+        {"a jump down and back",
+         "<body><h1>A</h1>a<h3>B</h3>b<h1>C</h1>c<h2>D</h2>d</body>",
+         {"A 1 a", "B 2 b", "C 1 c", "D 2 d"}},
+        {"a first heading below h1 opens level 1",
+         "<body><h3>A</h3>a<h4>B</h4>b</body>",
+         {"A 1 a", "B 2 b"}},
+        {"an unclosed heading", "<body><h1>A", {"A 1 "}},
+        {"attributes past the tag's end are not read or removed",
+         "<body><img alt=\"A\">width=\"5\" src=\"x.gif\"</body>",
+         {"NO TITLE 1 <img alt=\"A\">width=\"5\" src=\"x.gif\""}},
+        {"an unquoted value ends at a blank or the tag's end",
+         "<body><img src=p.gif width=7 height=8/></body>",
+         {"NO TITLE 1 <!EMBEDDED=000000003 FRAME=off WIDTH=7 HEIGHT=8  />", "Figure 1 2 ~p.gif"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        fs::remove_all(TempPath("src"));
+        WriteSource(
+            "book.opf",
+            Package("", Item("d", "d.html", "text/html") + Item("p", "p.gif", "image/png"), {"d"}));
+        WriteSource("d.html", test.m_Document);
+        WriteSource("p.gif", "GIF");
+        KrdOEBBookContent content;
+        SetFolders(content);
+        std::vector<std::string> got;
+        for (const Article& article : Walk(content, SourceFolder() + u"\\")) {
+            if (article.m_lID != 1) {
+                got.push_back(article.m_Name + " " + std::to_string(article.m_lLevel) + " " +
+                              article.m_View);
+            }
+        }
+        EXPECT_EQ(got, test.m_Articles);
+    }
+}
+
+TEST_F(OebImportTest, LiveManualEpubBooks) {
+    for (const char* pLanguage : {"en", "de"}) {
+        SCOPED_TRACE(pLanguage);
+        const fs::path epub = fs::path("/usr/share/doc/live-manual/epub") /
+                              ("live-manual." + std::string(pLanguage) + ".epub");
+        ASSERT_TRUE(fs::exists(epub)) << "tools/setup.sh installs live-manual-epub";
+        fs::remove_all(TempPath("book"));
+        fs::remove_all(TempPath("work"));
+        fs::remove_all(TempPath("epub"));
+        fs::create_directories(TempPath("book"));
+        fs::create_directories(TempPath("work"));
+        fs::create_directories(TempPath("epub"));
+        // Host paths: a drive-letter path would load the drive map inside the compression
+        // library, whose cache is not freed when the library is unloaded.
+        KrdCompress compress;
+        ASSERT_TRUE(
+            compress.ExpandArchive(WidenText(epub.string()), WidenText(TempPath("epub").string())));
+        const fs::path package = TempPath("epub") / "OEBPS";
+        const std::set<std::string> before = FilesOutside({"book", "work"});
+
+        // The documents the spine names that exist.
+        KrdOEBPackage reader;
+        reader.SetFolder(WindowsForm(package));
+        ASSERT_TRUE(reader.Read());
+        // "<opf:metadata" is no "<metadata": no title and no authors.
+        EXPECT_TRUE(reader.GetTitle().empty());
+        EXPECT_TRUE(reader.GetAuthors().empty());
+        KrdOebPackageManifest manifest;
+        manifest.Load(reader.GetManifestSection());
+        KrdOebPackageSpine spine;
+        spine.Load(reader.GetSpineSection());
+        std::map<std::uint32_t, std::string> documents;
+        for (const wstring& idref : spine.GetIdrefs()) {
+            if (manifest.FindItem(idref, true) &&
+                fs::is_regular_file(package / Narrow(manifest.GetCurrentItem()->m_Href))) {
+                documents[static_cast<std::uint32_t>(manifest.GetIndex() + 2)] =
+                    Narrow(manifest.GetCurrentItem()->m_Href);
+            }
+        }
+        ASSERT_GT(documents.size(), 20u);
+
+        KrdOEBBookContent content;
+        content.SetSourceFolder(WindowsForm(package));
+        content.SetWorkingFolder(WorkFolder());
+        KrdTreeTable tree;
+        CreateTables(tree);
+        tree.SetBookContent(&content);
+        ASSERT_TRUE(tree.Build(WindowsForm(package), TargetFolder()));
+        const std::map<std::uint32_t, krd::testing::TreeRecord> records = TreeRecords(tree);
+        tree.GetTable()->Close();
+        KrdAnchorTranslator translator;
+        ASSERT_TRUE(translator.InitForRewrite(WorkFolder(), TargetFolder()));
+        translator.RewriteLinks();
+
+        // Every readable document gives an article of its own ID; headings with attributes
+        // cut nothing, so each is one article named by its title.
+        for (const auto& [lID, href] : documents) {
+            ASSERT_EQ(records.count(lID), 1u) << href;
+            const std::string text = ReadFileBytes(package / href);
+            const std::size_t lTitle = text.find("<title>");
+            const std::size_t lTitleEnd = text.find("</title>");
+            const std::string title = lTitle != std::string::npos && lTitleEnd != std::string::npos
+                                          ? text.substr(lTitle + 7, lTitleEnd - lTitle - 7)
+                                          : "NO TITLE";
+            EXPECT_EQ(records.at(lID).m_Name, title) << href;
+        }
+        EXPECT_EQ(records.size(), documents.size() + 1);
+        // Every "ql:" link names an article of the book.
+        const std::string link = "href=\"ql:";
+        std::size_t lLinks = 0;
+        for (const auto& [lID, record] : ViewdataRecords()) {
+            std::string text = record.m_Viewdata;
+            if (record.m_lLocation == 2) {
+                std::replace(text.begin(), text.end(), '\\', '/');
+                text = ReadFileBytes(TempPath("book") / text);
+            }
+            for (std::size_t p = text.find(link); p != std::string::npos;
+                 p = text.find(link, p + 1)) {
+                ++lLinks;
+                const std::string number = text.substr(p + link.size(), 9);
+                EXPECT_EQ(records.count(static_cast<std::uint32_t>(std::stoul(number))), 1u)
+                    << text.substr(p, 40);
+            }
+        }
+        EXPECT_GT(lLinks, 0u);
+        EXPECT_EQ(FilesOutside({"book", "work"}), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OebImportTest, LinkTranslation) {
+    {
+        KrdAnchorTranslator collector;
+        ASSERT_TRUE(collector.InitForCollect(WorkFolder()));
+        collector.Register(u"a.html", u"", u"ql:000000002");
+        collector.Register(u"x", u"a.html", u"ql:000000005;target=x");
+        collector.Register(u"h", u"a.html", u"ql:000000006");
+    }
+    KrdAnchorTranslator translator;
+    ASSERT_TRUE(translator.InitForRewrite(WorkFolder(), TargetFolder()));
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"a.html", u"ql:000000002"},
+        {u"./a.html", u"ql:000000002"},
+        {u"a.html#x", u"ql:000000005;target=x"},
+        {u"a.html#h", u"ql:000000006"},
+        {u"a.html#nowhere", u"a.html#nowhere"},
+        {u"#x", u"#x"},
+        {u"b.html#x", u"b.html#x"},
+        {u"./pics/map.gif", u"**KovetzChizoni**/pics/map.gif"},
+        {u"http://e.org/a.html", u"http://e.org/a.html"},
+        {u"https://e.org/", u"https://e.org/"},
+        {u"mailto:a@e.org", u"mailto:a@e.org"},
+        {u"ftp://e.org/f", u"ftp://e.org/f"},
+        {u"HTTP://e.org/", u"**KovetzChizoni**/HTTP://e.org/"},
+        {u"javascript:x()", u"**KovetzChizoni**/javascript:x()"},
+    };
+    for (const auto& [pLink, pExpected] : cases) {
+        EXPECT_EQ(Narrow(translator.TranslateLink(pLink)), Narrow(pExpected)) << Narrow(pLink);
+    }
+    // Only the values change; an empty value and a name that only contains "href" stay.
+    wstring text = u"<a href=\"a.html\">1</a><a class=\"href\" href=''>2</a><a href=a.html#x>3</a>";
+    EXPECT_TRUE(translator.RewriteText(text));
+    EXPECT_EQ(Narrow(text),
+              "<a href=\"ql:000000002\">1</a><a class=\"href\" href=''>2</a>"
+              "<a href=ql:000000005;target=x>3</a>");
+    wstring plain = u"<p>no links</p>";
+    EXPECT_FALSE(translator.RewriteText(plain));
+    // Without an anchors table there is nothing to translate with.
+    KrdAnchorTranslator missing;
+    EXPECT_FALSE(missing.InitForRewrite(WindowsForm(TempPath("none")), TargetFolder()));
+}
+
+}  // namespace

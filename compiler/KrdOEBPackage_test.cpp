@@ -1,0 +1,239 @@
+// The Open eBook package reader and the package's metadata, over packages written by the
+// tests.
+#include "compiler/KrdOEBPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compiler/KrdOEBMetaData.h"
+#include "foundation/KruText.h"
+#include "foundation/files/FilesTestSupport.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillora::testing::WinPath;
+using quillora::testing::WriteFileBytes;
+
+std::string N(const wstring& in_Text) {
+    return NarrowText(in_Text);
+}
+
+// Metadata in mixed case: the sections and single values are found in any case, the
+// filtered scans only as written.
+const char kMixedCasePackage[] = R"(<?xml version="1.0"?>
+<package unique-identifier="id">
+<Metadata xmlns:dc="http://purl.org/dc/elements/1.1/">
+  <DC:Title>The <i>River</i> Book</DC:Title>
+  <dc:creator>No Role Given</dc:creator>
+  <dc:creator opf:role="aut" opf:file-as="Doe">Jane &amp; John Doe</dc:creator>
+  <dc:creator role="ill">An Illustrator</dc:creator>
+  <DC:CREATOR role="aut">Shouted Author</DC:CREATOR>
+  <dc:creator role="AUT">Capital Role</dc:creator>
+  <dc:creator role = "aut">Ann &lt;Second&gt; Author</dc:creator>
+  <dc:identifier id="id" scheme="uuid">urn:uuid:1234</dc:identifier>
+  <dc:identifier scheme="isbn">0-12-345678-9</dc:identifier>
+  <dc:identifier scheme="ISBN">9-99-999999-9</dc:identifier>
+  <dc:identifier scheme="isbn">978-0-12-345678-6</dc:identifier>
+  <dc:language>FR-ca</dc:language>
+  <dc:publisher>Books &amp; Co <!-- not shown --></dc:publisher>
+  <dc:rights>&copy; 2001</dc:rights>
+  <dc:date>2001-02-03</dc:date>
+  <dc:description>A <b>book</b> of rivers.</dc:description>
+</Metadata>
+<manifest>
+  <item id="a" href="a.html" media-type="application/xhtml+xml"/>
+</manifest>
+<spine><itemref idref="a"/></spine>
+</package>
+)";
+
+class PackageTest : public quillora::testing::FileTest {
+protected:
+    wstring WritePackage(const std::string& in_Text, const std::string& in_Name = "book.opf") {
+        fs::create_directories(TempPath("pkg"));
+        WriteFileBytes(TempPath("pkg") / in_Name, in_Text);
+        return WinPath(TempPath("pkg"));
+    }
+};
+
+TEST_F(PackageTest, MetadataValuesFollowTheScannerRules) {
+    KrdOEBPackage package;
+    package.SetFolder(WritePackage(kMixedCasePackage));
+    ASSERT_TRUE(package.Read());
+    EXPECT_EQ(N(package.GetTitle()), "The <i>River</i> Book");
+    // Role before or after other attributes, blanks around "="; no role, another role, the
+    // element or the value in capitals: not an author.
+    EXPECT_EQ(N(package.GetAuthors()), "Jane &amp; John Doe ; Ann &lt;Second&gt; Author");
+    EXPECT_EQ(N(package.GetIdentifier()), "urn:uuid:1234");
+    EXPECT_EQ(N(package.GetIsbn()), "0-12-345678-9 ; 978-0-12-345678-6");
+    EXPECT_EQ(N(package.GetLanguageCode()), "3");
+    EXPECT_EQ(N(package.GetDate()), "2001-02-03");
+    EXPECT_EQ(N(package.GetDescription()), "A <b>book</b> of rivers.");
+    EXPECT_EQ(N(package.GetTemplateName()), "OEB");
+
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(WinPath(TempPath("pkg")));
+    ASSERT_TRUE(meta.Open());
+    EXPECT_EQ(N(meta.GetAuthor()), "Jane & John Doe ; Ann <Second> Author");
+    EXPECT_EQ(N(meta.GetPublisher()), "Books & Co ");
+    EXPECT_EQ(N(meta.GetCopyright()), "\xA9 2001");
+    EXPECT_EQ(N(meta.GetTitle()), "The <i>River</i> Book");
+    EXPECT_EQ(N(meta.GetIsbn()), "urn:uuid:1234");
+    EXPECT_EQ(N(meta.GetRealIsbn()), "0-12-345678-9 ; 978-0-12-345678-6");
+    EXPECT_EQ(N(meta.GetSearchLanguage()), "3");
+    EXPECT_EQ(N(meta.GetOverviewPage()), "999999998");
+    EXPECT_EQ(N(meta.GetOverviewText()), "A <b>book</b> of rivers.");
+    EXPECT_EQ(N(meta.GetTemplateName()), "OEB");
+    EXPECT_EQ(N(meta.GetBookVersion()), "1.0");
+    EXPECT_EQ(N(meta.GetMergingLevel()), "2");
+    EXPECT_EQ(N(meta.GetOpenLevel()), "1");
+    EXPECT_EQ(N(meta.GetBodyAttributes()), "text=\"black\" bgcolor=\"white\" ");
+    EXPECT_EQ(N(meta.GetTextDate()), "2001-02-03");
+    EXPECT_EQ(meta.GetBookType(), 1);
+    for (const wstring& value : {meta.GetDeweyDecimal(), meta.GetWebSiteUrl(), meta.GetCoverType(),
+                                 meta.GetBackground()}) {
+        EXPECT_TRUE(value.empty());
+    }
+    // Nothing is written back: setters change nothing, Close and RenameBook only say yes.
+    meta.SetAuthor(u"Someone Else");
+    meta.SetTitle(u"Other");
+    EXPECT_EQ(N(meta.GetAuthor()), "Jane & John Doe ; Ann <Second> Author");
+    EXPECT_EQ(N(meta.GetTitle()), "The <i>River</i> Book");
+    EXPECT_TRUE(meta.Close());
+    EXPECT_TRUE(meta.RenameBook(WinPath(TempPath("pkg")), u"New"));
+    wstring extraName;
+    wstring extraValue;
+    EXPECT_FALSE(meta.PopExtraAttribute(extraName, extraValue));
+    EXPECT_TRUE(meta.GetFileName(0, WinPath(TempPath("pkg"))).empty());
+    EXPECT_EQ(N(meta.GetFileName(KrdOEBMetaData::kPackageFile, WinPath(TempPath("pkg")))),
+              "book.opf");
+}
+
+TEST_F(PackageTest, LanguageCodes) {
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"en", 2},          {u"EN-gb", 2},       {u"fr", 3},      {u"Fr", 3},  {u"nl", 1},
+        {u"de", 4},          {u"it", 5},          {u"pt-BR", 6},   {u"es", 7},  {u"da", 9},
+        {u"fi", 10},         {u"sv", 12},         {u"tr", 13},     {u"pl", 14}, {u"cs", 15},
+        {u"sk", 16},         {u"no", 11},         {u"nob", 11},    {u"no-", 8}, {u"no-bok", 8},
+        {u"no-nynorsk", 11}, {u"NO-NYNORSK", 11}, {u"nynorsk", 2}, {u"", 2},    {u"x", 2},
+        {u"ja", 2},          {u" en", 2},
+    };
+    for (const auto& [pLanguage, lCode] : cases) {
+        EXPECT_EQ(KrdOEBPackage::LanguageCode(pLanguage), lCode) << N(pLanguage);
+    }
+    // Asked twice, the same code; an absent language gives English.
+    KrdOEBPackage package;
+    package.SetFolder(WritePackage("<metadata></metadata>"));
+    ASSERT_TRUE(package.Read());
+    EXPECT_EQ(N(package.GetLanguageCode()), "2");
+    EXPECT_EQ(N(package.GetLanguageCode()), "2");
+}
+
+TEST_F(PackageTest, ManifestAndSpine) {
+    const char kSections[] = R"(<package><manifest>
+  <item href="a.html" media-type="text/x-oeb1-document" id="a"/>
+  <item media-type="image/gif" id="pic" href="pics/cat.gif"/>
+  <!-- <item id="hidden" href="hidden.html" media-type="text/html"/> -->
+  <!-- a note --><item id="after" href="after.html" media-type="text/html"/>
+  <item id="four" fallback="x" href="four.html" media-type="text/html"/>
+  <item
+     />
+  <item id="noslash" href="n.html" media-type="text/html"></item>
+</MANIFEST>
+<spine toc="ncx">
+  <itemref idref="a"/>
+  <itemref linear="no" idref="after"/>
+  <itemref idref="missing"/>
+  <itemref linear="yes"/>
+  <!-- <itemref idref="hidden"/> -->
+  <itemref idref="four"/>
+</spine></package>)";
+    KrdOEBPackage package;
+    package.SetFolder(WritePackage(kSections));
+    ASSERT_TRUE(package.Read());
+
+    KrdOebPackageManifest manifest;
+    manifest.Load(package.GetManifestSection());
+    struct Item {
+        std::string m_Id, m_Href, m_Type;
+    };
+    const std::vector<Item> expected = {
+        {"a", "a.html", "text/x-oeb1-document"},
+        {"pic", "pics/cat.gif", "image/gif"},
+        {"after", "after.html", "text/html"},
+        // A fourth attribute pushes the media type out of the three pairs read.
+        {"four", "four.html", ""},
+        // An item without "/>" runs to the next one's: its own pairs are still the first.
+        {"noslash", "n.html", "text/html"},
+    };
+    ASSERT_EQ(manifest.GetItemCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        KrdOebPackageManifestItem& item = manifest.GetItem(i);
+        EXPECT_EQ(N(item.GetId()), expected[i].m_Id) << i;
+        EXPECT_EQ(N(item.GetHref()), expected[i].m_Href) << i;
+        EXPECT_EQ(N(item.GetMediaType()), expected[i].m_Type) << i;
+    }
+    EXPECT_TRUE(manifest.FindItem(u"pics/cat.gif", false));
+    EXPECT_EQ(manifest.GetIndex(), 1u);
+    EXPECT_TRUE(manifest.FindItem(u"after", true));
+    EXPECT_EQ(manifest.GetIndex(), 2u);
+    EXPECT_FALSE(manifest.FindItem(u"AFTER", true));
+    EXPECT_FALSE(manifest.FindItem(u"hidden", true));
+    EXPECT_TRUE(manifest.SelectIndex(4));
+    EXPECT_FALSE(manifest.SelectIndex(5));
+
+    KrdOebPackageSpine spine;
+    spine.Load(package.GetSpineSection());
+    EXPECT_EQ(spine.GetIdrefs(), (std::vector<wstring>{u"a", u"after", u"missing", u"four"}));
+    for (const char16_t* pIdref : {u"a", u"after", u"missing", u"four", u"", u""}) {
+        EXPECT_EQ(spine.Next(), pIdref);
+    }
+}
+
+TEST_F(PackageTest, FindingThePackageFile) {
+    // None in the folder, one only in a subfolder, a folder that does not exist.
+    fs::create_directories(TempPath("empty/sub"));
+    WriteFileBytes(TempPath("empty/sub/book.opf"), kMixedCasePackage);
+    for (const fs::path& folder : {TempPath("empty"), TempPath("nowhere")}) {
+        KrdOEBPackage package;
+        package.SetFolder(WinPath(folder));
+        EXPECT_TRUE(package.GetFilePath().empty());
+        EXPECT_FALSE(package.Read());
+        EXPECT_TRUE(package.GetTitle().empty());
+        KrdOEBMetaData meta;
+        meta.SetSourceFolder(WinPath(folder));
+        EXPECT_FALSE(meta.Open());
+        EXPECT_TRUE(meta.IsOpen());
+        EXPECT_TRUE(meta.GetAuthor().empty());
+        EXPECT_TRUE(meta.GetOverviewPage().empty());
+        EXPECT_FALSE(meta.Open());  // open already
+    }
+    // Two package files: the first name in order; an empty description gives no overview.
+    WritePackage("<metadata><dc:title>B</dc:title></metadata>", "b.opf");
+    WritePackage("<metadata><dc:title>A</dc:title><dc:description></dc:description></metadata>",
+                 "a.opf");
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(WinPath(TempPath("pkg")));
+    ASSERT_TRUE(meta.Open());
+    EXPECT_EQ(N(meta.GetTitle()), "A");
+    EXPECT_TRUE(meta.GetOverviewPage().empty());
+}
+
+TEST_F(PackageTest, SourceFolderSetsEveryDerivedFolder) {
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(u"C:\\dev\\quillora\\articles\\BookCompiler\\River");
+    EXPECT_EQ(N(meta.GetSourceFolder()), "C:\\dev");
+    EXPECT_EQ(N(meta.GetDevelopmentRoot()), "C:\\dev");
+    EXPECT_EQ(N(meta.GetExternalFilesFolder()), "C:\\dev");
+    EXPECT_EQ(N(meta.GetToolsFolder()), "C:\\dev");
+    meta.SetSourceFolder(u"C:\\books\\River");
+    EXPECT_EQ(N(meta.GetSourceFolder()), "C:\\books\\River");
+    EXPECT_EQ(N(meta.GetToolsFolder()), "C:\\books\\River");
+}
+
+}  // namespace

@@ -1,0 +1,531 @@
+#include "compiler/KrdOEBParser.h"
+
+#include <algorithm>
+
+#include "compiler/KrdAnchorTranslator.h"
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruPathText.h"
+#include "foundation/files/KruWholeFile.h"
+#include "html/KrdNineDigitID.h"
+#include "storage/KrdMediaCodes.h"
+
+namespace {
+
+constexpr std::size_t kNone = wstring::npos;
+constexpr std::int32_t kTextArticle = 2;
+constexpr std::int32_t kEmbeddedArticle = 3;
+constexpr std::int32_t kTextMediaType = 9;
+constexpr std::int32_t kImageMediaType = 6;
+constexpr std::uint8_t kHtmlFormat = 8;
+constexpr std::uint8_t kGifFormat = 1;
+const char16_t kMarker[] = u"<!EMBEDDED=";
+constexpr std::size_t kMarkerLength = 11;
+
+bool IsBlank(char16_t in_c) {
+    return in_c == u' ' || in_c == u'\t' || in_c == u'\r' || in_c == u'\n';
+}
+
+wstring Trimmed(wstring_view in_Text) {
+    std::size_t lStart = 0;
+    std::size_t lEnd = in_Text.size();
+    while (lStart < lEnd && IsBlank(in_Text[lStart])) {
+        ++lStart;
+    }
+    while (lEnd > lStart && IsBlank(in_Text[lEnd - 1])) {
+        --lEnd;
+    }
+    return wstring(in_Text.substr(lStart, lEnd - lStart));
+}
+
+// The text without its HTML comments; a comment never closed runs to the end. One pass.
+wstring WithoutComments(const wstring& in_Text) {
+    std::size_t lComment = in_Text.find(u"<!--");
+    if (lComment == kNone) {
+        return in_Text;
+    }
+    wstring out;
+    out.reserve(in_Text.size());
+    std::size_t lCopied = 0;
+    while (lComment != kNone) {
+        out.append(in_Text, lCopied, lComment - lCopied);
+        const std::size_t lClose = in_Text.find(u"-->", lComment + 4);
+        if (lClose == kNone) {
+            return out;
+        }
+        lCopied = lClose + 3;
+        lComment = in_Text.find(u"<!--", lCopied);
+    }
+    out.append(in_Text, lCopied, kNone);
+    return out;
+}
+
+// The value of the attribute in a small tag text, removed from it with its name.
+wstring TakeAttribute(wstring& io_Tag, wstring_view in_Name) {
+    const KrdOebHtmlParser scanner(io_Tag);
+    const KrdOebHtmlParser::Attribute attribute = scanner.FindAttribute(in_Name, 0);
+    if (!attribute.IsFound()) {
+        return wstring();
+    }
+    wstring value = io_Tag.substr(attribute.m_lValueStart, attribute.m_lValueLength);
+    io_Tag.erase(attribute.m_lNameStart, attribute.m_lEnd - attribute.m_lNameStart);
+    return value;
+}
+
+// The first occurrence of the text that begins at or after in_lFrom and before in_lLimit.
+std::size_t FindBefore(wstring_view in_Text, wstring_view in_Find, std::size_t in_lFrom,
+                       std::size_t in_lLimit) {
+    if (in_lFrom >= in_lLimit || in_lFrom >= in_Text.size()) {
+        return kNone;
+    }
+    const std::size_t lEnd = std::min(in_Text.size(), in_lLimit + in_Find.size() - 1);
+    const std::size_t lHit = in_Text.substr(0, lEnd).find(in_Find, in_lFrom);
+    return lHit != kNone && lHit < in_lLimit ? lHit : kNone;
+}
+
+bool HasScheme(const wstring& in_Link) {
+    return in_Link.find(u':') != kNone;
+}
+
+}  // namespace
+
+void KrdMediaFmtUtils::GetMediaCodes(const KrdOebPackageManifestItem& in_Item,
+                                     std::int32_t& io_lMediaType, std::uint8_t& io_Format) {
+    const wstring& type = in_Item.m_MediaType;
+    const std::size_t lSlash = type.find(u'/');
+    const wstring kind = lSlash == kNone ? type : type.substr(0, lSlash);
+    const wstring subtype = lSlash == kNone ? type : type.substr(lSlash + 1);
+    if (kind == u"image") {
+        io_lMediaType = kImageMediaType;
+        io_Format = MediaFormatFromName(in_Item.m_bObject != 0 ? wstring(u"object") : subtype);
+        if (io_Format == 0) {
+            io_Format = kGifFormat;
+        }
+        return;
+    }
+    io_lMediaType = kTextMediaType;
+    io_Format = kHtmlFormat;
+}
+
+KrdOEBParser::KrdOEBParser() = default;
+
+KrdOEBParser::~KrdOEBParser() = default;
+
+bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolder,
+                        const wstring& in_WorkingFolder) {
+    m_Manifest.Load(in_Package.GetManifestSection());
+    m_Spine.Load(in_Package.GetSpineSection());
+    m_SourceFolder = in_SourceFolder;
+    m_WorkingFolder = in_WorkingFolder;
+    m_lNextArticleID = static_cast<std::uint32_t>(m_Manifest.GetItemCount() + 2);
+    return true;
+}
+
+void KrdOEBParser::Refuse(const wstring& in_What, const wstring& in_Href) {
+    m_Refusals.push_back(in_What + u": \"" + in_Href + u"\"");
+}
+
+wstring KrdOEBParser::PathOf(const wstring& in_Href) const {
+    wstring path = m_SourceFolder;
+    AppendBackslash(path);
+    return path + in_Href;
+}
+
+bool KrdOEBParser::ResolveHref(const wstring& in_DocumentHref, const wstring& in_Link,
+                               wstring& io_Resolved) {
+    const std::size_t lHash = in_Link.find(u'#');
+    const wstring path = in_Link.substr(0, lHash);
+    const wstring fragment = lHash == kNone ? wstring() : in_Link.substr(lHash);
+    if (path.empty()) {
+        io_Resolved = in_DocumentHref + fragment;
+        return true;
+    }
+    if (path.front() == u'/' || path.front() == u'\\' || HasScheme(path)) {
+        return false;
+    }
+    std::vector<wstring> parts;
+    const std::size_t lFolderEnd = in_DocumentHref.find_last_of(u"/\\");
+    const wstring joined =
+        (lFolderEnd == kNone ? wstring() : in_DocumentHref.substr(0, lFolderEnd + 1)) + path;
+    std::size_t lStart = 0;
+    while (lStart <= joined.size()) {
+        std::size_t lEnd = joined.find_first_of(u"/\\", lStart);
+        if (lEnd == kNone) {
+            lEnd = joined.size();
+        }
+        const wstring part = joined.substr(lStart, lEnd - lStart);
+        if (part == u"..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        lStart = lEnd + 1;
+    }
+    if (parts.empty()) {
+        return false;
+    }
+    io_Resolved.clear();
+    for (const wstring& part : parts) {
+        if (!io_Resolved.empty()) {
+            io_Resolved += u'/';
+        }
+        io_Resolved += part;
+    }
+    io_Resolved += fragment;
+    return true;
+}
+
+bool KrdOEBParser::NextDocument() {
+    for (;;) {
+        const wstring idref = m_Spine.Next();
+        if (idref.empty()) {
+            return false;
+        }
+        if (!m_Manifest.FindItem(idref, true)) {
+            Refuse(u"spine entry naming no manifest item", idref);
+            continue;
+        }
+        KrdOebPackageManifestItem& item = *m_Manifest.GetCurrentItem();
+        item.m_bUsed = 1;
+        if (!IsNameInsideFolder(item.m_Href)) {
+            Refuse(u"document outside the package folder", item.m_Href);
+            continue;
+        }
+        wstring text;
+        if (!ReadTextFile(PathOf(item.m_Href), text)) {
+            Refuse(u"document that cannot be read", item.m_Href);
+            continue;
+        }
+        m_lDocumentIndex = m_Manifest.GetIndex();
+        m_lDocumentID = static_cast<std::uint32_t>(m_lDocumentIndex + 2);
+        m_lArticleID = m_lDocumentID;
+        m_DocumentHref = item.m_Href;
+        if (m_pTranslator == nullptr) {
+            m_pTranslator = std::make_unique<KrdAnchorTranslator>();
+            m_pTranslator->InitForCollect(m_WorkingFolder);
+        }
+        m_pTranslator->Register(m_DocumentHref, wstring(),
+                                u"ql:" + FormatNineDigitID(m_lDocumentID));
+        text = WithoutComments(text);
+        MakeMarkers(text, u"<img", u"src", false);
+        MakeMarkers(text, u"<object", u"data", true);
+        m_Scanner.SetText(std::move(text));
+        m_lArticleStart = 0;
+        m_lArticleEnd = 0;
+        m_bHaveTextArticle = false;
+        m_bFirstOfDocument = true;
+        return true;
+    }
+}
+
+void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
+                               bool in_bObject) {
+    KrdOebHtmlParser scanner(std::move(io_Text));
+    const wstring& text = scanner.GetText();
+    wstring out;
+    std::size_t lCopied = 0;
+    std::size_t lFrom = 0;
+    for (;;) {
+        const std::size_t lTag = scanner.FindTag(lFrom, in_Tag);
+        if (lTag == kNone) {
+            break;
+        }
+        if (out.empty()) {
+            out.reserve(text.size() + text.size() / 16);
+        }
+        const std::size_t lTagEnd = scanner.FindTagEnd(lTag);
+        out.append(text, lCopied, lTag - lCopied);
+        out += ConvertElement(text.substr(lTag, lTagEnd - lTag), in_Attribute, in_Tag.size() + 1,
+                              in_bObject);
+        lCopied = lTagEnd;
+        if (lTagEnd >= text.size()) {
+            break;
+        }
+        lFrom = lTagEnd;
+    }
+    if (lCopied == 0) {
+        io_Text = scanner.TakeText();
+        return;
+    }
+    out.append(text, lCopied, kNone);
+    io_Text = std::move(out);
+}
+
+wstring KrdOEBParser::ConvertElement(wstring in_Tag, wstring_view in_Attribute,
+                                     std::size_t in_lLength, bool in_bObject) {
+    const wstring source = TakeAttribute(in_Tag, in_Attribute);
+    if (source.empty()) {
+        return in_Tag;
+    }
+    wstring reference;
+    wstring href;
+    if (ResolveHref(m_DocumentHref, source, href) && m_Manifest.FindItem(href, false)) {
+        reference = FormatNineDigitID(static_cast<std::uint32_t>(m_Manifest.GetIndex() + 2));
+        if (in_bObject) {
+            m_Manifest.GetCurrentItem()->m_bObject = 1;
+        }
+    }
+    const wstring width = TakeAttribute(in_Tag, u"width");
+    const wstring height = TakeAttribute(in_Tag, u"height");
+    wstring marker = kMarker + reference + u" FRAME=off";
+    if (!width.empty()) {
+        marker += u" WIDTH=" + width;
+    }
+    if (!height.empty()) {
+        marker += u" HEIGHT=" + height;
+    }
+    marker.append(in_Tag, std::min(in_lLength, in_Tag.size()), kNone);
+    return marker;
+}
+
+void KrdOEBParser::SetMediaCodesOfDocument() {
+    KrdMediaFmtUtils::GetMediaCodes(m_Manifest.GetItem(m_lDocumentIndex), m_lMediaType, m_Format);
+}
+
+std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
+    const wstring& text = m_Scanner.GetText();
+    const std::size_t lStart = in_lHeading + 4;
+    const std::size_t lClose = m_Scanner.FindText(u"</h", lStart);
+    const std::size_t lEnd = lClose == kNone ? text.size() : lClose;
+    wstring heading = text.substr(lStart, lEnd - lStart);
+    const std::size_t lAnchor = heading.find(u"<a");
+    if (lAnchor != kNone) {
+        const KrdOebHtmlParser scanner(heading);
+        const wstring name = scanner.GetAttribute(u"name", lAnchor);
+        if (!name.empty()) {
+            if (m_pTranslator != nullptr) {
+                m_pTranslator->Register(name, m_DocumentHref,
+                                        u"ql:" + FormatNineDigitID(m_lArticleID));
+            }
+            const std::size_t lTagEnd = scanner.FindTagEnd(lAnchor);
+            heading.erase(lAnchor, std::min(lTagEnd + 1, heading.size()) - lAnchor);
+            const std::size_t lEndTag = heading.find(u"</a>");
+            if (lEndTag != kNone) {
+                heading.erase(lEndTag, 4);
+            }
+        }
+    }
+    m_Name = Trimmed(heading);
+    return lClose == kNone ? text.size() : std::min(lClose + 5, text.size());
+}
+
+std::size_t KrdOEBParser::FindArticleEnd(std::size_t in_lFrom) {
+    const wstring& text = m_Scanner.GetText();
+    std::size_t lFrom = in_lFrom;
+    for (;;) {
+        const std::size_t lHeading = m_Scanner.FindHeading(lFrom);
+        if (lHeading == kNone) {
+            m_bNeedDocument = 1;
+            const std::size_t lBodyEnd = m_Scanner.FindText(u"</body>", in_lFrom);
+            return lBodyEnd == kNone ? text.size() : lBodyEnd;
+        }
+        // A heading whose content is a hyperlink cuts nothing.
+        const std::size_t lClose = m_Scanner.FindText(u"</h", lHeading);
+        const std::size_t lAnchor =
+            FindBefore(text, u"<a ", lHeading, lClose == kNone ? text.size() : lClose);
+        if (lAnchor != kNone) {
+            const std::size_t lAnchorEnd = m_Scanner.FindTagEnd(lAnchor);
+            if (FindBefore(text, u"href", lAnchor, lAnchorEnd) != kNone) {
+                lFrom = lClose == kNone ? lHeading + 4 : lClose + 5;
+                continue;
+            }
+        }
+        return lHeading;
+    }
+}
+
+void KrdOEBParser::UpdateLevel() {
+    while (!m_OpenHeadings.empty() && m_OpenHeadings.back().first >= m_HeadingLevel) {
+        m_OpenHeadings.pop_back();
+    }
+    m_wLevel =
+        m_OpenHeadings.empty() ? 1 : static_cast<std::uint16_t>(m_OpenHeadings.back().second + 1);
+    m_OpenHeadings.emplace_back(m_HeadingLevel, m_wLevel);
+}
+
+bool KrdOEBParser::NextEmbeddedArticle() {
+    const wstring& text = m_Scanner.GetText();
+    for (;;) {
+        const std::size_t lFrom = m_bMarkerFound ? m_lScanPosition + 1 : m_lScanPosition;
+        const std::size_t lMarker = FindBefore(text, kMarker, lFrom, m_lArticleEnd);
+        if (lMarker == kNone) {
+            return false;
+        }
+        m_lScanPosition = lMarker;
+        m_bMarkerFound = true;
+        const std::size_t lNumber = lMarker + kMarkerLength;
+        std::size_t lNumberEnd = text.find(u' ', lNumber);
+        if (lNumberEnd == kNone) {
+            lNumberEnd = text.size();
+        }
+        const std::int32_t lID =
+            ParseDecimal(wstring_view(text).substr(lNumber, lNumberEnd - lNumber));
+        if (lID < 2 || !m_Manifest.SelectIndex(static_cast<std::size_t>(lID - 2))) {
+            continue;
+        }
+        KrdOebPackageManifestItem& item = *m_Manifest.GetCurrentItem();
+        if (item.m_bUsed != 0) {
+            continue;
+        }
+        item.m_bUsed = 1;
+        if (!IsNameInsideFolder(item.m_Href)) {
+            Refuse(u"medium outside the package folder", item.m_Href);
+            continue;
+        }
+        const wstring alt = m_Scanner.GetAttribute(u"alt", lMarker);
+        if (!alt.empty()) {
+            m_Name = alt;
+        } else {
+            wstring number;
+            FormatULong(number, m_wFigureNumber++, false);
+            m_Name = u"Figure " + number;
+        }
+        m_Caption = m_Name;
+        m_lMOType = kEmbeddedArticle;
+        m_lArticleID = static_cast<std::uint32_t>(lID);
+        KrdMediaFmtUtils::GetMediaCodes(item, m_lMediaType, m_Format);
+        m_View = PathOf(item.m_Href);
+        m_bViewInFile = 1;
+        return true;
+    }
+}
+
+bool KrdOEBParser::NextArticle() {
+    m_Caption.clear();
+    m_bViewInFile = 0;
+    if (m_bHaveTextArticle && NextEmbeddedArticle()) {
+        return true;
+    }
+    if (m_bNeedDocument != 0) {
+        if (!NextDocument()) {
+            m_pTranslator.reset();
+            return false;
+        }
+        m_bNeedDocument = 0;
+    }
+    m_lMOType = kTextArticle;
+    std::size_t lStart = 0;
+    if (m_bFirstOfDocument) {
+        m_bFirstOfDocument = false;
+        m_lArticleID = m_lDocumentID;
+        const wstring& text = m_Scanner.GetText();
+        const std::size_t lBody = m_Scanner.FindText(u"<body", 0);
+        const std::size_t lHeading = lBody == kNone ? kNone : m_Scanner.FindHeading(lBody);
+        if (lHeading == kNone) {
+            const std::size_t lTitle = m_Scanner.FindText(u"<title>", 0);
+            const std::size_t lHeadEnd = m_Scanner.FindText(u"</head>", 0);
+            const std::size_t lTitleEnd = m_Scanner.FindText(u"</title>", 0);
+            if (lTitle != kNone && lTitleEnd != kNone && lTitleEnd >= lTitle + 7 &&
+                (lHeadEnd == kNone || lTitle < lHeadEnd)) {
+                m_Name = text.substr(lTitle + 7, lTitleEnd - lTitle - 7);
+            } else {
+                m_Name = u"NO TITLE";
+            }
+            m_HeadingLevel = 1;
+            // The text begins after the body tag, whatever attributes it has.
+            lStart = lBody == kNone ? std::min<std::size_t>(5, text.size())
+                                    : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
+        } else {
+            m_HeadingLevel = static_cast<std::uint8_t>(text[lHeading + 2] - u'0');
+            lStart = ReadHeading(lHeading);
+        }
+        SetMediaCodesOfDocument();
+    } else {
+        const std::size_t lHeading = m_lArticleEnd;
+        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lHeading + 2] - u'0');
+        m_lArticleID = m_lNextArticleID++;
+        lStart = ReadHeading(lHeading);
+        m_lMediaType = kTextMediaType;
+        m_Format = kHtmlFormat;
+    }
+    UpdateLevel();
+    m_lArticleStart = lStart;
+    m_lScanPosition = lStart;
+    m_bMarkerFound = false;
+    m_lArticleEnd = std::max(lStart, FindArticleEnd(lStart));
+    m_View = MakeView(m_lArticleStart, m_lArticleEnd);
+    m_bHaveTextArticle = true;
+    return true;
+}
+
+wstring KrdOEBParser::MakeView(std::size_t in_lStart, std::size_t in_lEnd) {
+    return ResolveLinks(
+        ProcessNamedAnchors(m_Scanner.GetText().substr(in_lStart, in_lEnd - in_lStart)));
+}
+
+wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
+    KrdOebHtmlParser scanner(in_View);
+    wstring out;
+    std::size_t lCopied = 0;
+    const wstring id = FormatNineDigitID(m_lArticleID);
+    for (std::size_t lAnchor = scanner.FindAnchor(0); lAnchor != kNone;
+         lAnchor = scanner.FindAnchor(lAnchor + 1)) {
+        const KrdOebHtmlParser::Attribute name = scanner.FindAttribute(u"name", lAnchor);
+        if (name.m_lValueLength == 0 || name.m_lValueStart < lCopied) {
+            continue;
+        }
+        const wstring value = in_View.substr(name.m_lValueStart, name.m_lValueLength);
+        if (m_pTranslator != nullptr) {
+            m_pTranslator->Register(value, m_DocumentHref, u"ql:" + id + u";target=" + value);
+        }
+        out.append(in_View, lCopied, name.m_lValueStart - lCopied);
+        out += id + u";target=";
+        lCopied = name.m_lValueStart;
+    }
+    if (lCopied == 0) {
+        return in_View;
+    }
+    out.append(in_View, lCopied, kNone);
+    return out;
+}
+
+wstring KrdOEBParser::ResolveLinks(const wstring& in_View) const {
+    KrdOebHtmlParser scanner(in_View);
+    wstring out;
+    std::size_t lCopied = 0;
+    for (std::size_t lHref = scanner.FindHref(0); lHref != kNone;
+         lHref = scanner.FindHref(lHref + 1)) {
+        const KrdOebHtmlParser::Attribute href = scanner.FindAttribute(u"href", lHref);
+        if (href.m_lValueLength == 0 || href.m_lValueStart < lCopied) {
+            continue;
+        }
+        const wstring value = in_View.substr(href.m_lValueStart, href.m_lValueLength);
+        wstring resolved;
+        if (HasScheme(value) || !ResolveHref(m_DocumentHref, value, resolved) ||
+            resolved == value) {
+            continue;
+        }
+        out.append(in_View, lCopied, href.m_lValueStart - lCopied);
+        out += resolved;
+        lCopied = href.m_lValueStart + href.m_lValueLength;
+    }
+    if (lCopied == 0) {
+        return in_View;
+    }
+    out.append(in_View, lCopied, kNone);
+    return out;
+}
+
+std::int32_t KrdOEBParser::GetLocation() const {
+    const std::size_t lSize = m_bViewInFile != 0 ? GetFileSizeOf(m_View) : m_View.size();
+    return lSize <= kLargestViewInRecord ? 3 : 2;
+}
+
+bool KrdOEBParser::GetNextFile(wstring& io_Href) {
+    std::size_t i = m_bFirstFile != 0 ? 0 : m_lNextFile;
+    m_bFirstFile = 0;
+    for (; i < m_Manifest.GetItemCount(); ++i) {
+        KrdOebPackageManifestItem& item = m_Manifest.GetItem(i);
+        if (item.m_bUsed == 0) {
+            item.m_bUsed = 1;
+            m_lNextFile = i + 1;
+            io_Href = item.m_Href;
+            return true;
+        }
+    }
+    m_lNextFile = i;
+    return false;
+}

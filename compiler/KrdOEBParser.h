@@ -1,0 +1,151 @@
+// KrdOEBParser: turns the documents of an Open eBook package into the articles of a book, one
+// article per NextArticle, in the package's reading order (KrdOebPackageSpine).
+//
+// Each document (a manifest item named by the spine) is read from the package folder,
+// its comments removed and its images ("<img", attribute "src") and embedded objects
+// ("<object", attribute "data") replaced by embedded-media markers:
+//     <img src="pics/cat.gif" width="10" alt="Cat">
+//  -> <!EMBEDDED=000000005 FRAME=off WIDTH=10  alt="Cat">
+// (the nine-digit ID of the manifest item that the source names, empty when none does).
+// The output text is built in one pass: nothing is erased in place.
+//
+// The document is then cut into text articles at its headings (the exact tags "<h1>" to
+// "<h9>"; a heading whose content is a hyperlink cuts nothing). A document's first article
+// takes the ID of its manifest item (its index + 2) and is named by its first heading, or by
+// its "<title>" when it has none ("NO TITLE" without one); later articles take consecutive
+// IDs from the number of manifest items + 2 and are named by their heading. Each marker of a
+// text article then gives an embedded-media article (its item's ID, named by the marker's
+// "alt", else "Figure n", numbered across the book; its view the medium's file).
+//
+// One medium embedded several times gives one embedded-media article, at its first marker:
+// the others refer to the same ID, which the tree table keeps unique. A marker naming no
+// manifest item, or an item already taken (a document, a medium embedded before), gives none.
+//
+// Levels: the first articles of documents lie at level 1, below the book's title article; a
+// heading opens a level one deeper than the nearest earlier heading of a higher rank
+// (h1, h6, h5 give 1, 2, 2), so a child is never two levels below its parent.
+//
+// Safety: every href and src is resolved inside the package folder; a document or medium whose
+// href would lead out of it (a "..", a drive, a rooted path) is not read and is listed in
+// GetRefusals. Links relative to a document are rewritten relative to the package folder
+// ("#x" becomes the document's href + "#x"), so that the translation pass (KrdAnchorTranslator)
+// finds them; links that would leave the folder and links with a scheme stay as written.
+//
+// Every document and every named anchor ("<a name=...>" in a heading or the text) is
+// registered with the anchors table in the working folder for that pass.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "compiler/KrdOEBPackage.h"
+#include "compiler/KrdOebHtmlParser.h"
+#include "foundation/WideString.h"
+
+class KrdAnchorTranslator;
+
+// The media codes of a manifest item from its media type ("class/subtype"): class "image"
+// gives media type 6 and the format code of the subtype ("object" when an object element
+// refers to the item; 1 when the code is 0); any other gives media type 9 and format 8.
+class KrdMediaFmtUtils {
+public:
+    static void GetMediaCodes(const KrdOebPackageManifestItem& in_Item, std::int32_t& io_lMediaType,
+                              std::uint8_t& io_Format);
+};
+
+class KrdOEBParser {
+public:
+    // Text articles larger than this are kept outside the view-data record.
+    static constexpr std::size_t kLargestViewInRecord = 204800;
+
+    KrdOEBParser();
+    KrdOEBParser(const KrdOEBParser&) = delete;
+    KrdOEBParser& operator=(const KrdOEBParser&) = delete;
+    ~KrdOEBParser();
+
+    // Loads the manifest and the spine from the package's sections and keeps both folders.
+    bool Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolder,
+              const wstring& in_WorkingFolder);
+    // The next article into the values below; false when the documents are exhausted.
+    bool NextArticle();
+    // The next manifest file not taken as a document or a medium (its href), each once.
+    bool GetNextFile(wstring& io_Href);
+
+    std::uint16_t GetLevel() const { return m_wLevel; }
+    std::uint32_t GetArticleID() const { return m_lArticleID; }
+    // 2 text article, 3 embedded-media article.
+    std::int32_t GetMOType() const { return m_lMOType; }
+    std::int32_t GetMediaType() const { return m_lMediaType; }
+    std::uint8_t GetFormat() const { return m_Format; }
+    std::uint8_t GetHeadingLevel() const { return m_HeadingLevel; }
+    const wstring& GetName() const { return m_Name; }
+    const wstring& GetCaption() const { return m_Caption; }
+    // The article's HTML (text article) or its medium's path (embedded-media article).
+    const wstring& GetView() const { return m_View; }
+    bool IsViewInFile() const { return m_bViewInFile != 0; }
+    // 3 (in the view-data record) up to kLargestViewInRecord characters (text) or bytes
+    // (file), else 2.
+    std::int32_t GetLocation() const;
+    // What was refused or skipped and why, one message each.
+    const std::vector<wstring>& GetRefusals() const { return m_Refusals; }
+
+    // A link of the document at in_DocumentHref made relative to the package folder
+    // ("/" between folders); false when it would lead out of the folder.
+    static bool ResolveHref(const wstring& in_DocumentHref, const wstring& in_Link,
+                            wstring& io_Resolved);
+
+private:
+    bool NextDocument();
+    bool NextEmbeddedArticle();
+    void MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
+                     bool in_bObject);
+    wstring ConvertElement(wstring in_Tag, wstring_view in_Attribute, std::size_t in_lLength,
+                           bool in_bObject);
+    // Reads the heading at the position: names the article, registers its named anchor and
+    // answers where the article's text begins.
+    std::size_t ReadHeading(std::size_t in_lHeading);
+    std::size_t FindArticleEnd(std::size_t in_lFrom);
+    void UpdateLevel();
+    wstring MakeView(std::size_t in_lStart, std::size_t in_lEnd);
+    wstring ProcessNamedAnchors(const wstring& in_View);
+    wstring ResolveLinks(const wstring& in_View) const;
+    void SetMediaCodesOfDocument();
+    void Refuse(const wstring& in_What, const wstring& in_Href);
+    wstring PathOf(const wstring& in_Href) const;
+
+    KrdOebPackageSpine m_Spine;
+    KrdOebPackageManifest m_Manifest;
+    wstring m_SourceFolder;
+    wstring m_WorkingFolder;
+    std::unique_ptr<KrdAnchorTranslator> m_pTranslator;
+    wstring m_DocumentHref;
+    std::size_t m_lDocumentIndex = 0;
+    std::uint32_t m_lDocumentID = 0;
+    // The current document, markers made; the scanner holds it during the article walk.
+    KrdOebHtmlParser m_Scanner;
+    std::size_t m_lArticleStart = 0;
+    std::size_t m_lArticleEnd = 0;
+    std::size_t m_lScanPosition = 0;
+    bool m_bMarkerFound = false;
+    bool m_bHaveTextArticle = false;
+    bool m_bFirstOfDocument = false;
+    wstring m_View;
+    std::uint32_t m_lArticleID = 0;
+    std::uint16_t m_wLevel = 1;
+    std::int32_t m_lMOType = 0;
+    wstring m_Caption;
+    std::uint8_t m_bViewInFile = 0;
+    wstring m_Name;
+    std::int32_t m_lMediaType = 0;
+    std::uint8_t m_Format = 0;
+    std::uint8_t m_HeadingLevel = 1;
+    std::uint8_t m_bNeedDocument = 1;
+    std::uint8_t m_bFirstFile = 1;
+    std::size_t m_lNextFile = 0;
+    std::uint32_t m_lNextArticleID = 0;
+    std::uint16_t m_wFigureNumber = 1;
+    // Heading levels of the open headings with the tree level of each, outermost first.
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> m_OpenHeadings;
+    std::vector<wstring> m_Refusals;
+};
