@@ -18,6 +18,14 @@ constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kLocationInRecord = 3;
 constexpr std::uint8_t kLocationInFile = 2;
 
+// The anchors table while the converter collects: the same table without its tags, so that
+// an append writes no index pages. Nothing is looked up before the translation pass, which
+// builds the index once (InitForRewrite reindexes).
+class CollectedAnchorsTable : public KrdTranslateAnchorsTable {
+public:
+    void DefineTags() override {}
+};
+
 bool StartsWith(wstring_view in_Text, wstring_view in_Prefix) {
     return in_Text.substr(0, in_Prefix.size()) == in_Prefix;
 }
@@ -28,7 +36,8 @@ KrdAnchorTranslator::KrdAnchorTranslator() = default;
 
 KrdAnchorTranslator::~KrdAnchorTranslator() = default;
 
-bool KrdAnchorTranslator::OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist) {
+bool KrdAnchorTranslator::OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist,
+                                           bool in_bCollecting) {
     m_pAnchors.reset();
     if (in_Folder.empty()) {
         return false;
@@ -42,13 +51,17 @@ bool KrdAnchorTranslator::OpenAnchorsTable(const wstring& in_Folder, bool in_bMu
     if (in_bMustExist && !FileExists(path + u".dbf", false)) {
         return false;
     }
-    m_pAnchors = std::make_unique<KrdTranslateAnchorsTable>();
+    if (in_bCollecting) {
+        m_pAnchors = std::make_unique<CollectedAnchorsTable>();
+    } else {
+        m_pAnchors = std::make_unique<KrdTranslateAnchorsTable>();
+    }
     m_pAnchors->Attach(path, kCodebaseTableKey, nullptr);
     return true;
 }
 
 bool KrdAnchorTranslator::InitForCollect(const wstring& in_Folder) {
-    if (!OpenAnchorsTable(in_Folder, false)) {
+    if (!OpenAnchorsTable(in_Folder, false, true)) {
         return false;
     }
     if (!m_pAnchors->CreateTable()) {
@@ -67,7 +80,8 @@ void KrdAnchorTranslator::Register(const wstring& in_AnchorName, const wstring& 
 
 bool KrdAnchorTranslator::InitForRewrite(const wstring& in_AnchorsFolder,
                                          const wstring& in_BookFolder) {
-    if (!FolderExists(in_AnchorsFolder, false) || !OpenAnchorsTable(in_AnchorsFolder, true)) {
+    if (!FolderExists(in_AnchorsFolder, false) ||
+        !OpenAnchorsTable(in_AnchorsFolder, true, false)) {
         m_pAnchors.reset();
         return false;
     }

@@ -34,8 +34,9 @@ public:
     KrdAnchorTranslator& operator=(const KrdAnchorTranslator&) = delete;
     ~KrdAnchorTranslator();
 
-    // Creates the folder when missing and the anchors table in it afresh. False when the
-    // folder cannot be had or the table cannot be created; registrations are then dropped.
+    // Creates the folder when missing and the anchors table in it afresh, without its index
+    // (the translation pass builds it). False when the folder cannot be had or the table
+    // cannot be created; registrations are then dropped.
     bool InitForCollect(const wstring& in_Folder);
     void Register(const wstring& in_AnchorName, const wstring& in_FileName, const wstring& in_Link);
     // Opens the existing anchors table of the folder and keeps the book folder. False when
@@ -50,7 +51,7 @@ public:
     wstring TranslateLink(const wstring& in_Value);
 
 private:
-    bool OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist);
+    bool OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist, bool in_bCollecting);
 
     std::unique_ptr<KrdTranslateAnchorsTable> m_pAnchors;
     wstring m_BookFolder;

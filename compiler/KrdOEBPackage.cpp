@@ -255,6 +255,8 @@ wstring KrdOEBPackage::GetLanguageCode() {
 
 void KrdOebPackageManifest::Load(const wstring& in_Section) {
     m_Items.clear();
+    m_FirstById.clear();
+    m_FirstByHref.clear();
     m_lIndex = 0;
     ForEachEntry(in_Section, u"<item", [this](wstring_view in_Entry) {
         if (Trimmed(in_Entry).empty()) {
@@ -273,18 +275,20 @@ void KrdOebPackageManifest::Load(const wstring& in_Section) {
                 item.m_MediaType = value;
             }
         }
+        m_FirstById.emplace(item.m_Id, m_Items.size());
+        m_FirstByHref.emplace(item.m_Href, m_Items.size());
         m_Items.push_back(std::move(item));
     });
 }
 
 bool KrdOebPackageManifest::FindItem(wstring_view in_Key, bool in_bById) {
-    for (std::size_t i = 0; i < m_Items.size(); ++i) {
-        if ((in_bById ? m_Items[i].m_Id : m_Items[i].m_Href) == in_Key) {
-            m_lIndex = i;
-            return true;
-        }
+    const std::unordered_map<wstring, std::size_t>& first = in_bById ? m_FirstById : m_FirstByHref;
+    const auto found = first.find(wstring(in_Key));
+    if (found == first.end()) {
+        return false;
     }
-    return false;
+    m_lIndex = found->second;
+    return true;
 }
 
 bool KrdOebPackageManifest::SelectIndex(std::size_t in_lIndex) {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -128,6 +129,10 @@ public:
 private:
     std::vector<KrdOebPackageManifestItem> m_Items;
     std::size_t m_lIndex = 0;
+    // The first item of each id and of each href, so that a book with many media finds each
+    // in one step.
+    std::unordered_map<wstring, std::size_t> m_FirstById;
+    std::unordered_map<wstring, std::size_t> m_FirstByHref;
 };
 
 class KrdOebPackageSpine {

@@ -39,7 +39,7 @@ wstring Trimmed(wstring_view in_Text) {
 }
 
 // The text without its HTML comments; a comment never closed runs to the end. One pass.
-wstring WithoutComments(const wstring& in_Text) {
+wstring WithoutComments(wstring in_Text) {
     std::size_t lComment = in_Text.find(u"<!--");
     if (lComment == kNone) {
         return in_Text;
@@ -209,7 +209,7 @@ bool KrdOEBParser::NextDocument() {
         }
         m_pTranslator->Register(m_DocumentHref, wstring(),
                                 u"ql:" + FormatNineDigitID(m_lDocumentID));
-        text = WithoutComments(text);
+        text = WithoutComments(std::move(text));
         MakeMarkers(text, u"<img", u"src", false);
         MakeMarkers(text, u"<object", u"data", true);
         m_Scanner.SetText(std::move(text));
