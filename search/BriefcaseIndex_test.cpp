@@ -231,8 +231,7 @@ TEST_F(BriefcaseIndexTest, TheTextOfAnItemIsReadFromItsOwnFolderOnly) {
     EXPECT_LT(text.find("</ST>"), text.find("heron")) << text;
 
     IndexDocumentReader missing(m_Library.GetBriefCase(), 13);
-    const std::string empty(missing.Select("TEXT").Value());
-    EXPECT_EQ(empty.find("heron"), std::string::npos);
+    EXPECT_EQ(missing.Select("TEXT").Value(), "");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr std::uint16_t kPageTextOptions = 0x4;
 
 // The index document of a briefcase item: the head fields, then the text of the pages saved in
 // the item's own folder (located from its id, never from its URL). A freeze names its page
-// "Index.html", so both ".htm" and ".html" files are read. No folder, no text.
+// "Index.html", so both ".htm" and ".html" files are read. No saved page, no text.
 void ComposeBriefcaseText(KrdUrlMediaDO& io_Item, wstring& io_Value) {
     wstring folder;
     if (!io_Item.GetLocalCopyFolder(folder)) {
@@ -25,6 +25,9 @@ void ComposeBriefcaseText(KrdUrlMediaDO& io_Item, wstring& io_Value) {
     wstring text;
     ReadFolderTextFiles(u".htm", folder, text);
     ReadFolderTextFiles(u".html", folder, text);
+    if (text.empty()) {
+        return;  // nothing saved: no document text, not even the head
+    }
     NormaliseText(text, kPageTextOptions);
     WriteIndexHeadFields(io_Item, io_Value);
     io_Value += text;
