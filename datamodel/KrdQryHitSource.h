@@ -19,6 +19,7 @@
 
 class KrdDO;
 class KrdDS;
+class KrdIdList;
 class KrdQryRequest;
 class KrdTable;
 
@@ -58,4 +59,8 @@ public:
 
     // Maintenance of the book's index after many changes; true when every step worked.
     virtual bool OptimiseCollection() = 0;
+    // Submits the documents of the ids to the book's index as one update: mode 1 adds them,
+    // 2 removes them, 3 indexes them again; in_bCreate lets the collection be made. True when
+    // the whole update was accepted.
+    virtual bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate) = 0;
 };

@@ -2,10 +2,38 @@
 
 #include <algorithm>
 
+#include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruWholeFile.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "search/IndexDocumentHtml.h"
+
+namespace {
+
+// The options with which the saved pages' text is normalised: markup out.
+constexpr std::uint16_t kPageTextOptions = 0x4;
+
+// The index document of a briefcase item: the head fields, then the text of the pages saved in
+// the item's own folder (located from its id, never from its URL). A freeze names its page
+// "Index.html", so both ".htm" and ".html" files are read. No saved page, no text.
+void ComposeBriefcaseText(KrdUrlMediaDO& io_Item, wstring& io_Value) {
+    wstring folder;
+    if (!io_Item.GetLocalCopyFolder(folder)) {
+        return;
+    }
+    wstring text;
+    ReadFolderTextFiles(u".htm", folder, text);
+    ReadFolderTextFiles(u".html", folder, text);
+    if (text.empty()) {
+        return;  // nothing saved: no document text, not even the head
+    }
+    NormaliseText(text, kPageTextOptions);
+    WriteIndexHeadFields(io_Item, io_Value);
+    io_Value += text;
+}
+
+}  // namespace
 
 IndexFieldKind IndexFieldKindOf(std::string_view in_Name) {
     if (in_Name == "TITLE") {
@@ -49,6 +77,8 @@ void IndexFieldReader::Prepare(IndexFieldKind in_Kind) {
                 m_pBookItem->ReadIndexText(value);
                 m_pBookItem->CloseIndexText();
                 ComposeIndexHtml(*m_pBookItem, value);
+            } else if (m_pBriefcaseItem != nullptr) {
+                ComposeBriefcaseText(*m_pBriefcaseItem, value);
             }
             break;
         case IndexFieldKind::kOther:

@@ -7,7 +7,9 @@
 //          key
 //   MEDIA  the media type's low byte in decimal
 //   TEXT   a book item's index document (IndexDocumentHtml.h) composed from the text the item
-//          reads for indexing; a briefcase item's is empty (its saved pages are not read yet)
+//          reads for indexing; for a briefcase item the head fields followed by the text of the
+//          ".htm" and ".html" files of its folder under "BinderImports" (located from its id),
+//          markup removed; empty when the folder holds no such file
 //
 // Invariants: the value is prepared at most once; 0 <= consumed <= length. The media object is
 // borrowed from the document reader that owns it.

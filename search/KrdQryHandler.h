@@ -102,7 +102,7 @@ public:
     // Re-indexes one item with the update mode. The base keeps no index: false.
     virtual bool UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode);
     // An update of the ids of the list (the list's walk moves). The base: false.
-    virtual bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate);
+    bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate) override;
     // A change of an item told to a handler that keeps a merged list; the base keeps none:
     // null.
     virtual std::unique_ptr<KrdDO> NotifyChange(int in_lKind, KrdDO* in_pItem);

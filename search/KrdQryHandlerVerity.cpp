@@ -26,6 +26,8 @@ constexpr std::int32_t kMaintenanceCall = 20;
 constexpr std::int32_t kSingleDocumentCall = 34;
 constexpr std::int32_t kBatchCallCleared = 59;
 constexpr std::int32_t kBatchCallSet = 63;
+// The update mode that takes documents out of the collection; 1 adds and 3 indexes again.
+constexpr std::int32_t kRemoveMode = 2;
 // The maintenance values, in the order they run.
 constexpr std::int32_t kMaintenanceValues[] = {1, 4, 8, 64, 16};
 // Work steps given to a started search while it has counted no hit, after the first.
@@ -124,8 +126,8 @@ bool KrdQryHandlerVerity::SubmitDocumentBatch() {
     }
     bool bDone = PrepareCollection(GetBatchCall() ? kBatchCallSet : kBatchCallCleared);
     if (bDone && !m_BatchKeys.empty()) {
-        const auto kind = m_lBatchMode == 3 ? plat::fulltext::SubmitKind::kDelete
-                                            : plat::fulltext::SubmitKind::kIndex;
+        const auto kind = m_lBatchMode == kRemoveMode ? plat::fulltext::SubmitKind::kDelete
+                                                      : plat::fulltext::SubmitKind::kIndex;
         bDone = static_cast<bool>(m_pCollection->Submit(m_BatchKeys, kind));
     }
     // A failed batch is discarded too: its keys are not submitted twice.
@@ -178,8 +180,8 @@ bool KrdQryHandlerVerity::UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode) 
         return false;
     }
     const std::string key = KrdQryControlVerity::MakeDocumentKey(m_pOwner, pID->GetValue());
-    const auto kind =
-        in_lMode == 3 ? plat::fulltext::SubmitKind::kDelete : plat::fulltext::SubmitKind::kIndex;
+    const auto kind = in_lMode == kRemoveMode ? plat::fulltext::SubmitKind::kDelete
+                                              : plat::fulltext::SubmitKind::kIndex;
     return m_pCollection->Submit({&key, 1}, kind) && PrepareCollection(kEndUpdateCall);
 }
 

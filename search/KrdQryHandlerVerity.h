@@ -75,8 +75,9 @@ public:
 
     // ---- index updates
     // Opens the collection (created when in_bCreate allows it) and the key batch: room for
-    // min(in_lCount, kBatchSize) keys to start with; the mode (1 add, 2 replace, 3 delete) is
-    // the kind of every submission of the update. False when the collection cannot be had.
+    // min(in_lCount, kBatchSize) keys to start with; the mode (1 add, 2 remove, 3 index again)
+    // is the kind of every submission of the update: the callers take removed items out with
+    // 2 and submit changed ones with 3. False when the collection cannot be had.
     bool BeginIndexUpdate(std::uint32_t in_lCount, std::int32_t in_lMode, bool in_bCreate) override;
     // Appends the item's document key; the batch is submitted whenever it holds kBatchSize
     // keys, however many documents were announced. False outside an update or when a
