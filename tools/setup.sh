@@ -25,6 +25,8 @@ packages=(
     libxapian-dev xapian-tools
     # the HTML5 parser that cleans a frozen web page, and checks it in the tests
     libgumbo-dev
+    # the password hash of the network edition's users
+    libsodium-dev
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})
