@@ -83,7 +83,11 @@ bool KreNetwork::IsAdminName(const wstring& in_Name) {
 }
 
 bool KreNetwork::IsValidUserName(const wstring& in_Name) {
-    return in_Name.size() <= kMaxNameLength && IsValidFileName(in_Name) && IsSingleName(in_Name);
+    // A trailing dot or blank is dropped from a folder name ("bob." names the folder "bob"),
+    // and the table drops trailing blanks: such a name would share another user's folder or
+    // lose its record.
+    return in_Name.size() <= kMaxNameLength && IsValidFileName(in_Name) && IsSingleName(in_Name) &&
+           in_Name.back() != u'.' && in_Name.back() != u' ';
 }
 
 bool KreNetwork::IsValidPassword(const wstring& in_Password) {

@@ -9,8 +9,10 @@
 //
 // Names. A user name is valid when it holds none of \ / : * ? " < > |, is one entry of the
 // folder it is joined to (IsSingleName: not empty, not "." or "..", no separator, no drive) and
-// has at most 40 characters (the table's NAME field); it is the name of the user's folder, so
-// anything else could reach the network folder itself or above it. User names compare without
+// has at most 40 characters (the table's NAME field), and does not end with a dot or a blank
+// (a folder name drops them, so "bob." would be bob's folder, and the table drops trailing
+// blanks); it is the name of the user's folder, so anything else could reach the network
+// folder itself, a folder above it or another user's. User names compare without
 // regard to letter case everywhere, as the folders they name do: "admin" is Admin's name (and
 // folder) spelled otherwise, and a second user of that name is refused (5). Where an older
 // table holds two records whose names differ only in case, a lookup prefers the record written
@@ -106,7 +108,7 @@ public:
     // The name equals "Admin" without regard to letter case.
     static bool IsAdminName(const wstring& in_Name);
     // A user name as described above: valid characters, one folder entry, at most 40
-    // characters.
+    // characters, no trailing dot or blank.
     static bool IsValidUserName(const wstring& in_Name);
     // A password holds none of \ / : * ? " < > |.
     static bool IsValidPassword(const wstring& in_Password);

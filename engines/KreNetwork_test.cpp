@@ -119,6 +119,10 @@ TEST_F(NetworkUsersTest, ResultCodesInTheOrderOfASession) {
         {Op::kAdd, longName, u"p", u"p", {}, 3},
         {Op::kAdd, wstring(41, u'm'), u"p", u"p", {}, 3},
         {Op::kAdd, wstring(40, u'm'), u"p", u"p", {}, 6},
+        // A trailing dot or blank would name the folder of the name without it.
+        {Op::kAdd, u"bob.", u"p", u"p", {}, 3},
+        {Op::kAdd, u"ann ", u"p", u"p", {}, 3},
+
         {Op::kLogin, u"..", u"p", {}, {}, 3},
         // Updating: text checks first, then the user.
         {Op::kUpdate, u"nobody", u"x", u"x", {}, 1},
