@@ -3,8 +3,9 @@
 // record's "NAME"; the object adds an identifier ("ID", a plain KrdDOID), a last name, a first
 // name and the password as the table holds it ("PASSWORD").
 //
-// The password is kept as the stored format has it, for the login code that checks it; it is
-// never written to a log or a dump.
+// The password field holds what the table holds (the check value of the password, or an older
+// version's clear password), for the login code that checks it; it is never written to a log
+// or a dump.
 #pragma once
 
 #include <memory>

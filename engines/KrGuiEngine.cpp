@@ -5,6 +5,7 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreNetwork.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreTreeEngine.h"
 #include "foundation/KruException.h"
@@ -69,6 +70,7 @@ KrGuiEngine::~KrGuiEngine() {
     m_pBookCaseEngine.reset();
     m_pBookEngine.reset();
     m_pShelfEngine.reset();
+    m_pNetwork.reset();
     m_pUserPreferences.reset();
     m_pBookTree.reset();
     m_pControlTower.reset();
@@ -131,8 +133,15 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
     if (!in_bReduced) {
         // Its engine-layer constructor takes the tower from the singleton.
         m_pShelfEngine = std::make_unique<KreShelfEngine>();
+        if (m_bNetworkEdition) {
+            m_pNetwork = std::make_unique<KreNetwork>(m_pLibrary.get(), m_pControlTower.get());
+        }
     }
     m_pUserPreferences = std::make_unique<KreUserPreferences>();
+}
+
+std::int32_t KrGuiEngine::GetNetworkState() const {
+    return m_pNetwork != nullptr ? m_pNetwork->GetState() : 3;
 }
 
 bool KrGuiEngine::GetAppFolder(std::string& io_Folder) {

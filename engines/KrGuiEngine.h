@@ -27,6 +27,7 @@ class KreBookEngine;
 class KreBookHandler;
 class KreBookTree;
 class KreMediaTypesHandler;
+class KreNetwork;
 class KreShelfEngine;
 class KreTopicEngine;
 class KrnControlTower;
@@ -84,8 +85,8 @@ public:
     // Builds the engine table over the library, in order: the network edition flag, the
     // control tower, (full) the media-types handler, the book handler, (full) the topic engine,
     // which then shows the book handler, the book tree, (full) the bookcase engine, the book
-    // engine, (full) the shelf engine, the user-preference holder. The reduced build leaves out the
-    // "full" members.
+    // engine, (full) the shelf engine, (full, network edition only) the network users' service,
+    // the user-preference holder. The reduced build leaves out the "full" members.
     void CreateEngines(bool in_bReduced);
     KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
     KreMediaTypesHandler* GetMediaTypesHandler() { return m_pMediaTypesHandler.get(); }
@@ -96,6 +97,10 @@ public:
     KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
     KreShelfEngine* GetShelfEngine() { return m_pShelfEngine.get(); }
     KreUserPreferences* GetUserPreferences() { return m_pUserPreferences.get(); }
+    // The network users' service: null outside the network edition or after a reduced build.
+    KreNetwork* GetNetwork() { return m_pNetwork.get(); }
+    // The network service's state value; 3 without the service.
+    std::int32_t GetNetworkState() const;
     bool IsNetworkEdition() const { return m_bNetworkEdition; }
 
     // ---- Folders and names -----------------------------------------------------------------
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<KreBookCaseEngine> m_pBookCaseEngine;
     std::unique_ptr<KreBookEngine> m_pBookEngine;
     std::unique_ptr<KreShelfEngine> m_pShelfEngine;
+    std::unique_ptr<KreNetwork> m_pNetwork;
     std::unique_ptr<KreUserPreferences> m_pUserPreferences;
     bool m_bWordAddInKnown = false;
     bool m_bHasWordAddIn = false;

@@ -11,6 +11,7 @@
 
 #include "Navigator/Source/KrnDONav.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreNetwork.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreShelfList.h"
 #include "engines/KreTreeEngine.h"
@@ -120,6 +121,9 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_EQ(&pEngine->GetLibrary()->GetUserPreferences(),
                   KreUserPreferences::GetLibraryPreferences());
         EXPECT_FALSE(pEngine->IsNetworkEdition());
+        // Outside the network edition there is no network service.
+        EXPECT_EQ(nullptr, pEngine->GetNetwork());
+        EXPECT_EQ(3, pEngine->GetNetworkState());
         // Always: the tower, the book handler, the book tree, the book engine and the
         // preference holder; the topic engine shows the book handler in the full build only.
         EXPECT_NE(nullptr, pEngine->GetBookHandler());
@@ -143,6 +147,29 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_EQ(nullptr, KreGetCurrentHandler());
     }
     EXPECT_EQ(nullptr, KreUserPreferences::GetLibraryPreferences());
+}
+
+// In the network edition the full build adds the network users' service over the library and
+// the tower; the reduced build has none.
+TEST_F(GuiEngineTest, TheNetworkEditionHasANetworkServiceInTheFullBuild) {
+    InstallProgram("[ProductInformation]\nProduct=Alpha\nNE2000=99\n");
+    ResetSettingsForTest();
+    for (bool bReduced : {true, false}) {
+        SCOPED_TRACE(bReduced);
+        KrGuiEngine* pEngine = CreateGuiEngine(WidenText(kEnginePath));
+        ASSERT_NE(nullptr, pEngine);
+        pEngine->SetRootFallback(true);
+        ASSERT_TRUE(pEngine->OpenLibrary(9));
+        pEngine->CreateEngines(bReduced);
+        EXPECT_TRUE(pEngine->IsNetworkEdition());
+        EXPECT_EQ(bReduced, pEngine->GetNetwork() == nullptr);
+        if (!bReduced) {
+            EXPECT_NE(nullptr, pEngine->GetNetwork()->GetUsersNavigator());
+            EXPECT_FALSE(pEngine->GetNetwork()->HasUsers());
+        }
+        EXPECT_EQ(3, pEngine->GetNetworkState());
+        DestroyGuiEngine();
+    }
 }
 
 TEST_F(GuiEngineTest, TourLauncherAndUsersManual) {

@@ -28,6 +28,8 @@ packages=(
     # Open eBook import: EPUB 2 books to import in the tests, the parser the import benchmark
     # compares with, and the expander with which the tests read compressed memo values
     live-manual-epub python3-lxml zstd
+    # the password hash of the network edition's users
+    libsodium-dev
 )
 
 packages+=(${QUILLORA_EXTRA_PACKAGES:-})

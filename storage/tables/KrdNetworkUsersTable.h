@@ -3,7 +3,9 @@
 //
 // Fields (numbers are raw big-endian bytes in character fields):
 //   ID C4, NAME C40 (the user's name), NAMESORT C40 (its sort key), LASTNAME C40,
-//   FIRSTNAME C40, PASSWORD C12 (as the user typed it; the stored format keeps it so)
+//   FIRSTNAME C40, PASSWORD C12 (no password: the check value that the network users'
+//   service writes, ":" and 11 characters of base64; a value without ":" is a password that
+//   an older version kept in the clear, replaced at the user's next login)
 // Tags, keys compared as bytes: "ID" on ID (unique), "NAME" on UPPER(NAMESORT) (unique: a
 // second user whose sort key differs only in letter case is stored but left out of it).
 //
