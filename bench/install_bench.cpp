@@ -66,9 +66,11 @@ private:
 
 class ErrorCount : public KreErrorSink {
 public:
-    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
-        std::fprintf(stderr, "install_bench: message %u for %s\n",
-                     static_cast<unsigned>(in_Message), NarrowText(in_Name).c_str());
+    void OnError(std::uint8_t in_Message, const wstring& in_Name,
+                 const plat::Status& in_Cause) override {
+        std::fprintf(stderr, "install_bench: message %u for %s%s%s\n",
+                     static_cast<unsigned>(in_Message), NarrowText(in_Name).c_str(),
+                     in_Cause.IsOk() ? "" : ": ", in_Cause.Message().c_str());
         ++m_lErrors;
     }
     int m_lErrors = 0;

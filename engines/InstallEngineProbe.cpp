@@ -108,9 +108,13 @@ public:
         const fs::path target = fs::read_symlink(m_Options.m_Drive, error);
         return !error && target.filename() == "disk" + std::to_string(in_wDisk);
     }
-    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
+    void OnError(std::uint8_t in_Message, const wstring& in_Name,
+                 const plat::Status& in_Cause) override {
         std::printf("error %u %s\n", static_cast<unsigned>(in_Message),
                     NarrowText(in_Name).c_str());
+        if (!in_Cause.IsOk()) {
+            std::printf("cause %s\n", in_Cause.Message().c_str());
+        }
     }
 
 private:

@@ -15,9 +15,11 @@
 #include "engines/KreInstallSinks.h"
 #include "engines/KreInstallTable.h"
 #include "engines/KreShelfEngine.h"
+#include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -25,6 +27,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "platform/fs/Volumes.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
@@ -180,10 +183,33 @@ bool KreInstallEngine::RequestDisk(const KreInstallRecord& in_Record) {
            m_pDiskPrompter->RequestDisk(in_Record.GetDiskName(), in_Record.GetDiskNumber(), 1);
 }
 
-void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Name) {
+void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Name,
+                                   const plat::Status& in_Cause) {
     if (m_pErrors != nullptr) {
-        m_pErrors->OnError(in_Message, in_Name);
+        m_pErrors->OnError(in_Message, in_Name, in_Cause);
     }
+}
+
+plat::Status KreInstallEngine::CauseOfFailure(const plat::Status& in_Noted,
+                                              const KreInstallRecord& in_Record) const {
+    if (in_Noted.Code() != plat::ErrorCode::DiskFull || !m_pLibrary) {
+        return in_Noted;
+    }
+    // The disk ran full during the copy: say how much the book needs and how much the disk
+    // that takes it has free now (the failed copy was removed).
+    const std::string folder = NarrowText(m_pLibrary->GetDataFolder());
+    plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(folder);
+    if (!space) {
+        return in_Noted;
+    }
+    bool bWhole = true;
+    const std::uint64_t lNeeded = in_Record.GetAction() == KreInstallRecord::kActionCompact
+                                      ? in_Record.GetCompactSize()
+                                      : in_Record.GetCopySize(IsCdless(), bWhole);
+    if (lNeeded <= space->m_AvailableBytes) {
+        return in_Noted;  // the figures would not explain it
+    }
+    return NotEnoughSpace(folder, lNeeded, space->m_AvailableBytes);
 }
 
 bool KreInstallEngine::Run() {
@@ -246,6 +272,9 @@ bool KreInstallEngine::Run() {
                 }
             }
             const wstring name = DisplayName(*pRecord);
+            // The first file operation that fails during the book is the cause its message
+            // names.
+            KruFileFailureScope failure;
             const int lCode = InstallBook(*pRecord);
             if (lCode == kDone || lCode == kDoneIncomplete) {
                 RecordDone(*pRecord, lRow);
@@ -254,18 +283,19 @@ bool KreInstallEngine::Run() {
                 case kDone:
                     break;
                 case kDoneIncomplete:
-                    ReportError(kMessageBookIncomplete, name);
+                    ReportError(kMessageBookIncomplete, name, failure.GetFailure());
                     bResult = false;
                     break;
                 case kBookFailed:
                     if (m_bCancel) {
                         return false;
                     }
-                    ReportError(kMessageBookFailed, name);
+                    ReportError(kMessageBookFailed, name,
+                                CauseOfFailure(failure.GetFailure(), *pRecord));
                     bResult = false;
                     break;
                 default:
-                    ReportError(kMessageRunStopped, name);
+                    ReportError(kMessageRunStopped, name, failure.GetFailure());
                     return false;
             }
         }

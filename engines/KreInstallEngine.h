@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdBookAdder;
 class KrdBookDO;
@@ -167,9 +168,14 @@ public:
     // Asks the disk-swap callback for the record's disk; false without one.
     bool RequestDisk(const KreInstallRecord& in_Record);
     // Tells the error callback, when one is set.
-    void ReportError(std::uint8_t in_Message, const wstring& in_Name);
+    void ReportError(std::uint8_t in_Message, const wstring& in_Name,
+                     const plat::Status& in_Cause = {});
 
 private:
+    // The cause a failed book's message names: the first file failure noted during the book;
+    // a full disk says how much the book needs and how much is free.
+    plat::Status CauseOfFailure(const plat::Status& in_Noted,
+                                const KreInstallRecord& in_Record) const;
     int AddBook(const KreInstallRecord& in_Record);
     int RemoveBook(const KreInstallRecord& in_Record);
     int MakeCompact(const KreInstallRecord& in_Record);

@@ -671,10 +671,13 @@ public:
 
 class ErrorRecorder : public KreErrorSink {
 public:
-    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
+    void OnError(std::uint8_t in_Message, const wstring& in_Name,
+                 const plat::Status& in_Cause) override {
         m_Errors.push_back(std::to_string(in_Message) + " " + NarrowText(in_Name));
+        m_Causes.push_back(in_Cause);
     }
     std::vector<std::string> m_Errors;
+    std::vector<plat::Status> m_Causes;
 };
 
 // The NAME/VALUE pairs of a book's attributes table.
@@ -1270,6 +1273,11 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
          [&](const std::vector<std::string>& in_Lines) {
              EXPECT_EQ(Matching(in_Lines, "error "),
                        std::vector<std::string>{"error " + failed + m_Names[IsbnOnDisk(3)]});
+             // The cause travels with the message: the write that failed, in the book's copy.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find(IsbnOnDisk(3)), std::string::npos) << causes[0];
+             EXPECT_NE(causes[0].find("File too large"), std::string::npos) << causes[0];
              EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
              EXPECT_FALSE(HasRow(IsbnOnDisk(3)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(3))));

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KreInstallRecord;
 
@@ -51,9 +52,12 @@ public:
 };
 
 // The error callback: told of each book whose action failed, by message number (the
-// KreInstallEngine::kMessage... values) and the book's display name.
+// KreInstallEngine::kMessage... values) and the book's display name. in_Cause is why, when a
+// file operation said so (a missing folder, a full disk with the megabytes needed and free, a
+// read-only or busy file); success when the cause is not known.
 class KreErrorSink {
 public:
     virtual ~KreErrorSink() = default;
-    virtual void OnError(std::uint8_t in_Message, const wstring& in_Name) = 0;
+    virtual void OnError(std::uint8_t in_Message, const wstring& in_Name,
+                         const plat::Status& in_Cause) = 0;
 };

@@ -11,6 +11,7 @@
 #include "installer/KrdSwapDO.h"
 #include "installer/KrgDiskWatch.h"
 #include "installer/KrgExceptionBox.h"
+#include "installer/KrgFailureCause.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgShelfLoaderDialog.h"
 #include "installer/KrgShelfLoaderProgressDlg.h"
@@ -350,8 +351,9 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                 break;
         }
         ++lNotInstalled;
+        const std::string cause = DescribeFailureCause(trouble.m_Cause);
         notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(trouble.m_Name) +
-                        "\" (" + pReason + ")";
+                        "\" (" + pReason + (cause.empty() ? "" : ": " + cause) + ")";
     }
     for (const KreLeftOutBook& book : in_LeftOut) {
         const char* pReason = book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp
@@ -382,9 +384,10 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
     return line + ".";
 }
 
-void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name) {
-    m_Troubles.push_back({in_Name, in_Message});
+void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name,
+                                const plat::Status& in_Cause) {
+    m_Troubles.push_back({in_Name, in_Message, in_Cause});
     if (KrgShelfLoaderProgress* pProgress = KrgShelfLoaderProgress::GetInstance()) {
-        pProgress->ShowError(in_Message, in_Name);
+        pProgress->ShowError(in_Message, in_Name, in_Cause);
     }
 }

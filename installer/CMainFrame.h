@@ -117,7 +117,8 @@ public:
     // The progress dialog's action and book lines.
     virtual void OnBookNotify(const KrdSwapDO& in_Record);
     // The progress dialog's message box for a book's trouble.
-    void OnInstallError(std::uint8_t in_Message, const wstring& in_Name);
+    void OnInstallError(std::uint8_t in_Message, const wstring& in_Name,
+                        const plat::Status& in_Cause);
 
     std::int32_t GetChosenOption() const { return m_lChosenOption; }
     bool DefaultFits() const { return m_bDefaultFits; }
@@ -128,8 +129,9 @@ private:
     // KreBookSink and KreErrorSink, forwarded to the frame's callbacks.
     // The engine's records are the swap table's.
     void OnBook(const KreInstallRecord& in_Record) override;
-    void OnError(std::uint8_t in_Message, const wstring& in_Name) override {
-        OnInstallError(in_Message, in_Name);
+    void OnError(std::uint8_t in_Message, const wstring& in_Name,
+                 const plat::Status& in_Cause) override {
+        OnInstallError(in_Message, in_Name, in_Cause);
     }
 
     // The choice stage's loop; the status it ends with.
@@ -152,6 +154,7 @@ private:
     struct Trouble {
         wstring m_Name;
         std::uint8_t m_Message = 0;
+        plat::Status m_Cause;  // success when no cause is known
     };
     int m_lBooksToDo = 0;
     int m_lBooksUntouched = 0;

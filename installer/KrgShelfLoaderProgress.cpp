@@ -50,7 +50,7 @@ void KrgShelfLoaderProgress::SetPosition(std::int32_t in_lValue) {
 
 void KrgShelfLoaderProgress::ShowBook(const KrdSwapDO&) {}
 
-void KrgShelfLoaderProgress::ShowError(std::uint8_t, const wstring&) {}
+void KrgShelfLoaderProgress::ShowError(std::uint8_t, const wstring&, const plat::Status&) {}
 
 void KrgShelfLoaderProgress::SetStatusText(const std::string&) {}
 

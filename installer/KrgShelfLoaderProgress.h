@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdSwapDO;
 
@@ -42,7 +43,8 @@ public:
     // Names the action recorded for a book and the book.
     virtual void ShowBook(const KrdSwapDO& in_Record);
     // Reports a book's trouble (a message number of KreInstallEngine, the book's name).
-    virtual void ShowError(std::uint8_t in_Message, const wstring& in_Name);
+    virtual void ShowError(std::uint8_t in_Message, const wstring& in_Name,
+                           const plat::Status& in_Cause);
     virtual void SetStatusText(const std::string& in_Text);  // code page 1252
     virtual void SetStatusTextId(int in_lString);
     virtual void SetTitleId(int in_lString);

@@ -5,6 +5,7 @@
 #include "engines/KreInstallEngine.h"
 #include "foundation/KruText.h"
 #include "installer/KrdSwapDO.h"
+#include "installer/KrgFailureCause.h"
 #include "installer/KrgResourceLibrary.h"
 #include "platform/ui/MessageBox.h"
 
@@ -119,7 +120,8 @@ void KrgShelfLoaderProgressDlg::ShowSummary(const std::string& in_Summary) {
     m_pWindow->ShowSummary(in_Summary);
 }
 
-void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring& in_Name) {
+void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring& in_Name,
+                                          const plat::Status& in_Cause) {
     int lString = in_Message;
     int lCaption = kStoppedCaption;
     switch (in_Message) {
@@ -144,6 +146,11 @@ void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring
     plat::ui::MessageBoxRequest box;
     box.m_Text = lString == kOtherFailureString ? LibraryText(lString, {})
                                                 : LibraryText(lString, {NarrowText(in_Name)});
+    // The cause follows the message in a paragraph of its own, as the message is the
+    // library's own text.
+    if (const std::string cause = DescribeFailureCause(in_Cause); !cause.empty()) {
+        box.m_Text += "\n\nCause: " + cause + ".";
+    }
     box.m_Caption = LibraryText(lCaption, {});
     box.m_Buttons = plat::ui::MessageButtons::Ok;
     box.m_Icon = plat::ui::MessageIcon::Error;

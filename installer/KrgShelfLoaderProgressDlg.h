@@ -57,7 +57,8 @@ public:
     // The run's last word (code page 1252): see plat::ui::ProgressWindow::ShowSummary.
     void ShowSummary(const std::string& in_Summary);
     // A message box with the OK button (see the file comment).
-    void ShowError(std::uint8_t in_Message, const wstring& in_Name) override;
+    void ShowError(std::uint8_t in_Message, const wstring& in_Name,
+                   const plat::Status& in_Cause) override;
     void SetStatusText(const std::string& in_Text) override;
     void SetStatusTextId(int in_lString) override;
     void SetTitleId(int in_lString) override;

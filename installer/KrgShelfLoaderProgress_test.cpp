@@ -9,6 +9,7 @@
 
 #include "engines/KreInstallEngine.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileFailure.h"
 #include "installer/KrdSwapDO.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgShelfLoaderProgressDlg.h"
@@ -171,13 +172,37 @@ TEST_F(ShelfLoaderProgressTest, ShowErrorBoxesNameTheBook) {
         {KreInstallEngine::kMessageRunStopped, 152, 29},
     };
     for (const auto& c : cases) {
-        dialog.ShowError(c.m_Message, u"Winter Birds");
+        dialog.ShowError(c.m_Message, u"Winter Birds", {});
         const plat::ui::MessageBoxRequest& box = m_pBoxes->Shown().back();
         EXPECT_EQ(box.m_Text, Strings().Format(c.m_lString, {"Winter Birds"}));
         EXPECT_EQ(box.m_Caption, Strings().Format(c.m_lCaption, {}));
     }
-    dialog.ShowError(99, u"Winter Birds");
+    dialog.ShowError(99, u"Winter Birds", {});
     EXPECT_EQ(m_pBoxes->Shown().back().m_Text, Strings().Format(28, {}));
+}
+
+// A cause the engine knows follows the library's message in a paragraph of its own.
+TEST_F(ShelfLoaderProgressTest, ShowErrorAddsTheCause) {
+    KrgShelfLoaderProgressDlg dialog(nullptr, true);
+    const struct {
+        plat::Status m_Cause;
+        std::string m_Expected;
+    } cases[] = {
+        {NotEnoughSpace("Z:\\Books", 12u << 20, 3u << 20),
+         "no space left on the disk: the disk of Z:\\Books has 3 MB free, 12 MB are needed"},
+        {plat::Status::Failure(plat::ErrorCode::PathNotFound, "D:\\BOOKS\\0123"),
+         "no such folder or file: D:\\BOOKS\\0123"},
+        {plat::Status::Failure(plat::ErrorCode::ReadOnly,
+                               "cannot create /x: Read-only file system"),
+         "read-only: cannot create /x: Read-only file system"},
+        {plat::Status::Failure(plat::ErrorCode::InUse, "cannot lock /x"),
+         "in use by another program: cannot lock /x"},
+    };
+    for (const auto& c : cases) {
+        dialog.ShowError(KreInstallEngine::kMessageBookFailed, u"Winter Birds", c.m_Cause);
+        EXPECT_EQ(m_pBoxes->Shown().back().m_Text,
+                  Strings().Format(32, {"Winter Birds"}) + "\n\nCause: " + c.m_Expected + ".");
+    }
 }
 
 }  // namespace

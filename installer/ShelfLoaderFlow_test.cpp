@@ -414,6 +414,36 @@ TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
         << result.m_Output;
 }
 
+// A book whose copy runs out of space is reported with the cause: the closing line says how
+// much the book needs and how much the disk has free.
+TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeeded) {
+    MakeSet(false, 6, 8);
+    ChooseEveryBookInFull();
+    const fs::path small = TempPath("small");
+    fs::create_directories(small);
+    const CommandResult mounted =
+        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", small.string()});
+    if (mounted.m_lExitCode != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    }
+    struct Unmount {
+        std::string m_Path;
+        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
+    } const unmount{small.string()};
+    // The chosen product moves onto the small file system, where no book fits.
+    const fs::path product = small / "product";
+    fs::copy(Product(), product, fs::copy_options::recursive);
+    const CommandResult result =
+        Run("", {"SecondStage", m_Source, product.string()}, {DisksOption()});
+    EXPECT_NE(result.m_lExitCode, 0) << result.m_Output;
+    for (const char* pExpected :
+         {"(its files could not be copied: no space left on the disk: the disk of ", " MB free, ",
+          " MB are needed)"}) {
+        EXPECT_NE(result.m_Output.find(pExpected), std::string::npos) << pExpected << " in\n"
+                                                                      << result.m_Output;
+    }
+}
+
 // Listing a folder that does not exist says so and makes nothing, not even the prefix folder.
 TEST_F(ShelfLoaderFlowTest, ShelfListOfAMissingFolderMakesNothing) {
     const fs::path freshPrefix = TempPath("fresh-prefix");

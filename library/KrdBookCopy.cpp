@@ -3,14 +3,15 @@
 // book compact, and the staged replacement of the book folder (KrdBookOperator.h).
 #include <string>
 
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "storage/compress/KrdCompress.h"
 
 namespace {
@@ -77,6 +78,16 @@ bool RemoveTree(const wstring& in_Path) {
 
 bool IsFolder(const wstring& in_Path) {
     return FolderExists(in_Path, true);
+}
+
+// The disk's book folder, which every copy of a book starts from; its absence is noted as the
+// cause of the failed copy (the message names the folder).
+bool IsSourceFolder(const wstring& in_Path) {
+    if (IsFolder(in_Path)) {
+        return true;
+    }
+    NoteFileFailure(plat::Status::Failure(plat::ErrorCode::PathNotFound, NarrowText(in_Path)));
+    return false;
 }
 
 }  // namespace
@@ -294,7 +305,7 @@ bool KrdBookOperator::CopyBookFolder(bool in_bCopyData, std::uint32_t in_lTotal,
     }
     const std::string filter = NarrowText(folders);
     std::string source;
-    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsFolder(m_sSource)) {
+    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsSourceFolder(m_sSource)) {
         return false;
     }
     CopyProgressScope progress(m_pProgress, io_plCounter);
@@ -309,7 +320,7 @@ bool KrdBookOperator::CopyCompactBook(std::uint32_t in_lTotal, std::int32_t* io_
     const std::string prefix = NarrowText(GetViewdataTableName());
     const std::string filter = NarrowText(kListMarker + GetDataSubfolderName() + MacFolderList());
     std::string source;
-    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsFolder(m_sSource)) {
+    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsSourceFolder(m_sSource)) {
         return false;
     }
     CopyProgressScope progress(m_pProgress, io_plCounter);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderSearch.h"
 #include "foundation/files/KruPathText.h"
@@ -45,15 +46,15 @@ bool ForceRemoveFile(const std::string& in_Path, const DirEntry& in_Entry) {
     if (in_Entry.m_Info.IsReadOnly() && !in_Entry.m_Info.IsLink()) {
         plat::fs::SetAttributes(in_Path, plat::fs::kAttributeNormal);
     }
-    return plat::fs::RemoveFile(in_Path).IsOk();
+    return NotedOk(plat::fs::RemoveFile(in_Path));
 }
 
 // Removes one entry of a folder being emptied. A symbolic link is removed as a link, never
 // followed, so nothing outside the tree is touched.
 bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
     if (in_Entry.m_Info.IsLink()) {
-        return in_Entry.m_Info.IsFolder() ? plat::fs::RemoveFolder(in_Path).IsOk()
-                                          : plat::fs::RemoveFile(in_Path).IsOk();
+        return NotedOk(in_Entry.m_Info.IsFolder() ? plat::fs::RemoveFolder(in_Path)
+                                                  : plat::fs::RemoveFile(in_Path));
     }
     if (in_Entry.m_Info.IsFolder()) {
         return RemoveFolderTreeA(in_Path);
@@ -65,7 +66,7 @@ bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
 bool EnsureFolder(const std::string& in_Path) {
     const plat::Status created = plat::fs::CreateFolder(in_Path);
     if (created || created.Code() != ErrorCode::Exists) {
-        return created.IsOk();
+        return NotedOk(created);
     }
     plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
     return info && info->IsFolder();
@@ -107,7 +108,7 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
     plat::fs::CopyOptions options;
     options.m_BlockSize = kCopyBlock;
     options.m_Progress = CounterFeed(in_Progress);
-    if (!plat::fs::CopyFile(in_Source, in_Target, options)) {
+    if (!NotedOk(plat::fs::CopyFile(in_Source, in_Target, options))) {
         return false;
     }
     return !in_bSourceReadOnly || ClearReadOnlyA(in_Target);
@@ -128,7 +129,7 @@ bool ReplaceFolderWith(const std::string& in_Target,
     }
     const std::string target = parsed->Text();
     std::string stage;
-    if (!MakeSiblingPath(target, ".new", stage) || !plat::fs::CreateFolder(stage)) {
+    if (!MakeSiblingPath(target, ".new", stage) || !NotedOk(plat::fs::CreateFolder(stage))) {
         return false;
     }
     if (!in_Fill(stage)) {
@@ -139,12 +140,13 @@ bool ReplaceFolderWith(const std::string& in_Target,
     const bool bHadTarget = plat::fs::PathExists(target);
     if (bHadTarget) {
         plat::fs::NotifyFileReplaced(target);
-        if (!MakeSiblingPath(target, ".old", aside) || !plat::fs::MovePath(target, aside, false)) {
+        if (!MakeSiblingPath(target, ".old", aside) ||
+            !NotedOk(plat::fs::MovePath(target, aside, false))) {
             RemoveFolderTreeA(stage);
             return false;
         }
     }
-    if (!plat::fs::MovePath(stage, target, false)) {
+    if (!NotedOk(plat::fs::MovePath(stage, target, false))) {
         if (bHadTarget) {
             plat::fs::MovePath(aside, target, false);
         }
@@ -204,7 +206,7 @@ bool CopyTreeFile(const std::string& in_Source, const std::string& in_Target,
 
 bool CreateFolder(const wstring& in_Path) {
     std::string path;
-    return NarrowPath(in_Path, path) && plat::fs::CreateFolder(path).IsOk();
+    return NarrowPath(in_Path, path) && NotedOk(plat::fs::CreateFolder(path));
 }
 
 bool CreateFolderPath(const wstring& in_Path) {
@@ -259,14 +261,14 @@ bool RemoveFolderTreeA(const std::string& in_Folder) {
     const std::string folder = WithoutBackslash(in_Folder);
     plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
     if (info && info->IsLink()) {
-        return plat::fs::RemoveFolder(folder).IsOk();  // the link goes, its target stays
+        return NotedOk(plat::fs::RemoveFolder(folder));  // the link goes, its target stays
     }
-    return EmptyFolderTreeA(folder) && plat::fs::RemoveFolder(folder).IsOk();
+    return EmptyFolderTreeA(folder) && NotedOk(plat::fs::RemoveFolder(folder));
 }
 
 bool RemoveEmptyFolder(const wstring& in_Folder) {
     std::string folder;
-    return NarrowPath(in_Folder, folder) && plat::fs::RemoveFolder(folder).IsOk();
+    return NarrowPath(in_Folder, folder) && NotedOk(plat::fs::RemoveFolder(folder));
 }
 
 bool DeleteFilesInFolder(const wstring& in_Folder) {
@@ -304,7 +306,7 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
     plat::fs::NotifyFileReplaced(target);
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
-    return plat::fs::CopyFile(source, target, options).IsOk();
+    return NotedOk(plat::fs::CopyFile(source, target, options));
 }
 
 bool DeleteFileAt(const wstring& in_Path) {
@@ -313,7 +315,7 @@ bool DeleteFileAt(const wstring& in_Path) {
         return false;
     }
     plat::fs::NotifyFileReplaced(path);
-    return plat::fs::RemoveFile(path).IsOk();
+    return NotedOk(plat::fs::RemoveFile(path));
 }
 
 bool CopyFileWithProgressA(const std::string& in_Source, const std::string& in_Target,
@@ -339,7 +341,7 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     if (bFolderTarget) {
         plat::fs::NotifyFileReplaced(target);
         if (!plat::fs::PathExists(source) || !MakeSiblingPath(target, ".old", aside) ||
-            !plat::fs::MovePath(target, aside, false)) {
+            !NotedOk(plat::fs::MovePath(target, aside, false))) {
             return false;
         }
     } else if (targetInfo && targetInfo->IsLink() && targetInfo->IsFolder()) {
@@ -349,7 +351,7 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
         }
     }
     plat::fs::NotifyFileReplaced(source);
-    if (!plat::fs::MovePath(source, target, true)) {
+    if (!NotedOk(plat::fs::MovePath(source, target, true))) {
         if (bFolderTarget) {
             plat::fs::MovePath(aside, target, false);
         }
@@ -370,7 +372,7 @@ bool MoveFileReplacing(const wstring& in_Source, const wstring& in_Target) {
         plat::fs::NotifyFileReplaced(target);
     }
     plat::fs::NotifyFileReplaced(source);
-    return plat::fs::MovePath(source, target, true).IsOk();
+    return NotedOk(plat::fs::MovePath(source, target, true));
 }
 
 bool DeleteFilesByPattern(const wstring& in_Path) {
@@ -426,7 +428,7 @@ bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool 
                 continue;  // read-only files stay, and that is no failure
             }
             plat::fs::NotifyFileReplaced(path);
-            bAllGone = plat::fs::RemoveFile(path).IsOk() && bAllGone;
+            bAllGone = NotedOk(plat::fs::RemoveFile(path)) && bAllGone;
         }
     }
     return bAllGone;
@@ -454,6 +456,7 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
         const plat::Status copied =
             plat::fs::CopyFile(source + entry.m_Name, target + entry.m_Name, options);
         if (!copied && !(copied.Code() == ErrorCode::Exists && in_bPassOverExisting)) {
+            NoteFileFailure(copied);
             return false;
         }
     }
@@ -492,7 +495,9 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
         !NarrowPath(in_Target, target)) {
         return false;
     }
-    if (!HasFreeSpace(in_Target, FolderTreeSize(in_Source))) {
+    const std::uint64_t lNeeded = FolderTreeSize(in_Source);
+    if (!HasFreeSpace(in_Target, lNeeded)) {
+        NoteFileFailure(NotEnoughSpace(target, lNeeded, GetFreeSpaceBytes(in_Target)));
         return false;
     }
     source = WithoutBackslash(source);
@@ -512,7 +517,7 @@ bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
     plat::fs::TreeCopyOptions options;
     options.m_BlockSize = kTreeCopyBlock;
     options.m_Progress = CounterFeed(progress);
-    return plat::fs::CopyTreeInto(in_Source, in_Target, options).IsOk();
+    return NotedOk(plat::fs::CopyTreeInto(in_Source, in_Target, options));
 }
 
 bool CopyFolderTreeMatching(const wstring& in_Source, const wstring& in_Target,

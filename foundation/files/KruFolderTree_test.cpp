@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "foundation/files/FilesTestSupport.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruWholeFile.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/File.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -127,6 +130,62 @@ TEST_F(FolderTreeTest, CancelledOrFailedFileCopyLeavesTheTargetAsItWas) {
                                        NarrowWinPath(TempPath("nofolder") / "out"), nullptr, 0,
                                        nullptr));
     EXPECT_FALSE(CopyFileWithProgressA("", NarrowWinPath(TempPath("out4")), nullptr, 0, nullptr));
+}
+
+// A failed copy or move keeps its cause for a caller far above: the first failure in the
+// innermost scope (the clean-up that follows a failure does not replace it), nothing without
+// a scope.
+TEST_F(FolderTreeTest, TheFirstFailureOfAFileOperationIsKeptAsItsCause) {
+    WriteFileBytes(TempPath("in"), std::string(10000, 'n'));
+    WriteFileBytes(TempPath("taken"), "old");
+    const struct {
+        const char* m_pName;
+        std::function<bool()> m_Operation;
+        plat::ErrorCode m_Code;
+    } cases[] = {
+        {"missing source",
+         [&] { return CopyFileTo(WinPath(TempPath("missing")), WinPath(TempPath("out")), false); },
+         plat::ErrorCode::NotFound},
+        {"target exists",
+         [&] { return CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("taken")), true); },
+         plat::ErrorCode::Exists},
+        {"missing target folder",
+         [&] { return MovePath(WinPath(TempPath("in")), WinPath(TempPath("nofolder") / "in")); },
+         plat::ErrorCode::NotFound},
+        {"full disk",
+         [&] {
+             plat::fs::File::FailWritesAfterForTesting(100);
+             const bool bCopied =
+                 CopyFileWithProgressA(NarrowWinPath(TempPath("in")),
+                                       NarrowWinPath(TempPath("out")), nullptr, 0, nullptr);
+             plat::fs::File::FailWritesAfterForTesting(-1);
+             return bCopied;
+         },
+         plat::ErrorCode::DiskFull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        KruFileFailureScope scope;
+        EXPECT_FALSE(c.m_Operation());
+        EXPECT_EQ(scope.GetFailure().Code(), c.m_Code) << scope.GetFailure().Message();
+        EXPECT_FALSE(scope.GetFailure().Message().empty());
+        // A later failure in the same scope does not replace the first.
+        EXPECT_FALSE(DeleteFileAt(WinPath(TempPath("never-there"))));
+        EXPECT_EQ(scope.GetFailure().Code(), c.m_Code);
+    }
+    EXPECT_EQ(ReadFileBytes(TempPath("taken")), "old");
+    EXPECT_FALSE(fs::exists(TempPath("out")));
+
+    // Scopes nest; a success keeps the scope clean; without a scope nothing is kept.
+    KruFileFailureScope outer;
+    {
+        KruFileFailureScope inner;
+        EXPECT_FALSE(CopyFileTo(WinPath(TempPath("missing")), WinPath(TempPath("out")), false));
+        EXPECT_EQ(inner.GetFailure().Code(), plat::ErrorCode::NotFound);
+    }
+    EXPECT_TRUE(outer.GetFailure().IsOk());
+    EXPECT_TRUE(CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("copy")), false));
+    EXPECT_TRUE(outer.GetFailure().IsOk());
 }
 
 TEST_F(FolderTreeTest, CopyFolderTreeReplacesTheTargetWithTheSource) {
