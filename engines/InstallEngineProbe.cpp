@@ -172,15 +172,16 @@ int Run(int argc, char** argv) {
     SetAppFolderFromPath(WindowsPath(product / "ShelfLoader.exe"));
     wstring source = WindowsPath(options.m_Drive);
     SetProductRoot(source);
-    KrdSwap swap;
-    swap.SetFolders(WindowsPath(options.m_Drive), WindowsPath(product));
-    KreInstallEngine engine(&swap);
-    ProbeSinks sinks(options, engine);
-    engine.SetProgressCallback(&sinks);
-    engine.SetBookCallback(&sinks);
-    engine.SetSwapCallback(&sinks);
-    engine.SetErrorCallback(&sinks);
+    // The engine opens the library when it is made: what that throws is reported as well.
     try {
+        KrdSwap swap;
+        swap.SetFolders(WindowsPath(options.m_Drive), WindowsPath(product));
+        KreInstallEngine engine(&swap);
+        ProbeSinks sinks(options, engine);
+        engine.SetProgressCallback(&sinks);
+        engine.SetBookCallback(&sinks);
+        engine.SetSwapCallback(&sinks);
+        engine.SetErrorCallback(&sinks);
         const bool bResult = engine.Run();
         std::printf("result %d\n", bResult ? 1 : 0);
         for (const KreLeftOutBook& book : engine.GetLeftOutBooks()) {

@@ -1537,6 +1537,57 @@ INSTANTIATE_TEST_SUITE_P(Points, InstallKillTest,
                              return name;
                          });
 
+// A disk that fills up during the run (the file layer fails every write once the budget is
+// spent), then space freed and the stage run again with disk 1 put back: the rerun completes
+// without a message, and the library is that of a run nothing cut. The budgets cut the run
+// while the fresh library's tables are made, in the first book's copy, between books and in
+// the last one.
+class InstallFullDiskTest : public InstallRerunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InstallFullDiskTest, TheFirstRunAfterSpaceIsFreedCompletes) {
+    PrepareStage("fresh", {{7, 2}});
+    int lExit = 0;
+    const std::vector<std::string> full =
+        RunStageInChild({"--fail-writes-after", std::to_string(GetParam())}, &lExit);
+    std::string output;
+    for (const std::string& line : full) {
+        output += line + "\n";
+    }
+    SCOPED_TRACE(output);
+    // The budget cut the first run: a book failed or stopped it.
+    EXPECT_NE(Matching(full, "result "), std::vector<std::string>{"result 1"});
+    fs::remove(Drive());
+    fs::create_directory_symlink(m_Root / "disk1", Drive());
+    const std::vector<std::string> again = RunStageInChild({});
+    std::string againOutput;
+    for (const std::string& line : again) {
+        againOutput += line + "\n";
+    }
+    SCOPED_TRACE(againOutput);
+    EXPECT_TRUE(Matching(again, "error ").empty());
+    EXPECT_TRUE(Matching(again, "exception ").empty());
+    EXPECT_EQ(Matching(again, "result "), std::vector<std::string>{"result 1"});
+    ExpectNoLeftovers();
+    OpenStageLibrary();
+    LibrarySnapshot rerun = Snapshot();
+    for (const auto& [isbn, lDisk] : m_Disks) {
+        EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
+    }
+    // An append cut by the full disk leaves its index marked unfinished, and the next open
+    // rebuilds it: the same keys (the lookups above found every book), its own page layout.
+    LibrarySnapshot uncut = UncutInstall();
+    for (LibrarySnapshot* pSnapshot : {&rerun, &uncut}) {
+        std::erase_if(pSnapshot->m_Files, [](const auto& in_Entry) {
+            return fs::path(in_Entry.first).extension() == ".cdx";
+        });
+    }
+    ExpectSameLibrary(rerun, uncut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, InstallFullDiskTest,
+                         ::testing::Values(0, 1000, 5000, 20000, 60000, 150000, 400000, 1000000,
+                                           3000000));
+
 // A run killed in the middle of the second book, then the choice made again (the product's
 // table built anew from the library, every book in full) and the stage run again: the first
 // book, installed in full at the disk's version, has the status that action gives and is

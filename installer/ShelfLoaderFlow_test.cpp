@@ -415,8 +415,9 @@ TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
 }
 
 // A book whose copy runs out of space is reported with the cause: the closing line says how
-// much the book needs and how much the disk has free.
-TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeeded) {
+// much the book needs and how much the disk has free. Once space is freed, the first rerun of
+// the same command installs what is left, every book whole and nothing "incompletely".
+TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeededAndARerunCompletes) {
     MakeSet(false, 6, 8);
     ChooseEveryBookInFull();
     const fs::path small = TempPath("small");
@@ -442,6 +443,19 @@ TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeeded) {
         EXPECT_NE(result.m_Output.find(pExpected), std::string::npos) << pExpected << " in\n"
                                                                       << result.m_Output;
     }
+    // Space freed (the file system grown), the same command again installs every book.
+    const CommandResult grown =
+        RunCommand({"/bin/mount", "-o", "remount,size=256m", "tmpfs", small.string()});
+    ASSERT_EQ(grown.m_lExitCode, 0) << grown.m_Output;
+    PointDriveAt(1);
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, product.string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_EQ(again.m_Output.find("not installed"), std::string::npos) << again.m_Output;
+    EXPECT_EQ(again.m_Output.find("incompletely"), std::string::npos) << again.m_Output;
+    const CommandResult listing =
+        RunCommand({(ProgramFolder() / "shelf_list").string(), product.string()});
+    EXPECT_NE(listing.m_Output.find("library: 6 books on"), std::string::npos) << listing.m_Output;
 }
 
 // Listing a folder that does not exist says so and makes nothing, not even the prefix folder.

@@ -11,6 +11,7 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "platform/fs/File.h"
 #include "storage/TableTestSupport.h"
 
 namespace {
@@ -227,6 +228,31 @@ TEST_F(QLTableTest, AttachMakesATableOnlyForAPathAndAKnownKey) {
     NoteTable missing;
     missing.Attach(Base("missing"), 1, nullptr);
     EXPECT_THROW(missing.Reopen(0), KruException);
+}
+
+// A create that the full disk cuts part way leaves no files of the table: a data file with a
+// header and no index would be taken for the table by the next run, which could then neither
+// open it nor make it anew. With space again, the same create succeeds.
+TEST_F(QLTableTest, ACreateCutByAFullDiskLeavesNoFiles) {
+    for (const std::int64_t lBudget : {0, 40, 300, 600, 2000}) {
+        SCOPED_TRACE(lBudget);
+        const std::string name = "cut" + std::to_string(lBudget);
+        NoteTable table;
+        table.Attach(Base(name), 1, nullptr);
+        plat::fs::File::FailWritesAfterForTesting(lBudget);
+        const bool bCreated = table.CreateTable();
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        if (bCreated) {
+            continue;  // the budget was enough for this table
+        }
+        table.GetTable()->Close();
+        for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
+            EXPECT_FALSE(fs::exists(TempPath(name + pExtension))) << pExtension;
+        }
+        NoteTable again;
+        again.Attach(Base(name), 1, nullptr);
+        EXPECT_TRUE(again.CreateTable());
+    }
 }
 
 TEST_F(QLTableTest, ExportWritesTheGoldenDumpWithCrLf) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include "foundation/KruText.h"
 
+#include "platform/fs/FileOperations.h"
 #include "platform/xbase/DbfHeader.h"
 #include "platform/xbase/IndexedTable.h"
+#include "platform/xbase/TableFileName.h"
 #include "storage/KrdBigEndianKey.h"
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdTableFiles.h"
@@ -58,6 +60,16 @@ EngineResult GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_P
     return io_File.Go(1 + static_cast<std::int32_t>(std::llround(position * (lCount - 1))));
 }
 
+// A table whose data file was made but whose index could not be (a full disk) leaves no
+// files: a data file without its index would be taken for the table by the next run, which
+// then could neither open it nor create it anew. (The data file's own create removes what
+// it made when it fails; a create refused before it touched anything removes nothing.)
+void RemoveHalfMadeTable(const std::string& in_HostBase) {
+    for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
+        plat::fs::RemoveHostFile(plat::xbase::TableFileName(in_HostBase, pExtension).string());
+    }
+}
+
 }  // namespace
 
 std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
@@ -88,6 +100,8 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
                                                                  IndexCollation(*m_pContext)) ||
                               pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
         SetLastStatus(m_pContext->LastFailure());
+        pFile.reset();
+        RemoveHalfMadeTable(in_HostBase);
         return -1;
     }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));

@@ -158,7 +158,14 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         written = pTable->m_Memo.Create(pTable->MemoPath(), settings.m_wMemoBlockSize);
     }
     if (!written) {
+        // The old table is emptied already; a data file cut short (a full disk) would be
+        // taken for the table by the next open, which could neither read it nor create it
+        // anew, so none of the new files stays.
         io_Context.Fail(written);
+        pTable->m_Data.Close();
+        pTable->m_Memo.Close();
+        RemoveLeftover(pTable->DataPath());
+        RemoveLeftover(pTable->MemoPath());
         return nullptr;
     }
     pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');
@@ -741,9 +748,14 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
 
 void DataFile::UndoAppend(std::uint32_t in_lCount) {
     // Best effort after a failure already reported: the count first, which is what makes
-    // the record part of the table, then the end mark and the file's length.
+    // the record part of the table, then the end mark and the file's length. When the count
+    // cannot be put back (the disk is full), the file keeps the record: cutting it off would
+    // leave a count that claims more records than the file holds, and the table would no
+    // longer open.
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
-    m_Data.WriteAt(1, EncodeDateAndCount(in_lCount));
+    if (!m_Data.WriteAt(1, EncodeDateAndCount(in_lCount))) {
+        return;
+    }
     m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile);
     m_Data.Truncate(RecordOffset(in_lCount + 1) + 1);
 }
