@@ -19,7 +19,7 @@ struct CheckerCase {
     std::optional<std::string> m_Title;
     // Empty: the page passes; otherwise a text that the report must hold.
     std::string m_Problem;
-    // The browser's reading without a title: no script element.
+    // The browser's reading without a title: no script element but the load function.
     bool m_bNoScript = false;
 };
 
@@ -80,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckerCase{"NoScriptWithoutTitle", "<P>a page without the title</P>", std::nullopt, "",
                     true},
         CheckerCase{"ScriptWithoutTitle", "<P>x</P><SCRIPT>alert(1)</SCRIPT>", std::nullopt,
-                    "a script element", true}),
+                    "a script element", true},
+        CheckerCase{"LoadFunctionInTheHead",
+                    "<HTML><HEAD><SCRIPT LANGUAGE=\"VBScript\">\r\nSub window_onLoad()\r\nEnd "
+                    "Sub\r\n</SCRIPT></HEAD><BODY><P>x</P></BODY></HTML>",
+                    std::nullopt, "", true},
+        CheckerCase{"OtherScriptInTheHead",
+                    "<HTML><HEAD><SCRIPT>alert(1)</SCRIPT></HEAD><BODY><P>x</P></BODY></HTML>",
+                    std::nullopt, "a script element", true},
+        CheckerCase{"LoadFunctionInTheBody", "<P>x</P><SCRIPT LANGUAGE=VBScript>MsgBox 1</SCRIPT>",
+                    std::nullopt, "a script element", true}),
     [](const ::testing::TestParamInfo<CheckerCase>& in_Info) { return in_Info.param.m_pName; });
 
 }  // namespace

@@ -12,7 +12,7 @@ in the way the product's templates are written:
     "<!**name**>", which later page steps replace.
 
 With --no-script, each page is also parsed by html5lib, as a browser builds its tree, and must
-hold no script element. --title does the same and also wants the title as part of the page's
+hold no script element but the page frame's load function (a VBScript element in the head). --title does the same and also wants the title as part of the page's
 visible text (the text of every element outside script and style, entities decoded).
 
 Prints one line per problem, "<page>:<line>:<column>: <problem>", and exits with 1 when there is
@@ -120,8 +120,16 @@ def check_browser_tree(text, title):
 
     problems = []
     document = html5lib.parse(text, treebuilder="etree", namespaceHTMLElements=False)
+    # The page frame's load function: a VBScript element in the head (no browser here runs it).
+    load_functions = set()
+    for head in document.iter("head"):
+        for element in head:
+            if (isinstance(element.tag, str) and element.tag.lower() == "script"
+                    and element.get("language", "").lower() == "vbscript"):
+                load_functions.add(id(element))
     for element in document.iter():
-        if isinstance(element.tag, str) and element.tag.lower() == "script":
+        if (isinstance(element.tag, str) and element.tag.lower() == "script"
+                and id(element) not in load_functions):
             problems.append((0, 0, f"a script element: {''.join(element.itertext())!r}"))
     words = []
     visible_text(document, words)
