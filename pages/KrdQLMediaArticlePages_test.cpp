@@ -132,6 +132,10 @@ TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
         const wstring page = Generate(kLending, test.m_lFlags);
         ExpectGolden(test.m_pGolden, page, kHostileTitle);
         ExpectTitleAsText(Normalised(page), test.m_lTitles);
+        // A browser reads the page as it is written: no parse error but the frame's.
+        EXPECT_TRUE(quillora::testing::PageTextIsWellFormed(
+            TempPath(std::string(test.m_pGolden) + "-parsed.htm"), Normalised(page), std::nullopt,
+            false, true));
     }
 }
 
@@ -285,6 +289,8 @@ TEST_F(ArticlePagesTest, ASubArticleIsShownInItsAncestorsPage) {
     SetSubArticles(true);
     const wstring page = Generate(kStackRules, MediaFlagsDefault);
     ExpectGolden("article_merged", page);
+    EXPECT_TRUE(quillora::testing::PageTextIsWellFormed(
+        TempPath("article_merged-parsed.htm"), Normalised(page), std::nullopt, false, true));
     const std::string text = Normalised(page);
     const std::size_t lAnchor = text.find("<A NAME= \"000000021\">");
     ASSERT_NE(std::string::npos, lAnchor) << text;
@@ -362,7 +368,11 @@ TEST_F(ArticlePagesTest, TablesEmbeddedObjectsAndAChildList) {
                      u"<TABLE><TR><TD>A</TD><TD>Atlases</TD></TR></TABLE>\r\n"
                      u"<p>Oversized books:<!EMBEDDED=000000016 frame=off align=LEFT></p>\r\n"
                      u"<TABLE TYPE=loans><TR><TD>Q</TD><TD>Quartos</TD></TR></TABLE>");
-    ExpectGolden("article_tables_children", Generate(kShelving, MediaFlagsDefault));
+    const wstring page = Generate(kShelving, MediaFlagsDefault);
+    ExpectGolden("article_tables_children", page);
+    EXPECT_TRUE(
+        quillora::testing::PageTextIsWellFormed(TempPath("article_tables_children-parsed.htm"),
+                                                Normalised(page), std::nullopt, false, true));
 }
 
 // The media page of a picture whose parent carries the title: its link up shows it as text.
