@@ -273,6 +273,46 @@ TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
     EXPECT_NE(std::string::npos, page.find(".jpg\"")) << page;
 }
 
+// A reader's page and its speech page name each file by the URL a browser here opens: every
+// "file:" target, its escapes decoded, is the file on disk.
+TEST_F(ArticlePagesTest, AReaderPagesFilesAreFoundByTheirURLs) {
+    const std::filesystem::path icons = m_Root / "Program" / "Data" / "Icons";
+    for (const char* pIcon : {"04", "05", "65", "media"}) {
+        std::ofstream(icons / pIcon, std::ios::binary) << "icon " << pIcon;
+    }
+    const std::filesystem::path background = HostPathOf(Book()->GetBackgroundFile());
+    std::filesystem::create_directories(background.parent_path());
+    std::ofstream(background, std::ios::binary) << "background";
+    const auto decoded = [](const std::string& in_Url) {
+        std::string path;
+        for (std::size_t i = std::string("file://").size(); i < in_Url.size(); ++i) {
+            if (in_Url[i] == '%' && i + 2 < in_Url.size()) {
+                path += static_cast<char>(std::stoi(in_Url.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += in_Url[i];
+            }
+        }
+        return path;
+    };
+    for (const MediaFlags lFlags : {MediaFlagsDefault, kMediaFlagsSpeechPage}) {
+        SCOPED_TRACE(lFlags);
+        const std::string page = NarrowText(Generate(kLending, lFlags));
+        std::size_t lFiles = 0;
+        for (const std::string& target : ExportedTargets(page)) {
+            if (target.ends_with(".htm")) {
+                continue;
+            }
+            SCOPED_TRACE(target);
+            ASSERT_TRUE(target.starts_with("file:///")) << page;
+            EXPECT_TRUE(std::filesystem::is_regular_file(decoded(target)));
+            ++lFiles;
+        }
+        // The background; on the reader's page also the icons and the embedded picture.
+        EXPECT_EQ(lFlags == MediaFlagsDefault ? 13u : 1u, lFiles) << page;
+    }
+}
+
 // The plain-text kind holds the title as the text it is.
 TEST_F(ArticlePagesTest, ThePlainTextKindMatchesItsGoldenFile) {
     const wstring text = Generate(kLending, kMediaFlagsPlainText);
