@@ -4,6 +4,7 @@
 
 #include "foundation/KruText.h"
 #include "html/KruParseUtils.h"
+#include "platform/fs/PathMap.h"
 
 namespace {
 
@@ -43,6 +44,22 @@ void KruHTMLUtils::MakeURL(wstring& io_Out, wstring_view in_Path, bool in_bPipeF
         }
     }
     ReplaceAll(io_Out, u"\\", u"/", false);
+}
+
+void KruHTMLUtils::MakeHostURL(wstring& io_Out, wstring_view in_Path) {
+    const auto IsSeparator = [](char16_t in_Char) { return in_Char == u'\\' || in_Char == u'/'; };
+    const bool bDrivePath =
+        in_Path.size() >= 3 && in_Path[1] == u':' && IsSeparator(in_Path[2]) &&
+        ((in_Path[0] >= u'A' && in_Path[0] <= u'Z') || (in_Path[0] >= u'a' && in_Path[0] <= u'z'));
+    const bool bNetworkPath = in_Path.size() >= 3 && in_Path[0] == u'\\' && in_Path[1] == u'\\';
+    if (bDrivePath || bNetworkPath) {
+        const plat::Result<std::string> url = plat::fs::ToFileUrl(NarrowText(in_Path));
+        if (url) {
+            io_Out = WidenText(*url);
+            return;
+        }
+    }
+    MakeURL(io_Out, in_Path, true);
 }
 
 bool KruHTMLUtils::GetMarkerList(std::vector<wstring>& io_List, wstring_view in_PageText,

@@ -25,6 +25,19 @@ public:
     //   "C:\Books\a.htm" -> "file:///C|/Books/a.htm".
     static void MakeURL(wstring& io_Out, wstring_view in_Path, bool in_bPipeForDrive);
 
+    // The URL by which a browser on this host opens a file the page names: a path with a drive
+    // ("X:\" or "X:/") or a network path ("\\server\share\...") becomes the host's "file:"
+    // URL through the drive map ("Z:\books\x.gif" -> "file:///books/x.gif", existing names as
+    // the host spells them, see plat::fs::ToFileUrl); any other path, and one the drive map
+    // cannot place, is made as MakeURL makes it with the drive colon written "|".
+    static void MakeHostURL(wstring& io_Out, wstring_view in_Path);
+
+    // The head element's declaration of a generated page's code page: the page's bytes are
+    // code page 1252, and a browser that assumed another would garble every letter beyond
+    // ASCII.
+    static constexpr wstring_view kCodePageDeclaration =
+        u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">";
+
     // Reads the marker list "<!name=a;b;c>" of a generated page: the marker name is
     // lower-cased and must be written so in the page. Appends each non-empty piece between
     // ";" to io_List, in order. False, with nothing appended, when the marker is missing or

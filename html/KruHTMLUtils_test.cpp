@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "platform/fs/PathMap.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 TEST(KruHTMLUtils, MakeURL) {
     const struct {
@@ -29,6 +31,36 @@ TEST(KruHTMLUtils, MakeURL) {
         wstring url = u"old";
         KruHTMLUtils::MakeURL(url, c.path, c.bPipe);
         EXPECT_EQ(url, c.expected) << NarrowText(c.path);
+    }
+}
+
+using KruHTMLUtilsHostURL = quillora::testing::FileTest;
+
+TEST_F(KruHTMLUtilsHostURL, PathsBecomeURLsTheHostOpens) {
+    // A picture on disk as "Pics/Shelf.GIF"; the page names it in another letter case.
+    std::filesystem::create_directories(m_Temp.Path() / "Pics");
+    quillora::testing::WriteFileBytes(m_Temp.Path() / "Pics" / "Shelf.GIF", "GIF89a");
+    const plat::Result<std::string> folder = plat::fs::ToWindowsPath(m_Temp.Path().string());
+    ASSERT_TRUE(folder) << folder.Message();
+    const std::string hostUrl = "file://" + m_Temp.Path().string();
+    const struct {
+        wstring path;
+        std::string expected;
+    } kCases[] = {
+        {u"Z:\\books\\x.gif", "file:///books/x.gif"},
+        {u"z:/books/x.gif", "file:///books/x.gif"},
+        {WidenText(*folder) + u"\\pics\\shelf.gif", hostUrl + "/Pics/Shelf.GIF"},
+        {WidenText(*folder) + u"\\Pics\\", hostUrl + "/Pics/"},
+        {u".\\0001-X.jpg", "./0001-X.jpg"},  // relative: kept
+        {u"**icon**", "file:///**icon**"},   // no path: as MakeURL
+        {u"Q:\\x.gif", "file:///Q|/x.gif"},  // a drive the map lacks
+        {u"http://host/a.gif", "http://host/a.gif"},
+        {u"", ""},
+    };
+    for (const auto& c : kCases) {
+        wstring url = u"old";
+        KruHTMLUtils::MakeHostURL(url, c.path);
+        EXPECT_EQ(NarrowText(url), c.expected) << NarrowText(c.path);
     }
 }
 

@@ -6,19 +6,19 @@
 // and never gets a placeholder replaced inside it.
 #include <array>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruPathText.h"
+#include "html/KrdNineDigitID.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"
-#include "html/KrdNineDigitID.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdTemplateFill.h"
 #include "preferences/KrdUserPreferences.h"
@@ -120,7 +120,7 @@ wstring& KrdAnnotationDO::MakeIconMarkup(wstring& io_Out) {
     }
     AppendBackslash(folder);
     wstring reference;
-    MakeFileReference(reference, folder, true);
+    MakePageFileReference(reference, folder);
     io_Out = u"<IMG SRC= \"" + EscapeHTMLText(reference + wstring(kIconName)) + u"\" border=0>";
     return io_Out;
 }
@@ -359,7 +359,8 @@ bool KrdAnnotationDO::WriteSamplePage(const wstring& in_Folder, const wstring& i
         {kAuthorLabelToken, EscapeHTMLText(Resource(kAuthorLabelText))},
         {kPacketAuthorToken, EscapeHTMLText(in_PacketAuthor)},
     }};
-    const wstring page = u"<HTML><HEAD>\r\n</HEAD>\r\n<BODY LEFTMARGIN=0 TOPMARGIN=0>\r\n" +
+    const wstring page = u"<HTML><HEAD>" + wstring(KruHTMLUtils::kCodePageDeclaration) +
+                         u"\r\n</HEAD>\r\n<BODY LEFTMARGIN=0 TOPMARGIN=0>\r\n" +
                          FillTemplate(stencil, values) + u"</BODY></HTML>";
     wstring path = in_Folder;
     AppendBackslash(path);

@@ -575,6 +575,15 @@ wstring& KrdMediaDO::MakeFileReference(wstring& io_Out, const wstring& in_Path,
     return io_Out;
 }
 
+wstring& KrdMediaDO::MakePageFileReference(wstring& io_Out, const wstring& in_Path) const {
+    if ((m_lMediaFlags & kMediaFlagLowerCaseUrls) != 0) {
+        KruHTMLUtils::MakeHostURL(io_Out, ToLowerText(in_Path));
+    } else {
+        KruHTMLUtils::MakeHostURL(io_Out, in_Path);
+    }
+    return io_Out;
+}
+
 wstring& KrdMediaDO::GetNavigationBar(wstring& io_Out) {
     io_Out.clear();
     if (m_lNavigationMode == kNoNavigationBar) {
@@ -587,8 +596,8 @@ wstring& KrdMediaDO::GetNavigationBar(wstring& io_Out) {
     }
     wstring previous;
     wstring next;
-    MakeFileReference(previous, icons + u"\\prevpage", true);
-    MakeFileReference(next, icons + u"\\nextpage", true);
+    MakePageFileReference(previous, icons + u"\\prevpage");
+    MakePageFileReference(next, icons + u"\\nextpage");
     const wstring previousText = ResourceText(kPreviousPageText);
     const wstring nextText = ResourceText(kNextPageText);
     io_Out =
@@ -600,14 +609,15 @@ wstring& KrdMediaDO::GetNavigationBar(wstring& io_Out) {
     return io_Out;
 }
 
-void KrdMediaDO::AddPageFrame(wstring& io_Page) {
+void KrdMediaDO::AddPageFrame(wstring& io_Page, const wstring* in_pBackground) {
     wstring body;
-    GetBodyTag(body);
-    io_Page.insert(0, u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n" + body +
+    GetBodyTag(body, in_pBackground);
+    io_Page.insert(0, u"<HTML><HEAD>" + wstring(KruHTMLUtils::kCodePageDeclaration) +
+                          u"\r\n<!**tasrit**></HEAD>\r\n" + body +
                           u"\r\n<!**AchreiGuf**>\r\n<!**HosafaElyona**>");
 }
 
-wstring& KrdMediaDO::GetBodyTag(wstring& io_Out) {
+wstring& KrdMediaDO::GetBodyTag(wstring& io_Out, const wstring* in_pBackground) {
     io_Out.clear();
     KrdBook* pBook = GetOwnerBook();
     if (pBook == nullptr) {
@@ -620,7 +630,11 @@ wstring& KrdMediaDO::GetBodyTag(wstring& io_Out) {
         }
     } else {
         wstring background;
-        MakeFileReference(background, pBook->GetBackgroundFile(), true);
+        if (in_pBackground != nullptr) {
+            background = *in_pBackground;
+        } else {
+            MakePageFileReference(background, pBook->GetBackgroundFile());
+        }
         io_Out += u" BACKGROUND=\"" + background + u"\" ";
     }
     wstring attributes = pBook->GetBodyAttributes();

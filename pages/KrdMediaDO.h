@@ -290,19 +290,31 @@ public:
     // (KruHTMLUtils::MakeURL, the drive colon written "|" with in_bBarForColon), lower-cased
     // as a whole under 0x10000000; else the path unchanged.
     wstring& MakeFileReference(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
+    // A file as the page's markup names it for the browser (a picture, an icon, a background):
+    // always the URL by which a browser on this host opens it (KruHTMLUtils::MakeHostURL, the
+    // drive map turning "Z:\books\x.gif" into "file:///books/x.gif"), whatever media flag 4 says,
+    // since a browser opens neither a Windows-form path nor a "file:///Z|/" URL here; under
+    // 0x10000000 the path is lower-cased first, and an existing file is then named as the host
+    // spells it. The reference handed back to a caller that reads the file keeps
+    // MakeFileReference's form.
+    wstring& MakePageFileReference(wstring& io_Out, const wstring& in_Path) const;
     // Navigation mode 0: empty. Otherwise a table of three cells: a "ql:prevpage" link with
     // the library's "Icons\prevpage" image, an empty middle cell, a "ql:nextpage" link with
     // "Icons\nextpage"; the images' alternative texts are resource texts 235 and 236.
     wstring& GetNavigationBar(wstring& io_Out);
-    // Puts "<HTML><HEAD>" CR LF "<!**tasrit**></HEAD>" CR LF, the body tag, CR LF
+    // Puts "<HTML><HEAD>", the code page declaration (KruHTMLUtils::kCodePageDeclaration), CR LF
+    // "<!**tasrit**></HEAD>" CR LF, the body tag, CR LF
     // "<!**AchreiGuf**>" CR LF "<!**HosafaElyona**>" in front of the page text.
-    void AddPageFrame(wstring& io_Page);
+    // in_pBackground: see GetBodyTag.
+    void AddPageFrame(wstring& io_Page, const wstring* in_pBackground = nullptr);
     // Empty without an owner book. "<BODY", then " BGCOLOR = \"white\" " under media flag
     // 0x400000, nothing more under 0x200000, else " BACKGROUND=\"" + the book's background
     // (the library's "Backgrounds" folder, "\" and the book's identifier text, through
-    // MakeFileReference) + "\" "; then a blank, the book's "Body attributes" (without their
-    // style block under media flag 0x8000000) and ">".
-    wstring& GetBodyTag(wstring& io_Out);
+    // MakePageFileReference) + "\" "; then a blank, the book's "Body attributes" (without their
+    // style block under media flag 0x8000000) and ">". A page whose generator placed the
+    // background itself (an exported page carries a copy along) gives its reference in
+    // in_pBackground, which is written as it is instead.
+    wstring& GetBodyTag(wstring& io_Out, const wstring* in_pBackground = nullptr);
     // Removes everything from the first "<STYLE>" through the first "</STYLE>" when both are
     // there in that order; else leaves the text.
     static void RemoveStyleBlock(wstring& io_Text);

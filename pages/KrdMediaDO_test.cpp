@@ -12,14 +12,15 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "library/BookTestSupport.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferences.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -355,6 +356,32 @@ TEST(MediaDOTest, FileReferencesFollowTheURLFlags) {
     }
 }
 
+// What a page's markup names is the URL a browser here opens, whatever the URL flags say; a
+// relative link stays relative.
+using MediaDOHostTest = quillora::testing::FileTest;
+
+TEST_F(MediaDOHostTest, PageFileReferencesAreHostURLsUnderEveryFlag) {
+    const struct {
+        std::uint32_t m_lFlags;
+        const char16_t* m_pPath;
+        const char16_t* m_pExpected;
+    } cases[] = {
+        {0, u"Z:\\Books\\Leaf.GIF", u"file:///Books/Leaf.GIF"},
+        {0x4, u"Z:\\Books\\Leaf.GIF", u"file:///Books/Leaf.GIF"},
+        {0x10000000, u"Z:\\Books\\Leaf.GIF", u"file:///books/leaf.gif"},
+        {0x4, u"z:/Books/My Leaf.GIF", u"file:///Books/My%20Leaf.GIF"},
+        {0x4, u".\\images\\Leaf.gif", u"./images/Leaf.gif"},
+        {0x10000000, u"..\\images\\Leaf.gif", u"../images/leaf.gif"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(Narrow(test.m_pPath));
+        ProbeMedia media;
+        media.SetMediaFlags(test.m_lFlags);
+        wstring out;
+        EXPECT_EQ(test.m_pExpected, media.MakePageFileReference(out, test.m_pPath));
+    }
+}
+
 TEST(MediaDOTest, StyleBlockRemovalKeepsTheTextOnBothSides) {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"TEXT=navy <STYLE>p {color: red}</STYLE> LINK=blue", u"TEXT=navy  LINK=blue"},
@@ -379,7 +406,8 @@ TEST(MediaDOTest, AnObjectWithoutOwnerHasNoBodyTagAndAnEmptyBarInMode0) {
     wstring page = u"<P>text</P>";
     media.AddPageFrame(page);
     EXPECT_EQ(
-        u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n\r\n<!**AchreiGuf**>\r\n"
+        u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        u"charset=windows-1252\">\r\n<!**tasrit**></HEAD>\r\n\r\n<!**AchreiGuf**>\r\n"
         u"<!**HosafaElyona**><P>text</P>",
         page);
     KrdMediaDO::AppendPageEnd(page);
@@ -420,16 +448,16 @@ protected:
         return path;
     }
 
-    static wstring AsURL(wstring in_Path) {
+    // The URL by which a browser here opens a path of drive Z: (the host's root).
+    static wstring AsHostURL(wstring in_Path) {
+        EXPECT_TRUE(in_Path.starts_with(u"Z:\\")) << Narrow(in_Path);
+        in_Path.erase(0, 2);
         for (char16_t& c : in_Path) {
             if (c == u'\\') {
                 c = u'/';
             }
         }
-        if (in_Path.size() > 1 && in_Path[1] == u':') {
-            in_Path[1] = u'|';
-        }
-        return u"file:///" + in_Path;
+        return u"file://" + in_Path;
     }
 
     std::unique_ptr<KrdQLBook> m_pBook;
@@ -454,11 +482,11 @@ TEST_F(MediaDOBookTest, BodyTagsCarryTheBackgroundOrWhiteAndTheBodyAttributes) {
         wstring m_Expected;
     };
     const Case cases[] = {
-        {0, u"<BODY BACKGROUND=\"" + background +
+        {0, u"<BODY BACKGROUND=\"" + AsHostURL(background) +
                 u"\"  TEXT=navy <STYLE>p {color: red}</STYLE> LINK=blue>"},
-        {0x4, u"<BODY BACKGROUND=\"" + AsURL(background) +
+        {0x4, u"<BODY BACKGROUND=\"" + AsHostURL(background) +
                   u"\"  TEXT=navy <STYLE>p {color: red}</STYLE> LINK=blue>"},
-        {0x8000000, u"<BODY BACKGROUND=\"" + background + u"\"  TEXT=navy  LINK=blue>"},
+        {0x8000000, u"<BODY BACKGROUND=\"" + AsHostURL(background) + u"\"  TEXT=navy  LINK=blue>"},
         {0x400000,
          u"<BODY BGCOLOR = \"white\"  TEXT=navy <STYLE>p {color: red}</STYLE> "
          u"LINK=blue>"},
@@ -488,7 +516,9 @@ TEST_F(MediaDOBookTest, ThePageFrameAndEndSurroundTheBody) {
     m_Media.AddPageFrame(page);
     KrdMediaDO::AppendPageEnd(page);
     EXPECT_EQ(
-        u"<HTML><HEAD>\r\n<!**tasrit**></HEAD>\r\n<BODY BGCOLOR = \"white\"  TEXT=navy>\r\n"
+        u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        u"charset=windows-1252\">\r\n<!**tasrit**></HEAD>\r\n"
+        u"<BODY BGCOLOR = \"white\"  TEXT=navy>\r\n"
         u"<!**AchreiGuf**>\r\n<!**HosafaElyona**><P>Leaf</P></BODY></HTML>",
         page);
 }
@@ -506,8 +536,10 @@ TEST_F(MediaDOBookTest, TheNavigationBarShowsInEveryModeButZero) {
                u"<td width='33%'><a href=\"ql:nextpage\"><img src=\"" +
                in_Next + u"\" alt=\"Next page\" border=0></a></td></tr></table>";
     };
-    const wstring plain = golden(icons + u"\\prevpage", icons + u"\\nextpage");
-    const wstring url = golden(AsURL(icons + u"\\prevpage"), AsURL(icons + u"\\nextpage"));
+    // The icons as a browser here opens them, with or without the URL flag.
+    const wstring plain =
+        golden(AsHostURL(icons + u"\\prevpage"), AsHostURL(icons + u"\\nextpage"));
+    const wstring url = plain;
     struct Case {
         int m_lMode;
         std::uint32_t m_lFlags;

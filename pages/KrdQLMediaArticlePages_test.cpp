@@ -11,14 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
 #include "pages/ArticlePageTestSupport.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
+#include "platform/fs/PathMap.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace quillora::testing {
@@ -129,38 +132,185 @@ TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
         const wstring page = Generate(kLending, test.m_lFlags);
         ExpectGolden(test.m_pGolden, page, kHostileTitle);
         ExpectTitleAsText(Normalised(page), test.m_lTitles);
+        // A browser reads the page as it is written: no parse error but the frame's.
+        EXPECT_TRUE(quillora::testing::PageTextIsWellFormed(
+            TempPath(std::string(test.m_pGolden) + "-parsed.htm"), Normalised(page), std::nullopt,
+            false, true));
     }
 }
 
-// An exported page opens from wherever its folder is moved: the picture it embeds and the icons
-// it shows are copies inside the page folder (whose name is not in lower case), linked from
-// the page's own folder with the names they have on disk.
+// The host path of a Windows-form path the system gives.
+std::filesystem::path HostPathOf(const wstring& in_Path) {
+    const plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(in_Path));
+    EXPECT_TRUE(host) << host.Message();
+    return host ? std::filesystem::path(*host) : std::filesystem::path();
+}
+
+// Every link target that an exported page names: "src", "href" and "background" values that
+// are not reader commands ("ql:") or web addresses, without their "#" part.
+std::vector<std::string> ExportedTargets(const std::string& in_Page) {
+    std::vector<std::string> targets;
+    std::string lower = in_Page;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const std::string key : {"src", "href", "background"}) {
+        for (std::size_t lAt = lower.find(key); lAt != std::string::npos;
+             lAt = lower.find(key, lAt + 1)) {
+            if (lAt > 0 && std::isalpha(static_cast<unsigned char>(lower[lAt - 1]))) {
+                continue;
+            }
+            std::size_t lOpen = lAt + key.size();
+            while (lOpen < lower.size() && lower[lOpen] == ' ') {
+                ++lOpen;
+            }
+            if (lOpen >= lower.size() || lower[lOpen] != '=') {
+                continue;
+            }
+            ++lOpen;
+            while (lOpen < lower.size() && lower[lOpen] == ' ') {
+                ++lOpen;
+            }
+            const char quote = lower[lOpen];
+            const std::size_t lClose = lower.find(quote, lOpen + 1);
+            if ((quote != '"' && quote != '\'') || lClose == std::string::npos) {
+                ADD_FAILURE() << "unquoted link: " << in_Page.substr(lAt, 60);
+                continue;
+            }
+            std::string target = in_Page.substr(lOpen + 1, lClose - lOpen - 1);
+            if (target.starts_with("ql:") || target.starts_with("QL:") ||
+                target.starts_with("http:") || target.starts_with("#")) {
+                continue;
+            }
+            targets.push_back(target.substr(0, target.find('#')));
+        }
+    }
+    return targets;
+}
+
+// An exported book opens from wherever its folder is moved: the pictures, icons and background
+// its pages show are copies inside the page folder (whose name is not in lower case), linked
+// from the page's own folder with the names they have on disk, and every page that a page
+// links to (articles, a merged article's page, the copyright page) is a page of the folder,
+// named as the link names it.
 TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
+    const std::filesystem::path icons = m_Root / "Program" / "Data" / "Icons";
+    for (const char* pIcon : {"04", "05", "09", "65", "media"}) {
+        std::ofstream(icons / pIcon, std::ios::binary) << "icon " << pIcon;
+    }
+    // The fixture's copyright page (7) and "Shelf marks" (8) have no content of their own:
+    // here 8 gets a text and is the copyright page, so that both links lead to a page.
+    WriteArticleText(8, u"<p>Shelf marks name a book's place.</p>");
+    // The children whose media the fixture leaves out get a picture of the book's folder.
+    for (const std::uint32_t lChild : {10u, 11u, 12u, 17u, 18u}) {
+        WriteViewDataRecord(lChild, kJpegFormat, u"reading.jpg", u"A child", 0, u"");
+    }
+    WriteBookAttribute(false, u"Copyrights Page #", u"8");
+    Book()->FreeAttributeCache();
+    SetMergingLevel(2);
+    const std::filesystem::path background = HostPathOf(Book()->GetBackgroundFile());
+    std::filesystem::create_directories(background.parent_path());
+    std::ofstream(background, std::ios::binary) << "background";
+    const std::string page = NarrowText(Generate(kLending, MediaFlagsDefault | kExportFlag));
+    // The rest of the book, as far as the links lead: each page that a page links to.
+    std::vector<std::uint32_t> pending;
+    std::set<std::uint32_t> exported = {kLending};
+    const auto follow = [&](const std::string& in_Page) {
+        for (const std::string& target : ExportedTargets(in_Page)) {
+            if (target.size() == 13 && target.ends_with(".htm")) {
+                const auto lID = static_cast<std::uint32_t>(std::stoul(target.substr(0, 9)));
+                if (exported.insert(lID).second) {
+                    pending.push_back(lID);
+                }
+            }
+        }
+    };
+    follow(page);
+    while (!pending.empty()) {
+        const std::uint32_t lID = pending.back();
+        pending.pop_back();
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(lID);
+        pObject->SetMediaFlags(MediaFlagsDefault | kExportFlag);
+        wstring result;
+        if (pObject->GeneratePage(WinPath(PageFolder()), result, 0, false, nullptr)) {
+            follow(ReadFile(HostPathOf(result)));
+        } else {
+            ADD_FAILURE() << "no page for " << lID;
+        }
+    }
+    const std::filesystem::path moved = m_Root / "Moved Pages";
+    std::filesystem::rename(PageFolder(), moved);
+
+    std::size_t lPages = 0;
+    std::size_t lTargets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(moved)) {
+        if (entry.path().extension() != ".htm") {
+            continue;
+        }
+        ++lPages;
+        const std::string text = ReadFile(entry.path());
+        for (const std::string& target : ExportedTargets(text)) {
+            SCOPED_TRACE(entry.path().filename().string() + ": " + target);
+            EXPECT_FALSE(target.starts_with("file:")) << "outside the folder";
+            EXPECT_TRUE(std::filesystem::is_regular_file(moved / target));
+            ++lTargets;
+        }
+    }
+    // The article itself: the background, the child list's ten icons, the embedded picture
+    // and the embedded object's page icon; the links to its ten children, to the embedded
+    // object's page, to two articles and to the copyright page.
+    std::size_t lPictures = 0;
+    for (const std::string& target : ExportedTargets(page)) {
+        lPictures += target.starts_with("./") ? 1 : 0;
+    }
+    EXPECT_EQ(13u, lPictures) << page;
+    EXPECT_EQ(13u + 14u, ExportedTargets(page).size()) << page;
+    EXPECT_NE(std::string::npos, page.find("\"000000020.htm#000000021\"")) << page;
+    // The article, its ten children and the two articles it links to.
+    EXPECT_EQ(13u, lPages);
+    EXPECT_LT(ExportedTargets(page).size(), lTargets);
+    EXPECT_TRUE(std::filesystem::is_regular_file(moved / "images" / "04.gif"));
+    EXPECT_NE(std::string::npos, page.find(".jpg\"")) << page;
+}
+
+// A reader's page and its speech page name each file by the URL a browser here opens: every
+// "file:" target, its escapes decoded, is the file on disk.
+TEST_F(ArticlePagesTest, AReaderPagesFilesAreFoundByTheirURLs) {
     const std::filesystem::path icons = m_Root / "Program" / "Data" / "Icons";
     for (const char* pIcon : {"04", "05", "65", "media"}) {
         std::ofstream(icons / pIcon, std::ios::binary) << "icon " << pIcon;
     }
-    const std::string page = NarrowText(Generate(kLending, MediaFlagsDefault | kExportFlag));
-    const std::filesystem::path moved = m_Root / "Moved Pages";
-    std::filesystem::rename(PageFolder(), moved);
-
-    std::size_t lPictures = 0;
-    const std::string key = "SRC=";
-    for (std::size_t lAt = page.find(key); lAt != std::string::npos;
-         lAt = page.find(key, lAt + 1)) {
-        const std::size_t lOpen = page.find('"', lAt);
-        const std::size_t lClose = page.find('"', lOpen + 1);
-        ASSERT_NE(std::string::npos, lClose) << page.substr(lAt);
-        const std::string link = page.substr(lOpen + 1, lClose - lOpen - 1);
-        SCOPED_TRACE(link);
-        EXPECT_EQ(0u, link.find("./"));
-        EXPECT_TRUE(std::filesystem::is_regular_file(moved / link.substr(2)));
-        ++lPictures;
+    const std::filesystem::path background = HostPathOf(Book()->GetBackgroundFile());
+    std::filesystem::create_directories(background.parent_path());
+    std::ofstream(background, std::ios::binary) << "background";
+    const auto decoded = [](const std::string& in_Url) {
+        std::string path;
+        for (std::size_t i = std::string("file://").size(); i < in_Url.size(); ++i) {
+            if (in_Url[i] == '%' && i + 2 < in_Url.size()) {
+                path += static_cast<char>(std::stoi(in_Url.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += in_Url[i];
+            }
+        }
+        return path;
+    };
+    for (const MediaFlags lFlags : {MediaFlagsDefault, kMediaFlagsSpeechPage}) {
+        SCOPED_TRACE(lFlags);
+        const std::string page = NarrowText(Generate(kLending, lFlags));
+        std::size_t lFiles = 0;
+        for (const std::string& target : ExportedTargets(page)) {
+            if (target.ends_with(".htm")) {
+                continue;
+            }
+            SCOPED_TRACE(target);
+            ASSERT_TRUE(target.starts_with("file:///")) << page;
+            EXPECT_TRUE(std::filesystem::is_regular_file(decoded(target)));
+            ++lFiles;
+        }
+        // The background; on the reader's page also the icons and the embedded picture.
+        EXPECT_EQ(lFlags == MediaFlagsDefault ? 13u : 1u, lFiles) << page;
     }
-    // The embedded picture, the child list's icons and the embedded object's page icon.
-    EXPECT_EQ(12u, lPictures) << page;
-    EXPECT_TRUE(std::filesystem::is_regular_file(moved / "images" / "04.gif"));
-    EXPECT_NE(std::string::npos, page.find(".jpg\"")) << page;
 }
 
 // The plain-text kind holds the title as the text it is.
@@ -179,6 +329,8 @@ TEST_F(ArticlePagesTest, ASubArticleIsShownInItsAncestorsPage) {
     SetSubArticles(true);
     const wstring page = Generate(kStackRules, MediaFlagsDefault);
     ExpectGolden("article_merged", page);
+    EXPECT_TRUE(quillora::testing::PageTextIsWellFormed(
+        TempPath("article_merged-parsed.htm"), Normalised(page), std::nullopt, false, true));
     const std::string text = Normalised(page);
     const std::size_t lAnchor = text.find("<A NAME= \"000000021\">");
     ASSERT_NE(std::string::npos, lAnchor) << text;
@@ -256,7 +408,11 @@ TEST_F(ArticlePagesTest, TablesEmbeddedObjectsAndAChildList) {
                      u"<TABLE><TR><TD>A</TD><TD>Atlases</TD></TR></TABLE>\r\n"
                      u"<p>Oversized books:<!EMBEDDED=000000016 frame=off align=LEFT></p>\r\n"
                      u"<TABLE TYPE=loans><TR><TD>Q</TD><TD>Quartos</TD></TR></TABLE>");
-    ExpectGolden("article_tables_children", Generate(kShelving, MediaFlagsDefault));
+    const wstring page = Generate(kShelving, MediaFlagsDefault);
+    ExpectGolden("article_tables_children", page);
+    EXPECT_TRUE(
+        quillora::testing::PageTextIsWellFormed(TempPath("article_tables_children-parsed.htm"),
+                                                Normalised(page), std::nullopt, false, true));
 }
 
 // The media page of a picture whose parent carries the title: its link up shows it as text.

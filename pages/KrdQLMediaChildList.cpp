@@ -6,10 +6,10 @@
 // A child's name is a text of the book's tree, not HTML: it goes into the page escaped, so a
 // name such as "<b>" or "a & b" shows as written and cannot add markup.
 #include "foundation/KruText.h"
+#include "html/KrdArticleMarkers.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
-#include "html/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdQLMediaDO.h"
@@ -63,7 +63,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     wstring iconFolder;
     if ((lFlags & kIconLinkFlags) != 0) {
         wstring folder;
-        MakeLinkPath(iconFolder, GetIconsFolder(folder), true);
+        MakePageLinkPath(iconFolder, GetIconsFolder(folder));
     }
     wstring bookID;
     if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kFileNameLinkFlag) != 0) {

@@ -92,7 +92,7 @@ TEST_F(ChildLinkListTest, TheFormatPreferencesAndFlagsChooseTheChildren) {
 TEST_F(ChildLinkListTest, TheFlagsChooseTheLinkForm) {
     wstring iconsFolder;
     ASSERT_TRUE(m_Library.GetKindPath(iconsFolder, KrdLibraryKind::kIconsFolder, 0, true));
-    const std::string icons = "file:///{ROOT}/Program/Data/Icons/";
+    const std::string icons = "file://{HOST}/Program/Data/Icons/";
     const struct {
         const char* m_pName;
         MediaFlags m_lFlags;

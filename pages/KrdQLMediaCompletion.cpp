@@ -26,6 +26,20 @@ bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
     return (in_lFlags & in_lFlag) != 0;
 }
 
+// The template's load function is a script ("Sub window_onLoad()" ... "End Sub", in the
+// language of the picture scripts it collects); written bare into the head, a browser shows it
+// as text at the top of the page. A text that holds no script element goes into one; a text of
+// blanks only gives nothing.
+wstring AsScriptElement(const wstring& in_Script) {
+    if (in_Script.find_first_not_of(u" \t\r\n") == wstring::npos) {
+        return wstring();
+    }
+    if (ToLowerText(in_Script).find(u"<script") != wstring::npos) {
+        return in_Script;
+    }
+    return u"<SCRIPT LANGUAGE=\"VBScript\">\r\n" + in_Script + u"\r\n</SCRIPT>";
+}
+
 }  // namespace
 
 void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
@@ -40,6 +54,16 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     if (HasFlag(lFlags, kFragmentFlag)) {
         io_Page.insert(0,
                        wstring(AfterBodyMarker) + wstring(kLineBreak) + wstring(TopAdditionMarker));
+    } else if (HasFlag(lFlags, kLowerCaseUrlsFlag) && pBook != nullptr &&
+               !HasFlag(lFlags, kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) {
+        // The exported page carries its background along, as it does its pictures; one that
+        // cannot be copied keeps its link to where it is.
+        wstring background = pBook->GetBackgroundFile();
+        if (ExportImage(background)) {
+            AddPageFrame(io_Page, &background);
+        } else {
+            AddPageFrame(io_Page);
+        }
     } else {
         AddPageFrame(io_Page);
     }
@@ -51,7 +75,7 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         }
         if (!HasFlag(lFlags, kLowerCaseUrlsFlag)) {
             wstring onLoad;
-            script += GetOnLoadScript(onLoad);
+            script += AsScriptElement(GetOnLoadScript(onLoad));
             script += kLineBreak;
             ReplaceFirst(io_Page, PageTitleMarker, script);
         }
@@ -62,9 +86,15 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         PreparePrintText(after);
     }
     if (HasFlag(lFlags, kLowerCaseUrlsFlag)) {
-        // The title is the article's name, a text: it must reach the page as text.
+        // The title is the article's name, a text: it must reach the page as text. It belongs
+        // in the head, where the head's marker is left for it (a page read back takes its name
+        // from a title before "</head>"); a page without a frame has no head, and gets it after
+        // the body tag's place.
         wstring title;
-        after += u"<title> " + EscapeHTMLText(GetTitle(title, 0, 0)) + u" </title>";
+        const wstring element = u"<title> " + EscapeHTMLText(GetTitle(title, 0, 0)) + u" </title>";
+        if (!ReplaceFirst(io_Page, PageTitleMarker, element)) {
+            after += element;
+        }
     }
     ReplaceFirst(io_Page, AfterBodyMarker, after);
 
@@ -104,7 +134,7 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         if (pBook != nullptr) {
             pBook->GetKindPath(folder, KrdLibraryKind::kExternalFilesFolder, 0, false);
         }
-        ReplaceAll(io_Page, ExternalFilesToken, MakeLinkPath(piece, folder, false), false);
+        ReplaceAll(io_Page, ExternalFilesToken, MakePageLinkPath(piece, folder), false);
     }
 }
 

@@ -423,7 +423,9 @@ public:
     // is reused (*out_pbReused unless 0x4000000; for a full-screen page of placement 1, 3 or 4
     // its medium is located again with io_pTable and in_lLocation, io_FullScreenHtml gets the
     // full-screen page and io_MediaPath the medium); otherwise a new path with a counter text.
-    // False only when the reused full-screen page's medium cannot be located.
+    // False only when the reused full-screen page's medium cannot be located. An exported page
+    // (media flag 0x10000000) is named by the prefix and the id text alone, as the exported
+    // pages' links name it.
     bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
                           bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
                           wstring& io_MediaPath);
@@ -439,6 +441,9 @@ public:
     wstring MakeRelativeImagePath(const wstring& in_Path) const;
     // Under media flag 0x10000000 the path unchanged, else MakeFileReference of it.
     wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
+    // A file as the page's markup names it: under media flag 0x10000000 the path unchanged
+    // (the export copies it and links the copy), else MakePageFileReference of it.
+    wstring& MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const;
     // The page folder replaced by the book's "asp prefix", then every backslash by "/".
     wstring MakeAspPath(const wstring& in_Path);
     // Fills "**gif2**" (the book's line page file name) and every "**ExtraGif#" token (the
@@ -447,7 +452,7 @@ public:
     // The owner book's line-view page file name (the page background with "-line"); empty
     // without an owner book.
     wstring& GetLinePageFileName(wstring& io_Out) const;
-    // The library's program folder in link form (MakeLinkPath with the drive colon as "|");
+    // The library's program folder as a page names it (MakePageLinkPath);
     // empty without an owner book.
     wstring& GetLibraryFolderLink(wstring& io_Out) const;
     // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page

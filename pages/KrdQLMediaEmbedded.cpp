@@ -9,17 +9,18 @@
 #include <string>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
+#include "html/KrdArticleMarkers.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruEmbeddedParser.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "html/KrdArticleMarkers.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "html/KrdMediaTokens.h"
+#include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"
@@ -244,7 +245,7 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
                 ExportImage(icon);
             }
             wstring link;
-            MakeLinkPath(link, icon, true);
+            MakePageLinkPath(link, icon);
             ReplaceFirst(html, MediaPageIconToken,
                          u"<IMG SRC=\"" + link + u"\" ALT=\"" +
                              WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
@@ -306,6 +307,7 @@ bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArti
             piece += PlacementClose;
         }
         PlaceAtMarker(io_Text, marker, piece);
+        KeepBlocksOutOfParagraph(io_Text, lMarker, lMarker + piece.size());
         ++m_ObjectCounter;
     }
     return true;

@@ -571,6 +571,13 @@ bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTabl
     wstring bookID;
     GetBookIDText(bookID);
     const wstring prefix = PageKindPrefix(m_bFullScreenPage, IsAlternatePage());
+    if ((lFlags & kExportFlag) != 0) {
+        // Exported pages link each other by the object's id alone ("000000010.htm", and
+        // "000000020.htm#000000021" into a merged page): the page takes that name, so that the
+        // links between the exported pages find it; a page exported again replaces it.
+        io_PagePath = m_PageFolder + prefix + in_IDText + kPageExtension;
+        return true;
+    }
     wstring found;
     if (FindPageFile(m_PageFolder, found, &in_IDText)) {
         if ((lFlags & kFileUrlsFlag) == 0) {
@@ -651,7 +658,7 @@ bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
         link = target;
         ReplaceFirstAnyCase(link, m_PageFolder, kPageFolderLink);
     }
-    MakeFileReference(io_Path, link, true);
+    MakePageFileReference(io_Path, link);
     return true;
 }
 
@@ -691,6 +698,14 @@ wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
     return MakeFileReference(io_Out, in_Path, in_bBarForColon);
 }
 
+wstring& KrdQLMediaDO::MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
+    if ((GetMediaFlags() & kExportFlag) != 0) {
+        io_Out = in_Path;
+        return io_Out;
+    }
+    return MakePageFileReference(io_Out, in_Path);
+}
+
 wstring KrdQLMediaDO::MakeAspPath(const wstring& in_Path) {
     wstring path = in_Path;
     KrdBook* pBook = GetOwnerBook();
@@ -712,7 +727,7 @@ wstring& KrdQLMediaDO::GetLibraryFolderLink(wstring& io_Out) const {
         io_Out.clear();
         return io_Out;
     }
-    return MakeLinkPath(io_Out, pLibrary->GetProgramFolder(), true);
+    return MakePageLinkPath(io_Out, pLibrary->GetProgramFolder());
 }
 
 bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
@@ -720,8 +735,12 @@ bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
     wstring lineFile;
     wstring backgroundPrefix;
     GetLinePageFileName(lineFile);
+    if (!lineFile.empty()) {
+        const wstring path = lineFile;
+        MakePageLinkPath(lineFile, path);
+    }
     if (pBook != nullptr) {
-        MakeLinkPath(backgroundPrefix, pBook->GetBackgroundPrefix(), true);
+        MakePageLinkPath(backgroundPrefix, pBook->GetBackgroundPrefix());
     }
     ReplaceFirst(io_Text, u"**gif2**", u"\"" + lineFile + u"\"");
     const wstring_view token = u"**ExtraGif#";

@@ -485,8 +485,8 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
 }
 
 // Pictures copied next to the pages and their links, for each flag: the copy keeps the
-// picture's name (lower case, ".gif" added), and the page folder in the link becomes ".\",
-// "..\" or "..\..\" whatever the case the page folder is written in.
+// picture's name (lower case, ".gif" added), and the page folder in the link becomes "./",
+// "../" or "../../" whatever the case the page folder is written in.
 TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
     const fs::path pictures = m_Root / "Pics";
     WriteBytes(pictures / "Map", "the map");
@@ -498,12 +498,12 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         wstring m_Link;
     };
     const Case cases[] = {
-        {kNone, true, u".\\images\\map.gif"},
-        {kRelative, true, u"..\\images\\map.gif"},
-        {kRelative | kDeepRelative, true, u"..\\..\\images\\map.gif"},
-        {kDeepRelative, true, u".\\images\\map.gif"},
-        {kNone, false, u".\\images\\map.gif"},
-        {kRelative, false, u"..\\images\\map.gif"},
+        {kNone, true, u"./images/map.gif"},
+        {kRelative, true, u"../images/map.gif"},
+        {kRelative | kDeepRelative, true, u"../../images/map.gif"},
+        {kDeepRelative, true, u"./images/map.gif"},
+        {kNone, false, u"./images/map.gif"},
+        {kRelative, false, u"../images/map.gif"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message()
@@ -518,15 +518,13 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         EXPECT_EQ(std::vector<std::string>{"images/map.gif"}, FilesUnder(m_PageFolder));
         EXPECT_EQ("the map", ReadBytes(m_PageFolder / "images" / "map.gif"));
     }
-    // With 0x4 or 0x10000000 the link is the file reference of the media base.
+    // With 0x4 or 0x10000000 the link is the same.
     for (MediaFlags lFlags : {kFileUrls, kExport}) {
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, lFlags);
         pMedia->SetPageFolder(lower);
         wstring path = source;
         ASSERT_TRUE(pMedia->ExportImage(path));
-        wstring expected;
-        pMedia->MakeFileReference(expected, u".\\images\\map.gif", true);
-        EXPECT_EQ(expected, path);
+        EXPECT_EQ(u"./images/map.gif", path);
     }
 }
 
@@ -543,11 +541,11 @@ TEST_F(MediaFilesTest, ExportedPicturesOfOneNameKeepTheirOwnCopies) {
         EXPECT_TRUE(pMedia->ExportImage(path)) << in_pFolder;
         return path;
     };
-    EXPECT_EQ(u".\\images\\map.gif", exportOf("Pics", "Map"));
-    EXPECT_EQ(u".\\images\\map_2.gif", exportOf("Other", "map"));
-    EXPECT_EQ(u".\\images\\map.gif", exportOf("Pics", "Map"));
-    EXPECT_EQ(u".\\images\\map_3.gif", exportOf("Third", "MAP"));
-    EXPECT_EQ(u".\\images\\map_2.gif", exportOf("Other", "map"));
+    EXPECT_EQ(u"./images/map.gif", exportOf("Pics", "Map"));
+    EXPECT_EQ(u"./images/map_2.gif", exportOf("Other", "map"));
+    EXPECT_EQ(u"./images/map.gif", exportOf("Pics", "Map"));
+    EXPECT_EQ(u"./images/map_3.gif", exportOf("Third", "MAP"));
+    EXPECT_EQ(u"./images/map_2.gif", exportOf("Other", "map"));
     EXPECT_EQ("the first map", ReadBytes(m_PageFolder / "images" / "map.gif"));
     EXPECT_EQ("the second map", ReadBytes(m_PageFolder / "images" / "map_2.gif"));
     EXPECT_EQ("the third map", ReadBytes(m_PageFolder / "images" / "map_3.gif"));
@@ -581,7 +579,7 @@ TEST_F(MediaFilesTest, TemplatePicturesAreExportedInTurn) {
         u"<IMG SRC=\"**shvil**gone.gif\">";
     pMedia->ExportPathImages(text, WinPath(icons) + u"\\");
     EXPECT_EQ(
-        u"<IMG SRC=\".\\images\\play.gif.gif\"><IMG SRC=\".\\images\\stop.gif.gif\" ALT=x>"
+        u"<IMG SRC=\"./images/play.gif.gif\"><IMG SRC=\"./images/stop.gif.gif\" ALT=x>"
         u"<IMG SRC=\"" +
             WinPath(icons) + u"\\gone.gif\">",
         text);
@@ -611,8 +609,15 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
     EXPECT_EQ(u"..\\..\\images\\a b.gif", pMedia->MakeRelativeImagePath(picture));
 
     pMedia->SetMediaFlags(kNone);
-    const wstring line = Book()->GetLineBackgroundFile();
-    const wstring prefix = Book()->GetBackgroundPrefix();
+    // A page names the files as a browser here opens them: drive Z: is the host's root.
+    const auto hostUrl = [](wstring in_Path) {
+        EXPECT_TRUE(in_Path.starts_with(u"Z:\\")) << NarrowText(in_Path);
+        in_Path.erase(0, 2);
+        std::replace(in_Path.begin(), in_Path.end(), u'\\', u'/');
+        return u"file://" + in_Path;
+    };
+    const wstring line = hostUrl(Book()->GetLineBackgroundFile());
+    const wstring prefix = hostUrl(Book()->GetBackgroundPrefix());
     wstring text =
         u"<A HREF=**gif2**><IMG SRC=\"**ExtraGif#3**\"><IMG SRC=\"**ExtraGif#4**\">"
         u"**gif2**<IMG SRC=\"**ExtraGif#\">";
@@ -622,16 +627,15 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
               text);
 
     // The book's line page ("-line" after the background) and the program folder as a link:
-    // the plain path without flags, a URL with the drive colon as "|" under 0x4.
+    // the host's URL of the folder, with or without 0x4; under 0x10000000 the plain path.
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(Book()->GetBackgroundFile() + u"-line", pMedia->GetLinePageFileName(link));
-    const std::string program = NarrowText(WinPath(ProgramFolder())) + "\\";
-    EXPECT_EQ(program, NarrowText(pMedia->GetLibraryFolderLink(link)));
+    const wstring program = WinPath(ProgramFolder()) + u"\\";
+    EXPECT_EQ(NarrowText(hostUrl(program)), NarrowText(pMedia->GetLibraryFolderLink(link)));
     pMedia->SetMediaFlags(kFileUrls);
-    std::string url = "file:///" + program;
-    url[9] = '|';
-    std::replace(url.begin(), url.end(), '\\', '/');
-    EXPECT_EQ(url, NarrowText(pMedia->GetLibraryFolderLink(link)));
+    EXPECT_EQ(NarrowText(hostUrl(program)), NarrowText(pMedia->GetLibraryFolderLink(link)));
+    pMedia->SetMediaFlags(kExport);
+    EXPECT_EQ(NarrowText(program), NarrowText(pMedia->GetLibraryFolderLink(link)));
     // Without a book there is neither.
     KrdQLMediaDO loose;
     EXPECT_EQ(u"", loose.GetLinePageFileName(link));

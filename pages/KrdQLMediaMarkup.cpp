@@ -282,7 +282,7 @@ void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
     const bool bElsewhere = in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere;
     wstring file;
     if (!bElsewhere || !m_bConnected) {
-        MakeLinkPath(file, in_Path, true);
+        MakePageLinkPath(file, in_Path);
     } else if (m_bSecondMediumLinked) {
         // The medium comes from the product's media server: each value is escaped for its
         // place in the address.
@@ -312,7 +312,7 @@ void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
         // the pages are opened from, and keeps the copy's name as it is written on disk.
         KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_PageFolder.size()), true);
     } else {
-        MakeFileReference(link, file, true);
+        MakePageFileReference(link, file);
     }
     ReplaceAll(io_Html, FileToken, link, false);
 }
@@ -369,7 +369,7 @@ wstring& KrdQLMediaDO::GetCategoryIconPath(wstring& io_Out) {
     if ((GetMediaFlags() & kExportFlag) != 0) {
         ExportImage(path);
     }
-    return MakeLinkPath(io_Out, path, true);
+    return MakePageLinkPath(io_Out, path);
 }
 
 wstring& KrdQLMediaDO::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode) {
@@ -377,7 +377,7 @@ wstring& KrdQLMediaDO::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mod
     GetIconsFolder(path);
     path += in_Mode;
     AppendBackslash(path);
-    return MakeLinkPath(io_Out, path, true);
+    return MakePageLinkPath(io_Out, path);
 }
 
 // ---- player markup

@@ -401,7 +401,7 @@ TEST_F(MediaPageTest, PictureSizeAndArticleAttributes) {
         pObject->BuildMediaMarkup(html, path, false, test.m_pWidthIn, test.m_pHeightIn,
                                   test.m_pExtra, &width, nullptr);
         wstring link;
-        pObject->MakeLinkPath(link, path, true);
+        pObject->MakePageLinkPath(link, path);
         wstring expected = test.m_pExpected;
         ReplaceAll(expected, u"{file}", link, false);
         EXPECT_EQ(expected, html);
@@ -480,7 +480,7 @@ TEST_F(MediaPageTest, FormatWithoutTemplateHasNoMarkup) {
         wstring html = u"stale";
         pObject->BuildMediaMarkup(html, u"C:\\m\\x", false, u"", u"", u"", nullptr, nullptr);
         wstring link;
-        pObject->MakeLinkPath(link, u"C:\\m\\x", true);
+        pObject->MakePageLinkPath(link, u"C:\\m\\x");
         EXPECT_EQ(wFormat == 3 ? u"<EMBED SRC=\"" + link +
                                      u"\" WIDTH=0000000320 HEIGHT=0000000240 AUTOSTART=FALSE>"
                                : u"",

@@ -9,6 +9,7 @@
 // long article costs time in proportion to its size.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
@@ -18,6 +19,7 @@
 #include "html/KruHTMLTextScan.h"
 #include "pages/KrdEitherCaseSearch.h"
 #include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
@@ -271,6 +273,8 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
     }
     wstring out = TakeTextBuffer(io_Text.size() + io_Text.size() / 4);
     std::size_t copied = 0;
+    // Where each object stands in the copy, for the paragraph pass at the end.
+    std::vector<std::pair<std::size_t, std::size_t>> placed;
     while (marker != kNoPosition) {
         const std::size_t end = io_Text.find(TagEnd, marker + EmbeddedMarker.size());
         if (end == wstring::npos) {
@@ -298,10 +302,16 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
         if (HasFlag(lFlags, kFileUrlFlag)) {
             out += PlacementClose;
         }
+        // The marker stays right before its object: the paragraph, if any, closes before both.
+        placed.emplace_back(markerInCopy, out.size());
         ++m_ObjectCounter;
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
+    // From the last object to the first, so that each change leaves the places before it.
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        KeepBlocksOutOfParagraph(out, it->first, it->second);
+    }
     ReplaceText(io_Text, std::move(out));
 }
 

@@ -11,10 +11,11 @@
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/net/KruRegistration.h"
+#include "html/KrdMediaTokens.h"
+#include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "html/KrdMediaTokens.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
@@ -33,7 +34,8 @@ constexpr std::uint16_t kTopMediaLevel = 2;
 constexpr int kFullScreenButtonText = 192;
 constexpr int kRelatedArticlesText = 193;
 
-const char16_t kPageStart[] = u"<HTML><HEAD></HEAD><BODY>";
+const char16_t kHeadStart[] = u"<HTML><HEAD>";
+const char16_t kHeadEnd[] = u"</HEAD><BODY>";
 const char16_t kPageEnd[] = u"</BODY></HTML>";
 const char16_t kFullWidth[] = u"100%";
 const char16_t kFullHeight[] = u"100%";
@@ -42,6 +44,36 @@ const char16_t kToolBarHeight[] = u"95%";
 const char16_t kFullScreenPicture[] = u"Fullscrn";
 const char16_t kFullScreenLink[] = u"ql:FS";
 const char16_t kFullScreenName[] = u"ObjID";
+
+// A medium at the top of the book has no page to lead up to: the template's link up (the link
+// element whose target holds "**aba**", and its text "**shem**") is removed, instead of being
+// left as an empty link to "ql:". False, with the page unchanged, when the target is not inside
+// such an element.
+bool RemoveParentLink(wstring& io_Page) {
+    const std::size_t lToken = io_Page.find(ParentTargetToken);
+    if (lToken == wstring::npos) {
+        return false;
+    }
+    const std::size_t lOpen = io_Page.rfind(u'<', lToken);
+    if (lOpen == wstring::npos || lOpen + 2 >= io_Page.size() ||
+        (io_Page[lOpen + 1] != u'A' && io_Page[lOpen + 1] != u'a') ||
+        (io_Page[lOpen + 2] != u' ' && io_Page[lOpen + 2] != u'\t' && io_Page[lOpen + 2] != u'\r' &&
+         io_Page[lOpen + 2] != u'\n') ||
+        io_Page.find(u'>', lOpen) < lToken) {
+        return false;
+    }
+    const std::size_t lClose = ToLowerText(io_Page).find(u"</a>", lToken);
+    if (lClose == wstring::npos) {
+        return false;
+    }
+    const std::size_t lTitle = io_Page.find(ParentTitleToken, lToken);
+    if (lTitle == wstring::npos || lTitle > lClose ||
+        io_Page.find(u'<', io_Page.find(u'>', lToken)) < lClose) {
+        return false;
+    }
+    io_Page.erase(lOpen, lClose + 4 - lOpen);
+    return true;
+}
 
 wstring TenDigits(std::uint32_t in_lValue) {
     wstring text;
@@ -65,7 +97,7 @@ wstring& KrdQLMediaDO::BuildFullScreenPage(wstring& io_Out, const wstring& in_Pa
             body = m_pTemplatePrefs->GetNotPlayableHtml(m_wFormat);
         }
     }
-    io_Out = kPageStart + body + kPageEnd;
+    io_Out = kHeadStart + wstring(KruHTMLUtils::kCodePageDeclaration) + kHeadEnd + body + kPageEnd;
     return io_Out;
 }
 
@@ -253,7 +285,7 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
             ExportImage(picture);
         }
         wstring link;
-        MakeLinkPath(link, picture, true);
+        MakePageLinkPath(link, picture);
         ReplaceFirst(page, FullScreenLinkMarker,
                      u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
                          u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
@@ -272,8 +304,12 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
             parentTitle.clear();
         }
     }
-    ReplaceFirst(page, ParentTargetToken, parentId);
-    ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
+    if (parentId.empty() && RemoveParentLink(page)) {
+        // The link up led nowhere: it is gone with its title.
+    } else {
+        ReplaceFirst(page, ParentTargetToken, parentId);
+        ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
+    }
 
     if ((lFlags & kCopyrightFlag) != 0) {
         ReplaceFirst(page, CopyrightMarker, u"");
@@ -310,7 +346,7 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
             ExportImage(picture);
         }
         wstring link;
-        MakeLinkPath(link, picture, true);
+        MakePageLinkPath(link, picture);
         wstring viewer = m_pUserPreferences->GetFlashpixHLink();
         KruRegistration().SubstituteId(viewer);
         wstring mediaId;

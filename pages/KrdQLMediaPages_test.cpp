@@ -72,18 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
         FullScreenCase{"FlashPix", 14, false, 1, "fullscreen_fpix", nullptr},
         // No full-screen template: the medium's own markup with no asked sizes.
         FullScreenCase{"GifStandsIn", 1, false, 1, "fullscreen_gif", nullptr},
-        FullScreenCase{"NotPlayable", 3, false, 1, nullptr,
-                       u"<HTML><HEAD></HEAD><BODY><P CLASS=\"notplayable\">This film needs a "
-                       u"player that is not installed.</P></BODY></HTML>"},
+        FullScreenCase{
+            "NotPlayable", 3, false, 1, nullptr,
+            u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+            u"charset=windows-1252\"></HEAD><BODY><P CLASS=\"notplayable\">This film needs a "
+            u"player that is not installed.</P></BODY></HTML>"},
         // A built-in molecule has no full-screen markup even with a template.
         FullScreenCase{"MoleculeHasNone", 19, false, 1, nullptr,
-                       u"<HTML><HEAD></HEAD><BODY></BODY></HTML>"},
+                       u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       u"charset=windows-1252\"></HEAD><BODY></BODY></HTML>"},
         FullScreenCase{"Undefined", 0, false, 1, nullptr,
-                       u"<HTML><HEAD></HEAD><BODY></BODY></HTML>"},
+                       u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       u"charset=windows-1252\"></HEAD><BODY></BODY></HTML>"},
         FullScreenCase{"FlexibleWithToolBar", 10, true, 1, "fullscreen_flexible_toolbar", nullptr},
         FullScreenCase{"FlexibleWithoutToolBar", 4, true, 1, "fullscreen_flexible_quick", nullptr},
         FullScreenCase{"FlexibleAboveTheMaximum", 30, true, 1, nullptr,
-                       u"<HTML><HEAD></HEAD><BODY></BODY></HTML>"}),
+                       u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       u"charset=windows-1252\"></HEAD><BODY></BODY></HTML>"}),
     [](const ::testing::TestParamInfo<FullScreenCase>& in_Info) { return in_Info.param.m_pName; });
 
 TEST_F(MediaPageTest, FullScreenMarkupGivesItsWidth) {
@@ -192,16 +197,25 @@ TEST_F(MediaPageBodyTest, ParentLink) {
         bool m_bRelatedArticles;
         const char16_t* m_pLink;
     };
+    // A medium at the top of the book has no page above it: its link up is gone, with the
+    // link's text, instead of an empty link to "ql:".
     const Case cases[] = {
         {"related articles", true, u"<A HREF=\"ql:relatedarticles\">"},
-        {"the article's parent", false, u"<A HREF=\"ql:\">"},
+        {"no parent page", false, nullptr},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);
         std::unique_ptr<KrdQLMediaDO> pObject = PageObject(1, 0);
         pObject->SetAlternatePage(test.m_bRelatedArticles);
         const wstring page = Body(*pObject, u"");
-        EXPECT_NE(wstring::npos, page.find(test.m_pLink)) << NarrowText(page);
+        if (test.m_pLink != nullptr) {
+            EXPECT_NE(wstring::npos, page.find(test.m_pLink)) << NarrowText(page);
+        } else {
+            EXPECT_EQ(wstring::npos, page.find(u"HREF=\"ql:\"")) << NarrowText(page);
+            EXPECT_EQ(wstring::npos, page.find(u"**aba**")) << NarrowText(page);
+            EXPECT_EQ(wstring::npos, page.find(u"**shem**")) << NarrowText(page);
+            EXPECT_NE(wstring::npos, page.find(u"<TR><TD></TD></TR>")) << NarrowText(page);
+        }
     }
 }
 

@@ -14,13 +14,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdQLMediaDO.h"
+#include "platform/fs/DriveMap.h"
 #include "storage/KrdTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 #include "tools/testsupport/PageChecker.h"
@@ -107,7 +110,8 @@ protected:
     }
 
     // The generated text with the test's folders written as "{ROOT}", in each form a page
-    // may hold them (the Windows path, with forward slashes, with "|" for the drive's colon).
+    // may hold them (the Windows path, with forward slashes, with "|" for the drive's colon),
+    // and as "{HOST}" where a page names them by their host path ("file://{HOST}/Program").
     std::string Normalised(const wstring& in_Html) const {
         std::string text = NarrowText(in_Html);
         const std::string windows = NarrowText(WinPath(m_Root));
@@ -124,6 +128,18 @@ protected:
             for (std::size_t lAt = text.find(form); lAt != std::string::npos;
                  lAt = text.find(form, lAt)) {
                 text.replace(lAt, form.size(), "{ROOT}");
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> hostForms = {
+            {"file://" + m_Root.string(), "file://{HOST}"}};
+        // Drive C: is a folder of the test's own prefix.
+        if (const plat::Result<std::string> driveC = plat::fs::DriveRoot('c')) {
+            hostForms.emplace_back("file://" + *driveC, "file://{DRIVE_C}");
+        }
+        for (const auto& [form, name] : hostForms) {
+            for (std::size_t lAt = text.find(form); lAt != std::string::npos;
+                 lAt = text.find(form, lAt)) {
+                text.replace(lAt, form.size(), name);
             }
         }
         return text;

@@ -260,6 +260,32 @@ Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path) {
     return host;
 }
 
+Result<std::string> ToFileUrl(std::string_view in_Path) {
+    Result<std::string> host = ToHostPath(in_Path);
+    if (!host) {
+        return host.GetStatus();
+    }
+    if (!in_Path.empty() && (in_Path.back() == '\\' || in_Path.back() == '/') &&
+        (host->empty() || host->back() != '/')) {
+        *host += '/';
+    }
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : *host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+            byte == '~' || byte == '/') {
+            url += c;
+        } else {
+            url += '%';
+            url += kHexDigits[byte >> 4];
+            url += kHexDigits[byte & 0xF];
+        }
+    }
+    return url;
+}
+
 Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect) {
     std::vector<const std::string*> names;
     Result<std::string> root = HostRootAndNames(in_Path, names);

@@ -64,6 +64,13 @@ Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path);
 // The host folder of a path's root (drive or share), as ToHostPath resolves it.
 Result<std::string> HostRootOf(const WindowsPath& in_Path);
 
+// The "file:" URL by which a browser on this host opens a Windows-form path: the host path
+// (ToHostPath, each existing name found without regard to case) in UTF-8, every byte other
+// than a letter, a digit, "-", ".", "_", "~" and "/" written as "%XX" ("Z:\books\a b.gif" ->
+// "file:///books/a%20b.gif"). A path that ends with a separator keeps a final "/", so that a
+// folder's URL can take a name behind it. Fails as ToHostPath fails.
+Result<std::string> ToFileUrl(std::string_view in_Path);
+
 // The Windows form of a host path that enters the system (command line, environment,
 // configuration): "/media/cdrom/Setup" -> "Z:\media\cdrom\Setup". Relative host paths are taken
 // from the current folder. The drive whose root holds the path deepest wins (a path under the

@@ -135,6 +135,33 @@ TEST_F(PathMapTest, LookupIgnoresLetterCaseAndNewNamesAreWrittenAsGiven) {
     EXPECT_EQ(*fresh, DriveC() + "/Caf\xC3\xA9/Neu/\xC3\x84rger.Txt");
 }
 
+TEST_F(PathMapTest, FileUrlsNameTheHostFileABrowserOpens) {
+    // On disk: "Books/Caf\xC3\xA9 #1.GIF"; the URL names it as the host spells it.
+    stdfs::create_directories(DriveC() + "/Books");
+    quillora::testing::WriteFileBytes(DriveC() + "/Books/Caf\xC3\xA9 #1.GIF", "x");
+    struct Case {
+        std::string m_Windows;
+        std::string m_Url;
+    };
+    const Case cases[] = {
+        {"Z:\\books\\x.gif", "file:///books/x.gif"},
+        {"Z:/media/cdrom/", "file:///media/cdrom/"},  // a folder keeps its "/"
+        {"Z:\\", "file:///"},
+        {"C:\\BOOKS\\caf\xC9 #1.gif", "file://" + DriveC() + "/Books/Caf%C3%A9%20%231.GIF"},
+        {"C:\\books\\New 100%\\a?b", ""},  // "?" cannot be in a name
+    };
+    for (const Case& test : cases) {
+        Result<std::string> url = ToFileUrl(test.m_Windows);
+        if (test.m_Url.empty()) {
+            ASSERT_FALSE(url) << test.m_Windows;
+            EXPECT_EQ(url.Code(), ErrorCode::InvalidName) << url.Message();
+            continue;
+        }
+        ASSERT_TRUE(url) << test.m_Windows << ": " << url.Message();
+        EXPECT_EQ(*url, test.m_Url) << test.m_Windows;
+    }
+}
+
 TEST_F(PathMapTest, SeveralMatchesGiveTheSameChoiceEveryTime) {
     for (const char* name : {"book.txt", "Book.txt", "BOOK.txt"}) {
         quillora::testing::WriteFileBytes(DriveC() + "/" + name, name);

@@ -8,10 +8,13 @@ namespace quillora::testing {
 
 ::testing::AssertionResult PageIsWellFormed(const std::filesystem::path& in_Page,
                                             const std::optional<std::string>& in_Title,
-                                            bool in_bNoScript) {
+                                            bool in_bNoScript, bool in_bParseErrors) {
     std::vector<std::string> argv = {"/usr/bin/python3", QUILLORA_PAGE_CHECKER};
     if (in_bNoScript) {
         argv.push_back("--no-script");
+    }
+    if (in_bParseErrors) {
+        argv.push_back("--parse-errors");
     }
     if (in_Title) {
         argv.push_back("--title");
@@ -29,9 +32,9 @@ namespace quillora::testing {
 ::testing::AssertionResult PageTextIsWellFormed(const std::filesystem::path& in_File,
                                                 const std::string& in_Page,
                                                 const std::optional<std::string>& in_Title,
-                                                bool in_bNoScript) {
+                                                bool in_bNoScript, bool in_bParseErrors) {
     WriteFileBytes(in_File, in_Page);
-    return PageIsWellFormed(in_File, in_Title, in_bNoScript);
+    return PageIsWellFormed(in_File, in_Title, in_bNoScript, in_bParseErrors);
 }
 
 }  // namespace quillora::testing

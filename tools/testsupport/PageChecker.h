@@ -5,7 +5,8 @@
 // tag gives an attribute twice and no "**" placeholder is left outside a page marker
 // ("<!**name**>"). With in_bNoScript, html5lib also reads the page as a browser does, and it
 // must hold no script element; a title asks the same, and the title must be part of the
-// page's visible text.
+// page's visible text. With in_bParseErrors, html5lib must report no parse error but the
+// missing document type and the "<!" markers of the page frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,12 +21,14 @@ namespace quillora::testing {
 // report, one problem a line.
 ::testing::AssertionResult PageIsWellFormed(const std::filesystem::path& in_Page,
                                             const std::optional<std::string>& in_Title = {},
-                                            bool in_bNoScript = false);
+                                            bool in_bNoScript = false,
+                                            bool in_bParseErrors = false);
 
 // Writes the page bytes to in_File and checks that file.
 ::testing::AssertionResult PageTextIsWellFormed(const std::filesystem::path& in_File,
                                                 const std::string& in_Page,
                                                 const std::optional<std::string>& in_Title = {},
-                                                bool in_bNoScript = false);
+                                                bool in_bNoScript = false,
+                                                bool in_bParseErrors = false);
 
 }  // namespace quillora::testing

@@ -19,8 +19,10 @@ struct CheckerCase {
     std::optional<std::string> m_Title;
     // Empty: the page passes; otherwise a text that the report must hold.
     std::string m_Problem;
-    // The browser's reading without a title: no script element.
+    // The browser's reading without a title: no script element but the load function.
     bool m_bNoScript = false;
+    // html5lib's parse errors, but for the frame's missing document type and its markers.
+    bool m_bParseErrors = false;
 };
 
 void PrintTo(const CheckerCase& in_Case, std::ostream* io_pOut) {
@@ -33,8 +35,8 @@ class PageCheckerTest : public FileTest, public ::testing::WithParamInterface<Ch
 
 TEST_P(PageCheckerTest, PassesSoundPagesAndNamesEachFault) {
     const CheckerCase& test = GetParam();
-    const ::testing::AssertionResult result =
-        PageTextIsWellFormed(TempPath("page.htm"), test.m_Page, test.m_Title, test.m_bNoScript);
+    const ::testing::AssertionResult result = PageTextIsWellFormed(
+        TempPath("page.htm"), test.m_Page, test.m_Title, test.m_bNoScript, test.m_bParseErrors);
     if (test.m_Problem.empty()) {
         EXPECT_TRUE(result);
     } else {
@@ -80,7 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
         CheckerCase{"NoScriptWithoutTitle", "<P>a page without the title</P>", std::nullopt, "",
                     true},
         CheckerCase{"ScriptWithoutTitle", "<P>x</P><SCRIPT>alert(1)</SCRIPT>", std::nullopt,
-                    "a script element", true}),
+                    "a script element", true},
+        CheckerCase{"LoadFunctionInTheHead",
+                    "<HTML><HEAD><SCRIPT LANGUAGE=\"VBScript\">\r\nSub window_onLoad()\r\nEnd "
+                    "Sub\r\n</SCRIPT></HEAD><BODY><P>x</P></BODY></HTML>",
+                    std::nullopt, "", true},
+        CheckerCase{"OtherScriptInTheHead",
+                    "<HTML><HEAD><SCRIPT>alert(1)</SCRIPT></HEAD><BODY><P>x</P></BODY></HTML>",
+                    std::nullopt, "a script element", true},
+        CheckerCase{"MarkersAndNoDocumentTypeAreNoParseErrors",
+                    "<HTML><HEAD></HEAD><BODY><!p1><p>a<!EMBEDDED=000000013 frame=on></p>"
+                    "<!**sof_shibutz**></BODY></HTML>",
+                    std::nullopt, "", false, true},
+        CheckerCase{"BlockInsideAParagraph", "<HTML><BODY><p>a<HR>b</p></BODY></HTML>",
+                    std::nullopt, "parse error unexpected-end-tag", false, true},
+        CheckerCase{"TextInTheHead", "<HTML><HEAD>Sub x()</HEAD><BODY>b</BODY></HTML>",
+                    std::nullopt, "parse error unexpected-end-tag", false, true},
+        CheckerCase{"LoadFunctionInTheBody", "<P>x</P><SCRIPT LANGUAGE=VBScript>MsgBox 1</SCRIPT>",
+                    std::nullopt, "a script element", true}),
     [](const ::testing::TestParamInfo<CheckerCase>& in_Info) { return in_Info.param.m_pName; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks generated HTML pages with readers that share nothing with the product's own parser.
 
-Usage: check_page.py [--no-script] [--title TEXT] PAGE...
+Usage: check_page.py [--no-script] [--title TEXT] [--parse-errors] PAGE...
 
 Each page (8-bit text, code page 1252) is read with python's html.parser and must be well formed
 in the way the product's templates are written:
@@ -12,7 +12,12 @@ in the way the product's templates are written:
     "<!**name**>", which later page steps replace.
 
 With --no-script, each page is also parsed by html5lib, as a browser builds its tree, and must
-hold no script element. --title does the same and also wants the title as part of the page's
+hold no script element but the page frame's load function (a VBScript element in the head).
+
+With --parse-errors, every parse error that html5lib reports is a problem, but for the two that
+the page frame and its markers make: the missing document type ("<HTML>" opens the page) and
+each "<!" marker, which HTML reads as a bogus comment ("<!p1>", "<!**name**>",
+"<!EMBEDDED=...>"). --title does the same and also wants the title as part of the page's
 visible text (the text of every element outside script and style, entities decoded).
 
 Prints one line per problem, "<page>:<line>:<column>: <problem>", and exits with 1 when there is
@@ -120,8 +125,16 @@ def check_browser_tree(text, title):
 
     problems = []
     document = html5lib.parse(text, treebuilder="etree", namespaceHTMLElements=False)
+    # The page frame's load function: a VBScript element in the head (no browser here runs it).
+    load_functions = set()
+    for head in document.iter("head"):
+        for element in head:
+            if (isinstance(element.tag, str) and element.tag.lower() == "script"
+                    and element.get("language", "").lower() == "vbscript"):
+                load_functions.add(id(element))
     for element in document.iter():
-        if isinstance(element.tag, str) and element.tag.lower() == "script":
+        if (isinstance(element.tag, str) and element.tag.lower() == "script"
+                and id(element) not in load_functions):
             problems.append((0, 0, f"a script element: {''.join(element.itertext())!r}"))
     words = []
     visible_text(document, words)
@@ -130,14 +143,30 @@ def check_browser_tree(text, title):
     return problems
 
 
+# The parse errors of the page frame and its markers.
+FRAME_ERRORS = frozenset({"expected-doctype-but-got-start-tag", "expected-dashes-or-doctype"})
+
+
+def check_parse_errors(text):
+    import html5lib
+
+    parser = html5lib.HTMLParser(namespaceHTMLElements=False)
+    parser.parse(text)
+    return [(line, column, f"parse error {code} {data or ''}".rstrip())
+            for (line, column), code, data in parser.errors if code not in FRAME_ERRORS]
+
+
 def main(argv):
     title = None
     no_script = False
+    parse_errors = False
     pages = []
     arguments = iter(argv)
     for argument in arguments:
         if argument == "--no-script":
             no_script = True
+        elif argument == "--parse-errors":
+            parse_errors = True
         elif argument == "--title":
             title = next(arguments, None)
             if title is None:
@@ -159,6 +188,8 @@ def main(argv):
         problems = check_structure(text)
         if no_script or title is not None:
             problems += check_browser_tree(text, title)
+        if parse_errors:
+            problems += check_parse_errors(text)
         for line, column, problem in problems:
             print(f"{page}:{line}:{column}: {problem}")
         failed = failed or bool(problems)
