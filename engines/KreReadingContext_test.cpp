@@ -402,6 +402,30 @@ TEST_F(ReadingContextTest, GoingToHistoryEntriesShowsTheirItems) {
     EXPECT_FALSE(m_pContext->OpenMediaObject(kReadingRoom, 1));
 }
 
+// The navigation bar in a media topic: the book's first item has only a next one, its last
+// shown item only a previous one ("Reading notes" is followed by AMI items alone).
+TEST_F(ReadingContextTest, NavigationBarModeFollowsThePlaceInTheBook) {
+    KrnDONav start(m_pTower.get(), 22, Article(kReadingDesk).get(), nullptr, 0);
+    start.GoToLast();
+    m_pContext->OpenTopic(&start);
+    struct Case {
+        std::uint32_t m_lArticle;
+        int m_lMode;
+        bool m_bNext;
+    } const kCases[] = {
+        {kTopArticle, 2, true},
+        {kReadingDesk, 3, true},
+        {kReadingNotes, 1, false},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_lArticle);
+        ASSERT_TRUE(m_pContext->OpenMediaDO(Article(test.m_lArticle).get()));
+        EXPECT_EQ(test.m_lMode, m_pContext->GetNavigationBarMode());
+        // TopicNext agrees with the bar; running out leaves it false.
+        EXPECT_EQ(test.m_bNext, m_pContext->TopicNext());
+    }
+}
+
 // A topic on something that is no media item of a known book shows nothing.
 TEST_F(ReadingContextTest, ATopicOutsideTheBooksShowsNothing) {
     KrnDONav books(m_pTower.get(), 16, nullptr, nullptr, 0);
