@@ -1,5 +1,7 @@
 #include "engines/KreReadingContext.h"
 
+#include <vector>
+
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
@@ -282,6 +284,101 @@ wstring& KreReadingContext::GetCurrentBookName(wstring& io_Name) {
         pBook->GetDisplayName(io_Name, 0);
     }
     return io_Name;
+}
+
+wstring& KreReadingContext::GetCurrentMediaTitle(wstring& io_Title) {
+    io_Title.clear();
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    if (m_pTopicNav && pMedia != nullptr) {
+        pMedia->GetTitle(io_Title, 0, 0);
+    }
+    return io_Title;
+}
+
+std::int32_t KreReadingContext::GetKeywordCount() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    KrdBookDO* pBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
+    if (!m_pTopicNav || pBook == nullptr || pBook->GetStoredStatus() != 0) {
+        return 0;
+    }
+    std::vector<wstring> keywords;
+    pMedia->GetIndexFieldText(u"KEYWORD", keywords);
+    return static_cast<std::int32_t>(keywords.size());
+}
+
+std::int32_t KreReadingContext::GetFullScreenWidth() {
+    constexpr std::int32_t kDefaultWidth = 62;
+    KrdBookDO* pBook = GetCurrentBook();
+    return pBook != nullptr ? pBook->GetFullScreenWidth() : kDefaultWidth;
+}
+
+bool KreReadingContext::HasCurrentBook() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return pMedia != nullptr && pMedia->GetBookDO() != nullptr;
+}
+
+bool KreReadingContext::IsCurrentBookActive() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    KrdBookDO* pBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
+    return pBook != nullptr && pBook->GetStoredStatus() == 0;
+}
+
+bool KreReadingContext::IsCurrentPrintable() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return !m_pTopicNav || pMedia == nullptr || pMedia->IsPrintable(0, true) != kNotPrintable;
+}
+
+bool KreReadingContext::IsCurrentAmiPlacement() {
+    constexpr std::uint8_t kAmi = 3;
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return pMedia != nullptr && pMedia->GetPlacement() == kAmi;
+}
+
+bool KreReadingContext::IsCurrentNotMcPlacement() {
+    constexpr std::uint8_t kMc = 1;
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return pMedia != nullptr && pMedia->GetPlacement() != kMc;
+}
+
+bool KreReadingContext::IsCurrentNotAnimation() {
+    constexpr int kAnimation = 1;
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return !m_pTopicNav || pMedia == nullptr || pMedia->GetMediaType() != kAnimation;
+}
+
+bool KreReadingContext::IsCurrentMediaTableRecord() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    return m_pTopicNav && pMedia != nullptr && pMedia->IsMediaTableRecord();
+}
+
+bool KreReadingContext::IsCurrentInInactiveBook() {
+    return m_pTopicNav && !m_pTopicNav->IsCurrentMediaInLoadedBook();
+}
+
+bool KreReadingContext::CurrentHasSeveral() {
+    constexpr int kSubtreeNavType = 21;
+    KrdDO* pItem = m_pTopicNav ? m_pTopicNav->GetCurrentDO() : nullptr;
+    if (pItem == nullptr) {
+        return false;
+    }
+    KrnDONav subtree(m_pControlTower, kSubtreeNavType, pItem, nullptr, 0);
+    return subtree.GoToFirst() != nullptr && subtree.GoToNext() != nullptr;
+}
+
+std::unique_ptr<KrdUrlMediaDO> KreReadingContext::FindOrCreateUrlMedia(const wstring& in_URL) {
+    if (m_pHistoryA) {
+        KrnDONav walk(*m_pHistoryA, true);
+        for (KrdDO* pItem = walk.GoToFirst(); pItem != nullptr; pItem = walk.GoToNext()) {
+            auto* pPage = dynamic_cast<KrdUrlMediaDO*>(pItem);
+            if (pPage != nullptr && pPage->GetURL() == in_URL) {
+                return std::make_unique<KrdUrlMediaDO>(*pPage);
+            }
+        }
+    }
+    auto pPage = std::make_unique<KrdUrlMediaDO>();
+    pPage->SetURL(in_URL);
+    pPage->SetName(in_URL);
+    return pPage;
 }
 
 // ---- History lists --------------------------------------------------------------------------

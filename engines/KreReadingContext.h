@@ -32,6 +32,7 @@ class KrdBookDO;
 class KrdDO;
 class KrdMediaDO;
 class KrdQuery;
+class KrdUrlMediaDO;
 class KrdUserPreferences;
 class KrnControlTower;
 class KrnDONav;
@@ -103,6 +104,32 @@ public:
     KrdBookDO* GetCurrentBook();
     // The display name of the topic item's book; empty without one.
     wstring& GetCurrentBookName(wstring& io_Name);
+
+    // The current media's title (flags 0); empty without a topic or current media.
+    wstring& GetCurrentMediaTitle(wstring& io_Title);
+    // The number of "KEYWORD" index texts of the current media; 0 without a topic, current
+    // media or book, or when the book's stored status is not 0.
+    std::int32_t GetKeywordCount();
+    // GetCurrentBook's "FullScreenWidth"; 62 without a book.
+    std::int32_t GetFullScreenWidth();
+    bool HasCurrentBook();
+    // The current media's book has stored status 0.
+    bool IsCurrentBookActive();
+    // True without a topic or current media; else whether the current media prints.
+    bool IsCurrentPrintable();
+    // Placement AMI (3); not MC (1); false without current media.
+    bool IsCurrentAmiPlacement();
+    bool IsCurrentNotMcPlacement();
+    // True without a topic or current media; else its media type is not 1 (animation).
+    bool IsCurrentNotAnimation();
+    bool IsCurrentMediaTableRecord();
+    // The topic's media item is in a book that is not loaded; false without a topic.
+    bool IsCurrentInInactiveBook();
+    // More than one object in the tree below the topic's item (navigator type 21).
+    bool CurrentHasSeveral();
+    // A copy of the first web page of list A with exactly this URL, else a new web page whose
+    // URL and name are the URL. The caller owns the result.
+    std::unique_ptr<KrdUrlMediaDO> FindOrCreateUrlMedia(const wstring& in_URL);
 
     // The mark the shelf engine sets when a removed book leaves no current media of its own.
     void SetCurrentMediaMark(bool in_bMark) { m_bCurrentMediaMark = in_bMark; }

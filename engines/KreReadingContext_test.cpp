@@ -426,6 +426,81 @@ TEST_F(ReadingContextTest, NavigationBarModeFollowsThePlaceInTheBook) {
     }
 }
 
+// The questions about the current media (list A's current entry), with and without a topic.
+TEST_F(ReadingContextTest, QuestionsAboutTheCurrentMedia) {
+    struct Answers {
+        bool m_bHasBook, m_bActive, m_bPrintable, m_bAmi, m_bNotMc, m_bNotAnimation, m_bTable;
+    };
+    const auto answers = [&] {
+        return Answers{m_pContext->HasCurrentBook(),           m_pContext->IsCurrentBookActive(),
+                       m_pContext->IsCurrentPrintable(),       m_pContext->IsCurrentAmiPlacement(),
+                       m_pContext->IsCurrentNotMcPlacement(),  m_pContext->IsCurrentNotAnimation(),
+                       m_pContext->IsCurrentMediaTableRecord()};
+    };
+    const auto expect = [](const Answers& in_Expected, const Answers& in_Actual) {
+        EXPECT_EQ(in_Expected.m_bHasBook, in_Actual.m_bHasBook);
+        EXPECT_EQ(in_Expected.m_bActive, in_Actual.m_bActive);
+        EXPECT_EQ(in_Expected.m_bPrintable, in_Actual.m_bPrintable);
+        EXPECT_EQ(in_Expected.m_bAmi, in_Actual.m_bAmi);
+        EXPECT_EQ(in_Expected.m_bNotMc, in_Actual.m_bNotMc);
+        EXPECT_EQ(in_Expected.m_bNotAnimation, in_Actual.m_bNotAnimation);
+        EXPECT_EQ(in_Expected.m_bTable, in_Actual.m_bTable);
+    };
+    // An empty list A and no topic: the defaults.
+    expect({false, false, true, false, false, true, false}, answers());
+    EXPECT_EQ(0, m_pContext->GetKeywordCount());
+    EXPECT_EQ(62, m_pContext->GetFullScreenWidth());
+    EXPECT_FALSE(m_pContext->IsCurrentInInactiveBook());
+    EXPECT_FALSE(m_pContext->CurrentHasSeveral());
+    wstring title = u"x";
+    EXPECT_TRUE(m_pContext->GetCurrentMediaTitle(title).empty());
+
+    // A topic on the book; list A decides the current media.
+    KrnDONav start(m_pTower.get(), 22, Article(kReadingDesk).get(), nullptr, 0);
+    start.GoToLast();
+    m_pContext->OpenTopic(&start);
+    struct Case {
+        std::uint32_t m_lCurrent;
+        Answers m_Answers;
+    } const kCases[] = {
+        {kReadingDesk, {true, true, true, false, false, true, false}},   // MC
+        {kReadingNotes, {true, true, true, false, true, false, false}},  // ME, an animation
+        {kChairPhoto, {true, true, true, true, true, true, false}},      // AMI
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_lCurrent);
+        ASSERT_TRUE(m_pContext->AddToHistoryA(Article(test.m_lCurrent).get()));
+        expect(test.m_Answers, answers());
+        EXPECT_EQ(NameOf(Article(test.m_lCurrent).get()),
+                  NarrowText(m_pContext->GetCurrentMediaTitle(title)));
+        EXPECT_EQ(BookDO()->GetFullScreenWidth(), m_pContext->GetFullScreenWidth());
+    }
+    EXPECT_FALSE(m_pContext->IsCurrentInInactiveBook());
+}
+
+// A web page of list A is found by its URL exactly; any other URL makes a new page.
+TEST_F(ReadingContextTest, WebPagesComeFromListAOrAreMade) {
+    KrdUrlMediaDO listed;
+    listed.SetURL(u"http://example.test/a");
+    listed.SetName(u"Listed page");
+    ASSERT_TRUE(m_pContext->AddToHistoryA(&listed));
+    ASSERT_TRUE(m_pContext->AddToHistoryA(Article(kReadingDesk).get()));
+    struct Case {
+        const char16_t* m_pURL;
+        std::string m_Name;
+    } const kCases[] = {
+        {u"http://example.test/a", "Listed page"},
+        {u"http://example.test/A", "http://example.test/A"},
+        {u"http://example.test/b", "http://example.test/b"},
+    };
+    for (const Case& test : kCases) {
+        std::unique_ptr<KrdUrlMediaDO> pPage = m_pContext->FindOrCreateUrlMedia(test.m_pURL);
+        ASSERT_NE(nullptr, pPage);
+        EXPECT_EQ(wstring(test.m_pURL), pPage->GetURL());
+        EXPECT_EQ(test.m_Name, NameOf(pPage.get()));
+    }
+}
+
 // A topic on something that is no media item of a known book shows nothing.
 TEST_F(ReadingContextTest, ATopicOutsideTheBooksShowsNothing) {
     KrnDONav books(m_pTower.get(), 16, nullptr, nullptr, 0);
