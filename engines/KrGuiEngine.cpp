@@ -6,6 +6,7 @@
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
 #include "engines/KreNetwork.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreTreeEngine.h"
 #include "foundation/KruException.h"
@@ -67,6 +68,7 @@ KrGuiEngine::~KrGuiEngine() {
     m_pMediaTypesHandler.reset();
     m_pBookHandler.reset();
     m_pTopicEngine.reset();
+    m_pReadingContext.reset();
     m_pBookCaseEngine.reset();
     m_pBookEngine.reset();
     m_pShelfEngine.reset();
@@ -124,6 +126,9 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
     if (!in_bReduced) {
         m_pTopicEngine = std::make_unique<KreTopicEngine>();
         KreSetCurrentHandler(m_pBookHandler.get());
+        m_pReadingContext = std::make_unique<KreReadingContext>(
+            m_pControlTower.get(), m_pLibrary ? &m_pLibrary->GetUserPreferences() : nullptr);
+        m_pReadingContext->SetMediaShow(m_pMediaShow);
     }
     m_pBookTree = std::make_unique<KreBookTree>();
     if (!in_bReduced) {
@@ -138,6 +143,13 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
         }
     }
     m_pUserPreferences = std::make_unique<KreUserPreferences>();
+}
+
+void KrGuiEngine::SetMediaShow(KreMediaShow* in_pShow) {
+    m_pMediaShow = in_pShow;
+    if (m_pReadingContext) {
+        m_pReadingContext->SetMediaShow(in_pShow);
+    }
 }
 
 std::int32_t KrGuiEngine::GetNetworkState() const {

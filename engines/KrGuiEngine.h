@@ -26,8 +26,10 @@ class KreBookCaseEngine;
 class KreBookEngine;
 class KreBookHandler;
 class KreBookTree;
+class KreMediaShow;
 class KreMediaTypesHandler;
 class KreNetwork;
+class KreReadingContext;
 class KreShelfEngine;
 class KreTopicEngine;
 class KrnControlTower;
@@ -84,14 +86,21 @@ public:
     // ---- The engines -----------------------------------------------------------------------
     // Builds the engine table over the library, in order: the network edition flag, the
     // control tower, (full) the media-types handler, the book handler, (full) the topic engine,
-    // which then shows the book handler, the book tree, (full) the bookcase engine, the book
-    // engine, (full) the shelf engine, (full, network edition only) the network users' service,
-    // the user-preference holder. The reduced build leaves out the "full" members.
+    // which then shows the book handler, and the reading context, the book tree, (full) the
+    // bookcase engine, the book engine, (full) the shelf engine, (full, network edition only) the
+    // network users' service, the user-preference holder. The reduced build leaves out the "full"
+    // members.
     void CreateEngines(bool in_bReduced);
     KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
     KreMediaTypesHandler* GetMediaTypesHandler() { return m_pMediaTypesHandler.get(); }
     KreBookHandler* GetBookHandler() { return m_pBookHandler.get(); }
     KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
+    // The reading context: null after a reduced build.
+    KreReadingContext* GetReadingContext() { return m_pReadingContext.get(); }
+    // The media engine that shows what the reader reads (borrowed; it must outlive its use
+    // here, or be set back to null): handed to the reading context, now and when built.
+    void SetMediaShow(KreMediaShow* in_pShow);
+    KreMediaShow* GetMediaShow() const { return m_pMediaShow; }
     KreBookTree* GetBookTree() { return m_pBookTree.get(); }
     KreBookCaseEngine* GetBookCaseEngine() { return m_pBookCaseEngine.get(); }
     KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
@@ -153,6 +162,8 @@ private:
     std::unique_ptr<KreMediaTypesHandler> m_pMediaTypesHandler;
     std::unique_ptr<KreBookHandler> m_pBookHandler;
     std::unique_ptr<KreTopicEngine> m_pTopicEngine;
+    std::unique_ptr<KreReadingContext> m_pReadingContext;
+    KreMediaShow* m_pMediaShow = nullptr;
     std::unique_ptr<KreBookTree> m_pBookTree;
     std::unique_ptr<KreBookCaseEngine> m_pBookCaseEngine;
     std::unique_ptr<KreBookEngine> m_pBookEngine;

@@ -131,6 +131,7 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_NE(nullptr, pEngine->GetBookEngine());
         EXPECT_EQ(bReduced, pEngine->GetTopicEngine() == nullptr);
         EXPECT_EQ(bReduced, pEngine->GetMediaTypesHandler() == nullptr);
+        EXPECT_EQ(bReduced, pEngine->GetReadingContext() == nullptr);
         EXPECT_EQ(bReduced, pEngine->GetBookCaseEngine() == nullptr);
         EXPECT_EQ(bReduced ? nullptr : pEngine->GetBookHandler(), KreGetCurrentHandler());
         if (bReduced) {

@@ -36,12 +36,12 @@ class KrnDONav;
 class KreTreeCtrlNav;
 
 // What the binder handler needs of the reading context: an item taken out of its two history
-// lists.
+// lists (false when the list did not hold it).
 class KreHistoryLists {
 public:
     virtual ~KreHistoryLists() = default;
-    virtual void RemoveFromHistoryA(KrdDO* in_pObject) = 0;
-    virtual void RemoveFromHistoryB(KrdDO* in_pObject) = 0;
+    virtual bool RemoveFromHistoryA(KrdDO* in_pObject) = 0;
+    virtual bool RemoveFromHistoryB(KrdDO* in_pObject) = 0;
 };
 
 class KreBinderHandler : public KreHandlerBase {

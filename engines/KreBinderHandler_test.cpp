@@ -233,8 +233,14 @@ TEST_F(BinderHandlerTest, UndoTakesBackTheItemAddedOnceEvenAfterASort) {
 // Records the objects taken out of the histories.
 class RecordingHistories : public KreHistoryLists {
 public:
-    void RemoveFromHistoryA(KrdDO* in_pObject) override { m_A.push_back(Name(in_pObject)); }
-    void RemoveFromHistoryB(KrdDO* in_pObject) override { m_B.push_back(Name(in_pObject)); }
+    bool RemoveFromHistoryA(KrdDO* in_pObject) override {
+        m_A.push_back(Name(in_pObject));
+        return true;
+    }
+    bool RemoveFromHistoryB(KrdDO* in_pObject) override {
+        m_B.push_back(Name(in_pObject));
+        return true;
+    }
     static std::string Name(KrdDO* in_pObject) {
         wstring name;
         return NarrowText(in_pObject->GetDisplayName(name, 0));

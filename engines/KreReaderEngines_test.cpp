@@ -9,18 +9,22 @@
 
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreShelfList.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "engines/KreTreeEngine.h"
+#include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
 
@@ -288,7 +292,12 @@ TEST_F(ReaderEnginesTest, ShelfEngineLayerBranches) {
     EXPECT_LE(pOpenBooks->GetNumberOfObjects(), lOpen);
     EXPECT_FALSE(KreShelfEngine::FindInNav(pOpenBooks, &bookOne, false));
 
+    // The reader reads nothing: a removal sets the reading context's current-media mark.
+    KreReadingContext& reading = *m_pEngine->GetReadingContext();
+    EXPECT_FALSE(reading.GetCurrentMediaMark());
     EXPECT_TRUE(shelves.RemoveBookFromLibrary(bookOne, true, true));
+    EXPECT_TRUE(reading.GetCurrentMediaMark());
+    reading.SetCurrentMediaMark(false);
     // Gone from the library's list and from every shelf.
     EXPECT_EQ(1, m_pEngine->GetBookEngine()->GetCount());
     EXPECT_FALSE(
@@ -296,6 +305,7 @@ TEST_F(ReaderEnginesTest, ShelfEngineLayerBranches) {
     EXPECT_FALSE(shelves.IsOnAnyShelf(bookOne));
     // A book the library does not list is not removed.
     EXPECT_FALSE(shelves.RemoveBookFromLibrary(bookOne, false, false));
+    EXPECT_FALSE(reading.GetCurrentMediaMark());
 
     // Without the singleton the branches answer false.
     books.Disconnect();
@@ -369,6 +379,52 @@ TEST_F(ReaderEnginesTest, MediaTypeFilter) {
                   handler.GetQuery()->GetCondition(0)->GetConnector());
     }
     KreMediaTypesHandler::ClearFilter();
+}
+
+}  // namespace
+
+namespace {
+
+// The reading context's current-media mark: a removed book sets it unless the current media
+// is of that very book.
+TEST_F(ReaderEnginesTest, RemovingABookMarksTheReadingContextUnlessItIsBeingRead) {
+    KreShelfEngine& shelves = *m_pEngine->GetShelfEngine();
+    KreReadingContext& reading = *m_pEngine->GetReadingContext();
+    KrdLibrary& library = *m_pEngine->GetLibrary();
+    // The reader reads an article of book 1.
+    KrdBook* pBookOne = library.GetBookOfID(1);
+    ASSERT_NE(nullptr, pBookOne);
+    KrdQLMediaDO article(pBookOne, KrdLocalMOID(1));
+    ASSERT_NE(nullptr, article.GetBookDO());
+    ASSERT_TRUE(reading.AddToHistoryA(&article));
+    ASSERT_NE(nullptr, reading.GetCurrentMedia());
+
+    const auto listedBook = [&](std::uint32_t in_lId) {
+        std::unique_ptr<KrdDO> pFound;
+        KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
+        for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
+            auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+            if (pBook != nullptr && pBook->GetIDValue() == in_lId) {
+                pFound = pBook->Clone();
+            }
+        }
+        return pFound;
+    };
+    struct Case {
+        std::uint32_t m_lBook;
+        bool m_bMark;
+    } const kCases[] = {
+        {2, true},   // another book than the one being read
+        {1, false},  // the book being read: the reader itself deals with it
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_lBook);
+        reading.SetCurrentMediaMark(false);
+        std::unique_ptr<KrdDO> pBook = listedBook(test.m_lBook);
+        ASSERT_NE(nullptr, pBook);
+        EXPECT_TRUE(shelves.RemoveBookFromLibrary(static_cast<KrdBookDO&>(*pBook), false, true));
+        EXPECT_EQ(test.m_bMark, reading.GetCurrentMediaMark());
+    }
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreShelfList.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "pages/KrdMediaDO.h"
 
 namespace {
 
@@ -777,13 +779,30 @@ bool KreShelfEngine::RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep,
     if (pListed == nullptr) {
         return false;
     }
+    // The current-media mark lives in the reading context, beside the current media it
+    // speaks of: set when the reader reads nothing, or something of another book. The
+    // current media is looked at before the commit: committing the removal unloads the book,
+    // and a media object of it could no longer be asked for its book.
+    KreReadingContext* pContext = pEngine->GetReadingContext();
+    bool bMark = false;
+    if (pContext != nullptr) {
+        KrdMediaDO* pMedia = pContext->GetCurrentMedia();
+        KrdBookDO* pMediaBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
+        bMark = pMediaBook == nullptr || book.IsOtherBook(*pMediaBook);
+    }
     pListed->SetStatusChangePending(true);
     pListed->MarkStatus2IfPending();
     // Announcing the removal rebuilds the list, whose node holds pListed: the commit goes
     // through a copy that keeps the pending removal.
     std::unique_ptr<KrdDO> pRemoved = pListed->Clone();
     pLibraryNav->NotifyRemoved();
-    return static_cast<KrdBookDO&>(*pRemoved).CommitStatus();
+    if (!static_cast<KrdBookDO&>(*pRemoved).CommitStatus()) {
+        return false;
+    }
+    if (bMark) {
+        pContext->SetCurrentMediaMark(true);
+    }
+    return true;
 }
 
 bool KreShelfEngine::RemoveShelfBooksFromLibrary(const KrdDO* in_pShelf) {

@@ -194,8 +194,9 @@ public:
     // The engine layer's: with in_bFromHandler the book leaves the open books first and the
     // book handler shows the first book left; with in_bDeep it leaves every shelf and list;
     // then the book engine's library list marks it removed (BOOKSTAT 2), announces it and
-    // commits: the commit's result. False without the engine layer or when the library list
-    // does not hold the book.
+    // commits: the commit's result. A committed removal sets the reading context's
+    // current-media mark when its current media is none or of another book. False without
+    // the engine layer or when the library list does not hold the book.
     bool RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep, bool in_bFromHandler);
     bool RemoveShelfBooksFromLibrary(const KrdDO* in_pShelf);
     // Every book of the listed books (kind 2) whose folder is gone leaves the library and the
