@@ -9,22 +9,6 @@ namespace {
 
 constexpr std::size_t kNone = wstring::npos;
 
-bool IsBlank(char16_t in_c) {
-    return in_c == u' ' || in_c == u'\t' || in_c == u'\r' || in_c == u'\n';
-}
-
-wstring Trimmed(wstring_view in_Text) {
-    std::size_t lStart = 0;
-    std::size_t lEnd = in_Text.size();
-    while (lStart < lEnd && IsBlank(in_Text[lStart])) {
-        ++lStart;
-    }
-    while (lEnd > lStart && IsBlank(in_Text[lEnd - 1])) {
-        --lEnd;
-    }
-    return wstring(in_Text.substr(lStart, lEnd - lStart));
-}
-
 // One name="value" pair of an item text from the position: the name up to the next "="
 // (trimmed), the value between the next two double quotes; the position moves past the
 // closing quote. False when no pair is left.
@@ -34,7 +18,7 @@ bool NextPair(wstring_view in_Text, std::size_t& io_lPosition, wstring& io_Name,
     if (lEquals == kNone) {
         return false;
     }
-    io_Name = Trimmed(in_Text.substr(io_lPosition, lEquals - io_lPosition));
+    TrimSeparators(in_Text.substr(io_lPosition, lEquals - io_lPosition), io_Name);
     const std::size_t lOpen = in_Text.find(u'"', lEquals + 1);
     const std::size_t lClose = lOpen == kNone ? kNone : in_Text.find(u'"', lOpen + 1);
     if (lClose == kNone) {
@@ -139,12 +123,12 @@ wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view i
         }
         if (lAttribute < lTagEnd) {
             std::size_t p = lAttribute + in_Attribute.size();
-            while (p < lTagEnd && IsBlank(in_Text[p])) {
+            while (p < lTagEnd && IsSeparatorAt(in_Text, p)) {
                 ++p;
             }
             if (p < lTagEnd && in_Text[p] == u'=') {
                 ++p;
-                while (p < lTagEnd && IsBlank(in_Text[p])) {
+                while (p < lTagEnd && IsSeparatorAt(in_Text, p)) {
                     ++p;
                 }
                 // The value between two double quotes inside the tag.
@@ -259,7 +243,7 @@ void KrdOebPackageManifest::Load(const wstring& in_Section) {
     m_FirstByHref.clear();
     m_lIndex = 0;
     ForEachEntry(in_Section, u"<item", [this](wstring_view in_Entry) {
-        if (Trimmed(in_Entry).empty()) {
+        if (wstring trimmed; !TrimSeparators(in_Entry, trimmed)) {
             return;
         }
         KrdOebPackageManifestItem item;

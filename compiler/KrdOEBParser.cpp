@@ -22,22 +22,6 @@ constexpr std::uint8_t kGifFormat = 1;
 const char16_t kMarker[] = u"<!EMBEDDED=";
 constexpr std::size_t kMarkerLength = 11;
 
-bool IsBlank(char16_t in_c) {
-    return in_c == u' ' || in_c == u'\t' || in_c == u'\r' || in_c == u'\n';
-}
-
-wstring Trimmed(wstring_view in_Text) {
-    std::size_t lStart = 0;
-    std::size_t lEnd = in_Text.size();
-    while (lStart < lEnd && IsBlank(in_Text[lStart])) {
-        ++lStart;
-    }
-    while (lEnd > lStart && IsBlank(in_Text[lEnd - 1])) {
-        --lEnd;
-    }
-    return wstring(in_Text.substr(lStart, lEnd - lStart));
-}
-
 // The text without its HTML comments; a comment never closed runs to the end. One pass.
 wstring WithoutComments(wstring in_Text) {
     std::size_t lComment = in_Text.find(u"<!--");
@@ -308,7 +292,7 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
             }
         }
     }
-    m_Name = Trimmed(heading);
+    TrimSeparators(heading, m_Name);
     return lClose == kNone ? text.size() : std::min(lClose + 5, text.size());
 }
 

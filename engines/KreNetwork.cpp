@@ -141,6 +141,20 @@ bool KreNetwork::CheckPassword(KrdNetworkUserDO& io_User, const wstring& in_Pass
     return true;
 }
 
+std::int32_t KreNetwork::CheckEntries(const wstring& in_Name, const wstring& in_Password,
+                                      const wstring& in_Confirmation) {
+    if (!IsValidUserName(in_Name)) {
+        return kInvalidName;
+    }
+    if (!IsValidPassword(in_Confirmation) || !IsValidPassword(in_Password)) {
+        return kInvalidPassword;
+    }
+    if (in_Password != in_Confirmation) {
+        return kPasswordMismatch;
+    }
+    return kEntriesValid;
+}
+
 std::int32_t KreNetwork::Login(const wstring& in_Name, const wstring& in_Password) {
     if (!IsValidUserName(in_Name)) {
         return kInvalidName;
@@ -179,14 +193,9 @@ std::int32_t KreNetwork::AddUser(const wstring& in_Name, const wstring& in_Passw
     if (!m_bAdminLoggedIn && !bFirstAdmin) {
         return kFailed;
     }
-    if (!IsValidUserName(in_Name)) {
-        return kInvalidName;
-    }
-    if (!IsValidPassword(in_Confirmation) || !IsValidPassword(in_Password)) {
-        return kInvalidPassword;
-    }
-    if (in_Password != in_Confirmation) {
-        return kPasswordMismatch;
+    if (const std::int32_t lCode = CheckEntries(in_Name, in_Password, in_Confirmation);
+        lCode != kEntriesValid) {
+        return lCode;
     }
     KrdNetworkUserDO record;
     record.SetName(in_Name);
@@ -221,14 +230,9 @@ std::int32_t KreNetwork::UpdateUser(const wstring& in_Name, const wstring& in_Pa
     if (m_pUsers == nullptr || !m_bAdminLoggedIn) {
         return kFailed;
     }
-    if (!IsValidUserName(in_Name)) {
-        return kInvalidName;
-    }
-    if (!IsValidPassword(in_Confirmation) || !IsValidPassword(in_Password)) {
-        return kInvalidPassword;
-    }
-    if (in_Password != in_Confirmation) {
-        return kPasswordMismatch;
+    if (const std::int32_t lCode = CheckEntries(in_Name, in_Password, in_Confirmation);
+        lCode != kEntriesValid) {
+        return lCode;
     }
     if (!FindUser(in_Name)) {
         return kNoSuchUser;

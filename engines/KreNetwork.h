@@ -61,6 +61,8 @@ public:
     static constexpr std::int32_t kNewPasswordMismatch = 10;
     static constexpr std::int32_t kFailed = 11;
     static constexpr std::int32_t kSaved = 12;
+    // CheckEntries' answer when name, password and confirmation pass (no result code).
+    static constexpr std::int32_t kEntriesValid = 0;
     // The longest user name, in characters.
     static constexpr std::size_t kMaxNameLength = 40;
 
@@ -123,6 +125,11 @@ public:
     bool IsAdminLoggedIn() const { return m_bAdminLoggedIn; }
 
 private:
+    // The checks AddUser and UpdateUser make first, in order: the name (kInvalidName), both
+    // passwords (kInvalidPassword), their agreement (kPasswordMismatch); kEntriesValid when
+    // all pass.
+    static std::int32_t CheckEntries(const wstring& in_Name, const wstring& in_Password,
+                                     const wstring& in_Confirmation);
     // The navigator's current item as a user record; null when it is none.
     KrdNetworkUserDO* CurrentUser();
     // Whether the password matches the record's stored value; a matching clear value is
