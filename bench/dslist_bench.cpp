@@ -12,19 +12,34 @@
 // make the ratio about 10; reading a few items per source and halving of the step keeps it near
 // the ratio of the logarithms (about 1.25 here).
 //
+// tag-goto-scale: the same GoTo rounds over a merged list of four tag lists over real tables (the
+// NAME tag of tables of tree records), at 10M = 200,000 records and M = 20,000, 100 rounds a run,
+// the best of seven runs of each size, alternating. Each source's GoTo positions its table by a
+// fraction of its tag; a count of the tag's entries that walked every leaf on every call made
+// the ratio about 10; counts kept until the tag changes keep it near the logarithms'.
+//
 // Usage: dslist_bench [items per source].
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRows.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSListDS.h"
+#include "datamodel/KrdRegisterDataModelTypes.h"
+#include "datamodel/KrdTagListDS.h"
 #include "datamodel/MemoryListDS.h"
 #include "foundation/KruText.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/PathMap.h"
+#include "storage/KrdTableCodebase.h"
+#include "storage/tables/KrdRegisterTableTypes.h"
 
 namespace {
 
@@ -141,6 +156,75 @@ ScaleTimes TimeGoToScale(int in_lPerSource) {
     return times;
 }
 
+// A table of in_lRecords tree records at the Windows-form base path in_Base, with the tags ID
+// and NAME (upper-cased names spread over the key space); false when it cannot be written.
+bool WriteTagTable(const wstring& in_Base, int in_lRecords, int in_lSeed) {
+    KrdTableCodebase table;
+    table.AddField("ID", 'C', 4, 0);
+    table.AddField("NAME", 'C', 24, 0);
+    table.AddField("NAMESORT", 'C', 24, 0);
+    table.AddField("DOTYPE", 'C', 1, 0);
+    table.AddField("PARENTID", 'C', 4, 0);
+    table.AddField("CHILDNUM", 'C', 4, 0);
+    table.AddField("NUMCHILD", 'C', 4, 0);
+    table.AddTag("ID", "ID", nullptr, false, false, false);
+    table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    if (table.Open(in_Base, 1, 0, 0, 0) != 0) {
+        return false;
+    }
+    for (int i = 0; i < in_lRecords; ++i) {
+        auto lId = static_cast<std::uint32_t>(i + 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "Item %08u-%02d",
+                      static_cast<unsigned>((lId * 2654435761u) % 100000007u), in_lSeed);
+        if (table.AppendStart() != 0 || table.Blank() != 0 || table.AssignUInt32("ID", lId) != 0 ||
+            table.AssignString("NAME", WidenText(name)) != 0 ||
+            table.AssignString("NAMESORT", WidenText(name)) != 0 ||
+            table.AssignByte("DOTYPE", KrdDOType::kBookShelf) != 0 ||
+            table.AssignUInt32("PARENTID", 0) != 0 || table.AssignUInt32("CHILDNUM", lId) != 0 ||
+            table.AssignUInt32("NUMCHILD", 0) != 0 || table.Append() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A merged list over kTagSources tag lists (NAME order) of tables of in_lPerSource records each,
+// written into in_Folder.
+constexpr int kTagSources = 4;
+
+std::unique_ptr<KrdDSListDS> MakeTagList(const std::filesystem::path& in_Folder,
+                                         int in_lPerSource) {
+    auto pList = std::make_unique<KrdDSListDS>(kItemsType, nullptr);
+    for (int s = 0; s < kTagSources; ++s) {
+        auto windows = plat::fs::ToWindowsPath(
+            (in_Folder / ("t" + std::to_string(in_lPerSource) + "_" + std::to_string(s))).string());
+        Check(static_cast<bool>(windows), "a table path");
+        wstring base = WidenText(*windows);
+        Check(WriteTagTable(base, in_lPerSource, s), "the table");
+        auto pSource = new KrdTagListDS(0);
+        pSource->SetTagName("NAME");
+        Check(pSource->Open(base, 1, 0, KrdDOType::kBookShelf, true), "the tag list");
+        pList->AddSource(pSource);
+    }
+    return pList;
+}
+
+ScaleTimes TimeTagGoToScale(const std::filesystem::path& in_Folder, int in_lPerSource) {
+    constexpr int kRounds = 100;
+    constexpr int kRuns = 7;
+    std::unique_ptr<KrdDSListDS> pSmall = MakeTagList(in_Folder, in_lPerSource / 10);
+    std::unique_ptr<KrdDSListDS> pLarge = MakeTagList(in_Folder, in_lPerSource);
+    TimeGoTos(*pSmall, 1);
+    TimeGoTos(*pLarge, 1);
+    ScaleTimes times;
+    for (int lRun = 0; lRun < kRuns; ++lRun) {
+        times.m_Small = std::min(times.m_Small, TimeGoTos(*pSmall, kRounds));
+        times.m_Large = std::min(times.m_Large, TimeGoTos(*pLarge, kRounds));
+    }
+    return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,5 +265,21 @@ int main(int argc, char** argv) {
 
     std::printf("goto-scale ours %.4f %.4f ratio %.2f\n", scale.m_Large, scale.m_Small,
                 scale.m_Large / scale.m_Small);
+
+    // Over real tables: a private folder, which the tables' drive map must reach.
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("dslist_bench_" + std::to_string(std::random_device()()));
+    fs::create_directories(folder);
+    setenv("QUILLORA_PREFIX", (folder / "prefix").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    Check(static_cast<bool>(plat::fs::DriveMapFolder()), "drive map");
+    RegisterTableTypes();
+    RegisterDataModelTypes();
+    ScaleTimes tagScale = TimeTagGoToScale(folder, 50000);
+    std::printf("tag-goto-scale ours %.4f %.4f ratio %.2f\n", tagScale.m_Large, tagScale.m_Small,
+                tagScale.m_Large / tagScale.m_Small);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/xbase/CdxCursor.h"
@@ -251,10 +252,11 @@ TEST_F(CdxIndexTest, ASecondHandleSeesChangesAtOnce) {
     EXPECT_EQ(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()).Code(), ErrorCode::ReadOnly);
 }
 
-// A reader whose pages of the tree are cached (warmed by a walk and seeks) must see every
-// kind of change made elsewhere: a key removed from a cached leaf, one added between cached
-// keys, splits up to a new root, a rebuild, and a file replaced by a new one; made through a
-// second handle or by another process.
+// A reader whose pages of the tree are cached (warmed by a walk, seeks and a positioning,
+// which records the entry counts under each page) must see every kind of change made
+// elsewhere: a key removed from a cached leaf, one added between cached keys, splits up to a
+// new root, a rebuild, and a file replaced by a new one; made through a second handle or by
+// another process.
 TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
     // Even ids 2..1200 over several levels; record n holds id 2n.
     auto writer = Make({{"ID", "ID", "", false, false}});
@@ -268,6 +270,7 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
         for (std::uint32_t n = 1; n <= 600; n += 7) {
             cursor.Seek(BigEndian(2 * n), true).Value();
         }
+        cursor.SetPosition(0.5).Value();
     };
     auto seek = [&](std::uint32_t in_lId) {
         CdxCursor cursor(*reader, 0);
@@ -343,6 +346,13 @@ TEST_F(CdxIndexTest, AWarmCacheNeverHidesChangesMadeElsewhere) {
                 expected.push_back(entry.m_lRecord);
             }
             EXPECT_EQ(Walk(*reader, "ID"), expected) << c.m_What;
+            CdxCursor positioned(*reader, 0);
+            for (double fraction : {0.0, 0.3, 0.5, 1.0}) {
+                auto lRank = static_cast<std::size_t>(
+                    std::llround(fraction * static_cast<double>(expected.size() - 1)));
+                EXPECT_EQ(positioned.SetPosition(fraction).Value(), expected[lRank])
+                    << c.m_What << " at " << fraction;
+            }
         }
     }
 

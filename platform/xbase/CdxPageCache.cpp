@@ -15,7 +15,16 @@ void CdxPageCache::Clear() {
     m_Uses.clear();
     m_lBytes = 0;
     m_lRoot.reset();
+    m_Counts.clear();
     m_bStamped = false;
+}
+
+std::optional<std::uint64_t> CdxPageCache::FindCount(std::uint32_t in_lPage) const {
+    auto found = m_Counts.find(in_lPage);
+    if (found == m_Counts.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 std::shared_ptr<const CdxNode> CdxPageCache::Find(std::uint32_t in_lPage) {

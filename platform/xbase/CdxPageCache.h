@@ -9,7 +9,14 @@
 //
 // The cache holds decoded pages up to a memory budget (the least recently used go first; a
 // 32 MiB default holds every page of a tag over about 700,000 short keys, and the upper
-// levels and most leaves of a larger one) and the tag's root offset. Nodes are shared, immutable once cached: a writer edits a copy.
+// levels and most leaves of a larger one) and the tag's root offset. Nodes are shared, immutable
+// once cached: a writer edits a copy.
+//
+// It also keeps the number of entries under each page that a count has walked, so that
+// positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
+// tree instead of once per call. Any page written or freed by this handle drops every count
+// (the counts of its ancestors change with it); a changed counter drops them with the pages.
+// Counts take a few bytes per page and are not charged to the budget.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,14 @@ public:
     void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
 
+    // The entries under a page, when a count since the last change recorded them.
+    std::optional<std::uint64_t> FindCount(std::uint32_t in_lPage) const;
+    void PutCount(std::uint32_t in_lPage, std::uint64_t in_lCount) {
+        m_Counts[in_lPage] = in_lCount;
+    }
+    // A page of the tree is being written or freed: every recorded count may be wrong now.
+    void ForgetCounts() { m_Counts.clear(); }
+
 private:
     // Pages by use, the most recent first; the map finds a page's place in that list.
     struct Slot {
@@ -65,6 +80,7 @@ private:
     std::optional<std::uint32_t> m_lRoot;
     UseList m_Uses;
     std::unordered_map<std::uint32_t, UseList::iterator> m_Pages;
+    std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;
 };
 
 }  // namespace plat::xbase

@@ -101,6 +101,7 @@ Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
 void CdxTree::ForgetPage(std::uint32_t in_lPage) {
     if (m_pCache != nullptr) {
         m_pCache->Forget(in_lPage);
+        m_pCache->ForgetCounts();
     }
 }
 
@@ -702,31 +703,43 @@ Status CdxTree::Store(Path& io_Path) {
 }
 
 Result<std::uint64_t> CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const {
-    std::uint64_t lCount = 0;
-    // Iterative walk with an explicit stack of (page, depth); a page met twice is a loop.
-    std::vector<std::pair<std::uint32_t, std::size_t>> stack{{in_lPage, in_lDepth}};
     std::unordered_set<std::uint32_t> visited;
-    while (!stack.empty()) {
-        auto [lPage, lDepth] = stack.back();
-        stack.pop_back();
-        if (lDepth >= kMaxDepth || !visited.insert(lPage).second) {
-            return Corrupt(m_File.Where(lPage), "pages form a loop");
+    return CountPage(in_lPage, in_lDepth, visited);
+}
+
+Result<std::uint64_t> CdxTree::CountPage(std::uint32_t in_lPage, std::size_t in_lDepth,
+                                         std::unordered_set<std::uint32_t>& io_Visited) const {
+    if (m_pCache != nullptr) {
+        if (std::optional<std::uint64_t> lKnown = m_pCache->FindCount(in_lPage)) {
+            return *lKnown;
         }
-        CdxPage page{};
-        if (Status read = m_File.ReadPage(lPage, page); !read) {
-            return read;
-        }
-        if ((LoadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
-            lCount += NodeKeyCount(page);
-            continue;
-        }
-        Result<CdxNode> node = DecodeNode(page, m_lKeyLength, m_File.Where(lPage));
+    }
+    // A page met twice in one count is a loop (or a page shared by two parents).
+    if (in_lDepth >= kMaxDepth || !io_Visited.insert(in_lPage).second) {
+        return Corrupt(m_File.Where(in_lPage), "pages form a loop");
+    }
+    CdxPage page{};
+    if (Status read = m_File.ReadPage(in_lPage, page); !read) {
+        return read;
+    }
+    std::uint64_t lCount = 0;
+    if ((LoadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
+        lCount = NodeKeyCount(page);
+    } else {
+        Result<CdxNode> node = DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
         if (!node) {
             return node.GetStatus();
         }
         for (std::uint32_t lChild : node->m_Children) {
-            stack.emplace_back(lChild, lDepth + 1);
+            Result<std::uint64_t> lUnder = CountPage(lChild, in_lDepth + 1, io_Visited);
+            if (!lUnder) {
+                return lUnder;
+            }
+            lCount += *lUnder;
         }
+    }
+    if (m_pCache != nullptr) {
+        m_pCache->PutCount(in_lPage, lCount);
     }
     return lCount;
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/xbase/CdxFile.h"
@@ -163,7 +164,11 @@ private:
     bool Fits(const CdxNode& in_Node) const;
     Status RelinkNeighbour(std::uint32_t in_lPage, bool in_bSetLeft, std::uint32_t in_lValue);
 
+    // Entries under a page; with a cache, counts recorded since the last change are used and
+    // the new ones recorded. Depth is bounded and a page met twice in one count is corrupt.
     Result<std::uint64_t> CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const;
+    Result<std::uint64_t> CountPage(std::uint32_t in_lPage, std::size_t in_lDepth,
+                                    std::unordered_set<std::uint32_t>& io_Visited) const;
     Status Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
                 std::vector<CdxEntry>* io_pEntries) const;
 
