@@ -128,7 +128,9 @@ public:
     KrdDOID* GetID(const wstring* in_pTableName, bool in_bCreate) override;
     // Takes a copy of a KrdLocalMOID; other kinds: false.
     bool SetID(const KrdDOID& in_ID) override;
-    // The book id member; null when the object read none.
+    // The book id member: the one read with the record, else (an object made for a book and
+    // never read, such as the overview article) a copy of its owner book's; null without
+    // either.
     KrdDOID* GetBookID() override;
     // The empty text.
     wstring& GetQueryValue(wstring& io_Out) const override;

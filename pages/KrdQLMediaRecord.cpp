@@ -96,6 +96,14 @@ bool KrdQLMediaDO::SetID(const KrdDOID& in_ID) {
 }
 
 KrdDOID* KrdQLMediaDO::GetBookID() {
+    if (!m_pBookID) {
+        // Without it a saved reading position would name no book and could not be restored.
+        KrdBook* pBook = GetOwnerBook();
+        if (const KrdDOID* pOwnerID = pBook != nullptr ? pBook->GetBookID() : nullptr;
+            pOwnerID != nullptr) {
+            m_pBookID = std::make_unique<KrdBookID>(pOwnerID->GetValue());
+        }
+    }
     return m_pBookID.get();
 }
 

@@ -309,6 +309,26 @@ TEST_F(RestorePositionTest, SavedMediaRecordComesBackAsItsArticle) {
     EXPECT_EQ(Prefs().RestoreReadingPosition(), nullptr);
 }
 
+// An article made for a book and never read from a record (as the overview article is) saves
+// its owner book's ID, so that it comes back in that book; one of another book names that book.
+TEST_F(RestorePositionTest, AnArticleMadeForABookComesBackInThatBook) {
+    KrdQLMediaDO article(m_pBook, KrdLocalMOID(2));
+    ASSERT_TRUE(Prefs().SaveReadingPosition(&article));
+    EXPECT_EQ(ReadPosition(*Prefs().GetPreferences()), (Position{2, 1, 0, 0, u"", u""}));
+    std::unique_ptr<KrdDO> pObject = Prefs().RestoreReadingPosition();
+    auto* pMedia = dynamic_cast<KrdQLMediaDO*>(pObject.get());
+    ASSERT_NE(pMedia, nullptr);
+    EXPECT_EQ(pMedia->GetOwner(), m_pBook);
+    EXPECT_EQ(pObject->GetName(), u"Introduction");
+
+    // A book the library does not hold, known only by its ID.
+    InBook<KrdQLBook> otherBook(7);
+    KrdQLMediaDO elsewhere(&otherBook, KrdLocalMOID(2));
+    ASSERT_TRUE(Prefs().SaveReadingPosition(&elsewhere));
+    EXPECT_EQ(ReadPosition(*Prefs().GetPreferences()), (Position{2, 7, 0, 0, u"", u""}));
+    EXPECT_EQ(Prefs().RestoreReadingPosition(), nullptr);
+}
+
 // The objects are made by the maker that the page layer installs: without it no position
 // is made into an object (and nothing fails); installed again, the same positions come back.
 TEST_F(RestorePositionTest, NothingIsMadeWithoutTheMaker) {

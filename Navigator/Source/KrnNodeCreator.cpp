@@ -349,8 +349,11 @@ bool KrnNodeCreator::BuildRoot() {
             if (IsOneOf(m_lType, {24, 25, 29, 30}) && dynamic_cast<KrdBookDO*>(pRootObject.get())) {
                 pSource = m_pDSFactory->CreateDS(lDSType, pRootObject.get());
             } else if (m_lType == 27 || m_lType == 28) {
-                if (KRN_CHECK(dynamic_cast<KrdMediaDO*>(pRootObject.get()))) {
-                    pSource = m_pDSFactory->CreateDS(lDSType, pRootObject.get(), pRootObject.get());
+                // A media object's notes come from its book: the factory is given the object
+                // and its book's record.
+                auto* pMedia = dynamic_cast<KrdMediaDO*>(pRootObject.get());
+                if (KRN_CHECK(pMedia)) {
+                    pSource = m_pDSFactory->CreateDS(lDSType, pMedia, pMedia->GetBookDO());
                 }
             } else {
                 pSource = ChildSourceOf(pRootObject.get());

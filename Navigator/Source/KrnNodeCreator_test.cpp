@@ -470,6 +470,41 @@ TEST_F(LoadedBookTest, ABooksAnnotationsShowTheirSectionsAcrossARebuild) {
     EXPECT_EQ("", checks.Take());
 }
 
+// The notes of one article: type 27 lists them all, type 28 only those of the user's own packet.
+TEST_F(LoadedBookTest, AnArticlesNotesAreListedFromItsBook) {
+    {
+        std::unique_ptr<KrdTable> pNotes = OpenTable(BookFolder() / "annotation.dbf");
+        const wstring name = u"Imported note";
+        ASSERT_TRUE(
+            pNotes->AppendStart() == 0 && pNotes->Blank() == 0 &&
+            pNotes->AssignUInt32("ID", 3) == 0 && pNotes->AssignUInt32("MOID", 2) == 0 &&
+            pNotes->AssignUInt32("PACKETID", 2) == 0 && pNotes->AssignString("NAME", name) == 0 &&
+            pNotes->AssignString("NAMESORT", MakeCompareKey(name)) == 0 && pNotes->Append() == 0);
+        ASSERT_EQ(0, pNotes->Flush());
+    }
+    KrdBook* pBook = m_Library.GetBookOfID(1);
+    ASSERT_TRUE(pBook);
+    KrdQLMediaDO introduction(pBook, KrdLocalMOID(2));
+    KrdQLMediaDO details(pBook, KrdLocalMOID(3));
+    struct Case {
+        int m_lType;
+        const KrdDO* m_pObject;
+        std::vector<std::string> m_Listing;
+    };
+    const Case cases[] = {
+        {27, &introduction, {"First note", "Imported note", "Second note"}},
+        {28, &introduction, {"First note", "Second note"}},
+        {27, &details, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(test.m_lType, test.m_pObject);
+        EXPECT_EQ(test.m_Listing, Listing(*pContainer));
+        EXPECT_EQ("", checks.Take());
+    }
+}
+
 TEST_F(LoadedBookTest, AMediaObjectIsShownAsTheChainOfItsAncestors) {
     KrdBook* pBook = m_Library.GetBookOfID(1);
     ASSERT_TRUE(pBook);
