@@ -82,16 +82,18 @@ public:
             KrdFactoryMakers::FindBookContentMaker(in_lFormat);
         return std::unique_ptr<TContent>(maker != nullptr ? maker() : nullptr);
     }
-    // A media update object for a book's media object (DO type 4): a copy of the object with
-    // its update action, owned by the book and filled from the object's record in the book's
-    // media table. Without in_pBook the object's own book is used. Null for another DO type,
-    // without a book, when the media table cannot be opened or holds no such record.
+    // A media update object for a book's media object (DO type 4): a copy of the object, owned
+    // by the book and filled from the object's record in the book's media table, the update
+    // action included ("UPDTACTION", 0 where the table has none). in_bDiskFallback lets the
+    // object take its view data from the book's distribution disk. Without in_pBook the
+    // object's own book is used. Null for another DO type, without a book, when the media
+    // table cannot be opened or holds no such record.
     template <class TUpdate = KrdQLMediaUpdateDO>
-    std::unique_ptr<TUpdate> CreateMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action,
+    std::unique_ptr<TUpdate> CreateMediaUpdateDO(KrdDO& io_Media, bool in_bDiskFallback,
                                                  KrdBook* in_pBook) const {
         KrdFactoryMakers::MediaUpdateMaker maker = FindMediaUpdateMaker(io_Media);
-        return std::unique_ptr<TUpdate>(maker != nullptr ? maker(io_Media, in_Action, in_pBook)
-                                                         : nullptr);
+        return std::unique_ptr<TUpdate>(
+            maker != nullptr ? maker(io_Media, in_bDiskFallback, in_pBook) : nullptr);
     }
 
 private:

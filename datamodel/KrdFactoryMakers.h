@@ -37,7 +37,7 @@ public:
     using MetaDataMaker = KrdMetaData* (*)();
     using BookContentMaker = KrdBookContent* (*)();
     // The whole of KrdFactory::CreateMediaUpdateDO for a media object of DO type 4.
-    using MediaUpdateMaker = KrdQLMediaUpdateDO* (*)(KrdDO& io_Media, std::uint8_t in_Action,
+    using MediaUpdateMaker = KrdQLMediaUpdateDO* (*)(KrdDO& io_Media, bool in_bDiskFallback,
                                                      KrdBook* in_pBook);
 
     // The highest key plus one of each kind: DO types are the one-byte "DOTYPE" of the records,

@@ -134,10 +134,11 @@ TEST_F(KrdFactoryTableTest, MediaUpdateObjectsAreReadFromTheBooksMediaTable) {
     KrdQLMediaDO media;
     media.SetID(KrdLocalMOID(5));
     media.SetName(u"stale");
-    std::unique_ptr<KrdQLMediaUpdateDO> pUpdate = factory.CreateMediaUpdateDO(media, 3, &book);
+    std::unique_ptr<KrdQLMediaUpdateDO> pUpdate = factory.CreateMediaUpdateDO(media, true, &book);
     ASSERT_TRUE(pUpdate);
     EXPECT_EQ(11, pUpdate->GetDOType());
-    EXPECT_EQ(3, pUpdate->GetUpdateAction());
+    EXPECT_EQ(0u, pUpdate->GetUpdateAction());  // an installed tree has no update action
+    EXPECT_TRUE(pUpdate->IsDiskFallback());
     EXPECT_EQ(&book, pUpdate->GetOwner());
     EXPECT_EQ(u"Article", pUpdate->GetName());  // read from the record
     EXPECT_EQ(5u, IdOf(*pUpdate));
@@ -145,19 +146,60 @@ TEST_F(KrdFactoryTableTest, MediaUpdateObjectsAreReadFromTheBooksMediaTable) {
     // No such record, no identifier, not a media object, no book: none.
     KrdQLMediaDO missing;
     missing.SetID(KrdLocalMOID(99));
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(missing, 3, &book));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(missing, true, &book));
     KrdQLMediaDO noId;
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(noId, 3, &book));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(noId, true, &book));
     KrdAnnotationDO note;
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(note, 3, &book));
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, nullptr));  // its book has no record
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(note, true, &book));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, true, nullptr));  // its book has no record
     // A book that is not attached opens no table.
     KrdQLBook unattached;
     EXPECT_FALSE(unattached.OpenMediaTable());
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, &unattached));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, true, &unattached));
     // A book whose media table is missing: none, without an exception.
     TestBook gone(Base("gone"));
-    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, 3, &gone));
+    EXPECT_FALSE(factory.CreateMediaUpdateDO(media, true, &gone));
+}
+
+// The update action and sequence come from the record of an update's tree, whatever the flag
+// says; the flag only lets the view data come from the disk.
+TEST_F(KrdFactoryTableTest, MediaUpdateObjectsTakeTheirActionFromTheRecord) {
+    KrdTableCodebase table;
+    AddTreeFields(table);
+    table.AddField("UPDTSEQ", 'C', 4, 0);
+    table.AddField("UPDTACTION", 'C', 1, 0);
+    ASSERT_EQ(0, table.Open(Base("updtree"), 1, 0, 0, 0));
+    struct Row {
+        std::uint32_t m_lID;
+        std::uint8_t m_Action;
+        std::uint32_t m_lSequence;
+    };
+    const Row rows[] = {{5, 3, 7}, {6, 1, 8}, {7, 2, 9}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(AppendTreeRecord(table, {row.m_lID, "Item", 1, 1, 4}));
+        ASSERT_EQ(0, table.SeekUInt32(row.m_lID, "ID", true));
+        ASSERT_EQ(0, table.AssignByte("UPDTACTION", row.m_Action));
+        ASSERT_EQ(0, table.AssignUInt32("UPDTSEQ", row.m_lSequence));
+        ASSERT_EQ(0, table.Flush());
+    }
+    table.Close();
+    TestBook book(Base("updtree"));
+    KrdFactory factory;
+    for (const Row& row : rows) {
+        for (bool bFallback : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.m_lID << " " << bFallback);
+            KrdQLMediaDO media;
+            media.SetID(KrdLocalMOID(row.m_lID));
+            std::unique_ptr<KrdQLMediaUpdateDO> pUpdate =
+                factory.CreateMediaUpdateDO(media, bFallback, &book);
+            ASSERT_TRUE(pUpdate);
+            EXPECT_EQ(row.m_Action, pUpdate->GetUpdateAction());
+            EXPECT_EQ(row.m_lSequence, pUpdate->GetUpdateSequence());
+            EXPECT_EQ(bFallback, pUpdate->IsDiskFallback());
+            // A copy does not carry the flag on.
+            EXPECT_FALSE(KrdQLMediaUpdateDO(*pUpdate).IsDiskFallback());
+        }
+    }
 }
 
 }  // namespace

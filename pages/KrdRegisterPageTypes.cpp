@@ -17,10 +17,11 @@
 namespace {
 
 // The media update object of a book's media object (the factory hands over objects of DO
-// type 4 only): a copy of the object with its update action, owned by the book (without one,
-// the object's own book) and read from the object's record in the book's media table. Null
-// without a book, when the table cannot be opened or holds no such record.
-KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action, KrdBook* in_pBook) {
+// type 4 only): a copy of the object, owned by the book (without one, the object's own book),
+// with the disk-fallback flag, read from the object's record in the book's media table (its
+// update action comes from there). Null without a book, when the table cannot be opened or
+// holds no such record.
+KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, bool in_bDiskFallback, KrdBook* in_pBook) {
     auto* pMedia = dynamic_cast<KrdQLMediaDO*>(&io_Media);
     if (pMedia == nullptr) {
         return nullptr;
@@ -39,7 +40,7 @@ KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, std::uint8_t in_Action, K
         return nullptr;
     }
     auto pUpdate = std::make_unique<KrdQLMediaUpdateDO>(*pMedia);
-    pUpdate->SetUpdateAction(in_Action);
+    pUpdate->SetDiskFallback(in_bDiskFallback);
     pUpdate->SetOwner(pBook);
     pUpdate->ReadRecord(*pTable);
     return pUpdate.release();
