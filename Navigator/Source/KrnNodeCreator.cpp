@@ -1489,8 +1489,11 @@ std::unique_ptr<KrdDO> KrnNodeCreator::CreateMediaDOForBook(const KrdDO* in_pMed
     KrdDS* pSource = m_pDSFactory->CreateDS(lDSType, in_pBook);
     std::unique_ptr<KrdDO> pFresh;
     if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
+        // An object that cannot be copied (the media base itself) has no record to reload.
         std::unique_ptr<KrdDO> pCopy = in_pMedia->Clone();
-        pFresh = pTree->Reload(*pCopy);
+        if (pCopy) {
+            pFresh = pTree->Reload(*pCopy);
+        }
     }
     if (pSource) {
         m_pDSFactory->ReleaseDS(pSource);
