@@ -10,6 +10,7 @@
 #include "engines/KreMediaEngine.h"
 #include "engines/KreNetwork.h"
 #include "engines/KreReadingContext.h"
+#include "engines/KreSearchTabEngine.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreTabEngines.h"
 #include "engines/KreTreeEngine.h"
@@ -89,6 +90,7 @@ KrGuiEngine::~KrGuiEngine() {
     Release(m_pBookHandler, "book handler");
     Release(m_pTopicEngine, "topic engine");
     Release(m_pBookTabEngine, "book tab engine");
+    Release(m_pSearchTabEngine, "search tab engine");
     Release(m_pMediaTabEngine, "media tab engine");
     Release(m_pBinderTabEngine, "binder tab engine");
     Release(m_pReadingContext, "reading context");
@@ -154,6 +156,7 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
         m_pTopicEngine = std::make_unique<KreTopicEngine>();
         KreSetCurrentHandler(m_pBookHandler.get());
         m_pBookTabEngine = std::make_unique<KreBookTabEngine>();
+        m_pSearchTabEngine = std::make_unique<KreSearchTabEngine>();
         m_pMediaTabEngine = std::make_unique<KreMediaTabEngine>();
         m_pBinderTabEngine = std::make_unique<KreBinderTabEngine>();
         m_pReadingContext = std::make_unique<KreReadingContext>(
@@ -188,6 +191,14 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
     }
 }
 
+bool KrGuiEngine::AreSearchResultsApproximate() {
+    return m_pSearchTabEngine && m_pSearchTabEngine->AreSearchResultsApproximate();
+}
+
+KreSrchStringHandler* KrGuiEngine::GetKeywordHandler() {
+    return m_pSearchTabEngine ? m_pSearchTabEngine->GetKeywordHandler() : nullptr;
+}
+
 std::vector<std::string> KrGuiEngine::ListEngineTable() const {
     const std::pair<const char*, bool> kTable[] = {
         {"control tower", m_pControlTower != nullptr},
@@ -196,6 +207,7 @@ std::vector<std::string> KrGuiEngine::ListEngineTable() const {
         {"binder handler", m_pBinderHandler != nullptr},
         {"topic engine", m_pTopicEngine != nullptr},
         {"book tab engine", m_pBookTabEngine != nullptr},
+        {"search tab engine", m_pSearchTabEngine != nullptr},
         {"media tab engine", m_pMediaTabEngine != nullptr},
         {"binder tab engine", m_pBinderTabEngine != nullptr},
         {"reading context", m_pReadingContext != nullptr},

@@ -37,6 +37,8 @@ class KreMediaTypesHandler;
 class KreNetwork;
 class KreReadingContext;
 class KreRelatedEngine;
+class KreSearchTabEngine;
+class KreSrchStringHandler;
 class KreShelfEngine;
 class KreTopicEngine;
 class KrnControlTower;
@@ -108,6 +110,7 @@ public:
     KreBinderHandler* GetBinderHandler() { return m_pBinderHandler.get(); }
     KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
     KreBookTabEngine* GetBookTabEngine() { return m_pBookTabEngine.get(); }
+    KreSearchTabEngine* GetSearchTabEngine() { return m_pSearchTabEngine.get(); }
     KreMediaTabEngine* GetMediaTabEngine() { return m_pMediaTabEngine.get(); }
     KreBinderTabEngine* GetBinderTabEngine() { return m_pBinderTabEngine.get(); }
     // The reading context: null after a reduced build.
@@ -124,6 +127,12 @@ public:
     KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
     KreShelfEngine* GetShelfEngine() { return m_pShelfEngine.get(); }
     KreUserPreferences* GetUserPreferences() { return m_pUserPreferences.get(); }
+    // Whether the result positions of every search handler of the search tab have settled
+    // (KreSearchTabEngine::AreSearchResultsApproximate); false after a reduced build.
+    bool AreSearchResultsApproximate();
+    // The search tab's handler of the criterion "Keyword"; null when the search has none, and
+    // after a reduced build.
+    KreSrchStringHandler* GetKeywordHandler();
     // The network users' service: null outside the network edition or after a reduced build.
     KreNetwork* GetNetwork() { return m_pNetwork.get(); }
     // The network service's state value; 3 without the service.
@@ -190,6 +199,7 @@ private:
     std::unique_ptr<KreBinderHandler> m_pBinderHandler;
     std::unique_ptr<KreTopicEngine> m_pTopicEngine;
     std::unique_ptr<KreBookTabEngine> m_pBookTabEngine;
+    std::unique_ptr<KreSearchTabEngine> m_pSearchTabEngine;
     std::unique_ptr<KreMediaTabEngine> m_pMediaTabEngine;
     std::unique_ptr<KreBinderTabEngine> m_pBinderTabEngine;
     std::unique_ptr<KreReadingContext> m_pReadingContext;
