@@ -203,6 +203,30 @@ TEST_F(MediaEnginesTest, ActivatingOpensOnlyTheItemsOfTheMediaPane) {
     }
 }
 
+// The topic engine opens what the user activates in the reading context: an article as
+// read, a web page as a web page; a media object that cannot be copied is not looked for.
+TEST_F(MediaEnginesTest, TheTopicEngineOpensItemsInTheReadingContext) {
+    KreTopicEngine& topic = *m_pEngine->GetTopicEngine();
+    KreReadingContext& reading = *m_pEngine->GetReadingContext();
+    std::unique_ptr<KrnDONav> pNav = NavAt(kChairPhoto);
+    EXPECT_EQ(KreActivation::kOpenedInReader, topic.Activate(pNav.get()));
+    ASSERT_NE(nullptr, reading.GetTopicNav());
+    EXPECT_EQ("Reading chair photo", NameOf(reading.GetTopicNav()->GetCurrentDO()));
+    EXPECT_EQ("Reading room", NameOf(m_pEngine->GetMediaEngine()->GetCurrentDO()));
+
+    KrnDONav pages(m_pEngine->GetControlTower(), KrnDONav::HistoryList, nullptr, nullptr, 0);
+    KrdUrlMediaDO page;
+    page.SetName(u"Site");
+    page.SetURL(u"http://example.org/");
+    ASSERT_TRUE(pages.InsertDO(&page, true, false));
+    EXPECT_EQ(KreActivation::kInternetPage, topic.Activate(&pages));
+    EXPECT_EQ("Site", NameOf(reading.GetTopicNav()->GetCurrentDO()));
+
+    // The media base itself has no copy: no book's object stands for it.
+    KrdMediaDO bare;
+    EXPECT_EQ(nullptr, pNav->CreateMediaDOForBook(&bare, EngineBook()->GetBookDO()));
+}
+
 // The related engine lists the objects related to the current media, from the first; without
 // a current media it lists nothing.
 TEST_F(MediaEnginesTest, RelatedItemsOfTheCurrentMedia) {
