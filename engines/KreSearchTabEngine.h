@@ -154,10 +154,11 @@ public:
     bool RefreshCriterionPane();
     // False when the current handler's value list is empty; true otherwise.
     bool HasCurrentValues();
-    // Every handler's settle flag refreshed; true when all are set (the result positions of
-    // every handler are settled).
+    // Every handler's settle flag refreshed (PollCounts sets it once the counts agree; it then
+    // follows whether the display's current node is approximate); true when all are set.
     bool AreHandlersSettled();
-    // What the reader's window asks while hits come in: AreHandlersSettled.
+    // What the GUI engine asks: whether the result position of every handler is approximate
+    // (AreHandlersSettled).
     bool AreSearchResultsApproximate() { return AreHandlersSettled(); }
 
     // ---- Binder ----------------------------------------------------------------------------

@@ -16,7 +16,10 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
+#include "engines/KreBinderHandler.h"
+#include "engines/KreRangeSets.h"
 #include "engines/KreSearchHandlers.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "foundation/KruText.h"
@@ -27,6 +30,7 @@
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
+#include "search/KrdQuery.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -42,6 +46,8 @@ const std::vector<quillora::testing::IndexFixtureItem>& SearchItems() {
     };
     return s_Items;
 }
+
+using Texts = std::vector<std::string>;
 
 class SearchTabEngineTest : public quillora::testing::MediaFixtureBookTest {
 protected:
@@ -165,13 +171,36 @@ protected:
         wstring name;
         return in_pDO != nullptr ? NarrowText(in_pDO->GetDisplayName(name, 0)) : "null";
     }
+    // The names of the hits the handler's list shows, in order.
+    static Texts Hits(KreSearchHandler* in_pHandler) {
+        Texts names;
+        KrnDONav walk(*in_pHandler->GetDisplayNav(), true);
+        walk.SetRootVisible(false);
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            names.push_back(Name(pDO));
+        }
+        return names;
+    }
+    // The names of a binder's items in order.
+    static Texts Items(KreBinderHandler& io_Binders, const wstring& in_Binder) {
+        Texts names;
+        std::unique_ptr<KreTreeCtrlNav> pNav = io_Binders.NewBinderNav(in_Binder);
+        if (!pNav) {
+            return {"(no binder)"};
+        }
+        KrnDONav walk(*pNav, false);
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            if (walk.GetCurrentLevel() == 0) {
+                names.push_back(Name(pDO));
+            }
+        }
+        return names;
+    }
     KrdUserPreferences& Preferences() { return *KreUserPreferences::GetLibraryPreferences(); }
 
     KrGuiEngine* m_pEngine = nullptr;
     std::unique_ptr<KreSearchTabEngine> m_pSearch;
 };
-
-using Texts = std::vector<std::string>;
 
 // Each criterion gets the handler of its query type code; a text criterion whose collection
 // cannot be opened answers false (its handler stays), and true once the book is indexed.
@@ -240,7 +269,8 @@ TEST_F(SearchTabEngineTest, AFailedSelectionLeavesNoDeletedHandlerShown) {
     EXPECT_EQ(m_pSearch->GetPreviousHandlerCount(), 1u);
     EXPECT_EQ(KreGetCurrentHandler(), m_pSearch->GetDefaultHandler());
     ASSERT_NE(m_pSearch->GetCurrentHandler(), nullptr);
-    EXPECT_TRUE(m_pSearch->RunSearch(u"ocelots", false, false));  // the default handler's list
+    // The default handler's empty criterion gives no query the books accept.
+    EXPECT_FALSE(m_pSearch->RunSearch(u"ocelots", false, false));
     EXPECT_NE(m_pSearch->GetNavigator(), nullptr);
     m_pSearch->SelectFirst();
     EXPECT_TRUE(m_pSearch->HasCurrentValues());
@@ -341,6 +371,112 @@ TEST_F(SearchTabEngineTest, SearchSettingsAreSavedPerTextCriterionWithinTheirRan
     // The keyword criterion keeps the defaults.
     EXPECT_EQ(prefs.GetSearchMeth(u"Keyword"), 1);
     EXPECT_EQ(prefs.GetMaxSeHits(u"Keyword"), 1000);
+}
+
+// A search of three criteria, each handler running its own query over the indexed book, then
+// the same search with one criterion changed: the kept handlers are the same objects and keep
+// their hits, the new criterion gets a new handler.
+TEST_F(SearchTabEngineTest, SearchesOfSeveralCriteriaFindTheirHits) {
+    IndexBook();
+    EXPECT_EQ(Search({"Keyword", "Full Text", "Title"}),
+              (Texts{"Keyword=0", "Full Text=1", "Title=1"}));
+    KreSearchHandler* pText = m_pSearch->GetHandler(1);
+    KreSearchHandler* pTitle = m_pSearch->GetHandler(2);
+    struct Case {
+        const char16_t* m_pCriterion;
+        const char16_t* m_pText;
+        Texts m_Hits;
+    } const kCases[] = {
+        {u"Full Text", u"ocelots", {"Ocelots and wolves", "Roman herons"}},
+        {u"Title", u"wolf", {"Wolf days"}},
+        {u"Keyword", u"Predators", {"Ocelots and wolves", "Wolf days"}},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(NarrowText(test.m_pCriterion));
+        ASSERT_TRUE(m_pSearch->SelectHandler(test.m_pCriterion));
+        EXPECT_TRUE(m_pSearch->RunSearch(test.m_pText, false, false));
+        EXPECT_EQ(Hits(m_pSearch->GetCurrentHandler()), test.m_Hits);
+        EXPECT_TRUE(m_pSearch->GetCurrentHandler()->PollCounts());
+    }
+    // Every count is exact: no handler's result position is approximate.
+    EXPECT_FALSE(m_pSearch->AreSearchResultsApproximate());
+
+    // The keyword criterion replaced by the date criterion.
+    EXPECT_EQ(Search({"Era", "Full Text", "Title"}), (Texts{"Era=1", "Full Text=1", "Title=1"}));
+    EXPECT_EQ(m_pSearch->GetHandler(1), pText);
+    EXPECT_EQ(m_pSearch->GetHandler(2), pTitle);
+    EXPECT_EQ(Hits(pText), (Texts{"Ocelots and wolves", "Roman herons"}));
+    EXPECT_EQ(m_pSearch->GetPreviousHandlerCount(), 1u);  // the keyword handler, for now
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Title"));
+    EXPECT_TRUE(m_pSearch->RunSearch(u"herons", false, false));
+    EXPECT_EQ(Hits(pTitle), Texts{"Roman herons"});
+    // A search of nothing found shows no hits.
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Full Text"));
+    EXPECT_TRUE(m_pSearch->RunSearch(u"giraffes", false, false));
+    EXPECT_EQ(Hits(pText), Texts{});
+}
+
+// All the hits, or a range of picked hits that overlap, go into the current binder each once.
+TEST_F(SearchTabEngineTest, HitsAreAddedToTheBinderEachOnce) {
+    IndexBook();
+    KreBinderHandler binders;
+    Search({"Full Text"});
+    EXPECT_FALSE(m_pSearch->AddResultsToBinder(&binders));  // the default handler lists nothing
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Full Text"));
+    ASSERT_TRUE(m_pSearch->RunSearch(u"ocelots", false, false));
+    EXPECT_FALSE(m_pSearch->AddResultsToBinder(nullptr));
+
+    ASSERT_TRUE(binders.CreateBinder(u"All finds"));
+    ASSERT_TRUE(binders.SelectBinder(u"All finds"));
+    EXPECT_TRUE(m_pSearch->AddResultsToBinder(&binders));
+    EXPECT_EQ(Items(binders, u"All finds"), (Texts{"Ocelots and wolves", "Roman herons"}));
+
+    // Nothing picked, nothing selected: false.
+    ASSERT_TRUE(binders.CreateBinder(u"Picked"));
+    ASSERT_TRUE(binders.SelectBinder(u"Picked"));
+    auto* pDisplay = dynamic_cast<KreTreeCtrlNav*>(m_pSearch->GetCurrentHandler()->GetDisplayNav());
+    ASSERT_NE(pDisplay, nullptr);
+    EXPECT_FALSE(m_pSearch->AddSelectedToBinder(&binders));
+    // The range of both hits, and the second hit picked once more.
+    KrnDONav first(*pDisplay, true);
+    first.SetRootVisible(false);
+    ASSERT_NE(first.GoToFirst(), nullptr);
+    KrnDONav second(first, true);
+    ASSERT_NE(second.GoToNext(), nullptr);
+    pDisplay->GetRangeSet().Insert(NavRange(&first, &second));
+    pDisplay->GetRangeSet().Insert(NavRange(&second, nullptr));
+    EXPECT_TRUE(m_pSearch->AddSelectedToBinder(&binders));
+    EXPECT_EQ(Items(binders, u"Picked"), (Texts{"Ocelots and wolves", "Roman herons"}));
+    pDisplay->GetRangeSet().Clear();
+}
+
+// The subject tree searches a leaf only while a hierarchy handler is current; the keyword list
+// answers a string item. Results show roots and media items by the search rule.
+TEST_F(SearchTabEngineTest, CriterionEnginesFollowTheCurrentHandler) {
+    Search({"Keyword", "Subject", "Code"});
+    KreSrchHrchyTree& tree = *m_pSearch->GetHierarchyTree();
+    KreSrchStringEngine& keywords = *m_pSearch->GetStringEngine();
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Code"));
+    EXPECT_EQ(tree.GetNavigator(), nullptr);
+    EXPECT_EQ(keywords.GetNavigator(), nullptr);
+    EXPECT_FALSE(m_pSearch->RefreshCriterionPane());
+    EXPECT_FALSE(keywords.SelectCurrent());
+    // A leaf activated while the fixed handler is current: 4, and no search.
+    KrnDONav leaf(m_pEngine->GetControlTower(), 14, nullptr, nullptr, 0);
+    EXPECT_EQ(tree.Activate(&leaf), KreActivation::kCriterionSearched);
+    EXPECT_EQ(m_pSearch->GetCurrentHandler()->GetQuery()->GetConditionCount(), 0u);
+
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Subject"));
+    EXPECT_EQ(tree.GetNavigator(), m_pSearch->GetCurrentHandler()->GetListNav());
+    EXPECT_EQ(keywords.GetNavigator(), nullptr);
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Keyword"));
+    EXPECT_EQ(keywords.GetNavigator(), m_pSearch->GetCurrentHandler()->GetListNav());
+    EXPECT_EQ(keywords.Activate(nullptr), KreActivation::kStringItem);
+    EXPECT_EQ(keywords.ClassifyDO(nullptr), KreImagePair{});
+    EXPECT_FALSE(m_pSearch->HasCurrentValues());  // the keyword list is empty
+
+    KrdRootDO root;
+    EXPECT_EQ(m_pSearch->ClassifyDO(&root), (KreImagePair{14, 14}));
 }
 
 }  // namespace
