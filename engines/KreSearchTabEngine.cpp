@@ -258,6 +258,11 @@ bool KreSearchTabEngine::AddHandlerForCriterion() {
     std::unique_ptr<KreSearchHandler> pReused = std::move(m_PreviousHandlers[lPosition]);
     m_PreviousHandlers.erase(m_PreviousHandlers.begin() + static_cast<std::ptrdiff_t>(lPosition));
     m_pCurrentHandler = Append(std::move(pReused));
+    // A reused text handler is asked again whether its search can run: the collections may
+    // have gone since the previous search.
+    if (auto* pText = dynamic_cast<KreSrchTextHandler*>(m_pCurrentHandler)) {
+        return pText->IsReady();
+    }
     KrnDONav* pList = m_pCurrentHandler->GetListNav();
     return pList == nullptr || !pList->IsEmpty();
 }

@@ -119,10 +119,10 @@ public:
     // (AddHandlerForCriterion's answer).
     bool StartSearch();
     // The current criterion gets a handler: the previous search's handler of the criterion
-    // when there is one (then current; true unless its value list is empty), else a new one.
-    // False for a criterion the tab cannot search (query type outside 1 to 8), for a string or
-    // hierarchy criterion without values, and for a text criterion whose handler is not
-    // ready; the handler stays in the search then. True without a current criterion.
+    // when there is one (then current), else a new one. False for a criterion the tab cannot
+    // search (query type outside 1 to 8), for a string or hierarchy criterion without values,
+    // and for a text criterion whose handler is not ready (asked again when it is reused);
+    // the handler stays in the search then. True without a current criterion.
     bool AddHandlerForCriterion();
     // The new handler of the current criterion's query type (none for 3 and 4: true).
     bool CreateHandlerForCriterion();
@@ -154,10 +154,11 @@ public:
     bool RefreshCriterionPane();
     // False when the current handler's value list is empty; true otherwise.
     bool HasCurrentValues();
-    // Every handler's settle flag refreshed; true when all are set (the result positions of
-    // every handler are settled).
+    // Every handler's settle flag refreshed (PollCounts sets it once the counts agree; it then
+    // follows whether the display's current node is approximate); true when all are set.
     bool AreHandlersSettled();
-    // What the reader's window asks while hits come in: AreHandlersSettled.
+    // What the GUI engine asks: whether the result position of every handler is approximate
+    // (AreHandlersSettled).
     bool AreSearchResultsApproximate() { return AreHandlersSettled(); }
 
     // ---- Binder ----------------------------------------------------------------------------

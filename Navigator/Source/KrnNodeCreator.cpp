@@ -1020,7 +1020,11 @@ bool KrnNodeCreator::ApplyQuery(KrdQuery* in_pQuery, std::uint32_t* io_pFound,
     if (!KRN_CHECK(m_pSuppliersList)) {
         return false;
     }
+    // The query goes to the sources there are; then the list drops the books it no longer
+    // accepts and adds a source, with the query, for every book that has none yet (before
+    // the first query there are none at all).
     m_pSuppliersList->SetScope(in_pQuery);
+    m_pSuppliersList->Rebuild(true);
     Rebuild(false, false);
     GetSupplierCounts(io_pFound, io_pTotal);
     return m_pSuppliersList->IsValid();
