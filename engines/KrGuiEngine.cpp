@@ -1,13 +1,18 @@
 #include "engines/KrGuiEngine.h"
 
 #include <new>
+#include <utility>
 
 #include "Navigator/Source/KrnControlTower.h"
+#include "engines/KreBinderHandler.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreMediaEngine.h"
 #include "engines/KreNetwork.h"
 #include "engines/KreReadingContext.h"
+#include "engines/KreSearchTabEngine.h"
 #include "engines/KreShelfEngine.h"
+#include "engines/KreTabEngines.h"
 #include "engines/KreTreeEngine.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
@@ -25,6 +30,16 @@
 namespace {
 
 KrGuiEngine* s_pGuiEngine = nullptr;
+KrGuiEngine::ReleaseObserver s_pReleaseObserver = nullptr;
+
+// Releases the member, telling the observer first when there is one to release.
+template <typename T>
+void Release(std::unique_ptr<T>& io_pMember, const char* in_pName) {
+    if (io_pMember && s_pReleaseObserver != nullptr) {
+        s_pReleaseObserver(in_pName);
+    }
+    io_pMember.reset();
+}
 
 // The library open modes that OpenLibrary maps, and those that set up the folders only.
 constexpr std::int32_t kModeStandard = 0;
@@ -60,23 +75,36 @@ KrGuiEngine::KrGuiEngine(const wstring& in_EnginePath) {
 }
 
 KrGuiEngine::~KrGuiEngine() {
-    // The engines before the tower they stand on, the tower before its library; the topic
-    // engines stop showing a handler that goes.
-    if (KreGetCurrentHandler() == m_pBookHandler.get()) {
-        KreSetCurrentHandler(nullptr);
+    // The engines before the tower they stand on, the tower before its library, in the
+    // table's release order. The topic engines stop showing a handler that goes, and the
+    // binder handler stops reaching into the reading context's lists before that goes.
+    m_ProductName.clear();
+    KreSetCurrentHandler(nullptr);
+    if (m_pBinderHandler) {
+        m_pBinderHandler->SetHistoryLists(nullptr);
     }
-    m_pMediaTypesHandler.reset();
-    m_pBookHandler.reset();
-    m_pTopicEngine.reset();
-    m_pReadingContext.reset();
-    m_pBookCaseEngine.reset();
-    m_pBookEngine.reset();
-    m_pShelfEngine.reset();
-    m_pNetwork.reset();
-    m_pUserPreferences.reset();
-    m_pBookTree.reset();
-    m_pControlTower.reset();
-    m_pLibrary.reset();
+    if (m_pMediaShow == m_pMediaEngine.get()) {
+        m_pMediaShow = nullptr;
+    }
+    Release(m_pMediaTypesHandler, "media-types handler");
+    Release(m_pBookHandler, "book handler");
+    Release(m_pTopicEngine, "topic engine");
+    Release(m_pBookTabEngine, "book tab engine");
+    Release(m_pSearchTabEngine, "search tab engine");
+    Release(m_pMediaTabEngine, "media tab engine");
+    Release(m_pBinderTabEngine, "binder tab engine");
+    Release(m_pReadingContext, "reading context");
+    Release(m_pMediaEngine, "media engine");
+    Release(m_pRelatedEngine, "related engine");
+    Release(m_pBinderHandler, "binder handler");
+    Release(m_pBookCaseEngine, "bookcase engine");
+    Release(m_pBookEngine, "book engine");
+    Release(m_pShelfEngine, "shelf engine");
+    Release(m_pNetwork, "network");
+    Release(m_pUserPreferences, "user preferences");
+    Release(m_pBookTree, "book tree");
+    Release(m_pControlTower, "control tower");
+    Release(m_pLibrary, "library");
     if (!m_WorkFolder.empty()) {
         RemoveFolderTree(m_WorkFolder);
     }
@@ -124,11 +152,24 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
     }
     m_pBookHandler = std::make_unique<KreBookHandler>();
     if (!in_bReduced) {
+        m_pBinderHandler = std::make_unique<KreBinderHandler>();
         m_pTopicEngine = std::make_unique<KreTopicEngine>();
         KreSetCurrentHandler(m_pBookHandler.get());
+        m_pBookTabEngine = std::make_unique<KreBookTabEngine>();
+        m_pSearchTabEngine = std::make_unique<KreSearchTabEngine>();
+        m_pMediaTabEngine = std::make_unique<KreMediaTabEngine>();
+        m_pBinderTabEngine = std::make_unique<KreBinderTabEngine>();
         m_pReadingContext = std::make_unique<KreReadingContext>(
             m_pControlTower.get(), m_pLibrary ? &m_pLibrary->GetUserPreferences() : nullptr);
+        m_pMediaEngine = std::make_unique<KreMediaEngine>();
+        if (m_pMediaShow == nullptr) {
+            m_pMediaShow = m_pMediaEngine.get();
+        }
         m_pReadingContext->SetMediaShow(m_pMediaShow);
+        m_pRelatedEngine = std::make_unique<KreRelatedEngine>();
+        if (m_bNetworkEdition) {
+            m_pNetwork = std::make_unique<KreNetwork>(m_pLibrary.get(), m_pControlTower.get());
+        }
     }
     m_pBookTree = std::make_unique<KreBookTree>();
     if (!in_bReduced) {
@@ -138,17 +179,64 @@ void KrGuiEngine::CreateEngines(bool in_bReduced) {
     if (!in_bReduced) {
         // Its engine-layer constructor takes the tower from the singleton.
         m_pShelfEngine = std::make_unique<KreShelfEngine>();
-        if (m_bNetworkEdition) {
-            m_pNetwork = std::make_unique<KreNetwork>(m_pLibrary.get(), m_pControlTower.get());
-        }
     }
     m_pUserPreferences = std::make_unique<KreUserPreferences>();
+    if (m_pBinderHandler) {
+        // A deleted binder item leaves the history lists too.
+        m_pBinderHandler->SetHistoryLists(m_pReadingContext.get());
+        // The value the preferences hold in memory: it is not read from the table here.
+        if (m_pLibrary) {
+            m_pBinderHandler->SelectBinder(m_pLibrary->GetUserPreferences().GetLastBinder());
+        }
+    }
+}
+
+bool KrGuiEngine::AreSearchResultsApproximate() {
+    return m_pSearchTabEngine && m_pSearchTabEngine->AreSearchResultsApproximate();
+}
+
+KreSrchStringHandler* KrGuiEngine::GetKeywordHandler() {
+    return m_pSearchTabEngine ? m_pSearchTabEngine->GetKeywordHandler() : nullptr;
+}
+
+std::vector<std::string> KrGuiEngine::ListEngineTable() const {
+    const std::pair<const char*, bool> kTable[] = {
+        {"control tower", m_pControlTower != nullptr},
+        {"media-types handler", m_pMediaTypesHandler != nullptr},
+        {"book handler", m_pBookHandler != nullptr},
+        {"binder handler", m_pBinderHandler != nullptr},
+        {"topic engine", m_pTopicEngine != nullptr},
+        {"book tab engine", m_pBookTabEngine != nullptr},
+        {"search tab engine", m_pSearchTabEngine != nullptr},
+        {"media tab engine", m_pMediaTabEngine != nullptr},
+        {"binder tab engine", m_pBinderTabEngine != nullptr},
+        {"reading context", m_pReadingContext != nullptr},
+        {"media engine", m_pMediaEngine != nullptr},
+        {"related engine", m_pRelatedEngine != nullptr},
+        {"network", m_pNetwork != nullptr},
+        {"book tree", m_pBookTree != nullptr},
+        {"bookcase engine", m_pBookCaseEngine != nullptr},
+        {"book engine", m_pBookEngine != nullptr},
+        {"shelf engine", m_pShelfEngine != nullptr},
+        {"user preferences", m_pUserPreferences != nullptr},
+    };
+    std::vector<std::string> names;
+    for (const auto& [pName, bExists] : kTable) {
+        if (bExists) {
+            names.emplace_back(pName);
+        }
+    }
+    return names;
+}
+
+void KrGuiEngine::SetReleaseObserver(ReleaseObserver in_pObserver) {
+    s_pReleaseObserver = in_pObserver;
 }
 
 void KrGuiEngine::SetMediaShow(KreMediaShow* in_pShow) {
-    m_pMediaShow = in_pShow;
+    m_pMediaShow = in_pShow != nullptr ? in_pShow : m_pMediaEngine.get();
     if (m_pReadingContext) {
-        m_pReadingContext->SetMediaShow(in_pShow);
+        m_pReadingContext->SetMediaShow(m_pMediaShow);
     }
 }
 

@@ -17,19 +17,28 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/WideString.h"
 
 class KrdLibrary;
 class KrdUserPreferences;
+class KreBinderHandler;
+class KreBinderTabEngine;
 class KreBookCaseEngine;
 class KreBookEngine;
 class KreBookHandler;
+class KreBookTabEngine;
 class KreBookTree;
+class KreMediaEngine;
 class KreMediaShow;
+class KreMediaTabEngine;
 class KreMediaTypesHandler;
 class KreNetwork;
 class KreReadingContext;
+class KreRelatedEngine;
+class KreSearchTabEngine;
+class KreSrchStringHandler;
 class KreShelfEngine;
 class KreTopicEngine;
 class KrnControlTower;
@@ -84,21 +93,33 @@ public:
     void ClearWorkFolder();
 
     // ---- The engines -----------------------------------------------------------------------
-    // Builds the engine table over the library, in order: the network edition flag, the
-    // control tower, (full) the media-types handler, the book handler, (full) the topic engine,
-    // which then shows the book handler, and the reading context, the book tree, (full) the
-    // bookcase engine, the book engine, (full) the shelf engine, (full, network edition only) the
-    // network users' service, the user-preference holder. The reduced build leaves out the "full"
-    // members.
+    // Builds the engine table over the library, in this order: the network edition flag, the
+    // control tower, (full) the media-types handler, the book handler, (full) the binder
+    // handler, the topic engine, which then shows the book handler, the book tab, search tab,
+    // media tab and binder tab engines, the reading context, the media engine (which shows
+    // what the context reads unless SetMediaShow chose another), the related engine and, in
+    // the network edition, the network users' service; then the book tree, (full) the
+    // bookcase engine, the book engine, (full) the shelf engine and the user-preference holder.
+    // Last the binder handler, when there is one, is handed the reading context's history
+    // lists and selects the binder of the user's cached "LastBinder". The reduced build leaves
+    // out the "full" members.
     void CreateEngines(bool in_bReduced);
     KrnControlTower* GetControlTower() { return m_pControlTower.get(); }
     KreMediaTypesHandler* GetMediaTypesHandler() { return m_pMediaTypesHandler.get(); }
     KreBookHandler* GetBookHandler() { return m_pBookHandler.get(); }
+    KreBinderHandler* GetBinderHandler() { return m_pBinderHandler.get(); }
     KreTopicEngine* GetTopicEngine() { return m_pTopicEngine.get(); }
+    KreBookTabEngine* GetBookTabEngine() { return m_pBookTabEngine.get(); }
+    KreSearchTabEngine* GetSearchTabEngine() { return m_pSearchTabEngine.get(); }
+    KreMediaTabEngine* GetMediaTabEngine() { return m_pMediaTabEngine.get(); }
+    KreBinderTabEngine* GetBinderTabEngine() { return m_pBinderTabEngine.get(); }
     // The reading context: null after a reduced build.
     KreReadingContext* GetReadingContext() { return m_pReadingContext.get(); }
-    // The media engine that shows what the reader reads (borrowed; it must outlive its use
-    // here, or be set back to null): handed to the reading context, now and when built.
+    KreMediaEngine* GetMediaEngine() { return m_pMediaEngine.get(); }
+    KreRelatedEngine* GetRelatedEngine() { return m_pRelatedEngine.get(); }
+    // What shows the reading context's topic (borrowed; it must outlive its use here, or be
+    // set back to null): handed to the reading context, now and when built. Null after
+    // CreateEngines means the engine's own media engine.
     void SetMediaShow(KreMediaShow* in_pShow);
     KreMediaShow* GetMediaShow() const { return m_pMediaShow; }
     KreBookTree* GetBookTree() { return m_pBookTree.get(); }
@@ -106,11 +127,25 @@ public:
     KreBookEngine* GetBookEngine() { return m_pBookEngine.get(); }
     KreShelfEngine* GetShelfEngine() { return m_pShelfEngine.get(); }
     KreUserPreferences* GetUserPreferences() { return m_pUserPreferences.get(); }
+    // Whether the result positions of every search handler of the search tab have settled
+    // (KreSearchTabEngine::AreSearchResultsApproximate); false after a reduced build.
+    bool AreSearchResultsApproximate();
+    // The search tab's handler of the criterion "Keyword"; null when the search has none, and
+    // after a reduced build.
+    KreSrchStringHandler* GetKeywordHandler();
     // The network users' service: null outside the network edition or after a reduced build.
     KreNetwork* GetNetwork() { return m_pNetwork.get(); }
     // The network service's state value; 3 without the service.
     std::int32_t GetNetworkState() const;
     bool IsNetworkEdition() const { return m_bNetworkEdition; }
+
+    // The names of the engine table's members that exist, in the table's order ("control
+    // tower", "media-types handler", ... "user preferences").
+    std::vector<std::string> ListEngineTable() const;
+    // Called with each member's name (as ListEngineTable gives it) just before the destructor
+    // releases it; null: none. For tests of the release order.
+    using ReleaseObserver = void (*)(const char* in_pMember);
+    static void SetReleaseObserver(ReleaseObserver in_pObserver);
 
     // ---- Folders and names -----------------------------------------------------------------
     const wstring& GetProgramFolder() const { return m_ProgramFolder; }
@@ -161,14 +196,21 @@ private:
     std::unique_ptr<KrnControlTower> m_pControlTower;
     std::unique_ptr<KreMediaTypesHandler> m_pMediaTypesHandler;
     std::unique_ptr<KreBookHandler> m_pBookHandler;
+    std::unique_ptr<KreBinderHandler> m_pBinderHandler;
     std::unique_ptr<KreTopicEngine> m_pTopicEngine;
+    std::unique_ptr<KreBookTabEngine> m_pBookTabEngine;
+    std::unique_ptr<KreSearchTabEngine> m_pSearchTabEngine;
+    std::unique_ptr<KreMediaTabEngine> m_pMediaTabEngine;
+    std::unique_ptr<KreBinderTabEngine> m_pBinderTabEngine;
     std::unique_ptr<KreReadingContext> m_pReadingContext;
+    std::unique_ptr<KreMediaEngine> m_pMediaEngine;
+    std::unique_ptr<KreRelatedEngine> m_pRelatedEngine;
+    std::unique_ptr<KreNetwork> m_pNetwork;
     KreMediaShow* m_pMediaShow = nullptr;
     std::unique_ptr<KreBookTree> m_pBookTree;
     std::unique_ptr<KreBookCaseEngine> m_pBookCaseEngine;
     std::unique_ptr<KreBookEngine> m_pBookEngine;
     std::unique_ptr<KreShelfEngine> m_pShelfEngine;
-    std::unique_ptr<KreNetwork> m_pNetwork;
     std::unique_ptr<KreUserPreferences> m_pUserPreferences;
     bool m_bWordAddInKnown = false;
     bool m_bHasWordAddIn = false;

@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreMediaEngine.h"
 #include "engines/KreNetwork.h"
 #include "engines/KreShelfEngine.h"
 #include "engines/KreShelfList.h"
@@ -148,6 +150,70 @@ TEST_F(GuiEngineTest, CreateEnginesBuildsTheFullOrTheReducedTable) {
         EXPECT_EQ(nullptr, KreGetCurrentHandler());
     }
     EXPECT_EQ(nullptr, KreUserPreferences::GetLibraryPreferences());
+}
+
+std::vector<std::string> s_Released;
+void RecordRelease(const char* in_pMember) {
+    s_Released.emplace_back(in_pMember);
+}
+
+// The engine table holds exactly the members of the build, in the table's order, and the
+// destructor releases them in its own order; the full build in the network edition has all.
+TEST_F(GuiEngineTest, TheEngineTableIsBuiltAndReleasedInItsOrder) {
+    using Names = std::vector<std::string>;
+    const Names kReduced = {"control tower", "book handler", "book tree", "book engine",
+                            "user preferences"};
+    const Names kFull = {"control tower",     "media-types handler", "book handler",
+                         "binder handler",    "topic engine",        "book tab engine",
+                         "search tab engine", "media tab engine",    "binder tab engine",
+                         "reading context",   "media engine",        "related engine",
+                         "network",           "book tree",           "bookcase engine",
+                         "book engine",       "shelf engine",        "user preferences"};
+    const Names kFullReleased = {"media-types handler",
+                                 "book handler",
+                                 "topic engine",
+                                 "book tab engine",
+                                 "search tab engine",
+                                 "media tab engine",
+                                 "binder tab engine",
+                                 "reading context",
+                                 "media engine",
+                                 "related engine",
+                                 "binder handler",
+                                 "bookcase engine",
+                                 "book engine",
+                                 "shelf engine",
+                                 "network",
+                                 "user preferences",
+                                 "book tree",
+                                 "control tower",
+                                 "library"};
+    const Names kReducedReleased = {"book handler", "book engine",   "user preferences",
+                                    "book tree",    "control tower", "library"};
+    InstallProgram("[ProductInformation]\nProduct=Alpha\nNE2000=99\n");
+    ResetSettingsForTest();
+    KrGuiEngine::SetReleaseObserver(&RecordRelease);
+    for (bool bReduced : {true, false}) {
+        SCOPED_TRACE(bReduced);
+        s_Released.clear();
+        KrGuiEngine* pEngine = CreateGuiEngine(WidenText(kEnginePath));
+        ASSERT_NE(nullptr, pEngine);
+        EXPECT_TRUE(pEngine->ListEngineTable().empty());
+        pEngine->SetRootFallback(true);
+        ASSERT_TRUE(pEngine->OpenLibrary(9));
+        pEngine->CreateEngines(bReduced);
+        EXPECT_EQ(bReduced ? kReduced : kFull, pEngine->ListEngineTable());
+        // The reading context shows its topic through the engine's own media engine.
+        EXPECT_EQ(bReduced ? nullptr : static_cast<KreMediaShow*>(pEngine->GetMediaEngine()),
+                  pEngine->GetMediaShow());
+        if (bReduced) {
+            EXPECT_FALSE(pEngine->AreSearchResultsApproximate());
+        }
+        EXPECT_EQ(nullptr, pEngine->GetKeywordHandler());
+        DestroyGuiEngine();
+        EXPECT_EQ(bReduced ? kReducedReleased : kFullReleased, s_Released);
+    }
+    KrGuiEngine::SetReleaseObserver(nullptr);
 }
 
 // In the network edition the full build adds the network users' service over the library and

@@ -15,6 +15,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "engines/KrGuiEngine.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "engines/KreTreeEngine.h"
 #include "foundation/KruText.h"
@@ -285,6 +286,43 @@ TEST_F(BinderHandlerTest, DeletingAFrozenPageTakesItOutOfTheHistories) {
 }  // namespace
 
 namespace {
+
+// The full engine build selects the user's last binder and hands the binder handler the
+// reading context's history lists: a frozen page deleted from the binder leaves them.
+TEST_F(BinderHandlerTest, TheFullEngineBuildOpensTheLastBinderAndJoinsTheHistories) {
+    m_pHandler.reset();
+    DestroyGuiEngine();
+    for (const char16_t* pLast : {u"", u"Nowhere", u"Spices"}) {
+        SCOPED_TRACE(NarrowText(pLast));
+        m_pEngine = CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
+        ASSERT_NE(nullptr, m_pEngine);
+        m_pEngine->SetRootFallback(true);
+        ASSERT_TRUE(m_pEngine->OpenLibrary(8));
+        ASSERT_TRUE(Preferences().SetLastBinder(pLast));
+        m_pEngine->CreateEngines(false);
+        KreBinderHandler* pBinders = m_pEngine->GetBinderHandler();
+        ASSERT_NE(nullptr, pBinders);
+        const bool bFound = std::u16string_view(pLast) == u"Spices";
+        EXPECT_EQ(bFound ? wstring(pLast) : wstring(), pBinders->GetCurrentBinderName());
+        if (bFound) {
+            KreReadingContext& reading = *m_pEngine->GetReadingContext();
+            std::unique_ptr<KrdUrlMediaDO> pFrozen = Page(u"Frozen");
+            pFrozen->SetURL(u"C:\\Data\\BinderImports\\77\\Index.html");
+            ASSERT_TRUE(pBinders->AddToCurrentBinder(pFrozen.get(), true, true));
+            ASSERT_TRUE(reading.AddToHistoryA(pFrozen.get()));
+            ASSERT_TRUE(reading.AddToHistoryB(pFrozen.get()));
+            auto* pShown = dynamic_cast<KreTreeCtrlNav*>(pBinders->GetShownNav());
+            ASSERT_NE(pShown, nullptr);
+            pShown->GoToFirst();
+            ASSERT_TRUE(pShown->SetSelection(nullptr));
+            ASSERT_TRUE(pBinders->DeleteSelectedItem());
+            EXPECT_EQ(nullptr, reading.GetHistoryA()->GoToFirst());
+            EXPECT_EQ(nullptr, reading.GetHistoryB()->GoToFirst());
+        }
+        DestroyGuiEngine();
+    }
+    m_pEngine = nullptr;
+}
 
 TEST_F(BinderHandlerTest, AddingAFrozenPageGivesTheNewItemACopyOfItsOwn) {
     namespace fs = std::filesystem;

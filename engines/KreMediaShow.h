@@ -1,7 +1,9 @@
 // KreMediaShow: what the reading context needs of the reader's media engine, the engine that
-// shows the item a navigator stands on. The media engine implements it; the GUI engine holds
-// the one in use (KrGuiEngine::SetMediaShow, borrowed) and hands it to the reading context.
-// Until a media engine is there, nothing is shown and the topic still moves.
+// shows the item a navigator stands on. KreMediaEngine implements it; the GUI engine hands its
+// own media engine to the reading context (or another through KrGuiEngine::SetMediaShow,
+// borrowed). The seam keeps the reading context free of the media engine's class, so that it
+// is built and tested on its own; without a media engine nothing is shown and the topic still
+// moves.
 #pragma once
 
 class KrnDONav;

@@ -25,6 +25,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
 
@@ -384,6 +385,46 @@ TEST_F(ReaderEnginesTest, MediaTypeFilter) {
 }  // namespace
 
 namespace {
+
+// A removed book leaves both history lists: no entry keeps a media object of the unloaded
+// book (which a later look at the current media would read).
+TEST_F(ReaderEnginesTest, ARemovedBookLeavesTheHistoryLists) {
+    KreShelfEngine& shelves = *m_pEngine->GetShelfEngine();
+    KreReadingContext& reading = *m_pEngine->GetReadingContext();
+    KrdBook* pBookOne = m_pEngine->GetLibrary()->GetBookOfID(1);
+    ASSERT_NE(nullptr, pBookOne);
+    KrdUrlMediaDO page;
+    page.SetName(u"Site");
+    page.SetURL(u"http://example.org/");
+    for (std::uint32_t lId : {1u, 2u}) {
+        KrdQLMediaDO article(pBookOne, KrdLocalMOID(lId));
+        ASSERT_TRUE(reading.AddToHistoryA(&article));
+        ASSERT_TRUE(reading.AddToHistoryB(&article));
+    }
+    ASSERT_TRUE(reading.AddToHistoryA(&page));
+    ASSERT_TRUE(reading.AddToHistoryB(&page));
+    const auto count = [](KrnDONav* in_pList) {
+        int lCount = 0;
+        KrnDONav walk(*in_pList, true);
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            ++lCount;
+        }
+        return lCount;
+    };
+    ASSERT_EQ(3, count(reading.GetHistoryA()));
+    ASSERT_EQ(3, count(reading.GetHistoryB()));
+
+    std::unique_ptr<KrdDO> pBook = pBookOne->GetBookDO()->Clone();
+    ASSERT_TRUE(shelves.RemoveBookFromLibrary(static_cast<KrdBookDO&>(*pBook), true, true));
+    // The web page stays; asking about what is read touches no freed book.
+    EXPECT_EQ(1, count(reading.GetHistoryA()));
+    EXPECT_EQ(1, count(reading.GetHistoryB()));
+    EXPECT_EQ("Site", Name(reading.GoToHistoryEntryA(0)));
+    EXPECT_EQ(nullptr, reading.GetCurrentBook());
+    EXPECT_FALSE(reading.HasCurrentBook());
+    EXPECT_EQ(nullptr, reading.GoToHistoryEntryA(1));
+    EXPECT_EQ(nullptr, reading.GetCurrentBook());
+}
 
 // The reading context's current-media mark: a removed book sets it unless the current media
 // is of that very book.

@@ -5,6 +5,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
+#include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
 #include "engines/KreMediaShow.h"
 #include "engines/KreTreeCtrlNav.h"
@@ -355,6 +356,36 @@ bool KreReadingContext::IsCurrentInInactiveBook() {
     return m_pTopicNav && !m_pTopicNav->IsCurrentMediaInLoadedBook();
 }
 
+bool KreReadingContext::IsCurrentUnavailable() {
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    if (!m_pTopicNav || pMedia == nullptr) {
+        return false;
+    }
+    if (pMedia->IsMediaTableRecord()) {
+        KrGuiEngine* pEngine = GetGuiEngine();
+        KreMediaTypesHandler* pHandler =
+            pEngine != nullptr ? pEngine->GetMediaTypesHandler() : nullptr;
+        return pHandler != nullptr && !pHandler->ContainsMediaDO(pMedia);
+    }
+    return IsCurrentInInactiveBook();
+}
+
+KrdMediaDO* KreReadingContext::GetAnnotatedMedia() {
+    constexpr int kAnnotationNavType = 22;
+    KrdMediaDO* pMedia = GetCurrentMedia();
+    auto* pAnnotation = dynamic_cast<KrdAnnotationDO*>(pMedia);
+    if (pAnnotation == nullptr) {
+        return pMedia;
+    }
+    // The annotation's list ends with the annotation itself; the item before it is the one
+    // it annotates.
+    m_pAnnotationNav.reset();
+    m_pAnnotationNav =
+        std::make_unique<KrnDONav>(m_pControlTower, kAnnotationNavType, pAnnotation, nullptr, 0);
+    m_pAnnotationNav->GoToLast();
+    return dynamic_cast<KrdMediaDO*>(m_pAnnotationNav->GoToPrevious());
+}
+
 bool KreReadingContext::CurrentHasSeveral() {
     constexpr int kSubtreeNavType = 21;
     KrdDO* pItem = m_pTopicNav ? m_pTopicNav->GetCurrentDO() : nullptr;
@@ -543,6 +574,27 @@ bool KreReadingContext::RemoveFromHistory(KrnDONav* in_pList, const KrdDO* in_pD
     return pCopy && in_pList->GoToDO(pCopy.get()) && in_pList->DeleteCurrent(false);
 }
 
+void KreReadingContext::ForgetBook(const KrdBookDO& in_Book) {
+    for (KrnDONav* pList : {m_pHistoryA.get(), m_pHistoryB.get()}) {
+        if (pList == nullptr) {
+            continue;
+        }
+        // A deletion moves the list: each pass starts again from the first entry.
+        bool bDeleted = true;
+        while (bDeleted) {
+            bDeleted = false;
+            for (KrdDO* pDO = pList->GoToFirst(); pDO != nullptr; pDO = pList->GoToNext()) {
+                auto* pMedia = dynamic_cast<KrdMediaDO*>(pDO);
+                KrdBookDO* pBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
+                if (pBook != nullptr && !in_Book.IsOtherBook(*pBook)) {
+                    bDeleted = pList->DeleteCurrent(false);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 bool KreReadingContext::RemoveFromHistoryA(KrdDO* in_pDO) {
     return RemoveFromHistory(m_pHistoryA.get(), in_pDO);
 }
@@ -638,6 +690,61 @@ KrdMediaDO* KreReadingContext::StepNextInHistoryB() {
 KrdMediaDO* KreReadingContext::StepPreviousInHistoryB() {
     return HasPreviousInHistoryB() ? dynamic_cast<KrdMediaDO*>(m_pHistoryB->GoToPrevious())
                                    : nullptr;
+}
+
+// ---- Through the singleton ---------------------------------------------------------------
+
+bool KreReadingContext::ShowMedia(KrdMediaDO* in_pMedia) {
+    KrGuiEngine* pEngine = GetGuiEngine();
+    if (pEngine == nullptr || in_pMedia == nullptr) {
+        return false;
+    }
+    if (in_pMedia->IsMediaTableRecord()) {
+        KreMediaTypesHandler* pHandler = pEngine->GetMediaTypesHandler();
+        return pHandler != nullptr && pHandler->ShowMediaDO(in_pMedia);
+    }
+    KreBookHandler* pHandler = pEngine->GetBookHandler();
+    return pHandler != nullptr && pHandler->GoToMedia(in_pMedia);
+}
+
+bool KreReadingContext::ShowBookInBookTree(KrdDO* in_pDO) {
+    KrGuiEngine* pEngine = GetGuiEngine();
+    if (pEngine == nullptr || dynamic_cast<KrdBookDO*>(in_pDO) == nullptr) {
+        return false;
+    }
+    KreBookTree* pTree = pEngine->GetBookTree();
+    auto* pNav = pTree != nullptr ? dynamic_cast<KreTreeCtrlNav*>(pTree->GetNavigator()) : nullptr;
+    KreBookHandler* pHandler = pEngine->GetBookHandler();
+    if (pNav == nullptr || pHandler == nullptr || !pNav->GoToDO(in_pDO)) {
+        return false;
+    }
+    pNav->SetSelection(pNav);
+    pHandler->SetBook(pNav->GetCurrentDO());
+    return true;
+}
+
+bool KreReadingContext::IsKnownBook(KrdDO* in_pDO) {
+    constexpr int kOpenBooksNavType = 14;
+    KrGuiEngine* pEngine = GetGuiEngine();
+    if (pEngine == nullptr || in_pDO == nullptr || pEngine->GetControlTower() == nullptr) {
+        return false;
+    }
+    KrnDONav openBooks(pEngine->GetControlTower(), kOpenBooksNavType, nullptr, nullptr, 0);
+    if (openBooks.GoToDO(in_pDO)) {
+        return true;
+    }
+    KreBookEngine* pBooks = pEngine->GetBookEngine();
+    return pBooks != nullptr && pBooks->FindDO(in_pDO) != nullptr;
+}
+
+wstring& KreReadingContext::GetBookNameByIsbn(wstring& io_Name, const std::string& in_Isbn) {
+    io_Name.clear();
+    KrGuiEngine* pEngine = GetGuiEngine();
+    KrdLibrary* pLibrary = pEngine != nullptr ? pEngine->GetLibrary() : nullptr;
+    if (!in_Isbn.empty() && pLibrary != nullptr) {
+        io_Name = pLibrary->FindBookByField(WidenText(in_Isbn));
+    }
+    return io_Name;
 }
 
 // ---- Going to an item -------------------------------------------------------------------

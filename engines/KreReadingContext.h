@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engines/KreBinderHandler.h"
 #include "foundation/WideString.h"
@@ -125,8 +126,16 @@ public:
     bool IsCurrentMediaTableRecord();
     // The topic's media item is in a book that is not loaded; false without a topic.
     bool IsCurrentInInactiveBook();
+    // False without a topic or current media. A media-table record is unavailable when the
+    // media tab does not list it (KreMediaTypesHandler::ContainsMediaDO: its type filtered
+    // out, or the record gone); false without a media-types handler. Any other item is
+    // unavailable in a book that is not loaded (IsCurrentInInactiveBook).
+    bool IsCurrentUnavailable();
     // More than one object in the tree below the topic's item (navigator type 21).
     bool CurrentHasSeveral();
+    // The current media; for an annotation, the media item it annotates (the annotation
+    // navigator, type 22, rooted at the annotation: the item before its last), or null.
+    KrdMediaDO* GetAnnotatedMedia();
     // A copy of the first web page of list A with exactly this URL, else a new web page whose
     // URL and name are the URL. The caller owns the result.
     std::unique_ptr<KrdUrlMediaDO> FindOrCreateUrlMedia(const wstring& in_URL);
@@ -134,6 +143,10 @@ public:
     // The mark the shelf engine sets when a removed book leaves no current media of its own.
     void SetCurrentMediaMark(bool in_bMark) { m_bCurrentMediaMark = in_bMark; }
     bool GetCurrentMediaMark() const { return m_bCurrentMediaMark; }
+
+    // Takes every media item of the book out of both history lists (no notification), before
+    // the book leaves the library: its items could not be asked for their book afterwards.
+    void ForgetBook(const KrdBookDO& in_Book);
 
     // ---- History lists ----------------------------------------------------------------------
     bool AddToHistoryA(const KrdDO* in_pDO);
@@ -185,6 +198,22 @@ public:
     // The library's media object of that id in that book, listed in A and first in B, then
     // shown as by ShowMediaItem. False without the singleton's library or such an object.
     bool OpenMediaObject(std::uint32_t in_lMediaId, std::uint32_t in_lBookId);
+
+    // ---- Through the singleton -----------------------------------------------------------
+    // A media-table record is shown in the media tab, any other item in the book tab
+    // (KreMediaTypesHandler::ShowMediaDO, KreBookHandler::GoToMedia); their answer, false
+    // without the singleton, its handler or an item.
+    static bool ShowMedia(KrdMediaDO* in_pMedia);
+    // A book: the book tree's navigator goes to it and selects it, and the book handler shows
+    // it (true). False for anything else, without the singleton's book tree or when the open
+    // books do not list it.
+    static bool ShowBookInBookTree(KrdDO* in_pDO);
+    // Whether the open books (navigator type 14) list the object, else whether the book
+    // engine's list holds it. False for null or without a singleton.
+    static bool IsKnownBook(KrdDO* in_pDO);
+    // The name of the library's book of that ISBN; empty for an empty ISBN, without a
+    // singleton's library or when none has it.
+    static wstring& GetBookNameByIsbn(wstring& io_Name, const std::string& in_Isbn);
 
     // ---- Links ----------------------------------------------------------------------------
     // A "self" link to the text between its first "." and its last "#", "%20" read as a

@@ -789,6 +789,8 @@ bool KreShelfEngine::RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep,
         KrdMediaDO* pMedia = pContext->GetCurrentMedia();
         KrdBookDO* pMediaBook = pMedia != nullptr ? pMedia->GetBookDO() : nullptr;
         bMark = pMediaBook == nullptr || book.IsOtherBook(*pMediaBook);
+        // The history lists let go of the book's items while they can still be told apart.
+        pContext->ForgetBook(book);
     }
     pListed->SetStatusChangePending(true);
     pListed->MarkStatus2IfPending();

@@ -4,7 +4,9 @@
 
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "engines/KrGuiEngine.h"
 #include "engines/KreHandlerBase.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "library/KrdBookDO.h"
 #include "pages/KrdAnnotationDO.h"
@@ -104,15 +106,25 @@ std::int32_t KreTopicEngine::Activate(KrnDONav* io_pNav) {
     if (pMedia == nullptr) {
         return KreActivation::kNothing;
     }
-    // An item is opened through the reading context, which joins the engine layer later;
-    // until then the engine answers what opening the item gives.
+    // The item is opened in the reading context, when the singleton has one; a web page only
+    // as a web page (the reader shows it itself).
+    KrGuiEngine* pEngine = GetGuiEngine();
+    KreReadingContext* pContext = pEngine != nullptr ? pEngine->GetReadingContext() : nullptr;
     switch (pMedia->GetMediaType()) {
         case 0:
         case 12:
         case 16:
-            return dynamic_cast<KrdUrlMediaDO*>(pMedia) != nullptr ? KreActivation::kInternetPage
-                                                                   : KreActivation::kNothing;
+            if (dynamic_cast<KrdUrlMediaDO*>(pMedia) == nullptr) {
+                return KreActivation::kNothing;
+            }
+            if (pContext != nullptr) {
+                pContext->OpenTopic(io_pNav);
+            }
+            return KreActivation::kInternetPage;
         default:
+            if (pContext != nullptr) {
+                pContext->OpenTopic(io_pNav);
+            }
             return KreActivation::kOpenedInReader;
     }
 }

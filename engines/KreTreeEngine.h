@@ -63,9 +63,10 @@ class KreTopicEngine : public KreTreeEngine {
 public:
     // The current handler's display navigator; null without a current handler.
     KrnDONav* GetNavigator() override;
-    // A media item: a web page (media type 0, 12 or 16 of a URL media object) answers
-    // kInternetPage; other items of those types kNothing; any other item is opened in the
-    // reader (kOpenedInReader). Anything else: kNothing.
+    // A media item is opened in the singleton's reading context (when there is one): a web
+    // page (media type 0, 12 or 16 of a URL media object) answers kInternetPage, any other
+    // item kOpenedInReader; other items of those types open nothing (kNothing). Anything
+    // else: kNothing.
     std::int32_t Activate(KrnDONav* io_pNav) override;
     // The topic rule: media items by their type (placed items by their book), books by their
     // book image (unloaded books by where they are kept), packets, shelves, else no image.

@@ -1023,7 +1023,11 @@ bool KrnNodeCreator::ApplyQuery(KrdQuery* in_pQuery, std::uint32_t* io_pFound,
     if (!KRN_CHECK(m_pSuppliersList)) {
         return false;
     }
+    // The query goes to the sources there are; then the list drops the books it no longer
+    // accepts and adds a source, with the query, for every book that has none yet (before
+    // the first query there are none at all).
     m_pSuppliersList->SetScope(in_pQuery);
+    m_pSuppliersList->Rebuild(true);
     Rebuild(false, false);
     GetSupplierCounts(io_pFound, io_pTotal);
     return m_pSuppliersList->IsValid();
@@ -1492,8 +1496,11 @@ std::unique_ptr<KrdDO> KrnNodeCreator::CreateMediaDOForBook(const KrdDO* in_pMed
     KrdDS* pSource = m_pDSFactory->CreateDS(lDSType, in_pBook);
     std::unique_ptr<KrdDO> pFresh;
     if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
+        // An object that cannot be copied (the media base itself) has no record to reload.
         std::unique_ptr<KrdDO> pCopy = in_pMedia->Clone();
-        pFresh = pTree->Reload(*pCopy);
+        if (pCopy) {
+            pFresh = pTree->Reload(*pCopy);
+        }
     }
     if (pSource) {
         m_pDSFactory->ReleaseDS(pSource);
