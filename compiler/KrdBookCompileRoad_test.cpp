@@ -85,11 +85,16 @@ protected:
         WriteQueryTypes(BookQueryTypes());
         KrdQryControlVerity::ResetForTest();
         if (WithFullTextControl()) {
-            // The library's full-text control, over a configuration with the book's language.
-            fs::create_directories(DataFolder() / "QryConfig" / "Verity" / "english");
+            // The library's full-text control, over the configuration made before it opened.
             ASSERT_TRUE(m_Library.OpenComponents(7));
             ASSERT_NE(m_Library.GetQryControl(), nullptr);
         }
+    }
+    // The full-text configuration with the book's language, in the data folder (the library
+    // finds it there by the data file of its name).
+    void BeforeLibraryOpens() override {
+        fs::create_directories(DataFolder() / "QryConfig" / "Verity" / "english");
+        quillora::testing::WriteFileBytes(DataFolder() / "QryConfig.dbf", "");
     }
     // Whether the library gets its full-text control (opened as the reader opens it, it has
     // none).
@@ -106,7 +111,7 @@ protected:
                                         KrdPathLocation::kDataOrSecondary, true));
         KrdQryTypeTable types;
         types.Attach(path, 1, nullptr);
-        ASSERT_TRUE(types.CreateTable());
+        ASSERT_TRUE(types.DefineSecondaryFields());
         KrdTable& table = *types.GetTable();
         for (const QueryTypeRow& row : in_Rows) {
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
@@ -170,6 +175,11 @@ protected:
     }
 
     fs::path CollectionFolder() const { return BookFolder() / "query"; }
+    // The full-text control's last failure.
+    std::string LastFailure() const {
+        auto* pControl = dynamic_cast<KrdQryControlVerity*>(m_Library.GetQryControl());
+        return pControl != nullptr ? pControl->GetLastFailure().Message() : "no control";
+    }
     bool HasTable(const char* in_pName) const {
         return fs::exists(BookFolder() / (std::string(in_pName) + ".dbf"));
     }
@@ -193,7 +203,19 @@ protected:
         std::unique_ptr<KrdDS> pSource(Book()->CreateDS(3, nullptr));
         handler.SetDataSource(pSource.get());
         EXPECT_TRUE(handler.Open());
-        KrdQryTypeDO text(6);
+        // The TEXT type as the book's query-type table gives it.
+        KrdQryTypeDO text;
+        wstring typesPath;
+        EXPECT_TRUE(Book()->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
+                                        KrdPathLocation::kDataOrSecondary, true));
+        std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
+        EXPECT_NE(pTypes, nullptr);
+        for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
+             pTypes->Skip(nullptr, 1)) {
+            text.ReadRecord(*pTypes);
+        }
+        pTypes.reset();
+        EXPECT_EQ(text.GetQueryType(), 6);
         KrdQryStringDO word;
         word.SetName(in_Word);
         KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
@@ -201,6 +223,7 @@ protected:
         query.AddCondition(&condition);
         std::set<std::uint32_t> ids;
         if (!handler.RunQuery(query)) {
+            ADD_FAILURE() << "the query did not run: " << LastFailure();
             return ids;
         }
         std::uint8_t score = 0;
@@ -301,7 +324,7 @@ TEST_F(CompileRoadTest, ACancelledIndexKeepsThePreviousCollectionAndTheNextBuild
 // the middle and last, never become documents; the others do.
 TEST_F(CompileRoadTest, ItemsInsideOtherPagesAreNeverIndexed) {
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
-    ASSERT_TRUE(pCompiler->BuildFullTextIndex());
+    ASSERT_TRUE(pCompiler->BuildFullTextIndex()) << LastFailure();
     for (const std::uint32_t lID : {41u, 6u, 9u, 42u}) {
         EXPECT_FALSE(IsIndexed(lID)) << lID;
     }
@@ -315,6 +338,7 @@ TEST_F(CompileRoadTest, ACancelledQueryTableBuildLeavesNoTablesAndTheNextRoadReb
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder([](const Report& in_Report) {
         return !(in_Report.m_lNumber == 2 && in_Report.m_Values[0] > 3);
     }));
+    m_Reports.clear();
     EXPECT_FALSE(pCompiler->BuildQueryTables());
     EXPECT_FALSE(HasTable("MEDIA"));
     EXPECT_FALSE(HasTable("AUTHOR"));
