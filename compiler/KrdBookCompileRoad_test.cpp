@@ -18,7 +18,9 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookAdder.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
@@ -262,6 +264,16 @@ TEST_F(CompileRoadTest, TheRoadBuildsWhatIsMissingInOrderAndNothingWhenPresent) 
     EXPECT_EQ(NarrowText(sortKey).substr(0, 12), "quokka notes");
     pTree.reset();
 
+    // The media query table lists the items of each media type.
+    std::unique_ptr<KrdTable> pMedia = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
+    ASSERT_NE(pMedia, nullptr);
+    std::uint32_t lListed = 0;
+    for (pMedia->Top(nullptr); !pMedia->IsEof(); pMedia->Skip(nullptr, 1)) {
+        lListed += pMedia->GetFieldLength("IDLIST");
+    }
+    EXPECT_GT(lListed, 0u);
+    pMedia.reset();
+
     const auto written = fs::last_write_time(BookFolder() / "MEDIA.dbf");
     m_Reports.clear();
     EXPECT_TRUE(pAdder->CompileBook(0));
@@ -274,6 +286,45 @@ class CompileRoadWithoutControlTest : public CompileRoadTest {
 protected:
     bool WithFullTextControl() const override { return false; }
 };
+
+// The road's steps, run on a compiler that listens to messages, speak in the road's order:
+// the book (11, a notification), the collection (17, 151), the query tables (18, 152), the
+// media query table (46, 153) and the tree pass (54, 154).
+TEST_F(CompileRoadTest, TheStepsOfTheRoadSpeakInItsOrder) {
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    EXPECT_TRUE(pCompiler->BuildFullTextIndex());
+    EXPECT_FALSE(pCompiler->QueryTablesExist());
+    pCompiler->DeleteQueryTables(WinPath(BookFolder()));
+    EXPECT_TRUE(pCompiler->BuildQueryTables());
+    EXPECT_TRUE(pCompiler->QueryTablesExist());
+    EXPECT_TRUE(pCompiler->BuildMediaQueryTable());
+    EXPECT_TRUE(pCompiler->BuildTreeTable());
+    EXPECT_EQ(Messages(), (std::vector<std::int32_t>{11, 17, 151, 18, 152, 46, 153, 54, 154}));
+    EXPECT_EQ(Phases(), (std::vector<std::int32_t>{1, 2, 9, 11}));
+}
+
+// The compiler's book takes the display name of the library's book of its id; without an id,
+// or with one the library does not hold, it stays unnamed.
+TEST_F(CompileRoadTest, TheCompiledBookTakesTheNameOfTheLoadedBookOfItsId) {
+    const wstring folder = WinPath(BookFolder());
+    struct Case {
+        std::int32_t m_lId;
+        wstring m_Name;
+    };
+    const Case cases[] = {{-1, u""}, {99, u""}, {1, Book()->GetDisplayName()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_lId);
+        KrdBookCompiler compiler;
+        compiler.SetFolders(wstring(), folder, folder, 1);
+        ASSERT_TRUE(
+            compiler.CreateBook(WinPath(ProgramFolder()), &m_Library, c.m_lId, true, false));
+        ASSERT_NE(compiler.GetBook(), nullptr);
+        ASSERT_NE(compiler.GetBook()->GetBookDO(), nullptr);
+        EXPECT_EQ(compiler.GetBook()->GetBookDO()->GetName(), c.m_Name);
+        EXPECT_EQ(compiler.GetBook()->GetBookDO()->GetTempName(), u"Basic");
+    }
+    EXPECT_FALSE(Book()->GetDisplayName().empty());
+}
 
 // Without a full-text control the collection cannot be built: the road fails at once and the
 // query tables are not touched.
