@@ -326,6 +326,50 @@ TEST_F(CompileRoadTest, TheCompiledBookTakesTheNameOfTheLoadedBookOfItsId) {
     EXPECT_FALSE(Book()->GetDisplayName().empty());
 }
 
+// A copy of a compiled book leaves out what a compile rebuilds: the tree's and view data's
+// indexes, the collection, the query tables and "Temp"; the collection can be compacted.
+TEST_F(CompileRoadTest, ACopyOfTheCompiledBookLeavesOutWhatACompileRebuilds) {
+    ASSERT_TRUE(MakeAdder(Recorder())->CompileBook(0));
+    fs::create_directories(BookFolder() / "Temp");
+    quillora::testing::WriteFileBytes(BookFolder() / "Temp" / "scratch", "x");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    m_Reports.clear();
+    EXPECT_TRUE(pCompiler->OptimizeFullTextIndex());
+    EXPECT_EQ(Messages(), (std::vector<std::int32_t>{0}));
+
+    const fs::path copy = m_Root / "copy";
+    EXPECT_TRUE(pCompiler->CopyCompiledBook(WinPath(copy)));
+    for (const char* pKept : {"tree.dbf", "viewdata.dbf", "libentry.dbf", "attributes.dbf"}) {
+        EXPECT_EQ(fs::exists(copy / pKept), fs::exists(BookFolder() / pKept)) << pKept;
+    }
+    EXPECT_TRUE(fs::exists(copy / "tree.dbf"));
+    for (const char* pLeft :
+         {"tree.cdx", "viewdata.cdx", "query", "MEDIA.dbf", "MEDIA.cdx", "AUTHOR.dbf", "Temp"}) {
+        EXPECT_FALSE(fs::exists(copy / pLeft)) << pLeft;
+    }
+    EXPECT_TRUE(fs::exists(BookFolder() / "MEDIA.dbf"));
+    EXPECT_TRUE(fs::exists(CollectionFolder()));
+}
+
+// A library entry whose TEMPNAME differs from the source's: what the earlier compile made
+// under the old set goes (its query tables and its folder of the book); the record takes the
+// new name.
+TEST_F(CompileRoadTest, AnOlderTemplateSetIsClearedAway) {
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    ASSERT_TRUE(pCompiler->BuildQueryTables());
+    fs::create_directories(BookFolder() / "Basic");
+    quillora::testing::WriteFileBytes(BookFolder() / "Basic" / "page.htm", "x");
+    KrdBookDO* pRecord = pCompiler->GetBook()->GetBookDO();
+    ASSERT_EQ(pRecord->GetTempName(), u"Basic");
+    // The compile road's compiler has no source: its source names no template set.
+    pCompiler->ReconcileTempName(pRecord);
+    EXPECT_FALSE(fs::exists(BookFolder() / "Basic"));
+    EXPECT_FALSE(HasTable("MEDIA"));
+    EXPECT_FALSE(HasTable("AUTHOR"));
+    EXPECT_EQ(pRecord->GetTempName(), u"");
+    EXPECT_TRUE(fs::exists(BookFolder() / "tree.dbf"));
+}
+
 // Without a full-text control the collection cannot be built: the road fails at once and the
 // query tables are not touched.
 TEST_F(CompileRoadWithoutControlTest, AFailedCollectionEndsTheRoadWithoutTouchingTheQueryTables) {
