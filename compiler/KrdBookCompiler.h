@@ -138,7 +138,15 @@ public:
 
     // ---- table builders, progress stepping and identity
 
+    // Writes NAMESORT (the NAME normalised) into every record of the compile folder's "tree"
+    // and re-indexes the tree and view-data tables. Messages 54, 53 (a sort key longer than
+    // the field's 80 characters: the record's id), 154; progress phase 11, whose false answer
+    // ends the pass with false.
     bool BuildTreeTable();
+    // Fills the media query table from one all-media search. Messages 46 and 153; progress
+    // phase 9. The wait for the search is bounded: 500 ms rounds, at most a minute, ended
+    // early by a false progress answer (the full-text engine's counts are final at once).
+    // Never fails.
     bool BuildMediaQueryTable();
     bool ImportItemViewdata(std::int32_t in_lItemId);
     wstring FindTreeTxtFileName(std::int32_t in_lItemId);
