@@ -443,8 +443,18 @@ TEST_F(CompileRoadTest, ACancelledQueryTableBuildLeavesNoTablesAndTheNextRoadReb
     EXPECT_EQ(messages.back(), 152);
     pCompiler.reset();
 
+    // On the road: the media query table is not built, the tree pass runs all the same, and
+    // the road fails.
+    m_Reports.clear();
+    EXPECT_FALSE(MakeAdder(Recorder([](const Report& in_Report) {
+                     return !(in_Report.m_lNumber == 2 && in_Report.m_Values[0] > 3);
+                 }))->CompileBook(0));
+    EXPECT_EQ(Phases(), (std::vector<std::int32_t>{1, 2, 11}));
+    EXPECT_FALSE(HasTable("MEDIA"));
+
     m_Reports.clear();
     EXPECT_TRUE(MakeAdder(Recorder())->CompileBook(0));
+    EXPECT_EQ(Phases(), (std::vector<std::int32_t>{2, 9, 11}));
     EXPECT_TRUE(HasTable("MEDIA"));
     EXPECT_TRUE(HasTable("AUTHOR"));
 }
