@@ -86,6 +86,30 @@ for r in records('viewdata'):
     return result.m_Output;
 }
 
+// The tags of a compound index as Perl's XBase::Index lists them: each tag's name followed by
+// the record numbers of its keys in key order.
+std::string ListIndexTags(const fs::path& in_Index) {
+    const char* const kScript = R"(
+use strict;
+use XBase::Index;
+my $file = shift;
+my $top = XBase::Index->new($file, type => 'C') or die XBase::Index->errstr;
+for my $tag ($top->tags) {
+    my $index = XBase::Index->new($file, tag => $tag, type => 'C') or die XBase::Index->errstr;
+    $index->prepare_select;
+    my @records;
+    while (my ($key, $record) = $index->fetch) {
+        push @records, $record;
+    }
+    print "$tag @records\n";
+}
+)";
+    const quillora::testing::CommandResult result =
+        RunCommand({"/usr/bin/perl", "-e", kScript, in_Index.string()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    return result.m_Output;
+}
+
 // The compiler over the fixture library: a source folder "src", a compile folder "compile".
 class BookAuthoringTest : public quillora::testing::MediaFixtureBookTest {
 protected:
@@ -202,6 +226,11 @@ TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
               "viewdata 1 8 3 '<p>All rivers</p>'\n"
               "viewdata 2 8 3 '<p>The Nile floods</p>'\n"
               "viewdata 3 8 3 '<p>The Amazon carries most water</p>'\n");
+    // The tree's tags after the import (NAMESORT is filled by the later tree pass, and the
+    // build marks no record as a first copy, so "MEDIA" and "UMDBID" hold none).
+    EXPECT_EQ(ListIndexTags(Compiled("tree.cdx")),
+              "ID 1 2 3\nMEDIA \nMEDIADBID 1 2 3\nNAME 1 2 3\nTREE 1 2 3\nUMDBID \n");
+    EXPECT_EQ(ListIndexTags(Compiled("viewdata.cdx")), "ID 1 2 3\n");
     EXPECT_TRUE(HasMessage(16));
     EXPECT_TRUE(HasMessage(148));
     EXPECT_TRUE(HasMessage(12));
