@@ -1,6 +1,8 @@
 // The book compiler's object, its book object and library entry, and the full-text collection.
 #include "compiler/KrdBookCompiler.h"
 
+#include <algorithm>
+
 #include "compiler/KrdMetaData.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
@@ -12,7 +14,11 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdQLMediaDO.h"
+#include "search/IndexBookItems.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdQryHandler.h"
+#include "storage/KrdTable.h"
 
 namespace {
 
@@ -24,6 +30,38 @@ constexpr const char* kIsbnField = "ISBN";
 
 // The library open mode that opens the preferences and the language only.
 constexpr std::int32_t kPreferencesOnlyMode = 3;
+
+// The endings of the folders beside the query folder: a collection being built, and the
+// previous collection while the new one takes its place.
+const wstring kBuildingSuffix = u".building";
+const wstring kPreviousSuffix = u".previous";
+
+// The compiler's book object: a book of the product's own format whose query folder (where
+// its full-text collection lives) can be pointed elsewhere while a collection is built.
+class KrdCompiledBook : public KrdQLBook {
+public:
+    // An empty folder gives the book its own query folder back.
+    void SetQueryFolder(const wstring& in_sFolder) { m_sQueryFolder = in_sFolder; }
+
+    bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck) override {
+        if (in_lKind != KrdLibraryKind::kQueryTypeTable || m_sQueryFolder.empty()) {
+            return KrdQLBook::GetKindPath(io_Path, in_lKind, in_lLocation, in_bNoCheck);
+        }
+        io_Path = m_sQueryFolder;
+        return in_bNoCheck || FolderExists(io_Path, true);
+    }
+
+private:
+    wstring m_sQueryFolder;
+};
+
+// Removes a folder with its contents when it exists.
+void RemoveFolderIfThere(const wstring& in_sFolder) {
+    if (FolderExists(in_sFolder, true)) {
+        wstring folder = in_sFolder;
+        RemoveFolderTree(folder);
+    }
+}
 
 }  // namespace
 
@@ -118,7 +156,7 @@ bool KrdBookCompiler::CreateBook(const wstring& in_sProgramFolder, KrdLibrary* i
     bookDO.SetISBN(m_sIsbn);
 
     m_pBook.reset();
-    m_pBook = std::make_unique<KrdQLBook>();
+    m_pBook = std::make_unique<KrdCompiledBook>();
     m_pBook->Attach(&bookDO, m_pLibrary);
     if (in_lBookId != -1 && m_pBook->GetBookDO() != nullptr) {
         const KrdBookID id(static_cast<std::uint32_t>(in_lBookId));
@@ -161,4 +199,109 @@ void KrdBookCompiler::ReadLibraryEntry(KrdBookDO* in_pBookDO) {
 
 void KrdBookCompiler::CreateMetaData() {
     m_pMetaData = KrdFactory().CreateMetaData(m_lSourceKind);
+}
+
+bool KrdBookCompiler::BuildFullTextIndex() {
+    bool bResult = true;
+    AskMessage(17);
+    if (!m_pBook) {
+        return false;
+    }
+    auto* pBook = static_cast<KrdCompiledBook*>(m_pBook.get());
+    KrdQryControl* pControl = FullTextControl();
+    wstring queryFolder;
+    if (!pBook->GetKindPath(queryFolder, KrdLibraryKind::kQueryTypeTable,
+                            KrdPathLocation::kDataOnly, true) ||
+        queryFolder.empty()) {
+        return false;
+    }
+    // The collection is built beside the query folder and takes its place only when complete.
+    const wstring building = queryFolder + kBuildingSuffix;
+    RemoveFolderIfThere(building);
+    if (pControl != nullptr) {
+        pControl->CloseBookCollection(pBook);
+    }
+    pBook->SetQueryFolder(building);
+    std::unique_ptr<KrdQryHandler> pHandler =
+        KrdFactory().CreateQryHandler<KrdQryHandler>(1, pBook, pControl);
+    std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
+    const std::uint32_t lCount =
+        pTree ? static_cast<std::uint32_t>(std::max(pTree->GetRecordCount(), 0)) : 0;
+    if (!pHandler || !pHandler->BeginIndexUpdate(lCount, 1, true)) {
+        pHandler.reset();
+        pTree.reset();
+        if (pControl != nullptr) {
+            pControl->CloseBookCollection(pBook);
+        }
+        pBook->SetQueryFolder(wstring());
+        RemoveFolderIfThere(building);
+        return false;
+    }
+    // A build starts afresh, whatever an earlier one was told.
+    m_bContinue = 1;
+    m_lDocumentTotal = lCount;
+    ReportProgress(1, static_cast<std::int32_t>(lCount), 1, 0, 0);
+    m_lDocumentsSubmitted = 0;
+    m_lDocumentsIndexed = 0;
+    m_lItemsWalked = 0;
+
+    // The items in name order; those placed inside another item's page (placement 4 and 5)
+    // are found through that page and are not documents of their own.
+    KrdQLMediaDO item;
+    item.SetOwner(pBook);
+    bool bMore = pTree && pTree->Top("NAME") == 0 && !pTree->IsEof();
+    while (bMore) {
+        item.ReadRecord(*pTree);
+        const unsigned placement = item.GetPlacement();
+        ++m_lItemsWalked;
+        if (placement != kEmbeddedPlacement && placement != kSecondMediumPlacement) {
+            ++m_lDocumentsSubmitted;
+            if (!pHandler->AddDocument(item)) {
+                const wstring id = MessageNumberText(item.GetIDValue());
+                AskMessage(20, &id);
+            }
+        }
+        bMore = pTree->Skip("NAME", 1) == 0 && !pTree->IsEof();
+        if (m_bContinue == 0) {
+            bResult = false;
+            break;
+        }
+    }
+    pTree.reset();
+    const bool bCommitted = pHandler->EndIndexUpdate(true);
+    ReportProgress(static_cast<std::int32_t>(lCount), static_cast<std::int32_t>(lCount), 1, 0, 0);
+    m_lDocumentTotal = 0;
+    AskMessage(151);
+    pHandler.reset();
+    if (pControl != nullptr) {
+        pControl->CloseBookCollection(pBook);
+    }
+    pBook->SetQueryFolder(wstring());
+    // A cancel that came with the last documents, or a collection that was not committed,
+    // leaves the build incomplete as well.
+    bResult = bResult && bCommitted && m_bContinue != 0;
+    if (!bResult) {
+        RemoveFolderIfThere(building);
+        return false;
+    }
+    return ReplaceFolder(building, queryFolder);
+}
+
+bool KrdBookCompiler::ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget) {
+    const wstring previous = in_sTarget + kPreviousSuffix;
+    RemoveFolderIfThere(previous);
+    const bool bHadTarget = FolderExists(in_sTarget, true);
+    if (bHadTarget && !RenameFileTo(in_sTarget, previous)) {
+        RemoveFolderIfThere(in_sNew);
+        return false;
+    }
+    if (!RenameFileTo(in_sNew, in_sTarget)) {
+        if (bHadTarget) {
+            RenameFileTo(previous, in_sTarget);
+        }
+        RemoveFolderIfThere(in_sNew);
+        return false;
+    }
+    RemoveFolderIfThere(previous);
+    return true;
 }

@@ -208,6 +208,12 @@ private:
     // kRefusedNameMessage with the name, io_sTarget unchanged and false.
     bool AcceptFolderName(const wstring& in_sName, wstring& io_sTarget);
     // The source's metadata, made, given the source folder and opened on first need; null
-    // when the source kind has no metadata class.
+    // without a source folder or when the source kind has no metadata class.
     KrdMetaData* OpenSourceMetaData();
+    // Moves the folder in_sNew to in_sTarget, replacing a folder there; on failure the target
+    // is as it was and in_sNew is removed.
+    bool ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget);
+    // OpenQueryTables, answering whether every table is open.
+    bool OpenEveryQueryTable(const KrdQryTypeList& in_Types, bool in_bCreate,
+                             KrdQryTableList& io_Tables);
 };
