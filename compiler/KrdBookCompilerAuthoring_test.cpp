@@ -76,7 +76,7 @@ for r in records('libentry'):
           r['BOOKTYPE'][0])
 for r in records('tree'):
     print('tree', number(r['ID']), number(r['PARENTID']), number(r['CHILDNUM']),
-          number(r['NUMCHILD']), r['MOTYPE'][0], repr(text(r['NAME'])))
+          number(r['NUMCHILD']), r['MOTYPE'][0], repr(text(r['NAME'])), repr(chars(r['NAMESORT'])))
 for r in records('viewdata'):
     print('viewdata', number(r['ID']), r['FORMAT'][0], r['LOCATION'][0], repr(text(r['VIEWDATA'])))
 )";
@@ -214,22 +214,23 @@ TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kNativeSource);
     ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
     EXPECT_TRUE(pCompiler->BuildLibraryEntry());
+    EXPECT_TRUE(pCompiler->BuildTreeTable());
     pCompiler.reset();
 
     EXPECT_FALSE(fs::exists(Compiled("data0003")));
     EXPECT_TRUE(fs::exists(Compiled("data0010") / "kept.gif"));
     EXPECT_EQ(DumpCompiledTables(TempPath("compile")),
               "libentry 'Atlas of Rivers' 'Basic' '0-12-345678-9' 3\n"
-              "tree 1 0 1 2 1 'Atlas of Rivers'\n"
-              "tree 2 1 1 0 1 'Nile'\n"
-              "tree 3 1 2 0 1 'Amazon'\n"
+              "tree 1 0 1 2 1 'Atlas of Rivers' 'atlas of rivers'\n"
+              "tree 2 1 1 0 1 'Nile' 'nile'\n"
+              "tree 3 1 2 0 1 'Amazon' 'amazon'\n"
               "viewdata 1 8 3 '<p>All rivers</p>'\n"
               "viewdata 2 8 3 '<p>The Nile floods</p>'\n"
               "viewdata 3 8 3 '<p>The Amazon carries most water</p>'\n");
-    // The tree's tags after the import (NAMESORT is filled by the later tree pass, and the
-    // build marks no record as a first copy, so "MEDIA" and "UMDBID" hold none).
+    // The tree's tags after the tree pass, "NAME" in the order of the sort keys (the build
+    // marks no record as a first copy, so "MEDIA" and "UMDBID" hold none).
     EXPECT_EQ(ListIndexTags(Compiled("tree.cdx")),
-              "ID 1 2 3\nMEDIA \nMEDIADBID 1 2 3\nNAME 1 2 3\nTREE 1 2 3\nUMDBID \n");
+              "ID 1 2 3\nMEDIA \nMEDIADBID 1 2 3\nNAME 3 1 2\nTREE 1 2 3\nUMDBID \n");
     EXPECT_EQ(ListIndexTags(Compiled("viewdata.cdx")), "ID 1 2 3\n");
     EXPECT_TRUE(HasMessage(16));
     EXPECT_TRUE(HasMessage(148));
@@ -242,13 +243,14 @@ TEST_F(BookAuthoringTest, OpenEBookPackageCompilesIntoItsTables) {
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
     ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
     EXPECT_TRUE(pCompiler->BuildLibraryEntry());
+    EXPECT_TRUE(pCompiler->BuildTreeTable());
     pCompiler.reset();
     // The package's title is the first article; each document an article below it.
     EXPECT_EQ(DumpCompiledTables(TempPath("compile")),
               "libentry 'River' 'OEB' '0-00-111111-1' 1\n"
-              "tree 1 0 1 2 1 'River'\n"
-              "tree 2 1 1 0 2 'Source'\n"
-              "tree 3 1 2 0 2 'Mouth'\n"
+              "tree 1 0 1 2 1 'River' 'river'\n"
+              "tree 2 1 1 0 2 'Source' 'source'\n"
+              "tree 3 1 2 0 2 'Mouth' 'mouth'\n"
               "viewdata 1 8 3 ''\n"
               "viewdata 2 8 3 '<p>Springs and brooks</p>'\n"
               "viewdata 3 8 3 '<p>The delta</p>'\n");
@@ -283,9 +285,9 @@ TEST_F(BookAuthoringTest, ViewdataOfOneItemComesFromTheFileTreeTxtNames) {
     pCompiler.reset();
     const std::string dump = DumpCompiledTables(TempPath("compile"));
     EXPECT_EQ(dump,
-              "tree 1 0 1 2 1 'Atlas of Rivers'\n"
-              "tree 2 1 1 0 1 'Nile'\n"
-              "tree 3 1 2 0 1 'Amazon'\n"
+              "tree 1 0 1 2 1 'Atlas of Rivers' ''\n"
+              "tree 2 1 1 0 1 'Nile' ''\n"
+              "tree 3 1 2 0 1 'Amazon' ''\n"
               "viewdata 1 8 3 '<p>All rivers</p>'\n"
               "viewdata 2 8 3 '<p>The Nile, revised</p>'\n"
               "viewdata 3 8 3 '<p>The Amazon carries most water</p>'\n");
