@@ -18,7 +18,9 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookAdder.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
@@ -85,11 +87,16 @@ protected:
         WriteQueryTypes(BookQueryTypes());
         KrdQryControlVerity::ResetForTest();
         if (WithFullTextControl()) {
-            // The library's full-text control, over a configuration with the book's language.
-            fs::create_directories(DataFolder() / "QryConfig" / "Verity" / "english");
+            // The library's full-text control, over the configuration made before it opened.
             ASSERT_TRUE(m_Library.OpenComponents(7));
             ASSERT_NE(m_Library.GetQryControl(), nullptr);
         }
+    }
+    // The full-text configuration with the book's language, in the data folder (the library
+    // finds it there by the data file of its name).
+    void BeforeLibraryOpens() override {
+        fs::create_directories(DataFolder() / "QryConfig" / "Verity" / "english");
+        quillora::testing::WriteFileBytes(DataFolder() / "QryConfig.dbf", "");
     }
     // Whether the library gets its full-text control (opened as the reader opens it, it has
     // none).
@@ -106,7 +113,7 @@ protected:
                                         KrdPathLocation::kDataOrSecondary, true));
         KrdQryTypeTable types;
         types.Attach(path, 1, nullptr);
-        ASSERT_TRUE(types.CreateTable());
+        ASSERT_TRUE(types.DefineSecondaryFields());
         KrdTable& table = *types.GetTable();
         for (const QueryTypeRow& row : in_Rows) {
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
@@ -170,6 +177,11 @@ protected:
     }
 
     fs::path CollectionFolder() const { return BookFolder() / "query"; }
+    // The full-text control's last failure.
+    std::string LastFailure() const {
+        auto* pControl = dynamic_cast<KrdQryControlVerity*>(m_Library.GetQryControl());
+        return pControl != nullptr ? pControl->GetLastFailure().Message() : "no control";
+    }
     bool HasTable(const char* in_pName) const {
         return fs::exists(BookFolder() / (std::string(in_pName) + ".dbf"));
     }
@@ -193,7 +205,19 @@ protected:
         std::unique_ptr<KrdDS> pSource(Book()->CreateDS(3, nullptr));
         handler.SetDataSource(pSource.get());
         EXPECT_TRUE(handler.Open());
-        KrdQryTypeDO text(6);
+        // The TEXT type as the book's query-type table gives it.
+        KrdQryTypeDO text;
+        wstring typesPath;
+        EXPECT_TRUE(Book()->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
+                                        KrdPathLocation::kDataOrSecondary, true));
+        std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
+        EXPECT_NE(pTypes, nullptr);
+        for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
+             pTypes->Skip(nullptr, 1)) {
+            text.ReadRecord(*pTypes);
+        }
+        pTypes.reset();
+        EXPECT_EQ(text.GetQueryType(), 6);
         KrdQryStringDO word;
         word.SetName(in_Word);
         KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
@@ -201,6 +225,7 @@ protected:
         query.AddCondition(&condition);
         std::set<std::uint32_t> ids;
         if (!handler.RunQuery(query)) {
+            ADD_FAILURE() << "the query did not run: " << LastFailure();
             return ids;
         }
         std::uint8_t score = 0;
@@ -239,6 +264,16 @@ TEST_F(CompileRoadTest, TheRoadBuildsWhatIsMissingInOrderAndNothingWhenPresent) 
     EXPECT_EQ(NarrowText(sortKey).substr(0, 12), "quokka notes");
     pTree.reset();
 
+    // The media query table lists the items of each media type.
+    std::unique_ptr<KrdTable> pMedia = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
+    ASSERT_NE(pMedia, nullptr);
+    std::uint32_t lListed = 0;
+    for (pMedia->Top(nullptr); !pMedia->IsEof(); pMedia->Skip(nullptr, 1)) {
+        lListed += pMedia->GetFieldLength("IDLIST");
+    }
+    EXPECT_GT(lListed, 0u);
+    pMedia.reset();
+
     const auto written = fs::last_write_time(BookFolder() / "MEDIA.dbf");
     m_Reports.clear();
     EXPECT_TRUE(pAdder->CompileBook(0));
@@ -251,6 +286,89 @@ class CompileRoadWithoutControlTest : public CompileRoadTest {
 protected:
     bool WithFullTextControl() const override { return false; }
 };
+
+// The road's steps, run on a compiler that listens to messages, speak in the road's order:
+// the book (11, a notification), the collection (17, 151), the query tables (18, 152), the
+// media query table (46, 153) and the tree pass (54, 154).
+TEST_F(CompileRoadTest, TheStepsOfTheRoadSpeakInItsOrder) {
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    EXPECT_TRUE(pCompiler->BuildFullTextIndex());
+    EXPECT_FALSE(pCompiler->QueryTablesExist());
+    pCompiler->DeleteQueryTables(WinPath(BookFolder()));
+    EXPECT_TRUE(pCompiler->BuildQueryTables());
+    EXPECT_TRUE(pCompiler->QueryTablesExist());
+    EXPECT_TRUE(pCompiler->BuildMediaQueryTable());
+    EXPECT_TRUE(pCompiler->BuildTreeTable());
+    EXPECT_EQ(Messages(), (std::vector<std::int32_t>{11, 17, 151, 18, 152, 46, 153, 54, 154}));
+    EXPECT_EQ(Phases(), (std::vector<std::int32_t>{1, 2, 9, 11}));
+}
+
+// The compiler's book takes the display name of the library's book of its id; without an id,
+// or with one the library does not hold, it stays unnamed.
+TEST_F(CompileRoadTest, TheCompiledBookTakesTheNameOfTheLoadedBookOfItsId) {
+    const wstring folder = WinPath(BookFolder());
+    struct Case {
+        std::int32_t m_lId;
+        wstring m_Name;
+    };
+    const Case cases[] = {{-1, u""}, {99, u""}, {1, Book()->GetDisplayName()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_lId);
+        KrdBookCompiler compiler;
+        compiler.SetFolders(wstring(), folder, folder, 1);
+        ASSERT_TRUE(
+            compiler.CreateBook(WinPath(ProgramFolder()), &m_Library, c.m_lId, true, false));
+        ASSERT_NE(compiler.GetBook(), nullptr);
+        ASSERT_NE(compiler.GetBook()->GetBookDO(), nullptr);
+        EXPECT_EQ(compiler.GetBook()->GetBookDO()->GetName(), c.m_Name);
+        EXPECT_EQ(compiler.GetBook()->GetBookDO()->GetTempName(), u"Basic");
+    }
+    EXPECT_FALSE(Book()->GetDisplayName().empty());
+}
+
+// A copy of a compiled book leaves out what a compile rebuilds: the tree's and view data's
+// indexes, the collection, the query tables and "Temp"; the collection can be compacted.
+TEST_F(CompileRoadTest, ACopyOfTheCompiledBookLeavesOutWhatACompileRebuilds) {
+    ASSERT_TRUE(MakeAdder(Recorder())->CompileBook(0));
+    fs::create_directories(BookFolder() / "Temp");
+    quillora::testing::WriteFileBytes(BookFolder() / "Temp" / "scratch", "x");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    m_Reports.clear();
+    EXPECT_TRUE(pCompiler->OptimizeFullTextIndex());
+    EXPECT_EQ(Messages(), (std::vector<std::int32_t>{0}));
+
+    const fs::path copy = m_Root / "copy";
+    EXPECT_TRUE(pCompiler->CopyCompiledBook(WinPath(copy)));
+    for (const char* pKept : {"tree.dbf", "viewdata.dbf", "libentry.dbf", "attributes.dbf"}) {
+        EXPECT_EQ(fs::exists(copy / pKept), fs::exists(BookFolder() / pKept)) << pKept;
+    }
+    EXPECT_TRUE(fs::exists(copy / "tree.dbf"));
+    for (const char* pLeft :
+         {"tree.cdx", "viewdata.cdx", "query", "MEDIA.dbf", "MEDIA.cdx", "AUTHOR.dbf", "Temp"}) {
+        EXPECT_FALSE(fs::exists(copy / pLeft)) << pLeft;
+    }
+    EXPECT_TRUE(fs::exists(BookFolder() / "MEDIA.dbf"));
+    EXPECT_TRUE(fs::exists(CollectionFolder()));
+}
+
+// A library entry whose TEMPNAME differs from the source's: what the earlier compile made
+// under the old set goes (its query tables and its folder of the book); the record takes the
+// new name.
+TEST_F(CompileRoadTest, AnOlderTemplateSetIsClearedAway) {
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
+    ASSERT_TRUE(pCompiler->BuildQueryTables());
+    fs::create_directories(BookFolder() / "Basic");
+    quillora::testing::WriteFileBytes(BookFolder() / "Basic" / "page.htm", "x");
+    KrdBookDO* pRecord = pCompiler->GetBook()->GetBookDO();
+    ASSERT_EQ(pRecord->GetTempName(), u"Basic");
+    // The compile road's compiler has no source: its source names no template set.
+    pCompiler->ReconcileTempName(pRecord);
+    EXPECT_FALSE(fs::exists(BookFolder() / "Basic"));
+    EXPECT_FALSE(HasTable("MEDIA"));
+    EXPECT_FALSE(HasTable("AUTHOR"));
+    EXPECT_EQ(pRecord->GetTempName(), u"");
+    EXPECT_TRUE(fs::exists(BookFolder() / "tree.dbf"));
+}
 
 // Without a full-text control the collection cannot be built: the road fails at once and the
 // query tables are not touched.
@@ -301,7 +419,7 @@ TEST_F(CompileRoadTest, ACancelledIndexKeepsThePreviousCollectionAndTheNextBuild
 // the middle and last, never become documents; the others do.
 TEST_F(CompileRoadTest, ItemsInsideOtherPagesAreNeverIndexed) {
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder());
-    ASSERT_TRUE(pCompiler->BuildFullTextIndex());
+    ASSERT_TRUE(pCompiler->BuildFullTextIndex()) << LastFailure();
     for (const std::uint32_t lID : {41u, 6u, 9u, 42u}) {
         EXPECT_FALSE(IsIndexed(lID)) << lID;
     }
@@ -315,6 +433,7 @@ TEST_F(CompileRoadTest, ACancelledQueryTableBuildLeavesNoTablesAndTheNextRoadReb
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(Recorder([](const Report& in_Report) {
         return !(in_Report.m_lNumber == 2 && in_Report.m_Values[0] > 3);
     }));
+    m_Reports.clear();
     EXPECT_FALSE(pCompiler->BuildQueryTables());
     EXPECT_FALSE(HasTable("MEDIA"));
     EXPECT_FALSE(HasTable("AUTHOR"));
