@@ -238,6 +238,25 @@ TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
     EXPECT_TRUE(HasMessage(145));
 }
 
+TEST_F(BookAuthoringTest, ALibraryEntryBuiltAgainFollowsTheSourcesTemplateName) {
+    WriteNativeSource("Basic");
+    {
+        std::unique_ptr<KrdBookCompiler> pFirst = MakeCompiler(KrdBookCompiler::kNativeSource);
+        ASSERT_TRUE(pFirst->BuildLibraryEntry());
+        ASSERT_TRUE(pFirst->CopyTemplateFolder());
+    }
+    ASSERT_TRUE(fs::is_directory(Compiled("Basic")));
+    // The source moves to another template set: the earlier set's copy goes, and the entry
+    // is written afresh (one record, not two).
+    WriteSource("lib.txt", "Classic |0-12-345678-9 |Atlas of Rivers, revised |3 |\r\n");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kNativeSource);
+    EXPECT_TRUE(pCompiler->BuildLibraryEntry());
+    pCompiler.reset();
+    EXPECT_FALSE(fs::exists(Compiled("Basic")));
+    EXPECT_EQ(DumpCompiledTables(TempPath("compile")),
+              "libentry 'Atlas of Rivers, revised' 'Classic' '0-12-345678-9' 3\n");
+}
+
 TEST_F(BookAuthoringTest, OpenEBookPackageCompilesIntoItsTables) {
     WritePackage("0-00-111111-1");
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
