@@ -14,10 +14,12 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "compiler/KrdBookCompiler.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
 #include "platform/module/Library.h"
+#include "storage/tables/KrdQryTypeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
@@ -79,6 +81,50 @@ for r in records('tree'):
           number(r['NUMCHILD']), r['MOTYPE'][0], repr(text(r['NAME'])), repr(chars(r['NAMESORT'])))
 for r in records('viewdata'):
     print('viewdata', number(r['ID']), r['FORMAT'][0], r['LOCATION'][0], repr(text(r['VIEWDATA'])))
+)";
+    const quillora::testing::CommandResult result =
+        RunCommand({"/usr/bin/python3", "-c", kScript, in_Folder.string()});
+    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    return result.m_Output;
+}
+
+// The rows of the query tables "MEDIA" and "AUTHOR" as python3 dbfread reads them: each
+// field's value, numbers as numbers and the id list as its 32-bit keys.
+std::string DumpQueryTables(const fs::path& in_Folder) {
+    const char* const kScript = R"(
+import sys, os, subprocess
+from dbfread import DBF, FieldParser
+class Raw(FieldParser):
+    def parseC(self, field, data):
+        return data
+    def parseM(self, field, data):
+        memo = self.get_memo(self._parse_memo_index(data))
+        return b'' if memo is None else bytes(memo)
+def memo(v):
+    if len(v) >= 4 and v[:4] != b'\0' * 4:
+        v = subprocess.run(['zstd', '-d', '-c'], input=v[4:], capture_output=True, check=True).stdout
+    elif len(v) >= 4:
+        v = v[4:]
+    return v
+for name in ('MEDIA', 'AUTHOR'):
+    path = os.path.join(sys.argv[1], name + '.dbf')
+    if not os.path.exists(path):
+        print(name, 'missing')
+        continue
+    table = DBF(path, parserclass=Raw, encoding='cp1252')
+    print(name, ' '.join(f.name for f in table.fields))
+    for r in table:
+        values = []
+        for f in table.fields:
+            v = r[f.name]
+            if f.type == 'M':
+                v = memo(v)
+                values.append(repr([int.from_bytes(v[i:i + 4], 'big') for i in range(0, len(v), 4)]))
+            elif len(v) == 4 and f.name != 'LOCATION':
+                values.append(str(int.from_bytes(v, 'big')))
+            else:
+                values.append(repr(v))
+        print(' ', ' '.join(values))
 )";
     const quillora::testing::CommandResult result =
         RunCommand({"/usr/bin/python3", "-c", kScript, in_Folder.string()});
@@ -201,11 +247,32 @@ protected:
                     "<html><head><title>Mouth</title></head><body><p>The delta</p></body></html>");
     }
 
+    // The query types of the fixture's template set: "MEDIA" and "AUTHOR" have tables, "TEXT"
+    // has none.
+    void WriteQueryTypes() {
+        wstring path;
+        ASSERT_TRUE(Book()->GetKindPath(path, KrdLibraryKind::kTemplateQueryTable,
+                                        KrdPathLocation::kDataOrSecondary, true));
+        KrdQryTypeTable types;
+        types.Attach(path, 1, nullptr);
+        ASSERT_TRUE(types.DefineSecondaryFields());
+        KrdTable& table = *types.GetTable();
+        const std::vector<std::pair<const char16_t*, std::uint8_t>> rows = {
+            {u"MEDIA", 4}, {u"AUTHOR", 1}, {u"TEXT", 6}};
+        for (const auto& [pName, code] : rows) {
+            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignString("NAME", pName) == 0 &&
+                        table.AssignString("QRYNAME", pName) == 0 &&
+                        table.AssignByte("QRYTYPE", code) == 0 && table.Append() == 0);
+        }
+    }
+
     std::vector<AuthoringMessage> m_Messages;
 };
 
 TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
     WriteNativeSource();
+    WriteQueryTypes();
     // What an earlier import left: its media folders go, a folder beyond data0009 stays.
     fs::create_directories(Compiled("data0003"));
     WriteFileBytes(Compiled("data0003") / "old.gif", "GIF");
@@ -215,7 +282,12 @@ TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
     ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
     EXPECT_TRUE(pCompiler->BuildLibraryEntry());
     EXPECT_TRUE(pCompiler->BuildTreeTable());
+    EXPECT_TRUE(pCompiler->BuildQueryTables());
     pCompiler.reset();
+    // Three text items (media type 9) counted in "MEDIA", whose id lists the media query
+    // table's build fills from the full-text collection; no item has an author.
+    EXPECT_EQ(DumpQueryTables(TempPath("compile")),
+              "MEDIA IDLIST LOCATION ID COUNT\n  [] b' ' 9 3\nAUTHOR NAME NAMESORT COUNT\n");
 
     EXPECT_FALSE(fs::exists(Compiled("data0003")));
     EXPECT_TRUE(fs::exists(Compiled("data0010") / "kept.gif"));
