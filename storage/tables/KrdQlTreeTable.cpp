@@ -1,12 +1,15 @@
 #include "storage/tables/KrdQlTreeTable.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KrdInputFile.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
+#include "foundation/files/KruWholeFile.h"
 #include "storage/tables/KrdNativeBookSource.h"
 
 namespace {
@@ -442,4 +445,53 @@ bool KrdQlTreeTable::ReportCategoryCounts() {
         ReportMessage(kCategoryCountMessage, &word, &count);
     }
     return true;
+}
+
+namespace {
+
+// The lines of a text file as KrdInputFile hands them out (empty lines left out); none when
+// the file cannot be read.
+std::vector<wstring> ReadSourceLines(const wstring& in_Path) {
+    std::vector<wstring> lines;
+    KrdInputFile file;
+    if (file.Open(in_Path)) {
+        while (file.ReadLine()) {
+            lines.push_back(file.GetLine());
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool KrdQlTreeTable::UpdateFromSource() {
+    wstring treePath;
+    if (!FindTreeFile(treePath)) {
+        return false;
+    }
+    wstring folder;
+    FolderOfPath(treePath, folder);  // with its "\"
+    std::vector<wstring> tree = ReadSourceLines(treePath);
+    const std::vector<wstring> lineOne = ReadSourceLines(folder + u"line1.txt");
+    const std::vector<wstring> endLines = ReadSourceLines(folder + u"EndLines.txt");
+    if (!lineOne.empty()) {
+        if (tree.empty()) {
+            tree.push_back(lineOne.front());
+        } else {
+            tree.front() = lineOne.front();
+        }
+    }
+    if (!endLines.empty()) {
+        // The first line is the book's own item and is never taken for a closing line.
+        const std::size_t lKeep =
+            tree.size() > 2 ? tree.size() - 2 : std::min<std::size_t>(tree.size(), 1);
+        tree.resize(lKeep);
+        tree.insert(tree.end(), endLines.begin(), endLines.end());
+    }
+    wstring text;
+    for (const wstring& line : tree) {
+        text += line;
+        text += u"\r\n";
+    }
+    return WriteTextToFile(treePath, text);
 }

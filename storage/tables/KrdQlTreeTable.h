@@ -49,6 +49,15 @@ public:
     void ReadCaption() override;
     void ReadHotspot() override;
 
+    // The native source's update: the source's tree file "Tree.txt" takes its first line
+    // from "line1.txt" and its last two lines from "EndLines.txt" (every line of it), so that
+    // the tree agrees with the files the metadata writes; a side file that is missing or
+    // holds no line leaves those lines of the tree as they are. Empty lines of the tree are
+    // dropped and every line ends with CR LF. The new tree is put over the old one only once
+    // it is whole. False, with the tree unchanged, when the content is no native source, its
+    // tree file is missing (message 142) or the new tree cannot be written. The table itself
+    // is not used: the book compiler runs this on a table attached to no path.
+    bool UpdateFromSource() override;
     // The source's tree file: false (and message 142 when the content is native but the file
     // is missing) unless the content is a native one whose "Tree.txt" exists.
     bool FindTreeFile(wstring& io_Path);

@@ -130,6 +130,10 @@ public:
     virtual void ReadFirstIsFile();
     virtual void ReadFirstPath();
 
+    // Brings the book source up to date from the source's own files, as far as its format
+    // keeps more than one copy of a line (the native form, KrdQlTreeTable). The plain tree
+    // table keeps nothing of the kind: false, and nothing changes.
+    virtual bool UpdateFromSource();
     // Opens the book's media table (records with "ID", tag "ID", and a format name in
     // "FORMAT"), in which media-database media find their format. True when it opened.
     bool OpenSecondTable(const wstring& in_Path);

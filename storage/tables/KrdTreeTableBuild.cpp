@@ -229,6 +229,10 @@ void KrdTreeTable::ReadFirstPath() {
     m_Item.m_First.m_Path = m_pBookContent->GetViewFile();
 }
 
+bool KrdTreeTable::UpdateFromSource() {
+    return false;
+}
+
 bool KrdTreeTable::OpenSecondTable(const wstring& in_Path) {
     m_pMediaTable.reset();
     m_pMediaTable = KrdTableMakers::CreateTable(GetTableTypeKey());
