@@ -86,9 +86,6 @@ public:
     void AddAllMediaCondition();
     // The display lists nothing: ApplyQuery without a query.
     bool ClearResults();
-
-private:
-    std::uint8_t m_bExtra = 0;
 };
 
 // Dates (code 7).

@@ -20,6 +20,7 @@
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
 #include "engines/KreRangeSets.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreSearchHandlers.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "foundation/KruText.h"
@@ -74,7 +75,7 @@ protected:
         ASSERT_NE(nullptr, m_pEngine);
         m_pEngine->SetRootFallback(true);
         ASSERT_TRUE(m_pEngine->OpenLibrary(0));
-        m_pEngine->CreateEngines(true);
+        m_pEngine->CreateEngines(false);
         ASSERT_NE(m_pEngine->GetControlTower(), nullptr);
         m_pSearch = std::make_unique<KreSearchTabEngine>();
     }
@@ -477,6 +478,46 @@ TEST_F(SearchTabEngineTest, CriterionEnginesFollowTheCurrentHandler) {
 
     KrdRootDO root;
     EXPECT_EQ(m_pSearch->ClassifyDO(&root), (KreImagePair{14, 14}));
+}
+
+// The keyword search of a topic item (here a hit of a full-text search) whose index text
+// holds no keyword values applies a query without conditions and gives two empty texts.
+TEST_F(SearchTabEngineTest, AKeywordSearchOfAnItemWithoutKeywordsHasNoConditions) {
+    KreReadingContext* pContext = m_pEngine->GetReadingContext();
+    ASSERT_NE(pContext, nullptr);
+    IndexBook();
+    Search({"Keyword", "Full Text"});
+    KreSrchStringHandler* pKeyword = m_pSearch->GetKeywordHandler();
+    ASSERT_NE(pKeyword, nullptr);
+    struct Case {
+        const char16_t* m_pWord;
+        const char* m_pItem;
+        const char* m_pFirst;
+        const char* m_pDisplay;
+        std::size_t m_lConditions;
+    } const kCases[] = {
+        {u"sing", "Roman herons", "", "", 0},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_pItem);
+        ASSERT_TRUE(m_pSearch->SelectHandler(u"Full Text"));
+        ASSERT_TRUE(m_pSearch->RunSearch(test.m_pWord, false, false));
+        KrnDONav hit(*m_pSearch->GetCurrentHandler()->GetDisplayNav(), true);
+        hit.SetRootVisible(false);
+        ASSERT_EQ(Name(hit.GoToFirst()), test.m_pItem);
+        pContext->OpenTopic(&hit);
+        wstring first = u"left over";
+        wstring display = u"left over";
+        pKeyword->SearchKeywords(first, display);
+        EXPECT_EQ(NarrowText(first), test.m_pFirst);
+        EXPECT_EQ(NarrowText(display), test.m_pDisplay);
+        KrdQuery& query = *pKeyword->GetQuery();
+        ASSERT_EQ(query.GetConditionCount(), test.m_lConditions);
+        if (test.m_lConditions == 2) {
+            EXPECT_EQ(query.GetCondition(1)->GetConnector(), '|');
+            EXPECT_EQ(query.GetCondition(1)->GetFieldType().GetQueryName(), u"KEYWORD");
+        }
+    }
 }
 
 }  // namespace
