@@ -141,19 +141,24 @@ struct ScaleTimes {
     double m_Large = 1e9;
 };
 
-ScaleTimes TimeGoToScale(int in_lPerSource) {
-    constexpr int kRounds = 300;
-    constexpr int kRuns = 11;
-    std::unique_ptr<KrdDSListDS> pSmall = MakeList(MakeSources(in_lPerSource / 10));
-    std::unique_ptr<KrdDSListDS> pLarge = MakeList(MakeSources(in_lPerSource));
+// in_Make(n) makes a list of n items per source.
+template <typename MakeFn>
+ScaleTimes TimeScale(MakeFn in_Make, int in_lPerSource, int in_lRounds, int in_lRuns) {
+    std::unique_ptr<KrdDSListDS> pSmall = in_Make(in_lPerSource / 10);
+    std::unique_ptr<KrdDSListDS> pLarge = in_Make(in_lPerSource);
     TimeGoTos(*pSmall, 1);
     TimeGoTos(*pLarge, 1);
     ScaleTimes times;
-    for (int lRun = 0; lRun < kRuns; ++lRun) {
-        times.m_Small = std::min(times.m_Small, TimeGoTos(*pSmall, kRounds));
-        times.m_Large = std::min(times.m_Large, TimeGoTos(*pLarge, kRounds));
+    for (int lRun = 0; lRun < in_lRuns; ++lRun) {
+        times.m_Small = std::min(times.m_Small, TimeGoTos(*pSmall, in_lRounds));
+        times.m_Large = std::min(times.m_Large, TimeGoTos(*pLarge, in_lRounds));
     }
     return times;
+}
+
+ScaleTimes TimeGoToScale(int in_lPerSource) {
+    return TimeScale([](int in_lCount) { return MakeList(MakeSources(in_lCount)); }, in_lPerSource,
+                     300, 11);
 }
 
 // A table of in_lRecords tree records at the Windows-form base path in_Base, with the tags ID
@@ -211,18 +216,8 @@ std::unique_ptr<KrdDSListDS> MakeTagList(const std::filesystem::path& in_Folder,
 }
 
 ScaleTimes TimeTagGoToScale(const std::filesystem::path& in_Folder, int in_lPerSource) {
-    constexpr int kRounds = 100;
-    constexpr int kRuns = 7;
-    std::unique_ptr<KrdDSListDS> pSmall = MakeTagList(in_Folder, in_lPerSource / 10);
-    std::unique_ptr<KrdDSListDS> pLarge = MakeTagList(in_Folder, in_lPerSource);
-    TimeGoTos(*pSmall, 1);
-    TimeGoTos(*pLarge, 1);
-    ScaleTimes times;
-    for (int lRun = 0; lRun < kRuns; ++lRun) {
-        times.m_Small = std::min(times.m_Small, TimeGoTos(*pSmall, kRounds));
-        times.m_Large = std::min(times.m_Large, TimeGoTos(*pLarge, kRounds));
-    }
-    return times;
+    return TimeScale([&](int in_lCount) { return MakeTagList(in_Folder, in_lCount); },
+                     in_lPerSource, 100, 7);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 namespace {
 
 // The library entry table of a compile folder, and its fields the compiler reads.
-const wstring kLibEntryName = u"libentry";
 constexpr const char* kTempNameField = "TEMPNAME";
 constexpr const char* kNameField = "NAME";
 constexpr const char* kIsbnField = "ISBN";
@@ -97,6 +96,21 @@ wstring KrdBookCompiler::CompilePath(const wstring& in_sName) const {
     return path + in_sName;
 }
 
+std::unique_ptr<KrdTable> KrdBookCompiler::OpenLibraryEntry(bool in_bReport) {
+    const wstring path = LibEntryPath();
+    if (!FileExists(path, false)) {
+        if (in_bReport) {
+            AskMessage(146, &path);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, path);
+    if (!pTable && in_bReport) {
+        AskMessage(31, &path);
+    }
+    return pTable;
+}
+
 KrdQryControl* KrdBookCompiler::FullTextControl() const {
     if (m_pOwnControl) {
         return m_pOwnControl.get();
@@ -168,14 +182,8 @@ bool KrdBookCompiler::CreateBook(const wstring& in_sProgramFolder, KrdLibrary* i
 }
 
 void KrdBookCompiler::ReadLibraryEntry(KrdBookDO* in_pBookDO) {
-    const wstring path = CompilePath(kLibEntryName);
-    if (!FileExists(path, false)) {
-        AskMessage(146, &path);
-        return;
-    }
-    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, path);
+    std::unique_ptr<KrdTable> pTable = OpenLibraryEntry(true);
     if (!pTable) {
-        AskMessage(31, &path);
         return;
     }
     if (pTable->Top(nullptr) != 0 || pTable->IsEof()) {

@@ -36,6 +36,7 @@ class KrdQLBook;
 class KrdQryControl;
 class KrdQryTable;
 class KrdQryTypeDO;
+class KrdTable;
 class KrdTreeTable;
 class KrdViewdataTable;
 
@@ -209,6 +210,11 @@ private:
 
     // compile folder + "\" + in_sName.
     wstring CompilePath(const wstring& in_sName) const;
+    // The compile folder's "libentry" table.
+    wstring LibEntryPath() const { return CompilePath(u"libentry"); }
+    // The "libentry" table opened, or null. With in_bReport, a table that does not exist is
+    // message 146 and one that cannot be opened message 31.
+    std::unique_ptr<KrdTable> OpenLibraryEntry(bool in_bReport);
     // The full-text control the book's collection is built with: the compiler's own for a
     // library it made, else the library's; null when there is none.
     KrdQryControl* FullTextControl() const;

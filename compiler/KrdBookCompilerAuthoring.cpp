@@ -264,7 +264,7 @@ bool KrdBookCompiler::ImportItemViewdata(std::int32_t in_lItemId) {
 
 bool KrdBookCompiler::BuildLibraryEntry() {
     AskMessage(kBuildingLibraryEntryMessage);
-    const wstring path = CompilePath(u"libentry");
+    const wstring path = LibEntryPath();
     if (FileExists(path, false)) {
         if (KrdBookDO* pBookDO = m_pBook ? m_pBook->GetBookDO() : nullptr) {
             ReconcileTempName(pBookDO);

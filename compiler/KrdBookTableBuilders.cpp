@@ -31,7 +31,6 @@
 
 namespace {
 
-const wstring kEntryTableName = u"libentry";
 const wstring kTreeTableName = u"tree";
 const wstring kViewdataTableName = u"viewdata";
 
@@ -92,7 +91,7 @@ void KrdBookCompiler::SetBookIdentity(KrdBookDO* in_pBookDO) {
         return;
     }
     pDO->SetTempName(m_sTemplateName);
-    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, CompilePath(kEntryTableName));
+    std::unique_ptr<KrdTable> pTable = OpenLibraryEntry(false);
     if (!pTable || pTable->Top(nullptr) != 0 || pTable->IsEof()) {
         return;  // no record: the ISBN stays as it is
     }
@@ -103,7 +102,7 @@ void KrdBookCompiler::SetBookIdentity(KrdBookDO* in_pBookDO) {
 }
 
 void KrdBookCompiler::ReadLibraryEntryIdentity() {
-    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, CompilePath(kEntryTableName));
+    std::unique_ptr<KrdTable> pTable = OpenLibraryEntry(false);
     if (!pTable || pTable->Top(nullptr) != 0 || pTable->IsEof()) {
         return;
     }
@@ -122,14 +121,8 @@ void KrdBookCompiler::ReadLibraryEntryIdentity() {
 }
 
 void KrdBookCompiler::ReadLibraryEntryTempName(wstring& io_sTempName) {
-    const wstring path = CompilePath(kEntryTableName);
-    if (!FileExists(path, false)) {
-        AskMessage(146, &path);
-        return;
-    }
-    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, path);
+    std::unique_ptr<KrdTable> pTable = OpenLibraryEntry(true);
     if (!pTable) {
-        AskMessage(31, &path);
         return;
     }
     wstring value;

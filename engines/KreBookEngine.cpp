@@ -37,21 +37,6 @@ std::unique_ptr<KreTreeCtrlNav> MakeList(KrnControlTower* in_pTower, int in_lTyp
     return std::make_unique<KreTreeCtrlNav>(in_pTower, in_lType, nullptr, nullptr, std::int16_t{0});
 }
 
-// The root of a navigator's tree (shown from now on) takes the name.
-bool RenameRootOf(KrnDONav* io_pNav, const wstring& in_Name) {
-    if (io_pNav == nullptr) {
-        return false;
-    }
-    KrnDONav copy(*io_pNav, true);
-    copy.SetRootVisible(true);
-    KrdDO* pRoot = copy.GoToFirst();
-    if (pRoot == nullptr) {
-        return false;
-    }
-    pRoot->SetName(in_Name);
-    return true;
-}
-
 }  // namespace
 
 // ---- KreBookEngine ---------------------------------------------------------------------------
@@ -208,7 +193,7 @@ bool KreBookEngine::CommitBooks() {
 }
 
 bool KreBookEngine::RenameListRoot(const wstring& in_Name) {
-    return RenameRootOf(m_pBookList.get(), in_Name);
+    return KreRenameNavigatorRoot(m_pBookList.get(), in_Name);
 }
 
 KrnDONav* KreBookEngine::FindDO(const KrdDO* in_pDO) {
@@ -323,7 +308,7 @@ KrdDO* KreBookCaseEngine::GetSelectedDO() {
 }
 
 bool KreBookCaseEngine::RenameRoot(const wstring& in_Name) {
-    return RenameRootOf(m_pBookcase.get(), in_Name);
+    return KreRenameNavigatorRoot(m_pBookcase.get(), in_Name);
 }
 
 // ---- KreBookTree -----------------------------------------------------------------------------

@@ -128,17 +128,7 @@ void KreMediaEngine::SetReference(const KrdDO* in_pDO) {
 }
 
 bool KreMediaEngine::RenameRoot(const wstring& in_Name) {
-    if (!m_pMediaNav) {
-        return false;
-    }
-    KrnDONav copy(*m_pMediaNav, true);
-    copy.SetRootVisible(true);
-    KrdDO* pRoot = copy.GoToFirst();
-    if (pRoot == nullptr) {
-        return false;
-    }
-    pRoot->SetName(in_Name);
-    return true;
+    return KreRenameNavigatorRoot(m_pMediaNav.get(), in_Name);
 }
 
 // ---- KreRelatedEngine ------------------------------------------------------------------------

@@ -269,3 +269,17 @@ void KreTopicEngine::SelectFirst() {
         pNav->SetSelection(pNav);
     }
 }
+
+bool KreRenameNavigatorRoot(KrnDONav* io_pNav, const wstring& in_Name) {
+    if (io_pNav == nullptr) {
+        return false;
+    }
+    KrnDONav copy(*io_pNav, true);
+    copy.SetRootVisible(true);
+    KrdDO* pRoot = copy.GoToFirst();
+    if (pRoot == nullptr) {
+        return false;
+    }
+    pRoot->SetName(in_Name);
+    return true;
+}

@@ -107,4 +107,7 @@ std::int32_t KreGetRegisteredImageCount();
 // Empties both tables and the counter (for the window code's reload and for tests).
 void KreResetImageTables();
 KreHandlerBase* KreSetCurrentHandler(KreHandlerBase* in_pHandler);
+// The root of a navigator's tree (shown from now on) takes the name; false without a navigator
+// or a root.
+bool KreRenameNavigatorRoot(KrnDONav* io_pNav, const wstring& in_Name);
 KreHandlerBase* KreGetCurrentHandler();
