@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::RunCommand;
+using quillora::testing::RunDbfRead;
 using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 
@@ -48,27 +50,6 @@ std::set<std::string> NamesIn(const fs::path& in_Folder) {
 // line per record (a missing table gives none).
 std::string DumpCompiledTables(const fs::path& in_Folder) {
     const char* const kScript = R"(
-import sys, os, subprocess
-from dbfread import DBF, FieldParser
-sys.stdout.reconfigure(encoding='utf-8')
-class Raw(FieldParser):
-    def parseC(self, field, data):
-        return data
-    def parseM(self, field, data):
-        memo = self.get_memo(self._parse_memo_index(data))
-        return b'' if memo is None else bytes(memo)
-def text(v):
-    # A memo value follows a 4-byte big-endian header: 0, or the length of the value that the
-    # zstd frame after it expands to.
-    if len(v) >= 4 and v[:4] != b'\0' * 4:
-        v = subprocess.run(['zstd', '-d', '-c'], input=v[4:], capture_output=True, check=True).stdout
-    elif len(v) >= 4:
-        v = v[4:]
-    return v.decode('cp1252').rstrip(' ')
-def chars(v):
-    return v.decode('cp1252').rstrip(' ')
-def number(v):
-    return int.from_bytes(v, 'big')
 book = sys.argv[1]
 def records(name):
     path = os.path.join(book, name + '.dbf')
@@ -82,30 +63,13 @@ for r in records('tree'):
 for r in records('viewdata'):
     print('viewdata', number(r['ID']), r['FORMAT'][0], r['LOCATION'][0], repr(text(r['VIEWDATA'])))
 )";
-    const quillora::testing::CommandResult result =
-        RunCommand({"/usr/bin/python3", "-c", kScript, in_Folder.string()});
-    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
-    return result.m_Output;
+    return RunDbfRead(kScript, {in_Folder.string()});
 }
 
 // The rows of the query tables "MEDIA" and "AUTHOR" as python3 dbfread reads them: each
 // field's value, numbers as numbers and the id list as its 32-bit keys.
 std::string DumpQueryTables(const fs::path& in_Folder) {
     const char* const kScript = R"(
-import sys, os, subprocess
-from dbfread import DBF, FieldParser
-class Raw(FieldParser):
-    def parseC(self, field, data):
-        return data
-    def parseM(self, field, data):
-        memo = self.get_memo(self._parse_memo_index(data))
-        return b'' if memo is None else bytes(memo)
-def memo(v):
-    if len(v) >= 4 and v[:4] != b'\0' * 4:
-        v = subprocess.run(['zstd', '-d', '-c'], input=v[4:], capture_output=True, check=True).stdout
-    elif len(v) >= 4:
-        v = v[4:]
-    return v
 for name in ('MEDIA', 'AUTHOR'):
     path = os.path.join(sys.argv[1], name + '.dbf')
     if not os.path.exists(path):
@@ -126,10 +90,7 @@ for name in ('MEDIA', 'AUTHOR'):
                 values.append(repr(v))
         print(' ', ' '.join(values))
 )";
-    const quillora::testing::CommandResult result =
-        RunCommand({"/usr/bin/python3", "-c", kScript, in_Folder.string()});
-    EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
-    return result.m_Output;
+    return RunDbfRead(kScript, {in_Folder.string()});
 }
 
 // The tags of a compound index as Perl's XBase::Index lists them: each tag's name followed by

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdAnchorTranslator.h"
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBPackage.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using krd::testing::TreeBuildTest;
 using krd::testing::WindowsForm;
 using quillora::testing::ReadFileBytes;
-using quillora::testing::RunCommand;
+using quillora::testing::RunDbfRead;
 using quillora::testing::WriteFileBytes;
 
 std::string Narrow(const wstring& in_Text) {
@@ -176,25 +177,6 @@ protected:
     // them: one line per record.
     std::string DumpTables() {
         const char* const kScript = R"(
-import sys, os, subprocess
-from dbfread import DBF, FieldParser
-sys.stdout.reconfigure(encoding='utf-8')
-class Raw(FieldParser):
-    def parseC(self, field, data):
-        return data
-    def parseM(self, field, data):
-        memo = self.get_memo(self._parse_memo_index(data))
-        return b'' if memo is None else bytes(memo)
-def text(v):
-    # A memo value is stored after a 4-byte big-endian header: 0, or the length of the value
-    # that the zstd frame after it expands to.
-    if len(v) >= 4 and v[:4] != b'\0' * 4:
-        v = subprocess.run(['zstd', '-d', '-c'], input=v[4:], capture_output=True, check=True).stdout
-    elif len(v) >= 4:
-        v = v[4:]
-    return v.decode('cp1252').rstrip(' ')
-def number(v):
-    return int.from_bytes(v, 'big')
 book, work = sys.argv[1], sys.argv[2]
 print('tree')
 for r in DBF(os.path.join(book, 'tree.dbf'), parserclass=Raw, encoding='cp1252'):
@@ -211,11 +193,7 @@ print('anchors')
 for r in DBF(os.path.join(work, 'anchors.dbf'), encoding='cp1252'):
     print(repr(r['ANCHORNAME'].strip()), repr(r['FILENAME'].strip()), repr(r['QLNAME'].strip()))
 )";
-        const quillora::testing::CommandResult result =
-            RunCommand({"/usr/bin/python3", "-c", kScript, TempPath("book").string(),
-                        TempPath("work").string()});
-        EXPECT_EQ(result.m_lExitCode, 0) << result.m_Output;
-        return result.m_Output;
+        return RunDbfRead(kScript, {TempPath("book").string(), TempPath("work").string()});
     }
 
     // Every file under the test's folder outside the named folders.
