@@ -13,11 +13,14 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/MediaNavigationFixture.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdTagListDS.h"
 #include "engines/KreMediaShow.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "pages/KrdAnnotationDO.h"
 #include "pages/KrdMediaDO.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
@@ -476,6 +479,33 @@ TEST_F(ReadingContextTest, QuestionsAboutTheCurrentMedia) {
         EXPECT_EQ(BookDO()->GetFullScreenWidth(), m_pContext->GetFullScreenWidth());
     }
     EXPECT_FALSE(m_pContext->IsCurrentInInactiveBook());
+}
+
+// The media a note annotates is the item before the note in the note's chain of ancestors;
+// any other current media answers itself.
+TEST_F(ReadingContextTest, TheAnnotatedMediaOfANoteIsItsArticle) {
+    EXPECT_EQ(nullptr, m_pContext->GetAnnotatedMedia());
+    std::unique_ptr<KrdQLMediaDO> pDesk = Article(kReadingDesk);
+    ASSERT_TRUE(m_pContext->AddToHistoryA(pDesk.get()));
+    EXPECT_EQ(NameOf(pDesk.get()), NameOf(m_pContext->GetAnnotatedMedia()));
+
+    // A note on the desk, written through the book's list of notes and read back.
+    KrdAnnotationDO fresh(pDesk.get(), nullptr);
+    fresh.SetOwner(Book());
+    fresh.SetName(u"On the desk");
+    KrdDS* pNotes = Book()->CreateDS(15, nullptr);
+    auto* pList = dynamic_cast<KrdTagListDS*>(pNotes);
+    ASSERT_NE(nullptr, pList);
+    ASSERT_TRUE(pList->Append(fresh));
+    Book()->ReleaseDS(pNotes);
+    ASSERT_NE(nullptr, fresh.GetID(nullptr, false));
+    KrdAnnotationDO note(Book(), *fresh.GetID(nullptr, false));
+    ASSERT_TRUE(m_pContext->AddToHistoryA(&note));
+    ASSERT_EQ("On the desk", NameOf(m_pContext->GetCurrentMedia()));
+    KrdMediaDO* pAnnotated = m_pContext->GetAnnotatedMedia();
+    ASSERT_NE(nullptr, pAnnotated);
+    EXPECT_EQ(NameOf(pDesk.get()), NameOf(pAnnotated));
+    EXPECT_EQ(kReadingDesk, pAnnotated->GetLocalIDValue());
 }
 
 // A web page of list A is found by its URL exactly; any other URL makes a new page.
