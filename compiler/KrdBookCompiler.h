@@ -1,52 +1,219 @@
-// KrdBookCompiler: the book compiler as the library's operations call it: it makes the
-// compiled book object of a compile folder, reads its identity from the folder's library entry
-// and builds the book's full-text index, media sequence list, media query table and tree table.
+// KrdBookCompiler: turns a book's source and compile folder into the tables, folders and
+// archives of an installed book, and builds what an added book lacks (its full-text collection,
+// query tables, media query table and sorted tree).
 //
-// The compiler's own work is not part of this program yet: every step answers false and
-// leaves the reason, which names the step, in GetFailure. None of them touches a file, so a
-// caller that goes on after a failed step finds the book as it was. QueryTablesExist answers
-// false (nothing is known to exist) and DeleteQueryTables deletes nothing.
+// It is a KrdCompiler: folder 1 is the book's source folder (empty when the compiler only
+// completes an installed book), folder 2 the compile folder (the book's folder, in which every
+// table, subfolder and file of the compiled book is made), folder 3 the folder handed to the
+// library's Macintosh-template conversion. Every table it opens is an xBase table (table type
+// 1). Its steps speak through numbered messages on the message callback and report progress
+// (current, total, phase, tag, 0) on the progress callback, whose false answer stops the running
+// loop. Phases: 1 the full-text index, 2 the query tables, 9 the media query table, 11 the tree
+// pass.
 //
-// Its folders and callbacks are those of KrdCompiler; the callback word is the caller's value
-// that the compiler hands to the book compiler's callback.
+// One compiler serves one book: the caller makes it, sets its folders and callbacks, calls
+// CreateBook (which makes the book object and, without a library from the caller, a library of
+// its own over the compile folder's "Temp") and then the steps it needs, and deletes it.
+//
+// Names that come from data and become file or folder names (a query type's QRYNAME, the
+// book's TEMPNAME and identifier, a name listed in "fonts.txt") must be one plain name
+// (IsSingleName); other names are refused with a message and touch nothing.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "storage/KrdCompiler.h"
 
+class KrdBookDO;
+class KrdCompress;
 class KrdLibrary;
+class KrdMediaDO;
+class KrdMetaData;
+class KrdQLBook;
+class KrdQryControl;
+class KrdQryTable;
+class KrdQryTypeDO;
+class KrdTreeTable;
+class KrdViewdataTable;
+
+// The query types of a book that have a query table, in the order of its query-type table, and
+// their open tables, index for index.
+using KrdQryTypeList = std::vector<std::unique_ptr<KrdQryTypeDO>>;
+using KrdQryTableList = std::vector<std::unique_ptr<KrdQryTable>>;
 
 class KrdBookCompiler : public KrdCompiler {
 public:
-    KrdBookCompiler() = default;
-    ~KrdBookCompiler() override = default;
+    // Source kinds: a native book source or an Open eBook package.
+    static constexpr std::int32_t kNativeSource = 0;
+    static constexpr std::int32_t kOebSource = 1;
+    // The message (asked, text 1 the name) for a name taken from data that would name a file or
+    // folder but is not one plain name (IsSingleName) or, for a query name, not a zone name;
+    // the step leaves that name alone.
+    static constexpr std::int32_t kRefusedNameMessage = 240;
 
-    void SetCallback(std::int32_t in_lCallback) { m_lCallback = in_lCallback; }
-    std::int32_t GetCallback() const { return m_lCallback; }
+    KrdBookCompiler();
+    explicit KrdBookCompiler(std::int32_t in_lSourceKind);
+    // Closes the book's collection and deletes the book object and the metadata; a library the
+    // compiler made is deleted with its "Temp" folder, a borrowed one is told that the compiler
+    // no longer listens to its indexer.
+    ~KrdBookCompiler() override;
 
-    // Makes the compiled book object for the program folder and the library.
-    bool CreateBook(const wstring& in_ProgramFolder, KrdLibrary* in_pLibrary,
-                    std::int32_t in_lBookId, std::int32_t in_lKind, std::int32_t in_lFlags);
-    // Reads the book's identity from the compile folder's library entry.
-    bool ReadLibraryEntry(std::int32_t in_lWhich);
+    // ---- the driver (book object, library entry, full-text collection)
+
+    // Makes the book object of the compile folder (message 11 first, as a notification).
+    // in_pLibrary: the caller's library (borrowed), or null to make one in open mode 3 over
+    // the compile folder's "Temp" with a full-text control of its own. in_lBookId: the book's
+    // id, -1 for none; with the id of a book the library holds, the new book takes its display
+    // name. The template name and ISBN come from the library entry (in_bReadEntry) or the
+    // source's metadata. False only when the compiler's own full-text control does not open.
+    bool CreateBook(const wstring& in_sProgramFolder, KrdLibrary* in_pLibrary,
+                    std::int32_t in_lBookId, bool in_bReadEntry, bool in_bConvertMacTemplates);
+    // Reads TEMPNAME and NAME (each only while still empty) and ISBN (always) from the compile
+    // folder's "libentry" and completes the identity of the data object (null: the book
+    // object's). Message 146 without the table, 31 when it does not open.
+    void ReadLibraryEntry(KrdBookDO* in_pBookDO);
+    // Builds the book's full-text collection from its tree (placement 4 and 5 items are passed
+    // over). Messages 17, 20 (an item the handler refused), 151; progress phase 1. The
+    // collection is built in a temporary sibling of the query folder and moved into place only
+    // when the build ran to the end, so a cancelled or failed build leaves the previous
+    // collection (or none). Every build starts with the continue flag set.
     bool BuildFullTextIndex();
-    // Whether every query type's table exists in the compile folder.
-    bool QueryTablesExist();
-    void DeleteQueryTables(const wstring& in_Folder);
-    bool BuildMediaSequenceList();
-    bool BuildMediaQueryTable();
-    bool BuildTreeTable();
 
-    // Why the last step failed: "the book compiler cannot <step> yet"; empty before any step.
-    const std::string& GetFailure() const { return m_Failure; }
+    // ---- authoring of a book from its source
+    bool ImportBookSource(const wstring& in_sImportFolder, bool in_bOpenInternetMedia);
+    void ClearImportedTables();
+    std::unique_ptr<KrdViewdataTable> OpenViewdataTable();
+    bool UpdateTreeFromSource();
+    bool BuildLibraryEntry();
+    bool CopyFonts();
+    bool CopyTools();
+    bool CopyExternalFiles();
+    bool CopyTemplateFolder();
+    bool PrepareMacTemplate();
+    bool PackBookArchive(const wstring& in_sFolderToPack, const wstring& in_sDestinationFolder,
+                         bool in_bSlim);
+    bool PackArchives(const wstring& in_sFolderToPack, const wstring& in_sDestinationFolder,
+                      bool in_bSlim, KrdCompress* in_pCompress, KrdBookDO* in_pBookDO);
+    // io_sPath := compile folder + "\" + in_sName, made afresh (an existing folder is removed
+    // with its contents); "\" is appended when the folder was made. True when it was made.
+    bool MakeCompileSubfolder(wstring& io_sPath, const wstring& in_sName);
+    // The Macintosh name of a font file: its name up to and including the first "." followed
+    // by "suit" ("Arial.ttf" gives "Arial.suit", a name without "." gives "suit").
+    static wstring GetMacFontName(const wstring& in_sName);
+
+    // ---- query tables of the compiled book
+    //
+    // One table per query type with a table kind, at compile folder + "\" + QRYNAME. Codes 1 to
+    // 4 are the table kinds; codes 0 and 5 to 8 (the full-text fields) have no table. Codes
+    // above 8 have no table class either: LoadQueryTypes leaves them out, so they are never
+    // built, checked or deleted. A QRYNAME that is not a zone name (ASCII letters, digits and
+    // "_") is left out the same way, with kRefusedNameMessage.
+
+    // io_Types gets the book's query types that have a table. True.
+    bool LoadQueryTypes(KrdQryTypeList& io_Types);
+    // Whether the compile folder holds a file of every query type's name (any extension).
+    bool QueryTablesExist();
+    // Deletes every query type's table files in the folder.
+    void DeleteQueryTables(const wstring& in_sFolder);
+    // A new table of the type's kind attached at its path (null for a kind without a table).
+    std::unique_ptr<KrdQryTable> OpenQueryTable(const KrdQryTypeDO& in_Type);
+    // Opens (with in_bCreate: creates) the table of every type into io_Tables, index for index.
+    void OpenQueryTables(const KrdQryTypeList& in_Types, bool in_bCreate,
+                         KrdQryTableList& io_Tables);
+    // Adds (in_lAdd == 1) or removes (otherwise) the object's values in every table: its media
+    // type number ("%u") for "MEDIA", its index field texts of the query name for the others.
+    // The tables count hits by value text and write each change back themselves, so there is
+    // no current object id to set and no pending value to flush.
+    void AddMediaToQueryTables(const KrdQryTypeList& in_Types, KrdQryTableList& io_Tables,
+                               KrdMediaDO& io_Media, std::int32_t in_lAdd);
+    // Re-indexes, packs and deletes every table (the tables write their changes as they go).
+    void CloseQueryTables(KrdQryTableList& io_Tables);
+    // Builds every query table afresh from the book's tree. Messages 18 and 152; progress phase
+    // 2. When the build is cancelled (or a table cannot be made), the partly filled tables are
+    // deleted so that QueryTablesExist answers false and the next compile builds them again.
+    bool BuildQueryTables();
+
+    // ---- table builders, progress stepping and identity
+
+    bool BuildTreeTable();
+    bool BuildMediaQueryTable();
+    bool ImportItemViewdata(std::int32_t in_lItemId);
+    wstring FindTreeTxtFileName(std::int32_t in_lItemId);
+    bool CopyCompiledBook(const wstring& in_sTargetFolder);
+    bool DeleteTableFiles(const wstring& in_sFolder, const wstring& in_sBaseName,
+                          bool in_bIndexOnly);
+    bool OptimizeFullTextIndex();
+    void SetProgressPlan(std::uint32_t in_lStepsExpected, std::uint32_t in_lScale,
+                         std::uint32_t in_lTotal, std::int32_t in_lProgressTag);
+    void StepProgress() override;
+    void SetBookIdentity(KrdBookDO* in_pBookDO);
+    void ReadLibraryEntryIdentity();
+    void ReadLibraryEntryTempName(wstring& io_sTempName);
+    void ReadSourceTempName();
+    void GetSourceTempName(wstring& io_sTempName);
+    bool ReadSourceIsbn(wstring& io_sIsbn);
+    bool ReadSourceIdentity(wstring& io_sTitle, wstring& io_sIsbn, wstring& io_sBookVersion);
+    bool ReadSourceBookVersion(wstring& io_sBookVersion);
+    void ReconcileTempName(KrdBookDO* in_pBookDO);
+    std::unique_ptr<KrdTreeTable> CreateTreeTable();
+    bool FolderHasContent(const wstring& in_sFolder);
+
+    // Makes the source's metadata object afresh (of the source kind); no source folder yet.
+    void CreateMetaData();
+
+    // ---- state
+    KrdLibrary* GetLibrary() const { return m_pLibrary; }
+    KrdQLBook* GetBook() const { return m_pBook.get(); }
+    KrdMetaData* GetMetaData() const { return m_pMetaData.get(); }
+    const wstring& GetTempFolder() const { return m_sTempFolder; }
+    const wstring& GetName() const { return m_sName; }
+    const wstring& GetIsbn() const { return m_sIsbn; }
+    const wstring& GetTemplateName() const { return m_sTemplateName; }
+    std::int32_t GetSourceKind() const { return m_lSourceKind; }
+    bool GetContinue() const { return m_bContinue != 0; }
+
+    // The table-engine key of every table the compiler opens: the xBase table.
+    static constexpr std::int32_t kTableType = 1;
 
 private:
-    // Records the failure of a step and answers false.
-    bool Refuse(const char* in_pStep);
+    KrdLibrary* m_pLibrary = nullptr;
+    std::unique_ptr<KrdQLBook> m_pBook;
+    wstring m_sTempFolder;
+    wstring m_sName;
+    wstring m_sIsbn;
+    wstring m_sTemplateName;
+    std::uint32_t m_lDocumentTotal = 0;
+    std::uint32_t m_lDocumentsSubmitted = 0;
+    std::uint32_t m_lItemsWalked = 0;
+    std::uint32_t m_lDocumentsIndexed = 0;
+    std::int32_t m_lProgressTag = 0;
+    std::uint8_t m_bContinue = 1;
+    std::uint8_t m_bLibraryBorrowed = 0;
+    std::unique_ptr<KrdMetaData> m_pMetaData;
+    std::int32_t m_lSourceKind = kNativeSource;
+    // The library the compiler made (m_pLibrary points to it), or null for a borrowed one.
+    std::unique_ptr<KrdLibrary> m_pOwnLibrary;
+    // The full-text control of a library the compiler made (such a library opens none).
+    std::unique_ptr<KrdQryControl> m_pOwnControl;
 
-    std::int32_t m_lCallback = 0;
-    std::string m_Failure;
+    // compile folder + "\" + in_sName.
+    wstring CompilePath(const wstring& in_sName) const;
+    // The full-text control the book's collection is built with: the compiler's own for a
+    // library it made, else the library's; null when there is none.
+    KrdQryControl* FullTextControl() const;
+    // io_sTarget := in_sName when it is empty or one plain name (IsSingleName); otherwise
+    // kRefusedNameMessage with the name, io_sTarget unchanged and false.
+    bool AcceptFolderName(const wstring& in_sName, wstring& io_sTarget);
+    // The source's metadata, made, given the source folder and opened on first need; null
+    // without a source folder or when the source kind has no metadata class.
+    KrdMetaData* OpenSourceMetaData();
+    // Moves the folder in_sNew to in_sTarget, replacing a folder there; on failure the target
+    // is as it was and in_sNew is removed.
+    bool ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget);
+    // OpenQueryTables, answering whether every table is open.
+    bool OpenEveryQueryTable(const KrdQryTypeList& in_Types, bool in_bCreate,
+                             KrdQryTableList& io_Tables);
 };

@@ -8,13 +8,14 @@
 
 namespace {
 
-// KrdBookOperator::CompileBook: the book of the folder is compiled again in its library's
-// data folder, its full-text index built when it has none, and its query tables and tree
-// table rebuilt when the query tables are missing.
+// KrdBookOperator::CompileBook: builds what the book of the folder lacks in its library's data
+// folder: the full-text collection when the book has no query folder, and, when a query table
+// is missing, the query tables, the media query table and the sorted tree. The compiler reports
+// on the adder's progress callback; there is no message callback on this road.
 bool CompileLibraryBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
-                        std::int32_t in_lCompilerCallback) {
+                        const KrdProgressCallback& in_Progress) {
     KrdBookCompiler compiler;
-    compiler.SetCallback(in_lCompilerCallback);
+    compiler.SetProgressCallback(in_Progress);
     wstring folder;
     in_pLibrary->GetBookKindPath(folder, KrdLibraryKind::kBookFolder, in_BookFolder,
                                  KrdPathLocation::kDataOnly, true);
@@ -22,22 +23,26 @@ bool CompileLibraryBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
     wstring program;
     in_pLibrary->GetKindPath(program, KrdLibraryKind::kProgramFolder,
                              KrdPathLocation::kDataOrSecondary, true);
-    if (!compiler.CreateBook(program, in_pLibrary, -1, 1, 0) || !compiler.ReadLibraryEntry(0)) {
+    if (!compiler.CreateBook(program, in_pLibrary, -1, true, false)) {
         return false;
     }
-    wstring fullText;
-    in_pLibrary->GetBookKindPath(fullText, KrdLibraryKind::kQueryTypeTable, in_BookFolder,
+    compiler.ReadLibraryEntry(nullptr);
+    wstring queryFolder;
+    in_pLibrary->GetBookKindPath(queryFolder, KrdLibraryKind::kQueryTypeTable, in_BookFolder,
                                  KrdPathLocation::kDataOnly, true);
-    if (!FolderExists(fullText, false) && !compiler.BuildFullTextIndex()) {
+    if (!FolderExists(queryFolder, false) && !compiler.BuildFullTextIndex()) {
         return false;
     }
     if (compiler.QueryTablesExist()) {
         return true;
     }
     compiler.DeleteQueryTables(folder);
-    const bool bBuilt = compiler.BuildMediaSequenceList() && compiler.BuildMediaQueryTable();
-    compiler.BuildTreeTable();  // rebuilt whatever the media steps gave
-    return bBuilt;
+    bool bResult = compiler.BuildQueryTables();
+    if (bResult) {
+        bResult = compiler.BuildMediaQueryTable();
+    }
+    compiler.BuildTreeTable();  // rebuilt whatever the query tables gave
+    return bResult;
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ public:
     // ---- record and identity
     wstring GetISBN() const { return m_sISBN; }
     const wstring& GetTempName() const { return m_sTempName; }
+    // The book compiler gives a record that it builds its template set and ISBN.
+    void SetTempName(const wstring& in_Name) { m_sTempName = in_Name; }
+    void SetISBN(const wstring& in_Isbn) { m_sISBN = in_Isbn; }
     std::int32_t GetBookType() const { return m_lBookType; }
     std::int32_t GetTableType() const { return m_lTableType; }
     // How BOOKPATH was located (KrdBookLocationKind); 0 before the first read.

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/LibraryRegistryTestSupport.h"
 #include "storage/KrdTable.h"
@@ -252,8 +252,12 @@ TEST_F(BookRegisterTest, MissingIndexesAreRebuiltAndTheCompilerIsNotNeededToChec
     EXPECT_TRUE(adder.RepairBook(0, true));
     EXPECT_TRUE(fs::exists(book / "tree.cdx"));
     EXPECT_TRUE(fs::exists(book / "viewdata.cdx"));
-    // Compiling needs the book compiler, which cannot compile yet.
+    // The compile road: the book has no full-text collection, and a library opened for the
+    // installer (mode 4) has no full-text control to build one with, so the road fails before
+    // it touches anything else; the collection is not left half made.
     EXPECT_FALSE(adder.RepairBook(0, false));
+    EXPECT_FALSE(fs::exists(book / "query"));
+    EXPECT_FALSE(fs::exists(book / "query.building"));
 }
 
 }  // namespace

@@ -66,9 +66,11 @@ bool KrdBookOperator::RepairBook(std::int32_t in_lCompilerCallback, bool in_bSki
     return bCompiled && EnsureTableIndex(KrdLibraryKind::kMediaTable);
 }
 
-bool KrdBookOperator::CompileBook(std::int32_t in_lCompilerCallback) {
-    // The book compiler stands above the library: it compiles through its hook.
-    return KrdLibraryHooks::CompileBook(m_pLibrary, m_sBookFolder, in_lCompilerCallback);
+bool KrdBookOperator::CompileBook(std::int32_t /*in_lCompilerCallback*/) {
+    // The book compiler stands above the library: it compiles through its hook, and reports
+    // its progress on the adder's progress callback. The callback word of the callers has no
+    // use left: the compiler speaks through callbacks, not through a word.
+    return KrdLibraryHooks::CompileBook(m_pLibrary, m_sBookFolder, m_pProgress);
 }
 
 bool KrdBookOperator::AddHighlightQuery() {

@@ -44,9 +44,9 @@ bool KrdLibraryHooks::OptimiseCollection(int in_lEngineType, KrdBook* in_pBook,
 }
 
 bool KrdLibraryHooks::CompileBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
-                                  std::int32_t in_lCompilerCallback) {
+                                  const KrdProgressCallback& in_Progress) {
     const auto pHook = Get().m_pCompileBook;
-    return pHook != nullptr && pHook(in_pLibrary, in_BookFolder, in_lCompilerCallback);
+    return pHook != nullptr && pHook(in_pLibrary, in_BookFolder, in_Progress);
 }
 
 void KrdLibraryHooks::PrepareOverviewMediaDO(KrdDO& io_Media) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "foundation/WideString.h"
+#include "storage/KrdCompiler.h"
 
 class KrdBook;
 class KrdDO;
@@ -41,9 +42,10 @@ struct KrdLibraryHooks {
                                   KrdSearchControl* in_pControl) = nullptr;
 
     // ---- installed by the book compiler
-    // Compiles the book of the folder name in the library again (KrdBookOperator::CompileBook).
+    // Compiles the book of the folder name in the library again (KrdBookOperator::CompileBook),
+    // reporting on the progress callback (which may be empty).
     bool (*m_pCompileBook)(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
-                           std::int32_t in_lCompilerCallback) = nullptr;
+                           const KrdProgressCallback& in_Progress) = nullptr;
 
     // ---- installed by the pages
     // Prepares a new media object for a book's overview page: the page is shown without the
@@ -65,7 +67,7 @@ struct KrdLibraryHooks {
     static bool OptimiseCollection(int in_lEngineType, KrdBook* in_pBook,
                                    KrdSearchControl* in_pControl);
     static bool CompileBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
-                            std::int32_t in_lCompilerCallback);
+                            const KrdProgressCallback& in_Progress);
     // Nothing while the hook is unset.
     static void PrepareOverviewMediaDO(KrdDO& io_Media);
 };

@@ -186,7 +186,8 @@ bool KrdQryHandlerVerity::UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode) 
 }
 
 bool KrdQryHandlerVerity::OptimiseCollection() {
-    if (m_pCollection == nullptr) {
+    // A handler made for the maintenance alone has not opened the collection yet.
+    if (m_pCollection == nullptr && !OpenCollection(false)) {
         return false;
     }
     for (const std::int32_t lValue : kMaintenanceValues) {

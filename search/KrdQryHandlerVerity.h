@@ -99,7 +99,8 @@ public:
     bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate) override;
     // Submits the item's one key with the kind of the mode; true when the kit accepts it.
     bool UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode) override;
-    // The kit's maintenance steps in order; false at the first that fails.
+    // The kit's maintenance steps in order, on the book's collection (opened without creation
+    // when the handler has not opened it yet); false at the first that fails.
     bool OptimiseCollection() override;
 
     // ---- queries and hits

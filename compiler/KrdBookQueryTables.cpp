@@ -1,0 +1,224 @@
+// The query tables of a compiled book: one table per query type of the book's query-type
+// table that is answered from a table, named after the type's query name, listing for each
+// media object of the book the values it has for that field.
+#include <string>
+
+#include "compiler/KrdBookCompiler.h"
+#include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/KruException.h"
+#include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruPathText.h"
+#include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
+#include "pages/KrdQLMediaDO.h"
+#include "search/IndexBookItems.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "storage/KrdTable.h"
+#include "storage/tables/KrdQryTable.h"
+
+namespace {
+
+// The query name whose table holds each object's media type number.
+const wstring kMediaQueryName = u"MEDIA";
+
+// The query type codes that are query table kinds.
+constexpr std::int32_t kFirstTableCode = 1;
+constexpr std::int32_t kLastTableCode = 4;
+
+}  // namespace
+
+bool KrdBookCompiler::LoadQueryTypes(KrdQryTypeList& io_Types) {
+    if (!m_pBook) {
+        return true;
+    }
+    wstring path;
+    if (!m_pBook->GetKindPath(path, KrdLibraryKind::kTemplateQueryTable,
+                              KrdPathLocation::kDataOrSecondary, false)) {
+        return true;  // no query-type table: no query tables
+    }
+    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kTableType, path);
+    if (!pTable || pTable->Top(nullptr) != 0) {
+        return true;
+    }
+    while (!pTable->IsEof()) {
+        auto pType = std::make_unique<KrdQryTypeDO>();
+        pType->ReadRecord(*pTable);
+        const std::int32_t lCode = pType->GetQueryType();
+        // Codes 0 and 5 to 8 are full-text fields; above 8 there is no table class.
+        if (lCode >= kFirstTableCode && lCode <= kLastTableCode) {
+            const wstring name = pType->GetQueryName();
+            if (KrdQryHandlerVerity::IsZoneName(name)) {
+                io_Types.push_back(std::move(pType));
+            } else {
+                // The name becomes a file name of the compile folder: only a plain one does.
+                AskMessage(kRefusedNameMessage, &name);
+            }
+        }
+        if (pTable->Skip(nullptr, 1) != 0) {
+            break;
+        }
+    }
+    return true;
+}
+
+bool KrdBookCompiler::QueryTablesExist() {
+    KrdQryTypeList types;
+    LoadQueryTypes(types);
+    for (const std::unique_ptr<KrdQryTypeDO>& pType : types) {
+        if (!FileExists(CompilePath(pType->GetQueryName()), false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void KrdBookCompiler::DeleteQueryTables(const wstring& in_sFolder) {
+    KrdQryTypeList types;
+    LoadQueryTypes(types);
+    for (const std::unique_ptr<KrdQryTypeDO>& pType : types) {
+        DeleteTableFiles(in_sFolder, pType->GetQueryName(), false);
+    }
+}
+
+std::unique_ptr<KrdQryTable> KrdBookCompiler::OpenQueryTable(const KrdQryTypeDO& in_Type) {
+    std::unique_ptr<KrdQryTable> pTable =
+        KrdFactory().CreateQryTable(static_cast<unsigned>(in_Type.GetQueryType()));
+    if (!pTable || !m_pBook) {
+        return pTable;
+    }
+    wstring templatePath;
+    m_pBook->GetKindPath(templatePath, KrdLibraryKind::kTemplatePath,
+                         KrdPathLocation::kDataOrSecondary, false);
+    pTable->AttachInFolder(CompilePath(in_Type.GetQueryName()), templatePath, kTableType, this);
+    return pTable;
+}
+
+void KrdBookCompiler::OpenQueryTables(const KrdQryTypeList& in_Types, bool in_bCreate,
+                                      KrdQryTableList& io_Tables) {
+    OpenEveryQueryTable(in_Types, in_bCreate, io_Tables);
+}
+
+bool KrdBookCompiler::OpenEveryQueryTable(const KrdQryTypeList& in_Types, bool in_bCreate,
+                                          KrdQryTableList& io_Tables) {
+    bool bAllOpen = true;
+    for (const std::unique_ptr<KrdQryTypeDO>& pType : in_Types) {
+        std::unique_ptr<KrdQryTable> pTable = OpenQueryTable(*pType);
+        bool bOpen = false;
+        if (pTable) {
+            try {
+                if (in_bCreate) {
+                    pTable->CreateTable();
+                }
+                bOpen = pTable->OpenIfClosed(pType->GetQueryName());
+            } catch (const KruException&) {
+                bOpen = false;  // files the table layer refuses
+            }
+        }
+        bAllOpen = bAllOpen && bOpen;
+        io_Tables.push_back(std::move(pTable));
+    }
+    return bAllOpen;
+}
+
+void KrdBookCompiler::AddMediaToQueryTables(const KrdQryTypeList& in_Types,
+                                            KrdQryTableList& io_Tables, KrdMediaDO& io_Media,
+                                            std::int32_t in_lAdd) {
+    const std::size_t lCount = std::min(in_Types.size(), io_Tables.size());
+    for (std::size_t i = 0; i < lCount; ++i) {
+        KrdQryTable* pTable = io_Tables[i].get();
+        if (pTable == nullptr) {
+            continue;
+        }
+        const wstring name = in_Types[i]->GetQueryName();
+        std::vector<wstring> values;
+        if (name == kMediaQueryName) {
+            const std::string number =
+                std::to_string(static_cast<unsigned>(io_Media.GetMediaType()));
+            values.emplace_back(number.begin(), number.end());
+        } else {
+            io_Media.GetIndexFieldText(name, values);
+        }
+        for (const wstring& value : values) {
+            if (in_lAdd == 1) {
+                pTable->AddHit(value);
+            } else {
+                pTable->RemoveHit(value);
+            }
+        }
+    }
+}
+
+void KrdBookCompiler::CloseQueryTables(KrdQryTableList& io_Tables) {
+    for (std::unique_ptr<KrdQryTable>& pTable : io_Tables) {
+        if (!pTable) {
+            continue;
+        }
+        try {
+            pTable->CloseTree();
+            if (pTable->Reindex(false) && pTable->GetTable() != nullptr) {
+                pTable->GetTable()->Pack();
+            }
+        } catch (const KruException&) {
+            // A table the layer cannot open again keeps what it wrote.
+        }
+        pTable.reset();
+    }
+    io_Tables.clear();
+}
+
+bool KrdBookCompiler::BuildQueryTables() {
+    bool bResult = true;
+    DeleteQueryTables(m_Folder2);
+    AskMessage(18);
+    KrdQryTypeList types;
+    LoadQueryTypes(types);
+    KrdQryTableList tables;
+    if (!OpenEveryQueryTable(types, true, tables)) {
+        bResult = false;
+    }
+
+    std::unique_ptr<KrdTable> pTree;
+    if (m_pBook) {
+        try {
+            pTree = m_pBook->OpenTreeTable(0);
+        } catch (const KruException&) {
+            pTree.reset();
+        }
+    }
+    const std::int32_t lCount = pTree ? std::max(pTree->GetRecordCount(), 0) : 0;
+    ReportProgress(1, lCount, 2, 0, 0);
+    std::int32_t lCounter = 1;
+    if (bResult && pTree && pTree->Top(nullptr) == 0) {
+        KrdQLMediaDO item;
+        item.SetOwner(m_pBook.get());
+        while (!pTree->IsEof()) {
+            item.ReadRecord(*pTree);
+            const unsigned placement = item.GetPlacement();
+            const bool bMoved = pTree->Skip(nullptr, 1) == 0;
+            ++lCounter;
+            if (placement != kEmbeddedPlacement && placement != kSecondMediumPlacement) {
+                AddMediaToQueryTables(types, tables, item, 1);
+                if (!ReportProgress(lCounter, lCount, 2, 0, 0)) {
+                    bResult = false;
+                    break;
+                }
+            }
+            if (!bMoved) {
+                break;
+            }
+        }
+    }
+    pTree.reset();
+    ReportProgress(lCount, lCount, 2, 0, 0);
+    CloseQueryTables(tables);
+    AskMessage(152);
+    if (!bResult) {
+        // Partly filled tables would pass for complete ones: the next compile builds them.
+        for (const std::unique_ptr<KrdQryTypeDO>& pType : types) {
+            DeleteTableFiles(m_Folder2, pType->GetQueryName(), false);
+        }
+    }
+    return bResult;
+}
