@@ -137,6 +137,13 @@ public:
     // deleted so that QueryTablesExist answers false and the next compile builds them again.
     bool BuildQueryTables();
 
+    // ---- generated lists
+
+    // One pass over every media object of the book (KrdMediaListPass) with the options in this
+    // order; false without a book or when the progress callback stopped it. Progress phase 8.
+    bool UpdateLists(bool in_bAllLists, bool in_bEmbeddedList, bool in_bChildren, bool in_bTexts,
+                     bool in_bEmbeddedLink, bool in_bArticleLink, bool in_bViewdata);
+
     // ---- table builders, progress stepping and identity
 
     // Writes NAMESORT (the NAME normalised) into every record of the compile folder's "tree"
