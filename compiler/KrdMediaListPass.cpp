@@ -114,8 +114,17 @@ bool KrdMediaListPass::CheckChildren(KrdQLMediaDO& io_Object) {
         }
     }
     const std::uint32_t lID = io_Object.GetIDValue();
-    const std::uint32_t lChildren = io_Object.GetNumChildren();
+    std::uint32_t lChildren = io_Object.GetNumChildren();
     bool bAll = true;
+    // A damaged count (a blank field reads as 0x20202020) must not walk for hours: no object
+    // has more children than the tree has records, so such a count is reported once, at the
+    // first number beyond them, and its children are not looked for one by one.
+    const std::uint32_t lRecords = m_pChildrenSource ? m_pChildrenSource->GetCount() : 0;
+    if (lChildren > lRecords) {
+        m_pCompiler->AskTwoNumberMessage(kMissingChildMessage, lID, lRecords + 1);
+        bAll = false;
+        lChildren = 0;
+    }
     for (std::uint32_t lNumber = 1; lNumber <= lChildren; ++lNumber) {
         std::unique_ptr<KrdDO> pChild;
         if (m_pChildrenSource) {

@@ -297,6 +297,22 @@ TEST_F(MediaListPassTest, ACancelEndsThePassAfterTheCurrentObject) {
     EXPECT_EQ(progress, m_Progress);
 }
 
+// A child count beyond the tree's records (a blank field reads as 0x20202020) is reported once,
+// at the first number no tree can hold, and the pass goes on at once.
+TEST_F(MediaListPassTest, ADamagedChildCountIsReportedOnce) {
+    {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, Base("tree"));
+        ASSERT_TRUE(pTree);
+        ASSERT_EQ(0, pTree->SeekUInt32(11, "ID", true));
+        ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", 0x20202020u));
+        ASSERT_EQ(0, pTree->Close());
+    }
+    EXPECT_TRUE(RunPass(false, false, true, false, false, false, false));
+    const std::vector<ListMessage> expected =
+        PassMessages({{38, Ten(11) + "|" + Ten(kObjectCount + 1)}, {38, Ten(12) + "|" + Ten(2)}});
+    EXPECT_EQ(expected, m_Messages);
+}
+
 // Without a book there is nothing to walk: false and no message; the compiler's own entry
 // answers the same before it has made its book.
 TEST_F(MediaListPassTest, WithoutABookThePassAnswersFalse) {
