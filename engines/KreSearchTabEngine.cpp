@@ -390,6 +390,17 @@ bool KreSearchTabEngine::HasCurrentValues() {
     return pList == nullptr || !pList->IsEmpty();
 }
 
+bool KreSearchTabEngine::AreListsValid() {
+    for (const auto& pHandler : m_Handlers) {
+        for (KrnDONav* pNav : {pHandler->GetDisplayNav(), pHandler->GetListNav()}) {
+            if (pNav != nullptr && !pNav->AreAllSonsValid()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool KreSearchTabEngine::AreHandlersSettled() {
     bool bAll = true;
     for (const auto& pHandler : m_Handlers) {

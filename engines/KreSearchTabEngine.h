@@ -154,6 +154,9 @@ public:
     bool RefreshCriterionPane();
     // False when the current handler's value list is empty; true otherwise.
     bool HasCurrentValues();
+    // False when some handler's display or value-list navigator (each when there is one) has
+    // a son that fails the navigator's validity test (KrnDONav::AreAllSonsValid).
+    bool AreListsValid();
     // Every handler's settle flag refreshed (PollCounts sets it once the counts agree; it then
     // follows whether the display's current node is approximate); true when all are set.
     bool AreHandlersSettled();

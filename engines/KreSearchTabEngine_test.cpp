@@ -399,8 +399,10 @@ TEST_F(SearchTabEngineTest, SearchesOfSeveralCriteriaFindTheirHits) {
         EXPECT_EQ(Hits(m_pSearch->GetCurrentHandler()), test.m_Hits);
         EXPECT_TRUE(m_pSearch->GetCurrentHandler()->PollCounts());
     }
-    // Every count is exact: no handler's result position is approximate.
+    // Every count is exact: no handler's result position is approximate; every list of hits
+    // holds its sons in order.
     EXPECT_FALSE(m_pSearch->AreSearchResultsApproximate());
+    EXPECT_TRUE(m_pSearch->AreListsValid());
 
     // The keyword criterion replaced by the date criterion.
     EXPECT_EQ(Search({"Era", "Full Text", "Title"}), (Texts{"Era=1", "Full Text=1", "Title=1"}));

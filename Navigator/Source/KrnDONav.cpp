@@ -1,6 +1,8 @@
 #include "Navigator/Source/KrnDONav.h"
 
 #include "Navigator/Source/KrnCheck.h"
+#include "Navigator/Source/KrnContainer.h"
+#include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnImpDONav.h"
 #include "datamodel/KrdDO.h"
 
@@ -200,6 +202,21 @@ void KrnDONav::SetRootVisible(bool in_bVisible) {
 bool KrnDONav::IsRootVisible() {
     KRN_REQUIRE_IMP("m_pImp", false);
     return m_pImp->IsRootVisible();
+}
+
+bool KrnDONav::AreAllSonsValid() {
+    KRN_REQUIRE_IMP("m_pImp", false);
+    KrnContainer* pContainer = m_pImp->GetContainer();
+    KrnNode* pRoot = pContainer != nullptr ? pContainer->GetRoot() : nullptr;
+    if (pRoot == nullptr) {
+        return true;
+    }
+    for (KrnNode* pSon = pRoot->GetLeftSon(); pSon != nullptr; pSon = pSon->GetRightBrother()) {
+        if (!pSon->CheckNodeValidity(true)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool KrnDONav::GetRootVisible() {

@@ -135,6 +135,11 @@ public:
     void PruneAndExpand();
     void Rebuild();
     bool ReleaseAllNodes();
+    // Whether every son of the root that exists passes the node's own validity test
+    // (KrnNode::CheckNodeValidity with the upper bound: numbered in order below the root's
+    // count, holding an object in its brothers' order); true for a tree without sons. A son
+    // that fails is reported as the test reports it.
+    bool AreAllSonsValid();
 
     // ---- Notifications -----------------------------------------------------------------------
     bool NotifyChanged();

@@ -167,6 +167,7 @@ TEST(NavigatorFacadeTest, WithoutImplementationEveryOperationIsNeutral) {
          },
          "-", "m_pImp"},
         {"ReleaseAllNodes", [&] { return b(nav.ReleaseAllNodes()); }, "false", "false"},
+        {"AreAllSonsValid", [&] { return b(nav.AreAllSonsValid()); }, "false", "m_pImp"},
         {"NotifyChanged", [&] { return b(nav.NotifyChanged()); }, "false", "m_pImp"},
         {"NotifyRemoved", [&] { return b(nav.NotifyRemoved()); }, "false", "m_pImp"},
         {"NotifyBookActivation", [&] { return b(nav.NotifyBookActivation()); }, "false", "m_pImp"},
@@ -338,6 +339,27 @@ TEST_F(LibraryNavigatorTest, SharedNavigatorsOverTheBookcase) {
         EXPECT_EQ("Beta", DONavName(pStays->GoToBrotherNumber(1)));
         pStays.reset();
     }
+    EXPECT_EQ("", checks.Take());
+}
+
+// The sons of a sorted list's root pass the node's validity test as the creator made them; two
+// sons out of their order fail it; a tree without sons is valid.
+TEST_F(LibraryNavigatorTest, TheRootsSonsAreCheckedInOrder) {
+    CheckCapture checks;
+    auto pNav = MakeNav(16);  // the loaded books, by name
+    EXPECT_TRUE(pNav->AreAllSonsValid());
+    EXPECT_EQ("", checks.Take());
+    KrnNode* pFirst = pNav->GetImp()->GetContainer()->GetRoot()->GetLeftSon();
+    ASSERT_TRUE(pFirst && pFirst->GetRightBrother());
+    KrnNode* pSecond = pFirst->GetRightBrother();
+    const auto swapObjects = [&] { pFirst->SetDO(pSecond->SetDO(pFirst->SetDO(nullptr))); };
+    swapObjects();  // the two books out of their order
+    EXPECT_FALSE(pNav->AreAllSonsValid());
+    swapObjects();
+    EXPECT_TRUE(pNav->AreAllSonsValid());
+
+    KrnDONav empty(m_pTower.get(), 22, nullptr, nullptr, 0);
+    EXPECT_TRUE(empty.AreAllSonsValid());
     EXPECT_EQ("", checks.Take());
 }
 
