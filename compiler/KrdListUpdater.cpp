@@ -86,7 +86,7 @@ void KrdListUpdater::OpenViewdataTables() {
     if (m_pBook == nullptr) {
         return;
     }
-    const auto open = [&](int in_lKind, int in_lLocation) -> std::unique_ptr<KrdTable> {
+    const auto openTable = [&](int in_lKind, int in_lLocation) -> std::unique_ptr<KrdTable> {
         wstring path;
         if (!m_pBook->GetKindPath(path, in_lKind, in_lLocation, false)) {
             return nullptr;
@@ -94,9 +94,11 @@ void KrdListUpdater::OpenViewdataTables() {
         return OpenExistingTable(m_lTableType, path);
     };
     m_pUpdateViewdataTable =
-        open(KrdLibraryKind::kUpdateViewdataTable, KrdPathLocation::kDataOrSecondary);
-    m_pViewdataTable = open(KrdLibraryKind::kBookViewdataTable, KrdPathLocation::kDataOrSecondary);
-    m_pSecondViewdataTable = open(KrdLibraryKind::kViewdataTable, KrdPathLocation::kSecondaryOnly);
+        openTable(KrdLibraryKind::kUpdateViewdataTable, KrdPathLocation::kDataOrSecondary);
+    m_pViewdataTable =
+        openTable(KrdLibraryKind::kBookViewdataTable, KrdPathLocation::kDataOrSecondary);
+    m_pSecondViewdataTable =
+        openTable(KrdLibraryKind::kViewdataTable, KrdPathLocation::kSecondaryOnly);
 }
 
 KrdTable* KrdListUpdater::FindViewdataRecord(std::uint32_t in_lID) {
