@@ -177,6 +177,51 @@ public:
     std::unique_ptr<KrdTreeTable> CreateTreeTable();
     bool FolderHasContent(const wstring& in_sFolder);
 
+    // ---- the book's attribute table, the compiler's version text and archive re-attribution
+
+    // Makes the compile folder's "attributes" table afresh: the book's attribute rows from the
+    // source's metadata (made and given the source folder when there is none), then the
+    // compiler's entries (WriteCompilerEntries). Messages 143 first and 144 last; 31 with the
+    // table's path when it cannot be created (no entries are then written), 30 with the path
+    // when the rows could not all be written. True.
+    bool BuildAttributesTable();
+    // Appends to the compile folder's "attributes" table, without looking for existing names:
+    // each name of "BCEtc.ini" [Product Version] under the keys "1", "2", ... up to the first
+    // missing key, with the value under the same key of [Product Version Values] (empty when
+    // missing); then "BookCompiler Version" with the text "Version a.b (Build d)" of the engine
+    // file's version a.b.c.d, or "Unknown" without an engine file or its version. Nothing when
+    // the table does not open.
+    void WriteCompilerEntries();
+    // Applies the attribute source file to every book archive (".qxb") found in the source
+    // folder and its subfolders, in the order found, and packs each again into the compile
+    // folder under its own file name. Each archive is expanded into a folder made for it alone
+    // (inside the compile folder's "Temp", which is otherwise left as it is) and removed after
+    // it is packed. An archive that does not expand, whose attributes cannot be applied or
+    // whose pack fails is reported with kArchiveNotRepackedMessage and its path, and an older
+    // archive of that name in the compile folder stays as it was; the other archives go on.
+    // Messages 213 (no work folder), 214 (no archive), 215 before each expansion and 216 before
+    // each pack, with the archive's path; the step callback gets the archive's expanded size, then
+    // the size of its files once the attributes are applied. True when every archive was packed
+    // again.
+    bool PackBook(const wstring& in_sAttributeFile);
+    // Stores the lines of an attribute source file ("name|kind|value") in the NAME/VALUE
+    // table at the path, replacing the value of a name the table holds. With the kind "file"
+    // (any letter case) the value names a file of the source folder whose whole text is
+    // stored; a name that leads out of the source folder (IsNameInsideFolder) or a file that
+    // is missing is reported with message 142 and its path, and the name is stored with an
+    // empty value. Other kinds store the value as written; then message 29 (name, value) for
+    // an empty name and 45 (name) for an empty value. Messages 143 first and 144 last. False,
+    // with message 142 and the path, when the source file or the table does not open.
+    bool ApplyAttributeFile(const wstring& in_sAttributeFile, const wstring& in_sTablePath);
+    // Packs the folder into the archive through a partial file beside it, which replaces the
+    // archive only once it is complete: on failure the archive is as it was and no partial
+    // file is left. False when the pack or the replacement fails.
+    bool PackFolderToArchive(const wstring& in_sFolder, const wstring& in_sArchive,
+                             KrdCompress& io_Compress);
+    // PackBook's message for an archive that could not be expanded or packed again (the
+    // archive's path).
+    static constexpr std::int32_t kArchiveNotRepackedMessage = 241;
+
     // Makes the source's metadata object afresh (of the source kind); no source folder yet.
     void CreateMetaData();
 

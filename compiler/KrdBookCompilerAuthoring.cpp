@@ -479,14 +479,19 @@ bool KrdBookCompiler::PackArchives(const wstring& in_sFolderToPack,
         in_pCompress = pOwn.get();
     }
     const wstring archive = Join(in_sDestinationFolder, id + (in_bSlim ? u"-Slim.qxb" : u".qxb"));
+    return PackFolderToArchive(in_sFolderToPack, archive, *in_pCompress);
+}
+
+bool KrdBookCompiler::PackFolderToArchive(const wstring& in_sFolder, const wstring& in_sArchive,
+                                          KrdCompress& io_Compress) {
     // The archive is packed under a name of its own and takes the older archive's place only
     // once it is complete, so a failed pack leaves the older one.
-    const wstring partial = archive + u".part";
-    m_lDocumentTotal = FolderTreeSize(in_sFolderToPack);
-    bool bPacked = in_pCompress->PackFile(in_sFolderToPack, partial);
+    const wstring partial = in_sArchive + u".part";
+    m_lDocumentTotal = FolderTreeSize(in_sFolder);
+    bool bPacked = io_Compress.PackFile(in_sFolder, partial);
     m_lDocumentTotal = 0;
     if (bPacked) {
-        bPacked = MoveFileReplacing(partial, archive);
+        bPacked = MoveFileReplacing(partial, in_sArchive);
     }
     if (!bPacked && FileExists(partial, true)) {
         DeleteFileAt(partial);
