@@ -1,7 +1,20 @@
-// KrdBookUpdater: rewrites what the book compiler made of an installed book. It rewrites one
-// media object of the book's tree from a media update object (UpdateMediaObject: the
-// compiler's rename of a book's root article runs it) and keeps the book's full-text
-// collection in step with it.
+// KrdBookUpdater: rewrites what the book compiler made of an installed book. It applies the
+// book's numbered update packets (UpdateBook), and rewrites one media object of the book's tree
+// from a media update object (UpdateMediaObject: the compiler's rename of a book's root article
+// runs it); the book's query tables and full-text collection are kept in step with both.
+//
+// A packet is a set of pieces in the book folder named after the book's tables and folders
+// followed by the packet's number N: "tree" + N (update records, one per new, removed or
+// changed item, in UPDTSEQ order), "attributes" + N, "libentry" + N, "Fonts" + N, the template
+// set's folder + N and "viewdata" + N. Packets are applied in number order from the book
+// attribute "Update Version #" + 1 on, each whole or not at all: the tables a packet writes
+// (the tree, the attributes, the update folder's view data and the query tables) are copied
+// aside into the book folder's "UpdateBackup" first and put back when any step fails, and what
+// lies outside those tables (the library record, the user's binder entries, the deleted
+// view-data files, the fonts, the template set and the full-text collection) is changed only
+// once the tables are complete and the update number is written. The pieces of a failed packet
+// stay for a later run; those of an applied one are deleted. A backup left by a process that
+// died during a packet is put back before the next run applies anything.
 //
 // It is a KrdBookOperator: the operator's library, book folder, book id, book path, template
 // name and progress callback serve it. A run goes Prepare (the compiler, the book object, the
@@ -18,15 +31,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "compiler/KrdBookCompiler.h"
 #include "foundation/WideString.h"
 #include "library/KrdBookOperator.h"
 
+class KrdBook;
+class KrdDO;
 class KrdHierarchicalDS;
 class KrdIdList;
 class KrdQLBook;
+class KrdQLMediaDO;
 class KrdQLMediaUpdateDO;
 class KrdQryHandler;
 class KrdTable;
@@ -72,6 +89,13 @@ public:
     // is not one plain name leaves the template name empty.
     void ReadTemplateName(const wstring* in_pSuffix) override;
 
+    // Applies the packets from "Update Version #" + 1 on while the next one exists and the
+    // ones before applied; in_pProgress is the host's progress callback (phases 6 and 0 in
+    // the tree passes, 9 at the end), whose false answer fails the packet in hand. False when
+    // Prepare fails, a packet fails (it is then left as it was, with its pieces) or Finish
+    // fails.
+    bool UpdateBook(KrdProgressCallback in_pProgress);
+
     // Rewrites the tree record of the object's id from the object and, with kMakeHandler,
     // re-indexes that one document. in_pCompiler: the caller's compiler (it stays the
     // caller's), or null for one of the updater's own (kOwnCompiler). False when Prepare fails,
@@ -88,8 +112,50 @@ public:
     // not loaded the book (then there is nothing to reload).
     bool Finish(bool in_bChanged);
 
+    // One packet (see the header comment): io_bFound tells whether any of its pieces (tree,
+    // attributes, library entry, fonts) exists. On success with io_bFound the tables carry the
+    // packet and "Update Version #" is in_sNumber; on failure everything is as before.
+    bool ApplyUpdate(const wstring& in_sNumber, bool& io_bFound);
+    // Deletes the pieces of the packet: "tree", "attributes", "viewdata" and "libentry" + N
+    // with any extension, the folders "Fonts" + N and template name + N.
+    void RemoveUpdateFiles(const wstring& in_sNumber);
+    // "Update Version #" of the book's attribute table as a number (0 when absent), and its
+    // rewrite ("%u").
+    std::uint16_t GetUpdateVersion();
+    bool SetUpdateVersion(std::uint16_t in_wVersion);
+    // The tree pass of a packet: removals, top-level insertions, then the other records.
+    bool MergeTree(const wstring& in_sUpdateTree, const wstring& in_sBookTree);
+    // Each NAME/VALUE row of the update table into the book's attribute table (added or
+    // overwritten).
+    bool MergeAttributes(const wstring& in_sUpdateTable, const wstring& in_sBookTable);
+    // Copies NAME and TEMPNAME (where the update's entry has them) into the library record of
+    // the entry's ISBN; false when the library has no such record. With in_bCheckOnly nothing
+    // is written: the answer says whether the record exists.
+    bool UpdateLibraryRecord(const wstring& in_sUpdateEntry, const wstring& in_sLibraryTable,
+                             bool in_bCheckOnly = false);
+    // The library forgets the book's "Update" folder and its view data in its path cache when
+    // no file of them exists.
+    void ForgetMissingUpdatePaths();
+
     KrdBookCompiler* GetCompiler() const { return m_pCompiler; }
     KrdQLBook* GetBook() const { return m_pBook; }
+
+    // ---- the tree pass (KrdBookUpdaterTree.cpp)
+    // A record of the packet's tree with the fields the pass decides by.
+    struct UpdateRecord {
+        std::unique_ptr<KrdQLMediaUpdateDO> m_pItem;
+        std::uint32_t m_lID = 0;
+        std::uint32_t m_lParentID = 0;
+        // The id of the item after which a new item goes among its brothers (0: first).
+        std::uint32_t m_lPredecessor = 0;
+        std::uint32_t m_lAction = 0;
+        std::uint16_t m_wVersion = 0;
+        std::uint8_t m_Placement = 0;
+    };
+    // The position (CHILDNUM) of the installed item of the id; for an id of a pending new
+    // top-level item the position of the installed item before the chain; 0 for none. An
+    // embedded item answers 0xFFFFFFFF.
+    std::uint32_t FindChildPosition(std::uint32_t in_lID);
 
 private:
     // A new id list: buffer and growth of 4000 bytes.
@@ -103,6 +169,61 @@ private:
     // The library's loaded book of the operator's ISBN reloads its attributes; true when the
     // library holds no such book.
     bool ReloadLoadedBook();
+    // The loaded book of the library with the ISBN of the run's book, or null.
+    KrdBook* FindLoadedBook();
+    // The book folder with its "\" (empty when the library names none).
+    wstring BookFolderPath();
+    // A per-book path of the book (location 1, untested).
+    wstring BookKindPath(std::int32_t in_lKind);
+
+    // ---- the whole-or-nothing frame of a packet (KrdBookUpdater.cpp)
+    // Copies the tables a packet writes into the backup folder; false when a copy fails.
+    bool BackUpTables();
+    // Puts the backup's tables back (tables made since go) and removes the backup folder.
+    bool RestoreTables();
+    // The packet's tables stand: the backup folder goes.
+    void DropBackup();
+    // The effects held back until the packet's tables stand; false when one of them failed.
+    bool ApplyHeldEffects();
+    // Forgets the held effects and the id lists of a failed packet.
+    void ForgetHeldEffects();
+    // Closes the run's handles on the tables a packet writes (they are reopened on need).
+    void CloseBookTables();
+
+    // ---- the tree pass (KrdBookUpdaterTree.cpp)
+    // The tree source over the book's tree table, opened on first need; null when it cannot be.
+    KrdHierarchicalDS* OpenBookTree();
+    // The packet's tree records in UPDTSEQ order into io_Records; false when the table does not
+    // open.
+    bool ReadUpdateRecords(const wstring& in_sUpdateTree, std::vector<UpdateRecord>& io_Records);
+    bool CollectTopLevelChanges(const std::vector<UpdateRecord>& in_Records);
+    bool RemoveDeletedItems();
+    // Removes the installed item of the id with its subtree (children last first): query
+    // values, tree records, update view data; its binder entries and view-data files are held
+    // back. True when there is none; false when a record cannot be removed.
+    bool RemoveItem(std::uint32_t in_lID);
+    bool InsertTopLevelItems();
+    bool InsertTopLevelItem(KrdDO& io_Root, UpdateRecord& io_Item, int in_lCount, int& io_lRunning);
+    bool ApplyTreeRecords(std::vector<UpdateRecord>& io_Records);
+    bool AddItem(UpdateRecord& io_Record);
+    bool AppendEmbeddedItem(UpdateRecord& io_Record);
+    // io_bInserted: whether the record went in (not when its predecessor is not installed).
+    bool InsertItem(UpdateRecord& io_Record, bool& io_bInserted);
+    // Writes the update's own fields into the record of a just inserted item (the insert
+    // itself writes only the article's, under the table's lock).
+    bool WriteUpdateFields(UpdateRecord& io_Record);
+    bool RegisterAddedItem(std::uint32_t in_lID);
+    bool ReplaceItem(UpdateRecord& io_Record);
+    bool FlushIndexLists();
+    // The installed media object of the id, read afresh; null when the tree holds none.
+    std::unique_ptr<KrdQLMediaDO> FindInstalled(std::uint32_t in_lID);
+    // Adds (1) or removes (2) the item's values in the query tables; tells the table managers.
+    void IndexInQueryTables(KrdQLMediaDO& io_Item, std::int32_t in_lMode);
+    // The files of the book folder that the item's view data names (location 2, names that
+    // stay inside the folder only) into io_Paths.
+    void CollectViewDataFiles(KrdQLMediaDO& io_Item, std::vector<wstring>& io_Paths);
+    // A tree field of the installed record of the id; false when there is none.
+    bool ReadTreeField(std::uint32_t in_lID, const char* in_pField, std::uint32_t& io_lValue);
 
     KrdBookCompiler* m_pCompiler = nullptr;
     KrdQLBook* m_pBook = nullptr;
@@ -114,11 +235,21 @@ private:
     std::unique_ptr<KrdIdList> m_pRemovedIds;
     std::unique_ptr<KrdIdList> m_pChangedIds;
     std::unique_ptr<KrdIdList> m_pAddedIds;
-    std::vector<std::unique_ptr<KrdQLMediaUpdateDO>> m_NewTopLevelItems;
-    std::vector<std::unique_ptr<KrdQLMediaUpdateDO>> m_DeletedItems;
+    std::vector<UpdateRecord> m_NewTopLevelItems;
+    std::vector<UpdateRecord> m_DeletedItems;
     std::uint16_t m_wOptions = kDefaultOptions;
     // The compiler the updater made (m_pCompiler points to it), or null for the caller's.
     std::unique_ptr<KrdBookCompiler> m_pOwnCompiler;
-    // The host progress callback of the run.
-    KrdProgressCallback m_pHostProgress;
+    // Effects held back until the packet's tables stand: the items whose binder entries go,
+    // the view-data files to delete (and those the packet's records name, which stay), the
+    // update's library entry, and the packet's fonts folder.
+    std::vector<std::uint32_t> m_HeldBinderRemovals;
+    std::vector<wstring> m_HeldFileDeletions;
+    std::vector<wstring> m_KeptFiles;
+    wstring m_sHeldLibraryEntry;
+    wstring m_sHeldFontsFolder;
+    // The tables copied aside for the packet in hand: base paths of the book folder that
+    // existed, and those that did not (they go on a restore).
+    std::vector<wstring> m_BackedUp;
+    std::vector<wstring> m_NotThere;
 };
