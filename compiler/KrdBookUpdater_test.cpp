@@ -261,6 +261,35 @@ protected:
         pUpdater->SetOptions(KrdBookUpdater::kDefaultOptions & ~KrdBookUpdater::kExpandArchive);
         return pUpdater;
     }
+    // The root gets two more children (40, 41): its children are 2, 3, 4, 40, 41.
+    void GiveRootFiveChildren() {
+        std::string error;
+        ASSERT_TRUE(quillora::testing::AppendIndexFixtureItems(
+            m_Library,
+            {{40, 1, 9, u"Quokka corner", u"<p>x</p>"}, {41, 1, 9, u"Reading hours", u"<p>y</p>"}},
+            error))
+            << error;
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        ASSERT_TRUE(pTree->SeekUInt32(1, "ID", true) == 0 &&
+                    pTree->AssignUInt32("NUMCHILD", 5) == 0 && pTree->Flush() == 0);
+    }
+    // The number of the packet after the last one applied.
+    std::string NextPacketNumber() {
+        const std::string version = Attribute(u"Update Version #");
+        return std::to_string(version == "<none>" ? 1 : std::stoi(version) + 1);
+    }
+    // Every record of the media query table as "name:list length".
+    std::vector<std::string> MediaTableDump() {
+        std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
+        std::vector<std::string> rows;
+        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            wstring name;
+            pTable->GetString("NAME", name);
+            rows.push_back(NarrowText(name) + ":" +
+                           std::to_string(pTable->GetFieldLength("IDLIST")));
+        }
+        return rows;
+    }
     bool HasPiece(const std::string& in_Name) {
         return fs::exists(BookFolder() / (in_Name + ".dbf"));
     }
@@ -366,17 +395,7 @@ TEST_F(BookUpdaterTest, ARenameOfAMissingArticleWritesNothing) {
 // change carries a higher one); the second changes Q and an attribute.
 // The tree, the collection and the update number follow; the pieces go.
 TEST_F(BookUpdaterTest, TwoPacketsApplyInOrder) {
-    std::string error;
-    ASSERT_TRUE(quillora::testing::AppendIndexFixtureItems(
-        m_Library,
-        {{40, 1, 9, u"Quokka corner", u"<p>x</p>"}, {41, 1, 9, u"Reading hours", u"<p>y</p>"}},
-        error))
-        << error;
-    {
-        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
-        ASSERT_TRUE(pTree->SeekUInt32(1, "ID", true) == 0 &&
-                    pTree->AssignUInt32("NUMCHILD", 5) == 0 && pTree->Flush() == 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
     ASSERT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
     ASSERT_NO_FATAL_FAILURE(BuildCollection());
     const long lDocuments = DocumentCount();
@@ -446,9 +465,10 @@ TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
         SCOPED_TRACE(c.m_pWhat);
         const std::vector<std::string> tree = TreeDump();
         const std::set<std::uint32_t> binder = BinderArticles();
+        const std::vector<std::string> media = MediaTableDump();
         const long lDocuments = DocumentCount();
         const std::string version = Attribute(u"Update Version #");
-        const std::string number = std::to_string(version == "<none>" ? 1 : std::stoi(version) + 1);
+        const std::string number = NextPacketNumber();
         WritePacketTree(number, {{3, 1, 2, 2, 2, 9, u"Shelving"},
                                  {70, 2, c.m_lPredecessor, 1, 1, 1, u"Heron page"}});
         int lStarts = 0;
@@ -462,6 +482,7 @@ TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
         pUpdater.reset();
         EXPECT_EQ(TreeDump(), tree);
         EXPECT_EQ(BinderArticles(), binder);
+        EXPECT_EQ(MediaTableDump(), media);
         EXPECT_EQ(DocumentCount(), lDocuments);
         EXPECT_EQ(Attribute(u"Update Version #"), version);
         EXPECT_TRUE(HasPiece("tree" + number));
@@ -490,6 +511,47 @@ TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
                             {{70, 2, 0, 2, 1, 9, u"Heron page"}});
             EXPECT_TRUE(pUndo->UpdateBook(nullptr));
         }
+    }
+}
+
+// New top-level articles go in as one block whatever order of predecessors the packet gives:
+// Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
+// first (listed P, Q).
+TEST_F(BookUpdaterTest, NewTopLevelArticlesGoInAsOneBlock) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    struct Case {
+        const char* m_pWhat;
+        std::vector<PacketRow> m_Rows;
+        std::vector<std::uint32_t> m_Children;
+    };
+    const Case cases[] = {
+        {"a chain through a new item",
+         {{81, 1, 80, 1, 1, 1, u"Y page"}, {80, 1, 3, 1, 1, 1, u"X page"}},
+         {2, 3, 80, 81, 4, 40, 41}},
+        {"two gaps",
+         {{82, 1, 40, 1, 1, 1, u"P page"}, {83, 1, 2, 1, 1, 1, u"Q page"}},
+         {2, 83, 3, 4, 40, 82, 41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        const std::string number = NextPacketNumber();
+        WritePacketTree(number, c.m_Rows);
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(Children(1), c.m_Children);
+        EXPECT_EQ(NumChild(1), 7u);
+        // Back to the five children for the next case.
+        std::vector<PacketRow> undo;
+        for (const PacketRow& row : c.m_Rows) {
+            undo.push_back({row.m_lID, 1, 0, 2, 1, 9, row.m_pName});
+        }
+        WritePacketTree(std::to_string(std::stoi(number) + 1), undo);
+        pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
     }
 }
 
