@@ -51,13 +51,16 @@ class KrdTable;
 class KrdBookUpdater : public KrdBookOperator {
 public:
     // Options (a 16-bit word).
-    // Expand the book's archive into the existing book folder before the run; at its end
-    // delete the library-entry table object and the book folder's "libentry" files.
+    // Expand the book's archive (the operator's source) before the run; at its end delete the
+    // library-entry table object and the book folder's "libentry" files. The expansion fills
+    // the operator's staged copy of the book folder, which the run does not commit: a caller
+    // that sets this option has no source to give the updater yet.
     static constexpr std::uint16_t kExpandArchive = 0x001;
     // The compiler makes the book object (CreateBook) and its BOOKPATH becomes the operator's
     // book path; clear: the compiler's book object is taken and its library entry read.
     static constexpr std::uint16_t kCreateBook = 0x002;
-    // The book object's update flag is set for the run.
+    // The book object's update flag for the run; the book objects here keep none, so the
+    // option changes nothing.
     static constexpr std::uint16_t kFlagBookUpdating = 0x004;
     // The update view-data table is made when missing and opened for the run.
     static constexpr std::uint16_t kOpenUpdateViewData = 0x008;
