@@ -225,6 +225,18 @@ public:
     // Makes the source's metadata object afresh (of the source kind); no source folder yet.
     void CreateMetaData();
 
+    // ---- rename of a compiled book
+    // Renames the root article (RenameRootArticle of id 1), then the library entry; true when
+    // both succeed.
+    bool RenameBook(const wstring& in_sName);
+    // Rewrites the article's NAME in the book's tree and re-indexes its full-text document
+    // (a KrdBookUpdater run on this compiler). False, writing nothing, when the tree holds no
+    // record of the id.
+    bool RenameRootArticle(std::uint32_t in_lArticleID, const wstring& in_sName);
+    // Writes NAME of the first record of the compile folder's "libentry"; false when the
+    // table or its record is missing or the field does not take the value.
+    bool SetLibraryEntryName(const wstring& in_sName);
+
     // ---- state
     KrdLibrary* GetLibrary() const { return m_pLibrary; }
     KrdQLBook* GetBook() const { return m_pBook.get(); }

@@ -1,0 +1,596 @@
+// The book updater on the media fixture book with the library's full-text control: numbered
+// packets applied in order or, on a failure or cancel, not at all; the rename of a compiled
+// book, which rewrites its root article's record, that article's document in the collection
+// and the library entry's NAME, and nothing else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compiler/KrdBookCompiler.h"
+#include "compiler/KrdBookUpdater.h"
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDS.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/KruText.h"
+#include "library/KrdBookAdder.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdOpenTable.h"
+#include "library/KrdQLBook.h"
+#include "platform/fulltext/FullTextTestSupport.h"
+#include "search/IndexFixtureItems.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "search/KrdQuery.h"
+#include "storage/KrdTable.h"
+#include "storage/tables/KrdQryTypeTable.h"
+#include "storage/tables/KrdTreeTable.h"
+#include "tools/testsupport/MediaFixtureBook.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillora::testing::MediaFixtureBookTest;
+using quillora::testing::WinPath;
+
+// One record of a packet's tree: the item, its parent, the item after which a new one goes,
+// the update action (1 new, 2 removed, 3 changed), its placement and version.
+struct PacketRow {
+    std::uint32_t m_lID;
+    std::uint32_t m_lParent;
+    std::uint32_t m_lPredecessor;
+    std::uint8_t m_Action;
+    std::uint8_t m_Placement;
+    std::uint16_t m_wVersion;
+    const char16_t* m_pName;
+};
+
+class BookUpdaterTest : public MediaFixtureBookTest {
+protected:
+    void SetUp() override {
+        MediaFixtureBookTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        WriteTextQueryType();
+        KrdQryControlVerity::ResetForTest();
+        ASSERT_TRUE(m_Library.OpenComponents(7));
+        ASSERT_NE(m_Library.GetQryControl(), nullptr);
+    }
+    void BeforeLibraryOpens() override {
+        fs::create_directories(DataFolder() / "QryConfig" / "Verity" / "english");
+        quillora::testing::WriteFileBytes(DataFolder() / "QryConfig.dbf", "");
+    }
+    void TearDown() override {
+        KrdQryControlVerity::ResetForTest();
+        MediaFixtureBookTest::TearDown();
+    }
+
+    // The book's query types: MEDIA (a table) and TEXT (the full text).
+    void WriteTextQueryType() {
+        wstring path;
+        ASSERT_TRUE(Book()->GetKindPath(path, KrdLibraryKind::kTemplateQueryTable,
+                                        KrdPathLocation::kDataOrSecondary, true));
+        KrdQryTypeTable types;
+        types.Attach(path, 1, nullptr);
+        ASSERT_TRUE(types.DefineSecondaryFields());
+        KrdTable& table = *types.GetTable();
+        for (const auto& [pName, code] :
+             {std::pair<const char16_t*, std::uint8_t>{u"MEDIA", 4}, {u"TEXT", 6}}) {
+            ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                        table.AssignString("NAME", pName) == 0 &&
+                        table.AssignString("QRYNAME", pName) == 0 &&
+                        table.AssignByte("QRYTYPE", code) == 0 && table.Append() == 0);
+        }
+    }
+
+    // The book compiled as the adder compiles it (collection, query tables, media query table).
+    void CompileBook() {
+        KrdBookAdder adder(&m_Library);
+        adder.SetBook(u"0-00-000001-X", 1);
+        ASSERT_TRUE(adder.CompileBook(0));
+    }
+    // A compiler of the installed book as the compile road makes it (no library id).
+    std::unique_ptr<KrdBookCompiler> MakeCompiler(std::int32_t in_lBookId = -1) {
+        auto pCompiler = std::make_unique<KrdBookCompiler>();
+        const wstring folder = WinPath(BookFolder());
+        pCompiler->SetFolders(wstring(), folder, folder, 1);
+        EXPECT_TRUE(
+            pCompiler->CreateBook(WinPath(ProgramFolder()), &m_Library, in_lBookId, true, false));
+        pCompiler->ReadLibraryEntry(nullptr);
+        return pCompiler;
+    }
+
+    // Writes the packet's tree "tree" + N in the book folder, one record per row in UPDTSEQ
+    // order.
+    void WritePacketTree(const std::string& in_Number, const std::vector<PacketRow>& in_Rows) {
+        {
+            KrdTreeTable schema;
+            schema.SetUpdateFlag(true);
+            schema.Attach(WinPath(BookFolder() / ("tree" + in_Number)), 1, nullptr);
+            ASSERT_TRUE(schema.CreateTable());
+        }
+        std::unique_ptr<KrdTable> pTable =
+            OpenExistingTable(1, WinPath(BookFolder() / ("tree" + in_Number)));
+        ASSERT_NE(pTable, nullptr);
+        std::uint32_t lSequence = 1;
+        for (const PacketRow& row : in_Rows) {
+            ASSERT_TRUE(
+                pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
+                pTable->AssignUInt32("ID", row.m_lID) == 0 &&
+                pTable->AssignString("NAME", row.m_pName) == 0 &&
+                pTable->AssignUInt32("PARENTID", row.m_lParent) == 0 &&
+                pTable->AssignUInt32("CHILDNUM", row.m_lPredecessor) == 0 &&
+                pTable->AssignUInt32("NUMCHILD", 0) == 0 &&
+                pTable->AssignByte("MOTYPE", row.m_Placement) == 0 &&
+                pTable->AssignByte("MEDIATYP", 9) == 0 && pTable->AssignByte("DOTYPE", 4) == 0 &&
+                pTable->AssignByte("HTMLLEVEL", 2) == 0 &&
+                pTable->AssignInt16("VERSION", static_cast<std::int16_t>(row.m_wVersion)) == 0 &&
+                pTable->AssignString("DUPLICAT", u"0") == 0 &&
+                pTable->AssignUInt32("UPDTSEQ", lSequence++) == 0 &&
+                pTable->AssignByte("UPDTACTION", row.m_Action) == 0 && pTable->Append() == 0)
+                << row.m_lID;
+        }
+        ASSERT_EQ(pTable->Flush(), 0);
+    }
+    // Writes "attributes" + N with one NAME/VALUE row.
+    void WritePacketAttribute(const std::string& in_Number, const wstring& in_Name,
+                              const wstring& in_Value) {
+        const fs::path source = BookFolder() / "attributes";
+        for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+            if (fs::exists(source.string() + pExtension)) {
+                fs::copy_file(source.string() + pExtension,
+                              (BookFolder() / ("attributes" + in_Number)).string() + pExtension);
+            }
+        }
+        std::unique_ptr<KrdTable> pTable =
+            OpenExistingTable(1, WinPath(BookFolder() / ("attributes" + in_Number)));
+        ASSERT_NE(pTable, nullptr);
+        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            pTable->DeleteRecord(-1);
+        }
+        ASSERT_EQ(pTable->Pack(), 0);
+        ASSERT_TRUE(pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
+                    pTable->AssignString("NAME", in_Name) == 0 &&
+                    pTable->AssignString("VALUE", in_Value) == 0 && pTable->Append() == 0 &&
+                    pTable->Flush() == 0);
+    }
+    // VALUE of the book's attribute ("<none>" without one).
+    std::string Attribute(const wstring& in_Name) {
+        std::unique_ptr<KrdTable> pTable =
+            OpenExistingTable(1, WinPath(BookFolder() / "attributes"));
+        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            wstring name;
+            wstring value;
+            pTable->GetString("NAME", name);
+            name.erase(name.find_last_not_of(u' ') + 1);
+            if (name == in_Name) {
+                pTable->GetString("VALUE", value);
+                return NarrowText(value);
+            }
+        }
+        return "<none>";
+    }
+
+    // The ids under the parent in the order of their CHILDNUM.
+    std::vector<std::uint32_t> Children(std::uint32_t in_lParent) {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        std::map<std::uint32_t, std::uint32_t> byPosition;
+        for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+            std::uint32_t lID = 0;
+            std::uint32_t lParent = 0;
+            std::uint32_t lPosition = 0;
+            pTree->GetUInt32("ID", lID);
+            pTree->GetUInt32("PARENTID", lParent);
+            pTree->GetUInt32("CHILDNUM", lPosition);
+            if (lParent == in_lParent) {
+                byPosition[lPosition] = lID;
+            }
+        }
+        std::vector<std::uint32_t> ids;
+        for (const auto& [lPosition, lID] : byPosition) {
+            ids.push_back(lID);
+        }
+        return ids;
+    }
+    std::uint32_t NumChild(std::uint32_t in_lID) {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        std::uint32_t lCount = 0;
+        if (pTree->SeekUInt32(in_lID, "ID", true) != 0 ||
+            pTree->GetUInt32("NUMCHILD", lCount) != 0) {
+            return 0xFFFF;
+        }
+        return lCount;
+    }
+    // Every live tree record as "id parent childnum numchild name", in id order.
+    std::vector<std::string> TreeDump() {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        std::vector<std::string> rows;
+        for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+            std::uint32_t lValues[4] = {};
+            const char* pFields[4] = {"ID", "PARENTID", "CHILDNUM", "NUMCHILD"};
+            std::string row;
+            for (int i = 0; i < 4; ++i) {
+                pTree->GetUInt32(pFields[i], lValues[i]);
+                row += std::to_string(lValues[i]) + " ";
+            }
+            wstring name;
+            pTree->GetString("NAME", name);
+            rows.push_back(row + NarrowText(name));
+        }
+        return rows;
+    }
+    // The article ids of the briefcase entries of the fixture book.
+    std::set<std::uint32_t> BinderArticles() {
+        wstring path;
+        m_Library.GetKindPath(path, KrdLibraryKind::kBriefcaseTable, KrdPathLocation::kDataOnly,
+                              false);
+        std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, path);
+        std::set<std::uint32_t> ids;
+        for (pTable->Top("ID"); pTable && !pTable->IsEof(); pTable->Skip("ID", 1)) {
+            std::uint32_t lBook = 0;
+            std::uint32_t lArticle = 0;
+            pTable->GetUInt32("BOOKID", lBook);
+            pTable->GetUInt32("MOID", lArticle);
+            if (lBook == quillora::testing::kFixtureBookID) {
+                ids.insert(lArticle);
+            }
+        }
+        return ids;
+    }
+    // The collection and the query tables of the book as its updater's compiler makes them
+    // (the book's library id).
+    void BuildCollection() {
+        std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(1);
+        ASSERT_TRUE(pCompiler->BuildFullTextIndex());
+        ASSERT_TRUE(pCompiler->BuildQueryTables());
+        ASSERT_TRUE(pCompiler->BuildMediaQueryTable());
+    }
+    long DocumentCount() { return quillora::testing::DelveDocumentCount(BookFolder() / "query"); }
+    // An updater of the installed book with the default options but the archive expansion.
+    std::unique_ptr<KrdBookUpdater> MakeUpdater(KrdLibrary& io_Library) {
+        auto pUpdater = std::make_unique<KrdBookUpdater>(&io_Library);
+        pUpdater->SetBook(u"0-00-000001-X", quillora::testing::kFixtureBookID);
+        pUpdater->SetOptions(KrdBookUpdater::kDefaultOptions & ~KrdBookUpdater::kExpandArchive);
+        return pUpdater;
+    }
+    // The root gets two more children (40, 41): its children are 2, 3, 4, 40, 41.
+    void GiveRootFiveChildren() {
+        std::string error;
+        ASSERT_TRUE(quillora::testing::AppendIndexFixtureItems(
+            m_Library,
+            {{40, 1, 9, u"Quokka corner", u"<p>x</p>"}, {41, 1, 9, u"Reading hours", u"<p>y</p>"}},
+            error))
+            << error;
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        ASSERT_TRUE(pTree->SeekUInt32(1, "ID", true) == 0 &&
+                    pTree->AssignUInt32("NUMCHILD", 5) == 0 && pTree->Flush() == 0);
+    }
+    // The number of the packet after the last one applied.
+    std::string NextPacketNumber() {
+        const std::string version = Attribute(u"Update Version #");
+        return std::to_string(version == "<none>" ? 1 : std::stoi(version) + 1);
+    }
+    // Every record of the media query table as "name:list length".
+    std::vector<std::string> MediaTableDump() {
+        std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
+        std::vector<std::string> rows;
+        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            wstring name;
+            pTable->GetString("NAME", name);
+            rows.push_back(NarrowText(name) + ":" +
+                           std::to_string(pTable->GetFieldLength("IDLIST")));
+        }
+        return rows;
+    }
+    bool HasPiece(const std::string& in_Name) {
+        return fs::exists(BookFolder() / (in_Name + ".dbf"));
+    }
+
+    // NAME of the tree record of the id ("<none>" without one).
+    std::string TreeName(std::uint32_t in_lID) {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        wstring name;
+        if (!pTree || pTree->SeekUInt32(in_lID, "ID", true) != 0 ||
+            pTree->GetString("NAME", name) != 0) {
+            return "<none>";
+        }
+        std::string text = NarrowText(name);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::string EntryName() {
+        std::unique_ptr<KrdTable> pEntry = OpenExistingTable(1, WinPath(BookFolder() / "libentry"));
+        wstring name;
+        if (!pEntry || pEntry->Top(nullptr) != 0 || pEntry->GetString("NAME", name) != 0) {
+            return "<none>";
+        }
+        std::string text = NarrowText(name);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+
+    // The ids the collection gives for a word of the full text.
+    std::set<std::uint32_t> Search(const wstring& in_Word) {
+        auto* pControl = dynamic_cast<KrdQryControlVerity*>(m_Library.GetQryControl());
+        KrdQryHandlerVerity handler(Book(), pControl);
+        std::unique_ptr<KrdDS> pSource(Book()->CreateDS(3, nullptr));
+        handler.SetDataSource(pSource.get());
+        EXPECT_TRUE(handler.Open());
+        KrdQryTypeDO text;
+        wstring typesPath;
+        EXPECT_TRUE(Book()->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
+                                        KrdPathLocation::kDataOrSecondary, true));
+        std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
+        for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
+             pTypes->Skip(nullptr, 1)) {
+            text.ReadRecord(*pTypes);
+        }
+        pTypes.reset();
+        KrdQryStringDO word;
+        word.SetName(in_Word);
+        KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
+        KrdQuery query;
+        query.AddCondition(&condition);
+        std::set<std::uint32_t> ids;
+        if (!handler.RunQuery(query)) {
+            return ids;
+        }
+        std::uint8_t score = 0;
+        for (std::unique_ptr<KrdDO> pHit = handler.FirstResult(score); pHit;
+             pHit = handler.NextResult(score)) {
+            const KrdDOID* pID = pHit->GetID(nullptr, false);
+            ids.insert(pID != nullptr ? pID->GetValue() : 0);
+        }
+        return ids;
+    }
+};
+
+// A rename writes the root article's NAME, re-indexes that one document (the new name's word
+// is found, an earlier name's word no longer, the page's own words still), and writes the
+// library entry's NAME; the other articles and the number of documents stay.
+TEST_F(BookUpdaterTest, ARenameRewritesTheRootArticleItsDocumentAndTheLibraryEntry) {
+    ASSERT_NO_FATAL_FAILURE(CompileBook());
+    ASSERT_EQ(Search(u"handbook"), (std::set<std::uint32_t>{1}));
+    ASSERT_TRUE(Search(u"platypus").empty());
+    const std::string before2 = TreeName(2);
+    const long lDocuments = quillora::testing::DelveDocumentCount(BookFolder() / "query");
+
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler();
+    EXPECT_TRUE(pCompiler->RenameBook(u"Platypus Almanac"));
+    EXPECT_EQ(TreeName(1), "Platypus Almanac");
+    EXPECT_EQ(TreeName(2), before2);
+    EXPECT_EQ(EntryName(), "Platypus Almanac");
+    EXPECT_EQ(Search(u"platypus"), (std::set<std::uint32_t>{1}));
+    EXPECT_EQ(quillora::testing::DelveDocumentCount(BookFolder() / "query"), lDocuments);
+
+    // A second rename: the first name's word leaves the document.
+    EXPECT_TRUE(pCompiler->RenameBook(u"Wombat Almanac"));
+    EXPECT_EQ(Search(u"wombat"), (std::set<std::uint32_t>{1}));
+    EXPECT_TRUE(Search(u"platypus").empty());
+    EXPECT_EQ(Search(u"handbook"), (std::set<std::uint32_t>{1}));
+    EXPECT_EQ(quillora::testing::DelveDocumentCount(BookFolder() / "query"), lDocuments);
+}
+
+// An article id that the tree does not hold: false, and neither the tree nor the library
+// entry is written.
+TEST_F(BookUpdaterTest, ARenameOfAMissingArticleWritesNothing) {
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler();
+    const std::string tree = quillora::testing::ReadFileBytes(BookFolder() / "tree.dbf");
+    const std::string entry = quillora::testing::ReadFileBytes(BookFolder() / "libentry.dbf");
+    EXPECT_FALSE(pCompiler->RenameRootArticle(999, u"Nowhere"));
+    EXPECT_EQ(quillora::testing::ReadFileBytes(BookFolder() / "tree.dbf"), tree);
+    EXPECT_EQ(quillora::testing::ReadFileBytes(BookFolder() / "libentry.dbf"), entry);
+}
+
+// Two packets applied in order. The first removes "Shelving" (3) with its children (8, 9)
+// and their binder entries, inserts two top-level articles as one block (P after the fourth
+// child, Q after the first: listed P, then Q), adds an article under "Lending" after "Loan
+// slip" and an embedded item, and changes "Loan slip" (whose blank VERSION reads 0x2020: the
+// change carries a higher one); the second changes Q and an attribute.
+// The tree, the collection and the update number follow; the pieces go.
+TEST_F(BookUpdaterTest, TwoPacketsApplyInOrder) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    ASSERT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    const long lDocuments = DocumentCount();
+    ASSERT_GT(lDocuments, 0);
+    ASSERT_EQ(BinderArticles(), (std::set<std::uint32_t>{3, 8}));
+
+    WritePacketTree("1", {{3, 1, 2, 2, 2, 9, u"Shelving"},
+                          {60, 1, 40, 1, 1, 1, u"Pelican page"},
+                          {61, 1, 2, 1, 1, 1, u"Quail page"},
+                          {62, 4, 10, 1, 2, 1, u"Library card"},
+                          {63, 2, 0, 1, 4, 1, u"Inline note"},
+                          {10, 4, 1, 3, 2, 9000, u"Loan slip revised"}});
+    WritePacketTree("2", {{61, 1, 2, 3, 1, 2, u"Quetzal page"}});
+    WritePacketAttribute("2", u"Publisher", u"Shelf Press");
+
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+
+    // Removals first (3 goes), then the block: P after 40, Q after 2.
+    EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 61, 4, 40, 60, 41}));
+    EXPECT_EQ(NumChild(1), 6u);
+    EXPECT_EQ(TreeName(3), "<none>");
+    EXPECT_EQ(TreeName(8), "<none>");
+    EXPECT_EQ(TreeName(9), "<none>");
+    EXPECT_EQ(BinderArticles(), (std::set<std::uint32_t>{}));
+    const std::vector<std::uint32_t> lending = Children(4);
+    ASSERT_GE(lending.size(), 2u);
+    EXPECT_EQ(lending[0], 10u);
+    EXPECT_EQ(lending[1], 62u);
+    EXPECT_EQ(NumChild(4), 11u);
+    EXPECT_EQ(TreeName(10), "Loan slip revised");
+    EXPECT_EQ(TreeName(61), "Quetzal page");
+    EXPECT_EQ(TreeName(63), "Inline note");
+    EXPECT_EQ(NumChild(63), 0xFFFFFFFFu);
+    EXPECT_EQ(Attribute(u"Publisher"), "Shelf Press");
+    EXPECT_EQ(Attribute(u"Update Version #"), "2");
+    for (const char* pPiece : {"tree1", "tree2", "attributes2"}) {
+        EXPECT_FALSE(HasPiece(pPiece)) << pPiece;
+    }
+    EXPECT_FALSE(fs::exists(BookFolder() / "UpdateBackup"));
+
+    // The collection: 3 and 8 went (9 is a second medium, never a document), 60, 61 and 62
+    // came; the embedded item is no document.
+    EXPECT_EQ(DocumentCount(), lDocuments - 2 + 3);
+    EXPECT_EQ(Search(u"pelican"), (std::set<std::uint32_t>{60}));
+    EXPECT_EQ(Search(u"quetzal"), (std::set<std::uint32_t>{61}));
+    EXPECT_TRUE(Search(u"quail").empty());
+    EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
+    EXPECT_TRUE(Search(u"inline").empty());
+}
+
+// A packet that fails after its removals ran (an insert whose predecessor lies under another
+// parent), or whose tree pass is cancelled through the progress callback, leaves the tree,
+// the attributes, the briefcase and the collection as they were and keeps its pieces; once
+// repaired (or not cancelled) the next run applies it.
+TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    struct Case {
+        const char* m_pWhat;
+        std::uint32_t m_lPredecessor;  // of the new item 70 under "Cataloguing"
+        bool m_bCancel;
+    };
+    const Case cases[] = {{"predecessor under another parent", 10, false},
+                          {"cancel in the tree records", 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        const std::vector<std::string> tree = TreeDump();
+        const std::set<std::uint32_t> binder = BinderArticles();
+        const std::vector<std::string> media = MediaTableDump();
+        const long lDocuments = DocumentCount();
+        const std::string version = Attribute(u"Update Version #");
+        const std::string number = NextPacketNumber();
+        WritePacketTree(number, {{3, 1, 2, 2, 2, 9, u"Shelving"},
+                                 {70, 2, c.m_lPredecessor, 1, 1, 1, u"Heron page"}});
+        int lStarts = 0;
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        EXPECT_FALSE(pUpdater->UpdateBook(
+            [&](std::int32_t a, std::int32_t, std::int32_t in_lPhase, std::int32_t, std::int32_t) {
+                lStarts += in_lPhase == 6 && a == 1 ? 1 : 0;
+                // The second pass that starts at 1 is the one over the tree records.
+                return !(c.m_bCancel && lStarts >= 2 && in_lPhase == 0);
+            }));
+        pUpdater.reset();
+        EXPECT_EQ(TreeDump(), tree);
+        EXPECT_EQ(BinderArticles(), binder);
+        EXPECT_EQ(MediaTableDump(), media);
+        EXPECT_EQ(DocumentCount(), lDocuments);
+        EXPECT_EQ(Attribute(u"Update Version #"), version);
+        EXPECT_TRUE(HasPiece("tree" + number));
+        EXPECT_FALSE(fs::exists(BookFolder() / "UpdateBackup"));
+
+        if (!c.m_bCancel) {
+            // The repair: the new item goes after "Index card", under its own parent.
+            fs::remove(BookFolder() / ("tree" + number + ".dbf"));
+            fs::remove(BookFolder() / ("tree" + number + ".cdx"));
+            fs::remove(BookFolder() / ("tree" + number + ".fpt"));
+            WritePacketTree(number,
+                            {{3, 1, 2, 2, 2, 9, u"Shelving"}, {70, 2, 6, 1, 1, 1, u"Heron page"}});
+        }
+        pUpdater = MakeUpdater(m_Library);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(Attribute(u"Update Version #"), number);
+        EXPECT_EQ(TreeName(3), "<none>");
+        EXPECT_EQ(Children(2), (std::vector<std::uint32_t>{5, 6, 70, 7}));
+        EXPECT_EQ(Search(u"heron"), (std::set<std::uint32_t>{70}));
+        EXPECT_FALSE(HasPiece("tree" + number));
+        // The next case starts from the applied packet: the article comes back.
+        if (!c.m_bCancel) {
+            std::unique_ptr<KrdBookUpdater> pUndo = MakeUpdater(m_Library);
+            WritePacketTree(std::to_string(std::stoi(number) + 1),
+                            {{70, 2, 0, 2, 1, 9, u"Heron page"}});
+            EXPECT_TRUE(pUndo->UpdateBook(nullptr));
+        }
+    }
+}
+
+// New top-level articles go in as one block whatever order of predecessors the packet gives:
+// Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
+// first (listed P, Q).
+TEST_F(BookUpdaterTest, NewTopLevelArticlesGoInAsOneBlock) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    struct Case {
+        const char* m_pWhat;
+        std::vector<PacketRow> m_Rows;
+        std::vector<std::uint32_t> m_Children;
+    };
+    const Case cases[] = {
+        {"a chain through a new item",
+         {{81, 1, 80, 1, 1, 1, u"Y page"}, {80, 1, 3, 1, 1, 1, u"X page"}},
+         {2, 3, 80, 81, 4, 40, 41}},
+        {"two gaps",
+         {{82, 1, 40, 1, 1, 1, u"P page"}, {83, 1, 2, 1, 1, 1, u"Q page"}},
+         {2, 83, 3, 4, 40, 82, 41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        const std::string number = NextPacketNumber();
+        WritePacketTree(number, c.m_Rows);
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(Children(1), c.m_Children);
+        EXPECT_EQ(NumChild(1), 7u);
+        // Back to the five children for the next case.
+        std::vector<PacketRow> undo;
+        for (const PacketRow& row : c.m_Rows) {
+            undo.push_back({row.m_lID, 1, 0, 2, 1, 9, row.m_pName});
+        }
+        WritePacketTree(std::to_string(std::stoi(number) + 1), undo);
+        pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
+    }
+}
+
+// A removed item whose view data names files outside the book folder deletes none of them;
+// the file of the book folder that another removed item names goes.
+TEST_F(BookUpdaterTest, ARemovedItemDeletesNoFileOutsideTheBook) {
+    const fs::path outside1 = BookFolder().parent_path().parent_path() / "outside.jpg";
+    const fs::path outside2 = BookFolder().parent_path() / "outside.jpg";
+    quillora::testing::WriteFileBytes(outside1, "kept");
+    quillora::testing::WriteFileBytes(outside2, "kept");
+    ASSERT_TRUE(fs::exists(BookFolder() / "reading.jpg"));
+    WritePacketTree("1",
+                    {{18, 4, 9, 2, 3, 9, u"Stray picture"}, {13, 4, 4, 2, 3, 9, u"Reading room"}});
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_EQ(TreeName(18), "<none>");
+    EXPECT_EQ(quillora::testing::ReadFileBytes(outside1), "kept");
+    EXPECT_EQ(quillora::testing::ReadFileBytes(outside2), "kept");
+    EXPECT_FALSE(fs::exists(BookFolder() / "reading.jpg"));
+}
+
+// A library that has not loaded the book: the applied packet is reported as applied (there is
+// no loaded book to bring up to date).
+TEST_F(BookUpdaterTest, AnUpdateOfABookTheLibraryHasNotLoadedAnswersTrue) {
+    WritePacketAttribute("1", u"Publisher", u"Shelf Press");
+    KrdLibrary reader;
+    const wstring secondary =
+        wstring(1, static_cast<char16_t>(quillora::testing::kFixtureDiskDrive)) + u":\\Data\\";
+    ASSERT_TRUE(
+        reader.Open(WinPath(ProgramFolder()), WinPath(m_Root / "User"), 5, nullptr, &secondary));
+    ASSERT_EQ(reader.GetBookOfID(quillora::testing::kFixtureBookID), nullptr);
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(reader);
+    pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_EQ(Attribute(u"Publisher"), "Shelf Press");
+    EXPECT_EQ(Attribute(u"Update Version #"), "1");
+}
+
+}  // namespace
