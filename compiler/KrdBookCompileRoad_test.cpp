@@ -192,10 +192,10 @@ protected:
         if (pControl == nullptr || !pControl->GetBookCollection(Book(), false, pCollection)) {
             return false;
         }
-        // The compiler's book has no library id (-1): its keys end with that identifier.
-        const std::string id = std::to_string(in_lID);
-        return static_cast<bool>(pCollection->FindDocument(std::string(10 - id.size(), '0') + id +
-                                                           std::to_string(0xFFFFFFFFu)));
+        // The compiler's book has no library id (-1), yet its documents carry the key the
+        // library's own book of that ISBN gives: updates and highlights find them.
+        return static_cast<bool>(
+            pCollection->FindDocument(KrdQryControlVerity::MakeDocumentKey(Book(), in_lID)));
     }
     // The ids the full-text handler finds for a word, through the book's hit source.
     std::set<std::uint32_t> Search(const wstring& in_Word) {

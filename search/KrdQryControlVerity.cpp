@@ -7,17 +7,17 @@
 #include <mutex>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
 #include "html/KruHTMLTextScan.h"
+#include "library/KrdBinderImportsName.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "library/KrdBinderImportsName.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdCollectionList.h"
 #include "search/KrdIndexGateway.h"
@@ -312,8 +312,11 @@ std::string KrdQryControlVerity::MakeDocumentKey(KrdBook* in_pBook, std::uint32_
     std::string key = digits;
     if (dynamic_cast<KrdBriefCase*>(in_pBook) != nullptr) {
         key += NarrowText(GetBinderImportsName());
-    } else if (KrdDOID* pID = in_pBook != nullptr ? in_pBook->GetBookID() : nullptr) {
-        key += std::to_string(pID->GetValue());
+    } else if (KrdBookDO* pRecord = in_pBook != nullptr ? in_pBook->GetBookDO() : nullptr) {
+        // The book's identifier text (its ISBN), not its id: the id is the book's place among
+        // the loaded books, which changes as books come and go, and a book compiled outside
+        // the library has none.
+        key += NarrowText(pRecord->GetISBN());
     }
     return key;
 }

@@ -120,7 +120,9 @@ public:
     // (see Open), so that a new library can index and search in each of them. False when a
     // folder cannot be made.
     static bool CreateLocaleFolders(const wstring& in_ConfigPath);
-    // The document key of the item of that id in the book (or briefcase).
+    // The document key of the item of that id in the book (or briefcase): the id as ten
+    // decimal digits followed by the book record's identifier text (its ISBN), or by the
+    // briefcase's imports name; the digits alone for a book without a record.
     static std::string MakeDocumentKey(KrdBook* in_pBook, std::uint32_t in_lID);
     // The id of a document key: its first ten characters in decimal; 0 when they are not ten
     // digits or name a number above 32 bits.

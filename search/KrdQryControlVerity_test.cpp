@@ -14,11 +14,11 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/KrdCollectionList.h"
@@ -52,6 +52,7 @@ public:
         }
         m_bHasRecord = in_lID != 0;
     }
+    void SetIsbn(const wstring& in_Isbn) { m_Record.SetISBN(in_Isbn); }
     KrdBookDO* GetBookDO() override { return m_bHasRecord ? &m_Record : nullptr; }
     KrdDOID* GetBookID() override { return m_bHasRecord ? m_Record.GetBookID() : nullptr; }
     bool GetKindPath(wstring& io_Path, int in_lKind, int, bool) override {
@@ -372,8 +373,9 @@ TEST_F(KitControlTest, DocumentsAddedReplacedAndRemovedByKeyKeepTheCollectionInS
     EXPECT_EQ(DelveDocumentCount(db), 2);
     EXPECT_EQ(m_Gateway.m_Contexts.front(), pBook.get());  // the gateway gets the book back
     std::vector<std::string> terms = DelveTerms(db, 1);
-    for (const char* pTerm : {"Q00000000127", "XKEYWORD:water", "XST:rivers", "rivers", "Zriver"}) {
-        EXPECT_NE(std::find(terms.begin(), terms.end(), pTerm), terms.end()) << pTerm;
+    for (const std::string& term : std::vector<std::string>{"Q" + first, "XKEYWORD:water",
+                                                            "XST:rivers", "rivers", "Zriver"}) {
+        EXPECT_NE(std::find(terms.begin(), terms.end(), term), terms.end()) << term;
     }
 
     m_Gateway.m_Documents[first].m_Text = "<BODY>Short streams</BODY>";
@@ -396,11 +398,24 @@ TEST_F(KitControlTest, DocumentsAddedReplacedAndRemovedByKeyKeepTheCollectionInS
 }
 
 TEST_F(QryControlTest, DocumentKeysNameTheItemAndTheBook) {
+    // The key names the book by its ISBN, so it stays the same wherever the book stands among
+    // the loaded books (its id), and a book compiled outside the library (id -1) keys alike.
     CollectionBook book(7, u"");
+    book.SetIsbn(u"0-00-000002-7");
+    CollectionBook samePlacedElsewhere(2, u"");
+    samePlacedElsewhere.SetIsbn(u"0-00-000002-7");
+    CollectionBook compiledOutside(0xFFFFFFFFu, u"");
+    compiledOutside.SetIsbn(u"0-00-000002-7");
+    CollectionBook noIsbn(7, u"");
     KrdBriefCase briefcase;
     CollectionBook noRecord(0, u"");
-    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 12), "00000000127");
-    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 4294967295u), "42949672957");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 12), "00000000120-00-000002-7");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&samePlacedElsewhere, 12),
+              "00000000120-00-000002-7");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&compiledOutside, 12),
+              "00000000120-00-000002-7");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&book, 4294967295u), "42949672950-00-000002-7");
+    EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&noIsbn, 12), "0000000012");
     EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&briefcase, 3), "0000000003BinderImports");
     EXPECT_EQ(KrdQryControlVerity::MakeDocumentKey(&noRecord, 3), "0000000003");
 
@@ -409,8 +424,8 @@ TEST_F(QryControlTest, DocumentKeysNameTheItemAndTheBook) {
         std::uint32_t m_lID;
     };
     const Case cases[] = {
-        {"00000000127", 12},
-        {"42949672957", 4294967295u},
+        {"00000000120-00-000002-7", 12},
+        {"42949672950-00-000002-7", 4294967295u},
         {"0000000003BinderImports", 3},
         {"0000000003", 3},
         {"000000003", 0},    // too short
