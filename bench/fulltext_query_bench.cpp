@@ -98,7 +98,7 @@ Generated Generate(int in_lArticles) {
     out.m_Texts.reserve(static_cast<std::size_t>(in_lArticles));
     for (int i = 0; i < in_lArticles; ++i) {
         std::vector<int> words;
-        std::string text = "<!Keyword=kw" + std::to_string(i % kKeywords) + ";kw" +
+        std::string text = "<!keyword=kw" + std::to_string(i % kKeywords) + ";kw" +
                            std::to_string((i * 7) % kKeywords) + ">";
         // A period of up to 20 years, from 500 before the common era on.
         const int lYear = static_cast<int>(random() % 2500) - 500;

@@ -2,7 +2,8 @@
 // criteria of every query type code: a handler per criterion, reused by the next search and
 // deleted one search after it was dropped; selections, names, the keyword handler and the
 // saved search settings. The engine's library has a full-text control; the book's collection
-// exists once a test indexes it.
+// exists once a test indexes it. A second fixture adds two small books of the sample's layout,
+// each with its own collection, for searches over three books.
 #include "engines/KreSearchTabEngine.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,17 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdOpenTable.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
+#include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdQryTypeTable.h"
+#include "storage/tables/KrdTreeTable.h"
+#include "tools/make_sample_library/SampleContent.h"
+#include "tools/make_sample_library/SampleLibrary.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -41,9 +47,11 @@ namespace {
 const std::vector<quillora::testing::IndexFixtureItem>& SearchItems() {
     static const std::vector<quillora::testing::IndexFixtureItem> s_Items = {
         {40, 1, 4, u"Ocelots and wolves",
-         u"<!Keyword=Wild cats;Predators><p>Ocelots and wolves hunt together.</p>"},
-        {41, 1, 4, u"Wolf days", u"<!Keyword=Predators><p>The wolf chased an ocelot.</p>"},
+         u"<!keyword=Wild cats;Predators><p>Ocelots and wolves hunt together.</p>"},
+        {41, 1, 4, u"Wolf days", u"<!keyword=Predators><p>The wolf chased an ocelot.</p>"},
         {42, 1, 4, u"Roman herons", u"<p>Herons sing. Ocelots watch the herons.</p>"},
+        {43, 1, 4, u"Dusk watch",
+         u"<!keyword=Owls;Night birds;Wild cats><p>Owls call at dusk.</p>"},
     };
     return s_Items;
 }
@@ -68,6 +76,10 @@ protected:
             std::string error;
             ASSERT_TRUE(quillora::testing::AppendIndexFixtureItems(m_Library, SearchItems(), error))
                 << error;
+        }
+        WriteOtherBooks();
+        if (HasFatalFailure()) {
+            return;
         }
         KrdQryControlVerity::ResetForTest();
         KreResetImageTables();
@@ -118,13 +130,17 @@ protected:
         }
     }
 
-    // Indexes the book of the engine's library into its full-text collection, which makes
-    // the collection openable.
-    void IndexBook() {
+    // Writes books besides the fixture book into the library before the engine opens it.
+    virtual void WriteOtherBooks() {}
+
+    // Indexes a book of the engine's library into its full-text collection, which makes the
+    // collection openable.
+    void IndexBook(std::uint32_t in_lBook = 1) {
         KrdLibrary& library = *m_pEngine->GetLibrary();
         auto* pControl = dynamic_cast<KrdQryControlVerity*>(library.GetQryControl());
         ASSERT_NE(pControl, nullptr);
-        KrdQryHandlerVerity indexer(library.GetBookOfID(1), pControl);
+        ASSERT_NE(library.GetBookOfID(in_lBook), nullptr) << "book " << in_lBook;
+        KrdQryHandlerVerity indexer(library.GetBookOfID(in_lBook), pControl);
         ASSERT_TRUE(indexer.BeginIndexUpdate(3, 1, true));
         ASSERT_TRUE(indexer.AddAllDocuments());
         ASSERT_TRUE(indexer.EndIndexUpdate(true));
@@ -132,17 +148,21 @@ protected:
 
     // A search over the criteria of the names, in the criteria's order (every one when the
     // list is empty): the first starts it, each further one is added. The answer per
-    // criterion, "name=1" or "name=0".
+    // criterion, "name=1" or "name=0". A criterion that the list gives again (once per book
+    // of a library of several books) is taken once.
     std::vector<std::string> Search(const std::vector<std::string>& in_Names = {}) {
         std::vector<std::string> answers;
+        std::vector<std::string> taken;
         bool bStarted = false;
         for (KrdQryTypeDO* pCriterion = m_pSearch->FirstCriterion(); pCriterion != nullptr;
              pCriterion = m_pSearch->NextCriterion()) {
             const std::string name = Name(pCriterion);
-            if (!in_Names.empty() &&
-                std::find(in_Names.begin(), in_Names.end(), name) == in_Names.end()) {
+            if ((!in_Names.empty() &&
+                 std::find(in_Names.begin(), in_Names.end(), name) == in_Names.end()) ||
+                std::find(taken.begin(), taken.end(), name) != taken.end()) {
                 continue;
             }
+            taken.push_back(name);
             const bool bAnswer =
                 bStarted ? m_pSearch->AddHandlerForCriterion() : m_pSearch->StartSearch();
             bStarted = true;
@@ -181,6 +201,30 @@ protected:
             names.push_back(Name(pDO));
         }
         return names;
+    }
+    // The hits the handler's list shows, by book: "<book id>: <name>, <name>" per book in the
+    // order the list shows them, books joined by " | ".
+    static std::string HitsByBook(KreSearchHandler* in_pHandler) {
+        std::vector<std::pair<std::uint32_t, std::string>> books;
+        KrnDONav walk(*in_pHandler->GetDisplayNav(), true);
+        walk.SetRootVisible(false);
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            const KrdDOID* pBook = pDO->GetBookID();
+            const std::uint32_t lBook = pBook != nullptr ? pBook->GetValue() : 0;
+            auto found = std::find_if(books.begin(), books.end(),
+                                      [&](const auto& in_Book) { return in_Book.first == lBook; });
+            if (found == books.end()) {
+                books.emplace_back(lBook, std::to_string(lBook) + ": " + Name(pDO));
+            } else {
+                found->second += ", " + Name(pDO);
+            }
+        }
+        std::sort(books.begin(), books.end());
+        std::string out;
+        for (const auto& book : books) {
+            out += (out.empty() ? "" : " | ") + book.second;
+        }
+        return out;
     }
     // The names of a binder's items in order.
     static Texts Items(KreBinderHandler& io_Binders, const wstring& in_Binder) {
@@ -482,9 +526,11 @@ TEST_F(SearchTabEngineTest, CriterionEnginesFollowTheCurrentHandler) {
     EXPECT_EQ(m_pSearch->ClassifyDO(&root), (KreImagePair{14, 14}));
 }
 
-// The keyword search of a topic item (here a hit of a full-text search) whose index text
-// holds no keyword values applies a query without conditions and gives two empty texts.
-TEST_F(SearchTabEngineTest, AKeywordSearchOfAnItemWithoutKeywordsHasNoConditions) {
+// The keyword search of a topic item (here a hit of a full-text search) takes the first two of
+// the keywords its text's markers give: one condition per keyword, the second joined by OR, and
+// the keyword handler's list shows the items of either. An item without keywords applies a
+// query without conditions and gives two empty texts. The reading context counts every keyword.
+TEST_F(SearchTabEngineTest, AKeywordSearchTakesTheFirstTwoKeywordsOfTheCurrentItem) {
     KreReadingContext* pContext = m_pEngine->GetReadingContext();
     ASSERT_NE(pContext, nullptr);
     IndexBook();
@@ -494,11 +540,29 @@ TEST_F(SearchTabEngineTest, AKeywordSearchOfAnItemWithoutKeywordsHasNoConditions
     struct Case {
         const char16_t* m_pWord;
         const char* m_pItem;
+        std::int32_t m_lKeywords;
         const char* m_pFirst;
         const char* m_pDisplay;
         std::size_t m_lConditions;
+        Texts m_Hits;
     } const kCases[] = {
-        {u"sing", "Roman herons", "", "", 0},
+        {u"sing", "Roman herons", 0, "", "", 0, {}},
+        {u"chased",
+         "Wolf days",
+         1,
+         "Predators",
+         "Predators ",
+         1,
+         {"Ocelots and wolves", "Wolf days"}},
+        {u"hunt",
+         "Ocelots and wolves",
+         2,
+         "Wild cats",
+         "Wild cats OR Predators ",
+         2,
+         {"Dusk watch", "Ocelots and wolves", "Wolf days"}},
+        // The third keyword (Wild cats) is left out of the search.
+        {u"call", "Dusk watch", 3, "Owls", "Owls OR Night birds ", 2, {"Dusk watch"}},
     };
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.m_pItem);
@@ -508,6 +572,8 @@ TEST_F(SearchTabEngineTest, AKeywordSearchOfAnItemWithoutKeywordsHasNoConditions
         hit.SetRootVisible(false);
         ASSERT_EQ(Name(hit.GoToFirst()), test.m_pItem);
         pContext->OpenTopic(&hit);
+        ASSERT_TRUE(pContext->RecordInHistoryA());  // shown: the current media
+        EXPECT_EQ(pContext->GetKeywordCount(), test.m_lKeywords);
         wstring first = u"left over";
         wstring display = u"left over";
         pKeyword->SearchKeywords(first, display);
@@ -515,11 +581,197 @@ TEST_F(SearchTabEngineTest, AKeywordSearchOfAnItemWithoutKeywordsHasNoConditions
         EXPECT_EQ(NarrowText(display), test.m_pDisplay);
         KrdQuery& query = *pKeyword->GetQuery();
         ASSERT_EQ(query.GetConditionCount(), test.m_lConditions);
-        if (test.m_lConditions == 2) {
-            EXPECT_EQ(query.GetCondition(1)->GetConnector(), '|');
-            EXPECT_EQ(query.GetCondition(1)->GetFieldType().GetQueryName(), u"KEYWORD");
+        for (std::size_t i = 0; i < test.m_lConditions; ++i) {
+            EXPECT_EQ(query.GetCondition(i)->GetConnector(),
+                      i == 0 ? KrdQueryCondition::kNoConnector : KrdQueryCondition::kOr);
+            EXPECT_EQ(query.GetCondition(i)->GetFieldType().GetQueryName(), u"KEYWORD");
+        }
+        if (test.m_lConditions > 0) {
+            EXPECT_EQ(Hits(pKeyword), test.m_Hits);
         }
     }
+}
+
+// Two small books of the sample's layout beside the fixture book (1): 2 "Wild Atlas" and 3
+// "Marsh Notes", each with items of its own. Book 3's tree carries a KEYWORD field besides the
+// tree layout; its "Marsh wolves" holds "Wild cats" there and other keywords in its text.
+constexpr char16_t kAtlasIsbn[] = u"0-00-000003-5";
+constexpr char16_t kMarshIsbn[] = u"0-00-000004-3";
+
+const std::vector<quillora::testing::IndexFixtureItem>& AtlasItems() {
+    static const std::vector<quillora::testing::IndexFixtureItem> s_Items = {
+        {50, 1, 4, u"Wolf tracks", u"<!keyword=Predators><p>Ocelots cross the snow.</p>"},
+        {51, 1, 4, u"Snow herons", u"<p>Herons wait in the snow.</p>"},
+    };
+    return s_Items;
+}
+
+const std::vector<quillora::testing::IndexFixtureItem>& MarshItems() {
+    static const std::vector<quillora::testing::IndexFixtureItem> s_Items = {
+        {60, 1, 4, u"Marsh wolves", u"<!keyword=Marsh birds;Wild cats><p>Wolves roam the fen.</p>"},
+        {61, 1, 4, u"Quiet reeds", u"<p>Ocelots sleep in the reeds.</p>"},
+    };
+    return s_Items;
+}
+
+// A book's tree with a KEYWORD field after the tree layout.
+class KeywordTreeTable : public KrdTreeTable {
+public:
+    bool CreateTable() override {
+        static const KrdFieldSpec kFields[] = {
+            {"ID", 'C', 4},        {"NAMESORT", 'C', 80},  {"NAME", 'M', 10},
+            {"PARENTID", 'C', 4},  {"CHILDNUM", 'C', 4},   {"NUMCHILD", 'C', 4},
+            {"MOTYPE", 'C', 1},    {"MEDIATYP", 'C', 1},   {"DOTYPE", 'C', 1},
+            {"USERNOTE", 'M', 10}, {"PARAGRPHNO", 'C', 1}, {"HTMLLEVEL", 'C', 1},
+            {"LANG", 'C', 1},      {"VERSION", 'C', 2},    {"EMBEDLIST", 'M', 10},
+            {"REFLIST", 'M', 10},  {"MEDIADBID", 'C', 4},  {"DUPLICAT", 'C', 1},
+            {"KEYWORD", 'M', 10},
+        };
+        return CreateTableWithFields(*this, kFields);
+    }
+};
+
+class ThreeBookSearchTest : public SearchTabEngineTest {
+protected:
+    void WriteOtherBooks() override {
+        const SamplePairs attributes = {{u"Book Version #", u"1.0.0.0"},
+                                        {u"Search Language", u"2"}};
+        const SampleBook atlas{kAtlasIsbn, kInstalledBookSet, u"Wild Atlas", attributes};
+        const SampleBook marsh{kMarshIsbn, kInstalledBookSet, u"Marsh Notes", attributes};
+        const std::int32_t lLocation = KrdPathLocation::kDataOnly;
+        std::string error;
+        ASSERT_TRUE(RunSampleStep(
+            [&] {
+                WriteSampleBookTables(m_Library, atlas, lLocation, true);
+                WriteSampleBookTables(m_Library, marsh, lLocation, true);
+                KeywordTreeTable tree;
+                CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
+                                                       kMarshIsbn, lLocation));
+                KrdTable& table = *tree.GetTable();
+                for (const auto& [lID, name] :
+                     {std::pair<std::uint32_t, wstring>{1, marsh.m_Title}, {2, u"Introduction"}}) {
+                    CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
+                                    table.AssignUInt32("ID", lID) == 0 &&
+                                    table.AssignString("NAME", name) == 0 &&
+                                    table.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
+                                    table.AssignUInt32("CHILDNUM", 1) == 0 &&
+                                    table.AssignUInt32("NUMCHILD", lID == 1 ? 1 : 0) == 0 &&
+                                    table.AssignByte("DOTYPE", 4) == 0 &&
+                                    table.AssignString("DUPLICAT", u"0") == 0 &&
+                                    table.Append() == 0,
+                                "the tree of the third book");
+                }
+                std::unique_ptr<KrdTable> pLibrary = OpenExistingTable(
+                    1, SampleKindPath(m_Library, KrdLibraryKind::kLibraryTable, lLocation));
+                CheckSample(pLibrary != nullptr, "the library table");
+                AppendSampleLibraryRecord(*pLibrary, 2, atlas);
+                AppendSampleLibraryRecord(*pLibrary, 3, marsh);
+                CheckSample(pLibrary->Flush() == 0, "the library table");
+            },
+            error))
+            << error;
+        ASSERT_TRUE(
+            quillora::testing::AppendIndexFixtureItems(m_Library, kAtlasIsbn, AtlasItems(), error))
+            << error;
+        ASSERT_TRUE(
+            quillora::testing::AppendIndexFixtureItems(m_Library, kMarshIsbn, MarshItems(), error))
+            << error;
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(
+            1, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable, kMarshIsbn, lLocation));
+        ASSERT_NE(pTree, nullptr);
+        ASSERT_EQ(pTree->SeekUInt32(60, "ID", true), 0);
+        ASSERT_EQ(pTree->AssignString("KEYWORD", u"Wild cats"), 0);
+        ASSERT_EQ(pTree->Flush(), 0);
+    }
+
+    void IndexAllBooks() {
+        for (std::uint32_t lBook : {1u, 2u, 3u}) {
+            IndexBook(lBook);
+        }
+    }
+
+    struct HitCase {
+        const char16_t* m_pCriterion;
+        const char16_t* m_pText;
+        const char* m_pHits;
+    };
+    // Runs each case's search through its criterion's handler and compares its hits by book.
+    void RunCases(std::initializer_list<HitCase> in_Cases) {
+        for (const HitCase& test : in_Cases) {
+            SCOPED_TRACE(NarrowText(test.m_pCriterion) + " " + NarrowText(test.m_pText));
+            ASSERT_TRUE(m_pSearch->SelectHandler(test.m_pCriterion));
+            EXPECT_TRUE(m_pSearch->RunSearch(test.m_pText, false, false));
+            EXPECT_EQ(HitsByBook(m_pSearch->GetCurrentHandler()), test.m_pHits);
+        }
+        EXPECT_TRUE(m_pSearch->AreListsValid());
+    }
+};
+
+// A search of three criteria over three books, each handler's query run over every book's
+// collection; then one criterion changed (its handler replaced, the others kept with their
+// hits), then a search of two criteria. A leak of a dropped handler shows under the sanitizer.
+TEST_F(ThreeBookSearchTest, SearchesOfSeveralCriteriaFindTheHitsOfEachBook) {
+    IndexAllBooks();
+    EXPECT_EQ(Search({"Keyword", "Full Text", "Title"}),
+              (Texts{"Keyword=0", "Full Text=1", "Title=1"}));
+    KreSearchHandler* pKeyword = m_pSearch->GetHandler(0);
+    KreSearchHandler* pText = m_pSearch->GetHandler(1);
+    RunCases({
+        {u"Full Text", u"ocelots",
+         "1: Ocelots and wolves, Roman herons | 2: Wolf tracks | 3: Quiet reeds"},
+        {u"Title", u"wolf", "1: Wolf days | 2: Wolf tracks"},
+        {u"Keyword", u"Predators", "1: Ocelots and wolves, Wolf days | 2: Wolf tracks"},
+    });
+
+    // Title replaced by Era: Keyword and Full Text keep their handlers and hits.
+    EXPECT_EQ(Search({"Keyword", "Full Text", "Era"}),
+              (Texts{"Era=1", "Keyword=0", "Full Text=1"}));
+    EXPECT_EQ(Handlers(), (Texts{"Era date", "Keyword string", "Full Text text"}));
+    EXPECT_EQ(m_pSearch->GetHandler(1), pKeyword);
+    EXPECT_EQ(m_pSearch->GetHandler(2), pText);
+    EXPECT_EQ(m_pSearch->GetPreviousHandlerCount(), 1u);  // Title's, for now
+    EXPECT_EQ(HitsByBook(pText),
+              "1: Ocelots and wolves, Roman herons | 2: Wolf tracks | 3: Quiet reeds");
+    RunCases({
+        {u"Full Text", u"herons", "1: Roman herons | 2: Snow herons"},
+        {u"Keyword", u"Wild cats", "1: Dusk watch, Ocelots and wolves | 3: Marsh wolves"},
+    });
+
+    // Two criteria: Title gets a new handler (its old one went with the search before).
+    EXPECT_EQ(Search({"Full Text", "Title"}), (Texts{"Full Text=1", "Title=1"}));
+    EXPECT_EQ(m_pSearch->GetHandler(0), pText);
+    EXPECT_EQ(m_pSearch->GetPreviousHandlerCount(), 2u);  // Era's and Keyword's
+    RunCases({
+        {u"Full Text", u"snow", "2: Snow herons, Wolf tracks"},
+        {u"Title", u"quiet", "3: Quiet reeds"},
+        {u"Full Text", u"giraffes", ""},
+    });
+}
+
+// An item of a book whose tree has a KEYWORD field: the field's value is the item's one
+// keyword, before the keywords of its text's markers.
+TEST_F(ThreeBookSearchTest, AKeywordFieldOfTheTreeGivesTheItemsKeyword) {
+    KreReadingContext* pContext = m_pEngine->GetReadingContext();
+    ASSERT_NE(pContext, nullptr);
+    IndexAllBooks();
+    Search({"Keyword", "Full Text"});
+    KreSrchStringHandler* pKeyword = m_pSearch->GetKeywordHandler();
+    ASSERT_NE(pKeyword, nullptr);
+    ASSERT_TRUE(m_pSearch->SelectHandler(u"Full Text"));
+    ASSERT_TRUE(m_pSearch->RunSearch(u"roam", false, false));
+    KrnDONav hit(*m_pSearch->GetCurrentHandler()->GetDisplayNav(), true);
+    hit.SetRootVisible(false);
+    ASSERT_EQ(Name(hit.GoToFirst()), "Marsh wolves");
+    pContext->OpenTopic(&hit);
+    ASSERT_TRUE(pContext->RecordInHistoryA());  // shown: the current media
+    EXPECT_EQ(pContext->GetKeywordCount(), 1);
+    wstring first;
+    wstring display;
+    pKeyword->SearchKeywords(first, display);
+    EXPECT_EQ(NarrowText(first), "Wild cats");
+    EXPECT_EQ(NarrowText(display), "Wild cats ");
+    EXPECT_EQ(pKeyword->GetQuery()->GetConditionCount(), 1u);
+    EXPECT_EQ(HitsByBook(pKeyword), "1: Dusk watch, Ocelots and wolves | 3: Marsh wolves");
 }
 
 }  // namespace

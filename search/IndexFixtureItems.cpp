@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "tools/make_sample_library/SampleContent.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -19,7 +19,7 @@ constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kTextInRecord = 3;
 
 const std::vector<IndexFixtureItem> kItems = {
-    {20, 1, 4, u"Keyword article", u"<!Keyword=Caf&eacute; society;Rare books><p>Keyword body</p>"},
+    {20, 1, 4, u"Keyword article", u"<!keyword=Caf&eacute; society;Rare books><p>Keyword body</p>"},
     {21, 1, 4, u"Dated article", u"<!Publication (date)=07/04/1776|12/31/1799><p>Dated body</p>"},
     {22, 1, 4, u"Open range", u"<!Publication (date)=07/04/1776><p>Open body</p>"},
     {23, 2, 5, u"Ides of March", u"<!Era (date)=-03/15/0044|01/01/2001><p>Era body</p>"},
@@ -36,8 +36,9 @@ const std::vector<IndexFixtureItem> kItems = {
 };
 
 std::unique_ptr<KrdTable> OpenBookTable(KrdLibrary& io_Library, std::int32_t in_lKind,
-                                        std::string& io_Error) {
-    const wstring path = SampleBookPath(io_Library, in_lKind, kInstalledBookIsbn, kLibraryLocation);
+                                        std::string& io_Error,
+                                        const wstring& in_BookFolder = kInstalledBookIsbn) {
+    const wstring path = SampleBookPath(io_Library, in_lKind, in_BookFolder, kLibraryLocation);
     std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, path);
     if (pTable == nullptr) {
         io_Error = "cannot open the fixture's table of kind " + std::to_string(in_lKind);
@@ -57,11 +58,17 @@ bool AppendIndexFixtureItems(KrdLibrary& io_Library, std::string& io_Error) {
 
 bool AppendIndexFixtureItems(KrdLibrary& io_Library, const std::vector<IndexFixtureItem>& in_Items,
                              std::string& io_Error) {
+    return AppendIndexFixtureItems(io_Library, kInstalledBookIsbn, in_Items, io_Error);
+}
+
+bool AppendIndexFixtureItems(KrdLibrary& io_Library, const wstring& in_BookFolder,
+                             const std::vector<IndexFixtureItem>& in_Items, std::string& io_Error) {
     std::unique_ptr<KrdTable> pTree =
-        OpenBookTable(io_Library, KrdLibraryKind::kMediaTable, io_Error);
+        OpenBookTable(io_Library, KrdLibraryKind::kMediaTable, io_Error, in_BookFolder);
     std::unique_ptr<KrdTable> pViewData =
-        pTree != nullptr ? OpenBookTable(io_Library, KrdLibraryKind::kViewdataTable, io_Error)
-                         : nullptr;
+        pTree != nullptr
+            ? OpenBookTable(io_Library, KrdLibraryKind::kViewdataTable, io_Error, in_BookFolder)
+            : nullptr;
     if (pViewData == nullptr) {
         return false;
     }

@@ -34,6 +34,10 @@ bool AppendIndexFixtureItems(KrdLibrary& io_Library, std::string& io_Error);
 // The same for other items (their ids must not be in the tree yet).
 bool AppendIndexFixtureItems(KrdLibrary& io_Library, const std::vector<IndexFixtureItem>& in_Items,
                              std::string& io_Error);
+// The same for the book of another folder of the library (its ISBN), under its root 1, whose
+// tree and view data exist.
+bool AppendIndexFixtureItems(KrdLibrary& io_Library, const wstring& in_BookFolder,
+                             const std::vector<IndexFixtureItem>& in_Items, std::string& io_Error);
 
 // Replaces the text (view data and caption) of one appended item.
 bool SetIndexFixtureText(KrdLibrary& io_Library, std::uint32_t in_lID, const wstring& in_Text,

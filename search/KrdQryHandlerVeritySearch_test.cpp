@@ -38,10 +38,10 @@ using quillora::testing::WinPath;
 const std::vector<IndexFixtureItem>& QueryItems() {
     static const std::vector<IndexFixtureItem> s_Items = {
         {40, 1, 4, u"Ocelots and wolves",
-         u"<!Keyword=Wild cats;Predators;Cats &amp; dogs><p>Ocelots and wolves hunt together "
+         u"<!keyword=Wild cats;Predators;Cats &amp; dogs><p>Ocelots and wolves hunt together "
          u"at night.</p><p>Herons fly away.</p>"},
         {41, 1, 4, u"Wolf days",
-         u"<!Keyword=Predators><!Period (date)=07/01/1990|08/31/1995>"
+         u"<!keyword=Predators><!Period (date)=07/01/1990|08/31/1995>"
          u"<p>The wolf chased an ocelot. Then it slept.</p>"},
         {42, 1, 4, u"Roman herons",
          u"<!Period (date)=-03/15/0044|-03/15/0044>"
@@ -468,7 +468,7 @@ TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
          {Text(u"hunt together")},
          1,
          40,
-         u"<!Keyword=Wild cats;Predators><p>Ocelots and wolves <b>hunt</b> together at "
+         u"<!keyword=Wild cats;Predators><p>Ocelots and wolves <b>hunt</b> together at "
          u"night.</p><p>Herons fly away.</p>",
          true,
          u"<p>Ocelots and wolves <b><FONT COLOR=RED>hunt</FONT></b> <FONT "

@@ -3,6 +3,8 @@
 // hit words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,144 @@ TEST_F(FullTextSearchTest, PhraseWordsAreHitsOnlyWhereThePhraseStands) {
                 (listed.empty() ? "" : " ") + std::to_string(hit.m_lPosition) + ":" + hit.m_Word;
         }
         EXPECT_EQ(listed, c.m_pHits) << c.m_pQuery;
+    }
+}
+
+// Lists longer than the first page of hits (100) are read whole: every hit once, in its order,
+// forwards and backwards, with and without relevance in the order, up to a hit limit beyond
+// the first page, and while the collection changes between pages.
+TEST_F(FullTextSearchTest, LongHitListsAreWalkedWholeInOrder) {
+    // 260 lamps: shuffled titles, the last ten repeating the first ten's titles (ties go by
+    // document number), media 1 to 3; the same body, so that relevance ties too.
+    struct Lamp {
+        std::string m_Key;
+        std::string m_Title;
+        int m_lMedia;
+        std::uint32_t m_lDocument;
+    };
+    std::vector<Lamp> lamps;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 260; ++i) {
+        char title[16];
+        std::snprintf(title, sizeof title, "lamp %03d", (i * 37) % 250);
+        lamps.push_back({"w" + std::to_string(1000 + i), title, 1 + i % 3, 0});
+        Add(lamps.back().m_Key, title, std::to_string(lamps.back().m_lMedia), "Lamp", "",
+            "Lanterns glow.");
+        keys.push_back(lamps.back().m_Key);
+    }
+    ASSERT_TRUE(m_pCollection->Submit(keys, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+    for (Lamp& lamp : lamps) {
+        Result<std::uint32_t> document = m_pCollection->FindDocument(lamp.m_Key);
+        ASSERT_TRUE(document) << document.Message();
+        lamp.m_lDocument = *document;
+    }
+    const auto expected = [&](auto in_Before, std::size_t in_lMax) {
+        std::vector<Lamp> sorted = lamps;
+        std::sort(sorted.begin(), sorted.end(), [&](const Lamp& in_A, const Lamp& in_B) {
+            return in_Before(in_A, in_B) ||
+                   (!in_Before(in_B, in_A) && in_A.m_lDocument < in_B.m_lDocument);
+        });
+        std::string out;
+        for (std::size_t i = 0; i < std::min(in_lMax, sorted.size()); ++i) {
+            out += (out.empty() ? "" : " ") + sorted[i].m_Key;
+        }
+        return out;
+    };
+    const auto titleAsc = [](const Lamp& in_A, const Lamp& in_B) {
+        return in_A.m_Title < in_B.m_Title;
+    };
+    const auto titleDesc = [](const Lamp& in_A, const Lamp& in_B) {
+        return in_A.m_Title > in_B.m_Title;
+    };
+    const auto mediaThenTitleDesc = [](const Lamp& in_A, const Lamp& in_B) {
+        return in_A.m_lMedia != in_B.m_lMedia ? in_A.m_lMedia < in_B.m_lMedia
+                                              : in_A.m_Title > in_B.m_Title;
+    };
+    // The keys of hits in_lFrom to the end, through the search's own reading of the collection.
+    const auto walk = [](Search& io_Search, std::uint32_t in_lFrom, bool in_bBackwards) {
+        std::vector<std::string> found;
+        const std::uint32_t lKept = io_Search.Info().m_lHitsKept;
+        for (std::uint32_t n = in_lFrom; n < lKept; ++n) {
+            const std::uint32_t i = in_bBackwards ? lKept - 1 - (n - in_lFrom) : n;
+            Result<SearchHit> hit = io_Search.Hit(i);
+            Result<std::string> key = hit ? io_Search.DocumentKey(hit->m_lDocument)
+                                          : Result<std::string>(hit.GetStatus());
+            found.push_back(key ? *key : "<" + key.Message() + ">");
+        }
+        if (in_bBackwards) {
+            std::reverse(found.begin(), found.end());
+        }
+        std::string out;
+        for (const std::string& key : found) {
+            out += (out.empty() ? "" : " ") + key;
+        }
+        return out;
+    };
+    struct Case {
+        const char* m_pQuery;
+        const char* m_pSort;
+        int m_lMax;
+        std::string m_Keys;
+    };
+    const Case cases[] = {
+        {"(<WORD>lanterns)", "TITLE asc", -1, expected(titleAsc, 260)},
+        {"(<WORD>lanterns)", "TITLE desc", -1, expected(titleDesc, 260)},
+        {"(<WORD>lanterns)", "MEDIA asc TITLE desc", -1, expected(mediaThenTitleDesc, 260)},
+        {"(<WORD>lanterns)", "TITLE asc", 150, expected(titleAsc, 150)},
+        // Relevance in the order: every lamp weighs the same, so the title decides.
+        {"(<MANY><WORD>lanterns)", "Score desc TITLE asc", -1, expected(titleAsc, 260)},
+        {"(<MANY><WORD>lanterns)", "Score desc TITLE asc", 150, expected(titleAsc, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_pQuery) + " " + c.m_pSort + " " + std::to_string(c.m_lMax));
+        for (const bool bBackwards : {false, true}) {
+            std::unique_ptr<Search> search =
+                Start(c.m_pQuery, c.m_pSort, QueryParserKind::kQueryLanguage, c.m_lMax);
+            ASSERT_TRUE(search);
+            EXPECT_EQ(search->Info().m_lHits,
+                      static_cast<std::uint32_t>(c.m_lMax < 0 ? 260 : c.m_lMax));
+            EXPECT_EQ(walk(*search, 0, bBackwards), c.m_Keys) << "backwards " << bBackwards;
+            EXPECT_EQ(search->Hit(search->Info().m_lHitsKept).Code(), plat::ErrorCode::NotFound);
+        }
+    }
+
+    // The first page read, then lamps deleted and others added, committed twice: the rest of
+    // the list is the list the search started with, and a deleted lamp still answers its key.
+    for (const Case& c : {cases[0], cases[4]}) {
+        SCOPED_TRACE(std::string(c.m_pQuery) + " while the collection changes");
+        const std::string whole = expected(titleAsc, 260);
+        std::unique_ptr<Search> search = Start(c.m_pQuery, c.m_pSort);
+        ASSERT_TRUE(search);
+        const auto firstPage = [&] {
+            std::string keys;
+            for (std::uint32_t i = 0; i < 100; ++i) {
+                Result<SearchHit> hit = search->Hit(i);
+                Result<std::string> key = hit ? search->DocumentKey(hit->m_lDocument)
+                                              : Result<std::string>(hit.GetStatus());
+                keys += (keys.empty() ? "" : " ") + (key ? *key : "<" + key.Message() + ">");
+            }
+            return keys;
+        };
+        EXPECT_EQ(firstPage(), whole.substr(0, 100 * 6 - 1));
+        std::vector<std::string> gone;
+        for (std::size_t i = 0; i < 40; ++i) {
+            gone.push_back(lamps[i * 6].m_Key);
+        }
+        ASSERT_TRUE(m_pCollection->Submit(gone, SubmitKind::kDelete));
+        ASSERT_TRUE(m_pCollection->Commit());
+        Add("z1", "lamp 000", "1", "Lamp", "", "Lanterns glow.");
+        ASSERT_TRUE(m_pCollection->Submit(std::vector<std::string>{"z1"}, SubmitKind::kIndex));
+        ASSERT_TRUE(m_pCollection->Commit());
+        ASSERT_TRUE(m_pCollection->Submit(gone, SubmitKind::kIndex));
+        ASSERT_TRUE(m_pCollection->Commit());
+        EXPECT_EQ(firstPage() + " " + walk(*search, 100, false), whole);
+        ASSERT_TRUE(m_pCollection->Submit(std::vector<std::string>{"z1"}, SubmitKind::kDelete));
+        ASSERT_TRUE(m_pCollection->Commit());
+        // The lamps deleted and indexed again have new numbers.
+        for (Lamp& lamp : lamps) {
+            lamp.m_lDocument = *m_pCollection->FindDocument(lamp.m_Key);
+        }
     }
 }
 

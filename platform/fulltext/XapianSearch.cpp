@@ -17,13 +17,13 @@ namespace plat::fulltext {
 
 namespace {
 
-// Hits are read from the engine a window at a time, and every read runs the whole match again
-// (the engine keeps no result between reads). The first read takes one page of hits, so that
-// showing the first page costs one short match; each later read takes twice as many hits as the
-// read before it, so that walking a list of n hits runs about log2(n / 100) matches rather than
-// n / 100 of them.
+// A search is matched once, in its first step: the match hands every hit, with its weight and
+// sort key, to a collector, and the hits are ordered here as the engine's sort would order them.
+// (The engine keeps no result between reads: reading further windows from it would run the
+// match again for each, and a match run after the collection changed twice can no longer read
+// the state the search started on.) The first page of hits is ordered at once, the rest when a
+// hit beyond it is first asked for.
 constexpr Xapian::doccount kFirstWindow = 100;
-constexpr Xapian::doccount kLargestWindow = 1u << 24;
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
     const std::string type = in_Error.get_type();
@@ -91,6 +91,71 @@ Xapian::valueno OrderSlot(SortKind in_Kind) {
     return in_Kind == SortKind::kTitle ? kTitleOrderSlot : kMediaOrderSlot;
 }
 
+// A hit of a search: its document, its weight (0 for an unranked query) and its sort key
+// (empty when the order has no field).
+struct OrderedHit {
+    std::string m_Key;
+    double m_dWeight;
+    Xapian::docid m_lDocument;
+};
+
+// The order of the hits, as the engine's own sort orders them: the relevance (descending) and
+// the key (bytes ascending) in the order's turn, then the document number.
+class HitOrder {
+public:
+    enum class Relevance { kNone, kFirst, kLast };
+
+    explicit HitOrder(Relevance in_Relevance) : m_Relevance(in_Relevance) {}
+
+    bool operator()(const OrderedHit& in_A, const OrderedHit& in_B) const {
+        if (m_Relevance == Relevance::kFirst && in_A.m_dWeight != in_B.m_dWeight) {
+            return in_A.m_dWeight > in_B.m_dWeight;
+        }
+        if (const int lOrder = in_A.m_Key.compare(in_B.m_Key); lOrder != 0) {
+            return lOrder < 0;
+        }
+        if (m_Relevance == Relevance::kLast && in_A.m_dWeight != in_B.m_dWeight) {
+            return in_A.m_dWeight > in_B.m_dWeight;
+        }
+        return in_A.m_lDocument < in_B.m_lDocument;
+    }
+
+private:
+    Relevance m_Relevance;
+};
+
+// Takes every hit of a match with its weight and sort key: one ascending field's slot value as
+// it is, several fields (or a descending one) keyed as the engine's multi-value key maker keys
+// them, no field no key.
+class HitCollector : public Xapian::MatchSpy {
+public:
+    HitCollector(const std::vector<SortField>& in_Fields, std::vector<OrderedHit>& io_Hits)
+        : m_Hits(io_Hits), m_bKeyed(!in_Fields.empty()) {
+        if (in_Fields.size() == 1 && !in_Fields.front().m_bDescending) {
+            m_lPlainSlot = OrderSlot(in_Fields.front().m_Kind);
+        }
+        for (const SortField& field : in_Fields) {
+            m_Maker.add_value(OrderSlot(field.m_Kind), field.m_bDescending);
+        }
+    }
+
+    void operator()(const Xapian::Document& in_Document, double in_dWeight) override {
+        std::string key;
+        if (m_lPlainSlot) {
+            key = in_Document.get_value(*m_lPlainSlot);
+        } else if (m_bKeyed) {
+            key = m_Maker(in_Document);
+        }
+        m_Hits.push_back({std::move(key), in_dWeight, in_Document.get_docid()});
+    }
+
+private:
+    std::vector<OrderedHit>& m_Hits;
+    bool m_bKeyed;
+    std::optional<Xapian::valueno> m_lPlainSlot;
+    Xapian::MultiValueKeyMaker m_Maker;
+};
+
 class XapianSearch : public Search {
 public:
     XapianSearch(Xapian::Database in_Database, Xapian::Stem in_Stem,
@@ -122,41 +187,20 @@ public:
             m_Enquire->set_weighting_scheme(Xapian::BoolWeight());
         }
         std::vector<SortField> keys;
-        bool bScoreFirst = false;
-        bool bScoreLast = false;
+        HitOrder::Relevance relevance = HitOrder::Relevance::kNone;
         for (std::size_t i = 0; i < sort->size(); ++i) {
             if ((*sort)[i].m_Kind == SortKind::kScore) {
-                (i == 0 ? bScoreFirst : bScoreLast) = true;
+                relevance = i == 0 ? HitOrder::Relevance::kFirst : HitOrder::Relevance::kLast;
             } else {
                 keys.push_back((*sort)[i]);
             }
         }
-        // The fields' keys were stored at indexing: one field sorts by its slot as it is,
-        // several by the slots' keys joined.
-        if (keys.size() == 1) {
-            const Xapian::valueno lSlot = OrderSlot(keys.front().m_Kind);
-            const bool bReverse = keys.front().m_bDescending;
-            if (bScoreFirst) {
-                m_Enquire->set_sort_by_relevance_then_value(lSlot, bReverse);
-            } else if (bScoreLast) {
-                m_Enquire->set_sort_by_value_then_relevance(lSlot, bReverse);
-            } else {
-                m_Enquire->set_sort_by_value(lSlot, bReverse);
-            }
-        } else if (!keys.empty()) {
-            auto pMaker = std::make_unique<Xapian::MultiValueKeyMaker>();
-            for (const SortField& field : keys) {
-                pMaker->add_value(OrderSlot(field.m_Kind), field.m_bDescending);
-            }
-            Xapian::KeyMaker* pShared = pMaker.release()->release();
-            if (bScoreFirst) {
-                m_Enquire->set_sort_by_relevance_then_key(pShared, false);
-            } else if (bScoreLast) {
-                m_Enquire->set_sort_by_key_then_relevance(pShared, false);
-            } else {
-                m_Enquire->set_sort_by_key(pShared, false);
-            }
+        if (keys.empty()) {
+            relevance = HitOrder::Relevance::kFirst;  // no field: by relevance
         }
+        m_Order.emplace(relevance);
+        m_pCollector = std::make_unique<HitCollector>(keys, m_Hits);
+        m_Enquire->add_matchspy(m_pCollector.get());
         return {};
     }
 
@@ -166,8 +210,11 @@ public:
         }
         try {
             const Xapian::doccount lAll = m_Database.get_doccount();
-            Fetch(0, kFirstWindow);
-            Xapian::doccount lHits = m_MSet.get_matches_estimated();
+            m_Hits.clear();
+            // Every match, counted, goes to the collector. A ranked query keeps one hit in the
+            // engine's result set, which then knows how weights convert to percentages.
+            m_Scale = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0, lAll);
+            auto lHits = static_cast<Xapian::doccount>(m_Hits.size());
             if (m_Request.m_lMaxHits >= 0) {
                 lHits = std::min<Xapian::doccount>(
                     lHits, static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
@@ -176,6 +223,8 @@ public:
             m_Info.m_lHitsKept = lHits;
             m_Info.m_lSearched = lAll;
             m_Info.m_lProgress = 1000;
+            m_lOrdered = std::min(lHits, kFirstWindow);
+            std::partial_sort(m_Hits.begin(), m_Hits.begin() + m_lOrdered, m_Hits.end(), *m_Order);
         } catch (const Xapian::Error& error) {
             return EngineFailure(error, "search \"" + m_Request.m_Query + "\"");
         }
@@ -190,25 +239,17 @@ public:
             return Status::Failure(ErrorCode::NotFound, "no hit " + std::to_string(in_lIndex) +
                                                             " of \"" + m_Request.m_Query + "\"");
         }
-        try {
-            if (in_lIndex < m_lFirst || in_lIndex >= m_lFirst + m_MSet.size()) {
-                // Forwards from the hit, or backwards up to it when paging back.
-                const Xapian::doccount lWindow = std::min(m_lWindow * 2, kLargestWindow);
-                Fetch(in_lIndex < m_lFirst ? in_lIndex + 1 - std::min(in_lIndex + 1, lWindow)
-                                           : in_lIndex,
-                      lWindow);
-            }
-            const Xapian::MSetIterator it = m_MSet[in_lIndex - m_lFirst];
-            SearchHit hit;
-            hit.m_lDocument = *it;
-            hit.m_bScore = m_Parsed.m_bRanked
-                               ? static_cast<std::uint8_t>(std::clamp(it.get_percent(), 0, 100))
-                               : 0;
-            return hit;
-        } catch (const Xapian::Error& error) {
-            return EngineFailure(error, "read hit " + std::to_string(in_lIndex) + " of \"" +
-                                            m_Request.m_Query + "\"");
+        if (in_lIndex >= m_lOrdered) {
+            OrderTheRest();
         }
+        const OrderedHit& ordered = m_Hits[in_lIndex];
+        SearchHit hit;
+        hit.m_lDocument = ordered.m_lDocument;
+        if (m_Parsed.m_bRanked) {
+            hit.m_bScore = static_cast<std::uint8_t>(
+                std::clamp(m_Scale.convert_to_percent(ordered.m_dWeight), 0, 100));
+        }
+        return hit;
     }
 
     Result<std::vector<HitInText>> HitList(std::uint32_t in_lDocument) override {
@@ -276,11 +317,11 @@ public:
     }
 
     Result<std::string> DocumentKey(std::uint32_t in_lDocument) override {
-        return ReadDocumentKey(m_Database, in_lDocument, IsInWindow(in_lDocument));
+        return ReadDocumentKey(m_Database, in_lDocument, IsHit(in_lDocument));
     }
 
     Result<std::string> FieldValue(std::uint32_t in_lDocument, std::string_view in_Field) override {
-        return ReadFieldValue(m_Database, in_lDocument, in_Field, IsInWindow(in_lDocument));
+        return ReadFieldValue(m_Database, in_lDocument, in_Field, IsHit(in_lDocument));
     }
 
     Status HitOffsets(std::uint32_t in_lDocument) override {
@@ -302,34 +343,31 @@ public:
     }
 
 private:
-    // Reads in_lWindow hits from hit in_lFirst on.
-    void Fetch(Xapian::doccount in_lFirst, Xapian::doccount in_lWindow) {
-        m_lFirst = in_lFirst;
-        m_lWindow = in_lWindow;
-        m_WindowDocuments.clear();
-        // Every match counted at the first read, so the hit count is exact.
-        const Xapian::doccount lCheck = in_lFirst == 0 ? m_Database.get_doccount() : 0;
-        Xapian::doccount lCount = in_lWindow;
-        if (m_Request.m_lMaxHits >= 0) {
-            // No more than the hits kept.
-            const auto lKept = static_cast<Xapian::doccount>(m_Request.m_lMaxHits);
-            lCount = std::min(lCount, lKept > in_lFirst ? lKept - in_lFirst : 0);
+    // Orders the hits kept beyond the first page, and lets go of the hits beyond the most kept.
+    void OrderTheRest() {
+        const auto ordered = m_Hits.begin() + m_lOrdered;
+        const auto kept = m_Hits.begin() + m_Info.m_lHitsKept;
+        if (kept == m_Hits.end()) {
+            std::sort(ordered, kept, *m_Order);
+        } else {
+            std::partial_sort(ordered, kept, m_Hits.end(), *m_Order);
+            m_Hits.erase(kept, m_Hits.end());
         }
-        m_MSet = m_Enquire->get_mset(in_lFirst, lCount, lCheck);
+        m_lOrdered = m_Info.m_lHitsKept;
     }
 
-    // Whether the document is a hit of the window read last, and so exists in the search's
-    // snapshot. The window's documents are gathered at the first question, so that reading
-    // every hit's key of a large window takes one pass over it, not one per key.
-    bool IsInWindow(std::uint32_t in_lDocument) {
-        if (m_WindowDocuments.empty() && !m_MSet.empty()) {
-            m_WindowDocuments.reserve(m_MSet.size());
-            for (auto it = m_MSet.begin(); it != m_MSet.end(); ++it) {
-                m_WindowDocuments.push_back(*it);
+    // Whether the document is a hit, and so exists in the search's snapshot. The hits'
+    // documents are gathered at the first question, so that reading every hit's key takes one
+    // pass over them, not one per key.
+    bool IsHit(std::uint32_t in_lDocument) {
+        if (m_HitDocuments.empty() && !m_Hits.empty()) {
+            m_HitDocuments.reserve(m_Hits.size());
+            for (const OrderedHit& hit : m_Hits) {
+                m_HitDocuments.push_back(hit.m_lDocument);
             }
-            std::sort(m_WindowDocuments.begin(), m_WindowDocuments.end());
+            std::sort(m_HitDocuments.begin(), m_HitDocuments.end());
         }
-        return std::binary_search(m_WindowDocuments.begin(), m_WindowDocuments.end(),
+        return std::binary_search(m_HitDocuments.begin(), m_HitDocuments.end(),
                                   static_cast<Xapian::docid>(in_lDocument));
     }
 
@@ -391,11 +429,15 @@ private:
     Xapian::Stem m_Stem;
     SearchRequest m_Request;
     ParsedQuery m_Parsed;
+    // Every hit, the first m_lOrdered of them in order; the collector that gathers them
+    // outlives the enquiry that holds it.
+    std::vector<OrderedHit> m_Hits;
+    std::unique_ptr<HitCollector> m_pCollector;
+    std::optional<HitOrder> m_Order;
+    Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
-    Xapian::MSet m_MSet;
-    Xapian::doccount m_lFirst = 0;
-    Xapian::doccount m_lWindow = kFirstWindow;     // the size of the window read last
-    std::vector<Xapian::docid> m_WindowDocuments;  // its documents, sorted, once asked for
+    Xapian::MSet m_Scale;                       // a ranked query's weights to percentages
+    std::vector<Xapian::docid> m_HitDocuments;  // the hits' documents, sorted, once asked for
     SearchInfo m_Info;
     bool m_bDone = false;
 };
