@@ -96,10 +96,10 @@ TEST(KrdProcessHyperlinksTest, EachCallStartsAfresh) {
     EXPECT_EQ("two</a><a href=x.htm>2</a>", Narrow(second));
 }
 
-// The fixture book's tree: 1 the title (tree level 0); 2, 3 and 4 under it (level 1); 5 to 7
+// The fixture book's tree: 1 the title (tree level 1); 2, 3 and 4 under it (level 2); 5 to 7
 // under 2 (5 and 7 placed on their own, 6 embedded), 8 and 9 under 3, 10 to 12 under 4
-// (level 2). At merging level 1 the objects of level 2 are shown in their parent's page,
-// except those placed on their own; at level 2 nothing is merged.
+// (level 3). At merging level 2 the objects of level 3 are shown in their parent's page,
+// except those placed on their own; at level 3 nothing is merged.
 class ProcessHyperlinksBookTest : public MediaFixtureBookTest {
 protected:
     void UseTemplate(const wstring& in_Template, std::uint16_t in_wMergingLevel) {
@@ -146,7 +146,7 @@ TEST_F(ProcessHyperlinksBookTest, QlLinksBecomeLinksToTheirPageFiles) {
          u"<a href=x.htm>1</a><a name=ql:2>2</a>", u"<a href=x.htm>1</a><a name=ql:2>2</a>"},
     };
     for (const ResolveCase& test : cases) {
-        UseTemplate(test.m_pTemplate, 1);
+        UseTemplate(test.m_pTemplate, 2);
         EXPECT_EQ(Narrow(test.m_pExpected),
                   Narrow(Rewrite(test.m_pPage, false, false, true, test.m_bPageFolder, Book())))
             << test.m_pName;
@@ -154,7 +154,7 @@ TEST_F(ProcessHyperlinksBookTest, QlLinksBecomeLinksToTheirPageFiles) {
 }
 
 TEST_F(ProcessHyperlinksBookTest, AWholePageIsRewrittenInOnePass) {
-    UseTemplate(u"**FileName**", 1);
+    UseTemplate(u"**FileName**", 2);
     const wstring page =
         u"<HTML><BODY><h1>T\u00eete</h1><p>See <a href=ql:000000006>the card</a>, "
         u"<a href=\"http://example.org/\">the site</a> and <a href=ql:000000003>shelving</a>."
@@ -165,7 +165,7 @@ TEST_F(ProcessHyperlinksBookTest, AWholePageIsRewrittenInOnePass) {
         "the site and <a href=000000003.htm>shelving</a>.<a name=end></a></BODY></HTML>",
         Narrow(resolved));
     // At a merging level that merges nothing every object has its own page.
-    UseTemplate(u"**FileName**", 2);
+    UseTemplate(u"**FileName**", 3);
     EXPECT_EQ("<a href=000000006.htm>x</a>",
               Narrow(Rewrite(u"<a href=ql:000000006>x</a>", false, false, true, false, Book())));
 }

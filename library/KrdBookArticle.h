@@ -20,10 +20,11 @@ class KrdBookArticle {
 public:
     virtual ~KrdBookArticle() = default;
 
-    // The article's depth in its book's tree as the book's merged pages count it.
+    // The article's depth in its book's tree: 1 for the root (the book's title), 2 for its
+    // children, and so on; the book's merging level is compared with it.
     virtual std::uint16_t GetTreeLevel() const = 0;
-    // The id of the nearest ancestor whose tree level is in_wLevel; 0 when the article has no
-    // book, no such ancestor or is itself at that level or above.
+    // The id of the ancestor whose tree level is in_wLevel; 0 for level 0, when the article has
+    // no book or no such ancestor, or when it is itself at that level or above.
     virtual std::uint32_t GetAncestorIDAtLevel(std::uint16_t in_wLevel) const = 0;
     // The folder of the article's generated page, from its identifier.
     virtual wstring& GetPageFolderName(wstring& io_Out) const = 0;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdTreeTable.h"
 
@@ -205,9 +205,24 @@ TEST_F(BookPathsTest, MergedPagesAndRelativeLinksFollowTheTree) {
         std::uint32_t m_lID;
         std::uint32_t m_lPage;
     };
+    // Tree levels: 1 is at level 1, 2 at level 2, 3 at 3, 4 at 4, 5 and the deep item at 5.
     const MergeCase cases[] = {
-        {1, 4, 2}, {1, 3, 2}, {1, 2, 0},         {1, 1, 0},         {1, 5, 0}, {1, 99, 0},
-        {2, 4, 3}, {2, 3, 0}, {2, 123456789, 3}, {3, 123456789, 4}, {0, 4, 0},
+        {2, 4, 2},
+        {2, 3, 2},
+        {2, 2, 0},
+        {2, 1, 0},
+        {2, 5, 0},
+        {2, 99, 0},
+        {3, 4, 3},
+        {3, 3, 0},
+        {3, 123456789, 3},
+        {4, 123456789, 4},
+        {0, 4, 0},
+        {5, 123456789, 0},
+        // At level 1 every article below the title is in the title's page.
+        {1, 2, 1},
+        {1, 4, 1},
+        {1, 1, 0},
     };
     for (const MergeCase& test : cases) {
         SCOPED_TRACE(std::to_string(test.m_wLevel) + " " + std::to_string(test.m_lID));

@@ -396,8 +396,10 @@ TEST_F(BookSourcesTest, MediaObjectsReadTheirRecordsThroughTheBook) {
     wstring title;
     EXPECT_EQ(u"Introduction", item.GetTitle(title, 0, 0));
     EXPECT_EQ(pBook.get(), item.GetOwner());
-    EXPECT_EQ(1u, item.GetTreeLevel());
-    EXPECT_EQ(nullptr, item.GetAncestorAtLevel(1));
+    // A child of the book's title, at level 2: the title is its ancestor at level 1.
+    EXPECT_EQ(2u, item.GetTreeLevel());
+    EXPECT_EQ(1u, item.GetAncestorIDAtLevel(1));
+    EXPECT_EQ(nullptr, item.GetAncestorAtLevel(2));
     // An identifier without a record, and an object without a book, still exist.
     const KrdQLMediaDO missing(pBook.get(), KrdLocalMOID(99));
     EXPECT_EQ(u"", missing.GetName());

@@ -60,7 +60,7 @@ protected:
         WriteTemplateValues(false, {{u"Copyright Hyperlink",
                                      u"<a href=\"ql:**aidee**\">&#169; Quillora Press</a> "}});
         Book()->FreeAttributeCache();
-        SetMergingLevel(2);
+        SetMergingLevel(3);
         m_Library.GetUserPreferences().SetMediaHyperLinks(true);
 
         SetArticle(kLending, WidenText(kHostileTitle));
@@ -207,7 +207,7 @@ TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
     }
     WriteBookAttribute(false, u"Copyrights Page #", u"8");
     Book()->FreeAttributeCache();
-    SetMergingLevel(2);
+    SetMergingLevel(3);
     const std::filesystem::path background = HostPathOf(Book()->GetBackgroundFile());
     std::filesystem::create_directories(background.parent_path());
     std::ofstream(background, std::ios::binary) << "background";

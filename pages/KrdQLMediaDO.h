@@ -205,18 +205,18 @@ public:
     wstring& GetArticleName(wstring& io_Out, std::uint32_t in_lID) const;
     wstring& GetArticleSortName(wstring& io_Out, std::uint32_t in_lID) const;
     std::uint8_t GetArticlePlacement(std::uint32_t in_lID) const;
-    // The object's depth in its book's tree as the book's merged pages count it: 1 for a root
-    // object, else the number of its ancestors (so a root and its children are both at level
-    // 1). The walk up the tree ends at a repeated id, so a damaged tree that links back on
-    // itself ends.
+    // The object's depth in its book's tree, the length of its ancestor list: 1 for the root
+    // (the book's title), 2 for its children, and so on. Computed once and kept in the object.
+    // The walk up the tree ends at a repeated id, so a damaged tree that links back on itself
+    // ends.
     std::uint16_t GetTreeLevel() const override;
     // The ids of the object's ancestor list: the top of the tree first, the object itself last
     // (its length is the object's depth counting the root as 1, its child as 2). Just the
     // object without a book or tree table; the walk ends at a repeated id.
     std::vector<std::uint32_t> GetAncestorChain() const;
-    // The nearest ancestor whose tree level is in_wLevel, read from the book's tree table as a
-    // new object; null when the object has no book, no such ancestor or is itself at that
-    // level or above.
+    // The ancestor whose tree level is in_wLevel (1 is the root), read from the book's tree
+    // table as a new object; null for level 0, when the object has no book or no such
+    // ancestor, or when it is itself at that level or above.
     std::unique_ptr<KrdQLMediaDO> GetAncestorAtLevel(std::uint16_t in_wLevel) const;
     // Loads the author, copy date and copy owner from the tree table.
     void LoadInheritedTexts() const;

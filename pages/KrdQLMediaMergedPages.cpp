@@ -32,17 +32,6 @@ bool HasOwnPage(std::uint8_t in_Placement) {
     return in_Placement == kOwnPagePlacement || in_Placement == kMergedGroupPlacement;
 }
 
-// The ancestor list as the book's levels count it: the book's title record heads the chain of
-// every article below it and is no level of its own (an article right below it is at level 1,
-// as GetTreeLevel counts), so the list's length is the object's tree level.
-std::vector<std::uint32_t> LevelChain(const KrdQLMediaDO& in_Object) {
-    std::vector<std::uint32_t> chain = in_Object.GetAncestorChain();
-    if (chain.size() > 1) {
-        chain.erase(chain.begin());
-    }
-    return chain;
-}
-
 }  // namespace
 
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst,
@@ -54,7 +43,7 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst
     if (pBook == nullptr) {
         return nullptr;
     }
-    const std::vector<std::uint32_t> list = LevelChain(*this);
+    const std::vector<std::uint32_t> list = GetAncestorChain();
     const std::size_t lLevel = list.size();
     m_wTreeLevel = static_cast<std::uint16_t>(lLevel);
 

@@ -22,8 +22,9 @@
 namespace quillora::testing {
 namespace {
 
-// "Shelving" (3, placement 2, level 1) gets a line of text articles of placement 2 below it:
-// 20 at level 2 down to 23 at level 5.
+// Tree levels count the book's title (1, placement 1) as level 1. "Shelving" (3, placement 2,
+// level 2) gets a line of text articles of placement 2 below it, each named by its level: 20 at
+// level 3 down to 23 at level 6.
 constexpr std::uint32_t kMergedShelving = 3;
 constexpr std::uint32_t kLine[] = {20, 21, 22, 23};
 
@@ -57,7 +58,7 @@ protected:
         ArticlePageTest::SetUp();
         std::uint32_t lParent = kMergedShelving;
         for (std::uint32_t lID : kLine) {
-            AddArticle(lID, lParent, u"Level " + WidenText(std::to_string(lID - 18)));
+            AddArticle(lID, lParent, u"Level " + WidenText(std::to_string(lID - 17)));
             lParent = lID;
         }
     }
@@ -71,9 +72,9 @@ protected:
     }
 };
 
-// The page ancestor: leading ancestors with pages of their own are passed over, the ancestor
-// is taken no higher than the merging level, and an object at that level is its own page
-// only when asked for.
+// The page ancestor: leading ancestors with pages of their own are passed over (the book's
+// title among them), the ancestor is taken no higher than the merging level, and an object at
+// that level is its own page only when asked for.
 TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
     const struct {
         const char* m_pName;
@@ -83,19 +84,32 @@ TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
         bool m_bStopAtFirst;
         bool m_bSameLevel;
         std::uint32_t m_lAncestor;  // 0: none
+        std::uint16_t m_wAncestorLevel;
     } cases[] = {
-        {"level 5 under level 3", 3, {2, 2, 2, 2}, 23, false, false, 21},
-        {"level 4 under level 3", 3, {2, 2, 2, 2}, 22, false, false, 21},
-        {"level 3 at level 3", 3, {2, 2, 2, 2}, 21, false, false, 0},
-        {"level 3 at level 3, same level", 3, {2, 2, 2, 2}, 21, false, true, 21},
-        {"no merging level", 0, {2, 2, 2, 2}, 23, false, false, kMergedShelving},
-        {"one leading own page", 0, {1, 2, 2, 2}, 23, false, false, 20},
-        {"two leading own pages", 1, {6, 1, 2, 2}, 23, false, false, 21},
-        {"stop at the first", 1, {6, 1, 2, 2}, 23, true, false, kMergedShelving},
-        {"every ancestor its own page", 0, {1, 1, 1, 1}, 23, false, false, 0},
-        {"every ancestor, same level", 0, {1, 1, 1, 1}, 23, false, true, 23},
-        {"own page itself", 0, {2, 2, 2, 1}, 22, false, false, 0},
-        {"merged group itself", 0, {2, 2, 2, 6}, 22, false, true, 0},
+        {"level 5 under level 3", 3, {2, 2, 2, 2}, 22, false, false, 20, 3},
+        {"level 6 under level 3", 3, {2, 2, 2, 2}, 23, false, false, 20, 3},
+        {"level 4 under level 3", 3, {2, 2, 2, 2}, 21, false, false, 20, 3},
+        {"level 3 at level 3", 3, {2, 2, 2, 2}, 20, false, false, 0, 0},
+        {"level 3 at level 3, same level", 3, {2, 2, 2, 2}, 20, false, true, 20, 3},
+        {"level 2 below the title",
+         2,
+         {2, 2, 2, 2},
+         kMergedShelving,
+         false,
+         true,
+         kMergedShelving,
+         2},
+        {"own page at the merging level", 3, {2, 1, 2, 2}, 22, false, false, 20, 3},
+        {"no merging level", 0, {2, 2, 2, 2}, 23, false, false, kMergedShelving, 2},
+        {"merging level 1", 1, {2, 2, 2, 2}, 23, false, false, kMergedShelving, 2},
+        {"one leading own page", 0, {1, 2, 2, 2}, 23, false, false, 20, 3},
+        {"two leading own pages", 2, {6, 1, 2, 2}, 23, false, false, 21, 4},
+        {"stop at the first", 2, {6, 1, 2, 2}, 23, true, false, kMergedShelving, 2},
+        {"stop at the first, no merging level", 0, {6, 1, 2, 2}, 23, true, false, 1, 1},
+        {"every ancestor its own page", 0, {1, 1, 1, 1}, 23, false, false, 0, 0},
+        {"every ancestor, same level", 0, {1, 1, 1, 1}, 23, false, true, 23, 6},
+        {"own page itself", 0, {2, 2, 2, 1}, 22, false, false, 0, 0},
+        {"merged group itself", 0, {2, 2, 2, 6}, 22, false, true, 0, 0},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_pName);
@@ -109,14 +123,64 @@ TEST_F(MergedPagesTest, ThePageAncestorFollowsPlacementsAndTheMergingLevel) {
         ASSERT_EQ(test.m_lAncestor != 0, pAncestor != nullptr);
         if (pAncestor) {
             EXPECT_EQ(test.m_lAncestor, pAncestor->GetLocalIDValue());
-            // The copy carries the level it was found at and the asker's host object.
-            EXPECT_EQ(pAncestor->GetTreeLevel(), pAncestor->GetLevel());
+            // The copy carries the level it was found at, which is its own tree level, and the
+            // asker's host object.
+            EXPECT_EQ(test.m_wAncestorLevel, pAncestor->GetLevel());
+            EXPECT_EQ(test.m_wAncestorLevel, pAncestor->GetTreeLevel());
             EXPECT_EQ(&host, pAncestor->GetAssociatedObject());
         }
         // The media slot answers the same.
         std::unique_ptr<KrdMediaDO> pSlot =
             pObject->GetContainingPage(test.m_bStopAtFirst, test.m_bSameLevel);
         EXPECT_EQ(test.m_lAncestor, pSlot ? pSlot->GetLocalIDValue() : 0);
+    }
+}
+
+// Tree levels count the book's title as 1 and its children as 2; the level that the page
+// ancestor walk stores in the object is the same.
+TEST_F(MergedPagesTest, TreeLevelsCountTheTitleAsLevelOne) {
+    SetMergingLevel(0);
+    const struct {
+        std::uint32_t m_lObject;
+        std::uint16_t m_wLevel;
+    } cases[] = {{1, 1}, {2, 2}, {kMergedShelving, 2}, {5, 3}, {20, 3}, {21, 4}, {22, 5}, {23, 6}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_lObject);
+        EXPECT_EQ(test.m_wLevel, Object(test.m_lObject)->GetTreeLevel());
+        std::unique_ptr<KrdQLMediaDO> pWalked = Object(test.m_lObject);
+        pWalked->GetPageAncestor(false, true);
+        EXPECT_EQ(test.m_wLevel, pWalked->GetTreeLevel());
+    }
+}
+
+// A link to an article goes to the page the article is shown in: for the articles that page
+// generation shows in an ancestor's page (placement 2), the book's merged-page lookup (which
+// link rewriting uses) and the page ancestor name the same page, at every merging level that
+// merges below the title.
+TEST_F(MergedPagesTest, TheBooksMergedPageIsThePageAncestor) {
+    const std::vector<std::vector<std::uint8_t>> placements = {
+        {2, 2, 2, 2},
+        {2, 1, 2, 2},  // an own page at level 3
+        {2, 2, 6, 2},  // a merged group at level 4
+    };
+    const std::uint32_t objects[] = {kMergedShelving, 20, 21, 22, 23};
+    for (std::uint16_t wMergingLevel = 2; wMergingLevel <= 6; ++wMergingLevel) {
+        SetMergingLevel(wMergingLevel);
+        for (const auto& line : placements) {
+            SetLinePlacements(line);
+            for (const std::uint32_t lObject : objects) {
+                SCOPED_TRACE(::testing::Message()
+                             << "merging level " << wMergingLevel << ", object " << lObject
+                             << ", placements " << int(line[0]) << int(line[1]) << int(line[2]));
+                std::unique_ptr<KrdQLMediaDO> pObject = Object(lObject);
+                if (pObject->GetPlacement() != kMergeablePlacement) {
+                    continue;
+                }
+                std::unique_ptr<KrdQLMediaDO> pAncestor = pObject->GetPageAncestor(false, false);
+                EXPECT_EQ(pAncestor ? pAncestor->GetLocalIDValue() : 0,
+                          Book()->GetMergedPageID(lObject));
+            }
+        }
     }
 }
 
@@ -133,14 +197,18 @@ TEST_F(MergedPagesTest, TheMergedObjectTest) {
         MediaFlags m_lFlags;
         bool m_bMerged;
     } cases[] = {
-        {"deepest, by its parent", true, true, 3, 23, MediaFlagsDefault, true},
-        {"at the level, by its child", true, true, 3, 21, MediaFlagsDefault, true},
-        {"above the level", true, true, 3, 20, MediaFlagsDefault, false},
-        {"parent not deep enough", true, true, 5, 23, MediaFlagsDefault, false},
-        {"file pages", true, true, 3, 23, MediaFlagsDefault | 0x80000, false},
+        {"deepest, by its parent", true, true, 4, 23, MediaFlagsDefault, true},
+        {"at the level, by its child", true, true, 4, 21, MediaFlagsDefault, true},
+        {"above the level", true, true, 4, 20, MediaFlagsDefault, false},
+        {"parent not deep enough", true, true, 6, 23, MediaFlagsDefault, false},
+        {"parent just deep enough", true, true, 5, 23, MediaFlagsDefault, true},
+        {"child of the title at level 2", true, true, 2, kMergedShelving, MediaFlagsDefault, true},
+        {"child of the title above level 3", true, true, 3, kMergedShelving, MediaFlagsDefault,
+         false},
+        {"file pages", true, true, 4, 23, MediaFlagsDefault | 0x80000, false},
         {"own page by placement", true, true, 0, 8, MediaFlagsDefault, false},
-        {"sub-articles off", false, true, 3, 23, MediaFlagsDefault, false},
-        {"preferences not attached", true, false, 3, 23, MediaFlagsDefault, false},
+        {"sub-articles off", false, true, 4, 23, MediaFlagsDefault, false},
+        {"preferences not attached", true, false, 4, 23, MediaFlagsDefault, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_pName);
@@ -157,7 +225,7 @@ TEST_F(MergedPagesTest, TheMergedObjectTest) {
 
 // The page owner is the page ancestor only with "SubArticles" on.
 TEST_F(MergedPagesTest, ThePageOwnerFollowsSubArticles) {
-    SetMergingLevel(3);
+    SetMergingLevel(4);
     std::unique_ptr<KrdQLMediaDO> pObject = Object(23);
     std::unique_ptr<KrdQLMediaDO> pOwner = pObject->GetPageOwner();
     ASSERT_NE(nullptr, pOwner);
@@ -200,7 +268,7 @@ TEST(RedirectScriptTest, TheAnchorStaysInsideTheScriptString) {
 // An article with a page of its own is not handled; one shown in its ancestor's page gets the
 // ancestor's existing page file.
 TEST_F(MergedPagesTest, AMergedArticleGetsItsAncestorsPageFile) {
-    SetMergingLevel(3);
+    SetMergingLevel(4);
     const struct {
         const char* m_pName;
         bool m_bSubArticles;
@@ -262,7 +330,7 @@ TEST_F(MergedPagesTest, ASpeechPageStartsAtTheAnchor) {
 }
 
 // The link up from a media page: the parent, named with the page ancestor's title when the
-// page shows it; at level 2 the object itself.
+// page shows it; at level 2 (a child of the book's title) the object itself.
 TEST_F(MergedPagesTest, TheParentLinkNamesThePageItLeadsTo) {
     const struct {
         const char* m_pName;
@@ -271,10 +339,15 @@ TEST_F(MergedPagesTest, TheParentLinkNamesThePageItLeadsTo) {
         const char16_t* m_pID;
         const char16_t* m_pTitle;
     } cases[] = {
-        {"level 5", 3, 23, u"000000022", u"Level 3 - Level 4"},
-        {"level 4, one below the merging level", 3, 22, u"000000021", u"Level 3"},
-        {"level 3", 0, 21, u"000000020", u"Shelving - Level 2"},
-        {"level 2", 0, 20, u"000000020", u"Level 2"},
+        {"level 6", 4, 23, u"000000022", u"Level 4 - Level 5"},
+        {"level 5", 3, 22, u"000000021", u"Level 3 - Level 4"},
+        {"level 4, one below the merging level", 3, 21, u"000000020", u"Level 3"},
+        {"level 4", 2, 21, u"000000020", u"Shelving - Level 3"},
+        {"level 3, one below the merging level", 2, 20, u"000000003", u"Shelving"},
+        // The first entry of the ancestor list is the book's title.
+        {"level 3, no merging level", 0, 20, u"000000003", u"The Librarian's Handbook - Shelving"},
+        {"level 2", 0, kMergedShelving, u"000000003", u"Shelving"},
+        {"level 2 at merging level 2", 2, kMergedShelving, u"000000003", u"Shelving"},
         {"no parent", 0, 1, u"", u""},
     };
     for (const auto& test : cases) {

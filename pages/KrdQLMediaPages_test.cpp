@@ -106,9 +106,11 @@ TEST_F(MediaPageTest, FullScreenMarkupGivesItsWidth) {
 
 class MediaPageBodyTest : public MediaPageTest {
 protected:
-    // Object 5 of the fixture ("Card catalogue picture", placement AMI) with the formats.
-    std::unique_ptr<KrdQLMediaDO> PageObject(std::uint16_t in_wFormat, std::int16_t in_sSecond) {
-        std::unique_ptr<KrdQLMediaDO> pObject = Object(5);
+    // Object 5 of the fixture ("Card catalogue picture", placement AMI, at tree level 3 below
+    // "Cataloguing") or another object, with the formats.
+    std::unique_ptr<KrdQLMediaDO> PageObject(std::uint16_t in_wFormat, std::int16_t in_sSecond,
+                                             std::uint32_t in_lID = 5) {
+        std::unique_ptr<KrdQLMediaDO> pObject = Object(in_lID);
         pObject->SetMediaFormat(in_wFormat);
         pObject->SetSecondMediumFormat(in_sSecond);
         pObject->SetConnected(false);
@@ -194,24 +196,33 @@ TEST_F(MediaPageBodyTest, FullScreenButton) {
 TEST_F(MediaPageBodyTest, ParentLink) {
     struct Case {
         const char* m_pName;
+        std::uint32_t m_lObject;
         bool m_bRelatedArticles;
+        bool m_bGenerating;
         const char16_t* m_pLink;
     };
-    // A medium at the top of the book has no page above it: its link up is gone, with the
-    // link's text, instead of an empty link to "ql:".
+    // A child of the book's title (tree level 2) has no page above it: its link up is gone,
+    // with the link's text, instead of an empty link to "ql:", unless a page text is being
+    // produced. Deeper, the link leads to the parent, named below the book's title (the page
+    // ancestor at merging level 0).
     const Case cases[] = {
-        {"related articles", true, u"<A HREF=\"ql:relatedarticles\">"},
-        {"no parent page", false, nullptr},
+        {"related articles", 5, true, false, u"<A HREF=\"ql:relatedarticles\">"},
+        {"below a chapter", 5, false, false,
+         u"<A HREF=\"ql:000000002\">The Librarian's Handbook - Cataloguing</A>"},
+        {"child of the title", 2, false, false, nullptr},
+        {"child of the title, page text", 2, false, true,
+         u"<A HREF=\"ql:000000002\">Cataloguing</A>"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);
-        std::unique_ptr<KrdQLMediaDO> pObject = PageObject(1, 0);
+        std::unique_ptr<KrdQLMediaDO> pObject = PageObject(1, 0, test.m_lObject);
         pObject->SetAlternatePage(test.m_bRelatedArticles);
+        pObject->SetGenerating(test.m_bGenerating);
         const wstring page = Body(*pObject, u"");
         if (test.m_pLink != nullptr) {
             EXPECT_NE(wstring::npos, page.find(test.m_pLink)) << NarrowText(page);
         } else {
-            EXPECT_EQ(wstring::npos, page.find(u"HREF=\"ql:\"")) << NarrowText(page);
+            EXPECT_EQ(wstring::npos, page.find(u"HREF=\"ql:")) << NarrowText(page);
             EXPECT_EQ(wstring::npos, page.find(u"**aba**")) << NarrowText(page);
             EXPECT_EQ(wstring::npos, page.find(u"**shem**")) << NarrowText(page);
             EXPECT_NE(wstring::npos, page.find(u"<TR><TD></TD></TR>")) << NarrowText(page);

@@ -387,27 +387,19 @@ std::vector<std::uint32_t> KrdQLMediaDO::GetAncestorChain() const {
 
 std::uint16_t KrdQLMediaDO::GetTreeLevel() const {
     if (m_wTreeLevel == 0) {
-        const std::size_t lCount = GetAncestorIDs().size();
-        m_wTreeLevel = static_cast<std::uint16_t>(lCount == 0 ? 1 : lCount);
+        // The ancestor list ends with the object itself, so a root object is at level 1.
+        m_wTreeLevel = static_cast<std::uint16_t>(GetAncestorChain().size());
     }
     return m_wTreeLevel;
 }
 
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetAncestorAtLevel(std::uint16_t in_wLevel) const {
-    const std::vector<std::uint32_t> ancestors = GetAncestorIDs();
-    const std::size_t lOwnLevel = ancestors.empty() ? 1 : ancestors.size();
-    if (in_wLevel >= lOwnLevel) {
+    const std::vector<std::uint32_t> chain = GetAncestorChain();
+    // The chain's entry at place i is at tree level i + 1; its last entry is the object.
+    if (in_wLevel == 0 || in_wLevel >= chain.size()) {
         return nullptr;
     }
-    for (std::size_t i = 0; i < ancestors.size(); ++i) {
-        // The ancestor at place i has the ancestors that follow it in the list.
-        const std::size_t lAbove = ancestors.size() - 1 - i;
-        const std::uint16_t wLevel = static_cast<std::uint16_t>(lAbove == 0 ? 1 : lAbove);
-        if (wLevel == in_wLevel) {
-            return std::make_unique<KrdQLMediaDO>(GetOwnerBook(), KrdLocalMOID(ancestors[i]));
-        }
-    }
-    return nullptr;
+    return std::make_unique<KrdQLMediaDO>(GetOwnerBook(), KrdLocalMOID(chain[in_wLevel - 1]));
 }
 
 std::uint32_t KrdQLMediaDO::GetAncestorIDAtLevel(std::uint16_t in_wLevel) const {

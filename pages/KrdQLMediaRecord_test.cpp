@@ -8,10 +8,10 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdMediaDBDO.h"
@@ -411,26 +411,30 @@ TEST_F(QLMediaRecordTest, AParentCycleEnds) {
     EXPECT_GE(pFour->GetTreeLevel(), 1);
 }
 
-// Levels as the book's merged pages count them, and the ancestor list from the top down.
+// Tree levels count the book's title as 1 (the length of the ancestor list from the top
+// down), and the ancestor at a level is that entry of the list.
 TEST_F(QLMediaRecordTest, LevelsAndAncestorChainsFollowTheTree) {
     const struct {
         std::uint32_t m_lID;
         std::uint16_t m_wLevel;
         std::vector<std::uint32_t> m_Chain;
-        std::uint32_t m_lAtLevelOne;  // 0: none
+        std::uint32_t m_lAtLevel[4];  // at levels 0 to 3; 0: none
     } cases[] = {
-        {1, 1, {1}, 0},
-        {3, 1, {1, 3}, 0},
-        {8, 2, {1, 3, 8}, 3},
-        {12, 2, {1, 4, 12}, 4},
+        {1, 1, {1}, {0, 0, 0, 0}},
+        {3, 2, {1, 3}, {0, 1, 0, 0}},
+        {8, 3, {1, 3, 8}, {0, 1, 3, 0}},
+        {12, 3, {1, 4, 12}, {0, 1, 4, 0}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_lID);
         const std::unique_ptr<KrdQLMediaDO> pMedia = Article(test.m_lID);
         EXPECT_EQ(test.m_wLevel, pMedia->GetTreeLevel());
         EXPECT_EQ(test.m_Chain, pMedia->GetAncestorChain());
-        std::unique_ptr<KrdQLMediaDO> pPage = pMedia->GetAncestorAtLevel(1);
-        EXPECT_EQ(test.m_lAtLevelOne, pPage ? pPage->GetLocalIDValue() : 0);
+        for (std::uint16_t wLevel = 0; wLevel < 4; ++wLevel) {
+            std::unique_ptr<KrdQLMediaDO> pPage = pMedia->GetAncestorAtLevel(wLevel);
+            EXPECT_EQ(test.m_lAtLevel[wLevel], pPage ? pPage->GetLocalIDValue() : 0) << wLevel;
+            EXPECT_EQ(test.m_lAtLevel[wLevel], pMedia->GetAncestorIDAtLevel(wLevel)) << wLevel;
+        }
     }
     const KrdQLMediaDO bookless(nullptr, KrdLocalMOID(8));
     EXPECT_EQ(std::vector<std::uint32_t>{8}, bookless.GetAncestorChain());

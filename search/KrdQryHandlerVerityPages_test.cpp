@@ -62,7 +62,7 @@ protected:
         WriteTemplateValues(
             false, {{u"Copyright Hyperlink", u"<a href=\"ql:**aidee**\">&#169; older books</a> "}});
         Book()->FreeAttributeCache();
-        SetMergingLevel(2);
+        SetMergingLevel(3);
         WriteArticleText(kShelving, kShelvingText);
         AddArticle(kStacks, kShelving, u"Stacks");
         AddArticle(kStackRules, kStacks, u"Stack rules");
