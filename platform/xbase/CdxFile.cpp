@@ -30,6 +30,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     io_Bytes[14] = m_Options;
     io_Bytes[15] = 1;
     io_Bytes[kCdxUpdateMarkOffset] = m_UpdateMark;
+    io_Bytes[kCdxChangeMarkOffset] = m_bChanging ? 1 : 0;
     io_Bytes[499] = m_Collation;
     WriteLe16At(io_Bytes, 502, m_bDescending ? 1 : 0);
     std::size_t lKeySize = m_Expression.size() + 1;
@@ -51,6 +52,7 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
     header.m_Options = in_Bytes[14];
     header.m_Collation = in_Bytes[499];
     header.m_UpdateMark = in_Bytes[kCdxUpdateMarkOffset];
+    header.m_bChanging = in_Bytes[kCdxChangeMarkOffset] != 0;
     header.m_bDescending = LoadLe16(&in_Bytes[502]) != 0;
     if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
         return CorruptFile("corrupt index " + in_Where + ": key length " +
@@ -200,6 +202,21 @@ Status CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lC
     StoreBe32(bytes, in_lCounter);
     return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes,
                    sizeof bytes);
+}
+
+Result<bool> CdxFile::ReadChangeMark(std::uint32_t in_lHeaderOffset) const {
+    std::uint8_t mark = 0;
+    if (Status read =
+            ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
+        !read) {
+        return read;
+    }
+    return mark != 0;
+}
+
+Status CdxFile::WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging) {
+    const std::uint8_t mark = in_bChanging ? 1 : 0;
+    return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
 }
 
 Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {

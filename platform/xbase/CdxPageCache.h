@@ -60,6 +60,11 @@ public:
     // A page of the tree is being written or freed: every recorded count may be wrong now.
     void ForgetCounts() { m_Counts.clear(); }
 
+    // The counter on which a change mark stood while a read waited for it in vain (its writer
+    // died in the change): reads do not wait for that mark again. Kept by Clear.
+    std::optional<std::uint32_t> AbandonedChange() const { return m_lAbandonedChange; }
+    void SetAbandonedChange(std::uint32_t in_lCounter) { m_lAbandonedChange = in_lCounter; }
+
 private:
     // Pages by use, the most recent first; the map finds a page's place in that list.
     struct Slot {
@@ -78,6 +83,7 @@ private:
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
     std::optional<std::uint32_t> m_lRoot;
+    std::optional<std::uint32_t> m_lAbandonedChange;
     UseList m_Uses;
     std::unordered_map<std::uint32_t, UseList::iterator> m_Pages;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;

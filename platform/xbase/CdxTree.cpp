@@ -1,7 +1,10 @@
 #include "platform/xbase/CdxTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/xbase/EngineStatus.h"
@@ -169,9 +172,23 @@ Status CdxTree::RaiseCounter() {
 template <typename Change>
 auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
     m_bCounterRead = false;
+    // The mark goes up before the first page is written: readers that see it wait.
+    if (Status marked = m_File.WriteChangeMark(m_lHeader, true); !marked) {
+        return marked;
+    }
+    m_bChanging = true;
     auto result = in_Change();
+    m_bChanging = false;
     Status raised = result ? RaiseCounter() : Status();
+    // The mark comes down after the counter is raised, so that a reader that finds it down
+    // and the counter as it was at its start read no page of this change.
+    Status unmarked;
+    auto clearMark = [&] { unmarked = m_File.WriteChangeMark(m_lHeader, false); };
     if (result && raised) {
+        clearMark();
+        if (!unmarked) {
+            return unmarked;
+        }
         return result;
     }
     // Pages may be written half-way: nothing cached is trusted any more, here or in other
@@ -183,10 +200,100 @@ auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
         if (m_bCounterRead) {
             RaiseCounter();
         }
+        clearMark();
         return result;
     }
     RaiseCounter();
+    clearMark();
     return raised;
+}
+
+Result<CdxTree::Stamp> CdxTree::ReadStamp(bool in_bMarkFirst) const {
+    Stamp stamp;
+    // The order of the two reads is what makes the check sound (CdxTree.h): the fences keep
+    // the compiler and the processor from moving them, or the page reads, across each other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (in_bMarkFirst) {
+        Result<bool> bChanging = m_File.ReadChangeMark(m_lHeader);
+        if (!bChanging) {
+            return bChanging.GetStatus();
+        }
+        stamp.m_bChanging = *bChanging;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+    if (!lCounter) {
+        return lCounter.GetStatus();
+    }
+    stamp.m_lCounter = *lCounter;
+    if (!in_bMarkFirst) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        Result<bool> bChanging = m_File.ReadChangeMark(m_lHeader);
+        if (!bChanging) {
+            return bChanging.GetStatus();
+        }
+        stamp.m_bChanging = *bChanging;
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A mark this handle already waited out in vain counts as none.
+    if (stamp.m_bChanging && m_pCache != nullptr &&
+        m_pCache->AbandonedChange() == std::optional<std::uint32_t>(stamp.m_lCounter)) {
+        stamp.m_bChanging = false;
+    }
+    return stamp;
+}
+
+template <typename Read>
+auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
+    if (m_bChanging) {
+        return in_Read();
+    }
+    using Clock = std::chrono::steady_clock;
+    // A mark that stays on one counter this long belongs to a writer that died; a read that
+    // keeps meeting changes this long answers what it read.
+    constexpr auto kAbandoned = std::chrono::seconds(1);
+    constexpr auto kGiveUp = std::chrono::seconds(10);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point markSince = start;
+    std::optional<std::uint32_t> lMarkedCounter;
+    for (unsigned lTry = 0;; ++lTry) {
+        Result<Stamp> before = ReadStamp(false);
+        if (!before) {
+            return before.GetStatus();
+        }
+        auto result = in_Read();
+        Result<Stamp> after = ReadStamp(true);
+        if (!after) {
+            return after.GetStatus();
+        }
+        if (!before->m_bChanging && !after->m_bChanging &&
+            before->m_lCounter == after->m_lCounter) {
+            return result;
+        }
+        Clock::time_point now = Clock::now();
+        if (!after->m_bChanging) {
+            lMarkedCounter.reset();  // the change ended: read again at once
+        } else if (lMarkedCounter != std::optional<std::uint32_t>(after->m_lCounter)) {
+            lMarkedCounter = after->m_lCounter;
+            markSince = now;
+        } else if (now - markSince >= kAbandoned) {
+            if (m_pCache != nullptr) {
+                m_pCache->SetAbandonedChange(after->m_lCounter);
+            }
+            return result;
+        }
+        if (now - start >= kGiveUp) {
+            return result;
+        }
+        if (after->m_bChanging) {
+            // Another handle is in its change: let it run.
+            if (lTry < 64) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+    }
 }
 
 Status CdxTree::InitEmpty() {
@@ -429,24 +536,28 @@ Result<const CdxEntry*> CdxTree::KeepFound(Result<Path> io_Path,
 }
 
 Result<const CdxEntry*> CdxTree::First(Place& io_Place) const {
-    return KeepFound(DescendEdge(false), &CdxTree::Settle, io_Place);
+    return Reading([&] { return KeepFound(DescendEdge(false), &CdxTree::Settle, io_Place); });
 }
 
 Result<const CdxEntry*> CdxTree::Last(Place& io_Place) const {
-    Result<Path> path = DescendEdge(true);
-    if (!path) {
-        return path.GetStatus();
-    }
-    return Keep(*path, true, io_Place);
+    return Reading([&]() -> Result<const CdxEntry*> {
+        Result<Path> path = DescendEdge(true);
+        if (!path) {
+            return path.GetStatus();
+        }
+        return Keep(*path, true, io_Place);
+    });
 }
 
 Result<const CdxEntry*> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
                                             Place& io_Place) const {
-    return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place);
+    return Reading(
+        [&] { return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place); });
 }
 
 Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
-    return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place);
+    return Reading(
+        [&] { return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place); });
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {
@@ -457,10 +568,14 @@ Result<bool> CdxTree::Resume(const Place& in_Place) const {
     return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
 }
 
-Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
-    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    ++io_Place.m_Path.back().m_lIndex;
-    Result<bool> bOn = Settle(io_Place.m_Path);
+Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) const {
+    Result<bool> bOn = true;
+    if (in_bForward) {
+        ++io_Place.m_Path.back().m_lIndex;
+        bOn = Settle(io_Place.m_Path);
+    } else {
+        bOn = StepBack(io_Place.m_Path);
+    }
     if (!bOn) {
         io_Place.Reset();
         return bOn.GetStatus();
@@ -468,14 +583,52 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     return Keep(io_Place.m_Path, *bOn, io_Place);
 }
 
+Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
+    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
+    if (m_bChanging) {
+        return StepFrom(io_Place, true);
+    }
+    // The step may read pages on the way to the neighbouring leaf: when a change overlapped
+    // it, the entry after the place's one is searched afresh (Reading).
+    const CdxEntry from = *Current(io_Place.m_Path);
+    std::uint32_t lFoundUnder = io_Place.m_lCounter;
+    Result<Stamp> before = ReadStamp(false);
+    if (!before) {
+        return before.GetStatus();
+    }
+    Result<const CdxEntry*> pNext = StepFrom(io_Place, true);
+    Result<Stamp> after = ReadStamp(true);
+    if (!after) {
+        return after.GetStatus();
+    }
+    if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
+        after->m_lCounter == lFoundUnder) {
+        return pNext;
+    }
+    return LowerBound(from, true, io_Place);
+}
+
 Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    Result<bool> bOn = StepBack(io_Place.m_Path);
-    if (!bOn) {
-        io_Place.Reset();
-        return bOn.GetStatus();
+    if (m_bChanging) {
+        return StepFrom(io_Place, false);
     }
-    return Keep(io_Place.m_Path, *bOn, io_Place);
+    const CdxEntry from = *Current(io_Place.m_Path);
+    std::uint32_t lFoundUnder = io_Place.m_lCounter;
+    Result<Stamp> before = ReadStamp(false);
+    if (!before) {
+        return before.GetStatus();
+    }
+    Result<const CdxEntry*> pPrevious = StepFrom(io_Place, false);
+    Result<Stamp> after = ReadStamp(true);
+    if (!after) {
+        return after.GetStatus();
+    }
+    if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
+        after->m_lCounter == lFoundUnder) {
+        return pPrevious;
+    }
+    return Before(from, io_Place);
 }
 
 Result<std::optional<CdxEntry>> CdxTree::First() const {
@@ -745,14 +898,20 @@ Result<std::uint64_t> CdxTree::CountPage(std::uint32_t in_lPage, std::size_t in_
 }
 
 Result<std::uint64_t> CdxTree::Count() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    return CountUnder(*lRoot, 0);
+    return Reading([&]() -> Result<std::uint64_t> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        return CountUnder(*lRoot, 0);
+    });
 }
 
 Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
+    return Reading([&] { return RankOf(in_Target); });
+}
+
+Result<std::uint64_t> CdxTree::RankOf(const CdxEntry& in_Target) const {
     Result<Path> path = Descend(in_Target, false);
     if (!path) {
         return path.GetStatus();
@@ -776,6 +935,10 @@ Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
 }
 
 Result<std::optional<CdxEntry>> CdxTree::AtRank(std::uint64_t in_lRank) const {
+    return Reading([&] { return EntryAtRank(in_lRank); });
+}
+
+Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank) const {
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
         return lRoot.GetStatus();
@@ -842,28 +1005,32 @@ Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
 }
 
 Result<std::vector<CdxEntry>> CdxTree::All() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    std::vector<std::uint32_t> seen;
-    std::vector<CdxEntry> entries;
-    if (Status walked = Walk(*lRoot, 0, seen, &entries); !walked) {
-        return walked;
-    }
-    return entries;
+    return Reading([&]() -> Result<std::vector<CdxEntry>> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        std::vector<std::uint32_t> seen;
+        std::vector<CdxEntry> entries;
+        if (Status walked = Walk(*lRoot, 0, seen, &entries); !walked) {
+            return walked;
+        }
+        return entries;
+    });
 }
 
 Result<std::vector<std::uint32_t>> CdxTree::Pages() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    std::vector<std::uint32_t> seen;
-    if (Status walked = Walk(*lRoot, 0, seen, nullptr); !walked) {
-        return walked;
-    }
-    return seen;
+    return Reading([&]() -> Result<std::vector<std::uint32_t>> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        std::vector<std::uint32_t> seen;
+        if (Status walked = Walk(*lRoot, 0, seen, nullptr); !walked) {
+            return walked;
+        }
+        return seen;
+    });
 }
 
 Status CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
