@@ -135,7 +135,8 @@ TEST_F(CdxConcurrentReadTest, AReadWaitsOutAChangeUnderWayAndReportsDamageLeftWi
         // A writer that ends its change: the read waits and finds.
         {HalfWritten::kLeavesSwapped, Writer::kFinishes, true, false},
         {HalfWritten::kRootEmptied, Writer::kFinishes, true, false},
-        // A writer that died in its change: no end to wait for; the damage is reported.
+        // A writer that died in its change (no open of the file may write it): no end to
+        // wait for; the damage is reported.
         {HalfWritten::kLeavesSwapped, Writer::kDied, false, true},
         {HalfWritten::kRootEmptied, Writer::kDied, false, false},
     };
@@ -143,39 +144,43 @@ TEST_F(CdxConcurrentReadTest, AReadWaitsOutAChangeUnderWayAndReportsDamageLeftWi
         SCOPED_TRACE(::testing::Message() << "pages " << static_cast<int>(c.m_Pages) << " writer "
                                           << static_cast<int>(c.m_Writer));
         BuildIds(150);  // the ID tag: an interior root over a few leaves
-        CdxFile file = CdxFile::Open(IndexFile(), false).Value();
-        std::uint32_t lRoot = file.ReadHeader(kFirstTagHeader).Value().m_lRoot;
-        CdxPage root{};
-        testing::Require(file.ReadPage(lRoot, root));
-        ASSERT_EQ(root[0] & CdxNode::kLeaf, 0);
-        // The page changed, and what it held before.
-        std::uint32_t lPage = lRoot;
-        CdxPage good = root, bad{};
-        if (c.m_Pages == HalfWritten::kLeavesSwapped) {
-            lPage = LoadBe32(&root[12 + 8]);  // the first leaf takes the second one's keys
-            testing::Require(file.ReadPage(lPage, good));
-            testing::Require(file.ReadPage(LoadBe32(&root[12 + 12 + 8]), bad));
-        } else {
-            CdxNode empty;
-            empty.m_wAttributes = CdxNode::kRoot | CdxNode::kLeaf;
-            ASSERT_TRUE(EncodeNode(empty, 4, bad));
-        }
-        if (c.m_Writer != Writer::kNone) {
-            testing::Require(file.WriteChangeMark(kFirstTagHeader, true));
-        }
-        testing::Require(file.WritePage(lPage, bad));
         pid_t child = -1;
-        if (c.m_Writer == Writer::kFinishes) {
-            child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                // The rest of the change, as a writer makes it: pages, counter, mark.
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                std::uint32_t lCounter = file.ReadCounter(kFirstTagHeader).Value();
-                bool bDone = file.WritePage(lPage, good) &&
-                             file.WriteCounter(kFirstTagHeader, lCounter + 1) &&
-                             file.WriteChangeMark(kFirstTagHeader, false);
-                ::_exit(bDone ? 0 : 3);
+        {
+            // The writer's own open of the file: closed here before the read, except in the
+            // child process that plays the writer that finishes.
+            CdxFile file = CdxFile::Open(IndexFile(), false).Value();
+            std::uint32_t lRoot = file.ReadHeader(kFirstTagHeader).Value().m_lRoot;
+            CdxPage root{};
+            testing::Require(file.ReadPage(lRoot, root));
+            ASSERT_EQ(root[0] & CdxNode::kLeaf, 0);
+            // The page changed, and what it held before.
+            std::uint32_t lPage = lRoot;
+            CdxPage good = root, bad{};
+            if (c.m_Pages == HalfWritten::kLeavesSwapped) {
+                lPage = LoadBe32(&root[12 + 8]);  // the first leaf takes the second one's keys
+                testing::Require(file.ReadPage(lPage, good));
+                testing::Require(file.ReadPage(LoadBe32(&root[12 + 12 + 8]), bad));
+            } else {
+                CdxNode empty;
+                empty.m_wAttributes = CdxNode::kRoot | CdxNode::kLeaf;
+                ASSERT_TRUE(EncodeNode(empty, 4, bad));
+            }
+            if (c.m_Writer != Writer::kNone) {
+                testing::Require(file.WriteChangeMark(kFirstTagHeader, true));
+            }
+            testing::Require(file.WritePage(lPage, bad));
+            if (c.m_Writer == Writer::kFinishes) {
+                child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    // The rest of the change, as a writer makes it: pages, counter, mark.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    std::uint32_t lCounter = file.ReadCounter(kFirstTagHeader).Value();
+                    bool bDone = file.WritePage(lPage, good) &&
+                                 file.WriteCounter(kFirstTagHeader, lCounter + 1) &&
+                                 file.WriteChangeMark(kFirstTagHeader, false);
+                    ::_exit(bDone ? 0 : 3);
+                }
             }
         }
         auto index = CdxIndex::Open(IndexFile(), TestLayout(), true).Value();

@@ -14,6 +14,9 @@ constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kFreeListOffset = 4;
 constexpr std::uint64_t kCounterOffset = 8;
+// Lock bytes past the 4 GB an index can address: the repair locks (IndexRepair.cpp) take
+// 0xFFFFFFF0 and 0xFFFFFFF1; every writable open holds this one shared.
+constexpr std::uint64_t kWriterLockByte = 0xFFFFFFF2;
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
     StoreLe16(&io_Bytes[in_lAt], in_wValue);
@@ -76,6 +79,12 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
 CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly)
     : m_File(std::move(in_File)), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
     m_View.Map(m_File.NativeHandle(), kMappedBytes);
+    if (!m_bReadOnly) {
+        // Shared locks never conflict with each other: this cannot wait or fail for another
+        // writer. Where the host has no such locks, readers only lose the means to tell a
+        // live writer's change from a dead one's (they then stop waiting for it).
+        static_cast<void>(m_File.LockRange(kWriterLockByte, 1, plat::fs::RangeLock::Shared, false));
+    }
 }
 
 CdxFile::CdxFile(CdxFile&& io_Other) noexcept = default;
@@ -217,6 +226,10 @@ Result<bool> CdxFile::ReadChangeMark(std::uint32_t in_lHeaderOffset) const {
 Status CdxFile::WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging) {
     const std::uint8_t mark = in_bChanging ? 1 : 0;
     return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
+}
+
+Result<bool> CdxFile::IsWriterOpenElsewhere() const {
+    return m_File.IsRangeLockedByOthers(kWriterLockByte, 1, plat::fs::RangeLock::Exclusive);
 }
 
 Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {

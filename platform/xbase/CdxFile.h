@@ -101,6 +101,10 @@ public:
     // The change mark of the header at in_lOffset alone (one byte).
     Result<bool> ReadChangeMark(std::uint32_t in_lHeaderOffset) const;
     Status WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging);
+    // True while another open of the file (in any process) may write it: every writable
+    // open holds a shared lock on a byte past any page until it is closed, or its process
+    // ends. A change mark set while no writer is open was left by one that died.
+    Result<bool> IsWriterOpenElsewhere() const;
 
     // A page for a new node: the head of the free list, or a new page at the end of the file.
     Result<std::uint32_t> AllocatePage();

@@ -60,8 +60,8 @@ public:
     // A page of the tree is being written or freed: every recorded count may be wrong now.
     void ForgetCounts() { m_Counts.clear(); }
 
-    // The counter on which a change mark stood while a read waited for it in vain (its writer
-    // died in the change): reads do not wait for that mark again. Kept by Clear.
+    // The counter on which a change mark stood that no writer will clear (CdxTree.h): reads
+    // do not wait for that mark again. Kept by Clear.
     std::optional<std::uint32_t> AbandonedChange() const { return m_lAbandonedChange; }
     void SetAbandonedChange(std::uint32_t in_lCounter) { m_lAbandonedChange = in_lCounter; }
 

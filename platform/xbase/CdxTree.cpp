@@ -249,12 +249,10 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
         return in_Read();
     }
     using Clock = std::chrono::steady_clock;
-    // A mark that stays on one counter this long belongs to a writer that died; a read that
-    // keeps meeting changes this long answers what it read.
-    constexpr auto kAbandoned = std::chrono::seconds(1);
+    // A change mark that stays on one counter this long is given up on even while a writer
+    // is open (one that died left it, and another handle of the file is open for writing).
     constexpr auto kGiveUp = std::chrono::seconds(10);
-    const Clock::time_point start = Clock::now();
-    Clock::time_point markSince = start;
+    Clock::time_point markSince = Clock::now();
     std::optional<std::uint32_t> lMarkedCounter;
     for (unsigned lTry = 0;; ++lTry) {
         Result<Stamp> before = ReadStamp(false);
@@ -270,28 +268,28 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
             before->m_lCounter == after->m_lCounter) {
             return result;
         }
-        Clock::time_point now = Clock::now();
         if (!after->m_bChanging) {
             lMarkedCounter.reset();  // the change ended: read again at once
-        } else if (lMarkedCounter != std::optional<std::uint32_t>(after->m_lCounter)) {
+            continue;
+        }
+        Clock::time_point now = Clock::now();
+        if (lMarkedCounter != std::optional<std::uint32_t>(after->m_lCounter)) {
             lMarkedCounter = after->m_lCounter;
             markSince = now;
-        } else if (now - markSince >= kAbandoned) {
+        }
+        // A mark no writer can clear any more is left alone from now on.
+        Result<bool> bWriterOpen = m_File.IsWriterOpenElsewhere();
+        if (!bWriterOpen || !*bWriterOpen || now - markSince >= kGiveUp) {
             if (m_pCache != nullptr) {
                 m_pCache->SetAbandonedChange(after->m_lCounter);
             }
             return result;
         }
-        if (now - start >= kGiveUp) {
-            return result;
-        }
-        if (after->m_bChanging) {
-            // Another handle is in its change: let it run.
-            if (lTry < 64) {
-                std::this_thread::yield();
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+        // Another handle is in its change: let it run.
+        if (lTry < 64) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 }
@@ -590,7 +588,9 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     }
     // The step may read pages on the way to the neighbouring leaf: when a change overlapped
     // it, the entry after the place's one is searched afresh (Reading).
-    const CdxEntry from = *Current(io_Place.m_Path);
+    // The place's entry stays readable in its node (nodes never change) after the step.
+    NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
+    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
     Result<Stamp> before = ReadStamp(false);
     if (!before) {
@@ -613,7 +613,9 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     if (m_bChanging) {
         return StepFrom(io_Place, false);
     }
-    const CdxEntry from = *Current(io_Place.m_Path);
+    // The place's entry stays readable in its node (nodes never change) after the step.
+    NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
+    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
     Result<Stamp> before = ReadStamp(false);
     if (!before) {

@@ -16,10 +16,11 @@
 // page, and clears it after it has raised the counter. Every read (a search, a step, a count,
 // a walk) reads counter and mark before and after it: when a change was under way or ended
 // meanwhile, what it read may mix old pages and new ones, so it is read again once the change
-// is over (a failure or a miss it met then is no answer). A mark that stays set on one
-// counter for a second belongs to a writer that died in its change: the read then answers
-// what the pages hold (damage is reported), and this handle stops waiting for that mark.
-// With the counter steady and no mark, damage is reported at once.
+// is over (a failure or a miss it met then is no answer). A mark set while no other handle
+// has the file open for writing (CdxFile) belongs to a writer that died in its change, as
+// does one that stays on one counter for ten seconds: the read then answers what the pages
+// hold (damage is reported), and this handle stops waiting for that mark. With the counter
+// steady and no mark, damage is reported at once.
 //
 // Failures are results: a status naming the index file and the page; damage is
 // ErrorCode::Corrupt. A change that fails half-way still raises the counter and clears the
