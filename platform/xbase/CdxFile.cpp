@@ -228,6 +228,31 @@ Status CdxFile::WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChangin
     return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
 }
 
+Status CdxFile::ReadCounterAndMark(std::uint32_t in_lHeaderOffset, bool in_bMarkFirst,
+                                   std::uint32_t& io_lCounter, bool& io_bChanging) const {
+    std::uint64_t lCounterAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset;
+    std::uint64_t lMarkAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset;
+    std::uint8_t counter[4] = {};
+    std::uint8_t mark = 0;
+    std::span<std::uint8_t> counterBytes(counter, sizeof counter), markBytes(&mark, 1);
+    bool bMapped = in_bMarkFirst ? m_View.ReadInOrder(lMarkAt, markBytes, lCounterAt, counterBytes)
+                                 : m_View.ReadInOrder(lCounterAt, counterBytes, lMarkAt, markBytes);
+    if (!bMapped) {
+        // Positioned reads, one after the other, keep the order as well.
+        for (int i = 0; i < 2; ++i) {
+            bool bMark = (i == 0) == in_bMarkFirst;
+            Status read =
+                bMark ? ReadAt(lMarkAt, &mark, 1) : ReadAt(lCounterAt, counter, sizeof counter);
+            if (!read) {
+                return read;
+            }
+        }
+    }
+    io_lCounter = LoadBe32(counter);
+    io_bChanging = mark != 0;
+    return {};
+}
+
 Result<bool> CdxFile::IsWriterOpenElsewhere() const {
     return m_File.IsRangeLockedByOthers(kWriterLockByte, 1, plat::fs::RangeLock::Exclusive);
 }

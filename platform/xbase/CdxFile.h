@@ -100,6 +100,10 @@ public:
     Status WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
     // The change mark of the header at in_lOffset alone (one byte).
     Result<bool> ReadChangeMark(std::uint32_t in_lHeaderOffset) const;
+    // Counter and change mark of a header together, the mark read first or last as asked
+    // (the order matters to a reader checking for a change under way, CdxTree.h).
+    Status ReadCounterAndMark(std::uint32_t in_lHeaderOffset, bool in_bMarkFirst,
+                              std::uint32_t& io_lCounter, bool& io_bChanging) const;
     Status WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging);
     // True while another open of the file (in any process) may write it: every writable
     // open holds a shared lock on a byte past any page until it is closed, or its process

@@ -62,8 +62,13 @@ public:
 
     // The counter on which a change mark stood that no writer will clear (CdxTree.h): reads
     // do not wait for that mark again. Kept by Clear.
-    std::optional<std::uint32_t> AbandonedChange() const { return m_lAbandonedChange; }
-    void SetAbandonedChange(std::uint32_t in_lCounter) { m_lAbandonedChange = in_lCounter; }
+    bool IsAbandonedChange(std::uint32_t in_lCounter) const {
+        return m_bAbandonedChange && m_lAbandonedChange == in_lCounter;
+    }
+    void SetAbandonedChange(std::uint32_t in_lCounter) {
+        m_bAbandonedChange = true;
+        m_lAbandonedChange = in_lCounter;
+    }
 
 private:
     // Pages by use, the most recent first; the map finds a page's place in that list.
@@ -83,7 +88,8 @@ private:
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
     std::optional<std::uint32_t> m_lRoot;
-    std::optional<std::uint32_t> m_lAbandonedChange;
+    bool m_bAbandonedChange = false;
+    std::uint32_t m_lAbandonedChange = 0;
     UseList m_Uses;
     std::unordered_map<std::uint32_t, UseList::iterator> m_Pages;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;

@@ -120,15 +120,19 @@ Result<std::uint32_t> CdxTree::Root() const {
             return header.GetStatus();
         }
         m_lCounter = header->m_lCounter;
+        m_bCounterFresh = false;
         m_bCounterRead = true;
         return header->m_lRoot;
     }
     // The counter first: pages read after it are at least as new as it says.
-    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
-    if (!lCounter) {
-        return lCounter;
+    if (!m_bCounterFresh) {
+        Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+        if (!lCounter) {
+            return lCounter;
+        }
+        m_lCounter = *lCounter;
     }
-    m_lCounter = *lCounter;
+    m_bCounterFresh = false;
     m_bCounterRead = true;
     m_pCache->Validate(m_lCounter);
     if (std::optional<std::uint32_t> root = m_pCache->Root()) {
@@ -210,34 +214,17 @@ auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
 
 Result<CdxTree::Stamp> CdxTree::ReadStamp(bool in_bMarkFirst) const {
     Stamp stamp;
-    // The order of the two reads is what makes the check sound (CdxTree.h): the fences keep
-    // the compiler and the processor from moving them, or the page reads, across each other.
+    // The fences keep the compiler and the processor from moving the page reads of the
+    // call across the stamp's reads.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (in_bMarkFirst) {
-        Result<bool> bChanging = m_File.ReadChangeMark(m_lHeader);
-        if (!bChanging) {
-            return bChanging.GetStatus();
-        }
-        stamp.m_bChanging = *bChanging;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    }
-    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
-    if (!lCounter) {
-        return lCounter.GetStatus();
-    }
-    stamp.m_lCounter = *lCounter;
-    if (!in_bMarkFirst) {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        Result<bool> bChanging = m_File.ReadChangeMark(m_lHeader);
-        if (!bChanging) {
-            return bChanging.GetStatus();
-        }
-        stamp.m_bChanging = *bChanging;
+    if (Status read = m_File.ReadCounterAndMark(m_lHeader, in_bMarkFirst, stamp.m_lCounter,
+                                                stamp.m_bChanging);
+        !read) {
+        return read;
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    // A mark this handle already waited out in vain counts as none.
-    if (stamp.m_bChanging && m_pCache != nullptr &&
-        m_pCache->AbandonedChange() == std::optional<std::uint32_t>(stamp.m_lCounter)) {
+    // A mark this handle already gave up on counts as none.
+    if (stamp.m_bChanging && m_pCache != nullptr && m_pCache->IsAbandonedChange(stamp.m_lCounter)) {
         stamp.m_bChanging = false;
     }
     return stamp;
@@ -253,13 +240,19 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
     // is open (one that died left it, and another handle of the file is open for writing).
     constexpr auto kGiveUp = std::chrono::seconds(10);
     Clock::time_point markSince = Clock::now();
-    std::optional<std::uint32_t> lMarkedCounter;
+    bool bMarkSeen = false;  // on lMarkedCounter, since markSince
+    std::uint32_t lMarkedCounter = 0;
     for (unsigned lTry = 0;; ++lTry) {
         Result<Stamp> before = ReadStamp(false);
         if (!before) {
             return before.GetStatus();
         }
+        // The read's first look at the counter (Root) is this one.
+        m_bResumedStampFresh = false;
+        m_lCounter = before->m_lCounter;
+        m_bCounterFresh = true;
         auto result = in_Read();
+        m_bCounterFresh = false;
         Result<Stamp> after = ReadStamp(true);
         if (!after) {
             return after.GetStatus();
@@ -269,11 +262,12 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
             return result;
         }
         if (!after->m_bChanging) {
-            lMarkedCounter.reset();  // the change ended: read again at once
+            bMarkSeen = false;  // the change ended: read again at once
             continue;
         }
         Clock::time_point now = Clock::now();
-        if (lMarkedCounter != std::optional<std::uint32_t>(after->m_lCounter)) {
+        if (!bMarkSeen || lMarkedCounter != after->m_lCounter) {
+            bMarkSeen = true;
             lMarkedCounter = after->m_lCounter;
             markSince = now;
         }
@@ -559,11 +553,28 @@ Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Pla
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {
-    // Reads the counter and drops a cache it no longer vouches for.
+    // Reads counter and mark (kept for the step that follows) and drops a cache the
+    // counter no longer vouches for. A place is not resumed while a change is under way.
+    Result<Stamp> stamp = ReadStamp(false);
+    if (!stamp) {
+        return stamp.GetStatus();
+    }
+    m_lCounter = stamp->m_lCounter;
+    m_bCounterFresh = !m_bChanging;
     if (Result<std::uint32_t> lRoot = Root(); !lRoot) {
         return lRoot.GetStatus();
     }
-    return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
+    m_ResumedStamp = *stamp;
+    m_bResumedStampFresh = true;
+    return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter && !stamp->m_bChanging;
+}
+
+Result<CdxTree::Stamp> CdxTree::StampBeforeStep() const {
+    if (m_bResumedStampFresh) {
+        m_bResumedStampFresh = false;
+        return m_ResumedStamp;
+    }
+    return ReadStamp(false);
 }
 
 Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) const {
@@ -592,7 +603,7 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
-    Result<Stamp> before = ReadStamp(false);
+    Result<Stamp> before = StampBeforeStep();
     if (!before) {
         return before.GetStatus();
     }
@@ -617,7 +628,7 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
-    Result<Stamp> before = ReadStamp(false);
+    Result<Stamp> before = StampBeforeStep();
     if (!before) {
         return before.GetStatus();
     }

@@ -157,6 +157,8 @@ private:
     auto Reading(Read in_Read) const -> decltype(in_Read());
     // The step of Next or Previous from a place, without the check of Reading.
     Result<const CdxEntry*> StepFrom(Place& io_Place, bool in_bForward) const;
+    // The stamp a step starts from: the one Resume read just before, else a new one.
+    Result<Stamp> StampBeforeStep() const;
     void ForgetPage(std::uint32_t in_lPage);
     Status MakeEmptyRoot();
     Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
@@ -205,6 +207,11 @@ private:
     mutable bool m_bCounterRead = false;
     // True inside a change made through this object (its own reads need no check).
     bool m_bChanging = false;
+    // m_lCounter was just read (with the mark, before the read that follows): Root uses it.
+    mutable bool m_bCounterFresh = false;
+    // What Resume read, for the step that follows it.
+    mutable Stamp m_ResumedStamp;
+    mutable bool m_bResumedStampFresh = false;
 };
 
 }  // namespace plat::xbase
