@@ -248,7 +248,6 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
             return before.GetStatus();
         }
         // The read's first look at the counter (Root) is this one.
-        m_bResumedStampFresh = false;
         m_lCounter = before->m_lCounter;
         m_bCounterFresh = true;
         auto result = in_Read();
@@ -553,28 +552,11 @@ Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Pla
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {
-    // Reads counter and mark (kept for the step that follows) and drops a cache the
-    // counter no longer vouches for. A place is not resumed while a change is under way.
-    Result<Stamp> stamp = ReadStamp(false);
-    if (!stamp) {
-        return stamp.GetStatus();
-    }
-    m_lCounter = stamp->m_lCounter;
-    m_bCounterFresh = !m_bChanging;
+    // Reads the counter and drops a cache it no longer vouches for.
     if (Result<std::uint32_t> lRoot = Root(); !lRoot) {
         return lRoot.GetStatus();
     }
-    m_ResumedStamp = *stamp;
-    m_bResumedStampFresh = true;
-    return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter && !stamp->m_bChanging;
-}
-
-Result<CdxTree::Stamp> CdxTree::StampBeforeStep() const {
-    if (m_bResumedStampFresh) {
-        m_bResumedStampFresh = false;
-        return m_ResumedStamp;
-    }
-    return ReadStamp(false);
+    return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
 }
 
 Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) const {
@@ -594,7 +576,10 @@ Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) con
 
 Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    if (m_bChanging) {
+    // Within the leaf the step reads no page: it answers an entry of the tree the place was
+    // found in, whose counter Resume found unchanged (a change begun since ends later).
+    const Step& leaf = io_Place.m_Path.back();
+    if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().m_Entries.size()) {
         return StepFrom(io_Place, true);
     }
     // The step may read pages on the way to the neighbouring leaf: when a change overlapped
@@ -603,7 +588,7 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
-    Result<Stamp> before = StampBeforeStep();
+    Result<Stamp> before = ReadStamp(false);
     if (!before) {
         return before.GetStatus();
     }
@@ -621,14 +606,17 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
 
 Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    if (m_bChanging) {
+    // Within the leaf the step reads no page: it answers an entry of the tree the place was
+    // found in, whose counter Resume found unchanged (a change begun since ends later).
+    const Step& leaf = io_Place.m_Path.back();
+    if (m_bChanging || leaf.m_lIndex > 0) {
         return StepFrom(io_Place, false);
     }
     // The place's entry stays readable in its node (nodes never change) after the step.
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
-    Result<Stamp> before = StampBeforeStep();
+    Result<Stamp> before = ReadStamp(false);
     if (!before) {
         return before.GetStatus();
     }

@@ -13,7 +13,8 @@
 // as they are read.
 //
 // Readers take no lock. A change sets the header's change mark before it writes its first
-// page, and clears it after it has raised the counter. Every read (a search, a step, a count,
+// page, and clears it after it has raised the counter. Every read (a search, a step into
+// another leaf, a count,
 // a walk) reads counter and mark before and after it: when a change was under way or ended
 // meanwhile, what it read may mix old pages and new ones, so it is read again once the change
 // is over (a failure or a miss it met then is no answer). A mark set while no other handle
@@ -157,8 +158,6 @@ private:
     auto Reading(Read in_Read) const -> decltype(in_Read());
     // The step of Next or Previous from a place, without the check of Reading.
     Result<const CdxEntry*> StepFrom(Place& io_Place, bool in_bForward) const;
-    // The stamp a step starts from: the one Resume read just before, else a new one.
-    Result<Stamp> StampBeforeStep() const;
     void ForgetPage(std::uint32_t in_lPage);
     Status MakeEmptyRoot();
     Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
@@ -209,9 +208,6 @@ private:
     bool m_bChanging = false;
     // m_lCounter was just read (with the mark, before the read that follows): Root uses it.
     mutable bool m_bCounterFresh = false;
-    // What Resume read, for the step that follows it.
-    mutable Stamp m_ResumedStamp;
-    mutable bool m_bResumedStampFresh = false;
 };
 
 }  // namespace plat::xbase
