@@ -242,7 +242,7 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
     Clock::time_point markSince = Clock::now();
     bool bMarkSeen = false;  // on lMarkedCounter, since markSince
     std::uint32_t lMarkedCounter = 0;
-    for (unsigned lTry = 0;; ++lTry) {
+    while (true) {
         Result<Stamp> before = ReadStamp(false);
         if (!before) {
             return before.GetStatus();
@@ -278,11 +278,13 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
             }
             return result;
         }
-        // Another handle is in its change: let it run.
-        if (lTry < 64) {
+        // Another handle is in its change: let it run. Changes are short (an insertion
+        // writes a few pages), so the first two milliseconds only yield, to read again as
+        // soon as it ends; a longer one (a rebuild) is polled less often.
+        if (now - markSince < std::chrono::milliseconds(2)) {
             std::this_thread::yield();
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
 }
