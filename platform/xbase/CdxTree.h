@@ -14,8 +14,8 @@
 //
 // Readers take no lock. A change sets the header's change mark before it writes its first
 // page, and clears it after it has raised the counter. Every read (a search, a step into
-// another leaf, a count,
-// a walk) reads counter and mark before and after it: when a change was under way or ended
+// another leaf, a count, a walk) reads counter and mark before and after it (a step within
+// its leaf reads no page and needs no check): when a change was under way or ended
 // meanwhile, what it read may mix old pages and new ones, so it is read again once the change
 // is over (a failure or a miss it met then is no answer). A mark set while no other handle
 // has the file open for writing (CdxFile) belongs to a writer that died in its change, as
