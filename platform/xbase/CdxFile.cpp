@@ -14,6 +14,9 @@ constexpr std::uint16_t kFreePageMark = 0xFFFF;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kFreeListOffset = 4;
 constexpr std::uint64_t kCounterOffset = 8;
+// Lock bytes past the 4 GB an index can address: the repair locks (IndexRepair.cpp) take
+// 0xFFFFFFF0 and 0xFFFFFFF1; every writable open holds this one shared.
+constexpr std::uint64_t kWriterLockByte = 0xFFFFFFF2;
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
     StoreLe16(&io_Bytes[in_lAt], in_wValue);
@@ -30,6 +33,7 @@ void CdxHeader::Encode(CdxHeaderBytes& io_Bytes) const {
     io_Bytes[14] = m_Options;
     io_Bytes[15] = 1;
     io_Bytes[kCdxUpdateMarkOffset] = m_UpdateMark;
+    io_Bytes[kCdxChangeMarkOffset] = m_bChanging ? 1 : 0;
     io_Bytes[499] = m_Collation;
     WriteLe16At(io_Bytes, 502, m_bDescending ? 1 : 0);
     std::size_t lKeySize = m_Expression.size() + 1;
@@ -51,6 +55,7 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
     header.m_Options = in_Bytes[14];
     header.m_Collation = in_Bytes[499];
     header.m_UpdateMark = in_Bytes[kCdxUpdateMarkOffset];
+    header.m_bChanging = in_Bytes[kCdxChangeMarkOffset] != 0;
     header.m_bDescending = LoadLe16(&in_Bytes[502]) != 0;
     if (header.m_wKeyLength == 0 || header.m_wKeyLength > 240) {
         return CorruptFile("corrupt index " + in_Where + ": key length " +
@@ -74,6 +79,12 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
 CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly)
     : m_File(std::move(in_File)), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
     m_View.Map(m_File.NativeHandle(), kMappedBytes);
+    if (!m_bReadOnly) {
+        // Shared locks never conflict with each other: this cannot wait or fail for another
+        // writer. Where the host has no such locks, readers only lose the means to tell a
+        // live writer's change from a dead one's (they then stop waiting for it).
+        static_cast<void>(m_File.LockRange(kWriterLockByte, 1, plat::fs::RangeLock::Shared, false));
+    }
 }
 
 CdxFile::CdxFile(CdxFile&& io_Other) noexcept = default;
@@ -200,6 +211,50 @@ Status CdxFile::WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lC
     StoreBe32(bytes, in_lCounter);
     return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes,
                    sizeof bytes);
+}
+
+Result<bool> CdxFile::ReadChangeMark(std::uint32_t in_lHeaderOffset) const {
+    std::uint8_t mark = 0;
+    if (Status read =
+            ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
+        !read) {
+        return read;
+    }
+    return mark != 0;
+}
+
+Status CdxFile::WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging) {
+    const std::uint8_t mark = in_bChanging ? 1 : 0;
+    return WriteAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset, &mark, 1);
+}
+
+Status CdxFile::ReadCounterAndMark(std::uint32_t in_lHeaderOffset, bool in_bMarkFirst,
+                                   std::uint32_t& io_lCounter, bool& io_bChanging) const {
+    std::uint64_t lCounterAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset;
+    std::uint64_t lMarkAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCdxChangeMarkOffset;
+    std::uint8_t counter[4] = {};
+    std::uint8_t mark = 0;
+    std::span<std::uint8_t> counterBytes(counter, sizeof counter), markBytes(&mark, 1);
+    bool bMapped = in_bMarkFirst ? m_View.ReadInOrder(lMarkAt, markBytes, lCounterAt, counterBytes)
+                                 : m_View.ReadInOrder(lCounterAt, counterBytes, lMarkAt, markBytes);
+    if (!bMapped) {
+        // Positioned reads, one after the other, keep the order as well.
+        for (int i = 0; i < 2; ++i) {
+            bool bMark = (i == 0) == in_bMarkFirst;
+            Status read =
+                bMark ? ReadAt(lMarkAt, &mark, 1) : ReadAt(lCounterAt, counter, sizeof counter);
+            if (!read) {
+                return read;
+            }
+        }
+    }
+    io_lCounter = LoadBe32(counter);
+    io_bChanging = mark != 0;
+    return {};
+}
+
+Result<bool> CdxFile::IsWriterOpenElsewhere() const {
+    return m_File.IsRangeLockedByOthers(kWriterLockByte, 1, plat::fs::RangeLock::Exclusive);
 }
 
 Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {

@@ -12,6 +12,9 @@
 //  16  update mark (file header only; in the reserved area other readers skip): the number
 //      of record changes begun and not yet brought into the tags (IndexRepair.h), 0 when
 //      none; kept by every rewrite of the header, and the free list is written without it
+//  17  change mark (in the reserved area too): 1 while a change of this header's tree is
+//      under way (set before its first page is written, cleared after the counter is
+//      raised), 0 otherwise; readers that take no lock retry a read that overlapped one
 // 499  collation: 0 keys compare as unsigned bytes; 1 letters without regard to case: every
 //      key is stored with a-z folded to A-Z and seek keys are folded alike, so the bytes still
 //      compare unsigned (other xBase libraries read this byte as "keys upper-cased")
@@ -41,6 +44,7 @@ namespace plat::xbase {
 
 inline constexpr std::size_t kCdxHeaderSize = 1024;
 inline constexpr std::size_t kCdxUpdateMarkOffset = 16;
+inline constexpr std::size_t kCdxChangeMarkOffset = 17;
 using CdxHeaderBytes = std::array<std::uint8_t, kCdxHeaderSize>;
 
 struct CdxHeader {
@@ -57,6 +61,7 @@ struct CdxHeader {
     std::uint8_t m_Options = kCompact;
     std::uint8_t m_Collation = 0;
     std::uint8_t m_UpdateMark = 0;
+    bool m_bChanging = false;  // the change mark
     bool m_bDescending = false;
     std::string m_Expression;
     std::string m_Filter;
@@ -93,6 +98,17 @@ public:
     // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
     Result<std::uint32_t> ReadCounter(std::uint32_t in_lHeaderOffset) const;
     Status WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
+    // The change mark of the header at in_lOffset alone (one byte).
+    Result<bool> ReadChangeMark(std::uint32_t in_lHeaderOffset) const;
+    // Counter and change mark of a header together, the mark read first or last as asked
+    // (the order matters to a reader checking for a change under way, CdxTree.h).
+    Status ReadCounterAndMark(std::uint32_t in_lHeaderOffset, bool in_bMarkFirst,
+                              std::uint32_t& io_lCounter, bool& io_bChanging) const;
+    Status WriteChangeMark(std::uint32_t in_lHeaderOffset, bool in_bChanging);
+    // True while another open of the file (in any process) may write it: every writable
+    // open holds a shared lock on a byte past any page until it is closed, or its process
+    // ends. A change mark set while no writer is open was left by one that died.
+    Result<bool> IsWriterOpenElsewhere() const;
 
     // A page for a new node: the head of the free list, or a new page at the end of the file.
     Result<std::uint32_t> AllocatePage();

@@ -60,6 +60,16 @@ public:
     // A page of the tree is being written or freed: every recorded count may be wrong now.
     void ForgetCounts() { m_Counts.clear(); }
 
+    // The counter on which a change mark stood that no writer will clear (CdxTree.h): reads
+    // do not wait for that mark again. Kept by Clear.
+    bool IsAbandonedChange(std::uint32_t in_lCounter) const {
+        return m_bAbandonedChange && m_lAbandonedChange == in_lCounter;
+    }
+    void SetAbandonedChange(std::uint32_t in_lCounter) {
+        m_bAbandonedChange = true;
+        m_lAbandonedChange = in_lCounter;
+    }
+
 private:
     // Pages by use, the most recent first; the map finds a page's place in that list.
     struct Slot {
@@ -78,6 +88,8 @@ private:
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
     std::optional<std::uint32_t> m_lRoot;
+    bool m_bAbandonedChange = false;
+    std::uint32_t m_lAbandonedChange = 0;
     UseList m_Uses;
     std::unordered_map<std::uint32_t, UseList::iterator> m_Pages;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;

@@ -1,7 +1,10 @@
 #include "platform/xbase/CdxTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/xbase/EngineStatus.h"
@@ -117,15 +120,19 @@ Result<std::uint32_t> CdxTree::Root() const {
             return header.GetStatus();
         }
         m_lCounter = header->m_lCounter;
+        m_bCounterFresh = false;
         m_bCounterRead = true;
         return header->m_lRoot;
     }
     // The counter first: pages read after it are at least as new as it says.
-    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
-    if (!lCounter) {
-        return lCounter;
+    if (!m_bCounterFresh) {
+        Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+        if (!lCounter) {
+            return lCounter;
+        }
+        m_lCounter = *lCounter;
     }
-    m_lCounter = *lCounter;
+    m_bCounterFresh = false;
     m_bCounterRead = true;
     m_pCache->Validate(m_lCounter);
     if (std::optional<std::uint32_t> root = m_pCache->Root()) {
@@ -169,9 +176,23 @@ Status CdxTree::RaiseCounter() {
 template <typename Change>
 auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
     m_bCounterRead = false;
+    // The mark goes up before the first page is written: readers that see it wait.
+    if (Status marked = m_File.WriteChangeMark(m_lHeader, true); !marked) {
+        return marked;
+    }
+    m_bChanging = true;
     auto result = in_Change();
+    m_bChanging = false;
     Status raised = result ? RaiseCounter() : Status();
+    // The mark comes down after the counter is raised, so that a reader that finds it down
+    // and the counter as it was at its start read no page of this change.
+    Status unmarked;
+    auto clearMark = [&] { unmarked = m_File.WriteChangeMark(m_lHeader, false); };
     if (result && raised) {
+        clearMark();
+        if (!unmarked) {
+            return unmarked;
+        }
         return result;
     }
     // Pages may be written half-way: nothing cached is trusted any more, here or in other
@@ -183,10 +204,89 @@ auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
         if (m_bCounterRead) {
             RaiseCounter();
         }
+        clearMark();
         return result;
     }
     RaiseCounter();
+    clearMark();
     return raised;
+}
+
+Result<CdxTree::Stamp> CdxTree::ReadStamp(bool in_bMarkFirst) const {
+    Stamp stamp;
+    // The fences keep the compiler and the processor from moving the page reads of the
+    // call across the stamp's reads.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (Status read = m_File.ReadCounterAndMark(m_lHeader, in_bMarkFirst, stamp.m_lCounter,
+                                                stamp.m_bChanging);
+        !read) {
+        return read;
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A mark this handle already gave up on counts as none.
+    if (stamp.m_bChanging && m_pCache != nullptr && m_pCache->IsAbandonedChange(stamp.m_lCounter)) {
+        stamp.m_bChanging = false;
+    }
+    return stamp;
+}
+
+template <typename Read>
+auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
+    if (m_bChanging) {
+        return in_Read();
+    }
+    using Clock = std::chrono::steady_clock;
+    // A change mark that stays on one counter this long is given up on even while a writer
+    // is open (one that died left it, and another handle of the file is open for writing).
+    constexpr auto kGiveUp = std::chrono::seconds(10);
+    Clock::time_point markSince = Clock::now();
+    bool bMarkSeen = false;  // on lMarkedCounter, since markSince
+    std::uint32_t lMarkedCounter = 0;
+    while (true) {
+        Result<Stamp> before = ReadStamp(false);
+        if (!before) {
+            return before.GetStatus();
+        }
+        // The read's first look at the counter (Root) is this one.
+        m_lCounter = before->m_lCounter;
+        m_bCounterFresh = true;
+        auto result = in_Read();
+        m_bCounterFresh = false;
+        Result<Stamp> after = ReadStamp(true);
+        if (!after) {
+            return after.GetStatus();
+        }
+        if (!before->m_bChanging && !after->m_bChanging &&
+            before->m_lCounter == after->m_lCounter) {
+            return result;
+        }
+        if (!after->m_bChanging) {
+            bMarkSeen = false;  // the change ended: read again at once
+            continue;
+        }
+        Clock::time_point now = Clock::now();
+        if (!bMarkSeen || lMarkedCounter != after->m_lCounter) {
+            bMarkSeen = true;
+            lMarkedCounter = after->m_lCounter;
+            markSince = now;
+        }
+        // A mark no writer can clear any more is left alone from now on.
+        Result<bool> bWriterOpen = m_File.IsWriterOpenElsewhere();
+        if (!bWriterOpen || !*bWriterOpen || now - markSince >= kGiveUp) {
+            if (m_pCache != nullptr) {
+                m_pCache->SetAbandonedChange(after->m_lCounter);
+            }
+            return result;
+        }
+        // Another handle is in its change: let it run. Changes are short (an insertion
+        // writes a few pages), so the first two milliseconds only yield, to read again as
+        // soon as it ends; a longer one (a rebuild) is polled less often.
+        if (now - markSince < std::chrono::milliseconds(2)) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
 }
 
 Status CdxTree::InitEmpty() {
@@ -429,24 +529,28 @@ Result<const CdxEntry*> CdxTree::KeepFound(Result<Path> io_Path,
 }
 
 Result<const CdxEntry*> CdxTree::First(Place& io_Place) const {
-    return KeepFound(DescendEdge(false), &CdxTree::Settle, io_Place);
+    return Reading([&] { return KeepFound(DescendEdge(false), &CdxTree::Settle, io_Place); });
 }
 
 Result<const CdxEntry*> CdxTree::Last(Place& io_Place) const {
-    Result<Path> path = DescendEdge(true);
-    if (!path) {
-        return path.GetStatus();
-    }
-    return Keep(*path, true, io_Place);
+    return Reading([&]() -> Result<const CdxEntry*> {
+        Result<Path> path = DescendEdge(true);
+        if (!path) {
+            return path.GetStatus();
+        }
+        return Keep(*path, true, io_Place);
+    });
 }
 
 Result<const CdxEntry*> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
                                             Place& io_Place) const {
-    return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place);
+    return Reading(
+        [&] { return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place); });
 }
 
 Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
-    return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place);
+    return Reading(
+        [&] { return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place); });
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {
@@ -457,10 +561,14 @@ Result<bool> CdxTree::Resume(const Place& in_Place) const {
     return in_Place.m_bSet && in_Place.m_lCounter == m_lCounter;
 }
 
-Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
-    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    ++io_Place.m_Path.back().m_lIndex;
-    Result<bool> bOn = Settle(io_Place.m_Path);
+Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) const {
+    Result<bool> bOn = true;
+    if (in_bForward) {
+        ++io_Place.m_Path.back().m_lIndex;
+        bOn = Settle(io_Place.m_Path);
+    } else {
+        bOn = StepBack(io_Place.m_Path);
+    }
     if (!bOn) {
         io_Place.Reset();
         return bOn.GetStatus();
@@ -468,14 +576,62 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     return Keep(io_Place.m_Path, *bOn, io_Place);
 }
 
+Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
+    assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
+    // Within the leaf the step reads no page: it answers an entry of the tree the place was
+    // found in, whose counter Resume found unchanged (a change begun since ends later).
+    const Step& leaf = io_Place.m_Path.back();
+    if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().m_Entries.size()) {
+        return StepFrom(io_Place, true);
+    }
+    // The step may read pages on the way to the neighbouring leaf: when a change overlapped
+    // it, the entry after the place's one is searched afresh (Reading).
+    // The place's entry stays readable in its node (nodes never change) after the step.
+    NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
+    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
+    std::uint32_t lFoundUnder = io_Place.m_lCounter;
+    Result<Stamp> before = ReadStamp(false);
+    if (!before) {
+        return before.GetStatus();
+    }
+    Result<const CdxEntry*> pNext = StepFrom(io_Place, true);
+    Result<Stamp> after = ReadStamp(true);
+    if (!after) {
+        return after.GetStatus();
+    }
+    if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
+        after->m_lCounter == lFoundUnder) {
+        return pNext;
+    }
+    return LowerBound(from, true, io_Place);
+}
+
 Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     assert(io_Place.IsSet() && io_Place.m_lCounter == m_lCounter);
-    Result<bool> bOn = StepBack(io_Place.m_Path);
-    if (!bOn) {
-        io_Place.Reset();
-        return bOn.GetStatus();
+    // Within the leaf the step reads no page: it answers an entry of the tree the place was
+    // found in, whose counter Resume found unchanged (a change begun since ends later).
+    const Step& leaf = io_Place.m_Path.back();
+    if (m_bChanging || leaf.m_lIndex > 0) {
+        return StepFrom(io_Place, false);
     }
-    return Keep(io_Place.m_Path, *bOn, io_Place);
+    // The place's entry stays readable in its node (nodes never change) after the step.
+    NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
+    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
+    std::uint32_t lFoundUnder = io_Place.m_lCounter;
+    Result<Stamp> before = ReadStamp(false);
+    if (!before) {
+        return before.GetStatus();
+    }
+    Result<const CdxEntry*> pPrevious = StepFrom(io_Place, false);
+    Result<Stamp> after = ReadStamp(true);
+    if (!after) {
+        return after.GetStatus();
+    }
+    if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
+        after->m_lCounter == lFoundUnder) {
+        return pPrevious;
+    }
+    return Before(from, io_Place);
 }
 
 Result<std::optional<CdxEntry>> CdxTree::First() const {
@@ -745,14 +901,20 @@ Result<std::uint64_t> CdxTree::CountPage(std::uint32_t in_lPage, std::size_t in_
 }
 
 Result<std::uint64_t> CdxTree::Count() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    return CountUnder(*lRoot, 0);
+    return Reading([&]() -> Result<std::uint64_t> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        return CountUnder(*lRoot, 0);
+    });
 }
 
 Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
+    return Reading([&] { return RankOf(in_Target); });
+}
+
+Result<std::uint64_t> CdxTree::RankOf(const CdxEntry& in_Target) const {
     Result<Path> path = Descend(in_Target, false);
     if (!path) {
         return path.GetStatus();
@@ -776,6 +938,10 @@ Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
 }
 
 Result<std::optional<CdxEntry>> CdxTree::AtRank(std::uint64_t in_lRank) const {
+    return Reading([&] { return EntryAtRank(in_lRank); });
+}
+
+Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank) const {
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
         return lRoot.GetStatus();
@@ -842,28 +1008,32 @@ Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
 }
 
 Result<std::vector<CdxEntry>> CdxTree::All() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    std::vector<std::uint32_t> seen;
-    std::vector<CdxEntry> entries;
-    if (Status walked = Walk(*lRoot, 0, seen, &entries); !walked) {
-        return walked;
-    }
-    return entries;
+    return Reading([&]() -> Result<std::vector<CdxEntry>> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        std::vector<std::uint32_t> seen;
+        std::vector<CdxEntry> entries;
+        if (Status walked = Walk(*lRoot, 0, seen, &entries); !walked) {
+            return walked;
+        }
+        return entries;
+    });
 }
 
 Result<std::vector<std::uint32_t>> CdxTree::Pages() const {
-    Result<std::uint32_t> lRoot = Root();
-    if (!lRoot) {
-        return lRoot.GetStatus();
-    }
-    std::vector<std::uint32_t> seen;
-    if (Status walked = Walk(*lRoot, 0, seen, nullptr); !walked) {
-        return walked;
-    }
-    return seen;
+    return Reading([&]() -> Result<std::vector<std::uint32_t>> {
+        Result<std::uint32_t> lRoot = Root();
+        if (!lRoot) {
+            return lRoot.GetStatus();
+        }
+        std::vector<std::uint32_t> seen;
+        if (Status walked = Walk(*lRoot, 0, seen, nullptr); !walked) {
+            return walked;
+        }
+        return seen;
+    });
 }
 
 Status CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {

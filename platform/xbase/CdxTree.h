@@ -12,9 +12,20 @@
 // whose keys are out of order, or outside the range their parent gives them, are refused
 // as they are read.
 //
+// Readers take no lock. A change sets the header's change mark before it writes its first
+// page, and clears it after it has raised the counter. Every read (a search, a step into
+// another leaf, a count, a walk) reads counter and mark before and after it (a step within
+// its leaf reads no page and needs no check): when a change was under way or ended
+// meanwhile, what it read may mix old pages and new ones, so it is read again once the change
+// is over (a failure or a miss it met then is no answer). A mark set while no other handle
+// has the file open for writing (CdxFile) belongs to a writer that died in its change, as
+// does one that stays on one counter for ten seconds: the read then answers what the pages
+// hold (damage is reported), and this handle stops waiting for that mark. With the counter
+// steady and no mark, damage is reported at once.
+//
 // Failures are results: a status naming the index file and the page; damage is
-// ErrorCode::Corrupt. A change that fails half-way still raises the counter, and the first
-// failure is the one answered.
+// ErrorCode::Corrupt. A change that fails half-way still raises the counter and clears the
+// mark, and the first failure is the one answered.
 //
 // Invariants kept by the writer (asserted as each page is written, in debug builds): entries
 // ascend by (key, record number) across the leaves; an interior entry carries the last entry
@@ -135,6 +146,18 @@ private:
     template <typename Change>
     auto Changing(Change in_Change) -> decltype(in_Change());
     Status RaiseCounter();
+    // Counter and change mark as one read saw them (the mark first when in_bMarkFirst).
+    struct Stamp {
+        std::uint32_t m_lCounter = 0;
+        bool m_bChanging = false;
+    };
+    Result<Stamp> ReadStamp(bool in_bMarkFirst) const;
+    // Runs a read of the tree (answering a Result) again until no change overlapped it
+    // (see above); inside this handle's own change it runs once.
+    template <typename Read>
+    auto Reading(Read in_Read) const -> decltype(in_Read());
+    // The step of Next or Previous from a place, without the check of Reading.
+    Result<const CdxEntry*> StepFrom(Place& io_Place, bool in_bForward) const;
     void ForgetPage(std::uint32_t in_lPage);
     Status MakeEmptyRoot();
     Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
@@ -169,6 +192,8 @@ private:
     Result<std::uint64_t> CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const;
     Result<std::uint64_t> CountPage(std::uint32_t in_lPage, std::size_t in_lDepth,
                                     std::unordered_set<std::uint32_t>& io_Visited) const;
+    Result<std::uint64_t> RankOf(const CdxEntry& in_Target) const;
+    Result<std::optional<CdxEntry>> EntryAtRank(std::uint64_t in_lRank) const;
     Status Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
                 std::vector<CdxEntry>* io_pEntries) const;
 
@@ -179,6 +204,10 @@ private:
     // The counter read at the start of the current call.
     mutable std::uint32_t m_lCounter = 0;
     mutable bool m_bCounterRead = false;
+    // True inside a change made through this object (its own reads need no check).
+    bool m_bChanging = false;
+    // m_lCounter was just read (with the mark, before the read that follows): Root uses it.
+    mutable bool m_bCounterFresh = false;
 };
 
 }  // namespace plat::xbase

@@ -168,16 +168,11 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
     std::uint32_t lReads = 0;
     std::vector<std::uint8_t> notes;
     // Reads the record of id in_lId: false (with a failure) unless it is whole and committed.
-    // The engine's readers take no lock against writers: a seek that meets the tag in the
-    // middle of a change may fail or miss and is asked again (in_lTries times); a record it
-    // does stand on must be the one sought, as committed.
-    std::uint32_t lRetried = 0;
-    auto readCommitted = [&](std::uint32_t in_lId, int in_lTries) {
-        IndexSeek found = IndexSeek::kFailed;
-        for (int i = 0; i < in_lTries && found != IndexSeek::kExact; ++i) {
-            found = pIndex->Seek(code(in_lId), true);
-            lRetried += found == IndexSeek::kExact ? 0 : 1;
-        }
+    // The engine's readers take no lock against writers; a seek that meets the tag in the
+    // middle of a change reads it again once the change is over, so the first seek of an
+    // acknowledged id finds it, and the record it stands on is the one sought, as committed.
+    auto readCommitted = [&](std::uint32_t in_lId) {
+        IndexSeek found = pIndex->Seek(code(in_lId), true);
         EXPECT_EQ(found, IndexSeek::kExact) << "id " << in_lId << ": " << m_Context.LastError();
         EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk)
             << m_Context.LastError();
@@ -206,7 +201,7 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
         for (int i = 0; i < 20; ++i) {
             std::uint32_t lSought =
                 std::uniform_int_distribution<std::uint32_t>(1, lAcknowledged)(random);
-            if (!readCommitted(lSought, 1000)) {
+            if (!readCommitted(lSought)) {
                 ::kill(child, SIGKILL);
                 bWriting = false;
                 break;
@@ -220,12 +215,10 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
     ASSERT_TRUE(WIFEXITED(lStatus) && WEXITSTATUS(lStatus) == 0) << lStatus;
     EXPECT_EQ(lAcknowledged, kRecords);
     EXPECT_GT(lReads, 1000u);
-    // The writer is gone: every seek finds its record at once.
-    lRetried = 0;
+    // The writer is gone: every id is found.
     for (std::uint32_t lId = 1; lId <= kRecords && !HasFailure(); ++lId) {
-        readCommitted(lId, 1);
+        readCommitted(lId);
     }
-    EXPECT_EQ(lRetried, 0u);
 }
 
 TEST_F(IndexedTableTest, PackRebuildsAndTheIndexOpensWithItsTable) {

@@ -85,6 +85,23 @@ bool GuardedCopy(std::uint8_t* io_pTo, const std::uint8_t* in_pFrom, std::size_t
     return true;
 }
 
+bool GuardedCopyInOrder(std::uint8_t* io_pFirst, const std::uint8_t* in_pFirst,
+                        std::size_t in_lFirst, std::uint8_t* io_pSecond,
+                        const std::uint8_t* in_pSecond, std::size_t in_lSecond) {
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 0) != 0) {
+        return false;
+    }
+    t_pGuard = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(io_pFirst, in_pFirst, in_lFirst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::memcpy(io_pSecond, in_pSecond, in_lSecond);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_pGuard = nullptr;
+    return true;
+}
+
 }  // namespace
 
 SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
@@ -167,6 +184,20 @@ bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_By
         return false;
     }
     return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());
+}
+
+bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
+                                std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const {
+    auto inside = [&](std::uint64_t in_lOffset, std::size_t in_lSize) {
+        return in_lOffset <= m_lLength && in_lSize <= m_lLength - in_lOffset &&
+               Admit(in_lOffset, in_lSize);
+    };
+    if (m_pBase == nullptr || !inside(in_lFirst, io_First.size()) ||
+        !inside(in_lSecond, io_Second.size())) {
+        return false;
+    }
+    return GuardedCopyInOrder(io_First.data(), m_pBase + in_lFirst, io_First.size(),
+                              io_Second.data(), m_pBase + in_lSecond, io_Second.size());
 }
 
 }  // namespace plat::xbase

@@ -49,6 +49,10 @@ public:
     // Copies io_Bytes.size() bytes from in_lOffset; false when they lie outside the mapping
     // or the resident budget, or the file does not hold them.
     bool Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
+    // Reads two ranges as Read does, the second one's bytes loaded only after the first
+    // one's (a fence between them): for values another process writes in a known order.
+    bool ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
+                     std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const;
 
 private:
     static constexpr unsigned kSpanShift = 16;  // 64 KiB
