@@ -2,9 +2,17 @@
 
 # quillora_library(<name> SOURCES <files...> [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
 # A static library of our own code, with the project's warnings, including from the source root.
+# With QUILLORA_LIBRARY_UNITY its files compile together in batches (unity build), so that the
+# headers they share are parsed once a batch instead of once a file: two files of one library must
+# then not define file-local helpers (anonymous namespace, static, macros) of the same name. A file
+# that still does sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and compiles alone.
 function(quillora_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    if(QUILLORA_LIBRARY_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                              UNITY_BUILD_BATCH_SIZE ${QUILLORA_LIBRARY_UNITY_BATCH})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE quillora_warnings ${ARG_PRIVATE_LIBS})
 endfunction()

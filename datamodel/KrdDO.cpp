@@ -12,12 +12,12 @@ constexpr std::uint16_t kSecondOptions = 0x0008;     // folded to ASCII
 constexpr std::uint16_t kSortKeyOptions = 0x4050;    // no punctuation, lower case, one space
 constexpr std::uint16_t kSecondaryOptions = 0x00DF;  // the secondary texts, compared
 
-std::unique_ptr<wstring> CopyOf(const std::unique_ptr<wstring>& in_pText) {
+std::unique_ptr<wstring> CopyOfText(const std::unique_ptr<wstring>& in_pText) {
     return in_pText ? std::make_unique<wstring>(*in_pText) : nullptr;
 }
 
 // Code unit by code unit as unsigned 16-bit values, a prefix first: -1, 0 or 1.
-int CompareUnits(const wstring& in_A, const wstring& in_B) {
+int CompareTextUnits(const wstring& in_A, const wstring& in_B) {
     int lResult = in_A.compare(in_B);
     return lResult < 0 ? -1 : (lResult > 0 ? 1 : 0);
 }
@@ -30,9 +30,9 @@ KrdDO::KrdDO(const KrdDO& in_Other)
     : m_lChildDSType(in_Other.m_lChildDSType),
       m_lDOType(in_Other.m_lDOType),
       m_Name(in_Other.m_Name),
-      m_pDisplayForm(CopyOf(in_Other.m_pDisplayForm)),
-      m_pSecondForm(CopyOf(in_Other.m_pSecondForm)),
-      m_pSortKey(CopyOf(in_Other.m_pSortKey)),
+      m_pDisplayForm(CopyOfText(in_Other.m_pDisplayForm)),
+      m_pSecondForm(CopyOfText(in_Other.m_pSecondForm)),
+      m_pSortKey(CopyOfText(in_Other.m_pSortKey)),
       m_lSortMode(in_Other.m_lSortMode) {}
 
 KrdDO::~KrdDO() = default;
@@ -76,19 +76,19 @@ KrdDOCompareResult KrdDO::Compare(const KrdDO& in_Other, bool in_bDeep) const {
     auto byOrder = [](int in_lOrder) {
         return in_lOrder < 0 ? kDOBefore : (in_lOrder > 0 ? kDOAfter : kDOEqual);
     };
-    int lOrder = CompareUnits(SortKey(), in_Other.SortKey());
+    int lOrder = CompareTextUnits(SortKey(), in_Other.SortKey());
     if (lOrder != 0 || !in_bDeep) {
         return byOrder(lOrder);
     }
     if ((lOrder = CompareSecondary(in_Other)) != 0) {
         return byOrder(lOrder);
     }
-    if ((lOrder = CompareUnits(SecondForm(), in_Other.SecondForm())) != 0) {
+    if ((lOrder = CompareTextUnits(SecondForm(), in_Other.SecondForm())) != 0) {
         return byOrder(lOrder);
     }
     wstring mine;
     wstring theirs;
-    return byOrder(CompareUnits(GetDisplayName(mine, 0), in_Other.GetDisplayName(theirs, 0)));
+    return byOrder(CompareTextUnits(GetDisplayName(mine, 0), in_Other.GetDisplayName(theirs, 0)));
 }
 
 int KrdDO::CompareSecondary(const KrdDO& in_Other) const {
@@ -101,7 +101,7 @@ int KrdDO::CompareSecondary(const KrdDO& in_Other) const {
     wstring theirs = *pTheirs;
     NormaliseText(mine, kSecondaryOptions);
     NormaliseText(theirs, kSecondaryOptions);
-    return CompareUnits(mine, theirs);
+    return CompareTextUnits(mine, theirs);
 }
 
 int KrdDO::GetReserved() const {

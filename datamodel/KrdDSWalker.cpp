@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<KrdDO> CopyOf(const KrdDO* in_pObject) {
+std::unique_ptr<KrdDO> CloneOrNull(const KrdDO* in_pObject) {
     return in_pObject != nullptr ? in_pObject->Clone() : nullptr;
 }
 
@@ -21,7 +21,7 @@ std::unique_ptr<KrdDO> CopyOf(const KrdDO* in_pObject) {
 KrdDSWalker::KrdDSWalker(KrdDS* in_pSource, KrdDO* in_pValueDO, bool in_bForward,
                          const KrdDO* in_pBook)
     : m_pSource(in_pSource),
-      m_pBook(CopyOf(in_pBook)),
+      m_pBook(CloneOrNull(in_pBook)),
       m_bForward(in_bForward),
       m_pList(dynamic_cast<KrdListDS*>(in_pSource)),
       m_pTree(dynamic_cast<KrdHierarchicalDS*>(in_pSource)) {

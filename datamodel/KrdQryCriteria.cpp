@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "datamodel/KrdDOType.h"
-#include "foundation/KruText.h"
 #include "datamodel/KrdMediaTypeWord.h"
+#include "foundation/KruText.h"
 #include "storage/KrdTable.h"
 
 const wstring QueryNameKeyword = u"KEYWORD";
@@ -20,7 +20,7 @@ constexpr std::int32_t kTitleQueryType = 5;
 constexpr std::int32_t kTextQueryType = 6;
 
 // Code unit by code unit; a prefix sorts first.
-KrdDOCompareResult CompareUnits(const wstring& in_First, const wstring& in_Second) {
+KrdDOCompareResult CompareQueryUnits(const wstring& in_First, const wstring& in_Second) {
     const int lOrder = in_First.compare(in_Second);
     return lOrder < 0 ? kDOBefore : (lOrder > 0 ? kDOAfter : kDOEqual);
 }
@@ -81,8 +81,8 @@ KrdDOCompareResult KrdQryTypeDO::Compare(const KrdDO& in_Other, bool) const {
         return kDONotComparable;
     }
     const KrdDOCompareResult result =
-        CompareUnits(ToLowerText(m_QueryName), ToLowerText(pOther->m_QueryName));
-    return result != kDOEqual ? result : CompareUnits(m_QueryName, pOther->m_QueryName);
+        CompareQueryUnits(ToLowerText(m_QueryName), ToLowerText(pOther->m_QueryName));
+    return result != kDOEqual ? result : CompareQueryUnits(m_QueryName, pOther->m_QueryName);
 }
 
 int KrdQryTypeDO::GetReserved() const {

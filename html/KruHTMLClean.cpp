@@ -16,7 +16,7 @@ constexpr const char* kBlankMakingNames[] = {"p",  "li", "dt", "dd",   "hr",
 // Elements whose content is not text.
 constexpr const char* kHiddenElements[] = {"script", "style", nullptr};
 
-bool CanOpenTag(const std::string& in_Page, std::size_t in_lAt) {
+bool CanOpenTagInPage(const std::string& in_Page, std::size_t in_lAt) {
     if (in_lAt + 1 >= in_Page.size()) {
         return false;
     }
@@ -30,7 +30,7 @@ bool CanOpenTag(const std::string& in_Page, std::size_t in_lAt) {
 // the reference back.
 void EscapeTextLessThan(std::string& io_Page) {
     std::size_t lAt = io_Page.find('<');
-    while (lAt != std::string::npos && CanOpenTag(io_Page, lAt)) {
+    while (lAt != std::string::npos && CanOpenTagInPage(io_Page, lAt)) {
         lAt = io_Page.find('<', lAt + 1);
     }
     if (lAt == std::string::npos) {
@@ -40,7 +40,7 @@ void EscapeTextLessThan(std::string& io_Page) {
     escaped.reserve(io_Page.size() + 16);
     escaped.append(io_Page, 0, lAt);
     for (; lAt < io_Page.size(); ++lAt) {
-        if (io_Page[lAt] == '<' && !CanOpenTag(io_Page, lAt)) {
+        if (io_Page[lAt] == '<' && !CanOpenTagInPage(io_Page, lAt)) {
             escaped += "&lt;";
         } else {
             escaped += io_Page[lAt];

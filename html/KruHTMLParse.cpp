@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kNone = std::string::npos;
+constexpr std::size_t kNotFound = std::string::npos;
 
 // Name lists of the parsing rules; names are compared without regard to case.
 constexpr const char* kRawTextElements[] = {"script", "applet", "style", nullptr};
@@ -45,19 +45,19 @@ bool IsParagraph(std::string_view in_Name) {
 }
 
 // The first occurrence of in_What at or after in_lFrom, letters compared without regard to
-// case (A to Z only, which is all the searched marks hold); kNone when there is none.
+// case (A to Z only, which is all the searched marks hold); kNotFound when there is none.
 std::size_t FindNoCase(std::string_view in_Text, std::size_t in_lFrom, std::string_view in_What) {
     if (in_What.empty() || in_What.size() > in_Text.size()) {
-        return kNone;
+        return kNotFound;
     }
     const std::size_t lLast = in_Text.size() - in_What.size();
-    for (std::size_t p = in_Text.find(in_What[0], in_lFrom); p != kNone && p <= lLast;
+    for (std::size_t p = in_Text.find(in_What[0], in_lFrom); p != kNotFound && p <= lLast;
          p = in_Text.find(in_What[0], p + 1)) {
         if (EqualsIgnoreCase(in_Text.substr(p, in_What.size()), in_What)) {
             return p;
         }
     }
-    return kNone;
+    return kNotFound;
 }
 
 bool HasBlank(std::string_view in_Text) {
@@ -235,7 +235,7 @@ bool KruHTMLParse::ReadChunk() {
         const std::string_view available(m_ReadBlock.data() + m_lReadPosition,
                                          m_ReadBlock.size() - m_lReadPosition);
         const std::size_t lClose = available.rfind('>');
-        if (lClose == kNone || lAppended + lClose + 1 < lWanted) {
+        if (lClose == kNotFound || lAppended + lClose + 1 < lWanted) {
             m_Buffer.append(available);
             lAppended += available.size();
             m_lReadPosition = m_ReadBlock.size();
@@ -387,7 +387,7 @@ std::size_t KruHTMLParse::FindCached(CachedFind& io_Cache, std::string_view in_W
     // An answer found from an earlier point stays right while it lies at or after the
     // consumed point: nothing between the two points matched.
     if (io_Cache.m_bValid && io_Cache.m_lFrom <= m_lConsumed &&
-        (io_Cache.m_lFound == kNone || io_Cache.m_lFound >= m_lConsumed)) {
+        (io_Cache.m_lFound == kNotFound || io_Cache.m_lFound >= m_lConsumed)) {
         return io_Cache.m_lFound;
     }
     const std::string_view buffer(m_Buffer);
@@ -400,7 +400,7 @@ std::size_t KruHTMLParse::FindCached(CachedFind& io_Cache, std::string_view in_W
 
 void KruHTMLParse::BufferChanged() {
     m_ScanMemo = KruTagScanMemo{};
-    m_lFirstTagFrom = kNone;
+    m_lFirstTagFrom = kNotFound;
     m_CommentStartFind.m_bValid = false;
     m_CommentEndFind.m_bValid = false;
     m_CommentSlashEndFind.m_bValid = false;
@@ -439,10 +439,10 @@ bool KruHTMLParse::MatchCommentEnd() {
     }
     std::size_t lMark = FindCached(m_CommentEndFind, "-->", false);
     std::size_t lMarkLength = 3;
-    if (lMark == kNone) {
+    if (lMark == kNotFound) {
         lMark = FindCached(m_CommentSlashEndFind, "--/>", false);
         lMarkLength = 4;
-        if (lMark == kNone) {
+        if (lMark == kNotFound) {
             return false;
         }
     }
@@ -463,7 +463,7 @@ bool KruHTMLParse::MatchCommentEnd() {
 
 bool KruHTMLParse::MatchCommentStart(bool& io_bWasInComment) {
     const std::size_t lMark = FindCached(m_CommentStartFind, "<!--", false);
-    if (lMark == kNone) {
+    if (lMark == kNotFound) {
         return false;
     }
     if (TokenBefore(lMark)) {
@@ -484,11 +484,11 @@ bool KruHTMLParse::MatchScriptEnd(std::size_t in_lLimit, bool in_bConsume) {
         return false;
     }
     const std::size_t lStart = FindCached(m_ScriptEndFind, "</script", true);
-    if (lStart == kNone || lStart >= in_lLimit) {
+    if (lStart == kNotFound || lStart >= in_lLimit) {
         return false;
     }
     const std::size_t lClose = m_Buffer.find('>', lStart + 8);
-    if (lClose == kNone || lClose >= in_lLimit) {
+    if (lClose == kNotFound || lClose >= in_lLimit) {
         return false;
     }
     if (in_bConsume) {
@@ -522,7 +522,7 @@ bool KruHTMLParse::ImplicitClose() {
 
 bool KruHTMLParse::MatchEndTag() {
     if (m_bInScript) {
-        if (!MatchScriptEnd(kNone, true) || OpenCount() == 0) {
+        if (!MatchScriptEnd(kNotFound, true) || OpenCount() == 0) {
             return false;
         }
         return m_pContext == nullptr || IsInList("script", m_pContext);
@@ -820,7 +820,7 @@ std::uint32_t KruHTMLParse::RemoveAttributesWhere(
     const KruAttribParse tag(kBorrowText, oldTag, 0);
     std::string newTag;
     std::size_t lCopied = 0;  // oldTag is copied up to here
-    std::size_t lFirst = kNone;
+    std::size_t lFirst = kNotFound;
     std::uint32_t lRemoved = 0;
     for (std::uint32_t i = 0; i < tag.GetAttributeCount(); ++i) {
         if (!in_Test(tag, i)) {
@@ -838,14 +838,15 @@ std::uint32_t KruHTMLParse::RemoveAttributesWhere(
         const bool bHasValue =
             bQuoted || lValueLength > 0 ||
             (lValueStart > lNameEnd &&
-             std::string_view(oldTag).substr(lNameEnd, lValueStart - lNameEnd).find('=') != kNone);
+             std::string_view(oldTag).substr(lNameEnd, lValueStart - lNameEnd).find('=') !=
+                 kNotFound);
         std::size_t lTo = bHasValue ? lValueStart + lValueLength : lNameEnd;
         if (bHasValue && bQuoted && lTo < oldTag.size() && oldTag[lTo] == '"') {
             ++lTo;
         }
         newTag.append(oldTag, lCopied, lNameStart - lCopied);
         lCopied = std::max(lTo, lNameStart);
-        if (lFirst == kNone) {
+        if (lFirst == kNotFound) {
             lFirst = lNameStart;
         }
         ++lRemoved;
@@ -853,7 +854,7 @@ std::uint32_t KruHTMLParse::RemoveAttributesWhere(
     if (lRemoved == 0) {
         return 0;
     }
-    newTag.append(oldTag, lCopied, kNone);
+    newTag.append(oldTag, lCopied, kNotFound);
     if (m_lTokenLength == static_cast<std::int64_t>(oldTag.size())) {
         ReplaceTokenTail(oldTag.size() - lFirst, std::string_view(newTag).substr(lFirst));
         m_lTokenLength = static_cast<std::int64_t>(newTag.size());
@@ -881,7 +882,7 @@ bool KruHTMLParse::EditTag(const char* in_pName, std::string_view in_Value,
     // attribute begins, so edits take place right after its name instead.
     const bool bHasValue =
         bQuoted || lValueLength > 0 ||
-        std::string_view(oldTag).substr(lNameEnd, lValueStart - lNameEnd).find('=') != kNone;
+        std::string_view(oldTag).substr(lNameEnd, lValueStart - lNameEnd).find('=') != kNotFound;
 
     std::size_t lFrom = 0, lTo = 0;
     std::string replacement;

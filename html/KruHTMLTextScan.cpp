@@ -267,7 +267,7 @@ bool IsAsciiLetterUnit(char16_t in_wChar) {
 
 // Whether the "<" at in_lIndex can open a tag or comment: HTML reads a "<" followed by anything
 // but a letter, "/", "!" or "?" as text.
-bool CanOpenTag(wstring_view in_Html, TextPosition in_lIndex) {
+bool CanOpenTagInText(wstring_view in_Html, TextPosition in_lIndex) {
     if (in_lIndex + 1 >= in_Html.size()) {
         return false;
     }
@@ -353,7 +353,7 @@ void WalkVisibleText(wstring_view in_Html, Put in_Put) {
     KruTagScanMemo memo;
     TextPosition lPosition = 0;
     while (lPosition < in_Html.size()) {
-        if (in_Html[lPosition] == u'<' && !CanOpenTag(in_Html, lPosition)) {
+        if (in_Html[lPosition] == u'<' && !CanOpenTagInText(in_Html, lPosition)) {
             in_Put(u'<');
             ++lPosition;
             continue;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::uint32_t kNone = kNoTagPosition;
+constexpr std::uint32_t kNoTag = kNoTagPosition;
 
 // Characters a tag's walk stops at: quotes, "-" (for a closing "-->") and "<".
 template <class CharT>
@@ -26,7 +26,7 @@ public:
     using View = std::basic_string_view<CharT>;
 
     TagScanner(View in_Text, KruTagScanMemo* io_pMemo)
-        : m_Text(in_Text.substr(0, std::min<std::size_t>(in_Text.size(), kNone - 1))),
+        : m_Text(in_Text.substr(0, std::min<std::size_t>(in_Text.size(), kNoTag - 1))),
           m_lSize(static_cast<std::uint32_t>(m_Text.size())),
           m_pMemo(io_pMemo) {}
 
@@ -34,17 +34,17 @@ public:
         io_F = KruTagFields{};
         const std::uint32_t lStart = Find(CharT('<'), in_lFrom);
         io_F.m_lStart = lStart;
-        if (lStart == kNone) {
+        if (lStart == kNoTag) {
             return;
         }
         std::uint32_t lEnd = FindClose(lStart + 1, false);
-        if (lEnd == kNone) {
+        if (lEnd == kNoTag) {
             return;
         }
         std::uint32_t r = lStart;
         for (;;) {
             r = FindWalkStop(r + 1, lEnd);
-            if (r == kNone) {
+            if (r == kNoTag) {
                 break;  // nothing before the ">": the tag ends there
             }
             const CharT c = m_Text[r];
@@ -61,7 +61,7 @@ public:
             } else if (c == CharT('<') && r + 1 < m_lSize && m_Text[r + 1] == CharT('%')) {
                 // A server block inside the tag is passed over whole, its own ">" included.
                 const std::uint32_t q = FindPercentClose(r + 2);
-                r = q == kNone ? kNone : q + 1;
+                r = q == kNoTag ? kNoTag : q + 1;
             } else if (c == CharT('<')) {
                 Finish(lStart, r - 1, true, io_F);
                 return;
@@ -73,12 +73,12 @@ public:
                 continue;
             }
             // After a jump over a quoted value or a server block.
-            if (r == kNone || r >= m_lSize) {
+            if (r == kNoTag || r >= m_lSize) {
                 return;  // never closed
             }
             if (r >= lEnd) {
                 lEnd = FindClose(r + 1, true);
-                if (lEnd == kNone) {
+                if (lEnd == kNoTag) {
                     return;
                 }
             }
@@ -89,13 +89,13 @@ public:
 private:
     std::uint32_t Find(CharT in_Char, std::uint32_t in_lFrom) const {
         if (in_lFrom >= m_lSize) {
-            return kNone;
+            return kNoTag;
         }
         const std::size_t p = m_Text.find(in_Char, in_lFrom);
-        return p == View::npos ? kNone : static_cast<std::uint32_t>(p);
+        return p == View::npos ? kNoTag : static_cast<std::uint32_t>(p);
     }
 
-    // The first ">" at or after in_lFrom, or kNone; through the memo when there is one.
+    // The first ">" at or after in_lFrom, or kNoTag; through the memo when there is one.
     std::uint32_t FindClose(std::uint32_t in_lFrom, bool in_bAfterJump) const {
         if (m_pMemo == nullptr) {
             return Find(CharT('>'), in_lFrom);
@@ -113,8 +113,8 @@ private:
     template <class Search>
     static std::uint32_t Remembered(std::uint32_t in_lFrom, std::uint32_t& io_lFrom,
                                     std::uint32_t& io_lFound, Search in_Search) {
-        if (io_lFrom != kNone && in_lFrom >= io_lFrom &&
-            (io_lFound == kNone || in_lFrom <= io_lFound)) {
+        if (io_lFrom != kNoTag && in_lFrom >= io_lFrom &&
+            (io_lFound == kNoTag || in_lFrom <= io_lFound)) {
             return io_lFound;
         }
         io_lFrom = in_lFrom;
@@ -122,17 +122,17 @@ private:
         return io_lFound;
     }
 
-    // The first walk stop in [in_lFrom, in_lLimit), or kNone.
+    // The first walk stop in [in_lFrom, in_lLimit), or kNoTag.
     std::uint32_t FindWalkStop(std::uint32_t in_lFrom, std::uint32_t in_lLimit) const {
         for (std::uint32_t p = in_lFrom; p < in_lLimit; ++p) {
             if (IsWalkStop(m_Text[p])) {
                 return p;
             }
         }
-        return kNone;
+        return kNoTag;
     }
 
-    // Position of the "%" of the first "%>" at or after in_lFrom, or kNone.
+    // Position of the "%" of the first "%>" at or after in_lFrom, or kNoTag.
     std::uint32_t FindPercentClose(std::uint32_t in_lFrom) const {
         if (m_pMemo == nullptr) {
             return SearchPercentClose(in_lFrom);
@@ -147,7 +147,7 @@ private:
                 return p;
             }
         }
-        return kNone;
+        return kNoTag;
     }
 
     // Records a found tag from in_lStart to in_lEnd and works out its name and attribute area.

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr char kNoSpaceText[] = "Not enough disk space to run this option!";
-constexpr char kProgramName[] = "ShelfLoader";
+constexpr char kFrameProgramName[] = "ShelfLoader";
 
 // Hands the progress dialog an engine for as long as the engine lives.
 class EngineOfProgressDlg {
@@ -138,8 +138,8 @@ ShelfLoaderExitStatus CMainFrame::EndWithNothing(ShelfLoaderExitStatus in_Status
 }
 
 void CMainFrame::ShowNoSpaceMessage() {
-    plat::ui::ShowMessageBox(
-        {kProgramName, kNoSpaceText, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::None});
+    plat::ui::ShowMessageBox({kFrameProgramName, kNoSpaceText, plat::ui::MessageButtons::Ok,
+                              plat::ui::MessageIcon::None});
 }
 
 std::int64_t CMainFrame::CurrentSize() {

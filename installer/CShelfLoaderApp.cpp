@@ -21,17 +21,17 @@
 
 namespace {
 
-CShelfLoaderApp* s_pCurrent = nullptr;
+CShelfLoaderApp* s_pCurrentApp = nullptr;
 
 constexpr char kProductSection[] = "ProductInformation";
 // The caption of the installer's own messages, those shown before its texts are loaded.
-constexpr char kProgramName[] = "ShelfLoader";
+constexpr char kAppProgramName[] = "ShelfLoader";
 
 // The text is UTF-8: it names arguments and host paths as the user wrote them, which code page
 // 1252 may not hold.
 void ShowPlainError(const std::string& in_Text) {
-    plat::ui::ShowMessageBox(
-        {kProgramName, in_Text, plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error, true});
+    plat::ui::ShowMessageBox({kAppProgramName, in_Text, plat::ui::MessageButtons::Ok,
+                              plat::ui::MessageIcon::Error, true});
 }
 
 // A folder argument in the system's Windows form: a host path, or a path already written in
@@ -112,8 +112,8 @@ CShelfLoaderApp::CShelfLoaderApp()
 
 CShelfLoaderApp::CShelfLoaderApp(std::filesystem::path in_ProgramFolder)
     : m_ProgramFolder(std::move(in_ProgramFolder)) {
-    if (s_pCurrent == nullptr) {
-        s_pCurrent = this;
+    if (s_pCurrentApp == nullptr) {
+        s_pCurrentApp = this;
     }
 }
 
@@ -121,13 +121,13 @@ CShelfLoaderApp::~CShelfLoaderApp() {
     if (m_pResourceLibrary && KrgResourceLibrary::GetCurrent() == m_pResourceLibrary.get()) {
         KrgResourceLibrary::SetCurrent(nullptr);
     }
-    if (s_pCurrent == this) {
-        s_pCurrent = nullptr;
+    if (s_pCurrentApp == this) {
+        s_pCurrentApp = nullptr;
     }
 }
 
 CShelfLoaderApp* CShelfLoaderApp::GetCurrent() {
-    return s_pCurrent;
+    return s_pCurrentApp;
 }
 
 ShelfLoaderExitStatus CShelfLoaderApp::Run(const std::vector<std::string>& in_Arguments) {

@@ -9,7 +9,7 @@
 namespace {
 
 // The drive kind every caller of IsRightDisk passes.
-constexpr int kRightDiskDriveKind = 4;
+constexpr int kWatchedDriveKind = 4;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ bool KrgDiskWatch::CallsForPrompt(const plat::removable::DeviceNotice& /*in_Noti
 KrgDiskWatch::Outcome KrgDiskWatch::OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
     if (pApp == nullptr ||
-        !CallsForPrompt(in_Notice, [pApp] { return pApp->IsRightDisk(kRightDiskDriveKind); })) {
+        !CallsForPrompt(in_Notice, [pApp] { return pApp->IsRightDisk(kWatchedDriveKind); })) {
         return Outcome::kIgnored;
     }
     const Prompt prompt = OpenPrompt(Owner::kFrame);

@@ -14,7 +14,7 @@ namespace {
 // String 39: the disk-set name and the drive.
 constexpr int kInsertDiskString = 39;
 // The drive kind every caller of IsRightDisk passes.
-constexpr int kRightDiskDriveKind = 4;
+constexpr int kPromptDriveKind = 4;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ std::string KrgModalInsertCD::WrongDiskText() const {
         m_DriveText.empty() ? std::string("The drive") : "Drive " + m_DriveText;
     const std::string diskSet = "\"" + NarrowText(pApp->GetDiskSetName()) + "\"";
     const std::string wanted = "disk " + std::to_string(pApp->GetExpectedDisk());
-    const std::int32_t lInDrive = pApp->DiskInDrive(kRightDiskDriveKind);
+    const std::int32_t lInDrive = pApp->DiskInDrive(kPromptDriveKind);
     const std::string holds = lInDrive < 0
                                   ? " holds no disk of " + diskSet
                                   : " holds disk " + std::to_string(lInDrive) + " of " + diskSet;
@@ -94,5 +94,5 @@ int KrgModalInsertCD::ExpectedDisk() const {
 
 bool KrgModalInsertCD::IsRightDisk() {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
-    return pApp != nullptr && pApp->IsRightDisk(kRightDiskDriveKind);
+    return pApp != nullptr && pApp->IsRightDisk(kPromptDriveKind);
 }

@@ -11,12 +11,12 @@
 
 namespace {
 
-std::atomic<const KrgResourceLibrary*> s_pCurrent{nullptr};
+std::atomic<const KrgResourceLibrary*> s_pCurrentLibrary{nullptr};
 
 // KruRCString's loader: the stored text of the current library (placeholders and all), cut to
 // the buffer.
 void LoadCurrentText(int in_lNumber, char* io_pBuffer, int in_lCapacity) {
-    const KrgResourceLibrary* pLibrary = s_pCurrent.load();
+    const KrgResourceLibrary* pLibrary = s_pCurrentLibrary.load();
     const std::string* pText =
         pLibrary != nullptr ? pLibrary->Strings().FindText(in_lNumber) : nullptr;
     if (pText == nullptr || in_lCapacity <= 0) {
@@ -84,25 +84,25 @@ KrgResourceLibrary::KrgResourceLibrary(KrgResourceLibrary&& io_Other) noexcept
     : m_Library(std::move(io_Other.m_Library)), m_Strings(std::move(io_Other.m_Strings)) {
     // A library moved from while current would leave the process pointing at it.
     const KrgResourceLibrary* pExpected = &io_Other;
-    if (s_pCurrent.compare_exchange_strong(pExpected, this)) {
+    if (s_pCurrentLibrary.compare_exchange_strong(pExpected, this)) {
         KruRCString::SetLoader(&LoadCurrentText);
     }
 }
 
 KrgResourceLibrary::~KrgResourceLibrary() {
     const KrgResourceLibrary* pExpected = this;
-    if (s_pCurrent.compare_exchange_strong(pExpected, nullptr)) {
+    if (s_pCurrentLibrary.compare_exchange_strong(pExpected, nullptr)) {
         KruRCString::SetLoader(nullptr);
     }
 }
 
 void KrgResourceLibrary::SetCurrent(const KrgResourceLibrary* in_pLibrary) {
-    s_pCurrent.store(in_pLibrary);
+    s_pCurrentLibrary.store(in_pLibrary);
     KruRCString::SetLoader(in_pLibrary != nullptr ? &LoadCurrentText : nullptr);
 }
 
 const KrgResourceLibrary* KrgResourceLibrary::GetCurrent() {
-    return s_pCurrent.load();
+    return s_pCurrentLibrary.load();
 }
 
 std::string KrgResourceLibrary::DialogLayout(int in_lTemplate) const {
@@ -117,6 +117,6 @@ std::string KrgResourceLibrary::DialogLayout(int in_lTemplate) const {
 }
 
 std::string KrgResourceLibrary::CurrentDialogLayout(int in_lTemplate) {
-    const KrgResourceLibrary* pLibrary = s_pCurrent.load();
+    const KrgResourceLibrary* pLibrary = s_pCurrentLibrary.load();
     return pLibrary != nullptr ? pLibrary->DialogLayout(in_lTemplate) : std::string();
 }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kSizeString = 42;
 constexpr int kCdlessDefaultString = 35;
-constexpr std::int64_t kBytesPerMegabyte = 1048576;
+constexpr std::int64_t kBytesPerMegabyteWhole = 1048576;
 
 }  // namespace
 
@@ -15,7 +15,7 @@ KrgShelfLoaderDialog::KrgShelfLoaderDialog(const KrgStringTable& in_Strings, boo
     : m_Strings(in_Strings), m_bCdless(in_bCdless) {}
 
 std::int32_t KrgShelfLoaderDialog::RowMegabytes(std::int64_t in_lBytes) {
-    const std::int64_t lMegabytes = in_lBytes / kBytesPerMegabyte;
+    const std::int64_t lMegabytes = in_lBytes / kBytesPerMegabyteWhole;
     return lMegabytes == 0 ? 1 : static_cast<std::int32_t>(lMegabytes);
 }
 
@@ -29,7 +29,8 @@ void KrgShelfLoaderDialog::SetSpace(const Sizes& in_Sizes, double in_dFreeMegaby
     // The free space already excludes what the books take now: a row fits by what it adds.
     const auto fits = [&](std::int64_t in_lBytes) {
         const std::int64_t lAdded = in_lBytes - in_Sizes.m_lCurrent;
-        return lAdded <= 0 || static_cast<double>(lAdded) / kBytesPerMegabyte < in_dFreeMegabytes;
+        return lAdded <= 0 ||
+               static_cast<double>(lAdded) / kBytesPerMegabyteWhole < in_dFreeMegabytes;
     };
     m_bFullFits = fits(in_Sizes.m_lFull);
     m_bCompactFits = fits(in_Sizes.m_lCompact);

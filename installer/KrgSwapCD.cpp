@@ -15,7 +15,7 @@ constexpr int kGiveUpCaptionString = 40;
 constexpr int kGiveUpString = 41;
 
 // The drive kind every caller of IsRightDisk passes.
-constexpr int kRightDiskDriveKind = 4;
+constexpr int kSwapDriveKind = 4;
 
 // Whether the user gives the disk up.
 bool AskGiveUp(const wstring& in_DiskName) {
@@ -51,7 +51,7 @@ bool KrgSwapCD::IsDiskInDrive(std::uint16_t in_wDiskNumber) {
         return true;
     }
     pApp->SetExpectedDisk(static_cast<std::int16_t>(in_wDiskNumber));
-    return pApp->IsRightDisk(kRightDiskDriveKind);
+    return pApp->IsRightDisk(kSwapDriveKind);
 }
 
 bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,

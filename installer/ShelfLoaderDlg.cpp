@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kBytesPerMegabyte = 1048576.0;
+constexpr double kBytesPerMegabyteReal = 1048576.0;
 constexpr double kMegabytesPerGigabyte = 1024.0;
 
 constexpr std::int32_t kFullString = 1;
@@ -35,7 +35,7 @@ constexpr int kScrollBarWidth = 13;
 constexpr int kRowsWithoutScrollBar = 9;
 
 double Megabytes(std::int64_t in_lBytes) {
-    return static_cast<double>(in_lBytes) / kBytesPerMegabyte;
+    return static_cast<double>(in_lBytes) / kBytesPerMegabyteReal;
 }
 
 }  // namespace

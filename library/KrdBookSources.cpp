@@ -29,8 +29,8 @@ namespace {
 
 // The table kind of the template set's query table and of the query-field tables.
 constexpr int kQueryTableKind = 1;
-constexpr int kOpenMode = 0;
-constexpr bool kShareable = true;
+constexpr int kBookSourcesOpenMode = 0;
+constexpr bool kBookSourcesShareable = true;
 
 // Query types of a query field.
 constexpr std::int32_t kWordList = 1;
@@ -142,7 +142,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             }
             auto pSource = std::make_unique<KrdTagListDS>(kQueryFields);
             SetUpSource(*pSource, kQueryFields);
-            if (!pSource->Open(path, kQueryTableKind, kOpenMode, KrdDOType::kQryType, kShareable)) {
+            if (!pSource->Open(path, kQueryTableKind, kBookSourcesOpenMode, KrdDOType::kQryType,
+                               kBookSourcesShareable)) {
                 return nullptr;
             }
             pSource->SetTagName("QRYNAME");
@@ -169,9 +170,9 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             }
             auto pSource = std::make_unique<KrdTagListDS>(in_lDSType);
             SetUpSource(*pSource, in_lDSType);
-            if (!pSource->Open(path, GetTableType(), kOpenMode,
+            if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode,
                                bPackets ? KrdDOType::kAnnotationPacket : KrdDOType::kAnnotation,
-                               kShareable)) {
+                               kBookSourcesShareable)) {
                 return nullptr;
             }
             pSource->SetTagName(bPackets ? "NAMEAUTHOR" : "NAME");
@@ -228,8 +229,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
                 }
                 auto pSource = std::make_unique<KrdTagListDS>(kPacketAnnotations);
                 SetUpSource(*pSource, kPacketAnnotations);
-                if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
-                                   kShareable)) {
+                if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode,
+                                   KrdDOType::kAnnotation, kBookSourcesShareable)) {
                     return nullptr;
                 }
                 pSource->SetTagName("ID");
@@ -241,8 +242,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
             }
             auto pSource = std::make_unique<KrdTagValueListDS>(kPacketAnnotations);
             SetUpSource(*pSource, kPacketAnnotations);
-            if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
-                               kShareable)) {
+            if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode, KrdDOType::kAnnotation,
+                               kBookSourcesShareable)) {
                 return nullptr;
             }
             pSource->SetTagName("PACKTNAME");
@@ -258,8 +259,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
             }
             auto pSource = std::make_unique<KrdTagValueListDS>(kArticleAnnotations);
             SetUpSource(*pSource, kArticleAnnotations);
-            if (!pSource->Open(path, GetTableType(), kOpenMode, KrdDOType::kAnnotation,
-                               kShareable)) {
+            if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode, KrdDOType::kAnnotation,
+                               kBookSourcesShareable)) {
                 return nullptr;
             }
             pSource->SetTagName("ARTCLENAME");
@@ -336,7 +337,8 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
         return nullptr;
     }
     SetUpSource(*pSource, kQueryValues);
-    if (!pSource->Open(values, kQueryTableKind, kOpenMode, lDOType, kShareable)) {
+    if (!pSource->Open(values, kQueryTableKind, kBookSourcesOpenMode, lDOType,
+                       kBookSourcesShareable)) {
         return nullptr;
     }
     return pSource.release();

@@ -4,16 +4,16 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQueryDS.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
+#include "library/KrdBinderImportsName.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdLibraryTree.h"
 #include "library/KrdOpenTable.h"
-#include "library/KrdBinderImportsName.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdBriefCaseTable.h"
@@ -31,7 +31,7 @@ const wstring kReferenceSet = u"Reference";
 // The layout version that UpgradeTable makes.
 constexpr std::int16_t kCurrentVersion = 2;
 
-bool IsTemplateKind(int in_lKind) {
+bool IsTemplateEntryKind(int in_lKind) {
     return in_lKind >= KrdLibraryKind::kTemplatePath &&
            in_lKind <= KrdLibraryKind::kTemplateQueryTable;
 }
@@ -122,9 +122,9 @@ bool KrdBriefCase::GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation,
         io_Path.clear();
         return false;
     }
-    return pLibrary->GetBookKindPath(io_Path, in_lKind,
-                                     IsTemplateKind(in_lKind) ? kReferenceSet : BinderImportsName,
-                                     in_lLocation, in_bNoCheck);
+    return pLibrary->GetBookKindPath(
+        io_Path, in_lKind, IsTemplateEntryKind(in_lKind) ? kReferenceSet : BinderImportsName,
+        in_lLocation, in_bNoCheck);
 }
 
 wstring KrdBriefCase::GetQueryTablePath(int in_lLocation, bool in_bNoCheck) {

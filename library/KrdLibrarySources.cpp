@@ -40,8 +40,8 @@ constexpr int kBriefcaseHitsType = 23;
 constexpr int kNetworkUsersType = 24;
 
 // The arguments of every library-wide source's open: the table's third value, and shareable.
-constexpr int kOpenMode = 0;
-constexpr bool kShareable = true;
+constexpr int kLibrarySourcesOpenMode = 0;
+constexpr bool kLibrarySourcesShareable = true;
 
 bool IsBriefcaseType(int in_lDSType) {
     return in_lDSType == kBriefcaseType || in_lDSType == kBinderImportsType ||
@@ -84,7 +84,7 @@ KrdDS* KrdLibrary::MakeBookListDS() {
         return nullptr;
     }
     auto pSource = std::make_unique<KrdTagListDS>(kBookListType);
-    pSource->Open(path, m_lTableKind, kOpenMode, 0, kShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
     pSource->SetOwner(this);
     pSource->SetTagName("ID");
     return pSource.release();
@@ -98,7 +98,8 @@ KrdDS* KrdLibrary::MakePurchaseRecordsDS() {
     }
     UpdatePathCache(path, true);
     auto pSource = std::make_unique<KrdTagListDS>(kPurchaseRecordsType);
-    pSource->Open(path, m_lTableKind, kOpenMode, KrdDOType::kBookRights, kShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kBookRights,
+                  kLibrarySourcesShareable);
     pSource->SetOwner(this);
     pSource->SetTagName("ID");
     return pSource.release();
@@ -112,7 +113,7 @@ KrdDS* KrdLibrary::MakeNetworkUsersDS() {
     }
     UpdatePathCache(path, true);
     auto pSource = std::make_unique<KrdTagListDS>(kNetworkUsersType);
-    pSource->Open(path, m_lTableKind, kOpenMode, 0, kShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
     pSource->SetTagName("ID");
     // Network users belong to no book and no library: no owner is set.
     pSource->SetDOType(KrdDOType::kNetworkUser);
@@ -132,7 +133,8 @@ KrdDS* KrdLibrary::MakePacketInfoDS() {
         return nullptr;
     }
     auto pSource = std::make_unique<KrdSeqListDS>(kPacketInfoType);
-    pSource->Open(path, m_lTableKind, kOpenMode, KrdDOType::kAnnotationPacket, kShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kAnnotationPacket,
+                  kLibrarySourcesShareable);
     pSource->SetOwner(this);
     return pSource.release();
 }

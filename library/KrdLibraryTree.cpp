@@ -6,17 +6,17 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdSharedDS.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-constexpr int kOpenMode = 0;
+constexpr int kTreeOpenMode = 0;
 constexpr int kDOTypeOfRecord = 0;  // each record's DOTYPE chooses its object
-constexpr bool kShareable = true;
+constexpr bool kTreeShareable = true;
 
 // The IDs of the records that the key names. The table is closed again before the caller
 // changes the tree through its own table object.
@@ -61,7 +61,7 @@ KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary
         pSource->SetPackAfterRemoval(true);
         // A source without its table would answer every later request with nothing: the
         // caller is told now instead.
-        if (!pSource->Open(path, in_lTableType, kOpenMode, kDOTypeOfRecord, kShareable)) {
+        if (!pSource->Open(path, in_lTableType, kTreeOpenMode, kDOTypeOfRecord, kTreeShareable)) {
             return nullptr;
         }
         pSource->SetDSType(in_lDSType);

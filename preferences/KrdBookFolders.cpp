@@ -16,7 +16,7 @@ wstring FolderForm(const wstring& in_Path) {
 }
 
 // The NAME of entry i of a numbered list.
-wstring IndexedKey(const wstring& in_Base, std::size_t in_lIndex) {
+wstring NumberedEntryKey(const wstring& in_Base, std::size_t in_lIndex) {
     return in_Base + WidenText(std::to_string(in_lIndex));
 }
 
@@ -56,7 +56,7 @@ bool KrdUserPreferences::AddCustomFolder(const wstring& in_Path, bool in_bFlag) 
         const auto lIndex = static_cast<std::size_t>(sListed);
         if (in_bFlag && !m_CustomFolderFlags[lIndex]) {
             m_CustomFolderFlags[lIndex] = true;
-            WriteFlag(IndexedKey(BkCustomFolderFlKey, lIndex), true);
+            WriteFlag(NumberedEntryKey(BkCustomFolderFlKey, lIndex), true);
         }
         return true;
     }
@@ -83,8 +83,8 @@ bool KrdUserPreferences::AddCustomFolder(const wstring& in_Path, bool in_bFlag) 
         WriteShort(TotalCustomFoldersKey, static_cast<std::int16_t>(m_wTotalCustomFolders));
     }
     const bool bWritten =
-        WriteText(IndexedKey(BookCustomFolderKey, lIndex), m_CustomFolders[lIndex]);
-    WriteFlag(IndexedKey(BkCustomFolderFlKey, lIndex), in_bFlag);
+        WriteText(NumberedEntryKey(BookCustomFolderKey, lIndex), m_CustomFolders[lIndex]);
+    WriteFlag(NumberedEntryKey(BkCustomFolderFlKey, lIndex), in_bFlag);
     return bWritten;
 }
 
@@ -95,7 +95,7 @@ bool KrdUserPreferences::RemoveCustomFolder(const wstring& in_Path) {
     }
     const auto lIndex = static_cast<std::size_t>(sListed);
     m_CustomFolders[lIndex].clear();
-    return WriteText(IndexedKey(BookCustomFolderKey, lIndex), m_CustomFolders[lIndex]);
+    return WriteText(NumberedEntryKey(BookCustomFolderKey, lIndex), m_CustomFolders[lIndex]);
 }
 
 bool KrdUserPreferences::GetFlaggedCustomFolders(std::vector<wstring>& io_Folders) const {

@@ -36,7 +36,7 @@ std::string UnsignedText(std::uint32_t in_lValue) {
     return std::to_string(in_lValue);
 }
 
-wstring IndexedKey(wstring_view in_Base, std::uint32_t in_lIndex) {
+wstring IndexedPreferenceKey(wstring_view in_Base, std::uint32_t in_lIndex) {
     wstring key(in_Base);
     key += WidenText(std::to_string(in_lIndex));
     return key;
@@ -276,18 +276,18 @@ bool KrdPreferences::ExportValueToFile(wstring_view in_Key, const wstring& in_Pa
 // ---- numbered keys -----------------------------------------------------------------------
 
 bool KrdPreferences::HasIndexedKey(wstring_view in_Base, std::uint32_t in_lIndex) {
-    return FindKey(IndexedKey(in_Base, in_lIndex));
+    return FindKey(IndexedPreferenceKey(in_Base, in_lIndex));
 }
 
 bool KrdPreferences::GetIndexedString(wstring_view in_Base, std::uint32_t in_lIndex,
                                       wstring& io_Text) {
-    return GetString(IndexedKey(in_Base, in_lIndex), io_Text);
+    return GetString(IndexedPreferenceKey(in_Base, in_lIndex), io_Text);
 }
 
 bool KrdPreferences::GetIndexedByte(wstring_view in_Base, std::uint32_t in_lIndex,
                                     std::uint8_t& io_Value) {
     io_Value = 0;
-    return GetByte(IndexedKey(in_Base, in_lIndex), io_Value);
+    return GetByte(IndexedPreferenceKey(in_Base, in_lIndex), io_Value);
 }
 
 template <class T, class Read>
@@ -301,7 +301,7 @@ bool KrdPreferences::ReadList(wstring_view in_Base, std::vector<T>& io_List,
         if (in_lHighest != 0 && i > in_lHighest) {
             break;
         }
-        if (!FindKey(IndexedKey(in_Base, i))) {
+        if (!FindKey(IndexedPreferenceKey(in_Base, i))) {
             if (in_lHighest == 0) {
                 break;
             }
@@ -359,7 +359,7 @@ bool KrdPreferences::ExportIndexedValues(wstring_view in_Base, const wstring& in
         return false;
     }
     for (std::uint32_t i = 1; in_lHighest == 0 || i <= in_lHighest; ++i) {
-        if (!FindKey(IndexedKey(in_Base, i))) {
+        if (!FindKey(IndexedPreferenceKey(in_Base, i))) {
             if (in_lHighest == 0) {
                 break;
             }

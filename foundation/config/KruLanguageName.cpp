@@ -3,14 +3,14 @@
 #include "foundation/config/KruRegistery.h"
 
 namespace {
-constexpr int kLanguageValue = 9;
+constexpr int kLanguageNameValue = 9;
 }  // namespace
 
 bool LookUpLanguageName(std::string& io_Name) {
     KruRegistery registry;
     std::string language;
     if (!registry.OpenMachineKey(kRegKeyProduct) ||
-        !registry.ReadValueText(kLanguageValue, language) || language.empty()) {
+        !registry.ReadValueText(kLanguageNameValue, language) || language.empty()) {
         return false;
     }
     io_Name = std::move(language);

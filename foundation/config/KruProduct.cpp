@@ -27,7 +27,7 @@ struct ProductCache {
     std::optional<std::int16_t> m_sNudgeFactor;  // none until read
 };
 
-ProductCache& Cache() {
+ProductCache& TheProductCache() {
     static ProductCache s_Cache;
     return s_Cache;
 }
@@ -62,7 +62,7 @@ std::string ReadBufferedText(KruRegistery& io_Registry, int in_lValueId, std::ui
 }  // namespace
 
 void KruProduct::GetProductName(wstring& io_Name) {
-    wstring& kept = Cache().m_Name;
+    wstring& kept = TheProductCache().m_Name;
     if (kept.empty()) {
         wstring name;
         if (GetProductKeyName(name)) {
@@ -73,11 +73,11 @@ void KruProduct::GetProductName(wstring& io_Name) {
 }
 
 void KruProduct::GetSKU(wstring& io_Sku) {
-    io_Sku = KeptSetting(Cache().m_Sku, "ProductInformation", "SKU", 1, false);
+    io_Sku = KeptSetting(TheProductCache().m_Sku, "ProductInformation", "SKU", 1, false);
 }
 
 void KruProduct::GetSiteID(wstring& io_Site) {
-    io_Site = KeptSetting(Cache().m_SiteId, "RegistrationInformation", "Site", 2, true);
+    io_Site = KeptSetting(TheProductCache().m_SiteId, "RegistrationInformation", "Site", 2, true);
 }
 
 bool KruProduct::SubstituteProductName(wstring& io_Text, const char16_t* in_pToken) {
@@ -102,7 +102,7 @@ bool KruProduct::SubstituteSiteID(wstring& io_Text, const char16_t* in_pToken) {
 }
 
 void KruProduct::GetPrimaryBook(wstring& io_Book) {
-    wstring& kept = Cache().m_PrimaryBook;
+    wstring& kept = TheProductCache().m_PrimaryBook;
     if (kept.empty()) {
         std::string languageFolder;
         std::string book;
@@ -135,7 +135,7 @@ bool KruProduct::SetVersion(const wstring& in_Version) {
 }
 
 std::int16_t KruProduct::GetNudgeFactor() {
-    std::optional<std::int16_t>& kept = Cache().m_sNudgeFactor;
+    std::optional<std::int16_t>& kept = TheProductCache().m_sNudgeFactor;
     if (!kept) {
         std::string value;
         if (!ReadSettingInOrder("RegistrationInformation", "NudgeFactor", value, 0, 2, true)) {
@@ -147,5 +147,5 @@ std::int16_t KruProduct::GetNudgeFactor() {
 }
 
 void KruProduct::ResetForTest() {
-    Cache() = ProductCache();
+    TheProductCache() = ProductCache();
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr int kWordSecurityKey = 9;
 constexpr int kActiveXRegisteredValue = 3;
 constexpr int kCdlessValue = 7;
-constexpr int kLanguageValue = 9;
+constexpr int kUserLanguageValue = 9;
 constexpr int kRequestValue = 21;
 constexpr std::uint32_t kValueBufferSize = 300;
 
@@ -70,7 +70,7 @@ bool KruRegistryUser::IsCdless() {
 void KruRegistryUser::GetLanguage(wstring& io_Language) {
     std::optional<std::string> value;
     if (m_Registry.OpenMachineKey(kRegKeyProduct)) {
-        value = ReadNumberedText(kLanguageValue);
+        value = ReadNumberedText(kUserLanguageValue);
     }
     // "0009" is the system's number for English.
     if (!value || value->empty() || *value == "0009") {

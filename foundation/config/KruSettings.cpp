@@ -25,7 +25,7 @@ struct SettingsCache {
     wstring m_WordLangIni;
 };
 
-SettingsCache& Cache() {
+SettingsCache& TheSettingsCache() {
     static SettingsCache s_Cache;
     return s_Cache;
 }
@@ -152,7 +152,7 @@ bool WriteIniValue(const std::string& in_File, const std::string& in_Section,
 }
 
 std::string GetLanguageName(bool in_bLookUp) {
-    std::string& language = Cache().m_Language;
+    std::string& language = TheSettingsCache().m_Language;
     if (language.empty() && in_bLookUp) {
         std::string found;
         if (LookUpLanguageName(found)) {
@@ -282,7 +282,7 @@ bool GetSettingsFilePath(std::string& io_Path, int in_lNumber) {
 }
 
 bool GetNE2000Flag() {
-    std::int16_t& flag = Cache().m_sNetworkEdition;
+    std::int16_t& flag = TheSettingsCache().m_sNetworkEdition;
     if (flag < 0) {
         std::string value;
         flag = ReadSetting("ProductInformation", "NE2000", value, 6, kDriveKindAny) && value == "99"
@@ -304,19 +304,19 @@ bool UseLanguageVariant(wstring& io_Path) {
 }
 
 wstring GetServerUserName() {
-    return KeptServerValue(Cache().m_ServerUser, "Username");
+    return KeptServerValue(TheSettingsCache().m_ServerUser, "Username");
 }
 
 wstring GetServerPassword() {
-    return KeptServerValue(Cache().m_ServerPassword, "Password");
+    return KeptServerValue(TheSettingsCache().m_ServerPassword, "Password");
 }
 
 wstring GetAnnotationIniPath() {
-    return FoundGraphicsIni(Cache().m_AnnotationIni, "Annotation.ini");
+    return FoundGraphicsIni(TheSettingsCache().m_AnnotationIni, "Annotation.ini");
 }
 
 wstring GetWordLangIniPath() {
-    return FoundGraphicsIni(Cache().m_WordLangIni, "MSWORDLang.ini");
+    return FoundGraphicsIni(TheSettingsCache().m_WordLangIni, "MSWORDLang.ini");
 }
 
 wstring ReadWordLangValue(const std::string& in_Section, int in_lWhich) {
@@ -360,5 +360,5 @@ const std::string& IniLocationKeyName() {
 }
 
 void ResetSettingsForTest() {
-    Cache() = SettingsCache();
+    TheSettingsCache() = SettingsCache();
 }

@@ -13,7 +13,7 @@ struct CdrwState {
     int m_lLockFlag = 0;
 };
 
-CdrwState& State() {
+CdrwState& TheCdrwState() {
     static CdrwState s_State;
     return s_State;
 }
@@ -26,7 +26,7 @@ bool IsWritableRoot(const plat::Result<plat::removable::DriveFacts>& in_Facts) {
 }  // namespace
 
 int KruCDRW::FindDrive(char& io_cLetter) {
-    CdrwState& state = State();
+    CdrwState& state = TheCdrwState();
     if (state.m_cFound != 0) {
         io_cLetter = state.m_cFound;
         return kFindFound;
@@ -51,7 +51,7 @@ int KruCDRW::FindDrive(char& io_cLetter) {
 }
 
 bool KruCDRW::HasMedium() {
-    const char cFound = State().m_cFound;
+    const char cFound = TheCdrwState().m_cFound;
     return cFound != 0 && IsWritableRoot(plat::removable::ProbeDrive(cFound));
 }
 
@@ -60,11 +60,11 @@ bool KruCDRW::Attach(char) {
 }
 
 void KruCDRW::SetDriveLetter(char in_cLetter) {
-    State().m_cFound = in_cLetter;
+    TheCdrwState().m_cFound = in_cLetter;
 }
 
 bool KruCDRW::IsDriveLetter(char in_cLetter) {
-    return in_cLetter == State().m_cFound;
+    return in_cLetter == TheCdrwState().m_cFound;
 }
 
 bool KruCDRW::IsCandidateDrive(char in_cLetter, bool& io_bSawCdDrive) {
@@ -77,7 +77,7 @@ bool KruCDRW::IsCandidateDrive(char in_cLetter, bool& io_bSawCdDrive) {
 }
 
 void KruCDRW::ResetSearch() {
-    State().m_bSearched = false;
+    TheCdrwState().m_bSearched = false;
 }
 
 int KruCDRW::GetMediumState() {
@@ -89,16 +89,16 @@ bool KruCDRW::Lock() {
 }
 
 int KruCDRW::GetLockState() {
-    return State().m_lLockFlag;
+    return TheCdrwState().m_lLockFlag;
 }
 
 std::uint64_t KruCDRW::GetFreeBytes() {
-    const char cFound = State().m_cFound;
+    const char cFound = TheCdrwState().m_cFound;
     return cFound == 0 ? 0 : GetFreeSpaceBytes(WidenText(std::string(1, cFound) + ":\\"));
 }
 
 void KruCDRW::SetLockState(int in_lValue) {
-    State().m_lLockFlag = in_lValue;
+    TheCdrwState().m_lLockFlag = in_lValue;
 }
 
 int KruCDRW::Eject() {
@@ -118,5 +118,5 @@ int KruCDRW::MakeRemovable(bool) {
 }
 
 void KruCDRW::ResetForTest() {
-    State() = CdrwState();
+    TheCdrwState() = CdrwState();
 }

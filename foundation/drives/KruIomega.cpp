@@ -17,7 +17,7 @@ struct IomegaState {
     std::shared_ptr<const plat::removable::DriveLibrary> m_pLibrary;  // loaded on first use
 };
 
-IomegaState& State() {
+IomegaState& TheIomegaState() {
     static IomegaState s_State;
     return s_State;
 }
@@ -29,7 +29,7 @@ std::string AppFolder() {
 
 // The loaded library; null when it is missing or cannot be loaded.
 std::shared_ptr<const plat::removable::DriveLibrary> Library() {
-    IomegaState& state = State();
+    IomegaState& state = TheIomegaState();
     if (!state.m_pLibrary && KruIomega::IsLibraryPresent()) {
         plat::Result<std::shared_ptr<const plat::removable::DriveLibrary>> library =
             plat::removable::DriveLibrary::LoadFrom(AppFolder());
@@ -54,7 +54,7 @@ KruIomega::KruIomega() = default;
 KruIomega::~KruIomega() = default;
 
 bool KruIomega::IsLibraryPresent() {
-    IomegaState& state = State();
+    IomegaState& state = TheIomegaState();
     if (!state.m_bLibraryPresent) {
         const std::string folder = AppFolder();
         state.m_bLibraryPresent =
@@ -68,7 +68,7 @@ int KruIomega::FindDrive(char& io_cLetter) {
         io_cLetter = 0;
         return kFindNoLibrary;
     }
-    IomegaState& state = State();
+    IomegaState& state = TheIomegaState();
     if (!state.m_bSearched && state.m_cFound == 0) {
         bool bSawCdDrive = false;
         for (char cDrive : plat::fs::MappedDrives()) {
@@ -95,11 +95,11 @@ bool KruIomega::Attach(char in_cLetter) {
 }
 
 void KruIomega::SetDriveLetter(char in_cLetter) {
-    State().m_cFound = in_cLetter;
+    TheIomegaState().m_cFound = in_cLetter;
 }
 
 bool KruIomega::IsDriveLetter(char in_cLetter) {
-    return in_cLetter == State().m_cFound;
+    return in_cLetter == TheIomegaState().m_cFound;
 }
 
 bool KruIomega::IsCandidateDrive(char in_cLetter, bool&) {
@@ -108,7 +108,7 @@ bool KruIomega::IsCandidateDrive(char in_cLetter, bool&) {
 }
 
 void KruIomega::ResetSearch() {
-    State().m_bSearched = false;
+    TheIomegaState().m_bSearched = false;
 }
 
 int KruIomega::GetMediumState() {
@@ -197,5 +197,5 @@ bool KruIomega::IsFamily512() const {
 }
 
 void KruIomega::ResetForTest() {
-    State() = IomegaState();
+    TheIomegaState() = IomegaState();
 }

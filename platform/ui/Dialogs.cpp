@@ -16,7 +16,7 @@ namespace plat::ui {
 
 namespace {
 
-std::mutex s_InstalledMutex;
+std::mutex s_DialogsMutex;
 std::shared_ptr<ChoiceDialog> s_pChoiceDialog;
 std::shared_ptr<BookListDialog> s_pBookListDialog;
 std::shared_ptr<ProgressDialogs> s_pProgressDialogs;
@@ -24,7 +24,7 @@ std::shared_ptr<InsertDiskDialog> s_pInsertDiskDialog;
 
 template <typename T>
 std::shared_ptr<T> Exchange(std::shared_ptr<T>& io_Slot, std::shared_ptr<T> in_pNew) {
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
+    std::lock_guard<std::mutex> lock(s_DialogsMutex);
     std::swap(io_Slot, in_pNew);
     return in_pNew;
 }
@@ -45,7 +45,7 @@ const char* DialogEndName(DialogEnd in_End) {
 
 std::shared_ptr<ChoiceDialog> ActiveChoiceDialog() {
     {
-        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        std::lock_guard<std::mutex> lock(s_DialogsMutex);
         if (s_pChoiceDialog) {
             return s_pChoiceDialog;
         }
@@ -59,7 +59,7 @@ std::shared_ptr<ChoiceDialog> InstallChoiceDialog(std::shared_ptr<ChoiceDialog> 
 
 std::shared_ptr<BookListDialog> ActiveBookListDialog() {
     {
-        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        std::lock_guard<std::mutex> lock(s_DialogsMutex);
         if (s_pBookListDialog) {
             return s_pBookListDialog;
         }
@@ -73,7 +73,7 @@ std::shared_ptr<BookListDialog> InstallBookListDialog(std::shared_ptr<BookListDi
 
 std::shared_ptr<ProgressDialogs> ActiveProgressDialogs() {
     {
-        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        std::lock_guard<std::mutex> lock(s_DialogsMutex);
         if (s_pProgressDialogs) {
             return s_pProgressDialogs;
         }
@@ -102,7 +102,7 @@ const char* InsertDiskEndName(InsertDiskEnd in_End) {
 
 std::shared_ptr<InsertDiskDialog> ActiveInsertDiskDialog() {
     {
-        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        std::lock_guard<std::mutex> lock(s_DialogsMutex);
         if (s_pInsertDiskDialog) {
             return s_pInsertDiskDialog;
         }

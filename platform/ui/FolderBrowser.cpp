@@ -15,20 +15,20 @@ public:
     }
 };
 
-std::mutex s_InstalledMutex;
-std::shared_ptr<FolderBrowser> s_pInstalled;
+std::mutex s_BrowserMutex;
+std::shared_ptr<FolderBrowser> s_pBrowser;
 
 }  // namespace
 
 std::shared_ptr<FolderBrowser> ActiveFolderBrowser() {
     static const std::shared_ptr<FolderBrowser> s_pNone = std::make_shared<NoFolderBrowser>();
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
-    return s_pInstalled ? s_pInstalled : s_pNone;
+    std::lock_guard<std::mutex> lock(s_BrowserMutex);
+    return s_pBrowser ? s_pBrowser : s_pNone;
 }
 
 std::shared_ptr<FolderBrowser> InstallFolderBrowser(std::shared_ptr<FolderBrowser> in_pBrowser) {
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
-    return std::exchange(s_pInstalled, std::move(in_pBrowser));
+    std::lock_guard<std::mutex> lock(s_BrowserMutex);
+    return std::exchange(s_pBrowser, std::move(in_pBrowser));
 }
 
 }  // namespace plat::ui

@@ -10,8 +10,8 @@ namespace plat::ui {
 
 namespace {
 
-std::mutex s_InstalledMutex;
-std::shared_ptr<MessageBoxes> s_pInstalled;
+std::mutex s_BoxesMutex;
+std::shared_ptr<MessageBoxes> s_pBoxes;
 
 }  // namespace
 
@@ -42,13 +42,13 @@ std::shared_ptr<MessageBoxes> ActiveMessageBoxes() {
     // Without a user interface a box still reaches someone: it is written to standard error.
     static const std::shared_ptr<MessageBoxes> s_pNone =
         std::make_shared<HeadlessMessageBoxes>(std::cerr, std::vector<MessageAnswer>{});
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
-    return s_pInstalled ? s_pInstalled : s_pNone;
+    std::lock_guard<std::mutex> lock(s_BoxesMutex);
+    return s_pBoxes ? s_pBoxes : s_pNone;
 }
 
 std::shared_ptr<MessageBoxes> InstallMessageBoxes(std::shared_ptr<MessageBoxes> in_pBoxes) {
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
-    return std::exchange(s_pInstalled, std::move(in_pBoxes));
+    std::lock_guard<std::mutex> lock(s_BoxesMutex);
+    return std::exchange(s_pBoxes, std::move(in_pBoxes));
 }
 
 MessageAnswer ShowMessageBox(const MessageBoxRequest& in_Request) {

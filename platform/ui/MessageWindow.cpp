@@ -10,7 +10,7 @@ namespace plat::ui {
 
 namespace {
 
-std::mutex s_InstalledMutex;
+std::mutex s_WindowsMutex;
 std::shared_ptr<MessageWindows> s_pWindows;
 
 }  // namespace
@@ -33,7 +33,7 @@ std::unique_ptr<MessageWindow> HeadlessMessageWindows::Open(
 
 std::shared_ptr<MessageWindows> ActiveMessageWindows() {
     {
-        std::lock_guard<std::mutex> lock(s_InstalledMutex);
+        std::lock_guard<std::mutex> lock(s_WindowsMutex);
         if (s_pWindows) {
             return s_pWindows;
         }
@@ -42,7 +42,7 @@ std::shared_ptr<MessageWindows> ActiveMessageWindows() {
 }
 
 std::shared_ptr<MessageWindows> InstallMessageWindows(std::shared_ptr<MessageWindows> in_pWindows) {
-    std::lock_guard<std::mutex> lock(s_InstalledMutex);
+    std::lock_guard<std::mutex> lock(s_WindowsMutex);
     std::swap(s_pWindows, in_pWindows);
     return in_pWindows;
 }

@@ -27,7 +27,7 @@ constexpr int kFreeText = 1000;
 constexpr int kCurrentText = 1001;
 constexpr int kRequiredText = 1002;
 constexpr int kAgainButton = 3;
-constexpr int kControls[] = {kList, kFreeText, kCurrentText, kRequiredText, kAgainButton};
+constexpr int kBookListControls[] = {kList, kFreeText, kCurrentText, kRequiredText, kAgainButton};
 constexpr int kColumns = 3;
 
 // Cell geometry: texts keep a margin of two blanks' width on each side; the last 18 pixels of
@@ -488,7 +488,7 @@ private:
 DialogEnd WxBookListDialog::Run(BookListController& io_Controller) {
     BookListWindow dialog(io_Controller);
     Status loaded =
-        LoadDialogLayout(m_Layouts, kTemplate, kControls, wxTheApp->GetTopWindow(), dialog);
+        LoadDialogLayout(m_Layouts, kTemplate, kBookListControls, wxTheApp->GetTopWindow(), dialog);
     if (loaded) {
         loaded = dialog.Prepare();
     }

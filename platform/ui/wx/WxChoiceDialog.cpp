@@ -23,8 +23,8 @@ constexpr std::array<int, 4> kButtons = {1011, 1013, 1015, 1012};
 constexpr std::array<int, 4> kTexts = {1022, 1023, 1024, 1001};
 constexpr std::array<int, 3> kSizes = {1019, 1020, 1021};
 constexpr int kPicture = 1016;
-constexpr std::array<int, 12> kControls = {1011, 1013, 1015, 1012, 1022, 1023,
-                                           1024, 1001, 1019, 1020, 1021, kPicture};
+constexpr std::array<int, 12> kChoiceControls = {1011, 1013, 1015, 1012, 1022, 1023,
+                                                 1024, 1001, 1019, 1020, 1021, kPicture};
 
 // The controls of one row: its button, its text and (rows 0 to 2) its size.
 std::array<wxWindow*, 3> RowControls(const wxDialog& in_Dialog, std::size_t in_lRow) {
@@ -53,7 +53,7 @@ ChoiceDialogAnswer WxChoiceDialog::Run(const ChoiceDialogContent& in_Content) {
     ChoiceDialogAnswer answer{DialogEnd::Cancel, in_Content.m_lSelection};
     wxDialog dialog;
     const Status loaded =
-        LoadDialogLayout(m_Layouts, kTemplate, kControls, wxTheApp->GetTopWindow(), dialog);
+        LoadDialogLayout(m_Layouts, kTemplate, kChoiceControls, wxTheApp->GetTopWindow(), dialog);
     if (!loaded) {
         ReportDialogNotShown("choice dialog", loaded);
         return answer;

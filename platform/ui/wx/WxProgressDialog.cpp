@@ -17,16 +17,17 @@ namespace plat::ui {
 
 namespace {
 
-constexpr std::array<int, 3> kControls = {WxProgressDialogs::kStatusLine,
-                                          WxProgressDialogs::kSubjectLine, WxProgressDialogs::kBar};
+constexpr std::array<int, 3> kProgressControls = {
+    WxProgressDialogs::kStatusLine, WxProgressDialogs::kSubjectLine, WxProgressDialogs::kBar};
 
 class WxProgressWindow : public ProgressWindow {
 public:
     WxProgressWindow(const DialogLayoutSource& in_Layouts, const ProgressWindowOptions& in_Options)
         : m_OnCancel(in_Options.m_OnCancel) {
         auto* pDialog = new wxDialog;
-        const Status loaded = LoadDialogLayout(in_Layouts, WxProgressDialogs::kTemplate, kControls,
-                                               wxTheApp->GetTopWindow(), *pDialog);
+        const Status loaded =
+            LoadDialogLayout(in_Layouts, WxProgressDialogs::kTemplate, kProgressControls,
+                             wxTheApp->GetTopWindow(), *pDialog);
         if (!loaded) {
             ReportDialogNotShown("progress window", loaded);
             pDialog->Destroy();
