@@ -54,6 +54,9 @@ public:
     // folder but is not one plain name (IsSingleName) or, for a query name, not a zone name;
     // the step leaves that name alone.
     static constexpr std::int32_t kRefusedNameMessage = 240;
+    // A table that cannot be made (its path), and a file of the source that is missing.
+    static constexpr std::int32_t kTableNotMadeMessage = 31;
+    static constexpr std::int32_t kFileMissingMessage = 142;
 
     KrdBookCompiler();
     explicit KrdBookCompiler(std::int32_t in_lSourceKind);

@@ -13,6 +13,7 @@
 #include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdCompilerSettings.h"
 #include "compiler/KrdMetaData.h"
+#include "compiler/KrdSourceRecordFiles.h"
 #include "foundation/KruException.h"
 #include "foundation/KruFileVersion.h"
 #include "foundation/KruText.h"
@@ -33,9 +34,7 @@ namespace {
 // Numbered messages of these steps.
 constexpr std::int32_t kNameMissingMessage = 29;
 constexpr std::int32_t kRowsNotWrittenMessage = 30;
-constexpr std::int32_t kTableNotMadeMessage = 31;
 constexpr std::int32_t kValueMissingMessage = 45;
-constexpr std::int32_t kFileMissingMessage = 142;
 constexpr std::int32_t kAttributesStartMessage = 143;
 constexpr std::int32_t kAttributesEndMessage = 144;
 constexpr std::int32_t kNoWorkFolderMessage = 213;
@@ -52,13 +51,6 @@ const char16_t kVersionTemplate[] = u"Version **A**.**B** (Build **D**)";
 const char16_t kWorkFolderName[] = u"Temp";
 // The folders made for one archive each inside the work folder: this prefix and a number.
 const char16_t kArchiveFolderPrefix[] = u"Repack";
-
-// folder + "\" + name.
-wstring Join(const wstring& in_sFolder, const wstring& in_sName) {
-    wstring path = in_sFolder;
-    AppendBackslash(path);
-    return path + in_sName;
-}
 
 // The version text of a file version "a.b.c.d".
 wstring VersionText(const wstring& in_sFileVersion) {
@@ -86,12 +78,13 @@ void FindArchives(const wstring& in_sFolder, std::vector<wstring>& io_Archives) 
     }
     std::string pattern;
     std::vector<plat::fs::DirEntry> entries;
-    if (!NarrowPath(Join(in_sFolder, u"*"), pattern) || !SearchFolderEntries(pattern, entries)) {
+    if (!NarrowPath(SourceFilePath(in_sFolder, u"*"), pattern) ||
+        !SearchFolderEntries(pattern, entries)) {
         return;
     }
     for (const plat::fs::DirEntry& entry : entries) {
         if (entry.m_Info.IsFolder() && !entry.m_Info.IsLink()) {
-            FindArchives(Join(in_sFolder, WidenText(entry.m_Name)), io_Archives);
+            FindArchives(SourceFilePath(in_sFolder, WidenText(entry.m_Name)), io_Archives);
         }
     }
 }
@@ -102,7 +95,7 @@ wstring MakeArchiveFolder(const wstring& in_sWorkFolder) {
     for (std::uint32_t lNumber = 1; lNumber <= 9999; ++lNumber) {
         wstring number;
         FormatULong(number, lNumber, false);
-        const wstring folder = Join(in_sWorkFolder, kArchiveFolderPrefix + number);
+        const wstring folder = SourceFilePath(in_sWorkFolder, kArchiveFolderPrefix + number);
         if (CreateFolder(folder)) {
             return folder;
         }
@@ -214,7 +207,7 @@ bool KrdBookCompiler::PackBook(const wstring& in_sAttributeFile) {
             std::uint32_t lSize = 0;
             pCompress->GetArchiveSize(archive, lSize);
             CallStepCallback(static_cast<std::int32_t>(lSize));
-            const wstring table = Join(folder, kAttributesTableName);
+            const wstring table = SourceFilePath(folder, kAttributesTableName);
             // An archive whose attributes could not be applied is not packed again: it would
             // only take the place of an older archive without the new attributes.
             if (pCompress->ExpandArchive(archive, folder) &&
@@ -263,7 +256,7 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
         source.NextToken(kind);
         source.NextToken(value);
         if (ToLowerText(kind) == u"file") {
-            wstring path = Join(m_Folder1, value);
+            wstring path = SourceFilePath(m_Folder1, value);
             wstring text;
             // A name that leads out of the source folder is refused as a missing file is.
             if (!IsNameInsideFolder(value) || !FileExists(path, true)) {

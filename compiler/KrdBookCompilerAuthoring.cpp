@@ -19,6 +19,7 @@
 #include "compiler/KrdCompilerSettings.h"
 #include "compiler/KrdFilesImport.h"
 #include "compiler/KrdMetaData.h"
+#include "compiler/KrdSourceRecordFiles.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
@@ -42,10 +43,8 @@ namespace {
 constexpr std::int32_t kBuildingLibraryEntryMessage = 12;
 constexpr std::int32_t kImportingSourceMessage = 16;
 constexpr std::int32_t kRecordNotImportedMessage = 30;
-constexpr std::int32_t kTableNotMadeMessage = 31;
 constexpr std::int32_t kInternetMediaMessage = 35;
 constexpr std::int32_t kUpdatingTreeMessage = 51;
-constexpr std::int32_t kFileMissingMessage = 142;
 constexpr std::int32_t kLibraryEntryBuiltMessage = 145;
 constexpr std::int32_t kSourceImportedMessage = 148;
 constexpr std::int32_t kCopyingFontsMessage = 149;
@@ -62,13 +61,6 @@ constexpr std::int32_t kExternalFilesKind = 49;
 constexpr std::int32_t kToolsFolderKind = 53;
 
 const char16_t kMacMarker[] = u"(mac)";
-
-// folder + "\" + name.
-wstring Join(const wstring& in_sFolder, const wstring& in_sName) {
-    wstring path = in_sFolder;
-    AppendBackslash(path);
-    return path + in_sName;
-}
 
 // Makes the target folder anew (an existing one removed with its contents) and copies the
 // source tree into it.
@@ -228,7 +220,7 @@ bool KrdBookCompiler::UpdateTreeFromSource() {
 
 wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
     KrdInputFile file;
-    if (!file.Open(Join(m_Folder1, u"tree.txt"))) {
+    if (!file.Open(SourceFilePath(m_Folder1, u"tree.txt"))) {
         return wstring();
     }
     while (file.ReadLine()) {
@@ -249,7 +241,7 @@ wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
 
 bool KrdBookCompiler::ImportItemViewdata(std::int32_t in_lItemId) {
     const wstring name = FindTreeTxtFileName(in_lItemId);
-    const wstring path = Join(m_Folder1, name);
+    const wstring path = SourceFilePath(m_Folder1, name);
     // An id that "tree.txt" does not hold, or a name that leads out of the source folder,
     // names no file of the source.
     if (!IsNameInsideFolder(name) || !FileExists(path, false)) {
@@ -326,7 +318,7 @@ bool KrdBookCompiler::CopyFonts() {
     AppendBackslash(store);
     const wstring macStore = store + u"MAC FONTS\\";
     KrdInputFile list;
-    if (!list.Open(Join(m_Folder1, u"fonts.txt"))) {
+    if (!list.Open(SourceFilePath(m_Folder1, u"fonts.txt"))) {
         return true;
     }
     while (list.ReadLine()) {
@@ -407,7 +399,7 @@ bool KrdBookCompiler::PrepareMacTemplate() {
     }
     wstring target = CompilePath(u"MAC TEMPLATE");
     CreateFolder(target);
-    target = Join(target, name);
+    target = SourceFilePath(target, name);
     CreateFolder(target);
     KrdTemplatePrefs sourceSet;
     if (m_pLibrary != nullptr && sourceSet.Init(m_pLibrary, name, nullptr, true) &&
@@ -478,7 +470,8 @@ bool KrdBookCompiler::PackArchives(const wstring& in_sFolderToPack,
         }
         in_pCompress = pOwn.get();
     }
-    const wstring archive = Join(in_sDestinationFolder, id + (in_bSlim ? u"-Slim.qxb" : u".qxb"));
+    const wstring archive =
+        SourceFilePath(in_sDestinationFolder, id + (in_bSlim ? u"-Slim.qxb" : u".qxb"));
     return PackFolderToArchive(in_sFolderToPack, archive, *in_pCompress);
 }
 

@@ -17,6 +17,7 @@
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdQLMediaUpdateDO.h"
+#include "search/IndexBookItems.h"
 #include "search/KrdQryHandler.h"
 #include "storage/KrdTable.h"
 
@@ -24,10 +25,9 @@ namespace {
 
 constexpr std::uint32_t kNotInTree = 0xFFFFFFFF;
 constexpr std::uint32_t kRootID = 1;
-// Placements: an item of another item's page (AMI), an embedded one (EMB), a second medium.
+// Placement of an item of another item's page (the embedded and second-medium placements are
+// the indexer's, search/IndexBookItems.h).
 constexpr std::uint8_t kAmiPlacement = 3;
-constexpr std::uint8_t kEmbeddedPlacement = 4;
-constexpr std::uint8_t kSecondMediumPlacement = 5;
 // Update actions.
 constexpr std::uint32_t kNewItem = 1;
 constexpr std::uint32_t kRemovedItem = 2;

@@ -30,10 +30,10 @@ bool OpenFirstLine(KrdInputFile& io_Input, const wstring& in_Path) {
 
 }  // namespace
 
-wstring SourceFilePath(const wstring& in_Folder, const char16_t* in_pName) {
+wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name) {
     wstring path = in_Folder;
     AppendBackslash(path);
-    return path + in_pName;
+    return path + in_Name;
 }
 
 // ---- lib.txt

@@ -21,8 +21,8 @@
 
 #include "foundation/WideString.h"
 
-// The path of a file of a source folder: the folder, a backslash, the name.
-wstring SourceFilePath(const wstring& in_Folder, const char16_t* in_pName);
+// The path of a file of a folder: the folder, a backslash, the name.
+wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name);
 
 class KrdLibTxt {
 public:
