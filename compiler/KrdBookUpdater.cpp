@@ -194,8 +194,22 @@ bool KrdBookUpdater::OpenUpdateViewData() {
     return m_pUpdateViewData != nullptr;
 }
 
+bool KrdBookUpdater::ExpandPacketArchive() {
+    if (!ExpandArchive(false)) {
+        return false;  // a refused or unreadable archive: the staging copy is gone, the book as it
+                       // was
+    }
+    // The table managers let go of the book's files before the folder is swapped.
+    NotifyBookFolder();
+    if (!CommitBookFolder()) {
+        DiscardBookFolder();
+        return false;
+    }
+    return true;
+}
+
 bool KrdBookUpdater::Prepare(KrdBookCompiler* in_pCompiler) {
-    if ((m_wOptions & kExpandArchive) != 0 && !ExpandArchive(false)) {
+    if ((m_wOptions & kExpandArchive) != 0 && !ExpandPacketArchive()) {
         return false;
     }
     if (m_pLibrary == nullptr) {

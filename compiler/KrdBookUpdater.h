@@ -51,10 +51,12 @@ class KrdTable;
 class KrdBookUpdater : public KrdBookOperator {
 public:
     // Options (a 16-bit word).
-    // Expand the book's archive (the operator's source) before the run; at its end delete the
-    // library-entry table object and the book folder's "libentry" files. The expansion fills
-    // the operator's staged copy of the book folder, which the run does not commit: a caller
-    // that sets this option has no source to give the updater yet.
+    // Expand the book's archive (the operator's source, given to the operator's
+    // Prepare(source)) into the book folder before the run; at its end delete the
+    // library-entry table object and the book folder's "libentry" files. The archive goes over
+    // a staged copy of the book folder, swapped in only when every entry was written (an entry
+    // whose name leaves the folder refuses the archive); the packets it brings are then applied
+    // one by one, each whole or not at all.
     static constexpr std::uint16_t kExpandArchive = 0x001;
     // The compiler makes the book object (CreateBook) and its BOOKPATH becomes the operator's
     // book path; clear: the compiler's book object is taken and its library entry read.
@@ -169,6 +171,10 @@ private:
     bool OpenUpdateViewData();
     // Tells the table managers of every thread that the book folder's files change.
     void NotifyBookFolder();
+    // Expands the operator's source archive over a staged copy of the book folder and swaps
+    // the copy in; false, the book folder as it was, when the archive is refused or either
+    // step fails.
+    bool ExpandPacketArchive();
     // The library's loaded book of the operator's ISBN reloads its attributes; true when the
     // library holds no such book.
     bool ReloadLoadedBook();

@@ -24,6 +24,7 @@
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
+#include "platform/module/Library.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
@@ -591,6 +592,72 @@ TEST_F(BookUpdaterTest, AnUpdateOfABookTheLibraryHasNotLoadedAnswersTrue) {
     pUpdater.reset();
     EXPECT_EQ(Attribute(u"Publisher"), "Shelf Press");
     EXPECT_EQ(Attribute(u"Update Version #"), "1");
+}
+
+// A packet that comes as an archive is expanded into the book folder and applied, and the
+// library entry it brought is gone afterwards; an archive with an entry whose name leaves the
+// folder is refused whole: nothing is written outside, the book keeps its attributes and the
+// packet is not applied.
+TEST_F(BookUpdaterTest, APacketArchiveIsExpandedIntoTheBookOrRefusedWhole) {
+    // The compression library carries its own copy of the file layer, whose path caches live
+    // as long as the process; a program loads the library once. Held loaded to this process's
+    // end, the library's unloading with the test's library does not turn them into leaks.
+    static const auto* const s_pCompression =
+        new plat::Result<plat::module::Library>(plat::module::Library::Load("DaRuvor.dll"));
+    ASSERT_TRUE(s_pCompression->GetStatus());
+    const std::string zip =
+        "import os, sys, zipfile\n"
+        "book, entry, archive = sys.argv[1], sys.argv[2], sys.argv[3]\n"
+        "hostile = sys.argv[4] == '1'\n"
+        "z = zipfile.ZipFile(archive, 'w')\n"
+        "for folder, prefix in ((book, 'attributes1.'), (entry, 'libentry.')):\n"
+        "    for name in sorted(os.listdir(folder)):\n"
+        "        if name.lower().startswith(prefix):\n"
+        "            z.write(os.path.join(folder, name), name)\n"
+        "if hostile:\n"
+        "    z.writestr('../escaped.txt', 'outside')\n"
+        "z.close()\n";
+    // The archive brings the book's library entry, as an update archive does.
+    const fs::path entry = TempPath("entry");
+    fs::create_directories(entry);
+    for (const fs::directory_entry& file : fs::directory_iterator(BookFolder())) {
+        if (file.path().stem() == "libentry") {
+            fs::copy_file(file.path(), entry / file.path().filename());
+        }
+    }
+    ASSERT_FALSE(fs::is_empty(entry));
+    for (const bool bHostile : {true, false}) {
+        SCOPED_TRACE(bHostile ? "hostile archive" : "plain archive");
+        WritePacketAttribute("1", u"Publisher", u"Shelf Press");
+        const fs::path archive = TempPath(bHostile ? "hostile.qxb" : "packet.qxb");
+        const quillora::testing::CommandResult made =
+            quillora::testing::RunCommand({"/usr/bin/python3", "-c", zip, BookFolder().string(),
+                                           entry.string(), archive.string(), bHostile ? "1" : "0"});
+        ASSERT_EQ(made.m_lExitCode, 0) << made.m_Output;
+        for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+            fs::remove(BookFolder() / (std::string("attributes1") + pExtension));
+        }
+
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions((pUpdater->GetOptions() | KrdBookUpdater::kExpandArchive) &
+                             ~KrdBookUpdater::kMakeHandler);
+        const wstring source = WinPath(archive);
+        ASSERT_TRUE(static_cast<KrdBookOperator&>(*pUpdater).Prepare(&source));
+        EXPECT_EQ(pUpdater->UpdateBook(nullptr), !bHostile);
+        pUpdater.reset();
+
+        EXPECT_FALSE(fs::exists(BookFolder().parent_path() / "escaped.txt"));
+        EXPECT_FALSE(fs::exists(BookFolder() / "attributes1.dbf"));
+        EXPECT_FALSE(fs::exists(BookFolder() / "libentry.dbf") && !bHostile);
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(BookFolder().parent_path())) {
+            EXPECT_EQ(entry.path().filename().string().find(BookFolder().filename().string() + "."),
+                      std::string::npos)
+                << entry.path();  // no staging or set-aside folder left
+        }
+        EXPECT_EQ(Attribute(u"Publisher"), bHostile ? "<none>" : "Shelf Press");
+        EXPECT_EQ(Attribute(u"Update Version #"), bHostile ? "<none>" : "1");
+    }
 }
 
 }  // namespace
