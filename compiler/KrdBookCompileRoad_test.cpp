@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CompilerTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDS.h"
@@ -199,42 +200,7 @@ protected:
     }
     // The ids the full-text handler finds for a word, through the book's hit source.
     std::set<std::uint32_t> Search(const wstring& in_Word) {
-        auto* pControl = dynamic_cast<KrdQryControlVerity*>(m_Library.GetQryControl());
-        EXPECT_NE(pControl, nullptr);
-        KrdQryHandlerVerity handler(Book(), pControl);
-        std::unique_ptr<KrdDS> pSource(Book()->CreateDS(3, nullptr));
-        handler.SetDataSource(pSource.get());
-        EXPECT_TRUE(handler.Open());
-        // The TEXT type as the book's query-type table gives it.
-        KrdQryTypeDO text;
-        wstring typesPath;
-        EXPECT_TRUE(Book()->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
-                                        KrdPathLocation::kDataOrSecondary, true));
-        std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
-        EXPECT_NE(pTypes, nullptr);
-        for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
-             pTypes->Skip(nullptr, 1)) {
-            text.ReadRecord(*pTypes);
-        }
-        pTypes.reset();
-        EXPECT_EQ(text.GetQueryType(), 6);
-        KrdQryStringDO word;
-        word.SetName(in_Word);
-        KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
-        KrdQuery query;
-        query.AddCondition(&condition);
-        std::set<std::uint32_t> ids;
-        if (!handler.RunQuery(query)) {
-            ADD_FAILURE() << "the query did not run: " << LastFailure();
-            return ids;
-        }
-        std::uint8_t score = 0;
-        for (std::unique_ptr<KrdDO> pHit = handler.FirstResult(score); pHit;
-             pHit = handler.NextResult(score)) {
-            const KrdDOID* pID = pHit->GetID(nullptr, false);
-            ids.insert(pID != nullptr ? pID->GetValue() : 0);
-        }
-        return ids;
+        return quillora::testing::FullTextIds(m_Library, Book(), in_Word);
     }
 
     std::vector<Report> m_Reports;

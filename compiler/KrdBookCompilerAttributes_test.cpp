@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/CompilerTestSupport.h"
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "platform/module/Library.h"
 #include "platform/version/VersionTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/compress/KrdCompress.h"
@@ -79,17 +79,7 @@ std::set<std::string> ArchiveEntries(const fs::path& in_Archive) {
 
 class BookAttributesTest : public quillora::testing::ConfigTest {
 protected:
-    static void SetUpTestSuite() {
-        // Both copies of the compression library stay loaded for the whole run, as in the
-        // program: their file layer keeps caches for the life of the process.
-        static plat::module::Library* s_pKeptLibraries[2] = {};
-        const char* const names[2] = {"DaRuvor.dll", "DaRuvor2.dll"};
-        for (int i = 0; i < 2 && s_pKeptLibraries[i] == nullptr; ++i) {
-            plat::Result<plat::module::Library> library = plat::module::Library::Load(names[i]);
-            ASSERT_TRUE(library) << library.Message();
-            s_pKeptLibraries[i] = new plat::module::Library(std::move(library).Value());
-        }
-    }
+    static void SetUpTestSuite() { quillora::testing::KeepCompressionLibrariesLoaded(); }
 
     void SetUp() override {
         ConfigTest::SetUp();

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "compiler/CompilerTestSupport.h"
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdQLBook.h"
-#include "platform/module/Library.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 
@@ -120,18 +120,7 @@ for my $tag ($top->tags) {
 // The compiler over the fixture library: a source folder "src", a compile folder "compile".
 class BookAuthoringTest : public quillora::testing::MediaFixtureBookTest {
 protected:
-    static void SetUpTestSuite() {
-        // Both copies of the compression library stay loaded for the whole run, as in the
-        // program: their file layer keeps caches for the life of the process, which would
-        // read as leaks once a copy is unloaded.
-        static plat::module::Library* s_pKeptLibraries[2] = {};
-        const char* const names[2] = {"DaRuvor.dll", "DaRuvor2.dll"};
-        for (int i = 0; i < 2 && s_pKeptLibraries[i] == nullptr; ++i) {
-            plat::Result<plat::module::Library> library = plat::module::Library::Load(names[i]);
-            ASSERT_TRUE(library) << library.Message();
-            s_pKeptLibraries[i] = new plat::module::Library(std::move(library).Value());
-        }
-    }
+    static void SetUpTestSuite() { quillora::testing::KeepCompressionLibrariesLoaded(); }
 
     void SetUp() override {
         MediaFixtureBookTest::SetUp();

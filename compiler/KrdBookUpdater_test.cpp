@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CompilerTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdBookUpdater.h"
 #include "datamodel/KrdDOID.h"
@@ -24,7 +25,6 @@
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
-#include "platform/module/Library.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
@@ -318,37 +318,7 @@ protected:
 
     // The ids the collection gives for a word of the full text.
     std::set<std::uint32_t> Search(const wstring& in_Word) {
-        auto* pControl = dynamic_cast<KrdQryControlVerity*>(m_Library.GetQryControl());
-        KrdQryHandlerVerity handler(Book(), pControl);
-        std::unique_ptr<KrdDS> pSource(Book()->CreateDS(3, nullptr));
-        handler.SetDataSource(pSource.get());
-        EXPECT_TRUE(handler.Open());
-        KrdQryTypeDO text;
-        wstring typesPath;
-        EXPECT_TRUE(Book()->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
-                                        KrdPathLocation::kDataOrSecondary, true));
-        std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
-        for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
-             pTypes->Skip(nullptr, 1)) {
-            text.ReadRecord(*pTypes);
-        }
-        pTypes.reset();
-        KrdQryStringDO word;
-        word.SetName(in_Word);
-        KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
-        KrdQuery query;
-        query.AddCondition(&condition);
-        std::set<std::uint32_t> ids;
-        if (!handler.RunQuery(query)) {
-            return ids;
-        }
-        std::uint8_t score = 0;
-        for (std::unique_ptr<KrdDO> pHit = handler.FirstResult(score); pHit;
-             pHit = handler.NextResult(score)) {
-            const KrdDOID* pID = pHit->GetID(nullptr, false);
-            ids.insert(pID != nullptr ? pID->GetValue() : 0);
-        }
-        return ids;
+        return quillora::testing::FullTextIds(m_Library, Book(), in_Word);
     }
 };
 
@@ -599,12 +569,7 @@ TEST_F(BookUpdaterTest, AnUpdateOfABookTheLibraryHasNotLoadedAnswersTrue) {
 // folder is refused whole: nothing is written outside, the book keeps its attributes and the
 // packet is not applied.
 TEST_F(BookUpdaterTest, APacketArchiveIsExpandedIntoTheBookOrRefusedWhole) {
-    // The compression library carries its own copy of the file layer, whose path caches live
-    // as long as the process; a program loads the library once. Held loaded to this process's
-    // end, the library's unloading with the test's library does not turn them into leaks.
-    static const auto* const s_pCompression =
-        new plat::Result<plat::module::Library>(plat::module::Library::Load("DaRuvor.dll"));
-    ASSERT_TRUE(s_pCompression->GetStatus());
+    quillora::testing::KeepCompressionLibrariesLoaded();
     const std::string zip =
         "import os, sys, zipfile\n"
         "book, entry, archive = sys.argv[1], sys.argv[2], sys.argv[3]\n"

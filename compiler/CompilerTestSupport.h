@@ -1,0 +1,88 @@
+// Test support for the compiler's tests: a word searched in a book's full text as the reader
+// searches it, and the compression libraries held loaded for a whole test process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDS.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/WideString.h"
+#include "library/KrdBook.h"
+#include "library/KrdLibrary.h"
+#include "library/KrdOpenTable.h"
+#include "platform/module/Library.h"
+#include "search/KrdQryControlVerity.h"
+#include "search/KrdQryHandlerVerity.h"
+#include "search/KrdQuery.h"
+#include "storage/KrdTable.h"
+
+namespace quillora::testing {
+
+// The ids of the book's items whose full text holds the word: a full-text handler over the
+// book's hit source, with the TEXT type of the book's query-type table. A query that does not
+// run is a test failure (with the control's last failure) and gives no ids.
+inline std::set<std::uint32_t> FullTextIds(KrdLibrary& io_Library, KrdBook* in_pBook,
+                                           const wstring& in_Word) {
+    std::set<std::uint32_t> ids;
+    auto* pControl = dynamic_cast<KrdQryControlVerity*>(io_Library.GetQryControl());
+    if (pControl == nullptr) {
+        ADD_FAILURE() << "the library has no full-text control";
+        return ids;
+    }
+    KrdQryHandlerVerity handler(in_pBook, pControl);
+    std::unique_ptr<KrdDS> pSource(in_pBook->CreateDS(3, nullptr));
+    handler.SetDataSource(pSource.get());
+    EXPECT_TRUE(handler.Open());
+    KrdQryTypeDO text;
+    wstring typesPath;
+    EXPECT_TRUE(in_pBook->GetKindPath(typesPath, KrdLibraryKind::kTemplateQueryTable,
+                                      KrdPathLocation::kDataOrSecondary, true));
+    std::unique_ptr<KrdTable> pTypes = OpenExistingTable(1, typesPath);
+    if (pTypes == nullptr) {
+        ADD_FAILURE() << "the book has no query-type table";
+        return ids;
+    }
+    for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
+         pTypes->Skip(nullptr, 1)) {
+        text.ReadRecord(*pTypes);
+    }
+    pTypes.reset();
+    EXPECT_EQ(text.GetQueryType(), 6);
+    KrdQryStringDO word;
+    word.SetName(in_Word);
+    KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);
+    KrdQuery query;
+    query.AddCondition(&condition);
+    if (!handler.RunQuery(query)) {
+        ADD_FAILURE() << "the query did not run: " << pControl->GetLastFailure().Message();
+        return ids;
+    }
+    std::uint8_t score = 0;
+    for (std::unique_ptr<KrdDO> pHit = handler.FirstResult(score); pHit;
+         pHit = handler.NextResult(score)) {
+        const KrdDOID* pID = pHit->GetID(nullptr, false);
+        ids.insert(pID != nullptr ? pID->GetValue() : 0);
+    }
+    return ids;
+}
+
+// Keeps both copies of the compression library loaded until the test process ends, as the
+// program does: their file layer keeps caches for the life of the process, which would read
+// as leaks once a copy is unloaded. Call from a suite's SetUpTestSuite.
+inline void KeepCompressionLibrariesLoaded() {
+    static plat::module::Library* s_pKeptLibraries[2] = {};
+    const char* const names[2] = {"DaRuvor.dll", "DaRuvor2.dll"};
+    for (int i = 0; i < 2 && s_pKeptLibraries[i] == nullptr; ++i) {
+        plat::Result<plat::module::Library> library = plat::module::Library::Load(names[i]);
+        ASSERT_TRUE(library) << library.Message();
+        s_pKeptLibraries[i] = new plat::module::Library(std::move(library).Value());
+    }
+}
+
+}  // namespace quillora::testing
