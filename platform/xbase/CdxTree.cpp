@@ -584,26 +584,7 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().m_Entries.size()) {
         return StepFrom(io_Place, true);
     }
-    // The step may read pages on the way to the neighbouring leaf: when a change overlapped
-    // it, the entry after the place's one is searched afresh (Reading).
-    // The place's entry stays readable in its node (nodes never change) after the step.
-    NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
-    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
-    std::uint32_t lFoundUnder = io_Place.m_lCounter;
-    Result<Stamp> before = ReadStamp(false);
-    if (!before) {
-        return before.GetStatus();
-    }
-    Result<const CdxEntry*> pNext = StepFrom(io_Place, true);
-    Result<Stamp> after = ReadStamp(true);
-    if (!after) {
-        return after.GetStatus();
-    }
-    if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
-        after->m_lCounter == lFoundUnder) {
-        return pNext;
-    }
-    return LowerBound(from, true, io_Place);
+    return StepAcrossLeaves(io_Place, true);
 }
 
 Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
@@ -614,6 +595,12 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     if (m_bChanging || leaf.m_lIndex > 0) {
         return StepFrom(io_Place, false);
     }
+    return StepAcrossLeaves(io_Place, false);
+}
+
+Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForward) const {
+    // The step may read pages on the way to the neighbouring leaf: when a change overlapped
+    // it, the entry beside the place's one is searched afresh (Reading).
     // The place's entry stays readable in its node (nodes never change) after the step.
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
@@ -622,16 +609,16 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     if (!before) {
         return before.GetStatus();
     }
-    Result<const CdxEntry*> pPrevious = StepFrom(io_Place, false);
+    Result<const CdxEntry*> pStepped = StepFrom(io_Place, in_bForward);
     Result<Stamp> after = ReadStamp(true);
     if (!after) {
         return after.GetStatus();
     }
     if (!before->m_bChanging && !after->m_bChanging && before->m_lCounter == lFoundUnder &&
         after->m_lCounter == lFoundUnder) {
-        return pPrevious;
+        return pStepped;
     }
-    return Before(from, io_Place);
+    return in_bForward ? LowerBound(from, true, io_Place) : Before(from, io_Place);
 }
 
 Result<std::optional<CdxEntry>> CdxTree::First() const {

@@ -158,6 +158,10 @@ private:
     auto Reading(Read in_Read) const -> decltype(in_Read());
     // The step of Next or Previous from a place, without the check of Reading.
     Result<const CdxEntry*> StepFrom(Place& io_Place, bool in_bForward) const;
+    // A step from the first or last entry of a leaf into the neighbouring leaf, read between
+    // two stamps; when a change overlapped it, the neighbour of the place's entry is searched
+    // afresh.
+    Result<const CdxEntry*> StepAcrossLeaves(Place& io_Place, bool in_bForward) const;
     void ForgetPage(std::uint32_t in_lPage);
     Status MakeEmptyRoot();
     Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
