@@ -14,7 +14,6 @@ namespace {
 
 // The key of the engine's table objects.
 constexpr std::int32_t kCodebaseTableKey = 1;
-constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kLocationInRecord = 3;
 constexpr std::uint8_t kLocationInFile = 2;
 
@@ -162,7 +161,7 @@ bool KrdAnchorTranslator::RewriteLinks() {
         char cLocation = 0;
         table.GetChar("FORMAT", cFormat);
         table.GetChar("LOCATION", cLocation);
-        if (static_cast<std::uint8_t>(cFormat) != kHtmlFormat) {
+        if (static_cast<std::uint8_t>(cFormat) != kMediaFormatHtml) {
             continue;
         }
         const std::uint8_t location = static_cast<std::uint8_t>(cLocation);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kIDField = "ID";
+const char* const kListRecordIDField = "ID";
 const char* const kRefListField = "REFLIST";
 const char* const kEmbedListField = "EMBEDLIST";
 const char* const kViewDataField = "VIEWDATA";
@@ -104,7 +104,7 @@ void KrdListUpdater::OpenViewdataTables() {
 KrdTable* KrdListUpdater::FindViewdataRecord(std::uint32_t in_lID) {
     for (KrdTable* pTable :
          {m_pUpdateViewdataTable.get(), m_pViewdataTable.get(), m_pSecondViewdataTable.get()}) {
-        if (pTable != nullptr && pTable->SeekUInt32(in_lID, kIDField, true) == 0) {
+        if (pTable != nullptr && pTable->SeekUInt32(in_lID, kListRecordIDField, true) == 0) {
             return pTable;
         }
     }
@@ -270,7 +270,7 @@ bool KrdListUpdater::FindLinkFrom(const wstring& in_Text, const char16_t* in_pSt
 }
 
 bool KrdListUpdater::SeekTree(std::uint32_t in_lID) {
-    return m_pTreeTable && m_pTreeTable->SeekUInt32(in_lID, kIDField, true) == 0;
+    return m_pTreeTable && m_pTreeTable->SeekUInt32(in_lID, kListRecordIDField, true) == 0;
 }
 
 void KrdListUpdater::AskLinkMessage(std::int32_t in_lNumber, std::uint32_t in_lObjectID,

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kIDField = "ID";
+const char* const kMediaPassRecordIDField = "ID";
 const char* const kFormatField = "FORMAT";
 // The location of a view-data reference that names a record of the media table.
 constexpr char kInMediaTable = 1;
@@ -201,7 +201,8 @@ bool KrdMediaListPass::CheckViewdataPair(KrdQLMediaDO& io_Object, KrdTable& io_T
         return false;
     }
     // Without a media table no record can be found: the reference is reported as naming none.
-    if (!m_pMediaTable || m_pMediaTable->SeekUInt32(lRecordID, kIDField, true) != 0) {
+    if (!m_pMediaTable ||
+        m_pMediaTable->SeekUInt32(lRecordID, kMediaPassRecordIDField, true) != 0) {
         m_pCompiler->AskTwoNumberMessage(kNoMediaRecordMessage, lID, lRecordID);
         return false;
     }
@@ -215,7 +216,7 @@ bool KrdMediaListPass::CheckViewdataPair(KrdQLMediaDO& io_Object, KrdTable& io_T
 
 KrdTable* KrdMediaListPass::FindViewdataRecord(std::uint32_t in_lID) {
     for (KrdTable* pTable : {m_pViewdataTable.get(), m_pSecondViewdataTable.get()}) {
-        if (pTable != nullptr && pTable->SeekUInt32(in_lID, kIDField, true) == 0) {
+        if (pTable != nullptr && pTable->SeekUInt32(in_lID, kMediaPassRecordIDField, true) == 0) {
             return pTable;
         }
     }

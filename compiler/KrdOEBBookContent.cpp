@@ -2,6 +2,7 @@
 
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
+#include "storage/KrdMediaCodes.h"
 
 namespace {
 
@@ -9,7 +10,6 @@ constexpr std::int32_t kTitleMOType = 1;
 constexpr std::int32_t kOverviewMOType = 5;
 constexpr std::int32_t kTitleMediaType = 10;
 constexpr std::int32_t kOverviewMediaType = 9;
-constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::int32_t kInRecord = 3;
 
 }  // namespace
@@ -122,7 +122,7 @@ std::int32_t KrdOEBBookContent::GetMediaType() {
 }
 
 std::uint8_t KrdOEBBookContent::GetFormat() {
-    return m_State == kConverted ? m_pConverter->GetFormat() : kHtmlFormat;
+    return m_State == kConverted ? m_pConverter->GetFormat() : kMediaFormatHtml;
 }
 
 wstring KrdOEBBookContent::GetName() {

@@ -7,21 +7,20 @@
 
 namespace {
 
-constexpr std::size_t kNone = wstring::npos;
-
 // One name="value" pair of an item text from the position: the name up to the next "="
 // (trimmed), the value between the next two double quotes; the position moves past the
 // closing quote. False when no pair is left.
 bool NextPair(wstring_view in_Text, std::size_t& io_lPosition, wstring& io_Name,
               wstring& io_Value) {
     const std::size_t lEquals = in_Text.find(u'=', io_lPosition);
-    if (lEquals == kNone) {
+    if (lEquals == KrdOebHtmlParser::kNone) {
         return false;
     }
     TrimSeparators(in_Text.substr(io_lPosition, lEquals - io_lPosition), io_Name);
     const std::size_t lOpen = in_Text.find(u'"', lEquals + 1);
-    const std::size_t lClose = lOpen == kNone ? kNone : in_Text.find(u'"', lOpen + 1);
-    if (lClose == kNone) {
+    const std::size_t lClose =
+        lOpen == KrdOebHtmlParser::kNone ? KrdOebHtmlParser::kNone : in_Text.find(u'"', lOpen + 1);
+    if (lClose == KrdOebHtmlParser::kNone) {
         io_Value.clear();
         io_lPosition = in_Text.size();
         return true;
@@ -39,12 +38,12 @@ void ForEachEntry(const wstring& in_Section, wstring_view in_Tag, TVisit in_Visi
     std::size_t lFrom = 0;
     for (;;) {
         const std::size_t lTag = scanner.FindTag(lFrom, in_Tag);
-        if (lTag == kNone) {
+        if (lTag == KrdOebHtmlParser::kNone) {
             return;
         }
         const std::size_t lStart = lTag + in_Tag.size();
         std::size_t lEnd = scanner.FindText(u"/>", lStart);
-        if (lEnd == kNone) {
+        if (lEnd == KrdOebHtmlParser::kNone) {
             lEnd = in_Section.size();
         }
         in_Visit(wstring_view(in_Section).substr(lStart, lEnd - lStart));
@@ -82,16 +81,16 @@ wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
     const wstring lower = ToLowerText(in_Text);
     const wstring name = ToLowerText(in_Name);
     const std::size_t lStart = lower.find(u"<" + name);
-    if (lStart == kNone) {
+    if (lStart == KrdOebHtmlParser::kNone) {
         return wstring();
     }
     const std::size_t lClose = lower.find(u'>', lStart);
-    if (lClose == kNone) {
+    if (lClose == KrdOebHtmlParser::kNone) {
         return wstring();
     }
     const std::size_t lContent = lClose + 1;
     std::size_t lEnd = lower.find(u"</" + name + u">", lContent);
-    if (lEnd == kNone) {
+    if (lEnd == KrdOebHtmlParser::kNone) {
         lEnd = lower.size();
     }
     return wstring(in_Text.substr(lContent, lEnd - lContent));
@@ -105,20 +104,20 @@ wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view i
     std::size_t lFrom = 0;
     for (;;) {
         const std::size_t lElement = in_Text.find(open, lFrom);
-        if (lElement == kNone) {
+        if (lElement == KrdOebHtmlParser::kNone) {
             return result;
         }
         const std::size_t lTagEnd = in_Text.find(u'>', lElement);
-        if (lTagEnd == kNone) {
+        if (lTagEnd == KrdOebHtmlParser::kNone) {
             return result;
         }
         std::size_t lContentEnd = in_Text.find(close, lTagEnd + 1);
-        const bool bClosed = lContentEnd != kNone;
+        const bool bClosed = lContentEnd != KrdOebHtmlParser::kNone;
         if (!bClosed) {
             lContentEnd = in_Text.size();
         }
         const std::size_t lAttribute = in_Text.find(in_Attribute, lElement);
-        if (lAttribute == kNone) {
+        if (lAttribute == KrdOebHtmlParser::kNone) {
             return result;
         }
         if (lAttribute < lTagEnd) {
@@ -135,7 +134,7 @@ wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view i
                 wstring_view value;
                 if (p < lTagEnd && in_Text[p] == u'"') {
                     const std::size_t lQuote = in_Text.find(u'"', p + 1);
-                    if (lQuote != kNone && lQuote < lTagEnd) {
+                    if (lQuote != KrdOebHtmlParser::kNone && lQuote < lTagEnd) {
                         value = in_Text.substr(p + 1, lQuote - p - 1);
                     }
                 }
@@ -169,7 +168,7 @@ int KrdOEBPackage::LanguageCode(wstring_view in_Language) {
                                   {u"tr", 13}, {u"pl", 14}, {u"cs", 15}, {u"sk", 16}};
     if (first == u"no") {
         if (language.size() > 2 && language[2] == u'-') {
-            return language.find(u"nynorsk", 3) != kNone ? 11 : 8;
+            return language.find(u"nynorsk", 3) != KrdOebHtmlParser::kNone ? 11 : 8;
         }
         return 11;
     }

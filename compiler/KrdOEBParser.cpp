@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/KrdAnchorTranslator.h"
+#include "compiler/KrdOebHtmlParser.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
@@ -12,12 +13,10 @@
 
 namespace {
 
-constexpr std::size_t kNone = wstring::npos;
 constexpr std::int32_t kTextArticle = 2;
 constexpr std::int32_t kEmbeddedArticle = 3;
 constexpr std::int32_t kTextMediaType = 9;
 constexpr std::int32_t kImageMediaType = 6;
-constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kGifFormat = 1;
 const char16_t kMarker[] = u"<!EMBEDDED=";
 constexpr std::size_t kMarkerLength = 11;
@@ -25,22 +24,22 @@ constexpr std::size_t kMarkerLength = 11;
 // The text without its HTML comments; a comment never closed runs to the end. One pass.
 wstring WithoutComments(wstring in_Text) {
     std::size_t lComment = in_Text.find(u"<!--");
-    if (lComment == kNone) {
+    if (lComment == KrdOebHtmlParser::kNone) {
         return in_Text;
     }
     wstring out;
     out.reserve(in_Text.size());
     std::size_t lCopied = 0;
-    while (lComment != kNone) {
+    while (lComment != KrdOebHtmlParser::kNone) {
         out.append(in_Text, lCopied, lComment - lCopied);
         const std::size_t lClose = in_Text.find(u"-->", lComment + 4);
-        if (lClose == kNone) {
+        if (lClose == KrdOebHtmlParser::kNone) {
             return out;
         }
         lCopied = lClose + 3;
         lComment = in_Text.find(u"<!--", lCopied);
     }
-    out.append(in_Text, lCopied, kNone);
+    out.append(in_Text, lCopied, KrdOebHtmlParser::kNone);
     return out;
 }
 
@@ -60,15 +59,15 @@ wstring TakeAttribute(wstring& io_Tag, wstring_view in_Name) {
 std::size_t FindBefore(wstring_view in_Text, wstring_view in_Find, std::size_t in_lFrom,
                        std::size_t in_lLimit) {
     if (in_lFrom >= in_lLimit || in_lFrom >= in_Text.size()) {
-        return kNone;
+        return KrdOebHtmlParser::kNone;
     }
     const std::size_t lEnd = std::min(in_Text.size(), in_lLimit + in_Find.size() - 1);
     const std::size_t lHit = in_Text.substr(0, lEnd).find(in_Find, in_lFrom);
-    return lHit != kNone && lHit < in_lLimit ? lHit : kNone;
+    return lHit != KrdOebHtmlParser::kNone && lHit < in_lLimit ? lHit : KrdOebHtmlParser::kNone;
 }
 
 bool HasScheme(const wstring& in_Link) {
-    return in_Link.find(u':') != kNone;
+    return in_Link.find(u':') != KrdOebHtmlParser::kNone;
 }
 
 }  // namespace
@@ -77,8 +76,8 @@ void KrdMediaFmtUtils::GetMediaCodes(const KrdOebPackageManifestItem& in_Item,
                                      std::int32_t& io_lMediaType, std::uint8_t& io_Format) {
     const wstring& type = in_Item.m_MediaType;
     const std::size_t lSlash = type.find(u'/');
-    const wstring kind = lSlash == kNone ? type : type.substr(0, lSlash);
-    const wstring subtype = lSlash == kNone ? type : type.substr(lSlash + 1);
+    const wstring kind = lSlash == KrdOebHtmlParser::kNone ? type : type.substr(0, lSlash);
+    const wstring subtype = lSlash == KrdOebHtmlParser::kNone ? type : type.substr(lSlash + 1);
     if (kind == u"image") {
         io_lMediaType = kImageMediaType;
         io_Format = MediaFormatFromName(in_Item.m_bObject != 0 ? wstring(u"object") : subtype);
@@ -88,7 +87,7 @@ void KrdMediaFmtUtils::GetMediaCodes(const KrdOebPackageManifestItem& in_Item,
         return;
     }
     io_lMediaType = kTextMediaType;
-    io_Format = kHtmlFormat;
+    io_Format = kMediaFormatHtml;
 }
 
 KrdOEBParser::KrdOEBParser() = default;
@@ -119,7 +118,7 @@ bool KrdOEBParser::ResolveHref(const wstring& in_DocumentHref, const wstring& in
                                wstring& io_Resolved) {
     const std::size_t lHash = in_Link.find(u'#');
     const wstring path = in_Link.substr(0, lHash);
-    const wstring fragment = lHash == kNone ? wstring() : in_Link.substr(lHash);
+    const wstring fragment = lHash == KrdOebHtmlParser::kNone ? wstring() : in_Link.substr(lHash);
     if (path.empty()) {
         io_Resolved = in_DocumentHref + fragment;
         return true;
@@ -130,11 +129,13 @@ bool KrdOEBParser::ResolveHref(const wstring& in_DocumentHref, const wstring& in
     std::vector<wstring> parts;
     const std::size_t lFolderEnd = in_DocumentHref.find_last_of(u"/\\");
     const wstring joined =
-        (lFolderEnd == kNone ? wstring() : in_DocumentHref.substr(0, lFolderEnd + 1)) + path;
+        (lFolderEnd == KrdOebHtmlParser::kNone ? wstring()
+                                               : in_DocumentHref.substr(0, lFolderEnd + 1)) +
+        path;
     std::size_t lStart = 0;
     while (lStart <= joined.size()) {
         std::size_t lEnd = joined.find_first_of(u"/\\", lStart);
-        if (lEnd == kNone) {
+        if (lEnd == KrdOebHtmlParser::kNone) {
             lEnd = joined.size();
         }
         const wstring part = joined.substr(lStart, lEnd - lStart);
@@ -214,7 +215,7 @@ void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_vi
     std::size_t lFrom = 0;
     for (;;) {
         const std::size_t lTag = scanner.FindTag(lFrom, in_Tag);
-        if (lTag == kNone) {
+        if (lTag == KrdOebHtmlParser::kNone) {
             break;
         }
         if (out.empty()) {
@@ -234,7 +235,7 @@ void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_vi
         io_Text = scanner.TakeText();
         return;
     }
-    out.append(text, lCopied, kNone);
+    out.append(text, lCopied, KrdOebHtmlParser::kNone);
     io_Text = std::move(out);
 }
 
@@ -261,7 +262,7 @@ wstring KrdOEBParser::ConvertElement(wstring in_Tag, wstring_view in_Attribute,
     if (!height.empty()) {
         marker += u" HEIGHT=" + height;
     }
-    marker.append(in_Tag, std::min(in_lLength, in_Tag.size()), kNone);
+    marker.append(in_Tag, std::min(in_lLength, in_Tag.size()), KrdOebHtmlParser::kNone);
     return marker;
 }
 
@@ -273,10 +274,10 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
     const wstring& text = m_Scanner.GetText();
     const std::size_t lStart = in_lHeading + 4;
     const std::size_t lClose = m_Scanner.FindText(u"</h", lStart);
-    const std::size_t lEnd = lClose == kNone ? text.size() : lClose;
+    const std::size_t lEnd = lClose == KrdOebHtmlParser::kNone ? text.size() : lClose;
     wstring heading = text.substr(lStart, lEnd - lStart);
     const std::size_t lAnchor = heading.find(u"<a");
-    if (lAnchor != kNone) {
+    if (lAnchor != KrdOebHtmlParser::kNone) {
         const KrdOebHtmlParser scanner(heading);
         const wstring name = scanner.GetAttribute(u"name", lAnchor);
         if (!name.empty()) {
@@ -287,13 +288,13 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
             const std::size_t lTagEnd = scanner.FindTagEnd(lAnchor);
             heading.erase(lAnchor, std::min(lTagEnd + 1, heading.size()) - lAnchor);
             const std::size_t lEndTag = heading.find(u"</a>");
-            if (lEndTag != kNone) {
+            if (lEndTag != KrdOebHtmlParser::kNone) {
                 heading.erase(lEndTag, 4);
             }
         }
     }
     TrimSeparators(heading, m_Name);
-    return lClose == kNone ? text.size() : std::min(lClose + 5, text.size());
+    return lClose == KrdOebHtmlParser::kNone ? text.size() : std::min(lClose + 5, text.size());
 }
 
 std::size_t KrdOEBParser::FindArticleEnd(std::size_t in_lFrom) {
@@ -301,19 +302,19 @@ std::size_t KrdOEBParser::FindArticleEnd(std::size_t in_lFrom) {
     std::size_t lFrom = in_lFrom;
     for (;;) {
         const std::size_t lHeading = m_Scanner.FindHeading(lFrom);
-        if (lHeading == kNone) {
+        if (lHeading == KrdOebHtmlParser::kNone) {
             m_bNeedDocument = 1;
             const std::size_t lBodyEnd = m_Scanner.FindText(u"</body>", in_lFrom);
-            return lBodyEnd == kNone ? text.size() : lBodyEnd;
+            return lBodyEnd == KrdOebHtmlParser::kNone ? text.size() : lBodyEnd;
         }
         // A heading whose content is a hyperlink cuts nothing.
         const std::size_t lClose = m_Scanner.FindText(u"</h", lHeading);
-        const std::size_t lAnchor =
-            FindBefore(text, u"<a ", lHeading, lClose == kNone ? text.size() : lClose);
-        if (lAnchor != kNone) {
+        const std::size_t lAnchor = FindBefore(
+            text, u"<a ", lHeading, lClose == KrdOebHtmlParser::kNone ? text.size() : lClose);
+        if (lAnchor != KrdOebHtmlParser::kNone) {
             const std::size_t lAnchorEnd = m_Scanner.FindTagEnd(lAnchor);
-            if (FindBefore(text, u"href", lAnchor, lAnchorEnd) != kNone) {
-                lFrom = lClose == kNone ? lHeading + 4 : lClose + 5;
+            if (FindBefore(text, u"href", lAnchor, lAnchorEnd) != KrdOebHtmlParser::kNone) {
+                lFrom = lClose == KrdOebHtmlParser::kNone ? lHeading + 4 : lClose + 5;
                 continue;
             }
         }
@@ -335,14 +336,14 @@ bool KrdOEBParser::NextEmbeddedArticle() {
     for (;;) {
         const std::size_t lFrom = m_bMarkerFound ? m_lScanPosition + 1 : m_lScanPosition;
         const std::size_t lMarker = FindBefore(text, kMarker, lFrom, m_lArticleEnd);
-        if (lMarker == kNone) {
+        if (lMarker == KrdOebHtmlParser::kNone) {
             return false;
         }
         m_lScanPosition = lMarker;
         m_bMarkerFound = true;
         const std::size_t lNumber = lMarker + kMarkerLength;
         std::size_t lNumberEnd = text.find(u' ', lNumber);
-        if (lNumberEnd == kNone) {
+        if (lNumberEnd == KrdOebHtmlParser::kNone) {
             lNumberEnd = text.size();
         }
         const std::int32_t lID =
@@ -397,21 +398,25 @@ bool KrdOEBParser::NextArticle() {
         m_lArticleID = m_lDocumentID;
         const wstring& text = m_Scanner.GetText();
         const std::size_t lBody = m_Scanner.FindText(u"<body", 0);
-        const std::size_t lHeading = lBody == kNone ? kNone : m_Scanner.FindHeading(lBody);
-        if (lHeading == kNone) {
+        const std::size_t lHeading = lBody == KrdOebHtmlParser::kNone
+                                         ? KrdOebHtmlParser::kNone
+                                         : m_Scanner.FindHeading(lBody);
+        if (lHeading == KrdOebHtmlParser::kNone) {
             const std::size_t lTitle = m_Scanner.FindText(u"<title>", 0);
             const std::size_t lHeadEnd = m_Scanner.FindText(u"</head>", 0);
             const std::size_t lTitleEnd = m_Scanner.FindText(u"</title>", 0);
-            if (lTitle != kNone && lTitleEnd != kNone && lTitleEnd >= lTitle + 7 &&
-                (lHeadEnd == kNone || lTitle < lHeadEnd)) {
+            if (lTitle != KrdOebHtmlParser::kNone && lTitleEnd != KrdOebHtmlParser::kNone &&
+                lTitleEnd >= lTitle + 7 &&
+                (lHeadEnd == KrdOebHtmlParser::kNone || lTitle < lHeadEnd)) {
                 m_Name = text.substr(lTitle + 7, lTitleEnd - lTitle - 7);
             } else {
                 m_Name = u"NO TITLE";
             }
             m_HeadingLevel = 1;
             // The text begins after the body tag, whatever attributes it has.
-            lStart = lBody == kNone ? std::min<std::size_t>(5, text.size())
-                                    : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
+            lStart = lBody == KrdOebHtmlParser::kNone
+                         ? std::min<std::size_t>(5, text.size())
+                         : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
         } else {
             m_HeadingLevel = static_cast<std::uint8_t>(text[lHeading + 2] - u'0');
             lStart = ReadHeading(lHeading);
@@ -423,7 +428,7 @@ bool KrdOEBParser::NextArticle() {
         m_lArticleID = m_lNextArticleID++;
         lStart = ReadHeading(lHeading);
         m_lMediaType = kTextMediaType;
-        m_Format = kHtmlFormat;
+        m_Format = kMediaFormatHtml;
     }
     UpdateLevel();
     m_lArticleStart = lStart;
@@ -445,7 +450,7 @@ wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
     wstring out;
     std::size_t lCopied = 0;
     const wstring id = FormatNineDigitID(m_lArticleID);
-    for (std::size_t lAnchor = scanner.FindAnchor(0); lAnchor != kNone;
+    for (std::size_t lAnchor = scanner.FindAnchor(0); lAnchor != KrdOebHtmlParser::kNone;
          lAnchor = scanner.FindAnchor(lAnchor + 1)) {
         const KrdOebHtmlParser::Attribute name = scanner.FindAttribute(u"name", lAnchor);
         if (name.m_lValueLength == 0 || name.m_lValueStart < lCopied) {
@@ -462,7 +467,7 @@ wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
     if (lCopied == 0) {
         return in_View;
     }
-    out.append(in_View, lCopied, kNone);
+    out.append(in_View, lCopied, KrdOebHtmlParser::kNone);
     return out;
 }
 
@@ -470,7 +475,7 @@ wstring KrdOEBParser::ResolveLinks(const wstring& in_View) const {
     KrdOebHtmlParser scanner(in_View);
     wstring out;
     std::size_t lCopied = 0;
-    for (std::size_t lHref = scanner.FindHref(0); lHref != kNone;
+    for (std::size_t lHref = scanner.FindHref(0); lHref != KrdOebHtmlParser::kNone;
          lHref = scanner.FindHref(lHref + 1)) {
         const KrdOebHtmlParser::Attribute href = scanner.FindAttribute(u"href", lHref);
         if (href.m_lValueLength == 0 || href.m_lValueStart < lCopied) {
@@ -489,7 +494,7 @@ wstring KrdOEBParser::ResolveLinks(const wstring& in_View) const {
     if (lCopied == 0) {
         return in_View;
     }
-    out.append(in_View, lCopied, kNone);
+    out.append(in_View, lCopied, KrdOebHtmlParser::kNone);
     return out;
 }
 
