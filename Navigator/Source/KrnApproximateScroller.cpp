@@ -9,9 +9,9 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDSListCursor.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnApproximateScroller"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnApproximateScroller";
+namespace {
 
 bool IsEqual(const KrdDO* in_pA, const KrdDO& in_B) {
     return in_pA && in_pA->Compare(in_B, true) == kDOEqual;
@@ -658,3 +658,5 @@ KrnNode* KrnApproximateScroller::NextToTrim(KrnNode* in_pNode, const KrnNode* in
     }
     return pAfter;
 }
+
+#undef KRN_CHECK_UNIT

@@ -5,11 +5,7 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnConnectable.h"
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnBaseList";
-
-}  // namespace
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnBaseList"
 
 KrnBaseNode::KrnBaseNode(KrnConnectable* in_pConnectable, KrnBaseNode* in_pPrevious)
     : m_pConnectable(in_pConnectable) {
@@ -148,3 +144,5 @@ void KrnBaseList::DetachAll() {
         delete pConnectable;
     }
 }
+
+#undef KRN_CHECK_UNIT

@@ -25,13 +25,14 @@ void KrnReportCheck(const char* in_pExpression, const char* in_pUnit, int in_lLi
 // Replaces the sink (an empty one restores the default) and answers the one it replaced.
 KrnCheckSink KrnSetCheckSink(KrnCheckSink in_Sink);
 
-// Evaluates the condition once; when it is false, reports its text with the unit named by
-// kCheckUnit in the calling source file and the line. Answers the condition, so that the
-// caller can take its fallback: `if (!KRN_CHECK(pParent)) return false;`.
+// Evaluates the condition once; when it is false, reports its text with the unit that the
+// calling source file defines as KRN_CHECK_UNIT (a string literal, #undef'd again at the end
+// of the file, so that files compiled together each keep their own) and the line. Answers the
+// condition, so that the caller can take its fallback: `if (!KRN_CHECK(pParent)) return false;`.
 #define KRN_CHECK(condition)             \
     (static_cast<bool>(condition) ? true \
-                                  : (KrnReportCheck(#condition, kCheckUnit, __LINE__), false))
+                                  : (KrnReportCheck(#condition, KRN_CHECK_UNIT, __LINE__), false))
 
 // Reports a check whose text is given rather than taken from an expression (the plain "0" or
 // "false" of a path that must not be reached, or the text of a condition written otherwise).
-#define KRN_REPORT(text) KrnReportCheck(text, kCheckUnit, __LINE__)
+#define KRN_REPORT(text) KrnReportCheck(text, KRN_CHECK_UNIT, __LINE__)

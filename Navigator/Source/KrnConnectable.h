@@ -9,6 +9,15 @@
 
 class KrnNode;
 
+// The change kinds sent without a node.
+inline constexpr int kChangeObjectsChanged = 4;
+inline constexpr int kChangeObjectRemoved = 5;
+inline constexpr int kChangeBookActivation = 6;
+inline constexpr int kChangeAnnotations = 7;
+inline constexpr int kChangeBinder = 8;
+inline constexpr int kChangeBinderWithFlag = 9;
+inline constexpr int kChangeResolveLocations = 10;
+
 class KrnConnectable {
 public:
     virtual ~KrnConnectable() = default;

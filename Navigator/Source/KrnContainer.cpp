@@ -8,17 +8,11 @@
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "datamodel/KrdDO.h"
 
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnContainer"
+
 namespace {
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnContainer";
-
 // Change kinds (KrnConnectable.h) and node-change kinds (KrnNodeCreator.h).
-constexpr int kKindObjectsChanged = 4;
-constexpr int kKindBookActivation = 6;
-constexpr int kKindAnnotations = 7;
-constexpr int kKindBinder = 8;
-constexpr int kKindBinderWithFlag = 9;
-constexpr int kKindResolveLocations = 10;
 constexpr int kNodeChangeReload = 9;
 
 // Navigator types the container treats apart.
@@ -135,7 +129,7 @@ bool KrnContainer::ResolveLocations() {
     if (!KRN_CHECK(m_pConnectedNavigators)) {
         return false;
     }
-    return m_pConnectedNavigators->Broadcast(kKindResolveLocations, nullptr);
+    return m_pConnectedNavigators->Broadcast(kChangeResolveLocations, nullptr);
 }
 
 bool KrnContainer::OnChange(int in_lKind, KrnNode* /*in_pNode*/) {
@@ -147,7 +141,7 @@ bool KrnContainer::OnChange(int in_lKind, KrnNode* /*in_pNode*/) {
     const int lType = pCreator->GetType();
     bool bPassOn = true;
     switch (in_lKind) {
-        case kKindObjectsChanged:
+        case kChangeObjectsChanged:
             if (lType == kTypeIgnoresChanges) {
                 bPassOn = false;
             } else if (lType == kTypeQueryResults) {
@@ -158,18 +152,18 @@ bool KrnContainer::OnChange(int in_lKind, KrnNode* /*in_pNode*/) {
                 pCreator->Rebuild(false, true);
             }
             break;
-        case kKindBookActivation:
+        case kChangeBookActivation:
             bPassOn = pCreator->HandlesBookActivation();
             if (bPassOn) {
                 pCreator->Refresh();
             }
             break;
-        case kKindAnnotations:
+        case kChangeAnnotations:
             pCreator->OnAnnotationChange();
             break;
-        case kKindBinder:
-        case kKindBinderWithFlag:
-            pCreator->OnBinderChange(in_lKind == kKindBinderWithFlag);
+        case kChangeBinder:
+        case kChangeBinderWithFlag:
+            pCreator->OnBinderChange(in_lKind == kChangeBinderWithFlag);
             break;
         default:
             pCreator->Rebuild(false, true);
@@ -586,3 +580,5 @@ std::unique_ptr<KrdDO> KrnContainer::MakeDOForKey(const wstring& in_Key) {
     KrnNodeCreator* pCreator = Creator();
     return pCreator ? pCreator->MakeDOForKey(in_Key) : nullptr;
 }
+
+#undef KRN_CHECK_UNIT

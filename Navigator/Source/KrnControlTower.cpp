@@ -3,11 +3,7 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnImpControlTower.h"
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnControlTower";
-
-}  // namespace
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnControlTower"
 
 KrnControlTower::KrnControlTower(KrdDSFactory* in_pDSFactory)
     : m_pImp(std::make_unique<KrnImpControlTower>(in_pDSFactory)) {}
@@ -19,3 +15,5 @@ KrnControlTower::~KrnControlTower() {
 KrdDSFactory* KrnControlTower::GetDSFactory() const {
     return KRN_CHECK(m_pImp) ? m_pImp->GetDSFactory() : nullptr;
 }
+
+#undef KRN_CHECK_UNIT

@@ -5,9 +5,9 @@
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnCurrentLocation"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnCurrentLocation";
+namespace {
 
 // Node-change kinds (see KrnNodeCreator.h).
 constexpr int kTrim = 0;
@@ -307,3 +307,5 @@ KrnNode* KrnCurrentLocation::NeighbourOf(KrnNode* in_pNode) {
     }
     return pParent;
 }
+
+#undef KRN_CHECK_UNIT

@@ -2,15 +2,11 @@
 
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnContainer.h"
-#include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdDO.h"
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnDONav";
-
-}  // namespace
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnDONav"
 
 // Each operation first checks the implementation; without one it reports the given text and
 // answers the neutral result.
@@ -497,3 +493,5 @@ std::unique_ptr<KrnDONav> KrnDONav::CreateMediaSiblingsNav(bool in_bRootVisible)
 
 #undef KRN_REQUIRE_IMP
 #undef KRN_REQUIRE_IMP_VOID
+
+#undef KRN_CHECK_UNIT

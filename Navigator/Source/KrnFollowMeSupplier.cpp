@@ -1,13 +1,13 @@
 #include "Navigator/Source/KrnFollowMeSupplier.h"
 
 #include "Navigator/Source/KrnCheck.h"
-#include "datamodel/KrdListDS.h"
 #include "datamodel/KrdDSFactory.h"
+#include "datamodel/KrdListDS.h"
 #include "pages/KrdMediaDO.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnFollowMeSupplier"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnFollowMeSupplier";
+namespace {
 
 // The list's search by name answers the first key not below the one given, and the last object
 // when every key is below it (the candidates then run out through the root's test).
@@ -74,3 +74,5 @@ std::unique_ptr<KrdDO> KrnFollowMeSupplier::FindMedia(const KrdDO* in_pRootDO,
     }
     return nullptr;
 }
+
+#undef KRN_CHECK_UNIT

@@ -2,16 +2,13 @@
 
 #include "Navigator/Source/KrnBaseList.h"
 #include "Navigator/Source/KrnCheck.h"
+#include "Navigator/Source/KrnConnectable.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "library/KrdLibrary.h"
 
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpControlTower"
+
 namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpControlTower";
-
-constexpr int kKindAnnotations = 7;
-constexpr int kKindBinder = 8;
-constexpr int kKindBinderWithFlag = 9;
 
 // Broadcasts on a list that may be missing.
 bool BroadcastOn(KrnBaseList* in_pList, int in_lKind) {
@@ -92,11 +89,11 @@ bool KrnImpControlTower::BroadcastBinder(int in_lKind) {
 }
 
 bool KrnImpControlTower::BroadcastAnnotation() {
-    return BroadcastOn(m_pAnnotationChangeList.get(), kKindAnnotations);
+    return BroadcastOn(m_pAnnotationChangeList.get(), kChangeAnnotations);
 }
 
 bool KrnImpControlTower::BroadcastBinderFlag(bool in_bFlag) {
-    return BroadcastOn(m_pBinderChangeList.get(), in_bFlag ? kKindBinderWithFlag : kKindBinder);
+    return BroadcastOn(m_pBinderChangeList.get(), in_bFlag ? kChangeBinderWithFlag : kChangeBinder);
 }
 
 bool KrnImpControlTower::GetSubArticles() const {
@@ -117,3 +114,5 @@ const KrnBaseList* KrnImpControlTower::GetAnnotationChangeList() const {
 const KrnBaseList* KrnImpControlTower::GetBinderChangeList() const {
     return m_pBinderChangeList.get();
 }
+
+#undef KRN_CHECK_UNIT

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Navigator/Source/KrnCheck.h"
+#include "Navigator/Source/KrnConnectable.h"
 #include "Navigator/Source/KrnCurrentLocation.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnNode.h"
@@ -16,12 +17,9 @@
 #include "pages/KrdMediaDO.h"
 #include "storage/KrdMediaCodes.h"
 
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
+
 namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
-
-constexpr int kKindObjectsChanged = 4;
-constexpr int kKindResolveLocations = 10;
 
 // The shelf type that filter kind 6 hides.
 constexpr int kHiddenShelfType = 4;
@@ -152,7 +150,7 @@ void KrnImpDONav::Disconnect(bool in_bDeleteContainer) {
 // ---- Notifications from the container -----------------------------------------------------
 
 bool KrnImpDONav::OnChange(int in_lKind, KrnNode* in_pNode) {
-    if (in_lKind == kKindResolveLocations) {
+    if (in_lKind == kChangeResolveLocations) {
         if (!m_pCurrentLocation) {
             KRN_REPORT("false");
             return true;
@@ -166,7 +164,7 @@ bool KrnImpDONav::OnChange(int in_lKind, KrnNode* in_pNode) {
         return OnNodeChange(in_pNode, in_lKind);
     }
     KrnNodeCreator* pCreator = m_pContainer->GetCreator();
-    if (in_lKind == kKindObjectsChanged && pCreator && pCreator->IsSorted()) {
+    if (in_lKind == kChangeObjectsChanged && pCreator && pCreator->IsSorted()) {
         Sort(false);
     }
     return true;
@@ -882,3 +880,5 @@ bool KrnImpDONav::IsAtOtherLocation(KrnImpDONav* in_pOther) {
     }
     return !m_pCurrentLocation->IsEqual(*in_pOther->m_pCurrentLocation);
 }
+
+#undef KRN_CHECK_UNIT

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnCheck.h"
+#include "Navigator/Source/KrnConnectable.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnCurrentLocation.h"
@@ -20,13 +21,10 @@
 #include "datamodel/KrdDS.h"
 #include "library/KrdBookDO.h"
 
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
+
 namespace {
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
-
-constexpr int kKindChanged = 4;
-constexpr int kKindRemoved = 5;
-constexpr int kKindBookActivation = 6;
 // The type whose removals go out as kind 5, and the one that never joins the change lists.
 constexpr int kTypeRemovesAsKind5 = KrnNodeCreator::kTypeLibraryBooks;
 constexpr int kTypeUnlisted = 19;
@@ -85,7 +83,7 @@ InsertOutcome Insert(KrnImpDONav& io_Navigator, const KrdDO* in_pDO, bool in_bAf
     }
     io_Navigator.SetCurrentNode(pNewNode);
     if (in_bNotify) {
-        io_Navigator.Notify(kKindChanged);
+        io_Navigator.Notify(kChangeObjectsChanged);
     }
     return InsertOutcome::kInserted;
 }
@@ -149,7 +147,7 @@ bool KrnImpDONav::AddAllFrom(KrnImpDONav* in_pSource, bool in_bAfter) {
         }
     }
     if (bAny) {
-        Notify(kKindChanged);
+        Notify(kChangeObjectsChanged);
     }
     return bAll;
 }
@@ -220,7 +218,7 @@ bool KrnImpDONav::MoveCurrentTo(KrnImpDONav* in_pTarget, bool in_bKeep, bool in_
         }
     }
     if (in_bNotify) {
-        in_pTarget->Notify(kKindChanged);
+        in_pTarget->Notify(kChangeObjectsChanged);
     }
     return true;
 }
@@ -245,7 +243,7 @@ bool KrnImpDONav::DeleteCurrent(bool in_bNotify) {
         if (lType == kTypeUnlisted) {
             KRN_REPORT("0");
         } else {
-            Notify(lType == kTypeRemovesAsKind5 ? kKindRemoved : kKindChanged);
+            Notify(lType == kTypeRemovesAsKind5 ? kChangeObjectRemoved : kChangeObjectsChanged);
         }
     }
     return true;
@@ -292,11 +290,11 @@ bool KrnImpDONav::SwapCurrentWith(KrnImpDONav* in_pTarget, bool in_bRenumber) {
         if (bFirst) {
             krn::editing::StorePosition(pTargetNode);
             krn::editing::StorePosition(pCurrentNode);
-            Notify(kKindChanged);
+            Notify(kChangeObjectsChanged);
         }
         return false;
     }
-    Notify(kKindChanged);
+    Notify(kChangeObjectsChanged);
     return true;
 }
 
@@ -329,7 +327,7 @@ bool KrnImpDONav::SaveCurrent() {
     if (!pDO || !pSource || !pSource->UpdateDO(*pDO)) {
         return false;
     }
-    Notify(kKindChanged);
+    Notify(kChangeObjectsChanged);
     return true;
 }
 
@@ -349,7 +347,7 @@ bool KrnImpDONav::CommitBooks() {
     if (bChanged) {
         KrnControlTower* pTower = GetControlTower();
         if (KrnImpControlTower* pImp = pTower ? pTower->GetImp() : nullptr) {
-            pImp->BroadcastBookActivation(kKindChanged);
+            pImp->BroadcastBookActivation(kChangeObjectsChanged);
         }
     }
     return bChanged;
@@ -483,7 +481,7 @@ bool KrnImpDONav::NotifyBookActivation() {
     if (!m_pContainer->HasBooksAsRootNodes()) {
         KRN_REPORT("HasBooksAsRootNodes()");
     }
-    return pImp->BroadcastBookActivation(kKindBookActivation);
+    return pImp->BroadcastBookActivation(kChangeBookActivation);
 }
 
 bool KrnImpDONav::NotifyBinderChange(bool in_bFlag) {
@@ -524,3 +522,5 @@ bool KrnImpDONav::IsCurrentNodeApproximate() {
 std::uint32_t KrnImpDONav::GetResultCount(bool* io_pExact) {
     return m_pContainer ? m_pContainer->GetResultCount(io_pExact) : 0;
 }
+
+#undef KRN_CHECK_UNIT

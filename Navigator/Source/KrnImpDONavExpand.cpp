@@ -10,9 +10,9 @@
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
+namespace {
 
 // ExpandToLevel: levels outside 0..10 count as this one, which expands nothing.
 constexpr std::int16_t kLowestExpandLevel = 1;
@@ -140,3 +140,5 @@ void KrnImpDONav::Rebuild() {
 bool KrnImpDONav::ReleaseAllNodes() {
     return m_pContainer ? m_pContainer->ReleaseAllNodes() : false;
 }
+
+#undef KRN_CHECK_UNIT

@@ -21,9 +21,9 @@
 #include "pages/KrdMediaDO.h"
 #include "storage/KrdMediaCodes.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
+namespace {
 
 // The navigator types used here: the collecting and result lists over a medium's sons, and
 // the chain from the top of a book down to a medium.
@@ -314,3 +314,5 @@ bool KrnImpDONav::ReleaseDataSources() {
     }
     return true;
 }
+
+#undef KRN_CHECK_UNIT

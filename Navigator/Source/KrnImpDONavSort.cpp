@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnCheck.h"
+#include "Navigator/Source/KrnConnectable.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnImpDONavEditing.h"
@@ -19,13 +20,7 @@
 #include "foundation/config/KruProduct.h"
 #include "library/KrdBookDO.h"
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnImpDONav";
-
-constexpr int kKindChanged = 4;
-
-}  // namespace
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
 
 namespace krn::editing {
 
@@ -175,6 +170,8 @@ bool KrnImpDONav::Sort(bool in_bRenumber) {
     auto* pHierarchicalDS =
         pRoot ? dynamic_cast<KrdHierarchicalDS*>(pRoot->GetDataSource()) : nullptr;
     const bool bStored = KRN_CHECK(pHierarchicalDS) && pHierarchicalDS->SetChildOrder(sorted);
-    Notify(kKindChanged);
+    Notify(kChangeObjectsChanged);
     return bStored;
 }
+
+#undef KRN_CHECK_UNIT

@@ -4,9 +4,11 @@
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdDO.h"
 
+// The location node reports its checks with a unit of its own.
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnLocationNode"
+
 KrnLocationNode::KrnLocationNode(const KrnNode* in_pNode, KrnLocationNode* in_pNext)
     : m_pNext(in_pNext) {
-    constexpr char kCheckUnit[] = "Navigator\\Source\\KrnLocationNode";
     if (KRN_CHECK(in_pNode)) {
         m_lNumberAmongBrothers = in_pNode->GetNumberAmongBrothers();
         const KrnNode* pParent = in_pNode->GetParent();
@@ -26,11 +28,8 @@ KrnLocationNode::~KrnLocationNode() {
     }
 }
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnLocation";
-
-}  // namespace
+#undef KRN_CHECK_UNIT
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnLocation"
 
 KrnLocation::KrnLocation(const KrnNode* in_pNode) {
     for (const KrnNode* pNode = in_pNode; pNode && pNode->GetParent(); pNode = pNode->GetParent()) {
@@ -81,3 +80,5 @@ bool KrnLocation::IsSamePath(const KrnLocation& in_Other) const {
 bool KrnLocation::IsBelow(const KrnLocation& in_Other) const {
     return CommonLevelsAgree(in_Other) && GetLength() > in_Other.GetLength();
 }
+
+#undef KRN_CHECK_UNIT

@@ -12,14 +12,7 @@
 #include "pages/KrdMediaDO.h"
 #include "storage/KrdMediaCodes.h"
 
-namespace {
-
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnNode";
-
-// The child state of an expanded node with sons.
-constexpr int kChildStateExpanded = 1;
-
-}  // namespace
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnNode"
 
 KrnNode::KrnNode(KrnNode* in_pParent, std::int32_t in_lNumberAmongBrothers,
                  std::int32_t in_lNumberOfChildren, std::unique_ptr<KrdDO> in_pDO,
@@ -529,3 +522,5 @@ bool KrnNode::IsPlacedMedia() const {
             return false;
     }
 }
+
+#undef KRN_CHECK_UNIT

@@ -34,6 +34,10 @@
 class KrdDO;
 class KrdDS;
 
+// The child state a node gives its hierarchical object while it is expanded with sons (the
+// data model's kChildStateMayHaveChildren and kChildStateLeaf are the other two).
+inline constexpr int kChildStateExpanded = 1;
+
 class KrnNode {
 public:
     // Stores the parent, number, data object, data source and sequential flag; starts the

@@ -25,9 +25,9 @@
 #include "pages/KrdMediaDO.h"
 #include "search/KrdQuery.h"
 
-namespace {
+#define KRN_CHECK_UNIT "Navigator\\Source\\KrnNodeCreator"
 
-constexpr char kCheckUnit[] = "Navigator\\Source\\KrnNodeCreator";
+namespace {
 
 // The data-source type each navigator type asks of the factory (index: the type).
 constexpr int kDSTypeOfType[KrnNodeCreator::kLastType + 1] = {
@@ -45,9 +45,6 @@ constexpr std::uint32_t kPlainRootChildCount = 100;
 // A book level outside 0..10 counts as 1.
 constexpr std::int16_t kDefaultBookLevel = 1;
 constexpr std::uint16_t kMaxBookLevel = 10;
-
-// Child states of a hierarchical object.
-constexpr int kChildStateExpanded = 1;
 
 // The hidden shelf types of type 9: every type but these two.
 constexpr int kShownShelfTypeA = 1;
@@ -1561,3 +1558,5 @@ void KrnNodeCreator::SetAllCollapsed(bool in_bCollapsed) {
         pSon->SetCollapsed(in_bCollapsed);
     }
 }
+
+#undef KRN_CHECK_UNIT
