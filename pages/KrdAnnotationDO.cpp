@@ -15,6 +15,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdBookPlaceType.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdTable.h"
@@ -24,43 +25,22 @@ namespace {
 // The table kind word of a note (the kind of list its children would be).
 constexpr int kAnnotationTableKind = 10;
 // The data sources of a book that list the notes of a packet and of an article.
-constexpr int kPacketAnnotationsDSType = 16;
-constexpr int kArticleAnnotationsDSType = 17;
 // The data-source type of a book's packets.
 constexpr int kPacketsDSType = 18;
 constexpr int kAnnotationMediaType = 14;
-constexpr std::uint16_t kHtmlFormat = 8;
-constexpr std::uint8_t kOwnPagePlacement = 3;
-constexpr std::uint32_t kDefaultPacketID = 1;
+constexpr std::uint8_t kAnnotationOwnPagePlacement = 3;
 // Dates are stored as "MM/DD/YYYY".
-constexpr std::uint8_t kNumericDateStyle = 0;
 // The open's third argument of a note's own table reads.
 constexpr int kOpenForReading = 1;
 constexpr bool kShareable = true;
 
-const char* const kIDField = "ID";
-const char* const kBookIDField = "BOOKID";
 const char* const kArticleIDField = "MOID";
 const char* const kPacketIDField = "PACKETID";
 const char* const kCreationDateField = "CREATDATE";
 const char* const kModificationDateField = "MODDATE";
 const char* const kContentField = "CONTENT";
-const char* const kParagraphField = "PARAGRPHNO";
 const char* const kChildNumberField = "CHILDNUM";
 const char* const kNoteCountField = "USERNOTE";
-const char* const kIDTag = "ID";
-
-void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date) {
-    wstring text;
-    io_Table.GetString(in_pField, text);
-    io_Date.ParseText(text, 0, 0, 0, 0);
-}
-
-void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
-    wstring text;
-    in_Date.FormatText(text, kNumericDateStyle);
-    io_Table.AssignString(in_pField, text);
-}
 
 std::unique_ptr<KrdDOID> CopyOf(const std::unique_ptr<KrdDOID>& in_pID) {
     return in_pID ? in_pID->Clone() : nullptr;
@@ -482,7 +462,7 @@ std::uint16_t KrdAnnotationDO::GetMediaFormat() const {
 }
 
 std::uint8_t KrdAnnotationDO::GetPlacement() const {
-    return kOwnPagePlacement;
+    return kAnnotationOwnPagePlacement;
 }
 
 KrdBookDO* KrdAnnotationDO::GetBookDO() {

@@ -19,6 +19,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdTemplateFill.h"
 #include "preferences/KrdUserPreferences.h"
@@ -45,8 +46,6 @@ constexpr wstring_view kAuthorLabelToken = u"**ChavilaMechaberTavit**";
 
 // Nine no-break spaces for each tab of a note.
 constexpr wstring_view kTabReplacement = u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
-constexpr wstring_view kLineBreak = u"<BR>";
-constexpr wstring_view kLineEnd = u"\r\n";
 
 constexpr wstring_view kIconName = u"Annotation";
 constexpr wstring_view kEditCommand = u"annotationedit";
@@ -78,7 +77,7 @@ wstring LongDate(const KruDate& in_Date) {
 // no-break spaces (carriage returns stay).
 wstring NoteHtml(const wstring& in_Content) {
     wstring html = EscapeHTMLText(in_Content);
-    ReplaceAll(html, u"\n", kLineBreak, false);
+    ReplaceAll(html, u"\n", kHtmlLineBreak, false);
     ReplaceAll(html, u"\t", kTabReplacement, false);
     return html;
 }
@@ -170,7 +169,7 @@ wstring& KrdAnnotationDO::RenderHTML(wstring& io_Out, bool in_bForce) {
             io_Out += u" (" + EscapeHTMLText(packetName) + u")";
         }
         io_Out += u"</A>";
-        io_Out += kLineBreak;
+        io_Out += kHtmlLineBreak;
         return io_Out;
     }
 

@@ -2,22 +2,20 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "datamodel/KrdTagListDS.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdPageFields.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
 // The packet id of a book's default packet, the user's own annotations.
-constexpr std::uint32_t kDefaultPacketID = 1;
 // The data-source type that lists a packet's annotations.
-constexpr int kPacketAnnotationsDSType = 16;
 // Dates are stored as "MM/DD/YYYY".
-constexpr std::uint8_t kNumericDateStyle = 0;
 // The sort key of a packet whose name gives none: after the default packet's empty key,
 // before every named packet.
 constexpr char16_t kNamelessSortKey = u'\x0001';
@@ -26,17 +24,6 @@ wstring ReadText(KrdTable& io_Table, const char* in_pField) {
     wstring text;
     io_Table.GetString(in_pField, text);
     return text;
-}
-
-// A date field read back as written; a text that is no date leaves the date cleared.
-void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date) {
-    io_Date.ParseText(ReadText(io_Table, in_pField), 0, 0, 0, 0);
-}
-
-void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
-    wstring text;
-    in_Date.FormatText(text, kNumericDateStyle);
-    io_Table.AssignString(in_pField, text);
 }
 
 bool IsPacketTable(KrdTable& io_Table) {

@@ -6,19 +6,15 @@
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdMediaDB.h"
+#include "pages/KrdPageFields.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
 const wstring kMediaTableName = u"media";
 
-const char* const kIDField = "ID";
 const char* const kCopyrightHolderField = "CPYRGHTID";
 const char* const kPhotographerField = "PHOTOGRID";
-const char* const kFormatField = "FORMAT";
-const char* const kLocationField = "LOCATION";
-const char* const kViewDataField = "VIEWDATA";
-const char* const kIDTag = "ID";
 
 }  // namespace
 

@@ -8,19 +8,16 @@
 // one before it.
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdTagValueListDS.h"
-#include "library/KrdBook.h"
-#include "pages/KrdAnnotationDO.h"
 #include "html/KrdArticleMarkers.h"
 #include "html/KrdMediaTokens.h"
+#include "library/KrdBook.h"
+#include "pages/KrdAnnotationDO.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
-
-// The book's list of the notes of one article.
-constexpr int kArticleAnnotationsDSType = 17;
-constexpr wstring_view kLineBreak = u"<BR>";
 
 // The text before which a note of the place goes.
 wstring PlaceAnchor(std::uint32_t in_lPlace, std::uint8_t in_Paragraph) {
@@ -89,9 +86,9 @@ bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
         piece += AnnotationOpen;
         if (lPlace == kAnnotationAtEnd ||
             (lPlace == kAnnotationAtParagraph && pNote->GetParagraph() > 1)) {
-            piece += kLineBreak;
+            piece += kHtmlLineBreak;
         } else if (bJoinStart) {
-            piece += kLineBreak;
+            piece += kHtmlLineBreak;
         } else {
             bJoinStart = true;
         }
@@ -106,7 +103,7 @@ bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
     if (bPlaced && lLastPlace == kAnnotationAtStart) {
         const std::size_t lStart = io_Text.find(TextStartMark);
         if (lStart != wstring::npos) {
-            wstring lineBreak(kLineBreak);
+            wstring lineBreak(kHtmlLineBreak);
             if (bMarkAdded) {
                 lineBreak = wstring(AddedTextOpen) + lineBreak + wstring(AddedTextClose);
             }

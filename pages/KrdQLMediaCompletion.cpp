@@ -6,25 +6,15 @@
 #include "html/KrdMediaTokens.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
 
-constexpr MediaFlags kCopyrightFooterFlag = 0x20;
-constexpr MediaFlags kAddedTextFlag = 0x40;
 constexpr MediaFlags kPrintedPageFlag = 0x8000000;
-constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
 constexpr MediaFlags kFragmentFlag = 0x40000000;
-
-constexpr std::uint8_t kPlacementAMI = 3;
-
-constexpr wstring_view kLineBreak = u"\r\n";
-
-bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
-    return (in_lFlags & in_lFlag) != 0;
-}
 
 // The template's load function is a script ("Sub window_onLoad()" ... "End Sub", in the
 // language of the picture scripts it collects); written bare into the head, a browser shows it
@@ -53,7 +43,7 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     }
     if (HasFlag(lFlags, kFragmentFlag)) {
         io_Page.insert(0,
-                       wstring(AfterBodyMarker) + wstring(kLineBreak) + wstring(TopAdditionMarker));
+                       wstring(AfterBodyMarker) + wstring(kLineEnd) + wstring(TopAdditionMarker));
     } else if (HasFlag(lFlags, kLowerCaseUrlsFlag) && pBook != nullptr &&
                !HasFlag(lFlags, kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) {
         // The exported page carries its background along, as it does its pictures; one that
@@ -71,12 +61,12 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kPrintedPageFlag)) {
         wstring script = pBook != nullptr ? pBook->GetJava() : wstring();
         if (!script.empty()) {
-            script += kLineBreak;
+            script += kLineEnd;
         }
         if (!HasFlag(lFlags, kLowerCaseUrlsFlag)) {
             wstring onLoad;
             script += AsScriptElement(GetOnLoadScript(onLoad));
-            script += kLineBreak;
+            script += kLineEnd;
             ReplaceFirst(io_Page, PageTitleMarker, script);
         }
     }

@@ -7,11 +7,10 @@
 #include "datamodel/KrdDOType.h"
 #include "library/KrdBook.h"
 #include "pages/KrdMediaDBDO.h"
+#include "pages/KrdPageFields.h"
 #include "storage/KrdTable.h"
 
 namespace {
-
-const char* const kIDTag = "ID";
 
 // A copy of an owned text, or none.
 std::unique_ptr<wstring> CopyText(const std::unique_ptr<wstring>& in_pText) {

@@ -20,6 +20,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
@@ -29,12 +30,6 @@
 #include "storage/KrdTable.h"
 
 namespace {
-
-constexpr MediaFlags kFileUrlFlag = 0x4;
-constexpr MediaFlags kAddedTextFlag = 0x40;
-constexpr MediaFlags kPrintingFlag = 0x400000;
-constexpr MediaFlags kExportFlag = 0x10000000;
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
 
 // A paragraph child: placement AMI and a paragraph byte other than these.
 constexpr int kPlacementAmi = 3;
@@ -51,7 +46,7 @@ const char16_t kAlignLeft[] = u"LEFT";
 const char16_t kAlignRight[] = u"RIGHT";
 const char16_t kFrameOff[] = u"off";
 const char16_t kObjectNamePrefix[] = u"ObjID";
-const char16_t kLineEnd[] = u"\r\n";
+const char16_t kCellLineEnd[] = u"\r\n";
 
 bool IsAligned(const wstring& in_Align) {
     return !in_Align.empty() && in_Align != kAlignNone;
@@ -169,8 +164,8 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
         BuildMediaMarkup(html, mediaPath, false, width, height, others, nullptr, &objectName);
         ReplaceFirst(html, IdToken, name);
         if (IsAligned(align)) {
-            html = u"<TABLE ALIGN = " + align + u"><TR><TD> " + kLineEnd + html +
-                   u"</TD></TR></TABLE>" + kLineEnd;
+            html = u"<TABLE ALIGN = " + align + u"><TR><TD> " + kCellLineEnd + html +
+                   u"</TD></TR></TABLE>" + kCellLineEnd;
         }
         return html;
     }

@@ -20,6 +20,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
@@ -28,58 +29,29 @@
 
 namespace {
 
-using Kind = KrdLibraryKind;
-
-constexpr int kLibrary = KrdPathLocation::kDataOnly;
-constexpr int kDisk = KrdPathLocation::kSecondaryOnly;
-
 // "LOCATION" codes.
 constexpr int kGeneratedFile = 1;
-constexpr int kInBookFile = 2;
-constexpr int kInRecord = 3;
-constexpr int kElsewhere = 4;
 
 // The media flags of this unit.
 constexpr MediaFlags kFileUrlsFlag = 0x4;
-constexpr MediaFlags kAddedTextFlag = 0x40;
-constexpr MediaFlags kPageFilterFlag = 0x100;
 constexpr MediaFlags kMediaSubfolderFlag = 0x2000;
 constexpr MediaFlags kRefreshCopiesFlag = 0x4000;
 constexpr MediaFlags kDeepRelativeLinksFlag = 0x20000;
-constexpr MediaFlags kInlinePageFlag = 0x100000;
-constexpr MediaFlags kPrintingFlag = 0x400000;
-constexpr MediaFlags kMediaOutputFlags = 0x400000 | 0x800000 | 0x2000000;
 constexpr MediaFlags kNewPageFlag = 0x4000000;
-constexpr MediaFlags kExportFlag = 0x10000000;
-constexpr MediaFlags kNoDiskFlag = 0x20000000;
 constexpr MediaFlags kRelativeLinksFlag = 0x80000000;
 // The whole flags word of the speech page.
 constexpr MediaFlags kSpeechPageFlags = 0x1048000;
 
-// Disk request kinds.
-constexpr int kRequestBookDisk = 1;
-constexpr int kRequestMediaDisk = 2;
-
 // Presentation kinds.
 constexpr int kNoPresentation = 0;
-constexpr int kHtmlPresentation = 3;
 
 // Media formats and types.
-constexpr std::uint16_t kHtmlFormat = 8;
 // The format that a medium whose file is missing is shown with (its stand-in picture).
 constexpr std::uint16_t kStandInFormat = 2;
 constexpr int kMediaRecordType = 10;
 
 // Placements whose full-screen page is rebuilt from its medium when its page is reused.
-constexpr std::uint8_t kPlacementMC = 1;
-constexpr std::uint8_t kPlacementAMI = 3;
 constexpr std::uint8_t kPlacementEMB = 4;
-
-const char* const kLocationField = "LOCATION";
-const char* const kLocation2Field = "LOCATION2";
-const char* const kViewDataField = "VIEWDATA";
-const char* const kViewData2Field = "VIEWDATA2";
-const char* const kCaptionField = "CAPTION";
 
 constexpr char16_t kPageExtension[] = u".htm";
 constexpr char16_t kFullScreenPrefix[] = u"fs";
@@ -253,7 +225,7 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
     KrdTable* pSecondTable = pTable;
     if (m_bSecondMediumLinked) {
         int lSecondWhere = 0;
-        pSecondTable = FindRecordInKind(Kind::kViewdataTable, lID, &lSecondWhere);
+        pSecondTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, lID, &lSecondWhere);
     }
     int lLocation2 = pSecondTable != nullptr ? ReadByteField(*pSecondTable, kLocation2Field) : 0;
     wstring secondPath;
@@ -774,8 +746,9 @@ wstring& KrdQLMediaDO::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int
     io_Out.clear();
     KrdBook* pBook = GetOwnerBook();
     if (pBook == nullptr ||
-        !pBook->GetKindPath(io_Out, in_bMediaDB ? Kind::kMediaDBFolder : Kind::kBookFolder,
-                            in_lLocation, false)) {
+        !pBook->GetKindPath(
+            io_Out, in_bMediaDB ? KrdLibraryKind::kMediaDBFolder : KrdLibraryKind::kBookFolder,
+            in_lLocation, false)) {
         io_Out.clear();
         return io_Out;
     }

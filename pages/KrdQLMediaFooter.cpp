@@ -6,12 +6,13 @@
 // (dropped, kept or made into file links); the flags pick the rewriter's options.
 #include "attributes/KrdTemplatePrefs.h"
 #include "foundation/KruText.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KrdProcessHyperlinks.h"
 #include "html/KruHTMLClean.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaFlags.h"
-#include "html/KrdMediaTokens.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr std::uint8_t kOwnMediaPagePlacement = 3;
 // Outputs whose footer is set off by single line breaks.
 constexpr MediaFlags kSingleBreakFlags = kMediaFlagsNoFrameB;
-constexpr MediaFlags kAddedTextFlag = 0x40;
 // The rewriter's options.
 constexpr MediaFlags kDropQlFlag = 0x1;
 constexpr MediaFlags kDropExternalFlag = 0x2;

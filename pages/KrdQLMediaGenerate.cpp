@@ -7,8 +7,9 @@
 #include "foundation/KruTextBuffers.h"
 #include "foundation/PackedCounterText.h"
 #include "foundation/files/KruPathText.h"
-#include "library/KrdBook.h"
 #include "html/KrdMediaTokens.h"
+#include "library/KrdBook.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"
@@ -18,35 +19,16 @@
 
 namespace {
 
-constexpr MediaFlags kFileUrlFlag = 0x4;
-constexpr MediaFlags kCopyrightFooterFlag = 0x20;
 constexpr MediaFlags kNoAncestorPageFlag = 0x80;
-constexpr MediaFlags kNoMergingFlag = 0x80000;
-constexpr MediaFlags kInlinePageFlag = 0x100000;
 constexpr MediaFlags kHighlightsFlag = 0x8000000;
-constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
-constexpr MediaFlags kNoHeadingTextsFlag = 0x20000000;
 // Any of these asks the host for the media disk rather than the book's disk.
 constexpr MediaFlags kMediaDiskRequestFlags = 0x400000 | 0x800000 | 0x2000000;
 
-constexpr int kRequestBookDisk = 1;
-constexpr int kRequestMediaDisk = 2;
+constexpr std::uint8_t kTextMediaTypeCode = 9;
 
-constexpr std::uint8_t kTextMediaType = 9;
-constexpr std::uint8_t kPlacementME = 2;
-
-const char* const kIDField = "ID";
-const char* const kMediaTypeField = "MEDIATYP";
-const char* const kPlacementField = "MOTYPE";
-const char* const kHtmlLevelField = "HTMLLEVEL";
-const char* const kNameField = "NAME";
 const char* const kSpanField = "USERNOTE";
 
 constexpr wstring_view kFullScreenMargins = u" LEFTMARGIN=0 TOPMARGIN=0";
-
-bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
-    return (in_lFlags & in_lFlag) != 0;
-}
 
 // Sets a media flag for the life of the object, and clears it again afterwards when it was
 // clear before.
@@ -237,7 +219,8 @@ bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text
         CloseCachedTables();
         return false;
     }
-    if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaType && HasFlag(lFlags, kFileUrlFlag)) {
+    if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaTypeCode &&
+        HasFlag(lFlags, kFileUrlFlag)) {
         pTree.reset();
         CloseCachedTables();
         return false;
@@ -329,7 +312,7 @@ bool KrdQLMediaDO::AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text) 
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
         std::uint32_t lChild = 0;
-        if (ReadByteField(*pChild, kMediaTypeField) != kTextMediaType ||
+        if (ReadByteField(*pChild, kMediaTypeField) != kTextMediaTypeCode ||
             pChild->GetUInt32(kIDField, lChild) != 0) {
             continue;
         }
@@ -349,7 +332,7 @@ bool KrdQLMediaDO::HasMergeableChild(std::uint32_t in_lID) const {
     TreeChildWalker walker;
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
-        if (ReadByteField(*pChild, kMediaTypeField) == kTextMediaType &&
+        if (ReadByteField(*pChild, kMediaTypeField) == kTextMediaTypeCode &&
             ReadByteField(*pChild, kPlacementField) == kPlacementME) {
             walker.Release();
             return true;

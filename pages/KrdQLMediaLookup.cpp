@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
@@ -15,36 +16,18 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-using Kind = KrdLibraryKind;
-
-// The locations of the lookup: the user's library and the book's distribution disk.
-constexpr int kLibrary = KrdPathLocation::kDataOnly;
-constexpr int kDisk = KrdPathLocation::kSecondaryOnly;
-
-// The key tag of view-data, media and tree records.
-const char* const kIDTag = "ID";
-const char* const kFormatField = "FORMAT";
-const char* const kLocationField = "LOCATION";
-const char* const kViewDataField = "VIEWDATA";
-const char* const kCaptionField = "CAPTION";
-const char* const kMediaDBField = "MEDIADBID";
-
 // "LOCATION" codes.
 constexpr int kNothingStored = 0;
-constexpr int kInMediaDatabase = 1;
-constexpr int kInBookFile = 2;
-constexpr int kInRecord = 3;
-constexpr int kElsewhere = 4;
 
 // The distribution-disk status of KrdBook::CheckDiskVersion.
 constexpr int kDiskOlderBook = 0;
@@ -54,21 +37,16 @@ constexpr int kDiskMissing = 3;
 
 // Disk request kinds: the book's disk (1), the disk for a medium shown outside a page (2),
 // another version of the book on the disk (3: the disk's is older, 4: newer).
-constexpr int kRequestBookDisk = 1;
-constexpr int kRequestMediaDisk = 2;
 constexpr int kRequestOlderDisk = 3;
 constexpr int kRequestNewerDisk = 4;
 
 // The media flags of the lookup.
-constexpr MediaFlags kNoDiskFlag = 0x20000000;
 constexpr MediaFlags kLibraryMediaOnlyFlag = 0x10000000;
-constexpr MediaFlags kMediaOutputFlags = 0x400000 | 0x800000 | 0x2000000;
 constexpr MediaFlags kEmbeddedDiskFlags = 0x400000 | 0x2000000;
 
 // The placement of a medium with a media page of its own.
 constexpr std::uint8_t kOwnMediaPage = 3;
 // The presentation kind of HTML view data.
-constexpr int kHtmlPresentation = 3;
 // The stored book states under which the index text asks for no disk.
 constexpr int kStatusNoDisk = 5;
 constexpr int kStatusNoDiskWhenLoaded = 4;
@@ -78,11 +56,11 @@ constexpr int kStatusNoDiskWhenLoaded = 4;
 KrdQLMediaDO::CachedTable CachePlace(int in_lKind, int in_lLocation) {
     const bool bDisk = in_lLocation == kDisk;
     switch (in_lKind) {
-        case Kind::kUpdateViewdataTable:
+        case KrdLibraryKind::kUpdateViewdataTable:
             return bDisk ? KrdQLMediaDO::kCachedTableCount : KrdQLMediaDO::kCachedLibraryViewData;
-        case Kind::kViewdataTable:
+        case KrdLibraryKind::kViewdataTable:
             return bDisk ? KrdQLMediaDO::kCachedDiskViewData : KrdQLMediaDO::kCachedViewData;
-        case Kind::kMediaDBTable:
+        case KrdLibraryKind::kMediaDBTable:
             return bDisk ? KrdQLMediaDO::kCachedDiskMediaTable : KrdQLMediaDO::kCachedMediaTable;
         default:
             return KrdQLMediaDO::kCachedTableCount;
@@ -108,7 +86,7 @@ KrdTable* KrdQLMediaDO::OpenBookTable(int in_lKind, int in_lLocation) {
         !pBook->GetKindPath(path, in_lKind, in_lLocation, m_bUseViewDataSuffix)) {
         return nullptr;
     }
-    if (in_lKind == Kind::kViewdataTable) {
+    if (in_lKind == KrdLibraryKind::kViewdataTable) {
         return OpenViewDataTable(path, in_lLocation);
     }
     const CachedTable place = CachePlace(in_lKind, in_lLocation);
@@ -166,10 +144,10 @@ static KrdTable* CachedOrOpened(KrdQLMediaDO& io_Media, int in_lKind, int in_lLo
 // ---- finding records
 
 KrdTable* KrdQLMediaDO::FindRecordInKind(int in_lKind, std::uint32_t in_lID, int* out_plWhere) {
-    if (in_lKind == Kind::kViewdataTable) {
+    if (in_lKind == KrdLibraryKind::kViewdataTable) {
         return FindViewDataRecord(in_lID, out_plWhere);
     }
-    if (in_lKind == Kind::kMediaDBTable) {
+    if (in_lKind == KrdLibraryKind::kMediaDBTable) {
         return FindMediaTableRecord(in_lID, out_plWhere);
     }
     return nullptr;
@@ -182,9 +160,9 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
     };
     // The update's view data first, then the book's in the library, then on the disk.
     constexpr Place kPlaces[] = {
-        {Kind::kUpdateViewdataTable, kLibrary},
-        {Kind::kViewdataTable, kLibrary},
-        {Kind::kViewdataTable, kDisk},
+        {KrdLibraryKind::kUpdateViewdataTable, kLibrary},
+        {KrdLibraryKind::kViewdataTable, kLibrary},
+        {KrdLibraryKind::kViewdataTable, kDisk},
     };
     for (const Place& place : kPlaces) {
         KrdTable* pTable = CachedOrOpened(*this, place.m_lKind, place.m_lLocation);
@@ -207,8 +185,8 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
     }
     wstring mediaPath;
     if (pBook->CheckDiskVersion() == kDiskPresent &&
-        pBook->GetKindPath(mediaPath, Kind::kMediaDBTable, kDisk, false)) {
-        KrdTable* pTable = CachedOrOpened(*this, Kind::kViewdataTable, kDisk);
+        pBook->GetKindPath(mediaPath, KrdLibraryKind::kMediaDBTable, kDisk, false)) {
+        KrdTable* pTable = CachedOrOpened(*this, KrdLibraryKind::kViewdataTable, kDisk);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = kDisk;
             return pTable;
@@ -218,7 +196,7 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
 }
 
 KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
-    KrdTable* pTable = CachedOrOpened(*this, Kind::kMediaDBTable, kLibrary);
+    KrdTable* pTable = CachedOrOpened(*this, KrdLibraryKind::kMediaDBTable, kLibrary);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kLibrary;
         return pTable;
@@ -226,7 +204,7 @@ KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWh
     if ((GetMediaFlags() & kLibraryMediaOnlyFlag) != 0) {
         return nullptr;
     }
-    pTable = CachedOrOpened(*this, Kind::kMediaDBTable, kDisk);
+    pTable = CachedOrOpened(*this, KrdLibraryKind::kMediaDBTable, kDisk);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kDisk;
         return pTable;
@@ -269,7 +247,7 @@ KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t) {
         return nullptr;
     }
     wstring path;
-    if (!pBook->GetKindPath(path, Kind::kMediaDBTable, kDisk, false)) {
+    if (!pBook->GetKindPath(path, KrdLibraryKind::kMediaDBTable, kDisk, false)) {
         return nullptr;
     }
     CloseMediaDBTable();
@@ -279,7 +257,8 @@ KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t) {
 
 KrdTable* KrdQLMediaDO::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond,
                                         int* out_plLocation, int* out_plWhere) {
-    KrdTable* pTable = FindRecordInKind(Kind::kMediaDBTable, in_lMediaRecordID, out_plWhere);
+    KrdTable* pTable =
+        FindRecordInKind(KrdLibraryKind::kMediaDBTable, in_lMediaRecordID, out_plWhere);
     if (pTable == nullptr) {
         return nullptr;
     }
@@ -302,7 +281,7 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
     m_lLookedUpID = in_lID;
     KrdBook* pBook = GetOwnerBook();
     for (;;) {
-        KrdTable* pTable = FindRecordInKind(Kind::kViewdataTable, in_lID, out_plWhere);
+        KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
         while (pTable == nullptr) {
             if (!m_bMayLoad) {
                 return nullptr;
@@ -321,7 +300,7 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
                 return nullptr;
             }
             CloseMediaDBTable();
-            pTable = FindRecordInKind(Kind::kViewdataTable, in_lID, out_plWhere);
+            pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
         }
         if (m_bDiskRequested) {
             m_bDiskRequested = false;
@@ -367,7 +346,8 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
         const auto viewDataAgain = [&]() -> KrdTable* {
             const bool bMayLoad = m_bMayLoad;
             m_bMayLoad = false;
-            KrdTable* pAgain = FindRecordInKind(Kind::kViewdataTable, in_lID, out_plWhere);
+            KrdTable* pAgain =
+                FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
             m_bMayLoad = bMayLoad;
             return pAgain;
         };
@@ -500,7 +480,7 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
     bool bFound = false;
     for (;;) {
         int lWhere = 0;
-        KrdTable* pTable = FindRecordInKind(Kind::kViewdataTable, GetIDValue(), &lWhere);
+        KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere);
         if (pTable != nullptr) {
             const std::uint16_t wFormat =
                 static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
@@ -509,7 +489,7 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
                 if (lLocation == kInBookFile && pBook != nullptr) {
                     wstring folder;
                     wstring name;
-                    pBook->GetKindPath(folder, Kind::kBookFolder, lWhere, true);
+                    pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder, lWhere, true);
                     AppendBackslash(folder);
                     if (pTable->GetString(kViewDataField, name) == 0 && IsNameInsideFolder(name)) {
                         ReadTextFile(folder + name, io_Text);

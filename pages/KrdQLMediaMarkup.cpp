@@ -20,14 +20,13 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdMediaCodes.h"
 
 namespace {
 
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
-constexpr MediaFlags kExportFlag = 0x10000000;
 constexpr MediaFlags kAspLinkFlag = 0x80000000;
 
 const char16_t kBlank[] = u" ";
@@ -51,12 +50,6 @@ wstring AskedOr(const wstring& in_Asked, std::int32_t in_lTemplateValue) {
     }
     wstring text;
     FormatULong(text, static_cast<std::uint32_t>(in_lTemplateValue), true);
-    return text;
-}
-
-wstring TenDigits(std::uint32_t in_lValue) {
-    wstring text;
-    FormatULong(text, in_lValue, true);
     return text;
 }
 

@@ -10,18 +10,18 @@
 #include "foundation/KruText.h"
 #include "html/KrdArticleMarkers.h"
 #include "library/KrdBook.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
 
 // Placements of articles that have a page of their own.
-constexpr std::uint8_t kOwnPagePlacement = 1;
+constexpr std::uint8_t kMediaOwnPagePlacement = 1;
 constexpr std::uint8_t kMergedGroupPlacement = 6;
 // The placement of an article that may be shown in its ancestor's page.
 constexpr std::uint8_t kMergeablePlacement = 2;
 // Pages built for file export name their children's files: nothing is merged.
-constexpr MediaFlags kNoMergingFlag = kMediaFlagBit19;
 // Flags under which an existing page of the ancestor is not reused.
 constexpr MediaFlags kFreshPageFlags = kMediaFlagBit26 | kMediaFlagInlinePage;
 
@@ -29,7 +29,7 @@ constexpr wstring_view kSpeechPageName = u"speech.htm";
 constexpr wstring_view kTitleSeparator = u" - ";
 
 bool HasOwnPage(std::uint8_t in_Placement) {
-    return in_Placement == kOwnPagePlacement || in_Placement == kMergedGroupPlacement;
+    return in_Placement == kMediaOwnPagePlacement || in_Placement == kMergedGroupPlacement;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "html/KruHTMLClean.h"
 #include "html/KruHTMLTextScan.h"
 #include "pages/KrdEitherCaseSearch.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
@@ -45,9 +46,6 @@ bool LeavesAnchorOpen(wstring_view in_Html) {
     return lOpen > 0;
 }
 
-constexpr MediaFlags kFileUrlFlag = 0x4;
-constexpr MediaFlags kAddedTextFlag = 0x40;
-constexpr MediaFlags kPageFilterFlag = 0x100;
 constexpr MediaFlags kAnnotationsFlag = 0x200;
 constexpr MediaFlags kTitleWithHeadingOnlyFlag = 0x400;
 constexpr MediaFlags kSubArticlesLowFlag = 0x800;
@@ -55,20 +53,9 @@ constexpr MediaFlags kSubArticlesHighFlag = 0x1000;
 constexpr MediaFlags kStripBangTagsFlag = 0x8000;
 constexpr MediaFlags kAnchorBeforeHeadingFlag = 0x40000;
 constexpr MediaFlags kNoImagesFlag = 0x200000;
-constexpr MediaFlags kPrintingFlag = 0x400000;
 constexpr MediaFlags kNoFirstImageFlag = 0x2000000;
-constexpr MediaFlags kNoHeadingTextsFlag = 0x20000000;
 
-constexpr std::uint8_t kPlacementMC = 1;
-constexpr std::uint8_t kPlacementME = 2;
-constexpr std::uint8_t kPlacementAMI = 3;
 constexpr std::uint8_t kPlacementMG = 6;
-
-constexpr wstring_view kLineBreak = u"\r\n";
-
-bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
-    return (in_lFlags & in_lFlag) != 0;
-}
 
 bool IsPlainTextOutput(MediaFlags in_lFlags) {
     return MediaFlagsHasAll(in_lFlags, kMediaFlagsPlainText) &&
@@ -212,7 +199,7 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
             head += after;
         }
     }
-    head += kLineBreak;
+    head += kLineEnd;
     head += HeadingEndMarker;
     head += TextStartMark;
     if (HasFlag(lFlags, kAddedTextFlag)) {

@@ -16,6 +16,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdPlainTextToken.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
@@ -23,9 +24,6 @@
 namespace {
 
 constexpr MediaFlags kCopyrightFlag = 0x20;
-constexpr MediaFlags kPrintingFlag = 0x400000;
-constexpr MediaFlags kExportFlag = 0x10000000;
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
 
 // The user's connection type under which online features are off.
 constexpr std::uint8_t kOffline = 3;
@@ -73,12 +71,6 @@ bool RemoveParentLink(wstring& io_Page) {
     }
     io_Page.erase(lOpen, lClose + 4 - lOpen);
     return true;
-}
-
-wstring TenDigits(std::uint32_t in_lValue) {
-    wstring text;
-    FormatULong(text, in_lValue, true);
-    return text;
 }
 
 }  // namespace

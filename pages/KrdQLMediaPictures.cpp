@@ -7,19 +7,16 @@
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/media/JpegSizeReader.h"
+#include "html/KrdMediaTokens.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdEitherCaseSearch.h"
 #include "pages/KrdMediaFlags.h"
-#include "html/KrdMediaTokens.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
 #include "pages/KrdQLMediaDO.h"
 
 namespace {
-
-constexpr MediaFlags kAddedTextFlag = 0x40;
-constexpr MediaFlags kPrintingFlag = 0x400000;
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
 
 constexpr int kJpegPresentation = 4;
 constexpr int kGifPresentation = 5;

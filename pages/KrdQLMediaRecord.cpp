@@ -13,21 +13,13 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdBookPlaceType.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-const char* const kIDField = "ID";
-const char* const kParentField = "PARENTID";
-const char* const kNameField = "NAME";
-const char* const kMediaTypeField = "MEDIATYP";
-const char* const kPlacementField = "MOTYPE";
 const char* const kLanguageField = "LANG";
-const char* const kVersionField = "VERSION";
-const char* const kMediaDBField = "MEDIADBID";
-const char* const kHtmlLevelField = "HTMLLEVEL";
-const char* const kBookIDField = "BOOKID";
 const char* const kMOIDField = "MOID";
 const char* const kChildNumField = "CHILDNUM";
 const char* const kAuthorField = "AUTHOR";

@@ -9,19 +9,20 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/net/KruRegistration.h"
+#include "html/KrdNineDigitID.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdMediaDB.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
-#include "html/KrdNineDigitID.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/http/Address.h"
 #include "preferences/KrdUserPreferences.h"
@@ -30,26 +31,15 @@
 
 namespace {
 
-using Kind = KrdLibraryKind;
-
-const char* const kIDTag = "ID";
 const char* const kIsbnTag = "ISBN";
 const char* const kDiskNameField = "DISKNAME";
 const char* const kNoteField = "USERNOTE";
-const char* const kFormat2Field = "FORMAT2";
-const char* const kViewData2Field = "VIEWDATA2";
 
 // The data-source type of a book's tree with the annotations below its articles.
 constexpr int kTreeWithNotesDSType = 19;
 
 // The media flags of the page text.
 constexpr MediaFlags kFileReferenceFlag = 0x4;
-constexpr MediaFlags kPageFilterFlag = 0x100;
-
-// "LOCATION2" codes of the second medium.
-constexpr int kInMediaDatabase = 1;
-constexpr int kInBookFile = 2;
-constexpr int kElsewhere = 4;
 
 const char16_t kSectionSeparator[] = u" - ";
 
@@ -59,8 +49,8 @@ const char16_t kSectionSeparator[] = u" - ";
 std::unique_ptr<KrdTable> OpenSwapRecord(KrdLibrary& io_Library, const wstring& in_Isbn,
                                          bool& io_bHasTable) {
     wstring path;
-    io_bHasTable =
-        io_Library.GetKindPath(path, Kind::kSwapTable, KrdPathLocation::kDataOrSecondary, false);
+    io_bHasTable = io_Library.GetKindPath(path, KrdLibraryKind::kSwapTable,
+                                          KrdPathLocation::kDataOrSecondary, false);
     if (!io_bHasTable) {
         return nullptr;
     }
@@ -122,8 +112,8 @@ void KrdQLMediaDO::CloseCachedTables() {
     }
     if (KrdLibrary* pOwnerLibrary = GetLibrary()) {
         wstring path;
-        if (pOwnerLibrary->GetKindPath(path, Kind::kMediaDBTable, KrdPathLocation::kSecondaryOnly,
-                                       true)) {
+        if (pOwnerLibrary->GetKindPath(path, KrdLibraryKind::kMediaDBTable,
+                                       KrdPathLocation::kSecondaryOnly, true)) {
             NotifyFileReplaced(path);
         }
     }
@@ -190,7 +180,7 @@ bool KrdQLMediaDO::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, b
         const bool bMayLoad = m_bMayLoad;
         m_bMayLoad = bMayLoad && in_bRequest;
         int lWhere = 0;
-        KrdTable* pLinked = FindRecordInKind(Kind::kViewdataTable, lLinkedID, &lWhere);
+        KrdTable* pLinked = FindRecordInKind(KrdLibraryKind::kViewdataTable, lLinkedID, &lWhere);
         m_bMayLoad = bMayLoad;
         if (pLinked != nullptr) {
             io_pTable = pLinked;
@@ -374,7 +364,8 @@ int KrdQLMediaDO::CheckDiskNeeded() {
     const bool bMayLoad = m_bMayLoad;
     m_bMayLoad = false;
     int lWhere = 0;
-    const bool bFound = FindRecordInKind(Kind::kViewdataTable, GetIDValue(), &lWhere) != nullptr;
+    const bool bFound =
+        FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere) != nullptr;
     m_bMayLoad = bMayLoad;
     if (bFound) {
         CloseCachedTables();
@@ -389,8 +380,8 @@ int KrdQLMediaDO::CheckDiskNeeded() {
     bool bHasSwap = false;
     if (pLibrary != nullptr && OpenSwapRecord(*pLibrary, GetBookIDText(isbn), bHasSwap)) {
         wstring folder;
-        if (!pBook->GetKindPath(folder, Kind::kBookFolder, KrdPathLocation::kSecondaryOnly,
-                                false)) {
+        if (!pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder,
+                                KrdPathLocation::kSecondaryOnly, false)) {
             return kQLMediaDiskNeeded;
         }
     }

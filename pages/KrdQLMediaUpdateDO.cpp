@@ -12,39 +12,24 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
 #include "library/KrdOpenTable.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdRecordByte.h"
+#include "storage/KrdMediaCodes.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-using Kind = KrdLibraryKind;
-
-const char* const kIDField = "ID";
-const char* const kParentField = "PARENTID";
 const char* const kUserNoteField = "USERNOTE";
 const char* const kActionField = "UPDTACTION";
 const char* const kSequenceField = "UPDTSEQ";
 const char* const kEmbedListField = "EMBEDLIST";
 const char* const kRefListField = "REFLIST";
-const char* const kParagraphField = "PARAGRPHNO";
-const char* const kVersionField = "VERSION";
-const char* const kHtmlLevelField = "HTMLLEVEL";
-const char* const kDOTypeField = "DOTYPE";
-const char* const kCaptionField = "CAPTION";
 const char* const kHotSpotField = "HOTSPOT";
-const char* const kFormatField = "FORMAT";
-const char* const kLocationField = "LOCATION";
-const char* const kViewDataField = "VIEWDATA";
-const char* const kFormat2Field = "FORMAT2";
-const char* const kLocation2Field = "LOCATION2";
-const char* const kViewData2Field = "VIEWDATA2";
 
 // The location code of a medium kept as a file in the book folder.
-constexpr std::uint32_t kInBookFile = 2;
+constexpr std::uint32_t kLocationInBookFile = 2;
 // The parent of a top-level article: the book's own item.
 constexpr std::uint32_t kTopLevelParent = 1;
-// The view-data format of HTML text.
-constexpr std::uint8_t kHtmlFormat = 8;
 
 // A copy of in_lLength bytes, or none for a length of 0.
 std::unique_ptr<std::uint8_t[]> CopyBytes(const std::uint8_t* in_pBytes, std::uint32_t in_lLength) {
@@ -205,26 +190,27 @@ void KrdQLMediaUpdateDO::ReadViewData(std::uint32_t in_lRecordID, std::uint16_t 
     wstring path;
     if (m_lUpdateAction != 0) {
         // The update's own view data: the table of its version, else the plain one.
-        if (pBook->GetKindPath(path, Kind::kBookViewdataTable, KrdPathLocation::kDataOnly, true)) {
+        if (pBook->GetKindPath(path, KrdLibraryKind::kBookViewdataTable, KrdPathLocation::kDataOnly,
+                               true)) {
             pTable = OpenExistingTable(lTableType, path + VersionSuffix(in_wVersion));
             if (!pTable) {
                 pTable = OpenExistingTable(lTableType, path);
             }
         }
-    } else if (pBook->GetKindPath(path, Kind::kUpdateViewdataTable, KrdPathLocation::kDataOnly,
-                                  false)) {
+    } else if (pBook->GetKindPath(path, KrdLibraryKind::kUpdateViewdataTable,
+                                  KrdPathLocation::kDataOnly, false)) {
         pTable = OpenExistingTable(lTableType, path);
         if (!pTable || !SeekRecord(*pTable, in_lRecordID)) {
             pTable.reset();
-            if (pBook->GetKindPath(path, Kind::kViewdataTable, KrdPathLocation::kDataOrSecondary,
-                                   false)) {
+            if (pBook->GetKindPath(path, KrdLibraryKind::kViewdataTable,
+                                   KrdPathLocation::kDataOrSecondary, false)) {
                 pTable = OpenExistingTable(lTableType, path);
             }
         }
     } else {
         const int lLocation =
             m_bDiskFallback ? KrdPathLocation::kDataOrSecondary : KrdPathLocation::kDataOnly;
-        if (pBook->GetKindPath(path, Kind::kViewdataTable, lLocation, false)) {
+        if (pBook->GetKindPath(path, KrdLibraryKind::kViewdataTable, lLocation, false)) {
             pTable = OpenExistingTable(lTableType, path);
         }
     }
@@ -273,8 +259,10 @@ bool KrdQLMediaUpdateDO::WriteViewData(std::uint32_t in_lRecordID, KrdTable& io_
         return false;
     }
     wstring path;
-    if (!pBook->GetKindPath(path, Kind::kUpdateViewdataTable, KrdPathLocation::kDataOnly, false) &&
-        !pBook->GetKindPath(path, Kind::kBookViewdataTable, KrdPathLocation::kDataOnly, true)) {
+    if (!pBook->GetKindPath(path, KrdLibraryKind::kUpdateViewdataTable, KrdPathLocation::kDataOnly,
+                            false) &&
+        !pBook->GetKindPath(path, KrdLibraryKind::kBookViewdataTable, KrdPathLocation::kDataOnly,
+                            true)) {
         return false;
     }
     if (io_RecordTable.HasField(kActionField) && !m_bPlainViewData) {
@@ -309,14 +297,15 @@ bool KrdQLMediaUpdateDO::WriteViewData(std::uint32_t in_lRecordID, KrdTable& io_
 
 bool KrdQLMediaUpdateDO::GetViewDataFilePath(bool in_bFirst, wstring& io_Path) const {
     io_Path.clear();
-    if ((in_bFirst ? m_lLocation : m_lLocation2) != kInBookFile) {
+    if ((in_bFirst ? m_lLocation : m_lLocation2) != kLocationInBookFile) {
         return false;
     }
     const wstring& name = in_bFirst ? m_ViewData : m_ViewData2;
     KrdBook* pBook = GetOwnerBook();
     wstring folder;
     if (pBook == nullptr || !IsNameInsideFolder(name) ||
-        !pBook->GetKindPath(folder, Kind::kBookFolder, KrdPathLocation::kDataOnly, true) ||
+        !pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder, KrdPathLocation::kDataOnly,
+                            true) ||
         folder.empty()) {
         return false;
     }
@@ -338,7 +327,7 @@ bool KrdQLMediaUpdateDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
     }
     const auto viewDataDiffers = [](std::uint8_t in_Format, const wstring& in_A,
                                     const wstring& in_B) {
-        return in_Format == kHtmlFormat ? NormalisedTextsDiffer(in_A, in_B) : in_A != in_B;
+        return in_Format == kMediaFormatHtml ? NormalisedTextsDiffer(in_A, in_B) : in_A != in_B;
     };
     const auto formatDiffers = [](std::uint8_t in_Mine, std::uint8_t in_Theirs) {
         return in_Mine != kQLMediaUpdateAnyFormat && in_Mine != in_Theirs;

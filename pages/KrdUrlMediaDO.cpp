@@ -15,15 +15,13 @@
 #include "library/KrdBinderImportsName.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
+#include "pages/KrdPageFields.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-const char* const kIDField = "ID";
-const char* const kDOTypeField = "DOTYPE";
 const char* const kDescriptionField = "DESCRIPT";
 const char* const kURLField = "URL";
-const char* const kIDTag = "ID";
 
 constexpr int kWebPageMediaType = 12;
 constexpr int kFrozenPageMediaType = 16;
@@ -38,7 +36,7 @@ void DropTrailingBackslash(wstring& io_Path) {
     }
 }
 
-void AppendBackslash(wstring& io_Path) {
+void EndWithBackslash(wstring& io_Path) {
     if (io_Path.empty() || io_Path.back() != u'\\') {
         io_Path += u'\\';
     }
@@ -284,7 +282,7 @@ bool KrdUrlMediaDO::DeleteLocalCopy() {
     }
     DropTrailingBackslash(folder);
     m_pLibrary->UpdatePathCache(folder, false);
-    AppendBackslash(folder);
+    EndWithBackslash(folder);
     m_pLibrary->UpdatePathCache(folder, false);
     return bRemoved;
 }
@@ -337,7 +335,7 @@ bool KrdUrlMediaDO::GetLocalCopyFolder(wstring& io_Folder) const {
         io_Folder.clear();
         return false;
     }
-    AppendBackslash(io_Folder);
+    EndWithBackslash(io_Folder);
     return true;
 }
 
@@ -362,7 +360,7 @@ bool KrdUrlMediaDO::FindOrMakeImportsFolder(const wstring& in_IDText, wstring& i
     if (io_Folder.empty()) {  // a name the library refuses to join into a path
         return false;
     }
-    AppendBackslash(io_Folder);
+    EndWithBackslash(io_Folder);
     if (!bFound && !FolderExists(io_Folder, true)) {
         if (!CreateFolderPath(io_Folder)) {
             io_Folder.clear();

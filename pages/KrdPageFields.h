@@ -1,0 +1,110 @@
+// KrdPageFields: the table field names, location codes, media-flag bits and small table
+// readers that several source files of the media and annotation objects read alike, defined
+// once here instead of in each file.
+#pragma once
+
+#include <cstdint>
+
+#include "datamodel/KrdLibraryKind.h"
+#include "foundation/KruDate.h"
+#include "foundation/KruText.h"
+#include "foundation/WideString.h"
+#include "pages/KrdMediaFlags.h"
+#include "storage/KrdTable.h"
+
+// ---- field names of the view-data, media, tree and annotation records
+inline const char* const kIDField = "ID";
+inline const char* const kParentField = "PARENTID";
+inline const char* const kNameField = "NAME";
+inline const char* const kBookIDField = "BOOKID";
+inline const char* const kDOTypeField = "DOTYPE";
+inline const char* const kVersionField = "VERSION";
+inline const char* const kParagraphField = "PARAGRPHNO";
+inline const char* const kCaptionField = "CAPTION";
+inline const char* const kFormatField = "FORMAT";
+inline const char* const kFormat2Field = "FORMAT2";
+inline const char* const kLocationField = "LOCATION";
+inline const char* const kLocation2Field = "LOCATION2";
+inline const char* const kViewDataField = "VIEWDATA";
+inline const char* const kViewData2Field = "VIEWDATA2";
+inline const char* const kHtmlLevelField = "HTMLLEVEL";
+inline const char* const kMediaDBField = "MEDIADBID";
+inline const char* const kMediaTypeField = "MEDIATYP";
+inline const char* const kPlacementField = "MOTYPE";
+// The key tag of view-data, media and tree records.
+inline const char* const kIDTag = "ID";
+
+// ---- "LOCATION" codes of a medium
+inline constexpr int kInMediaDatabase = 1;
+inline constexpr int kInBookFile = 2;
+inline constexpr int kInRecord = 3;
+inline constexpr int kElsewhere = 4;
+
+// ---- where a medium is looked up: the user's library and the book's distribution disk
+inline constexpr int kLibrary = KrdPathLocation::kDataOnly;
+inline constexpr int kDisk = KrdPathLocation::kSecondaryOnly;
+
+// ---- disk request kinds
+inline constexpr int kRequestBookDisk = 1;
+inline constexpr int kRequestMediaDisk = 2;
+
+// ---- presentation kinds, formats and placements
+inline constexpr int kHtmlPresentation = 3;
+// The view-data format of HTML text.
+inline constexpr std::uint16_t kHtmlFormat = 8;
+inline constexpr std::uint8_t kPlacementMC = 1;
+inline constexpr std::uint8_t kPlacementME = 2;
+inline constexpr std::uint8_t kPlacementAMI = 3;
+
+// ---- annotations
+// The data-source types of the notes of one packet and of one article.
+inline constexpr int kPacketAnnotationsDSType = 16;
+inline constexpr int kArticleAnnotationsDSType = 17;
+inline constexpr std::uint32_t kDefaultPacketID = 1;
+// The date style in which annotation dates are stored.
+inline constexpr std::uint8_t kNumericDateStyle = 0;
+
+// ---- media-flag bits as the page generators of the media object read them
+inline constexpr MediaFlags kFileUrlFlag = 0x4;
+inline constexpr MediaFlags kCopyrightFooterFlag = 0x20;
+inline constexpr MediaFlags kAddedTextFlag = 0x40;
+inline constexpr MediaFlags kPageFilterFlag = 0x100;
+inline constexpr MediaFlags kNoMergingFlag = kMediaFlagBit19;
+inline constexpr MediaFlags kInlinePageFlag = 0x100000;
+inline constexpr MediaFlags kPrintingFlag = 0x400000;
+inline constexpr MediaFlags kMediaOutputFlags = 0x400000 | 0x800000 | 0x2000000;
+inline constexpr MediaFlags kExportFlag = 0x10000000;
+inline constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
+inline constexpr MediaFlags kNoDiskFlag = 0x20000000;
+inline constexpr MediaFlags kNoHeadingTextsFlag = 0x20000000;
+inline constexpr MediaFlags kNoTemplateFlag = 0x20000000;
+
+inline bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
+    return (in_lFlags & in_lFlag) != 0;
+}
+
+// ---- texts
+// The line end of generated text, and the line break of generated HTML.
+inline constexpr wstring_view kLineEnd = u"\r\n";
+inline constexpr wstring_view kHtmlLineBreak = u"<BR>";
+
+// A number as ten digits with leading zeros.
+inline wstring TenDigits(std::uint32_t in_lValue) {
+    wstring text;
+    FormatULong(text, in_lValue, true);
+    return text;
+}
+
+// A date field read back as written; a text that is no date leaves the date cleared.
+inline void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date) {
+    wstring text;
+    io_Table.GetString(in_pField, text);
+    io_Date.ParseText(text, 0, 0, 0, 0);
+}
+
+// A date field written in the numeric date style.
+inline void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
+    wstring text;
+    in_Date.FormatText(text, kNumericDateStyle);
+    io_Table.AssignString(in_pField, text);
+}
