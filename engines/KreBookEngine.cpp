@@ -20,7 +20,7 @@ constexpr std::int32_t kLeaveAsItIs = 2;
 constexpr std::int32_t kPutOnBookcase = 0;
 constexpr std::int32_t kTakeOffBookcase = 1;
 
-wstring DisplayName(const KrdDO& in_DO) {
+wstring BookDisplayName(const KrdDO& in_DO) {
     wstring name;
     return in_DO.GetDisplayName(name, 0);
 }
@@ -70,7 +70,7 @@ bool KreBookEngine::ListBooks(std::vector<wstring>& io_Names,
     KrnDONav* pWalk = m_pBookList->GetWalkNav();
     for (KrdDO* pDO = pWalk->GoToFirst(); pDO != nullptr; pDO = pWalk->GoToNext()) {
         if (auto* pBook = dynamic_cast<KrdBookDO*>(pDO)) {
-            io_Names.push_back(DisplayName(*pBook));
+            io_Names.push_back(BookDisplayName(*pBook));
             io_Statuses.push_back(pBook->GetStoredStatus());
             io_Loaded.push_back(pBook->IsAttributesLoaded() ? 1 : 0);
         }
@@ -89,7 +89,7 @@ bool KreBookEngine::ListBooksForShelf(std::vector<wstring>& io_Names,
     std::vector<std::string> shelved;
     if (pShelfBooks) {
         for (KrdDO* pDO = pShelfBooks->GoToFirst(); pDO != nullptr; pDO = pShelfBooks->GoToNext()) {
-            shelved.push_back(NarrowText(DisplayName(*pDO)));
+            shelved.push_back(NarrowText(BookDisplayName(*pDO)));
         }
     }
     KrnDONav walk(*m_pBookList, true);
@@ -97,7 +97,7 @@ bool KreBookEngine::ListBooksForShelf(std::vector<wstring>& io_Names,
         if (dynamic_cast<KrdBookDO*>(pDO) == nullptr) {
             continue;
         }
-        const wstring name = DisplayName(*pDO);
+        const wstring name = BookDisplayName(*pDO);
         io_Names.push_back(name);
         bool bOnShelf = false;
         for (const std::string& other : shelved) {
@@ -261,11 +261,11 @@ KrnDONav* FindShelfByName(const wstring& in_Name) {
         return nullptr;
     }
     KrdDO* pCurrent = pNav->GetCurrentDO();
-    if (pCurrent != nullptr && DisplayName(*pCurrent) == in_Name) {
+    if (pCurrent != nullptr && BookDisplayName(*pCurrent) == in_Name) {
         return pNav;
     }
     for (KrdDO* pDO = pNav->GoToFirst(); pDO != nullptr; pDO = pNav->GoToNext()) {
-        if (DisplayName(*pDO) == in_Name) {
+        if (BookDisplayName(*pDO) == in_Name) {
             return pNav;
         }
     }

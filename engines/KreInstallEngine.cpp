@@ -11,6 +11,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "engines/KreBookEngine.h"
 #include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreInstallTable.h"
@@ -37,8 +38,6 @@ namespace {
 constexpr std::int32_t kInstallOpenMode = 4;
 // DISKNUM is one byte: no record names a disk above this.
 constexpr int kMostDisks = 255;
-// The library's books.
-constexpr int kBookListNavType = 16;
 
 // The clean-up of a book's staging folder that a killed run left, as the next staged copy of
 // the same book would do it.
@@ -51,7 +50,7 @@ public:
     }
 };
 
-wstring DisplayName(const KreInstallRecord& in_Record) {
+wstring RecordDisplayName(const KreInstallRecord& in_Record) {
     wstring name;
     in_Record.GetDisplayName(name, 0);
     return name.empty() ? in_Record.GetISBN() : name;
@@ -135,8 +134,8 @@ bool KreInstallEngine::OpenLibrary() {
     pLibrary->LoadBooks();
     m_pLibrary = std::move(pLibrary);
     m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
-    m_pNavigator =
-        std::make_unique<KrnDONav>(m_pControlTower.get(), kBookListNavType, nullptr, nullptr, 0);
+    m_pNavigator = std::make_unique<KrnDONav>(m_pControlTower.get(),
+                                              KreBookEngine::kAllBooksNavType, nullptr, nullptr, 0);
     m_pShelfEngine = std::make_unique<KreShelfEngine>(m_pControlTower.get());
     ClearLeftovers();
     return true;
@@ -271,7 +270,7 @@ bool KreInstallEngine::Run() {
                     continue;
                 }
             }
-            const wstring name = DisplayName(*pRecord);
+            const wstring name = RecordDisplayName(*pRecord);
             // The first file operation that fails during the book is the cause its message
             // names.
             KruFileFailureScope failure;
@@ -307,7 +306,7 @@ bool KreInstallEngine::Run() {
 void KreInstallEngine::LeaveOut(const KreInstallRecord& in_Record,
                                 KreLeftOutBook::Reason in_Reason) {
     KreLeftOutBook book;
-    book.m_Name = DisplayName(in_Record);
+    book.m_Name = RecordDisplayName(in_Record);
     book.m_Isbn = in_Record.GetISBN();
     book.m_DiskNumber = in_Record.GetDiskNumber();
     book.m_Reason = in_Reason;

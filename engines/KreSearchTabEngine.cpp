@@ -23,7 +23,7 @@ constexpr int kBookImageMediaTypeB = 10;
 constexpr KreImagePair kRootImage{14, 14};
 constexpr KreImagePair kNoBookImage{4, 4};
 
-wstring DisplayName(const KrdDO& in_DO) {
+wstring CriterionDisplayName(const KrdDO& in_DO) {
     wstring name;
     in_DO.GetDisplayName(name, 0);
     return name;
@@ -31,7 +31,7 @@ wstring DisplayName(const KrdDO& in_DO) {
 
 bool HasCriterionName(const KreSearchHandler& in_Handler, const wstring& in_Name) {
     const KrdQryTypeDO* pCriterion = in_Handler.GetCriterion();
-    return pCriterion != nullptr && DisplayName(*pCriterion) == in_Name;
+    return pCriterion != nullptr && CriterionDisplayName(*pCriterion) == in_Name;
 }
 
 KrdUserPreferences* Preferences() {
@@ -157,7 +157,8 @@ KrdQryTypeDO* KreSearchTabEngine::NextCriterion() {
 }
 
 void KreSearchTabEngine::GetCriterionName(wstring& io_Name) {
-    io_Name = m_pCurrentCriterion != nullptr ? DisplayName(*m_pCurrentCriterion) : wstring();
+    io_Name =
+        m_pCurrentCriterion != nullptr ? CriterionDisplayName(*m_pCurrentCriterion) : wstring();
 }
 
 bool KreSearchTabEngine::ReportCriterionName(KrdQryTypeDO* in_pCriterion, wstring& io_Name) {
@@ -165,7 +166,7 @@ bool KreSearchTabEngine::ReportCriterionName(KrdQryTypeDO* in_pCriterion, wstrin
         io_Name.clear();
         return false;
     }
-    io_Name = DisplayName(*in_pCriterion);
+    io_Name = CriterionDisplayName(*in_pCriterion);
     SelectHandler(io_Name);
     return in_pCriterion->GetQueryName() == QueryNameTitle;
 }
@@ -176,7 +177,7 @@ bool KreSearchTabEngine::ReportCriterionQueryName(KrdQryTypeDO* in_pCriterion, w
         return false;
     }
     io_Name = in_pCriterion->GetQueryName();
-    SelectHandler(DisplayName(*in_pCriterion));
+    SelectHandler(CriterionDisplayName(*in_pCriterion));
     return true;
 }
 
@@ -210,7 +211,7 @@ void KreSearchTabEngine::GetTextCriterionName(wstring& io_Name) {
     for (KrdQryTypeDO* pCriterion = FirstCriterion(); pCriterion != nullptr;
          pCriterion = NextCriterion()) {
         if (pCriterion->GetQueryName() == QueryNameText) {
-            io_Name = DisplayName(*pCriterion);
+            io_Name = CriterionDisplayName(*pCriterion);
             return;
         }
     }
@@ -219,7 +220,7 @@ void KreSearchTabEngine::GetTextCriterionName(wstring& io_Name) {
 std::int32_t KreSearchTabEngine::GetCriterionType(const wstring& in_Name) {
     for (KrdQryTypeDO* pCriterion = FirstCriterion(); pCriterion != nullptr;
          pCriterion = NextCriterion()) {
-        if (DisplayName(*pCriterion) == in_Name) {
+        if (CriterionDisplayName(*pCriterion) == in_Name) {
             return pCriterion->GetQueryType();
         }
     }
@@ -306,7 +307,7 @@ bool KreSearchTabEngine::FindPreviousHandler(std::size_t& io_lPosition) {
     if (m_pCurrentCriterion == nullptr) {
         return false;
     }
-    const wstring name = DisplayName(*m_pCurrentCriterion);
+    const wstring name = CriterionDisplayName(*m_pCurrentCriterion);
     for (std::size_t i = 0; i < m_PreviousHandlers.size(); ++i) {
         if (HasCriterionName(*m_PreviousHandlers[i], name)) {
             io_lPosition = i;
@@ -468,7 +469,7 @@ void KreSearchTabEngine::SaveSearchSettings(std::int32_t in_lMethod, std::int32_
         if (dynamic_cast<KreSrchTextHandler*>(pHandler.get()) == nullptr) {
             continue;
         }
-        const wstring suffix = DisplayName(*pHandler->GetCriterion());
+        const wstring suffix = CriterionDisplayName(*pHandler->GetCriterion());
         pPrefs->SetSearchMeth(in_lMethod, suffix);
         pPrefs->SetSearchWithin(in_lWithin, suffix);
         pPrefs->SetMultWord(in_lMultipleWords, suffix);

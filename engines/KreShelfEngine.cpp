@@ -21,8 +21,6 @@ namespace {
 
 // The bookcase: its first level are the shelves, a shelf's sons its books.
 constexpr int kBookcaseNavType = 9;
-// The library's books.
-constexpr int kBookListNavType = 16;
 // The binders' book list, two levels deep.
 constexpr int kBinderListNavType = 10;
 constexpr std::int16_t kBinderListLevels = 2;
@@ -175,7 +173,7 @@ bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav) {
     if (m_pControlTower == nullptr) {
         return false;
     }
-    KrnDONav books(m_pControlTower, kBookListNavType, nullptr, nullptr, 0);
+    KrnDONav books(m_pControlTower, KreBookEngine::kAllBooksNavType, nullptr, nullptr, 0);
     if (!FindInNav(&books, pBook, true)) {
         return false;
     }
@@ -221,7 +219,8 @@ std::unique_ptr<KrnDONav> KreShelfEngine::BookListNavOn(const KrdBookDO& in_Book
     if (m_pControlTower == nullptr) {
         return nullptr;
     }
-    auto pNav = std::make_unique<KrnDONav>(m_pControlTower, kBookListNavType, nullptr, nullptr, 0);
+    auto pNav = std::make_unique<KrnDONav>(m_pControlTower, KreBookEngine::kAllBooksNavType,
+                                           nullptr, nullptr, 0);
     return FindInNav(pNav.get(), &in_Book, true) ? std::move(pNav) : nullptr;
 }
 
