@@ -778,7 +778,10 @@ Status CdxTree::Store(Path& io_Path) {
                 return written;
             }
             if (m_pCache != nullptr) {
-                // Handed over: a later edit of this step copies it again.
+                // Handed over: a later edit of this step copies it again. The cache's budget
+                // counts the entries a node holds, so the room an insertion left is given back.
+                node.m_Entries.shrink_to_fit();
+                node.m_Children.shrink_to_fit();
                 m_pCache->Put(lPage, std::move(io_Path[lLevel].m_pEdited));
             }
             if (bRootLevel) {
