@@ -768,14 +768,21 @@ Status CdxTree::Store(Path& io_Path) {
             --lLevel;
             continue;
         }
-        Result<std::vector<CdxNode>> split = SplitToFit(node);
-        if (!split) {
-            return split.GetStatus();
-        }
-        std::vector<CdxNode>& pieces = *split;
-        if (pieces.size() == 1) {
-            if (Status written = WriteNode(lPage, node); !written) {
+        // A node that fits its page (as nearly every one does) is encoded once, and the edited
+        // copy itself goes into the cache.
+        CdxPage encoded{};
+        if (EncodeNode(node, m_lKeyLength, encoded)) {
+            assert(IsSoundNode(node));
+            ForgetPage(lPage);
+            if (Status written = m_File.WritePage(lPage, encoded); !written) {
                 return written;
+            }
+            if (m_pCache != nullptr) {
+                // Handed over: a later edit of this step copies it again. The cache's budget
+                // counts the entries a node holds, so the room an insertion left is given back.
+                node.m_Entries.shrink_to_fit();
+                node.m_Children.shrink_to_fit();
+                m_pCache->Put(lPage, std::move(io_Path[lLevel].m_pEdited));
             }
             if (bRootLevel) {
                 return {};
@@ -789,6 +796,11 @@ Status CdxTree::Store(Path& io_Path) {
             --lLevel;
             continue;
         }
+        Result<std::vector<CdxNode>> split = SplitToFit(node);
+        if (!split) {
+            return split.GetStatus();
+        }
+        std::vector<CdxNode>& pieces = *split;
         std::vector<std::uint32_t> pages{lPage};
         for (std::size_t i = 1; i < pieces.size(); ++i) {
             Result<std::uint32_t> lNew = m_File.AllocatePage();

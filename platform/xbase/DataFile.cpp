@@ -18,8 +18,8 @@ namespace plat::xbase {
 namespace {
 
 // Lock bytes of the data file, beyond any real data: record n locks the byte
-// kLockBase - n, an append locks kLockBase itself. Two more bytes announce the handles that
-// write and the handles that deny others writing.
+// kLockBase - n, an append (and the placing of new memo blocks) locks kLockBase itself. Two more
+// bytes announce the handles that write and the handles that deny others writing.
 constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
@@ -681,21 +681,25 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (Status begun = update.Begin(); !begun) {
         return Report(begun);
     }
+    std::int32_t lRecNo = m_lRecNo;
+    // Appends of all handles and processes take turns on the append lock, so each one reads
+    // the count that the one before wrote; it is held until the index holds the record too,
+    // so that a failed append can be taken back before another one follows it. New memo
+    // blocks are placed under it as well (the memo file's allocation lock), so an append
+    // takes one lock for its record and its memo values.
+    ScopedRangeLock appendLock(m_Data, kLockBase);
+    if (in_bAppend || !m_PendingMemos.empty()) {
+        if (Status locked = appendLock.Acquire(); !locked) {
+            return Refuse(locked.Message());
+        }
+    }
     if (!m_PendingMemos.empty()) {
         if (Status stored = StorePendingMemos(); !stored) {
             return Report(stored);
         }
     }
-    std::int32_t lRecNo = m_lRecNo;
-    // Appends of all handles and processes take turns on the append lock, so each one reads
-    // the count that the one before wrote; it is held until the index holds the record too,
-    // so that a failed append can be taken back before another one follows it.
-    ScopedRangeLock appendLock(m_Data, kLockBase);
     std::uint32_t lCount = 0;
     if (in_bAppend) {
-        if (Status locked = appendLock.Acquire(); !locked) {
-            return Refuse(locked.Message());
-        }
         Result<std::uint32_t> lRead = ReadRecordCount();
         if (!lRead) {
             return Report(lRead.GetStatus());

@@ -29,8 +29,15 @@ std::uint8_t Lowered(std::uint8_t in_Mark) {
 }  // namespace
 
 Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly) {
-    return m_File.Open(in_IndexPath,
-                       in_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite);
+    if (Status opened = m_File.Open(in_IndexPath, in_bReadOnly ? FileHandle::Mode::kReadOnly
+                                                               : FileHandle::Mode::kReadWrite);
+        !opened) {
+        return opened;
+    }
+    // The mark is read under a lock byte (a system call, so no read moves before it), through
+    // the mapping: every change of a record reads it, and it costs no system call of its own.
+    m_File.MapForReading(kCdxHeaderSize);
+    return {};
 }
 
 Result<std::uint8_t> IndexRepair::ReadMark() const {
@@ -115,7 +122,19 @@ Status IndexRepair::EndUpdate(bool in_bComplete) {
     if (m_lUpdates == 0 || --m_lUpdates > 0) {
         return {};
     }
-    Status outcome = in_bComplete ? StepMark(false) : Status();
+    Status outcome;
+    if (in_bComplete) {
+        // Alone in an update, the shared hold turns exclusive at once (a failed attempt leaves
+        // it shared): no other writer can step the mark then, so it is lowered without the
+        // mark's own lock byte. With other writers in updates, it is stepped under that byte.
+        Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
+        if (sole) {
+            Result<std::uint8_t> mark = ReadMark();
+            outcome = mark ? WriteMark(Lowered(*mark)) : mark.GetStatus();
+        } else {
+            outcome = StepMark(false);
+        }
+    }
     Status unlocked = m_File.Unlock(kRepairLockByte, 1);
     return outcome ? unlocked : outcome;
 }

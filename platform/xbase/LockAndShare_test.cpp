@@ -81,6 +81,79 @@ TEST_F(LockAndShareTest, AnotherProcessSeesAnAppendAtOnce) {
     EXPECT_EQ(Text(value), "from the child");
 }
 
+// Processes that append records with memo values, and rewrite some of them with longer
+// values (which move to new blocks at the end), all at once: each value placed at the end
+// takes blocks no other process took, so every record reads back its own final value.
+TEST_F(LockAndShareTest, ProcessesPlacingMemoValuesAtOnceNeverShareBlocks) {
+    CreateSample();
+    constexpr int kChildren = 4;
+    constexpr int kRecordsEach = 300;
+    // The value record i of child c ends with; a rewrite (every other record) makes it longer
+    // than the first one, so it needs new blocks.
+    auto valueOf = [](int in_lChild, int in_lRecord, bool in_bRewritten) {
+        std::size_t lLength = static_cast<std::size_t>(in_lRecord % 7) * 20 + 5;
+        if (in_bRewritten) {
+            lLength += 90;
+        }
+        std::string value(lLength, static_cast<char>('a' + in_lChild));
+        value += std::to_string(in_lRecord);
+        return value;
+    };
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        pid_t lPid = fork();
+        if (lPid == 0) {
+            Context context;
+            auto pTable = DataFile::Open(context, Base());
+            if (pTable == nullptr) {
+                _exit(1);
+            }
+            const FieldLayout& name = *pTable->Field("NAME");
+            const FieldLayout& notes = *pTable->Field("NOTES");
+            for (int i = 0; i < kRecordsEach; ++i) {
+                std::string first = valueOf(c, i, false);
+                if (pTable->AppendStart() != EngineResult::kOk ||
+                    pTable->Blank() != EngineResult::kOk ||
+                    pTable->AssignText(name, std::to_string(c) + "/" + std::to_string(i)) !=
+                        EngineResult::kOk ||
+                    pTable->AssignMemo(notes, Bytes(first)) != EngineResult::kOk ||
+                    pTable->Append() != EngineResult::kOk) {
+                    _exit(2);
+                }
+                if (i % 2 == 0) {
+                    std::string longer = valueOf(c, i, true);
+                    if (pTable->AssignMemo(notes, Bytes(longer)) != EngineResult::kOk ||
+                        pTable->Write() != EngineResult::kOk) {
+                        _exit(3);
+                    }
+                }
+            }
+            _exit(0);
+        }
+        ASSERT_GT(lPid, 0);
+        children.push_back(lPid);
+    }
+    for (pid_t lPid : children) {
+        int lStatus = 0;
+        ASSERT_EQ(waitpid(lPid, &lStatus, 0), lPid);
+        ASSERT_TRUE(WIFEXITED(lStatus));
+        EXPECT_EQ(WEXITSTATUS(lStatus), 0);
+    }
+
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    ASSERT_EQ(pTable->RecordCount(), kChildren * kRecordsEach);
+    std::vector<std::uint8_t> value;
+    for (std::int32_t lRecNo = 1; lRecNo <= kChildren * kRecordsEach; ++lRecNo) {
+        ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+        std::string sName = NameOf(*pTable);
+        int lChild = std::stoi(sName.substr(0, sName.find('/')));
+        int lRecord = std::stoi(sName.substr(sName.find('/') + 1));
+        ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kOk);
+        EXPECT_EQ(Text(value), valueOf(lChild, lRecord, lRecord % 2 == 0)) << "record " << lRecNo;
+    }
+}
+
 TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
     auto pFirst = CreateSample();
     AppendRecord(*pFirst, "one", "1");

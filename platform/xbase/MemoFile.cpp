@@ -9,13 +9,6 @@
 
 namespace plat::xbase {
 
-namespace {
-
-// Byte of the memo file locked while a value is placed at the end (beyond any real data).
-constexpr std::uint64_t kAllocationLockOffset = 0xFFFFFFFE;
-
-}  // namespace
-
 std::uint64_t MemoFile::FirstBlock() const {
     assert(m_wBlockSize != 0);  // Create and Open refuse a block size of 0
     return (kMemoHeaderSize + m_wBlockSize - 1) / m_wBlockSize;
@@ -163,10 +156,8 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
             return in_lOldBlock;
         }
     }
-    ScopedRangeLock allocation(m_File, kAllocationLockOffset);
-    if (Status locked = allocation.Acquire(); !locked) {
-        return locked;
-    }
+    // The caller holds the table's allocation lock (MemoFile.h): the next free block read
+    // here is the one the handle before wrote.
     Result<std::uint64_t> lStated = ReadNextFree();
     if (!lStated) {
         return lStated;

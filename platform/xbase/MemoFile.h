@@ -4,7 +4,9 @@
 // numbers count from the start of the file, so the first blocks lie in the header.
 //
 // Nothing is cached: the next free block is read from the file each time a value is
-// placed, under a lock, so that several handles and processes can add values. Values are
+// placed, so that several handles and processes can add values. New blocks are placed under
+// the table's allocation lock, which the caller holds: the data file's append lock
+// (DataFile.cpp), so that one lock serves an append's record and its memo values. Values are
 // read through a shared mapping of the file (SharedMapping.h): no system call per read.
 // Reads check every block number and length against the file's size first: the size this
 // handle last saw, asked of the file again only when a value reaches past it (files grow
@@ -54,8 +56,8 @@ public:
     // file's size.
     Result<MemoBlockHeader> ReadBlockHeader(std::uint64_t in_lBlock) const;
     // Stores a value and answers its first block: in the blocks of the value at in_lOldBlock
-    // (0: none) when it fits there, else in new blocks at the end. An empty value takes no
-    // block (block 0).
+    // (0: none) when it fits there, else in new blocks at the end, with the table's
+    // allocation lock held by the caller. An empty value takes no block (block 0).
     Result<std::uint64_t> Write(std::span<const std::uint8_t> in_Value, std::uint64_t in_lOldBlock);
 
     // Blocks taken by a value of in_lLength bytes.
