@@ -185,12 +185,15 @@ private:
         return *pName == '\0';
     }
     void SelectTagAnew(const char* in_pTag);
-    // From the record reached, steps on in_lCount at a time past records marked deleted.
+    // From the record reached, steps on in_lCount at a time past records marked deleted. The
+    // engine reads a record a step reached at its first use, here its deletion mark: one that
+    // cannot be read leaves the handle on no record, and the move fails.
     std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached) {
         while (in_Reached == plat::xbase::EngineResult::kOk && m_Handle->IsDeleted()) {
             in_Reached = m_Handle->Skip(in_lCount);
         }
-        return in_Reached == plat::xbase::EngineResult::kOk ? 0 : -1;
+        return in_Reached == plat::xbase::EngineResult::kOk && m_Handle->RecordNumber() >= 1 ? 0
+                                                                                             : -1;
     }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
 

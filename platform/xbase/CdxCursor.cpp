@@ -149,7 +149,7 @@ Result<double> CdxCursor::Position() const {
     if (*lCount <= 1) {
         return 0.0;
     }
-    Result<std::uint64_t> lFound = tree.Rank(m_Current);
+    Result<std::uint64_t> lFound = tree.Rank(m_Current, m_RankSums);
     if (!lFound) {
         return lFound.GetStatus();
     }
@@ -175,7 +175,7 @@ Result<std::uint32_t> CdxCursor::SetPosition(double in_Fraction) {
     if (!Ascending()) {
         lRank = *lCount - 1 - lRank;
     }
-    Result<std::optional<CdxEntry>> found = tree.AtRank(lRank);
+    Result<std::optional<CdxEntry>> found = tree.AtRank(lRank, m_RankSums);
     if (!found) {
         return found.GetStatus();
     }

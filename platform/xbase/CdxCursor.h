@@ -81,6 +81,9 @@ private:
     CdxTree::Place m_Place;  // where m_Current lies, when known
     bool m_bBof = false;
     bool m_bEof = false;
+    // Counts under the tag's interior pages for positioning by fraction, kept while the
+    // tag's change counter stays (CdxTree::RankSums).
+    mutable CdxTree::RankSums m_RankSums;
 };
 
 }  // namespace plat::xbase

@@ -910,43 +910,94 @@ Result<std::uint64_t> CdxTree::Count() const {
 }
 
 Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target) const {
-    return Reading([&] { return RankOf(in_Target); });
+    return Reading([&] { return RankOf(in_Target, nullptr); });
 }
 
-Result<std::uint64_t> CdxTree::RankOf(const CdxEntry& in_Target) const {
+Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target, RankSums& io_Sums) const {
+    return Reading([&] { return RankOf(in_Target, &io_Sums); });
+}
+
+Result<const std::vector<std::uint64_t>*> CdxTree::RunningCounts(
+    std::uint32_t in_lPage, const CdxNode& in_Node, std::size_t in_lDepth, RankSums* io_pSums,
+    std::vector<std::uint64_t>& io_Own) const {
+    if (io_pSums != nullptr) {
+        // The counter of this call was read by Root: sums of another counter are dropped.
+        if (!io_pSums->m_bSet || io_pSums->m_lCounter != m_lCounter) {
+            io_pSums->m_Sums.clear();
+            io_pSums->m_lCounter = m_lCounter;
+            io_pSums->m_bSet = true;
+        }
+        auto found = io_pSums->m_Sums.find(in_lPage);
+        if (found != io_pSums->m_Sums.end() && found->second.size() == in_Node.m_Children.size()) {
+            return &found->second;
+        }
+    }
+    io_Own.clear();
+    io_Own.reserve(in_Node.m_Children.size());
+    std::uint64_t lSum = 0;
+    for (std::uint32_t lChild : in_Node.m_Children) {
+        Result<std::uint64_t> lUnder = CountUnder(lChild, in_lDepth + 1);
+        if (!lUnder) {
+            return lUnder.GetStatus();
+        }
+        lSum += *lUnder;
+        io_Own.push_back(lSum);
+    }
+    if (io_pSums == nullptr) {
+        return &io_Own;
+    }
+    std::vector<std::uint64_t>& kept = io_pSums->m_Sums[in_lPage];
+    kept.swap(io_Own);
+    return &kept;
+}
+
+Result<std::uint64_t> CdxTree::RankOf(const CdxEntry& in_Target, RankSums* io_pSums) const {
     Result<Path> path = Descend(in_Target, false);
     if (!path) {
         return path.GetStatus();
     }
     std::uint64_t lRank = 0;
+    std::vector<std::uint64_t> own;
     for (std::size_t lLevel = 0; lLevel < path->size(); ++lLevel) {
         const Step& step = (*path)[lLevel];
         if (step.Node().IsLeaf()) {
             lRank += std::min(step.m_lIndex, step.Node().m_Entries.size());
             continue;
         }
-        for (std::size_t i = 0; i < step.m_lIndex; ++i) {
-            Result<std::uint64_t> lUnder = CountUnder(step.Node().m_Children[i], lLevel + 1);
-            if (!lUnder) {
-                return lUnder;
-            }
-            lRank += *lUnder;
+        if (step.m_lIndex == 0) {
+            continue;
+        }
+        Result<const std::vector<std::uint64_t>*> pSums =
+            RunningCounts(step.m_lPage, step.Node(), lLevel, io_pSums, own);
+        if (!pSums) {
+            return pSums.GetStatus();
+        }
+        // The entries under the children before the one the way goes down.
+        const std::vector<std::uint64_t>& sums = **pSums;
+        if (!sums.empty()) {
+            lRank += sums[std::min(step.m_lIndex, sums.size()) - 1];
         }
     }
     return lRank;
 }
 
 Result<std::optional<CdxEntry>> CdxTree::AtRank(std::uint64_t in_lRank) const {
-    return Reading([&] { return EntryAtRank(in_lRank); });
+    return Reading([&] { return EntryAtRank(in_lRank, nullptr); });
 }
 
-Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank) const {
+Result<std::optional<CdxEntry>> CdxTree::AtRank(std::uint64_t in_lRank, RankSums& io_Sums) const {
+    return Reading([&] { return EntryAtRank(in_lRank, &io_Sums); });
+}
+
+Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank,
+                                                     RankSums* io_pSums) const {
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
         return lRoot.GetStatus();
     }
     std::uint32_t lPage = *lRoot;
     std::uint64_t lRank = in_lRank;
+    std::vector<std::uint64_t> own;
     for (std::size_t lDepth = 0; lDepth < kMaxDepth; ++lDepth) {
         Result<NodePtr> pNode = NodeAt(lPage);
         if (!pNode) {
@@ -959,22 +1010,22 @@ Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank) con
             }
             return std::optional<CdxEntry>();
         }
-        bool bFound = false;
-        for (std::uint32_t lChild : node.m_Children) {
-            Result<std::uint64_t> lUnder = CountUnder(lChild, lDepth + 1);
-            if (!lUnder) {
-                return lUnder.GetStatus();
-            }
-            if (lRank < *lUnder) {
-                lPage = lChild;
-                bFound = true;
-                break;
-            }
-            lRank -= *lUnder;
+        Result<const std::vector<std::uint64_t>*> pSums =
+            RunningCounts(lPage, node, lDepth, io_pSums, own);
+        if (!pSums) {
+            return pSums.GetStatus();
         }
-        if (!bFound) {
+        // The first child whose running count passes the rank holds the entry.
+        const std::vector<std::uint64_t>& sums = **pSums;
+        auto at = std::upper_bound(sums.begin(), sums.end(), lRank);
+        if (at == sums.end()) {
             return std::optional<CdxEntry>();
         }
+        auto lChild = static_cast<std::size_t>(at - sums.begin());
+        if (lChild > 0) {
+            lRank -= sums[lChild - 1];
+        }
+        lPage = node.m_Children[lChild];
     }
     return Corrupt(m_File.Where(lPage), "tree too deep");
 }

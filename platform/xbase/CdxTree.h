@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -119,10 +120,32 @@ public:
     Result<const CdxEntry*> Next(Place& io_Place) const;
     Result<const CdxEntry*> Previous(Place& io_Place) const;
 
-    // Number of entries; number of entries less than in_Target; the entry at a rank.
+    // The running counts of entries under the children of interior pages (the entries under
+    // its first child, under its first two, ...), kept by a caller between calls of Rank and
+    // AtRank, so that each level of their descent takes one search among a page's children
+    // instead of a count of each child. They are used only under the change counter they
+    // were taken under: any change of the tree raises it.
+    class RankSums {
+    public:
+        void Reset() {
+            m_bSet = false;
+            m_Sums.clear();
+        }
+
+    private:
+        friend class CdxTree;
+        std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> m_Sums;
+        std::uint32_t m_lCounter = 0;
+        bool m_bSet = false;
+    };
+
+    // Number of entries; number of entries less than in_Target; the entry at a rank (with
+    // running counts kept between calls, or without).
     Result<std::uint64_t> Count() const;
     Result<std::uint64_t> Rank(const CdxEntry& in_Target) const;
+    Result<std::uint64_t> Rank(const CdxEntry& in_Target, RankSums& io_Sums) const;
     Result<std::optional<CdxEntry>> AtRank(std::uint64_t in_lRank) const;
+    Result<std::optional<CdxEntry>> AtRank(std::uint64_t in_lRank, RankSums& io_Sums) const;
 
     // Every entry in order (validating the whole tree on the way).
     Result<std::vector<CdxEntry>> All() const;
@@ -196,8 +219,13 @@ private:
     Result<std::uint64_t> CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const;
     Result<std::uint64_t> CountPage(std::uint32_t in_lPage, std::size_t in_lDepth,
                                     std::unordered_set<std::uint32_t>& io_Visited) const;
-    Result<std::uint64_t> RankOf(const CdxEntry& in_Target) const;
-    Result<std::optional<CdxEntry>> EntryAtRank(std::uint64_t in_lRank) const;
+    Result<std::uint64_t> RankOf(const CdxEntry& in_Target, RankSums* io_pSums) const;
+    Result<std::optional<CdxEntry>> EntryAtRank(std::uint64_t in_lRank, RankSums* io_pSums) const;
+    // The running counts under the children of an interior page at in_lDepth: from io_pSums
+    // when it holds them under the counter of this call (then kept there), else counted.
+    Result<const std::vector<std::uint64_t>*> RunningCounts(
+        std::uint32_t in_lPage, const CdxNode& in_Node, std::size_t in_lDepth, RankSums* io_pSums,
+        std::vector<std::uint64_t>& io_Own) const;
     Status Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
                 std::vector<CdxEntry>* io_pEntries) const;
 

@@ -358,9 +358,23 @@ Result<std::uint32_t> DataFile::ReadRecordCount() {
     return lCount;
 }
 
-Status DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) {
+Status DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const {
     io_Bytes.resize(m_Header.m_Layout.m_lRecordLength);
-    if (Status read = m_Data.ReadAt(RecordOffset(in_lRecNo), io_Bytes); !read) {
+    std::uint64_t lOffset = RecordOffset(in_lRecNo);
+    Status read = m_Data.ReadAt(lOffset, io_Bytes);
+    if (read && io_Bytes[0] != kLiveFlag && io_Bytes[0] != kDeletedFlag) {
+        // A mapping reads the bytes past the file's end within its last page as zeros (a file
+        // cut shorter by another process): a record without a deletion flag is checked
+        // against the file's length.
+        Result<std::uint64_t> lLength = m_Data.Size();
+        if (!lLength) {
+            read = lLength.GetStatus();
+        } else if (*lLength < lOffset + io_Bytes.size()) {
+            read = CorruptFile(DataPath().string() + " ends before offset " +
+                               std::to_string(lOffset + io_Bytes.size()));
+        }
+    }
+    if (!read) {
         return Restate(
             read, "record " + std::to_string(in_lRecNo) + " cannot be read: " + read.Message());
     }
@@ -378,6 +392,7 @@ std::int32_t DataFile::RecordCount() {
 
 void DataFile::LeaveRecord() {
     m_lRecNo = -1;
+    m_bDeferred = false;
     m_bAppending = false;
     m_bChanged = false;
     m_PendingMemos.clear();
@@ -426,8 +441,43 @@ EngineResult DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     }
     m_Record.assign(m_Stored.begin(), m_Stored.end());
     m_lRecNo = in_lRecNo;
+    m_bDeferred = false;
     m_bBof = m_bEof = false;
     return EngineResult::kOk;
+}
+
+EngineResult DataFile::StandOnLater(std::int32_t in_lRecNo) {
+    if (in_lRecNo < 1) {
+        return StandOn(in_lRecNo, true);  // refused there
+    }
+    std::uint64_t lEnd =
+        RecordOffset(static_cast<std::uint32_t>(in_lRecNo)) + m_Header.m_Layout.m_lRecordLength;
+    if (lEnd > m_lSeenLength) {
+        // Files grow with appends (also other processes'): the length is read again only
+        // when a record lies beyond the one seen last.
+        Result<std::uint64_t> lLength = m_Data.Size();
+        m_lSeenLength = lLength ? *lLength : 0;
+        if (lEnd > m_lSeenLength) {
+            return StandOn(in_lRecNo, true);  // fails as the read does
+        }
+    }
+    m_lRecNo = in_lRecNo;
+    m_bDeferred = true;
+    m_bBof = m_bEof = false;
+    return EngineResult::kOk;
+}
+
+bool DataFile::ReadDeferredRecord() const {
+    m_bDeferred = false;
+    if (Status read = ReadRecord(static_cast<std::uint32_t>(m_lRecNo), m_Stored); !read) {
+        m_Context.Fail(read);
+        m_lRecNo = -1;
+        m_Stored.clear();
+        BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
+        return false;
+    }
+    m_Record.assign(m_Stored.begin(), m_Stored.end());
+    return true;
 }
 
 EngineResult DataFile::Go(std::int32_t in_lRecNo) {
@@ -531,7 +581,11 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
         }
     }
     for (; lSteps > 0; --lSteps) {
-        // A tag steps from a record's key, so each record on the way is read.
+        // A tag steps from the entry it stands on; from a record reached otherwise it steps
+        // from the record's key, which the record's bytes give.
+        if (!m_pOrder->StandsOn(lAt) && !ReadDeferred()) {
+            return EngineResult::kFailed;
+        }
         Result<std::int32_t> lNext =
             bForward ? m_pOrder->Next(lAt, m_Record) : m_pOrder->Previous(lAt, m_Record);
         if (!lNext) {
@@ -542,7 +596,7 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
         }
         lAt = *lNext;
         LeaveRecord();
-        if ((result = StandOn(lAt, true)) != EngineResult::kOk) {
+        if ((result = StandOnLater(lAt)) != EngineResult::kOk) {
             return result;
         }
     }
@@ -550,6 +604,10 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
 }
 
 EngineResult DataFile::AppendStart() {
+    // The new record starts from the current one's bytes.
+    if (!ReadDeferred()) {
+        return EngineResult::kFailed;
+    }
     EngineResult result = LeaveCurrentRecord(true);
     if (result != EngineResult::kOk) {
         return result;
@@ -576,6 +634,11 @@ EngineResult DataFile::CheckWritableBuffer(const FieldLayout* in_pField) {
     }
     if (m_bReadOnly) {
         return Refuse("is read-only");
+    }
+    // A change starts from the record's bytes as stored (the index and the memos compare
+    // with them).
+    if (!ReadDeferred()) {
+        return EngineResult::kFailed;
     }
     if (m_lRecNo < 1 && !m_bAppending) {
         return Refuse("stands on no record");
@@ -773,6 +836,7 @@ bool DataFile::IsOwnField(const FieldLayout& in_Field) const {
 }
 
 std::span<const std::uint8_t> DataFile::FieldBytes(const FieldLayout& in_Field) const {
+    ReadDeferred();
     if (!IsOwnField(in_Field) || m_Record.size() < in_Field.m_lOffset + in_Field.m_sLength) {
         return {};
     }
@@ -827,6 +891,9 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
     }
     if (!IsOwnField(in_Field) || !IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("has no memo field " + in_Field.m_Name);
+    }
+    if (!ReadDeferred()) {
+        return EngineResult::kFailed;
     }
     auto pending =
         m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));

@@ -4,7 +4,13 @@
 //
 // No buffering across calls: moving to a record reads it from the file, the record count
 // is read from the header each time it is asked for, and every write goes to the file at
-// once, so each call sees what other handles and processes wrote before it.
+// once, so each call sees what other handles and processes wrote before it. A record that a
+// step in an index order reaches is read at its first use (its bytes, a field, its deletion
+// mark, a change, a memo), so that a walk which reads only the index reads no record: a
+// step reads it at once unless the file was seen to hold the record's bytes, so the later
+// read fails only when the file was cut shorter meanwhile (another process's pack) or the
+// system fails the read. Such a failure is reported in the context and leaves the handle on
+// no record with a blank buffer; a change or a memo read answers it as kFailed.
 //
 // A changed record buffer is written back by itself before the handle moves to another
 // record, starts an append, flushes, packs or closes. All record bytes reach the file in
@@ -107,11 +113,17 @@ public:
     // Writes the changed current record back.
     EngineResult Write();
 
-    bool IsDeleted() const { return !m_Record.empty() && m_Record[0] == kDeletedFlag; }
+    bool IsDeleted() const {
+        ReadDeferred();
+        return !m_Record.empty() && m_Record[0] == kDeletedFlag;
+    }
     EngineResult Delete();  // marks the buffer's record deleted
     EngineResult Recall();  // clears the mark
 
-    std::span<const std::uint8_t> RecordBytes() const { return m_Record; }
+    std::span<const std::uint8_t> RecordBytes() const {
+        ReadDeferred();
+        return m_Record;
+    }
     std::span<const std::uint8_t> FieldBytes(const FieldLayout& in_Field) const;
 
     // Assigns to a character-kind field: the bytes, blank-padded, cut to the width.
@@ -148,7 +160,7 @@ private:
     Status OpenFiles();
     Status TakeAccessLocks();
     Result<std::uint32_t> ReadRecordCount();
-    Status ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes);
+    Status ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const;
     std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const;
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
@@ -170,6 +182,15 @@ private:
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
     // checking the record count first: a number past the file's end still fails the read.
     EngineResult StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
+    // Stands on a record an index order reached, its read left to its first use when the
+    // file was seen to hold its bytes (the length last read from the file, read again when
+    // the record lies beyond it); else reads it at once as StandOn does.
+    EngineResult StandOnLater(std::int32_t in_lRecNo);
+    // Reads the record left unread by StandOnLater, when there is one; false when the read
+    // failed (reported in the context; the handle then stands on no record, its buffer
+    // blank).
+    bool ReadDeferred() const { return !m_bDeferred || ReadDeferredRecord(); }
+    bool ReadDeferredRecord() const;
     // The first or last record number of the selected order, 0 when empty.
     Result<std::int32_t> EndOfOrder(bool in_bFirst);
     EngineResult GoToEnd(bool in_bFirst);
@@ -194,11 +215,17 @@ private:
     DbfHeader m_Header;
     bool m_bReadOnly = false;
 
-    std::vector<std::uint8_t> m_Record;    // the buffer
-    std::vector<std::uint8_t> m_Stored;    // the current record as the file holds it
-    std::vector<std::uint8_t> m_Appended;  // an appended record and the end mark after it
+    // The buffer and the stored copy are filled at the first use of a record read later
+    // (ReadDeferred), also through the const accessors: hence mutable, with the record number.
+    mutable std::vector<std::uint8_t> m_Record;  // the buffer
+    mutable std::vector<std::uint8_t> m_Stored;  // the current record as the file holds it
+    std::vector<std::uint8_t> m_Appended;        // an appended record and the end mark after it
     std::map<std::size_t, std::vector<std::uint8_t>> m_PendingMemos;  // by field index
-    std::int32_t m_lRecNo = -1;
+    mutable std::int32_t m_lRecNo = -1;
+    // The current record is not read yet (StandOnLater).
+    mutable bool m_bDeferred = false;
+    // The data file's length when it was last read: the bytes before it were in the file then.
+    std::uint64_t m_lSeenLength = 0;
     bool m_bAppending = false;
     bool m_bChanged = false;
     bool m_bBof = false;

@@ -79,6 +79,9 @@ public:
                                       std::span<const std::uint8_t> in_Record) = 0;
     virtual Result<std::int32_t> Previous(std::int32_t in_lRecNo,
                                           std::span<const std::uint8_t> in_Record) = 0;
+    // True when a step from the record needs none of its bytes (the order stands on the
+    // record's own entry); Next and Previous then ignore in_Record.
+    virtual bool StandsOn(std::int32_t /*in_lRecNo*/) const { return false; }
 };
 
 }  // namespace plat::xbase

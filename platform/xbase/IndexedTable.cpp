@@ -35,9 +35,13 @@ public:
         return Answer(m_Cursor.Skip(-1));
     }
 
+    bool StandsOn(std::int32_t in_lRecNo) const override {
+        return in_lRecNo >= 1 && m_Cursor.Record() == static_cast<std::uint32_t>(in_lRecNo);
+    }
+
     // Puts the cursor on the record, unless it stands on one of the record's entries.
     void StandOn(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
-        if (m_Cursor.Record() != static_cast<std::uint32_t>(in_lRecNo)) {
+        if (!StandsOn(in_lRecNo)) {
             m_Cursor.StandOn(static_cast<std::uint32_t>(in_lRecNo), in_Record);
         }
     }
@@ -163,7 +167,14 @@ std::optional<std::size_t> IndexedTable::SelectedTag() const {
 
 Status IndexedTable::PlaceCursorOnCurrent() {
     if (m_Table.RecordNumber() > 0) {
-        m_pOrder->StandOn(m_Table.RecordNumber(), m_Table.RecordBytes());
+        std::int32_t lRecNo = m_Table.RecordNumber();
+        if (!m_pOrder->StandsOn(lRecNo)) {
+            std::span<const std::uint8_t> record = m_Table.RecordBytes();
+            if (m_Table.RecordNumber() < 1) {
+                return m_Table.GetContext().LastFailure();  // the record could not be read
+            }
+            m_pOrder->StandOn(lRecNo, record);
+        }
         return {};
     }
     if (Result<std::uint32_t> lLast = m_pOrder->Cursor().Bottom(); !lLast) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -319,6 +321,148 @@ TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
     std::vector<std::string> names = Walk(*pTable);
     ASSERT_EQ(names.size(), static_cast<std::size_t>(lAppended + 1));
     EXPECT_EQ(names.back(), "n" + std::to_string(1000 + lAppended) + "     ");
+}
+
+// A step in tag order leaves the record's read to its first use. A record that the file no
+// longer holds by then (another process's pack cut the file) is a failure at that read: no
+// bytes of the record stood on before pass for it, the handle stands on no record, and a memo
+// read or a change answers the failure.
+TEST_F(IndexedTableTest, ARecordCutFromTheFileAfterAStepIsAFailedReadNotTheRecordBefore) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    const std::string notes = "notes of bravo";
+    AppendRecord(*pTable, "alpha", "0001");
+    AppendRecord(*pTable, "bravo", "0002", &notes);
+    AppendRecord(*pTable, "charlie", "0003");
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    pIndex->Select("NAME");
+    ASSERT_EQ(pTable->Top(), EngineResult::kOk);
+    ASSERT_EQ(NameOf(*pTable), "alpha     ");
+    ASSERT_EQ(pTable->Skip(1), EngineResult::kOk);
+    EXPECT_EQ(pTable->RecordNumber(), 2);
+
+    // Records 2 and 3 and the end mark go.
+    const std::filesystem::path data = pTable->DataPath();
+    std::uintmax_t lSize = std::filesystem::file_size(data);
+    std::filesystem::resize_file(data, lSize - 2 * pTable->Layout().m_lRecordLength - 1);
+
+    // The memo read is the record's first use: it answers the failure.
+    m_Context.ClearError();
+    std::vector<std::uint8_t> value;
+    EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), value), EngineResult::kFailed);
+    EXPECT_NE(m_Context.LastError().find("record 2"), std::string::npos) << m_Context.LastError();
+    EXPECT_EQ(pTable->RecordNumber(), -1);
+    EXPECT_EQ(NameOf(*pTable), std::string(10, ' '));
+    EXPECT_FALSE(pTable->IsDeleted());
+    EXPECT_EQ(pTable->AssignText(*pTable->Field("NAME"), "zulu"), EngineResult::kFailed);
+
+    // Read at once, by number: a failure too, not the zeros a mapping shows past the file's end.
+    m_Context.ClearError();
+    EXPECT_EQ(pTable->Go(3), EngineResult::kFailed);
+    EXPECT_NE(m_Context.LastError().find("record 3"), std::string::npos) << m_Context.LastError();
+}
+
+// A walk that reads the fields of every record gets the same records and bytes as reads of
+// each record by number, forwards and backwards: also a record another handle changed after
+// the step reached it and before its fields were read (each call sees what was written before
+// it).
+TEST_F(IndexedTableTest, AWalkInTagOrderReadsEachRecordItReaches) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    for (int i = 0; i < 200; ++i) {
+        std::string name = "n" + std::to_string((i * 7919) % 200 + 1000);
+        std::string notes = "notes " + name;
+        AppendRecord(*pTable, name, std::to_string(1000 + i), &notes);
+    }
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    Context otherContext;
+    auto pOther = DataFile::Open(otherContext, Base());
+    ASSERT_NE(pOther, nullptr) << otherContext.LastError();
+    ASSERT_NE(IndexedTable::OpenProduction(*pOther), nullptr) << otherContext.LastError();
+
+    pIndex->Select("NAME");
+    for (std::int32_t lCount : {1, -1}) {
+        std::vector<std::string> walked;
+        std::string previous;
+        EngineResult r = lCount > 0 ? pTable->Top() : pTable->Bottom();
+        for (int lStep = 0; r == EngineResult::kOk; r = pTable->Skip(lCount), ++lStep) {
+            std::int32_t lRecNo = pTable->RecordNumber();
+            if (lStep == 100) {
+                // Another handle changes the record reached before this one reads it.
+                ASSERT_EQ(pOther->Go(lRecNo), EngineResult::kOk);
+                ASSERT_EQ(pOther->AssignText(*pOther->Field("CODE"), "9999"), EngineResult::kOk);
+                ASSERT_EQ(pOther->Flush(), EngineResult::kOk);
+            }
+            std::string name = NameOf(*pTable);
+            std::string code = Text(pTable->FieldBytes(*pTable->Field("CODE")));
+            std::vector<std::uint8_t> notes;
+            ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk);
+            EXPECT_EQ(Text(notes), "notes " + name.substr(0, name.find(' ')));
+            ASSERT_EQ(pOther->Go(lRecNo), EngineResult::kOk);
+            EXPECT_EQ(NameOf(*pOther), name);
+            EXPECT_EQ(Text(pOther->FieldBytes(*pOther->Field("CODE"))), code);
+            if (lStep == 100) {
+                EXPECT_EQ(code, "9999");
+            }
+            EXPECT_TRUE(previous.empty() || (lCount > 0 ? previous < name : previous > name));
+            previous = name;
+            walked.push_back(name);
+        }
+        EXPECT_EQ(walked.size(), 200u);
+    }
+}
+
+// Positions by fraction keep counts of the tag's pages between calls: a change of the tag,
+// through this handle or another one, makes them count again, so that every position lands on
+// the entry of that rank in the tag as it is now.
+TEST_F(IndexedTableTest, PositionsByFractionFollowChangesOfEitherHandle) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    auto name = [](char in_cFirst, int in_lNumber) {
+        return in_cFirst + std::to_string(1000 + in_lNumber);
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        AppendRecord(*pTable, name('n', i), "");
+        names.push_back(name('n', i));
+    }
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    Context otherContext;
+    auto pOther = DataFile::Open(otherContext, Base());
+    ASSERT_NE(pOther, nullptr) << otherContext.LastError();
+    auto pOtherIndex = IndexedTable::OpenProduction(*pOther);
+    ASSERT_NE(pOtherIndex, nullptr) << otherContext.LastError();
+
+    pIndex->Select("NAME");
+    auto expectPositions = [&](const char* in_pAfter) {
+        std::sort(names.begin(), names.end());
+        for (double fraction : {0.0, 0.1, 0.25, 0.5, 0.77, 1.0}) {
+            ASSERT_EQ(pIndex->SetPosition(fraction), EngineResult::kOk) << in_pAfter;
+            auto lRank = static_cast<std::size_t>(
+                std::llround(fraction * static_cast<double>(names.size() - 1)));
+            EXPECT_EQ(NameOf(*pTable).substr(0, 5), names[lRank]) << in_pAfter << " " << fraction;
+            EXPECT_NEAR(pIndex->Position(), static_cast<double>(lRank) / (names.size() - 1), 1e-9)
+                << in_pAfter << " " << fraction;
+        }
+    };
+    expectPositions("the first records");
+    for (int i = 0; i < 300; ++i) {  // before every name there
+        AppendRecord(*pOther, name('a', i), "");
+        names.push_back(name('a', i));
+    }
+    ASSERT_EQ(pOther->Flush(), EngineResult::kOk);
+    expectPositions("appends through another handle");
+    for (int i = 0; i < 150; ++i) {  // between the two
+        AppendRecord(*pTable, name('m', i), "");
+        names.push_back(name('m', i));
+    }
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    expectPositions("appends through this handle");
+    ASSERT_EQ(pOther->Go(1), EngineResult::kOk);  // n1000 becomes the last name
+    ASSERT_EQ(pOther->AssignText(*pOther->Field("NAME"), "z1000"), EngineResult::kOk);
+    ASSERT_EQ(pOther->Flush(), EngineResult::kOk);
+    *std::find(names.begin(), names.end(), "n1000") = "z1000";
+    expectPositions("a rename through another handle");
 }
 
 }  // namespace
