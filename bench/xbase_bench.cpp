@@ -4,7 +4,9 @@
 //
 //   append     one row at a time, each committed (flushed) on its own; SQLite in autocommit
 //              with synchronous=OFF, once in its default rollback journal, once in WAL mode
-//   seek-key   random seeks by id; SQLite: SELECT rowid ... WHERE id = ?
+//   seek-key   random seeks by id answering the record number from the index alone (a
+//              cursor of the id tag; the record is not read); SQLite: SELECT rowid ...
+//              WHERE id = ?, which its index answers alone too
 //   seek-row   the same seeks, each followed by reading every field of the row, the memo
 //              included; SQLite: SELECT id, name, notes ... WHERE id = ?
 //   walk-key   every row in name order; SQLite: SELECT rowid ... ORDER BY upper(name)
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,13 +120,23 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         Check(pTable->ReadMemo(notes, value) == EngineResult::kOk, "read memo");
         g_lSink = g_lSink + lBytes + value.size();
     };
-    auto seek = [&](bool in_bRow) {
+    // The key alone: where the id leads, as an index search answers it.
+    std::optional<std::size_t> idTag = pIndex->Index().FindTag("ID");
+    Check(idTag.has_value(), "id tag");
+    CdxCursor idCursor(pIndex->Index(), *idTag);
+    auto seekKey = [&] {
+        for (std::uint32_t lId : in_Seeks) {
+            plat::Result<CdxSeekResult> found = idCursor.Seek(BigEndian(lId), true);
+            Check(found && *found == CdxSeekResult::kExact, "seek");
+            g_lSink = g_lSink + idCursor.Record();
+        }
+    };
+    // The table stood on the record found, every field read.
+    auto seekRow = [&] {
         pIndex->Select("ID");
         for (std::uint32_t lId : in_Seeks) {
             Check(pIndex->Seek(BigEndian(lId), true) == IndexSeek::kExact, "seek");
-            if (in_bRow) {
-                readRow();
-            }
+            readRow();
         }
     };
     auto walk = [&](bool in_bRow) {
@@ -137,8 +150,8 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         }
         Check(lWalked == in_lRows, "walk");
     };
-    times.m_Reads[kSeekKey] = Best([&] { seek(false); });
-    times.m_Reads[kSeekRow] = Best([&] { seek(true); });
+    times.m_Reads[kSeekKey] = Best(seekKey);
+    times.m_Reads[kSeekRow] = Best(seekRow);
     times.m_Reads[kWalkKey] = Best([&] { walk(false); });
     times.m_Reads[kWalkMemo] = Best([&] { walk(true); });
     return times;

@@ -115,6 +115,9 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Create(const std::string& in_Path,
         return written;
     }
     index->m_Tags = std::move(tags);
+    for (TagState& tag : index->m_Tags) {
+        tag.m_pCache->Share(index->m_pPageBudget);
+    }
     return index;
 }
 
@@ -228,6 +231,7 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
         if (header->m_Collation != fileHeader->m_Collation) {
             return refuse(damaged, "collation differs from the file's");
         }
+        tag.m_pCache->Share(index->m_pPageBudget);
         index->m_Tags.push_back(std::move(tag));
     }
     return index;

@@ -127,6 +127,9 @@ private:
     mutable CdxFile m_File;
     CdxCollation m_Collation;
     std::vector<TagState> m_Tags;
+    // The room the tags' page caches share.
+    std::shared_ptr<CdxPageCache::Budget> m_pPageBudget =
+        std::make_shared<CdxPageCache::Budget>(CdxPageCache::kDefaultBudget);
 };
 
 }  // namespace plat::xbase

@@ -395,6 +395,59 @@ TEST(CdxPageCacheTest, StaysWithinItsBudgetAndTrustsOnlyItsCounter) {
     EXPECT_FALSE(cache.Root());
 }
 
+TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) {
+    CdxNode leaf;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
+    }
+    auto pLeaf = std::make_shared<const CdxNode>(leaf);
+    auto pBudget = std::make_shared<CdxPageCache::Budget>(10000);  // a few leaves in all
+    CdxPageCache held(1 << 30), growing(1 << 30);  // their own budgets would hold every page
+    held.Share(pBudget);
+    growing.Share(pBudget);
+    held.Validate(1);
+    growing.Validate(1);
+    // Pages far apart in the file and near each other.
+    auto pageAt = [](std::uint32_t in_lStep) {
+        return (in_lStep % 2 == 0 ? 1000u : 3u) * in_lStep * 512u;
+    };
+    held.Put(512, pLeaf);
+    for (std::uint32_t lStep = 1; lStep <= 12; ++lStep) {
+        growing.Put(pageAt(lStep), pLeaf);
+        ASSERT_NE(held.Find(512), nullptr) << "in use all along, step " << lStep;
+    }
+    EXPECT_NE(growing.Find(pageAt(12)), nullptr);
+    EXPECT_EQ(growing.Find(pageAt(1)), nullptr) << "the growing cache's oldest page went";
+    std::size_t lKept = 0;
+    for (std::uint32_t lStep = 1; lStep <= 12; ++lStep) {
+        lKept += growing.Find(pageAt(lStep)) != nullptr ? 1 : 0;
+    }
+    EXPECT_GT(lKept, 1u);
+    EXPECT_LT(lKept, 6u) << "the budget is shared";
+    // Left alone, the held page becomes the oldest of all and gives up its room.
+    for (std::uint32_t lStep = 13; lStep <= 24; ++lStep) {
+        growing.Put(pageAt(lStep), pLeaf);
+    }
+    EXPECT_EQ(held.Find(512), nullptr);
+    EXPECT_NE(growing.Find(pageAt(24)), nullptr);
+    // A cache that goes gives its room back; one that leaves the budget takes none of it.
+    {
+        CdxPageCache passing;
+        passing.Share(pBudget);
+        passing.Validate(1);
+        for (std::uint32_t lStep = 1; lStep <= 12; ++lStep) {
+            passing.Put(lStep * 512, pLeaf);
+        }
+        EXPECT_EQ(growing.Find(pageAt(24)), nullptr) << "taken by the newer pages";
+    }
+    held.Put(512, pLeaf);
+    growing.Put(pageAt(30), pLeaf);
+    EXPECT_NE(held.Find(512), nullptr);
+    EXPECT_NE(growing.Find(pageAt(30)), nullptr);
+    growing.Forget(pageAt(30));
+    EXPECT_EQ(growing.Find(pageAt(30)), nullptr);
+}
+
 TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {
     auto index = Make({{"ID", "ID", ".NOT. DELETED()", true, false}});
     std::vector<std::vector<std::uint8_t>> records;

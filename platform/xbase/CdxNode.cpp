@@ -140,6 +140,8 @@ Status DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::si
         return Corrupt(in_Where, std::to_string(in_lCount) + " interior keys overflow the page");
     }
     const std::uint8_t* p = &in_Page[kInteriorStart];
+    io_Node.m_Entries.reserve(in_lCount);
+    io_Node.m_Children.reserve(in_lCount);
     for (std::size_t i = 0; i < in_lCount; ++i) {
         CdxEntry entry;
         entry.m_Key.assign(CharsOf(p, in_lKeyLength));
@@ -171,7 +173,8 @@ Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t
         return Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
     }
     std::size_t lKeyStart = kCdxPageSize;
-    std::string previous(in_lKeyLength, static_cast<char>(kTrailByte));
+    // Entries are made in place, each key after the one before it (whose bytes it repeats).
+    io_Node.m_Entries.reserve(in_lCount);
     for (std::size_t i = 0; i < in_lCount; ++i) {
         const std::uint64_t packed = LoadLe(&in_Page[kLeafStart + i * bytes], bytes);
         std::uint32_t lRecord = static_cast<std::uint32_t>(packed & Mask(recordBits));
@@ -186,14 +189,14 @@ Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t
             return Corrupt(in_Where, "leaf key bytes overlap the entry table");
         }
         lKeyStart -= lStored;
-        CdxEntry entry;
+        CdxEntry& entry = io_Node.m_Entries.emplace_back();
         entry.m_Key.reserve(in_lKeyLength);
-        entry.m_Key.append(previous, 0, lDup);
+        if (lDup > 0) {  // never for the first key (checked above)
+            entry.m_Key.append(io_Node.m_Entries[i - 1].m_Key, 0, lDup);
+        }
         entry.m_Key.append(CharsOf(&in_Page[lKeyStart], lStored));
         entry.m_Key.append(lTrail, static_cast<char>(kTrailByte));
         entry.m_lRecord = lRecord;
-        previous = entry.m_Key;
-        io_Node.m_Entries.push_back(std::move(entry));
     }
     return {};
 }

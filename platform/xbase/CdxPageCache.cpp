@@ -1,6 +1,32 @@
 #include "platform/xbase/CdxPageCache.h"
 
+#include <algorithm>
+
 namespace plat::xbase {
+
+CdxPageCache::CdxPageCache(std::size_t in_lBudget)
+    : m_pBudget(std::make_shared<Budget>(in_lBudget)) {
+    m_pBudget->m_Members.push_back(this);
+}
+
+CdxPageCache::~CdxPageCache() {
+    Leave();
+}
+
+void CdxPageCache::Leave() {
+    Clear();
+    std::vector<CdxPageCache*>& members = m_pBudget->m_Members;
+    members.erase(std::remove(members.begin(), members.end(), this), members.end());
+}
+
+void CdxPageCache::Share(std::shared_ptr<Budget> in_pBudget) {
+    if (in_pBudget == nullptr || in_pBudget == m_pBudget) {
+        return;
+    }
+    Leave();
+    m_pBudget = std::move(in_pBudget);
+    m_pBudget->m_Members.push_back(this);
+}
 
 void CdxPageCache::Validate(std::uint32_t in_lCounter) {
     if (!m_bStamped || in_lCounter != m_lCounter) {
@@ -11,8 +37,9 @@ void CdxPageCache::Validate(std::uint32_t in_lCounter) {
 }
 
 void CdxPageCache::Clear() {
-    m_Pages.clear();
+    m_Blocks.clear();
     m_Uses.clear();
+    m_pBudget->m_lBytes -= m_lBytes;
     m_lBytes = 0;
     m_lRoot.reset();
     m_Counts.clear();
@@ -27,17 +54,41 @@ std::optional<std::uint64_t> CdxPageCache::FindCount(std::uint32_t in_lPage) con
     return found->second;
 }
 
+CdxPageCache::UseList::iterator* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) {
+    std::size_t lNumber = in_lPage / kCdxPageSize;
+    std::size_t lBlock = lNumber >> kBlockShift;
+    if (lBlock >= m_Blocks.size()) {
+        if (!in_bMake) {
+            return nullptr;
+        }
+        m_Blocks.resize(lBlock + 1);
+    }
+    std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
+    if (pBlock == nullptr) {
+        if (!in_bMake) {
+            return nullptr;
+        }
+        pBlock = std::make_unique<Block>();
+        std::fill(std::begin(pBlock->m_At), std::end(pBlock->m_At), m_Uses.end());
+    }
+    return &pBlock->m_At[lNumber & (kBlockPages - 1)];
+}
+
 std::shared_ptr<const CdxNode> CdxPageCache::Find(std::uint32_t in_lPage) {
-    auto found = m_Pages.find(in_lPage);
-    if (found == m_Pages.end()) {
+    UseList::iterator* pAt = Lookup(in_lPage, false);
+    if (pAt == nullptr || *pAt == m_Uses.end()) {
         return nullptr;
     }
-    m_Uses.splice(m_Uses.begin(), m_Uses, found->second);
-    return found->second->m_pNode;
+    if (*pAt != m_Uses.begin()) {
+        m_Uses.splice(m_Uses.begin(), m_Uses, *pAt);
+    }
+    (*pAt)->m_lUsed = ++m_pBudget->m_lUses;
+    return (*pAt)->m_pNode;
 }
 
 std::size_t CdxPageCache::BytesOf(const CdxNode& in_Node) {
-    std::size_t lBytes = sizeof(Slot) + sizeof(CdxNode) + 64;  // list, map and control blocks
+    // The list's slot and the table's place, the node and its control block.
+    std::size_t lBytes = sizeof(Slot) + 2 * sizeof(void*) + sizeof(CdxNode) + 48;
     for (const CdxEntry& entry : in_Node.m_Entries) {
         lBytes += sizeof(CdxEntry);
         if (entry.m_Key.capacity() > std::string().capacity()) {
@@ -47,28 +98,54 @@ std::size_t CdxPageCache::BytesOf(const CdxNode& in_Node) {
     return lBytes + in_Node.m_Children.size() * sizeof(std::uint32_t);
 }
 
+void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
+    Budget& budget = *m_pBudget;
+    while (budget.m_lBytes + in_lBytes > budget.m_lBudget) {
+        // The least recently used page of all the caches of the budget goes.
+        CdxPageCache* pOldest = nullptr;
+        for (CdxPageCache* pMember : budget.m_Members) {
+            if (!pMember->m_Uses.empty() &&
+                (pOldest == nullptr ||
+                 pMember->m_Uses.back().m_lUsed < pOldest->m_Uses.back().m_lUsed)) {
+                pOldest = pMember;
+            }
+        }
+        if (pOldest == nullptr) {
+            return;  // nothing left to drop: the page is kept all the same
+        }
+        pOldest->Drop(std::prev(pOldest->m_Uses.end()));
+    }
+}
+
 void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxNode> in_pNode) {
     Forget(in_lPage);
     std::size_t lBytes = BytesOf(*in_pNode);
-    while (!m_Uses.empty() && m_lBytes + lBytes > m_lBudget) {
-        Drop(m_Pages.find(m_Uses.back().m_lPage));
-    }
-    m_Uses.push_front(Slot{in_lPage, std::move(in_pNode), lBytes});
-    m_Pages[in_lPage] = m_Uses.begin();
+    MakeRoom(lBytes);
+    UseList::iterator* pAt = Lookup(in_lPage, true);
+    m_Uses.push_front(Slot{in_lPage, std::move(in_pNode), lBytes, ++m_pBudget->m_lUses});
+    *pAt = m_Uses.begin();
+    ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
     m_lBytes += lBytes;
+    m_pBudget->m_lBytes += lBytes;
 }
 
 void CdxPageCache::Forget(std::uint32_t in_lPage) {
-    auto found = m_Pages.find(in_lPage);
-    if (found != m_Pages.end()) {
-        Drop(found);
+    UseList::iterator* pAt = Lookup(in_lPage, false);
+    if (pAt != nullptr && *pAt != m_Uses.end()) {
+        Drop(*pAt);
     }
 }
 
-void CdxPageCache::Drop(std::unordered_map<std::uint32_t, UseList::iterator>::iterator in_At) {
-    m_lBytes -= in_At->second->m_lBytes;
-    m_Uses.erase(in_At->second);
-    m_Pages.erase(in_At);
+void CdxPageCache::Drop(UseList::iterator in_At) {
+    std::size_t lBlock = in_At->m_lPage / kCdxPageSize >> kBlockShift;
+    std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
+    pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)] = m_Uses.end();
+    if (--pBlock->m_lCount == 0) {
+        pBlock.reset();
+    }
+    m_lBytes -= in_At->m_lBytes;
+    m_pBudget->m_lBytes -= in_At->m_lBytes;
+    m_Uses.erase(in_At);
 }
 
 }  // namespace plat::xbase

@@ -7,10 +7,12 @@
 // while a change is under way are dropped too: the counter they were read under is raised
 // when that change ends.
 //
-// The cache holds decoded pages up to a memory budget (the least recently used go first; a
-// 32 MiB default holds every page of a tag over about 700,000 short keys, and the upper
-// levels and most leaves of a larger one) and the tag's root offset. Nodes are shared, immutable
-// once cached: a writer edits a copy.
+// The cache holds decoded pages up to a memory budget, the least recently used going first,
+// and the tag's root offset. The caches of one index file's tags share one budget (Share):
+// the tags a program uses take the room the others leave, and the least recently used page
+// of all of them goes first. A 48 MiB budget holds every page of a tag over about a million
+// short keys, and the upper levels and the recently used leaves of a larger one. Nodes are
+// shared, immutable once cached: a writer edits a copy.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/xbase/CdxNode.h"
 
@@ -31,9 +34,31 @@ namespace plat::xbase {
 
 class CdxPageCache {
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t{32} << 20;  // bytes
+    static constexpr std::size_t kDefaultBudget = std::size_t{48} << 20;  // bytes
 
-    explicit CdxPageCache(std::size_t in_lBudget = kDefaultBudget) : m_lBudget(in_lBudget) {}
+    // The room several caches share, and the order of use of their pages.
+    class Budget {
+    public:
+        explicit Budget(std::size_t in_lBytes) : m_lBudget(in_lBytes) {}
+        Budget(const Budget&) = delete;
+        Budget& operator=(const Budget&) = delete;
+
+    private:
+        friend class CdxPageCache;
+        std::size_t m_lBudget;
+        std::size_t m_lBytes = 0;
+        std::uint64_t m_lUses = 0;  // a clock of uses: a page's last use is a reading of it
+        std::vector<CdxPageCache*> m_Members;
+    };
+
+    // A cache with a budget of its own.
+    explicit CdxPageCache(std::size_t in_lBudget = kDefaultBudget);
+    ~CdxPageCache();
+    CdxPageCache(const CdxPageCache&) = delete;
+    CdxPageCache& operator=(const CdxPageCache&) = delete;
+
+    // Takes its room from in_pBudget from now on (its pages are dropped).
+    void Share(std::shared_ptr<Budget> in_pBudget);
 
     // Keeps the cache when it was filled under in_lCounter, drops everything otherwise; the
     // cache then belongs to in_lCounter.
@@ -71,27 +96,45 @@ public:
     }
 
 private:
-    // Pages by use, the most recent first; the map finds a page's place in that list.
+    // Pages by use, the most recent first.
     struct Slot {
         std::uint32_t m_lPage = kNoPage;
         std::shared_ptr<const CdxNode> m_pNode;
         std::size_t m_lBytes = 0;
+        std::uint64_t m_lUsed = 0;  // the budget's clock at the last use
     };
     using UseList = std::list<Slot>;
+    // A page's place in the use list, found by its number (offset / 512) in blocks of
+    // kBlockPages numbers, a block made while a page of it is cached: a lookup is two
+    // indexings, and the table costs memory only for the stretches of the file that cached
+    // pages lie in (the list's end marks a number not cached).
+    static constexpr std::size_t kBlockShift = 6;
+    static constexpr std::size_t kBlockPages = std::size_t{1} << kBlockShift;
+    struct Block {
+        UseList::iterator m_At[kBlockPages];
+        std::size_t m_lCount = 0;
+    };
 
     // The memory a decoded node takes, roughly.
     static std::size_t BytesOf(const CdxNode& in_Node);
-    void Drop(std::unordered_map<std::uint32_t, UseList::iterator>::iterator in_At);
+    // The place of a page in the use list (the list's end when it is not cached); with
+    // in_bMake, the table's block for it is made when missing (else null answers "none").
+    UseList::iterator* Lookup(std::uint32_t in_lPage, bool in_bMake);
+    void Drop(UseList::iterator in_At);
+    // Frees room for in_lBytes in the budget, dropping the least recently used pages of the
+    // caches sharing it.
+    void MakeRoom(std::size_t in_lBytes);
+    void Leave();
 
-    std::size_t m_lBudget;
-    std::size_t m_lBytes = 0;
+    std::shared_ptr<Budget> m_pBudget;
+    std::size_t m_lBytes = 0;  // what this cache holds of the budget
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
     std::optional<std::uint32_t> m_lRoot;
     bool m_bAbandonedChange = false;
     std::uint32_t m_lAbandonedChange = 0;
     UseList m_Uses;
-    std::unordered_map<std::uint32_t, UseList::iterator> m_Pages;
+    std::vector<std::unique_ptr<Block>> m_Blocks;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;
 };
 

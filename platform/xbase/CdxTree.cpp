@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <unordered_set>
 
@@ -37,6 +38,33 @@ CdxNode Slice(const CdxNode& in_Node, std::size_t in_lFrom, std::size_t in_lTo) 
     }
     return (in_Node.IsLeaf() || in_Node.m_Children.size() == in_Node.m_Entries.size()) &&
            (in_Node.IsRoot() || !in_Node.m_Entries.empty());
+}
+
+// The order of keys CompareEntries gives (bytes unsigned, a key before the longer ones it
+// begins), compared here in line: a search compares a few dozen keys, and the call into the
+// string's comparison cost more than the comparing itself. Equal runs of eight bytes are
+// passed over whole; the first differing byte decides.
+inline int CompareKeys(const std::string& in_A, const std::string& in_B) {
+    const auto* pA = reinterpret_cast<const unsigned char*>(in_A.data());
+    const auto* pB = reinterpret_cast<const unsigned char*>(in_B.data());
+    std::size_t lCommon = std::min(in_A.size(), in_B.size());
+    std::size_t i = 0;
+    while (i + 8 <= lCommon && std::memcmp(pA + i, pB + i, 8) == 0) {
+        i += 8;
+    }
+    for (; i < lCommon; ++i) {
+        if (pA[i] != pB[i]) {
+            return pA[i] < pB[i] ? -1 : 1;
+        }
+    }
+    return in_A.size() < in_B.size() ? -1 : (in_A.size() > in_B.size() ? 1 : 0);
+}
+
+int CompareInLine(const CdxEntry& in_A, const CdxEntry& in_B) {
+    if (int c = CompareKeys(in_A.m_Key, in_B.m_Key); c != 0) {
+        return c;
+    }
+    return in_A.m_lRecord < in_B.m_lRecord ? -1 : (in_A.m_lRecord > in_B.m_lRecord ? 1 : 0);
 }
 
 Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
@@ -329,8 +357,9 @@ Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     const Step& parent = in_Path.back();
     const std::vector<CdxEntry>& covers = parent.Node().m_Entries;
     const std::vector<CdxEntry>& entries = in_Child.Node().m_Entries;
-    if (entries.back().m_Key > covers[parent.m_lIndex].m_Key ||
-        (parent.m_lIndex > 0 && entries.front().m_Key < covers[parent.m_lIndex - 1].m_Key)) {
+    if (CompareKeys(entries.back().m_Key, covers[parent.m_lIndex].m_Key) > 0 ||
+        (parent.m_lIndex > 0 &&
+         CompareKeys(entries.front().m_Key, covers[parent.m_lIndex - 1].m_Key) < 0)) {
         return Corrupt(m_File.Where(in_Child.m_lPage),
                        "keys outside the range its parent gives it");
     }
@@ -384,16 +413,25 @@ Result<CdxTree::Path> CdxTree::DescendEdge(bool in_bLast) const {
 }
 
 Result<CdxTree::Path> CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter) const {
+    Path path;
+    if (Status descended = DescendInto(path, in_Target, in_bAfter); !descended) {
+        return descended;
+    }
+    return path;
+}
+
+Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter) const {
+    io_Path.clear();
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
         return lRoot.GetStatus();
     }
-    Path path;
+    Path& path = io_Path;
     std::uint32_t lPage = *lRoot;
     // Entries ascend in every node, so the first one that reaches the target is found by
     // bisection (on a corrupt node it is still some index in range).
     auto fallsShort = [&](const CdxEntry& in_Entry) {
-        int c = CompareEntries(in_Entry, in_Target);
+        int c = CompareInLine(in_Entry, in_Target);
         return in_bAfter ? c <= 0 : c < 0;
     };
     while (true) {
@@ -416,11 +454,11 @@ Result<CdxTree::Path> CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter
         if (step.Node().IsLeaf()) {
             step.m_lIndex = lIndex;
             path.push_back(std::move(step));
-            return path;
+            return {};
         }
         if (entries.empty()) {
             if (path.empty()) {
-                return path;
+                return {};
             }
             return Corrupt(m_File.Where(lPage), "empty node below the root");
         }
@@ -542,15 +580,32 @@ Result<const CdxEntry*> CdxTree::Last(Place& io_Place) const {
     });
 }
 
+Result<const CdxEntry*> CdxTree::SearchInto(const CdxEntry& in_Target, bool in_bAfter,
+                                            Result<bool> (CdxTree::*in_pMove)(Path&) const,
+                                            Place& io_Place) const {
+    // The place's way down is searched in its own storage, kept from search to search (the
+    // target does not live in the place's nodes: callers hold their own copy or node).
+    io_Place.m_bSet = false;
+    Status descended = DescendInto(io_Place.m_Path, in_Target, in_bAfter);
+    if (!descended) {
+        io_Place.Reset();
+        return descended;
+    }
+    Result<bool> bOn = (this->*in_pMove)(io_Place.m_Path);
+    if (!bOn) {
+        io_Place.Reset();
+        return bOn.GetStatus();
+    }
+    return Keep(io_Place.m_Path, *bOn, io_Place);
+}
+
 Result<const CdxEntry*> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
                                             Place& io_Place) const {
-    return Reading(
-        [&] { return KeepFound(Descend(in_Target, in_bAfter), &CdxTree::Settle, io_Place); });
+    return Reading([&] { return SearchInto(in_Target, in_bAfter, &CdxTree::Settle, io_Place); });
 }
 
 Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
-    return Reading(
-        [&] { return KeepFound(Descend(in_Target, false), &CdxTree::StepBack, io_Place); });
+    return Reading([&] { return SearchInto(in_Target, false, &CdxTree::StepBack, io_Place); });
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {

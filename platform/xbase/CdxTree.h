@@ -192,6 +192,8 @@ private:
     // Descends to the leaf position of the first entry >= in_Target (> with in_bAfter); the
     // leaf index may equal the leaf's size (the position lies past that leaf).
     Result<Path> Descend(const CdxEntry& in_Target, bool in_bAfter) const;
+    // The same into io_Path (cleared first; its storage reused).
+    Status DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter) const;
     Result<Path> DescendEdge(bool in_bLast) const;
     Status CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
     // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says.
@@ -207,6 +209,11 @@ private:
     Result<const CdxEntry*> KeepFound(Result<Path> io_Path,
                                       Result<bool> (CdxTree::*in_pMove)(Path&) const,
                                       Place& io_Place) const;
+    // A search's way down into the place's own path, moved onto an entry and kept there
+    // (the place reset when it ends on none or fails).
+    Result<const CdxEntry*> SearchInto(const CdxEntry& in_Target, bool in_bAfter,
+                                       Result<bool> (CdxTree::*in_pMove)(Path&) const,
+                                       Place& io_Place) const;
     static Result<std::optional<CdxEntry>> Copy(const Result<const CdxEntry*>& in_Found);
 
     Status Store(Path& io_Path);
