@@ -5,10 +5,11 @@
 // The reference indexes the same articles with plain Xapian (TermGenerator over the same words
 // with the same stemmer and stemming strategy, positions, the same document keys, zone terms and
 // value slots, one commit at the end, Xapian's default flush threshold for both) from texts held
-// in memory.
+// in memory. Both sides start from a trimmed heap.
 //
 // Prints `index-10k ours <s> xapian-raw <s> ratio <r>` and `index-50k ...`. Arguments: the
 // article counts to run (default 10000 50000).
+#include <malloc.h>
 #include <xapian.h>
 
 #include <cctype>
@@ -244,6 +245,9 @@ void Run(std::uint32_t in_lCount, const std::filesystem::path& in_Root) {
     bench::CheckStep(kProgram, pBook != nullptr, "book");
     KrdQryControlVerity control;
     control.Open(configPath, u"", nullptr);
+    // Each side starts from a trimmed heap and pays for faulting in the memory it indexes with:
+    // the side that runs second would otherwise reuse the pages the first one left mapped.
+    malloc_trim(0);
     const bench::Clock::time_point start = bench::Clock::now();
     const bool bIndexed = IndexBookItems(control, pBook);
     const double ours = bench::Seconds(start);
@@ -262,6 +266,7 @@ void Run(std::uint32_t in_lCount, const std::filesystem::path& in_Root) {
     for (std::uint32_t lID = 1; lID <= in_lCount; ++lID) {
         keys.push_back(KrdQryControlVerity::MakeDocumentKey(pBook, lID));
     }
+    malloc_trim(0);
     const double raw = IndexRaw(root / "raw", articles, keys);
     std::printf("index-%uk ours %.3f xapian-raw %.3f ratio %.2f\n", in_lCount / 1000, ours, raw,
                 ours / raw);
