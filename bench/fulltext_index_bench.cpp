@@ -3,11 +3,13 @@
 // book, then indexed through the full-text control as the program indexes a book: items read
 // from the book's tables, index documents composed, the kit's tokenizer and terms, one commit.
 // The reference indexes the same articles with plain Xapian (TermGenerator over the same words
-// with the same stemmer and stemming strategy, positions, the same zone terms and values, one
-// commit at the end, Xapian's default flush threshold for both) from texts held in memory.
+// with the same stemmer and stemming strategy, positions, the same document keys, zone terms and
+// value slots, one commit at the end, Xapian's default flush threshold for both) from texts held
+// in memory. Both sides start from a trimmed heap.
 //
 // Prints `index-10k ours <s> xapian-raw <s> ratio <r>` and `index-50k ...`. Arguments: the
 // article counts to run (default 10000 50000).
+#include <malloc.h>
 #include <xapian.h>
 
 #include <cctype>
@@ -23,6 +25,7 @@
 #include "foundation/KruText.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBook.h"
+#include "platform/fulltext/FullText.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/tables/KrdTreeTable.h"
@@ -161,24 +164,29 @@ void WriteBook(KrdLibrary& io_Library, const std::vector<Article>& in_Articles) 
     }
 }
 
-// The reference: the same articles indexed with plain Xapian.
-double IndexRaw(const std::filesystem::path& in_Folder, const std::vector<Article>& in_Articles) {
+// The reference: the same articles indexed with plain Xapian, under the keys the program gives
+// them (in_Keys, one per article) and with the values it stores: the title and the media type,
+// each also in its sort form, then the date zones.
+double IndexRaw(const std::filesystem::path& in_Folder, const std::vector<Article>& in_Articles,
+                const std::vector<std::string>& in_Keys) {
     const bench::Clock::time_point start = bench::Clock::now();
     Xapian::WritableDatabase database(in_Folder.string(), Xapian::DB_CREATE_OR_OVERWRITE);
     Xapian::TermGenerator generator;
     generator.set_stemmer(Xapian::Stem("english"));
     generator.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
-    std::uint32_t lID = 1;
-    for (const Article& article : in_Articles) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%010u", lID++);
-        const std::string key = std::string(digits) + "1";
+    for (std::size_t lArticle = 0; lArticle < in_Articles.size(); ++lArticle) {
+        const Article& article = in_Articles[lArticle];
+        const std::string& key = in_Keys[lArticle];
+        const std::string media = std::to_string(article.m_lMediaType);
         Xapian::Document document;
         document.set_data(key);
         document.add_boolean_term("Q" + key);
-        document.add_value(0, article.m_Name);
-        document.add_value(1, std::to_string(article.m_lMediaType));
-        document.add_boolean_term("XMEDIA:" + std::to_string(article.m_lMediaType));
+        document.add_value(plat::fulltext::kTitleSlot, article.m_Name);
+        document.add_value(plat::fulltext::kMediaSlot, media);
+        document.add_value(plat::fulltext::kTitleOrderSlot, article.m_Name);
+        document.add_value(plat::fulltext::kMediaOrderSlot,
+                           std::string(10 - media.size(), '0') + media);
+        document.add_boolean_term("XMEDIA:" + media);
         document.add_boolean_term("XALLMEDIA:true");
         for (int lZone = 0; lZone < kPlainZones; ++lZone) {
             std::string prefix = ZoneName(lZone);
@@ -189,7 +197,7 @@ double IndexRaw(const std::filesystem::path& in_Folder, const std::vector<Articl
                 document.add_boolean_term("X" + prefix + ":" + value);
             }
         }
-        unsigned lSlot = 2;
+        unsigned lSlot = plat::fulltext::kFirstZoneSlot;
         for (int lZone = 0; lZone < 2; ++lZone) {
             for (int lEnd = 0; lEnd < 2; ++lEnd) {
                 const std::string& date = article.m_Dates[lZone][lEnd];
@@ -237,6 +245,9 @@ void Run(std::uint32_t in_lCount, const std::filesystem::path& in_Root) {
     bench::CheckStep(kProgram, pBook != nullptr, "book");
     KrdQryControlVerity control;
     control.Open(configPath, u"", nullptr);
+    // Each side starts from a trimmed heap and pays for faulting in the memory it indexes with:
+    // the side that runs second would otherwise reuse the pages the first one left mapped.
+    malloc_trim(0);
     const bench::Clock::time_point start = bench::Clock::now();
     const bool bIndexed = IndexBookItems(control, pBook);
     const double ours = bench::Seconds(start);
@@ -250,7 +261,13 @@ void Run(std::uint32_t in_lCount, const std::filesystem::path& in_Root) {
                          pCollection->DocumentCount() && *pCollection->DocumentCount() == in_lCount,
                      "document count");
 
-    const double raw = IndexRaw(root / "raw", articles);
+    std::vector<std::string> keys;
+    keys.reserve(in_lCount);
+    for (std::uint32_t lID = 1; lID <= in_lCount; ++lID) {
+        keys.push_back(KrdQryControlVerity::MakeDocumentKey(pBook, lID));
+    }
+    malloc_trim(0);
+    const double raw = IndexRaw(root / "raw", articles, keys);
     std::printf("index-%uk ours %.3f xapian-raw %.3f ratio %.2f\n", in_lCount / 1000, ours, raw,
                 ours / raw);
     std::fflush(stdout);

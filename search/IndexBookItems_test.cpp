@@ -257,6 +257,51 @@ TEST_F(IndexBookTest, TheTextIsStreamedInChunksAndOnlyTheTextIsAStream) {
     EXPECT_FALSE(gateway.ReadField(nullptr, Key(22), "TITLE"));
 }
 
+// The kit reads a document's short fields, then opens its text: the text is the text of the key
+// opened, whichever key's fields came before, and an item changed since its last reading is
+// read anew.
+TEST_F(IndexBookTest, TheGatewaysTextIsThatOfTheKeyOpenedAndReadAnewEachTime) {
+    KrdIndexGateway& gateway = m_Control.GetIndexGateway();
+    const auto readText = [&](std::uint32_t in_lFields, std::uint32_t in_lText) {
+        EXPECT_TRUE(gateway.ReadField(Book(), Key(in_lFields), "TITLE"));
+        EXPECT_TRUE(gateway.ReadField(Book(), Key(in_lFields), "MEDIA"));
+        plat::Result<std::unique_ptr<plat::fulltext::TextStream>> stream =
+            gateway.OpenText(Book(), Key(in_lText));
+        EXPECT_TRUE(stream);
+        std::string text;
+        char buffer[4096];
+        while (stream) {
+            plat::Result<std::size_t> lRead = (*stream)->Read(buffer, sizeof buffer);
+            if (!lRead || *lRead == 0) {
+                break;
+            }
+            text.append(buffer, *lRead);
+        }
+        return text;
+    };
+    const std::string text22 = Field(22, "TEXT");
+    const std::string text25 = Field(25, "TEXT");
+    ASSERT_NE(text22, text25);
+    const struct {
+        std::uint32_t m_lFields;
+        std::uint32_t m_lText;
+        const std::string& m_Expected;
+    } kCases[] = {{22, 22, text22}, {22, 25, text25}, {25, 22, text22}, {25, 25, text25}};
+    for (const auto& entry : kCases) {
+        EXPECT_EQ(readText(entry.m_lFields, entry.m_lText), entry.m_Expected)
+            << entry.m_lFields << " then " << entry.m_lText;
+    }
+
+    std::string error;
+    ASSERT_TRUE(quillora::testing::SetIndexFixtureText(m_Library, 25,
+                                                       u"<!Subject=Globes><p>New</p>", error))
+        << error;
+    const std::string changed = readText(25, 25);
+    EXPECT_NE(changed, text25);
+    EXPECT_EQ(changed, Field(25, "TEXT"));
+    EXPECT_NE(changed.find("New"), std::string::npos);
+}
+
 TEST_F(IndexBookTest, AddingReplacingAndRemovingByKeyKeepTheDatabaseInStep) {
     ASSERT_TRUE(IndexBookItems(m_Control, Book())) << m_Control.GetLastFailure().Message();
     const long lCount = DelveDocumentCount(CollectionFolder());

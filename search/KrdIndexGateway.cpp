@@ -90,8 +90,14 @@ plat::Result<std::string> KrdIndexGateway::ReadField(void* in_pContext, std::str
 
 plat::Result<std::unique_ptr<plat::fulltext::TextStream>> KrdIndexGateway::OpenText(
     void* in_pContext, std::string_view in_Key) {
-    // The document's short fields have been read: its next request starts afresh.
-    m_pFieldsReader.reset();
+    // The text of the document whose short fields were just read comes from the item that
+    // reader holds: the item is read once per document. Either way the document's next
+    // request starts afresh.
+    std::unique_ptr<IndexDocumentReader> pFieldsReader = std::move(m_pFieldsReader);
+    if (pFieldsReader != nullptr && m_pFieldsContext == in_pContext && m_FieldsKey == in_Key) {
+        return std::unique_ptr<plat::fulltext::TextStream>(
+            std::make_unique<IndexTextStream>(std::move(pFieldsReader)));
+    }
     std::unique_ptr<plat::fulltext::TextStream> pStream;
     if (OpenTextStream(in_pContext, in_Key, "TEXT", pStream) != 0) {
         return NoDocument(in_Key);

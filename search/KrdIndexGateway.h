@@ -5,9 +5,9 @@
 // The context of a collection is the book (or the library's briefcase) it was opened for. A
 // document key names an item of it (KrdQryControlVerity::MakeDocumentKey), read through an
 // IndexDocumentReader: TITLE and MEDIA whole (the short fields of one key asked one after
-// another share one reader), TEXT as a stream of chunks of at most kTextChunk bytes, read
-// afresh. Only "TEXT" is read as a stream: asking for another
-// field's stream answers kNotAStream.
+// another share one reader), TEXT as a stream of chunks of at most kTextChunk bytes (from the
+// same reader when the key's short fields were the last read, else from a fresh one). Only "TEXT"
+// is read as a stream: asking for another field's stream answers kNotAStream.
 //
 // Status: a per-document status text of the kit (IsDocumentStatusText) advances the progress
 // of the control's compiler by one step (KrdCompiler::StepProgress); other texts are passed
@@ -59,8 +59,9 @@ public:
 
 private:
     KrdQryControlVerity& m_Control;
-    // The reader of the document whose short fields are being read; dropped when its text is
-    // opened, so that a document submitted again is read again.
+    // The reader of the document whose short fields are being read; its text stream takes it
+    // over when that document's text is opened, so that a document submitted again is read
+    // again.
     std::unique_ptr<IndexDocumentReader> m_pFieldsReader;
     void* m_pFieldsContext = nullptr;
     std::string m_FieldsKey;

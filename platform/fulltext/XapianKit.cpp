@@ -425,18 +425,19 @@ private:
         if (!stream) {
             return stream.GetStatus();
         }
+        // Each chunk lands in a buffer the collection keeps, so that reading a document
+        // neither allocates nor zeroes a chunk, and is appended to the text.
+        m_ChunkBuffer.resize(kChunk);
         std::string text;
         for (;;) {
-            const std::size_t lHave = text.size();
-            text.resize(lHave + kChunk);
-            Result<std::size_t> lRead = (*stream)->Read(text.data() + lHave, kChunk);
+            Result<std::size_t> lRead = (*stream)->Read(m_ChunkBuffer.data(), kChunk);
             if (!lRead) {
                 return lRead.GetStatus();
             }
-            text.resize(lHave + std::min(*lRead, kChunk));
             if (*lRead == 0) {
                 return text;
             }
+            text.append(m_ChunkBuffer.data(), std::min(*lRead, kChunk));
         }
     }
 
@@ -509,6 +510,7 @@ private:
     std::optional<Xapian::Database> m_SearchDatabase;
     struct stat m_SearchStamp {};
     std::vector<std::string> m_BodyZones;
+    std::string m_ChunkBuffer;  // where ReadText receives each chunk
     std::map<std::string, unsigned> m_Slots;
     unsigned m_lNextSlot = kFirstZoneSlot;
 };

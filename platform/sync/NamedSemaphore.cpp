@@ -80,10 +80,23 @@ bool ReadProcessStat(std::uint32_t in_lPid, char& io_cState, std::uint64_t& io_l
     return true;
 }
 
+// The start time of this process (whose id is in_lPid). It never changes while the process
+// lives, so /proc is read once per process id: every semaphore object that is opened needs it,
+// and tables open one each. A forked child has another id and reads its own.
 std::uint64_t OwnStartTime(std::uint32_t in_lPid) {
+    static std::atomic<std::uint32_t> s_lPid{0};
+    static std::atomic<std::uint64_t> s_lStart{0};
+    if (s_lPid.load(std::memory_order_acquire) == in_lPid) {
+        return s_lStart.load(std::memory_order_relaxed);
+    }
     char cState = 0;
     std::uint64_t lStart = 0;
-    return ReadProcessStat(in_lPid, cState, lStart) ? lStart : 0;
+    if (!ReadProcessStat(in_lPid, cState, lStart) || lStart == 0) {
+        return 0;
+    }
+    s_lStart.store(lStart, std::memory_order_relaxed);
+    s_lPid.store(in_lPid, std::memory_order_release);
+    return lStart;
 }
 
 // True when the process that holds (or held) the semaphore has ended: there is no such
