@@ -1,17 +1,101 @@
 # Helpers that every subsystem's CMakeLists.txt uses, so that all targets are built alike.
 
+# quillora_batch_sources(<target> <size>)
+# The target's C++ files compile together in batches of <size> (a unity build): one generated file
+# per batch includes its files one after the other, so the headers they share are parsed once a
+# batch. CMake's own UNITY_BUILD names each file by its absolute path, which binds the batch's text,
+# and so its compiler-cache entry, to the folder of the checkout; these batches name a file by its
+# path from the source root (found through the target's -I of the source root), so that a clone in
+# another folder hits the cache. A file with SKIP_UNITY_BUILD_INCLUSION, or with compile settings
+# of its own, compiles alone, as with UNITY_BUILD. The batches are made when the folder's
+# CMakeLists.txt has been read, so properties set after the target count too.
+function(quillora_batch_sources name size)
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL quillora_write_batches [==[${name}]==] ${size})")
+endfunction()
+
+function(quillora_write_batches name size)
+    get_target_property(sources ${name} SOURCES)
+    set(alone "")
+    set(batched "")
+    foreach(source IN LISTS sources)
+        set(own "")
+        if(NOT source MATCHES "\\$<" AND source MATCHES "\\.(cpp|cc|cxx)$")
+            foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS
+                             COMPILE_FLAGS INCLUDE_DIRECTORIES HEADER_FILE_ONLY)
+                get_source_file_property(value ${source} ${property})
+                if(value)
+                    set(own TRUE)
+                endif()
+            endforeach()
+        else()
+            set(own TRUE)
+        endif()
+        if(own)
+            list(APPEND alone ${source})
+        else()
+            list(APPEND batched ${source})
+        endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count LESS 2)
+        return()
+    endif()
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+    set(batch_files "")
+    set(text "")
+    set(in_batch 0)
+    set(number 0)
+    foreach(source IN LISTS batched)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                   NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_source)
+        cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${path}" NORMALIZE in_binary)
+        if(in_source AND NOT in_binary)
+            file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+        endif()
+        string(APPEND text "#include \"${path}\"\n")
+        math(EXPR in_batch "${in_batch} + 1")
+        if(in_batch EQUAL size)
+            quillora_flush_batch()
+        endif()
+    endforeach()
+    if(in_batch GREATER 0)
+        quillora_flush_batch()
+    endif()
+    set_property(TARGET ${name} PROPERTY SOURCES ${alone} ${batch_files})
+endfunction()
+
+# Writes one batch of quillora_write_batches (only when its text changed, so that a new configure
+# does not rebuild it).
+macro(quillora_flush_batch)
+    set(batch_file ${folder}/batch_${number}.cpp)
+    set(old_text "")
+    if(EXISTS ${batch_file})
+        file(READ ${batch_file} old_text)
+    endif()
+    set(text "/* files of ${name} compiled together (quillora_batch_sources) */\n${text}")
+    if(NOT old_text STREQUAL text)
+        file(WRITE ${batch_file} "${text}")
+    endif()
+    list(APPEND batch_files ${batch_file})
+    math(EXPR number "${number} + 1")
+    set(text "")
+    set(in_batch 0)
+endmacro()
+
 # quillora_library(<name> SOURCES <files...> [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
 # A static library of our own code, with the project's warnings, including from the source root.
-# With QUILLORA_LIBRARY_UNITY its files compile together in batches (unity build), so that the
-# headers they share are parsed once a batch instead of once a file: two files of one library must
-# then not define file-local helpers (anonymous namespace, static, macros) of the same name. A file
-# that still does sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and compiles alone.
+# With QUILLORA_LIBRARY_UNITY its files compile together in batches (quillora_batch_sources), so
+# that the headers they share are parsed once a batch instead of once a file: two files of one
+# library must then not define file-local helpers (anonymous namespace, static, macros) of the same
+# name. A file that still does sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and
+# compiles alone.
 function(quillora_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     if(QUILLORA_LIBRARY_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                              UNITY_BUILD_BATCH_SIZE ${QUILLORA_LIBRARY_UNITY_BATCH})
+        quillora_batch_sources(${name} ${QUILLORA_LIBRARY_UNITY_BATCH})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE quillora_warnings ${ARG_PRIVATE_LIBS})
@@ -21,7 +105,8 @@ endfunction()
 # How every test executable is compiled, so that the test code of the whole project builds fast
 # from an empty cache: one precompiled header of GoogleTest and the standard library, made once
 # and shared by all test executables, and the test files of one executable compiled together in
-# batches (unity build). A test file that needs to stay alone sets SKIP_UNITY_BUILD_INCLUSION.
+# batches (quillora_batch_sources). A test file that needs to stay alone sets
+# SKIP_UNITY_BUILD_INCLUSION.
 function(quillora_test_compile_settings name)
     if(QUILLORA_TEST_PCH)
         if(NOT TARGET quillora_test_pch)
@@ -44,7 +129,7 @@ function(quillora_test_compile_settings name)
         target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
     endif()
     if(QUILLORA_TEST_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        quillora_batch_sources(${name} 16)
     endif()
 endfunction()
 
@@ -80,12 +165,18 @@ function(quillora_test_main name main)
     endif()
 endfunction()
 
-# quillora_test_groups(<target>)
+# quillora_test_groups(<target> [<group size>])
 # Makes CTest run a GoogleTest executable suite by suite: when CTest starts, the executable lists
-# its cases and each suite becomes a CTest test named <target>/<suite> (a suite of more than 12
-# cases: <target>/<suite>/<n>, 12 cases each) that runs its cases in one process
-# (cmake/QuilloraTestGroups.cmake says why). One case: <target> --gtest_filter=<suite>.<case>.
+# its cases and each suite becomes a CTest test named <target>/<suite> (a suite of more than
+# <group size> cases, 12 unless given: <target>/<suite>/<n>, that many cases each) that runs its
+# cases in one process (cmake/QuilloraTestGroups.cmake says why). An executable whose cases each
+# take seconds (whole scenarios run through child processes) gives a smaller size, so that the
+# parts of a long suite run side by side. One case: <target> --gtest_filter=<suite>.<case>.
 function(quillora_test_groups name)
+    set(group_size 12)
+    if(ARGC GREATER 1 AND ARGV1)
+        set(group_size ${ARGV1})
+    endif()
     set(settings ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
     file(GENERATE OUTPUT ${settings} CONTENT
 "set(QT_EXE [==[$<TARGET_FILE:${name}>]==])
@@ -93,7 +184,7 @@ set(QT_NAME ${name})
 set(QT_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(QT_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_tests.cmake]==])
 set(QT_SETTINGS [==[${settings}]==])
-set(QT_GROUP_SIZE 12)
+set(QT_GROUP_SIZE ${group_size})
 set(QT_CASE_TIMEOUT 300)
 set(QT_MAX_TIMEOUT 1800)
 include([==[${PROJECT_SOURCE_DIR}/cmake/QuilloraTestGroups.cmake]==])
@@ -101,18 +192,19 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/QuilloraTestGroups.cmake]==])
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${settings})
 endfunction()
 
-# quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN ALL|DATAMODEL|TABLES|PLAIN])
-# One GoogleTest executable, run by CTest suite by suite (quillora_test_groups). MAIN: see
-# quillora_test_main.
+# quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN ALL|DATAMODEL|TABLES|PLAIN]
+#               [GROUP_SIZE <n>])
+# One GoogleTest executable, run by CTest suite by suite, at most GROUP_SIZE cases a process
+# (quillora_test_groups). MAIN: see quillora_test_main.
 function(quillora_test name)
-    cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAIN;GROUP_SIZE" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gmock
                           quillora_warnings)
     quillora_test_main(${name} "${ARG_MAIN}")
     quillora_test_compile_settings(${name})
-    quillora_test_groups(${name})
+    quillora_test_groups(${name} "${ARG_GROUP_SIZE}")
 endfunction()
 
 # quillora_fuzz_target(<name> SOURCE <file> CORPUS <dir> LIBS <libs...>)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and test frameworks
-    g++ cmake ninja-build ccache pkg-config make
+    g++ cmake ninja-build ccache pkg-config make lld
     libgtest-dev libgmock-dev libbenchmark-dev
     # platform layers
     libzip-dev libzstd-dev libattr1-dev attr libcurl4-openssl-dev
