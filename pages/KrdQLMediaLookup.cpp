@@ -466,33 +466,21 @@ bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const 
 bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
     EnsureTemplatePrefs();
     KrdBook* pBook = GetOwnerBook();
-    // The lookup itself asks for the disk only while the may-load flag is set. It runs first
-    // without: whether the disk may be asked for (the book's stored status, read from the
-    // library table) is decided only when the record is not at hand, then the lookup runs
-    // again with the flag the decision gives.
+    bool bAskForDisk = m_bMayLoad;
+    if (KrdBookDO* pRecord = GetBookDO()) {
+        const int lStatus = pRecord->GetStoredStatus();
+        if (lStatus == kStatusNoDisk ||
+            (lStatus == kStatusNoDiskWhenLoaded && pRecord->IsAttributesLoaded())) {
+            bAskForDisk = false;
+        }
+    }
+    // The lookup itself asks for the disk only while the may-load flag is set.
     const bool bMayLoad = m_bMayLoad;
-    m_bMayLoad = false;
-    bool bDecided = false;
-    bool bAskForDisk = false;
+    m_bMayLoad = bAskForDisk;
     bool bFound = false;
     for (;;) {
         int lWhere = 0;
         KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere);
-        if (pTable == nullptr && !bDecided) {
-            bDecided = true;
-            bAskForDisk = bMayLoad;
-            if (KrdBookDO* pRecord = GetBookDO()) {
-                const int lStatus = pRecord->GetStoredStatus();
-                if (lStatus == kStatusNoDisk ||
-                    (lStatus == kStatusNoDiskWhenLoaded && pRecord->IsAttributesLoaded())) {
-                    bAskForDisk = false;
-                }
-            }
-            m_bMayLoad = bAskForDisk;
-            if (bAskForDisk) {
-                continue;
-            }
-        }
         if (pTable != nullptr) {
             const std::uint16_t wFormat =
                 static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
