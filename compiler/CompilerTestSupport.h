@@ -16,7 +16,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
-#include "platform/module/Library.h"
+#include "platform/compress/CompressTestSupport.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
@@ -70,19 +70,6 @@ inline std::set<std::uint32_t> FullTextIds(KrdLibrary& io_Library, KrdBook* in_p
         ids.insert(pID != nullptr ? pID->GetValue() : 0);
     }
     return ids;
-}
-
-// Keeps both copies of the compression library loaded until the test process ends, as the
-// program does: their file layer keeps caches for the life of the process, which would read
-// as leaks once a copy is unloaded. Call from a suite's SetUpTestSuite.
-inline void KeepCompressionLibrariesLoaded() {
-    static plat::module::Library* s_pKeptLibraries[2] = {};
-    const char* const names[2] = {"DaRuvor.dll", "DaRuvor2.dll"};
-    for (int i = 0; i < 2 && s_pKeptLibraries[i] == nullptr; ++i) {
-        plat::Result<plat::module::Library> library = plat::module::Library::Load(names[i]);
-        ASSERT_TRUE(library) << library.Message();
-        s_pKeptLibraries[i] = new plat::module::Library(std::move(library).Value());
-    }
 }
 
 }  // namespace quillora::testing

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdSeqListDS.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "platform/module/Library.h"
+#include "platform/compress/CompressTestSupport.h"
 #include "storage/KrdCompiler.h"
 #include "storage/TableTestSupport.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
@@ -122,15 +122,9 @@ inline std::string Hex(const std::string& in_Text) {
 class SuiteDiskSets {
 public:
     static void Write() {
-        // The compression libraries stay loaded for the whole program, as they do in the
-        // installer: their file layer keeps caches for the life of the process, which would
-        // read as leaks once a library is unloaded.
-        static plat::module::Library* s_pKeptLibraries[2] = {};
-        const char* const names[2] = {"DaRuvor.dll", "DaRuvor2.dll"};
-        for (int i = 0; i < 2 && s_pKeptLibraries[i] == nullptr; ++i) {
-            plat::Result<plat::module::Library> library = plat::module::Library::Load(names[i]);
-            ASSERT_TRUE(library) << library.Message();
-            s_pKeptLibraries[i] = new plat::module::Library(std::move(library).Value());
+        KeepCompressionLibrariesLoaded();
+        if (::testing::Test::HasFatalFailure()) {
+            return;
         }
         s_pPrefix = new ScopedPrefix();
         s_pFolder = new TempFolder();
