@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/xbase/CdxPackedNode.h"
 #include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
@@ -32,13 +33,11 @@ Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward
     if (!bResumed) {
         return bResumed.GetStatus();
     }
-    Result<const CdxEntry*> pNext = nullptr;
-    if (*bResumed) {
-        pNext = bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place);
-    } else {
-        pNext =
-            bUp ? in_Tree.LowerBound(m_Current, true, m_Place) : in_Tree.Before(m_Current, m_Place);
-    }
+    // Made in place (a step is taken for every entry a walk passes).
+    Result<const CdxEntry*> pNext = *bResumed
+                                        ? (bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place))
+                                        : (bUp ? in_Tree.LowerBound(m_Current, true, m_Place)
+                                               : in_Tree.Before(m_Current, m_Place));
     if (pNext && *pNext != nullptr) {
         int c = CompareEntries(**pNext, m_Current);
         if (bUp ? c <= 0 : c >= 0) {
@@ -54,7 +53,8 @@ Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward
 void CdxCursor::Take(const CdxEntry* in_pEntry) {
     m_bOnEntry = in_pEntry != nullptr;
     if (m_bOnEntry) {
-        m_Current.m_Key.assign(in_pEntry->m_Key);  // reuses the cursor's own key storage
+        // Reuses the cursor's own key storage (the entry is never the cursor's own).
+        CdxPackedNode::CopyKey(in_pEntry->m_Key, m_Current.m_Key);
         m_Current.m_lRecord = in_pEntry->m_lRecord;
     } else {
         m_Place.Reset();
@@ -206,7 +206,7 @@ Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStar
         if (*pExact != nullptr && (*pExact)->m_Key == highest &&
             (*pExact)->m_lRecord == 0xFFFFFFFFu) {
             m_Place = std::move(exactPlace);
-            pFound = *pExact;
+            pFound = m_Place.Entry();  // the entry moved with its place
         }
     }
     if (!pFound) {

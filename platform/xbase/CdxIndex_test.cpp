@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -252,6 +253,66 @@ TEST_F(CdxIndexTest, ASecondHandleSeesChangesAtOnce) {
     EXPECT_EQ(reader->OnAppend(301, TestRecord{301, "n"}.Bytes()).Code(), ErrorCode::ReadOnly);
 }
 
+// A reader walking a tag of longer keys, each name held by two records, while a second handle
+// changes the leaf the reader stands in: the entry the walk would reach next leaves (its name
+// changes), new entries of the reader's own name come on both sides of its entry. The walk
+// goes on from its entry in the changed tree: every entry beyond it once, in order, and none
+// before it; forwards and backwards (a descending tag).
+TEST_F(CdxIndexTest, AWalkGoesOnThroughALeafAnotherHandleChanged) {
+    auto name = [](std::uint32_t in_lRecord) {
+        std::string text = std::to_string(1000 + (in_lRecord - 1) % 200);
+        return "N" + text.substr(1);
+    };
+    for (bool bDescending : {false, true}) {
+        SCOPED_TRACE(bDescending ? "descending" : "ascending");
+        auto writer = Make({{"NAME", "UPPER(NAME)", "", false, bDescending}});
+        std::vector<std::string> names(1, "");
+        for (std::uint32_t n = 1; n <= 400; ++n) {
+            names.push_back(name(n));
+            testing::Require(writer->OnAppend(n, TestRecord{n, names[n]}.Bytes()));
+        }
+        auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
+        CdxCursor cursor(*reader, 0);
+        ASSERT_NE(cursor.Top().Value(), 0u);
+        std::uint32_t lAt = cursor.Skip(151).Value();
+        ASSERT_NE(lAt, 0u);
+        // The entries in stored order, and where the reader stands among them.
+        std::vector<CdxEntry> before = writer->Entries(0).Value();
+        auto at = std::find_if(before.begin(), before.end(),
+                               [&](const CdxEntry& in_Entry) { return in_Entry.m_lRecord == lAt; });
+        ASSERT_NE(at, before.end());
+        const CdxEntry current = *at;
+        std::uint32_t lNext = bDescending ? (at - 1)->m_lRecord : (at + 1)->m_lRecord;
+        auto rename = [&](std::uint32_t in_lRecord, const std::string& in_Name) {
+            testing::Require(writer->OnWrite(in_lRecord,
+                                             TestRecord{in_lRecord, names[in_lRecord]}.Bytes(),
+                                             TestRecord{in_lRecord, in_Name}.Bytes()));
+            names[in_lRecord] = in_Name;
+        };
+        rename(lNext, bDescending ? "AAA" : "ZZZ");  // to the walk's far end
+        rename(1, names[lAt]);  // the reader's name under a smaller record number
+        for (std::uint32_t n = 401; n <= 403; ++n) {  // and under larger ones
+            names.push_back(names[lAt]);
+            testing::Require(writer->OnAppend(n, TestRecord{n, names[n]}.Bytes()));
+        }
+        std::vector<std::uint32_t> expected;
+        for (const CdxEntry& entry : writer->Entries(0).Value()) {
+            if (bDescending ? entry < current : current < entry) {
+                expected.push_back(entry.m_lRecord);
+            }
+        }
+        if (bDescending) {
+            std::reverse(expected.begin(), expected.end());
+        }
+        std::vector<std::uint32_t> walked;
+        for (std::uint32_t r = cursor.Skip(1).Value(); r != 0; r = cursor.Skip(1).Value()) {
+            walked.push_back(r);
+        }
+        EXPECT_EQ(walked, expected);
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), lNext), 1) << "met at the end";
+    }
+}
+
 // A reader whose pages of the tree are cached (warmed by a walk, seeks and a positioning,
 // which records the entry counts under each page) must see every kind of change made
 // elsewhere: a key removed from a cached leaf, one added between cached keys, splits up to a
@@ -377,8 +438,8 @@ TEST(CdxPageCacheTest, StaysWithinItsBudgetAndTrustsOnlyItsCounter) {
     for (std::uint32_t i = 0; i < 20; ++i) {
         leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
     }
-    auto pLeaf = std::make_shared<const CdxNode>(leaf);
-    CdxPageCache cache(10000);  // room for a few such leaves, not for ten
+    auto pLeaf = std::make_shared<const CdxPackedNode>(CdxPackedNode::Pack(leaf, 40));
+    CdxPageCache cache(5000);  // room for a few such leaves, not for ten
     cache.Validate(7);
     for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
         cache.Put(lPage * 512, pLeaf);
@@ -400,8 +461,8 @@ TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) 
     for (std::uint32_t i = 0; i < 20; ++i) {
         leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
     }
-    auto pLeaf = std::make_shared<const CdxNode>(leaf);
-    auto pBudget = std::make_shared<CdxPageCache::Budget>(10000);  // a few leaves in all
+    auto pLeaf = std::make_shared<const CdxPackedNode>(CdxPackedNode::Pack(leaf, 40));
+    auto pBudget = std::make_shared<CdxPageCache::Budget>(5000);  // a few leaves in all
     CdxPageCache held(1 << 30), growing(1 << 30);  // their own budgets would hold every page
     held.Share(pBudget);
     growing.Share(pBudget);

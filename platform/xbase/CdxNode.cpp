@@ -5,19 +5,13 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/xbase/EngineStatus.h"
+#include "platform/xbase/CdxPackedNode.h"
 
 namespace plat::xbase {
 
 namespace {
 
-constexpr std::size_t kInteriorStart = 12;
-constexpr std::size_t kLeafStart = 24;
 constexpr std::uint8_t kTrailByte = ' ';
-
-Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
-    return CorruptFile("corrupt index " + in_Where + ": " + in_Why);
-}
 
 std::size_t TrailingBlanks(const std::string& in_Key) {
     std::size_t n = 0;
@@ -69,12 +63,12 @@ void WriteHeader(const CdxNode& in_Node, CdxPage& io_Page) {
 
 bool EncodeInterior(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
     std::size_t lEntrySize = in_lKeyLength + 8;
-    if (kInteriorStart + in_Node.m_Entries.size() * lEntrySize > kCdxPageSize) {
+    if (kCdxInteriorStart + in_Node.m_Entries.size() * lEntrySize > kCdxPageSize) {
         return false;
     }
     io_Page.fill(0);
     WriteHeader(in_Node, io_Page);
-    std::uint8_t* p = &io_Page[kInteriorStart];
+    std::uint8_t* p = &io_Page[kCdxInteriorStart];
     for (std::size_t i = 0; i < in_Node.m_Entries.size(); ++i) {
         const CdxEntry& entry = in_Node.m_Entries[i];
         std::memcpy(p, entry.m_Key.data(), in_lKeyLength);
@@ -88,7 +82,7 @@ bool EncodeInterior(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& 
 bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {
     LeafLayout layout = ChooseLeafLayout(in_Node, in_lKeyLength);
     std::size_t lCount = in_Node.m_Entries.size();
-    std::size_t lInfoEnd = kLeafStart + lCount * layout.m_Bytes;
+    std::size_t lInfoEnd = kCdxLeafStart + lCount * layout.m_Bytes;
     if (lInfoEnd > kCdxPageSize) {
         return false;
     }
@@ -118,7 +112,7 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
         std::uint64_t packed = entry.m_lRecord;
         packed |= static_cast<std::uint64_t>(lDup) << layout.m_RecordBits;
         packed |= static_cast<std::uint64_t>(lTrail) << (layout.m_RecordBits + layout.m_CountBits);
-        StoreLe(&io_Page[kLeafStart + i * layout.m_Bytes], layout.m_Bytes, packed);
+        StoreLe(&io_Page[kCdxLeafStart + i * layout.m_Bytes], layout.m_Bytes, packed);
         pPrevious = &entry.m_Key;
         lPreviousTrail = lTrail;
     }
@@ -133,74 +127,6 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
     return true;
 }
 
-Status DecodeInterior(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
-                      const std::string& in_Where, CdxNode& io_Node) {
-    std::size_t lEntrySize = in_lKeyLength + 8;
-    if (kInteriorStart + in_lCount * lEntrySize > kCdxPageSize) {
-        return Corrupt(in_Where, std::to_string(in_lCount) + " interior keys overflow the page");
-    }
-    const std::uint8_t* p = &in_Page[kInteriorStart];
-    io_Node.m_Entries.reserve(in_lCount);
-    io_Node.m_Children.reserve(in_lCount);
-    for (std::size_t i = 0; i < in_lCount; ++i) {
-        CdxEntry entry;
-        entry.m_Key.assign(CharsOf(p, in_lKeyLength));
-        entry.m_lRecord = LoadBe32(p + in_lKeyLength);
-        io_Node.m_Children.push_back(LoadBe32(p + in_lKeyLength + 4));
-        io_Node.m_Entries.push_back(std::move(entry));
-        p += lEntrySize;
-    }
-    return {};
-}
-
-Status DecodeLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength, std::size_t in_lCount,
-                  const std::string& in_Where, CdxNode& io_Node) {
-    unsigned recordBits = in_Page[20];
-    unsigned dupBits = in_Page[21];
-    unsigned trailBits = in_Page[22];
-    unsigned bytes = in_Page[23];
-    if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
-        return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
-                                     std::to_string(dupBits) + "/" + std::to_string(trailBits) +
-                                     " out of range");
-    }
-    if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
-        return Corrupt(in_Where,
-                       "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
-    }
-    std::size_t lInfoEnd = kLeafStart + in_lCount * bytes;
-    if (lInfoEnd > kCdxPageSize) {
-        return Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
-    }
-    std::size_t lKeyStart = kCdxPageSize;
-    // Entries are made in place, each key after the one before it (whose bytes it repeats).
-    io_Node.m_Entries.reserve(in_lCount);
-    for (std::size_t i = 0; i < in_lCount; ++i) {
-        const std::uint64_t packed = LoadLe(&in_Page[kLeafStart + i * bytes], bytes);
-        std::uint32_t lRecord = static_cast<std::uint32_t>(packed & Mask(recordBits));
-        std::size_t lDup = (packed >> recordBits) & Mask(dupBits);
-        std::size_t lTrail = (packed >> (recordBits + dupBits)) & Mask(trailBits);
-        if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
-            return Corrupt(in_Where,
-                           "leaf key " + std::to_string(i) + " counts exceed the key length");
-        }
-        std::size_t lStored = in_lKeyLength - lDup - lTrail;
-        if (lKeyStart < lInfoEnd + lStored) {
-            return Corrupt(in_Where, "leaf key bytes overlap the entry table");
-        }
-        lKeyStart -= lStored;
-        CdxEntry& entry = io_Node.m_Entries.emplace_back();
-        entry.m_Key.reserve(in_lKeyLength);
-        if (lDup > 0) {  // never for the first key (checked above)
-            entry.m_Key.append(io_Node.m_Entries[i - 1].m_Key, 0, lDup);
-        }
-        entry.m_Key.append(CharsOf(&in_Page[lKeyStart], lStored));
-        entry.m_Key.append(lTrail, static_cast<char>(kTrailByte));
-        entry.m_lRecord = lRecord;
-    }
-    return {};
-}
-
 }  // namespace
 
 int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
@@ -213,31 +139,12 @@ int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
 
 Result<CdxNode> DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength,
                            const std::string& in_Where) {
-    if (in_lKeyLength == 0 || in_lKeyLength > 240) {
-        return Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
+    // One decoder checks every page: the editable form is the compact one unpacked.
+    Result<CdxPackedNode> packed = CdxPackedNode::Decode(in_Page, in_lKeyLength, in_Where);
+    if (!packed) {
+        return packed.GetStatus();
     }
-    CdxNode node;
-    node.m_wAttributes = LoadLe16(&in_Page[0]);
-    if (node.m_wAttributes > CdxNode::kKnownAttributes) {
-        return Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
-    }
-    std::size_t lCount = LoadLe16(&in_Page[2]);
-    node.m_lLeft = LoadLe32(&in_Page[4]);
-    node.m_lRight = LoadLe32(&in_Page[8]);
-    Status decoded = node.IsLeaf() ? DecodeLeaf(in_Page, in_lKeyLength, lCount, in_Where, node)
-                                   : DecodeInterior(in_Page, in_lKeyLength, lCount, in_Where, node);
-    if (!decoded) {
-        return decoded;
-    }
-    // Searches bisect the entries and walks step through them in order: out of order, they
-    // would land on wrong entries or go round in circles.
-    for (std::size_t i = 1; i < node.m_Entries.size(); ++i) {
-        if (CompareEntries(node.m_Entries[i], node.m_Entries[i - 1]) < 0) {
-            return Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
-                                         " out of order");
-        }
-    }
-    return node;
+    return packed->Unpack();
 }
 
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page) {

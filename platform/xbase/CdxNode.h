@@ -36,6 +36,9 @@ namespace plat::xbase {
 inline constexpr std::size_t kCdxPageSize = 512;
 inline constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
 using CdxPage = std::array<std::uint8_t, kCdxPageSize>;
+// Where the entries of an interior and of a leaf node begin in their page.
+inline constexpr std::size_t kCdxInteriorStart = 12;
+inline constexpr std::size_t kCdxLeafStart = 24;
 
 // One key of a tag: the key bytes (exactly the tag's key length) and the record number.
 // Entries are ordered by key bytes (unsigned), then by record number.

@@ -74,7 +74,7 @@ CdxPageCache::UseList::iterator* CdxPageCache::Lookup(std::uint32_t in_lPage, bo
     return &pBlock->m_At[lNumber & (kBlockPages - 1)];
 }
 
-std::shared_ptr<const CdxNode> CdxPageCache::Find(std::uint32_t in_lPage) {
+std::shared_ptr<const CdxPackedNode> CdxPageCache::Find(std::uint32_t in_lPage) {
     UseList::iterator* pAt = Lookup(in_lPage, false);
     if (pAt == nullptr || *pAt == m_Uses.end()) {
         return nullptr;
@@ -86,16 +86,9 @@ std::shared_ptr<const CdxNode> CdxPageCache::Find(std::uint32_t in_lPage) {
     return (*pAt)->m_pNode;
 }
 
-std::size_t CdxPageCache::BytesOf(const CdxNode& in_Node) {
-    // The list's slot and the table's place, the node and its control block.
-    std::size_t lBytes = sizeof(Slot) + 2 * sizeof(void*) + sizeof(CdxNode) + 48;
-    for (const CdxEntry& entry : in_Node.m_Entries) {
-        lBytes += sizeof(CdxEntry);
-        if (entry.m_Key.capacity() > std::string().capacity()) {
-            lBytes += entry.m_Key.capacity() + 1;  // held outside the string object
-        }
-    }
-    return lBytes + in_Node.m_Children.size() * sizeof(std::uint32_t);
+std::size_t CdxPageCache::BytesOf(const CdxPackedNode& in_Node) {
+    // The list's slot and the table's place, the node's control block and the node.
+    return sizeof(Slot) + 2 * sizeof(void*) + 48 + in_Node.MemoryBytes();
 }
 
 void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
@@ -117,7 +110,7 @@ void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
     }
 }
 
-void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxNode> in_pNode) {
+void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode) {
     Forget(in_lPage);
     std::size_t lBytes = BytesOf(*in_pNode);
     MakeRoom(lBytes);

@@ -10,9 +10,10 @@
 // The cache holds decoded pages up to a memory budget, the least recently used going first,
 // and the tag's root offset. The caches of one index file's tags share one budget (Share):
 // the tags a program uses take the room the others leave, and the least recently used page
-// of all of them goes first. A 48 MiB budget holds every page of a tag over about a million
+// of all of them goes first. Pages are kept in compact form (CdxPackedNode.h), about their key
+// bytes plus eight bytes an entry: a 48 MiB budget holds every page of a tag over a few million
 // short keys, and the upper levels and the recently used leaves of a larger one. Nodes are
-// shared, immutable once cached: a writer edits a copy.
+// shared, immutable once cached: a writer edits an unpacked copy.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -28,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/xbase/CdxNode.h"
+#include "platform/xbase/CdxPackedNode.h"
 
 namespace plat::xbase {
 
@@ -73,8 +74,8 @@ public:
     std::optional<std::uint32_t> Root() const { return m_lRoot; }
     void SetRoot(std::uint32_t in_lRoot) { m_lRoot = in_lRoot; }
 
-    std::shared_ptr<const CdxNode> Find(std::uint32_t in_lPage);
-    void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxNode> in_pNode);
+    std::shared_ptr<const CdxPackedNode> Find(std::uint32_t in_lPage);
+    void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
 
     // The entries under a page, when a count since the last change recorded them.
@@ -99,7 +100,7 @@ private:
     // Pages by use, the most recent first.
     struct Slot {
         std::uint32_t m_lPage = kNoPage;
-        std::shared_ptr<const CdxNode> m_pNode;
+        std::shared_ptr<const CdxPackedNode> m_pNode;
         std::size_t m_lBytes = 0;
         std::uint64_t m_lUsed = 0;  // the budget's clock at the last use
     };
@@ -116,7 +117,7 @@ private:
     };
 
     // The memory a decoded node takes, roughly.
-    static std::size_t BytesOf(const CdxNode& in_Node);
+    static std::size_t BytesOf(const CdxPackedNode& in_Node);
     // The place of a page in the use list (the list's end when it is not cached); with
     // in_bMake, the table's block for it is made when missing (else null answers "none").
     UseList::iterator* Lookup(std::uint32_t in_lPage, bool in_bMake);

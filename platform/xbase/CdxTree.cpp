@@ -44,7 +44,7 @@ CdxNode Slice(const CdxNode& in_Node, std::size_t in_lFrom, std::size_t in_lTo) 
 // begins), compared here in line: a search compares a few dozen keys, and the call into the
 // string's comparison cost more than the comparing itself. Equal runs of eight bytes are
 // passed over whole; the first differing byte decides.
-inline int CompareKeys(const std::string& in_A, const std::string& in_B) {
+inline int CompareKeys(std::string_view in_A, std::string_view in_B) {
     const auto* pA = reinterpret_cast<const unsigned char*>(in_A.data());
     const auto* pB = reinterpret_cast<const unsigned char*>(in_B.data());
     std::size_t lCommon = std::min(in_A.size(), in_B.size());
@@ -60,11 +60,13 @@ inline int CompareKeys(const std::string& in_A, const std::string& in_B) {
     return in_A.size() < in_B.size() ? -1 : (in_A.size() > in_B.size() ? 1 : 0);
 }
 
-int CompareInLine(const CdxEntry& in_A, const CdxEntry& in_B) {
-    if (int c = CompareKeys(in_A.m_Key, in_B.m_Key); c != 0) {
+// Entry in_lIndex of a node against an entry, as CompareEntries orders them.
+int CompareInLine(const CdxPackedNode& in_Node, std::size_t in_lIndex, const CdxEntry& in_B) {
+    if (int c = CompareKeys(in_Node.Key(in_lIndex), in_B.m_Key); c != 0) {
         return c;
     }
-    return in_A.m_lRecord < in_B.m_lRecord ? -1 : (in_A.m_lRecord > in_B.m_lRecord ? 1 : 0);
+    std::uint32_t lRecord = in_Node.Record(in_lIndex);
+    return lRecord < in_B.m_lRecord ? -1 : (lRecord > in_B.m_lRecord ? 1 : 0);
 }
 
 Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
@@ -75,22 +77,22 @@ Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
 
 CdxNode& CdxTree::Step::Edit() {
     if (!m_pEdited) {
-        m_pEdited = std::make_shared<CdxNode>(*m_pNode);
-        m_pNode = m_pEdited;
+        m_pEdited = std::make_shared<CdxNode>(m_pNode->Unpack());
+        m_pNode = nullptr;  // the edited copy is the node from now on
     }
     return *m_pEdited;
 }
 
-Result<CdxNode> CdxTree::ReadNode(std::uint32_t in_lPage) const {
+Result<CdxPackedNode> CdxTree::ReadNode(std::uint32_t in_lPage) const {
     CdxPage page{};
     if (Status read = m_File.ReadPage(in_lPage, page); !read) {
         return read;
     }
     // The page's name goes into a failure's text only: it is made when the decoding fails.
     static const std::string kUnnamed;
-    Result<CdxNode> node = DecodeNode(page, m_lKeyLength, kUnnamed);
+    Result<CdxPackedNode> node = CdxPackedNode::Decode(page, m_lKeyLength, kUnnamed);
     if (!node) {
-        return DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+        return CdxPackedNode::Decode(page, m_lKeyLength, m_File.Where(in_lPage));
     }
     return node;
 }
@@ -101,11 +103,11 @@ Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {
             return pCached;
         }
     }
-    Result<CdxNode> node = ReadNode(in_lPage);
+    Result<CdxPackedNode> node = ReadNode(in_lPage);
     if (!node) {
         return node.GetStatus();
     }
-    NodePtr pNode = std::make_shared<const CdxNode>(std::move(node).Value());
+    NodePtr pNode = std::make_shared<const CdxPackedNode>(std::move(node).Value());
     if (m_pCache != nullptr) {
         m_pCache->Put(in_lPage, pNode);
     }
@@ -124,7 +126,8 @@ Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
         return written;
     }
     if (m_pCache != nullptr) {
-        m_pCache->Put(in_lPage, std::make_shared<const CdxNode>(in_Node));
+        m_pCache->Put(in_lPage, std::make_shared<const CdxPackedNode>(
+                                    CdxPackedNode::Pack(in_Node, m_lKeyLength)));
     }
     return {};
 }
@@ -267,7 +270,9 @@ auto CdxTree::Reading(Read in_Read) const -> decltype(in_Read()) {
     // A change mark that stays on one counter this long is given up on even while a writer
     // is open (one that died left it, and another handle of the file is open for writing).
     constexpr auto kGiveUp = std::chrono::seconds(10);
-    Clock::time_point markSince = Clock::now();
+    // The clock is read only once a mark is seen: a read that meets none (nearly every one)
+    // costs no look at it.
+    Clock::time_point markSince{};
     bool bMarkSeen = false;  // on lMarkedCounter, since markSince
     std::uint32_t lMarkedCounter = 0;
     while (true) {
@@ -348,18 +353,17 @@ Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const 
 }
 
 Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
-    if (in_Path.empty() || in_Child.Node().m_Entries.empty()) {
+    if (in_Path.empty() || in_Child.Node().Empty()) {
         return {};
     }
     // The parent's entry for a child covers the child's last key, and the entry before it
     // lies at or below the child's first: keys compared alone, as writers differ on record
     // numbers of equal keys.
     const Step& parent = in_Path.back();
-    const std::vector<CdxEntry>& covers = parent.Node().m_Entries;
-    const std::vector<CdxEntry>& entries = in_Child.Node().m_Entries;
-    if (CompareKeys(entries.back().m_Key, covers[parent.m_lIndex].m_Key) > 0 ||
-        (parent.m_lIndex > 0 &&
-         CompareKeys(entries.front().m_Key, covers[parent.m_lIndex - 1].m_Key) < 0)) {
+    const CdxPackedNode& covers = parent.Node();
+    const CdxPackedNode& entries = in_Child.Node();
+    if (CompareKeys(entries.Key(entries.Size() - 1), covers.Key(parent.m_lIndex)) > 0 ||
+        (parent.m_lIndex > 0 && CompareKeys(entries.Key(0), covers.Key(parent.m_lIndex - 1)) < 0)) {
         return Corrupt(m_File.Where(in_Child.m_lPage),
                        "keys outside the range its parent gives it");
     }
@@ -382,7 +386,7 @@ Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast
         if (Status under = CheckUnder(io_Path, step); !under) {
             return under;
         }
-        std::size_t lSize = step.Node().m_Entries.size();
+        std::size_t lSize = step.Node().Size();
         if (lSize == 0 && (!io_Path.empty() || !step.Node().IsLeaf())) {
             if (io_Path.empty()) {
                 return {};  // an empty interior root: an empty tree
@@ -391,7 +395,7 @@ Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast
         }
         step.m_lIndex = (in_bLast && lSize > 0) ? lSize - 1 : 0;
         bool bLeaf = step.Node().IsLeaf();
-        std::uint32_t lChild = bLeaf ? kNoPage : step.Node().m_Children[step.m_lIndex];
+        std::uint32_t lChild = bLeaf ? kNoPage : step.Node().Child(step.m_lIndex);
         io_Path.push_back(std::move(step));
         if (bLeaf) {
             return {};
@@ -430,8 +434,8 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
     std::uint32_t lPage = *lRoot;
     // Entries ascend in every node, so the first one that reaches the target is found by
     // bisection (on a corrupt node it is still some index in range).
-    auto fallsShort = [&](const CdxEntry& in_Entry) {
-        int c = CompareInLine(in_Entry, in_Target);
+    auto fallsShort = [&](const CdxPackedNode& in_Node, std::size_t in_lIndex) {
+        int c = CompareInLine(in_Node, in_lIndex, in_Target);
         return in_bAfter ? c <= 0 : c < 0;
     };
     while (true) {
@@ -448,22 +452,30 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
         if (Status under = CheckUnder(path, step); !under) {
             return under;
         }
-        const std::vector<CdxEntry>& entries = step.Node().m_Entries;
-        std::size_t lIndex = static_cast<std::size_t>(
-            std::partition_point(entries.begin(), entries.end(), fallsShort) - entries.begin());
-        if (step.Node().IsLeaf()) {
+        const CdxPackedNode& entries = step.Node();
+        std::size_t lIndex = 0;
+        for (std::size_t lCount = entries.Size(); lCount > 0;) {
+            std::size_t lHalf = lCount / 2;
+            if (fallsShort(entries, lIndex + lHalf)) {
+                lIndex += lHalf + 1;
+                lCount -= lHalf + 1;
+            } else {
+                lCount = lHalf;
+            }
+        }
+        if (entries.IsLeaf()) {
             step.m_lIndex = lIndex;
             path.push_back(std::move(step));
             return {};
         }
-        if (entries.empty()) {
+        if (entries.Empty()) {
             if (path.empty()) {
                 return {};
             }
             return Corrupt(m_File.Where(lPage), "empty node below the root");
         }
-        step.m_lIndex = std::min(lIndex, entries.size() - 1);
-        lPage = step.Node().m_Children[step.m_lIndex];
+        step.m_lIndex = std::min(lIndex, entries.Size() - 1);
+        lPage = entries.Child(step.m_lIndex);
         path.push_back(std::move(step));
     }
 }
@@ -471,7 +483,7 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
 Result<bool> CdxTree::Settle(Path& io_Path) const {
     while (!io_Path.empty()) {
         const Step& leaf = io_Path.back();
-        if (leaf.Node().IsLeaf() && leaf.m_lIndex < leaf.Node().m_Entries.size()) {
+        if (leaf.Node().IsLeaf() && leaf.m_lIndex < leaf.Node().Size()) {
             return true;
         }
         // Climb to the nearest level with a further child and go down its left edge.
@@ -482,9 +494,9 @@ Result<bool> CdxTree::Settle(Path& io_Path) const {
             }
             --lLevel;
             Step& up = io_Path[lLevel];
-            if (up.m_lIndex + 1 < up.Node().m_Entries.size()) {
+            if (up.m_lIndex + 1 < up.Node().Size()) {
                 ++up.m_lIndex;
-                std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
+                std::uint32_t lChild = up.Node().Child(up.m_lIndex);
                 io_Path.resize(lLevel + 1);
                 if (Status descended = DescendFrom(io_Path, lChild, false); !descended) {
                     return descended;
@@ -510,7 +522,7 @@ Result<bool> CdxTree::StepBack(Path& io_Path) const {
         Step& up = io_Path[lLevel];
         if (up.m_lIndex > 0) {
             --up.m_lIndex;
-            std::uint32_t lChild = up.Node().m_Children[up.m_lIndex];
+            std::uint32_t lChild = up.Node().Child(up.m_lIndex);
             io_Path.resize(lLevel + 1);
             if (Status descended = DescendFrom(io_Path, lChild, true); !descended) {
                 return descended;
@@ -521,15 +533,15 @@ Result<bool> CdxTree::StepBack(Path& io_Path) const {
     return false;
 }
 
-const CdxEntry* CdxTree::Current(const Path& in_Path) {
+const CdxTree::Step* CdxTree::Current(const Path& in_Path) {
     if (in_Path.empty()) {
         return nullptr;
     }
     const Step& leaf = in_Path.back();
-    if (!leaf.Node().IsLeaf() || leaf.m_lIndex >= leaf.Node().m_Entries.size()) {
+    if (!leaf.Node().IsLeaf() || leaf.m_lIndex >= leaf.Node().Size()) {
         return nullptr;
     }
-    return &leaf.Node().m_Entries[leaf.m_lIndex];
+    return &leaf;
 }
 
 Result<std::optional<CdxEntry>> CdxTree::Copy(const Result<const CdxEntry*>& in_Found) {
@@ -540,17 +552,19 @@ Result<std::optional<CdxEntry>> CdxTree::Copy(const Result<const CdxEntry*>& in_
 }
 
 const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) const {
-    const CdxEntry* pEntry = in_bOnEntry ? Current(io_Path) : nullptr;
-    if (pEntry == nullptr) {
+    const Step* pLeaf = in_bOnEntry ? Current(io_Path) : nullptr;
+    if (pLeaf == nullptr) {
         io_Place.Reset();
         return nullptr;
     }
+    // The key is copied into the place's own storage: no allocation once it has held a key.
+    pLeaf->Node().CopyEntry(pLeaf->m_lIndex, io_Place.m_Entry);
     if (&io_Path != &io_Place.m_Path) {
         io_Place.m_Path = std::move(io_Path);
     }
     io_Place.m_lCounter = m_lCounter;
     io_Place.m_bSet = true;
-    return Current(io_Place.m_Path);
+    return &io_Place.m_Entry;
 }
 
 Result<const CdxEntry*> CdxTree::KeepFound(Result<Path> io_Path,
@@ -636,7 +650,7 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     // Within the leaf the step reads no page: it answers an entry of the tree the place was
     // found in, whose counter Resume found unchanged (a change begun since ends later).
     const Step& leaf = io_Place.m_Path.back();
-    if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().m_Entries.size()) {
+    if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().Size()) {
         return StepFrom(io_Place, true);
     }
     return StepAcrossLeaves(io_Place, true);
@@ -658,7 +672,7 @@ Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForw
     // it, the entry beside the place's one is searched afresh (Reading).
     // The place's entry stays readable in its node (nodes never change) after the step.
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
-    const CdxEntry& from = pFromLeaf->m_Entries[io_Place.m_Path.back().m_lIndex];
+    std::size_t lFrom = io_Place.m_Path.back().m_lIndex;
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
     Result<Stamp> before = ReadStamp(false);
     if (!before) {
@@ -673,6 +687,7 @@ Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForw
         after->m_lCounter == lFoundUnder) {
         return pStepped;
     }
+    CdxEntry from = pFromLeaf->Entry(lFrom);
     return in_bForward ? LowerBound(from, true, io_Place) : Before(from, io_Place);
 }
 
@@ -730,8 +745,8 @@ Result<bool> CdxTree::Remove(const CdxEntry& in_Entry) {
             return false;
         }
         Step& leaf = path->back();
-        const std::vector<CdxEntry>& stored = leaf.Node().m_Entries;
-        if (leaf.m_lIndex >= stored.size() || !(stored[leaf.m_lIndex] == in_Entry)) {
+        const CdxPackedNode& held = leaf.Node();
+        if (leaf.m_lIndex >= held.Size() || !held.Holds(leaf.m_lIndex, in_Entry)) {
             return false;
         }
         std::vector<CdxEntry>& entries = leaf.Edit().m_Entries;
@@ -824,7 +839,7 @@ Status CdxTree::Store(Path& io_Path) {
             continue;
         }
         // A node that fits its page (as nearly every one does) is encoded once, and the edited
-        // copy itself goes into the cache.
+        // copy, packed, goes into the cache.
         CdxPage encoded{};
         if (EncodeNode(node, m_lKeyLength, encoded)) {
             assert(IsSoundNode(node));
@@ -833,17 +848,18 @@ Status CdxTree::Store(Path& io_Path) {
                 return written;
             }
             if (m_pCache != nullptr) {
-                // Handed over: a later edit of this step copies it again. The cache's budget
-                // counts the entries a node holds, so the room an insertion left is given back.
-                node.m_Entries.shrink_to_fit();
-                node.m_Children.shrink_to_fit();
-                m_pCache->Put(lPage, std::move(io_Path[lLevel].m_pEdited));
+                m_pCache->Put(lPage, std::make_shared<const CdxPackedNode>(
+                                         CdxPackedNode::Pack(node, m_lKeyLength)));
             }
             if (bRootLevel) {
                 return {};
             }
             Step& parent = io_Path[lLevel - 1];
-            if (parent.Node().m_Entries[parent.m_lIndex] == node.m_Entries.back()) {
+            bool bCovered =
+                parent.m_pEdited
+                    ? parent.m_pEdited->m_Entries[parent.m_lIndex] == node.m_Entries.back()
+                    : parent.Node().Holds(parent.m_lIndex, node.m_Entries.back());
+            if (bCovered) {
                 return {};
             }
             // An interior entry carries the last entry under its child.
@@ -888,7 +904,6 @@ Status CdxTree::Store(Path& io_Path) {
             Step root;
             root.m_lPage = *lRootPage;
             root.m_pEdited = std::make_shared<CdxNode>();
-            root.m_pNode = root.m_pEdited;
             root.m_pEdited->m_wAttributes = CdxNode::kRoot;
             root.m_pEdited->m_Entries = coverings;
             root.m_pEdited->m_Children = pages;
@@ -936,11 +951,12 @@ Result<std::uint64_t> CdxTree::CountPage(std::uint32_t in_lPage, std::size_t in_
     if ((LoadLe16(&page[0]) & CdxNode::kLeaf) != 0) {
         lCount = NodeKeyCount(page);
     } else {
-        Result<CdxNode> node = DecodeNode(page, m_lKeyLength, m_File.Where(in_lPage));
+        Result<CdxPackedNode> node =
+            CdxPackedNode::Decode(page, m_lKeyLength, m_File.Where(in_lPage));
         if (!node) {
             return node.GetStatus();
         }
-        for (std::uint32_t lChild : node->m_Children) {
+        for (std::uint32_t lChild : node->Children()) {
             Result<std::uint64_t> lUnder = CountPage(lChild, in_lDepth + 1, io_Visited);
             if (!lUnder) {
                 return lUnder;
@@ -973,7 +989,7 @@ Result<std::uint64_t> CdxTree::Rank(const CdxEntry& in_Target, RankSums& io_Sums
 }
 
 Result<const std::vector<std::uint64_t>*> CdxTree::RunningCounts(
-    std::uint32_t in_lPage, const CdxNode& in_Node, std::size_t in_lDepth, RankSums* io_pSums,
+    std::uint32_t in_lPage, const CdxPackedNode& in_Node, std::size_t in_lDepth, RankSums* io_pSums,
     std::vector<std::uint64_t>& io_Own) const {
     if (io_pSums != nullptr) {
         // The counter of this call was read by Root: sums of another counter are dropped.
@@ -983,14 +999,14 @@ Result<const std::vector<std::uint64_t>*> CdxTree::RunningCounts(
             io_pSums->m_bSet = true;
         }
         auto found = io_pSums->m_Sums.find(in_lPage);
-        if (found != io_pSums->m_Sums.end() && found->second.size() == in_Node.m_Children.size()) {
+        if (found != io_pSums->m_Sums.end() && found->second.size() == in_Node.Size()) {
             return &found->second;
         }
     }
     io_Own.clear();
-    io_Own.reserve(in_Node.m_Children.size());
+    io_Own.reserve(in_Node.Size());
     std::uint64_t lSum = 0;
-    for (std::uint32_t lChild : in_Node.m_Children) {
+    for (std::uint32_t lChild : in_Node.Children()) {
         Result<std::uint64_t> lUnder = CountUnder(lChild, in_lDepth + 1);
         if (!lUnder) {
             return lUnder.GetStatus();
@@ -1016,7 +1032,7 @@ Result<std::uint64_t> CdxTree::RankOf(const CdxEntry& in_Target, RankSums* io_pS
     for (std::size_t lLevel = 0; lLevel < path->size(); ++lLevel) {
         const Step& step = (*path)[lLevel];
         if (step.Node().IsLeaf()) {
-            lRank += std::min(step.m_lIndex, step.Node().m_Entries.size());
+            lRank += std::min(step.m_lIndex, step.Node().Size());
             continue;
         }
         if (step.m_lIndex == 0) {
@@ -1058,10 +1074,10 @@ Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank,
         if (!pNode) {
             return pNode.GetStatus();
         }
-        const CdxNode& node = **pNode;
+        const CdxPackedNode& node = **pNode;
         if (node.IsLeaf()) {
-            if (lRank < node.m_Entries.size()) {
-                return std::optional<CdxEntry>(node.m_Entries[lRank]);
+            if (lRank < node.Size()) {
+                return std::optional<CdxEntry>(node.Entry(static_cast<std::size_t>(lRank)));
             }
             return std::optional<CdxEntry>();
         }
@@ -1080,7 +1096,7 @@ Result<std::optional<CdxEntry>> CdxTree::EntryAtRank(std::uint64_t in_lRank,
         if (lChild > 0) {
             lRank -= sums[lChild - 1];
         }
-        lPage = node.m_Children[lChild];
+        lPage = node.Child(lChild);
     }
     return Corrupt(m_File.Where(lPage), "tree too deep");
 }
@@ -1097,14 +1113,16 @@ Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
     if (!pNode) {
         return pNode.GetStatus();
     }
-    if ((*pNode)->IsLeaf()) {
+    const CdxPackedNode& node = **pNode;
+    if (node.IsLeaf()) {
         if (io_pEntries != nullptr) {
-            io_pEntries->insert(io_pEntries->end(), (*pNode)->m_Entries.begin(),
-                                (*pNode)->m_Entries.end());
+            for (std::size_t i = 0; i < node.Size(); ++i) {
+                io_pEntries->push_back(node.Entry(i));
+            }
         }
         return {};
     }
-    for (std::uint32_t lChild : (*pNode)->m_Children) {
+    for (std::uint32_t lChild : node.Children()) {
         if (Status walked = Walk(lChild, in_lDepth + 1, io_Seen, io_pEntries); !walked) {
             return walked;
         }

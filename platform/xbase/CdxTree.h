@@ -49,7 +49,7 @@ class CdxTree {
 public:
     static constexpr std::size_t kMaxDepth = 32;
 
-    using NodePtr = std::shared_ptr<const CdxNode>;
+    using NodePtr = std::shared_ptr<const CdxPackedNode>;
     // One level of the way from the root to an entry: a node and the index of an entry in it.
     struct Step {
         std::uint32_t m_lPage = kNoPage;
@@ -57,16 +57,19 @@ public:
         std::size_t m_lIndex = 0;
         std::shared_ptr<CdxNode> m_pEdited;  // this step's own copy, once edited
 
-        const CdxNode& Node() const { return *m_pNode; }
-        // A private copy of the node to change (cached nodes are shared and never change).
+        // The node as read (not as edited: once Edit was called, the edited copy is the node).
+        const CdxPackedNode& Node() const { return *m_pNode; }
+        // A private, unpacked copy of the node to change (cached nodes are shared and never
+        // change).
         CdxNode& Edit();
     };
     using Path = std::vector<Step>;
 
     // Where an entry lies (the way down to it), kept by a cursor between calls so that a step
     // to a neighbour needs no search from the root. A place is used again only while the
-    // tag's change counter is the one it was found under (Resume); its nodes are immutable,
-    // so the entries it points at stay valid while the place stands.
+    // tag's change counter is the one it was found under (Resume); its nodes are immutable.
+    // It holds a copy of the entry it stands on, the one its searches and steps answer: valid
+    // until the place changes (moved with the place).
     class Place {
     public:
         bool IsSet() const { return m_bSet; }
@@ -74,10 +77,13 @@ public:
             m_bSet = false;
             m_Path.clear();
         }
+        // The entry the place stands on; null when it is not set.
+        const CdxEntry* Entry() const { return m_bSet ? &m_Entry : nullptr; }
 
     private:
         friend class CdxTree;
         Path m_Path;
+        CdxEntry m_Entry;  // the entry of m_Path's leaf step, while m_bSet
         std::uint32_t m_lCounter = 0;
         bool m_bSet = false;
     };
@@ -106,8 +112,8 @@ public:
     Result<std::optional<CdxEntry>> Before(const CdxEntry& in_Target) const;
 
     // The same searches keeping the place of the entry found (reset when none is found; the
-    // entry answered is then null). The entry answered lives in the place's nodes: valid
-    // until the place changes.
+    // entry answered is then null). The entry answered is the place's own (Place::Entry):
+    // valid until the place changes.
     Result<const CdxEntry*> First(Place& io_Place) const;
     Result<const CdxEntry*> Last(Place& io_Place) const;
     Result<const CdxEntry*> LowerBound(const CdxEntry& in_Target, bool in_bAfter,
@@ -158,7 +164,7 @@ public:
 private:
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
     Result<NodePtr> NodeAt(std::uint32_t in_lPage) const;
-    Result<CdxNode> ReadNode(std::uint32_t in_lPage) const;
+    Result<CdxPackedNode> ReadNode(std::uint32_t in_lPage) const;
     // Writes a node the tree's invariants hold for (asserted).
     Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
     // Reads the change counter (dropping a cache it no longer vouches for), then the root.
@@ -202,8 +208,10 @@ private:
     // Moves a position past a leaf's end onto the next entry; false at the end of the tree.
     Result<bool> Settle(Path& io_Path) const;
     Result<bool> StepBack(Path& io_Path) const;
-    static const CdxEntry* Current(const Path& in_Path);
-    // Keeps in_Path in io_Place when it stands on an entry; answers that entry.
+    // The leaf step of a way down when it stands on an entry, else null.
+    static const Step* Current(const Path& in_Path);
+    // Keeps in_Path in io_Place when it stands on an entry; answers that entry (the place's
+    // copy of it).
     const CdxEntry* Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) const;
     // A search's way down, moved onto an entry (Settle or StepBack) and kept.
     Result<const CdxEntry*> KeepFound(Result<Path> io_Path,
@@ -231,8 +239,8 @@ private:
     // The running counts under the children of an interior page at in_lDepth: from io_pSums
     // when it holds them under the counter of this call (then kept there), else counted.
     Result<const std::vector<std::uint64_t>*> RunningCounts(
-        std::uint32_t in_lPage, const CdxNode& in_Node, std::size_t in_lDepth, RankSums* io_pSums,
-        std::vector<std::uint64_t>& io_Own) const;
+        std::uint32_t in_lPage, const CdxPackedNode& in_Node, std::size_t in_lDepth,
+        RankSums* io_pSums, std::vector<std::uint64_t>& io_Own) const;
     Status Walk(std::uint32_t in_lPage, std::size_t in_lDepth, std::vector<std::uint32_t>& io_Seen,
                 std::vector<CdxEntry>* io_pEntries) const;
 
