@@ -749,9 +749,11 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     // the count that the one before wrote; it is held until the index holds the record too,
     // so that a failed append can be taken back before another one follows it. New memo
     // blocks are placed under it as well (the memo file's allocation lock), so an append
-    // takes one lock for its record and its memo values.
+    // takes one lock for its record and its memo values. A write-back that reaches an index
+    // takes it too: the tags' pages are read, changed and written back, so two writers
+    // changing them at once would lose one another's entries.
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (in_bAppend || !m_PendingMemos.empty()) {
+    if (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr) {
         if (Status locked = appendLock.Acquire(); !locked) {
             return Refuse(locked.Message());
         }
