@@ -168,6 +168,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         RemoveLeftover(pTable->MemoPath());
         return nullptr;
     }
+    pTable->m_Data.WriteHeaderThroughMapping(header.m_wHeaderLength);
     pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');
     return pTable;
 }
@@ -225,6 +226,9 @@ Status DataFile::OpenFiles() {
     if (Status parsed = ParseDbfFields(header, m_Header); !parsed) {
         return fail(parsed, parsed.Message());
     }
+    // The header stays whatever becomes of the records (a pack keeps it): the record count
+    // that every append writes is stored through the mapping.
+    m_Data.WriteHeaderThroughMapping(m_Header.m_wHeaderLength);
     std::uint64_t lRecords = m_Header.m_lRecordCount;
     if (lRecords > static_cast<std::uint64_t>(kMaxRecords) ||
         m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > *lSize) {
