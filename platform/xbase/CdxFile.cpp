@@ -1,5 +1,6 @@
 #include "platform/xbase/CdxFile.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -78,7 +79,7 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
 
 CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly)
     : m_File(std::move(in_File)), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
-    m_View.Map(m_File.NativeHandle(), kMappedBytes);
+    m_View.Map(m_File.NativeHandle(), kMappedBytes, !m_bReadOnly);
     if (!m_bReadOnly) {
         // Shared locks never conflict with each other: this cannot wait or fail for another
         // writer. Where the host has no such locks, readers only lose the means to tell a
@@ -115,7 +116,11 @@ std::string CdxFile::Where(std::uint32_t in_lOffset) const {
 }
 
 Result<std::uint64_t> CdxFile::Size() const {
-    return m_File.Size();
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (lSize) {
+        m_lHeld = *lSize;
+    }
+    return lSize;
 }
 
 Result<std::size_t> CdxFile::ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
@@ -142,7 +147,17 @@ Status CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std:
     if (Status writable = RequireWritable(); !writable) {
         return writable;
     }
-    return m_File.WriteAt(in_lOffset, in_p, in_lSize);
+    // Bytes the file holds are stored through the mapping; the file grows by positioned
+    // writes only (a store past its end would be lost).
+    if (in_lOffset <= m_lHeld && in_lSize <= m_lHeld - in_lOffset &&
+        m_View.Write(in_lOffset, std::span(in_p, in_lSize))) {
+        return {};
+    }
+    if (Status written = m_File.WriteAt(in_lOffset, in_p, in_lSize); !written) {
+        return written;
+    }
+    m_lHeld = std::max(m_lHeld, in_lOffset + in_lSize);
+    return {};
 }
 
 Status CdxFile::RequireWritable() const {
@@ -325,6 +340,7 @@ Status CdxFile::Truncate() {
     if (Status writable = RequireWritable(); !writable) {
         return writable;
     }
+    m_lHeld = 0;
     return m_File.SetSize(0);
 }
 

@@ -26,8 +26,11 @@
 // A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
 // page. This class caches nothing: every read goes to the file (through a shared mapping,
 // SharedMapping.h), every write reaches it at once, so other handles and
-// processes see each change. (Decoded pages are kept above it,
-// by CdxTree, only as long as the change counter vouches for them.) A new file's counters
+// processes see each change. A writable open stores into bytes the file is known to hold
+// (the length last asked of it, or reached by a write of this object: an index file never
+// becomes shorter, freed pages go to the free list) through the mapping, without a system
+// call, in the order they are written; the file grows by positioned writes. (Decoded pages are kept
+// above it, by CdxTree, only as long as the change counter vouches for them.) A new file's counters
 // start at a random value, so a handle that cached pages of a file since replaced does not
 // meet its old counter again by the count of changes alone.
 #pragma once
@@ -141,6 +144,8 @@ private:
     std::string m_Path;
     bool m_bReadOnly = false;
     SharedMapping m_View;
+    // The length the file is known to hold: writes below it go through the mapping.
+    mutable std::uint64_t m_lHeld = 0;
 };
 
 }  // namespace plat::xbase

@@ -168,6 +168,7 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         RemoveLeftover(pTable->MemoPath());
         return nullptr;
     }
+    pTable->m_Data.WriteHeaderThroughMapping(header.m_wHeaderLength);
     pTable->m_Record.assign(header.m_Layout.m_lRecordLength, ' ');
     return pTable;
 }
@@ -225,6 +226,9 @@ Status DataFile::OpenFiles() {
     if (Status parsed = ParseDbfFields(header, m_Header); !parsed) {
         return fail(parsed, parsed.Message());
     }
+    // The header stays whatever becomes of the records (a pack keeps it): the record count
+    // that every append writes is stored through the mapping.
+    m_Data.WriteHeaderThroughMapping(m_Header.m_wHeaderLength);
     std::uint64_t lRecords = m_Header.m_lRecordCount;
     if (lRecords > static_cast<std::uint64_t>(kMaxRecords) ||
         m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > *lSize) {
@@ -749,9 +753,11 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     // the count that the one before wrote; it is held until the index holds the record too,
     // so that a failed append can be taken back before another one follows it. New memo
     // blocks are placed under it as well (the memo file's allocation lock), so an append
-    // takes one lock for its record and its memo values.
+    // takes one lock for its record and its memo values. A write-back that reaches an index
+    // takes it too: the tags' pages are read, changed and written back, so two writers
+    // changing them at once would lose one another's entries.
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (in_bAppend || !m_PendingMemos.empty()) {
+    if (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr) {
         if (Status locked = appendLock.Acquire(); !locked) {
             return Refuse(locked.Message());
         }

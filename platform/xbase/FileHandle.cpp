@@ -24,7 +24,8 @@ FileHandle::FileHandle(FileHandle&& io_Other) noexcept
     : m_File(std::move(io_Other.m_File)),
       m_bWritable(io_Other.m_bWritable),
       m_Path(std::move(io_Other.m_Path)),
-      m_View(std::move(io_Other.m_View)) {}
+      m_View(std::move(io_Other.m_View)),
+      m_lMappedWrites(std::exchange(io_Other.m_lMappedWrites, 0)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
     if (this != &io_Other) {
@@ -33,6 +34,7 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
         m_bWritable = io_Other.m_bWritable;
         m_Path = std::move(io_Other.m_Path);
         m_View = std::move(io_Other.m_View);
+        m_lMappedWrites = std::exchange(io_Other.m_lMappedWrites, 0);
     }
     return *this;
 }
@@ -62,12 +64,13 @@ Status FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode) {
 
 void FileHandle::MapForReading(std::uint64_t in_lLength) {
     if (m_File.IsOpen()) {
-        m_View.Map(m_File.NativeHandle(), in_lLength);
+        m_View.Map(m_File.NativeHandle(), in_lLength, m_bWritable);
     }
 }
 
 void FileHandle::Close() {
     m_View.Unmap();
+    m_lMappedWrites = 0;
     m_File.Close();  // releases every lock of this open file
 }
 
@@ -87,6 +90,10 @@ Status FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_By
 }
 
 Status FileHandle::WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes) {
+    if (in_Offset <= m_lMappedWrites && in_Bytes.size() <= m_lMappedWrites - in_Offset &&
+        m_View.Write(in_Offset, in_Bytes)) {
+        return {};
+    }
     return m_File.WriteAt(in_Offset, in_Bytes.data(), in_Bytes.size());
 }
 

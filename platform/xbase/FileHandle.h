@@ -39,6 +39,11 @@ public:
     // through a shared mapping (SharedMapping.h) as far as its resident budget goes: no
     // system call, and still every write of every process seen.
     void MapForReading(std::uint64_t in_lLength);
+    // From now on (on a mapped handle open for writing), writes within the file's first
+    // in_lLength bytes are stores into the mapping (SharedMapping::Write): no system call.
+    // The caller vouches that the file holds those bytes and that nothing cuts it shorter
+    // while the handle is open (a header: a pack or an undone append keeps it).
+    void WriteHeaderThroughMapping(std::uint64_t in_lLength) { m_lMappedWrites = in_lLength; }
     bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
@@ -68,6 +73,7 @@ private:
     bool m_bWritable = false;
     std::filesystem::path m_Path;
     SharedMapping m_View;
+    std::uint64_t m_lMappedWrites = 0;  // WriteHeaderThroughMapping
 };
 
 // Releases a range lock when it goes out of scope.

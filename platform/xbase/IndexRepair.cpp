@@ -37,6 +37,11 @@ Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bRea
     // The mark is read under a lock byte (a system call, so no read moves before it), through
     // the mapping: every change of a record reads it, and it costs no system call of its own.
     m_File.MapForReading(kCdxHeaderSize);
+    // The mark is written through the mapping too (no system call), once the file is seen
+    // to hold its header: an index file never becomes shorter than that.
+    if (Result<std::uint64_t> lSize = m_File.Size(); lSize && *lSize >= kCdxHeaderSize) {
+        m_File.WriteHeaderThroughMapping(kCdxHeaderSize);
+    }
     return {};
 }
 

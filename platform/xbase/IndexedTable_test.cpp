@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -220,6 +222,169 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
     // The writer is gone: every id is found.
     for (std::uint32_t lId = 1; lId <= kRecords && !HasFailure(); ++lId) {
         readCommitted(lId);
+    }
+}
+
+// One process appends records while another rewrites records already there (new names,
+// longer notes), both through the index, and this one keeps reading the newest records: the last
+// one the record count covers, and the last ones of the CODE tag. Whatever it reaches is a record
+// whole as one of the writers committed it: neither a counted record whose bytes are not all
+// written, nor a tag entry of a record that is not, nor notes read from half-placed blocks.
+// Afterwards every tag lists every record once, under its key: the writers changing the tags'
+// pages at the same time lose none of each other's entries.
+TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndRewrite) {
+    constexpr std::uint32_t kRecords = 1200;
+    auto code = [](std::uint32_t in_lId) {
+        std::string sCode = std::to_string(in_lId);
+        return std::string(4 - sCode.size(), '0') + sCode;
+    };
+    {
+        auto pTable = CreateSample();
+        std::string sNotes = OriginalNotes(1);
+        AppendRecord(*pTable, "n1", code(1), &sNotes);
+        ASSERT_NE(IndexSample(*pTable), nullptr);
+    }
+    // The rewriter runs until the appender is done (a flag shared with the children).
+    void* pShared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pShared, MAP_FAILED);
+    auto* pAppended = new (pShared) std::atomic<bool>(false);
+    auto writer = [&](bool in_bAppender) {
+        Context context;
+        auto pTable = DataFile::Open(context, Base());
+        if (pTable == nullptr || IndexedTable::OpenProduction(*pTable) == nullptr) {
+            ::_exit(2);
+        }
+        auto assign = [&](const std::string& in_Name, const std::string& in_Notes) {
+            return pTable->AssignText(*pTable->Field("NAME"), in_Name) == EngineResult::kOk &&
+                   pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(in_Notes)) ==
+                       EngineResult::kOk;
+        };
+        if (in_bAppender) {
+            for (std::uint32_t lId = 2; lId <= kRecords; ++lId) {
+                if (pTable->AppendStart() != EngineResult::kOk ||
+                    pTable->Blank() != EngineResult::kOk ||
+                    pTable->AssignText(*pTable->Field("CODE"), code(lId)) != EngineResult::kOk ||
+                    !assign("n" + std::to_string(lId), OriginalNotes(lId)) ||
+                    pTable->Append() != EngineResult::kOk) {
+                    ::_exit(3);
+                }
+            }
+            pAppended->store(true);
+            ::_exit(0);
+        }
+        std::mt19937 random(3);
+        while (!pAppended->load()) {
+            std::int32_t lCount = pTable->RecordCount();
+            if (lCount < 1) {
+                ::_exit(4);
+            }
+            // Record number n holds id n. Its first rewrite gives it new notes; later ones
+            // change only its name (between "r" and "s"), a change of the record alone.
+            auto lRecNo = std::uniform_int_distribution<std::int32_t>(1, lCount)(random);
+            if (pTable->Go(lRecNo) != EngineResult::kOk) {
+                ::_exit(4);
+            }
+            std::string sId = std::to_string(lRecNo);
+            bool bDone = NameOf(*pTable)[0] == 'n'
+                             ? assign("r" + sId, RewrittenNotes(static_cast<std::uint32_t>(lRecNo)))
+                             : pTable->AssignText(*pTable->Field("NAME"),
+                                                  (NameOf(*pTable)[0] == 'r' ? "s" : "r") + sId) ==
+                                   EngineResult::kOk;
+            if (!bDone || pTable->Flush() != EngineResult::kOk) {
+                ::_exit(4);
+            }
+        }
+        ::_exit(0);
+    };
+    std::vector<pid_t> writers;
+    for (bool bAppender : {true, false}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writer(bAppender);
+        }
+        writers.push_back(child);
+    }
+
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    pIndex->Select("CODE");
+    std::vector<std::uint8_t> notes;
+    std::uint32_t lReads = 0;
+    // The record the table stands on, as one of the writers committed it.
+    auto expectWhole = [&](const char* in_pReachedBy) {
+        std::string sCode = Text(pTable->FieldBytes(*pTable->Field("CODE")));
+        std::uint32_t lId = static_cast<std::uint32_t>(std::atoi(sCode.c_str()));
+        bool bRead = pTable->ReadMemo(*pTable->Field("NOTES"), notes) == EngineResult::kOk;
+        std::string sName = NameOf(*pTable);
+        auto named = [&](char in_Form) {
+            std::string sExpected = in_Form + std::to_string(lId);
+            sExpected.resize(10, ' ');
+            return sName == sExpected;
+        };
+        bool bWhole = bRead && lId >= 1 && lId <= kRecords && sCode == code(lId) &&
+                      static_cast<std::int32_t>(lId) == pTable->RecordNumber() &&
+                      ((named('n') && Text(notes) == OriginalNotes(lId)) ||
+                       ((named('r') || named('s')) && Text(notes) == RewrittenNotes(lId)));
+        EXPECT_TRUE(bWhole) << in_pReachedBy << ": record " << pTable->RecordNumber() << " code '"
+                            << sCode << "' name '" << sName << "', notes of " << notes.size()
+                            << " bytes; " << m_Context.LastError();
+        ++lReads;
+        return bWhole;
+    };
+    auto running = [&] {
+        for (pid_t& child : writers) {
+            int lStatus = 0;
+            if (child > 0 && ::waitpid(child, &lStatus, WNOHANG) == child) {
+                EXPECT_TRUE(WIFEXITED(lStatus) && WEXITSTATUS(lStatus) == 0) << lStatus;
+                child = -1;
+            }
+        }
+        return std::any_of(writers.begin(), writers.end(), [](pid_t p) { return p > 0; });
+    };
+    while (running() && !HasFailure()) {
+        std::int32_t lCount = pTable->RecordCount();
+        ASSERT_GE(lCount, 1) << m_Context.LastError();
+        ASSERT_EQ(pTable->Go(lCount), EngineResult::kOk) << m_Context.LastError();
+        expectWhole("the last record counted");
+        ASSERT_EQ(pTable->Bottom(), EngineResult::kOk) << m_Context.LastError();
+        for (int i = 0; i < 4 && expectWhole("the end of the CODE tag"); ++i) {
+            EngineResult stepped = pTable->Skip(-1);
+            ASSERT_NE(stepped, EngineResult::kFailed) << m_Context.LastError();
+            if (stepped != EngineResult::kOk) {
+                break;  // before the first record
+            }
+        }
+    }
+    for (pid_t child : writers) {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    ::munmap(pShared, sizeof(std::atomic<bool>));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(lReads, 200u);
+
+    // Every tag lists every record once, under the record's key as it stands.
+    ASSERT_EQ(pTable->RecordCount(), static_cast<std::int32_t>(kRecords));
+    CdxIndex& index = pIndex->Index();
+    for (std::size_t lTag = 0; lTag < index.TagCount(); ++lTag) {
+        SCOPED_TRACE(index.Tag(lTag).m_Name);
+        std::vector<CdxEntry> expected;
+        for (std::int32_t lRecNo = 1; lRecNo <= static_cast<std::int32_t>(kRecords); ++lRecNo) {
+            ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+            expected.push_back(
+                {index.KeyOf(lTag, pTable->RecordBytes()), static_cast<std::uint32_t>(lRecNo)});
+        }
+        std::sort(expected.begin(), expected.end());
+        Result<std::vector<CdxEntry>> listed = index.Entries(lTag);
+        ASSERT_TRUE(listed) << listed.Message();
+        EXPECT_TRUE(*listed == expected)
+            << listed->size() << " entries for " << expected.size() << " records";
     }
 }
 

@@ -9,6 +9,13 @@
 
 namespace plat::xbase {
 
+namespace {
+
+// The header's fields: the next free block (bytes 0-3) and the block size (bytes 6-7).
+constexpr std::size_t kMemoHeaderFields = 8;
+
+}  // namespace
+
 std::uint64_t MemoFile::FirstBlock() const {
     assert(m_wBlockSize != 0);  // Create and Open refuse a block size of 0
     return (kMemoHeaderSize + m_wBlockSize - 1) / m_wBlockSize;
@@ -32,11 +39,16 @@ Status MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_w
     }
     m_File.MapForReading(kMapWholeFile);
     m_lSizeSeen = 0;
+    m_lLastStated = 0;
     m_wBlockSize = in_wBlockSize;
     std::vector<std::uint8_t> header(FirstBlock() * m_wBlockSize, 0);
     StoreBe32(&header[0], static_cast<std::uint32_t>(FirstBlock()));
     StoreBe16(&header[6], m_wBlockSize);
-    return m_File.WriteAt(0, header);
+    if (Status written = m_File.WriteAt(0, header); !written) {
+        return written;
+    }
+    m_File.WriteHeaderThroughMapping(kMemoHeaderFields);
+    return {};
 }
 
 Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
@@ -46,7 +58,8 @@ Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
     }
     m_File.MapForReading(kMapWholeFile);
     m_lSizeSeen = 0;
-    std::array<std::uint8_t, 8> header{};
+    m_lLastStated = 0;
+    std::array<std::uint8_t, kMemoHeaderFields> header{};
     if (Status read = m_File.ReadAt(0, header); !read) {
         m_File.Close();
         return Restate(read, "memo file " + m_File.Name() + " is too short for its header");
@@ -56,6 +69,9 @@ Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
         m_File.Close();
         return CorruptFile("memo file " + m_File.Name() + " has a block size of 0");
     }
+    // No pack cuts the file into its header: the next free block, which every new value
+    // moves, is stored through the mapping.
+    m_File.WriteHeaderThroughMapping(kMemoHeaderFields);
     return {};
 }
 
@@ -68,6 +84,7 @@ Result<std::uint64_t> MemoFile::ReadNextFree() const {
 }
 
 Status MemoFile::WriteNextFree(std::uint64_t in_lBlock) {
+    m_lLastStated = 0;  // Write notes its own
     std::array<std::uint8_t, 4> bytes{};
     StoreBe32(bytes.data(), static_cast<std::uint32_t>(in_lBlock));
     return m_File.WriteAt(0, bytes);
@@ -162,13 +179,19 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
     if (!lStated) {
         return lStated;
     }
-    // A header that lies about the next free block must not make us overwrite values.
-    Result<std::uint64_t> lSize = m_File.Size();
-    if (!lSize) {
-        return lSize;
+    // A header that lies about the next free block must not make us overwrite values: the
+    // file's end counts too. A header that still states the block this handle wrote there
+    // after its last value is the one it left, and no value lies past that block (every
+    // writer moves the header past its value; a pack writes another one), so the file is
+    // not asked again.
+    std::uint64_t lNext = std::max(*lStated, FirstBlock());
+    if (*lStated != m_lLastStated || m_lLastStated == 0) {
+        Result<std::uint64_t> lSize = m_File.Size();
+        if (!lSize) {
+            return lSize;
+        }
+        lNext = std::max(lNext, (*lSize + m_wBlockSize - 1) / m_wBlockSize);
     }
-    std::uint64_t lNext =
-        std::max({*lStated, FirstBlock(), (*lSize + m_wBlockSize - 1) / m_wBlockSize});
     std::uint64_t lAfter = lNext + BlocksFor(in_Value.size());
     if (lAfter > 0xFFFFFFFFu) {
         return Status::Failure(ErrorCode::DiskFull, "memo file " + m_File.Name() + " is full");
@@ -177,8 +200,10 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
         return written;
     }
     if (Status written = WriteNextFree(lAfter); !written) {
+        m_lLastStated = 0;
         return written;
     }
+    m_lLastStated = lAfter;
     return lNext;
 }
 

@@ -42,7 +42,10 @@ public:
     Status Open(const std::filesystem::path& in_Path, bool in_bWritable);
     void Close() { m_File.Close(); }
     // This handle cut the file shorter: sizes seen before no longer vouch for a value.
-    void ForgetSize() { m_lSizeSeen = 0; }
+    void ForgetSize() {
+        m_lSizeSeen = 0;
+        m_lLastStated = 0;
+    }
     bool IsOpen() const { return m_File.IsOpen(); }
 
     std::uint16_t BlockSize() const { return m_wBlockSize; }
@@ -77,6 +80,8 @@ private:
     FileHandle m_File;
     std::uint16_t m_wBlockSize = 0;
     mutable std::uint64_t m_lSizeSeen = 0;
+    // The next free block this handle last wrote to the header (0: none yet).
+    std::uint64_t m_lLastStated = 0;
 };
 
 }  // namespace plat::xbase

@@ -107,6 +107,7 @@ bool GuardedCopyInOrder(std::uint8_t* io_pFirst, const std::uint8_t* in_pFirst,
 SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
     : m_pBase(std::exchange(io_Other.m_pBase, nullptr)),
       m_lLength(std::exchange(io_Other.m_lLength, 0)),
+      m_bWritable(std::exchange(io_Other.m_bWritable, false)),
       m_pTouched(std::move(io_Other.m_pTouched)),
       m_lTouchedSpans(std::exchange(io_Other.m_lTouchedSpans, 0)),
       m_lLastSpan(std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0})) {}
@@ -116,6 +117,7 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
         Unmap();
         m_pBase = std::exchange(io_Other.m_pBase, nullptr);
         m_lLength = std::exchange(io_Other.m_lLength, 0);
+        m_bWritable = std::exchange(io_Other.m_bWritable, false);
         m_pTouched = std::move(io_Other.m_pTouched);
         m_lTouchedSpans = std::exchange(io_Other.m_lTouchedSpans, 0);
         m_lLastSpan = std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0});
@@ -123,18 +125,25 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
     return *this;
 }
 
-void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength) {
+void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable) {
     Unmap();
     if (in_lLength == 0 || IsNetworkFileSystem(in_lFd)) {
         return;
     }
     InstallGuard();
-    void* pBase =
-        ::mmap(nullptr, static_cast<std::size_t>(in_lLength), PROT_READ, MAP_SHARED, in_lFd, 0);
+    const auto lLength = static_cast<std::size_t>(in_lLength);
+    void* pBase = MAP_FAILED;
+    if (in_bWritable) {
+        pBase = ::mmap(nullptr, lLength, PROT_READ | PROT_WRITE, MAP_SHARED, in_lFd, 0);
+    }
+    m_bWritable = pBase != MAP_FAILED;
+    if (!m_bWritable) {  // not asked, or a descriptor open for reading only: reads alone
+        pBase = ::mmap(nullptr, lLength, PROT_READ, MAP_SHARED, in_lFd, 0);
+    }
     if (pBase == MAP_FAILED) {
         return;
     }
-    m_pBase = static_cast<const std::uint8_t*>(pBase);
+    m_pBase = static_cast<std::uint8_t*>(pBase);
     m_lLength = in_lLength;
     std::size_t lWords = static_cast<std::size_t>(((in_lLength - 1) >> kSpanShift) / 64 + 1);
     m_pTouched = std::make_unique<std::uint64_t[]>(lWords);  // zeroed
@@ -144,9 +153,10 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength) {
 
 void SharedMapping::Unmap() {
     if (m_pBase != nullptr) {
-        ::munmap(const_cast<std::uint8_t*>(m_pBase), static_cast<std::size_t>(m_lLength));
+        ::munmap(m_pBase, static_cast<std::size_t>(m_lLength));
         m_pBase = nullptr;
         m_lLength = 0;
+        m_bWritable = false;
         m_pTouched.reset();
         m_lTouchedSpans = 0;
     }
@@ -198,6 +208,19 @@ bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t>
     }
     return GuardedCopyInOrder(io_First.data(), m_pBase + in_lFirst, io_First.size(),
                               io_Second.data(), m_pBase + in_lSecond, io_Second.size());
+}
+
+bool SharedMapping::Write(std::uint64_t in_lOffset, std::span<const std::uint8_t> in_Bytes) {
+    if (!m_bWritable || in_lOffset > m_lLength || in_Bytes.size() > m_lLength - in_lOffset ||
+        in_Bytes.empty() || !Admit(in_lOffset, in_Bytes.size())) {
+        return false;
+    }
+    // Writes before this one (positioned writes too) reach the pages first, and writes after
+    // it after it: readers in other processes rely on the order of marks, pages and counters.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool bWritten = GuardedCopy(m_pBase + in_lOffset, in_Bytes.data(), in_Bytes.size());
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return bWritten;
 }
 
 }  // namespace plat::xbase

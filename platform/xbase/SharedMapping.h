@@ -17,6 +17,13 @@
 // mapped, and a walk or a run of seeks over a larger file costs the process no more than
 // the budget in resident memory.
 //
+// A mapping of a file open for writing may also take writes (Write): a store into the
+// mapping reaches the same cached pages a positioned write would, so other processes see it
+// at once, it survives the process being killed, and it costs no system call. Only bytes the
+// file already holds may be written so (a store past the file's end inside its last page
+// would be lost); the caller knows which those are. A write the file turns out not to hold
+// answers false, as a read does, and the caller writes with a positioned write instead.
+//
 // A mapping is used by the thread of its file handle; the fault guard is per thread.
 #pragma once
 
@@ -41,10 +48,12 @@ public:
     SharedMapping& operator=(SharedMapping&& io_Other) noexcept;
 
     // Maps in_lLength bytes of the open file in_lFd from its start (nothing on a network
-    // file system, or when the system refuses). The descriptor may be closed afterwards.
-    void Map(int in_lFd, std::uint64_t in_lLength);
+    // file system, or when the system refuses), for writing too when asked and the
+    // descriptor allows it. The descriptor may be closed afterwards.
+    void Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable = false);
     void Unmap();
     bool IsMapped() const { return m_pBase != nullptr; }
+    bool IsWritable() const { return m_bWritable; }
 
     // Copies io_Bytes.size() bytes from in_lOffset; false when they lie outside the mapping
     // or the resident budget, or the file does not hold them.
@@ -53,6 +62,11 @@ public:
     // one's (a fence between them): for values another process writes in a known order.
     bool ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
                      std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const;
+    // Stores in_Bytes at in_lOffset, which the file must already hold; false when the mapping
+    // is read-only, the bytes lie outside it or the resident budget, or the file does not
+    // hold them. The store is ordered after every earlier write of this thread (positioned
+    // writes included) and before every later one, as other processes see them.
+    bool Write(std::uint64_t in_lOffset, std::span<const std::uint8_t> in_Bytes);
 
 private:
     static constexpr unsigned kSpanShift = 16;  // 64 KiB
@@ -60,8 +74,9 @@ private:
     // count as touched).
     bool Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const;
 
-    const std::uint8_t* m_pBase = nullptr;
+    std::uint8_t* m_pBase = nullptr;
     std::uint64_t m_lLength = 0;
+    bool m_bWritable = false;
     // One bit per span touched, and their number.
     mutable std::unique_ptr<std::uint64_t[]> m_pTouched;
     mutable std::uint64_t m_lTouchedSpans = 0;

@@ -43,6 +43,49 @@ TEST_F(SharedMappingTest, ReadsFollowWritesGrowthAndTruncationWithoutFaulting) {
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 'd'));
 }
 
+// Writes into a header a handle stores through its mapping reach the file as positioned
+// writes do (another open reading with plain reads sees them, and a write reaching past the
+// header is a positioned write); a file cut shorter under the mapping makes the store fault,
+// which falls back to a positioned write instead of ending the process; a read-only open
+// still refuses every write.
+TEST_F(SharedMappingTest, HeaderWritesThroughTheMappingReachTheFileAndSurviveACutFile) {
+    FileHandle writer;
+    Status opened = writer.Open(TempPath("h.bin"), FileHandle::Mode::kCreate);
+    ASSERT_TRUE(opened) << opened.Message();
+    ASSERT_TRUE(writer.WriteAt(0, std::vector<std::uint8_t>(8192, 'a')));
+    writer.MapForReading(1 << 20);
+    writer.WriteHeaderThroughMapping(4096);
+    FileHandle reader;  // no mapping: plain reads of the file
+    opened = reader.Open(TempPath("h.bin"), FileHandle::Mode::kReadOnly);
+    ASSERT_TRUE(opened) << opened.Message();
+    auto readAt = [&](std::uint64_t in_lOffset, std::size_t in_lSize) {
+        std::vector<std::uint8_t> bytes(in_lSize);
+        Status read = reader.ReadAt(in_lOffset, bytes);
+        EXPECT_TRUE(read) << read.Message();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::vector<std::uint8_t> mark = {'h', 'd', 'r', '!'};
+    ASSERT_TRUE(writer.WriteAt(10, mark));
+    EXPECT_EQ(readAt(8, 8), "aahdr!aa");
+    ASSERT_TRUE(writer.WriteAt(4094, mark));  // across the header's end
+    EXPECT_EQ(readAt(4092, 8), "aahdr!aa");
+    // Another open empties the file: the store faults and the write still happens.
+    FileHandle cutter;
+    opened = cutter.Open(TempPath("h.bin"), FileHandle::Mode::kReadWrite);
+    ASSERT_TRUE(opened) << opened.Message();
+    ASSERT_TRUE(cutter.Truncate(0));
+    ASSERT_TRUE(writer.WriteAt(10, mark));
+    EXPECT_EQ(readAt(10, 4), "hdr!");
+    Result<std::uint64_t> lSize = reader.Size();
+    ASSERT_TRUE(lSize);
+    EXPECT_EQ(*lSize, 14u);
+    // A read-only open maps for reading only.
+    reader.MapForReading(1 << 20);
+    reader.WriteHeaderThroughMapping(4096);
+    EXPECT_FALSE(reader.WriteAt(10, mark));
+    EXPECT_EQ(readAt(10, 4), "hdr!");
+}
+
 // Reads over more of a file than the mapping keeps resident: those past the budget go to the
 // file, and every read answers the file's bytes, also those written after it was read.
 TEST_F(SharedMappingTest, ReadsPastTheResidentBudgetStillSeeEveryWrite) {
