@@ -186,8 +186,8 @@ private:
     }
     void SelectTagAnew(const char* in_pTag);
     // From the record reached, steps on in_lCount at a time past records marked deleted. The
-    // engine reads a record a step reached at its first use, here its deletion mark: one that
-    // cannot be read leaves the handle on no record, and the move fails.
+    // engine reads a record a step reached at its first use, its mark alone when asked for it
+    // first: a mark that cannot be read leaves the handle on no record, and the move fails.
     std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached) {
         while (in_Reached == plat::xbase::EngineResult::kOk && m_Handle->IsDeleted()) {
             in_Reached = m_Handle->Skip(in_lCount);

@@ -484,6 +484,15 @@ bool DataFile::ReadDeferredRecord() const {
     return true;
 }
 
+bool DataFile::IsDeferredRecordDeleted() const {
+    std::array<std::uint8_t, 1> mark{};
+    if (m_Data.ReadAt(RecordOffset(static_cast<std::uint32_t>(m_lRecNo)), mark) &&
+        (mark[0] == kLiveFlag || mark[0] == kDeletedFlag)) {
+        return mark[0] == kDeletedFlag;
+    }
+    return ReadDeferredRecord() && m_Record[0] == kDeletedFlag;
+}
+
 EngineResult DataFile::Go(std::int32_t in_lRecNo) {
     EngineResult result = LeaveCurrentRecord(false);
     return result == EngineResult::kOk ? StandOn(in_lRecNo) : result;

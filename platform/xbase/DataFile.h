@@ -5,8 +5,8 @@
 // No buffering across calls: moving to a record reads it from the file, the record count
 // is read from the header each time it is asked for, and every write goes to the file at
 // once, so each call sees what other handles and processes wrote before it. A record that a
-// step in an index order reaches is read at its first use (its bytes, a field, its deletion
-// mark, a change, a memo), so that a walk which reads only the index reads no record: a
+// step in an index order reaches is read at its first use (its bytes, a field, a change, a
+// memo; its deletion mark alone when asked for first), so a walk reads no record: a
 // step reads it at once unless the file was seen to hold the record's bytes, so the later
 // read fails only when the file was cut shorter meanwhile (another process's pack) or the
 // system fails the read. Such a failure is reported in the context and leaves the handle on
@@ -113,8 +113,12 @@ public:
     // Writes the changed current record back.
     EngineResult Write();
 
+    // Whether the current record is marked deleted. A record a step left unread stays unread
+    // (its fields are read at their first use): its mark alone is read from the file.
     bool IsDeleted() const {
-        ReadDeferred();
+        if (m_bDeferred) {
+            return IsDeferredRecordDeleted();
+        }
         return !m_Record.empty() && m_Record[0] == kDeletedFlag;
     }
     EngineResult Delete();  // marks the buffer's record deleted
@@ -191,6 +195,10 @@ private:
     // blank).
     bool ReadDeferred() const { return !m_bDeferred || ReadDeferredRecord(); }
     bool ReadDeferredRecord() const;
+    // The mark of the record left unread, read alone; a byte that is no deletion mark (a
+    // file cut shorter meanwhile reads as zeros through the mapping) reads the whole record
+    // instead, which reports the failure as ReadDeferred does.
+    bool IsDeferredRecordDeleted() const;
     // The first or last record number of the selected order, 0 when empty.
     Result<std::int32_t> EndOfOrder(bool in_bFirst);
     EngineResult GoToEnd(bool in_bFirst);

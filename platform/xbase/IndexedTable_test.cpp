@@ -527,6 +527,52 @@ TEST_F(IndexedTableTest, ARecordCutFromTheFileAfterAStepIsAFailedReadNotTheRecor
     EXPECT_NE(m_Context.LastError().find("record 3"), std::string::npos) << m_Context.LastError();
 }
 
+// Asked for first after a step, a record's deletion mark is read alone: the mark as the file
+// holds it then (another handle's deletion after the step counts), the fields still at their
+// own first use (another handle's change after the mark was read shows). A mark the file no
+// longer holds is a failed read like any first use of a record cut from the file.
+TEST_F(IndexedTableTest, AMarkAskedForAfterAStepIsReadAloneAndTheFieldsAtTheirFirstUse) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    AppendRecord(*pTable, "alpha", "0001");
+    AppendRecord(*pTable, "bravo", "0002");
+    AppendRecord(*pTable, "charlie", "0003");
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    Context otherContext;
+    auto pOther = DataFile::Open(otherContext, Base());
+    ASSERT_NE(pOther, nullptr) << otherContext.LastError();
+    ASSERT_NE(IndexedTable::OpenProduction(*pOther), nullptr) << otherContext.LastError();
+    auto change = [&](bool in_bDelete, const std::string& in_Code) {
+        ASSERT_EQ(pOther->Go(2), EngineResult::kOk);
+        ASSERT_EQ(in_bDelete ? pOther->Delete() : pOther->Recall(), EngineResult::kOk);
+        ASSERT_EQ(pOther->AssignText(*pOther->Field("CODE"), in_Code), EngineResult::kOk);
+        ASSERT_EQ(pOther->Flush(), EngineResult::kOk) << otherContext.LastError();
+    };
+
+    pIndex->Select("NAME");
+    ASSERT_EQ(pTable->Top(), EngineResult::kOk);
+    ASSERT_EQ(pTable->Skip(1), EngineResult::kOk);
+    ASSERT_EQ(pTable->RecordNumber(), 2);
+    change(true, "0022");
+    EXPECT_TRUE(pTable->IsDeleted());
+    change(false, "0222");
+    EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("CODE"))), "0222");
+    EXPECT_FALSE(pTable->IsDeleted());
+    EXPECT_EQ(NameOf(*pTable), "bravo     ");
+
+    // Record 3 and the end mark go after the step reached the record.
+    ASSERT_EQ(pTable->Skip(1), EngineResult::kOk);
+    ASSERT_EQ(pTable->RecordNumber(), 3);
+    const std::filesystem::path data = pTable->DataPath();
+    std::filesystem::resize_file(
+        data, std::filesystem::file_size(data) - pTable->Layout().m_lRecordLength - 1);
+    m_Context.ClearError();
+    EXPECT_FALSE(pTable->IsDeleted());
+    EXPECT_EQ(pTable->RecordNumber(), -1);
+    EXPECT_NE(m_Context.LastError().find("record 3"), std::string::npos) << m_Context.LastError();
+    EXPECT_EQ(NameOf(*pTable), std::string(10, ' '));
+}
+
 // A walk that reads the fields of every record gets the same records and bytes as reads of
 // each record by number, forwards and backwards: also a record another handle changed after
 // the step reached it and before its fields were read (each call sees what was written before

@@ -107,6 +107,24 @@ Status MemoFile::CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd,
                        in_pWhat);
 }
 
+Status MemoFile::CheckRead(std::uint64_t in_lBlock, std::uint64_t in_lEnd, std::uint8_t in_LastByte,
+                           const char* in_pWhat) const {
+    if (in_LastByte != 0) {
+        return {};  // the byte before in_lEnd was in the file, so every byte before it was
+    }
+    Result<std::uint64_t> lSize = m_File.Size();
+    if (!lSize) {
+        return lSize.GetStatus();
+    }
+    // The size seen follows the file down too: a file cut shorter is asked again past it.
+    m_lSizeSeen = *lSize;
+    if (in_lEnd <= m_lSizeSeen) {
+        return {};
+    }
+    return CorruptFile("memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() +
+                       in_pWhat);
+}
+
 Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
     if (lOffset < kMemoHeaderSize) {
@@ -121,6 +139,11 @@ Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const
     std::array<std::uint8_t, kMemoBlockHeaderSize> bytes{};
     if (Status read = m_File.ReadAt(lOffset, bytes); !read) {
         return read;
+    }
+    if (Status held = CheckRead(in_lBlock, lOffset + kMemoBlockHeaderSize, bytes.back(),
+                                " lies outside the values of the file");
+        !held) {
+        return held;
     }
     MemoBlockHeader header{LoadBe32(&bytes[0]), LoadBe32(&bytes[4])};
     if (Status held = CheckHeld(in_lBlock, lOffset + kMemoBlockHeaderSize + header.m_lLength,
@@ -137,7 +160,12 @@ Status MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Val
         return header.GetStatus();
     }
     io_Value.resize(header->m_lLength);
-    return m_File.ReadAt(in_lBlock * m_wBlockSize + kMemoBlockHeaderSize, io_Value);
+    std::uint64_t lOffset = in_lBlock * m_wBlockSize + kMemoBlockHeaderSize;
+    if (Status read = m_File.ReadAt(lOffset, io_Value); !read || io_Value.empty()) {
+        return read;
+    }
+    return CheckRead(in_lBlock, lOffset + io_Value.size(), io_Value.back(),
+                     " claims more bytes than the file holds");
 }
 
 Status MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,

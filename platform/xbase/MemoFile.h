@@ -10,7 +10,10 @@
 // read through a shared mapping of the file (SharedMapping.h): no system call per read.
 // Reads check every block number and length against the file's size first: the size this
 // handle last saw, asked of the file again only when a value reaches past it (files grow
-// as values are added; a value inside the size seen needs no question).
+// as values are added; a value inside the size seen needs no question). A file cut shorter
+// after its size was seen (damaged, or cut by another process) is still reported, never
+// read as zeros: the mapping answers zeros for the bytes past the file's end in its last
+// page, so a read that ends in a zero byte is checked against the file's size once more.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +79,11 @@ private:
     // Corrupt (naming in_lBlock) unless the file holds in_lEnd bytes: checked against the
     // size seen, and asked of the file when past it.
     Status CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd, const char* in_pWhat) const;
+    // After a read of the bytes up to in_lEnd whose last byte is in_LastByte: Corrupt (naming
+    // in_lBlock) when that byte is 0 and the file, asked now, does not hold in_lEnd bytes. A
+    // read past the file's end ends in zeros; a read whose last byte is not 0 ended inside it.
+    Status CheckRead(std::uint64_t in_lBlock, std::uint64_t in_lEnd, std::uint8_t in_LastByte,
+                     const char* in_pWhat) const;
 
     FileHandle m_File;
     std::uint16_t m_wBlockSize = 0;

@@ -1,5 +1,7 @@
 #include "platform/xbase/MemoFile.h"
 
+#include "platform/xbase/MemoReference.h"
+
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase::testing {
@@ -126,6 +128,61 @@ TEST_F(MemoTest, PackReclaimsTheValuesOfRemovedAndReplacedRecords) {
     AppendRecord(*pReader, "new", "", &sNew);
     EXPECT_EQ(ReadNotes(*pReader), sNew);
     EXPECT_EQ(MemoFileSize(), (lBlocks + 4) * 33);
+}
+
+// A reader that saw the whole memo file reads a value the file no longer holds (the file was
+// cut shorter after the reader read it): a failure naming the file, never the zeros a
+// mapping shows past a file's end. Values the shorter file still holds read as before, a
+// value ending in a zero byte among them.
+TEST_F(MemoTest, ValueCutOffAfterTheReaderSawTheFileIsReportedNotReadAsZeros) {
+    auto pTable = CreateSample();
+    const std::string values[] = {SampleValue(20, 'a'), SampleValue(8, 'b'), SampleValue(60, 'c')};
+    ASSERT_EQ(values[1].back(), '\0');
+    ASSERT_NE(values[2].back(), '\0');
+    for (const std::string& value : values) {
+        AppendRecord(*pTable, "r", "", &value);
+    }
+    ASSERT_EQ(pTable->Go(3), EngineResult::kOk);
+    Result<std::uint64_t> lLastBlock =
+        ParseMemoReference(pTable->FieldBytes(*pTable->Field("NOTES")));
+    ASSERT_TRUE(lLastBlock);
+    pTable.reset();
+    const std::string fpt = ReadFileBytes(Base().string() + ".fpt");
+    const std::uint64_t lLastValue = *lLastBlock * 33;  // where the last value's block starts
+    ASSERT_EQ(fpt.size(), lLastValue + 3 * 33);
+
+    struct Case {
+        const char* m_pWhat;
+        std::uint64_t m_lCutTo;  // the memo file's new length
+    };
+    const Case cases[] = {
+        {"cut in the value's bytes", lLastValue + 8 + 30},
+        {"cut after all but the value's last byte", lLastValue + 8 + 59},
+        {"cut in the value's block header", lLastValue + 5},
+        {"cut where the value's block starts", lLastValue},
+    };
+    for (const Case& c : cases) {
+        quillora::testing::WriteFileBytes(Base().string() + ".fpt", fpt);
+        auto pReader = DataFile::Open(m_Context, Base());
+        ASSERT_NE(pReader, nullptr) << m_Context.LastError();
+        for (std::int32_t lRecNo = 1; lRecNo <= 3; ++lRecNo) {
+            ASSERT_EQ(pReader->Go(lRecNo), EngineResult::kOk);
+            ASSERT_EQ(ReadNotes(*pReader), values[lRecNo - 1]) << c.m_pWhat;
+        }
+        std::filesystem::resize_file(Base().string() + ".fpt", c.m_lCutTo);
+
+        ASSERT_EQ(pReader->Go(3), EngineResult::kOk);
+        std::vector<std::uint8_t> value;
+        m_Context.ClearError();
+        EXPECT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), EngineResult::kFailed)
+            << c.m_pWhat << ": read " << value.size() << " bytes";
+        EXPECT_NE(m_Context.LastError().find("table.fpt"), std::string::npos)
+            << c.m_pWhat << ": " << m_Context.LastError();
+        for (std::int32_t lRecNo = 1; lRecNo <= 2; ++lRecNo) {
+            ASSERT_EQ(pReader->Go(lRecNo), EngineResult::kOk);
+            EXPECT_EQ(ReadNotes(*pReader), values[lRecNo - 1]) << c.m_pWhat;
+        }
+    }
 }
 
 TEST_F(MemoTest, AssignMemoRefusesCharacterFieldsAndAssignBytesRefusesMemoFields) {
