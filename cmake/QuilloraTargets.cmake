@@ -121,6 +121,11 @@ function(quillora_test_compile_settings name)
             # Executables compile with -fPIE, a library with -fPIC; the header must match them.
             set_target_properties(quillora_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
             target_compile_options(quillora_test_pch PRIVATE -fPIE)
+            # clang stamps a precompiled header with its time of writing, which keeps ccache
+            # from caching the files that use it.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+                target_compile_options(quillora_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+            endif()
             target_precompile_headers(quillora_test_pch PRIVATE
                 <gtest/gtest.h> <gmock/gmock.h>
                 <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set>
