@@ -44,7 +44,10 @@ class KrdLibrary;
 class KrdTemplatePrefs;
 class KruSemaphore;
 
-class KrdBook : public KrdDSFactory, public KrdReadingBook, public KrdHyperlinkBook, public KrdSearchedBook,
+class KrdBook : public KrdDSFactory,
+                public KrdReadingBook,
+                public KrdHyperlinkBook,
+                public KrdSearchedBook,
                 public KrdAnnotatedBook {
 public:
     // ---- book

@@ -227,11 +227,11 @@ public:
     // folder with its "". An unsafe book folder, set name, L or N answers false with io_Path
     // empty, testing nothing.
     bool GetBookKindPath(wstring& io_Path, std::int32_t in_lKind, wstring in_BookFolder,
-                                 std::int32_t in_lLocation, bool in_bNoCheck) override;
+                         std::int32_t in_lLocation, bool in_bNoCheck) override;
     // The library-level path of a kind; as GetBookKindPath otherwise. Kinds 23, 24, 25, 37, 38,
     // 39, 52 and 54 are answered at once, untested, whatever the location and the flag.
     bool GetKindPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
-                             bool in_bNoCheck) override;
+                     bool in_bNoCheck) override;
     // Builds the per-book path at location 1 (so that it enters the cache) and marks it
     // existing, or forgets it so that the next question asks the disk. True.
     bool RefreshBookPath(std::int32_t in_lKind, const wstring& in_BookFolder, bool in_bExists);

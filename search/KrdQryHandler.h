@@ -75,7 +75,8 @@ public:
     std::unique_ptr<KrdDO> PreviousResult(std::uint8_t& io_Score) override = 0;
     std::unique_ptr<KrdDO> LastResult(std::uint8_t& io_Score) override = 0;
     // The hit of that 1-based index; null when there is none.
-    std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) override = 0;
+    std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex,
+                                       std::uint8_t& io_Score) override = 0;
     // The number of hits available; the number of documents searched so far and the estimated
     // number to search into the outputs (either may be null). Callers poll until the two
     // are equal.
@@ -96,9 +97,8 @@ public:
     // The first hit between the 1-based indexes in_lFirst (0: 1) and in_lLast (0: the last)
     // whose title is not below the text; past the last title, the last hit with in_bClamp,
     // else null.
-    std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lFirst,
-                                                    int in_lLast, bool in_bClamp,
-                                                    std::uint8_t& io_Score) override = 0;
+    std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lFirst, int in_lLast,
+                                            bool in_bClamp, std::uint8_t& io_Score) override = 0;
     // Re-indexes one item with the update mode. The base keeps no index: false.
     virtual bool UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode);
     // An update of the ids of the list (the list's walk moves). The base: false.
