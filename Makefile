@@ -9,6 +9,9 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 BUILD_DIR ?= $(if $(filter ON,$(SANITIZE)),build-asan,build)
 BUILD_TYPE ?= RelWithDebInfo
+# The sanitizer build compiles with clang, which builds it in about half the time GCC takes;
+# the plain build stays with the system's default compiler.
+COMPILERS ?= $(if $(filter ON,$(SANITIZE)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 .PHONY: all setup configure build test demo tsan fuzz bench format clean
 
@@ -20,7 +23,7 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DQUILLORA_SANITIZE=$(SANITIZE) >/dev/null
+	    -DQUILLORA_SANITIZE=$(SANITIZE) $(COMPILERS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -45,7 +48,7 @@ tsan: setup
 
 # libFuzzer builds of the fuzz targets, with clang; run one as build-fuzz/<target> <corpus-dir>.
 fuzz:
-	@QUILLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash tools/setup.sh
+	@bash tools/setup.sh
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)

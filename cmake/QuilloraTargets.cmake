@@ -101,13 +101,26 @@ function(quillora_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE quillora_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# quillora_test_code(<target>)
+# Marks a target as test code (a test executable, the host of the tests' precompiled header, a
+# library only tests link): it compiles with QUILLORA_TEST_CODE_OPTIONS, which the sanitizer build
+# sets to -O0 and the other builds leave empty. A target's own options come after the folder's, so
+# this -O0 replaces the folder's -O1. Every target that shares the precompiled header must be
+# marked alike: the header is valid only for the options it was made with.
+function(quillora_test_code name)
+    if(QUILLORA_TEST_CODE_OPTIONS)
+        target_compile_options(${name} PRIVATE ${QUILLORA_TEST_CODE_OPTIONS})
+    endif()
+endfunction()
+
 # quillora_test_compile_settings(<target>)
 # How every test executable is compiled, so that the test code of the whole project builds fast
 # from an empty cache: one precompiled header of GoogleTest and the standard library, made once
 # and shared by all test executables, and the test files of one executable compiled together in
 # batches (quillora_batch_sources). A test file that needs to stay alone sets
-# SKIP_UNITY_BUILD_INCLUSION.
+# SKIP_UNITY_BUILD_INCLUSION. The target is test code (quillora_test_code).
 function(quillora_test_compile_settings name)
+    quillora_test_code(${name})
     if(QUILLORA_TEST_PCH)
         if(NOT TARGET quillora_test_pch)
             # The host of the shared header: an object library of one empty file, compiled with
@@ -121,6 +134,12 @@ function(quillora_test_compile_settings name)
             # Executables compile with -fPIE, a library with -fPIC; the header must match them.
             set_target_properties(quillora_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
             target_compile_options(quillora_test_pch PRIVATE -fPIE)
+            # clang stamps a precompiled header with its time of writing, which keeps ccache
+            # from caching the files that use it.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+                target_compile_options(quillora_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+            endif()
+            quillora_test_code(quillora_test_pch)
             target_precompile_headers(quillora_test_pch PRIVATE
                 <gtest/gtest.h> <gmock/gmock.h>
                 <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set>

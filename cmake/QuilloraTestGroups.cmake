@@ -16,6 +16,23 @@
 #   QT_CASE_TIMEOUT  seconds a case may take; a test's time-out is this per case, at most QT_MAX_TIMEOUT
 #   QT_MAX_TIMEOUT
 #   QT_SETTINGS    the generated file that sets these (a change to it or to this file lists again)
+# and, optional:
+#   QT_COSTS       file of recorded seconds per CTest test, "<seconds> <test name>" lines (a change
+#                  to it lists again); test_costs.txt beside this file unless set
+#   QT_CASE_COST_MS  milliseconds assumed per case of a test the costs file does not list
+#
+# Why recorded costs: CTest starts the tests of a parallel run in falling order of their COST. A
+# fresh build has no timings of its own, and CTest's own record of them (which an explicit COST
+# overrides) is not kept in the source; without a real cost a long scenario group may start last
+# and run alone on one core while the other idles. Recorded seconds start the longest first, so
+# the cores finish together.
+
+if(NOT DEFINED QT_COSTS)
+    set(QT_COSTS "${CMAKE_CURRENT_LIST_DIR}/test_costs.txt")
+endif()
+if(NOT DEFINED QT_CASE_COST_MS)
+    set(QT_CASE_COST_MS 500)
+endif()
 
 if(NOT EXISTS "${QT_EXE}")
     # Not built: one test that fails and says so, as a missing test must not pass.
@@ -26,6 +43,7 @@ endif()
 # Listing the cases costs a process start: do it only when the executable changed.
 if(EXISTS "${QT_CACHE}" AND NOT "${QT_EXE}" IS_NEWER_THAN "${QT_CACHE}"
    AND NOT "${QT_SETTINGS}" IS_NEWER_THAN "${QT_CACHE}"
+   AND (NOT EXISTS "${QT_COSTS}" OR NOT "${QT_COSTS}" IS_NEWER_THAN "${QT_CACHE}")
    AND NOT "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QT_CACHE}")
     include("${QT_CACHE}")
     return()
@@ -41,6 +59,16 @@ if(NOT listed EQUAL 0)
     string(REPLACE "\n" " " listing "${listing}")
     add_test(${QT_NAME}_CANNOT_LIST "${QT_EXE}" --gtest_list_tests)
     return()
+endif()
+
+# Recorded costs of this executable's tests: QT_COST_<test name> holds its seconds.
+if(NOT "${QT_COSTS}" STREQUAL "" AND EXISTS "${QT_COSTS}")
+    file(STRINGS "${QT_COSTS}" cost_lines REGEX "^[0-9.]+ ${QT_NAME}/")
+    foreach(cost_line IN LISTS cost_lines)
+        if(cost_line MATCHES "^([0-9.]+) (.+)$")
+            set("QT_COST_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
 endif()
 
 # Collect "<suite>.<case>" names in listing order. The listing puts each suite at the start of a
@@ -66,10 +94,20 @@ macro(quillora_flush_group)
         if(timeout GREATER QT_MAX_TIMEOUT)
             set(timeout ${QT_MAX_TIMEOUT})
         endif()
+        if(DEFINED "QT_COST_${test_name}")
+            set(cost "${QT_COST_${test_name}}")
+        else()
+            # Not recorded yet (a new suite, or a suite cut differently): a guess from its cases.
+            math(EXPR cost_ms "${QT_CASE_COST_MS} * ${group_size}")
+            math(EXPR cost_whole "${cost_ms} / 1000")
+            math(EXPR cost_part "${cost_ms} % 1000 + 1000")
+            string(SUBSTRING "${cost_part}" 1 3 cost_part)
+            set(cost "${cost_whole}.${cost_part}")
+        endif()
         string(APPEND script
             "add_test([==[${test_name}]==] [==[${QT_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${QT_DIR}]==]"
-            " TIMEOUT ${timeout} COST ${group_size})\n")
+            " TIMEOUT ${timeout} COST ${cost})\n")
     endif()
     set(group "")
     set(group_size 0)

@@ -68,7 +68,8 @@ TEST(BookRightsDOTest, NewRecordDefaults) {
     EXPECT_EQ(record.GetID(nullptr, false), nullptr);
     // Any identifier is kept as a plain one.
     EXPECT_TRUE(record.SetID(KrdBookShelfID(9)));
-    EXPECT_EQ(typeid(*record.GetID(nullptr, false)), typeid(KrdDOID));
+    const auto& kept = *record.GetID(nullptr, false);
+    EXPECT_EQ(typeid(kept), typeid(KrdDOID));
 }
 
 TEST(NetworkUserDOTest, SameUserWhateverTheLetterCase) {
@@ -86,7 +87,8 @@ TEST(NetworkUserDOTest, SameUserWhateverTheLetterCase) {
     EXPECT_EQ(user.GetChildDSType(), KrdDSType::kNetworkUsers);
     EXPECT_TRUE(user.SetID(KrdBinderID(3)));
     auto pCopy = user.Clone();
-    EXPECT_EQ(typeid(*pCopy->GetID(nullptr, false)), typeid(KrdDOID));
+    const auto& copiedID = *pCopy->GetID(nullptr, false);
+    EXPECT_EQ(typeid(copiedID), typeid(KrdDOID));
     EXPECT_EQ(pCopy->GetID(nullptr, false)->GetValue(), 3u);
 }
 

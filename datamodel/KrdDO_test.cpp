@@ -195,7 +195,8 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
         ASSERT_NE(nullptr, node.GetParentID());
         EXPECT_EQ(c.m_bLocalParent,
                   dynamic_cast<const KrdLocalMOID*>(node.GetParentID()) != nullptr);
-        EXPECT_EQ(typeid(KrdDOID) == typeid(*node.GetParentID()), !c.m_bLocalParent);
+        const auto& parentID = *node.GetParentID();
+        EXPECT_EQ(typeid(KrdDOID) == typeid(parentID), !c.m_bLocalParent);
     }
     // A record read after the caches were built drops them.
     std::unique_ptr<KrdDO> pLeaf = KrdFactory().CreateDO(14);

@@ -74,7 +74,10 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
         EXPECT_EQ(c.m_lDOType, pObject->GetDOType()) << c.m_lType;
         EXPECT_EQ(c.m_lChildDSType, pObject->GetChildDSType()) << c.m_lType;
         EXPECT_EQ(0, pObject->GetReserved());
-        EXPECT_EQ(typeid(*pObject), typeid(*pObject->Clone())) << c.m_lType;
+        const auto pClone = pObject->Clone();
+        const auto& object = *pObject;
+        const auto& clone = *pClone;
+        EXPECT_EQ(typeid(object), typeid(clone)) << c.m_lType;
     }
     for (unsigned lType : {0u, 13u, 21u, 255u}) {
         EXPECT_FALSE(KrdFactory().CreateDO(lType)) << lType;

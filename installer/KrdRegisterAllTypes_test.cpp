@@ -122,7 +122,10 @@ TEST(KrdRegisterAllTypesTest, EveryOtherKindIsMadeByItsNumbersOnly) {
                 break;
             case KrdDOIDType::kDOID:
                 ASSERT_TRUE(pID);
-                EXPECT_EQ(typeid(KrdDOID), typeid(*pID));
+                {
+                    const auto& id = *pID;
+                    EXPECT_EQ(typeid(KrdDOID), typeid(id));
+                }
                 break;
             default:
                 EXPECT_FALSE(pID);

@@ -66,8 +66,8 @@ public:
 
     // Keeps copies of the set's source folder and the product folder.
     void SetFolders(const wstring& in_SourceFolder, const wstring& in_ProductFolder);
-    wstring GetSourceFolder() const { return m_SourceFolder; }
-    wstring GetProductFolder() const { return m_ProductFolder; }
+    wstring GetSourceFolder() const override { return m_SourceFolder; }
+    wstring GetProductFolder() const override { return m_ProductFolder; }
     // Appends "Data" and "swap", each after a backslash.
     static void GetSwapTablePath(wstring& io_Folder);
 

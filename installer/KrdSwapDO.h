@@ -51,7 +51,7 @@ public:
     std::uint32_t SizeForStatus(int in_lStatus) const;
     // The status the book will have once the recorded action is carried out: action 1 keeps
     // the status, 2 and 6 give 1, 3 and 5 give 4, 4 gives 7, any other action 0.
-    int StatusAfterAction() const;
+    int StatusAfterAction() const override;
     // Sets the action for an install level from the status. Level 1 always gives action 1.
     // Level 2 (full): status 1 -> 1, 2 and 3 -> 2, 4 -> 6, 5 and 6 -> 2, 7 -> 2. Level 3
     // (compact): 1 -> 5, 2 and 3 -> 3, 4 -> 1, 5 and 6 -> 3, 7 -> 3. Level 4 (remove): 1 to 6
@@ -63,21 +63,21 @@ public:
     // kDataFolderCopyLimit bytes of data folders, io_bWhole is set and the full size is the
     // answer; otherwise io_bWhole is cleared and the answer is the full size less the data
     // folders, which stay on the disk. The record is not changed, so every call answers alike.
-    std::uint32_t GetCopySize(bool in_bCdless, bool& io_bWhole) const;
+    std::uint32_t GetCopySize(bool in_bCdless, bool& io_bWhole) const override;
 
-    wstring GetISBN() const { return m_ISBN; }
-    wstring GetDiskName() const { return m_DiskName; }
-    std::uint8_t GetDiskNumber() const { return m_DiskNumber; }
+    wstring GetISBN() const override { return m_ISBN; }
+    wstring GetDiskName() const override { return m_DiskName; }
+    std::uint8_t GetDiskNumber() const override { return m_DiskNumber; }
     std::uint32_t GetFullSize() const { return m_lFullSize; }
-    std::uint32_t GetCompactSize() const { return m_lCompactSize; }
-    std::uint32_t GetViewDataSize() const { return m_lViewDataSize; }
+    std::uint32_t GetCompactSize() const override { return m_lCompactSize; }
+    std::uint32_t GetViewDataSize() const override { return m_lViewDataSize; }
     std::uint32_t GetDataFolderSize() const { return m_lDataFolderSize; }
     std::uint32_t GetRowNumber() const { return m_lRowNumber; }
     std::int16_t GetVersion() const { return m_sVersion; }
-    int GetStatus() const { return m_lStatus; }
-    int GetAction() const { return m_lAction; }
+    int GetStatus() const override { return m_lStatus; }
+    int GetAction() const override { return m_lAction; }
     void SetAction(int in_lAction) { m_lAction = in_lAction; }
-    void SetStatus(int in_lStatus) { m_lStatus = in_lStatus; }
+    void SetStatus(int in_lStatus) override { m_lStatus = in_lStatus; }
     void SetISBN(const wstring& in_ISBN) { m_ISBN = in_ISBN; }
     void SetDiskName(const wstring& in_DiskName) { m_DiskName = in_DiskName; }
     void SetDiskNumber(std::uint8_t in_Number) { m_DiskNumber = in_Number; }

@@ -44,7 +44,10 @@ class KrdLibrary;
 class KrdTemplatePrefs;
 class KruSemaphore;
 
-class KrdBook : public KrdDSFactory, public KrdReadingBook, public KrdHyperlinkBook, public KrdSearchedBook,
+class KrdBook : public KrdDSFactory,
+                public KrdReadingBook,
+                public KrdHyperlinkBook,
+                public KrdSearchedBook,
                 public KrdAnnotatedBook {
 public:
     // ---- book
@@ -71,7 +74,7 @@ public:
     KrdLibrary* GetLibrary() const { return m_pLibrary; }
     KrdTemplatePrefs* GetTemplatePrefs() const { return m_pTemplatePrefs; }
     // Attached and registered: the tables and sources of the book may be used.
-    virtual bool IsAttributesLoaded() const;
+    bool IsAttributesLoaded() const override;
     bool IsLoaded() const { return m_bLoaded; }
     void SetLoaded() { m_bLoaded = true; }
     // The record's location kind mapped to a path location: 2 gives 5, 4 gives 6, else 1.
@@ -134,9 +137,9 @@ public:
 
     // The basic members, without the lock. The search-engine kinds choose the query handler
     // for text and media searches; "Table Type" is the table kind of every table of the book.
-    virtual int GetSearchEngineType() const;
-    virtual int GetMediaSearchEngineType() const;
-    virtual int GetTableType() const;
+    int GetSearchEngineType() const override;
+    int GetMediaSearchEngineType() const override;
+    int GetTableType() const override;
     std::int32_t GetSearchLanguage() const { return m_lSearchLanguage; }
     std::uint16_t GetNoOfHighlights() const { return m_wHighlightCount; }
     std::uint16_t GetOpenLevel() const { return m_wOpenLevel; }
@@ -352,7 +355,7 @@ public:
     // record's template set (kinds 3 to 7) or for its BOOKPATH (every other kind). True when
     // the path exists, or with in_bNoCheck when the library can name it; false when the book
     // is not attached.
-    virtual bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck);
+    bool GetKindPath(wstring& io_Path, int in_lKind, int in_lLocation, bool in_bNoCheck) override;
     // The path of a book annotation table (kind 35 or 36) in the data folder, created when
     // missing (its packets table with the user's own packet); false when the book is not
     // attached or the table can be neither found nor created.

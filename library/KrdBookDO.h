@@ -93,7 +93,7 @@ public:
     // BOOKSTAT of this book's row as the library table holds it now; kStatusUnknown when it
     // cannot be read. A record that belongs to no library answers the BOOKSTAT it was read
     // with (0 when its table had none).
-    virtual int GetStoredStatus() const;
+    int GetStoredStatus() const override;
     // BOOKSTAT as the record was read (0 when its table has none), without asking the table.
     int GetReadStatus() const { return m_lReadStatus; }
 

@@ -226,12 +226,12 @@ public:
     // a false answer leaves in it the last path tested, or for a kind without a rule the base
     // folder with its "". An unsafe book folder, set name, L or N answers false with io_Path
     // empty, testing nothing.
-    virtual bool GetBookKindPath(wstring& io_Path, std::int32_t in_lKind, wstring in_BookFolder,
-                                 std::int32_t in_lLocation, bool in_bNoCheck);
+    bool GetBookKindPath(wstring& io_Path, std::int32_t in_lKind, wstring in_BookFolder,
+                         std::int32_t in_lLocation, bool in_bNoCheck) override;
     // The library-level path of a kind; as GetBookKindPath otherwise. Kinds 23, 24, 25, 37, 38,
     // 39, 52 and 54 are answered at once, untested, whatever the location and the flag.
-    virtual bool GetKindPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
-                             bool in_bNoCheck);
+    bool GetKindPath(wstring& io_Path, std::int32_t in_lKind, std::int32_t in_lLocation,
+                     bool in_bNoCheck) override;
     // Builds the per-book path at location 1 (so that it enters the cache) and marks it
     // existing, or forgets it so that the next question asks the disk. True.
     bool RefreshBookPath(std::int32_t in_lKind, const wstring& in_BookFolder, bool in_bExists);
@@ -290,7 +290,7 @@ public:
     const wstring& GetUserFolder() const { return m_UserFolder; }
     const wstring& GetQueryFolder() const { return m_QueryFolder; }
     const wstring& GetLanguage() const { return m_Language; }
-    const wstring& GetNetworkUserName() const { return m_NetworkUserName; }
+    const wstring& GetNetworkUserName() const override { return m_NetworkUserName; }
     const wstring& GetNetworkUserPassword() const { return m_NetworkUserPassword; }
     // The user who logged in to a network library; the library never sets it itself.
     void SetNetworkUser(const wstring& in_Name, const wstring& in_Password);

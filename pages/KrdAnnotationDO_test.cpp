@@ -92,7 +92,7 @@ TEST_F(AnnotationObjectTest, ConstructorsFillWhatTheirCallersGive) {
 
 // Identity needs own ids of one value and one book; ids by table name.
 TEST_F(AnnotationObjectTest, IdentityAndIdsByTable) {
-    auto inBook = [this](std::optional<std::uint32_t> in_lID, KrdBook* in_pBook) {
+    auto inBook = [](std::optional<std::uint32_t> in_lID, KrdBook* in_pBook) {
         KrdAnnotationDO note;
         if (in_lID) {
             note.SetID(KrdDOID(*in_lID));

@@ -155,7 +155,7 @@ public:
     virtual std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                             std::vector<wstring>& io_Texts);
     // The media type code ("MEDIATYP"); 0 for an object that read none.
-    virtual int GetMediaType() const;
+    int GetMediaType() const override;
     // The media format code; 0 in the base.
     virtual std::uint16_t GetMediaFormat() const;
     virtual bool IsMergedIntoParent() const;
@@ -166,7 +166,7 @@ public:
     // Ignored in the base.
     virtual void SetMediaFormat(std::uint16_t in_wFormat);
     // The placement code ("MOTYPE", a MediaPlacement); 0 for an object that read none.
-    virtual std::uint8_t GetPlacement() const;
+    std::uint8_t GetPlacement() const override;
     virtual wstring& GetAuthor(wstring& io_Out) const;
     virtual wstring& GetCopyDate(wstring& io_Out) const;
     virtual wstring& GetCopyOwner(wstring& io_Out) const;
@@ -177,7 +177,7 @@ public:
     // tree does not hold the object.
     virtual std::unique_ptr<KrdDOPath> GetAncestors();
     // The parent record as a new object; null in the base.
-    virtual std::unique_ptr<KrdDO> GetParent() const;
+    std::unique_ptr<KrdDO> GetParent() const override;
     // The title by the flags (kMediaText*). Flags 0: the display form of the name. Otherwise
     // the numbered form (GetNumberedTitle) when the numbered-titles flag is set and
     // kMediaTextNumbered is given, else the display form; then " (87%)" for a score of 87
@@ -225,7 +225,7 @@ public:
     virtual wstring& GetNumberedTitle(wstring& io_Out, bool in_bFlag) const;
     virtual wstring& GetNumberedText(wstring& io_Out, bool in_bFlag) const;
     // The number of the media-table record the medium shows ("MEDIADBID"); 0 for none.
-    virtual std::uint32_t GetMediaDBID() const;
+    std::uint32_t GetMediaDBID() const override;
     // Removes the external files of the object's view data (derived); false.
     virtual bool CheckViewDataLocations();
     // The object that stands for this one in a list of its own; Clone in the base.

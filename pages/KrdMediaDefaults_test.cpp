@@ -52,7 +52,9 @@ TEST(MediaDefaultsTest, StoredValuesAndDuplicatesKeepTheirClass) {
 
         std::unique_ptr<KrdDO> pDuplicate = pMedia->CloneObject();
         ASSERT_NE(nullptr, pDuplicate);
-        EXPECT_EQ(typeid(*pMedia), typeid(*pDuplicate));
+        const KrdDO& original = *pMedia;
+        const KrdDO& duplicate = *pDuplicate;
+        EXPECT_EQ(typeid(original), typeid(duplicate));
         EXPECT_EQ(87, static_cast<KrdMediaDO&>(*pDuplicate).GetScore());
     }
 }

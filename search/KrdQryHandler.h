@@ -45,12 +45,12 @@ public:
 
     // The table the handler fills (the book's tree table); owned when in_bOwns. A target bound
     // before is let go (deleted when it was owned).
-    virtual void BindTarget(KrdTable* in_pTarget, bool in_bOwns);
+    void BindTarget(KrdTable* in_pTarget, bool in_bOwns) override;
     // The data source that owns the handler and turns hit ids into data objects.
-    virtual void SetDataSource(KrdDS* in_pSource);
+    void SetDataSource(KrdDS* in_pSource) override;
     virtual KrdBook* GetOwner() const;
     // Prepares the handler for queries; false when it cannot serve any.
-    virtual bool Open() = 0;
+    bool Open() override = 0;
     virtual bool Close() = 0;
 
     // ---- index updates
@@ -70,24 +70,25 @@ public:
     virtual bool RunQuery(KrdQuery& io_Query) = 0;
     // Ends the running query; true.
     virtual bool FreeSearch() = 0;
-    virtual std::unique_ptr<KrdDO> FirstResult(std::uint8_t& io_Score) = 0;
-    virtual std::unique_ptr<KrdDO> NextResult(std::uint8_t& io_Score) = 0;
-    virtual std::unique_ptr<KrdDO> PreviousResult(std::uint8_t& io_Score) = 0;
-    virtual std::unique_ptr<KrdDO> LastResult(std::uint8_t& io_Score) = 0;
+    std::unique_ptr<KrdDO> FirstResult(std::uint8_t& io_Score) override = 0;
+    std::unique_ptr<KrdDO> NextResult(std::uint8_t& io_Score) override = 0;
+    std::unique_ptr<KrdDO> PreviousResult(std::uint8_t& io_Score) override = 0;
+    std::unique_ptr<KrdDO> LastResult(std::uint8_t& io_Score) override = 0;
     // The hit of that 1-based index; null when there is none.
-    virtual std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) = 0;
+    std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex,
+                                       std::uint8_t& io_Score) override = 0;
     // The number of hits available; the number of documents searched so far and the estimated
     // number to search into the outputs (either may be null). Callers poll until the two
     // are equal.
-    virtual std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) = 0;
+    std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) override = 0;
     virtual bool IsReady() = 0;
     // A field of the hit of that index as text. The base reads none: false.
     virtual bool GetResultText(std::uint32_t in_lIndex, wstring& io_Text);
     // Maintenance of the book's index after many changes; true when every step worked. The
     // base keeps no index: false.
-    virtual bool OptimiseCollection();
+    bool OptimiseCollection() override;
     // The 1-based index of the current hit, 0 for none.
-    virtual std::uint32_t GetCurrentIndex();
+    std::uint32_t GetCurrentIndex() override;
     // Marks the hits of the running query inside the HTML of the item of that id;
     // in_bCountTitle: the item's name counts before the page's words. The base has nothing to
     // mark: true, the HTML unchanged.
@@ -96,18 +97,17 @@ public:
     // The first hit between the 1-based indexes in_lFirst (0: 1) and in_lLast (0: the last)
     // whose title is not below the text; past the last title, the last hit with in_bClamp,
     // else null.
-    virtual std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lFirst,
-                                                    int in_lLast, bool in_bClamp,
-                                                    std::uint8_t& io_Score) = 0;
+    std::unique_ptr<KrdDO> FindResultByText(const wstring& in_Text, int in_lFirst, int in_lLast,
+                                            bool in_bClamp, std::uint8_t& io_Score) override = 0;
     // Re-indexes one item with the update mode. The base keeps no index: false.
     virtual bool UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode);
     // An update of the ids of the list (the list's walk moves). The base: false.
     bool AddDocumentIdList(KrdIdList& io_List, std::int32_t in_lMode, bool in_bCreate) override;
     // A change of an item told to a handler that keeps a merged list; the base keeps none:
     // null.
-    virtual std::unique_ptr<KrdDO> NotifyChange(int in_lKind, KrdDO* in_pItem);
-    virtual bool HasMergedList();
-    virtual std::unique_ptr<KrdDO> GetLastItem();
+    std::unique_ptr<KrdDO> NotifyChange(int in_lKind, KrdDO* in_pItem) override;
+    bool HasMergedList() override;
+    std::unique_ptr<KrdDO> GetLastItem() override;
 
     // KrdQryHitSource: a request handed in by the data layer is run as the query it is (a
     // request that is no KrdQuery does not run).

@@ -92,11 +92,11 @@ TEST_F(KrdTableManagerTest, KeepingBeyondTheBoundClosesTheFileKeptLongestAgo) {
     EXPECT_EQ(0u, manager.GetKeptCount());
 }
 
-// Closing far more shareable tables than the process may hold open files stays within its
-// limit: ctest also runs this test under an open-file limit of 256, which the tables would
-// exhaust at the 62nd without the bound. The table kept last is still reused.
+// Closing more shareable tables than the process may hold open files stays within its limit:
+// ctest also runs this test under an open-file limit of 256, which the tables would exhaust at
+// the 62nd without the bound (100 tables go well past it). The table kept last is still reused.
 TEST_F(KrdTableManagerTest, ManyClosedTablesStayWithinTheOpenFileLimit) {
-    constexpr int kTables = 200;
+    constexpr int kTables = 100;
     for (int i = 0; i < kTables; ++i) {
         auto pTable = CreateSample("many" + std::to_string(i), 1);
         ASSERT_TRUE(pTable->IsOpen()) << i;

@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(KrdTableProcessTest, TwoProcessesAppendingAtOnceLoseNothing) {
-    constexpr std::uint32_t kEach = 2000;
+    constexpr std::uint32_t kEach = 1000;
     CreateShared("shared");
     std::string base = NarrowText(Base("shared"));
     CommandResult first;

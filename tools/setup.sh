@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain and test frameworks
     g++ cmake ninja-build ccache pkg-config make lld
+    # clang and its sanitizer runtimes: the sanitizer build (CI's) and the fuzz targets
+    clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # platform layers
     libzip-dev libzstd-dev libattr1-dev attr libcurl4-openssl-dev

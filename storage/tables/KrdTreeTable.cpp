@@ -13,7 +13,7 @@ namespace {
 
 const char* const kLiveFilter = ".NOT. DELETED()";
 const char* const kFirstCopyFilter = "DUPLICAT = '0'";
-const char* const kUpdateSequenceField = "UPDTSEQ";
+constexpr const char* kUpdateSequenceField = "UPDTSEQ";
 
 constexpr KrdFieldSpec kFields[] = {
     {"ID", 'C', 4},        {"NAMESORT", 'C', 80}, {"NAME", 'M', 10},      {"PARENTID", 'C', 4},
