@@ -106,6 +106,24 @@ std::string OriginalNotes(std::uint32_t in_lId) {
 std::string RewrittenNotes(std::uint32_t in_lId) {
     return "r" + std::string(800 + in_lId % 300, static_cast<char>('A' + in_lId % 26));
 }
+// The CODE of record id: four digits.
+std::string CodeOf(std::uint32_t in_lId) {
+    std::string sCode = std::to_string(in_lId);
+    return std::string(4 - sCode.size(), '0') + sCode;
+}
+// Gives the record in hand a name and notes; false when the engine refuses either.
+bool AssignNameAndNotes(DataFile& io_Table, const std::string& in_Name,
+                        const std::string& in_Notes) {
+    return io_Table.AssignText(*io_Table.Field("NAME"), in_Name) == EngineResult::kOk &&
+           io_Table.AssignMemo(*io_Table.Field("NOTES"), Bytes(in_Notes)) == EngineResult::kOk;
+}
+// Appends record id (its code, name "n<id>" and first notes); false when any step fails.
+bool AppendNumbered(DataFile& io_Table, std::uint32_t in_lId) {
+    return io_Table.AppendStart() == EngineResult::kOk && io_Table.Blank() == EngineResult::kOk &&
+           io_Table.AssignText(*io_Table.Field("CODE"), CodeOf(in_lId)) == EngineResult::kOk &&
+           AssignNameAndNotes(io_Table, "n" + std::to_string(in_lId), OriginalNotes(in_lId)) &&
+           io_Table.Append() == EngineResult::kOk;
+}
 
 // One process appends records and rewrites earlier ones (new name, longer notes) while this
 // one seeks records by code and reads each whole, notes included: every record found is one
@@ -113,14 +131,10 @@ std::string RewrittenNotes(std::uint32_t in_lId) {
 // acknowledged is found.
 TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrites) {
     constexpr std::uint32_t kRecords = 1500;
-    auto code = [](std::uint32_t in_lId) {
-        std::string sCode = std::to_string(in_lId);
-        return std::string(4 - sCode.size(), '0') + sCode;
-    };
     {
         auto pTable = CreateSample();
         std::string sNotes = OriginalNotes(1);
-        AppendRecord(*pTable, "n1", code(1), &sNotes);
+        AppendRecord(*pTable, "n1", CodeOf(1), &sNotes);
         ASSERT_NE(IndexSample(*pTable), nullptr);
     }
     int pipeEnds[2];
@@ -134,23 +148,15 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
         if (pTable == nullptr || IndexedTable::OpenProduction(*pTable) == nullptr) {
             ::_exit(2);
         }
-        auto assign = [&](const std::string& in_Name, const std::string& in_Notes) {
-            return pTable->AssignText(*pTable->Field("NAME"), in_Name) == EngineResult::kOk &&
-                   pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(in_Notes)) ==
-                       EngineResult::kOk;
-        };
         for (std::uint32_t lId = 2; lId <= kRecords; ++lId) {
-            if (pTable->AppendStart() != EngineResult::kOk ||
-                pTable->Blank() != EngineResult::kOk ||
-                pTable->AssignText(*pTable->Field("CODE"), code(lId)) != EngineResult::kOk ||
-                !assign("n" + std::to_string(lId), OriginalNotes(lId)) ||
-                pTable->Append() != EngineResult::kOk) {
+            if (!AppendNumbered(*pTable, lId)) {
                 ::_exit(3);
             }
             if (lId % 5 == 0) {
                 std::uint32_t lOld = lId / 2;  // record number lOld holds id lOld
                 if (pTable->Go(static_cast<std::int32_t>(lOld)) != EngineResult::kOk ||
-                    !assign("r" + std::to_string(lOld), RewrittenNotes(lOld)) ||
+                    !AssignNameAndNotes(*pTable, "r" + std::to_string(lOld),
+                                        RewrittenNotes(lOld)) ||
                     pTable->Flush() != EngineResult::kOk) {
                     ::_exit(4);
                 }
@@ -176,7 +182,7 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
     // middle of a change reads it again once the change is over, so the first seek of an
     // acknowledged id finds it, and the record it stands on is the one sought, as committed.
     auto readCommitted = [&](std::uint32_t in_lId) {
-        IndexSeek found = pIndex->Seek(code(in_lId), true);
+        IndexSeek found = pIndex->Seek(CodeOf(in_lId), true);
         EXPECT_EQ(found, IndexSeek::kExact) << "id " << in_lId << ": " << m_Context.LastError();
         EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk)
             << m_Context.LastError();
@@ -185,7 +191,7 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
         std::string sOriginal = "n" + sId, sRewritten = "r" + sId;
         sOriginal.resize(10, ' ');
         sRewritten.resize(10, ' ');
-        bool bCommitted = Text(pTable->FieldBytes(*pTable->Field("CODE"))) == code(in_lId) &&
+        bool bCommitted = Text(pTable->FieldBytes(*pTable->Field("CODE"))) == CodeOf(in_lId) &&
                           ((sName == sOriginal && Text(notes) == OriginalNotes(in_lId)) ||
                            (sName == sRewritten && Text(notes) == RewrittenNotes(in_lId)));
         EXPECT_TRUE(bCommitted) << "id " << in_lId << ": name '" << sName << "', notes of "
@@ -234,14 +240,10 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
 // pages at the same time lose none of each other's entries.
 TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndRewrite) {
     constexpr std::uint32_t kRecords = 1200;
-    auto code = [](std::uint32_t in_lId) {
-        std::string sCode = std::to_string(in_lId);
-        return std::string(4 - sCode.size(), '0') + sCode;
-    };
     {
         auto pTable = CreateSample();
         std::string sNotes = OriginalNotes(1);
-        AppendRecord(*pTable, "n1", code(1), &sNotes);
+        AppendRecord(*pTable, "n1", CodeOf(1), &sNotes);
         ASSERT_NE(IndexSample(*pTable), nullptr);
     }
     // The rewriter runs until the appender is done (a flag shared with the children).
@@ -255,18 +257,9 @@ TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndR
         if (pTable == nullptr || IndexedTable::OpenProduction(*pTable) == nullptr) {
             ::_exit(2);
         }
-        auto assign = [&](const std::string& in_Name, const std::string& in_Notes) {
-            return pTable->AssignText(*pTable->Field("NAME"), in_Name) == EngineResult::kOk &&
-                   pTable->AssignMemo(*pTable->Field("NOTES"), Bytes(in_Notes)) ==
-                       EngineResult::kOk;
-        };
         if (in_bAppender) {
             for (std::uint32_t lId = 2; lId <= kRecords; ++lId) {
-                if (pTable->AppendStart() != EngineResult::kOk ||
-                    pTable->Blank() != EngineResult::kOk ||
-                    pTable->AssignText(*pTable->Field("CODE"), code(lId)) != EngineResult::kOk ||
-                    !assign("n" + std::to_string(lId), OriginalNotes(lId)) ||
-                    pTable->Append() != EngineResult::kOk) {
+                if (!AppendNumbered(*pTable, lId)) {
                     ::_exit(3);
                 }
             }
@@ -286,11 +279,13 @@ TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndR
                 ::_exit(4);
             }
             std::string sId = std::to_string(lRecNo);
-            bool bDone = NameOf(*pTable)[0] == 'n'
-                             ? assign("r" + sId, RewrittenNotes(static_cast<std::uint32_t>(lRecNo)))
-                             : pTable->AssignText(*pTable->Field("NAME"),
-                                                  (NameOf(*pTable)[0] == 'r' ? "s" : "r") + sId) ==
-                                   EngineResult::kOk;
+            bool bDone =
+                NameOf(*pTable)[0] == 'n'
+                    ? AssignNameAndNotes(*pTable, "r" + sId,
+                                         RewrittenNotes(static_cast<std::uint32_t>(lRecNo)))
+                    : pTable->AssignText(*pTable->Field("NAME"),
+                                         (NameOf(*pTable)[0] == 'r' ? "s" : "r") + sId) ==
+                          EngineResult::kOk;
             if (!bDone || pTable->Flush() != EngineResult::kOk) {
                 ::_exit(4);
             }
@@ -325,7 +320,7 @@ TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndR
             sExpected.resize(10, ' ');
             return sName == sExpected;
         };
-        bool bWhole = bRead && lId >= 1 && lId <= kRecords && sCode == code(lId) &&
+        bool bWhole = bRead && lId >= 1 && lId <= kRecords && sCode == CodeOf(lId) &&
                       static_cast<std::int32_t>(lId) == pTable->RecordNumber() &&
                       ((named('n') && Text(notes) == OriginalNotes(lId)) ||
                        ((named('r') || named('s')) && Text(notes) == RewrittenNotes(lId)));

@@ -95,16 +95,7 @@ Status MemoFile::CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd,
     if (in_lEnd <= m_lSizeSeen) {
         return {};
     }
-    Result<std::uint64_t> lSize = m_File.Size();
-    if (!lSize) {
-        return lSize.GetStatus();
-    }
-    m_lSizeSeen = *lSize;
-    if (in_lEnd <= m_lSizeSeen) {
-        return {};
-    }
-    return CorruptFile("memo block " + std::to_string(in_lBlock) + " of " + m_File.Name() +
-                       in_pWhat);
+    return CheckSizeNow(in_lBlock, in_lEnd, in_pWhat);
 }
 
 Status MemoFile::CheckRead(std::uint64_t in_lBlock, std::uint64_t in_lEnd, std::uint8_t in_LastByte,
@@ -112,6 +103,11 @@ Status MemoFile::CheckRead(std::uint64_t in_lBlock, std::uint64_t in_lEnd, std::
     if (in_LastByte != 0) {
         return {};  // the byte before in_lEnd was in the file, so every byte before it was
     }
+    return CheckSizeNow(in_lBlock, in_lEnd, in_pWhat);
+}
+
+Status MemoFile::CheckSizeNow(std::uint64_t in_lBlock, std::uint64_t in_lEnd,
+                              const char* in_pWhat) const {
     Result<std::uint64_t> lSize = m_File.Size();
     if (!lSize) {
         return lSize.GetStatus();

@@ -84,6 +84,9 @@ private:
     // read past the file's end ends in zeros; a read whose last byte is not 0 ended inside it.
     Status CheckRead(std::uint64_t in_lBlock, std::uint64_t in_lEnd, std::uint8_t in_LastByte,
                      const char* in_pWhat) const;
+    // Asks the file its size now (kept as the size seen): Corrupt (naming in_lBlock) unless it
+    // holds in_lEnd bytes.
+    Status CheckSizeNow(std::uint64_t in_lBlock, std::uint64_t in_lEnd, const char* in_pWhat) const;
 
     FileHandle m_File;
     std::uint16_t m_wBlockSize = 0;
