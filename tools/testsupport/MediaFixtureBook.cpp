@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <system_error>
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "foundation/KruNormalise.h"
@@ -9,6 +10,7 @@
 #include "foundation/config/KruLocations.h"
 #include "library/KrdOpenTable.h"
 #include "preferences/KrdPreferences.h"
+#include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -349,27 +351,166 @@ bool WriteMediaFixtureBook(KrdLibrary& io_Library, std::string& io_Error) {
 
 // ---- the test fixture
 
+namespace {
+
+// The fixture book of this process. Building it through the product's classes costs far more
+// than copying its files, so the first case builds it and keeps a copy (the template); every
+// later case starts from a fresh copy of the template. Each case works in the same folder, the
+// one the book was built in, so that every path the tables, settings or the library hold
+// names the case's own copy; a case's folder is replaced by the next case's.
+class FixtureStore {
+public:
+    std::filesystem::path WorkFolder() const { return m_Folder / "fixture"; }
+    std::filesystem::path TemplateFolder() const { return m_Folder / "template"; }
+    bool IsBuilt() const { return m_bBuilt; }
+
+    // Keeps the work folder, as built, as the template.
+    bool KeepTemplate(std::string& io_Error) {
+        std::error_code ec;
+        std::filesystem::remove_all(TemplateFolder(), ec);
+        m_bBuilt = CopyTree(WorkFolder(), TemplateFolder(), io_Error);
+        return m_bBuilt;
+    }
+
+    // Replaces the work folder (the previous case's, if any) with a copy of the template.
+    bool RestoreWorkFolder(std::string& io_Error) const {
+        if (!RemoveTree(WorkFolder(), io_Error)) {
+            return false;
+        }
+        return CopyTree(TemplateFolder(), WorkFolder(), io_Error);
+    }
+
+    // Removes what a previous case left in the work folder.
+    bool ClearWorkFolder(std::string& io_Error) const { return RemoveTree(WorkFolder(), io_Error); }
+
+    static FixtureStore& Get() {
+        static FixtureStore s_Store;
+        return s_Store;
+    }
+
+private:
+    static bool RemoveTree(const std::filesystem::path& in_Folder, std::string& io_Error) {
+        std::error_code ec;
+        // Files a case made read-only must not keep the folder alive.
+        for (auto it = std::filesystem::recursive_directory_iterator(in_Folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code ignored;
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_all,
+                std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
+                ignored);
+        }
+        ec.clear();
+        std::filesystem::remove_all(in_Folder, ec);
+        if (ec) {
+            io_Error = "cannot remove " + in_Folder.string() + ": " + ec.message();
+            return false;
+        }
+        return true;
+    }
+
+    // Copies a folder with its files, links and permissions, and the files' and folders'
+    // modification times: code that compares file times (a copy against its source) must see
+    // the same order as in the folder as built.
+    static bool CopyTree(const std::filesystem::path& in_From, const std::filesystem::path& in_To,
+                         std::string& io_Error) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<std::pair<fs::path, fs::file_time_type>> folderTimes;
+        const auto fail = [&](const fs::path& in_Path) {
+            io_Error = "cannot copy " + in_Path.string() + ": " + ec.message();
+            return false;
+        };
+        fs::create_directory(in_To, ec);
+        if (ec) {
+            return fail(in_To);
+        }
+        folderTimes.emplace_back(in_To, fs::last_write_time(in_From, ec));
+        for (auto it = fs::recursive_directory_iterator(in_From, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const fs::path target = in_To / fs::relative(it->path(), in_From);
+            const fs::file_status status = it->symlink_status(ec);
+            if (ec) {
+                return fail(it->path());
+            }
+            if (fs::is_symlink(status)) {
+                fs::copy_symlink(it->path(), target, ec);
+            } else if (fs::is_directory(status)) {
+                fs::create_directory(target, it->path(), ec);
+                if (!ec) {
+                    folderTimes.emplace_back(target, fs::last_write_time(it->path(), ec));
+                }
+            } else {
+                fs::copy_file(it->path(), target, ec);
+                if (!ec) {
+                    fs::last_write_time(target, fs::last_write_time(it->path(), ec), ec);
+                }
+            }
+            if (ec) {
+                return fail(it->path());
+            }
+        }
+        if (ec) {
+            return fail(in_From);
+        }
+        // A folder's time changes as entries are made in it: set them once all are in.
+        for (const auto& [folder, time] : folderTimes) {
+            fs::last_write_time(folder, time, ec);
+            if (ec) {
+                return fail(folder);
+            }
+        }
+        return true;
+    }
+
+    TempFolder m_Folder;
+    bool m_bBuilt = false;
+};
+
+}  // namespace
+
 void MediaFixtureBookTest::SetUp() {
     ConfigTest::SetUp();
-    m_Root = TempPath("fixture");
-    SampleLibraryCounts counts;
+    FixtureStore& store = FixtureStore::Get();
+    m_Root = store.WorkFolder();
+    const bool bBuilt = store.IsBuilt();
+    // The tables of a previous case may still be kept open by the process (a closed table's
+    // files are kept for its next open, by path): they are closed before their files are
+    // replaced, or this case would read the previous case's files through them.
+    NotifyFileReplaced(WinPath(m_Root) + u"\\");
+    NotifyFileReplaced(wstring(1, static_cast<char16_t>(kFixtureDiskDrive)) + u":\\");
     std::string error;
-    ASSERT_TRUE(MakeSampleLibrary(m_Root.string(), false, counts, error)) << error;
+    if (bBuilt) {
+        ASSERT_TRUE(store.RestoreWorkFolder(error)) << error;
+    } else {
+        ASSERT_TRUE(store.ClearWorkFolder(error)) << error;
+        SampleLibraryCounts counts;
+        ASSERT_TRUE(MakeSampleLibrary(m_Root.string(), false, counts, error)) << error;
+    }
     ResetLocationsForTest();
     ResetSettingsForTest();
-    WriteIni(ProgramFolder() / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
+    if (!bBuilt) {
+        WriteIni(ProgramFolder() / "product.ini", "[ProductInformation]\nProduct=Alpha\n");
+    }
     SetAppFolderFromPath(WinPath(ProgramFolder() / "ShelfLoader.exe"));
     const wstring program = WinPath(ProgramFolder());
     const wstring user = WinPath(m_Root / "User");
     const wstring secondary = wstring(1, static_cast<char16_t>(kFixtureDiskDrive)) + u":\\Data\\";
     InsertDisk();
     {
-        // Mode 5 opens no component: the writer only needs the library's paths.
+        // Mode 5 opens no component: the writer only needs the library's paths. A copied
+        // book is opened so all the same, so that the places the library finds and keeps for
+        // the process (found with the disk in) are those of a freshly built book.
         KrdLibrary writer;
         ASSERT_TRUE(writer.Open(program, user, 5, nullptr, &secondary));
-        ASSERT_TRUE(WriteMediaFixtureBook(writer, error)) << error;
+        if (!bBuilt) {
+            ASSERT_TRUE(WriteMediaFixtureBook(writer, error)) << error;
+        }
     }
     EjectDisk();
+    if (!bBuilt) {
+        ASSERT_TRUE(store.KeepTemplate(error)) << error;
+    }
     BeforeLibraryOpens();
     ASSERT_TRUE(m_Library.Open(program, user, 8, nullptr, &secondary));
     ASSERT_NE(nullptr, Book());

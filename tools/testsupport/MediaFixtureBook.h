@@ -167,6 +167,9 @@ enum class DiskAnswer {
 
 // The sample library with the fixture book, opened as the reader opens it (its books loaded),
 // the disk out, and the host callback recording every request.
+// The book is built once per process; every case works in a fresh copy of it, always in the same
+// folder (m_Root, outside the case's temporary folder), so that it starts from the book as built
+// whatever the cases before it changed.
 class MediaFixtureBookTest : public ConfigTest {
 protected:
     void SetUp() override;
