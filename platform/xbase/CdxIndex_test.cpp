@@ -283,14 +283,14 @@ TEST_F(CdxIndexTest, AWalkGoesOnThroughALeafAnotherHandleChanged) {
         ASSERT_NE(at, before.end());
         const CdxEntry current = *at;
         std::uint32_t lNext = bDescending ? (at - 1)->m_lRecord : (at + 1)->m_lRecord;
-        auto rename = [&](std::uint32_t in_lRecord, const std::string& in_Name) {
+        auto giveName = [&](std::uint32_t in_lRecord, const std::string& in_Name) {
             testing::Require(writer->OnWrite(in_lRecord,
                                              TestRecord{in_lRecord, names[in_lRecord]}.Bytes(),
                                              TestRecord{in_lRecord, in_Name}.Bytes()));
             names[in_lRecord] = in_Name;
         };
-        rename(lNext, bDescending ? "AAA" : "ZZZ");  // to the walk's far end
-        rename(1, names[lAt]);  // the reader's name under a smaller record number
+        giveName(lNext, bDescending ? "AAA" : "ZZZ");  // to the walk's far end
+        giveName(1, names[lAt]);  // the reader's name under a smaller record number
         for (std::uint32_t n = 401; n <= 403; ++n) {  // and under larger ones
             names.push_back(names[lAt]);
             testing::Require(writer->OnAppend(n, TestRecord{n, names[n]}.Bytes()));

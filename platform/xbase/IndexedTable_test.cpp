@@ -23,8 +23,44 @@ using testing::Bytes;
 using testing::Text;
 using testing::XbaseTest;
 
+// The notes of record id in its first form and once rewritten: lengths that cross memo blocks,
+// so that a value read at the wrong place or from stale bytes does not pass for the right one.
+std::string OriginalNotes(std::uint32_t in_lId) {
+    return "o" + std::string(20 + in_lId * 37 % 700, static_cast<char>('a' + in_lId % 26));
+}
+std::string RewrittenNotes(std::uint32_t in_lId) {
+    return "r" + std::string(800 + in_lId % 300, static_cast<char>('A' + in_lId % 26));
+}
+// The CODE of record id: four digits.
+std::string CodeOf(std::uint32_t in_lId) {
+    std::string sCode = std::to_string(in_lId);
+    return std::string(4 - sCode.size(), '0') + sCode;
+}
+// Gives the record in hand a name and notes; false when the engine refuses either.
+bool AssignNameAndNotes(DataFile& io_Table, const std::string& in_Name,
+                        const std::string& in_Notes) {
+    return io_Table.AssignText(*io_Table.Field("NAME"), in_Name) == EngineResult::kOk &&
+           io_Table.AssignMemo(*io_Table.Field("NOTES"), Bytes(in_Notes)) == EngineResult::kOk;
+}
+// Appends record id (its code, name "n<id>" and first notes); false when any step fails.
+bool AppendNumbered(DataFile& io_Table, std::uint32_t in_lId) {
+    return io_Table.AppendStart() == EngineResult::kOk && io_Table.Blank() == EngineResult::kOk &&
+           io_Table.AssignText(*io_Table.Field("CODE"), CodeOf(in_lId)) == EngineResult::kOk &&
+           AssignNameAndNotes(io_Table, "n" + std::to_string(in_lId), OriginalNotes(in_lId)) &&
+           io_Table.Append() == EngineResult::kOk;
+}
+
 class IndexedTableTest : public XbaseTest {
 protected:
+    // The sample table with record 1 (code 0001, name "n1", its first notes) and both tags,
+    // closed again: where the two-process tests start.
+    void CreateIndexedSampleOfOneRecord() {
+        auto pTable = CreateSample();
+        std::string sNotes = OriginalNotes(1);
+        AppendRecord(*pTable, "n1", CodeOf(1), &sNotes);
+        ASSERT_NE(IndexSample(*pTable), nullptr);
+    }
+
     std::shared_ptr<IndexedTable> IndexSample(DataFile& io_Table) {
         auto pIndex = IndexedTable::Create(io_Table,
                                            {{"NAME", "UPPER(NAME)", "", false, false},
@@ -98,44 +134,15 @@ TEST_F(IndexedTableTest, SeeksAndPositionsGoThroughTheSelectedTag) {
     EXPECT_EQ(pIndex->Seek("JOHN", true), IndexSeek::kFailed);
 }
 
-// The notes of record id in its first form and once rewritten: lengths that cross memo blocks,
-// so that a value read at the wrong place or from stale bytes does not pass for the right one.
-std::string OriginalNotes(std::uint32_t in_lId) {
-    return "o" + std::string(20 + in_lId * 37 % 700, static_cast<char>('a' + in_lId % 26));
-}
-std::string RewrittenNotes(std::uint32_t in_lId) {
-    return "r" + std::string(800 + in_lId % 300, static_cast<char>('A' + in_lId % 26));
-}
-// The CODE of record id: four digits.
-std::string CodeOf(std::uint32_t in_lId) {
-    std::string sCode = std::to_string(in_lId);
-    return std::string(4 - sCode.size(), '0') + sCode;
-}
-// Gives the record in hand a name and notes; false when the engine refuses either.
-bool AssignNameAndNotes(DataFile& io_Table, const std::string& in_Name,
-                        const std::string& in_Notes) {
-    return io_Table.AssignText(*io_Table.Field("NAME"), in_Name) == EngineResult::kOk &&
-           io_Table.AssignMemo(*io_Table.Field("NOTES"), Bytes(in_Notes)) == EngineResult::kOk;
-}
-// Appends record id (its code, name "n<id>" and first notes); false when any step fails.
-bool AppendNumbered(DataFile& io_Table, std::uint32_t in_lId) {
-    return io_Table.AppendStart() == EngineResult::kOk && io_Table.Blank() == EngineResult::kOk &&
-           io_Table.AssignText(*io_Table.Field("CODE"), CodeOf(in_lId)) == EngineResult::kOk &&
-           AssignNameAndNotes(io_Table, "n" + std::to_string(in_lId), OriginalNotes(in_lId)) &&
-           io_Table.Append() == EngineResult::kOk;
-}
-
 // One process appends records and rewrites earlier ones (new name, longer notes) while this
 // one seeks records by code and reads each whole, notes included: every record found is one
 // the writer committed, its name and notes of the same form, and every record the writer
 // acknowledged is found.
 TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrites) {
     constexpr std::uint32_t kRecords = 1500;
-    {
-        auto pTable = CreateSample();
-        std::string sNotes = OriginalNotes(1);
-        AppendRecord(*pTable, "n1", CodeOf(1), &sNotes);
-        ASSERT_NE(IndexSample(*pTable), nullptr);
+    CreateIndexedSampleOfOneRecord();
+    if (HasFatalFailure()) {
+        return;
     }
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
@@ -240,11 +247,9 @@ TEST_F(IndexedTableTest, SeeksInOneProcessReadOnlyCommittedRowsWhileAnotherWrite
 // pages at the same time lose none of each other's entries.
 TEST_F(IndexedTableTest, ReadersReachOnlyWholeRecordsWhileTwoProcessesAppendAndRewrite) {
     constexpr std::uint32_t kRecords = 1200;
-    {
-        auto pTable = CreateSample();
-        std::string sNotes = OriginalNotes(1);
-        AppendRecord(*pTable, "n1", CodeOf(1), &sNotes);
-        ASSERT_NE(IndexSample(*pTable), nullptr);
+    CreateIndexedSampleOfOneRecord();
+    if (HasFatalFailure()) {
+        return;
     }
     // The rewriter runs until the appender is done (a flag shared with the children).
     void* pShared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
