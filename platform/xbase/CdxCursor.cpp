@@ -25,26 +25,39 @@ Result<const CdxEntry*> CdxCursor::LastInOrder(const CdxTree& in_Tree) {
     return Ascending() ? in_Tree.Last(m_Place) : in_Tree.First(m_Place);
 }
 
+const CdxEntry& CdxCursor::Current() const {
+    if (m_bKeyInPlace) {
+        const CdxEntry* pEntry = m_Place.Entry();
+        assert(pEntry != nullptr && pEntry->m_lRecord == m_Current.m_lRecord);
+        CdxPackedNode::CopyKey(pEntry->m_Key, m_Current.m_Key);
+        m_bKeyInPlace = false;
+    }
+    return m_Current;
+}
+
 Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward) {
     assert(m_bOnEntry);
     // Stored order is ascending; a descending tag walks it backwards.
     bool bUp = in_bForward == Ascending();
+    // The place moves (or is searched afresh) below: the current entry becomes the cursor's
+    // own first.
+    const CdxEntry& current = Current();
     Result<bool> bResumed = in_Tree.Resume(m_Place);
     if (!bResumed) {
         return bResumed.GetStatus();
     }
     // Made in place (a step is taken for every entry a walk passes).
-    Result<const CdxEntry*> pNext = *bResumed
-                                        ? (bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place))
-                                        : (bUp ? in_Tree.LowerBound(m_Current, true, m_Place)
-                                               : in_Tree.Before(m_Current, m_Place));
+    Result<const CdxEntry*> pNext =
+        *bResumed
+            ? (bUp ? in_Tree.Next(m_Place) : in_Tree.Previous(m_Place))
+            : (bUp ? in_Tree.LowerBound(current, true, m_Place) : in_Tree.Before(current, m_Place));
     if (pNext && *pNext != nullptr) {
-        int c = CompareEntries(**pNext, m_Current);
+        int c = CompareEntries(**pNext, current);
         if (bUp ? c <= 0 : c >= 0) {
             m_Place.Reset();
             return CorruptFile("damaged index " + m_Index.Path() + ": tag " +
                                m_Index.Tag(m_lTag).m_Name + " does not move on from record " +
-                               std::to_string(m_Current.m_lRecord) + " (reindex it)");
+                               std::to_string(current.m_lRecord) + " (reindex it)");
         }
     }
     return pNext;
@@ -52,10 +65,15 @@ Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward
 
 void CdxCursor::Take(const CdxEntry* in_pEntry) {
     m_bOnEntry = in_pEntry != nullptr;
+    m_bKeyInPlace = false;
     if (m_bOnEntry) {
-        // Reuses the cursor's own key storage (the entry is never the cursor's own).
-        CdxPackedNode::CopyKey(in_pEntry->m_Key, m_Current.m_Key);
         m_Current.m_lRecord = in_pEntry->m_lRecord;
+        if (in_pEntry == m_Place.Entry()) {
+            m_bKeyInPlace = true;
+        } else {
+            // Reuses the cursor's own key storage (the entry is never the cursor's own).
+            CdxPackedNode::CopyKey(in_pEntry->m_Key, m_Current.m_Key);
+        }
     } else {
         m_Place.Reset();
     }
@@ -76,11 +94,13 @@ Result<std::uint32_t> CdxCursor::Land(const Result<const CdxEntry*>& in_Found) {
 }
 
 Result<std::uint32_t> CdxCursor::Top() {
+    Current();  // the place moves: a failure leaves the cursor where it stood
     CdxTree tree = m_Index.Tree(m_lTag);
     return Land(FirstInOrder(tree));
 }
 
 Result<std::uint32_t> CdxCursor::Bottom() {
+    Current();
     CdxTree tree = m_Index.Tree(m_lTag);
     return Land(LastInOrder(tree));
 }
@@ -103,7 +123,19 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
     }
     m_bBof = false;
     m_bEof = false;
+    // Stored order is ascending; a descending tag walks it backwards.
+    bool bUp = Ascending();
     for (; lCount > 0; --lCount) {
+        // Nearly every step stays in the place's leaf: the counter is read, no key copied.
+        Result<bool> bInLeaf = tree.StepInLeaf(m_Place, bUp);
+        if (!bInLeaf) {
+            return bInLeaf.GetStatus();
+        }
+        if (*bInLeaf) {
+            m_Current.m_lRecord = m_Place.Record();
+            m_bKeyInPlace = true;
+            continue;
+        }
         Result<const CdxEntry*> pNext = Step(tree, true);
         if (!pNext) {
             return pNext.GetStatus();
@@ -116,6 +148,15 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
         Take(*pNext);
     }
     for (; lCount < 0; ++lCount) {
+        Result<bool> bInLeaf = tree.StepInLeaf(m_Place, !bUp);
+        if (!bInLeaf) {
+            return bInLeaf.GetStatus();
+        }
+        if (*bInLeaf) {
+            m_Current.m_lRecord = m_Place.Record();
+            m_bKeyInPlace = true;
+            continue;
+        }
         Result<const CdxEntry*> pPrevious = Step(tree, false);
         if (!pPrevious) {
             return pPrevious.GetStatus();
@@ -149,7 +190,7 @@ Result<double> CdxCursor::Position() const {
     if (*lCount <= 1) {
         return 0.0;
     }
-    Result<std::uint64_t> lFound = tree.Rank(m_Current, m_RankSums);
+    Result<std::uint64_t> lFound = tree.Rank(Current(), m_RankSums);
     if (!lFound) {
         return lFound.GetStatus();
     }
@@ -161,6 +202,7 @@ Result<double> CdxCursor::Position() const {
 }
 
 Result<std::uint32_t> CdxCursor::SetPosition(double in_Fraction) {
+    Current();
     CdxTree tree = m_Index.Tree(m_lTag);
     Result<std::uint64_t> lCount = tree.Count();
     if (!lCount) {
@@ -184,10 +226,11 @@ Result<std::uint32_t> CdxCursor::SetPosition(double in_Fraction) {
 }
 
 Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
+    Current();
     CdxTree tree = m_Index.Tree(m_lTag);
     std::string key = m_Index.SeekKey(m_lTag, in_Key);
     Result<const CdxEntry*> pFound = nullptr;
-    if (!in_bFromStart && m_bOnEntry && BeginsWith(m_Current, key)) {
+    if (!in_bFromStart && m_bOnEntry && BeginsWith(Current(), key)) {
         pFound = Step(tree, true);
     } else if (Ascending()) {
         pFound = tree.LowerBound({key, 0}, false, m_Place);
@@ -217,12 +260,13 @@ Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStar
         m_bBof = false;
         return CdxSeekResult::kEnd;
     }
-    return BeginsWith(m_Current, key) ? CdxSeekResult::kExact : CdxSeekResult::kAfter;
+    return BeginsWith(Current(), key) ? CdxSeekResult::kExact : CdxSeekResult::kAfter;
 }
 
 void CdxCursor::StandOn(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
     m_Current.m_Key = m_Index.KeyOf(m_lTag, in_Record);
     m_Current.m_lRecord = in_lRecord;
+    m_bKeyInPlace = false;
     m_bOnEntry = true;
     m_Place.Reset();
     m_bBof = false;

@@ -3,9 +3,10 @@
 //
 // The cursor remembers its entry (key and record number) and where that entry lies in the
 // tree. A skip steps to the neighbouring entry from there while the tag's change counter is
-// the one the place was found under; once the counter moved (a change through this or
-// another handle or process) it searches afresh from its entry, so it stays right even when
-// its own entry was removed meanwhile.
+// the one the place was found under (every step reads it); once the counter moved (a change
+// through this or another handle or process) it searches afresh from its entry, so it stays
+// right even when its own entry was removed meanwhile. A step within a leaf copies no key:
+// the entry's key is read from the place's (immutable) leaf when it is needed.
 //
 // Skips move strictly in (key, record number) order: forwards to a greater entry, backwards
 // to a smaller one. An index whose pages answer otherwise (damaged) makes the skip fail
@@ -69,14 +70,21 @@ private:
     // One step in tag order (in_bForward) from the current entry; null at the end. Corrupt
     // when the entry reached does not lie beyond the current one.
     Result<const CdxEntry*> Step(const CdxTree& in_Tree, bool in_bForward);
-    // Makes the entry current (copied into the cursor's own entry); null: none.
+    // Makes the entry current; null: none. The place's own entry is not copied: its key is
+    // taken from the place when it is needed (Current), before the place moves otherwise
+    // than by a step within its leaf.
     void Take(const CdxEntry* in_pEntry);
+    // The current entry, its key copied from the place when the cursor took it from there.
+    const CdxEntry& Current() const;
     std::uint32_t Land(const CdxEntry* in_pEntry);
     Result<std::uint32_t> Land(const Result<const CdxEntry*>& in_Found);
 
     const CdxIndex& m_Index;
     std::size_t m_lTag;
-    CdxEntry m_Current;  // meaningful while m_bOnEntry
+    // Meaningful while m_bOnEntry; its key is the place's entry's while m_bKeyInPlace (the
+    // record number is always kept here).
+    mutable CdxEntry m_Current;
+    mutable bool m_bKeyInPlace = false;
     bool m_bOnEntry = false;
     CdxTree::Place m_Place;  // where m_Current lies, when known
     bool m_bBof = false;

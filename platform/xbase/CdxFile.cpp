@@ -212,10 +212,14 @@ Status CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header
 }
 
 Result<std::uint32_t> CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
+    std::uint64_t lAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset;
     std::uint8_t bytes[4] = {};
-    if (Status read = ReadAt(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset, bytes,
-                             sizeof bytes);
-        !read) {
+    // Read before every use of cached pages (a walk reads it at each step): straight from the
+    // mapping when it holds the bytes, without the layers of a general read.
+    if (m_View.Read(lAt, std::span(bytes, sizeof bytes))) {
+        return LoadBe32(bytes);
+    }
+    if (Status read = ReadAt(lAt, bytes, sizeof bytes); !read) {
         return read;
     }
     return LoadBe32(bytes);

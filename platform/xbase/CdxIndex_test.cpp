@@ -313,6 +313,66 @@ TEST_F(CdxIndexTest, AWalkGoesOnThroughALeafAnotherHandleChanged) {
     }
 }
 
+// A walk's step within a leaf leaves the entry's key in the leaf; the cursor takes it from
+// there when it needs it: a seek from its entry, its position, a step after the tree changed.
+// Stepped onto every entry of a tag over several leaves (ascending and descending; four
+// records a name), a copy of the cursor answers each of those from the entry it stands on.
+TEST_F(CdxIndexTest, ACursorSteppedOntoAnEntryAnswersFromThatEntry) {
+    constexpr std::uint32_t kRecords = 600;
+    auto name = [](std::uint32_t in_lRecord) {
+        return "N" + std::to_string(1000 + (in_lRecord - 1) % (kRecords / 4)).substr(1);
+    };
+    for (bool bDescending : {false, true}) {
+        SCOPED_TRACE(bDescending ? "descending" : "ascending");
+        auto writer = Make({{"NAME", "NAME", "", false, bDescending}});
+        for (std::uint32_t n = 1; n <= kRecords; ++n) {
+            testing::Require(writer->OnAppend(n, TestRecord{n, name(n)}.Bytes()));
+        }
+        // One more record, renamed back and forth behind every other name: the tree changes
+        // (its counter moves), the order of the other entries does not.
+        const std::uint32_t lMover = kRecords + 1;
+        std::string moverName = "ZZ";
+        testing::Require(writer->OnAppend(lMover, TestRecord{lMover, moverName}.Bytes()));
+        std::vector<CdxEntry> order = writer->Entries(0).Value();
+        if (bDescending) {
+            std::reverse(order.begin(), order.end());
+        }
+        ASSERT_GT(writer->Tree(0).Pages().Value().size(), 4u) << "several leaves";
+        auto reader = CdxIndex::Open(IndexPath(), TestLayout(), true).Value();
+        CdxCursor walker(*reader, 0);
+        ASSERT_EQ(walker.Top().Value(), order[0].m_lRecord);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            SCOPED_TRACE("entry " + std::to_string(k));
+            ASSERT_EQ(walker.Record(), order[k].m_lRecord);
+            std::uint32_t lAfter = k + 1 < order.size() ? order[k + 1].m_lRecord : 0;
+            std::uint32_t lBefore = k > 0 ? order[k - 1].m_lRecord : order[0].m_lRecord;
+            CdxCursor positioned = walker;
+            EXPECT_DOUBLE_EQ(positioned.Position().Value(),
+                             static_cast<double>(k) / static_cast<double>(order.size() - 1));
+            CdxCursor seeking = walker;
+            std::string key = order[k].m_Key.substr(0, 3);
+            CdxSeekResult expected = lAfter == 0 ? CdxSeekResult::kEnd
+                                     : order[k + 1].m_Key.substr(0, 3) == key
+                                         ? CdxSeekResult::kExact
+                                         : CdxSeekResult::kAfter;
+            EXPECT_EQ(seeking.Seek(key, false).Value(), expected);
+            EXPECT_EQ(seeking.Record(), lAfter);
+            if (k % 7 == 3) {  // now and then, so that most steps stay within their leaf
+                std::string renamed = moverName == "ZZ" ? "ZY" : "ZZ";
+                testing::Require(writer->OnWrite(lMover, TestRecord{lMover, moverName}.Bytes(),
+                                                 TestRecord{lMover, renamed}.Bytes()));
+                moverName = renamed;
+                CdxCursor back = walker;
+                EXPECT_EQ(back.Skip(-1).Value(), k > 0 ? lBefore : 0u);
+                EXPECT_EQ(back.Record(), lBefore);
+                CdxCursor on = walker;
+                EXPECT_EQ(on.Skip(1).Value(), lAfter);
+            }
+            EXPECT_EQ(walker.Skip(1).Value(), lAfter);
+        }
+    }
+}
+
 // A reader whose pages of the tree are cached (warmed by a walk, seeks and a positioning,
 // which records the entry counts under each page) must see every kind of change made
 // elsewhere: a key removed from a cached leaf, one added between cached keys, splits up to a

@@ -559,6 +559,7 @@ const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) 
     }
     // The key is copied into the place's own storage: no allocation once it has held a key.
     pLeaf->Node().CopyEntry(pLeaf->m_lIndex, io_Place.m_Entry);
+    io_Place.m_bEntryStale = false;
     if (&io_Path != &io_Place.m_Path) {
         io_Place.m_Path = std::move(io_Path);
     }
@@ -665,6 +666,42 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
         return StepFrom(io_Place, false);
     }
     return StepAcrossLeaves(io_Place, false);
+}
+
+Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
+    if (!io_Place.m_bSet || m_bChanging) {
+        return false;
+    }
+    Step& leaf = io_Place.m_Path.back();
+    const CdxPackedNode& node = leaf.Node();
+    std::size_t lFrom = leaf.m_lIndex;
+    if (in_bForward ? lFrom + 1 >= node.Size() : lFrom == 0) {
+        return false;
+    }
+    std::size_t lTo = in_bForward ? lFrom + 1 : lFrom - 1;
+    // A decoded leaf's entries never descend (CdxPackedNode), but one may repeat its
+    // neighbour: the full step reports that as damage.
+    if (node.Record(lTo) == node.Record(lFrom) && node.Key(lTo) == node.Key(lFrom)) {
+        return false;
+    }
+    // The counter first, as Root reads it: the leaf is the tree's as long as it is unchanged
+    // (a change begun since raises it only when it ends).
+    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+    if (!lCounter) {
+        return lCounter.GetStatus();
+    }
+    m_lCounter = *lCounter;
+    m_bCounterFresh = false;
+    m_bCounterRead = true;
+    if (m_pCache != nullptr) {
+        m_pCache->Validate(m_lCounter);
+    }
+    if (m_lCounter != io_Place.m_lCounter) {
+        return false;
+    }
+    leaf.m_lIndex = lTo;
+    io_Place.m_bEntryStale = true;
+    return true;
 }
 
 Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForward) const {

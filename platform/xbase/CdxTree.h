@@ -69,23 +69,42 @@ public:
     // to a neighbour needs no search from the root. A place is used again only while the
     // tag's change counter is the one it was found under (Resume); its nodes are immutable.
     // It holds a copy of the entry it stands on, the one its searches and steps answer: valid
-    // until the place changes (moved with the place).
+    // until the place changes (moved with the place). A step within the leaf (StepInLeaf)
+    // copies no key: the copy is made when the entry is next asked for.
     class Place {
     public:
         bool IsSet() const { return m_bSet; }
         void Reset() {
             m_bSet = false;
+            m_bEntryStale = false;
             m_Path.clear();
         }
         // The entry the place stands on; null when it is not set.
-        const CdxEntry* Entry() const { return m_bSet ? &m_Entry : nullptr; }
+        const CdxEntry* Entry() const {
+            if (!m_bSet) {
+                return nullptr;
+            }
+            if (m_bEntryStale) {
+                const Step& leaf = m_Path.back();
+                leaf.Node().CopyEntry(leaf.m_lIndex, m_Entry);
+                m_bEntryStale = false;
+            }
+            return &m_Entry;
+        }
+        // The record number of the entry the place stands on (it must be set).
+        std::uint32_t Record() const {
+            const Step& leaf = m_Path.back();
+            return leaf.Node().Record(leaf.m_lIndex);
+        }
 
     private:
         friend class CdxTree;
         Path m_Path;
-        CdxEntry m_Entry;  // the entry of m_Path's leaf step, while m_bSet
+        // The entry of m_Path's leaf step, while m_bSet and not m_bEntryStale.
+        mutable CdxEntry m_Entry;
         std::uint32_t m_lCounter = 0;
         bool m_bSet = false;
+        mutable bool m_bEntryStale = false;
     };
 
     // in_pCache (optional, not owned) keeps decoded pages of this tree between calls; it must
@@ -125,6 +144,14 @@ public:
     // end. Only for a place that Resume vouched for in this call.
     Result<const CdxEntry*> Next(Place& io_Place) const;
     Result<const CdxEntry*> Previous(Place& io_Place) const;
+    // The step a walk takes for nearly every entry: to the neighbouring entry in the place's
+    // own leaf (in_bForward: the next one), when the change counter, read now (the only read
+    // of the call; no page is read), is still the one the place was found under. True when
+    // the place moved; false, the place unchanged, when the step would leave the leaf, the
+    // counter moved, the place is not set, or the neighbour is not beyond the place's entry
+    // (a damaged page): the caller then takes the full step (Resume, then Next or Previous),
+    // which reads the counter again.
+    Result<bool> StepInLeaf(Place& io_Place, bool in_bForward) const;
 
     // The running counts of entries under the children of interior pages (the entries under
     // its first child, under its first two, ...), kept by a caller between calls of Rank and
