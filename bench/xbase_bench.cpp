@@ -17,11 +17,13 @@
 // whole phase (BEGIN ... COMMIT; prepared statements, the default page cache): SQLite used
 // well, the line that counts; with SQLite in autocommit (a transaction per statement); and
 // with SQLite in one transaction with PRAGMA mmap_size (for the record). Every phase runs at
-// least twice (more while the passes took less than a fifth of a second, at most five) and
-// its shortest pass counts.
+// least twice, and again while its passes took less than a fifth of a second in all (at most
+// kMaxPasses times); its shortest pass counts. A short pass (a walk of 10,000 rows takes
+// about a millisecond) is thus taken many times, so that one pass slowed by the system does
+// not decide the figure; both sides follow the same rule.
 //
-// Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>`, then our
-// side's peak resident memory.
+// Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>` (seconds
+// to the microsecond), then our side's peak resident memory.
 //
 // Usage: xbase_bench [rows...] (default 10000 100000 1000000). Our side runs in a child
 // process of its own, so its peak memory (getrusage of that child) counts our engine alone;
@@ -68,10 +70,11 @@ struct Times {
 };
 
 // Runs a pass at least twice, and again until the passes took a fifth of a second (at most
-// five); the shortest counts, so that neither side is timed only with caches still cold.
+// kMaxPasses); the shortest counts, so that neither side is timed only with caches still cold.
+constexpr int kMaxPasses = 1000;
 double Best(const std::function<void()>& in_Pass) {
     double lBest = 1e30, lTotal = 0;
-    for (int i = 0; i < 5 && (i < 2 || lTotal < 0.2); ++i) {
+    for (int i = 0; i < kMaxPasses && (i < 2 || lTotal < 0.2); ++i) {
         auto start = Clock::now();
         in_Pass();
         double lTime = Seconds(start);
@@ -339,9 +342,9 @@ int main(int argc, char** argv) {
         if (bOursOnly) {
             Times ours = RunOurs(folder, lRows, seeks);
             std::filesystem::remove_all(folder);
-            std::printf("ours@%u append %.3f", lRows, ours.m_Append);
+            std::printf("ours@%u append %.6f", lRows, ours.m_Append);
             for (int m = 0; m < kMeasures; ++m) {
-                std::printf(" %s %.3f", kMeasureNames[m], ours.m_Reads[m]);
+                std::printf(" %s %.6f", kMeasureNames[m], ours.m_Reads[m]);
             }
             std::printf("\n");
             continue;
@@ -358,7 +361,7 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(folder);
         auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
                             double in_Reference) {
-            std::printf("%s@%u ours %.3f %s %.3f ratio %.2f\n", in_pMeasure, lRows, in_Ours,
+            std::printf("%s@%u ours %.6f %s %.6f ratio %.2f\n", in_pMeasure, lRows, in_Ours,
                         in_pReference, in_Reference, in_Ours / in_Reference);
         };
         line("append", ours.m_Append, "sqlite-journal", lJournal);
