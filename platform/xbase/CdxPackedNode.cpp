@@ -1,5 +1,6 @@
 #include "platform/xbase/CdxPackedNode.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/ByteOrder.h"
@@ -21,6 +22,14 @@ std::uint32_t LowBits(unsigned in_Bits) {
 
 }  // namespace
 
+void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
+    m_lSize = in_lCount;
+    m_lKeyWord = in_bChildren ? 2 * in_lCount : in_lCount;
+    std::size_t lKeyWords =
+        (in_lCount * m_lKeyLength + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
+    m_Words.assign(m_lKeyWord + lKeyWords, 0);
+}
+
 Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
                                             const std::string& in_Where) {
     if (in_lKeyLength == 0 || in_lKeyLength > 240) {
@@ -40,14 +49,13 @@ Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t 
         if (kCdxInteriorStart + lCount * lEntrySize > kCdxPageSize) {
             return Corrupt(in_Where, std::to_string(lCount) + " interior keys overflow the page");
         }
-        node.m_Keys.resize(lCount * in_lKeyLength);
-        node.m_Records.resize(lCount);
-        node.m_Children.resize(lCount);
+        node.Allocate(lCount, true);
+        char* pKeys = node.Keys();
         const std::uint8_t* p = &in_Page[kCdxInteriorStart];
         for (std::size_t i = 0; i < lCount; ++i) {
-            std::memcpy(&node.m_Keys[i * in_lKeyLength], p, in_lKeyLength);
-            node.m_Records[i] = LoadBe32(p + in_lKeyLength);
-            node.m_Children[i] = LoadBe32(p + in_lKeyLength + 4);
+            std::memcpy(pKeys + i * in_lKeyLength, p, in_lKeyLength);
+            node.m_Words[i] = LoadBe32(p + in_lKeyLength);
+            node.m_Words[lCount + i] = LoadBe32(p + in_lKeyLength + 4);
             p += lEntrySize;
         }
     } else {
@@ -68,8 +76,8 @@ Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t 
         if (lInfoEnd > kCdxPageSize) {
             return Corrupt(in_Where, std::to_string(lCount) + " leaf keys overflow the page");
         }
-        node.m_Keys.resize(lCount * in_lKeyLength);
-        node.m_Records.resize(lCount);
+        node.Allocate(lCount, false);
+        char* pKeys = node.Keys();
         std::size_t lKeyStart = kCdxPageSize;
         for (std::size_t i = 0; i < lCount; ++i) {
             const std::uint64_t packed = LoadLe(&in_Page[kCdxLeafStart + i * bytes], bytes);
@@ -86,21 +94,22 @@ Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t 
             lKeyStart -= lStored;
             // The key repeats the first bytes of the one before it (never for the first key,
             // checked above), then its own bytes, then the blanks cut from its end.
-            char* pKey = &node.m_Keys[i * in_lKeyLength];
+            char* pKey = pKeys + i * in_lKeyLength;
             if (lDup > 0) {
                 std::memcpy(pKey, pKey - in_lKeyLength, lDup);
             }
             std::memcpy(pKey + lDup, &in_Page[lKeyStart], lStored);
             std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
-            node.m_Records[i] = static_cast<std::uint32_t>(packed & LowBits(recordBits));
+            node.m_Words[i] = static_cast<std::uint32_t>(packed & LowBits(recordBits));
         }
     }
     // Searches bisect the entries and walks step through them in order: out of order, they
     // would land on wrong entries or go round in circles.
+    const char* pKeys = node.Keys();
     for (std::size_t i = 1; i < lCount; ++i) {
-        int c = std::memcmp(&node.m_Keys[i * in_lKeyLength], &node.m_Keys[(i - 1) * in_lKeyLength],
-                            in_lKeyLength);
-        if (c < 0 || (c == 0 && node.m_Records[i] < node.m_Records[i - 1])) {
+        int c =
+            std::memcmp(pKeys + i * in_lKeyLength, pKeys + (i - 1) * in_lKeyLength, in_lKeyLength);
+        if (c < 0 || (c == 0 && node.Record(i) < node.Record(i - 1))) {
             return Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
                                          " out of order");
         }
@@ -116,16 +125,17 @@ CdxPackedNode CdxPackedNode::Pack(const CdxNode& in_Node, std::size_t in_lKeyLen
     node.m_lRight = in_Node.m_lRight;
     node.m_lKeyLength = in_lKeyLength;
     std::size_t lCount = in_Node.m_Entries.size();
-    node.m_Keys.resize(lCount * in_lKeyLength);
-    node.m_Records.resize(lCount);
+    node.Allocate(lCount, !in_Node.IsLeaf());
+    char* pKeys = node.Keys();
     for (std::size_t i = 0; i < lCount; ++i) {
         const CdxEntry& entry = in_Node.m_Entries[i];
         assert(entry.m_Key.size() == in_lKeyLength);
-        std::memcpy(&node.m_Keys[i * in_lKeyLength], entry.m_Key.data(), in_lKeyLength);
-        node.m_Records[i] = entry.m_lRecord;
+        std::memcpy(pKeys + i * in_lKeyLength, entry.m_Key.data(), in_lKeyLength);
+        node.m_Words[i] = entry.m_lRecord;
     }
     if (!in_Node.IsLeaf()) {
-        node.m_Children = in_Node.m_Children;
+        std::copy_n(in_Node.m_Children.begin(), std::min(lCount, in_Node.m_Children.size()),
+                    node.m_Words.begin() + static_cast<std::ptrdiff_t>(lCount));
     }
     return node;
 }
@@ -139,7 +149,7 @@ CdxNode CdxPackedNode::Unpack() const {
     for (std::size_t i = 0; i < Size(); ++i) {
         node.m_Entries.push_back(Entry(i));
     }
-    node.m_Children = m_Children;
+    node.m_Children.assign(Children().begin(), Children().end());
     return node;
 }
 

@@ -1,8 +1,10 @@
 // A decoded index node in compact form: what the page cache keeps and what searches and walks
-// read. The keys of all its entries lie in one buffer, key i at i * key length (every key of a
-// tag has exactly the tag's key length), the record numbers and the children in flat arrays:
-// decoding a page makes two allocations whatever the number of entries, a step to the next
-// entry touches a few bytes, and a page takes about its key bytes plus eight bytes an entry.
+// read. Record numbers, children (interior nodes) and keys lie in one buffer, in that order,
+// key i at i * key length from the keys' start (every key of a tag has exactly the tag's key
+// length): decoding a page makes two allocations whatever the number of entries, a search
+// down a tree meets each node's entries in one stretch of memory (not in three allocations
+// scattered over the heap, each a cache miss of its own), a step to the next entry touches a
+// few bytes, and a page takes about its key bytes plus eight bytes an entry.
 //
 // A packed node is immutable. A writer unpacks it into a CdxNode (whose entries it can insert
 // and remove), encodes that, and packs it again for the cache.
@@ -11,8 +13,10 @@
 // entries ascending by (key, record number); a damaged page gives ErrorCode::Corrupt.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,20 +44,36 @@ public:
     std::uint32_t Left() const { return m_lLeft; }
     std::uint32_t Right() const { return m_lRight; }
 
-    std::size_t Size() const { return m_Records.size(); }
-    bool Empty() const { return m_Records.empty(); }
+    std::size_t Size() const { return m_lSize; }
+    bool Empty() const { return m_lSize == 0; }
     std::size_t KeyLength() const { return m_lKeyLength; }
     // Entry in_lIndex (below Size()): its key, record number and (interior nodes) child.
     std::string_view Key(std::size_t in_lIndex) const {
-        return {m_Keys.data() + in_lIndex * m_lKeyLength, m_lKeyLength};
+        return {Keys() + in_lIndex * m_lKeyLength, m_lKeyLength};
     }
-    std::uint32_t Record(std::size_t in_lIndex) const { return m_Records[in_lIndex]; }
-    std::uint32_t Child(std::size_t in_lIndex) const { return m_Children[in_lIndex]; }
-    const std::vector<std::uint32_t>& Children() const { return m_Children; }
+    std::uint32_t Record(std::size_t in_lIndex) const { return m_Words[in_lIndex]; }
+    std::uint32_t Child(std::size_t in_lIndex) const { return m_Words[m_lSize + in_lIndex]; }
+    // The children of an interior node in order (none for a leaf).
+    std::span<const std::uint32_t> Children() const {
+        return {m_Words.data() + m_lSize, IsLeaf() ? 0 : m_lSize};
+    }
+    // The node's entries as they lie in memory (record numbers, children, keys), for a holder
+    // that asks the processor to load them ahead of a search (Prefetch).
+    std::span<const std::uint32_t> Memory() const { return m_Words; }
+    // Asks the processor to load the first in_lBytes bytes from in_pMemory (at most
+    // kPrefetchBytes): a search probes a node's keys in an order it cannot foresee, one cache
+    // miss after another otherwise, and loaded together they come in the time of one.
+    static void Prefetch(const void* in_pMemory, std::size_t in_lBytes) {
+        const char* pAt = static_cast<const char*>(in_pMemory);
+        std::size_t lBytes = std::min(in_lBytes, kPrefetchBytes);
+        for (std::size_t lAt = 0; lAt < lBytes; lAt += kCacheLine) {
+            __builtin_prefetch(pAt + lAt);
+        }
+    }
     // Entry in_lIndex as a CdxEntry: copied into io_Entry (reusing its key's storage).
     void CopyEntry(std::size_t in_lIndex, CdxEntry& io_Entry) const {
         CopyKey(Key(in_lIndex), io_Entry.m_Key);
-        io_Entry.m_lRecord = m_Records[in_lIndex];
+        io_Entry.m_lRecord = Record(in_lIndex);
     }
     // Copies a key over another; a walk copies every key it passes over one of the same
     // length, which a plain copy of the bytes does (the general assignment costs more).
@@ -65,27 +85,38 @@ public:
         }
     }
     CdxEntry Entry(std::size_t in_lIndex) const {
-        return CdxEntry{std::string(Key(in_lIndex)), m_Records[in_lIndex]};
+        return CdxEntry{std::string(Key(in_lIndex)), Record(in_lIndex)};
     }
     // True when entry in_lIndex is in_Entry (same key bytes and record number).
     bool Holds(std::size_t in_lIndex, const CdxEntry& in_Entry) const {
-        return m_Records[in_lIndex] == in_Entry.m_lRecord && Key(in_lIndex) == in_Entry.m_Key;
+        return Record(in_lIndex) == in_Entry.m_lRecord && Key(in_lIndex) == in_Entry.m_Key;
     }
 
     // The memory the node takes, its own object included (not the holder's bookkeeping).
     std::size_t MemoryBytes() const {
-        return sizeof(CdxPackedNode) + m_Keys.capacity() +
-               (m_Records.capacity() + m_Children.capacity()) * sizeof(std::uint32_t);
+        return sizeof(CdxPackedNode) + m_Words.capacity() * sizeof(std::uint32_t);
     }
 
 private:
+    static constexpr std::size_t kCacheLine = 64;
+    // Most nodes take less; the lines past it are those of the longest keys, which a search
+    // reaches on few of its probes.
+    static constexpr std::size_t kPrefetchBytes = 2048;
+
+    // Makes room for in_lCount entries (with children when in_bChildren).
+    void Allocate(std::size_t in_lCount, bool in_bChildren);
+    const char* Keys() const { return reinterpret_cast<const char*>(m_Words.data() + m_lKeyWord); }
+    char* Keys() { return reinterpret_cast<char*>(m_Words.data() + m_lKeyWord); }
+
     std::uint16_t m_wAttributes = CdxNode::kLeaf;
     std::uint32_t m_lLeft = kNoPage;
     std::uint32_t m_lRight = kNoPage;
     std::size_t m_lKeyLength = 0;
-    std::vector<char> m_Keys;               // Size() keys of m_lKeyLength bytes, end to end
-    std::vector<std::uint32_t> m_Records;   // one per entry
-    std::vector<std::uint32_t> m_Children;  // interior nodes: one per entry; leaves: none
+    std::size_t m_lSize = 0;
+    std::size_t m_lKeyWord = 0;  // where the keys start in m_Words
+    // Size() record numbers; interior nodes: Size() children; Size() keys of m_lKeyLength
+    // bytes, end to end (the last word padded).
+    std::vector<std::uint32_t> m_Words;
 };
 
 }  // namespace plat::xbase

@@ -94,13 +94,16 @@ TEST(CdxPackedNode, InteriorNodesKeepEachChildBesideItsEntry) {
     EXPECT_FALSE(decoded.IsLeaf());
     EXPECT_TRUE(decoded.IsRoot());
     EXPECT_EQ(EntriesOf(decoded), node.m_Entries);
-    EXPECT_EQ(decoded.Children(), node.m_Children);
+    auto children = [](const CdxPackedNode& in_Node) {
+        return std::vector<std::uint32_t>(in_Node.Children().begin(), in_Node.Children().end());
+    };
+    EXPECT_EQ(children(decoded), node.m_Children);
     for (std::size_t i = 0; i < node.m_Children.size(); ++i) {
         EXPECT_EQ(decoded.Child(i), node.m_Children[i]);
         EXPECT_EQ(decoded.Record(i), node.m_Entries[i].m_lRecord);
     }
     EXPECT_EQ(decoded.Unpack().m_Children, node.m_Children);
-    EXPECT_EQ(CdxPackedNode::Pack(node, lKeyLength).Children(), node.m_Children);
+    EXPECT_EQ(children(CdxPackedNode::Pack(node, lKeyLength)), node.m_Children);
 }
 
 // Searches bisect a node and walks step through it: entries out of order, by key or by the

@@ -54,7 +54,7 @@ std::optional<std::uint64_t> CdxPageCache::FindCount(std::uint32_t in_lPage) con
     return found->second;
 }
 
-CdxPageCache::UseList::iterator* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) {
+CdxPageCache::Held* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) {
     std::size_t lNumber = in_lPage / kCdxPageSize;
     std::size_t lBlock = lNumber >> kBlockShift;
     if (lBlock >= m_Blocks.size()) {
@@ -69,44 +69,51 @@ CdxPageCache::UseList::iterator* CdxPageCache::Lookup(std::uint32_t in_lPage, bo
             return nullptr;
         }
         pBlock = std::make_unique<Block>();
-        std::fill(std::begin(pBlock->m_At), std::end(pBlock->m_At), m_Uses.end());
     }
     return &pBlock->m_At[lNumber & (kBlockPages - 1)];
 }
 
 std::shared_ptr<const CdxPackedNode> CdxPageCache::Find(std::uint32_t in_lPage) {
-    UseList::iterator* pAt = Lookup(in_lPage, false);
-    if (pAt == nullptr || *pAt == m_Uses.end()) {
+    Held* pHeld = Lookup(in_lPage, false);
+    if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
         return nullptr;
     }
-    if (*pAt != m_Uses.begin()) {
-        m_Uses.splice(m_Uses.begin(), m_Uses, *pAt);
-    }
-    (*pAt)->m_lUsed = ++m_pBudget->m_lUses;
-    return (*pAt)->m_pNode;
+    CdxPackedNode::Prefetch(pHeld->m_Memory.data(), pHeld->m_Memory.size_bytes());
+    pHeld->m_bUsed = true;
+    return pHeld->m_pNode;
 }
 
 std::size_t CdxPageCache::BytesOf(const CdxPackedNode& in_Node) {
-    // The list's slot and the table's place, the node's control block and the node.
-    return sizeof(Slot) + 2 * sizeof(void*) + 48 + in_Node.MemoryBytes();
+    // The list's node, the table's entry, the node's control block and the node.
+    return sizeof(Slot) + 2 * sizeof(void*) + sizeof(Held) + 48 + in_Node.MemoryBytes();
 }
 
 void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
     Budget& budget = *m_pBudget;
     while (budget.m_lBytes + in_lBytes > budget.m_lBudget) {
-        // The least recently used page of all the caches of the budget goes.
+        // The page placed longest ago of all the caches of the budget goes, unless it was
+        // used since: then it is placed again. Every mark is cleared so, and the loop ends.
         CdxPageCache* pOldest = nullptr;
         for (CdxPageCache* pMember : budget.m_Members) {
             if (!pMember->m_Uses.empty() &&
                 (pOldest == nullptr ||
-                 pMember->m_Uses.back().m_lUsed < pOldest->m_Uses.back().m_lUsed)) {
+                 pMember->m_Uses.back().m_lPlaced < pOldest->m_Uses.back().m_lPlaced)) {
                 pOldest = pMember;
             }
         }
         if (pOldest == nullptr) {
             return;  // nothing left to drop: the page is kept all the same
         }
-        pOldest->Drop(std::prev(pOldest->m_Uses.end()));
+        UseList& uses = pOldest->m_Uses;
+        UseList::iterator at = std::prev(uses.end());
+        Held& held = *pOldest->Lookup(at->m_lPage, false);
+        if (held.m_bUsed) {
+            held.m_bUsed = false;
+            at->m_lPlaced = ++budget.m_lUses;
+            uses.splice(uses.begin(), uses, at);
+            continue;
+        }
+        pOldest->Drop(at);
     }
 }
 
@@ -114,25 +121,26 @@ void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNo
     Forget(in_lPage);
     std::size_t lBytes = BytesOf(*in_pNode);
     MakeRoom(lBytes);
-    UseList::iterator* pAt = Lookup(in_lPage, true);
-    m_Uses.push_front(Slot{in_lPage, std::move(in_pNode), lBytes, ++m_pBudget->m_lUses});
-    *pAt = m_Uses.begin();
+    Held* pHeld = Lookup(in_lPage, true);
+    m_Uses.push_front(Slot{in_lPage, lBytes, ++m_pBudget->m_lUses});
+    std::span<const std::uint32_t> memory = in_pNode->Memory();
+    *pHeld = Held{std::move(in_pNode), memory, m_Uses.begin(), false};
     ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
     m_lBytes += lBytes;
     m_pBudget->m_lBytes += lBytes;
 }
 
 void CdxPageCache::Forget(std::uint32_t in_lPage) {
-    UseList::iterator* pAt = Lookup(in_lPage, false);
-    if (pAt != nullptr && *pAt != m_Uses.end()) {
-        Drop(*pAt);
+    Held* pHeld = Lookup(in_lPage, false);
+    if (pHeld != nullptr && pHeld->m_pNode != nullptr) {
+        Drop(pHeld->m_At);
     }
 }
 
 void CdxPageCache::Drop(UseList::iterator in_At) {
     std::size_t lBlock = in_At->m_lPage / kCdxPageSize >> kBlockShift;
     std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
-    pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)] = m_Uses.end();
+    pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)] = Held{};
     if (--pBlock->m_lCount == 0) {
         pBlock.reset();
     }

@@ -7,13 +7,14 @@
 // while a change is under way are dropped too: the counter they were read under is raised
 // when that change ends.
 //
-// The cache holds decoded pages up to a memory budget, the least recently used going first,
-// and the tag's root offset. The caches of one index file's tags share one budget (Share):
-// the tags a program uses take the room the others leave, and the least recently used page
-// of all of them goes first. Pages are kept in compact form (CdxPackedNode.h), about their key
-// bytes plus eight bytes an entry: a 48 MiB budget holds every page of a tag over a few million
-// short keys, and the upper levels and the recently used leaves of a larger one. Nodes are
-// shared, immutable once cached: a writer edits an unpacked copy.
+// The cache holds decoded pages up to a memory budget, the pages unused longest going first
+// (a page used since it was placed gets a second chance), and the tag's root offset. The
+// caches of one index file's tags share one budget (Share): the tags a program uses take the
+// room the others leave, and the page unused longest of all of them goes first. Pages are kept in
+// compact form (CdxPackedNode.h), about their key bytes plus eight bytes an entry: a 48 MiB budget
+// holds every page of a tag over a few million short keys, and the upper levels and the recently
+// used leaves of a larger one. Nodes are shared, immutable once cached: a writer edits an unpacked
+// copy.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -26,6 +27,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +50,7 @@ public:
         friend class CdxPageCache;
         std::size_t m_lBudget;
         std::size_t m_lBytes = 0;
-        std::uint64_t m_lUses = 0;  // a clock of uses: a page's last use is a reading of it
+        std::uint64_t m_lUses = 0;  // a clock, raised whenever a page is placed at the front
         std::vector<CdxPageCache*> m_Members;
     };
 
@@ -97,33 +99,46 @@ public:
     }
 
 private:
-    // Pages by use, the most recent first.
+    // Pages by the time they were placed at the front of the list, the most recent first.
+    // A use only marks the page (Held::m_bUsed): it does not move it, which would touch its
+    // neighbours in the list, cache misses of their own, on every page every search passes.
+    // When room is needed, the page at the back goes unless it was used since it was placed;
+    // then it is placed at the front again, unmarked (a second chance), and the next one is
+    // looked at. A page in use thus stays, and the pages unused longest go first.
     struct Slot {
         std::uint32_t m_lPage = kNoPage;
-        std::shared_ptr<const CdxPackedNode> m_pNode;
         std::size_t m_lBytes = 0;
-        std::uint64_t m_lUsed = 0;  // the budget's clock at the last use
+        std::uint64_t m_lPlaced = 0;  // the budget's clock when placed at the front
     };
     using UseList = std::list<Slot>;
-    // A page's place in the use list, found by its number (offset / 512) in blocks of
-    // kBlockPages numbers, a block made while a page of it is cached: a lookup is two
-    // indexings, and the table costs memory only for the stretches of the file that cached
-    // pages lie in (the list's end marks a number not cached).
+    // A cached page (none while m_pNode is null): the node, where its entries lie in memory,
+    // its place in the use list and its mark of use, kept where a lookup finds the page: a use
+    // reads and writes nothing more, and asks for the node's entries while the node itself is
+    // still on its way from memory.
+    struct Held {
+        std::shared_ptr<const CdxPackedNode> m_pNode;
+        std::span<const std::uint32_t> m_Memory;
+        UseList::iterator m_At;
+        bool m_bUsed = false;
+    };
+    // A page's entry, found by its number (offset / 512) in blocks of kBlockPages numbers, a
+    // block made while a page of it is cached: a lookup is two indexings, and the table costs
+    // memory only for the stretches of the file that cached pages lie in.
     static constexpr std::size_t kBlockShift = 6;
     static constexpr std::size_t kBlockPages = std::size_t{1} << kBlockShift;
     struct Block {
-        UseList::iterator m_At[kBlockPages];
+        Held m_At[kBlockPages];
         std::size_t m_lCount = 0;
     };
 
     // The memory a decoded node takes, roughly.
     static std::size_t BytesOf(const CdxPackedNode& in_Node);
-    // The place of a page in the use list (the list's end when it is not cached); with
-    // in_bMake, the table's block for it is made when missing (else null answers "none").
-    UseList::iterator* Lookup(std::uint32_t in_lPage, bool in_bMake);
+    // The entry of a page (its node null when it is not cached); with in_bMake, the table's
+    // block for it is made when missing (else null answers "none").
+    Held* Lookup(std::uint32_t in_lPage, bool in_bMake);
     void Drop(UseList::iterator in_At);
-    // Frees room for in_lBytes in the budget, dropping the least recently used pages of the
-    // caches sharing it.
+    // Frees room for in_lBytes in the budget, dropping the pages unused longest of the caches
+    // sharing it.
     void MakeRoom(std::size_t in_lBytes);
     void Leave();
 

@@ -121,7 +121,11 @@ Status MemoFile::CheckSizeNow(std::uint64_t in_lBlock, std::uint64_t in_lEnd,
                        in_pWhat);
 }
 
-Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
+Result<MemoBlockHeader> MemoFile::ReadStart(std::uint64_t in_lBlock,
+                                            std::span<std::uint8_t> io_Start,
+                                            std::size_t& io_lRead) const {
+    assert(io_Start.size() >= kMemoBlockHeaderSize);
+    io_lRead = 0;
     std::uint64_t lOffset = in_lBlock * m_wBlockSize;
     if (lOffset < kMemoHeaderSize) {
         return CorruptFile("memo block " + std::to_string(in_lBlock) +
@@ -132,12 +136,22 @@ Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const
         !held) {
         return held;
     }
-    std::array<std::uint8_t, kMemoBlockHeaderSize> bytes{};
-    if (Status read = m_File.ReadAt(lOffset, bytes); !read) {
+    // The size seen now holds the header: the bytes after it are read as far as it reaches.
+    std::uint64_t lEnd = std::min<std::uint64_t>(lOffset + io_Start.size(), m_lSizeSeen);
+    std::span<std::uint8_t> bytes = io_Start.first(static_cast<std::size_t>(lEnd - lOffset));
+    Status read = m_File.ReadAt(lOffset, bytes);
+    if (!read && bytes.size() > kMemoBlockHeaderSize) {
+        // The file was cut shorter since its size was seen, maybe only past this value: the
+        // header alone says what the value needs.
+        bytes = bytes.first(kMemoBlockHeaderSize);
+        read = m_File.ReadAt(lOffset, bytes);
+    }
+    if (!read) {
         return read;
     }
-    if (Status held = CheckRead(in_lBlock, lOffset + kMemoBlockHeaderSize, bytes.back(),
-                                " lies outside the values of the file");
+    if (Status held =
+            CheckRead(in_lBlock, lOffset + kMemoBlockHeaderSize, bytes[kMemoBlockHeaderSize - 1],
+                      " lies outside the values of the file");
         !held) {
         return held;
     }
@@ -147,18 +161,37 @@ Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const
         !held) {
         return held;
     }
+    io_lRead = bytes.size();
     return header;
 }
 
+Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const {
+    std::array<std::uint8_t, kMemoBlockHeaderSize> bytes{};
+    std::size_t lRead = 0;
+    return ReadStart(in_lBlock, bytes, lRead);
+}
+
 Status MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value) const {
-    Result<MemoBlockHeader> header = ReadBlockHeader(in_lBlock);
+    // A file read costs a system call once the value lies past what the mapping keeps: one
+    // read brings the header and the start of the value, all of a short one.
+    std::array<std::uint8_t, kFirstRead> start;
+    std::size_t lRead = 0;
+    Result<MemoBlockHeader> header = ReadStart(in_lBlock, start, lRead);
     if (!header) {
         return header.GetStatus();
     }
     io_Value.resize(header->m_lLength);
+    std::size_t lHave = std::min(io_Value.size(), lRead - kMemoBlockHeaderSize);
+    std::copy_n(start.begin() + kMemoBlockHeaderSize, lHave, io_Value.begin());
     std::uint64_t lOffset = in_lBlock * m_wBlockSize + kMemoBlockHeaderSize;
-    if (Status read = m_File.ReadAt(lOffset, io_Value); !read || io_Value.empty()) {
-        return read;
+    if (lHave < io_Value.size()) {
+        if (Status read = m_File.ReadAt(lOffset + lHave, std::span(io_Value).subspan(lHave));
+            !read) {
+            return read;
+        }
+    }
+    if (io_Value.empty()) {
+        return {};
     }
     return CheckRead(in_lBlock, lOffset + io_Value.size(), io_Value.back(),
                      " claims more bytes than the file holds");

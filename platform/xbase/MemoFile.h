@@ -8,6 +8,7 @@
 // the table's allocation lock, which the caller holds: the data file's append lock
 // (DataFile.cpp), so that one lock serves an append's record and its memo values. Values are
 // read through a shared mapping of the file (SharedMapping.h): no system call per read.
+// A value's header and its first bytes come in one read (a value that short takes no more).
 // Reads check every block number and length against the file's size first: the size this
 // handle last saw, asked of the file again only when a value reaches past it (files grow
 // as values are added; a value inside the size seen needs no question). A file cut shorter
@@ -76,6 +77,15 @@ public:
                         std::span<const std::uint8_t> in_Value, bool in_bPadToBlock);
 
 private:
+    // The bytes the first read of a value takes, its header included (no more than the file
+    // holds as far as this handle saw it).
+    static constexpr std::size_t kFirstRead = 512;
+
+    // Reads the header of the value at in_lBlock and, in the same read, the bytes after it up
+    // to io_Start.size() in all (at least the header's) or the end of the size seen;
+    // io_lRead answers how many. The header is checked as ReadBlockHeader checks it.
+    Result<MemoBlockHeader> ReadStart(std::uint64_t in_lBlock, std::span<std::uint8_t> io_Start,
+                                      std::size_t& io_lRead) const;
     // Corrupt (naming in_lBlock) unless the file holds in_lEnd bytes: checked against the
     // size seen, and asked of the file when past it.
     Status CheckHeld(std::uint64_t in_lBlock, std::uint64_t in_lEnd, const char* in_pWhat) const;

@@ -185,6 +185,42 @@ TEST_F(MemoTest, ValueCutOffAfterTheReaderSawTheFileIsReportedNotReadAsZeros) {
     }
 }
 
+// A value's header and its first bytes come in one read that reaches past the value when
+// the file did. A file cut shorter after the reader saw its size, past the value's end but
+// short of that read's, still gives the value; the values the cut took are reported.
+TEST_F(MemoTest, ValueBeforeTheCutOfAFileReadsWhenTheFirstReadReachesPastTheCut) {
+    auto pTable = CreateSample();
+    // The second value's block starts 37 bytes before the file's second 4096-byte page: its
+    // 28 bytes end in the first page, the first read of it reaches into the second.
+    const std::string values[] = {SampleValue(3500, 'a'), SampleValue(20, 'b'),
+                                  SampleValue(1000, 'c')};
+    ASSERT_NE(values[1].back(), '\0');
+    for (const std::string& value : values) {
+        AppendRecord(*pTable, "r", "", &value);
+    }
+    ASSERT_EQ(pTable->Go(2), EngineResult::kOk);
+    Result<std::uint64_t> lBlock = ParseMemoReference(pTable->FieldBytes(*pTable->Field("NOTES")));
+    ASSERT_TRUE(lBlock);
+    ASSERT_EQ(*lBlock * 33, 4096u - 37u);
+    pTable.reset();
+
+    auto pReader = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pReader, nullptr) << m_Context.LastError();
+    for (std::int32_t lRecNo = 1; lRecNo <= 3; ++lRecNo) {
+        ASSERT_EQ(pReader->Go(lRecNo), EngineResult::kOk);
+        ASSERT_EQ(ReadNotes(*pReader), values[lRecNo - 1]);
+    }
+    std::filesystem::resize_file(Base().string() + ".fpt", 4096);
+    for (std::int32_t lRecNo = 2; lRecNo >= 1; --lRecNo) {
+        ASSERT_EQ(pReader->Go(lRecNo), EngineResult::kOk);
+        EXPECT_EQ(ReadNotes(*pReader), values[lRecNo - 1]) << lRecNo;
+    }
+    ASSERT_EQ(pReader->Go(3), EngineResult::kOk);
+    std::vector<std::uint8_t> value;
+    EXPECT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), value), EngineResult::kFailed);
+    EXPECT_NE(m_Context.LastError().find("table.fpt"), std::string::npos) << m_Context.LastError();
+}
+
 TEST_F(MemoTest, AssignMemoRefusesCharacterFieldsAndAssignBytesRefusesMemoFields) {
     auto pTable = CreateSample();
     ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
