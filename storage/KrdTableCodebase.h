@@ -188,8 +188,11 @@ private:
     // From the record reached, steps on in_lCount at a time past records marked deleted. The
     // engine reads a record a step reached at its first use, its mark alone when asked for it
     // first: a mark that cannot be read leaves the handle on no record, and the move fails.
+    // Each mark is asked for as a walk asks it (IsDeletedInWalk), so the marks of the records
+    // ahead are loading while the steps to them are made.
     std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached) {
-        while (in_Reached == plat::xbase::EngineResult::kOk && m_Handle->IsDeleted()) {
+        while (in_Reached == plat::xbase::EngineResult::kOk &&
+               m_Handle->IsDeletedInWalk(in_lCount > 0)) {
             in_Reached = m_Handle->Skip(in_lCount);
         }
         return in_Reached == plat::xbase::EngineResult::kOk && m_Handle->RecordNumber() >= 1 ? 0

@@ -47,6 +47,12 @@ public:
     bool IsEof() const { return m_bEof; }
     // The current record, 0 when there is none.
     std::uint32_t Record() const { return m_bOnEntry ? m_Current.m_lRecord : 0; }
+    // The record in_lSteps skips (in_bForward, else backwards) would reach when it lies in
+    // the current entry's leaf, else 0: a hint for reading ahead (RecordOrder::Upcoming), from
+    // a leaf that may be out of date.
+    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const {
+        return m_bOnEntry ? m_Place.LeafNeighbour(in_bForward == Ascending(), in_lSteps) : 0;
+    }
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
     Result<double> Position() const;

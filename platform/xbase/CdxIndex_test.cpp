@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -370,6 +371,52 @@ TEST_F(CdxIndexTest, ACursorSteppedOntoAnEntryAnswersFromThatEntry) {
             }
             EXPECT_EQ(walker.Skip(1).Value(), lAfter);
         }
+    }
+}
+
+// The cursor's look ahead (records read ahead of a walk) names, when it names a record at
+// all, the record that many skips would reach, in either direction and in ascending and
+// descending tags; it names none off an entry. Within a leaf it knows them: a walk over many
+// leaves is named ahead at most of its steps.
+TEST_F(CdxIndexTest, TheCursorsLookAheadNamesOnlyRecordsItsSkipsReach) {
+    for (bool bDescending : {false, true}) {
+        SCOPED_TRACE(bDescending ? "descending" : "ascending");
+        auto index = Make({{"NAME", "UPPER(NAME)", "", false, bDescending}});
+        for (std::uint32_t n = 1; n <= 400; ++n) {
+            // Names out of record order, some repeated.
+            std::string text = std::to_string(1000 + (n * 37) % 150);
+            testing::Require(index->OnAppend(n, TestRecord{n, "N" + text}.Bytes()));
+        }
+        CdxCursor cursor(*index, 0);
+        std::vector<std::uint32_t> walked;
+        std::vector<std::array<std::uint32_t, 6>> named;  // steps 1-3 forwards, then backwards
+        for (std::uint32_t r = cursor.Top().Value(); r != 0; r = cursor.Skip(1).Value()) {
+            walked.push_back(r);
+            std::array<std::uint32_t, 6> ahead{};
+            for (std::size_t k = 1; k <= 3; ++k) {
+                ahead[k - 1] = cursor.Upcoming(true, k);
+                ahead[k + 2] = cursor.Upcoming(false, k);
+            }
+            named.push_back(ahead);
+        }
+        ASSERT_EQ(walked.size(), 400u);
+        EXPECT_EQ(cursor.Upcoming(true, 1), 0u);  // past the end: on no entry
+        EXPECT_EQ(cursor.Upcoming(false, 1), 0u);
+        std::size_t lNamed = 0;
+        for (std::size_t i = 0; i < walked.size(); ++i) {
+            for (std::size_t k = 1; k <= 3; ++k) {
+                std::uint32_t lForward = i + k < walked.size() ? walked[i + k] : 0;
+                std::uint32_t lBackward = i >= k ? walked[i - k] : 0;
+                if (named[i][k - 1] != 0) {
+                    EXPECT_EQ(named[i][k - 1], lForward) << "entry " << i << ", " << k << " on";
+                    ++lNamed;
+                }
+                if (named[i][k + 2] != 0) {
+                    EXPECT_EQ(named[i][k + 2], lBackward) << "entry " << i << ", " << k << " back";
+                }
+            }
+        }
+        EXPECT_GT(lNamed, walked.size() * 3 / 2) << "the look ahead names too few";
     }
 }
 

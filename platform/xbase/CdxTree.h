@@ -96,6 +96,21 @@ public:
             const Step& leaf = m_Path.back();
             return leaf.Node().Record(leaf.m_lIndex);
         }
+        // The record number of the entry in_lSteps after (in_bUp) or before the place's entry
+        // when it lies in the same leaf, else 0. Read from the place's own immutable leaf
+        // without checking the change counter: a hint, not an answer.
+        std::uint32_t LeafNeighbour(bool in_bUp, std::size_t in_lSteps) const {
+            if (!m_bSet || m_Path.empty() || m_Path.back().m_pNode == nullptr) {
+                return 0;
+            }
+            const CdxPackedNode& leaf = m_Path.back().Node();
+            std::size_t lIndex = m_Path.back().m_lIndex;
+            if (in_bUp) {
+                return lIndex + in_lSteps < leaf.Size() ? leaf.Record(lIndex + in_lSteps) : 0;
+            }
+            return in_lSteps <= lIndex && lIndex < leaf.Size() ? leaf.Record(lIndex - in_lSteps)
+                                                               : 0;
+        }
 
     private:
         friend class CdxTree;

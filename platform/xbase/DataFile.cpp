@@ -342,11 +342,6 @@ EngineResult DataFile::SetProductionIndexFlag(bool in_bSet) {
 
 // ---- records -----------------------------------------------------------------------------
 
-std::uint64_t DataFile::RecordOffset(std::uint32_t in_lRecNo) const {
-    return m_Header.m_wHeaderLength +
-           static_cast<std::uint64_t>(in_lRecNo - 1) * m_Header.m_Layout.m_lRecordLength;
-}
-
 Result<std::uint32_t> DataFile::ReadRecordCount() {
     if (!m_Data.IsOpen()) {
         return Status::Failure(ErrorCode::Unsupported, DataPath().string() + " is closed");
@@ -485,12 +480,27 @@ bool DataFile::ReadDeferredRecord() const {
 }
 
 bool DataFile::IsDeferredRecordDeleted() const {
+    const std::uint64_t lOffset = RecordOffset(static_cast<std::uint32_t>(m_lRecNo));
     std::array<std::uint8_t, 1> mark{};
-    if (m_Data.ReadAt(RecordOffset(static_cast<std::uint32_t>(m_lRecNo)), mark) &&
+    // Through the mapping at the least cost; when it does not serve the byte, as any read.
+    if ((m_Data.ReadMappedByte(lOffset, mark[0]) || m_Data.ReadAt(lOffset, mark)) &&
         (mark[0] == kLiveFlag || mark[0] == kDeletedFlag)) {
         return mark[0] == kDeletedFlag;
     }
     return ReadDeferredRecord() && m_Record[0] == kDeletedFlag;
+}
+
+bool DataFile::IsDeletedInWalk(bool in_bForward) const {
+    // Record-number order needs no hint: the processor follows a sequential walk by itself.
+    // Two steps ahead: a step takes about as long as a load from memory, so the mark is in
+    // the cache when the walk gets there (one step ahead leaves part of the wait).
+    constexpr std::size_t kStepsAhead = 2;
+    if (m_pOrder != nullptr) {
+        if (std::uint32_t lAhead = m_pOrder->Upcoming(in_bForward, kStepsAhead); lAhead >= 1) {
+            m_Data.Prefetch(RecordOffset(lAhead));
+        }
+    }
+    return IsDeleted();
 }
 
 EngineResult DataFile::Go(std::int32_t in_lRecNo) {

@@ -121,6 +121,12 @@ public:
         }
         return !m_Record.empty() && m_Record[0] == kDeletedFlag;
     }
+    // IsDeleted as a walk in the selected order (in_bForward, else backwards) asks it at
+    // each step: the same answer, and the mark of a record a few steps ahead, when the order
+    // knows it without reading, starts loading, so that the walk finds it loaded when it gets
+    // there instead of waiting for memory at every step. The look ahead changes nothing and
+    // reads nothing; when it is out of date (another handle's change) it costs only time.
+    bool IsDeletedInWalk(bool in_bForward) const;
     EngineResult Delete();  // marks the buffer's record deleted
     EngineResult Recall();  // clears the mark
 
@@ -165,7 +171,10 @@ private:
     Status TakeAccessLocks();
     Result<std::uint32_t> ReadRecordCount();
     Status ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const;
-    std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const;
+    std::uint64_t RecordOffset(std::uint32_t in_lRecNo) const {
+        return m_Header.m_wHeaderLength +
+               static_cast<std::uint64_t>(in_lRecNo - 1) * m_Header.m_Layout.m_lRecordLength;
+    }
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
     // The edge of the engine's interface: the failure's text goes to the context; kFailed.

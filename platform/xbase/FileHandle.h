@@ -54,6 +54,14 @@ public:
     // (ErrorCode::Corrupt, naming the offset the file should reach).
     Status ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const;
     Status WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes);
+    // Reads the byte at in_Offset through the mapping alone (SharedMapping::ReadByte); false
+    // when the mapping does not serve it, and the caller reads it with ReadAt.
+    bool ReadMappedByte(std::uint64_t in_Offset, std::uint8_t& io_Byte) const {
+        return m_View.ReadByte(in_Offset, io_Byte);
+    }
+    // A hint that the byte at in_Offset is read soon: its cache line starts loading when the
+    // file is mapped (SharedMapping::Prefetch); nothing else happens.
+    void Prefetch(std::uint64_t in_Offset) const { m_View.Prefetch(in_Offset); }
     Result<std::uint64_t> Size() const;
     Status Truncate(std::uint64_t in_Size);
     // Waits until the file's bytes (and length) are on the disk.

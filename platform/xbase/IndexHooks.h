@@ -82,6 +82,12 @@ public:
     // True when a step from the record needs none of its bytes (the order stands on the
     // record's own entry); Next and Previous then ignore in_Record.
     virtual bool StandsOn(std::int32_t /*in_lRecNo*/) const { return false; }
+    // The record in_lSteps steps from the current one (in_bForward: by Next, else by
+    // Previous) when the order knows it without reading anything, else 0. A hint for reading
+    // ahead, which may be out of date (another handle's change): the steps answer the truth.
+    virtual std::uint32_t Upcoming(bool /*in_bForward*/, std::size_t /*in_lSteps*/) const {
+        return 0;
+    }
 };
 
 }  // namespace plat::xbase

@@ -38,6 +38,9 @@ public:
     bool StandsOn(std::int32_t in_lRecNo) const override {
         return in_lRecNo >= 1 && m_Cursor.Record() == static_cast<std::uint32_t>(in_lRecNo);
     }
+    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const override {
+        return m_Cursor.Upcoming(in_bForward, in_lSteps);
+    }
 
     // Puts the cursor on the record, unless it stands on one of the record's entries.
     void StandOn(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {

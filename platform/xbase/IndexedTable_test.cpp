@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/xbase/XbaseTestSupport.h"
@@ -571,6 +572,75 @@ TEST_F(IndexedTableTest, AMarkAskedForAfterAStepIsReadAloneAndTheFieldsAtTheirFi
     EXPECT_EQ(pTable->RecordNumber(), -1);
     EXPECT_NE(m_Context.LastError().find("record 3"), std::string::npos) << m_Context.LastError();
     EXPECT_EQ(NameOf(*pTable), std::string(10, ' '));
+}
+
+// A walk that asks for each record's mark as it goes (and so reads the marks of records
+// ahead early) answers the marks as they are when it reaches each record: records another
+// handle marks or unmarks ahead of it, in the middle of the walk, are passed over or met,
+// forwards and backwards.
+TEST_F(IndexedTableTest, AWalkThatReadsMarksAheadAnswersMarksSetAheadOfItByAnotherHandle) {
+    auto pTable = CreateSample();
+    auto pIndex = IndexSample(*pTable);
+    for (std::uint32_t n = 1; n <= 300; ++n) {
+        ASSERT_TRUE(AppendNumbered(*pTable, n)) << m_Context.LastError();
+    }
+    ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+    Context otherContext;
+    auto pOther = DataFile::Open(otherContext, Base());
+    ASSERT_NE(pOther, nullptr) << otherContext.LastError();
+    ASSERT_NE(IndexedTable::OpenProduction(*pOther), nullptr) << otherContext.LastError();
+    auto mark = [&](std::int32_t in_lRecord, bool in_bDelete) {
+        ASSERT_EQ(pOther->Go(in_lRecord), EngineResult::kOk);
+        ASSERT_EQ(in_bDelete ? pOther->Delete() : pOther->Recall(), EngineResult::kOk);
+        ASSERT_EQ(pOther->Flush(), EngineResult::kOk) << otherContext.LastError();
+    };
+    pIndex->Select("NAME");
+    std::vector<std::int32_t> order;
+    for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
+        order.push_back(pTable->RecordNumber());
+    }
+    ASSERT_EQ(order.size(), 300u);
+
+    // Walks the order (in_lStep 1 or -1) from its first or last record, asking each record's
+    // mark as a walk does; at the record at in_lAt, in_Change runs. The live records met.
+    auto walk = [&](std::int32_t in_lStep, std::size_t in_lAt,
+                    const std::function<void()>& in_Change) {
+        std::vector<std::int32_t> live;
+        bool bForward = in_lStep > 0;
+        std::size_t lMet = 0;
+        for (EngineResult r = bForward ? pTable->Top() : pTable->Bottom(); r == EngineResult::kOk;
+             r = pTable->Skip(in_lStep)) {
+            if (lMet++ == in_lAt) {
+                in_Change();
+            }
+            if (!pTable->IsDeletedInWalk(bForward)) {
+                live.push_back(pTable->RecordNumber());
+            }
+        }
+        return live;
+    };
+    // Marked one, two and four steps ahead of the walk, and at its end.
+    std::vector<std::int32_t> live = walk(1, 100, [&] {
+        for (std::size_t i : {101, 102, 104, 299}) {
+            mark(order[i], true);
+        }
+    });
+    std::vector<std::int32_t> expected = order;
+    for (std::size_t i : {299, 104, 102, 101}) {
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    EXPECT_EQ(live, expected);
+    // Backwards: one of them unmarked, another marked, ahead of the walk.
+    live = walk(-1, 196, [&] {
+        mark(order[102], false);
+        mark(order[100], true);
+    });
+    expected = order;
+    for (std::size_t i : {299, 104, 101, 100}) {
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(live, expected);
 }
 
 // A walk that reads the fields of every record gets the same records and bytes as reads of

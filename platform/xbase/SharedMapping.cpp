@@ -196,6 +196,20 @@ bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_By
     return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());
 }
 
+bool SharedMapping::GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_Byte) {
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 0) != 0) {
+        return false;
+    }
+    t_pGuard = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    // A volatile load: the compiler keeps it between the fences, where the guard is set.
+    io_Byte = *static_cast<const volatile std::uint8_t*>(in_pByte);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_pGuard = nullptr;
+    return true;
+}
+
 bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
                                 std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const {
     auto inside = [&](std::uint64_t in_lOffset, std::size_t in_lSize) {

@@ -58,6 +58,20 @@ public:
     // Copies io_Bytes.size() bytes from in_lOffset; false when they lie outside the mapping
     // or the resident budget, or the file does not hold them.
     bool Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
+    // Reads the one byte at in_lOffset as Read does, with the least work on the way (a walk
+    // reads a record's deletion mark at every step): the span check is inline and the byte
+    // is loaded under the fault guard without a copy routine. False when Read would be.
+    bool ReadByte(std::uint64_t in_lOffset, std::uint8_t& io_Byte) const {
+        if (in_lOffset >= m_lLength) {
+            return false;  // also when nothing is mapped (length 0)
+        }
+        std::uint64_t lSpan = in_lOffset >> kSpanShift;
+        if (lSpan != m_lLastSpan && (m_pTouched[lSpan / 64] >> (lSpan % 64) & 1) == 0 &&
+            !Admit(in_lOffset, 1)) {
+            return false;
+        }
+        return GuardedLoad(m_pBase + in_lOffset, io_Byte);
+    }
     // Reads two ranges as Read does, the second one's bytes loaded only after the first
     // one's (a fence between them): for values another process writes in a known order.
     bool ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
@@ -67,12 +81,23 @@ public:
     // hold them. The store is ordered after every earlier write of this thread (positioned
     // writes included) and before every later one, as other processes see them.
     bool Write(std::uint64_t in_lOffset, std::span<const std::uint8_t> in_Bytes);
+    // Starts loading the cache line of the byte at in_lOffset, when the mapping covers it: a
+    // hint that a read of it follows soon. It cannot fault (a prefetch of a page the file
+    // does not hold, or that is not mapped in yet, is dropped), reads nothing for the caller
+    // and counts no span against the budget (it makes nothing resident).
+    void Prefetch(std::uint64_t in_lOffset) const {
+        if (in_lOffset < m_lLength) {
+            __builtin_prefetch(m_pBase + in_lOffset);
+        }
+    }
 
 private:
     static constexpr unsigned kSpanShift = 16;  // 64 KiB
     // True when the spans of a read were touched before or still fit the budget (then they
     // count as touched).
     bool Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const;
+    // Loads the byte under the fault guard; false when the file does not hold it.
+    static bool GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_Byte);
 
     std::uint8_t* m_pBase = nullptr;
     std::uint64_t m_lLength = 0;

@@ -115,5 +115,77 @@ TEST_F(SharedMappingTest, ReadsPastTheResidentBudgetStillSeeEveryWrite) {
     }
 }
 
+// A byte read through the mapping alone (the read of a deletion mark at every step of a walk)
+// answers the file's byte wherever the mapping serves it, and declines, without faulting,
+// wherever it does not: past the mapping, past the end of a file cut shorter under it, past
+// the resident budget, on a handle not mapped. A plain read still answers those bytes the
+// file holds. A prefetch of any of those bytes does nothing visible and never faults.
+TEST_F(SharedMappingTest, AByteReadThroughTheMappingAloneAnswersOrDeclinesWithoutFaulting) {
+    constexpr std::uint64_t kSpan = 1 << 16;
+    const std::uint64_t lSpans = SharedMapping::kResidentBudget / kSpan + 3;
+    FileHandle writer;
+    Status opened = writer.Open(TempPath("b.bin"), FileHandle::Mode::kCreate);
+    ASSERT_TRUE(opened) << opened.Message();
+    ASSERT_TRUE(writer.Truncate(lSpans * kSpan));  // sparse: holes read as zeros
+    for (std::uint64_t lSpan = 0; lSpan < lSpans; ++lSpan) {
+        ASSERT_TRUE(writer.WriteAt(lSpan * kSpan + 1,
+                                   std::vector<std::uint8_t>{static_cast<std::uint8_t>(lSpan)}));
+    }
+    FileHandle mapped, plain;
+    ASSERT_TRUE(mapped.Open(TempPath("b.bin"), FileHandle::Mode::kReadOnly));
+    ASSERT_TRUE(plain.Open(TempPath("b.bin"), FileHandle::Mode::kReadOnly));
+    const std::uint64_t lMapped = (lSpans - 1) * kSpan;  // the last span lies past the mapping
+    mapped.MapForReading(lMapped);
+
+    // Every span up to the budget is served; the spans past it are declined.
+    const std::uint64_t lBudgetSpans = SharedMapping::kResidentBudget / kSpan;
+    for (std::uint64_t lSpan = 0; lSpan < lSpans; ++lSpan) {
+        std::uint8_t byte = 0xAA;
+        std::uint64_t lOffset = lSpan * kSpan + 1;
+        mapped.Prefetch(lOffset);
+        bool bServed = mapped.ReadMappedByte(lOffset, byte);
+        ASSERT_EQ(bServed, lSpan < lBudgetSpans) << "span " << lSpan;
+        if (bServed) {
+            ASSERT_EQ(byte, static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
+        }
+        std::vector<std::uint8_t> read(1);
+        ASSERT_TRUE(mapped.ReadAt(lOffset, read)) << "span " << lSpan;
+        ASSERT_EQ(read[0], static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
+    }
+
+    // The file cut shorter under the mapping: bytes of its last page still read (as the
+    // file's bytes or zeros past its end), those of pages past it fault and are declined.
+    ASSERT_TRUE(writer.WriteAt(kSpan + 2, std::vector<std::uint8_t>{'z'}));
+    ASSERT_TRUE(writer.Truncate(kSpan + 3));
+    struct Case {
+        std::uint64_t m_lOffset;
+        bool m_bServed;
+        std::uint8_t m_Byte;  // when served
+    };
+    const Case cases[] = {
+        {0, true, 0},
+        {kSpan + 1, true, 1},
+        {kSpan + 2, true, 'z'},
+        {kSpan + 3, true, 0},      // past the end, in the file's last page
+        {kSpan + 8192, false, 0},  // a page past the end: the load faults
+        {lMapped - 1, false, 0},   // the mapping's last byte, long cut off
+        {lMapped, false, 0},       // past the mapping
+        {std::uint64_t{1} << 40, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_lOffset);
+        mapped.Prefetch(c.m_lOffset);
+        plain.Prefetch(c.m_lOffset);
+        std::uint8_t byte = 0xAA;
+        EXPECT_FALSE(plain.ReadMappedByte(c.m_lOffset, byte));  // not mapped: never served
+        ASSERT_EQ(mapped.ReadMappedByte(c.m_lOffset, byte), c.m_bServed);
+        if (c.m_bServed) {
+            EXPECT_EQ(byte, c.m_Byte);
+        }
+    }
+    std::vector<std::uint8_t> read(1);
+    EXPECT_EQ(mapped.ReadAt(kSpan + 8192, read).Code(), ErrorCode::Corrupt);
+}
+
 }  // namespace
 }  // namespace plat::xbase
