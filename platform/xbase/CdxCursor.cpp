@@ -63,6 +63,15 @@ Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward
     return pNext;
 }
 
+Result<bool> CdxCursor::StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp) {
+    Result<bool> bInLeaf = in_Tree.StepInLeaf(m_Place, in_bUp);
+    if (bInLeaf && *bInLeaf) {
+        m_Current.m_lRecord = m_Place.Record();
+        m_bKeyInPlace = true;
+    }
+    return bInLeaf;
+}
+
 void CdxCursor::Take(const CdxEntry* in_pEntry) {
     m_bOnEntry = in_pEntry != nullptr;
     m_bKeyInPlace = false;
@@ -126,14 +135,11 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
     // Stored order is ascending; a descending tag walks it backwards.
     bool bUp = Ascending();
     for (; lCount > 0; --lCount) {
-        // Nearly every step stays in the place's leaf: the counter is read, no key copied.
-        Result<bool> bInLeaf = tree.StepInLeaf(m_Place, bUp);
+        Result<bool> bInLeaf = StepWithinLeaf(tree, bUp);
         if (!bInLeaf) {
             return bInLeaf.GetStatus();
         }
         if (*bInLeaf) {
-            m_Current.m_lRecord = m_Place.Record();
-            m_bKeyInPlace = true;
             continue;
         }
         Result<const CdxEntry*> pNext = Step(tree, true);
@@ -148,13 +154,11 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
         Take(*pNext);
     }
     for (; lCount < 0; ++lCount) {
-        Result<bool> bInLeaf = tree.StepInLeaf(m_Place, !bUp);
+        Result<bool> bInLeaf = StepWithinLeaf(tree, !bUp);
         if (!bInLeaf) {
             return bInLeaf.GetStatus();
         }
         if (*bInLeaf) {
-            m_Current.m_lRecord = m_Place.Record();
-            m_bKeyInPlace = true;
             continue;
         }
         Result<const CdxEntry*> pPrevious = Step(tree, false);
