@@ -70,36 +70,36 @@ void InstallGuard() {
     });
 }
 
-bool GuardedCopy(std::uint8_t* io_pTo, const std::uint8_t* in_pFrom, std::size_t in_lSize) {
+// Runs in_Access, which touches the mapping, under this thread's fault guard: true when it
+// ran to its end, false when it touched bytes the file does not hold (the fault jumped back
+// here). The guard is set before in_Access touches the mapping and cleared after, as the
+// signal handler on this thread sees it.
+template <typename Access>
+bool UnderFaultGuard(const Access& in_Access) {
     sigjmp_buf guard;
     if (sigsetjmp(guard, 0) != 0) {
         return false;  // the file does not hold these bytes
     }
     t_pGuard = &guard;
-    // The guard is set before the copy touches the mapping and cleared after, as the signal
-    // handler on this thread sees it.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(io_pTo, in_pFrom, in_lSize);
+    in_Access();
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t_pGuard = nullptr;
     return true;
 }
 
+bool GuardedCopy(std::uint8_t* io_pTo, const std::uint8_t* in_pFrom, std::size_t in_lSize) {
+    return UnderFaultGuard([&] { std::memcpy(io_pTo, in_pFrom, in_lSize); });
+}
+
 bool GuardedCopyInOrder(std::uint8_t* io_pFirst, const std::uint8_t* in_pFirst,
                         std::size_t in_lFirst, std::uint8_t* io_pSecond,
                         const std::uint8_t* in_pSecond, std::size_t in_lSecond) {
-    sigjmp_buf guard;
-    if (sigsetjmp(guard, 0) != 0) {
-        return false;
-    }
-    t_pGuard = &guard;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(io_pFirst, in_pFirst, in_lFirst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    std::memcpy(io_pSecond, in_pSecond, in_lSecond);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pGuard = nullptr;
-    return true;
+    return UnderFaultGuard([&] {
+        std::memcpy(io_pFirst, in_pFirst, in_lFirst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        std::memcpy(io_pSecond, in_pSecond, in_lSecond);
+    });
 }
 
 }  // namespace
@@ -197,17 +197,8 @@ bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_By
 }
 
 bool SharedMapping::GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_Byte) {
-    sigjmp_buf guard;
-    if (sigsetjmp(guard, 0) != 0) {
-        return false;
-    }
-    t_pGuard = &guard;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    // A volatile load: the compiler keeps it between the fences, where the guard is set.
-    io_Byte = *static_cast<const volatile std::uint8_t*>(in_pByte);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pGuard = nullptr;
-    return true;
+    // A volatile load: the compiler keeps it where the guard is set, and makes no copy call.
+    return UnderFaultGuard([&] { io_Byte = *static_cast<const volatile std::uint8_t*>(in_pByte); });
 }
 
 bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
