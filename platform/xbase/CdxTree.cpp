@@ -156,16 +156,9 @@ Result<std::uint32_t> CdxTree::Root() const {
         return header->m_lRoot;
     }
     // The counter first: pages read after it are at least as new as it says.
-    if (!m_bCounterFresh) {
-        Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
-        if (!lCounter) {
-            return lCounter;
-        }
-        m_lCounter = *lCounter;
+    if (Status taken = TakeCounter(); !taken) {
+        return taken;
     }
-    m_bCounterFresh = false;
-    m_bCounterRead = true;
-    m_pCache->Validate(m_lCounter);
     if (std::optional<std::uint32_t> root = m_pCache->Root()) {
         return *root;
     }
@@ -175,6 +168,22 @@ Result<std::uint32_t> CdxTree::Root() const {
     }
     m_pCache->SetRoot(header->m_lRoot);
     return header->m_lRoot;
+}
+
+Status CdxTree::TakeCounter() const {
+    if (!m_bCounterFresh) {
+        Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
+        if (!lCounter) {
+            return lCounter.GetStatus();
+        }
+        m_lCounter = *lCounter;
+    }
+    m_bCounterFresh = false;
+    m_bCounterRead = true;
+    if (m_pCache != nullptr) {
+        m_pCache->Validate(m_lCounter);
+    }
+    return {};
 }
 
 Status CdxTree::SetRoot(std::uint32_t in_lRoot) {
@@ -686,15 +695,8 @@ Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     }
     // The counter first, as Root reads it: the leaf is the tree's as long as it is unchanged
     // (a change begun since raises it only when it ends).
-    Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
-    if (!lCounter) {
-        return lCounter.GetStatus();
-    }
-    m_lCounter = *lCounter;
-    m_bCounterFresh = false;
-    m_bCounterRead = true;
-    if (m_pCache != nullptr) {
-        m_pCache->Validate(m_lCounter);
+    if (Status taken = TakeCounter(); !taken) {
+        return taken;
     }
     if (m_lCounter != io_Place.m_lCounter) {
         return false;

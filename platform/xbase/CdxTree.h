@@ -223,6 +223,9 @@ private:
         bool m_bChanging = false;
     };
     Result<Stamp> ReadStamp(bool in_bMarkFirst) const;
+    // The counter of this call (read now, unless the read under way has just read it), the
+    // cache dropped when the counter no longer vouches for it.
+    Status TakeCounter() const;
     // Runs a read of the tree (answering a Result) again until no change overlapped it
     // (see above); inside this handle's own change it runs once.
     template <typename Read>
