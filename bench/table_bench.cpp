@@ -5,9 +5,12 @@
 // the memo included), walk-key (a full walk in name order) and walk-memo (the walk reading
 // every field, the memo included), once through KrdTableCodebase and once through the engine
 // directly, in one run. Both sides store the memo in its compressed form through the same
-// compressor and read it back expanded, so the difference is what the table layer adds: its
-// named semaphore, tag selection, value encoding and checks. Read times are those of one pass
-// (all the seeks; one walk), the two sides' passes taking turns.
+// compressor and read it back expanded, and both answer live records only: the table layer
+// passes over records marked deleted by itself, so the engine's side asks every record it
+// reaches for its mark (IsDeleted after a seek, IsDeletedInWalk in a walk), as a program
+// listing a table's records through the engine does. The difference is thus what the table
+// layer adds: its named semaphore, tag selection, value encoding and checks. Read times are
+// those of one pass (all the seeks; one walk), the two sides' passes taking turns.
 // Usage: table_bench [rows].
 #include <algorithm>
 #include <chrono>
@@ -164,7 +167,8 @@ public:
     void Seek(const std::vector<std::uint32_t>& in_Seeks, bool in_bRow) {
         m_pIndex->Select("ID");
         for (std::uint32_t id : in_Seeks) {
-            Check(m_pIndex->Seek(BigEndian(id), true) == plat::xbase::IndexSeek::kExact,
+            Check(m_pIndex->Seek(BigEndian(id), true) == plat::xbase::IndexSeek::kExact &&
+                      !m_pTable->IsDeleted(),
                   "engine seek");
             if (in_bRow) {
                 ReadRow();
@@ -176,6 +180,9 @@ public:
         m_pIndex->Select("NAME");
         std::uint32_t lWalked = 0;
         for (EngineResult r = m_pTable->Top(); r == EngineResult::kOk; r = m_pTable->Skip(1)) {
+            if (m_pTable->IsDeletedInWalk(true)) {
+                continue;
+            }
             ++lWalked;
             if (in_bRow) {
                 ReadRow();
