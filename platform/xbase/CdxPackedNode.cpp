@@ -33,8 +33,7 @@ void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
 }
 
 CdxPackedNode::CdxPackedNode(const CdxPackedNode& in_Other)
-    : std::enable_shared_from_this<CdxPackedNode>(),
-      m_wAttributes(in_Other.m_wAttributes),
+    : m_wAttributes(in_Other.m_wAttributes),
       m_lLeft(in_Other.m_lLeft),
       m_lRight(in_Other.m_lRight),
       m_lKeyLength(in_Other.m_lKeyLength),
@@ -46,8 +45,7 @@ CdxPackedNode::CdxPackedNode(const CdxPackedNode& in_Other)
 }
 
 CdxPackedNode::CdxPackedNode(CdxPackedNode&& in_Other) noexcept
-    : std::enable_shared_from_this<CdxPackedNode>(),
-      m_wAttributes(in_Other.m_wAttributes),
+    : m_wAttributes(in_Other.m_wAttributes),
       m_lLeft(in_Other.m_lLeft),
       m_lRight(in_Other.m_lRight),
       m_lKeyLength(in_Other.m_lKeyLength),

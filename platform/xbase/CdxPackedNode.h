@@ -52,7 +52,7 @@ struct CdxChildLink {
     std::uint64_t m_lStamp = 0;
 };
 
-class CdxPackedNode : public std::enable_shared_from_this<CdxPackedNode> {
+class CdxPackedNode {
 public:
     CdxPackedNode() = default;
     // A copy owns its entries (also the copy of a shared node); a move keeps them where they
@@ -106,6 +106,15 @@ public:
     // node not made by Share). Kept by the page cache that holds the node (CdxPageCache.h),
     // which alone writes and trusts them; a copy of the node has none.
     std::span<CdxChildLink> Links() const { return {m_pLinks, m_pLinks ? m_lSize : 0}; }
+    // The page cache's own hold on the node while it holds it (null otherwise), kept in the
+    // node so that a search reaching the node through a link takes a hold of its own from
+    // there, in the line it reads anyway. Set by the cache as it places the node and moved
+    // out as it lets it go (which breaks the loop of the node holding itself).
+    const std::shared_ptr<const CdxPackedNode>& CacheHold() const { return m_pCacheHold; }
+    void SetCacheHold(std::shared_ptr<const CdxPackedNode> in_pHold) const {
+        m_pCacheHold = std::move(in_pHold);
+    }
+    std::shared_ptr<const CdxPackedNode> TakeCacheHold() const { return std::move(m_pCacheHold); }
     // Asks the processor to load the first in_lBytes bytes from in_pMemory (at most
     // kPrefetchBytes): a search probes a node's keys in an order it cannot foresee, one cache
     // miss after another otherwise, and loaded together they come in the time of one.
@@ -174,6 +183,8 @@ private:
     std::size_t m_lWords = 0;
     // A shared interior node's links (Size() of them, after its words); null otherwise.
     CdxChildLink* m_pLinks = nullptr;
+    // See CacheHold; never copied.
+    mutable std::shared_ptr<const CdxPackedNode> m_pCacheHold;
     std::vector<std::uint32_t> m_Words;
 };
 

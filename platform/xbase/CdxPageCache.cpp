@@ -50,6 +50,11 @@ void CdxPageCache::Validate(std::uint32_t in_lCounter) {
 
 void CdxPageCache::Clear() {
     NewStamp();
+    for (const Slot& slot : m_Uses) {
+        // The table's entry still holds the node: taking the cache's hold out of it frees
+        // nothing here.
+        Lookup(slot.m_lPage, false)->m_pNode->TakeCacheHold();
+    }
     m_Blocks.clear();
     m_Uses.clear();
     m_pBudget->m_lBytes -= m_lBytes;
@@ -108,8 +113,11 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode
         // Nothing was placed or dropped since the link was made: the child is the node held
         // for its page. The mark is a store: the processor does not wait for its line.
         CdxPackedNode::Prefetch(link.m_pStart, link.m_lBytes);
-        *link.m_pUsed = true;
-        return link.m_pNode->shared_from_this();
+        if (const std::shared_ptr<const CdxPackedNode>& pChild = link.m_pNode->CacheHold()) {
+            *link.m_pUsed = true;
+            return pChild;
+        }
+        // A node placed twice (at two pages, or in two caches) and let go by the other.
     }
     Held* pHeld = Lookup(in_lPage, false);
     if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
@@ -165,6 +173,7 @@ void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNo
     m_Uses.push_front(Slot{in_lPage, lBytes, ++m_pBudget->m_lUses});
     const void* pStart = in_pNode->ExtentStart();
     std::size_t lExtent = in_pNode->ExtentBytes();
+    in_pNode->SetCacheHold(in_pNode);
     *pHeld = Held{std::move(in_pNode), pStart, lExtent, m_Uses.begin(), false};
     ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
     m_lBytes += lBytes;
@@ -182,7 +191,10 @@ void CdxPageCache::Drop(UseList::iterator in_At) {
     NewStamp();
     std::size_t lBlock = in_At->m_lPage / kCdxPageSize >> kBlockShift;
     std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
-    pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)] = Held{};
+    Held& held = pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)];
+    // The node's hold on itself goes first (the entry still holds it: nothing is freed here).
+    held.m_pNode->TakeCacheHold();
+    held = Held{};
     if (--pBlock->m_lCount == 0) {
         pBlock.reset();
     }
