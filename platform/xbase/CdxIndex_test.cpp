@@ -616,6 +616,98 @@ TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) 
     EXPECT_EQ(growing.Find(pageAt(30)), nullptr);
 }
 
+// A search follows a parent's link to its child only while the cache has not changed since the
+// link was made: every way the child's page can change or leave the cache makes the next search
+// look it up afresh, and answer what the cache holds now.
+TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
+    auto leafOf = [](char in_cFirst) {
+        CdxNode leaf;
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            leaf.m_Entries.push_back({std::string(40, static_cast<char>(in_cFirst + i)), i});
+        }
+        return CdxPackedNode::Share(CdxPackedNode::Pack(leaf, 40));
+    };
+    CdxNode interior;
+    interior.m_wAttributes = CdxNode::kRoot;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        interior.m_Entries.push_back({std::string(40, static_cast<char>('a' + i)), i});
+        interior.m_Children.push_back((i + 2) * 512);
+    }
+    constexpr std::uint32_t kParent = 512, kChild = 3 * 512;  // the parent's child 1
+    struct Case {
+        const char* m_What;
+        std::function<void(CdxPageCache&, const std::shared_ptr<const CdxPackedNode>&)> m_Change;
+        bool m_bNew;  // the child's page then holds the new leaf (else nothing)
+    };
+    const Case cases[] = {
+        {"nothing changed", [](CdxPageCache&, const auto&) {}, false},
+        {"the child's page written again",
+         [](CdxPageCache& io_Cache, const auto& in_pNew) { io_Cache.Put(kChild, in_pNew); }, true},
+        {"the child's page forgotten",
+         [](CdxPageCache& io_Cache, const auto&) { io_Cache.Forget(kChild); }, false},
+        {"the cache cleared", [](CdxPageCache& io_Cache, const auto&) { io_Cache.Clear(); }, false},
+        {"another counter", [](CdxPageCache& io_Cache, const auto&) { io_Cache.Validate(8); },
+         false},
+        {"the child dropped for room",
+         [](CdxPageCache& io_Cache, const auto& in_pNew) {
+             for (std::uint32_t lPage = 10; lPage < 50; ++lPage) {
+                 io_Cache.Put(lPage * 512, in_pNew);
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        CdxPageCache cache(8000);  // a parent and a few leaves
+        cache.Validate(7);
+        auto pParent = CdxPackedNode::Share(CdxPackedNode::Pack(interior, 40));
+        auto pOld = leafOf('A'), pNew = leafOf('K');
+        cache.Put(kParent, pParent);
+        cache.Put(kChild, pOld);
+        ASSERT_EQ(cache.FindChild(*cache.Find(kParent), 1, kChild), pOld) << c.m_What;
+        c.m_Change(cache, pNew);
+        // The first search after the change, and the one after it (through the link made).
+        for (int lPass = 0; lPass < 2; ++lPass) {
+            std::shared_ptr<const CdxPackedNode> pFound = cache.FindChild(*pParent, 1, kChild);
+            if (c.m_bNew) {
+                EXPECT_EQ(pFound, pNew) << c.m_What << ", pass " << lPass;
+            } else if (std::string(c.m_What) == "nothing changed") {
+                EXPECT_EQ(pFound, pOld) << c.m_What << ", pass " << lPass;
+            } else {
+                EXPECT_EQ(pFound, nullptr) << c.m_What << ", pass " << lPass;
+            }
+            EXPECT_EQ(pFound, cache.Find(kChild)) << c.m_What << ", pass " << lPass;
+        }
+    }
+}
+
+// A child reached through its parent's link counts as used: when another cache of the same
+// budget needs room, the page in use keeps its place.
+TEST(CdxPageCacheTest, AChildReachedThroughItsLinkStaysInUse) {
+    CdxNode leaf;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
+    }
+    auto pLeaf = CdxPackedNode::Share(CdxPackedNode::Pack(leaf, 40));
+    CdxNode interior;
+    interior.m_wAttributes = CdxNode::kRoot;
+    interior.m_Entries.push_back({std::string(40, 'Z'), 1});
+    interior.m_Children.push_back(2 * 512);
+    auto pParent = CdxPackedNode::Share(CdxPackedNode::Pack(interior, 40));
+    auto pBudget = std::make_shared<CdxPageCache::Budget>(6000);  // a few leaves in all
+    CdxPageCache held(1 << 30), growing(1 << 30);
+    held.Share(pBudget);
+    growing.Share(pBudget);
+    held.Validate(1);
+    growing.Validate(1);
+    held.Put(512, pParent);
+    held.Put(2 * 512, pLeaf);
+    for (std::uint32_t lStep = 1; lStep <= 30; ++lStep) {
+        growing.Put(lStep * 1000 * 512, pLeaf);
+        ASSERT_EQ(held.FindChild(*pParent, 0, 2 * 512), pLeaf)
+            << "in use all along, step " << lStep;
+    }
+}
+
 TEST_F(CdxIndexTest, RebuildReplacesTheTreesAndKeepsTheFileUsable) {
     auto index = Make({{"ID", "ID", ".NOT. DELETED()", true, false}});
     std::vector<std::vector<std::uint8_t>> records;

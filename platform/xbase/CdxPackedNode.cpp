@@ -28,6 +28,146 @@ void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
     std::size_t lKeyWords =
         (in_lCount * m_lKeyLength + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
     m_Words.assign(m_lKeyWord + lKeyWords, 0);
+    m_pWords = m_Words.data();
+    m_lWords = m_Words.size();
+}
+
+CdxPackedNode::CdxPackedNode(const CdxPackedNode& in_Other)
+    : m_wAttributes(in_Other.m_wAttributes),
+      m_lLeft(in_Other.m_lLeft),
+      m_lRight(in_Other.m_lRight),
+      m_lKeyLength(in_Other.m_lKeyLength),
+      m_lSize(in_Other.m_lSize),
+      m_lKeyWord(in_Other.m_lKeyWord),
+      m_Words(in_Other.m_pWords, in_Other.m_pWords + in_Other.m_lWords) {
+    m_pWords = m_Words.data();
+    m_lWords = m_Words.size();
+}
+
+CdxPackedNode::CdxPackedNode(CdxPackedNode&& in_Other) noexcept
+    : m_wAttributes(in_Other.m_wAttributes),
+      m_lLeft(in_Other.m_lLeft),
+      m_lRight(in_Other.m_lRight),
+      m_lKeyLength(in_Other.m_lKeyLength),
+      m_lSize(in_Other.m_lSize),
+      m_lKeyWord(in_Other.m_lKeyWord) {
+    TakeWords(in_Other);
+}
+
+CdxPackedNode& CdxPackedNode::operator=(const CdxPackedNode& in_Other) {
+    if (this != &in_Other) {
+        *this = CdxPackedNode(in_Other);
+    }
+    return *this;
+}
+
+CdxPackedNode& CdxPackedNode::operator=(CdxPackedNode&& in_Other) noexcept {
+    if (this != &in_Other) {
+        m_wAttributes = in_Other.m_wAttributes;
+        m_lLeft = in_Other.m_lLeft;
+        m_lRight = in_Other.m_lRight;
+        m_lKeyLength = in_Other.m_lKeyLength;
+        m_lSize = in_Other.m_lSize;
+        m_lKeyWord = in_Other.m_lKeyWord;
+        TakeWords(in_Other);
+    }
+    return *this;
+}
+
+void CdxPackedNode::TakeWords(CdxPackedNode& io_Other) {
+    if (io_Other.m_pWords == io_Other.m_Words.data()) {
+        // The buffer moves with the vector; its address stays.
+        m_Words = std::move(io_Other.m_Words);
+    } else {
+        m_Words.assign(io_Other.m_pWords, io_Other.m_pWords + io_Other.m_lWords);
+    }
+    m_pWords = m_Words.data();
+    m_lWords = m_Words.size();
+    io_Other.m_Words.clear();
+    io_Other.m_pWords = io_Other.m_Words.data();
+    io_Other.m_lWords = 0;
+    io_Other.m_lSize = 0;
+}
+
+namespace {
+
+// Gives the object std::allocate_shared makes (the count of holders and the node) m_lTail more
+// bytes after it, and says where they start.
+template <typename T>
+struct TailAllocator {
+    using value_type = T;
+
+    TailAllocator(std::size_t in_lTail, void** io_ppTail)
+        : m_lTail(in_lTail), m_ppTail(io_ppTail) {}
+    template <typename U>
+    TailAllocator(const TailAllocator<U>& in_Other)  // NOLINT: rebinding converts implicitly
+        : m_lTail(in_Other.m_lTail), m_ppTail(in_Other.m_ppTail) {}
+
+    T* allocate(std::size_t in_lCount) {
+        // The object's size is a multiple of its alignment (at least a pointer's): the tail
+        // is aligned for the words.
+        std::size_t lHead = sizeof(T) * in_lCount;
+        char* p = static_cast<char*>(::operator new(lHead + m_lTail));
+        *m_ppTail = p + lHead;
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* in_p, std::size_t) noexcept { ::operator delete(in_p); }
+
+    template <typename U>
+    bool operator==(const TailAllocator<U>& in_Other) const {
+        return m_lTail == in_Other.m_lTail && m_ppTail == in_Other.m_ppTail;
+    }
+
+    std::size_t m_lTail;
+    void** m_ppTail;
+};
+
+}  // namespace
+
+std::shared_ptr<const CdxPackedNode> CdxPackedNode::Share(CdxPackedNode in_Node) {
+    void* pTail = nullptr;
+    std::size_t lBytes = in_Node.m_lWords * sizeof(std::uint32_t);
+    std::size_t lLinksAt =
+        (lBytes + alignof(CdxChildLink) - 1) / alignof(CdxChildLink) * alignof(CdxChildLink);
+    std::size_t lLinks = in_Node.IsLeaf() ? 0 : in_Node.m_lSize;
+    std::shared_ptr<CdxPackedNode> pShared = std::allocate_shared<CdxPackedNode>(
+        TailAllocator<CdxPackedNode>(lLinksAt + lLinks * sizeof(CdxChildLink), &pTail),
+        CdxPackedNode());
+    CdxPackedNode& node = *pShared;
+    node.m_wAttributes = in_Node.m_wAttributes;
+    node.m_lLeft = in_Node.m_lLeft;
+    node.m_lRight = in_Node.m_lRight;
+    node.m_lKeyLength = in_Node.m_lKeyLength;
+    node.m_lSize = in_Node.m_lSize;
+    node.m_lKeyWord = in_Node.m_lKeyWord;
+    if (lBytes > 0) {
+        std::memcpy(pTail, in_Node.m_pWords, lBytes);
+    }
+    node.m_pWords = static_cast<std::uint32_t*>(pTail);
+    node.m_lWords = in_Node.m_lWords;
+    if (lLinks > 0) {
+        auto* pLinks = reinterpret_cast<CdxChildLink*>(static_cast<char*>(pTail) + lLinksAt);
+        std::uninitialized_value_construct_n(pLinks, lLinks);
+        node.m_pLinks = pLinks;
+    }
+    return pShared;
+}
+
+const void* CdxPackedNode::ExtentStart() const {
+    if (m_pWords != m_Words.data()) {
+        return reinterpret_cast<const char*>(this) - kSharedHead;
+    }
+    return m_pWords;
+}
+
+std::size_t CdxPackedNode::ExtentBytes() const {
+    std::size_t lWords = m_lWords * sizeof(std::uint32_t);
+    if (m_pWords != m_Words.data()) {
+        const char* pEnd = m_pLinks != nullptr ? reinterpret_cast<const char*>(m_pLinks + m_lSize)
+                                               : reinterpret_cast<const char*>(m_pWords) + lWords;
+        return static_cast<std::size_t>(pEnd - static_cast<const char*>(ExtentStart()));
+    }
+    return lWords;
 }
 
 Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,

@@ -6,6 +6,16 @@
 // scattered over the heap, each a cache miss of its own), a step to the next entry touches a
 // few bytes, and a page takes about its key bytes plus eight bytes an entry.
 //
+// The page cache holds a node made by Share: the node, its entries and the count of its holders
+// in one allocation, so that a search reaching a cached page meets one stretch of memory (one
+// page of the address space, where a table entry and two allocations each cost a miss of the
+// processor's address translation on a tree larger than its caches).
+//
+// A node made by Share for an interior page also keeps, after its entries, where the cache held
+// each of its children when a search last went down to it (CdxChildLink): the cache's
+// bookkeeping, not the node's content, trusted only while the cache has not changed since
+// (CdxPageCache::FindChild).
+//
 // A packed node is immutable. A writer unpacks it into a CdxNode (whose entries it can insert
 // and remove), encodes that, and packs it again for the cache.
 //
@@ -16,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,9 +37,36 @@
 
 namespace plat::xbase {
 
+class CdxPackedNode;
+
+// Where the page cache held a child of an interior node, as a search down the tree found it:
+// the child's node, the extent of its memory, the child's mark of use, and the cache's stamp
+// then (0: never found). The next search that takes the same child reaches it from its parent
+// without looking its page up in the cache's table (a cache miss of its own on a large tree),
+// as long as the cache's stamp is still that one.
+struct CdxChildLink {
+    const CdxPackedNode* m_pNode = nullptr;
+    const void* m_pStart = nullptr;
+    std::size_t m_lBytes = 0;
+    bool* m_pUsed = nullptr;
+    std::uint64_t m_lStamp = 0;
+};
+
 class CdxPackedNode {
 public:
     CdxPackedNode() = default;
+    // A copy owns its entries (also the copy of a shared node); a move keeps them where they
+    // lie when the node owns them.
+    CdxPackedNode(const CdxPackedNode& in_Other);
+    CdxPackedNode(CdxPackedNode&& in_Other) noexcept;
+    CdxPackedNode& operator=(const CdxPackedNode& in_Other);
+    CdxPackedNode& operator=(CdxPackedNode&& in_Other) noexcept;
+    ~CdxPackedNode() = default;
+
+    // The node as the page cache holds it: a shared, immutable node whose entries (and, for an
+    // interior node, links to its children, none made yet) lie in the same allocation as the
+    // node and its count of holders.
+    static std::shared_ptr<const CdxPackedNode> Share(CdxPackedNode in_Node);
 
     // Decodes a page; ErrorCode::Corrupt naming in_Where when the page is inconsistent.
     static Result<CdxPackedNode> Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
@@ -51,15 +89,32 @@ public:
     std::string_view Key(std::size_t in_lIndex) const {
         return {Keys() + in_lIndex * m_lKeyLength, m_lKeyLength};
     }
-    std::uint32_t Record(std::size_t in_lIndex) const { return m_Words[in_lIndex]; }
-    std::uint32_t Child(std::size_t in_lIndex) const { return m_Words[m_lSize + in_lIndex]; }
+    std::uint32_t Record(std::size_t in_lIndex) const { return m_pWords[in_lIndex]; }
+    std::uint32_t Child(std::size_t in_lIndex) const { return m_pWords[m_lSize + in_lIndex]; }
     // The children of an interior node in order (none for a leaf).
     std::span<const std::uint32_t> Children() const {
-        return {m_Words.data() + m_lSize, IsLeaf() ? 0 : m_lSize};
+        return {m_pWords + m_lSize, IsLeaf() ? 0 : m_lSize};
     }
     // The node's entries as they lie in memory (record numbers, children, keys), for a holder
     // that asks the processor to load them ahead of a search (Prefetch).
-    std::span<const std::uint32_t> Memory() const { return m_Words; }
+    std::span<const std::uint32_t> Memory() const { return {m_pWords, m_lWords}; }
+    // Where the node lies in memory as a whole (for a shared node: its count of holders, the
+    // node, its entries and links; else its entries), for Prefetch.
+    const void* ExtentStart() const;
+    std::size_t ExtentBytes() const;
+    // The links to the children of a shared interior node (one a child; none for a leaf or a
+    // node not made by Share). Kept by the page cache that holds the node (CdxPageCache.h),
+    // which alone writes and trusts them; a copy of the node has none.
+    std::span<CdxChildLink> Links() const { return {m_pLinks, m_pLinks ? m_lSize : 0}; }
+    // The page cache's own hold on the node while it holds it (null otherwise), kept in the
+    // node so that a search reaching the node through a link takes a hold of its own from
+    // there, in the line it reads anyway. Set by the cache as it places the node and moved
+    // out as it lets it go (which breaks the loop of the node holding itself).
+    const std::shared_ptr<const CdxPackedNode>& CacheHold() const { return m_pCacheHold; }
+    void SetCacheHold(std::shared_ptr<const CdxPackedNode> in_pHold) const {
+        m_pCacheHold = std::move(in_pHold);
+    }
+    std::shared_ptr<const CdxPackedNode> TakeCacheHold() const { return std::move(m_pCacheHold); }
     // Asks the processor to load the first in_lBytes bytes from in_pMemory (at most
     // kPrefetchBytes): a search probes a node's keys in an order it cannot foresee, one cache
     // miss after another otherwise, and loaded together they come in the time of one.
@@ -92,9 +147,11 @@ public:
         return Record(in_lIndex) == in_Entry.m_lRecord && Key(in_lIndex) == in_Entry.m_Key;
     }
 
-    // The memory the node takes, its own object included (not the holder's bookkeeping).
+    // The memory the node takes, its own object and its links included (not the holder's
+    // other bookkeeping).
     std::size_t MemoryBytes() const {
-        return sizeof(CdxPackedNode) + m_Words.capacity() * sizeof(std::uint32_t);
+        return sizeof(CdxPackedNode) + m_lWords * sizeof(std::uint32_t) +
+               Links().size() * sizeof(CdxChildLink);
     }
 
 private:
@@ -105,17 +162,29 @@ private:
 
     // Makes room for in_lCount entries (with children when in_bChildren).
     void Allocate(std::size_t in_lCount, bool in_bChildren);
-    const char* Keys() const { return reinterpret_cast<const char*>(m_Words.data() + m_lKeyWord); }
-    char* Keys() { return reinterpret_cast<char*>(m_Words.data() + m_lKeyWord); }
+    const char* Keys() const { return reinterpret_cast<const char*>(m_pWords + m_lKeyWord); }
+    char* Keys() { return reinterpret_cast<char*>(m_pWords + m_lKeyWord); }
+    // How far before the node its shared allocation begins (the count of holders), at most.
+    static constexpr std::size_t kSharedHead = 48;
+    // Takes over in_Other's entries: its buffer when it owns one, else a copy.
+    void TakeWords(CdxPackedNode& io_Other);
 
     std::uint16_t m_wAttributes = CdxNode::kLeaf;
     std::uint32_t m_lLeft = kNoPage;
     std::uint32_t m_lRight = kNoPage;
     std::size_t m_lKeyLength = 0;
     std::size_t m_lSize = 0;
-    std::size_t m_lKeyWord = 0;  // where the keys start in m_Words
+    std::size_t m_lKeyWord = 0;  // where the keys start in the words
     // Size() record numbers; interior nodes: Size() children; Size() keys of m_lKeyLength
-    // bytes, end to end (the last word padded).
+    // bytes, end to end (the last word padded): m_lWords words at m_pWords, which lie in
+    // m_Words (the node's own buffer) or, for a node made by Share, right after the node in
+    // its allocation (m_Words then empty).
+    std::uint32_t* m_pWords = nullptr;
+    std::size_t m_lWords = 0;
+    // A shared interior node's links (Size() of them, after its words); null otherwise.
+    CdxChildLink* m_pLinks = nullptr;
+    // See CacheHold; never copied.
+    mutable std::shared_ptr<const CdxPackedNode> m_pCacheHold;
     std::vector<std::uint32_t> m_Words;
 };
 

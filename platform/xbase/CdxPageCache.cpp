@@ -1,12 +1,24 @@
 #include "platform/xbase/CdxPageCache.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace plat::xbase {
+
+namespace {
+
+std::atomic<std::uint64_t> g_lStamps{0};
+
+}  // namespace
 
 CdxPageCache::CdxPageCache(std::size_t in_lBudget)
     : m_pBudget(std::make_shared<Budget>(in_lBudget)) {
     m_pBudget->m_Members.push_back(this);
+    NewStamp();
+}
+
+void CdxPageCache::NewStamp() {
+    m_lStamp = g_lStamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 CdxPageCache::~CdxPageCache() {
@@ -37,6 +49,12 @@ void CdxPageCache::Validate(std::uint32_t in_lCounter) {
 }
 
 void CdxPageCache::Clear() {
+    NewStamp();
+    for (const Slot& slot : m_Uses) {
+        // The table's entry still holds the node: taking the cache's hold out of it frees
+        // nothing here.
+        Lookup(slot.m_lPage, false)->m_pNode->TakeCacheHold();
+    }
     m_Blocks.clear();
     m_Uses.clear();
     m_pBudget->m_lBytes -= m_lBytes;
@@ -78,8 +96,37 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::Find(std::uint32_t in_lPage) 
     if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
         return nullptr;
     }
-    CdxPackedNode::Prefetch(pHeld->m_Memory.data(), pHeld->m_Memory.size_bytes());
+    CdxPackedNode::Prefetch(pHeld->m_pStart, pHeld->m_lBytes);
     pHeld->m_bUsed = true;
+    return pHeld->m_pNode;
+}
+
+std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode& in_Parent,
+                                                             std::size_t in_lIndex,
+                                                             std::uint32_t in_lPage) {
+    std::span<CdxChildLink> links = in_Parent.Links();
+    if (in_lIndex >= links.size()) {
+        return Find(in_lPage);  // a node this cache did not place (or a leaf)
+    }
+    CdxChildLink& link = links[in_lIndex];
+    if (link.m_lStamp == m_lStamp) {
+        // Nothing was placed or dropped since the link was made: the child is the node held
+        // for its page. The mark is a store: the processor does not wait for its line.
+        CdxPackedNode::Prefetch(link.m_pStart, link.m_lBytes);
+        if (const std::shared_ptr<const CdxPackedNode>& pChild = link.m_pNode->CacheHold()) {
+            *link.m_pUsed = true;
+            return pChild;
+        }
+        // A node placed twice (at two pages, or in two caches) and let go by the other.
+    }
+    Held* pHeld = Lookup(in_lPage, false);
+    if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
+        return nullptr;
+    }
+    CdxPackedNode::Prefetch(pHeld->m_pStart, pHeld->m_lBytes);
+    pHeld->m_bUsed = true;
+    link = CdxChildLink{pHeld->m_pNode.get(), pHeld->m_pStart, pHeld->m_lBytes, &pHeld->m_bUsed,
+                        m_lStamp};
     return pHeld->m_pNode;
 }
 
@@ -119,12 +166,15 @@ void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
 
 void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode) {
     Forget(in_lPage);
+    NewStamp();
     std::size_t lBytes = BytesOf(*in_pNode);
     MakeRoom(lBytes);
     Held* pHeld = Lookup(in_lPage, true);
     m_Uses.push_front(Slot{in_lPage, lBytes, ++m_pBudget->m_lUses});
-    std::span<const std::uint32_t> memory = in_pNode->Memory();
-    *pHeld = Held{std::move(in_pNode), memory, m_Uses.begin(), false};
+    const void* pStart = in_pNode->ExtentStart();
+    std::size_t lExtent = in_pNode->ExtentBytes();
+    in_pNode->SetCacheHold(in_pNode);
+    *pHeld = Held{std::move(in_pNode), pStart, lExtent, m_Uses.begin(), false};
     ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
     m_lBytes += lBytes;
     m_pBudget->m_lBytes += lBytes;
@@ -138,9 +188,13 @@ void CdxPageCache::Forget(std::uint32_t in_lPage) {
 }
 
 void CdxPageCache::Drop(UseList::iterator in_At) {
+    NewStamp();
     std::size_t lBlock = in_At->m_lPage / kCdxPageSize >> kBlockShift;
     std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
-    pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)] = Held{};
+    Held& held = pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)];
+    // The node's hold on itself goes first (the entry still holds it: nothing is freed here).
+    held.m_pNode->TakeCacheHold();
+    held = Held{};
     if (--pBlock->m_lCount == 0) {
         pBlock.reset();
     }

@@ -21,6 +21,15 @@
 // tree instead of once per call. Any page written or freed by this handle drops every count
 // (the counts of its ancestors change with it); a changed counter drops them with the pages.
 // Counts take a few bytes per page and are not charged to the budget.
+//
+// A search down the tree goes from a node to one of its children. The cache keeps, in each
+// interior node it holds, where it held each child the last search took (CdxChildLink), with
+// the cache's stamp: a number drawn afresh whenever a page is placed in the cache or leaves it
+// (a change of the tree, a page read, a page dropped for room, a cache dropped for a new
+// counter). While the stamp is unchanged every link made under it still names the node the
+// cache holds for that child, so a search follows it (FindChild) instead of looking the page
+// up in the table: on a tree larger than the processor's caches, that lookup is a load from
+// memory of its own on every level.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +86,12 @@ public:
     void SetRoot(std::uint32_t in_lRoot) { m_lRoot = in_lRoot; }
 
     std::shared_ptr<const CdxPackedNode> Find(std::uint32_t in_lPage);
+    // The child in_lIndex (page in_lPage) of in_Parent, an interior node this cache gave
+    // since its last change (Find, FindChild or a miss just placed by Put), as Find answers it:
+    // through in_Parent's link when the cache's stamp vouches for it, else from the table (the
+    // link then made).
+    std::shared_ptr<const CdxPackedNode> FindChild(const CdxPackedNode& in_Parent,
+                                                   std::size_t in_lIndex, std::uint32_t in_lPage);
     void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
 
@@ -111,13 +126,14 @@ private:
         std::uint64_t m_lPlaced = 0;  // the budget's clock when placed at the front
     };
     using UseList = std::list<Slot>;
-    // A cached page (none while m_pNode is null): the node, where its entries lie in memory,
+    // A cached page (none while m_pNode is null): the node, where it lies in memory,
     // its place in the use list and its mark of use, kept where a lookup finds the page: a use
     // reads and writes nothing more, and asks for the node's entries while the node itself is
     // still on its way from memory.
     struct Held {
         std::shared_ptr<const CdxPackedNode> m_pNode;
-        std::span<const std::uint32_t> m_Memory;
+        const void* m_pStart = nullptr;  // where the node lies (CdxPackedNode::ExtentStart)
+        std::size_t m_lBytes = 0;
         UseList::iterator m_At;
         bool m_bUsed = false;
     };
@@ -141,8 +157,13 @@ private:
     // sharing it.
     void MakeRoom(std::size_t in_lBytes);
     void Leave();
+    // Draws a new stamp: the links made so far are no longer followed.
+    void NewStamp();
 
     std::shared_ptr<Budget> m_pBudget;
+    // Drawn from one count of the process, so that no link of another cache, or of this one
+    // before, ever carries it; 0 is never drawn.
+    std::uint64_t m_lStamp = 0;
     std::size_t m_lBytes = 0;  // what this cache holds of the budget
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;

@@ -107,11 +107,20 @@ Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {
     if (!node) {
         return node.GetStatus();
     }
-    NodePtr pNode = std::make_shared<const CdxPackedNode>(std::move(node).Value());
+    NodePtr pNode = CdxPackedNode::Share(std::move(node).Value());
     if (m_pCache != nullptr) {
         m_pCache->Put(in_lPage, pNode);
     }
     return pNode;
+}
+
+Result<CdxTree::NodePtr> CdxTree::ChildAt(const Step& in_Parent, std::uint32_t in_lPage) const {
+    if (m_pCache != nullptr) {
+        if (NodePtr pCached = m_pCache->FindChild(in_Parent.Node(), in_Parent.m_lIndex, in_lPage)) {
+            return pCached;
+        }
+    }
+    return NodeAt(in_lPage);
 }
 
 Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
@@ -126,8 +135,7 @@ Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
         return written;
     }
     if (m_pCache != nullptr) {
-        m_pCache->Put(in_lPage, std::make_shared<const CdxPackedNode>(
-                                    CdxPackedNode::Pack(in_Node, m_lKeyLength)));
+        m_pCache->Put(in_lPage, CdxPackedNode::Share(CdxPackedNode::Pack(in_Node, m_lKeyLength)));
     }
     return {};
 }
@@ -453,11 +461,11 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
         }
         Step step;
         step.m_lPage = lPage;
-        Result<NodePtr> pNode = NodeAt(lPage);
+        Result<NodePtr> pNode = path.empty() ? NodeAt(lPage) : ChildAt(path.back(), lPage);
         if (!pNode) {
             return pNode.GetStatus();
         }
-        step.m_pNode = *pNode;
+        step.m_pNode = std::move(*pNode);
         if (Status under = CheckUnder(path, step); !under) {
             return under;
         }
@@ -887,8 +895,7 @@ Status CdxTree::Store(Path& io_Path) {
                 return written;
             }
             if (m_pCache != nullptr) {
-                m_pCache->Put(lPage, std::make_shared<const CdxPackedNode>(
-                                         CdxPackedNode::Pack(node, m_lKeyLength)));
+                m_pCache->Put(lPage, CdxPackedNode::Share(CdxPackedNode::Pack(node, m_lKeyLength)));
             }
             if (bRootLevel) {
                 return {};

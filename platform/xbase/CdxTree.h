@@ -206,6 +206,9 @@ public:
 private:
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
     Result<NodePtr> NodeAt(std::uint32_t in_lPage) const;
+    // The same for the child a search goes down to from in_Parent (its step in this search,
+    // standing on that child's entry): through the parent's link when the cache vouches for it.
+    Result<NodePtr> ChildAt(const Step& in_Parent, std::uint32_t in_lPage) const;
     Result<CdxPackedNode> ReadNode(std::uint32_t in_lPage) const;
     // Writes a node the tree's invariants hold for (asserted).
     Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
