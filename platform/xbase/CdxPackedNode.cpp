@@ -33,24 +33,14 @@ void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
 }
 
 CdxPackedNode::CdxPackedNode(const CdxPackedNode& in_Other)
-    : m_wAttributes(in_Other.m_wAttributes),
-      m_lLeft(in_Other.m_lLeft),
-      m_lRight(in_Other.m_lRight),
-      m_lKeyLength(in_Other.m_lKeyLength),
-      m_lSize(in_Other.m_lSize),
-      m_lKeyWord(in_Other.m_lKeyWord),
-      m_Words(in_Other.m_pWords, in_Other.m_pWords + in_Other.m_lWords) {
+    : m_Words(in_Other.m_pWords, in_Other.m_pWords + in_Other.m_lWords) {
+    CopyShape(in_Other);
     m_pWords = m_Words.data();
     m_lWords = m_Words.size();
 }
 
-CdxPackedNode::CdxPackedNode(CdxPackedNode&& in_Other) noexcept
-    : m_wAttributes(in_Other.m_wAttributes),
-      m_lLeft(in_Other.m_lLeft),
-      m_lRight(in_Other.m_lRight),
-      m_lKeyLength(in_Other.m_lKeyLength),
-      m_lSize(in_Other.m_lSize),
-      m_lKeyWord(in_Other.m_lKeyWord) {
+CdxPackedNode::CdxPackedNode(CdxPackedNode&& in_Other) noexcept {
+    CopyShape(in_Other);
     TakeWords(in_Other);
 }
 
@@ -63,15 +53,19 @@ CdxPackedNode& CdxPackedNode::operator=(const CdxPackedNode& in_Other) {
 
 CdxPackedNode& CdxPackedNode::operator=(CdxPackedNode&& in_Other) noexcept {
     if (this != &in_Other) {
-        m_wAttributes = in_Other.m_wAttributes;
-        m_lLeft = in_Other.m_lLeft;
-        m_lRight = in_Other.m_lRight;
-        m_lKeyLength = in_Other.m_lKeyLength;
-        m_lSize = in_Other.m_lSize;
-        m_lKeyWord = in_Other.m_lKeyWord;
+        CopyShape(in_Other);
         TakeWords(in_Other);
     }
     return *this;
+}
+
+void CdxPackedNode::CopyShape(const CdxPackedNode& in_Other) {
+    m_wAttributes = in_Other.m_wAttributes;
+    m_lLeft = in_Other.m_lLeft;
+    m_lRight = in_Other.m_lRight;
+    m_lKeyLength = in_Other.m_lKeyLength;
+    m_lSize = in_Other.m_lSize;
+    m_lKeyWord = in_Other.m_lKeyWord;
 }
 
 void CdxPackedNode::TakeWords(CdxPackedNode& io_Other) {
@@ -134,12 +128,7 @@ std::shared_ptr<const CdxPackedNode> CdxPackedNode::Share(CdxPackedNode in_Node)
         TailAllocator<CdxPackedNode>(lLinksAt + lLinks * sizeof(CdxChildLink), &pTail),
         CdxPackedNode());
     CdxPackedNode& node = *pShared;
-    node.m_wAttributes = in_Node.m_wAttributes;
-    node.m_lLeft = in_Node.m_lLeft;
-    node.m_lRight = in_Node.m_lRight;
-    node.m_lKeyLength = in_Node.m_lKeyLength;
-    node.m_lSize = in_Node.m_lSize;
-    node.m_lKeyWord = in_Node.m_lKeyWord;
+    node.CopyShape(in_Node);
     if (lBytes > 0) {
         std::memcpy(pTail, in_Node.m_pWords, lBytes);
     }

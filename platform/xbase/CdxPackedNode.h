@@ -168,6 +168,9 @@ private:
     static constexpr std::size_t kSharedHead = 48;
     // Takes over in_Other's entries: its buffer when it owns one, else a copy.
     void TakeWords(CdxPackedNode& io_Other);
+    // Copies what describes the node apart from its entries: attributes, neighbours, key
+    // length, size and where the keys start.
+    void CopyShape(const CdxPackedNode& in_Other);
 
     std::uint16_t m_wAttributes = CdxNode::kLeaf;
     std::uint32_t m_lLeft = kNoPage;
