@@ -91,14 +91,19 @@ CdxPageCache::Held* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) 
     return &pBlock->m_At[lNumber & (kBlockPages - 1)];
 }
 
-std::shared_ptr<const CdxPackedNode> CdxPageCache::Find(std::uint32_t in_lPage) {
+CdxPageCache::Held* CdxPageCache::Use(std::uint32_t in_lPage) {
     Held* pHeld = Lookup(in_lPage, false);
     if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
         return nullptr;
     }
     CdxPackedNode::Prefetch(pHeld->m_pStart, pHeld->m_lBytes);
     pHeld->m_bUsed = true;
-    return pHeld->m_pNode;
+    return pHeld;
+}
+
+std::shared_ptr<const CdxPackedNode> CdxPageCache::Find(std::uint32_t in_lPage) {
+    Held* pHeld = Use(in_lPage);
+    return pHeld != nullptr ? pHeld->m_pNode : nullptr;
 }
 
 std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode& in_Parent,
@@ -119,12 +124,10 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode
         }
         // A node placed twice (at two pages, or in two caches) and let go by the other.
     }
-    Held* pHeld = Lookup(in_lPage, false);
-    if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
+    Held* pHeld = Use(in_lPage);
+    if (pHeld == nullptr) {
         return nullptr;
     }
-    CdxPackedNode::Prefetch(pHeld->m_pStart, pHeld->m_lBytes);
-    pHeld->m_bUsed = true;
     link = CdxChildLink{pHeld->m_pNode.get(), pHeld->m_pStart, pHeld->m_lBytes, &pHeld->m_bUsed,
                         m_lStamp};
     return pHeld->m_pNode;

@@ -152,6 +152,9 @@ private:
     // The entry of a page (its node null when it is not cached); with in_bMake, the table's
     // block for it is made when missing (else null answers "none").
     Held* Lookup(std::uint32_t in_lPage, bool in_bMake);
+    // The entry of a cached page, marked used and its node asked for from memory; null when
+    // the page is not cached.
+    Held* Use(std::uint32_t in_lPage);
     void Drop(UseList::iterator in_At);
     // Frees room for in_lBytes in the budget, dropping the pages unused longest of the caches
     // sharing it.

@@ -134,10 +134,14 @@ Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
     if (Status written = m_File.WritePage(in_lPage, page); !written) {
         return written;
     }
+    CacheWritten(in_lPage, in_Node);
+    return {};
+}
+
+void CdxTree::CacheWritten(std::uint32_t in_lPage, const CdxNode& in_Node) const {
     if (m_pCache != nullptr) {
         m_pCache->Put(in_lPage, CdxPackedNode::Share(CdxPackedNode::Pack(in_Node, m_lKeyLength)));
     }
-    return {};
 }
 
 void CdxTree::ForgetPage(std::uint32_t in_lPage) {
@@ -894,9 +898,7 @@ Status CdxTree::Store(Path& io_Path) {
             if (Status written = m_File.WritePage(lPage, encoded); !written) {
                 return written;
             }
-            if (m_pCache != nullptr) {
-                m_pCache->Put(lPage, CdxPackedNode::Share(CdxPackedNode::Pack(node, m_lKeyLength)));
-            }
+            CacheWritten(lPage, node);
             if (bRootLevel) {
                 return {};
             }

@@ -212,6 +212,8 @@ private:
     Result<CdxPackedNode> ReadNode(std::uint32_t in_lPage) const;
     // Writes a node the tree's invariants hold for (asserted).
     Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
+    // Keeps the node just written to a page in the cache, in the form the cache holds.
+    void CacheWritten(std::uint32_t in_lPage, const CdxNode& in_Node) const;
     // Reads the change counter (dropping a cache it no longer vouches for), then the root.
     Result<std::uint32_t> Root() const;
     Status SetRoot(std::uint32_t in_lRoot);
