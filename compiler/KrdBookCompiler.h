@@ -210,9 +210,9 @@ public:
     // Stores the lines of an attribute source file ("name|kind|value") in the NAME/VALUE
     // table at the path, replacing the value of a name the table holds. With the kind "file"
     // (any letter case) the value names a file of the source folder whose whole text is
-    // stored; a name that leads out of the source folder (IsNameInsideFolder) or a file that
-    // is missing is reported with message 142 and its path, and the name is stored with an
-    // empty value. Other kinds store the value as written; then message 29 (name, value) for
+    // stored; a name that leads out of the source folder, by its text or through a symbolic link
+    // (IsEntryInsideFolder), is reported with kOutsideSourceMessage and a file that is missing
+    // with message 142, each with its path, and the name is stored with an empty value. Other kinds store the value as written; then message 29 (name, value) for
     // an empty name and 45 (name) for an empty value. Messages 143 first and 144 last. False,
     // with message 142 and the path, when the source file or the table does not open.
     bool ApplyAttributeFile(const wstring& in_sAttributeFile, const wstring& in_sTablePath);
@@ -255,6 +255,14 @@ public:
     static constexpr std::int32_t kTableType = 1;
 
 private:
+    // Copies the font of the store into the target folder (both ending in "\"), or reports
+    // that it cannot (kFontNotCopiedMessage). False, with kOutsideSourceMessage, when the
+    // font leads outside the store.
+    bool CopyFontFile(const wstring& in_sStore, const wstring& in_sName, const wstring& in_sTarget);
+    // Opens the metadata over the source folder, unless it is open over it already, and reports
+    // each file it refused (kOutsideSourceMessage).
+    void OpenMetaData();
+
     KrdLibrary* m_pLibrary = nullptr;
     std::unique_ptr<KrdQLBook> m_pBook;
     wstring m_sTempFolder;

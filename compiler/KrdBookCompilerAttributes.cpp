@@ -125,7 +125,7 @@ bool KrdBookCompiler::BuildAttributesTable() {
         CreateMetaData();
     }
     if (m_pMetaData != nullptr) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
+        OpenMetaData();
     }
     {
         KrdAttributesTable table;
@@ -258,8 +258,9 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
         if (ToLowerText(kind) == u"file") {
             wstring path = SourceFilePath(m_Folder1, value);
             wstring text;
-            // A name that leads out of the source folder is refused as a missing file is.
-            if (!IsNameInsideFolder(value) || !FileExists(path, true)) {
+            if (!IsEntryInsideFolder(m_Folder1, value)) {
+                AskMessage(kOutsideSourceMessage, &path);
+            } else if (!FileExists(path, true)) {
                 AskMessage(kFileMissingMessage, &path);
             } else {
                 MapFileView(path, text, 0);

@@ -191,6 +191,9 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     KrdFilesImport files;
     files.Init(pContent.get(), m_Folder1, m_Folder2);
     files.Import();
+    for (const wstring& path : files.GetRefusedFiles()) {
+        AskMessage(kOutsideSourceMessage, &path);
+    }
     pContent.reset();
     KrdAnchorTranslator translator;
     if (translator.InitForRewrite(m_sTempFolder, m_Folder2)) {
@@ -242,9 +245,12 @@ wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
 bool KrdBookCompiler::ImportItemViewdata(std::int32_t in_lItemId) {
     const wstring name = FindTreeTxtFileName(in_lItemId);
     const wstring path = SourceFilePath(m_Folder1, name);
-    // An id that "tree.txt" does not hold, or a name that leads out of the source folder,
-    // names no file of the source.
-    if (!IsNameInsideFolder(name) || !FileExists(path, false)) {
+    // An id that "tree.txt" does not hold names no file of the source.
+    if (!name.empty() && !IsEntryInsideFolder(m_Folder1, name)) {
+        AskMessage(kOutsideSourceMessage, &path);
+        return false;
+    }
+    if (name.empty() || !FileExists(path, false)) {
         AskMessage(kFileMissingMessage, &path);
         return false;
     }
@@ -267,7 +273,7 @@ bool KrdBookCompiler::BuildLibraryEntry() {
         CreateMetaData();
     }
     if (m_pMetaData != nullptr) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
+        OpenMetaData();
     }
     KrdLibEntryTable table;
     table.Attach(path, kTableType, this);
@@ -303,6 +309,20 @@ wstring KrdBookCompiler::GetMacFontName(const wstring& in_sName) {
     return (lDot == wstring::npos ? wstring() : in_sName.substr(0, lDot + 1)) + u"suit";
 }
 
+bool KrdBookCompiler::CopyFontFile(const wstring& in_sStore, const wstring& in_sName,
+                                   const wstring& in_sTarget) {
+    // A font of the store that is a link to a file outside the store is not taken.
+    if (!IsEntryInsideFolder(in_sStore, in_sName)) {
+        const wstring path = in_sStore + in_sName;
+        AskMessage(kOutsideSourceMessage, &path);
+        return false;
+    }
+    if (!CopyFileTo(in_sStore + in_sName, in_sTarget + in_sName, false)) {
+        AskMessage(kFontNotCopiedMessage, &in_sName);
+    }
+    return true;
+}
+
 bool KrdBookCompiler::CopyFonts() {
     AskMessage(kCopyingFontsMessage);
     wstring fonts;
@@ -334,12 +354,8 @@ bool KrdBookCompiler::CopyFonts() {
             AskMessage(kFontNotCopiedMessage, &name);
             continue;
         }
-        if (!CopyFileTo(store + name, fonts + name, false)) {
-            AskMessage(kFontNotCopiedMessage, &name);
-        }
-        wstring macName = GetMacFontName(name);
-        if (!CopyFileTo(macStore + macName, macFonts + macName, false)) {
-            AskMessage(kFontNotCopiedMessage, &macName);
+        if (CopyFontFile(store, name, fonts)) {
+            CopyFontFile(macStore, GetMacFontName(name), macFonts);
         }
     }
     return true;

@@ -76,10 +76,20 @@ KrdMetaData* KrdBookCompiler::OpenSourceMetaData() {
         if (!m_pMetaData) {
             return nullptr;
         }
-        m_pMetaData->SetSourceFolder(m_Folder1);
-        m_pMetaData->Open();
+        OpenMetaData();
     }
     return m_pMetaData.get();
+}
+
+void KrdBookCompiler::OpenMetaData() {
+    m_pMetaData->SetSourceFolder(m_Folder1);
+    if (m_pMetaData->IsOpen()) {
+        return;  // read, and its refusals reported, before
+    }
+    m_pMetaData->Open();
+    for (const wstring& path : m_pMetaData->GetRefusedFiles()) {
+        AskMessage(kOutsideSourceMessage, &path);
+    }
 }
 
 void KrdBookCompiler::SetBookIdentity(KrdBookDO* in_pBookDO) {
@@ -163,8 +173,7 @@ bool KrdBookCompiler::ReadSourceIdentity(wstring& io_sTitle, wstring& io_sIsbn,
     // The source is read afresh: a new metadata object over the source folder as it is now.
     CreateMetaData();
     if (m_pMetaData) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
-        m_pMetaData->Open();
+        OpenMetaData();
         io_sIsbn = m_pMetaData->GetIsbn();
         io_sTitle = m_pMetaData->GetTitle();
         io_sBookVersion = m_pMetaData->GetBookVersion();

@@ -175,7 +175,7 @@ bool KrdOEBParser::NextDocument() {
         }
         KrdOebPackageManifestItem& item = *m_Manifest.GetCurrentItem();
         item.m_bUsed = 1;
-        if (!IsNameInsideFolder(item.m_Href)) {
+        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
             Refuse(u"document outside the package folder", item.m_Href);
             continue;
         }
@@ -356,7 +356,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
             continue;
         }
         item.m_bUsed = 1;
-        if (!IsNameInsideFolder(item.m_Href)) {
+        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
             Refuse(u"medium outside the package folder", item.m_Href);
             continue;
         }

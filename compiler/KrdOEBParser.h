@@ -26,7 +26,8 @@
 // (h1, h6, h5 give 1, 2, 2), so a child is never two levels below its parent.
 //
 // Safety: every href and src is resolved inside the package folder; a document or medium whose
-// href would lead out of it (a "..", a drive, a rooted path) is not read and is listed in
+// href would lead out of it (a "..", a drive, a rooted path, a symbolic link to a file outside)
+// is not read and is listed in
 // GetRefusals. Links relative to a document are rewritten relative to the package folder
 // ("#x" becomes the document's href + "#x"), so that the translation pass (KrdAnchorTranslator)
 // finds them; links that would leave the folder and links with a scheme stay as written.
