@@ -208,6 +208,7 @@ bool KrdBookCompiler::BuildTreeTable() {
             AskNumberMessage(53, lId);
         }
         pTable->AssignString("NAMESORT", name);
+        KillPoint("tree-record");
         if (pTable->Skip(nullptr, 1) != 0) {
             break;
         }
@@ -220,6 +221,7 @@ bool KrdBookCompiler::BuildTreeTable() {
         KrdTreeTable tree;
         tree.Attach(treePath, kTableType, this);
         tree.Reindex(false);
+        KillPoint("tree-reindexed");
         KrdViewdataTable viewdata;
         viewdata.Attach(CompilePath(kViewdataTableName), kTableType, this);
         if (FileExists(CompilePath(kViewdataTableName), false)) {
@@ -228,6 +230,7 @@ bool KrdBookCompiler::BuildTreeTable() {
     } catch (const KruException&) {
         return false;  // the table layer refused the files it had just written
     }
+    KillPoint("tree-built");
     AskMessage(154);
     return true;
 }
@@ -277,11 +280,13 @@ bool KrdBookCompiler::BuildMediaQueryTable() {
                     ReportProgress(static_cast<std::int32_t>(m_lDocumentsIndexed),
                                    static_cast<std::int32_t>(lHits), kMediaQueryPhase, lTime, 0);
                     media.AddDocument(*pHit);
+                    KillPoint("media-hit");
                     pHit = pHits->Next(pHit.get());
                 }
             }
             if (bBegun) {
                 media.EndIndexUpdate(true);
+                KillPoint("media-built");
             }
         } catch (const KruException&) {
             // No media query table to fill: the step does not fail.
