@@ -541,7 +541,8 @@ for path in sys.argv[1:]:
 
 // The road killed at a fixed point of each phase (the real process, SIGKILL) and run again:
 // the rerun completes the book, which then equals the book of an uncut road, table for table
-// and in its collection; a road cut before its end is never taken for a complete one.
+// and in its collection; a road cut before its end is never taken for a complete one. So do
+// the indexes that a kill inside a reindex leaves behind.
 TEST_F(CompileRoadWithoutControlTest, ARoadKilledAtAnyPointIsCompletedByTheNextRun) {
     krd::testing::EndThreadTables();
     const fs::path pristine = TempPath("pristine");
@@ -563,6 +564,32 @@ TEST_F(CompileRoadWithoutControlTest, ARoadKilledAtAnyPointIsCompletedByTheNextR
         EXPECT_FALSE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
         EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
         EXPECT_TRUE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
+        EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
+    }
+
+    // A kill inside a reindex, between the deletion of the old index and the end of the new
+    // one, leaves the tree without its index or with a damaged one (as the road's own start
+    // leaves it without the mark); a query table's index may be left so as well.
+    struct Damage {
+        const char* m_pWhat;
+        const char* m_pIndex;
+        bool m_bRemoved;  // or cut to nothing
+    };
+    const Damage damages[] = {
+        {"the tree's index gone", "tree.cdx", true},
+        {"the tree's index cut to nothing", "tree.cdx", false},
+        {"a query table's index cut to nothing", "AUTHOR.cdx", false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.m_pWhat);
+        krd::testing::EndThreadTables();
+        fs::remove(BookFolder() / KrdBookCompiler::kCompletionMarkName);
+        if (damage.m_bRemoved) {
+            fs::remove(BookFolder() / damage.m_pIndex);
+        } else {
+            quillora::testing::WriteFileBytes(BookFolder() / damage.m_pIndex, "");
+        }
+        EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
         EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
     }
 }

@@ -169,6 +169,9 @@ public:
     // the field's 80 characters: the record's id), 154; progress phase 11, whose false answer
     // ends the pass with false.
     bool BuildTreeTable();
+    // Makes the index of the compile folder's "tree" afresh from its records (a reindex that
+    // was cut short leaves none, or a damaged one). False when it cannot be made.
+    bool ReindexTree();
     // Fills the media query table from one all-media search. Messages 46 and 153; progress
     // phase 9. The wait for the search is bounded: 500 ms rounds, at most a minute, ended
     // early by a false progress answer (the full-text engine's counts are final at once).

@@ -217,11 +217,11 @@ bool KrdBookCompiler::BuildTreeTable() {
     m_lDocumentTotal = 0;
     pTable.reset();
 
+    if (!ReindexTree()) {
+        return false;  // the table layer refused the files it had just written
+    }
+    KillPoint("tree-reindexed");
     try {
-        KrdTreeTable tree;
-        tree.Attach(treePath, kTableType, this);
-        tree.Reindex(false);
-        KillPoint("tree-reindexed");
         KrdViewdataTable viewdata;
         viewdata.Attach(CompilePath(kViewdataTableName), kTableType, this);
         if (FileExists(CompilePath(kViewdataTableName), false)) {
@@ -233,6 +233,16 @@ bool KrdBookCompiler::BuildTreeTable() {
     KillPoint("tree-built");
     AskMessage(154);
     return true;
+}
+
+bool KrdBookCompiler::ReindexTree() {
+    try {
+        KrdTreeTable tree;
+        tree.Attach(CompilePath(kTreeTableName), kTableType, this);
+        return tree.Reindex(false);
+    } catch (const KruException&) {
+        return false;
+    }
 }
 
 bool KrdBookCompiler::BuildMediaQueryTable() {

@@ -32,10 +32,16 @@ bool CompileLibraryBook(KrdLibrary* in_pLibrary, const wstring& in_BookFolder,
     wstring queryFolder;
     in_pLibrary->GetBookKindPath(queryFolder, KrdLibraryKind::kQueryTypeTable, in_BookFolder,
                                  KrdPathLocation::kDataOnly, true);
+    const bool bComplete = compiler.IsRoadComplete();
+    // A road cut short in the tree pass may have left the tree without its index, or with a
+    // damaged one, which every step reads through: it is made again first.
+    if (!bComplete && !compiler.ReindexTree()) {
+        return false;
+    }
     if (!FolderExists(queryFolder, false) && !compiler.BuildFullTextIndex()) {
         return false;
     }
-    if (compiler.IsRoadComplete()) {
+    if (bComplete) {
         return true;
     }
     compiler.DeleteQueryTables(folder);  // and the mark
