@@ -16,6 +16,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdItemVersion.h"
 #include "pages/KrdQLMediaUpdateDO.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryHandler.h"
@@ -162,7 +163,7 @@ bool KrdBookUpdater::ReadUpdateRecords(const wstring& in_sUpdateTree,
         }
         record.m_lAction = ReadByte(*pTable, "UPDTACTION");
         record.m_Placement = ReadByte(*pTable, "MOTYPE");
-        record.m_wVersion = static_cast<std::uint16_t>(sVersion);
+        record.m_wVersion = ItemVersion(sVersion);
         io_Records.push_back(std::move(record));
     }
     return true;

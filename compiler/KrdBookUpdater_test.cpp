@@ -485,6 +485,42 @@ TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
     }
 }
 
+// An installed item whose VERSION is blank (two blanks, as other xBase tools leave a new
+// record's fields; it reads as 8224) is at version 0, so an ordinary change packet replaces
+// it; an item at a later version than the packet's keeps its own.
+TEST_F(BookUpdaterTest, ABlankItemVersionCountsAsZero) {
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    struct Case {
+        const char* m_pWhat;
+        const char16_t* m_pInstalledVersion;  // the field's two bytes
+        std::uint16_t m_wPacketVersion;
+        const char* m_pName;  // the item's name after the run
+    };
+    const Case cases[] = {
+        {"a blank version", u"  ", 2, "Loan slip revised"},
+        {"a later version", u"\x05\x00", 3, "Loan slip revised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        {
+            std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+            ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                        pTree->AssignString("VERSION", wstring(c.m_pInstalledVersion, 2)) == 0 &&
+                        pTree->Flush() == 0);
+        }
+        const std::string number = NextPacketNumber();
+        WritePacketTree(
+            number, {{10, 4, 1, 3, 2, c.m_wPacketVersion,
+                      c.m_wPacketVersion == 2 ? u"Loan slip revised" : u"Loan slip once more"}});
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(Attribute(u"Update Version #"), number);
+        EXPECT_EQ(TreeName(10), c.m_pName);
+    }
+    EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
+}
+
 // New top-level articles go in as one block whatever order of predecessors the packet gives:
 // Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
 // first (listed P, Q).
