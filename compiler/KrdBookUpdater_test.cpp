@@ -521,6 +521,61 @@ TEST_F(BookUpdaterTest, ABlankItemVersionCountsAsZero) {
     EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
 }
 
+// A process that died during a packet left its backup folder: the next run puts the tables
+// back before it applies anything, as the backup's list says (a table listed "+" comes back, one
+// listed "-" was made by the packet and goes; a name that leads out of the book is not
+// followed), and removes the folder. A backup without its list was left before any table was
+// touched (the list is written last): the folder goes and the tables stay as they are.
+TEST_F(BookUpdaterTest, ABackupLeftByADeadProcessIsPutBackAtTheStartOfTheNextRun) {
+    struct Case {
+        const char* m_pWhat;
+        bool m_bList;
+        const char* m_pName;  // the name of item 10 after the run
+    };
+    const Case cases[] = {
+        {"with its list", true, "Loan slip"},
+        {"without its list", false, "Loan slip changed"},
+    };
+    const fs::path backup = BookFolder() / "UpdateBackup";
+    const fs::path outside = BookFolder().parent_path() / "outside.dbf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        ASSERT_EQ(TreeName(10), "Loan slip");
+        // The backup as BackUpTables makes it, then the packet's changes that were cut short.
+        fs::create_directories(backup);
+        for (const fs::directory_entry& entry : fs::directory_iterator(BookFolder())) {
+            if (entry.path().stem() == "tree") {
+                fs::copy_file(entry.path(), backup / entry.path().filename());
+            }
+        }
+        if (c.m_bList) {
+            quillora::testing::WriteFileBytes(backup / "tables.txt",
+                                              "+tree\n-Made\n+..\\outside\n-..\\outside\n");
+        }
+        quillora::testing::WriteFileBytes(BookFolder() / "Made.dbf", "made by the packet");
+        quillora::testing::WriteFileBytes(outside, "kept");
+        {
+            std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+            ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                        pTree->AssignString("NAME", u"Loan slip changed") == 0 &&
+                        pTree->Flush() == 0);
+        }
+
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(TreeName(10), c.m_pName);
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(fs::exists(BookFolder() / "Made.dbf"), !c.m_bList);
+        EXPECT_EQ(quillora::testing::ReadFileBytes(outside), "kept");
+        fs::remove(BookFolder() / "Made.dbf");
+        // The next case starts from the book as it was.
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                    pTree->AssignString("NAME", u"Loan slip") == 0 && pTree->Flush() == 0);
+    }
+}
+
 // New top-level articles go in as one block whatever order of predecessors the packet gives:
 // Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
 // first (listed P, Q).
