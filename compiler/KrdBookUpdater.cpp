@@ -422,6 +422,7 @@ bool KrdBookUpdater::SetUpdateVersion(std::uint16_t in_wVersion) {
 
 bool KrdBookUpdater::UpdateBook(KrdProgressCallback in_pProgress) {
     m_pProgress = std::move(in_pProgress);
+    m_Status = plat::Status();
     // A packet that a process which died left half-applied is undone first.
     if (m_pLibrary != nullptr) {
         m_pLibrary->GetBookKindPath(m_sBookFolderPath, KrdLibraryKind::kBookFolder, m_sBookPath,

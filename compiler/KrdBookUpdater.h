@@ -37,6 +37,7 @@
 #include "compiler/KrdBookCompiler.h"
 #include "foundation/WideString.h"
 #include "library/KrdBookOperator.h"
+#include "platform/Status.h"
 
 class KrdBook;
 class KrdDO;
@@ -143,6 +144,8 @@ public:
     void ForgetMissingUpdatePaths();
 
     KrdBookCompiler* GetCompiler() const { return m_pCompiler; }
+    // Why the last run refused a packet whose records contradict each other (OK when none did).
+    const plat::Status& GetStatus() const { return m_Status; }
     KrdQLBook* GetBook() const { return m_pBook; }
 
     // ---- the tree pass (KrdBookUpdaterTree.cpp)
@@ -159,7 +162,9 @@ public:
     };
     // The position (CHILDNUM) of the installed item of the id; for an id of a pending new
     // top-level item the position of the installed item before the chain; 0 for none. An
-    // embedded item answers 0xFFFFFFFF.
+    // embedded item answers 0xFFFFFFFF, and so does a chain of pending items that comes back
+    // on itself (their predecessors form a cycle): GetStatus then says so, and the packet is
+    // refused.
     std::uint32_t FindChildPosition(std::uint32_t in_lID);
 
 private:
@@ -247,6 +252,7 @@ private:
     std::vector<UpdateRecord> m_NewTopLevelItems;
     std::vector<UpdateRecord> m_DeletedItems;
     std::uint16_t m_wOptions = kDefaultOptions;
+    plat::Status m_Status;
     // The compiler the updater made (m_pCompiler points to it), or null for the caller's.
     std::unique_ptr<KrdBookCompiler> m_pOwnCompiler;
     // Effects held back until the packet's tables stand: the items whose binder entries go,

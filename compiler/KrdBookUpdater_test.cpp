@@ -617,6 +617,28 @@ TEST_F(BookUpdaterTest, NewTopLevelArticlesGoInAsOneBlock) {
     }
 }
 
+// New top-level articles whose predecessors name each other in a cycle have no place: the
+// packet is refused whole, with the reason, and the book stays as it was.
+TEST_F(BookUpdaterTest, NewTopLevelArticlesWhosePredecessorsFormACycleAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    const std::vector<std::string> tree = TreeDump();
+    const std::string version = Attribute(u"Update Version #");
+    const std::string number = NextPacketNumber();
+    WritePacketTree(number, {{80, 1, 81, 1, 1, 1, u"X page"},
+                             {81, 1, 82, 1, 1, 1, u"Y page"},
+                             {82, 1, 80, 1, 1, 1, u"Z page"}});
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+    EXPECT_FALSE(pUpdater->UpdateBook(nullptr));
+    EXPECT_NE(pUpdater->GetStatus().Message().find("cycle"), std::string::npos)
+        << pUpdater->GetStatus().Message();
+    pUpdater.reset();
+    EXPECT_EQ(TreeDump(), tree);
+    EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
+    EXPECT_EQ(Attribute(u"Update Version #"), version);
+    EXPECT_TRUE(HasPiece("tree" + number));
+}
+
 // A removed item whose view data names files outside the book folder deletes none of them;
 // the file of the book folder that another removed item names goes.
 TEST_F(BookUpdaterTest, ARemovedItemDeletesNoFileOutsideTheBook) {
