@@ -576,6 +576,52 @@ TEST_F(BookUpdaterTest, ABackupLeftByADeadProcessIsPutBackAtTheStartOfTheNextRun
     }
 }
 
+// Effects of a packet that fail after its tables were committed (its fonts cannot go in: the
+// program's fonts folder is a file) are recorded: the run answers false with the packet's
+// tables and update number in place and its pieces kept; the next run, with the folder
+// repaired, completes them first (the font goes in, the pieces go, the collection takes the
+// change) and then applies the next packet.
+TEST_F(BookUpdaterTest, EffectsThatFailAfterThePacketIsCommittedCompleteOnTheNextRun) {
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    const std::string number = NextPacketNumber();
+    const std::string next = std::to_string(std::stoi(number) + 1);
+    WritePacketTree(number, {{10, 4, 1, 3, 2, 9000, u"Loan slip revised"}});
+    const fs::path fonts = BookFolder() / ("Fonts" + number);
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "Packet.ttf");
+    const fs::path programFonts = ProgramFolder() / "Fonts";
+    const fs::path aside = ProgramFolder() / "Fonts.aside";
+    if (fs::exists(programFonts)) {
+        fs::rename(programFonts, aside);
+    }
+    quillora::testing::WriteFileBytes(programFonts, "a file where the fonts folder belongs");
+
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    EXPECT_FALSE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_EQ(Attribute(u"Update Version #"), number);
+    EXPECT_EQ(TreeName(10), "Loan slip revised");
+    EXPECT_TRUE(HasPiece("tree" + number));
+    EXPECT_TRUE(fs::exists(fonts / "Packet.ttf"));
+    EXPECT_FALSE(fs::exists(BookFolder() / "UpdateBackup"));
+
+    fs::remove(programFonts);
+    if (fs::exists(aside)) {
+        fs::rename(aside, programFonts);
+    }
+    WritePacketAttribute(next, u"Publisher", u"Shelf Press");
+    pUpdater = MakeUpdater(m_Library);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_TRUE(fs::exists(programFonts / "Packet.ttf"));
+    EXPECT_FALSE(fs::exists(fonts));
+    EXPECT_FALSE(HasPiece("tree" + number));
+    EXPECT_EQ(Attribute(u"Update Version #"), next);
+    EXPECT_EQ(Attribute(u"Publisher"), "Shelf Press");
+    EXPECT_EQ(TreeName(10), "Loan slip revised");
+    EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
+}
+
 // New top-level articles go in as one block whatever order of predecessors the packet gives:
 // Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
 // first (listed P, Q).
