@@ -602,9 +602,10 @@ std::map<std::uint32_t, CompiledArticle> ReadCompiledArticles(const fs::path& in
                 ? 0
                 : pTree->GetBytes("REFLIST", list.data(), static_cast<std::uint32_t>(list.size()));
         for (std::int32_t i = 0; i + 4 <= lRead; i += 4) {
-            const std::uint32_t lReferrer = (std::uint32_t{list[i]} << 24) |
-                                            (std::uint32_t{list[i + 1]} << 16) |
-                                            (std::uint32_t{list[i + 2]} << 8) | list[i + 3];
+            // The list's ids are stored least significant byte first.
+            const std::uint32_t lReferrer = (std::uint32_t{list[i + 3]} << 24) |
+                                            (std::uint32_t{list[i + 2]} << 16) |
+                                            (std::uint32_t{list[i + 1]} << 8) | list[i];
             if (lReferrer != 0) {
                 article.m_Referrers.insert(lReferrer);
             }
@@ -737,6 +738,9 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         std::unique_ptr<KrdBookCompiler> pCompiler =
             MakeCompilerOver(KrdBookCompiler::kOebSource, package, book);
         ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(package), false));
+        // The list pass over the article links.
+        const std::size_t lBeforeLists = m_Messages.size();
+        ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
         ASSERT_TRUE(pCompiler->BuildLibraryEntry());
         ASSERT_TRUE(pCompiler->BuildTreeTable());
 
@@ -772,15 +776,8 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         ASSERT_TRUE(pCompiler->PackBookArchive(WinPath(book), WinPath(TempPath("out")), false));
         EXPECT_TRUE(fs::is_regular_file(TempPath("out") / (name + ".qxb")));
 
-        // The list pass over the article links.
-        const std::size_t lBeforeLists = m_Messages.size();
-        ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
         std::size_t lListProblems = 0;
         for (std::size_t i = lBeforeLists; i < m_Messages.size(); ++i) {
-            if (m_Messages[i].first >= 39 && m_Messages[i].first <= 41) {
-                std::cout << "list pass message " << m_Messages[i].first << " "
-                          << m_Messages[i].second << "\n";
-            }
             if (m_Messages[i].first == 81 || m_Messages[i].first == 82) {
                 ++lListProblems;
                 ADD_FAILURE() << "list pass message " << m_Messages[i].first << " "
@@ -872,6 +869,8 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
             }
         }
         EXPECT_EQ(lListProblems, 0u);
+        EXPECT_GT(lCrossLinks, 100u);
+        EXPECT_EQ(lReferences, lCrossLinks);
         std::cout << "live manual " << language << ": " << lPackageLinks
                   << " package links to its documents, " << lArticleLinks
                   << " article links in the book (" << lCrossLinks << " to another article, "
@@ -983,6 +982,10 @@ TEST_F(BookAuthoringTest, AnImportAfterAnotherUsesOnlyItsOwnAnchors) {
     WriteSource("b.html", "<body><h1>B</h1><p id=\"far\">far</p></body>");
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
     ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    // The list pass reads the converter's own links: the target's back references name A.
+    ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
+    EXPECT_EQ(ReadCompiledArticles(TempPath("compile")).at(3).m_Referrers,
+              (std::set<std::uint32_t>{2}));
     EXPECT_NE(
         ReadCompiledArticles(TempPath("compile")).at(2).m_Text.find("ql:000000003;target=far"),
         std::string::npos);
