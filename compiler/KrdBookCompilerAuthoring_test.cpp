@@ -670,6 +670,25 @@ std::string Between(const std::string& in_Text, const std::string& in_Open,
     return lEnd == std::string::npos ? std::string() : in_Text.substr(lStart, lEnd - lStart);
 }
 
+// How often each word of the text stands in it: its tags (each a break between words) and
+// its blanks and line breaks cut it into words.
+std::map<std::string, std::size_t> CountWords(const std::string& in_Text) {
+    std::map<std::string, std::size_t> words;
+    std::string word;
+    bool bInTag = false;
+    for (const char c : in_Text + " ") {
+        const bool bBreak = bInTag || c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        bInTag = (bInTag && c != '>') || c == '<';
+        if (!bBreak) {
+            word += c;
+        } else if (!word.empty()) {
+            ++words[word];
+            word.clear();
+        }
+    }
+    return words;
+}
+
 // Every value of an attribute written name="value" (after a blank) in the text.
 std::vector<std::string> AttributeValues(const std::string& in_Text, const std::string& in_Name) {
     std::vector<std::string> values;
@@ -797,6 +816,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         std::size_t lHeadings = 0;
         std::map<std::string, std::size_t> headings;
         std::size_t lPackageLinks = 0;
+        std::map<std::string, std::size_t> packageWords;
         std::set<std::string> documentSet(documents.begin(), documents.end());
         for (const std::string& document : documents) {
             const std::string text = ReadFileBytes(package / document);
@@ -813,10 +833,35 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
                     ++headings[Collapsed(content)];
                 }
             }
-            // The links of the package that lead to one of its documents.
-            for (const std::string& value : AttributeValues(text, "href")) {
-                const std::string file = value.substr(0, value.find('#'));
-                lPackageLinks += file.empty() || documentSet.count(file) != 0 ? 1 : 0;
+            for (const auto& [word, lCount] : CountWords(Between(text, "<body", "</body>"))) {
+                packageWords[word] += lCount;
+            }
+        }
+        // The links of the package that lead to one of its documents, and those of them whose
+        // anchor (an id or a name) the document they name lacks.
+        std::map<std::string, std::set<std::string>> anchors;
+        for (const std::string& document : documents) {
+            const std::string text = ReadFileBytes(package / document);
+            for (const char* pAttribute : {"id", "name"}) {
+                for (std::string& value : AttributeValues(text, pAttribute)) {
+                    anchors[document].insert(std::move(value));
+                }
+            }
+        }
+        std::size_t lBrokenLinks = 0;
+        for (const std::string& document : documents) {
+            for (const std::string& value :
+                 AttributeValues(ReadFileBytes(package / document), "href")) {
+                const std::size_t lHash = value.find('#');
+                const std::string file = value.substr(0, lHash);
+                if (!file.empty() && documentSet.count(file) == 0) {
+                    continue;
+                }
+                ++lPackageLinks;
+                if (lHash != std::string::npos &&
+                    anchors[file.empty() ? document : file].count(value.substr(lHash + 1)) == 0) {
+                    ++lBrokenLinks;
+                }
             }
         }
         EXPECT_GT(lHeadings, 40u);
@@ -824,14 +869,33 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
             EXPECT_GE(names.count(heading), lCount) << heading;
         }
 
+        // No word of the documents is lost: each stands in the book's article names and texts
+        // at least as often (the text before a document's first heading included).
+        std::map<std::string, std::size_t> bookWords;
+        for (const auto& [lID, article] : articles) {
+            for (const auto& [word, lCount] : CountWords(article.m_Name + " " + article.m_Text)) {
+                bookWords[word] += lCount;
+            }
+        }
+        std::size_t lLostWords = 0;
+        for (const auto& [word, lCount] : packageWords) {
+            if (bookWords[word] < lCount) {
+                lLostWords += lCount - bookWords[word];
+                ADD_FAILURE() << "lost: '" << word << "' " << lCount - bookWords[word] << " of "
+                              << lCount;
+            }
+        }
+        EXPECT_EQ(lLostWords, 0u);
+
         // Every link of the book: a web link, a file of the package, an article (and anchor)
         // of the book, or one reported as leading nowhere.
-        std::set<std::pair<std::string, std::string>> reported;
+        std::multiset<std::pair<std::string, std::string>> reported;
         for (const TwoTextMessage& message : m_TwoTexts) {
             if (message.m_lNumber == KrdBookCompiler::kLinkLeadsNowhereMessage) {
                 reported.insert({message.m_Text1, message.m_Text2});
             }
         }
+        std::multiset<std::pair<std::string, std::string>> unresolved;
         std::size_t lArticleLinks = 0;
         std::size_t lReferences = 0;
         std::size_t lCrossLinks = 0;
@@ -846,8 +910,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
                     continue;
                 }
                 if (value.rfind("ql:", 0) != 0) {
-                    EXPECT_EQ(reported.count({NarrowText(MessageNumberText(lID)), value}), 1u)
-                        << value;
+                    unresolved.insert({NarrowText(MessageNumberText(lID)), value});
                     continue;
                 }
                 ++lArticleLinks;
@@ -868,11 +931,18 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
                 }
             }
         }
+        // Each link that stayed as written is reported, once for each time it stands; every
+        // link of the package to its documents is in the book, an article link or reported,
+        // and only the links whose anchor the package lacks are reported.
+        EXPECT_EQ(unresolved, reported);
+        EXPECT_EQ(lArticleLinks + reported.size(), lPackageLinks);
+        EXPECT_EQ(reported.size(), lBrokenLinks);
         EXPECT_EQ(lListProblems, 0u);
         EXPECT_GT(lCrossLinks, 100u);
         EXPECT_EQ(lReferences, lCrossLinks);
         std::cout << "live manual " << language << ": " << lPackageLinks
-                  << " package links to its documents, " << lArticleLinks
+                  << " package links to its documents (" << lBrokenLinks
+                  << " to an anchor the package lacks), " << lArticleLinks
                   << " article links in the book (" << lCrossLinks << " to another article, "
                   << lReferences << " of them in its REFLIST), " << reported.size()
                   << " reported as leading nowhere, " << lHeadings << " headings of level 1-2\n";
@@ -968,6 +1038,45 @@ TEST_F(BookAuthoringTest, HostilePackagesAreReportedThroughNumberedMessages) {
         }
         EXPECT_EQ(names, test.m_Names);
     }
+}
+
+// The text before a document's first heading is its first article's, with its links: words
+// there keep the heading in its place after them (its id an anchor of the text), tags alone
+// do not. Every link then leads to its article and anchor, and the list pass finds no fault.
+TEST_F(BookAuthoringTest, TextBeforeTheFirstHeadingKeepsItsWordsAndLinks) {
+    WriteSource("book.opf",
+                "<package><metadata><dc:title>T</dc:title></metadata><manifest>"
+                "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/>"
+                "<item id=\"b\" href=\"b.html\" media-type=\"text/html\"/></manifest><spine>"
+                "<itemref idref=\"a\"/><itemref idref=\"b\"/></spine></package>");
+    WriteSource("a.html",
+                "<html><body><p>Title page <a href=\"#top\">4</a></p><h1 id=\"top\">A</h1>"
+                "x <a href=\"b.html#b1\">B</a></body></html>");
+    WriteSource("b.html",
+                "<html><body><div class=\"c\"><h1 id=\"b1\">B</h1>y <a href=\"a.html#top\">A</a>"
+                "</div></body></html>");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+    m_Messages.clear();
+    ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
+    for (const std::int32_t lFault :
+         {KrdListUpdater::kBadLinkMessage, KrdListUpdater::kMissingAnchorMessage,
+          KrdBookCompiler::kLinkLeadsNowhereMessage}) {
+        EXPECT_FALSE(HasMessage(lFault)) << lFault;
+    }
+    const std::map<std::uint32_t, CompiledArticle> articles =
+        ReadCompiledArticles(TempPath("compile"));
+    ASSERT_EQ(articles.count(2), 1u);
+    ASSERT_EQ(articles.count(3), 1u);
+    EXPECT_EQ(articles.at(2).m_Name, "A");
+    EXPECT_EQ(articles.at(2).m_Text,
+              "<p>Title page <a href=\"ql:000000002;target=top\">4</a></p><h1 id=\"top\">A</h1>"
+              "x <a href=\"ql:000000003\">B</a>");
+    EXPECT_EQ(articles.at(3).m_Name, "B");
+    EXPECT_EQ(articles.at(3).m_Text,
+              "<div class=\"c\">y <a href=\"ql:000000002;target=top\">A</a></div>");
+    EXPECT_EQ(articles.at(2).m_Referrers, (std::set<std::uint32_t>{2, 3}));
+    EXPECT_EQ(articles.at(3).m_Referrers, (std::set<std::uint32_t>{2}));
 }
 
 // An import after another starts from an empty anchors table: a link of the second book to an

@@ -223,9 +223,10 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
         {0, 1, 1, 10, 8, "River", "", 1, "", 3, false},
         // A title and no heading: named by the title; the comment and its heading are gone.
         {1, 2, 2, 9, 8, "Chapter One", "", 1, "<p>Text</p>", 3, false},
-        // Text before the first heading belongs to no article.
-        {1, 3, 2, 9, 8, "A", "", 1, "x<!EMBEDDED=000000004 FRAME=off WIDTH=10  alt=\"Cat\">", 3,
-         false},
+        // Text before the first heading opens the first article; the heading names it and,
+        // after words, keeps its place in the view.
+        {1, 3, 2, 9, 8, "A", "", 1,
+         "<p>before</p><h1>A</h1>x<!EMBEDDED=000000004 FRAME=off WIDTH=10  alt=\"Cat\">", 3, false},
         {2, 4, 3, 6, 1, "Cat", "Cat", 1, src + "pics/cat.gif", 3, true},
         // The heading's named anchor is taken out of the name; the text's gets the article's
         // ID; links relative to the document are made relative to the package; the heading
@@ -399,7 +400,18 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
         {"no body: the text from its fifth character",
          "<title>T</title>rest",
          {"T 1 e>T</title>rest"}},
-        // Text before the first heading belongs to no article.
+        {"words before the first heading open the first article, the heading after them",
+         "<body class=\"c\">\n<p>lead <a href=\"#a\">to A</a></p><img src=\"p.gif\">"
+         "<h1 id=\"a\">A</h1>x<h2>B</h2>y</body>",
+         {"A 1 \n<p>lead <a href=\"d.html#a\">to A</a></p><!EMBEDDED=000000003 FRAME=off>"
+          "<h1 id=\"a\">A</h1>x",
+          "Figure 1 2 ~p.gif", "B 2 y"}},
+        {"a link alone before the first heading keeps the heading after it",
+         "<body><a href=\"#a\"></a><h1 id=\"a\">A</h1>x</body>",
+         {"A 1 <a href=\"d.html#a\"></a><h1 id=\"a\">A</h1>x"}},
+        {"tags alone before the first heading open the first article without the heading",
+         "<body>\n<div class=\"c\"><img src=\"p.gif\">\n<h1 id=\"a\">A</h1>x</div></body>",
+         {"A 1 \n<div class=\"c\"><!EMBEDDED=000000003 FRAME=off>\nx</div>", "Figure 1 2 ~p.gif"}},
         {"headings with attributes are headings; in capitals they are not",
          "<body><h1 class=\"a\">A</h1>x<H2>B</H2>y<hr><h3>C</h3>z</body>",
          {"A 1 x<H2>B</H2>y<hr>", "C 2 z"}},

@@ -44,6 +44,24 @@ wstring WithoutComments(wstring in_Text) {
     return out;
 }
 
+// Whether the HTML holds words (a character outside its tags that is not a blank or line
+// break) or a hyperlink (an "<a " tag with an "href").
+bool HoldsWordsOrLinks(wstring_view in_Html) {
+    for (std::size_t i = 0; i < in_Html.size(); ++i) {
+        if (in_Html[i] == u'<') {
+            const std::size_t lTagEnd = std::min(in_Html.find(u'>', i), in_Html.size());
+            const wstring_view tag = in_Html.substr(i, lTagEnd - i);
+            if (tag.starts_with(u"<a ") && tag.find(u"href") != wstring_view::npos) {
+                return true;
+            }
+            i = lTagEnd;
+        } else if (!IsSeparatorAt(in_Html, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The value of the attribute in a small tag text, removed from it with its name.
 wstring TakeAttribute(wstring& io_Tag, wstring_view in_Name) {
     const KrdOebHtmlParser scanner(io_Tag);
@@ -309,11 +327,11 @@ void KrdOEBParser::SetMediaCodesOfDocument() {
     KrdMediaFmtUtils::GetMediaCodes(m_Manifest.GetItem(m_lDocumentIndex), m_lMediaType, m_Format);
 }
 
-std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
+std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle) {
     const wstring& text = m_Scanner.GetText();
     const std::size_t lStart = std::min(m_Scanner.FindTagEnd(in_lHeading) + 1, text.size());
     // The heading's own id names the article that it starts.
-    const wstring id = m_Scanner.GetAttribute(u"id", in_lHeading);
+    const wstring id = in_bNamesArticle ? m_Scanner.GetAttribute(u"id", in_lHeading) : wstring();
     if (!id.empty()) {
         RegisterAnchor(id, u"ql:" + FormatNineDigitID(m_lArticleID));
     }
@@ -325,7 +343,9 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
         const KrdOebHtmlParser scanner(heading);
         const wstring name = scanner.GetAttribute(u"name", lAnchor);
         if (!name.empty()) {
-            RegisterAnchor(name, u"ql:" + FormatNineDigitID(m_lArticleID));
+            if (in_bNamesArticle) {
+                RegisterAnchor(name, u"ql:" + FormatNineDigitID(m_lArticleID));
+            }
             const std::size_t lTagEnd = scanner.FindTagEnd(lAnchor);
             heading.erase(lAnchor, std::min(lTagEnd + 1, heading.size()) - lAnchor);
             const std::size_t lEndTag = heading.find(u"</a>");
@@ -376,7 +396,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
     const wstring& text = m_Scanner.GetText();
     for (;;) {
         const std::size_t lFrom = m_bMarkerFound ? m_lScanPosition + 1 : m_lScanPosition;
-        const std::size_t lMarker = FindBefore(text, kMarker, lFrom, m_lArticleEnd);
+        const std::size_t lMarker = FindMarker(lFrom);
         if (lMarker == KrdOebHtmlParser::kNone) {
             return false;
         }
@@ -433,7 +453,9 @@ bool KrdOEBParser::NextArticle() {
         m_bNeedDocument = 0;
     }
     m_lMOType = kTextArticle;
+    // Where the article's range begins, and where its text after its heading begins.
     std::size_t lStart = 0;
+    std::size_t lTextStart = 0;
     if (m_bFirstOfDocument) {
         m_bFirstOfDocument = false;
         m_lArticleID = m_lDocumentID;
@@ -459,16 +481,30 @@ bool KrdOEBParser::NextArticle() {
             lStart = lBody == KrdOebHtmlParser::kNone
                          ? std::min<std::size_t>(5, text.size())
                          : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
+            m_lHeadingStart = lStart;
+            m_lHeadingEnd = lStart;
+            lTextStart = lStart;
         } else {
             m_HeadingLevel = static_cast<std::uint8_t>(text[lHeading + 2] - u'0');
-            lStart = ReadHeading(lHeading);
+            // The text between the body tag and the first heading opens the first article:
+            // no word or link of a document is left out of the book. When words or links
+            // stand there, the heading keeps its place after them, so that the article reads
+            // in the document's order and a link to the heading finds its anchor in the text.
+            lStart = std::min(m_Scanner.FindTagEnd(lBody) + 1, lHeading);
+            const bool bHeadingInView =
+                HoldsWordsOrLinks(wstring_view(text).substr(lStart, lHeading - lStart));
+            lTextStart = ReadHeading(lHeading, !bHeadingInView);
+            m_lHeadingStart = bHeadingInView ? lStart : lHeading;
+            m_lHeadingEnd = bHeadingInView ? lStart : lTextStart;
         }
         SetMediaCodesOfDocument();
     } else {
-        const std::size_t lHeading = m_lArticleEnd;
-        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lHeading + 2] - u'0');
+        lStart = m_lArticleEnd;
+        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lStart + 2] - u'0');
         m_lArticleID = m_lNextArticleID++;
-        lStart = ReadHeading(lHeading);
+        lTextStart = ReadHeading(lStart, true);
+        m_lHeadingStart = lStart;
+        m_lHeadingEnd = lTextStart;
         m_lMediaType = kTextMediaType;
         m_Format = kMediaFormatHtml;
     }
@@ -477,15 +513,26 @@ bool KrdOEBParser::NextArticle() {
     m_lArticleStart = lStart;
     m_lScanPosition = lStart;
     m_bMarkerFound = false;
-    m_lArticleEnd = std::max(lStart, FindArticleEnd(lStart));
-    m_View = MakeView(m_lArticleStart, m_lArticleEnd);
+    m_lArticleEnd = std::max(lTextStart, FindArticleEnd(lTextStart));
+    m_View = MakeView();
     m_bHaveTextArticle = true;
     return true;
 }
 
-wstring KrdOEBParser::MakeView(std::size_t in_lStart, std::size_t in_lEnd) {
-    return ResolveLinks(
-        ProcessNamedAnchors(m_Scanner.GetText().substr(in_lStart, in_lEnd - in_lStart)));
+wstring KrdOEBParser::MakeView() {
+    const wstring& text = m_Scanner.GetText();
+    wstring view = text.substr(m_lArticleStart, m_lHeadingStart - m_lArticleStart);
+    view.append(text, m_lHeadingEnd, m_lArticleEnd - m_lHeadingEnd);
+    return ResolveLinks(ProcessNamedAnchors(view));
+}
+
+std::size_t KrdOEBParser::FindMarker(std::size_t in_lFrom) const {
+    const wstring& text = m_Scanner.GetText();
+    const std::size_t lBeforeHeading = FindBefore(text, kMarker, in_lFrom, m_lHeadingStart);
+    if (lBeforeHeading != KrdOebHtmlParser::kNone) {
+        return lBeforeHeading;
+    }
+    return FindBefore(text, kMarker, std::max(in_lFrom, m_lHeadingEnd), m_lArticleEnd);
 }
 
 wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {

@@ -14,9 +14,16 @@
 // first article takes the ID of its manifest item (its index + 2) and is named by its first
 // heading, or by its "<title>" when it has none ("NO TITLE" without one); later articles take
 // consecutive IDs from the number of manifest items + 2 and are named by their heading. Names
-// are trimmed and each run of blanks and line breaks in them becomes one blank. Each marker of
-// a text article then gives an embedded-media article (its item's ID, named by the marker's
-// "alt", else "Figure n", numbered across the book; its view the medium's file).
+// are trimmed and each run of blanks and line breaks in them becomes one blank. Each marker
+// of a text article then gives an embedded-media article (its item's ID, named by the
+// marker's "alt", else "Figure n", numbered across the book; its view the medium's file).
+//
+// A heading names its article and is no part of its view, with one exception: the text
+// between the body tag and the first heading opens the document's first article, so that no
+// text of a document is left out (its links, anchors and media are that article's). When that
+// text holds words or a hyperlink (not only tags and blanks), the first heading stays in the
+// view after it, in the document's order, and its id or named anchor is an anchor of the view
+// like any other; a link there to the heading then finds it.
 //
 // One medium embedded several times gives one embedded-media article, at its first marker:
 // the others refer to the same ID, which the tree table keeps unique. A marker naming no
@@ -117,12 +124,19 @@ private:
                      bool in_bObject);
     wstring ConvertElement(wstring in_Tag, wstring_view in_Attribute, std::size_t in_lLength,
                            bool in_bObject);
-    // Reads the heading at the position: names the article, registers its named anchor and
-    // answers where the article's text begins.
-    std::size_t ReadHeading(std::size_t in_lHeading);
+    // Reads the heading at the position: names the article and answers where the article's
+    // text after the heading begins. in_bNamesArticle: the heading is no part of the view, so
+    // its id and named anchor are registered as the article itself (when it stays in the view,
+    // the view's anchors are registered as any others).
+    std::size_t ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle);
     std::size_t FindArticleEnd(std::size_t in_lFrom);
     void UpdateLevel();
-    wstring MakeView(std::size_t in_lStart, std::size_t in_lEnd);
+    // The current text article's HTML: its range without its own heading, its named anchors
+    // and ids registered, its links made relative to the package folder.
+    wstring MakeView();
+    // The first embedded-media marker of the current text article at or after the position
+    // (none inside its heading).
+    std::size_t FindMarker(std::size_t in_lFrom) const;
     wstring ProcessNamedAnchors(const wstring& in_View);
     wstring ResolveLinks(const wstring& in_View) const;
     void SetMediaCodesOfDocument();
@@ -142,8 +156,12 @@ private:
     std::uint32_t m_lDocumentID = 0;
     // The current document, markers made; the scanner holds it during the article walk.
     KrdOebHtmlParser m_Scanner;
+    // The current text article's range in the document, and the heading inside it that
+    // names it (empty when none does): the view is the range without the heading.
     std::size_t m_lArticleStart = 0;
     std::size_t m_lArticleEnd = 0;
+    std::size_t m_lHeadingStart = 0;
+    std::size_t m_lHeadingEnd = 0;
     std::size_t m_lScanPosition = 0;
     bool m_bMarkerFound = false;
     bool m_bHaveTextArticle = false;
