@@ -50,6 +50,14 @@ bool IsBlankUnit(char16_t in_c) {
     return in_c == u' ' || in_c == u'\t' || in_c == u'\r' || in_c == u'\n';
 }
 
+// The length of a link's text that begins at the position: up to the first in_End or blank
+// after it, else to the end of the text.
+std::size_t LinkTextLength(const wstring& in_Text, std::size_t in_lPosition, wstring_view in_End) {
+    const std::size_t lEnd = std::min(
+        {in_Text.find(in_End, in_lPosition), in_Text.find(u' ', in_lPosition), in_Text.size()});
+    return lEnd - in_lPosition;
+}
+
 // The first of the texts at or after the position: its start, npos when none.
 std::size_t FindFirstOf(const wstring& in_Text, const char16_t* const* in_pTexts,
                         std::size_t in_lCount, std::size_t in_lFrom) {
@@ -310,15 +318,7 @@ bool KrdListUpdater::FindLinkFrom(const wstring& in_Text, const char16_t* in_pSt
         return false;
     }
     io_lPosition = lStart + in_lSkip;
-    std::size_t lEnd = in_Text.find(GetLinkEnd(), io_lPosition);
-    const std::size_t lBlank = in_Text.find(u' ', io_lPosition);
-    if (lBlank < lEnd) {
-        lEnd = lBlank;
-    }
-    if (lEnd == wstring::npos) {
-        lEnd = in_Text.size();
-    }
-    io_lLength = lEnd - io_lPosition;
+    io_lLength = LinkTextLength(in_Text, io_lPosition, GetLinkEnd());
     return true;
 }
 
@@ -373,13 +373,9 @@ bool KrdMEListUpdater::FindNextLink(const wstring& in_Text, std::size_t& io_lPos
             continue;
         }
         io_lPosition = lHref + kHrefPrefixLength;
-        const char16_t cQuote = in_Text[io_lPosition - 1];
-        std::size_t lEnd =
-            std::min(in_Text.find(cQuote, io_lPosition), in_Text.find(u' ', io_lPosition));
-        if (lEnd == wstring::npos) {
-            lEnd = in_Text.size();
-        }
-        io_lLength = lEnd - io_lPosition;
+        // The value ends at its closing quote, the one that opened it.
+        io_lLength = LinkTextLength(in_Text, io_lPosition,
+                                    wstring_view(in_Text).substr(io_lPosition - 1, 1));
         return true;
     }
 }
