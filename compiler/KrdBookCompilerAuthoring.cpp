@@ -142,6 +142,11 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
                                        bool in_bOpenInternetMedia) {
     AskMessage(kImportingSourceMessage);
     ClearImportedTables();
+    // Each import collects its own anchors: a table left by an earlier import must not
+    // translate this book's links.
+    if (!m_sTempFolder.empty()) {
+        DeleteFilesWithBaseName(u"anchors", m_sTempFolder);
+    }
     {
         std::unique_ptr<KrdViewdataTable> pViewdata = OpenViewdataTable();
         if (!pViewdata->CreateTable()) {
@@ -172,8 +177,15 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
             AskMessage(kInternetMediaMessage, &path);
         }
     }
-    if (!pTree->Build(in_sImportFolder, m_Folder2)) {
+    const bool bBuilt = pTree->Build(in_sImportFolder, m_Folder2);
+    for (const KrdSourceMessage& message : pContent->GetMessages()) {
+        AskMessage(message.m_lNumber, &message.m_Text);
+    }
+    if (!bBuilt || !pContent->HasSourceArticles()) {
         pTree.reset();  // before the content it reads
+        if (bBuilt) {
+            AskMessage(kNothingImportedMessage, &m_Folder1);
+        }
         return false;
     }
     pTree->Reindex(false);
@@ -195,6 +207,10 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     KrdAnchorTranslator translator;
     if (translator.InitForRewrite(m_sTempFolder, m_Folder2)) {
         translator.RewriteLinks();
+        for (const KrdAnchorTranslator::UnresolvedLink& link : translator.GetUnresolvedLinks()) {
+            const wstring id = MessageNumberText(link.m_lID);
+            AskMessage(kLinkLeadsNowhereMessage, &id, &link.m_Link);
+        }
     }
     AskMessage(kSourceImportedMessage);
     return true;
