@@ -34,7 +34,7 @@ public:
         pTable->AddField("TITLE", 'C', 20, 0);
         pTable->AddField("NOTE", 'M', 10, 0);
         DefineTags();
-        return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+        return pTable->Open(GetBasePath(), 1, 0, m_CreationOption, 1) == 0;
     }
     void DefineTags() override { GetTable()->AddTag("ID", "ID", nullptr, false, false, false); }
     bool WriteExportHeader(std::ostream& io_Stream) override {
@@ -73,6 +73,10 @@ public:
         return pTable->AssignUInt32("ID", static_cast<std::uint32_t>(TextToLong(id))) == 0 &&
                pTable->AssignString("TITLE", title) == 0 && pTable->AssignString("NOTE", note) == 0;
     }
+
+protected:
+    // The collation of the tags the table is created with (0 key bytes, 1 letters).
+    std::uint8_t m_CreationOption = 0;
 };
 
 // A table class without an import of its own (the base reads no field).
@@ -85,23 +89,13 @@ public:
 // bytes, as a book tree keeps its record IDs) and "TITLE".
 class CollatedNoteTable : public NoteTable {
 public:
-    explicit CollatedNoteTable(std::uint8_t in_CreationOption)
-        : m_CreationOption(in_CreationOption) {}
-    bool CreateTable() override {
-        KrdTable* pTable = GetTable();
-        pTable->AddField("ID", 'C', 4, 0);
-        pTable->AddField("TITLE", 'C', 20, 0);
-        pTable->AddField("NOTE", 'M', 10, 0);
-        DefineTags();
-        return pTable->Open(GetBasePath(), 1, 0, m_CreationOption, 1) == 0;
+    explicit CollatedNoteTable(std::uint8_t in_CreationOption) {
+        m_CreationOption = in_CreationOption;
     }
     void DefineTags() override {
         GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
         GetTable()->AddTag("TITLE", "TITLE", nullptr, false, false, false);
     }
-
-private:
-    std::uint8_t m_CreationOption;
 };
 
 using Progress = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
