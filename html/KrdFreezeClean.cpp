@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "html/KrdFreezeBounds.h"
 #include "platform/html/Charset.h"
 #include "platform/html/HtmlTree.h"
 
@@ -575,19 +576,28 @@ std::string MetaCharset(std::string_view in_Bytes) {
 
 }  // namespace
 
-bool CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
-                     std::string& io_Out) {
+plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
+                             std::string& io_Out) {
     io_Out.clear();
     std::function<bool()> proceed;
     if (in_Context.m_Continue) {
         proceed = [&in_Context] { return in_Context.m_Continue(0, 1); };
     }
-    const plat::Result<html::Tree> tree = html::Parse(in_Utf8, proceed);
+    std::string bounded;
+    const std::string_view page = BoundFrozenPage(in_Utf8, bounded);
+    const plat::Result<html::Tree> tree =
+        html::Parse(page, proceed, kParserBytesPerPageByte * page.size() + kParserBytesBase);
     if (!tree) {
-        return false;  // stopped: nothing of the page is written
+        return tree.GetStatus();  // nothing of the page is written
     }
-    io_Out.reserve(in_Utf8.size() + 256);
-    return Cleaner(*tree, in_Context, io_Out).Run();
+    bounded.clear();
+    bounded.shrink_to_fit();
+    io_Out.reserve(page.size() + 256);
+    if (!Cleaner(*tree, in_Context, io_Out).Run()) {
+        return plat::Status::Failure(plat::ErrorCode::Cancelled,
+                                     "the cleaning of a frozen page was stopped");
+    }
+    return {};
 }
 
 std::string CharsetOfContentType(std::string_view in_ContentType) {

@@ -22,16 +22,21 @@
 // Writing the tree out, rather than editing the text, is what keeps text as text: nothing that
 // the parser read as text or as an attribute becomes a tag.
 //
-// The work is one parse and one walk, linear in the page (apart from what the standard's tree
-// construction costs for deep nesting). The caller's m_Continue is asked every few thousand
-// nodes; answering false stops the cleaning and leaves the page written so far, cut short
-// but as clean as a whole one.
+// The work is one linear pass that bounds the page's shape (KrdFreezeBounds.h), one parse and
+// one walk, each linear in the page. The caller's m_Continue is asked during the parse (every
+// few milliseconds) and every few thousand nodes of the walk; answering false stops the
+// cleaning: stopped in the walk, the page written so far is left, cut short but as clean as a
+// whole one. Memory: the parser may hold at most kParserBytesPerPageByte times the page (and
+// kParserBytesBase); the tree it hands over is smaller than that, and the page written is
+// within a few times the page, so the whole cleaning holds under 60 times the page's size.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/Status.h"
 
 // What the cleaning knows of the freeze's folder.
 struct KrdFreezeCleanContext {
@@ -46,10 +51,15 @@ struct KrdFreezeCleanContext {
 // The content security policy every cleaned page carries.
 extern const char* const kFreezeContentPolicy;
 
-// Cleans a page given in UTF-8 into io_Out. True when the whole page was cleaned; false when
-// m_Continue stopped it (io_Out holds the page cut short).
-bool CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
-                     std::string& io_Out);
+// The parser's memory allowance for a page: this many bytes a byte of the page, and a base.
+inline constexpr std::uint64_t kParserBytesPerPageByte = 32;
+inline constexpr std::uint64_t kParserBytesBase = 64u << 20;
+
+// Cleans a page given in UTF-8 into io_Out. Fails Cancelled when m_Continue stopped it (io_Out
+// holds the page cut short, or nothing when it stopped during the parse), TooLong when the
+// page needs more than the parser's memory allowance (io_Out empty).
+plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
+                             std::string& io_Out);
 
 // The character set of a downloaded page, as a browser finds it: a byte-order mark, else the
 // label in_Declared (the "charset" of its Content-Type answer), else a <meta> declaration in

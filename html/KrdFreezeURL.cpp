@@ -244,9 +244,12 @@ bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
         }
         return true;
     };
-    // Stopped by a cancel, the page cut short is written (as clean as a whole one); stopped by
-    // the freeze's time limit, the page fails.
-    return CleanFrozenPage(in_Page, context, io_Clean) || !bTimeUp;
+    // Stopped by a cancel, the page cut short is written (as clean as a whole one; stopped
+    // during the parse there is nothing to write); stopped by the freeze's time limit, or
+    // beyond what the parser may hold, the page fails.
+    const plat::Status cleaned = CleanFrozenPage(in_Page, context, io_Clean);
+    return cleaned ||
+           (cleaned.Code() == plat::ErrorCode::Cancelled && !bTimeUp && !io_Clean.empty());
 }
 
 bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url,

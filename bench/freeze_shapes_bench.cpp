@@ -1,0 +1,158 @@
+// The web-page freeze (html/KrdFreezeURL.h) over pages of hostile shapes, served from a local
+// server: the whole freeze of one page (download, freeze parser, bounds, parse, cleaning,
+// writing), for five shapes at three sizes:
+//   flat          ordinary markup (paragraphs, links, pictures, tables, scripts)
+//   attrs100      every tag with 100 attributes
+//   blocks10000   blocks 10,000 levels deep, one after another
+//   onetag        one tag with all the attributes
+//   onediv        one <div> nesting all the way down
+// Prints a line per page
+//   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)
+// (the peak is the resident memory the freeze added, from /proc/self), then per shape
+//   freeze-hostile-shapes <shape> growth <t(2M)/t(200K)> (10x size) <t(10M)/t(2M)> (5x size)
+//   ok|SLOW
+// where ok means the time grew no faster than 1.2 times the size. Exit status 1 when a shape
+// grew faster, or a page failed to freeze.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "foundation/files/FilesTestSupport.h"
+#include "html/KrdFreezeURL.h"
+#include "tools/testsupport/HttpTestServer.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kAllowedGrowth = 1.2;  // time may grow this much faster than the size
+
+std::string Fill(std::size_t in_lBytes, const std::string& in_Start, const std::string& in_Piece,
+                 const std::string& in_End = {}) {
+    std::string page = in_Start;
+    page.reserve(in_lBytes + in_End.size());
+    while (page.size() + in_Piece.size() + in_End.size() <= in_lBytes) {
+        page += in_Piece;
+    }
+    return page + in_End;
+}
+
+std::string Flat(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><html><head><title>flat</title></head><body>",
+                "<h2 id=s onclick=\"go()\">Section</h2>\n<p class=lead style=\"color:#333\">Some "
+                "text with <a href=\"http://example.org/a?b=1&amp;c=2\">a link</a>, <b>bold</b> "
+                "and <i>italic</i> words &amp; an entity.</p>\n<!-- a comment -->\n"
+                "<table border=1><tr><td>one</td><td>two</td></tr></table>\n"
+                "<script>var x = 1 < 2;</script>\n<ul><li>first<li>second</ul>\n",
+                "</body></html>");
+}
+
+std::string HundredAttributes(std::size_t in_lBytes) {
+    std::string tag = "<p";
+    for (int i = 0; i < 100; ++i) {
+        tag += " data-a" + std::to_string(i) + "=v";
+    }
+    return Fill(in_lBytes, "<!DOCTYPE html><title>attrs</title>", tag + ">text</p>\n");
+}
+
+std::string DeepBlocks(std::size_t in_lBytes) {
+    std::string block;
+    for (int i = 0; i < 10000; ++i) {
+        block += "<div>";
+    }
+    block += "text";
+    for (int i = 0; i < 10000; ++i) {
+        block += "</div>";
+    }
+    return Fill(in_lBytes, "<!DOCTYPE html><title>blocks</title>", block);
+}
+
+std::string OneTag(std::size_t in_lBytes) {
+    std::string page = "<!DOCTYPE html><title>one tag</title><p";
+    for (int i = 0; page.size() + 32 < in_lBytes; ++i) {
+        page += " a" + std::to_string(i) + "=x";
+    }
+    return page + ">text";
+}
+
+std::string OneDiv(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>one div</title>", "<div>", "bottom");
+}
+
+// The resident memory now and at its peak, in bytes (VmRSS, VmHWM).
+std::size_t ProcStatus(const char* in_pField) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(in_pField)) {
+            return std::stoull(line.substr(line.find(':') + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Shape {
+    const char* m_pName;
+    std::function<std::string(std::size_t)> m_Make;
+};
+
+}  // namespace
+
+int main() {
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+    const Shape shapes[] = {{"flat", Flat},
+                            {"attrs100", HundredAttributes},
+                            {"blocks10000", DeepBlocks},
+                            {"onetag", OneTag},
+                            {"onediv", OneDiv}};
+    const std::size_t sizes[] = {200u << 10, 2u << 20, 10u << 20};
+    const char* const sizeNames[] = {"200K", "2M", "10M"};
+    const stdfs::path folder = stdfs::temp_directory_path() / "freeze_shapes_bench";
+    quillora::testing::HttpTestServer server;
+    bool bAllOk = true;
+    for (const Shape& shape : shapes) {
+        std::vector<double> seconds;
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            server.Serve("/page.html", quillora::testing::Reply(200, shape.m_Make(sizes[i])));
+            stdfs::remove_all(folder);
+            stdfs::create_directories(folder);
+            const std::size_t lBefore = ProcStatus("VmRSS");
+            ResetPeak();
+            KrdFreezeURL freezer;
+            wstring fileName;
+            const Clock::time_point start = Clock::now();
+            const bool bFrozen =
+                freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
+                               quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
+            seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            const std::size_t lPeak = ProcStatus("VmHWM");
+            const double lAdded = lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0;
+            std::printf("freeze-hostile-shapes %s@%s %.3f s peak +%.0f MB (%.1fx the page)%s\n",
+                        shape.m_pName, sizeNames[i], seconds.back(), lAdded / (1 << 20),
+                        lAdded / static_cast<double>(sizes[i]), bFrozen ? "" : " NOT FROZEN");
+            std::fflush(stdout);
+            bAllOk = bAllOk && bFrozen;
+        }
+        const double lTenTimes = seconds[1] / std::max(seconds[0], 1e-3);
+        const double lFiveTimes = seconds[2] / std::max(seconds[1], 1e-3);
+        // Times under a tenth of a second are mostly noise: they pass.
+        const bool bLinear = (seconds[1] < 0.1 || lTenTimes <= 10 * kAllowedGrowth) &&
+                             (seconds[2] < 0.1 || lFiveTimes <= 5 * kAllowedGrowth);
+        std::printf("freeze-hostile-shapes %s growth %.1f (10x size) %.1f (5x size) %s\n",
+                    shape.m_pName, lTenTimes, lFiveTimes, bLinear ? "ok" : "SLOW");
+        bAllOk = bAllOk && bLinear;
+    }
+    stdfs::remove_all(folder);
+    return bAllOk ? 0 : 1;
+}
