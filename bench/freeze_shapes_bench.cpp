@@ -13,6 +13,9 @@
 //   ok|SLOW
 // where ok means the time grew no faster than 1.2 times the size. Exit status 1 when a shape
 // grew faster, or a page failed to freeze.
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +35,7 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kAllowedGrowth = 1.2;  // time may grow this much faster than the size
+constexpr int kRuns = 3;                // the best of these counts
 
 std::string Fill(std::size_t in_lBytes, const std::string& in_Start, const std::string& in_Piece,
                  const std::string& in_End = {}) {
@@ -123,34 +127,45 @@ int main() {
     bool bAllOk = true;
     for (const Shape& shape : shapes) {
         std::vector<double> seconds;
+        std::vector<double> bytes;
         for (std::size_t i = 0; i < std::size(sizes); ++i) {
-            server.Serve("/page.html", quillora::testing::Reply(200, shape.m_Make(sizes[i])));
-            stdfs::remove_all(folder);
-            stdfs::create_directories(folder);
-            const std::size_t lBefore = ProcStatus("VmRSS");
-            ResetPeak();
-            KrdFreezeURL freezer;
-            wstring fileName;
-            const Clock::time_point start = Clock::now();
-            const bool bFrozen =
-                freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
-                               quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
-            seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-            const std::size_t lPeak = ProcStatus("VmHWM");
-            const double lAdded = lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0;
+            const std::string page = shape.m_Make(sizes[i]);
+            bytes.push_back(static_cast<double>(page.size()));
+            server.Serve("/page.html", quillora::testing::Reply(200, page));
+            double lBest = 1e30;
+            double lAdded = 0;
+            bool bFrozen = true;
+            for (int lRun = 0; lRun < kRuns; ++lRun) {
+                stdfs::remove_all(folder);
+                stdfs::create_directories(folder);
+                malloc_trim(0);  // what earlier runs freed does not count as resident
+                const std::size_t lBefore = ProcStatus("VmRSS");
+                ResetPeak();
+                KrdFreezeURL freezer;
+                wstring fileName;
+                const Clock::time_point start = Clock::now();
+                bFrozen = bFrozen &&
+                          freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
+                                         quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
+                lBest =
+                    std::min(lBest, std::chrono::duration<double>(Clock::now() - start).count());
+                const std::size_t lPeak = ProcStatus("VmHWM");
+                lAdded =
+                    std::max(lAdded, lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0);
+            }
+            seconds.push_back(lBest);
             std::printf("freeze-hostile-shapes %s@%s %.3f s peak +%.0f MB (%.1fx the page)%s\n",
-                        shape.m_pName, sizeNames[i], seconds.back(), lAdded / (1 << 20),
-                        lAdded / static_cast<double>(sizes[i]), bFrozen ? "" : " NOT FROZEN");
+                        shape.m_pName, sizeNames[i], lBest, lAdded / (1 << 20),
+                        lAdded / bytes.back(), bFrozen ? "" : " NOT FROZEN");
             std::fflush(stdout);
             bAllOk = bAllOk && bFrozen;
         }
-        const double lTenTimes = seconds[1] / std::max(seconds[0], 1e-3);
-        const double lFiveTimes = seconds[2] / std::max(seconds[1], 1e-3);
-        // Times under a tenth of a second are mostly noise: they pass.
-        const bool bLinear = (seconds[1] < 0.1 || lTenTimes <= 10 * kAllowedGrowth) &&
-                             (seconds[2] < 0.1 || lFiveTimes <= 5 * kAllowedGrowth);
-        std::printf("freeze-hostile-shapes %s growth %.1f (10x size) %.1f (5x size) %s\n",
-                    shape.m_pName, lTenTimes, lFiveTimes, bLinear ? "ok" : "SLOW");
+        // Time against the size each page came to (a page is whole pieces of its shape).
+        const double lFirst = (seconds[1] / seconds[0]) / (bytes[1] / bytes[0]);
+        const double lSecond = (seconds[2] / seconds[1]) / (bytes[2] / bytes[1]);
+        const bool bLinear = lFirst <= kAllowedGrowth && lSecond <= kAllowedGrowth;
+        std::printf("freeze-hostile-shapes %s growth %.2f %.2f (time's growth over size's) %s\n",
+                    shape.m_pName, lFirst, lSecond, bLinear ? "ok" : "SLOW");
         bAllOk = bAllOk && bLinear;
     }
     stdfs::remove_all(folder);

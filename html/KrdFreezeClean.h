@@ -4,7 +4,8 @@
 //
 // What is written:
 // - "<meta http-equiv="Content-Security-Policy" ...>" (no script, no object, frames of the
-//   folder only) as the first element of <head>, then "<meta charset="utf-8">": the page is
+//   folder only; styles of the folder and inline ones, which are cleaned) as the first element
+//   of <head>, then "<meta charset="utf-8">": the page is
 //   UTF-8 and says so within its first 1024 bytes.
 // - Elements of the HTML namespace on the allow-list, with their allowed attributes. Script,
 //   style sheets that cannot be checked, templates, objects, embeds, applets, SVG and MathML
@@ -13,10 +14,12 @@
 // - Addresses only where they stay harmless: links ("a", "area") to "http:", "https:",
 //   "mailto:", "#..." or a page of the folder; frames and refresh targets to a page of the
 //   folder; images, backgrounds and style sheets to a file of the folder; any other "link" to
-//   a plain name inside the folder. Other addresses are removed (the attribute, or the
-//   element where it has no use without it).
-// - "style" attributes and <style> blocks only when every "url(...)" names a file of the
-//   folder and they hold no "@import", "expression", "image-set", escape or script address.
+//   a plain name inside the folder, unless a browser would fetch or open it on its own
+//   ("prefetch", "preload", "next", "alternate", ...). Other addresses are removed (the
+//   attribute, or the element where it has no use without it). An "img" with no "src" whose
+//   "srcset" is the name of a saved picture is written with it as its "src".
+// - "style" attributes and <style> blocks (their "@import" rules left out) only when they are
+//   safe as KrdFreezeStyle.h says.
 // - No comment, no "on..." attribute, no "srcdoc", "srcset", "formaction", "action".
 //
 // Writing the tree out, rather than editing the text, is what keeps text as text: nothing that
@@ -63,8 +66,8 @@ plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanConte
 
 // The character set of a downloaded page, as a browser finds it: a byte-order mark, else the
 // label in_Declared (the "charset" of its Content-Type answer), else a <meta> declaration in
-// its first 1024 bytes, else windows-1252. The answer is a name for the decoder; "" for a label
-// that names no character set a browser knows.
+// the page (the first, outside comments and scripts), else windows-1252. The answer is a name for
+// the decoder; "" for a label that names no character set a browser knows.
 std::string FrozenPageCharset(std::string_view in_Bytes, std::string_view in_Declared);
 
 // The page decoded into UTF-8 (its byte-order mark left out). False when its character set

@@ -112,7 +112,7 @@ TEST(KrdFreezeCleanTest, WritesThePolicyFirstAndCleansTheHead) {
                         "<meta name=\"keywords\" content=\"k\">"
                         "<link rel=\"stylesheet\" href=\"Stylesheet1.css\">"
                         "<link rel=\"icon\" href=\"favicon.ico\">"
-                        "<style>p{color:red}</style></head><body>x</body></html>");
+                        "<style>p{color:red}</style><style></style></head><body>x</body></html>");
 }
 
 // A cleaning can be stopped; what was written up to then is clean.

@@ -371,22 +371,20 @@ TEST_F(KrdFreezeHostileTest, WhatIsKeptIsReadAsTheBrowserReadsIt) {
 
     // The redirected frame's picture was asked for beside the frame's final address.
     const auto [remote, remoteFiles] = freeze("remote.html");
-    // (Image1 and Frame1 were asked for first and failed: "missing.gif", the beacon's frame.)
-    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.html", "Image2.gif"}));
-    EXPECT_EQ(ReadFileBytes(remote / "Image2.gif"), "GIF89a-sub");
-    EXPECT_NE(ReadFileBytes(remote / "Frame2.html").find("<img src=\"Image2.gif\">"),
+    // (Image1, Image2 and Frame1 were asked for first and failed: the beacon's "srcset"
+    // picture, "missing.gif", the beacon's frame.)
+    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.htm", "Image3.gif"}));
+    EXPECT_EQ(ReadFileBytes(remote / "Image3.gif"), "GIF89a-sub");
+    EXPECT_NE(ReadFileBytes(remote / "Frame2.htm").find("<img src=\"Image3.gif\">"),
               std::string::npos);
 
-    // Met as an image (an HTML page is no image: refused) and as a frame (frozen and cleaned);
-    // a frame of a page that holds script is an HTML page of the folder whatever its address.
+    // Met as an image (a page or an SVG drawing is no picture: refused) and as a frame (frozen
+    // and cleaned); a frame is an HTML page of the folder, named so, whatever its address.
     const auto [twice, twiceFiles] = freeze("twice.html");
-    // (Image3 is the frame's own "x", which fails.)
-    EXPECT_EQ(twiceFiles, (std::set<std::string>{"default.html", "Frame1.shtm", "Frame2.html",
-                                                 "Frame3.html", "Image4.gif"}));
-    EXPECT_EQ(ReadFileBytes(twice / "Image4.gif"),
-              WithBeacon(ReadFileBytes(kHostile / "served.svg"), m_BeaconOrigin));
+    EXPECT_EQ(twiceFiles,
+              (std::set<std::string>{"default.html", "Frame1.htm", "Frame2.htm", "Frame3.htm"}));
     const std::string page = ReadFileBytes(twice / "default.html");
-    for (const char* pFrame : {"Frame1.shtm", "Frame2.html", "Frame3.html"}) {
+    for (const char* pFrame : {"Frame1.htm", "Frame2.htm", "Frame3.htm"}) {
         EXPECT_NE(page.find(std::string("<iframe src=\"") + pFrame + "\">"), std::string::npos)
             << pFrame;
     }
