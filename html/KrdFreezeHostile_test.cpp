@@ -87,6 +87,23 @@ bool IsPageName(const std::string& in_Name) {
     return in_Name == "default.html" || in_Name.starts_with("Frame") || in_Name.starts_with("Link");
 }
 
+// The addresses of a style's "url(...)"s, unquoted.
+std::vector<std::string> StyleTargets(const std::string& in_Css) {
+    const std::string css = Lower(in_Css);  // of the same length: positions carry over
+    std::vector<std::string> targets;
+    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
+         lAt = css.find("url(", lAt + 4)) {
+        const std::size_t lEnd = css.find(')', lAt);
+        std::string target =
+            Trimmed(in_Css.substr(lAt + 4, lEnd == std::string::npos ? 0 : lEnd - lAt - 4));
+        if (target.size() >= 2 && (target.front() == '"' || target.front() == '\'')) {
+            target = target.substr(1, target.size() - 2);
+        }
+        targets.push_back(target);
+    }
+    return targets;
+}
+
 std::string ExtensionOf(const std::string& in_Name) {
     const std::size_t lDot = in_Name.rfind('.');
     return lDot == std::string::npos ? std::string() : Lower(in_Name.substr(lDot));
@@ -158,14 +175,7 @@ private:
                 Problem(in_Where + " holds " + pMark);
             }
         }
-        for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
-             lAt = css.find("url(", lAt + 4)) {
-            const std::size_t lEnd = css.find(')', lAt);
-            std::string target =
-                Trimmed(in_Css.substr(lAt + 4, lEnd == std::string::npos ? 0 : lEnd - lAt - 4));
-            if (target.size() >= 2 && (target.front() == '"' || target.front() == '\'')) {
-                target = target.substr(1, target.size() - 2);
-            }
+        for (const std::string& target : StyleTargets(in_Css)) {
             if (!IsFile(target)) {
                 Problem(in_Where + " loads " + target);
             }
@@ -287,14 +297,7 @@ std::vector<std::string> CheckSavedFile(const stdfs::path& in_Folder, const std:
                 problems.push_back(in_Name + ": a stylesheet holding " + pMark);
             }
         }
-        for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
-             lAt = css.find("url(", lAt + 4)) {
-            const std::size_t lEnd = css.find(')', lAt);
-            std::string target =
-                Trimmed(bytes.substr(lAt + 4, lEnd == std::string::npos ? 0 : lEnd - lAt - 4));
-            if (target.size() >= 2 && (target.front() == '"' || target.front() == '\'')) {
-                target = target.substr(1, target.size() - 2);
-            }
+        for (const std::string& target : StyleTargets(bytes)) {
             if (target.find_first_of("/\\:") != std::string::npos ||
                 !stdfs::is_regular_file(in_Folder / target)) {
                 problems.push_back(in_Name + ": a stylesheet loading " + target);
