@@ -6,7 +6,7 @@
 //   blocks10000   blocks 10,000 levels deep, one after another
 //   onetag        one tag with all the attributes
 //   onediv        one <div> nesting all the way down
-// Prints a line per page
+// Arguments, when given, name the shapes to run (all by default). Prints a line per page
 //   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)
 // (the peak is the resident memory the freeze added, from /proc/self), then per shape
 //   freeze-hostile-shapes <shape> growth <t(2M)/t(200K)> (10x size) <t(10M)/t(2M)> (5x size)
@@ -112,7 +112,7 @@ struct Shape {
 
 }  // namespace
 
-int main() {
+int main(int in_lArgs, char** in_ppArgs) {
     setenv("no_proxy", "*", 1);
     setenv("NO_PROXY", "*", 1);
     const Shape shapes[] = {{"flat", Flat},
@@ -126,6 +126,12 @@ int main() {
     quillora::testing::HttpTestServer server;
     bool bAllOk = true;
     for (const Shape& shape : shapes) {
+        if (in_lArgs > 1 &&
+            std::find_if(in_ppArgs + 1, in_ppArgs + in_lArgs, [&](const char* in_pArg) {
+                return std::string_view(in_pArg) == shape.m_pName;
+            }) == in_ppArgs + in_lArgs) {
+            continue;  // not one of the shapes asked for
+        }
         std::vector<double> seconds;
         std::vector<double> bytes;
         for (std::size_t i = 0; i < std::size(sizes); ++i) {

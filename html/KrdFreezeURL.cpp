@@ -7,6 +7,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeBounds.h"
 #include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
 #include "html/KrdFreezeStyle.h"
@@ -222,12 +223,18 @@ bool KrdFreezeURL::FreezePage(const FetchedPage& in_Page, int in_lDepth, const w
     if (!DecodeFrozenPage(in_Page.m_Bytes, in_Page.m_Charset, text)) {
         page = FrozenPageAsText(in_Page.m_Bytes);  // no character set to read it in
     } else {
+        // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
+        // attributes, or for what the cleaning would leave out anyway.
+        std::string bounded;
+        const std::string_view within = BoundFrozenPage(text, bounded);
         KrdFreezeParser parser(this, in_lDepth, in_Page.m_Url);
         ++m_lNesting;
-        parser.ParseText(std::string_view(text));
+        parser.ParseText(within);
         --m_lNesting;
         text.clear();
         text.shrink_to_fit();
+        bounded.clear();
+        bounded.shrink_to_fit();
         if (!Clean(parser.GetPage(), page)) {
             return false;
         }
