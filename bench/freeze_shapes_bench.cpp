@@ -9,10 +9,11 @@
 // Arguments, when given, name the shapes to run (all by default). Prints a line per page
 //   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)
 // (the peak is the resident memory the freeze added, from /proc/self), then per shape
-//   freeze-hostile-shapes <shape> growth <t(2M)/t(200K)> (10x size) <t(10M)/t(2M)> (5x size)
-//   ok|SLOW
-// where ok means the time grew no faster than 1.2 times the size. Exit status 1 when a shape
-// grew faster, or a page failed to freeze.
+//   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
+// where a and b are how much faster than the size the time grew from 200K to 2M and from 2M to
+// 10M, measured against the size each page came to, and ok means neither is above 1.2 (10x the
+// size within 12x the time). Each time is the best of several runs (at least three, and two
+// seconds of them). Exit status 1 when a shape grew faster, or a page failed to freeze.
 #include <malloc.h>
 
 #include <algorithm>
@@ -35,7 +36,11 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kAllowedGrowth = 1.2;  // time may grow this much faster than the size
-constexpr int kRuns = 3;                // the best of these counts
+// Each page is frozen at least kMinRuns times and until kMinSeconds have passed (at most
+// kMaxRuns times); the best run counts.
+constexpr int kMinRuns = 3;
+constexpr int kMaxRuns = 50;
+constexpr double kMinSeconds = 2.0;
 
 std::string Fill(std::size_t in_lBytes, const std::string& in_Start, const std::string& in_Piece,
                  const std::string& in_End = {}) {
@@ -141,7 +146,9 @@ int main(int in_lArgs, char** in_ppArgs) {
             double lBest = 1e30;
             double lAdded = 0;
             bool bFrozen = true;
-            for (int lRun = 0; lRun < kRuns; ++lRun) {
+            double lSpent = 0;
+            for (int lRun = 0; lRun < kMaxRuns && (lRun < kMinRuns || lSpent < kMinSeconds);
+                 ++lRun) {
                 stdfs::remove_all(folder);
                 stdfs::create_directories(folder);
                 malloc_trim(0);  // what earlier runs freed does not count as resident
@@ -153,8 +160,9 @@ int main(int in_lArgs, char** in_ppArgs) {
                 bFrozen = bFrozen &&
                           freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
                                          quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
-                lBest =
-                    std::min(lBest, std::chrono::duration<double>(Clock::now() - start).count());
+                const double lTook = std::chrono::duration<double>(Clock::now() - start).count();
+                lBest = std::min(lBest, lTook);
+                lSpent += lTook;
                 const std::size_t lPeak = ProcStatus("VmHWM");
                 lAdded =
                     std::max(lAdded, lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0);

@@ -29,9 +29,11 @@
 // one walk, each linear in the page. The caller's m_Continue is asked during the parse (every
 // few milliseconds) and every few thousand nodes of the walk; answering false stops the
 // cleaning: stopped in the walk, the page written so far is left, cut short but as clean as a
-// whole one. Memory: the parser may hold at most kParserBytesPerPageByte times the page (and
-// kParserBytesBase); the tree it hands over is smaller than that, and the page written is
-// within a few times the page, so the whole cleaning holds under 60 times the page's size.
+// whole one. Memory: the parser may hold at most kParserBytesPerPageByte times the page and
+// kParserBytesBase (a page that needs more fails); the tree it hands over is smaller than that,
+// and the page written is within a few times the page. Measured over a whole freeze
+// (bench/freeze_shapes_bench.cpp), a page of ordinary markup, the densest in nodes, needs
+// about 40 times its size; the hostile shapes, bounded, less.
 #pragma once
 
 #include <cstdint>
