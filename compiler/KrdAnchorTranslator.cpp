@@ -94,6 +94,12 @@ bool KrdAnchorTranslator::InitForRewrite(const wstring& in_AnchorsFolder,
 }
 
 wstring KrdAnchorTranslator::TranslateLink(const wstring& in_Value) {
+    bool bResolved = true;
+    return Translate(in_Value, bResolved);
+}
+
+wstring KrdAnchorTranslator::Translate(const wstring& in_Value, bool& io_bResolved) {
+    io_bResolved = true;
     if (StartsWith(in_Value, u"http://") || StartsWith(in_Value, u"https://") ||
         StartsWith(in_Value, u"mailto:") || StartsWith(in_Value, u"ftp://")) {
         return in_Value;
@@ -111,10 +117,12 @@ wstring KrdAnchorTranslator::TranslateLink(const wstring& in_Value) {
         m_pAnchors->FindByAnchorAndFile(value.substr(lHash + 1), value.substr(0, lHash), link)) {
         return link;
     }
+    io_bResolved = false;
     return in_Value;
 }
 
 bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
+    m_TextUnresolved.clear();
     KrdOebHtmlParser scanner(io_Text);
     wstring out;
     std::size_t lCopied = 0;
@@ -126,7 +134,11 @@ bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
             continue;
         }
         const wstring value = io_Text.substr(attribute.m_lValueStart, attribute.m_lValueLength);
-        const wstring link = TranslateLink(value);
+        bool bResolved = true;
+        const wstring link = Translate(value, bResolved);
+        if (!bResolved) {
+            m_TextUnresolved.push_back(value);
+        }
         if (link == value) {
             continue;
         }
@@ -146,6 +158,7 @@ bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
 }
 
 bool KrdAnchorTranslator::RewriteLinks() {
+    m_Unresolved.clear();
     wstring path = m_BookFolder;
     AppendBackslash(path);
     const wstring bookFolder = path;
@@ -181,7 +194,15 @@ bool KrdAnchorTranslator::RewriteLinks() {
         } else {
             continue;
         }
-        if (!RewriteText(text)) {
+        const bool bChanged = RewriteText(text);
+        if (!m_TextUnresolved.empty()) {
+            std::uint32_t lID = 0;
+            table.GetUInt32("ID", lID);
+            for (wstring& link : m_TextUnresolved) {
+                m_Unresolved.push_back({lID, std::move(link)});
+            }
+        }
+        if (!bChanged) {
             continue;
         }
         if (location == kLocationInRecord) {

@@ -15,12 +15,15 @@
 //   - without "#": the QlName of the record whose AnchorName is the value, else
 //     "**KovetzChizoni**/" + the value (a file of the book's external files);
 //   - with "#": the QlName of the record whose AnchorName is the text after the first "#"
-//     and whose FileName is the text before it; else the value stays.
+//     and whose FileName is the text before it; else the value stays, and the pass lists it
+//     with the ID of its record (GetUnresolvedLinks): a link that leads nowhere in the book.
 // Only the text between the quotes of each value changes. Links relative to a document's
 // folder were made relative to the package folder when the document was converted.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/WideString.h"
 
@@ -50,10 +53,23 @@ public:
     // The new value of one link (the value itself when it stays).
     wstring TranslateLink(const wstring& in_Value);
 
+    // A link of a record that leads nowhere: the record's ID and the link as it stays.
+    struct UnresolvedLink {
+        std::uint32_t m_lID = 0;
+        wstring m_Link;
+    };
+    // The links of the last RewriteLinks that lead nowhere, in table order.
+    const std::vector<UnresolvedLink>& GetUnresolvedLinks() const { return m_Unresolved; }
+
 private:
+    // TranslateLink; io_bResolved false for an anchor link that no record names.
+    wstring Translate(const wstring& in_Value, bool& io_bResolved);
     bool OpenAnchorsTable(const wstring& in_Folder, bool in_bMustExist, bool in_bCollecting);
 
     std::unique_ptr<KrdTranslateAnchorsTable> m_pAnchors;
     wstring m_BookFolder;
     std::unique_ptr<KrdTable> m_pViewdata;
+    // The anchor links of the last RewriteText that no record names.
+    std::vector<wstring> m_TextUnresolved;
+    std::vector<UnresolvedLink> m_Unresolved;
 };

@@ -57,6 +57,18 @@ public:
     // A table that cannot be made (its path), and a file of the source that is missing.
     static constexpr std::int32_t kTableNotMadeMessage = 31;
     static constexpr std::int32_t kFileMissingMessage = 142;
+    // What an Open eBook import could not take (text 1 as said): a spine entry that names no
+    // manifest item (the idref); a document or medium refused (its href, when it would lead
+    // out of the package folder) or unreadable (its path); a spine entry naming a document
+    // taken already (the idref); a link that worked in the package but leads nowhere in the
+    // book (text 1 the article's ID, text 2 the link); a source from which no article could
+    // be imported (the source folder). A missing package file or document is
+    // kFileMissingMessage with its path.
+    static constexpr std::int32_t kSpineEntryWithoutItemMessage = 242;
+    static constexpr std::int32_t kDocumentRefusedMessage = 243;
+    static constexpr std::int32_t kDocumentTwiceMessage = 244;
+    static constexpr std::int32_t kLinkLeadsNowhereMessage = 245;
+    static constexpr std::int32_t kNothingImportedMessage = 246;
 
     KrdBookCompiler();
     explicit KrdBookCompiler(std::int32_t in_lSourceKind);

@@ -3,9 +3,9 @@
 // attribute source file.
 //
 // An attribute source file comes from the book's author like the rest of the source, so a
-// "file" line may name only a file inside the source folder (IsNameInsideFolder). Archives are
-// expanded through the compression library, which refuses entry names that would leave the
-// folder they are expanded into.
+// "file" line may name only a file inside the source folder, its links resolved
+// (IsEntryInsideFolder). Archives are expanded through the compression library, which refuses
+// entry names that would leave the folder they are expanded into.
 #include <memory>
 #include <string>
 #include <vector>

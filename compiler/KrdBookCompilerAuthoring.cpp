@@ -6,8 +6,9 @@
 // a file name of "tree.txt", the template name, the book's ISBN) is joined to a folder that
 // is then read or written, so each must stay inside that folder: a font or template name and
 // the ISBN that names an archive must be one plain name (IsSingleName), a view-data file name
-// a relative name inside the source folder (IsNameInsideFolder). A name that is not is
-// reported and nothing is read or written for it.
+// a relative name inside the source folder; a file read or copied must not lead outside its
+// folder through a symbolic link either (IsEntryInsideFolder). A name that is not is reported
+// and nothing is read or written for it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,11 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
                                        bool in_bOpenInternetMedia) {
     AskMessage(kImportingSourceMessage);
     ClearImportedTables();
+    // Each import collects its own anchors: a table left by an earlier import must not
+    // translate this book's links.
+    if (!m_sTempFolder.empty()) {
+        DeleteFilesWithBaseName(u"anchors", m_sTempFolder);
+    }
     {
         std::unique_ptr<KrdViewdataTable> pViewdata = OpenViewdataTable();
         if (!pViewdata->CreateTable()) {
@@ -172,8 +178,15 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
             AskMessage(kInternetMediaMessage, &path);
         }
     }
-    if (!pTree->Build(in_sImportFolder, m_Folder2)) {
+    const bool bBuilt = pTree->Build(in_sImportFolder, m_Folder2);
+    for (const KrdSourceMessage& message : pContent->GetMessages()) {
+        AskMessage(message.m_lNumber, &message.m_Text);
+    }
+    if (!bBuilt || !pContent->HasSourceArticles()) {
         pTree.reset();  // before the content it reads
+        if (bBuilt) {
+            AskMessage(kNothingImportedMessage, &m_Folder1);
+        }
         return false;
     }
     pTree->Reindex(false);
@@ -198,6 +211,10 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     KrdAnchorTranslator translator;
     if (translator.InitForRewrite(m_sTempFolder, m_Folder2)) {
         translator.RewriteLinks();
+        for (const KrdAnchorTranslator::UnresolvedLink& link : translator.GetUnresolvedLinks()) {
+            const wstring id = MessageNumberText(link.m_lID);
+            AskMessage(kLinkLeadsNowhereMessage, &id, &link.m_Link);
+        }
     }
     AskMessage(kSourceImportedMessage);
     return true;

@@ -5,7 +5,10 @@
 // taken from a source that would lead out of their folders are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,10 +19,16 @@
 #include "compiler/CompilerTestSupport.h"
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
+#include "compiler/KrdListUpdater.h"
+#include "compiler/KrdMetaData.h"
+#include "compiler/KrdOEBMetaData.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "storage/KrdTable.h"
+#include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 
@@ -139,15 +148,25 @@ protected:
     // in_bCreateBook its book object made over the fixture's library.
     std::unique_ptr<KrdBookCompiler> MakeCompiler(std::int32_t in_lSourceKind,
                                                   bool in_bCreateBook = true) {
+        return MakeCompilerOver(in_lSourceKind, TempPath("src"), TempPath("compile"),
+                                in_bCreateBook);
+    }
+
+    // The same with the source and compile folders given.
+    std::unique_ptr<KrdBookCompiler> MakeCompilerOver(std::int32_t in_lSourceKind,
+                                                      const fs::path& in_Source,
+                                                      const fs::path& in_Compile,
+                                                      bool in_bCreateBook = true) {
         auto pCompiler = std::make_unique<KrdBookCompiler>(in_lSourceKind);
-        pCompiler->SetFolders(WinPath(TempPath("src")), WinPath(TempPath("compile")),
-                              WinPath(TempPath("compile")), 0);
+        pCompiler->SetFolders(WinPath(in_Source), WinPath(in_Compile), WinPath(in_Compile), 0);
         pCompiler->SetMessageCallback([this](std::uint32_t, std::int32_t in_lNumber,
-                                             const wstring* in_pText1, const wstring*,
+                                             const wstring* in_pText1, const wstring* in_pText2,
                                              const wstring*, KrdMessageKind in_Kind) {
             if (in_Kind == KrdMessageKind::kAsk) {
                 m_Messages.emplace_back(in_lNumber,
                                         in_pText1 != nullptr ? NarrowText(*in_pText1) : "");
+                m_TwoTexts.push_back({in_lNumber, m_Messages.back().second,
+                                      in_pText2 != nullptr ? NarrowText(*in_pText2) : ""});
             }
             return 0;
         });
@@ -218,6 +237,13 @@ protected:
     }
 
     std::vector<AuthoringMessage> m_Messages;
+    // Every message with both its texts.
+    struct TwoTextMessage {
+        std::int32_t m_lNumber = 0;
+        std::string m_Text1;
+        std::string m_Text2;
+    };
+    std::vector<TwoTextMessage> m_TwoTexts;
 };
 
 TEST_F(BookAuthoringTest, NativeSourceCompilesIntoItsTables) {
@@ -420,9 +446,18 @@ TEST_F(BookAuthoringTest, AnIdentifierThatIsNoFileNameNamesNoArchive) {
     WritePackage(identifier);
     std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
     ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    // The package's URI names the book through its plain form, under which it packs.
     KrdBookDO* pBookDO = pCompiler->GetBook()->GetBookDO();
-    ASSERT_EQ(NarrowText(pBookDO->GetISBN()), identifier);
+    const wstring name = KrdOEBMetaData::IdentifierName(WidenText(identifier));
+    ASSERT_EQ(pBookDO->GetISBN(), name);
     fs::create_directories(TempPath("out"));
+    ASSERT_TRUE(
+        pCompiler->PackBookArchive(WinPath(TempPath("compile")), WinPath(TempPath("out")), false));
+    EXPECT_EQ(NamesIn(TempPath("out")), (std::set<std::string>{NarrowText(name) + ".qxb"}));
+    fs::remove_all(TempPath("out"));
+    fs::create_directories(TempPath("out"));
+    // An identifier that is no file name, given to the book itself, names no archive.
+    pBookDO->SetISBN(WidenText(identifier));
     m_Messages.clear();
     EXPECT_FALSE(pCompiler->PackArchives(WinPath(TempPath("compile")), WinPath(TempPath("out")),
                                          false, nullptr, pBookDO));
@@ -550,3 +585,540 @@ TEST_F(BookAuthoringTest, ATemplateNameThatIsNoFolderNameCopiesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record of a compiled book's tree with its view text and back references, as the book's
+// own tables give them.
+struct CompiledArticle {
+    std::string m_Name;
+    std::string m_Text;
+    std::set<std::uint32_t> m_Referrers;
+};
+
+std::map<std::uint32_t, CompiledArticle> ReadCompiledArticles(const fs::path& in_Book) {
+    std::map<std::uint32_t, CompiledArticle> articles;
+    std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(in_Book / "tree"));
+    EXPECT_TRUE(pTree);
+    for (int rc = pTree ? pTree->Top(nullptr) : 1; rc == 0 && !pTree->IsEof();
+         rc = pTree->Skip(nullptr, 1)) {
+        std::uint32_t lID = 0;
+        wstring name;
+        pTree->GetUInt32("ID", lID);
+        pTree->GetString("NAME", name);
+        CompiledArticle& article = articles[lID];
+        article.m_Name = NarrowText(name);
+        std::vector<std::uint8_t> list(pTree->GetFieldLength("REFLIST"));
+        const std::int32_t lRead =
+            list.empty()
+                ? 0
+                : pTree->GetBytes("REFLIST", list.data(), static_cast<std::uint32_t>(list.size()));
+        for (std::int32_t i = 0; i + 4 <= lRead; i += 4) {
+            // The list's ids are stored least significant byte first.
+            const std::uint32_t lReferrer = (std::uint32_t{list[i + 3]} << 24) |
+                                            (std::uint32_t{list[i + 2]} << 16) |
+                                            (std::uint32_t{list[i + 1]} << 8) | list[i];
+            if (lReferrer != 0) {
+                article.m_Referrers.insert(lReferrer);
+            }
+        }
+    }
+    std::unique_ptr<KrdTable> pViewdata = OpenExistingTable(1, WinPath(in_Book / "viewdata"));
+    EXPECT_TRUE(pViewdata);
+    for (int rc = pViewdata ? pViewdata->Top(nullptr) : 1; rc == 0 && !pViewdata->IsEof();
+         rc = pViewdata->Skip(nullptr, 1)) {
+        std::uint32_t lID = 0;
+        char cLocation = 0;
+        char cFormat = 0;
+        wstring view;
+        pViewdata->GetUInt32("ID", lID);
+        pViewdata->GetChar("LOCATION", cLocation);
+        pViewdata->GetChar("FORMAT", cFormat);
+        pViewdata->GetString("VIEWDATA", view);
+        std::string text = NarrowText(view);
+        if (cFormat != 8) {
+            continue;
+        }
+        if (cLocation == 2) {
+            std::replace(text.begin(), text.end(), '\\', '/');
+            text = ReadFileBytes(in_Book / text);
+        }
+        articles[lID].m_Text = text;
+    }
+    return articles;
+}
+
+// The text with its blanks and line breaks collapsed, as article names are.
+std::string Collapsed(const std::string& in_Text) {
+    std::string out;
+    bool bBlank = false;
+    for (const char c : in_Text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            bBlank = !out.empty();
+            continue;
+        }
+        if (bBlank) {
+            out += ' ';
+            bBlank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The text between the first in_Open (from the ">" that ends it, when in_Open is a tag
+// without it) and the next in_Close after it; empty when either is missing.
+std::string Between(const std::string& in_Text, const std::string& in_Open,
+                    const std::string& in_Close) {
+    std::size_t lStart = in_Text.find(in_Open);
+    if (lStart == std::string::npos) {
+        return std::string();
+    }
+    lStart += in_Open.size();
+    if (in_Open.back() != '>') {
+        lStart = in_Text.find('>', lStart) + 1;
+    }
+    const std::size_t lEnd = in_Text.find(in_Close, lStart);
+    return lEnd == std::string::npos ? std::string() : in_Text.substr(lStart, lEnd - lStart);
+}
+
+// How often each word of the text stands in it: its tags (each a break between words) and
+// its blanks and line breaks cut it into words.
+std::map<std::string, std::size_t> CountWords(const std::string& in_Text) {
+    std::map<std::string, std::size_t> words;
+    std::string word;
+    bool bInTag = false;
+    for (const char c : in_Text + " ") {
+        const bool bBreak = bInTag || c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        bInTag = (bInTag && c != '>') || c == '<';
+        if (!bBreak) {
+            word += c;
+        } else if (!word.empty()) {
+            ++words[word];
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// Every value of an attribute written name="value" (after a blank) in the text.
+std::vector<std::string> AttributeValues(const std::string& in_Text, const std::string& in_Name) {
+    std::vector<std::string> values;
+    const std::string opener = " " + in_Name + "=\"";
+    for (std::size_t p = in_Text.find(opener); p != std::string::npos;
+         p = in_Text.find(opener, p + 1)) {
+        const std::size_t lStart = p + opener.size();
+        const std::size_t lEnd = in_Text.find('"', lStart);
+        if (lEnd != std::string::npos) {
+            values.push_back(in_Text.substr(lStart, lEnd - lStart));
+        }
+    }
+    return values;
+}
+
+// The package's documents in reading order, each once (a spine entry naming a place inside
+// a document names that document).
+std::vector<std::string> SpineDocuments(const std::string& in_Package) {
+    std::map<std::string, std::string> hrefs;
+    for (std::size_t p = in_Package.find("<item "); p != std::string::npos;
+         p = in_Package.find("<item ", p + 1)) {
+        const std::string tag = in_Package.substr(p, in_Package.find('>', p) - p);
+        const std::vector<std::string> id = AttributeValues(tag, "id");
+        const std::vector<std::string> href = AttributeValues(tag, "href");
+        if (!id.empty() && !href.empty()) {
+            hrefs[id[0]] = href[0].substr(0, href[0].find('#'));
+        }
+    }
+    std::vector<std::string> documents;
+    for (const std::string& idref : AttributeValues(in_Package, "idref")) {
+        const std::string& href = hrefs[idref];
+        if (std::find(documents.begin(), documents.end(), href) == documents.end()) {
+            documents.push_back(href);
+        }
+    }
+    return documents;
+}
+
+}  // namespace
+
+// The Debian live manual in English and German as the set-up script installs it: each EPUB
+// expanded through the archive reader, its package compiled, listed and packed. The package's
+// metadata reaches the book, every heading of level 1 or 2 starts an article named by its
+// text, and every link that worked in the package leads to its article (and anchor) in the
+// book or is reported; the list pass fills the back references from the compiler's own links.
+TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
+    const std::pair<std::string, std::string> books[] = {{"en", "2"}, {"de", "4"}};
+    for (const auto& [language, searchLanguage] : books) {
+        SCOPED_TRACE(language);
+        const fs::path epub =
+            fs::path("/usr/share/doc/live-manual/epub") / ("live-manual." + language + ".epub");
+        ASSERT_TRUE(fs::exists(epub)) << "tools/setup.sh installs live-manual-epub";
+        const fs::path root = TempPath("epub-" + language);
+        const fs::path book = TempPath("book-" + language);
+        fs::create_directories(root);
+        fs::create_directories(book);
+        {
+            // Host paths: the compression library keeps no drive map of its own.
+            KrdCompress compress;
+            ASSERT_TRUE(compress.ExpandArchive(WidenText(epub.string()), WidenText(root.string())));
+        }
+        const fs::path package = root / "OEBPS";
+        const std::string opf = ReadFileBytes(package / "content.opf");
+        m_Messages.clear();
+        m_TwoTexts.clear();
+        std::unique_ptr<KrdBookCompiler> pCompiler =
+            MakeCompilerOver(KrdBookCompiler::kOebSource, package, book);
+        ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(package), false));
+        // The list pass over the article links.
+        const std::size_t lBeforeLists = m_Messages.size();
+        ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
+        ASSERT_TRUE(pCompiler->BuildLibraryEntry());
+        ASSERT_TRUE(pCompiler->BuildTreeTable());
+
+        // The metadata, against the package file read here.
+        const std::string metadata = Between(opf, "<opf:metadata", "</opf:metadata>");
+        ASSERT_FALSE(metadata.empty());
+        const std::string title = Between(metadata, "<dc:title>", "</dc:title>");
+        std::string creator = Between(metadata, "<dc:creator", "</dc:creator>");
+        for (const auto& [pEntity, pCharacter] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}}) {
+            for (std::size_t p = creator.find(pEntity); p != std::string::npos;
+                 p = creator.find(pEntity)) {
+                creator.replace(p, 4, pCharacter);
+            }
+        }
+        const std::string identifier = Between(metadata, "<dc:identifier", "</dc:identifier>");
+        ASSERT_FALSE(title.empty());
+        ASSERT_FALSE(creator.empty());
+        KrdMetaData& meta = *pCompiler->GetMetaData();
+        EXPECT_EQ(NarrowText(meta.GetTitle()), title);
+        EXPECT_EQ(NarrowText(meta.GetAuthor()), creator);
+        EXPECT_EQ(NarrowText(meta.GetSearchLanguage()), searchLanguage);
+        EXPECT_EQ(NarrowText(meta.GetTextDate()), Between(metadata, "<dc:date", "</dc:date>"));
+        const std::string name = NarrowText(KrdOEBMetaData::IdentifierName(WidenText(identifier)));
+        EXPECT_EQ(NarrowText(meta.GetIsbn()), name);
+        EXPECT_EQ(name.size(), 20u) << name;  // "OEB-" and 16 digits: the URI is no file name
+        const std::string tables = DumpCompiledTables(book);
+        EXPECT_EQ(tables.substr(0, tables.find('\n')),
+                  "libentry '" + title + "' 'OEB' '" + name + "' 1");
+
+        // The book packs under its identifier's name.
+        pCompiler->GetBook()->GetBookDO()->SetISBN(meta.GetIsbn());
+        fs::create_directories(TempPath("out"));
+        ASSERT_TRUE(pCompiler->PackBookArchive(WinPath(book), WinPath(TempPath("out")), false));
+        EXPECT_TRUE(fs::is_regular_file(TempPath("out") / (name + ".qxb")));
+
+        std::size_t lListProblems = 0;
+        for (std::size_t i = lBeforeLists; i < m_Messages.size(); ++i) {
+            if (m_Messages[i].first == 81 || m_Messages[i].first == 82) {
+                ++lListProblems;
+                ADD_FAILURE() << "list pass message " << m_Messages[i].first << " "
+                              << m_TwoTexts[i].m_Text1 << " " << m_TwoTexts[i].m_Text2;
+            }
+        }
+        pCompiler.reset();
+        const std::map<std::uint32_t, CompiledArticle> articles = ReadCompiledArticles(book);
+
+        // Every heading of level 1 or 2 that holds no link starts an article named by it.
+        std::multiset<std::string> names;
+        for (const auto& [lID, article] : articles) {
+            names.insert(article.m_Name);
+        }
+        const std::vector<std::string> documents = SpineDocuments(opf);
+        ASSERT_GT(documents.size(), 20u);
+        std::size_t lHeadings = 0;
+        std::map<std::string, std::size_t> headings;
+        std::size_t lPackageLinks = 0;
+        std::map<std::string, std::size_t> packageWords;
+        std::set<std::string> documentSet(documents.begin(), documents.end());
+        for (const std::string& document : documents) {
+            const std::string text = ReadFileBytes(package / document);
+            for (std::size_t p = text.find("<h"); p != std::string::npos;
+                 p = text.find("<h", p + 1)) {
+                if (p + 3 >= text.size() || (text[p + 2] != '1' && text[p + 2] != '2') ||
+                    (text[p + 3] != '>' && text[p + 3] != ' ')) {
+                    continue;
+                }
+                const std::size_t lStart = text.find('>', p) + 1;
+                const std::string content = text.substr(lStart, text.find("</h", lStart) - lStart);
+                if (content.find("href") == std::string::npos) {
+                    ++lHeadings;
+                    ++headings[Collapsed(content)];
+                }
+            }
+            for (const auto& [word, lCount] : CountWords(Between(text, "<body", "</body>"))) {
+                packageWords[word] += lCount;
+            }
+        }
+        // The links of the package that lead to one of its documents, and those of them whose
+        // anchor (an id or a name) the document they name lacks.
+        std::map<std::string, std::set<std::string>> anchors;
+        for (const std::string& document : documents) {
+            const std::string text = ReadFileBytes(package / document);
+            for (const char* pAttribute : {"id", "name"}) {
+                for (std::string& value : AttributeValues(text, pAttribute)) {
+                    anchors[document].insert(std::move(value));
+                }
+            }
+        }
+        std::size_t lBrokenLinks = 0;
+        for (const std::string& document : documents) {
+            for (const std::string& value :
+                 AttributeValues(ReadFileBytes(package / document), "href")) {
+                const std::size_t lHash = value.find('#');
+                const std::string file = value.substr(0, lHash);
+                if (!file.empty() && documentSet.count(file) == 0) {
+                    continue;
+                }
+                ++lPackageLinks;
+                if (lHash != std::string::npos &&
+                    anchors[file.empty() ? document : file].count(value.substr(lHash + 1)) == 0) {
+                    ++lBrokenLinks;
+                }
+            }
+        }
+        EXPECT_GT(lHeadings, 40u);
+        for (const auto& [heading, lCount] : headings) {
+            EXPECT_GE(names.count(heading), lCount) << heading;
+        }
+
+        // No word of the documents is lost: each stands in the book's article names and texts
+        // at least as often (the text before a document's first heading included).
+        std::map<std::string, std::size_t> bookWords;
+        for (const auto& [lID, article] : articles) {
+            for (const auto& [word, lCount] : CountWords(article.m_Name + " " + article.m_Text)) {
+                bookWords[word] += lCount;
+            }
+        }
+        std::size_t lLostWords = 0;
+        for (const auto& [word, lCount] : packageWords) {
+            if (bookWords[word] < lCount) {
+                lLostWords += lCount - bookWords[word];
+                ADD_FAILURE() << "lost: '" << word << "' " << lCount - bookWords[word] << " of "
+                              << lCount;
+            }
+        }
+        EXPECT_EQ(lLostWords, 0u);
+
+        // Every link of the book: a web link, a file of the package, an article (and anchor)
+        // of the book, or one reported as leading nowhere.
+        std::multiset<std::pair<std::string, std::string>> reported;
+        for (const TwoTextMessage& message : m_TwoTexts) {
+            if (message.m_lNumber == KrdBookCompiler::kLinkLeadsNowhereMessage) {
+                reported.insert({message.m_Text1, message.m_Text2});
+            }
+        }
+        std::multiset<std::pair<std::string, std::string>> unresolved;
+        std::size_t lArticleLinks = 0;
+        std::size_t lReferences = 0;
+        std::size_t lCrossLinks = 0;
+        for (const auto& [lID, article] : articles) {
+            for (const std::string& value : AttributeValues(article.m_Text, "href")) {
+                if (value.rfind("http", 0) == 0 || value.rfind("mailto:", 0) == 0 ||
+                    value.rfind("ftp://", 0) == 0) {
+                    continue;
+                }
+                if (value.rfind("**KovetzChizoni**/", 0) == 0) {
+                    EXPECT_TRUE(fs::is_regular_file(package / value.substr(18))) << value;
+                    continue;
+                }
+                if (value.rfind("ql:", 0) != 0) {
+                    unresolved.insert({NarrowText(MessageNumberText(lID)), value});
+                    continue;
+                }
+                ++lArticleLinks;
+                const std::uint32_t lTarget =
+                    static_cast<std::uint32_t>(std::stoul(value.substr(3, 9)));
+                ASSERT_EQ(articles.count(lTarget), 1u) << value;
+                const std::size_t lTargetPart = value.find(";target=");
+                if (lTargetPart != std::string::npos) {
+                    EXPECT_TRUE(KrdMEListUpdater::FindAnchor(
+                        WidenText(articles.at(lTarget).m_Text), WidenText(value.substr(3, 9)),
+                        WidenText(value.substr(lTargetPart + 8))))
+                        << value;
+                }
+                // An article's links into itself give it no back reference.
+                if (lTarget != lID) {
+                    ++lCrossLinks;
+                    lReferences += articles.at(lTarget).m_Referrers.count(lID);
+                }
+            }
+        }
+        // Each link that stayed as written is reported, once for each time it stands; every
+        // link of the package to its documents is in the book, an article link or reported,
+        // and only the links whose anchor the package lacks are reported.
+        EXPECT_EQ(unresolved, reported);
+        EXPECT_EQ(lArticleLinks + reported.size(), lPackageLinks);
+        EXPECT_EQ(reported.size(), lBrokenLinks);
+        EXPECT_EQ(lListProblems, 0u);
+        EXPECT_GT(lCrossLinks, 100u);
+        EXPECT_EQ(lReferences, lCrossLinks);
+        std::cout << "live manual " << language << ": " << lPackageLinks
+                  << " package links to its documents (" << lBrokenLinks
+                  << " to an anchor the package lacks), " << lArticleLinks
+                  << " article links in the book (" << lCrossLinks << " to another article, "
+                  << lReferences << " of them in its REFLIST), " << reported.size()
+                  << " reported as leading nowhere, " << lHeadings << " headings of level 1-2\n";
+    }
+}
+
+// What a package lacks, or an import that follows another, is said through the compiler's
+// numbered messages; an import that takes nothing answers false.
+TEST_F(BookAuthoringTest, HostilePackagesAreReportedThroughNumberedMessages) {
+    const std::string kDocument =
+        "<html><head><title>A</title></head><body><h1 id=\"top\">A</h1>"
+        "<p><a href=\"#top\">up</a> <a href=\"b.html#nowhere\">b</a></p></body></html>";
+    const auto package = [](const std::string& in_Items, const std::string& in_Spine) {
+        return "<package><metadata><dc:title>T</dc:title></metadata><manifest>" + in_Items +
+               "</manifest><spine>" + in_Spine + "</spine></package>";
+    };
+    const std::string itemA = "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/>";
+    const std::string itemB = "<item id=\"b\" href=\"b.html\" media-type=\"text/html\"/>";
+    const std::string refA = "<itemref idref=\"a\"/>";
+    const std::string refB = "<itemref idref=\"b\"/>";
+    struct Case {
+        const char* m_pWhat;
+        std::string m_Package;  // empty: none
+        bool m_bDocumentB;      // b.html exists
+        bool m_bImported;
+        std::vector<AuthoringMessage> m_Expected;  // the messages between 16 and 148
+        std::vector<std::string> m_Names;          // the tree's names, by ID
+    };
+    const std::string src = NarrowText(WinPath(TempPath("src")));
+    const Case cases[] = {
+        {"a folder without a package file",
+         "",
+         true,
+         false,
+         {{KrdBookCompiler::kFileMissingMessage, src + "\\*.opf"},
+          {KrdBookCompiler::kNothingImportedMessage, src}},
+         {""}},
+        {"a spine entry missing from the manifest",
+         package(itemA, "<itemref idref=\"x\"/>" + refA),
+         true,
+         true,
+         {{KrdBookCompiler::kSpineEntryWithoutItemMessage, "x"},
+          {KrdBookCompiler::kLinkLeadsNowhereMessage, "0000000002"}},
+         {"T", "A"}},
+        {"a spine item whose file is missing",
+         package(itemA + itemB, refA + refB),
+         false,
+         true,
+         {{KrdBookCompiler::kFileMissingMessage, src + "\\b.html"},
+          {KrdBookCompiler::kLinkLeadsNowhereMessage, "0000000002"}},
+         {"T", "A"}},
+        {"a duplicated spine item",
+         package(itemA + itemB, refA + refB + refA),
+         true,
+         true,
+         {{KrdBookCompiler::kDocumentTwiceMessage, "a"},
+          {KrdBookCompiler::kLinkLeadsNowhereMessage, "0000000002"}},
+         {"T", "A", "B"}},
+        {"nothing readable",
+         package(itemB, "<itemref idref=\"x\"/>" + refB),
+         false,
+         false,
+         {{KrdBookCompiler::kSpineEntryWithoutItemMessage, "x"},
+          {KrdBookCompiler::kFileMissingMessage, src + "\\b.html"},
+          {KrdBookCompiler::kNothingImportedMessage, src}},
+         {"T"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        fs::remove_all(Source(""));
+        fs::create_directories(Source(""));
+        if (!test.m_Package.empty()) {
+            WriteSource("book.opf", test.m_Package);
+        }
+        WriteSource("a.html", kDocument);
+        if (test.m_bDocumentB) {
+            WriteSource("b.html", "<html><body><h1 id=\"b\">B</h1>text</body></html>");
+        }
+        m_Messages.clear();
+        std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+        m_Messages.clear();
+        EXPECT_EQ(pCompiler->ImportBookSource(WidenText(src), false), test.m_bImported);
+        std::vector<AuthoringMessage> said;
+        for (const AuthoringMessage& message : m_Messages) {
+            if (message.first != 16 && message.first != 148) {
+                said.push_back(message);
+            }
+        }
+        EXPECT_EQ(said, test.m_Expected);
+        std::vector<std::string> names;
+        for (const auto& [lID, article] : ReadCompiledArticles(TempPath("compile"))) {
+            names.push_back(article.m_Name);
+        }
+        EXPECT_EQ(names, test.m_Names);
+    }
+}
+
+// The text before a document's first heading is its first article's, with its links: words
+// there keep the heading in its place after them (its id an anchor of the text), tags alone
+// do not. Every link then leads to its article and anchor, and the list pass finds no fault.
+TEST_F(BookAuthoringTest, TextBeforeTheFirstHeadingKeepsItsWordsAndLinks) {
+    WriteSource("book.opf",
+                "<package><metadata><dc:title>T</dc:title></metadata><manifest>"
+                "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/>"
+                "<item id=\"b\" href=\"b.html\" media-type=\"text/html\"/></manifest><spine>"
+                "<itemref idref=\"a\"/><itemref idref=\"b\"/></spine></package>");
+    WriteSource("a.html",
+                "<html><body><p>Title page <a href=\"#top\">4</a></p><h1 id=\"top\">A</h1>"
+                "x <a href=\"b.html#b1\">B</a></body></html>");
+    WriteSource("b.html",
+                "<html><body><div class=\"c\"><h1 id=\"b1\">B</h1>y <a href=\"a.html#top\">A</a>"
+                "</div></body></html>");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+    m_Messages.clear();
+    ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
+    for (const std::int32_t lFault :
+         {KrdListUpdater::kBadLinkMessage, KrdListUpdater::kMissingAnchorMessage,
+          KrdBookCompiler::kLinkLeadsNowhereMessage}) {
+        EXPECT_FALSE(HasMessage(lFault)) << lFault;
+    }
+    const std::map<std::uint32_t, CompiledArticle> articles =
+        ReadCompiledArticles(TempPath("compile"));
+    ASSERT_EQ(articles.count(2), 1u);
+    ASSERT_EQ(articles.count(3), 1u);
+    EXPECT_EQ(articles.at(2).m_Name, "A");
+    EXPECT_EQ(articles.at(2).m_Text,
+              "<p>Title page <a href=\"ql:000000002;target=top\">4</a></p><h1 id=\"top\">A</h1>"
+              "x <a href=\"ql:000000003\">B</a>");
+    EXPECT_EQ(articles.at(3).m_Name, "B");
+    EXPECT_EQ(articles.at(3).m_Text,
+              "<div class=\"c\">y <a href=\"ql:000000002;target=top\">A</a></div>");
+    EXPECT_EQ(articles.at(2).m_Referrers, (std::set<std::uint32_t>{2, 3}));
+    EXPECT_EQ(articles.at(3).m_Referrers, (std::set<std::uint32_t>{2}));
+}
+
+// An import after another starts from an empty anchors table: a link of the second book to an
+// anchor only the first book had leads nowhere and is reported.
+TEST_F(BookAuthoringTest, AnImportAfterAnotherUsesOnlyItsOwnAnchors) {
+    WriteSource("book.opf",
+                "<package><metadata><dc:title>First</dc:title></metadata><manifest>"
+                "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/>"
+                "<item id=\"b\" href=\"b.html\" media-type=\"text/html\"/></manifest><spine>"
+                "<itemref idref=\"a\"/><itemref idref=\"b\"/></spine></package>");
+    WriteSource("a.html", "<body><h1>A</h1><a href=\"b.html#far\">far</a></body>");
+    WriteSource("b.html", "<body><h1>B</h1><p id=\"far\">far</p></body>");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+    ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    // The list pass reads the converter's own links: the target's back references name A.
+    ASSERT_TRUE(pCompiler->UpdateLists(true, false, false, true, false, true, false));
+    EXPECT_EQ(ReadCompiledArticles(TempPath("compile")).at(3).m_Referrers,
+              (std::set<std::uint32_t>{2}));
+    EXPECT_NE(
+        ReadCompiledArticles(TempPath("compile")).at(2).m_Text.find("ql:000000003;target=far"),
+        std::string::npos);
+
+    // The second book keeps a.html but names no b.html: its link leads nowhere.
+    WriteSource("book.opf",
+                "<package><metadata><dc:title>Second</dc:title></metadata><manifest>"
+                "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/></manifest><spine>"
+                "<itemref idref=\"a\"/></spine></package>");
+    m_Messages.clear();
+    ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    EXPECT_EQ(ReadCompiledArticles(TempPath("compile")).at(2).m_Text,
+              "<a href=\"b.html#far\">far</a>");
+    EXPECT_TRUE(HasMessage(KrdBookCompiler::kLinkLeadsNowhereMessage, "0000000002"));
+}

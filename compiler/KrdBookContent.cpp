@@ -16,6 +16,14 @@ bool KrdBookContent::GetNextFile(wstring&) {
     return false;
 }
 
+std::vector<KrdSourceMessage> KrdBookContent::GetMessages() const {
+    return {};
+}
+
+bool KrdBookContent::HasSourceArticles() const {
+    return true;
+}
+
 void KrdBookContent::GetTreeFilePath(wstring& io_Path) const {
     io_Path = m_SourceFolder;
     if (!io_Path.empty() && io_Path.back() != u'\\') {

@@ -12,9 +12,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "storage/tables/KrdTreeContent.h"
+
+// A numbered message of the book compiler about a book source, with its one text.
+struct KrdSourceMessage {
+    std::int32_t m_lNumber = 0;
+    wstring m_Text;
+
+    bool operator==(const KrdSourceMessage&) const = default;
+};
 
 class KrdBookContent : public KrdTreeContent {
 public:
@@ -32,6 +41,12 @@ public:
     // The next further file of the source that goes with the book (a path relative to the
     // source folder); false when none is left. This base names none.
     virtual bool GetNextFile(wstring& io_Name);
+    // What the walk could not take from the source, each as a numbered message of the book
+    // compiler with its text, in the order met. This base has none.
+    virtual std::vector<KrdSourceMessage> GetMessages() const;
+    // Whether the walk took any article from the source's own documents, beyond the articles
+    // a format always makes. This base: true.
+    virtual bool HasSourceArticles() const;
 
     std::int32_t GetContentKind() const { return m_lContentKind; }
     // The book source's folder: the one that holds "Tree.txt" (native) or the package file

@@ -234,7 +234,13 @@ private:
     // open.
     bool ReadUpdateRecords(const wstring& in_sUpdateTree, std::vector<UpdateRecord>& io_Records);
     bool CollectTopLevelChanges(const std::vector<UpdateRecord>& in_Records);
+    // Removes the packet's removed items (RemoveItem); when any were listed, the tree is
+    // re-indexed after them (ReindexBookTree). False when a removal or the re-index failed.
     bool RemoveDeletedItems();
+    // Rebuilds the book tree's index from the tree table's tags, keeping the collation its
+    // index file records; the tree source is closed first. False when the tree cannot be
+    // opened or indexed.
+    bool ReindexBookTree();
     // Removes the installed item of the id with its subtree (children last first): query
     // values, tree records, update view data; its binder entries and view-data files are held
     // back. True when there is none; false when a record cannot be removed.

@@ -14,6 +14,7 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdIdList.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/KruException.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
@@ -22,6 +23,7 @@
 #include "search/IndexBookItems.h"
 #include "search/KrdQryHandler.h"
 #include "storage/KrdTable.h"
+#include "storage/tables/KrdTreeTable.h"
 
 namespace {
 
@@ -218,8 +220,31 @@ bool KrdBookUpdater::RemoveDeletedItems() {
             }
         }
     }
+    const bool bRemoved = !m_DeletedItems.empty();
     m_DeletedItems.clear();
-    return bDone;
+    // The tree's tags are rebuilt once the removals stand (each tag under the collation its
+    // index file records).
+    return bDone && (!bRemoved || ReindexBookTree());
+}
+
+bool KrdBookUpdater::ReindexBookTree() {
+    const wstring tree = BookKindPath(KrdLibraryKind::kMediaTable);
+    if (tree.empty() || m_pBook == nullptr) {
+        return false;
+    }
+    // The tree source's table would hold the files the re-index replaces: it lets go of them
+    // and opens the tree again on its next use.
+    if (m_pTreeSource) {
+        m_pTreeSource.reset();
+        NotifyBookFolder();
+    }
+    try {
+        KrdTreeTable schema;
+        schema.Attach(tree, m_pBook->GetTableType(), m_pCompiler);
+        return schema.Reindex(false);
+    } catch (const KruException&) {
+        return false;  // the tree does not open: the packet fails and its tables come back
+    }
 }
 
 bool KrdBookUpdater::RemoveItem(std::uint32_t in_lID) {

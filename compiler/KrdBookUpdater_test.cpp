@@ -30,6 +30,7 @@
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
 #include "storage/KrdTable.h"
+#include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
@@ -51,6 +52,29 @@ struct PacketRow {
     std::uint8_t m_Placement;
     std::uint16_t m_wVersion;
     const char16_t* m_pName;
+};
+
+// The book tree's tags as a tree table leaves them when it is created: every tag but
+// "MEDIADBID", which the first re-index adds.
+class CreatedTreeTags : public KrdTreeTable {
+public:
+    void DefineTags() override {
+        KrdTable* pTable = GetTable();
+        pTable->AddTag("ID", "ID", ".NOT. DELETED()", true, false, false);
+        pTable->AddTag("TREE", "PARENTID + CHILDNUM", ".NOT. DELETED()", false, false, false);
+        pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    }
+};
+
+// A table made under the letters collation: after it, the thread's settings give new tags
+// that collation.
+class LettersTable : public KrdQLTable {
+public:
+    bool CreateTable() override {
+        static const KrdFieldSpec kFields[] = {{"NAME", 'C', 20}};
+        return CreateTableWithFields(*this, kFields, 1);
+    }
+    void DefineTags() override { GetTable()->AddTag("NAME", "NAME", nullptr, false, false, false); }
 };
 
 class BookUpdaterTest : public MediaFixtureBookTest {
@@ -703,6 +727,61 @@ TEST_F(BookUpdaterTest, ARemovedItemDeletesNoFileOutsideTheBook) {
     EXPECT_EQ(quillora::testing::ReadFileBytes(outside1), "kept");
     EXPECT_EQ(quillora::testing::ReadFileBytes(outside2), "kept");
     EXPECT_FALSE(fs::exists(BookFolder() / "reading.jpg"));
+}
+
+// A packet that removes items has the book's tree re-indexed after the removals: the index
+// holds every tag of the tree table (a tree as its creation left it gains "MEDIADBID"), keeps
+// the collation its file records though the thread's settings give new tags the letters
+// collation, and lists each live record once under "ID", where every seek lands on its own.
+TEST_F(BookUpdaterTest, RemovalsReindexTheTreeUnderItsOwnCollation) {
+    constexpr std::size_t kCollationByte = 499;
+    const fs::path treeIndex = BookFolder() / "tree.cdx";
+    {
+        CreatedTreeTags created;
+        created.Attach(WinPath(BookFolder() / "tree"), 1, nullptr);
+        ASSERT_TRUE(created.Reindex(false));
+    }
+    ASSERT_EQ(0, quillora::testing::ReadFileBytes(treeIndex).at(kCollationByte));
+    {
+        LettersTable letters;
+        letters.Attach(WinPath(m_Root / "letters"), 1, nullptr);
+        ASSERT_TRUE(letters.CreateTable());
+    }
+    WritePacketTree("1", {{18, 4, 9, 2, 3, 9, u"Stray picture"}});
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_EQ(TreeName(18), "<none>");
+
+    EXPECT_EQ(0, quillora::testing::ReadFileBytes(treeIndex).at(kCollationByte));
+    std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+    ASSERT_NE(pTree, nullptr);
+    std::set<std::string> tags;
+    for (std::unique_ptr<KrdTagInfo> pTag = pTree->FirstTag(); pTag; pTag = pTree->NextTag()) {
+        tags.insert(pTag->m_Name);
+    }
+    EXPECT_EQ(tags, (std::set<std::string>{"ID", "TREE", "NAME", "MEDIADBID", "UMDBID", "MEDIA"}));
+    std::multiset<std::uint32_t> live;
+    for (pTree->Top(nullptr); !pTree->IsEof(); pTree->Skip(nullptr, 1)) {
+        std::uint32_t lID = 0;
+        pTree->GetUInt32("ID", lID);
+        live.insert(lID);
+    }
+    std::multiset<std::uint32_t> listed;
+    for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+        std::uint32_t lID = 0;
+        pTree->GetUInt32("ID", lID);
+        listed.insert(lID);
+    }
+    EXPECT_EQ(listed, live);
+    EXPECT_FALSE(live.empty());
+    for (std::uint32_t lID : live) {
+        std::uint32_t lFound = 0;
+        EXPECT_EQ(0, pTree->SeekUInt32(lID, "ID", true)) << lID;
+        EXPECT_EQ(0, pTree->GetUInt32("ID", lFound));
+        EXPECT_EQ(lID, lFound);
+    }
 }
 
 // A library that has not loaded the book: the applied packet is reported as applied (there is

@@ -1,5 +1,8 @@
 #include "compiler/KrdListUpdater.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "compiler/KrdBookCompiler.h"
@@ -20,20 +23,78 @@ const char* const kViewDataField = "VIEWDATA";
 const char* const kCopiedViewdataFields[] = {"ID",       "CAPTION", "HOTSPOT",   "FORMAT",
                                              "LOCATION", "FORMAT2", "LOCATION2", "VIEWDATA2"};
 
-// The article link's opener, the part of it before the hyperlink, and the tag closer.
+// The article link's opener in its canonical form, and the tag closer.
 const char16_t kLinkOpener[] = u"<A HREF=\"ql:";
-constexpr std::size_t kLinkPrefixLength = 9;  // <A HREF="
 const char16_t kTagCloser[] = u"\">";
-const char16_t kLinkCloser[] = u"</A>";
-// The anchor opener and the part of it before the hyperlink.
-const char16_t kAnchorOpener[] = u"<A NAME=\"ql:";
-constexpr std::size_t kAnchorPrefixLength = 9;  // <A NAME="
+// The value of an article link's "href" as it stands in an "<a" tag of any letter case
+// (the Open eBook import writes lower case), in double or single quotes: the hyperlink
+// starts after the quote.
+const char16_t* const kHrefOpeners[] = {u"href=\"ql:", u"HREF=\"ql:", u"href='ql:", u"HREF='ql:"};
+constexpr std::size_t kHrefPrefixLength = 6;  // href="
+// The end tag of a link, in either case.
+const char16_t* const kLinkClosers[] = {u"</A>", u"</a>"};
+constexpr std::size_t kLinkCloserLength = 4;
+// The attributes an anchor is written with: a name (the link's own form, with or without
+// "ql:") or an element's id (the anchor's name as it stands).
+const char16_t* const kAnchorNames[] = {u"name", u"NAME"};
+const char16_t* const kAnchorIds[] = {u"id", u"ID"};
 // The embedded-media marker and its end.
 const char16_t kMarkerOpener[] = u"<!EMBEDDED=";
 const char16_t kMarkerCloser[] = u">";
 
 constexpr std::size_t Length(const char16_t* in_pText) {
     return std::char_traits<char16_t>::length(in_pText);
+}
+
+bool IsBlankUnit(char16_t in_c) {
+    return in_c == u' ' || in_c == u'\t' || in_c == u'\r' || in_c == u'\n';
+}
+
+// The length of a link's text that begins at the position: up to the first in_End or blank
+// after it, else to the end of the text.
+std::size_t LinkTextLength(const wstring& in_Text, std::size_t in_lPosition, wstring_view in_End) {
+    const std::size_t lEnd = std::min(
+        {in_Text.find(in_End, in_lPosition), in_Text.find(u' ', in_lPosition), in_Text.size()});
+    return lEnd - in_lPosition;
+}
+
+// The first of the texts at or after the position: its start, npos when none.
+std::size_t FindFirstOf(const wstring& in_Text, const char16_t* const* in_pTexts,
+                        std::size_t in_lCount, std::size_t in_lFrom) {
+    std::size_t lFirst = wstring::npos;
+    for (std::size_t i = 0; i < in_lCount; ++i) {
+        lFirst = std::min(lFirst, in_Text.find(in_pTexts[i], in_lFrom));
+    }
+    return lFirst;
+}
+
+// Whether the text holds one of the attributes standing alone (after a blank), "=" and a
+// quoted value equal to one of the values.
+bool HasAttributeValue(const wstring& in_Text, const char16_t* const (&in_Names)[2],
+                       std::initializer_list<wstring> in_Values) {
+    for (const char16_t* pName : in_Names) {
+        const std::size_t lName = Length(pName);
+        for (std::size_t lAt = in_Text.find(pName); lAt != wstring::npos;
+             lAt = in_Text.find(pName, lAt + 1)) {
+            std::size_t p = lAt + lName;
+            if (lAt == 0 || !IsBlankUnit(in_Text[lAt - 1]) || p + 1 >= in_Text.size() ||
+                in_Text[p] != u'=' || (in_Text[p + 1] != u'"' && in_Text[p + 1] != u'\'')) {
+                continue;
+            }
+            p += 2;
+            const std::size_t lClose = in_Text.find(in_Text[p - 1], p);
+            if (lClose == wstring::npos) {
+                continue;
+            }
+            const wstring_view value = wstring_view(in_Text).substr(p, lClose - p);
+            for (const wstring& wanted : in_Values) {
+                if (value == wanted) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 // The raw bytes of a memo field of the current record.
@@ -257,15 +318,7 @@ bool KrdListUpdater::FindLinkFrom(const wstring& in_Text, const char16_t* in_pSt
         return false;
     }
     io_lPosition = lStart + in_lSkip;
-    std::size_t lEnd = in_Text.find(GetLinkEnd(), io_lPosition);
-    const std::size_t lBlank = in_Text.find(u' ', io_lPosition);
-    if (lBlank < lEnd) {
-        lEnd = lBlank;
-    }
-    if (lEnd == wstring::npos) {
-        lEnd = in_Text.size();
-    }
-    io_lLength = lEnd - io_lPosition;
+    io_lLength = LinkTextLength(in_Text, io_lPosition, GetLinkEnd());
     return true;
 }
 
@@ -304,7 +357,27 @@ std::int32_t KrdMEListUpdater::GetBadLinkMessage() const {
 
 bool KrdMEListUpdater::FindNextLink(const wstring& in_Text, std::size_t& io_lPosition,
                                     std::size_t& io_lLength) const {
-    return FindLinkFrom(in_Text, GetLinkStart(), kLinkPrefixLength, io_lPosition, io_lLength);
+    std::size_t lFrom = io_lPosition;
+    for (;;) {
+        const std::size_t lHref =
+            FindFirstOf(in_Text, kHrefOpeners, std::size(kHrefOpeners), lFrom);
+        if (lHref == wstring::npos) {
+            return false;
+        }
+        lFrom = lHref + 1;
+        // Only the "href" of an "<a" tag is an article link.
+        const std::size_t lTag = in_Text.rfind(u'<', lHref);
+        if (lTag == wstring::npos || lTag + 2 >= in_Text.size() ||
+            (in_Text[lTag + 1] != u'a' && in_Text[lTag + 1] != u'A') ||
+            !IsBlankUnit(in_Text[lTag + 2]) || in_Text.find(u'>', lTag) < lHref) {
+            continue;
+        }
+        io_lPosition = lHref + kHrefPrefixLength;
+        // The value ends at its closing quote, the one that opened it.
+        io_lLength = LinkTextLength(in_Text, io_lPosition,
+                                    wstring_view(in_Text).substr(io_lPosition - 1, 1));
+        return true;
+    }
 }
 
 bool KrdMEListUpdater::CheckLink(std::uint32_t in_lObjectID, const wstring& in_Link,
@@ -345,38 +418,27 @@ bool KrdMEListUpdater::CheckLink(std::uint32_t in_lObjectID, const wstring& in_L
 
 bool KrdMEListUpdater::FindAnchor(const wstring& in_Text, const wstring& in_Article,
                                   const wstring& in_Anchor) {
-    for (std::size_t lStart = in_Text.find(kAnchorOpener); lStart != wstring::npos;
-         lStart = in_Text.find(kAnchorOpener, lStart + 1)) {
-        const std::size_t lLink = lStart + kAnchorPrefixLength;
-        const std::size_t lEnd = in_Text.find(kTagCloser, lLink);
-        KruArticleHyperlink anchor;
-        const wstring text =
-            in_Text.substr(lLink, lEnd == wstring::npos ? wstring::npos : lEnd - lLink);
-        if (anchor.Parse(text) == KruArticleHyperlink::kMalformed) {
-            return false;
-        }
-        if (anchor.GetArticleID() == in_Article && anchor.GetTarget() == in_Anchor) {
-            return true;
-        }
-    }
-    return false;
+    const wstring link = in_Article + u";target=" + in_Anchor;
+    return HasAttributeValue(in_Text, kAnchorNames, {u"ql:" + link, link}) ||
+           HasAttributeValue(in_Text, kAnchorIds, {in_Anchor});
 }
 
 bool KrdMEListUpdater::RemoveLink(wstring& io_Text, std::uint32_t in_lObjectID) {
     std::size_t lPosition = 0;
     std::size_t lLength = 0;
     while (FindNextLink(io_Text, lPosition, lLength)) {
-        const std::size_t lOpener = lPosition - kLinkPrefixLength;
-        const std::size_t lCloser = io_Text.find(kTagCloser, lPosition);
+        const std::size_t lOpener = io_Text.rfind(u'<', lPosition);
+        const std::size_t lCloser = io_Text.find(u'>', lPosition);
         if (lCloser == wstring::npos ||
             LocalArticleID(io_Text.substr(lPosition, lLength)) != in_lObjectID) {
             continue;
         }
         // The opening tag goes, then the first "</A>" after the link text; the text stays.
-        io_Text.erase(lOpener, lCloser + Length(kTagCloser) - lOpener);
-        const std::size_t lEndTag = io_Text.find(kLinkCloser, lOpener);
+        io_Text.erase(lOpener, lCloser + 1 - lOpener);
+        const std::size_t lEndTag =
+            FindFirstOf(io_Text, kLinkClosers, std::size(kLinkClosers), lOpener);
         if (lEndTag != wstring::npos) {
-            io_Text.erase(lEndTag, Length(kLinkCloser));
+            io_Text.erase(lEndTag, kLinkCloserLength);
         }
         lPosition = lOpener;
     }

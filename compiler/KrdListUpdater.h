@@ -2,9 +2,12 @@
 // compiled book's texts that point at other objects of the same book.
 //
 // An object's text (its "VIEWDATA") carries two kinds of entries:
-//   - article links of generated lists: <A HREF="ql:000000012">text</A>, whose hyperlink may
-//     name another book (";isbn=") or an anchor of the target (";target="); the target writes
-//     its anchors as <A NAME="ql:000000012;target=name">;
+//   - article links: <A HREF="ql:000000012">text</A>, the "href" of an "<a" tag in either
+//     letter case, among other attributes, its value in double or single quotes (the Open
+//     eBook import writes <a href="ql:000000012" class="x">); the hyperlink may name another
+//     book (";isbn=") or an anchor of the target (";target="); the target holds the anchor as
+//     a name <A NAME="ql:000000012;target=name"> (also without "ql:", as the import writes
+//     it) or as an element's id="name";
 //   - embedded-media markers: <!EMBEDDED=000000012>.
 // An updater reads one object's text, checks that every entry points at an object that exists
 // (each failure is a numbered message through the compiler), keeps the tree table's
@@ -154,7 +157,7 @@ public:
     const char16_t* GetLinkStart() const override;
     const char16_t* GetLinkEnd() const override;
     std::int32_t GetBadLinkMessage() const override;
-    // The link text begins with "ql:".
+    // The link text begins with "ql:" and ends before the value's closing quote or a blank.
     bool FindNextLink(const wstring& in_Text, std::size_t& io_lPosition,
                       std::size_t& io_lLength) const override;
     // A malformed hyperlink: false, no message. A link into another book: true (target 0). A
@@ -163,8 +166,9 @@ public:
     // a target without view data): message 82, false.
     bool CheckLink(std::uint32_t in_lObjectID, const wstring& in_Link,
                    std::uint32_t& io_lTargetID) override;
-    // Whether the text holds an anchor <A NAME="ql:..."> whose article and target equal
-    // in_Article and in_Anchor; an anchor that does not parse ends the search with false.
+    // Whether the text holds the anchor: a "name" (either case) whose value is "ql:" +
+    // in_Article + ";target=" + in_Anchor, or that without "ql:", or an "id" whose value is
+    // in_Anchor.
     static bool FindAnchor(const wstring& in_Text, const wstring& in_Article,
                            const wstring& in_Anchor);
 };

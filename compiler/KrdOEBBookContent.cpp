@@ -1,7 +1,9 @@
 #include "compiler/KrdOEBBookContent.h"
 
+#include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
+#include "foundation/files/KruPathText.h"
 #include "storage/KrdMediaCodes.h"
 
 namespace {
@@ -23,17 +25,19 @@ KrdOEBBookContent::~KrdOEBBookContent() {
 
 bool KrdOEBBookContent::Open() {
     if (GetSourceFolder().empty()) {
-        m_OpenMessage = u"no source folder is set";
+        m_OpenMessage = KrdSourceMessage{KrdBookCompiler::kFileMissingMessage, u"*.opf"};
         return false;
     }
     // A fresh package each time: a kept one would append a second file path.
     m_pPackage = std::make_unique<KrdOEBPackage>();
     m_pPackage->SetFolder(GetSourceFolder());
     if (!m_pPackage->Read()) {
-        m_OpenMessage = u"no readable package file (\"*.opf\") in \"" + GetSourceFolder() + u"\"";
+        wstring path = GetSourceFolder();
+        AppendBackslash(path);
+        m_OpenMessage = KrdSourceMessage{KrdBookCompiler::kFileMissingMessage, path + u"*.opf"};
         return false;
     }
-    m_OpenMessage.clear();
+    m_OpenMessage.reset();
     return true;
 }
 
@@ -128,7 +132,8 @@ std::uint8_t KrdOEBBookContent::GetFormat() {
 wstring KrdOEBBookContent::GetName() {
     switch (m_State) {
         case kTitle:
-            return m_pPackage != nullptr ? m_pPackage->GetTitle() : wstring();
+            return m_pPackage != nullptr ? KrdOEBParser::CollapseBlanks(m_pPackage->GetTitle())
+                                         : wstring();
         case kOverview:
             return u"Overview";
         case kConverted:
@@ -169,14 +174,18 @@ bool KrdOEBBookContent::IsViewInFile() {
     return m_State == kConverted && m_pConverter->IsViewInFile();
 }
 
-std::vector<wstring> KrdOEBBookContent::GetMessages() const {
-    std::vector<wstring> messages;
-    if (!m_OpenMessage.empty()) {
-        messages.push_back(m_OpenMessage);
+std::vector<KrdSourceMessage> KrdOEBBookContent::GetMessages() const {
+    std::vector<KrdSourceMessage> messages;
+    if (m_OpenMessage) {
+        messages.push_back(*m_OpenMessage);
     }
     if (m_pConverter != nullptr) {
-        const std::vector<wstring>& refusals = m_pConverter->GetRefusals();
+        const std::vector<KrdSourceMessage>& refusals = m_pConverter->GetMessages();
         messages.insert(messages.end(), refusals.begin(), refusals.end());
     }
     return messages;
+}
+
+bool KrdOEBBookContent::HasSourceArticles() const {
+    return m_pConverter != nullptr && m_pConverter->GetTextArticleCount() > 0;
 }

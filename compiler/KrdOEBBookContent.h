@@ -12,10 +12,12 @@
 // the text article it stands in.
 //
 // Open answers false (the walk then gives the title article alone, with an empty name) when
-// no source folder is set or the folder holds no readable package file.
+// no source folder is set or the folder holds no readable package file. The title article's
+// name is the package's title with its blanks and line breaks collapsed.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compiler/KrdBookContent.h"
@@ -49,8 +51,11 @@ public:
     wstring GetViewFile() override;
     bool IsViewInFile() override;
 
-    // Why Open failed, and what the converter refused or skipped (one message each).
-    std::vector<wstring> GetMessages() const;
+    // Why Open failed (no package file: the compiler's missing-file message with the source
+    // folder + "\*.opf"), then what the converter refused or skipped.
+    std::vector<KrdSourceMessage> GetMessages() const override;
+    // Whether the documents gave any text article.
+    bool HasSourceArticles() const override;
 
 private:
     enum State { kNotStarted = 0, kTitle = 1, kConverted = 2, kOverview = 3 };
@@ -58,5 +63,5 @@ private:
     std::unique_ptr<KrdOEBParser> m_pConverter;
     std::unique_ptr<KrdOEBPackage> m_pPackage;
     State m_State = kNotStarted;
-    wstring m_OpenMessage;
+    std::optional<KrdSourceMessage> m_OpenMessage;
 };

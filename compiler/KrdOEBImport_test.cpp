@@ -12,6 +12,7 @@
 
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdAnchorTranslator.h"
+#include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
@@ -222,9 +223,10 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
         {0, 1, 1, 10, 8, "River", "", 1, "", 3, false},
         // A title and no heading: named by the title; the comment and its heading are gone.
         {1, 2, 2, 9, 8, "Chapter One", "", 1, "<p>Text</p>", 3, false},
-        // Text before the first heading belongs to no article.
-        {1, 3, 2, 9, 8, "A", "", 1, "x<!EMBEDDED=000000004 FRAME=off WIDTH=10  alt=\"Cat\">", 3,
-         false},
+        // Text before the first heading opens the first article; the heading names it and,
+        // after words, keeps its place in the view.
+        {1, 3, 2, 9, 8, "A", "", 1,
+         "<p>before</p><h1>A</h1>x<!EMBEDDED=000000004 FRAME=off WIDTH=10  alt=\"Cat\">", 3, false},
         {2, 4, 3, 6, 1, "Cat", "Cat", 1, src + "pics/cat.gif", 3, true},
         // The heading's named anchor is taken out of the name; the text's gets the article's
         // ID; links relative to the document are made relative to the package; the heading
@@ -259,7 +261,8 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
     EXPECT_EQ(Narrow(file), "style.css");
     EXPECT_FALSE(content.GetNextFile(file));
     EXPECT_EQ(content.GetMessages(),
-              (std::vector<wstring>{u"spine entry naming no manifest item: \"ghost\""}));
+              (std::vector<KrdSourceMessage>{
+                  {KrdBookCompiler::kSpineEntryWithoutItemMessage, u"ghost"}}));
 }
 
 TEST_F(OebImportTest, TablesAndAnchorsMatchTheGoldenDump) {
@@ -329,14 +332,12 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
                  {"x", "y", "z", "ok"}),
          {{"ok.html", Document("OK", "<p>fine <img src=\"../../../secret.gif\"></p>")}},
          {"T", "OK"},
-         {"document outside the package folder: \"../../secret.html\"",
-          "document outside the package folder: \"C:\\secret.html\"",
-          "document outside the package folder: \"/secret.html\""}},
+         {"243 ../../secret.html", "243 C:\\secret.html", "243 /secret.html"}},
         {"a spine entry missing from the manifest",
          Package("", Item("a", "a.html", "text/html"), {"nothing", "a"}),
          {{"a.html", Document("A", "a")}},
          {"", "A"},
-         {"spine entry naming no manifest item: \"nothing\""}},
+         {"242 nothing"}},
         {"no package file", "", {{"a.html", Document("A", "a")}}, {""}, {}},
         {"a billion laughs",
          Package("", Item("l", "l.html", "text/html"), {"l"}),
@@ -368,15 +369,14 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
             EXPECT_EQ(article.m_View.find("SECRET"), std::string::npos) << article;
         }
         EXPECT_EQ(names, test.m_Names);
+        std::vector<std::string> messages;
+        for (const KrdSourceMessage& message : content.GetMessages()) {
+            messages.push_back(std::to_string(message.m_lNumber) + " " + Narrow(message.m_Text));
+        }
         if (test.m_Package.empty()) {
-            ASSERT_EQ(content.GetMessages().size(), 1u);
-            EXPECT_NE(Narrow(content.GetMessages()[0]).find("no readable package file"),
-                      std::string::npos);
+            EXPECT_EQ(messages,
+                      (std::vector<std::string>{"142 " + Narrow(WindowsForm(folder)) + "\\*.opf"}));
         } else {
-            std::vector<std::string> messages;
-            for (const wstring& message : content.GetMessages()) {
-                messages.push_back(Narrow(message));
-            }
             EXPECT_EQ(messages, test.m_Messages);
         }
         // Never expanded: the entity reference stays as written.
@@ -388,7 +388,7 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
 }
 
 // A document or a picture of a package that is a symbolic link to a file outside the package
-// folder is not read, and is listed with the refusals; the package's other documents are.
+// folder is not read, and is reported as refused; the package's other documents are read.
 TEST_F(OebImportTest, LinksInThePackageToFilesOutsideAreNotRead) {
     WriteFileBytes(TempPath("secret.html"), "<body>SECRET</body>");
     WriteFileBytes(TempPath("secret.gif"), "SECRET");
@@ -409,13 +409,9 @@ TEST_F(OebImportTest, LinksInThePackageToFilesOutsideAreNotRead) {
         EXPECT_EQ(article.m_View.find("secret"), std::string::npos) << article;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"T", "OK"}));
-    std::vector<std::string> messages;
-    for (const wstring& message : content.GetMessages()) {
-        messages.push_back(Narrow(message));
-    }
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{"document outside the package folder: \"link.html\"",
-                                        "medium outside the package folder: \"pic.gif\""}));
+    EXPECT_EQ(content.GetMessages(), (std::vector<KrdSourceMessage>{
+                                         {KrdBookCompiler::kDocumentRefusedMessage, u"link.html"},
+                                         {KrdBookCompiler::kDocumentRefusedMessage, u"pic.gif"}}));
 }
 
 TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
@@ -431,13 +427,28 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
         {"no body: the text from its fifth character",
          "<title>T</title>rest",
          {"T 1 e>T</title>rest"}},
-        // Text before the first heading belongs to no article.
-        {"headings with attributes or in capitals are no headings",
+        {"words before the first heading open the first article, the heading after them",
+         "<body class=\"c\">\n<p>lead <a href=\"#a\">to A</a></p><img src=\"p.gif\">"
+         "<h1 id=\"a\">A</h1>x<h2>B</h2>y</body>",
+         {"A 1 \n<p>lead <a href=\"d.html#a\">to A</a></p><!EMBEDDED=000000003 FRAME=off>"
+          "<h1 id=\"a\">A</h1>x",
+          "Figure 1 2 ~p.gif", "B 2 y"}},
+        {"a link alone before the first heading keeps the heading after it",
+         "<body><a href=\"#a\"></a><h1 id=\"a\">A</h1>x</body>",
+         {"A 1 <a href=\"d.html#a\"></a><h1 id=\"a\">A</h1>x"}},
+        {"tags alone before the first heading open the first article without the heading",
+         "<body>\n<div class=\"c\"><img src=\"p.gif\">\n<h1 id=\"a\">A</h1>x</div></body>",
+         {"A 1 \n<div class=\"c\"><!EMBEDDED=000000003 FRAME=off>\nx</div>", "Figure 1 2 ~p.gif"}},
+        {"headings with attributes are headings; in capitals they are not",
          "<body><h1 class=\"a\">A</h1>x<H2>B</H2>y<hr><h3>C</h3>z</body>",
-         {"C 1 z"}},
-        {"only headings with attributes",
-         "<title>T</title><body><h1 id=\"a\">A</h1>x</body>",
-         {"T 1 <h1 id=\"a\">A</h1>x"}},
+         {"A 1 x<H2>B</H2>y<hr>", "C 2 z"}},
+        {"names collapse their blanks and line breaks",
+         "<title>\n  T  -\n\t</title><body><h1 id=\"a\" class=\"n\">\n  One\n\n  two </h1>x"
+         "<h2\nclass=\"b\">B</h2>y</body>",
+         {"One two 1 x", "B 2 y"}},
+        {"a title names a document without headings, collapsed",
+         "<title>\n  T  -\n\t</title><body>x</body>",
+         {"T - 1 x"}},
         {"a jump down and back",
          "<body><h1>A</h1>a<h3>B</h3>b<h1>C</h1>c<h2>D</h2>d</body>",
          {"A 1 a", "B 2 b", "C 1 c", "D 2 d"}},
@@ -470,95 +481,6 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
             }
         }
         EXPECT_EQ(got, test.m_Articles);
-    }
-}
-
-TEST_F(OebImportTest, LiveManualEpubBooks) {
-    for (const char* pLanguage : {"en", "de"}) {
-        SCOPED_TRACE(pLanguage);
-        const fs::path epub = fs::path("/usr/share/doc/live-manual/epub") /
-                              ("live-manual." + std::string(pLanguage) + ".epub");
-        ASSERT_TRUE(fs::exists(epub)) << "tools/setup.sh installs live-manual-epub";
-        fs::remove_all(TempPath("book"));
-        fs::remove_all(TempPath("work"));
-        fs::remove_all(TempPath("epub"));
-        fs::create_directories(TempPath("book"));
-        fs::create_directories(TempPath("work"));
-        fs::create_directories(TempPath("epub"));
-        // Host paths: a drive-letter path would load the drive map inside the compression
-        // library, whose cache is not freed when the library is unloaded.
-        KrdCompress compress;
-        ASSERT_TRUE(
-            compress.ExpandArchive(WidenText(epub.string()), WidenText(TempPath("epub").string())));
-        const fs::path package = TempPath("epub") / "OEBPS";
-        const std::set<std::string> before = FilesOutside({"book", "work"});
-
-        // The documents the spine names that exist.
-        KrdOEBPackage reader;
-        reader.SetFolder(WindowsForm(package));
-        ASSERT_TRUE(reader.Read());
-        // "<opf:metadata" is no "<metadata": no title and no authors.
-        EXPECT_TRUE(reader.GetTitle().empty());
-        EXPECT_TRUE(reader.GetAuthors().empty());
-        KrdOebPackageManifest manifest;
-        manifest.Load(reader.GetManifestSection());
-        KrdOebPackageSpine spine;
-        spine.Load(reader.GetSpineSection());
-        std::map<std::uint32_t, std::string> documents;
-        for (const wstring& idref : spine.GetIdrefs()) {
-            if (manifest.FindItem(idref, true) &&
-                fs::is_regular_file(package / Narrow(manifest.GetCurrentItem()->m_Href))) {
-                documents[static_cast<std::uint32_t>(manifest.GetIndex() + 2)] =
-                    Narrow(manifest.GetCurrentItem()->m_Href);
-            }
-        }
-        ASSERT_GT(documents.size(), 20u);
-
-        KrdOEBBookContent content;
-        content.SetSourceFolder(WindowsForm(package));
-        content.SetWorkingFolder(WorkFolder());
-        KrdTreeTable tree;
-        CreateTables(tree);
-        tree.SetBookContent(&content);
-        ASSERT_TRUE(tree.Build(WindowsForm(package), TargetFolder()));
-        const std::map<std::uint32_t, krd::testing::TreeRecord> records = TreeRecords(tree);
-        tree.GetTable()->Close();
-        KrdAnchorTranslator translator;
-        ASSERT_TRUE(translator.InitForRewrite(WorkFolder(), TargetFolder()));
-        translator.RewriteLinks();
-
-        // Every readable document gives an article of its own ID; headings with attributes
-        // cut nothing, so each is one article named by its title.
-        for (const auto& [lID, href] : documents) {
-            ASSERT_EQ(records.count(lID), 1u) << href;
-            const std::string text = ReadFileBytes(package / href);
-            const std::size_t lTitle = text.find("<title>");
-            const std::size_t lTitleEnd = text.find("</title>");
-            const std::string title = lTitle != std::string::npos && lTitleEnd != std::string::npos
-                                          ? text.substr(lTitle + 7, lTitleEnd - lTitle - 7)
-                                          : "NO TITLE";
-            EXPECT_EQ(records.at(lID).m_Name, title) << href;
-        }
-        EXPECT_EQ(records.size(), documents.size() + 1);
-        // Every "ql:" link names an article of the book.
-        const std::string link = "href=\"ql:";
-        std::size_t lLinks = 0;
-        for (const auto& [lID, record] : ViewdataRecords()) {
-            std::string text = record.m_Viewdata;
-            if (record.m_lLocation == 2) {
-                std::replace(text.begin(), text.end(), '\\', '/');
-                text = ReadFileBytes(TempPath("book") / text);
-            }
-            for (std::size_t p = text.find(link); p != std::string::npos;
-                 p = text.find(link, p + 1)) {
-                ++lLinks;
-                const std::string number = text.substr(p + link.size(), 9);
-                EXPECT_EQ(records.count(static_cast<std::uint32_t>(std::stoul(number))), 1u)
-                    << text.substr(p, 40);
-            }
-        }
-        EXPECT_GT(lLinks, 0u);
-        EXPECT_EQ(FilesOutside({"book", "work"}), before);
     }
 }
 

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "compiler/KrdOEBPackage.h"
+#include "compiler/KrdOEBParser.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruPathText.h"
 
 namespace {
 
@@ -111,14 +113,38 @@ wstring KrdOEBMetaData::GetTemplateName() {
 }
 
 wstring KrdOEBMetaData::GetIsbn() {
-    return KRD_PACKAGE_VALUE(GetIdentifier);
+    return IdentifierName(KRD_PACKAGE_VALUE(GetIdentifier));
 }
 
 wstring KrdOEBMetaData::GetTitle() {
-    return KRD_PACKAGE_VALUE(GetTitle);
+    return KrdOEBParser::CollapseBlanks(KRD_PACKAGE_VALUE(GetTitle));
 }
 
 #undef KRD_PACKAGE_VALUE
+
+wstring KrdOEBMetaData::IdentifierName(const wstring& in_Identifier) {
+    const wstring identifier = KrdOEBParser::CollapseBlanks(in_Identifier);
+    const bool bPlain =
+        identifier.size() <= kLongestIdentifierName && IsSingleName(identifier) &&
+        std::all_of(identifier.begin(), identifier.end(), [](char16_t in_c) {
+            return (in_c >= u'0' && in_c <= u'9') || (in_c >= u'a' && in_c <= u'z') ||
+                   (in_c >= u'A' && in_c <= u'Z') || in_c == u'-' || in_c == u'_' || in_c == u'.';
+        });
+    if (identifier.empty() || bPlain) {
+        return identifier;
+    }
+    // 64-bit FNV-1a over the UTF-16 code units of the identifier.
+    std::uint64_t lHash = 0xcbf29ce484222325ull;
+    for (const char16_t cUnit : identifier) {
+        lHash = (lHash ^ static_cast<std::uint64_t>(cUnit)) * 0x100000001b3ull;
+    }
+    static const char16_t kHexDigits[] = u"0123456789ABCDEF";
+    wstring name = u"OEB-";
+    for (int lShift = 60; lShift >= 0; lShift -= 4) {
+        name += kHexDigits[(lHash >> lShift) & 0xF];
+    }
+    return name;
+}
 
 wstring KrdOEBMetaData::GetBodyAttributes() {
     return u"text=\"black\" bgcolor=\"white\" ";

@@ -5,7 +5,10 @@
 //   GetAuthor      the "aut" creators, joined by " ; "  }  markup and comments removed,
 //   GetCopyright   "dc:rights"                          }  entities and character references
 //   GetPublisher   "dc:publisher"                       }  decoded (NormaliseText 0x207)
-//   GetTitle, GetTextDate, GetOverviewText, GetIsbn (the first "dc:identifier"): as read
+//   GetTextDate, GetOverviewText: as read
+//   GetTitle       "dc:title", blanks and line breaks collapsed
+//   GetIsbn        the first "dc:identifier" as one plain file name (IdentifierName): the
+//                  book's archive and the library entry's 30-character ISBN field take it
 //   GetRealIsbn    the "isbn" identifiers, joined by " ; "
 //   GetSearchLanguage  the package's language code (decimal text)
 //   GetTemplateName "OEB", GetBookVersion "1.0", GetMergingLevel "2", GetOpenLevel "1",
@@ -63,6 +66,15 @@ public:
     // Kind 0: empty. Any other kind: the name of the first file with the extension "opf"
     // directly in the folder (names in sorted order); empty when there is none.
     wstring GetFileName(std::uint16_t in_wKind, const wstring& in_Folder) override;
+
+    // The longest identifier kept as it is: the width of the library entry's ISBN field.
+    static constexpr std::size_t kLongestIdentifierName = 30;
+    // The identifier (blanks collapsed) when it is a plain file name of ASCII letters, digits,
+    // "-", "_" and "." of at most kLongestIdentifierName characters (an ISBN); otherwise (a
+    // URI, a "urn:uuid:" identifier) "OEB-" and the 16 upper-case hexadecimal digits of the
+    // 64-bit FNV-1a hash of its UTF-16 code units, so that one package always gets one name
+    // and different identifiers different names. Empty for an empty identifier.
+    static wstring IdentifierName(const wstring& in_Identifier);
 
 private:
     std::unique_ptr<KrdOEBPackage> m_pPackage;

@@ -30,25 +30,123 @@ bool NextPair(wstring_view in_Text, std::size_t& io_lPosition, wstring& io_Name,
     return true;
 }
 
-// The entries of a section that start with the tag outside comments, each running from
-// after the tag to the next "/>" (to the end of the section when there is none).
+// A character of an XML name prefix ("opf", "dc").
+bool IsPrefixChar(char16_t in_c) {
+    return (in_c >= u'a' && in_c <= u'z') || (in_c >= u'A' && in_c <= u'Z') ||
+           (in_c >= u'0' && in_c <= u'9') || in_c == u'_' || in_c == u'-' || in_c == u'.';
+}
+
+bool IsNameEnd(wstring_view in_Text, std::size_t in_lAt) {
+    return in_lAt >= in_Text.size() || IsSeparatorAt(in_Text, in_lAt) || in_Text[in_lAt] == u'>' ||
+           in_Text[in_lAt] == u'/';
+}
+
+// Whether the position lies inside an HTML comment of the text ("<!--" to the next "-->").
+bool IsInsideComment(wstring_view in_Text, std::size_t in_lAt) {
+    const std::size_t lOpen = in_Text.substr(0, in_lAt).rfind(u"<!--");
+    if (lOpen == KrdOebHtmlParser::kNone) {
+        return false;
+    }
+    const std::size_t lClose = in_Text.find(u"-->", lOpen + 4);
+    return lClose == KrdOebHtmlParser::kNone || lClose + 3 > in_lAt;
+}
+
+// The local part of an element name: "dc:title" gives "title".
+wstring_view LocalName(wstring_view in_Name) {
+    const std::size_t lColon = in_Name.rfind(u':');
+    return lColon == KrdOebHtmlParser::kNone ? in_Name : in_Name.substr(lColon + 1);
+}
+
+// The first start tag (in_bClosing: end tag) at or after the position, outside comments, of
+// the element whose local name is in_Local, written with or without a namespace prefix
+// ("<metadata", "<opf:metadata", "</dc:title >"). The search is exact: an any-case search
+// passes lower-case texts. Answers where the tag's "<" stands; kNone when there is none.
+std::size_t FindElementTag(wstring_view in_Text, wstring_view in_Local, std::size_t in_lFrom,
+                           bool in_bClosing) {
+    for (std::size_t lName = in_Text.find(in_Local, in_lFrom); lName != KrdOebHtmlParser::kNone;
+         lName = in_Text.find(in_Local, lName + 1)) {
+        std::size_t lAfter = lName + in_Local.size();
+        if (in_bClosing) {
+            while (lAfter < in_Text.size() && IsSeparatorAt(in_Text, lAfter)) {
+                ++lAfter;
+            }
+            if (lAfter >= in_Text.size() || in_Text[lAfter] != u'>') {
+                continue;
+            }
+        } else if (!IsNameEnd(in_Text, lAfter)) {
+            continue;
+        }
+        std::size_t lStart = lName;
+        if (lStart > 0 && in_Text[lStart - 1] == u':') {
+            std::size_t lPrefix = lStart - 1;
+            while (lPrefix > 0 && IsPrefixChar(in_Text[lPrefix - 1])) {
+                --lPrefix;
+            }
+            if (lPrefix == lStart - 1) {
+                continue;
+            }
+            lStart = lPrefix;
+        }
+        const wstring_view opener = in_bClosing ? wstring_view(u"</") : wstring_view(u"<");
+        if (lStart < opener.size() ||
+            in_Text.substr(lStart - opener.size(), opener.size()) != opener ||
+            lStart - opener.size() < in_lFrom) {
+            continue;
+        }
+        const std::size_t lTag = lStart - opener.size();
+        if (!IsInsideComment(in_Text, lTag)) {
+            return lTag;
+        }
+    }
+    return KrdOebHtmlParser::kNone;
+}
+
+// The entries of a section that start with the element's tag outside comments, each running
+// from after the tag's name to the next "/>" (to the end of the section when there is none).
 template <class TVisit>
-void ForEachEntry(const wstring& in_Section, wstring_view in_Tag, TVisit in_Visit) {
-    KrdOebHtmlParser scanner(in_Section);
+void ForEachEntry(const wstring& in_Section, wstring_view in_Local, TVisit in_Visit) {
     std::size_t lFrom = 0;
     for (;;) {
-        const std::size_t lTag = scanner.FindTag(lFrom, in_Tag);
+        const std::size_t lTag = FindElementTag(in_Section, in_Local, lFrom, false);
         if (lTag == KrdOebHtmlParser::kNone) {
             return;
         }
-        const std::size_t lStart = lTag + in_Tag.size();
-        std::size_t lEnd = scanner.FindText(u"/>", lStart);
+        const std::size_t lStart = in_Section.find(in_Local, lTag) + in_Local.size();
+        std::size_t lEnd = in_Section.find(u"/>", lStart);
         if (lEnd == KrdOebHtmlParser::kNone) {
             lEnd = in_Section.size();
         }
         in_Visit(wstring_view(in_Section).substr(lStart, lEnd - lStart));
         lFrom = lStart;
     }
+}
+
+// Where the attribute's value begins in the tag [in_lTag, in_lTagEnd): the attribute with or
+// without a prefix ("role", "opf:role"), "=" and an opening double quote; kNone when the tag
+// has none.
+std::size_t FindAttributeValue(wstring_view in_Text, std::size_t in_lTag, std::size_t in_lTagEnd,
+                               wstring_view in_Attribute) {
+    const wstring_view tag = in_Text.substr(0, in_lTagEnd);
+    for (std::size_t lName = tag.find(in_Attribute, in_lTag); lName != KrdOebHtmlParser::kNone;
+         lName = tag.find(in_Attribute, lName + 1)) {
+        const char16_t cBefore = in_Text[lName - 1];
+        if (cBefore != u':' && !IsSeparatorAt(in_Text, lName - 1)) {
+            continue;
+        }
+        std::size_t p = lName + in_Attribute.size();
+        while (p < in_lTagEnd && IsSeparatorAt(in_Text, p)) {
+            ++p;
+        }
+        if (p >= in_lTagEnd || in_Text[p] != u'=') {
+            continue;
+        }
+        ++p;
+        while (p < in_lTagEnd && IsSeparatorAt(in_Text, p)) {
+            ++p;
+        }
+        return p < in_lTagEnd && in_Text[p] == u'"' ? p + 1 : KrdOebHtmlParser::kNone;
+    }
+    return KrdOebHtmlParser::kNone;
 }
 
 }  // namespace
@@ -79,17 +177,17 @@ bool KrdOEBPackage::Read() {
 
 wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
     const wstring lower = ToLowerText(in_Text);
-    const wstring name = ToLowerText(in_Name);
-    const std::size_t lStart = lower.find(u"<" + name);
+    const wstring local = ToLowerText(LocalName(in_Name));
+    const std::size_t lStart = FindElementTag(lower, local, 0, false);
     if (lStart == KrdOebHtmlParser::kNone) {
         return wstring();
     }
     const std::size_t lClose = lower.find(u'>', lStart);
-    if (lClose == KrdOebHtmlParser::kNone) {
+    if (lClose == KrdOebHtmlParser::kNone || lower[lClose - 1] == u'/') {
         return wstring();
     }
     const std::size_t lContent = lClose + 1;
-    std::size_t lEnd = lower.find(u"</" + name + u">", lContent);
+    std::size_t lEnd = FindElementTag(lower, local, lContent, true);
     if (lEnd == KrdOebHtmlParser::kNone) {
         lEnd = lower.size();
     }
@@ -98,12 +196,11 @@ wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
 
 wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view in_Name,
                                             wstring_view in_Attribute, wstring_view in_Value) {
-    const wstring open = u"<" + wstring(in_Name);
-    const wstring close = u"</" + wstring(in_Name) + u">";
+    const wstring_view local = LocalName(in_Name);
     wstring result;
     std::size_t lFrom = 0;
     for (;;) {
-        const std::size_t lElement = in_Text.find(open, lFrom);
+        const std::size_t lElement = FindElementTag(in_Text, local, lFrom, false);
         if (lElement == KrdOebHtmlParser::kNone) {
             return result;
         }
@@ -111,45 +208,23 @@ wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view i
         if (lTagEnd == KrdOebHtmlParser::kNone) {
             return result;
         }
-        std::size_t lContentEnd = in_Text.find(close, lTagEnd + 1);
-        const bool bClosed = lContentEnd != KrdOebHtmlParser::kNone;
-        if (!bClosed) {
-            lContentEnd = in_Text.size();
-        }
-        const std::size_t lAttribute = in_Text.find(in_Attribute, lElement);
-        if (lAttribute == KrdOebHtmlParser::kNone) {
-            return result;
-        }
-        if (lAttribute < lTagEnd) {
-            std::size_t p = lAttribute + in_Attribute.size();
-            while (p < lTagEnd && IsSeparatorAt(in_Text, p)) {
-                ++p;
-            }
-            if (p < lTagEnd && in_Text[p] == u'=') {
-                ++p;
-                while (p < lTagEnd && IsSeparatorAt(in_Text, p)) {
-                    ++p;
+        const std::size_t lContentEnd = FindElementTag(in_Text, local, lTagEnd + 1, true);
+        const std::size_t lValue = FindAttributeValue(in_Text, lElement, lTagEnd, in_Attribute);
+        if (lValue != KrdOebHtmlParser::kNone) {
+            const std::size_t lQuote = in_Text.find(u'"', lValue);
+            if (lQuote < lTagEnd && in_Text.substr(lValue, lQuote - lValue) == in_Value) {
+                if (!result.empty()) {
+                    result += u" ; ";
                 }
-                // The value between two double quotes inside the tag.
-                wstring_view value;
-                if (p < lTagEnd && in_Text[p] == u'"') {
-                    const std::size_t lQuote = in_Text.find(u'"', p + 1);
-                    if (lQuote != KrdOebHtmlParser::kNone && lQuote < lTagEnd) {
-                        value = in_Text.substr(p + 1, lQuote - p - 1);
-                    }
-                }
-                if (value == in_Value) {
-                    if (!result.empty()) {
-                        result += u" ; ";
-                    }
-                    result += in_Text.substr(lTagEnd + 1, lContentEnd - lTagEnd - 1);
-                }
+                const std::size_t lEnd =
+                    lContentEnd == KrdOebHtmlParser::kNone ? in_Text.size() : lContentEnd;
+                result += in_Text.substr(lTagEnd + 1, lEnd - lTagEnd - 1);
             }
         }
-        if (!bClosed) {
+        if (lContentEnd == KrdOebHtmlParser::kNone) {
             return result;
         }
-        lFrom = lContentEnd + close.size();
+        lFrom = lContentEnd + 1;
     }
 }
 
@@ -241,7 +316,7 @@ void KrdOebPackageManifest::Load(const wstring& in_Section) {
     m_FirstById.clear();
     m_FirstByHref.clear();
     m_lIndex = 0;
-    ForEachEntry(in_Section, u"<item", [this](wstring_view in_Entry) {
+    ForEachEntry(in_Section, u"item", [this](wstring_view in_Entry) {
         if (wstring trimmed; !TrimSeparators(in_Entry, trimmed)) {
             return;
         }
@@ -289,7 +364,7 @@ KrdOebPackageManifestItem* KrdOebPackageManifest::GetCurrentItem() {
 void KrdOebPackageSpine::Load(const wstring& in_Section) {
     m_Idrefs.clear();
     m_lNext = 0;
-    ForEachEntry(in_Section, u"<itemref", [this](wstring_view in_Entry) {
+    ForEachEntry(in_Section, u"itemref", [this](wstring_view in_Entry) {
         std::size_t lPosition = 0;
         wstring name;
         wstring value;

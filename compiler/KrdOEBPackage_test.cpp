@@ -83,7 +83,8 @@ TEST_F(PackageTest, MetadataValuesFollowTheScannerRules) {
     EXPECT_EQ(N(meta.GetPublisher()), "Books & Co ");
     EXPECT_EQ(N(meta.GetCopyright()), "\xA9 2001");
     EXPECT_EQ(N(meta.GetTitle()), "The <i>River</i> Book");
-    EXPECT_EQ(N(meta.GetIsbn()), "urn:uuid:1234");
+    // The identifier is no file name: the book is named by its hash.
+    EXPECT_EQ(N(meta.GetIsbn()), N(KrdOEBMetaData::IdentifierName(u"urn:uuid:1234")));
     EXPECT_EQ(N(meta.GetRealIsbn()), "0-12-345678-9 ; 978-0-12-345678-6");
     EXPECT_EQ(N(meta.GetSearchLanguage()), "3");
     EXPECT_EQ(N(meta.GetOverviewPage()), "999999998");
@@ -112,6 +113,75 @@ TEST_F(PackageTest, MetadataValuesFollowTheScannerRules) {
     EXPECT_TRUE(meta.GetFileName(0, WinPath(TempPath("pkg"))).empty());
     EXPECT_EQ(N(meta.GetFileName(KrdOEBMetaData::kPackageFile, WinPath(TempPath("pkg")))),
               "book.opf");
+}
+
+// An EPUB 2 package writes its elements with namespace prefixes; names are read with or
+// without one, and the identifier names the book by one plain file name.
+TEST_F(PackageTest, PrefixedElementsAndIdentifierNames) {
+    KrdOEBPackage package;
+    package.SetFolder(WritePackage(R"(<?xml version="1.0"?>
+<opf:package xmlns:opf="http://www.idpf.org/2007/opf">
+  <opf:metadata xmlns:dc="http://purl.org/dc/elements/1.1/" unique-identifier="x">
+    <dc:title>
+      Live   Manual
+    </dc:title>
+    <titles>not the title</titles>
+    <dc:creator opf:file-as="P &lt;p@e.org&gt;" opf:role="aut">P &lt;p@e.org&gt;</dc:creator>
+    <dc:language>de</dc:language>
+    <dc:date opf:event="published">2015-09-22</dc:date>
+    <!-- <dc:identifier>commented.out</dc:identifier> -->
+    <dc:identifier opf:scheme="URI">debian-live.alioth.debian.org/manual/epub/x.epub</dc:identifier>
+  </opf:metadata>
+  <opf:manifest><opf:item id="a" href="a.html" media-type="text/html"/></opf:manifest>
+  <opf:spine><opf:itemref idref="a"/></opf:spine>
+</opf:package>)"));
+    ASSERT_TRUE(package.Read());
+    EXPECT_EQ(N(package.GetIdentifier()), "debian-live.alioth.debian.org/manual/epub/x.epub");
+    EXPECT_EQ(N(package.GetAuthors()), "P &lt;p@e.org&gt;");
+    EXPECT_EQ(N(package.GetLanguageCode()), "4");
+    EXPECT_EQ(N(package.GetDate()), "2015-09-22");
+    KrdOebPackageManifest manifest;
+    manifest.Load(package.GetManifestSection());
+    ASSERT_EQ(manifest.GetItemCount(), 1u);
+    EXPECT_EQ(N(manifest.GetItem(0).GetHref()), "a.html");
+    KrdOebPackageSpine spine;
+    spine.Load(package.GetSpineSection());
+    EXPECT_EQ(spine.GetIdrefs(), (std::vector<wstring>{u"a"}));
+
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(WinPath(TempPath("pkg")));
+    ASSERT_TRUE(meta.Open());
+    EXPECT_EQ(N(meta.GetTitle()), "Live Manual");
+    EXPECT_EQ(N(meta.GetAuthor()), "P <p@e.org>");
+    EXPECT_EQ(N(meta.GetSearchLanguage()), "4");
+    EXPECT_EQ(
+        N(meta.GetIsbn()),
+        N(KrdOEBMetaData::IdentifierName(u"debian-live.alioth.debian.org/manual/epub/x.epub")));
+
+    const std::pair<const char16_t*, const char*> names[] = {
+        {u"0-12-345678-9", "0-12-345678-9"},
+        {u" 978-0-12-345678-6 ", "978-0-12-345678-6"},
+        {u"", ""},
+        {u"a/b", "OEB-"},
+        {u"urn:uuid:5946f730", "OEB-"},
+        {u"..", "OEB-"},
+        {u"123456789012345678901234567890", "123456789012345678901234567890"},
+        {u"1234567890123456789012345678901", "OEB-"},
+    };
+    for (const auto& [pIdentifier, pName] : names) {
+        const std::string name = N(KrdOEBMetaData::IdentifierName(pIdentifier));
+        if (std::string(pName) == "OEB-") {
+            EXPECT_EQ(name.size(), 20u) << N(pIdentifier);
+            EXPECT_EQ(name.substr(0, 4), "OEB-") << N(pIdentifier);
+        } else {
+            EXPECT_EQ(name, pName) << N(pIdentifier);
+        }
+    }
+    // One identifier, one name; two identifiers, two names.
+    EXPECT_EQ(KrdOEBMetaData::IdentifierName(u"urn:uuid:1"),
+              KrdOEBMetaData::IdentifierName(u"urn:uuid:1"));
+    EXPECT_NE(KrdOEBMetaData::IdentifierName(u"urn:uuid:1"),
+              KrdOEBMetaData::IdentifierName(u"urn:uuid:2"));
 }
 
 TEST_F(PackageTest, LanguageCodes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/KrdAnchorTranslator.h"
+#include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
@@ -41,6 +42,24 @@ wstring WithoutComments(wstring in_Text) {
     }
     out.append(in_Text, lCopied, KrdOebHtmlParser::kNone);
     return out;
+}
+
+// Whether the HTML holds words (a character outside its tags that is not a blank or line
+// break) or a hyperlink (an "<a " tag with an "href").
+bool HoldsWordsOrLinks(wstring_view in_Html) {
+    for (std::size_t i = 0; i < in_Html.size(); ++i) {
+        if (in_Html[i] == u'<') {
+            const std::size_t lTagEnd = std::min(in_Html.find(u'>', i), in_Html.size());
+            const wstring_view tag = in_Html.substr(i, lTagEnd - i);
+            if (tag.starts_with(u"<a ") && tag.find(u"href") != wstring_view::npos) {
+                return true;
+            }
+            i = lTagEnd;
+        } else if (!IsSeparatorAt(in_Html, i)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The value of the attribute in a small tag text, removed from it with its name.
@@ -101,11 +120,38 @@ bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolde
     m_SourceFolder = in_SourceFolder;
     m_WorkingFolder = in_WorkingFolder;
     m_lNextArticleID = static_cast<std::uint32_t>(m_Manifest.GetItemCount() + 2);
+    // The anchors table starts empty with every import, documents or none.
+    m_pTranslator = std::make_unique<KrdAnchorTranslator>();
+    m_pTranslator->InitForCollect(m_WorkingFolder);
     return true;
 }
 
-void KrdOEBParser::Refuse(const wstring& in_What, const wstring& in_Href) {
-    m_Refusals.push_back(in_What + u": \"" + in_Href + u"\"");
+void KrdOEBParser::Refuse(std::int32_t in_lMessage, const wstring& in_Text) {
+    m_Messages.push_back({in_lMessage, in_Text});
+}
+
+void KrdOEBParser::RegisterAnchor(const wstring& in_Name, const wstring& in_Link) {
+    if (m_pTranslator != nullptr) {
+        m_pTranslator->Register(in_Name, m_DocumentHref, in_Link);
+    }
+}
+
+wstring KrdOEBParser::CollapseBlanks(wstring_view in_Text) {
+    wstring out;
+    out.reserve(in_Text.size());
+    bool bBlank = false;
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        if (IsSeparatorAt(in_Text, i)) {
+            bBlank = !out.empty();
+            continue;
+        }
+        if (bBlank) {
+            out += u' ';
+            bBlank = false;
+        }
+        out += in_Text[i];
+    }
+    return out;
 }
 
 wstring KrdOEBParser::PathOf(const wstring& in_Href) const {
@@ -170,30 +216,41 @@ bool KrdOEBParser::NextDocument() {
             return false;
         }
         if (!m_Manifest.FindItem(idref, true)) {
-            Refuse(u"spine entry naming no manifest item", idref);
+            Refuse(KrdBookCompiler::kSpineEntryWithoutItemMessage, idref);
             continue;
         }
         KrdOebPackageManifestItem& item = *m_Manifest.GetCurrentItem();
         item.m_bUsed = 1;
-        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
-            Refuse(u"document outside the package folder", item.m_Href);
+        // An entry may name a place inside a document ("a.xhtml#o8"): each document is read
+        // once, at its first entry; the places inside it are its anchors.
+        const std::size_t lHash = item.m_Href.find(u'#');
+        const wstring href = item.m_Href.substr(0, lHash);
+        if (!m_TakenDocuments.insert(href).second) {
+            if (lHash == KrdOebHtmlParser::kNone) {
+                Refuse(KrdBookCompiler::kDocumentTwiceMessage, idref);
+            }
             continue;
         }
+        if (!IsEntryInsideFolder(m_SourceFolder, href)) {
+            Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
+            continue;
+        }
+        const wstring path = PathOf(href);
         wstring text;
-        if (!ReadTextFile(PathOf(item.m_Href), text)) {
-            Refuse(u"document that cannot be read", item.m_Href);
+        if (!ReadTextFile(path, text)) {
+            Refuse(FileExists(path, false) ? KrdBookCompiler::kDocumentRefusedMessage
+                                           : KrdBookCompiler::kFileMissingMessage,
+                   path);
             continue;
         }
         m_lDocumentIndex = m_Manifest.GetIndex();
         m_lDocumentID = static_cast<std::uint32_t>(m_lDocumentIndex + 2);
         m_lArticleID = m_lDocumentID;
-        m_DocumentHref = item.m_Href;
-        if (m_pTranslator == nullptr) {
-            m_pTranslator = std::make_unique<KrdAnchorTranslator>();
-            m_pTranslator->InitForCollect(m_WorkingFolder);
+        m_DocumentHref = href;
+        if (m_pTranslator != nullptr) {
+            m_pTranslator->Register(m_DocumentHref, wstring(),
+                                    u"ql:" + FormatNineDigitID(m_lDocumentID));
         }
-        m_pTranslator->Register(m_DocumentHref, wstring(),
-                                u"ql:" + FormatNineDigitID(m_lDocumentID));
         text = WithoutComments(std::move(text));
         MakeMarkers(text, u"<img", u"src", false);
         MakeMarkers(text, u"<object", u"data", true);
@@ -270,9 +327,14 @@ void KrdOEBParser::SetMediaCodesOfDocument() {
     KrdMediaFmtUtils::GetMediaCodes(m_Manifest.GetItem(m_lDocumentIndex), m_lMediaType, m_Format);
 }
 
-std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
+std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle) {
     const wstring& text = m_Scanner.GetText();
-    const std::size_t lStart = in_lHeading + 4;
+    const std::size_t lStart = std::min(m_Scanner.FindTagEnd(in_lHeading) + 1, text.size());
+    // The heading's own id names the article that it starts.
+    const wstring id = in_bNamesArticle ? m_Scanner.GetAttribute(u"id", in_lHeading) : wstring();
+    if (!id.empty()) {
+        RegisterAnchor(id, u"ql:" + FormatNineDigitID(m_lArticleID));
+    }
     const std::size_t lClose = m_Scanner.FindText(u"</h", lStart);
     const std::size_t lEnd = lClose == KrdOebHtmlParser::kNone ? text.size() : lClose;
     wstring heading = text.substr(lStart, lEnd - lStart);
@@ -281,9 +343,8 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
         const KrdOebHtmlParser scanner(heading);
         const wstring name = scanner.GetAttribute(u"name", lAnchor);
         if (!name.empty()) {
-            if (m_pTranslator != nullptr) {
-                m_pTranslator->Register(name, m_DocumentHref,
-                                        u"ql:" + FormatNineDigitID(m_lArticleID));
+            if (in_bNamesArticle) {
+                RegisterAnchor(name, u"ql:" + FormatNineDigitID(m_lArticleID));
             }
             const std::size_t lTagEnd = scanner.FindTagEnd(lAnchor);
             heading.erase(lAnchor, std::min(lTagEnd + 1, heading.size()) - lAnchor);
@@ -293,7 +354,7 @@ std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading) {
             }
         }
     }
-    TrimSeparators(heading, m_Name);
+    m_Name = CollapseBlanks(heading);
     return lClose == KrdOebHtmlParser::kNone ? text.size() : std::min(lClose + 5, text.size());
 }
 
@@ -335,7 +396,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
     const wstring& text = m_Scanner.GetText();
     for (;;) {
         const std::size_t lFrom = m_bMarkerFound ? m_lScanPosition + 1 : m_lScanPosition;
-        const std::size_t lMarker = FindBefore(text, kMarker, lFrom, m_lArticleEnd);
+        const std::size_t lMarker = FindMarker(lFrom);
         if (lMarker == KrdOebHtmlParser::kNone) {
             return false;
         }
@@ -357,7 +418,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
         }
         item.m_bUsed = 1;
         if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
-            Refuse(u"medium outside the package folder", item.m_Href);
+            Refuse(KrdBookCompiler::kDocumentRefusedMessage, item.m_Href);
             continue;
         }
         const wstring alt = m_Scanner.GetAttribute(u"alt", lMarker);
@@ -392,7 +453,9 @@ bool KrdOEBParser::NextArticle() {
         m_bNeedDocument = 0;
     }
     m_lMOType = kTextArticle;
+    // Where the article's range begins, and where its text after its heading begins.
     std::size_t lStart = 0;
+    std::size_t lTextStart = 0;
     if (m_bFirstOfDocument) {
         m_bFirstOfDocument = false;
         m_lArticleID = m_lDocumentID;
@@ -408,7 +471,8 @@ bool KrdOEBParser::NextArticle() {
             if (lTitle != KrdOebHtmlParser::kNone && lTitleEnd != KrdOebHtmlParser::kNone &&
                 lTitleEnd >= lTitle + 7 &&
                 (lHeadEnd == KrdOebHtmlParser::kNone || lTitle < lHeadEnd)) {
-                m_Name = text.substr(lTitle + 7, lTitleEnd - lTitle - 7);
+                m_Name =
+                    CollapseBlanks(wstring_view(text).substr(lTitle + 7, lTitleEnd - lTitle - 7));
             } else {
                 m_Name = u"NO TITLE";
             }
@@ -417,36 +481,63 @@ bool KrdOEBParser::NextArticle() {
             lStart = lBody == KrdOebHtmlParser::kNone
                          ? std::min<std::size_t>(5, text.size())
                          : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
+            m_lHeadingStart = lStart;
+            m_lHeadingEnd = lStart;
+            lTextStart = lStart;
         } else {
             m_HeadingLevel = static_cast<std::uint8_t>(text[lHeading + 2] - u'0');
-            lStart = ReadHeading(lHeading);
+            // The text between the body tag and the first heading opens the first article:
+            // no word or link of a document is left out of the book. When words or links
+            // stand there, the heading keeps its place after them, so that the article reads
+            // in the document's order and a link to the heading finds its anchor in the text.
+            lStart = std::min(m_Scanner.FindTagEnd(lBody) + 1, lHeading);
+            const bool bHeadingInView =
+                HoldsWordsOrLinks(wstring_view(text).substr(lStart, lHeading - lStart));
+            lTextStart = ReadHeading(lHeading, !bHeadingInView);
+            m_lHeadingStart = bHeadingInView ? lStart : lHeading;
+            m_lHeadingEnd = bHeadingInView ? lStart : lTextStart;
         }
         SetMediaCodesOfDocument();
     } else {
-        const std::size_t lHeading = m_lArticleEnd;
-        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lHeading + 2] - u'0');
+        lStart = m_lArticleEnd;
+        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lStart + 2] - u'0');
         m_lArticleID = m_lNextArticleID++;
-        lStart = ReadHeading(lHeading);
+        lTextStart = ReadHeading(lStart, true);
+        m_lHeadingStart = lStart;
+        m_lHeadingEnd = lTextStart;
         m_lMediaType = kTextMediaType;
         m_Format = kMediaFormatHtml;
     }
     UpdateLevel();
+    ++m_lTextArticles;
     m_lArticleStart = lStart;
     m_lScanPosition = lStart;
     m_bMarkerFound = false;
-    m_lArticleEnd = std::max(lStart, FindArticleEnd(lStart));
-    m_View = MakeView(m_lArticleStart, m_lArticleEnd);
+    m_lArticleEnd = std::max(lTextStart, FindArticleEnd(lTextStart));
+    m_View = MakeView();
     m_bHaveTextArticle = true;
     return true;
 }
 
-wstring KrdOEBParser::MakeView(std::size_t in_lStart, std::size_t in_lEnd) {
-    return ResolveLinks(
-        ProcessNamedAnchors(m_Scanner.GetText().substr(in_lStart, in_lEnd - in_lStart)));
+wstring KrdOEBParser::MakeView() {
+    const wstring& text = m_Scanner.GetText();
+    wstring view = text.substr(m_lArticleStart, m_lHeadingStart - m_lArticleStart);
+    view.append(text, m_lHeadingEnd, m_lArticleEnd - m_lHeadingEnd);
+    return ResolveLinks(ProcessNamedAnchors(view));
+}
+
+std::size_t KrdOEBParser::FindMarker(std::size_t in_lFrom) const {
+    const wstring& text = m_Scanner.GetText();
+    const std::size_t lBeforeHeading = FindBefore(text, kMarker, in_lFrom, m_lHeadingStart);
+    if (lBeforeHeading != KrdOebHtmlParser::kNone) {
+        return lBeforeHeading;
+    }
+    return FindBefore(text, kMarker, std::max(in_lFrom, m_lHeadingEnd), m_lArticleEnd);
 }
 
 wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
     KrdOebHtmlParser scanner(in_View);
+    RegisterIds(scanner);
     wstring out;
     std::size_t lCopied = 0;
     const wstring id = FormatNineDigitID(m_lArticleID);
@@ -457,9 +548,7 @@ wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
             continue;
         }
         const wstring value = in_View.substr(name.m_lValueStart, name.m_lValueLength);
-        if (m_pTranslator != nullptr) {
-            m_pTranslator->Register(value, m_DocumentHref, u"ql:" + id + u";target=" + value);
-        }
+        RegisterAnchor(value, u"ql:" + id + u";target=" + value);
         out.append(in_View, lCopied, name.m_lValueStart - lCopied);
         out += id + u";target=";
         lCopied = name.m_lValueStart;
@@ -469,6 +558,21 @@ wstring KrdOEBParser::ProcessNamedAnchors(const wstring& in_View) {
     }
     out.append(in_View, lCopied, KrdOebHtmlParser::kNone);
     return out;
+}
+
+void KrdOEBParser::RegisterIds(const KrdOebHtmlParser& in_Scanner) {
+    const wstring& text = in_Scanner.GetText();
+    const wstring id = FormatNineDigitID(m_lArticleID);
+    for (std::size_t lTag = text.find(u'<'); lTag != KrdOebHtmlParser::kNone;
+         lTag = text.find(u'<', lTag + 1)) {
+        if (lTag + 1 >= text.size() || text[lTag + 1] == u'/' || text[lTag + 1] == u'!') {
+            continue;
+        }
+        const wstring value = in_Scanner.GetAttribute(u"id", lTag);
+        if (!value.empty()) {
+            RegisterAnchor(value, u"ql:" + id + u";target=" + value);
+        }
+    }
 }
 
 wstring KrdOEBParser::ResolveLinks(const wstring& in_View) const {

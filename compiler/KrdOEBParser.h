@@ -9,13 +9,21 @@
 // (the nine-digit ID of the manifest item that the source names, empty when none does).
 // The output text is built in one pass: nothing is erased in place.
 //
-// The document is then cut into text articles at its headings (the exact tags "<h1>" to
-// "<h9>"; a heading whose content is a hyperlink cuts nothing). A document's first article
-// takes the ID of its manifest item (its index + 2) and is named by its first heading, or by
-// its "<title>" when it has none ("NO TITLE" without one); later articles take consecutive
-// IDs from the number of manifest items + 2 and are named by their heading. Each marker of a
-// text article then gives an embedded-media article (its item's ID, named by the marker's
-// "alt", else "Figure n", numbered across the book; its view the medium's file).
+// The document is then cut into text articles at its headings ("<h1" to "<h9", with or
+// without attributes; a heading whose content is a hyperlink cuts nothing). A document's
+// first article takes the ID of its manifest item (its index + 2) and is named by its first
+// heading, or by its "<title>" when it has none ("NO TITLE" without one); later articles take
+// consecutive IDs from the number of manifest items + 2 and are named by their heading. Names
+// are trimmed and each run of blanks and line breaks in them becomes one blank. Each marker
+// of a text article then gives an embedded-media article (its item's ID, named by the
+// marker's "alt", else "Figure n", numbered across the book; its view the medium's file).
+//
+// A heading names its article and is no part of its view, with one exception: the text
+// between the body tag and the first heading opens the document's first article, so that no
+// text of a document is left out (its links, anchors and media are that article's). When that
+// text holds words or a hyperlink (not only tags and blanks), the first heading stays in the
+// view after it, in the document's order, and its id or named anchor is an anchor of the view
+// like any other; a link there to the heading then finds it.
 //
 // One medium embedded several times gives one embedded-media article, at its first marker:
 // the others refer to the same ID, which the tree table keeps unique. A marker naming no
@@ -27,19 +35,29 @@
 //
 // Safety: every href and src is resolved inside the package folder; a document or medium whose
 // href would lead out of it (a "..", a drive, a rooted path, a symbolic link to a file outside)
-// is not read and is listed in
-// GetRefusals. Links relative to a document are rewritten relative to the package folder
-// ("#x" becomes the document's href + "#x"), so that the translation pass (KrdAnchorTranslator)
-// finds them; links that would leave the folder and links with a scheme stay as written.
+// is not read and is reported (GetMessages). Links relative to a document are rewritten
+// relative to the package folder ("#x" becomes the document's href + "#x"), so that the
+// translation pass (KrdAnchorTranslator) finds them; links that would leave the folder and links
+// with a scheme stay as written.
 //
-// Every document and every named anchor ("<a name=...>" in a heading or the text) is
-// registered with the anchors table in the working folder for that pass.
+// Every document and every anchor is registered with the anchors table in the working folder
+// for that pass, which the converter creates afresh when it starts: a named anchor ("<a
+// name=...>") or an element's "id" in a heading (which names the article the heading starts)
+// or in the text (the article and the anchor as its target).
+//
+// The reading order takes each document once: a spine entry whose item names a place inside
+// a document taken already ("a.xhtml#o8") adds nothing; one that names the same document again
+// is reported. Every entry that gives nothing is one numbered message of the book compiler
+// (GetMessages): an idref without a manifest item, a document refused or unreadable, a missing
+// document, a document named twice.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
+#include "compiler/KrdBookContent.h"
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "foundation/WideString.h"
@@ -88,8 +106,12 @@ public:
     // 3 (in the view-data record) up to kLargestViewInRecord characters (text) or bytes
     // (file), else 2.
     std::int32_t GetLocation() const;
-    // What was refused or skipped and why, one message each.
-    const std::vector<wstring>& GetRefusals() const { return m_Refusals; }
+    // What was refused or skipped, one numbered message of the book compiler each.
+    const std::vector<KrdSourceMessage>& GetMessages() const { return m_Messages; }
+    // How many text articles the documents gave.
+    std::size_t GetTextArticleCount() const { return m_lTextArticles; }
+    // The text trimmed of blanks, tabs and line breaks, each inner run of them one blank.
+    static wstring CollapseBlanks(wstring_view in_Text);
 
     // A link of the document at in_DocumentHref made relative to the package folder
     // ("/" between folders); false when it would lead out of the folder.
@@ -103,16 +125,26 @@ private:
                      bool in_bObject);
     wstring ConvertElement(wstring in_Tag, wstring_view in_Attribute, std::size_t in_lLength,
                            bool in_bObject);
-    // Reads the heading at the position: names the article, registers its named anchor and
-    // answers where the article's text begins.
-    std::size_t ReadHeading(std::size_t in_lHeading);
+    // Reads the heading at the position: names the article and answers where the article's
+    // text after the heading begins. in_bNamesArticle: the heading is no part of the view, so
+    // its id and named anchor are registered as the article itself (when it stays in the view,
+    // the view's anchors are registered as any others).
+    std::size_t ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle);
     std::size_t FindArticleEnd(std::size_t in_lFrom);
     void UpdateLevel();
-    wstring MakeView(std::size_t in_lStart, std::size_t in_lEnd);
+    // The current text article's HTML: its range without its own heading, its named anchors
+    // and ids registered, its links made relative to the package folder.
+    wstring MakeView();
+    // The first embedded-media marker of the current text article at or after the position
+    // (none inside its heading).
+    std::size_t FindMarker(std::size_t in_lFrom) const;
     wstring ProcessNamedAnchors(const wstring& in_View);
     wstring ResolveLinks(const wstring& in_View) const;
     void SetMediaCodesOfDocument();
-    void Refuse(const wstring& in_What, const wstring& in_Href);
+    // Registers every "id" of the text as an anchor of the current article.
+    void RegisterIds(const KrdOebHtmlParser& in_Scanner);
+    void RegisterAnchor(const wstring& in_Name, const wstring& in_Link);
+    void Refuse(std::int32_t in_lMessage, const wstring& in_Text);
     wstring PathOf(const wstring& in_Href) const;
 
     KrdOebPackageSpine m_Spine;
@@ -125,8 +157,12 @@ private:
     std::uint32_t m_lDocumentID = 0;
     // The current document, markers made; the scanner holds it during the article walk.
     KrdOebHtmlParser m_Scanner;
+    // The current text article's range in the document, and the heading inside it that
+    // names it (empty when none does): the view is the range without the heading.
     std::size_t m_lArticleStart = 0;
     std::size_t m_lArticleEnd = 0;
+    std::size_t m_lHeadingStart = 0;
+    std::size_t m_lHeadingEnd = 0;
     std::size_t m_lScanPosition = 0;
     bool m_bMarkerFound = false;
     bool m_bHaveTextArticle = false;
@@ -148,5 +184,8 @@ private:
     std::uint16_t m_wFigureNumber = 1;
     // Heading levels of the open headings with the tree level of each, outermost first.
     std::vector<std::pair<std::uint8_t, std::uint16_t>> m_OpenHeadings;
-    std::vector<wstring> m_Refusals;
+    std::vector<KrdSourceMessage> m_Messages;
+    std::size_t m_lTextArticles = 0;
+    // The documents read, by href (without a "#" part).
+    std::unordered_set<wstring> m_TakenDocuments;
 };

@@ -68,8 +68,7 @@ std::size_t KrdOebHtmlParser::FindHeading(std::size_t in_lFrom) {
     std::size_t lFrom = in_lFrom;
     for (;;) {
         std::size_t lHit = FindText(u"<h", lFrom);
-        while (lHit != kNone && !(lHit + 3 < m_Text.size() && m_Text[lHit + 2] >= u'0' &&
-                                  m_Text[lHit + 2] <= u'9' && m_Text[lHit + 3] == u'>')) {
+        while (lHit != kNone && !IsHeadingAt(lHit)) {
             lHit = FindText(u"<h", lHit + 1);
         }
         if (lHit == kNone) {
@@ -79,6 +78,14 @@ std::size_t KrdOebHtmlParser::FindHeading(std::size_t in_lFrom) {
             return lHit;
         }
     }
+}
+
+bool KrdOebHtmlParser::IsHeadingAt(std::size_t in_lAt) const {
+    if (in_lAt + 3 >= m_Text.size() || m_Text[in_lAt + 2] < u'0' || m_Text[in_lAt + 2] > u'9') {
+        return false;
+    }
+    const char16_t cAfter = m_Text[in_lAt + 3];
+    return cAfter == u'>' || IsBlank(cAfter);
 }
 
 std::size_t KrdOebHtmlParser::FindTagEnd(std::size_t in_lFrom) const {
@@ -94,7 +101,19 @@ KrdOebHtmlParser::Attribute KrdOebHtmlParser::FindAttribute(wstring_view in_Name
     }
     const std::size_t lTagEnd = FindTagEnd(in_lFrom);
     const wstring_view tag = wstring_view(m_Text).substr(0, lTagEnd);
-    const std::size_t lName = tag.find(in_Name, in_lFrom);
+    // The name stands alone: at the position or after a blank, and followed by a blank, "=",
+    // or the tag's end ("id" is not the end of "width", "src" not the start of "srcset").
+    std::size_t lName = tag.find(in_Name, in_lFrom);
+    while (lName != kNone) {
+        const std::size_t lAfter = lName + in_Name.size();
+        const bool bStartsAlone = lName == in_lFrom || IsBlank(tag[lName - 1]);
+        const bool bEndsAlone =
+            lAfter >= lTagEnd || IsBlank(tag[lAfter]) || tag[lAfter] == u'=' || tag[lAfter] == u'/';
+        if (bStartsAlone && bEndsAlone) {
+            break;
+        }
+        lName = tag.find(in_Name, lName + 1);
+    }
     if (lName == kNone) {
         return attribute;
     }

@@ -1,7 +1,7 @@
 // KrdOebHtmlParser: a small scanner over the text of an Open eBook document or package
 // section. It does not parse HTML: it finds fixed texts, tags written exactly as searched for
-// (lower case, a heading as the four characters "<h" digit ">"), and reads attribute values
-// of one tag. Positions are 0-based character indexes; kNone means none.
+// (lower case; a heading as "<h" and a digit, followed by ">" or by its attributes), and
+// reads attribute values of one tag. Positions are 0-based character indexes; kNone means none.
 //
 // Searches other than FindText do not see text inside HTML comments ("<!--" to the next
 // "-->", or to the end of the text when there is none); a hit that begins exactly where a
@@ -9,7 +9,9 @@
 // a walk through a long text with many searches reads the text once.
 //
 // Attribute values (GetAttribute) are read only inside the tag, which runs from the position
-// given to the next ">": after the name and an "=" (blanks around it allowed), a value in
+// given to the next ">". The name must stand alone (at the position or after a blank, and
+// followed by a blank, "=", "/" or the tag's end). After it and an "=" (blanks around it
+// allowed), a value in
 // double or single quotes runs to the matching quote (to the tag's end when it has none);
 // an unquoted value runs to a blank or the tag's end. A name without "=" has an empty value.
 // Nothing past the tag's ">" is ever read or removed.
@@ -49,8 +51,11 @@ public:
     std::size_t FindArea(std::size_t in_lFrom) { return FindTag(in_lFrom, u"<area"); }
     // The first occurrence at or after the position, comments not considered.
     std::size_t FindText(wstring_view in_Text, std::size_t in_lFrom) const;
-    // The first heading tag ("<h" digit ">") at or after the position outside comments.
+    // The first heading tag ("<h" digit, then ">" or a blank and attributes) at or after the
+    // position outside comments.
     std::size_t FindHeading(std::size_t in_lFrom);
+    // Whether a heading tag begins at the position.
+    bool IsHeadingAt(std::size_t in_lAt) const;
 
     // The end of the tag that starts at the position: the position of its ">", or the end of
     // the text when it has none.

@@ -219,7 +219,11 @@ void KreReadingContext::SyncTopicWithHistory() {
         return;
     }
     RebuildTopic();
-    m_pTopicNav->GoToMediaDO(pMedia, pMedia->GetBookDO());
+    // A topic that cannot stand on the current media stands on another item: showing it would
+    // show a page that is not the current media's.
+    if (!m_pTopicNav->GoToMediaDO(pMedia, pMedia->GetBookDO())) {
+        return;
+    }
     ShowTopic();
     m_pTopicNav->SetSelection(m_pTopicNav.get());
 }

@@ -88,7 +88,9 @@ public:
     bool HasPreviousInBook();
     // 0 neither, 1 only previous, 2 only next, 3 both.
     int GetNavigationBarMode();
-    // The topic goes to the current media (rebuilt and shown unless a media-table record).
+    // The topic goes to the current media (rebuilt and shown unless a media-table record);
+    // when it cannot stand on it (the media navigator's filter passes over it), nothing is
+    // shown.
     void SyncTopicWithHistory();
     // The topic's expansion limited to its book's merging level ("SubArticles" on) or 0.
     bool ApplyMergingLevel();

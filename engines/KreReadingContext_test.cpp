@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -528,6 +529,61 @@ TEST_F(ReadingContextTest, WebPagesComeFromListAOrAreMade) {
         ASSERT_NE(nullptr, pPage);
         EXPECT_EQ(wstring(test.m_pURL), pPage->GetURL());
         EXPECT_EQ(test.m_Name, NameOf(pPage.get()));
+    }
+}
+
+// An article the media navigator's filter passes over (one without a media type) cannot be
+// stood on: every way of reaching it answers false, or shows nothing, and no other article
+// is shown in its place.
+TEST_F(ReadingContextTest, AnArticleTheMediaNavigatorPassesOverIsNeverShown) {
+    constexpr std::uint32_t kUntyped = 209;
+    AppendArticle({kUntyped, kDeskDrawer, 2, 0, 1, 0, u"Untyped note"});
+    SetStoredNumber(kDeskDrawer, "NUMCHILD", 2);
+    auto standingOn = [&](std::uint32_t in_lID) {
+        auto pNav =
+            std::make_unique<KrnDONav>(m_pTower.get(), 22, Article(in_lID).get(), nullptr, 0);
+        pNav->GoToLast();
+        return pNav;
+    };
+    // A topic to start from, so that each caller has one.
+    std::unique_ptr<KrnDONav> pStart = standingOn(kReadingDesk);
+    m_pContext->OpenTopic(pStart.get());
+    ASSERT_EQ(Names{"Reading desk"}, m_Show.m_Shown);
+
+    struct Case {
+        const char* m_pName;
+        std::function<bool()> m_Reach;  // false: the caller said it failed
+        Names m_Shown;
+    } const kCases[] = {
+        {"OpenMediaDO", [&] { return m_pContext->OpenMediaDO(Article(kUntyped).get()); }, {}},
+        {"FollowLink",
+         [&] {
+             bool bAmi = false;
+             return m_pContext->FollowLink(u"ql:000000209", &bAmi, false);
+         },
+         {}},
+        {"ShowMediaItem", [&] { return m_pContext->ShowMediaItem(Article(kUntyped).get()); }, {}},
+        {"SyncTopicWithHistory",
+         [&] {
+             EXPECT_TRUE(m_pContext->AddToHistoryA(Article(kUntyped).get()));
+             m_pContext->SyncTopicWithHistory();
+             return false;
+         },
+         {}},
+        // The topic is opened on the caller's navigator, and the media engine shows nothing.
+        {"OpenTopic",
+         [&] {
+             std::unique_ptr<KrnDONav> pOn = standingOn(kUntyped);
+             m_pContext->OpenTopic(pOn.get());
+             return false;
+         },
+         {"null"}},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_pName);
+        m_Show.m_Shown.clear();
+        EXPECT_FALSE(test.m_Reach());
+        EXPECT_EQ(test.m_Shown, m_Show.m_Shown);
     }
 }
 

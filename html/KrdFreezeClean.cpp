@@ -5,13 +5,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "html/KrdFreezeBounds.h"
+#include "html/KrdFreezeStyle.h"
 #include "platform/html/Charset.h"
 #include "platform/html/HtmlTree.h"
 
 namespace html = plat::html;
 
 const char* const kFreezeContentPolicy =
-    "default-src 'self'; script-src 'none'; object-src 'none'; frame-src 'self'";
+    "default-src 'self'; script-src 'none'; object-src 'none'; frame-src 'self'; "
+    "style-src 'self' 'unsafe-inline'";
 
 namespace {
 
@@ -135,36 +138,14 @@ bool IsPlainAttribute(std::string_view in_Name) {
     return kNames.count(in_Name) > 0;
 }
 
-// Every "url(...)" of a style text names a saved file, and nothing else in it can fetch or
-// run anything.
+// A style text of the page as it is kept: its "@import" rules left out (its addresses are the
+// page's: they stay as they are, and are checked).
+std::string PageStyle(std::string_view in_Css) {
+    return RewriteFrozenStyle(in_Css, [](std::string_view in_Url) { return std::string(in_Url); });
+}
+
 bool IsSafeStyle(std::string_view in_Css, const KrdFreezeCleanContext& in_Context) {
-    const std::string css = LowerText(in_Css);
-    for (const char* pForbidden :
-         {"\\", "@import", "expression", "javascript:", "vbscript:", "behavior", "binding",
-          "image-set", "src(", "</", "<!--", "-->"}) {
-        if (css.find(pForbidden) != std::string::npos) {
-            return false;
-        }
-    }
-    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
-         lAt = css.find("url(", lAt + 4)) {
-        std::size_t i = lAt + 4;
-        while (i < css.size() && IsAsciiBlank(css[i])) {
-            ++i;
-        }
-        std::size_t lEnd = 0;
-        if (i < css.size() && (css[i] == '"' || css[i] == '\'')) {
-            lEnd = css.find(css[i], i + 1);
-            ++i;
-        } else {
-            lEnd = css.find_first_of(") \t\n\f\r", i);
-        }
-        if (lEnd == std::string::npos ||
-            !in_Context.m_IsSavedFile(std::string_view(in_Css).substr(i, lEnd - i))) {
-            return false;
-        }
-    }
-    return true;
+    return IsSafeFrozenStyle(in_Css, in_Context.m_IsSavedFile);
 }
 
 // The refresh of a <meta>: a delay, and a target that is a saved page (or none).
@@ -259,6 +240,9 @@ private:
     Action Decide(const Node& in_Node) const;
     // Writes the start tag with the attributes the allow-list keeps.
     void WriteStartTag(const Node& in_Node, std::string_view in_Name);
+    void WriteAttribute(std::string_view in_Name, std::string_view in_Value);
+    // The text of a <style> element.
+    std::string StyleText(const Node& in_Node) const;
     // The value the attribute keeps, or false when it goes.
     bool KeepAttribute(const Node& in_Node, const html::Attribute& in_Attribute) const;
     void WriteHead();
@@ -320,16 +304,13 @@ Cleaner::Action Cleaner::Decide(const Node& in_Node) const {
     }
     if (name == "style") {
         // A style block of text only, checked as a whole; anything else goes.
-        std::string css;
         for (std::uint32_t lChild = in_Node.m_lFirstChild; lChild != kNoNode;
              lChild = m_Tree.m_Nodes[lChild].m_lNextSibling) {
-            const Node& child = m_Tree.m_Nodes[lChild];
-            if (child.m_Kind != NodeKind::Text) {
+            if (m_Tree.m_Nodes[lChild].m_Kind != NodeKind::Text) {
                 return Action::Drop;
             }
-            css += child.m_Text;
         }
-        return IsSafeStyle(css, m_Context) ? Action::Keep : Action::Drop;
+        return IsSafeStyle(PageStyle(StyleText(in_Node)), m_Context) ? Action::Keep : Action::Drop;
     }
     if (name == "meta") {
         const std::string* pEquiv = FindAttribute(in_Node, "http-equiv");
@@ -351,6 +332,13 @@ Cleaner::Action Cleaner::Decide(const Node& in_Node) const {
             return Action::Keep;
         }
         const std::string_view href = TrimUrl(*pHref);
+        // Links a browser follows on its own, or that open the file as something else.
+        for (const char* pFetched :
+             {"prerender", "prefetch", "next", "alternate", "modulepreload", "preload"}) {
+            if (pRel != nullptr && HasToken(*pRel, pFetched)) {
+                return Action::Drop;
+            }
+        }
         const bool bSheet = pRel != nullptr && HasToken(*pRel, "stylesheet");
         return (bSheet ? m_Context.m_IsSavedFile(href) : IsPlainLocalName(href)) ? Action::Keep
                                                                                  : Action::Drop;
@@ -393,6 +381,23 @@ bool Cleaner::KeepAttribute(const Node& in_Node, const html::Attribute& in_Attri
     return IsPlainAttribute(name);
 }
 
+std::string Cleaner::StyleText(const Node& in_Node) const {
+    std::string css;
+    for (std::uint32_t lChild = in_Node.m_lFirstChild; lChild != kNoNode;
+         lChild = m_Tree.m_Nodes[lChild].m_lNextSibling) {
+        css += m_Tree.m_Nodes[lChild].m_Text;
+    }
+    return css;
+}
+
+void Cleaner::WriteAttribute(std::string_view in_Name, std::string_view in_Value) {
+    m_Out += " ";
+    m_Out += in_Name;
+    m_Out += "=\"";
+    AppendEscaped(m_Out, in_Value, true);
+    m_Out += "\"";
+}
+
 void Cleaner::WriteStartTag(const Node& in_Node, std::string_view in_Name) {
     m_Out += "<";
     m_Out += in_Name;
@@ -405,11 +410,13 @@ void Cleaner::WriteStartTag(const Node& in_Node, std::string_view in_Name) {
             in_Node.m_Name == "head") {
             continue;  // keeps the charset within the first 1024 bytes
         }
-        m_Out += " ";
-        m_Out += attribute.m_Name;
-        m_Out += "=\"";
-        AppendEscaped(m_Out, attribute.m_Value, true);
-        m_Out += "\"";
+        WriteAttribute(attribute.m_Name, attribute.m_Value);
+    }
+    // A picture given only by "srcset" was saved as one file: it becomes the picture's source.
+    const std::string* pSourceSet = FindAttribute(in_Node, "srcset");
+    if (in_Node.m_Name == "img" && FindAttribute(in_Node, "src") == nullptr &&
+        pSourceSet != nullptr && m_Context.m_IsSavedFile(TrimUrl(*pSourceSet))) {
+        WriteAttribute("src", TrimUrl(*pSourceSet));
     }
     m_Out += ">";
 }
@@ -421,10 +428,9 @@ bool Cleaner::Run() {
     struct Open {
         std::uint32_t m_lNext;
         const std::string* m_pName;  // the element to close, or none
-        bool m_bRawText;
     };
     std::vector<Open> stack;
-    stack.push_back({m_Tree.m_Nodes[0].m_lFirstChild, nullptr, false});
+    stack.push_back({m_Tree.m_Nodes[0].m_lFirstChild, nullptr});
     std::uint64_t lDone = 0;
     std::uint32_t lSinceAsked = 0;
     while (!stack.empty()) {
@@ -449,11 +455,7 @@ bool Cleaner::Run() {
             }
         }
         if (node.m_Kind == NodeKind::Text) {
-            if (open.m_bRawText) {
-                m_Out += node.m_Text;  // a style block, checked whole
-            } else {
-                AppendEscaped(m_Out, node.m_Text, false);
-            }
+            AppendEscaped(m_Out, node.m_Text, false);
             continue;
         }
         if (node.m_Kind != NodeKind::Element) {
@@ -463,10 +465,9 @@ bool Cleaner::Run() {
         if (action == Action::Drop) {
             continue;  // the subtree is skipped whole
         }
-        const bool bRawText = open.m_bRawText;
         if (action == Action::Unwrap) {
             if (node.m_lFirstChild != kNoNode) {
-                stack.push_back({node.m_lFirstChild, nullptr, bRawText});
+                stack.push_back({node.m_lFirstChild, nullptr});
             }
             continue;
         }
@@ -481,7 +482,12 @@ bool Cleaner::Run() {
             m_Out += "</iframe>";  // its content is no markup
             continue;
         }
-        stack.push_back({node.m_lFirstChild, &node.m_Name, node.m_Name == "style"});
+        if (node.m_Name == "style") {
+            m_Out += PageStyle(StyleText(node));  // checked whole by Decide
+            m_Out += "</style>";
+            continue;
+        }
+        stack.push_back({node.m_lFirstChild, &node.m_Name});
     }
     return true;
 }
@@ -549,11 +555,25 @@ std::string DecoderFor(std::string_view in_Label) {
     return {};
 }
 
-// The charset of a <meta> in the first 1024 bytes, as a label.
+// The charset of the first <meta> that declares one, as a label. Browsers look in the first
+// 1024 bytes before they parse, and their parser honours a later one too (reading the page
+// again): so the whole page counts, but for comments and scripts, which hold no element.
 std::string MetaCharset(std::string_view in_Bytes) {
-    const std::string start = LowerText(in_Bytes.substr(0, 1024));
-    for (std::size_t lMeta = start.find("<meta"); lMeta != std::string::npos;
-         lMeta = start.find("<meta", lMeta + 5)) {
+    const std::string start = LowerText(in_Bytes);
+    for (std::size_t lMeta = start.find('<'); lMeta != std::string::npos;
+         lMeta = start.find('<', lMeta + 1)) {
+        const std::string_view at = std::string_view(start).substr(lMeta);
+        for (const auto& [pOpen, pClose] : {std::pair{"<!--", "-->"}, {"<script", "</script"}}) {
+            if (at.starts_with(pOpen)) {
+                lMeta = start.find(pClose, lMeta + 4);
+                if (lMeta == std::string::npos) {
+                    return {};
+                }
+            }
+        }
+        if (!at.starts_with("<meta")) {
+            continue;
+        }
         const std::size_t lEnd = start.find('>', lMeta);
         const std::string_view tag =
             std::string_view(start).substr(lMeta, lEnd == std::string::npos ? lEnd : lEnd - lMeta);
@@ -575,19 +595,28 @@ std::string MetaCharset(std::string_view in_Bytes) {
 
 }  // namespace
 
-bool CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
-                     std::string& io_Out) {
+plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
+                             std::string& io_Out) {
     io_Out.clear();
     std::function<bool()> proceed;
     if (in_Context.m_Continue) {
         proceed = [&in_Context] { return in_Context.m_Continue(0, 1); };
     }
-    const plat::Result<html::Tree> tree = html::Parse(in_Utf8, proceed);
+    std::string bounded;
+    const std::string_view page = BoundFrozenPage(in_Utf8, bounded);
+    const plat::Result<html::Tree> tree =
+        html::Parse(page, proceed, kParserBytesPerPageByte * page.size() + kParserBytesBase);
     if (!tree) {
-        return false;  // stopped: nothing of the page is written
+        return tree.GetStatus();  // nothing of the page is written
     }
-    io_Out.reserve(in_Utf8.size() + 256);
-    return Cleaner(*tree, in_Context, io_Out).Run();
+    bounded.clear();
+    bounded.shrink_to_fit();
+    io_Out.reserve(page.size() + 256);
+    if (!Cleaner(*tree, in_Context, io_Out).Run()) {
+        return plat::Status::Failure(plat::ErrorCode::Cancelled,
+                                     "the cleaning of a frozen page was stopped");
+    }
+    return {};
 }
 
 std::string CharsetOfContentType(std::string_view in_ContentType) {

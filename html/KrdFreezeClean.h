@@ -4,7 +4,8 @@
 //
 // What is written:
 // - "<meta http-equiv="Content-Security-Policy" ...>" (no script, no object, frames of the
-//   folder only) as the first element of <head>, then "<meta charset="utf-8">": the page is
+//   folder only; styles of the folder and inline ones, which are cleaned) as the first element
+//   of <head>, then "<meta charset="utf-8">": the page is
 //   UTF-8 and says so within its first 1024 bytes.
 // - Elements of the HTML namespace on the allow-list, with their allowed attributes. Script,
 //   style sheets that cannot be checked, templates, objects, embeds, applets, SVG and MathML
@@ -13,25 +14,34 @@
 // - Addresses only where they stay harmless: links ("a", "area") to "http:", "https:",
 //   "mailto:", "#..." or a page of the folder; frames and refresh targets to a page of the
 //   folder; images, backgrounds and style sheets to a file of the folder; any other "link" to
-//   a plain name inside the folder. Other addresses are removed (the attribute, or the
-//   element where it has no use without it).
-// - "style" attributes and <style> blocks only when every "url(...)" names a file of the
-//   folder and they hold no "@import", "expression", "image-set", escape or script address.
+//   a plain name inside the folder, unless a browser would fetch or open it on its own
+//   ("prefetch", "preload", "next", "alternate", ...). Other addresses are removed (the
+//   attribute, or the element where it has no use without it). An "img" with no "src" whose
+//   "srcset" is the name of a saved picture is written with it as its "src".
+// - "style" attributes and <style> blocks (their "@import" rules left out) only when they are
+//   safe as KrdFreezeStyle.h says.
 // - No comment, no "on..." attribute, no "srcdoc", "srcset", "formaction", "action".
 //
 // Writing the tree out, rather than editing the text, is what keeps text as text: nothing that
 // the parser read as text or as an attribute becomes a tag.
 //
-// The work is one parse and one walk, linear in the page (apart from what the standard's tree
-// construction costs for deep nesting). The caller's m_Continue is asked every few thousand
-// nodes; answering false stops the cleaning and leaves the page written so far, cut short
-// but as clean as a whole one.
+// The work is one linear pass that bounds the page's shape (KrdFreezeBounds.h), one parse and
+// one walk, each linear in the page. The caller's m_Continue is asked during the parse (every
+// few milliseconds) and every few thousand nodes of the walk; answering false stops the
+// cleaning: stopped in the walk, the page written so far is left, cut short but as clean as a
+// whole one. Memory: the parser may hold at most kParserBytesPerPageByte times the page and
+// kParserBytesBase (a page that needs more fails); the tree it hands over is smaller than that,
+// and the page written is within a few times the page. Measured over a whole freeze
+// (bench/freeze_shapes_bench.cpp), a page of ordinary markup, the densest in nodes, needs
+// about 40 times its size; the hostile shapes, bounded, less.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/Status.h"
 
 // What the cleaning knows of the freeze's folder.
 struct KrdFreezeCleanContext {
@@ -46,15 +56,20 @@ struct KrdFreezeCleanContext {
 // The content security policy every cleaned page carries.
 extern const char* const kFreezeContentPolicy;
 
-// Cleans a page given in UTF-8 into io_Out. True when the whole page was cleaned; false when
-// m_Continue stopped it (io_Out holds the page cut short).
-bool CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
-                     std::string& io_Out);
+// The parser's memory allowance for a page: this many bytes a byte of the page, and a base.
+inline constexpr std::uint64_t kParserBytesPerPageByte = 32;
+inline constexpr std::uint64_t kParserBytesBase = 64u << 20;
+
+// Cleans a page given in UTF-8 into io_Out. Fails Cancelled when m_Continue stopped it (io_Out
+// holds the page cut short, or nothing when it stopped during the parse), TooLong when the
+// page needs more than the parser's memory allowance (io_Out empty).
+plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
+                             std::string& io_Out);
 
 // The character set of a downloaded page, as a browser finds it: a byte-order mark, else the
 // label in_Declared (the "charset" of its Content-Type answer), else a <meta> declaration in
-// its first 1024 bytes, else windows-1252. The answer is a name for the decoder; "" for a label
-// that names no character set a browser knows.
+// the page (the first, outside comments and scripts), else windows-1252. The answer is a name for
+// the decoder; "" for a label that names no character set a browser knows.
 std::string FrozenPageCharset(std::string_view in_Bytes, std::string_view in_Declared);
 
 // The page decoded into UTF-8 (its byte-order mark left out). False when its character set

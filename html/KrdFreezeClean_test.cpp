@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -111,7 +112,7 @@ TEST(KrdFreezeCleanTest, WritesThePolicyFirstAndCleansTheHead) {
                         "<meta name=\"keywords\" content=\"k\">"
                         "<link rel=\"stylesheet\" href=\"Stylesheet1.css\">"
                         "<link rel=\"icon\" href=\"favicon.ico\">"
-                        "<style>p{color:red}</style></head><body>x</body></html>");
+                        "<style>p{color:red}</style><style></style></head><body>x</body></html>");
 }
 
 // A cleaning can be stopped; what was written up to then is clean.
@@ -132,6 +133,49 @@ TEST(KrdFreezeCleanTest, StopsWhenAsked) {
     EXPECT_GT(out.size(), 0u);
     EXPECT_LT(out.size(), html.size() / 2);
     EXPECT_EQ(out.find("onclick"), std::string::npos);
+}
+
+// A cancel during the parse of a deep page (blocks 500 levels deep, 2 MB: within the bounds,
+// so the parser reads it all) comes back at once, with nothing written; the same page left to
+// run is cleaned whole.
+TEST(KrdFreezeCleanTest, ACancelReachesIntoTheParse) {
+    std::string block;
+    for (int i = 0; i < 500; ++i) {
+        block += "<div>";
+    }
+    block += "text";
+    for (int i = 0; i < 500; ++i) {
+        block += "</div>";
+    }
+    std::string deep = "<!DOCTYPE html><title>deep</title>";
+    while (deep.size() < (2u << 20)) {
+        deep += block;
+    }
+    deep += "bottom";
+    KrdFreezeCleanContext context = Context();
+    // The parse asks with 0 nodes done: first before it starts, then from within.
+    int lInParse = 0;
+    std::chrono::steady_clock::time_point cancelled;
+    context.m_Continue = [&](std::uint64_t in_lDone, std::uint64_t) {
+        if (in_lDone != 0 || ++lInParse < 2) {
+            return true;
+        }
+        cancelled = std::chrono::steady_clock::now();
+        return false;
+    };
+    std::string out;
+    const plat::Status stopped = CleanFrozenPage(deep, context, out);
+    const auto lReturnMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - cancelled)
+                               .count();
+    EXPECT_EQ(stopped.Code(), plat::ErrorCode::Cancelled);
+    EXPECT_EQ(lInParse, 2);
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(lReturnMs, 1000);
+
+    context.m_Continue = {};
+    ASSERT_TRUE(CleanFrozenPage(deep, context, out));
+    EXPECT_NE(out.find("bottom"), std::string::npos);
 }
 
 TEST(KrdFreezeCleanTest, FindsTheCharsetAsABrowser) {

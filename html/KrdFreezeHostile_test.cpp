@@ -8,6 +8,7 @@
 // a headless browser and watches the beacon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -17,6 +18,7 @@
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "html/KrdFreezeClean.h"
+#include "html/KrdFreezeNames.h"
 #include "html/KrdFreezeURL.h"
 #include "platform/html/HtmlTree.h"
 #include "tools/testsupport/HttpTestServer.h"
@@ -35,9 +37,21 @@ using quillora::testing::WinPath;
 
 const stdfs::path kHostile = stdfs::path(HTML_FREEZE_DATA) / "hostile";
 
-const char* const kHostilePages[] = {"comments", "rebuilt", "separators",    "iso2022",
-                                     "embedded", "twice",   "remote",        "mutation",
-                                     "entities", "quoting", "manyattributes"};
+const char* const kHostilePages[] = {"comments", "rebuilt",     "separators",    "iso2022",
+                                     "embedded", "twice",       "remote",        "mutation",
+                                     "entities", "quoting",     "resources",     "frames",
+                                     "styles",   "latecharset", "manyattributes"};
+
+// What a saved file may be: a page, a stylesheet or a picture whose bytes say so.
+const char* const kSavedExtensions[] = {".htm", ".html", ".css",  ".gif", ".png",
+                                        ".jpg", ".bmp",  ".webp", ".ico"};
+
+// A page whose <meta charset> comes after its first 1024 bytes, and its text in that charset
+// ("Privet" in Cyrillic, windows-1251).
+const std::string kLateCharsetPage =
+    "<!DOCTYPE html><title>late</title><!--" + std::string(2000, '.') +
+    "--><meta charset=\"windows-1251\"><p>\xCF\xF0\xE8\xE2\xE5\xF2</p>";
+const char* const kLateCharsetText = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
 
 std::string Lower(std::string in_Text) {
     for (char& c : in_Text) {
@@ -71,6 +85,28 @@ std::string Trimmed(const std::string& in_Value) {
 
 bool IsPageName(const std::string& in_Name) {
     return in_Name == "default.html" || in_Name.starts_with("Frame") || in_Name.starts_with("Link");
+}
+
+// The addresses of a style's "url(...)"s, unquoted.
+std::vector<std::string> StyleTargets(const std::string& in_Css) {
+    const std::string css = Lower(in_Css);  // of the same length: positions carry over
+    std::vector<std::string> targets;
+    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
+         lAt = css.find("url(", lAt + 4)) {
+        const std::size_t lEnd = css.find(')', lAt);
+        std::string target =
+            Trimmed(in_Css.substr(lAt + 4, lEnd == std::string::npos ? 0 : lEnd - lAt - 4));
+        if (target.size() >= 2 && (target.front() == '"' || target.front() == '\'')) {
+            target = target.substr(1, target.size() - 2);
+        }
+        targets.push_back(target);
+    }
+    return targets;
+}
+
+std::string ExtensionOf(const std::string& in_Name) {
+    const std::size_t lDot = in_Name.rfind('.');
+    return lDot == std::string::npos ? std::string() : Lower(in_Name.substr(lDot));
 }
 
 // An independent look at one saved page: every problem found, one line each.
@@ -139,14 +175,7 @@ private:
                 Problem(in_Where + " holds " + pMark);
             }
         }
-        for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
-             lAt = css.find("url(", lAt + 4)) {
-            const std::size_t lEnd = css.find(')', lAt);
-            std::string target =
-                Trimmed(in_Css.substr(lAt + 4, lEnd == std::string::npos ? 0 : lEnd - lAt - 4));
-            if (target.size() >= 2 && (target.front() == '"' || target.front() == '\'')) {
-                target = target.substr(1, target.size() - 2);
-            }
+        for (const std::string& target : StyleTargets(in_Css)) {
             if (!IsFile(target)) {
                 Problem(in_Where + " loads " + target);
             }
@@ -250,6 +279,36 @@ private:
     std::vector<std::string> m_Problems;
 };
 
+// A saved file that is no page, opened alone: a picture its bytes show, or a stylesheet that
+// loads nothing but pictures of the folder.
+std::vector<std::string> CheckSavedFile(const stdfs::path& in_Folder, const std::string& in_Name) {
+    std::vector<std::string> problems;
+    const std::string extension = ExtensionOf(in_Name);
+    if (std::find(std::begin(kSavedExtensions), std::end(kSavedExtensions), extension) ==
+        std::end(kSavedExtensions)) {
+        problems.push_back(in_Name + ": saved under an extension a browser may run");
+        return problems;
+    }
+    const std::string bytes = ReadFileBytes(in_Folder / in_Name);
+    if (extension == ".css") {
+        const std::string css = Lower(bytes);
+        for (const char* pMark : {"@import", "http:", "https:", "//", "expression", "\\"}) {
+            if (css.find(pMark) != std::string::npos) {
+                problems.push_back(in_Name + ": a stylesheet holding " + pMark);
+            }
+        }
+        for (const std::string& target : StyleTargets(bytes)) {
+            if (target.find_first_of("/\\:") != std::string::npos ||
+                !stdfs::is_regular_file(in_Folder / target)) {
+                problems.push_back(in_Name + ": a stylesheet loading " + target);
+            }
+        }
+    } else if (!IsPageName(in_Name) && FreezeImageExtension(bytes.substr(0, 16)) != extension) {
+        problems.push_back(in_Name + ": no picture of its type");
+    }
+    return problems;
+}
+
 // The page's text with every beacon placeholder pointed at the test server's beacon origin.
 std::string WithBeacon(std::string in_Text, const std::string& in_Origin) {
     const std::string kPlaceholder = "{{BEACON}}";
@@ -309,6 +368,20 @@ protected:
         m_Server.Serve("/hostile/redirect", redirect);
         m_Server.Serve("/hostile/sub/frame.html", Fixture("sub-frame.html", "text/html"));
         m_Server.Serve("/hostile/sub/pic.gif", Reply(200, "GIF89a-sub"));
+        // Files that are no pictures and no stylesheets, whatever their addresses say.
+        for (const char* pXml : {"/hostile/feed.rss", "/hostile/feed.atom", "/hostile/binding.xbl",
+                                 "/hostile/schema.xsd"}) {
+            m_Server.Serve(pXml, Fixture("served.xml", "application/xml"));
+        }
+        m_Server.Serve("/hostile/raw.php", Fixture("served-raw.php", "image/gif"));
+        m_Server.Serve("/hostile/sheet.css", Fixture("served-sheet.css", "text/css"));
+        m_Server.Serve("/hostile/bg.png", Reply(200, std::string("\x89PNG\r\n\x1A\n-bg", 11)));
+        m_Server.Serve("/hostile/movie.swf", Reply(200, "GIF89a-movie"));
+        // Frames whose addresses end as no page does.
+        m_Server.Serve("/hostile/frame.php", Fixture("sub-frame.html", "text/html"));
+        m_Server.Serve("/hostile/frame.aspx", Fixture("sub-frame.html", "text/html"));
+        m_Server.Serve("/hostile/frame.rss", Fixture("served.xml", "application/rss+xml"));
+        m_Server.Serve("/hostile/latecharset.html", Reply(200, kLateCharsetPage));
     }
 
     stdfs::path FolderOf(const std::string& in_Page) const {
@@ -344,6 +417,9 @@ TEST_F(KrdFreezeHostileTest, SavedCopiesHoldNothingThatRunsOrLoads) {
                     ADD_FAILURE() << problem;
                 }
             }
+            for (const std::string& problem : CheckSavedFile(folder, name)) {
+                ADD_FAILURE() << problem;
+            }
         }
         EXPECT_EQ(pages.count("default.html"), 1u);
     }
@@ -371,25 +447,71 @@ TEST_F(KrdFreezeHostileTest, WhatIsKeptIsReadAsTheBrowserReadsIt) {
 
     // The redirected frame's picture was asked for beside the frame's final address.
     const auto [remote, remoteFiles] = freeze("remote.html");
-    // (Image1 and Frame1 were asked for first and failed: "missing.gif", the beacon's frame.)
-    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.html", "Image2.gif"}));
-    EXPECT_EQ(ReadFileBytes(remote / "Image2.gif"), "GIF89a-sub");
-    EXPECT_NE(ReadFileBytes(remote / "Frame2.html").find("<img src=\"Image2.gif\">"),
+    // (Image1, Image2 and Frame1 were asked for first and failed: the beacon's "srcset"
+    // picture, "missing.gif", the beacon's frame.)
+    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.htm", "Image3.gif"}));
+    EXPECT_EQ(ReadFileBytes(remote / "Image3.gif"), "GIF89a-sub");
+    EXPECT_NE(ReadFileBytes(remote / "Frame2.htm").find("<img src=\"Image3.gif\">"),
               std::string::npos);
 
-    // Met as an image (an HTML page is no image: refused) and as a frame (frozen and cleaned);
-    // a frame of a page that holds script is an HTML page of the folder whatever its address.
+    // Met as an image (a page or an SVG drawing is no picture: refused) and as a frame (frozen
+    // and cleaned); a frame is an HTML page of the folder, named so, whatever its address.
     const auto [twice, twiceFiles] = freeze("twice.html");
-    // (Image3 is the frame's own "x", which fails.)
-    EXPECT_EQ(twiceFiles, (std::set<std::string>{"default.html", "Frame1.shtm", "Frame2.html",
-                                                 "Frame3.html", "Image4.gif"}));
-    EXPECT_EQ(ReadFileBytes(twice / "Image4.gif"),
-              WithBeacon(ReadFileBytes(kHostile / "served.svg"), m_BeaconOrigin));
+    EXPECT_EQ(twiceFiles,
+              (std::set<std::string>{"default.html", "Frame1.htm", "Frame2.htm", "Frame3.htm"}));
     const std::string page = ReadFileBytes(twice / "default.html");
-    for (const char* pFrame : {"Frame1.shtm", "Frame2.html", "Frame3.html"}) {
+    for (const char* pFrame : {"Frame1.htm", "Frame2.htm", "Frame3.htm"}) {
         EXPECT_NE(page.find(std::string("<iframe src=\"") + pFrame + "\">"), std::string::npos)
             << pFrame;
     }
+
+    // Files that would run script opened alone are not kept, whatever their addresses said;
+    // the stylesheet is kept cleaned, with its pictures saved beside it; the picture given
+    // only by its candidates is saved as its source; the movie of a dropped object is not
+    // downloaded; links a browser follows on its own go.
+    const auto [resources, resourceFiles] = freeze("resources.html");
+    EXPECT_EQ(resourceFiles,
+              (std::set<std::string>{"default.html", "Image5.png", "Stylesheet2.css"}));
+    EXPECT_EQ(ReadFileBytes(resources / "Stylesheet2.css"),
+              "\n\nbody { background: url(\"Image5.png\") repeat; color: #333 }\n"
+              "p { background-image: none }\n"
+              "@font-face { font-family: remote; src: none format(\"woff\") }\n"
+              "h1 { list-style-image: url(\"Image5.png\") }\n");
+    const std::string resourcePage = ReadFileBytes(resources / "default.html");
+    EXPECT_NE(resourcePage.find("<body background=\"Image5.png\">"), std::string::npos);
+    EXPECT_NE(resourcePage.find("<img src=\"Image5.png\">"), std::string::npos) << resourcePage;
+    EXPECT_EQ(resourcePage.find("rel=\"next\""), std::string::npos);
+    EXPECT_EQ(resourcePage.find("rel=\"prefetch\""), std::string::npos);
+    for (const RecordedRequest& request : m_Server.Requests()) {
+        EXPECT_NE(request.m_Target, "/hostile/movie.swf");
+    }
+
+    // Frames are saved as pages, named and linked so, whatever their addresses end in.
+    const auto [frames, frameFiles] = freeze("frames.html");
+    // (The frames' picture, beside "frame.php", is not there.)
+    EXPECT_EQ(frameFiles,
+              (std::set<std::string>{"default.html", "Frame1.htm", "Frame2.htm", "Frame3.htm"}));
+    EXPECT_NE(ReadFileBytes(frames / "default.html")
+                  .find("<iframe src=\"Frame1.htm\"></iframe><iframe src=\"Frame2.htm\"></iframe>"
+                        "<iframe src=\"Frame3.htm\"></iframe>"),
+              std::string::npos);
+
+    // A <meta charset> after the first 1024 bytes counts, as browsers honour it.
+    const auto [late, lateFiles] = freeze("latecharset.html");
+    EXPECT_NE(ReadFileBytes(late / "default.html").find(std::string("<p>") + kLateCharsetText),
+              std::string::npos);
+
+    // Inline styles are kept, and the policy lets them apply; a style block loses its
+    // "@import" rules only.
+    const auto [styles, styleFiles] = freeze("styles.html");
+    const std::string stylePage = ReadFileBytes(styles / "default.html");
+    EXPECT_NE(stylePage.find("<style> p.kept { color: green } </style>"), std::string::npos)
+        << stylePage;
+    EXPECT_NE(stylePage.find("<td style=\"background-color: #c00; color: white\">"),
+              std::string::npos);
+    EXPECT_NE(stylePage.find("<p class=\"kept\" style=\"float: left\">"), std::string::npos);
+    EXPECT_NE(std::string(kFreezeContentPolicy).find("style-src 'self' 'unsafe-inline'"),
+              std::string::npos);
 
     // Read in its own character set: the quote and ">" that ISO-2022-JP swallows into a kanji
     // do not end the attribute, so the handler after it is an attribute and goes; the page is

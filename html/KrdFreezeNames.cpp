@@ -6,75 +6,55 @@ namespace {
 
 struct KindNames {
     const char* m_pPrefix;
-    const char* m_pDefaultExtension;
+    const char* m_pExtension;
 };
 
 KindNames NamesOf(KrdFreezeKind in_Kind) {
     switch (in_Kind) {
         case KrdFreezeKind::Link:
-            return {"Link", ".html"};
+            return {"Link", ".htm"};
         case KrdFreezeKind::Image:
             return {"Image", ".gif"};
         case KrdFreezeKind::Frame:
-            return {"Frame", ".html"};
+            return {"Frame", ".htm"};
         case KrdFreezeKind::Stylesheet:
             return {"Stylesheet", ".css"};
     }
     return {"File", ".bin"};
 }
 
-// Extensions under which a browser opens a local file as a page, a script or a program.
-constexpr const char* kActiveExtensions[] = {
-    ".htm", ".html", ".xhtml", ".xhtm", ".xht",  ".shtml", ".shtm", ".mht", ".mhtml", ".hta",
-    ".svg", ".svgz", ".xml",   ".xsl",  ".xslt", ".js",    ".mjs",  ".vbs", ".wsf",   ".url",
-    ".lnk", ".exe",  ".com",   ".bat",  ".cmd",  ".scr",   ".pif",  ".jar", nullptr};
+// The signatures of the picture types a page shows, at the start of their files.
+struct PictureSignature {
+    std::string_view m_Start;
+    std::size_t m_lOffset;  // where m_Start stands
+    const char* m_pExtension;
+};
 
-// Extensions under which a browser opens a file as an HTML page.
-constexpr const char* kHtmlExtensions[] = {".htm", ".html", ".shtml", ".shtm", nullptr};
-
-bool IsPlainExtension(std::string_view in_Extension) {
-    if (in_Extension.size() < 2 || in_Extension.size() > 11) {
-        return false;
-    }
-    for (const char c : in_Extension.substr(1)) {
-        const bool bPlain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!bPlain) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr PictureSignature kPictureSignatures[] = {
+    {"GIF87a", 0, ".gif"},
+    {"GIF89a", 0, ".gif"},
+    {"\x89PNG\r\n\x1A\n", 0, ".png"},
+    {"\xFF\xD8\xFF", 0, ".jpg"},
+    {"BM", 0, ".bmp"},
+    {"WEBP", 8, ".webp"},  // after "RIFF" and a length
+    {std::string_view("\0\0\1\0", 4), 0, ".ico"},
+};
 
 }  // namespace
 
-std::string FreezeUrlExtension(std::string_view in_Url) {
-    std::string_view path = in_Url.substr(0, in_Url.find_first_of("?#"));
-    const std::size_t lScheme = path.find("://");
-    if (lScheme != std::string_view::npos) {
-        // The server's name is no part of the path ("http://host.com" has no extension).
-        const std::size_t lPath = path.find('/', lScheme + 3);
-        path = lPath == std::string_view::npos ? std::string_view() : path.substr(lPath);
+std::string FreezeImageExtension(std::string_view in_Start) {
+    for (const PictureSignature& signature : kPictureSignatures) {
+        if (in_Start.size() >= signature.m_lOffset + signature.m_Start.size() &&
+            in_Start.substr(signature.m_lOffset, signature.m_Start.size()) == signature.m_Start &&
+            (signature.m_lOffset == 0 || in_Start.starts_with("RIFF"))) {
+            return signature.m_pExtension;
+        }
     }
-    const std::string_view segment = path.substr(path.find_last_of('/') + 1);
-    const std::size_t lDot = segment.rfind('.');
-    if (lDot == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view extension = segment.substr(lDot);
-    return IsPlainExtension(extension) ? std::string(extension) : std::string();
+    return {};
 }
 
-std::string MakeFreezeName(KrdFreezeKind in_Kind, int in_lNumber, std::string_view in_Url) {
+std::string MakeFreezeName(KrdFreezeKind in_Kind, int in_lNumber, std::string_view in_Extension) {
     const KindNames names = NamesOf(in_Kind);
-    std::string extension = FreezeUrlExtension(in_Url);
-    const bool bKeptAsIs = in_Kind == KrdFreezeKind::Image || in_Kind == KrdFreezeKind::Stylesheet;
-    // A page is saved cleaned, as HTML: under an extension a browser reads otherwise (".svg",
-    // ".xhtml", ".xml", ...) it gets the kind's ".html".
-    const bool bOtherPage = !bKeptAsIs && IsInList(extension, kActiveExtensions) &&
-                            !IsInList(extension, kHtmlExtensions);
-    if (extension.empty() || (bKeptAsIs && IsInList(extension, kActiveExtensions)) || bOtherPage) {
-        extension = names.m_pDefaultExtension;
-    }
-    return names.m_pPrefix + NumberText(in_lNumber) + extension;
+    return names.m_pPrefix + NumberText(in_lNumber) +
+           (in_Extension.empty() ? std::string(names.m_pExtension) : std::string(in_Extension));
 }

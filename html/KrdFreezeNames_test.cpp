@@ -2,45 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-struct NameCase {
-    KrdFreezeKind m_Kind;
-    int m_lNumber;
-    const char* m_pUrl;
-    const char* m_pName;
-};
+TEST(KrdFreezeNamesTest, NamesByKindNumberAndWhatTheFileIs) {
+    EXPECT_EQ(MakeFreezeName(KrdFreezeKind::Image, 3, ".png"), "Image3.png");
+    EXPECT_EQ(MakeFreezeName(KrdFreezeKind::Image, 1), "Image1.gif");
+    EXPECT_EQ(MakeFreezeName(KrdFreezeKind::Stylesheet, 2), "Stylesheet2.css");
+    EXPECT_EQ(MakeFreezeName(KrdFreezeKind::Link, 4), "Link4.htm");
+    EXPECT_EQ(MakeFreezeName(KrdFreezeKind::Frame, 1), "Frame1.htm");
+}
 
-TEST(KrdFreezeNamesTest, NamesByKindNumberAndExtension) {
-    const NameCase cases[] = {
-        {KrdFreezeKind::Image, 3, "http://a.test/x/pic.JPG", "Image3.JPG"},
-        {KrdFreezeKind::Image, 1, "http://a.test/img/logo", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/pic.php?id=3", "Image1.php"},
-        {KrdFreezeKind::Image, 1, "http://a.test/pic?id=3.png", "Image1.gif"},
-        {KrdFreezeKind::Image, 2, "http://a.test/a.b/logo", "Image2.gif"},
-        {KrdFreezeKind::Image, 1, "http://host.test", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/x.gif#frag", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/x.", "Image1.gif"},
-        {KrdFreezeKind::Stylesheet, 2, "http://a.test/s.css", "Stylesheet2.css"},
-        {KrdFreezeKind::Stylesheet, 1, "http://a.test/style", "Stylesheet1.css"},
-        {KrdFreezeKind::Link, 1, "http://a.test/next.htm", "Link1.htm"},
-        {KrdFreezeKind::Link, 4, "http://a.test/next", "Link4.html"},
-        {KrdFreezeKind::Frame, 1, "http://a.test/sub/inner.html", "Frame1.html"},
-        // Only plain extensions are kept: nothing that leaves the folder or changes the name's
-        // meaning.
-        {KrdFreezeKind::Image, 1, "http://a.test/x.g%2Fif", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/x.a..b", "Image1.b"},
-        {KrdFreezeKind::Image, 1, "http://a.test/x.gif ", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/x.abcdefghijk", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "x.\\..\\..\\evil", "Image1.gif"},
-        // A file kept as it is never gets the extension of a page or a script.
-        {KrdFreezeKind::Image, 1, "http://a.test/evil.html", "Image1.gif"},
-        {KrdFreezeKind::Image, 1, "http://a.test/evil.SVG", "Image1.gif"},
-        {KrdFreezeKind::Stylesheet, 1, "http://a.test/evil.js", "Stylesheet1.css"},
+// A picture is known by its bytes, whatever its address said; anything else is no picture.
+TEST(KrdFreezeNamesTest, KnowsAPictureByItsBytes) {
+    struct Case {
+        std::string m_Start;
+        const char* m_pExtension;
     };
-    for (const NameCase& test : cases) {
-        SCOPED_TRACE(test.m_pUrl);
-        EXPECT_EQ(MakeFreezeName(test.m_Kind, test.m_lNumber, test.m_pUrl), test.m_pName);
+    const Case cases[] = {
+        {"GIF89a\x01\x00", ".gif"},
+        {"GIF87a", ".gif"},
+        {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR", ".png"},
+        {"\xFF\xD8\xFF\xE0\0\x10JFIF", ".jpg"},
+        {"BM6\0\0\0", ".bmp"},
+        {std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), ".webp"},
+        {std::string("\0\0\1\0\1\0", 6), ".ico"},
+        {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), ""},
+        {"<html><script>alert(1)</script>", ""},
+        {"<?xml version=\"1.0\"?><rss><script>x</script></rss>", ""},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"x()\"/>", ""},
+        {"#!/bin/sh\nrm -rf ~", ""},
+        {"[Desktop Entry]\nExec=x", ""},
+        {"GIF8", ""},
+        {"", ""},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(FreezeImageExtension(test.m_Start), test.m_pExtension) << test.m_Start;
     }
 }
 

@@ -59,6 +59,47 @@ std::string DecodedValue(std::string_view in_Value) {
     return decoded;
 }
 
+// The candidate of a "srcset" a browser shows at its usual density: the one marked "1x" (or
+// unmarked), else the first.
+std::string SourceSetCandidate(std::string_view in_SourceSet) {
+    std::string first;
+    std::size_t i = 0;
+    while (i < in_SourceSet.size()) {
+        while (i < in_SourceSet.size() &&
+               (IsHTMLBlank(in_SourceSet[i]) || in_SourceSet[i] == ',')) {
+            ++i;
+        }
+        std::size_t lEnd = i;
+        while (lEnd < in_SourceSet.size() && !IsHTMLBlank(in_SourceSet[lEnd])) {
+            ++lEnd;
+        }
+        std::string_view address = in_SourceSet.substr(i, lEnd - i);
+        while (address.ends_with(",")) {
+            address.remove_suffix(1);
+        }
+        const std::size_t lNext = in_SourceSet.find(',', lEnd);
+        std::string_view descriptor = in_SourceSet.substr(
+            lEnd, (lNext == std::string_view::npos ? in_SourceSet.size() : lNext) - lEnd);
+        while (!descriptor.empty() && IsHTMLBlank(descriptor.front())) {
+            descriptor.remove_prefix(1);
+        }
+        while (!descriptor.empty() && IsHTMLBlank(descriptor.back())) {
+            descriptor.remove_suffix(1);
+        }
+        if (address.empty()) {
+            break;
+        }
+        if (descriptor.empty() || descriptor == "1x") {
+            return std::string(address);
+        }
+        if (first.empty()) {
+            first = address;
+        }
+        i = lNext == std::string_view::npos ? in_SourceSet.size() : lNext + 1;
+    }
+    return first;
+}
+
 }  // namespace
 
 KrdFreezeParser::KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl)
@@ -121,12 +162,19 @@ bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
         if (!source.empty()) {
             LocaliseOrDrop(KrdFreezeKind::Frame, "src", source);
         }
-    } else if (EqualsIgnoreCase(in_Name, "img") || EqualsIgnoreCase(in_Name, "image") ||
-               EqualsIgnoreCase(in_Name, "embed") || EqualsIgnoreCase(in_Name, "bgsound")) {
+    } else if (EqualsIgnoreCase(in_Name, "img") || EqualsIgnoreCase(in_Name, "image")) {
         const std::string source = CurrentValue("src");
         if (!source.empty()) {
             LocaliseOrDrop(KrdFreezeKind::Image, "src", source);
+        } else if (!HasCurrentAttribute("src")) {
+            const std::string candidate = SourceSetCandidate(CurrentValue("srcset"));
+            if (!candidate.empty()) {
+                LocaliseOrDrop(KrdFreezeKind::Image, "srcset", candidate);
+            }
         }
+    } else if (EqualsIgnoreCase(in_Name, "embed") || EqualsIgnoreCase(in_Name, "bgsound") ||
+               EqualsIgnoreCase(in_Name, "param")) {
+        Drop();  // the saved page plays nothing: nothing of these is downloaded
     } else if (EqualsIgnoreCase(in_Name, "link")) {
         const std::string href = CurrentValue("href");
         if (!href.empty() && EqualsIgnoreCase(CurrentValue("rel"), "stylesheet")) {
@@ -134,11 +182,6 @@ bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
         }
     } else if (EqualsIgnoreCase(in_Name, "meta")) {
         FreezeRefresh();
-    } else if (EqualsIgnoreCase(in_Name, "param")) {
-        const std::string value = CurrentValue("value");
-        if (!value.empty() && EqualsIgnoreCase(CurrentValue("name"), "movie")) {
-            LocaliseOrDrop(KrdFreezeKind::Image, "value", value);
-        }
     }
     return true;
 }

@@ -8,10 +8,12 @@
 //   body, td, th  "background" downloaded as an image, else removed
 //   form          "action" removed
 //   frame, iframe the page downloaded and frozen as a frame, else the tag removed
-//   img, image, embed, bgsound   "src" downloaded as an image, else the tag removed
+//   img, image    "src" downloaded as an image, else the tag removed; with no "src", the
+//                 "srcset" candidate a browser shows at its usual density, likewise (set
+//                 as the "srcset", which the cleaning writes as the "src")
+//   embed, bgsound, param   removed: the saved page plays nothing, so nothing is downloaded
 //   link          a stylesheet downloaded, else the tag removed; other links stay
 //   meta          a refresh target downloaded and frozen, else the tag removed
-//   param         a "movie" value downloaded as an image, else the tag removed
 //   script        removed with its content
 // A tag whose name a browser would read differently ("<svg/onload=...>": name "svg" and an
 // attribute) is removed. Every tag, of the list or not, then loses each "on..." attribute and each

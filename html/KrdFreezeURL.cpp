@@ -7,16 +7,18 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeBounds.h"
 #include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
+#include "html/KrdFreezeStyle.h"
 #include "html/KruWebReference.h"
 #include "platform/http/Address.h"
 
 namespace {
 
 constexpr char16_t kDefaultFileName[] = u"default.html";
-// Bytes at the start of a downloaded image that tell an HTML page apart.
-constexpr std::uint32_t kSniffBytes = 128;
+// Bytes at the start of a downloaded image that tell its picture type.
+constexpr std::uint32_t kSniffBytes = 16;
 
 // "scheme://host:port" of an absolute address; "" when it is none.
 std::string OriginOf(const std::string& in_Url) {
@@ -116,13 +118,27 @@ bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Ur
             break;
     }
     // The counter goes up first, so the first image is "Image1".
-    io_LocalName = MakeFreezeName(in_Kind, ++*pCounter, io_Url);
+    io_LocalName = MakeFreezeName(in_Kind, ++*pCounter);
     m_FetchedURLs.push_back(io_Url);
     m_FailedFlags.push_back(0);
     m_LocalNames.push_back(io_LocalName);
     m_Kinds.push_back(in_Kind);
     m_SavedNames.emplace(io_LocalName, IsPageKind(in_Kind));
     return true;
+}
+
+void KrdFreezeURL::Rename(const std::string& in_OldName, const std::string& in_NewName) {
+    for (std::size_t i = 0; i < m_LocalNames.size(); ++i) {
+        if (m_LocalNames[i] == in_OldName) {
+            m_LocalNames[i] = in_NewName;
+        }
+    }
+    const auto found = m_SavedNames.find(in_OldName);
+    if (found != m_SavedNames.end()) {
+        const bool bPage = found->second;
+        m_SavedNames.erase(found);
+        m_SavedNames.emplace(in_NewName, bPage);
+    }
 }
 
 void KrdFreezeURL::MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind) {
@@ -207,12 +223,18 @@ bool KrdFreezeURL::FreezePage(const FetchedPage& in_Page, int in_lDepth, const w
     if (!DecodeFrozenPage(in_Page.m_Bytes, in_Page.m_Charset, text)) {
         page = FrozenPageAsText(in_Page.m_Bytes);  // no character set to read it in
     } else {
+        // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
+        // attributes, or for what the cleaning would leave out anyway.
+        std::string bounded;
+        const std::string_view within = BoundFrozenPage(text, bounded);
         KrdFreezeParser parser(this, in_lDepth, in_Page.m_Url);
         ++m_lNesting;
-        parser.ParseText(std::string_view(text));
+        parser.ParseText(within);
         --m_lNesting;
         text.clear();
         text.shrink_to_fit();
+        bounded.clear();
+        bounded.shrink_to_fit();
         if (!Clean(parser.GetPage(), page)) {
             return false;
         }
@@ -244,9 +266,12 @@ bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
         }
         return true;
     };
-    // Stopped by a cancel, the page cut short is written (as clean as a whole one); stopped by
-    // the freeze's time limit, the page fails.
-    return CleanFrozenPage(in_Page, context, io_Clean) || !bTimeUp;
+    // Stopped by a cancel, the page cut short is written (as clean as a whole one; stopped
+    // during the parse there is nothing to write); stopped by the freeze's time limit, or
+    // beyond what the parser may hold, the page fails.
+    const plat::Status cleaned = CleanFrozenPage(in_Page, context, io_Clean);
+    return cleaned ||
+           (cleaned.Code() == plat::ErrorCode::Cancelled && !bTimeUp && !io_Clean.empty());
 }
 
 bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url,
@@ -279,25 +304,61 @@ bool KrdFreezeURL::DownloadResource(KrdFreezeKind in_Kind, const std::string& in
     if (!BeginDownload(in_Kind, in_Url, url, io_LocalName, bAnswer)) {
         return bAnswer;
     }
-    const wstring path = LocalPath(io_LocalName);
-    if (!FetchFile(url, path)) {
+    const bool bSaved = in_Kind == KrdFreezeKind::Stylesheet ? SaveStylesheet(url, io_LocalName)
+                                                             : SavePicture(url, io_LocalName);
+    if (!bSaved) {
         MarkFailed(url, in_Kind);
+    }
+    return bSaved;
+}
+
+bool KrdFreezeURL::SavePicture(const std::string& in_Url, std::string& io_LocalName) {
+    const wstring path = LocalPath(io_LocalName);
+    if (!FetchFile(in_Url, path)) {
         return false;  // a failed fetch leaves no file (KruInetCopy)
     }
-    if (in_Kind == KrdFreezeKind::Image) {
-        wstring start;
-        MapFileView(path, start, kSniffBytes);
-        const wstring lower = ToLowerText(start);
-        bool bPage = false;
-        for (const char16_t* pMark : {u"<html", u"<title>", u"<head>", u"<body", u"<script",
-                                      u"<iframe", u"<!doctype html"}) {
-            bPage = bPage || lower.find(pMark) != wstring::npos;
-        }
-        if (bPage) {
-            MarkFailed(url, in_Kind);
+    std::uint32_t lSize = 0;
+    const std::unique_ptr<char[]> pBytes = ReadWholeFileA(NarrowText(path), &lSize);
+    const std::string extension =
+        pBytes ? FreezeImageExtension(std::string_view(pBytes.get(), std::min(lSize, kSniffBytes)))
+               : std::string();
+    if (extension.empty()) {
+        DeleteFileAt(path);  // no picture: kept under no name
+        return false;
+    }
+    // The name the file was fetched under says ".gif"; its bytes may say otherwise.
+    const std::string name = io_LocalName.substr(0, io_LocalName.rfind('.')) + extension;
+    if (name != io_LocalName) {
+        if (!RenameFileTo(path, LocalPath(name))) {
             DeleteFileAt(path);
             return false;
         }
+        Rename(io_LocalName, name);
+        io_LocalName = name;
     }
     return true;
+}
+
+bool KrdFreezeURL::SaveStylesheet(const std::string& in_Url, const std::string& in_LocalName) {
+    KruInetCopy copier;
+    FetchedPage sheet;
+    if (!FetchText(copier, in_Url, sheet)) {
+        return false;
+    }
+    // Its pictures are saved as the page's are, found beside the sheet's own address.
+    const std::string css =
+        RewriteFrozenStyle(sheet.m_Bytes, [this, &sheet](std::string_view in_Reference) {
+            const std::optional<std::string> picture =
+                ResolveWebReference(sheet.m_Url, std::string(in_Reference));
+            std::string local;
+            return picture && DownloadResource(KrdFreezeKind::Image, *picture, local)
+                       ? local
+                       : std::string();
+        });
+    if (!IsSafeFrozenStyle(css,
+                           [this](std::string_view in_Name) { return IsSaved(in_Name, false); })) {
+        return false;
+    }
+    return css.size() <= 0xFFFFFFFFu && WriteBytesToFile(LocalPath(in_LocalName), css.data(),
+                                                         static_cast<std::uint32_t>(css.size()));
 }

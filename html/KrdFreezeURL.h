@@ -86,9 +86,11 @@ public:
     // are). True when the page is there, now or from before.
     bool DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_LocalName,
                       int in_lDepth);
-    // Downloads a file unchanged (kinds Image and Stylesheet). An "image" that turns out to be
-    // an HTML page (its first 128 bytes hold "<html", "<title>", "<head>", "<body", "<script",
-    // "<iframe" or "<!doctype html", in any case) fails and is deleted.
+    // Downloads a picture (kind Image) or a stylesheet (kind Stylesheet). A picture is kept
+    // unchanged under the extension of the picture type its bytes show; a download that shows
+    // none (a page, a script, a feed, an SVG drawing) fails and is deleted. A stylesheet is
+    // kept cleaned as a page's style is (KrdFreezeStyle.h), the pictures it names downloaded
+    // as the page's are; one that still holds anything unsafe fails.
     bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
                           std::string& io_LocalName);
 
@@ -120,6 +122,12 @@ private:
     bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
                        std::string& io_LocalName, bool& io_bAnswer);
     void MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind);
+    // Gives the entry of a local name its new name.
+    void Rename(const std::string& in_OldName, const std::string& in_NewName);
+    // The two halves of DownloadResource, after the entry is made; false when the file is not
+    // kept. io_LocalName receives the picture's final name.
+    bool SavePicture(const std::string& in_Url, std::string& io_LocalName);
+    bool SaveStylesheet(const std::string& in_Url, const std::string& in_LocalName);
     // True when in_Name is the local name of a page (in_bPage) or a file of this freeze that
     // has not failed.
     bool IsSaved(std::string_view in_Name, bool in_bPage) const;

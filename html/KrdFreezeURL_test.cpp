@@ -67,12 +67,18 @@ std::string Written(const std::string& in_Page) {
     return rest;
 }
 
-// Answers to the progress callback: stop after this many calls.
+// Answers to the progress callback: stop after this many calls, or at the first call that
+// reports at least half of a length of this size; the last length reported.
 std::uint32_t g_lProgressCalls = 0;
 std::uint32_t g_lStopAfter = 0xFFFFFFFFu;
+std::uint32_t g_lStopAtHalfOf = 0;
+std::uint32_t g_lLastLength = 0;
 
-bool Progress(std::uint32_t /*in_lBytes*/, std::uint32_t /*in_lLength*/,
-              std::uint32_t /*in_lUserData*/) {
+bool Progress(std::uint32_t in_lBytes, std::uint32_t in_lLength, std::uint32_t /*in_lUserData*/) {
+    g_lLastLength = in_lLength;
+    if (g_lStopAtHalfOf != 0 && in_lLength == g_lStopAtHalfOf && in_lBytes >= in_lLength / 2) {
+        return false;
+    }
     return ++g_lProgressCalls < g_lStopAfter;
 }
 
@@ -83,6 +89,7 @@ protected:
         setenv("NO_PROXY", "*", 1);
         g_lProgressCalls = 0;
         g_lStopAfter = 0xFFFFFFFFu;
+        g_lStopAtHalfOf = 0;
         stdfs::create_directory(Folder());
         // Small limits, so that every hostile answer ends within seconds.
         m_Limits.m_lMaxFileBytes = 100000;
@@ -158,13 +165,14 @@ TEST_F(KrdFreezeURLTest, FreezesTheTagsOfTheList) {
         {"<a href=mailto:x onclick=go()>m</a>", "|<a href=\"mailto:x\">m</a>"},
         {"<body background=b.gif onload=init()>", "|<body background=\"Image1.gif\"></body>"},
         {"<meta http-equiv=refresh content=5;URL=next.html>",
-         "<meta http-equiv=\"refresh\" content=\"5;URL=Link1.html\">|"},
+         "<meta http-equiv=\"refresh\" content=\"5;URL=Link1.htm\">|"},
         {"<form action=post.cgi method=post>", "|<form method=\"post\"></form>"},
         {"<link rel=stylesheet href=s1.css><link rel=stylesheet href=s2.css>",
          "<link rel=\"stylesheet\" href=\"Stylesheet1.css\"><link rel=\"stylesheet\" "
          "href=\"Stylesheet2.css\">|"},
         {"<link rel=icon href=favicon.ico>", "<link rel=\"icon\" href=\"favicon.ico\">|"},
-        {"<img src=x.jpg><img src=X.JPG>", "|<img src=\"Image1.jpg\"><img src=\"Image1.jpg\">"},
+        // Named by what their bytes show, whatever their addresses say.
+        {"<img src=x.jpg><img src=X.JPG>", "|<img src=\"Image1.gif\"><img src=\"Image1.gif\">"},
         {"<img src=missing.gif>t", "|t"},
         {"<img>", "|<img>"},
         {"<base href=http://x.invalid/>a", "|a"},
@@ -205,15 +213,15 @@ TEST_F(KrdFreezeURLTest, FreezesAFixtureSiteIntoAHarmlessFolder) {
 
     ASSERT_TRUE(Freeze("/site/index.html", "Frozen <copy> & co", "reader", "s3cret"));
     const std::set<std::string> expected = {
-        "default.html",    "Link1.html", "Frame1.html", "Stylesheet1.css",
-        "Stylesheet2.css", "Image1.gif", "Image2.gif",  "Image3.gif",
-        "Image4.gif",      "Image5.php", "Image9.gif",  "Image10.gif",
+        "default.html",    "Link1.htm",  "Frame1.htm", "Stylesheet1.css",
+        "Stylesheet2.css", "Image1.gif", "Image2.gif", "Image3.gif",
+        "Image4.gif",      "Image5.gif", "Image9.gif", "Image10.gif",
     };
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(Replaced(Page(), other, "{{OTHER}}"), ReadFileBytes(kData / "default.html"));
     EXPECT_EQ(Page("Image2.gif"), "GIF89a-logo");
     EXPECT_EQ(Page("Image4.gif"), "GIF89a-photo");
-    EXPECT_EQ(Page("Image5.php"), "GIF89a-php");
+    EXPECT_EQ(Page("Image5.gif"), "GIF89a-php");
     EXPECT_EQ(Page("Image9.gif"), "GIF89a-other");
     EXPECT_EQ(Page("Stylesheet1.css"), "body { color: black; }\n");
 
@@ -260,8 +268,8 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
                      "<frameset><frame src=frame.html?n=" + std::to_string(lNext) + "></frameset>");
     });
     m_Server.Serve("/ok.gif", Reply(200, "GIF89a-ok"));
-    m_Server.Serve("/60k-1.gif", Reply(200, std::string(60000, '1')));
-    m_Server.Serve("/60k-2.gif", Reply(200, std::string(60000, '2')));
+    m_Server.Serve("/60k-1.gif", Reply(200, "GIF89a" + std::string(60000, '1')));
+    m_Server.Serve("/60k-2.gif", Reply(200, "GIF89a" + std::string(60000, '2')));
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/x.gif";
 
@@ -299,8 +307,8 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
          100000},
         // Frames that name new frames for ever: no deeper than the nesting allows.
         {"<frameset><frame src=frame.html></frameset>",
-         "|<frameset><frame src=\"Frame1.html\"></frameset>",
-         {"default.html", "Frame1.html", "Frame2.html", "Frame3.html"}},
+         "|<frameset><frame src=\"Frame1.htm\"></frameset>",
+         {"default.html", "Frame1.htm", "Frame2.htm", "Frame3.htm"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_Page);
@@ -315,7 +323,7 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
         EXPECT_EQ(Written(Page()), test.m_Frozen);
         EXPECT_EQ(Files(), test.m_Files);
     }
-    EXPECT_EQ(Written(Page("Frame3.html")), "|<frameset></frameset>");
+    EXPECT_EQ(Written(Page("Frame3.htm")), "|<frameset></frameset>");
 }
 
 // A main page that cannot be had, or kept, fails the freeze in time and writes nothing.
@@ -385,16 +393,14 @@ TEST_F(KrdFreezeURLTest, AProgressCallbackStopsACleaningInProgress) {
     m_Limits.m_lMaxFileBytes = 2000000;
     m_Limits.m_lMaxTotalBytes = 2000000;
     ASSERT_TRUE(Freeze("/page.html"));
-    const std::uint32_t lCalls = g_lProgressCalls;
     const std::string whole = Page();
 
-    // The last calls come from the cleaning, a few thousand nodes apart.
-    g_lProgressCalls = 0;
-    g_lStopAfter = lCalls - 4;
+    // The last calls come from the cleaning's walk, a few thousand nodes apart, and report
+    // the length of the page it cleans: stopped halfway through it.
+    g_lStopAtHalfOf = g_lLastLength;
     KrdFreezeURL freezer;
     EXPECT_FALSE(Freeze("/page.html", "", "", "", &freezer));
     EXPECT_TRUE(freezer.IsCancelled());
-    EXPECT_EQ(g_lProgressCalls, lCalls - 4);
     const std::string cut = Page();
     EXPECT_LT(cut.size(), whole.size());
     EXPECT_GT(cut.size(), whole.size() / 2);
@@ -409,7 +415,7 @@ TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
     m_Server.Serve("/dir/pic.php", Reply(200, "GIF89a-pic"));
     m_Server.Serve("/top.gif", Reply(200, "GIF89a-top"));
     ASSERT_TRUE(Freeze("/dir/page.html"));
-    EXPECT_EQ(Written(Page()), "|<img src=\"Image1.php\"><img src=\"Image2.gif\">");
+    EXPECT_EQ(Written(Page()), "|<img src=\"Image1.gif\"><img src=\"Image2.gif\">");
     std::set<std::string> asked;
     for (const RecordedRequest& request : m_Server.Requests()) {
         asked.insert(request.m_Target);

@@ -80,10 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IsScriptURL(reference);
     for (const KrdFreezeKind kind : {KrdFreezeKind::Link, KrdFreezeKind::Image,
                                      KrdFreezeKind::Frame, KrdFreezeKind::Stylesheet}) {
-        CheckLocalName(MakeFreezeName(kind, data[0], text));
-        if (resolved) {
-            CheckLocalName(MakeFreezeName(kind, 1, *resolved));
-        }
+        CheckLocalName(MakeFreezeName(kind, data[0], FreezeImageExtension(text)));
     }
     return 0;
 }

@@ -55,6 +55,7 @@
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/WideString.h"
+#include "library/KrdHostObjects.h"
 #include "platform/Status.h"
 #include "preferences/KrdUserPreferences.h"
 #include "preferences/KrdUserPreferencesOwner.h"
@@ -208,6 +209,9 @@ public:
     void ReportProgress(std::int32_t in_lPosition);
     // Calls the progress function with (user datum, 0, 0); nothing without one.
     void ReportProgressDone();
+    // The host objects the host has registered (KrdHostObjects.h): a media object calls the
+    // object it was lent only while it is registered here.
+    KrdHostObjects& GetHostObjects() { return m_HostObjects; }
     // The page code's busy flag; the library only keeps it.
     void SetStateByte(std::uint8_t in_Value) { m_StateByte = in_Value; }
     std::uint8_t GetStateByte() const { return m_StateByte; }
@@ -473,5 +477,6 @@ private:
     std::int32_t m_lMessageUserData = 0;
     ProgressFunction m_pProgressFunction = nullptr;
     std::int32_t m_lProgressUserData = 0;
+    KrdHostObjects m_HostObjects;
     std::uint8_t m_StateByte = 0;
 };

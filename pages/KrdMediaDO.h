@@ -219,6 +219,8 @@ public:
     // kMediaSortOrdinary, kMediaSortByScore or kMediaSortByType.
     virtual void SetMediaSortMode(int in_lMode);
     // An object that derived page generators consult (borrowed); stored and returned only.
+    // The native article lends it its page filter: a host object (KrdHostObject) that the
+    // library has registered.
     virtual void SetAssociatedObject(void* in_pObject);
     virtual void* GetAssociatedObject() const;
     // The numbered forms of the title and text; the base gives the plain forms (flags 0).

@@ -269,7 +269,11 @@ public:
     wstring& GetBookIDText(wstring& io_Out);
     void CloseCachedTables();
     void CloseMediaDBTable();
-    // The host's page filter over the page text.
+    // The host's page filter over the page text: runs only while the page filter is allowed
+    // and the object was lent a host object (its associated object, KrdHostObject.h). When
+    // the library no longer has that object registered, the object forgets it and the answer
+    // is false; otherwise the host object's filter is called (with whether this object is an
+    // article) and its answer returned.
     bool RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption);
     wstring& GetOnLoadScript(wstring& io_Out) const;
     wstring& BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText, wstring& io_URL);

@@ -17,6 +17,7 @@
 #include "html/KrdNineDigitID.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdHostObject.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdMediaDB.h"
 #include "library/KrdOpenTable.h"
@@ -126,10 +127,20 @@ void KrdQLMediaDO::CloseMediaDBTable() {
     }
 }
 
-bool KrdQLMediaDO::RunPageFilter(std::uint32_t, wstring&, int) {
-    // The host's page filter is reached through an object that the host registers with the
-    // library; this system has no such registration yet, so no page is ever filtered.
-    return false;
+bool KrdQLMediaDO::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
+    const void* pLent = GetAssociatedObject();
+    if (!m_bPageFilterAllowed || pLent == nullptr) {
+        return false;
+    }
+    // The object may be gone since it was lent: only one the library still knows is called,
+    // and one it does not know is forgotten.
+    KrdLibrary* pLibrary = GetLibrary();
+    KrdHostObject* pHost = pLibrary != nullptr ? pLibrary->GetHostObjects().Find(pLent) : nullptr;
+    if (pHost == nullptr) {
+        SetAssociatedObject(nullptr);
+        return false;
+    }
+    return pHost->FilterPage(in_lID, io_Page, in_lOption, IsArticleType());
 }
 
 wstring& KrdQLMediaDO::GetOnLoadScript(wstring& io_Out) const {

@@ -11,7 +11,11 @@
 #include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdHostObject.h"
+#include "library/KrdHostObjects.h"
+#include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
@@ -300,6 +304,67 @@ TEST_F(MediaServicesTest, SelectSecondMediumByLocation) {
 }  // namespace
 
 namespace {
+
+// A host's page filter that marks the page it sees and notes what it was told.
+class MarkingHost : public KrdHostObject {
+public:
+    bool FilterPage(std::uint32_t in_lID, wstring& io_Page, int in_lOption,
+                    bool in_bArticle) override {
+        m_Calls.push_back(std::to_string(in_lID) + " option " + std::to_string(in_lOption) +
+                          (in_bArticle ? " article type" : " other type"));
+        io_Page += u"<!--filtered-->";
+        return true;
+    }
+    std::vector<std::string> m_Calls;
+};
+
+// The page filter runs over the page's body only while the generator allows it and the host
+// object lent to the media object is one the library has registered; a host object the
+// library no longer knows is never called, and the media object forgets it.
+TEST_F(MediaServicesTest, ThePageFilterCallsOnlyARegisteredHostObject) {
+    struct Case {
+        const char* m_pName;
+        bool m_bLent;
+        bool m_bRegistered;
+        int m_lFilterAllowed;
+        bool m_bCalled;
+        bool m_bStillLent;
+    } const kCases[] = {
+        {"registered and allowed", true, true, 1, true, true},
+        {"no longer registered", true, false, 1, false, false},
+        {"filter not allowed", true, true, 0, false, true},
+        {"nothing lent", false, true, 1, false, false},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.m_pName);
+        MarkingHost host;
+        KrdHostObjects& registered = m_Library.GetHostObjects();
+        if (test.m_bRegistered) {
+            registered.Register(&host);
+        }
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
+        pMedia->SetMediaFlags(pMedia->GetMediaFlags() | kPageFilterFlag);
+        if (test.m_bLent) {
+            pMedia->SetAssociatedObject(static_cast<KrdHostObject*>(&host));
+        }
+        wstring text;
+        wstring name;
+        bool bOwnPage = false;
+        pMedia->GetPageText(text, u"C:\\pages", name, 0, bOwnPage, test.m_lFilterAllowed);
+        registered.Unregister(&host);
+
+        // Article 1 is an HTML article (media type 9), which is not of an article type.
+        EXPECT_EQ(test.m_bCalled ? std::vector<std::string>{"1 option 0 other type"}
+                                 : std::vector<std::string>{},
+                  host.m_Calls);
+        EXPECT_EQ(test.m_bCalled, text.find(u"<!--filtered-->") != wstring::npos)
+            << NarrowText(text);
+        EXPECT_NE(wstring::npos, text.find(u"The handbook, updated.")) << NarrowText(text);
+        EXPECT_EQ(
+            test.m_bStillLent ? static_cast<void*>(static_cast<KrdHostObject*>(&host)) : nullptr,
+            pMedia->GetAssociatedObject());
+    }
+}
 
 // The page text keeps the folder it is asked for and gives the resolved medium; an object
 // without a book gives nothing and asks nobody.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <tuple>
@@ -33,7 +34,7 @@ public:
         pTable->AddField("TITLE", 'C', 20, 0);
         pTable->AddField("NOTE", 'M', 10, 0);
         DefineTags();
-        return pTable->Open(GetBasePath(), 1, 0, 0, 1) == 0;
+        return pTable->Open(GetBasePath(), 1, 0, m_CreationOption, 1) == 0;
     }
     void DefineTags() override { GetTable()->AddTag("ID", "ID", nullptr, false, false, false); }
     bool WriteExportHeader(std::ostream& io_Stream) override {
@@ -72,12 +73,29 @@ public:
         return pTable->AssignUInt32("ID", static_cast<std::uint32_t>(TextToLong(id))) == 0 &&
                pTable->AssignString("TITLE", title) == 0 && pTable->AssignString("NOTE", note) == 0;
     }
+
+protected:
+    // The collation of the tags the table is created with (0 key bytes, 1 letters).
+    std::uint8_t m_CreationOption = 0;
 };
 
 // A table class without an import of its own (the base reads no field).
 class NoImportTable : public NoteTable {
 public:
     bool ReadImportRecord() override { return KrdQLTable::ReadImportRecord(); }
+};
+
+// A note table whose tags are made under a collation of its own: "ID" (unique, 4 binary
+// bytes, as a book tree keeps its record IDs) and "TITLE".
+class CollatedNoteTable : public NoteTable {
+public:
+    explicit CollatedNoteTable(std::uint8_t in_CreationOption) {
+        m_CreationOption = in_CreationOption;
+    }
+    void DefineTags() override {
+        GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
+        GetTable()->AddTag("TITLE", "TITLE", nullptr, false, false, false);
+    }
 };
 
 using Progress = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
@@ -399,6 +417,92 @@ TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
     NoteTable missing;
     missing.Attach(WindowsForm(TempPath("none")), 1, nullptr);
     EXPECT_THROW(missing.Reindex(false), KruException);
+}
+
+// The record numbers one tag of a compound index lists, in ascending order, each followed by
+// a blank.
+const char* const kListRecordsOfTag = R"(
+use strict;
+use XBase::Index;
+my ($file, $tag) = @ARGV;
+my $index = XBase::Index->new($file, tag => $tag, type => 'C') or die XBase::Index->errstr;
+$index->prepare_select;
+my @records;
+while (my ($key, $record) = $index->fetch) { push @records, $record; }
+print join('', map { "$_ " } sort { $a <=> $b } @records);
+)";
+
+// A re-index keeps the collation the index file records, whatever collation the thread's
+// settings hold for new tables (the last table created sets it). IDs 1089 and 1121 differ only
+// in a byte that is "A" in one and "a" in the other: under the letters collation the unique ID
+// tag would keep one of them, and a seek for 1121 would stand on 1089.
+TEST_F(QLTableTest, ReindexKeepsTheCollationTheIndexFileRecords) {
+    constexpr std::uint8_t kMachine = 0, kLetters = 1;
+    constexpr std::size_t kCollationByte = 499;
+    const std::vector<std::uint32_t> kIds = {0x441, 0x461, 0x41, 0x61, 0x4161, 0x6141, 7};
+    struct Case {
+        std::uint8_t m_Own;    // the collation the table was made with
+        std::uint8_t m_Other;  // the collation of a table made after it
+    } const kCases[] = {{kMachine, kLetters}, {kLetters, kMachine}};
+    for (const Case& test : kCases) {
+        SCOPED_TRACE("made with " + std::to_string(test.m_Own));
+        const std::string name = "collated" + std::to_string(test.m_Own);
+        {
+            CollatedNoteTable table(test.m_Own);
+            table.Attach(Base(name), 1, nullptr);
+            ASSERT_TRUE(table.CreateTable());
+            KrdTable& t = *table.GetTable();
+            for (std::uint32_t lId : kIds) {
+                const wstring title = lId % 2 == 0 ? u"apple" : u"Apple";
+                ASSERT_TRUE(t.AppendStart() == 0 && t.Blank() == 0 &&
+                            t.AssignUInt32("ID", lId) == 0 && t.AssignString("TITLE", title) == 0 &&
+                            t.Append() == 0);
+            }
+        }
+        {
+            CollatedNoteTable other(test.m_Other);
+            other.Attach(Base(name + "other"), 1, nullptr);
+            ASSERT_TRUE(other.CreateTable());
+        }
+        const std::string cdx = ReadFileBytes(TempPath(name + ".cdx"));
+        ASSERT_GT(cdx.size(), kCollationByte);
+        ASSERT_EQ(test.m_Own, static_cast<std::uint8_t>(cdx[kCollationByte]));
+
+        CollatedNoteTable table(test.m_Own);
+        table.Attach(Base(name), 1, nullptr);
+        ASSERT_TRUE(table.Reindex(false));
+
+        EXPECT_EQ(test.m_Own, static_cast<std::uint8_t>(
+                                  ReadFileBytes(TempPath(name + ".cdx"))[kCollationByte]));
+        KrdTable& t = *table.GetTable();
+        ASSERT_EQ(0, t.Open(Base(name), 0, 0, 0, 0));
+        if (test.m_Own == kMachine) {
+            // Every record listed once, and each seek stands on its own record.
+            std::vector<std::uint32_t> sorted = kIds;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, IdsInTagOrder(t));
+            for (std::uint32_t lId : kIds) {
+                std::uint32_t lFound = 0;
+                EXPECT_EQ(0, t.SeekUInt32(lId, "ID", true)) << lId;
+                EXPECT_EQ(0, t.GetUInt32("ID", lFound));
+                EXPECT_EQ(lId, lFound);
+            }
+            // An independent reader (Perl's XBase::Index) finds each record in the tag once.
+            const quillora::testing::CommandResult listed = quillora::testing::RunCommand(
+                {"/usr/bin/perl", "-e", kListRecordsOfTag, TempPath(name + ".cdx").string(), "ID"});
+            ASSERT_EQ(0, listed.m_lExitCode) << listed.m_Output;
+            EXPECT_EQ("1 2 3 4 5 6 7 ", listed.m_Output);
+        } else {
+            // Letters without regard to case: one title, whatever its case.
+            std::int32_t lCount = 0;
+            for (t.Top("TITLE"); !t.IsEof(); t.Skip("TITLE", 1)) {
+                ++lCount;
+            }
+            EXPECT_EQ(static_cast<std::int32_t>(kIds.size()), lCount);
+            EXPECT_EQ(0, t.SeekString(u"APPLE", "TITLE", true));
+        }
+        t.Close();
+    }
 }
 
 }  // namespace

@@ -289,6 +289,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         m_Handle = pManager->Take(in_Path);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
+            NoteIndexCollation(hostBase);
             SetLastStatus({});
             return 0;
         }
@@ -324,6 +325,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+    NoteIndexCollation(hostBase);
     SetLastStatus({});
     return 0;
 }

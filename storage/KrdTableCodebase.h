@@ -32,7 +32,8 @@ class KrdTableManager;
 
 namespace plat::xbase {
 struct FieldLayout;
-}
+enum class CdxCollation : std::uint8_t;
+}  // namespace plat::xbase
 
 class KrdTableCodebase : public KrdTable {
 public:
@@ -199,6 +200,9 @@ private:
                                                                                              : -1;
     }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
+    // Notes the collation of the production index of the table just opened: the attached
+    // index's, or, when it was not opened with the table, the one its file records.
+    void NoteIndexCollation(const std::string& in_HostBase);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
@@ -218,6 +222,10 @@ private:
     bool m_bReadOnly = false;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
+    // The collation of the table's production index as it was opened or made: an index
+    // created anew over the table (a re-index) keeps it, whatever collation the thread's
+    // engine settings hold for new tables by then. Unknown for a table that had no index.
+    std::optional<plat::xbase::CdxCollation> m_IndexCollation;
     std::uint8_t m_Shareable = 0;
     // This object's hold on the tables' compressor, taken when it found no compressor set.
     KrdTablesCompressHold m_CompressHold;

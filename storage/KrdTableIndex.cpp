@@ -96,6 +96,7 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
         SetLastStatus(m_pContext->LastFailure());
         return -1;
     }
+    m_IndexCollation.reset();
     if (!m_Tags.IsEmpty() && (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
                                                                  IndexCollation(*m_pContext)) ||
                               pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
@@ -104,9 +105,27 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
         RemoveHalfMadeTable(in_HostBase);
         return -1;
     }
+    if (!m_Tags.IsEmpty()) {
+        m_IndexCollation = IndexCollation(*m_pContext);
+    }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
     SetLastStatus({});
     return 0;
+}
+
+void KrdTableCodebase::NoteIndexCollation(const std::string& in_HostBase) {
+    if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
+        m_IndexCollation = pIndex->Index().Collation();
+        return;
+    }
+    // Not opened with the table (automatic opening off, as a re-index opens it): the file's
+    // header says. A table without an index file has none to keep.
+    plat::Result<plat::xbase::CdxCollation> recorded = plat::xbase::CdxIndex::RecordedCollation(
+        plat::xbase::TableFileName(in_HostBase, ".cdx").string());
+    m_IndexCollation.reset();
+    if (recorded) {
+        m_IndexCollation = *recorded;
+    }
 }
 
 std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
@@ -178,9 +197,14 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
         return -1;
     }
     m_bTagSelected = false;
-    auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
-                                                    IndexCollation(*m_pContext));
+    // A new index over a table that had one keeps that one's collation: keys written under
+    // one collation and read under another would fold together (binary keys with letters of
+    // either case) and seeks would land on other records.
+    const plat::xbase::CdxCollation collation =
+        m_IndexCollation.value_or(IndexCollation(*m_pContext));
+    auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags), collation);
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
+        m_IndexCollation = collation;
         return 0;
     }
     return -1;

@@ -11,10 +11,11 @@
 #    folder) and QUILLORA_FREEZE_BEACON (payloads point at a beacon port not yet listening, so
 #    the freeze itself reaches nothing there).
 # 2. Starts the beacon, which logs every request it receives.
-# 3. Opens every saved page, as saved and once more with its content policy taken out (the
-#    cleaning alone must hold), and, as a control, every original page unfrozen (its payloads
-#    must fire, or the check proves nothing).
-# Exit status 0 when no saved copy made a request or set the attribute.
+# 3. Opens every saved file alone, as a reader double-clicking it in the folder would: every
+#    page as saved and once more with its content policy taken out (the cleaning alone must
+#    hold), every stylesheet and picture as it is; and, as a control, every original page
+#    unfrozen (its payloads must fire, or the check proves nothing).
+# Exit status 0 when no saved file made a request or set the attribute.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,16 +80,21 @@ failures=0
 printf '%-16s %-14s %-22s %-22s\n' page file saved "saved, no policy"
 for folder in "$work"/saved/*/; do
     name=$(basename "$folder")
-    for page in "$folder"default.html "$folder"Frame* "$folder"Link*; do
+    for page in "$folder"*; do
         [[ -f "$page" ]] || continue
-        case "$page" in *.gif | *.css) continue ;; esac
         read -r requests attributes < <(open_page "$page")
-        bare="$work/bare-$(basename "$page")"
-        sed 's|<meta http-equiv="Content-Security-Policy" content="[^"]*">||' "$page" >"$bare"
-        # The bare copy sits beside the saved files, so its names still resolve.
-        cp "$bare" "$folder/bare-$(basename "$page")"
-        read -r bare_requests bare_attributes < <(open_page "$folder/bare-$(basename "$page")")
-        rm -f "$folder/bare-$(basename "$page")"
+        bare_requests=0
+        bare_attributes=0
+        case "$page" in
+        *.htm | *.html)
+            bare="$work/bare-$(basename "$page")"
+            sed 's|<meta http-equiv="Content-Security-Policy" content="[^"]*">||' "$page" >"$bare"
+            # The bare copy sits beside the saved files, so its names still resolve.
+            cp "$bare" "$folder/bare-$(basename "$page")"
+            read -r bare_requests bare_attributes < <(open_page "$folder/bare-$(basename "$page")")
+            rm -f "$folder/bare-$(basename "$page")"
+            ;;
+        esac
         printf '%-16s %-14s requests %-3s attrs %-3s requests %-3s attrs %-3s\n' "$name" \
             "$(basename "$page")" "$requests" "$attributes" "$bare_requests" "$bare_attributes"
         if ((requests + attributes + bare_requests + bare_attributes > 0)); then
@@ -110,8 +116,8 @@ done
 
 echo
 if ((failures > 0)); then
-    echo "freeze_chromium_check: $failures saved page(s) made a request or set the attribute"
+    echo "freeze_chromium_check: $failures saved file(s) made a request or set the attribute"
     exit 1
 fi
-echo "freeze_chromium_check: no saved page made a request or set the attribute" \
+echo "freeze_chromium_check: no saved file made a request or set the attribute" \
     "(the unfrozen originals made $control_fired)"

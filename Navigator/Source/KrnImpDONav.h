@@ -234,9 +234,10 @@ public:
     std::unique_ptr<KrdDO> CreateMediaDOForBook(const KrdDO* in_pMedia, KrdDO* in_pBook);
     // Goes down the tree along the medium's chain (each step the son at the step's CHILDNUM,
     // created when missing) from the book's node (a list of books) or from the root (which
-    // must be a medium of the chain). Only when the medium's own node is reached does it
-    // become current and take the fresh copy as its object: true. Otherwise the nodes opened
-    // on the way are closed again, the position and every object stay, and the answer is false.
+    // must be a medium of the chain). Only when the medium's own node is reached and passes
+    // the navigator's filter does it become current and take the fresh copy as its object:
+    // true. Otherwise the nodes opened on the way are closed again, the position and every
+    // object stay, and the answer is false.
     bool GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook);
     // GoToLocation where the node creator follows media: climbs to the first level ("pNode"
     // without a node); when that object is a medium with a book, an empty key goes to the first

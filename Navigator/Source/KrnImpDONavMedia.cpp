@@ -158,8 +158,12 @@ bool KrnImpDONav::GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook) {
         }
         pNode = pSon;
     }
-    // Only the medium's own node takes the new object; otherwise the tree stays as it was.
-    if (!pNode || lNext < chain.size() || !pNode->GetDO() || !pMedia->IsSame(*pNode->GetDO())) {
+    // Only the medium's own node takes the new object, and only when this navigator can stand
+    // on it: a node its filter passes over would leave the navigator on the next item it
+    // shows (another medium, another book's, or none after the last). Otherwise the tree
+    // stays as it was.
+    if (!pNode || lNext < chain.size() || !pNode->GetDO() || !pMedia->IsSame(*pNode->GetDO()) ||
+        !Passes(pNode)) {
         for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
             (*it)->SetCollapsed(true);
         }

@@ -286,6 +286,52 @@ TEST_F(MediaNavigationTest, AChainBrokenInTheMiddleChangesNothing) {
     }
 }
 
+// A medium that the navigator's filter passes over cannot be stood on: the answer is false and
+// the navigator stays where it was, in a book's tree as in the list of books (where the next
+// shown item may be another book's, and after the book's last medium there is none). A medium
+// the filter shows is reached as ever.
+TEST_F(MediaNavigationTest, AMediumTheFilterPassesOverIsNotStoodOn) {
+    constexpr std::int32_t kPlacedOnly = 1, kAmiOnly = 2, kShown = 3;
+    struct Case {
+        int m_lType;
+        std::int32_t m_lFilter;
+        std::uint32_t m_lMedium;
+        bool m_bReached;
+    } const kCases[] = {
+        // An AMI medium amid placed ones, and the book's last medium.
+        {kTypeMediaTree, kPlacedOnly, kLampPhoto, false},
+        {kTypeMediaTree, kPlacedOnly, kClockPhoto, false},
+        {kTypeBookRoots, kPlacedOnly, kClockPhoto, false},
+        {kTypeMediaTree, kAmiOnly, kReadingNotes, false},
+        {kTypeMediaTree, kAmiOnly, kChairPhoto, true},
+        {kTypeMediaTree, kShown, kDrawerKey, true},
+        {kTypeBookRoots, kShown, kDrawerKey, true},
+    };
+    CheckCapture checks;
+    for (const Case& test : kCases) {
+        SCOPED_TRACE("type " + std::to_string(test.m_lType) + " filter " +
+                     std::to_string(test.m_lFilter) + " medium " + std::to_string(test.m_lMedium));
+        KrnDONav nav(m_pTower.get(), test.m_lType,
+                     test.m_lType == kTypeBookRoots ? nullptr : BookDO(), nullptr, 0);
+        nav.SetFilterKind(test.m_lFilter);
+        nav.GoToFirst();
+        KrnNode* pNodeBefore = nav.GetImp()->GetCurrentNode();
+        ASSERT_TRUE(pNodeBefore);
+
+        const bool bReached = nav.GoToMediaDO(Article(test.m_lMedium).get(), BookDO());
+        EXPECT_EQ(test.m_bReached, bReached);
+        if (test.m_bReached) {
+            ASSERT_TRUE(nav.GetCurrentDO());
+            EXPECT_TRUE(nav.GetCurrentDO()->IsSame(*Article(test.m_lMedium)))
+                << NameOf(nav.GetCurrentDO());
+        } else {
+            EXPECT_EQ(pNodeBefore, nav.GetImp()->GetCurrentNode())
+                << NameOf(nav.GetImp()->GetCurrentNode()->GetDO());
+        }
+        EXPECT_EQ("", checks.Take());
+    }
+}
+
 // A key follows to the first son of the book's top article from the key on; an empty key goes
 // to the first item, and a key that names none leaves the navigator on the first-level item.
 TEST_F(MediaNavigationTest, AKeyFollowsToAMediumOfTheBook) {

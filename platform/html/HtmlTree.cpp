@@ -2,6 +2,8 @@
 
 #include <gumbo.h>
 
+#include <chrono>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,13 +12,29 @@ namespace plat::html {
 
 namespace {
 
+// Every how many of the parser's allocations the clock is read, and how long the parser may
+// work between two questions to the caller.
+constexpr std::uint32_t kClockEvery = 64;
+constexpr auto kAskEvery = std::chrono::milliseconds(10);
+
+// Why the pool stopped the parser.
+enum class Stop : int { None, Asked, Memory };
+
 // The parser's memory. Gumbo frees its tree node by node, recursively, which a deeply nested
 // page would turn into a stack overflow; here every block it allocates is linked into one
 // list, so that the whole output is released at once without walking the tree, while blocks
 // Gumbo frees as it goes are given back at once (and reused).
+//
+// The pool is also where the parse is kept in hand: Gumbo allocates at every token, so the
+// pool counts the bytes it holds and, every few milliseconds, asks the caller whether to go
+// on. Either limit ends the parse by a jump back to RunParser (Gumbo is C, holds nothing but
+// this pool's memory and keeps no state of its own between calls).
 class Pool {
 public:
-    Pool() { m_Head.m_pPrev = m_Head.m_pNext = &m_Head; }
+    Pool(const std::function<bool()>& in_Continue, std::uint64_t in_lMaxBytes)
+        : m_Continue(in_Continue), m_lMaxBytes(in_lMaxBytes), m_LastAsked(Clock::now()) {
+        m_Head.m_pPrev = m_Head.m_pNext = &m_Head;
+    }
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
     ~Pool() {
@@ -28,34 +46,86 @@ public:
     }
 
     static void* AllocateFor(void* io_pPool, std::size_t in_lSize) {
+        auto* pPool = static_cast<Pool*>(io_pPool);
+        pPool->Check(in_lSize);
         auto* pHeader = static_cast<Header*>(std::malloc(sizeof(Header) + in_lSize));
         if (pHeader == nullptr) {
             std::abort();  // Gumbo has no way to report a failed allocation
         }
-        Header& head = static_cast<Pool*>(io_pPool)->m_Head;
+        Header& head = pPool->m_Head;
         pHeader->m_pPrev = &head;
         pHeader->m_pNext = head.m_pNext;
+        pHeader->m_lSize = in_lSize;
         head.m_pNext->m_pPrev = pHeader;
         head.m_pNext = pHeader;
+        pPool->m_lHeld += in_lSize;
         return pHeader + 1;
     }
-    static void Release(void* /*io_pPool*/, void* in_pAt) {
+    static void Release(void* io_pPool, void* in_pAt) {
         if (in_pAt == nullptr) {
             return;
         }
         Header* pHeader = static_cast<Header*>(in_pAt) - 1;
         pHeader->m_pPrev->m_pNext = pHeader->m_pNext;
         pHeader->m_pNext->m_pPrev = pHeader->m_pPrev;
+        static_cast<Pool*>(io_pPool)->m_lHeld -= pHeader->m_lSize;
         std::free(pHeader);
     }
 
+    // Where a stopped parse lands (set by RunParser), and why it stopped.
+    std::jmp_buf m_Landing{};
+    Stop m_Stop = Stop::None;
+
 private:
+    using Clock = std::chrono::steady_clock;
     struct alignas(16) Header {
         Header* m_pPrev;
         Header* m_pNext;
+        std::size_t m_lSize;
     };
+
+    // Leaves the parser when it would hold too much, or when the caller says stop.
+    void Check(std::size_t in_lSize) {
+        if (m_lMaxBytes != 0 && m_lHeld + in_lSize > m_lMaxBytes) {
+            m_Stop = Stop::Memory;
+            std::longjmp(m_Landing, 1);
+        }
+        if (!m_Continue || ++m_lSinceClock < kClockEvery) {
+            return;
+        }
+        m_lSinceClock = 0;
+        const Clock::time_point now = Clock::now();
+        if (now - m_LastAsked < kAskEvery) {
+            return;
+        }
+        m_LastAsked = now;
+        if (!m_Continue()) {
+            m_Stop = Stop::Asked;
+            std::longjmp(m_Landing, 1);
+        }
+    }
+
     Header m_Head{};
+    const std::function<bool()>& m_Continue;
+    std::uint64_t m_lMaxBytes;
+    std::uint64_t m_lHeld = 0;
+    std::uint32_t m_lSinceClock = 0;
+    Clock::time_point m_LastAsked;
 };
+
+// Runs the parser over the text; null when the pool stopped it. Nothing here has a
+// destructor to run: the jump from the pool lands on the setjmp below.
+const GumboOutput* RunParser(Pool& io_Pool, const GumboOptions& in_Options,
+                             std::string_view in_Utf8) {
+    if (setjmp(io_Pool.m_Landing) != 0) {
+        return nullptr;
+    }
+    return gumbo_parse_with_options(&in_Options, in_Utf8.data(), in_Utf8.size());
+}
+
+Status Stopped() {
+    return Status::Failure(ErrorCode::Cancelled, "the reading of an HTML page was stopped");
+}
 
 std::string LowerCase(std::string_view in_Text) {
     std::string lower(in_Text);
@@ -124,18 +194,26 @@ std::size_t CountNodes(const GumboVector& in_Children) {
 
 }  // namespace
 
-Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Continue) {
+Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Continue,
+                   std::uint64_t in_lMaxParserBytes) {
     if (in_Continue && !in_Continue()) {
-        return Status::Failure(ErrorCode::Cancelled, "the reading of an HTML page was stopped");
+        return Stopped();
     }
-    Pool pool;
+    Pool pool(in_Continue, in_lMaxParserBytes);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Pool::AllocateFor;
     options.deallocator = &Pool::Release;
     options.userdata = &pool;
     options.max_errors = 0;  // errors are not wanted: the tree is what a browser builds
     // The output lives in the pool, which frees it: gumbo_destroy_output is never called.
-    const GumboOutput* pOutput = gumbo_parse_with_options(&options, in_Utf8.data(), in_Utf8.size());
+    const GumboOutput* pOutput = RunParser(pool, options, in_Utf8);
+    if (pOutput == nullptr) {
+        if (pool.m_Stop == Stop::Memory) {
+            return Status::Failure(ErrorCode::TooLong,
+                                   "an HTML page needs more memory to read than it is allowed");
+        }
+        return Stopped();
+    }
 
     Tree tree;
     const GumboDocument& document = pOutput->document->v.document;
@@ -160,8 +238,7 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
         if (++lSinceAsked == kContinueEvery) {
             lSinceAsked = 0;
             if (in_Continue && !in_Continue()) {
-                return Status::Failure(ErrorCode::Cancelled,
-                                       "the reading of an HTML page was stopped");
+                return Stopped();
             }
         }
         const auto lIndex = static_cast<std::uint32_t>(tree.m_Nodes.size());

@@ -11,9 +11,15 @@
 // Time and memory are linear in the text, apart from two costs of the parser itself: the
 // standard's tree construction looks through the open elements at many tags (deep nesting
 // costs depth squared), and Gumbo 0.10 checks each attribute of a tag against those before it
-// (one tag of n attributes costs n squared). in_Continue is asked before the parse and every
-// few thousand nodes while the tree is copied; answering false stops with a Cancelled status.
-// The parse itself cannot be interrupted.
+// (one tag of n attributes costs n squared). A caller that reads hostile pages bounds both
+// before the parse (html/KrdFreezeBounds.h) and keeps the parse itself in hand:
+// - in_Continue is asked before the parse, during it (every few milliseconds of the parser's
+//   work, from its memory allocations) and every few thousand nodes while the tree is copied;
+//   answering false stops at once with a Cancelled status;
+// - in_lMaxParserBytes, when not 0, is the most memory the parser may hold at once; a page
+//   that needs more stops the parse with a TooLong status.
+// A parse stopped inside the parser leaves it by a jump back to Parse (the parser is C and
+// holds nothing but memory, all of it from a pool that Parse frees).
 #pragma once
 
 #include <cstdint>
@@ -69,6 +75,7 @@ struct Tree {
 inline constexpr std::uint32_t kContinueEvery = 4096;
 
 // Parses a whole document. Invalid UTF-8 reads as U+FFFD, as a browser reads it.
-Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Continue = {});
+Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Continue = {},
+                   std::uint64_t in_lMaxParserBytes = 0);
 
 }  // namespace plat::html

@@ -106,3 +106,28 @@ TEST(HtmlTreeTest, ReadsDeepTreesAndStops) {
 }
 
 }  // namespace
+
+// The parser itself is kept in hand: a caller's stop reaches inside it (one tag of many
+// attributes is a long parse with almost no nodes, so the question came from within), and a
+// page needing more memory than allowed stops it.
+TEST(HtmlTreeTest, StopsInsideTheParser) {
+    std::string tag = "<p";
+    for (int i = 0; i < 40000; ++i) {
+        tag += " a" + std::to_string(i) + "=x";
+    }
+    tag += ">text";
+    int lAsked = 0;
+    const plat::Result<Tree> stopped = plat::html::Parse(tag, [&lAsked] { return ++lAsked < 2; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.Code(), plat::ErrorCode::Cancelled);
+    EXPECT_EQ(lAsked, 2);
+
+    std::string flat;
+    for (int i = 0; i < 20000; ++i) {
+        flat += "<p>paragraph</p>";
+    }
+    const plat::Result<Tree> tooLarge = plat::html::Parse(flat, {}, 1u << 20);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.Code(), plat::ErrorCode::TooLong);
+    EXPECT_TRUE(plat::html::Parse(flat, {}, 64u << 20));
+}

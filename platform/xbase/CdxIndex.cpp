@@ -178,6 +178,19 @@ Status CdxIndex::WriteNewFile(std::vector<TagState>& io_Tags) {
     return {};
 }
 
+Result<CdxCollation> CdxIndex::RecordedCollation(const std::string& in_Path) {
+    Result<CdxFile> opened = CdxFile::Open(in_Path, true);
+    if (!opened) {
+        return opened.GetStatus();
+    }
+    // The header's decoding refuses a collation no index has.
+    Result<CdxHeader> fileHeader = opened->ReadHeader(kFileHeader);
+    if (!fileHeader) {
+        return fileHeader.GetStatus();
+    }
+    return static_cast<CdxCollation>(fileHeader->m_Collation);
+}
+
 Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
                                                  const RecordLayout& in_Layout, bool in_bReadOnly) {
     Result<CdxFile> opened = CdxFile::Open(in_Path, in_bReadOnly);

@@ -71,6 +71,9 @@ public:
                                                     const RecordLayout& in_Layout,
                                                     const std::vector<CdxTagDefinition>& in_Tags,
                                                     CdxCollation in_Collation);
+    // The collation an existing index file records in its header, read without opening its
+    // tags: what a rebuild of the file keeps.
+    static Result<CdxCollation> RecordedCollation(const std::string& in_Path);
     // Opens an existing index; its tags' expressions are compiled against the layout.
     static Result<std::unique_ptr<CdxIndex>> Open(const std::string& in_Path,
                                                   const RecordLayout& in_Layout, bool in_bReadOnly);

@@ -1,0 +1,187 @@
+// The web-page freeze (html/KrdFreezeURL.h) over pages of hostile shapes, served from a local
+// server: the whole freeze of one page (download, freeze parser, bounds, parse, cleaning,
+// writing), for five shapes at three sizes:
+//   flat          ordinary markup (paragraphs, links, pictures, tables, scripts)
+//   attrs100      every tag with 100 attributes
+//   blocks10000   blocks 10,000 levels deep, one after another
+//   onetag        one tag with all the attributes
+//   onediv        one <div> nesting all the way down
+// Arguments, when given, name the shapes to run (all by default). Prints a line per page
+//   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)
+// (the peak is the resident memory the freeze added, from /proc/self), then per shape
+//   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
+// where a and b are how much faster than the size the time grew from 200K to 2M and from 2M to
+// 10M, measured against the size each page came to, and ok means neither is above 1.2 (10x the
+// size within 12x the time). Each time is the best of several runs (at least three, and two
+// seconds of them). Exit status 1 when a shape grew faster, or a page failed to freeze.
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/KruText.h"
+#include "foundation/files/FilesTestSupport.h"
+#include "html/KrdFreezeURL.h"
+#include "tools/testsupport/HttpTestServer.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kAllowedGrowth = 1.2;  // time may grow this much faster than the size
+// Each page is frozen at least kMinRuns times and until kMinSeconds have passed (at most
+// kMaxRuns times); the best run counts.
+constexpr int kMinRuns = 3;
+constexpr int kMaxRuns = 50;
+constexpr double kMinSeconds = 2.0;
+
+std::string Fill(std::size_t in_lBytes, const std::string& in_Start, const std::string& in_Piece,
+                 const std::string& in_End = {}) {
+    std::string page = in_Start;
+    page.reserve(in_lBytes + in_End.size());
+    while (page.size() + in_Piece.size() + in_End.size() <= in_lBytes) {
+        page += in_Piece;
+    }
+    return page + in_End;
+}
+
+std::string Flat(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><html><head><title>flat</title></head><body>",
+                "<h2 id=s onclick=\"go()\">Section</h2>\n<p class=lead style=\"color:#333\">Some "
+                "text with <a href=\"http://example.org/a?b=1&amp;c=2\">a link</a>, <b>bold</b> "
+                "and <i>italic</i> words &amp; an entity.</p>\n<!-- a comment -->\n"
+                "<table border=1><tr><td>one</td><td>two</td></tr></table>\n"
+                "<script>var x = 1 < 2;</script>\n<ul><li>first<li>second</ul>\n",
+                "</body></html>");
+}
+
+std::string HundredAttributes(std::size_t in_lBytes) {
+    std::string tag = "<p";
+    for (int i = 0; i < 100; ++i) {
+        tag += " data-a" + std::to_string(i) + "=v";
+    }
+    return Fill(in_lBytes, "<!DOCTYPE html><title>attrs</title>", tag + ">text</p>\n");
+}
+
+std::string DeepBlocks(std::size_t in_lBytes) {
+    std::string block;
+    for (int i = 0; i < 10000; ++i) {
+        block += "<div>";
+    }
+    block += "text";
+    for (int i = 0; i < 10000; ++i) {
+        block += "</div>";
+    }
+    return Fill(in_lBytes, "<!DOCTYPE html><title>blocks</title>", block);
+}
+
+std::string OneTag(std::size_t in_lBytes) {
+    std::string page = "<!DOCTYPE html><title>one tag</title><p";
+    for (int i = 0; page.size() + 32 < in_lBytes; ++i) {
+        page += " a" + std::to_string(i) + "=x";
+    }
+    return page + ">text";
+}
+
+std::string OneDiv(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>one div</title>", "<div>", "bottom");
+}
+
+// The resident memory now and at its peak, in bytes (VmRSS, VmHWM).
+std::size_t ProcStatus(const char* in_pField) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(in_pField)) {
+            return std::stoull(line.substr(line.find(':') + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Shape {
+    const char* m_pName;
+    std::function<std::string(std::size_t)> m_Make;
+};
+
+}  // namespace
+
+int main(int in_lArgs, char** in_ppArgs) {
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+    const Shape shapes[] = {{"flat", Flat},
+                            {"attrs100", HundredAttributes},
+                            {"blocks10000", DeepBlocks},
+                            {"onetag", OneTag},
+                            {"onediv", OneDiv}};
+    const std::size_t sizes[] = {200u << 10, 2u << 20, 10u << 20};
+    const char* const sizeNames[] = {"200K", "2M", "10M"};
+    const stdfs::path folder = stdfs::temp_directory_path() / "freeze_shapes_bench";
+    quillora::testing::HttpTestServer server;
+    bool bAllOk = true;
+    for (const Shape& shape : shapes) {
+        if (in_lArgs > 1 &&
+            std::find_if(in_ppArgs + 1, in_ppArgs + in_lArgs, [&](const char* in_pArg) {
+                return std::string_view(in_pArg) == shape.m_pName;
+            }) == in_ppArgs + in_lArgs) {
+            continue;  // not one of the shapes asked for
+        }
+        std::vector<double> seconds;
+        std::vector<double> bytes;
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            const std::string page = shape.m_Make(sizes[i]);
+            bytes.push_back(static_cast<double>(page.size()));
+            server.Serve("/page.html", quillora::testing::Reply(200, page));
+            double lBest = 1e30;
+            double lAdded = 0;
+            bool bFrozen = true;
+            double lSpent = 0;
+            for (int lRun = 0; lRun < kMaxRuns && (lRun < kMinRuns || lSpent < kMinSeconds);
+                 ++lRun) {
+                stdfs::remove_all(folder);
+                stdfs::create_directories(folder);
+                malloc_trim(0);  // what earlier runs freed does not count as resident
+                const std::size_t lBefore = ProcStatus("VmRSS");
+                ResetPeak();
+                KrdFreezeURL freezer;
+                wstring fileName;
+                const Clock::time_point start = Clock::now();
+                bFrozen = bFrozen &&
+                          freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
+                                         quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
+                const double lTook = std::chrono::duration<double>(Clock::now() - start).count();
+                lBest = std::min(lBest, lTook);
+                lSpent += lTook;
+                const std::size_t lPeak = ProcStatus("VmHWM");
+                lAdded =
+                    std::max(lAdded, lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0);
+            }
+            seconds.push_back(lBest);
+            std::printf("freeze-hostile-shapes %s@%s %.3f s peak +%.0f MB (%.1fx the page)%s\n",
+                        shape.m_pName, sizeNames[i], lBest, lAdded / (1 << 20),
+                        lAdded / bytes.back(), bFrozen ? "" : " NOT FROZEN");
+            std::fflush(stdout);
+            bAllOk = bAllOk && bFrozen;
+        }
+        // Time against the size each page came to (a page is whole pieces of its shape).
+        const double lFirst = (seconds[1] / seconds[0]) / (bytes[1] / bytes[0]);
+        const double lSecond = (seconds[2] / seconds[1]) / (bytes[2] / bytes[1]);
+        const bool bLinear = lFirst <= kAllowedGrowth && lSecond <= kAllowedGrowth;
+        std::printf("freeze-hostile-shapes %s growth %.2f %.2f (time's growth over size's) %s\n",
+                    shape.m_pName, lFirst, lSecond, bLinear ? "ok" : "SLOW");
+        bAllOk = bAllOk && bLinear;
+    }
+    stdfs::remove_all(folder);
+    return bAllOk ? 0 : 1;
+}
