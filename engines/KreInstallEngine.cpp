@@ -1,8 +1,6 @@
 #include "engines/KreInstallEngine.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,6 +26,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "platform/TestKillPoint.h"
 #include "platform/fs/Volumes.h"
 #include "storage/KrdThreadTableState.h"
 
@@ -80,25 +79,11 @@ bool IsDoneByEarlierRun(const KreInstallRecord& in_Record) {
     return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
 }
 
-// The tests' kill hook: QUILLORA_INSTALL_KILL_AT="<point>" or "<point>:<n>" makes the process
-// kill itself (SIGKILL, nothing flushed or closed) the n-th time (default the first) a book
-// reaches that point, so that a test can cut a run at any step of a book and run it again.
+// The tests' kill hook (plat::KillAtTestPoint): QUILLORA_INSTALL_KILL_AT="<point>" or
+// "<point>:<n>" makes the process kill itself the n-th time a book reaches that point, so that
+// a test can cut a run at any step of a book and run it again.
 void KillPoint(const char* in_pPoint) {
-    static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_KILL_AT");
-    if (s_pWanted == nullptr || *s_pWanted == '\0') {
-        return;
-    }
-    static int s_lHits = 0;
-    const std::string wanted = s_pWanted;
-    const std::size_t lColon = wanted.find(':');
-    if (wanted.compare(0, lColon, in_pPoint) != 0) {
-        return;
-    }
-    const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
-    if (++s_lHits == lNth) {
-        std::fflush(nullptr);
-        std::raise(SIGKILL);
-    }
+    plat::KillAtTestPoint("QUILLORA_INSTALL_KILL_AT", in_pPoint);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdBookPlaceType.h"
+#include "pages/KrdItemVersion.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
@@ -171,7 +172,7 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         }
         std::int16_t sVersion = 0;
         if (pSource->GetInt16(kVersionField, sVersion) == 0) {
-            m_wVersion = static_cast<std::uint16_t>(sVersion);
+            m_wVersion = ItemVersion(sVersion);
         }
         pSource->GetUInt32(kMediaDBField, m_lMediaDBID);
         if (ReadByte(*pSource, kHtmlLevelField, value)) {
