@@ -10,12 +10,14 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreInstallTable.h"
 #include "engines/KreShelfEngine.h"
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
@@ -29,6 +31,7 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "platform/fs/Volumes.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
@@ -285,6 +288,10 @@ bool KreInstallEngine::Run() {
                     ReportError(kMessageBookIncomplete, name, failure.GetFailure());
                     bResult = false;
                     break;
+                case kBookNotShelved:
+                    ReportError(kMessageBookNotShelved, name, m_ShelfFailure);
+                    bResult = false;
+                    break;
                 case kBookFailed:
                     if (m_bCancel) {
                         return false;
@@ -500,7 +507,42 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     return in_bComplete ? kDone : kDoneIncomplete;
 }
 
+plat::Status KreInstallEngine::BookcaseTableStatus() const {
+    wstring path;
+    if (!m_pLibrary->GetKindPath(path, KrdLibraryKind::kBookcaseTable, KrdPathLocation::kDataOnly,
+                                 true) ||
+        path.empty()) {
+        return {};
+    }
+    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
+    if (!pTable) {
+        return {};
+    }
+    std::string failure;
+    try {
+        if (pTable->Open(path, 0, 0, 0, 1) == 0) {
+            return {};
+        }
+    } catch (const KruException& error) {
+        failure = NarrowText(error.GetMessage());
+    }
+    if (!pTable->GetLastStatus().IsOk()) {
+        return pTable->GetLastStatus();
+    }
+    return plat::Status::Failure(plat::ErrorCode::Io,
+                                 failure.empty() ? "cannot open " + NarrowText(path) : failure);
+}
+
 int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
+    // A book that names a shelf is installed only onto it: with the bookcase table out of
+    // reach (another program holds it) the placement could not be written, and the book would
+    // stand on no shelf for good, its record done.
+    if (io_Book.GetBookShelf() != nullptr) {
+        if (plat::Status cause = BookcaseTableStatus(); !cause.IsOk()) {
+            m_ShelfFailure = std::move(cause);
+            return kBookNotShelved;
+        }
+    }
     // The change notice makes every navigator of the library (the bookcase engine's too) take
     // in the new row before the book is looked for.
     KrnDONav books(*m_pNavigator, true);

@@ -42,6 +42,9 @@
 //   3 the book's files could not be copied or deleted; the book is as it was before
 //     (reported with kMessageBookFailed and the run goes on; once Cancel was called the run
 //     stops instead, without a message);
+//   4 the new book's shelf place could not be written (another program holds the bookcase
+//     table, or it is read-only): the book is taken out again, reported with
+//     kMessageBookNotShelved and the cause, and the run goes on; a later run installs it;
 //   5 the action could not be carried out at all (library or book missing, library row not
 //     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
 //     the run stops.
@@ -51,7 +54,9 @@
 // the book stays in the library.
 //
 // A new book is put on the shelf its attributes (or its template set) name; a book that names
-// none, or whose shelf cannot be made, is installed all the same and stays on no shelf.
+// none, or whose shelf cannot be made, is installed all the same and stays on no shelf. A book
+// that names a shelf while the bookcase table cannot be written (code 4) is not installed: a
+// book reported installed is on the shelf it names.
 //
 // Records that are not carried out do not change the run's result and are not reported one by
 // one: those of a disk the user gave up (the disk is not asked for again in the run), those
@@ -104,6 +109,7 @@ public:
     static constexpr int kDone = 0;
     static constexpr int kDoneIncomplete = 1;
     static constexpr int kBookFailed = 3;
+    static constexpr int kBookNotShelved = 4;
     static constexpr int kRunStops = 5;
 
     // Message numbers handed to the error callback with the book's display name (or, for
@@ -115,6 +121,7 @@ public:
     static constexpr std::uint8_t kMessageRunStopped = 152;
     static constexpr std::uint8_t kMessageLibraryNotOpened = 153;
     static constexpr std::uint8_t kMessageBookDamaged = 154;
+    static constexpr std::uint8_t kMessageBookNotShelved = 156;
 
     // Keeps the swap object (the installer's KrdSwap, not owned; it names the source folder,
     // the disk's root, and the product folder, and hands out the records) and opens the library
@@ -184,7 +191,9 @@ private:
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
     // Puts the registered book on its shelf through a navigator connected to the engine's
     // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
-    // kRunStops when the navigators do not hold it or its attributes table is damaged.
+    // kBookNotShelved when it names a shelf and the bookcase table cannot be written (the
+    // cause kept in m_ShelfFailure for the book's message), kRunStops when the navigators do not hold it or its
+    // attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
     // The removal's navigator steps: the book off every shelf of the bookcase, then out of
     // the binders' book list (the shelf engine's deletions, announced to every navigator).
@@ -201,6 +210,9 @@ private:
     // An adder for a record of actions 2, 3 and 6: the progress callback wired in, the disk's book
     // folder as source, begun. Null when Begin fails.
     std::unique_ptr<KrdBookAdder> BeginDiskBook(const wstring& in_Isbn);
+    // Why the library's bookcase table cannot be opened for the shelving now; success when it
+    // opens.
+    plat::Status BookcaseTableStatus() const;
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
     bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
@@ -218,4 +230,6 @@ private:
     KreDiskPrompter* m_pDiskPrompter = nullptr;
     bool m_bCancel = false;
     std::vector<KreLeftOutBook> m_LeftOut;
+    // Why the last book of code kBookNotShelved could not be shelved.
+    plat::Status m_ShelfFailure;
 };

@@ -330,6 +330,10 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                 pReason = "its files could not be copied";
                 --lInstalled;
                 break;
+            case KreInstallEngine::kMessageBookNotShelved:
+                pReason = "its shelf place could not be written";
+                --lInstalled;
+                break;
             case KreInstallEngine::kMessageRunStopped:
                 pReason = "the installation stopped at it";
                 --lInstalled;

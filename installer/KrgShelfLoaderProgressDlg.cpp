@@ -130,6 +130,7 @@ void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring
             lCaption = kFailedCopyCaption;
             break;
         case KreInstallEngine::kMessageBookLeftOut:
+        case KreInstallEngine::kMessageBookNotShelved:
             lCaption = kFailedCopyCaption;
             break;
         case KreInstallEngine::kMessageBookIncomplete:

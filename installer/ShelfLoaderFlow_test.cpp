@@ -792,3 +792,41 @@ TEST_F(ShelfLoaderFlowTest, CancelInTheFramesOwnDiskPromptCancelsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program holds the bookcase table for the whole install: no book is reported
+// installed without the shelf it names. Each book that names a shelf fails with the table and
+// the cause, no navigator check reaches the person, and once the hold ends the next run places
+// every book once on its shelf.
+TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path bookcase = Product() / "Data" / "bookcase.dbf";
+    ASSERT_TRUE(fs::exists(bookcase));
+    {
+        const krd::testing::ExclusiveFileHolder holder(bookcase);
+        const CommandResult held =
+            Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        EXPECT_NE(held.m_Output.find("\n0 books installed, 0 books left as they were, 6 books not "
+                                     "installed: "),
+                  std::string::npos)
+            << held.m_Output;
+        EXPECT_NE(held.m_Output.find("(its shelf place could not be written: in use by another "
+                                     "program: cannot open " +
+                                     bookcase.string()),
+                  std::string::npos)
+            << held.m_Output;
+    }
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n6 books installed, 0 books left as they were.\n"),
+              std::string::npos)
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+}  // namespace
