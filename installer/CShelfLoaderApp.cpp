@@ -12,6 +12,7 @@
 #include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrgExceptionBox.h"
+#include "installer/KrgInstallLock.h"
 #include "installer/KrgResourceLibrary.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -202,6 +203,9 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
         m_ExitStatus = ShelfLoaderExitStatus::kFailed;
         return false;
     }
+    if (!TakeInstallLock()) {
+        return false;
+    }
 
     try {
         if (!ReadStartupSettings(stageWord, lReservedMegabytes)) {
@@ -242,6 +246,26 @@ bool CShelfLoaderApp::ReadStartupSettings(const std::string& in_StageWord,
     }
     m_lReservedMegabytes = in_lReservedMegabytes;
     return true;
+}
+
+bool CShelfLoaderApp::TakeInstallLock() {
+    plat::Result<KrgInstallLock> lock = KrgInstallLock::Take(m_ProductFolder);
+    if (lock) {
+        m_pInstallLock = std::make_unique<KrgInstallLock>(std::move(lock).Value());
+        return true;
+    }
+    if (lock.GetStatus().Code() == plat::ErrorCode::InUse) {
+        ShowPlainError("The installation cannot start: " + lock.Message() +
+                       ". Wait until it has ended, then start this one again.");
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+    } else {
+        ShowPlainError(
+            "The installation cannot start: the lock that keeps a second install of "
+            "the product out cannot be taken: " +
+            lock.Message());
+        m_ExitStatus = ShelfLoaderExitStatus::kFailed;
+    }
+    return false;
 }
 
 bool CShelfLoaderApp::LoadResourceLibrary() {

@@ -211,9 +211,12 @@ TEST_F(ShelfLoaderAppTest, KeepsTheFoldersAndTheProductsNames) {
     EXPECT_NE(KrgResourceLibrary::GetCurrent(), nullptr);
     EXPECT_NE(std::string(KruRCString::Get(27)), "");
 
-    // A folder already in the system's form is kept as it is.
+    // A folder already in the system's form is kept as it is. (A product of its own: the first
+    // run holds its product's install lock while it lives.)
+    const fs::path other = Product().parent_path() / "other-product";
+    fs::copy(Product(), other, fs::copy_options::recursive);
     CShelfLoaderApp windowsForm(ProgramFolder());
-    const std::string product = NarrowText(WindowsForm(Product()));
+    const std::string product = NarrowText(WindowsForm(other));
     ASSERT_EQ(Run(windowsForm, {"SecondStage", "C:\\Disk", product}), Status::kDone);
     EXPECT_EQ(windowsForm.GetSourceFolder(), u"C:\\Disk");
     EXPECT_EQ(CShelfLoaderApp::GetCurrent(), &app);

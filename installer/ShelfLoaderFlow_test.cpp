@@ -46,6 +46,81 @@ fs::path ProgramFolder() {
     return plat::module::ExecutableFolder().Value();
 }
 
+// The program started headless in a child process whose output the test reads line by line
+// while it runs: to act at a point of the run (start a second run, send a signal, kill it).
+class RunningProgram {
+public:
+    explicit RunningProgram(std::vector<std::string> in_Arguments) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        m_lChild = fork();
+        if (m_lChild == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            dup2(pipeEnds[1], STDERR_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : in_Arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        m_lOutput = pipeEnds[0];
+    }
+    ~RunningProgram() {
+        if (m_lChild > 0) {
+            kill(m_lChild, SIGKILL);
+            Finish();
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Reads lines until one begins with in_Prefix (true) or the output ends (false).
+    bool ReadUntilLineStarting(const std::string& in_Prefix) {
+        char c = 0;
+        std::string line;
+        while (read(m_lOutput, &c, 1) == 1) {
+            m_Output += c;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.rfind(in_Prefix, 0) == 0) {
+                return true;
+            }
+            line.clear();
+        }
+        return false;
+    }
+    void Signal(int in_lSignal) { kill(m_lChild, in_lSignal); }
+    // Reads the rest of the output and waits for the end: the exit status, or -1 when a signal
+    // ended the program.
+    int Finish() {
+        char buffer[4096];
+        for (ssize_t lRead; (lRead = read(m_lOutput, buffer, sizeof buffer)) > 0;) {
+            m_Output.append(buffer, static_cast<std::size_t>(lRead));
+        }
+        close(m_lOutput);
+        int lStatus = 0;
+        waitpid(m_lChild, &lStatus, 0);
+        m_lChild = 0;
+        return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
+    }
+    const std::string& Output() const { return m_Output; }
+
+private:
+    pid_t m_lChild = 0;
+    int m_lOutput = -1;
+    std::string m_Output;
+};
+
 class ShelfLoaderFlowTest : public TableTest {
 protected:
     // Writes the sample disk set and points drive D: of the test's prefix at its first disk.
@@ -85,6 +160,15 @@ protected:
         argv.insert(argv.end(), in_Options.begin(), in_Options.end());
         argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
         return RunCommand(argv);
+    }
+
+    // The program started headless with the arguments after the options, no answer file.
+    std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& in_Arguments,
+                                          const std::vector<std::string>& in_Options = {}) {
+        std::vector<std::string> argv{(ProgramFolder() / "ShelfLoader").string(), "--ui=headless"};
+        argv.insert(argv.end(), in_Options.begin(), in_Options.end());
+        argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
+        return std::make_unique<RunningProgram>(argv);
     }
 
     // The product table's records on the disks, in row order.
@@ -826,6 +910,50 @@ TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem)
     EXPECT_NE(again.m_Output.find("\n6 books installed, 0 books left as they were.\n"),
               std::string::npos)
         << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs of the install stage on one product: the second, started while the first copies
+// its first book, is refused at once and says why, and leaves the drive map to the first,
+// which installs every book once. The lock goes with its process: after a run killed in the
+// middle, the next run is not refused and completes the install.
+TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    {
+        const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(first->ReadUntilLineStarting("progress")) << first->Output();
+        const std::string driveDuringFirst = DriveLinkOfD(m_Prefix.Path());
+        // The second names the product through a link to the set's folder.
+        const fs::path alias = TempPath("alias");
+        fs::create_directory_symlink(Set(), alias);
+        const CommandResult second =
+            Run("", {"SecondStage", m_Source, (alias / "product").string()}, {DisksOption()});
+        EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
+        EXPECT_NE(second.m_Output.find("another install of the product in " +
+                                       (alias / "product").string() + " is running"),
+                  std::string::npos)
+            << second.m_Output;
+        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), driveDuringFirst);
+        EXPECT_EQ(first->Finish(), 0) << first->Output();
+        ExpectEveryBookOnce(ShelfListing());
+    }
+    fs::remove_all(Set());
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    {
+        const std::unique_ptr<RunningProgram> killed = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(killed->ReadUntilLineStarting("progress")) << killed->Output();
+        killed->Signal(SIGKILL);
+        EXPECT_EQ(killed->Finish(), -1) << killed->Output();
+    }
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
     ExpectEveryBookOnce(ShelfListing());
 }
 
