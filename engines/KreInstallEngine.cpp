@@ -294,6 +294,7 @@ bool KreInstallEngine::Run() {
                     break;
                 case kBookFailed:
                     if (m_bCancel) {
+                        LeaveOut(*pRecord, KreLeftOutBook::Reason::kCancelled);
                         return false;
                     }
                     ReportError(kMessageBookFailed, name,

@@ -96,6 +96,7 @@ struct KreLeftOutBook {
     enum class Reason {
         kDiskGivenUp,  // the user gave up the book's disk
         kNoDiskOfSet,  // its "DISKNUM" is 0 or above the set's disk count
+        kCancelled,    // the run was cancelled while the book was in hand: it was undone
     };
     wstring m_Name;  // the record's display name (its ISBN when it has none)
     wstring m_Isbn;
@@ -168,7 +169,7 @@ public:
     // the run reports kMessageLibraryNotOpened and answers false before the first record.
     bool Run();
     // The records the last Run left out: those on no disk of the set, then those of given-up
-    // disks in the order the run met them.
+    // disks in the order the run met them, and last the book a cancel undid.
     const std::vector<KreLeftOutBook>& GetLeftOutBooks() const { return m_LeftOut; }
     // One record's action; the code (see above). The book callback hears of the record first.
     int InstallBook(const KreInstallRecord& in_Record);
@@ -192,8 +193,8 @@ private:
     // Puts the registered book on its shelf through a navigator connected to the engine's
     // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
     // kBookNotShelved when it names a shelf and the bookcase table cannot be written (the
-    // cause kept in m_ShelfFailure for the book's message), kRunStops when the navigators do not hold it or its
-    // attributes table is damaged.
+    // cause kept in m_ShelfFailure for the book's message), kRunStops when the navigators do not
+    // hold it or its attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
     // The removal's navigator steps: the book off every shelf of the bookcase, then out of
     // the binders' book list (the shelf engine's deletions, announced to every navigator).

@@ -17,6 +17,7 @@
 #include "installer/KrgShelfLoaderProgressDlg.h"
 #include "installer/ShelfLoaderDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StopRequest.h"
 
 namespace {
 
@@ -73,12 +74,12 @@ ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
                 m_pSwap->BuildTable();
                 m_bRepeat = false;
             }
-            if (!RunChoiceDialog() || m_bDiskPromptCancelled) {
+            if (!RunChoiceDialog() || m_bDiskPromptCancelled || plat::ui::IsStopRequested()) {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             bool bAgain = false;
             const ShelfLoaderExitStatus status = CarryOutChoice(bAgain);
-            if (m_bDiskPromptCancelled) {
+            if (m_bDiskPromptCancelled || plat::ui::IsStopRequested()) {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             if (!bAgain) {
@@ -250,6 +251,7 @@ bool CMainFrame::OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, s
     if (pProgress == nullptr) {
         return true;
     }
+    CancelOnStopRequest();
     // Device notices reach the frame's watch (and any open prompt) from here.
     plat::removable::DeviceWatch::Shared().Pump();
     if (m_pProgressDlg) {
@@ -277,7 +279,14 @@ void CMainFrame::OnDeviceChange(const plat::removable::DeviceNotice& in_Notice) 
     }
 }
 
+void CMainFrame::CancelOnStopRequest() {
+    if (m_pEngine != nullptr && plat::ui::IsStopRequested()) {
+        m_pEngine->Cancel();
+    }
+}
+
 void CMainFrame::OnBook(const KreInstallRecord& in_Record) {
+    CancelOnStopRequest();
     if (const auto* pRecord = dynamic_cast<const KrdSwapDO*>(&in_Record)) {
         OnBookNotify(*pRecord);
     }
@@ -360,9 +369,14 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                         "\" (" + pReason + (cause.empty() ? "" : ": " + cause) + ")";
     }
     for (const KreLeftOutBook& book : in_LeftOut) {
-        const char* pReason = book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp
-                                  ? "its disk was not inserted"
-                                  : "its disk is not one of the set";
+        const char* pReason = "its disk is not one of the set";
+        if (book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp) {
+            pReason = "its disk was not inserted";
+        } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
+            // Taken in hand (and counted) before the cancel undid it.
+            pReason = "the installation was cancelled during it";
+            --lInstalled;
+        }
         ++lNotInstalled;
         notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(book.m_Name) +
                         "\" (" + pReason + ")";

@@ -1,28 +1,11 @@
 #include "installer/KrgInstallLock.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "foundation/KruText.h"
 #include "platform/fs/PathMap.h"
+#include "platform/sync/LockFolder.h"
 #include "platform/sync/NamedSemaphore.h"
-
-namespace {
-
-// The semaphore's name: a fixed prefix and a 64-bit FNV-1a hash of the resolved host path, so
-// that any path gives a name of one length that a lock file can carry.
-std::string InstallLockName(const std::string& in_HostFolder) {
-    std::uint64_t lHash = 0xcbf29ce484222325ull;
-    for (const char c : in_HostFolder) {
-        lHash = (lHash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(lHash));
-    return std::string("ShelfLoader-install-") + hex;
-}
-
-}  // namespace
 
 KrgInstallLock::KrgInstallLock(std::unique_ptr<plat::sync::NamedSemaphore> in_pSemaphore)
     : m_pSemaphore(std::move(in_pSemaphore)) {}
@@ -38,7 +21,7 @@ plat::Result<KrgInstallLock> KrgInstallLock::Take(const wstring& in_ProductFolde
         return host.GetStatus();
     }
     plat::Result<plat::sync::NamedSemaphore> semaphore =
-        plat::sync::NamedSemaphore::Open(InstallLockName(*host));
+        plat::sync::NamedSemaphore::Open(plat::sync::LockNameForPath("ShelfLoader-install", *host));
     if (!semaphore) {
         return semaphore.GetStatus();
     }

@@ -764,9 +764,10 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageRunTwiceLeavesTheDriveMapAsItFoundIt)
     }
 }
 
-// A run killed while it reads disk 3 leaves disk 3 in the drive; the next run completes every
-// book once and puts D: back where it found it, on disk 3. A run that starts with disk 3 in the
-// drive and work on disk 1 asks for disk 1 first (answered from --disks).
+// A run killed while it reads disk 3 leaves disk 3 in the drive; the next run puts back the
+// drive map the killed run started from (D: on disk 1), completes every book once and ends with
+// that map. A run that starts with disk 3 in the drive and work on disk 1 asks for disk 1 first
+// (answered from --disks).
 TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheDrive) {
     MakeSet(false);
     ChooseEveryBookInFull();
@@ -785,7 +786,10 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheD
     const CommandResult again =
         Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    EXPECT_NE(again.m_Output.find("the drive map that an interrupted run changed is put back"),
+              std::string::npos)
+        << again.m_Output;
+    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(1));
     ExpectEveryBookOnce(ShelfListing());
 }
 
@@ -955,6 +959,52 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
     const CommandResult again = Run("", arguments, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
     ExpectEveryBookOnce(ShelfListing());
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C or SIGTERM while a book of disk 2 is being copied ends the run as Cancel does: the
+// book in hand is undone (no staging folder, not in the library), D: is back on disk 1, the
+// status says cancelled and the summary does not count the undone book as installed. The next
+// run completes the install.
+TEST_F(ShelfLoaderFlowTest, AnInterruptedInstallEndsAsACancel) {
+    for (const int lSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(lSignal);
+        fs::remove_all(Set());
+        MakeSet(false, 6, 24);
+        ChooseEveryBookInFull();
+        const std::string before = DriveLinkOfD(m_Prefix.Path());
+        const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+        const std::unique_ptr<RunningProgram> run = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(run->ReadUntilLineStarting("--- disk 2 inserted")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress")) << run->Output();
+        run->Signal(lSignal);
+        EXPECT_EQ(run->Finish(), static_cast<int>(Status::kCancelled)) << run->Output();
+        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), before);
+        EXPECT_FALSE(fs::exists(m_Prefix.Path() / "drives.before-disks"));
+        int lFolders = 0;
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(Product() / "Data" / "Books")) {
+            if (!entry.is_directory()) {
+                continue;
+            }
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find('.'), std::string::npos) << name;
+            ++lFolders;
+        }
+        EXPECT_NE(run->Output().find(std::to_string(lFolders) +
+                                     (lFolders == 1 ? " book installed" : " books installed")),
+                  std::string::npos)
+            << run->Output();
+        EXPECT_NE(run->Output().find("(the installation was cancelled during it)"),
+                  std::string::npos)
+            << run->Output();
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        ExpectEveryBookOnce(ShelfListing());
+    }
 }
 
 }  // namespace
