@@ -30,6 +30,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "platform/fs/File.h"
 #include "platform/fs/Volumes.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
@@ -103,6 +104,41 @@ void KillPoint(const char* in_pPoint) {
         std::raise(SIGKILL);
     }
 }
+
+// The tests' full-disk hook: QUILLORA_INSTALL_FULL_DISK_AT="<step>" or "<step>:<n>" makes every
+// write of the process fail as on a full disk while the n-th book (default the first) goes
+// through that step, and lets them succeed again after it, so that a test can show what a disk
+// that runs full in the middle of one step leaves behind.
+class FullDiskPoint {
+public:
+    explicit FullDiskPoint(const char* in_pStep) {
+        static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_FULL_DISK_AT");
+        if (s_pWanted == nullptr || *s_pWanted == '\0') {
+            return;
+        }
+        static int s_lHits = 0;
+        const std::string wanted = s_pWanted;
+        const std::size_t lColon = wanted.find(':');
+        if (wanted.compare(0, lColon, in_pStep) != 0) {
+            return;
+        }
+        const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
+        m_bFull = ++s_lHits == lNth;
+        if (m_bFull) {
+            plat::fs::File::FailWritesAfterForTesting(0);
+        }
+    }
+    ~FullDiskPoint() {
+        if (m_bFull) {
+            plat::fs::File::FailWritesAfterForTesting(-1);
+        }
+    }
+    FullDiskPoint(const FullDiskPoint&) = delete;
+    FullDiskPoint& operator=(const FullDiskPoint&) = delete;
+
+private:
+    bool m_bFull = false;
+};
 
 }  // namespace
 
@@ -278,7 +314,8 @@ bool KreInstallEngine::Run() {
             // names.
             KruFileFailureScope failure;
             const int lCode = InstallBook(*pRecord);
-            if (lCode == kDone || lCode == kDoneIncomplete) {
+            // A book installed incompletely stays "in hand": the next run completes it.
+            if (lCode == kDone) {
                 RecordDone(*pRecord, lRow);
             }
             switch (lCode) {
@@ -438,8 +475,11 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     // Each step runs whatever the one before gave; a failure leaves the book incomplete.
     bool bComplete = pAdder->InstallFonts(nullptr);
     KillPoint("fonts");
-    bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
-    bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    {
+        const FullDiskPoint fullDisk("templates");
+        bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
+        bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    }
     KillPoint("templates");
     if (!bExisting) {
         return AddNewBook(*pAdder, isbn, bComplete);

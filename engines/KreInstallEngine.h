@@ -23,8 +23,8 @@
 //   are taken away again (RollBackAdd), so that nothing of it stays.
 // A process killed in the middle leaves at most a staging folder (or an old folder moved
 // aside); OpenLibrary clears them on the next start, and running the stage again completes
-// the install. A book whose record is done has its "INSTSTATUS" set in the product's swap
-// table to the status its action gives (RecordDone). Running the stage again passes over the
+// the install. A book whose record is done (code 0) has its "INSTSTATUS" set in the product's
+// swap table to the status its action gives (RecordDone). Running the stage again passes over the
 // records so marked (the choice never records an action whose status the book has already),
 // and tells a book that an earlier run had in hand (its record still says "not installed")
 // from one the library held before: the first, found registered, gets the rest of what its
@@ -38,7 +38,8 @@
 // Result codes of one record (InstallBook):
 //   0 done;
 //   1 done, but the book's fonts or template set could not be installed (reported with
-//     kMessageBookIncomplete; the run goes on, its result is false);
+//     kMessageBookIncomplete; the run goes on, its result is false); the record is not marked
+//     done, so that the next run installs the book again and completes it;
 //   3 the book's files could not be copied or deleted; the book is as it was before
 //     (reported with kMessageBookFailed and the run goes on; once Cancel was called the run
 //     stops instead, without a message);

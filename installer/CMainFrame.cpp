@@ -327,79 +327,114 @@ void CMainFrame::StartTally() {
     }
 }
 
+namespace {
+
+// "1 book", "2 books".
+std::string CountOfBooks(int in_lCount) {
+    return std::to_string(in_lCount) + (in_lCount == 1 ? " book" : " books");
+}
+
+// One clause of the closing line: the count, what happened, then each book with its reason.
+struct TallyClause {
+    int m_lCount = 0;
+    std::string m_Books;  // ": "A" (reason), "B" (reason)"
+
+    void Add(const wstring& in_Name, const std::string& in_Reason) {
+        ++m_lCount;
+        m_Books +=
+            (m_Books.empty() ? ": \"" : ", \"") + NarrowText(in_Name) + "\" (" + in_Reason + ")";
+    }
+};
+
+std::string WithCause(const char* in_pReason, const plat::Status& in_Cause) {
+    const std::string cause = DescribeFailureCause(in_Cause);
+    return std::string(in_pReason) + (cause.empty() ? "" : ": " + cause);
+}
+
+}  // namespace
+
 std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut) const {
-    // A book that was taken in hand and then failed was counted as carried out.
+    // Each book the run took in hand was counted as installed (OnBookNotify); one that then
+    // failed, was installed incompletely or was undone by a cancel is counted where it ended.
     int lInstalled = m_lBooksInstalled;
-    std::string notInstalled;
-    int lNotInstalled = 0;
+    TallyClause incomplete;
+    TallyClause notInstalled;
+    // Troubles that are no book: a damaged file of the disk, a library that does not open.
+    std::string others;
     for (const Trouble& trouble : m_Troubles) {
-        const char* pReason = nullptr;
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
-                pReason = "its files could not be copied";
+                notInstalled.Add(trouble.m_Name,
+                                 WithCause("its files could not be copied", trouble.m_Cause));
                 --lInstalled;
                 break;
             case KreInstallEngine::kMessageBookNotShelved:
-                pReason = "its shelf place could not be written";
+                notInstalled.Add(trouble.m_Name, WithCause("its shelf place could not be written",
+                                                           trouble.m_Cause));
                 --lInstalled;
                 break;
             case KreInstallEngine::kMessageRunStopped:
-                pReason = "the installation stopped at it";
+                notInstalled.Add(trouble.m_Name,
+                                 WithCause("the installation stopped at it", trouble.m_Cause));
                 --lInstalled;
                 break;
-            case KreInstallEngine::kMessageBookLeftOut:
-                pReason = "its disk was not inserted";
-                break;
             case KreInstallEngine::kMessageBookIncomplete:
-                pReason = "installed incompletely";
+                incomplete.Add(trouble.m_Name,
+                               WithCause("its fonts or template set could not be installed; "
+                                         "run the installation again to complete it",
+                                         trouble.m_Cause));
+                --lInstalled;
                 break;
             case KreInstallEngine::kMessageBookDamaged:
-                pReason = "a file of it on the disk is damaged";
+                others += "; the file " + NarrowText(trouble.m_Name) +
+                          " of a book on the disk is damaged";
                 break;
             case KreInstallEngine::kMessageLibraryNotOpened:
-                pReason = "the library cannot be opened";
+                others +=
+                    "; " +
+                    WithCause(("the library in " + NarrowText(trouble.m_Name) + " cannot be opened")
+                                  .c_str(),
+                              trouble.m_Cause);
                 break;
             default:
-                pReason = "an unexpected error";
+                notInstalled.Add(trouble.m_Name, WithCause("an unexpected error", trouble.m_Cause));
                 break;
         }
-        ++lNotInstalled;
-        const std::string cause = DescribeFailureCause(trouble.m_Cause);
-        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(trouble.m_Name) +
-                        "\" (" + pReason + (cause.empty() ? "" : ": " + cause) + ")";
     }
     for (const KreLeftOutBook& book : in_LeftOut) {
         const char* pReason = "its disk is not one of the set";
         if (book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp) {
             pReason = "its disk was not inserted";
         } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
-            // Taken in hand (and counted) before the cancel undid it.
             pReason = "the installation was cancelled during it";
             --lInstalled;
         }
-        ++lNotInstalled;
-        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(book.m_Name) +
-                        "\" (" + pReason + ")";
+        notInstalled.Add(book.m_Name, pReason);
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.
-    const int lNotReached =
-        std::max(m_lBooksToDo - lInstalled - m_lBooksRemoved - lNotInstalled, 0);
-    const auto books = [](int in_lCount) {
-        return std::to_string(in_lCount) + (in_lCount == 1 ? " book" : " books");
-    };
-    std::string line = books(lInstalled) + " installed";
-    if (m_lBooksRemoved > 0) {
-        line += ", " + books(m_lBooksRemoved) + " removed";
+    const int lNotReached = std::max(
+        m_lBooksToDo - lInstalled - incomplete.m_lCount - m_lBooksRemoved - notInstalled.m_lCount,
+        0);
+    std::string line = CountOfBooks(lInstalled) + " installed";
+    if (incomplete.m_lCount > 0) {
+        line += ", " + CountOfBooks(incomplete.m_lCount) + " installed incompletely" +
+                incomplete.m_Books;
     }
-    line += ", " + books(m_lBooksUntouched) + " left as they were";
-    if (lNotInstalled > 0) {
-        line += ", " + books(lNotInstalled) + " not installed" + notInstalled;
+    if (m_lBooksRemoved > 0) {
+        line += ", " + CountOfBooks(m_lBooksRemoved) + " removed";
+    }
+    line += ", " + CountOfBooks(m_lBooksUntouched) +
+            (m_lBooksUntouched == 1 ? " left as it was" : " left as they were");
+    if (notInstalled.m_lCount > 0) {
+        line +=
+            ", " + CountOfBooks(notInstalled.m_lCount) + " not installed" + notInstalled.m_Books;
     }
     if (lNotReached > 0) {
-        line += ", " + books(lNotReached) + " not reached (the installation ended before them)";
+        line += ", " + CountOfBooks(lNotReached) + " not reached (the installation ended before " +
+                (lNotReached == 1 ? "it)" : "them)");
     }
-    return line + ".";
+    return line + others + ".";
 }
 
 void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name,

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1004,6 +1006,77 @@ TEST_F(ShelfLoaderFlowTest, AnInterruptedInstallEndsAsACancel) {
         const CommandResult again = Run("", arguments, {DisksOption()});
         EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
         ExpectEveryBookOnce(ShelfListing());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The last line a run printed: the closing summary.
+std::string ClosingLine(const std::string& in_Output) {
+    std::string rest = in_Output;
+    while (!rest.empty() && rest.back() == '\n') {
+        rest.pop_back();
+    }
+    return rest.substr(rest.rfind('\n') + 1);
+}
+
+// The books the closing line counts ("2 books installed, 1 book left as it was, ..."), summed.
+int BooksCounted(const std::string& in_Line) {
+    static const std::regex kCount("(^|, )([0-9]+) books? ");
+    int lSum = 0;
+    for (std::sregex_iterator it(in_Line.begin(), in_Line.end(), kCount), end; it != end; ++it) {
+        lSum += std::stoi((*it)[2]);
+    }
+    return lSum;
+}
+
+// Every file and folder under a folder, by relative path.
+std::vector<std::string> TreeEntries(const fs::path& in_Root) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(in_Root)) {
+        entries.push_back(fs::relative(entry.path(), in_Root).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The disk runs full while the first book's template set is copied into the library (the
+// program's full-disk hook): the closing line counts each book once and names the incomplete
+// book with the cause; the first rerun completes it, and the books' and template sets' folders
+// then hold what those of an install that was never cut hold.
+TEST_F(ShelfLoaderFlowTest, ADiskFullInTheTemplateStepIsCompletedByTheFirstRerun) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path uncut = TempPath("uncut") / "product";
+    fs::create_directories(uncut.parent_path());
+    fs::copy(Product(), uncut, fs::copy_options::recursive);
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+
+    setenv("QUILLORA_INSTALL_FULL_DISK_AT", "templates:1", 1);
+    const CommandResult cut = Run("", arguments, {DisksOption()});
+    unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+    EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+    const std::string closing = ClosingLine(cut.m_Output);
+    EXPECT_EQ(BooksCounted(closing), 6) << closing;
+    EXPECT_NE(closing.find("5 books installed, 1 book installed incompletely: \""),
+              std::string::npos)
+        << closing;
+    EXPECT_NE(closing.find("no space left on the disk"), std::string::npos) << closing;
+
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n1 book installed, 5 books left as they were.\n"),
+              std::string::npos)
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+
+    const CommandResult whole = Run("", {"SecondStage", m_Source, uncut.string()}, {DisksOption()});
+    ASSERT_EQ(whole.m_lExitCode, 0) << whole.m_Output;
+    for (const char* pFolder : {"Books", "Template"}) {
+        SCOPED_TRACE(pFolder);
+        EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder), TreeEntries(uncut / "Data" / pFolder));
     }
 }
 
