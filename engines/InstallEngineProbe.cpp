@@ -190,6 +190,8 @@ int Run(int argc, char** argv) {
                 pReason = "given-up";
             } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
                 pReason = "cancelled";
+            } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
+                pReason = "not-asked";
             }
             std::printf("left out %s %s\n", NarrowText(book.m_Isbn).c_str(), pReason);
         }

@@ -250,6 +250,23 @@ plat::Status KreInstallEngine::CauseOfFailure(const plat::Status& in_Noted,
     return NotEnoughSpace(folder, lNeeded, space->m_AvailableBytes);
 }
 
+plat::Status KreInstallEngine::CauseOfStop(const plat::Status& in_Noted) const {
+    if (!in_Noted.IsOk()) {
+        return in_Noted;
+    }
+    if (!m_BookCause.IsOk() || !m_pLibrary) {
+        return m_BookCause;
+    }
+    // The library's own tables are what a stopped book writes last (its row, its shelf place):
+    // one that another program holds, or that is read-only, is the cause.
+    for (const int lKind : {KrdLibraryKind::kLibraryTable, KrdLibraryKind::kBookcaseTable}) {
+        if (plat::Status cause = LibraryTableStatus(lKind); !cause.IsOk()) {
+            return cause;
+        }
+    }
+    return {};
+}
+
 bool KreInstallEngine::Run() {
     m_LeftOut.clear();
     if (!m_pLibrary || !m_pControlTower || !m_pNavigator || !m_pShelfEngine) {
@@ -305,11 +322,18 @@ bool KreInstallEngine::Run() {
                     bGivenUp = !bDiskPresent;
                 }
                 if (bGivenUp) {
-                    LeaveOut(*pRecord, KreLeftOutBook::Reason::kDiskGivenUp);
+                    // A disk nobody could be asked for was not given up: its books are not
+                    // installed as chosen, and the run says so.
+                    const bool bAsked =
+                        m_pDiskPrompter == nullptr || m_pDiskPrompter->CanAskForDisks();
+                    LeaveOut(*pRecord, bAsked ? KreLeftOutBook::Reason::kDiskGivenUp
+                                              : KreLeftOutBook::Reason::kDiskNotAsked);
+                    bResult = bResult && bAsked;
                     continue;
                 }
             }
             const wstring name = RecordDisplayName(*pRecord);
+            m_BookCause = plat::Status();
             // The first file operation that fails during the book is the cause its message
             // names.
             KruFileFailureScope failure;
@@ -326,7 +350,7 @@ bool KreInstallEngine::Run() {
                     bResult = false;
                     break;
                 case kBookNotShelved:
-                    ReportError(kMessageBookNotShelved, name, m_ShelfFailure);
+                    ReportError(kMessageBookNotShelved, name, m_BookCause);
                     bResult = false;
                     break;
                 case kBookFailed:
@@ -339,7 +363,7 @@ bool KreInstallEngine::Run() {
                     bResult = false;
                     break;
                 default:
-                    ReportError(kMessageRunStopped, name, failure.GetFailure());
+                    ReportError(kMessageRunStopped, name, CauseOfStop(failure.GetFailure()));
                     return false;
             }
         }
@@ -548,10 +572,9 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     return in_bComplete ? kDone : kDoneIncomplete;
 }
 
-plat::Status KreInstallEngine::BookcaseTableStatus() const {
+plat::Status KreInstallEngine::LibraryTableStatus(int in_lKind) const {
     wstring path;
-    if (!m_pLibrary->GetKindPath(path, KrdLibraryKind::kBookcaseTable, KrdPathLocation::kDataOnly,
-                                 true) ||
+    if (!m_pLibrary->GetKindPath(path, in_lKind, KrdPathLocation::kDataOnly, true) ||
         path.empty()) {
         return {};
     }
@@ -579,8 +602,9 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
     // reach (another program holds it) the placement could not be written, and the book would
     // stand on no shelf for good, its record done.
     if (io_Book.GetBookShelf() != nullptr) {
-        if (plat::Status cause = BookcaseTableStatus(); !cause.IsOk()) {
-            m_ShelfFailure = std::move(cause);
+        if (plat::Status cause = LibraryTableStatus(KrdLibraryKind::kBookcaseTable);
+            !cause.IsOk()) {
+            m_BookCause = std::move(cause);
             return kBookNotShelved;
         }
     }

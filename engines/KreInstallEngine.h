@@ -59,10 +59,11 @@
 // that names a shelf while the bookcase table cannot be written (code 4) is not installed: a
 // book reported installed is on the shelf it names.
 //
-// Records that are not carried out do not change the run's result and are not reported one by
-// one: those of a disk the user gave up (the disk is not asked for again in the run), those
-// whose "DISKNUM" lies outside the set's disks ("No_of_disks " 0: none is carried out). The run
-// lists them with the reason (GetLeftOutBooks), for a host that closes with a summary.
+// Records that are not carried out are not reported one by one: those of a disk the user gave
+// up (the disk is not asked for again in the run) and those whose "DISKNUM" lies outside the
+// set's disks do not change the run's result; those of a disk that could not be asked for
+// (KreDiskPrompter::CanAskForDisks) make it false ("No_of_disks " 0: none is carried out). The
+// run lists them with the reason (GetLeftOutBooks), for a host that closes with a summary.
 //
 // A record's ISBN names folders that are copied into and deleted, so one that is not exactly
 // one plain name (IsSingleName) is refused (code 3) before any file is touched.
@@ -95,9 +96,10 @@ class KrnDONav;
 // A record the run did not carry out, and why.
 struct KreLeftOutBook {
     enum class Reason {
-        kDiskGivenUp,  // the user gave up the book's disk
-        kNoDiskOfSet,  // its "DISKNUM" is 0 or above the set's disk count
-        kCancelled,    // the run was cancelled while the book was in hand: it was undone
+        kDiskGivenUp,   // the user gave up the book's disk
+        kNoDiskOfSet,   // its "DISKNUM" is 0 or above the set's disk count
+        kCancelled,     // the run was cancelled while the book was in hand: it was undone
+        kDiskNotAsked,  // its disk could not be asked for (the source is on no disk drive)
     };
     wstring m_Name;  // the record's display name (its ISBN when it has none)
     wstring m_Isbn;
@@ -194,7 +196,7 @@ private:
     // Puts the registered book on its shelf through a navigator connected to the engine's
     // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
     // kBookNotShelved when it names a shelf and the bookcase table cannot be written (the
-    // cause kept in m_ShelfFailure for the book's message), kRunStops when the navigators do not
+    // cause kept in m_BookCause for the book's message), kRunStops when the navigators do not
     // hold it or its attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
     // The removal's navigator steps: the book off every shelf of the bookcase, then out of
@@ -212,9 +214,13 @@ private:
     // An adder for a record of actions 2, 3 and 6: the progress callback wired in, the disk's book
     // folder as source, begun. Null when Begin fails.
     std::unique_ptr<KrdBookAdder> BeginDiskBook(const wstring& in_Isbn);
-    // Why the library's bookcase table cannot be opened for the shelving now; success when it
-    // opens.
-    plat::Status BookcaseTableStatus() const;
+    // Why the library's table of the kind (KrdLibraryKind) cannot be opened now; success when
+    // it opens.
+    plat::Status LibraryTableStatus(int in_lKind) const;
+    // The cause a stopped book's message names: the first file failure noted during the book,
+    // else what a step of the book found (m_BookCause), else a library table that cannot be
+    // opened; success when none is known.
+    plat::Status CauseOfStop(const plat::Status& in_Noted) const;
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
     bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
@@ -232,6 +238,7 @@ private:
     KreDiskPrompter* m_pDiskPrompter = nullptr;
     bool m_bCancel = false;
     std::vector<KreLeftOutBook> m_LeftOut;
-    // Why the last book of code kBookNotShelved could not be shelved.
-    plat::Status m_ShelfFailure;
+    // Why the book in hand failed, when a step of it found out itself (the bookcase table that
+    // could not be written); cleared before each book.
+    plat::Status m_BookCause;
 };

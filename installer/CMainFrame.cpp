@@ -6,6 +6,7 @@
 #include "engines/KreInstallEngine.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
@@ -16,6 +17,8 @@
 #include "installer/KrgShelfLoaderDialog.h"
 #include "installer/KrgShelfLoaderProgressDlg.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/PathMap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StopRequest.h"
 
@@ -214,7 +217,27 @@ KrgShelfLoaderProgressDlg* CMainFrame::GetProgressDlg(KreInstallEngine* in_pEngi
     return m_pProgressDlg.get();
 }
 
+bool CMainFrame::SourceFolderFound() {
+    const wstring source = m_pApplication->GetSourceFolder();
+    // The root of a drive that takes disks may be empty for now: its disk is asked for.
+    const bool bDriveRoot = source.size() <= 3 && source.size() >= 2 && source[1] == u':';
+    if (FolderExists(source, false) ||
+        (bDriveRoot && plat::fs::CanHoldDisks(static_cast<char>(source[0])))) {
+        return true;
+    }
+    plat::ui::ShowMessageBox(
+        {kFrameProgramName,
+         "The disk set's folder " + plat::fs::DisplayPath(NarrowText(source)) +
+             " cannot be read: no such folder. Give the folder of the set's first disk, or the "
+             "root of the drive that holds it.",
+         plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error, true});
+    return false;
+}
+
 ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
+    if (!SourceFolderFound()) {
+        return ShelfLoaderExitStatus::kFailed;
+    }
     try {
         KreInstallEngine engine(m_pSwap);
         KrgShelfLoaderProgressDlg* pProgress = GetProgressDlg(&engine);
@@ -359,8 +382,10 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
     int lInstalled = m_lBooksInstalled;
     TallyClause incomplete;
     TallyClause notInstalled;
-    // Troubles that are no book: a damaged file of the disk, a library that does not open.
+    // Troubles that are no book: a damaged file of the disk, a library that does not open, disks
+    // that could not be asked for.
     std::string others;
+    bool bDisksNotAsked = false;
     for (const Trouble& trouble : m_Troubles) {
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
@@ -408,8 +433,19 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
         } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
             pReason = "the installation was cancelled during it";
             --lInstalled;
+        } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
+            pReason = "its disk could not be asked for";
+            bDisksNotAsked = true;
         }
         notInstalled.Add(book.m_Name, pReason);
+    }
+    if (bDisksNotAsked) {
+        others += "; the disk set's folder " +
+                  plat::fs::DisplayPath(NarrowText(m_pApplication->GetSourceFolder())) +
+                  " is on no drive that takes disks: to install the books of the other disks, "
+                  "give as the source the root of a drive mapped to the first disk (for "
+                  "instance D:\\) and insert the other disks into that drive, or name their "
+                  "folders with --disks";
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.

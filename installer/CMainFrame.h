@@ -138,6 +138,9 @@ private:
     // An interrupt or a request to end the process (plat::ui::IsStopRequested) cancels the run
     // as the progress window's Cancel does.
     void CancelOnStopRequest();
+    // Whether the install stage's source folder is there, or is the root of a drive that takes
+    // disks (its disk is then asked for); otherwise a message names the folder and its cause.
+    bool SourceFolderFound();
     // The choice stage's loop; the status it ends with.
     ShelfLoaderExitStatus RunChoiceStage();
     // Carries out the chosen option; the status, or none to go round again.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -1077,6 +1078,98 @@ TEST_F(ShelfLoaderFlowTest, ADiskFullInTheTemplateStepIsCompletedByTheFirstRerun
     for (const char* pFolder : {"Books", "Template"}) {
         SCOPED_TRACE(pFolder);
         EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder), TreeEntries(uncut / "Data" / pFolder));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every road that ends a book or a run says which file or folder and why, with a status that is
+// not success: the library's table held by another program; the disk set's folder missing; a
+// set given by a host folder, whose later disks no prompt can be answered for (how to give
+// them is said); a product on a read-only file system, in both stages.
+TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
+    struct Case {
+        const char* m_pName;
+        // Prepares the case after the choice, and answers the arguments of the stage to run.
+        std::function<std::vector<std::string>()> m_Prepare;
+        std::vector<std::string> m_Output;  // what the run printed, in this order
+    };
+    std::unique_ptr<krd::testing::ExclusiveFileHolder> pHolder;
+    const Case cases[] = {
+        {"the library table held",
+         [&] {
+             pHolder = std::make_unique<krd::testing::ExclusiveFileHolder>(Product() / "Data" /
+                                                                           "library.dbf");
+             return std::vector<std::string>{"SecondStage", m_Source, Product().string()};
+         },
+         {"The installation stopped at the book",
+          "Cause: in use by another program: cannot open " +
+              (Product() / "Data" / "library.dbf").string()}},
+        {"the disk set's folder missing",
+         [&] {
+             return std::vector<std::string>{"SecondStage", TempPath("no-such-set").string(),
+                                             Product().string()};
+         },
+         {"The disk set's folder " + TempPath("no-such-set").string() +
+          " cannot be read: no such folder."}},
+        {"the set given by a host folder",
+         [&] {
+             // A link to the set: its host path lies under no drive but Z:.
+             const fs::path alias = TempPath("alias");
+             fs::create_directory_symlink(Set(), alias);
+             return std::vector<std::string>{"SecondStage", (alias / "disk1").string(),
+                                             Product().string()};
+         },
+         {"(its disk could not be asked for)", "is on no drive that takes disks",
+          "name their folders with --disks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        const std::vector<std::string> arguments = c.m_Prepare();
+        const CommandResult result = Run("", arguments, {DisksOption()});
+        pHolder.reset();
+        EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+    }
+}
+
+// A product folder on a read-only file system: the choice stage and the install stage each end
+// with status 1 and the cause.
+TEST_F(ShelfLoaderFlowTest, AReadOnlyProductFolderIsNamedWithItsCauseInBothStages) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path small = TempPath("small");
+    fs::create_directories(small);
+    const CommandResult mounted =
+        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", small.string()});
+    if (mounted.m_lExitCode != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    }
+    struct Unmount {
+        std::string m_Path;
+        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
+    } const unmount{small.string()};
+    const fs::path product = small / "product";
+    fs::copy(Product(), product, fs::copy_options::recursive);
+    ASSERT_EQ(RunCommand({"/bin/mount", "-o", "remount,ro", small.string()}).m_lExitCode, 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"FirstStage", m_Source, product.string(), "0", "1"},
+          std::vector<std::string>{"SecondStage", m_Source, product.string()}}) {
+        SCOPED_TRACE(arguments[0]);
+        const CommandResult result = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+        EXPECT_NE(result.m_Output.find(product.string()), std::string::npos) << result.m_Output;
+        EXPECT_NE(result.m_Output.find("Read-only file system"), std::string::npos)
+            << result.m_Output;
     }
 }
 

@@ -151,8 +151,7 @@ bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller,
         return false;
     }
     // Re-linking the system drive or a drive on the host's root would move every path on it.
-    const Result<std::string> root = fs::DriveRoot(cDrive);
-    if (cDrive == 'C' || (root && *root == "/")) {
+    if (!fs::CanHoldDisks(cDrive)) {
         m_Out << "--- disk " << in_lDisk << " cannot be inserted: drive " << cDrive
               << ": is not a disk drive ---\n";
         return false;
