@@ -183,9 +183,17 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
     for (int i = 0; i < 2; ++i) {
         plat::Result<wstring> folder = SystemFolder(in_Arguments[static_cast<std::size_t>(2 + i)]);
         if (!folder) {
+            // A name the system's paths cannot hold: say what to do about it.
+            const std::string advice =
+                folder.GetStatus().Code() == plat::ErrorCode::NoCodePageForm
+                    ? ". The system's paths hold only the letters of code page 1252 (Western "
+                      "European): rename that folder, or map a drive letter to the folder (a "
+                      "link in the drive map of the prefix) and give the folder as that drive, "
+                      "for instance E:\\."
+                    : "";
             ShowPlainError(std::string("The ") + kFolderNames[i] + " \"" +
                            in_Arguments[static_cast<std::size_t>(2 + i)] +
-                           "\" cannot be used: " + folder.Message());
+                           "\" cannot be used: " + folder.Message() + advice);
             m_ExitStatus = ShelfLoaderExitStatus::kRefused;
             return false;
         }

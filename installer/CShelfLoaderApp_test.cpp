@@ -253,6 +253,24 @@ TEST_F(ShelfLoaderAppTest, AFolderThatCannotBeAPathOfTheSystemIsRefusedNamingIt)
     }
 }
 
+// A host folder with a name that the system's paths cannot hold: the message says which name
+// and what to do.
+TEST_F(ShelfLoaderAppTest, AFolderNameWithoutACodePageFormIsNamedWithWhatToDo) {
+    const fs::path product = TempPath("\xE6\x9B\xB8\xE5\xBA\xAB") / "product";
+    fs::create_directories(product);
+    CShelfLoaderApp app(ProgramFolder());
+    EXPECT_EQ(Run(app, {"SecondStage", Disk().string(), product.string()}), Status::kRefused);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& text = Boxes().back().m_Text;
+    EXPECT_NE(text.find("the name \"\xE6\x9B\xB8\xE5\xBA\xAB\" in " + product.string() +
+                        " has no code page 1252 form"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("rename that folder, or map a drive letter to the folder"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(ShelfLoaderAppTest, IsRightDiskComparesTheProductAndTheDiskNumber) {
     struct Case {
         const char* m_pSetupFolder;  // null: the disk has no such file

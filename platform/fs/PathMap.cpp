@@ -456,8 +456,19 @@ Result<std::string> ToWindowsPath(std::string_view in_HostPath) {
     }
     std::string restText;
     if (!Utf8ToCp1252(rest, restText)) {
-        return Status::Failure(ErrorCode::NoCodePageForm,
-                               "a name in " + host + " has no code page 1252 form");
+        // The first name that has no form, so that the user knows which one to change.
+        std::string name = rest;
+        for (std::size_t lAt = 0; lAt <= rest.size();) {
+            const std::size_t lEnd = std::min(rest.find('/', lAt), rest.size());
+            std::string ignored;
+            if (!Utf8ToCp1252(rest.substr(lAt, lEnd - lAt), ignored)) {
+                name = rest.substr(lAt, lEnd - lAt);
+                break;
+            }
+            lAt = lEnd + 1;
+        }
+        return Status::Failure(ErrorCode::NoCodePageForm, "the name \"" + name + "\" in " + host +
+                                                              " has no code page 1252 form");
     }
     for (char& c : restText) {
         if (c == '/') {
