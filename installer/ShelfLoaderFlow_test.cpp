@@ -891,7 +891,8 @@ namespace {
 // the cause, no navigator check reaches the person, and once the hold ends the next run places
 // every book once on its shelf.
 TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem) {
-    MakeSet(false);
+    // The whole sample set: its tenth book names no shelf, and is installed all the same.
+    MakeSet(false, SampleDiskSetOptions().m_lBooks);
     ChooseEveryBookInFull();
     const fs::path bookcase = Product() / "Data" / "bookcase.dbf";
     ASSERT_TRUE(fs::exists(bookcase));
@@ -901,7 +902,7 @@ TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem)
             Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
         EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
         EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
-        EXPECT_NE(held.m_Output.find("\n0 books installed, 0 books left as they were, 6 books not "
+        EXPECT_NE(held.m_Output.find("\n1 book installed, 0 books left as they were, 9 books not "
                                      "installed: "),
                   std::string::npos)
             << held.m_Output;
@@ -911,13 +912,21 @@ TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem)
                   std::string::npos)
             << held.m_Output;
     }
+    EXPECT_NE(ShelfListing().find("library: 1 book on 0 shelves\n"), std::string::npos);
     const CommandResult again =
         Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    EXPECT_NE(again.m_Output.find("\n6 books installed, 0 books left as they were.\n"),
+    EXPECT_NE(again.m_Output.find("\n9 books installed, 1 book left as it was.\n"),
               std::string::npos)
         << again.m_Output;
-    ExpectEveryBookOnce(ShelfListing());
+    const std::string listing = ShelfListing();
+    EXPECT_NE(listing.find("library: 10 books on 3 shelves"), std::string::npos) << listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks(SampleDiskSetOptions())) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << listing;
+        EXPECT_EQ(listing.find(title, lFirst + 1), std::string::npos) << title << listing;
+    }
 }
 
 }  // namespace
