@@ -84,22 +84,29 @@ bool IsDoneByEarlierRun(const KreInstallRecord& in_Record) {
     return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
 }
 
+// Whether a test hook of the environment variable in_pVariable ("<point>" or "<point>:<n>")
+// is met now: in_pPoint is its point and io_lHits, the hook's count of the point's passes,
+// reaches n (default 1).
+bool HookMet(const char* in_pVariable, const char* in_pPoint, int& io_lHits) {
+    const char* const pWanted = std::getenv(in_pVariable);
+    if (pWanted == nullptr || *pWanted == '\0') {
+        return false;
+    }
+    const std::string wanted = pWanted;
+    const std::size_t lColon = wanted.find(':');
+    if (wanted.compare(0, lColon, in_pPoint) != 0) {
+        return false;
+    }
+    const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
+    return ++io_lHits == lNth;
+}
+
 // The tests' kill hook: QUILLORA_INSTALL_KILL_AT="<point>" or "<point>:<n>" makes the process
 // kill itself (SIGKILL, nothing flushed or closed) the n-th time (default the first) a book
 // reaches that point, so that a test can cut a run at any step of a book and run it again.
 void KillPoint(const char* in_pPoint) {
-    static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_KILL_AT");
-    if (s_pWanted == nullptr || *s_pWanted == '\0') {
-        return;
-    }
     static int s_lHits = 0;
-    const std::string wanted = s_pWanted;
-    const std::size_t lColon = wanted.find(':');
-    if (wanted.compare(0, lColon, in_pPoint) != 0) {
-        return;
-    }
-    const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
-    if (++s_lHits == lNth) {
+    if (HookMet("QUILLORA_INSTALL_KILL_AT", in_pPoint, s_lHits)) {
         std::fflush(nullptr);
         std::raise(SIGKILL);
     }
@@ -112,18 +119,8 @@ void KillPoint(const char* in_pPoint) {
 class FullDiskPoint {
 public:
     explicit FullDiskPoint(const char* in_pStep) {
-        static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_FULL_DISK_AT");
-        if (s_pWanted == nullptr || *s_pWanted == '\0') {
-            return;
-        }
         static int s_lHits = 0;
-        const std::string wanted = s_pWanted;
-        const std::size_t lColon = wanted.find(':');
-        if (wanted.compare(0, lColon, in_pStep) != 0) {
-            return;
-        }
-        const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
-        m_bFull = ++s_lHits == lNth;
+        m_bFull = HookMet("QUILLORA_INSTALL_FULL_DISK_AT", in_pStep, s_lHits);
         if (m_bFull) {
             plat::fs::File::FailWritesAfterForTesting(0);
         }

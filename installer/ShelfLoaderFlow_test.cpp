@@ -481,16 +481,10 @@ TEST_F(ShelfLoaderFlowTest, APreselectedOptionLeavesTheMegabytesToKeepFree) {
 TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
     MakeSet(false, 6, 8);
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const CommandResult mounted =
-        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "3m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     // The product folder moves onto the small file system.
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
@@ -508,16 +502,10 @@ TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeededAndARerunC
     MakeSet(false, 6, 8);
     ChooseEveryBookInFull();
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const CommandResult mounted =
-        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "4m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     // The chosen product moves onto the small file system, where no book fits.
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
@@ -639,55 +627,16 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
 TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
     MakeSet(false, 6, 24);
     ChooseEveryBookInFull();
-    const fs::path answers = TempPath("none.txt");
-    WriteFileBytes(answers, "");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const std::string program = (ProgramFolder() / "ShelfLoader").string();
-    const std::vector<std::string> arguments{program,       "--ui=headless", DisksOption(),
-                                             "SecondStage", m_Source,        Product().string()};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
     // The second book's copy half done: the first book is in, the second is being copied.
-    std::string output;
-    int lBooksSeen = 0;
-    bool bKilled = false;
-    char buffer[4096];
-    std::string line;
-    for (ssize_t lRead; !bKilled && (lRead = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        for (ssize_t i = 0; i < lRead && !bKilled; ++i) {
-            if (buffer[i] != '\n') {
-                line += buffer[i];
-                continue;
-            }
-            output += line + "\n";
-            if (line.find("progress   0%") == 0) {
-                ++lBooksSeen;
-            } else if (lBooksSeen == 2 && line.find("progress  5") == 0) {
-                kill(child, SIGKILL);
-                bKilled = true;
-            }
-            line.clear();
-        }
+    {
+        const std::unique_ptr<RunningProgram> run =
+            Start({"SecondStage", m_Source, Product().string()}, {DisksOption()});
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress   0%")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress   0%")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress  5")) << run->Output();
+        run->Signal(SIGKILL);
+        ASSERT_EQ(run->Finish(), -1) << run->Output();
     }
-    close(pipeEnds[0]);
-    int lStatus = 0;
-    waitpid(child, &lStatus, 0);
-    ASSERT_TRUE(bKilled) << output;
-    ASSERT_TRUE(WIFSIGNALED(lStatus));
     // The kill came in the middle of a copy: its staging folder is there.
     bool bStaging = false;
     for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
@@ -1157,16 +1106,10 @@ TEST_F(ShelfLoaderFlowTest, AReadOnlyProductFolderIsNamedWithItsCauseInBothStage
     MakeSet(false);
     ChooseEveryBookInFull();
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const CommandResult mounted =
-        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "16m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
     ASSERT_EQ(RunCommand({"/bin/mount", "-o", "remount,ro", small.string()}).m_lExitCode, 0);

@@ -135,6 +135,17 @@ protected:
         TableTest::TearDown();
     }
 
+    // The choice stage with option 1 preselected: every book in full.
+    void ChooseEveryBookInFull() {
+        CShelfLoaderApp app(ProgramFolder());
+        std::vector<std::string> arguments = Arguments("FirstStage");
+        arguments.insert(arguments.end(), {"0", "1"});
+        ASSERT_TRUE(app.InitInstance(arguments));
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
+        EndThreadTables();
+    }
+
     std::vector<std::string> Arguments(const char* in_pStage) const {
         return {"ShelfLoader", in_pStage, "D:\\", (TempPath("set") / "product").string()};
     }
@@ -147,15 +158,7 @@ protected:
 };
 
 TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
-    {
-        CShelfLoaderApp app(ProgramFolder());
-        std::vector<std::string> arguments = Arguments("FirstStage");
-        arguments.insert(arguments.end(), {"0", "1"});  // every book in full
-        ASSERT_TRUE(app.InitInstance(arguments));
-        CMainFrame frame;
-        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
-        EndThreadTables();
-    }
+    ChooseEveryBookInFull();
     CShelfLoaderApp app(ProgramFolder());
     ASSERT_TRUE(app.InitInstance(Arguments("SecondStage")));
     ActingFrame frame([](wxDialog& io_Window) {
@@ -187,15 +190,7 @@ TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
 // Return pressed while the progress window has the focus (a person answering a disk prompt
 // that had just closed by itself) does not cancel the install; Escape does.
 TEST_F(WxProgressTest, ReturnInTheProgressWindowDoesNotCancelAndEscapeDoes) {
-    {
-        CShelfLoaderApp app(ProgramFolder());
-        std::vector<std::string> arguments = Arguments("FirstStage");
-        arguments.insert(arguments.end(), {"0", "1"});
-        ASSERT_TRUE(app.InitInstance(arguments));
-        CMainFrame frame;
-        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
-        EndThreadTables();
-    }
+    ChooseEveryBookInFull();
     CShelfLoaderApp app(ProgramFolder());
     ASSERT_TRUE(app.InitInstance(Arguments("SecondStage")));
     bool bCancelledByReturn = true;

@@ -204,16 +204,10 @@ TEST_F(FolderTreeTest, CopyFolderTreeMeasuresTheTargetsOwnFileSystem) {
             << scope.GetFailure().Message();
     }
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const quillora::testing::CommandResult mounted = quillora::testing::RunCommand(
-        {"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "1m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { quillora::testing::RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     KruFileFailureScope scope;
     EXPECT_FALSE(CopyFolderTree(WinPath(source), WinPath(small / "copy"), 0, nullptr, 0, nullptr));
     EXPECT_EQ(scope.GetFailure().Code(), plat::ErrorCode::DiskFull);
