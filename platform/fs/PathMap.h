@@ -57,6 +57,11 @@ Result<std::string> FullWindowsPath(std::string_view in_Path);
 Result<std::string> ToHostPath(std::string_view in_Path);
 Result<std::string> ToHostPath(const WindowsPath& in_Path);
 
+// The host path of a Windows-form path (ToHostPath) with the symbolic links of its existing
+// part resolved, so that one folder reached through a drive's link and through its host path
+// gives one text; the part that does not exist yet stays as ToHostPath gives it.
+Result<std::string> ResolvedHostPath(std::string_view in_Path);
+
 // The host path with every name as written, without any lookup: for callers that try the
 // name as written first and look it up only when the host does not find it.
 Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path);

@@ -102,11 +102,12 @@ TEST_F(PathMapTest, HostPathsEnteringTheSystemTakeWindowsForm) {
         EXPECT_EQ(*windows, test.m_Windows) << test.m_Host;
     }
 
-    Result<std::string> cyrillic = ToWindowsPath("/srv/\xD0\x96urnal");
+    Result<std::string> cyrillic = ToWindowsPath("/srv/\xD0\x96urnal/books");
     ASSERT_FALSE(cyrillic);
     EXPECT_EQ(cyrillic.Code(), ErrorCode::NoCodePageForm);
-    EXPECT_NE(cyrillic.Message().find("/srv/\xD0\x96urnal"), std::string::npos)
-        << "the message names the path: " << cyrillic.Message();
+    EXPECT_NE(cyrillic.Message().find("the name \"\xD0\x96urnal\" in /srv/\xD0\x96urnal/books"),
+              std::string::npos)
+        << "the message names the name and the path: " << cyrillic.Message();
 
     EXPECT_EQ(ToWindowsPath("/srv/what?").Code(), ErrorCode::InvalidName);
     EXPECT_EQ(ToWindowsPath("/" + std::string(300, 'x')).Code(), ErrorCode::TooLong);

@@ -11,6 +11,7 @@
 //   (on no shelf)
 //     <book>
 //   library: <n> books on <m> shelves
+// ("1 book", "1 shelf" for one)
 // where n counts the library's books (a navigator of type 16), shelved or not; the books that
 // stand on no shelf are listed under "(on no shelf)", which is left out when there are none.
 // Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
@@ -117,7 +118,8 @@ int List(const wstring& in_Product) {
             }
         }
     }
-    std::printf("library: %d books on %d shelves\n", lBooks, lShelves);
+    std::printf("library: %d %s on %d %s\n", lBooks, lBooks == 1 ? "book" : "books", lShelves,
+                lShelves == 1 ? "shelf" : "shelves");
     return 0;
 }
 
