@@ -1,12 +1,12 @@
 #include "tools/make_sample_library/SampleContent.h"
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
@@ -193,18 +193,23 @@ void WriteSampleQueryTable(const wstring& in_Base) {
     query.Attach(in_Base, 1, nullptr);
     CheckSample(query.DefineSecondaryFields(), "a query table");
     KrdTable& table = *query.GetTable();
-    const std::pair<const char16_t*, const wstring*> queries[] = {
-        {u"Keyword", &KeywordQueryTypeName},
-        {u"Full Text", &TextQueryTypeName},
-        {u"Title", &TitleQueryTypeName},
-        {u"Subject", &SubjectQueryTypeName},
+    // Each criterion with the query type code of its kind: a keyword list (1), a subject
+    // hierarchy (2), and the full-text fields of the article's title (5) and text (6).
+    const struct {
+        const char16_t* m_pName;
+        const wstring* m_pQueryName;
+        std::uint8_t m_Type;
+    } queries[] = {
+        {u"Keyword", &KeywordQueryTypeName, 1},
+        {u"Full Text", &TextQueryTypeName, 6},
+        {u"Title", &TitleQueryTypeName, 5},
+        {u"Subject", &SubjectQueryTypeName, 2},
     };
-    std::uint8_t type = 1;
-    for (const auto& [pName, pQueryName] : queries) {
+    for (const auto& query : queries) {
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
-                        table.AssignString("NAME", pName) == 0 &&
-                        table.AssignString("QRYNAME", *pQueryName) == 0 &&
-                        table.AssignByte("QRYTYPE", type++) == 0 && table.Append() == 0,
+                        table.AssignString("NAME", query.m_pName) == 0 &&
+                        table.AssignString("QRYNAME", *query.m_pQueryName) == 0 &&
+                        table.AssignByte("QRYTYPE", query.m_Type) == 0 && table.Append() == 0,
                     "a query table");
     }
 }
