@@ -220,6 +220,11 @@ private:
         };
         if (in_Book.m_bNamesShelf) {
             attributes.push_back({u"Default Bookshelf", shelf});
+        } else if (in_pForm == nullptr) {
+            // The compiler gives a book without a shelf its default one; the disk's book names
+            // none, in either of the shelf's attributes.
+            attributes.push_back({u"Default Bookshelf", u""});
+            attributes.push_back({u"Def Shelf Internal", u""});
         }
         attributes.push_back({u"Search Language", u"2"});
         attributes.push_back({u"Hyper-Query Status", u"0"});
@@ -240,9 +245,13 @@ private:
     // folder, indexes with.
     void WriteFullTextConfiguration() const {
         std::unique_ptr<KrdLibrary> pLibrary = OpenLibrary(1);
-        CheckSample(KrdLibraryHooks::CreateLocaleFolders(SampleKindPath(
-                        *pLibrary, Kind::kQryConfigTable, KrdPathLocation::kDataOnly)),
+        const wstring configuration =
+            SampleKindPath(*pLibrary, Kind::kQryConfigTable, KrdPathLocation::kDataOnly);
+        CheckSample(KrdLibraryHooks::CreateLocaleFolders(configuration),
                     "the full-text configuration");
+        // The configuration table itself, which the library looks for before it opens its
+        // full-text control: without it the library has no search.
+        WriteSampleNameValueTable(configuration, {});
     }
 
     void WriteDisk(int in_lDisk) {
