@@ -31,9 +31,10 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
-# The demo runs the installer (with its resource library), the disk-set writer and the shelf
-# lister: it builds those and what they link, not the tests and fuzz replays.
-DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list
+# The demo runs the installer (with its resource library), the disk-set writer (which compiles
+# the set's books, with the full-text kit library) and the shelf lister: it builds those and
+# what they link, not the tests and fuzz replays.
+DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list vdk200
 demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	@BUILD_DIR=$(BUILD_DIR) bash tools/demo.sh
