@@ -8,6 +8,7 @@
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
+#include "preferences/KrdPreferences.h"
 
 namespace {
 
@@ -17,6 +18,40 @@ namespace {
 const std::set<std::int32_t> kFaultMessages = {20, 30, KrdBookCompiler::kTableNotMadeMessage,
                                                KrdBookCompiler::kFileMissingMessage,
                                                KrdBookCompiler::kRefusedNameMessage};
+
+// The markup of a template set's pictures, which a book's pages name their pictures with: a GIF
+// or JPEG medium, an object in an article's text (with the link to its own page when it has
+// one) and a picture's own page; and the width an object in a text takes (a landscape picture,
+// a portrait and a square one).
+void WritePictureTemplates(const wstring& in_Set) {
+    constexpr char16_t kPicture[] =
+        u"<IMG SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova** BORDER=0>";
+    const std::pair<const char16_t*, const char16_t*> texts[] = {
+        {u"Media HTML #1", kPicture},
+        {u"Media HTML #2", kPicture},
+        {u"Alignment default", u"RIGHT"},
+        {u"Embedded - 1 media",
+         u"<TABLE ALIGN=\"**yishur**\" WIDTH=**rochav**><TR><TD>**media**</TD></TR><TR><TD>"
+         u"**koteret**</TD></TR></TABLE>"},
+        {u"EmbedAMI - 1 media",
+         u"<TABLE ALIGN=\"**yishur**\" WIDTH=**rochav**><TR><TD>**media**</TD></TR><TR><TD><A "
+         u"HREF=\"ql:**aidee**\">**koteret**</A></TD></TR></TABLE>"},
+        {u"AMI html - 1 media",
+         u"<TABLE><TR><TD>**media**</TD></TR><TR><TD><H2>**ShemHaSeret**</H2>**koteret**</TD>"
+         u"</TR></TABLE>"},
+    };
+    const std::pair<const char16_t*, std::int32_t> widths[] = {
+        {u"Ldscpe Def Wid Emb", 320}, {u"Prtrt  Def Wid Emb", 200}, {u"Square Def Wid Emb", 240}};
+    KrdPreferences set;
+    bool bDone = set.Open(JoinSamplePath(in_Set, PreferencesTableName));
+    for (const auto& [pKey, pText] : texts) {
+        bDone = bDone && set.SetString(pKey, pText);
+    }
+    for (const auto& [pKey, lWidth] : widths) {
+        bDone = bDone && set.SetLong(pKey, lWidth);
+    }
+    CheckSample(bDone, "the picture templates of a template set");
+}
 
 class SampleCompile {
 public:
@@ -49,8 +84,9 @@ public:
                                           JoinSamplePath(m_BookFolder, AttributesTableName)),
               "the set's attributes");
         // The template set the library entry names, with the query types a search offers.
-        WriteSampleTemplateSet(JoinSamplePath(m_BookFolder, compiler.GetTemplateName()),
-                               VersionOf(m_Book));
+        const wstring set = JoinSamplePath(m_BookFolder, compiler.GetTemplateName());
+        WriteSampleTemplateSet(set, VersionOf(m_Book));
+        WritePictureTemplates(set);
         Check(compiler.BuildTreeTable(), "the sorted tree");
         Check(compiler.BuildFullTextIndex(), "the full-text collection");
         Check(compiler.BuildQueryTables(), "the query tables");

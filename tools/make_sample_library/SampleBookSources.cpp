@@ -155,12 +155,25 @@ const char* const kPictureFile = "picture.gif";
 // One line of "Tree.txt": the level, the ID, the placement and category, the first medium
 // (kind, format, file), no second medium, the caption, no hotspot, the paragraph number, the
 // HTML level, the language, the version and the name.
-std::string TreeLine(int in_lLevel, int in_lId, const char* in_pCategory, const char* in_pFormat,
-                     const char* in_pFile, const std::string& in_Caption, int in_lHtmlLevel,
-                     const std::string& in_Name) {
-    return std::to_string(in_lLevel) + "|" + std::to_string(in_lId) + "|mc|" + in_pCategory +
-           "|book|" + in_pFormat + "|" + in_pFile + "|na|na||" + in_Caption + "||0|" +
-           std::to_string(in_lHtmlLevel) + "|english|1|" + in_Name;
+struct TreeEntry {
+    int m_lLevel;
+    int m_lId;
+    const char* m_pPlacement;
+    const char* m_pCategory;
+    const char* m_pFormat;
+    const char* m_pFile;
+    std::string m_Caption;
+    int m_lParagraph;
+    int m_lHtmlLevel;
+    std::string m_Name;
+};
+
+std::string TreeLine(const TreeEntry& in_Entry) {
+    return std::to_string(in_Entry.m_lLevel) + "|" + std::to_string(in_Entry.m_lId) + "|" +
+           in_Entry.m_pPlacement + "|" + in_Entry.m_pCategory + "|book|" + in_Entry.m_pFormat +
+           "|" + in_Entry.m_pFile + "|na|na||" + in_Entry.m_Caption + "||" +
+           std::to_string(in_Entry.m_lParagraph) + "|" + std::to_string(in_Entry.m_lHtmlLevel) +
+           "|english|1|" + in_Entry.m_Name;
 }
 
 // The book's attributes as attribute source lines ("name|Field|value"), a blank line after each.
@@ -181,19 +194,23 @@ void WriteNativeSource(const wstring& in_Folder, const SampleBookSource& in_Book
                          " |1 |" + kLineEnd);
 
     // The first article holds the overview; the others follow it, the picture below the first
-    // of them. Every article's text is in the one master file.
-    std::vector<std::string> lines = {TreeLine(0, 1, "text", "html", "MasterHTML", "", 0, title)};
+    // of them, shown in that article's page after its first paragraph and on a page of its
+    // own. Every article's text is in the one master file. Headings are of HTML level 1 (the
+    // book's title) and 2 (its articles).
+    std::vector<std::string> lines = {
+        TreeLine({0, 1, "mc", "text", "html", "MasterHTML", "", 0, 1, title})};
     std::string master = "<!Article=1>\r\n" + in_Book.m_Overview + kLineEnd;
     int lId = 1;
     for (std::size_t lArticle = 0; lArticle < in_Book.m_Articles.size(); ++lArticle) {
         const SampleArticle& article = in_Book.m_Articles[lArticle];
         ++lId;
-        lines.push_back(TreeLine(1, lId, "text", "html", "MasterHTML", "", 1, article.m_Title));
+        lines.push_back(
+            TreeLine({1, lId, "mc", "text", "html", "MasterHTML", "", 0, 2, article.m_Title}));
         master += "<!Article=" + std::to_string(lId) + ">\r\n" + article.m_Text + kLineEnd;
         if (lArticle == 0) {
             ++lId;
-            lines.push_back(TreeLine(2, lId, "photo", "gif", kPictureFile, in_Book.m_PictureTitle,
-                                     2, in_Book.m_PictureTitle));
+            lines.push_back(TreeLine({2, lId, "ami", "photo", "gif", kPictureFile,
+                                      in_Book.m_PictureTitle, 1, 3, in_Book.m_PictureTitle}));
         }
     }
     std::string tree;

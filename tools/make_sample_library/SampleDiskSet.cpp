@@ -177,7 +177,7 @@ public:
         RemoveSampleFolder(ProductFolder());
         RemoveSampleFolder(JoinSamplePath(m_Root, kSourcesFolder));
         MakeSampleFolder(JoinSamplePath(ProductFolder(), u"Data"));
-        WriteFullTextConfiguration();
+        WriteProductData();
         for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
             WriteDisk(lDisk);
         }
@@ -240,18 +240,23 @@ private:
                                      "\r\n" + in_Lines);
     }
 
-    // The full-text engine's locale folders in the product's data folder, which the library's
-    // search needs and the book compiler, opening its library over the product's program
-    // folder, indexes with.
-    void WriteFullTextConfiguration() const {
+    // What the product's data folder holds besides the library the install makes:
+    // - the full-text engine's locale folders and the configuration table, which the library's
+    //   search needs (the library looks for the table before it opens its full-text control)
+    //   and the book compiler, opening its library over the product's program folder, indexes
+    //   with;
+    // - the library's standard background picture, which each book's pages show when the book
+    //   gives none of its own.
+    void WriteProductData() const {
         std::unique_ptr<KrdLibrary> pLibrary = OpenLibrary(1);
         const wstring configuration =
             SampleKindPath(*pLibrary, Kind::kQryConfigTable, KrdPathLocation::kDataOnly);
         CheckSample(KrdLibraryHooks::CreateLocaleFolders(configuration),
                     "the full-text configuration");
-        // The configuration table itself, which the library looks for before it opens its
-        // full-text control: without it the library has no search.
         WriteSampleNameValueTable(configuration, {});
+        WriteSampleFile(
+            SampleKindPath(*pLibrary, Kind::kBackgroundFile, KrdPathLocation::kDataOnly),
+            SampleBackgroundJpeg());
     }
 
     void WriteDisk(int in_lDisk) {

@@ -233,6 +233,7 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
         }
         tables.push_back({folder / "libentry", "isbn:t,name:m,tempname:t"});
         tables.push_back({folder / "attributes", "name:t,value:m"});
+        tables.push_back({folder / "tree", "motype:n,htmllevel:n"});
         if (!book.m_bNamesShelf) {
             // The template set's two tables, where a book's shelf is looked for next (the sets
             // go round, Basic, Herbal, Atlas: the tenth book's is Basic).
@@ -270,6 +271,13 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
             attributes[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
         }
         EXPECT_EQ(attributes["Update Version #"], "2");
+        // Every article is placed (1 to 6) and its heading has a level HTML has (1 to 6).
+        for (const std::string& line : dumps.at(folder / "tree")) {
+            const int lPlacement = std::stoi(line.substr(0, line.find('|')));
+            const int lHtmlLevel = std::stoi(line.substr(line.find('|') + 1));
+            EXPECT_TRUE(lPlacement >= 1 && lPlacement <= 6) << line;
+            EXPECT_TRUE(lHtmlLevel >= 1 && lHtmlLevel <= 6) << line;
+        }
         EXPECT_EQ(book.m_bNamesShelf, &book != &books[9]);
         if (book.m_bNamesShelf) {
             EXPECT_FALSE(attributes["Default Bookshelf"].empty());
@@ -296,6 +304,9 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
     EXPECT_EQ(static_cast<unsigned char>(dialog[18]), 160);  // width
     EXPECT_EQ(static_cast<unsigned char>(dialog[22]), 120);  // height
     EXPECT_EQ(dialog.size(), 54u + 160 * 120 * 3);
+    // The library's standard background, which a book's pages show when it has none of its
+    // own: a JPEG picture.
+    EXPECT_EQ(ReadFileBytes(data / "bgd.jpg").substr(0, 3), "\xFF\xD8\xFF");
 
     // A fresh library: no book, the bookcase's root, the briefcase's root binder.
     EXPECT_TRUE(dumps.at(data / "library").empty());

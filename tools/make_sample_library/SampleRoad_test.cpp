@@ -1,16 +1,19 @@
 // One book's road through the whole system: the sample disk set compiled by the book compiler,
 // installed by the installer's two stages headless, its installed tables read by an
 // independent reader, its collections listed by xapian-delve, then the installed library opened
-// through the GUI engine and searched through the search tab engine: a word, an accented word,
-// a dotted word and a phrase in full text, and a word in the titles, each finding exactly the
-// articles that hold it, in the books that hold them; a hit added to a binder is there when the
-// library is opened again.
+// through the GUI engine; two of its books read through the book tree, the topic engine and
+// the reading context (each article's page generated and read by the page checker); the
+// library searched through the search tab engine: a word, an accented word, a dotted word and
+// a phrase in full text, and a word in the titles, each finding exactly the articles that hold
+// it, in the books that hold them; a hit added to a binder is there when the library is opened
+// again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreReadingContext.h"
 #include "engines/KreSearchHandlers.h"
 #include "engines/KreSearchTabEngine.h"
 #include "engines/KreTreeCtrlNav.h"
@@ -27,10 +32,14 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "pages/KrdMediaDO.h"
+#include "platform/fs/CodePage.h"
 #include "platform/module/Library.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/TableTestSupport.h"
+#include "tools/make_sample_library/SampleBookSources.h"
 #include "tools/make_sample_library/SampleDiskSet.h"
+#include "tools/testsupport/PageChecker.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -40,6 +49,19 @@ using quillora::testing::CommandResult;
 using quillora::testing::RunCommand;
 using quillora::testing::WinPath;
 using Texts = std::vector<std::string>;
+
+// The texts of a page's headings, in order; a heading of a level HTML does not have ("<H0>",
+// "<H32>") is given as "junk <Hn>".
+Texts RoadHeadings(const std::string& in_Page) {
+    static const std::regex kHeading("<H([0-9]+)[^>]*>(.*?)</H\\1>", std::regex::icase);
+    Texts headings;
+    for (std::sregex_iterator it(in_Page.begin(), in_Page.end(), kHeading), end; it != end; ++it) {
+        const int lLevel = std::stoi((*it)[1].str());
+        headings.push_back(lLevel >= 1 && lLevel <= 6 ? (*it)[2].str()
+                                                      : "junk <H" + (*it)[1].str() + ">");
+    }
+    return headings;
+}
 
 fs::path RoadProgramFolder() {
     return plat::module::ExecutableFolder().Value();
@@ -157,6 +179,65 @@ protected:
         return out;
     }
 
+    // One article as the reader showed it: the topic activated, the reading context's current
+    // media and its book, and the page generated for that media (empty when none was).
+    struct ShownArticle {
+        std::string m_Topic;
+        std::int32_t m_lActivation = KreActivation::kNothing;
+        std::string m_Current;
+        std::string m_CurrentBook;
+        fs::path m_Page;
+    };
+
+    // Reads the book as a reader does: the book tree opens it, the topic engine activates each
+    // item the book's topics list in the reading context, the reader
+    // records the topic it shows, and the current media's page is generated into the GUI
+    // engine's work folder.
+    std::vector<ShownArticle> ReadBook(const std::string& in_Book) {
+        KreBookTree& tree = *m_pEngine->GetBookTree();
+        KrnDONav books(*tree.GetNavigator(), true);
+        KrdDO* pBook = books.GoToFirst();
+        while (pBook != nullptr && RoadName(pBook) != in_Book) {
+            pBook = books.GoToNext();
+        }
+        EXPECT_NE(pBook, nullptr) << in_Book;
+        if (pBook == nullptr || tree.Activate(&books) != KreActivation::kBookOpened) {
+            return {};
+        }
+        KreTopicEngine& topic = *m_pEngine->GetTopicEngine();
+        KreReadingContext& reading = *m_pEngine->GetReadingContext();
+        std::vector<ShownArticle> shown;
+        KrnDONav walk(*topic.GetNavigator(), true);
+        for (KrdDO* pItem = walk.GoToFirst(); pItem != nullptr; pItem = walk.GoToNext()) {
+            ShownArticle article;
+            article.m_Topic = RoadName(pItem);
+            article.m_lActivation = topic.Activate(&walk);
+            reading.RecordInHistoryA();
+            KrdMediaDO* pMedia = reading.GetCurrentMedia();
+            article.m_Current = RoadName(pMedia);
+            if (pMedia != nullptr) {
+                article.m_CurrentBook = RoadName(pMedia->GetBookDO());
+                wstring link;
+                if (pMedia->GeneratePage(m_pEngine->GetWorkFolder(), link, 0, false, nullptr)) {
+                    article.m_Page = HostPage(link);
+                }
+            }
+            shown.push_back(article);
+        }
+        return shown;
+    }
+
+    // The host path of a page's "file:///X:/..." link.
+    static fs::path HostPage(const wstring& in_Link) {
+        constexpr std::string_view kFileScheme = "file:///";
+        std::string link = NarrowText(in_Link);
+        if (link.rfind(kFileScheme, 0) == 0) {
+            link.erase(0, kFileScheme.size());
+        }
+        std::replace(link.begin(), link.end(), '/', '\\');
+        return SampleHostPath(WidenText(link));
+    }
+
     KrGuiEngine* m_pEngine = nullptr;
     std::unique_ptr<KreSearchTabEngine> m_pSearch;
 };
@@ -238,9 +319,58 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
     }
     EXPECT_EQ(lBooks, 10);
 
-    // ---- the search tab engine over the installed library
+    // ---- two books read through the reader's engines, a native one and the Open eBook one:
+    // each topic is shown as the current media, itself an article of its own book, whose page
+    // has the article's title as its one heading (of a level HTML has), the article's own
+    // text, and a background and pictures that are files there; the picture of each book is
+    // shown in its article's page.
     OpenEngine();
     ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        int m_lIndex;
+        const char* m_pTitle;
+    } readBooks[] = {{0, "Tides and Harbours"}, {kSampleOebBook, "Mosses of the Uplands"}};
+    for (const auto& read : readBooks) {
+        SCOPED_TRACE(read.m_pTitle);
+        SampleBookSource source;
+        FillSampleBookTexts(read.m_lIndex, source);
+        // The book's first topic holds its overview (an Open eBook package has none); the
+        // articles follow. Titles and texts in code page 1252, as the pages hold them.
+        std::vector<SampleArticle> articles = {
+            {read.m_pTitle, read.m_lIndex == kSampleOebBook ? "" : source.m_Overview}};
+        articles.insert(articles.end(), source.m_Articles.begin(), source.m_Articles.end());
+        const std::vector<ShownArticle> shown = ReadBook(read.m_pTitle);
+        ASSERT_EQ(shown.size(), articles.size());
+        std::size_t lPictures = 0;
+        for (std::size_t lArticle = 0; lArticle < shown.size(); ++lArticle) {
+            const ShownArticle& article = shown[lArticle];
+            const std::string title = plat::fs::Cp1252ToUtf8(articles[lArticle].m_Title);
+            SCOPED_TRACE(title);
+            EXPECT_EQ(article.m_Topic, title);
+            EXPECT_EQ(article.m_lActivation, KreActivation::kOpenedInReader);
+            EXPECT_EQ(article.m_Current, title);
+            EXPECT_EQ(article.m_CurrentBook, read.m_pTitle);
+            ASSERT_FALSE(article.m_Page.empty());
+            EXPECT_TRUE(
+                quillora::testing::PageIsWellFormed(article.m_Page, title, false, false, true));
+            const std::string page = quillora::testing::ReadFileBytes(article.m_Page);
+            EXPECT_EQ(RoadHeadings(page), Texts{articles[lArticle].m_Title}) << page;
+            const std::string& text = articles[lArticle].m_Text;
+            if (!text.empty()) {
+                // The paragraph's text, without the paragraph's tags (the compile writes them
+                // in capitals).
+                const std::string words = text.substr(3, text.size() - 7);
+                EXPECT_NE(page.find(words), std::string::npos) << page;
+            }
+            for (std::size_t lAt = page.find("<IMG"); lAt != std::string::npos;
+                 lAt = page.find("<IMG", lAt + 1)) {
+                ++lPictures;
+            }
+        }
+        EXPECT_EQ(lPictures, 1u);
+    }
+
+    // ---- the search tab engine over the installed library
     EXPECT_EQ(StartSearch({"Full Text", "Title"}), (Texts{"Full Text=1", "Title=1"}));
     struct Case {
         const char16_t* m_pCriterion;
