@@ -32,9 +32,9 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
 # The demo runs the installer (with its resource library), the disk-set writer (which compiles
-# the set's books, with the full-text kit library) and the shelf lister: it builds those and
-# what they link, not the tests and fuzz replays.
-DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list vdk200
+# the set's books, with the full-text kit library), the shelf lister and the search tool: it
+# builds those and what they link, not the tests and fuzz replays.
+DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list shelf_search vdk200
 demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	@BUILD_DIR=$(BUILD_DIR) bash tools/demo.sh

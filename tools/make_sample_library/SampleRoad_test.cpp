@@ -1,12 +1,12 @@
 // One book's road through the whole system: the sample disk set compiled by the book compiler,
 // installed by the installer's two stages headless, its installed tables read by an
-// independent reader, its collections listed by xapian-delve, then the installed library opened
-// through the GUI engine; two of its books read through the book tree, the topic engine and
-// the reading context (each article's page generated and read by the page checker); the
-// library searched through the search tab engine: a word, an accented word, a dotted word and
-// a phrase in full text, and a word in the titles, each finding exactly the articles that hold
-// it, in the books that hold them; a hit added to a binder is there when the library is opened
-// again.
+// independent reader, its collections listed by xapian-delve, searched by the demo's
+// shelf_search; then the installed library opened through the GUI engine; two of its books
+// read through the book tree, the topic engine and the reading context (each article's page
+// generated and read by the page checker); the library searched through the search tab engine:
+// a word, an accented word, a dotted word and a phrase in full text, and a word in the titles,
+// each finding exactly the articles that hold it, in the books that hold them; a hit added to
+// a binder is there when the library is opened again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -318,6 +318,18 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
             << delve.m_Output;
     }
     EXPECT_EQ(lBooks, 10);
+
+    // ---- the demo's search tool over the installed library (its own process)
+    const CommandResult found = RunCommand(
+        {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
+    EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;
+    EXPECT_EQ(found.m_Output,
+              "caf\u00E9\n"
+              "  Bread at Home\n"
+              "    The Village Caf\u00E9\n"
+              "  Tides and Harbours\n"
+              "    The Harbour Caf\u00E9\n"
+              "found in 2 articles of 2 books\n");
 
     // ---- two books read through the reader's engines, a native one and the Open eBook one:
     // each topic is shown as the current media, itself an article of its own book, whose page
