@@ -1,8 +1,9 @@
 # The commands of the README:
 #   make test   set up the machine, configure, build and run every test
 #   make build  set up the machine and build everything
-#   make demo   build the four programs the demo runs, then install a sample disk set into a
-#               fresh library, headless (tools/demo.sh; everything under $(BUILD_DIR)/demo/)
+#   make demo   build the programs the demo runs, then install a sample disk set into a
+#               fresh library, headless, list its shelves and search it (tools/demo.sh;
+#               everything under $(BUILD_DIR)/demo/)
 # CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
 
 JOBS      ?= $(shell nproc)

@@ -319,7 +319,15 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
     }
     EXPECT_EQ(lBooks, 10);
 
-    // ---- the demo's search tool over the installed library (its own process)
+    // ---- the demo's tools over the installed library (their own processes): the shelves,
+    // the book that names none on no shelf; a search
+    const CommandResult shelves =
+        RunCommand({(RoadProgramFolder() / "shelf_list").string(), Product().string()});
+    EXPECT_EQ(shelves.m_lExitCode, 0) << shelves.m_Output;
+    const std::string kUnshelved = "(on no shelf)\n  Early Lamps\nlibrary: 10 books on 3 shelves\n";
+    EXPECT_TRUE(shelves.m_Output.size() > kUnshelved.size() &&
+                shelves.m_Output.ends_with(kUnshelved))
+        << shelves.m_Output;
     const CommandResult found = RunCommand(
         {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
     EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;

@@ -23,18 +23,24 @@ wstring SystemFolder(const std::string& in_Argument) {
 
 }  // namespace
 
-int ShelfToolProduct(const char* in_pTool, const std::string& in_Argument, wstring& io_Product) {
-    if (!(in_Argument.size() >= 2 && in_Argument[1] == ':')) {
-        plat::Result<bool> exists = plat::fs::HostPathExists(in_Argument);
+int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
+                       char** argv, wstring& io_Product) {
+    if (argc != in_lArguments + 1) {
+        std::fprintf(stderr, "usage: %s %s\n", in_pTool, in_pUsage);
+        return 2;
+    }
+    const std::string argument = argv[1];
+    if (!(argument.size() >= 2 && argument[1] == ':')) {
+        plat::Result<bool> exists = plat::fs::HostPathExists(argument);
         if (!exists || !*exists) {
-            std::fprintf(stderr, "%s: %s: no such folder\n", in_pTool, in_Argument.c_str());
+            std::fprintf(stderr, "%s: %s: no such folder\n", in_pTool, argument.c_str());
             return 1;
         }
     }
-    io_Product = SystemFolder(in_Argument);
+    io_Product = SystemFolder(argument);
     if (io_Product.empty()) {
         std::fprintf(stderr, "%s: %s cannot be a folder of the system\n", in_pTool,
-                     in_Argument.c_str());
+                     argument.c_str());
         return 2;
     }
     return 0;

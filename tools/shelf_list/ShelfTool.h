@@ -8,11 +8,14 @@
 
 class KrdDO;
 
-// The product folder of the tool's argument in the system's Windows form: a host path, or an
-// "X:\..." path of the drive map. A host folder that is not there is said before anything of
-// the prefix folder (its drive map) is made for it. 0 with io_Product set; otherwise the exit
-// status (1 no such folder, 2 no folder of the system), the message printed as "<tool>: ...".
-int ShelfToolProduct(const char* in_pTool, const std::string& in_Argument, wstring& io_Product);
+// Checks the tool's command line: exactly in_lArguments arguments (else the usage line
+// "usage: <tool> <in_pUsage>" and 2), the first the product folder (a host path, or an "X:\..."
+// path of the drive map), given in io_Product in the system's Windows form. A host folder that
+// is not there is said before anything of the prefix folder (its drive map) is made for it.
+// 0 when the tool may run; otherwise the exit status (1 no such folder, 2 no folder of the
+// system), the message printed as "<tool>: ...".
+int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
+                       char** argv, wstring& io_Product);
 
 // The object's display name in UTF-8 (the library's texts are code page 1252).
 std::string ShelfToolName(const KrdDO& in_Object);

@@ -108,12 +108,10 @@ int List(const wstring& in_Product) {
 
 int main(int argc, char** argv) {
     RegisterAllTypes();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: shelf_list <product folder>\n");
-        return 2;
-    }
     wstring product;
-    if (const int lRefused = ShelfToolProduct("shelf_list", argv[1], product); lRefused != 0) {
+    if (const int lRefused =
+            ShelfToolArguments("shelf_list", "<product folder>", 1, argc, argv, product);
+        lRefused != 0) {
         return lRefused;
     }
     try {

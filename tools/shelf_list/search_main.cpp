@@ -5,7 +5,8 @@
 // through the reader's engines: the GUI engine over the product folder (its work folder is the
 // product's "Temp", emptied, and removed at the end), its library opened and its engines made;
 // then the search tab engine starts a search with the library's full-text criterion and runs
-// it for the word (UTF-8; letters outside code page 1252 find nothing). Prints
+// it for the word (UTF-8, of the letters of code page 1252, which the library's texts hold).
+// Prints
 //   <word>
 //     <book>
 //       <article>
@@ -13,7 +14,7 @@
 //   found in <n> articles of <m> books
 // books and their articles in name order. Exit status: 0 searched (whether or not anything was
 // found), 1 the library cannot be opened or has no full-text criterion, or the search fails,
-// 2 wrong arguments.
+// 2 wrong arguments (a word of other letters too).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -81,7 +82,9 @@ bool RunTextSearch(KrGuiEngine& io_Engine, const wstring& in_Word, Found& io_Fou
 int Search(const wstring& in_Product, const std::string& in_Word) {
     std::string word;
     if (!plat::fs::Utf8ToCp1252(in_Word, word)) {
-        word.clear();
+        std::fprintf(stderr, "shelf_search: %s has letters the library's texts cannot hold\n",
+                     in_Word.c_str());
+        return 2;
     }
     wstring engine = in_Product;
     AppendBackslash(engine);
@@ -128,12 +131,10 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
 
 int main(int argc, char** argv) {
     RegisterAllTypes();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: shelf_search <product folder> <word>\n");
-        return 2;
-    }
     wstring product;
-    if (const int lRefused = ShelfToolProduct("shelf_search", argv[1], product); lRefused != 0) {
+    if (const int lRefused =
+            ShelfToolArguments("shelf_search", "<product folder> <word>", 2, argc, argv, product);
+        lRefused != 0) {
         return lRefused;
     }
     const int lCode = Search(product, argv[2]);
