@@ -12,9 +12,9 @@
 //       <article>
 //   ...
 //   found in <n> articles of <m> books
-// books and their articles in name order. Exit status: 0 searched (whether or not anything was
-// found), 1 the library cannot be opened or has no full-text criterion, or the search fails,
-// 2 wrong arguments (a word of other letters too).
+// ("1 article", "1 book" for one), books and their articles in name order. Exit status: 0 searched
+// (whether or not anything was found), 1 the library cannot be opened or has no full-text
+// criterion, or the search fails, 2 wrong arguments (a word of other letters too).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -123,7 +123,8 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
         }
         lArticles += articles.size();
     }
-    std::printf("found in %zu articles of %zu books\n", lArticles, found.size());
+    std::printf("found in %zu %s of %zu %s\n", lArticles, lArticles == 1 ? "article" : "articles",
+                found.size(), found.size() == 1 ? "book" : "books");
     return 0;
 }
 
