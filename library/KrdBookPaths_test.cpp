@@ -94,6 +94,14 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
         EXPECT_EQ(WinPath(own) + u"-line", pBook->GetLineBackgroundFile());
         EXPECT_EQ(WinPath(own) + u"-", pBook->GetBackgroundPrefix());
     }
+    {
+        // A "Background" stored empty (as a compiled book without a picture of its own holds
+        // it) is no picture: the library's picture, not an empty file.
+        StorePictures({{u"Background", ""}, {u"Additional Gif File", ""}});
+        std::unique_ptr<KrdQLBook> pBook = AttachBook();
+        EXPECT_EQ(ReadFileBytes(DataFolder() / "bgd.jpg"), ReadFileBytes(own));
+        EXPECT_FALSE(fs::exists(Backgrounds() / "0-00-000001-X-line"));
+    }
     // Stored images are written as they are; the library's picture is then not read (it is
     // gone here).
     const std::string background("\xff\xd8own background\x00\x01", 19);
