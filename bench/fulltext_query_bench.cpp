@@ -320,7 +320,8 @@ int main(int argc, char** argv) {
                                               plat::fulltext::QueryParserKind::kQueryLanguage, -1,
                                               handler.GetSortOrder(query)});
         Check(static_cast<bool>(search), "search");
-        (*search)->Step();
+        while (*(*search)->Step()) {
+        }
         const plat::fulltext::SearchInfo info = (*search)->Info();
         std::size_t lKeys = info.m_lHits;
         for (std::uint32_t i = 0; i < std::min(info.m_lHitsKept, kFetched); ++i) {
@@ -402,7 +403,8 @@ int main(int argc, char** argv) {
                                                   plat::fulltext::QueryParserKind::kQueryLanguage,
                                                   -1, handler.GetSortOrder(query)});
             Check(static_cast<bool>(search), "search");
-            (*search)->Step();
+            while (*(*search)->Step()) {
+            }
             const plat::fulltext::SearchInfo info = (*search)->Info();
             std::size_t lKeys = info.m_lHits;
             for (std::uint32_t i = 0; i < info.m_lHitsKept; ++i) {

@@ -443,6 +443,81 @@ TEST_F(VeritySearchTest, CountsPagingAndFindingByTitle) {
     EXPECT_EQ(m_pHandler->FindResultByText(u"a", 0, 0, true, score), nullptr);
 }
 
+// A text the search cannot read is refused with its reason, kept for the caller (the
+// control's last failure): the reader's own check of a typed search, and the kit's bound.
+TEST_F(VeritySearchTest, ARefusedQueryCarriesItsReason) {
+    const auto reason = [&](const wstring& in_Value, bool in_bFreeText) {
+        m_Control.NoteFailure({});
+        KrdQuery query;
+        Fill(query, {Text(in_Value)});
+        query.SetFreeText(in_bFreeText);
+        EXPECT_FALSE(m_pHandler->RunQuery(query)) << NarrowText(in_Value);
+        return m_Control.GetLastFailure().Message();
+    };
+    EXPECT_NE(reason(u"harbour and", false).find("ends with an operator"), std::string::npos);
+    EXPECT_NE(reason(u"harbour not dawn", false).find("\"not\" stands only"), std::string::npos);
+    wstring many;
+    for (std::size_t i = 0; i <= plat::fulltext::kMaxQueryTerms; ++i) {
+        many += u"w ";
+    }
+    EXPECT_NE(reason(many, true).find("terms; a search takes at most"), std::string::npos);
+}
+
+// RunQuery gives a long search a few steps and returns while it still runs; each poll of the
+// counts gives it more, until every document is searched and every hit counted.
+TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
+    constexpr std::uint32_t kMany = 1200;  // more than one step's window
+    std::vector<wstring> texts;
+    texts.reserve(kMany * 2);
+    std::vector<IndexFixtureItem> items;
+    for (std::uint32_t i = 0; i < kMany; ++i) {
+        texts.push_back(u"Many " + WidenText(std::to_string(i)));
+        texts.push_back(i % 500 == 0 ? u"<p>A quiet mooring.</p>" : u"<p>Open water.</p>");
+    }
+    for (std::uint32_t i = 0; i < kMany; ++i) {
+        items.push_back({1000 + i, 1, 4, texts[i * 2].c_str(), texts[i * 2 + 1].c_str()});
+    }
+    std::string error;
+    ASSERT_TRUE(AppendIndexFixtureItems(m_Library, items, error)) << error;
+    ASSERT_TRUE(m_pHandler->BeginIndexUpdate(kMany, 3, true));
+    ASSERT_TRUE(m_pHandler->AddAllDocuments());
+    ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+
+    KrdQuery query;
+    Fill(query, {Text(u"mooring")});
+    ASSERT_TRUE(m_pHandler->RunQuery(query));
+    // The search has not ended: the hits found so far are readable, not yet all of them.
+    const auto hitIds = [&] {
+        std::string ids;
+        std::uint8_t score = 0;
+        for (std::unique_ptr<KrdDO> pHit = m_pHandler->FirstResult(score); pHit;
+             pHit = m_pHandler->NextResult(score)) {
+            ids += (ids.empty() ? "" : " ") + std::to_string(IdOf(*pHit));
+        }
+        return ids;
+    };
+    const std::string soFar = hitIds();
+    EXPECT_FALSE(soFar.empty());
+    EXPECT_LT(soFar.size(), std::string("1000 2000 1500").size());
+    int lSearched = 0;
+    int lTotal = 0;
+    int lPolls = 0;
+    std::uint32_t lHits = 0;
+    for (;;) {
+        lHits = m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+        ++lPolls;
+        if (lSearched == lTotal) {
+            break;
+        }
+        ASSERT_LT(lSearched, lTotal);
+        ASSERT_LT(lPolls, 1000);
+    }
+    EXPECT_EQ(lHits, 3u);
+    EXPECT_GE(lTotal, static_cast<int>(kMany));
+    // In title order: "many 0", "many 1000", "many 500".
+    EXPECT_EQ(hitIds(), "1000 2000 1500");
+}
+
 TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
     struct Case {
         const char* m_pWhat;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fulltext/FullText.h"
@@ -797,8 +799,14 @@ public:
             case NodeKind::And:
             case NodeKind::Or: {
                 std::vector<Xapian::Query> parts;
+                std::set<std::string> alternatives;
                 for (const Node& child : in_Node.m_Children) {
-                    parts.push_back(Build(child, in_Zone, in_bNegated));
+                    Xapian::Query part = Build(child, in_Zone, in_bNegated);
+                    if (in_Node.m_Kind == NodeKind::Or && m_bDropAbsent &&
+                        !IsNewAlternative(part, alternatives)) {
+                        continue;
+                    }
+                    parts.push_back(std::move(part));
                 }
                 return Xapian::Query(
                     in_Node.m_Kind == NodeKind::And ? Xapian::Query::OP_AND : Xapian::Query::OP_OR,
@@ -843,16 +851,56 @@ public:
 
     std::vector<HitWord> TakeHitWords() { return std::move(m_HitWords); }
 
-    // Any word or its stem, ranked: the free-text form.
+    // Whether an alternative that cannot change what an unweighted OR matches is left out:
+    // the terms the collection lacks, and a repeated alternative. (The engine's OR of many
+    // empty alternatives nests them one inside the other, so that each document would cost a
+    // walk down all of them.)
+    void SetDropAbsent(bool in_bDrop) { m_bDropAbsent = in_bDrop; }
+
+    // Any word or its stem, ranked: the free-text form. A repeated word is one alternative
+    // weighed as often as it was written, and the words the collection lacks are left out,
+    // so that the query costs what its distinct known words cost.
     Xapian::Query FreeText(std::string_view in_Text) {
+        m_bDropAbsent = true;
+        std::vector<std::string> words;
+        std::unordered_map<std::string, unsigned> counts;
+        for (std::string& word : SplitWords(in_Text)) {
+            if (counts[word]++ == 0) {
+                words.push_back(std::move(word));
+            }
+        }
         std::vector<Xapian::Query> parts;
-        for (const std::string& word : SplitWords(in_Text)) {
-            parts.push_back(WordQuery({word, true}, "", false, false));
+        for (const std::string& word : words) {
+            Xapian::Query part = WordQuery({word, true}, "", false, false);
+            if (part.empty()) {
+                continue;
+            }
+            const unsigned lCount = counts[word];
+            parts.push_back(lCount == 1 ? std::move(part)
+                                        : Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, part,
+                                                        static_cast<double>(lCount)));
         }
         return Xapian::Query(Xapian::Query::OP_OR, parts.begin(), parts.end());
     }
 
 private:
+    // Whether the collection holds the term (always, when the parser knows no collection).
+    bool IsKnownTerm(const std::string& in_Term) const {
+        return m_Env.m_pDatabase == nullptr || m_Env.m_pDatabase->term_exists(in_Term);
+    }
+
+    // Whether an alternative of an OR adds to it: not empty and not one already taken (short
+    // alternatives are compared, a word and its stem; longer ones are always taken).
+    static bool IsNewAlternative(const Xapian::Query& in_Part, std::set<std::string>& io_Taken) {
+        constexpr std::size_t kComparedLength = 256;
+        if (in_Part.empty()) {
+            return false;
+        }
+        std::string description = in_Part.get_description();
+        return description.size() > kComparedLength ||
+               io_Taken.insert(std::move(description)).second;
+    }
+
     std::string StemOf(const std::string& in_Term, const std::string& in_Prefix) const {
         return m_Env.m_Stem(in_Term.substr(in_Prefix.size()));
     }
@@ -865,9 +913,13 @@ private:
         if (term.empty()) {
             return Xapian::Query::MatchNothing;  // longer than the index keeps
         }
+        const bool bDropAbsent = m_bDropAbsent && !in_bPositional;
         if (!in_Word.m_bStem || m_Env.m_Stem.is_none()) {
             if (!in_bNegated) {
                 m_HitWords.push_back({in_Prefix, term, {}, m_lPhrase, m_lPlace, m_lPhraseWords});
+            }
+            if (bDropAbsent && !IsKnownTerm(term)) {
+                return Xapian::Query::MatchNothing;
             }
             return Xapian::Query(term, 1, 0);
         }
@@ -876,8 +928,16 @@ private:
             m_HitWords.push_back({in_Prefix, {}, stem, m_lPhrase, m_lPlace, m_lPhraseWords});
         }
         if (!in_bPositional) {
+            const std::string stemTerm = "Z" + in_Prefix + stem;
+            if (bDropAbsent && !IsKnownTerm(term)) {
+                return IsKnownTerm(stemTerm) ? Xapian::Query(stemTerm)
+                                             : Xapian::Query::MatchNothing;
+            }
+            if (bDropAbsent && !IsKnownTerm(stemTerm)) {
+                return Xapian::Query(term);
+            }
             return Xapian::Query(Xapian::Query::OP_OR, Xapian::Query(term),
-                                 Xapian::Query("Z" + in_Prefix + stem));
+                                 Xapian::Query(stemTerm));
         }
         std::vector<Xapian::Query> forms = {Xapian::Query(term, 1, 0)};
         if (m_Env.m_pDatabase != nullptr && !stem.empty()) {
@@ -1015,7 +1075,14 @@ private:
     std::uint32_t m_lPlace = 0;
     std::uint32_t m_lPhraseWords = 0;
     std::uint32_t m_lPhrases = 0;
+    bool m_bDropAbsent = false;
 };
+
+Status TooManyTerms(std::size_t in_lTerms) {
+    return Status::Failure(ErrorCode::InvalidName, "the query holds " + std::to_string(in_lTerms) +
+                                                       " terms; a search takes at most " +
+                                                       std::to_string(kMaxQueryTerms));
+}
 
 }  // namespace
 
@@ -1032,9 +1099,18 @@ std::string TitleStartKey(std::string_view in_Title) {
 
 Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind,
                                const QueryEnvironment& in_Environment) {
+    if (in_Text.size() > kMaxQueryBytes) {
+        return Status::Failure(ErrorCode::InvalidName, "the query is " +
+                                                           std::to_string(in_Text.size()) +
+                                                           " bytes long; a search takes at most " +
+                                                           std::to_string(kMaxQueryBytes));
+    }
     Builder builder(in_Environment);
     ParsedQuery parsed;
     if (in_Kind == QueryParserKind::kFreeText) {
+        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > kMaxQueryTerms) {
+            return TooManyTerms(lWords);
+        }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
         parsed.m_HitWords = builder.TakeHitWords();
@@ -1044,11 +1120,15 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
     if (!tokens) {
         return tokens.GetStatus();
     }
+    if (tokens->size() > kMaxQueryTerms) {
+        return TooManyTerms(tokens->size() - 1);  // the end is no term
+    }
     Parser parser(std::move(tokens).Value());
     Result<Node> tree = parser.Run();
     if (!tree) {
         return tree.GetStatus();
     }
+    builder.SetDropAbsent(!parser.IsRanked());
     try {
         parsed.m_Query = builder.Build(*tree, "", false);
     } catch (const Xapian::Error& error) {
