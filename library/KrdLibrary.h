@@ -390,6 +390,12 @@ public:
     // The library records whose stored BOOKSTAT is 4 or 5, in ID order; the caller owns them.
     // False without a library table.
     bool CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List);
+    // A book whose tables cannot be read (a cut or emptied tree table): noted once per book, as
+    // "<name>: <cause>", so that the reader can tell the person once and pass the book over.
+    void NoteUnreadableBook(std::uint32_t in_lBookID, const wstring& in_Name,
+                            const wstring& in_Cause);
+    // The notes of the unreadable books, in the order they were found.
+    const std::vector<wstring>& GetUnreadableBooks() const { return m_UnreadableBooks; }
     // The bookcase and the briefcase; null when the open mode did not make them.
     KrdBookCase* GetBookCase() const { return m_pBookCase.get(); }
     KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
@@ -464,6 +470,8 @@ private:
     std::unique_ptr<KrdBriefCase> m_pBriefCase;
     std::unique_ptr<KrdLibraryBooks> m_pBooks;
     plat::Status m_LastRemovalStatus;
+    std::vector<std::uint32_t> m_UnreadableBookIDs;
+    std::vector<wstring> m_UnreadableBooks;
     // The next book ID of OpenNextBookCollection; -1 once every book was taken.
     std::int32_t m_lCollectionCursor = 1;
     bool m_bHyperSearchListLoaded = false;
