@@ -5,6 +5,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "library/KrdBookDO.h"
@@ -100,7 +101,13 @@ bool KreHandlerBase::GetListCount(std::int32_t& io_lCount) {
         return false;
     }
     KrnDONav copy(*m_pListNav, true);
-    return CountChildren(ShowRoot(copy), io_lCount);
+    KrdDO* pRoot = ShowRoot(copy);
+    if (dynamic_cast<KrdRootDO*>(pRoot) != nullptr) {
+        // The navigator gives a root of its own a placeholder child count: its sons are counted.
+        io_lCount = copy.GoToLeftSon() != nullptr ? copy.GetNumberOfBrothers() : 0;
+        return true;
+    }
+    return CountChildren(pRoot, io_lCount);
 }
 
 bool KreHandlerBase::RenameListRoot(const wstring& in_Name) {

@@ -41,8 +41,9 @@ public:
     virtual KrdDO* GetSelectedListDO();
     // The list stands on its first item and selects it; the selection's result.
     virtual bool SelectFirstListItem();
-    // The number of children of the list's root (shown from now on); false, 0, when the root
-    // is no hierarchical object.
+    // The number of children of the list's root (shown from now on): the sons counted when the
+    // root is the navigator's own (whose stored count is a placeholder); false, 0, when the
+    // root is no hierarchical object.
     virtual bool GetListCount(std::int32_t& io_lCount);
     // The list's root (shown from now on) takes the name; false without list or root.
     virtual bool RenameListRoot(const wstring& in_Name);

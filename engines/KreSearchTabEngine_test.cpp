@@ -10,19 +10,24 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <filesystem>
 #include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreHandlerBase.h"
 #include "engines/KreRangeSets.h"
 #include "engines/KreReadingContext.h"
 #include "engines/KreSearchHandlers.h"
+#include "engines/KreShelfEngine.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
@@ -706,6 +711,37 @@ protected:
         EXPECT_TRUE(m_pSearch->AreListsValid());
     }
 };
+
+// The open-books list with three books: its root answers the books it holds, and removing one
+// book's entries leaves the others.
+TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemovedOne) {
+    KreBookHandler* pHandler = m_pEngine->GetBookHandler();
+    ASSERT_NE(pHandler, nullptr);
+    std::int32_t lListed = -1;
+    ASSERT_TRUE(pHandler->GetListCount(lListed));
+    EXPECT_EQ(lListed, 3);
+    std::unique_ptr<KrdDO> pSecond;
+    KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
+    for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
+        auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+        if (pBook != nullptr && pBook->GetIDValue() == 2) {
+            pSecond = pBook->Clone();
+        }
+    }
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_TRUE(
+        m_pEngine->GetShelfEngine()->RemoveFromEngineList(static_cast<KrdBookDO&>(*pSecond)));
+    ASSERT_TRUE(pHandler->GetListCount(lListed));
+    EXPECT_EQ(lListed, 2);
+    KrnDONav open(*pHandler->GetListNav(), true);
+    std::set<std::uint32_t> left;
+    for (KrdDO* pDO = open.GoToFirst(); pDO != nullptr; pDO = open.GoToNext()) {
+        if (const KrdDOID* pID = pDO->GetBookID(); pID != nullptr) {
+            left.insert(pID->GetValue());
+        }
+    }
+    EXPECT_EQ(left, (std::set<std::uint32_t>{1, 3}));
+}
 
 // A search of three criteria over three books, each handler's query run over every book's
 // collection; then one criterion changed (its handler replaced, the others kept with their
