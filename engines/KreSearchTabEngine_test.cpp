@@ -712,6 +712,20 @@ protected:
     }
 };
 
+// With three books whose criteria tables hold the same criteria, the search tab lists each
+// criterion once.
+TEST_F(ThreeBookSearchTest, EachCriterionIsListedOnceWhateverTheBooks) {
+    Texts names;
+    for (KrdQryTypeDO* pCriterion = m_pSearch->FirstCriterion(); pCriterion != nullptr;
+         pCriterion = m_pSearch->NextCriterion()) {
+        names.push_back(Name(pCriterion));
+    }
+    Texts once = names;
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    EXPECT_EQ(names, once);
+    EXPECT_FALSE(names.empty());
+}
+
 // The open-books list with three books: its root answers the books it holds, and removing one
 // book's entries leaves the others.
 TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemovedOne) {
