@@ -15,6 +15,7 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
+#include "pages/KrdQLMediaDO.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexBookItems.h"
 #include "search/IndexFixtureItems.h"
@@ -56,6 +57,10 @@ const std::vector<IndexFixtureItem>& QueryItems() {
          u"cr&egrave;me.</p>"},
         {46, 1, 4, u"Dotted words", u"<p>A cafe for node.js users, e.g. a well-known crowd.</p>"},
         {47, 1, 4, u"Node guide", u"<p>Install Node.js first; e.g. node and js alone.</p>"},
+        // As the native tree build writes an article's head: the marker's name as the source
+        // wrote it, its values normalised, the head closed by "<!>".
+        {48, 1, 4, u"Marsh notes",
+         u"<!Keyword=bitterns;reed beds>\r\n<!>\r\n<P>Bitterns boom.</p>"},
     };
     return s_Items;
 }
@@ -441,6 +446,22 @@ TEST_F(VeritySearchTest, CountsPagingAndFindingByTitle) {
     EXPECT_EQ(m_pHandler->GetSearchCounts(nullptr, nullptr), 0u);
     EXPECT_EQ(m_pHandler->FirstResult(score), nullptr);
     EXPECT_EQ(m_pHandler->FindResultByText(u"a", 0, 0, true, score), nullptr);
+}
+
+// A keyword marker is one reading for the index and for the item's own keyword list, whatever
+// the letter case of its name: the keyword search finds the item, and the item lists the
+// keywords the search tab shows for it.
+TEST_F(VeritySearchTest, AKeywordMarkerIsReadAlikeByTheIndexAndTheItem) {
+    EXPECT_EQ(Run({Field(u"KEYWORD", 1, u"Reed beds")}), "48");
+    KrdQLMediaDO item(Book(), KrdLocalMOID(48));
+    std::vector<wstring> keywords;
+    EXPECT_EQ(item.GetIndexFieldText(u"KEYWORD", keywords), 1);
+    EXPECT_EQ(keywords, (std::vector<wstring>{u"bitterns", u"reed beds"}));
+    // Items written with the lower-case marker read as before.
+    KrdQLMediaDO wolves(Book(), KrdLocalMOID(41));
+    keywords.clear();
+    EXPECT_EQ(wolves.GetIndexFieldText(u"KEYWORD", keywords), 1);
+    EXPECT_EQ(keywords, std::vector<wstring>{u"Predators"});
 }
 
 // A text the search cannot read is refused with its reason, kept for the caller (the
