@@ -146,7 +146,15 @@ public:
     // refresh. A component that exists is kept even when a later step fails: the library is
     // then only good for deletion. The engine layer calls it alone with mode 12 on a library
     // opened without components; a component that is held already is not made again.
+    // The library, bookcase and briefcase tables are checked before the books load: a table
+    // that is there but damaged (cut, its header broken) ends the open with false and its
+    // cause (GetLastOpenStatus), so that a damaged table never opens as an empty one and is
+    // never written over; a table that is not there, or held by another program, is no
+    // failure here.
     bool OpenComponents(std::int32_t in_lMode);
+    // Why the last Open or OpenComponents answered false, where a table was at fault; success
+    // otherwise.
+    const plat::Status& GetLastOpenStatus() const { return m_LastOpenStatus; }
     // Makes a new, empty library table at D\library (the data folder made when missing),
     // replacing a table of that path, and the full-text engine's locale folder of every
     // search language under D\QryConfig\Verity. False when either cannot be made.
@@ -410,6 +418,9 @@ public:
     }
 
 private:
+    // False, with the cause in m_LastOpenStatus, when the table of that kind is there but
+    // damaged (the table layer finds it corrupt); true otherwise.
+    bool CheckTableReadable(int in_lKind);
     KrdDS* MakeBookListDS();
     KrdDS* MakePurchaseRecordsDS();
     KrdDS* MakeNetworkUsersDS();
@@ -470,6 +481,7 @@ private:
     std::unique_ptr<KrdBriefCase> m_pBriefCase;
     std::unique_ptr<KrdLibraryBooks> m_pBooks;
     plat::Status m_LastRemovalStatus;
+    plat::Status m_LastOpenStatus;
     std::vector<std::uint32_t> m_UnreadableBookIDs;
     std::vector<wstring> m_UnreadableBooks;
     // The next book ID of OpenNextBookCollection; -1 once every book was taken.
