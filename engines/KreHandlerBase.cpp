@@ -8,7 +8,9 @@
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreTreeCtrlNav.h"
+#include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
 #include "pages/KrdMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
@@ -275,7 +277,35 @@ bool KreBookHandler::BuildBookNavs(KrdDO* in_pBook) {
     return true;
 }
 
+bool KreBookHandler::IsReadableBook(KrdDO& io_Book) {
+    auto* pRecord = dynamic_cast<KrdBookDO*>(&io_Book);
+    if (pRecord == nullptr) {
+        return true;  // not a book's record: the navigators make of it what they can
+    }
+    KrdBook* pBook = pRecord->GetBook();
+    if (pBook != nullptr && pBook->OpenMediaTable() != nullptr) {
+        return true;
+    }
+    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
+    if (pLibrary == nullptr && GetGuiEngine() != nullptr) {
+        pLibrary = GetGuiEngine()->GetLibrary();
+    }
+    if (pLibrary != nullptr) {
+        wstring name;
+        pRecord->GetDisplayName(name, 0);
+        pLibrary->NoteUnreadableBook(pRecord->GetIDValue(), name,
+                                     u"its tree table cannot be found or read");
+    }
+    return false;
+}
+
 bool KreBookHandler::SetBook(KrdDO* in_pBook) {
+    if (in_pBook != nullptr && !IsReadableBook(*in_pBook)) {
+        // An unreadable book (its folder gone, its tree damaged) shows nothing, rather than a
+        // root of the library's own with other books' items under it.
+        SetBook(nullptr);
+        return false;
+    }
     if (in_pBook == nullptr) {
         KrnControlTower* pTower = Tower();
         m_pDisplayNav = nullptr;

@@ -726,6 +726,51 @@ TEST_F(ThreeBookSearchTest, EachCriterionIsListedOnceWhateverTheBooks) {
     EXPECT_FALSE(names.empty());
 }
 
+// A book whose folder is gone: opening it shows nothing of another book, and no navigator
+// check line is written.
+TEST_F(ThreeBookSearchTest, ABookWhoseFolderIsGoneShowsNothingOfAnother) {
+    m_pSearch.reset();
+    DestroyGuiEngine();
+    std::filesystem::remove_all(DataFolder() / "Books" / kAtlasIsbn);
+    m_Library.ClearPathCache();
+    testing::internal::CaptureStderr();
+    m_pEngine = CreateGuiEngine(quillora::testing::WinPath(ProgramFolder() / "Engine.dll"));
+    ASSERT_NE(nullptr, m_pEngine);
+    m_pEngine->SetRootFallback(true);
+    ASSERT_TRUE(m_pEngine->OpenLibrary(0));
+    m_pEngine->CreateEngines(false);
+    KreBookHandler* pHandler = m_pEngine->GetBookHandler();
+    std::unique_ptr<KrdDO> pGone;
+    KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
+    for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
+        auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+        if (pBook != nullptr && pBook->GetIDValue() == 2) {
+            pGone = pBook->Clone();
+        }
+    }
+    std::set<std::uint32_t> shown;
+    ASSERT_NE(pGone, nullptr);
+    {
+        EXPECT_FALSE(pHandler->SetBook(pGone.get()));
+        if (KrnDONav* pDisplay = pHandler->GetDisplayNav()) {
+            KrnDONav walk(*pDisplay, true);
+            for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+                const KrdDOID* pID = pDO->GetBookID();
+                shown.insert(pID != nullptr ? pID->GetValue() : 0);
+            }
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("navigator check failed"), std::string::npos) << err;
+    EXPECT_TRUE(shown.empty() || shown == std::set<std::uint32_t>{2})
+        << "shown books: " << shown.size();
+    // The book is noted once, by its name, for the reader to tell.
+    const std::vector<wstring>& notes = m_pEngine->GetLibrary()->GetUnreadableBooks();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(u"Wild Atlas"), wstring::npos) << NarrowText(notes[0]);
+    m_pSearch = std::make_unique<KreSearchTabEngine>();
+}
+
 // The open-books list with three books: its root answers the books it holds, and removing one
 // book's entries leaves the others.
 TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemovedOne) {
