@@ -20,17 +20,15 @@
 #include <vector>
 
 #include "bench/BenchRows.h"
+#include "bench/FullTextBenchBook.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruText.h"
 #include "installer/KrdRegisterAllTypes.h"
-#include "platform/fs/PathMap.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
-#include "storage/KrdTableCodebase.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 
@@ -76,17 +74,6 @@ std::vector<quillora::testing::IndexFixtureItem> Articles(int in_lArticles,
     return items;
 }
 
-// The media fixture book set up as its tests set it up, outside a test.
-class Fixture : public quillora::testing::MediaFixtureBookTest {
-public:
-    void Start() { SetUp(); }
-    void Stop() { TearDown(); }
-    void TestBody() override {}
-    KrdBook* GetBook() const { return Book(); }
-    KrdLibrary& GetLibrary() { return m_Library; }
-    std::filesystem::path Temp(const char* in_pName) { return TempPath(in_pName); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,20 +82,15 @@ int main(int argc, char** argv) {
     const int lRounds = argc > 2 ? std::atoi(argv[2]) : 3;
     Check(lArticles > 0 && lRounds > 0, "arguments");
 
-    Fixture fixture;
+    bench::FullTextBenchBook fixture;
     fixture.Start();
     std::vector<wstring> texts;
     std::string error;
     Check(quillora::testing::AppendIndexFixtureItems(fixture.GetLibrary(),
                                                      Articles(lArticles, texts), error),
           "writing the articles");
-    KrdQryControlVerity::ResetForTest();
-    std::filesystem::create_directories(fixture.Temp("QryConfig") / "Verity" / "english");
     KrdQryControlVerity control;
-    Check(
-        control.Open(WidenText(plat::fs::ToWindowsPath(fixture.Temp("QryConfig").string()).Value()),
-                     u"", nullptr),
-        "control");
+    Check(fixture.OpenControl(control), "control");
     KrdQryHandlerVerity handler(fixture.GetBook(), &control);
     Check(handler.BeginIndexUpdate(static_cast<std::uint32_t>(lArticles), 1, true) &&
               handler.AddAllDocuments() && handler.EndIndexUpdate(true),
@@ -117,21 +99,9 @@ int main(int argc, char** argv) {
     Check(pSource != nullptr, "hit source");
     handler.SetDataSource(pSource.get());
 
-    KrdTableCodebase types;
-    types.AddField("NAME", 'C', 20, 0);
-    types.AddField("QRYNAME", 'C', 35, 0);
-    types.AddField("QRYTYPE", 'C', 1, 0);
-    Check(types.Open(WidenText(plat::fs::ToWindowsPath(fixture.Temp("types").string()).Value()), 1,
-                     0, 0, 0) == 0,
-          "type table");
-    types.AppendStart();
-    types.Blank();
-    types.AssignString("NAME", u"f");
-    types.AssignString("QRYNAME", u"TEXT");
-    types.AssignByte("QRYTYPE", 6);
-    types.Append();
-    KrdQryTypeDO text;
-    text.ReadRecord(types);
+    bench::FieldTypeTable types;
+    Check(types.Open(fixture.TempWindowsPath("types")), "type table");
+    const KrdQryTypeDO text = types.Add(u"TEXT", 6);
 
     // One query run to its end: the hits it counted.
     const auto run = [&](const std::string& in_Words, bool in_bFreeText) {

@@ -689,6 +689,18 @@ protected:
         ASSERT_EQ(pTree->Flush(), 0);
     }
 
+    // A copy of the library list's record of the book of that id; null when it is not listed.
+    std::unique_ptr<KrdDO> LibraryBook(std::uint32_t in_lID) {
+        KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
+        for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
+            auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+            if (pBook != nullptr && pBook->GetIDValue() == in_lID) {
+                return pBook->Clone();
+            }
+        }
+        return nullptr;
+    }
+
     void IndexAllBooks() {
         for (std::uint32_t lBook : {1u, 2u, 3u}) {
             IndexBook(lBook);
@@ -740,14 +752,7 @@ TEST_F(ThreeBookSearchTest, ABookWhoseFolderIsGoneShowsNothingOfAnother) {
     ASSERT_TRUE(m_pEngine->OpenLibrary(0));
     m_pEngine->CreateEngines(false);
     KreBookHandler* pHandler = m_pEngine->GetBookHandler();
-    std::unique_ptr<KrdDO> pGone;
-    KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
-    for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
-        auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
-        if (pBook != nullptr && pBook->GetIDValue() == 2) {
-            pGone = pBook->Clone();
-        }
-    }
+    std::unique_ptr<KrdDO> pGone = LibraryBook(2);
     std::set<std::uint32_t> shown;
     ASSERT_NE(pGone, nullptr);
     {
@@ -779,14 +784,7 @@ TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemoved
     std::int32_t lListed = -1;
     ASSERT_TRUE(pHandler->GetListCount(lListed));
     EXPECT_EQ(lListed, 3);
-    std::unique_ptr<KrdDO> pSecond;
-    KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
-    for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
-        auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
-        if (pBook != nullptr && pBook->GetIDValue() == 2) {
-            pSecond = pBook->Clone();
-        }
-    }
+    std::unique_ptr<KrdDO> pSecond = LibraryBook(2);
     ASSERT_NE(pSecond, nullptr);
     ASSERT_TRUE(
         m_pEngine->GetShelfEngine()->RemoveFromEngineList(static_cast<KrdBookDO&>(*pSecond)));

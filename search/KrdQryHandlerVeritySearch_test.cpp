@@ -179,6 +179,10 @@ protected:
         if (!m_pHandler->RunQuery(io_Query)) {
             return "<failed>";
         }
+        return HitIds();
+    }
+    // The ids of the hits counted so far, in order, joined by blanks.
+    std::string HitIds() {
         std::string ids;
         std::uint8_t score = 0;
         for (std::unique_ptr<KrdDO> pHit = m_pHandler->FirstResult(score); pHit;
@@ -508,16 +512,7 @@ TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
     Fill(query, {Text(u"mooring")});
     ASSERT_TRUE(m_pHandler->RunQuery(query));
     // The search has not ended: the hits found so far are readable, not yet all of them.
-    const auto hitIds = [&] {
-        std::string ids;
-        std::uint8_t score = 0;
-        for (std::unique_ptr<KrdDO> pHit = m_pHandler->FirstResult(score); pHit;
-             pHit = m_pHandler->NextResult(score)) {
-            ids += (ids.empty() ? "" : " ") + std::to_string(IdOf(*pHit));
-        }
-        return ids;
-    };
-    const std::string soFar = hitIds();
+    const std::string soFar = HitIds();
     EXPECT_FALSE(soFar.empty());
     EXPECT_LT(soFar.size(), std::string("1000 2000 1500").size());
     int lSearched = 0;
@@ -536,7 +531,7 @@ TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
     EXPECT_EQ(lHits, 3u);
     EXPECT_GE(lTotal, static_cast<int>(kMany));
     // In title order: "many 0", "many 1000", "many 500".
-    EXPECT_EQ(hitIds(), "1000 2000 1500");
+    EXPECT_EQ(HitIds(), "1000 2000 1500");
 }
 
 TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {

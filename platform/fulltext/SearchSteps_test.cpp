@@ -24,13 +24,8 @@ constexpr int kSteppedDocuments = 2600;
 class SearchStepsTest : public FileTest {
 protected:
     void SetUp() override {
-        Result<Kit*> kit = LoadKit();
-        ASSERT_TRUE(kit) << kit.Message();
-        fs::create_directories(TempPath("Verity") / "english");
-        Result<std::unique_ptr<Session>> session =
-            (*kit)->OpenSession({2, TempPath("Verity") / "english", &m_Gateway, nullptr});
-        ASSERT_TRUE(session) << session.Message();
-        m_pSession = std::move(session).Value();
+        m_pSession = quillora::testing::OpenEnglishSession(TempPath(""), m_Gateway);
+        ASSERT_NE(m_pSession, nullptr);
         std::vector<std::string> keys;
         for (int i = 0; i < kSteppedDocuments; ++i) {
             char key[16];
