@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fulltext/FullText.h"
@@ -785,6 +787,83 @@ private:
     std::string m_Start;
 };
 
+// The documents that hold any of the terms: the union of their posting lists, merged through a
+// heap, so that each posting costs a heap step. (The engine's OR of thousands of terms costs
+// more than that: each time one of its terms runs out it works over the whole tree again.)
+// Unweighted: it stands for an OR whose weights do not count.
+class TermUnionSource : public Xapian::PostingSource {
+public:
+    explicit TermUnionSource(std::vector<std::string> in_Terms) : m_Terms(std::move(in_Terms)) {}
+
+    void init(const Xapian::Database& in_Database) override {
+        m_Cursors.clear();
+        m_lTermFrequencies = 0;
+        m_lLargest = 0;
+        for (const std::string& term : m_Terms) {
+            Cursor cursor{in_Database.postlist_begin(term), in_Database.postlist_end(term)};
+            if (cursor.m_At != cursor.m_End) {
+                const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
+                m_lTermFrequencies += lFrequency;
+                m_lLargest = std::max(m_lLargest, lFrequency);
+                m_Cursors.push_back(std::move(cursor));
+            }
+        }
+        std::make_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+        m_lDocuments = in_Database.get_doccount();
+        m_lCurrent = 0;
+    }
+    Xapian::doccount get_termfreq_min() const override { return m_lLargest; }
+    Xapian::doccount get_termfreq_est() const override {
+        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
+    }
+    Xapian::doccount get_termfreq_max() const override {
+        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
+    }
+    void next(double) override { AdvanceTo(m_lCurrent + 1); }
+    void skip_to(Xapian::docid in_lDocument, double) override {
+        if (in_lDocument > m_lCurrent) {
+            AdvanceTo(in_lDocument);
+        }
+    }
+    bool at_end() const override { return m_Cursors.empty(); }
+    Xapian::docid get_docid() const override { return m_lCurrent; }
+    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms); }
+
+private:
+    struct Cursor {
+        Xapian::PostingIterator m_At;
+        Xapian::PostingIterator m_End;
+    };
+    // Heap order: the cursor on the smallest document number on top.
+    static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
+
+    // Moves every cursor below the document number to it (or past its end), then stands on
+    // the smallest document any cursor holds.
+    void AdvanceTo(Xapian::docid in_lDocument) {
+        while (!m_Cursors.empty() && *m_Cursors.front().m_At < in_lDocument) {
+            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            Cursor& cursor = m_Cursors.back();
+            cursor.m_At.skip_to(in_lDocument);
+            if (cursor.m_At == cursor.m_End) {
+                m_Cursors.pop_back();
+            } else {
+                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            }
+        }
+        m_lCurrent = m_Cursors.empty() ? in_lDocument : *m_Cursors.front().m_At;
+    }
+
+    std::vector<std::string> m_Terms;
+    std::vector<Cursor> m_Cursors;
+    Xapian::doccount m_lTermFrequencies = 0;
+    Xapian::doccount m_lLargest = 0;
+    Xapian::doccount m_lDocuments = 0;
+    Xapian::docid m_lCurrent = 0;
+};
+
+// From this many terms on an unweighted OR takes the union source.
+constexpr std::size_t kTermUnionFrom = 64;
+
 class Builder {
 public:
     explicit Builder(const QueryEnvironment& in_Environment) : m_Env(in_Environment) {}
@@ -807,6 +886,9 @@ public:
                         continue;
                     }
                     parts.push_back(std::move(part));
+                }
+                if (in_Node.m_Kind == NodeKind::Or && m_bDropAbsent) {
+                    GatherTermUnion(parts);
                 }
                 return Xapian::Query(
                     in_Node.m_Kind == NodeKind::And ? Xapian::Query::OP_AND : Xapian::Query::OP_OR,
@@ -884,6 +966,38 @@ public:
     }
 
 private:
+    // Replaces the alternatives of an unweighted OR that are terms, or ORs of terms (a word and
+    // its stem), by one union of their terms when there are many of them.
+    static void GatherTermUnion(std::vector<Xapian::Query>& io_Parts) {
+        std::vector<std::string> terms;
+        std::vector<Xapian::Query> others;
+        const auto isTerm = [](const Xapian::Query& in_Query) {
+            return in_Query.get_type() == Xapian::Query::LEAF_TERM;
+        };
+        for (const Xapian::Query& part : io_Parts) {
+            bool bTerms = isTerm(part);
+            if (!bTerms && part.get_type() == Xapian::Query::OP_OR) {
+                bTerms = true;
+                for (std::size_t i = 0; i < part.get_num_subqueries() && bTerms; ++i) {
+                    bTerms = isTerm(part.get_subquery(i));
+                }
+            }
+            if (!bTerms) {
+                others.push_back(part);  // a handle: the query is shared, not copied
+                continue;
+            }
+            for (auto it = part.get_terms_begin(); it != part.get_terms_end(); ++it) {
+                terms.push_back(*it);
+            }
+        }
+        if (terms.size() < kTermUnionFrom) {
+            return;
+        }
+        auto pUnion = std::make_unique<TermUnionSource>(std::move(terms));
+        others.emplace_back(pUnion.release()->release());
+        io_Parts = std::move(others);
+    }
+
     // Whether the collection holds the term (always, when the parser knows no collection).
     bool IsKnownTerm(const std::string& in_Term) const {
         return m_Env.m_pDatabase == nullptr || m_Env.m_pDatabase->term_exists(in_Term);

@@ -18,7 +18,7 @@ using plat::Result;
 using quillora::testing::FileTest;
 using quillora::testing::MapGateway;
 
-// Several windows of documents; every 500th holds "harbour".
+// More documents than the first steps' windows; every 500th holds "harbour".
 constexpr int kSteppedDocuments = 2600;
 
 class SearchStepsTest : public FileTest {
@@ -101,7 +101,7 @@ TEST_F(SearchStepsTest, ASearchRunsAWindowAStepWithItsHitsReadableBetween) {
             ++lSteps;
         }
         ASSERT_TRUE(more) << more.Message();
-        EXPECT_GE(lSteps, 3);
+        EXPECT_GE(lSteps, 2);
         const SearchInfo last = (*search)->Info();
         EXPECT_EQ(last.m_lSearched, static_cast<std::uint32_t>(kSteppedDocuments));
         EXPECT_EQ(last.m_lProgress, 1000u);
@@ -135,7 +135,7 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
               std::string::npos);
 
     struct Case {
-        const char* m_pQuery;
+        std::string m_Query;
         QueryParserKind m_Kind;
     };
     const Case cases[] = {
@@ -143,14 +143,34 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
         {"nowhere harbour harbour nowhere or", QueryParserKind::kFreeText},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_pQuery);
+        SCOPED_TRACE(c.m_Query.substr(0, 60));
         Result<std::unique_ptr<Search>> search =
-            m_pCollection->NewSearch({c.m_pQuery, c.m_Kind, -1, "TITLE asc"});
+            m_pCollection->NewSearch({c.m_Query, c.m_Kind, -1, "TITLE asc"});
         ASSERT_TRUE(search) << search.Message();
         for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
         }
         EXPECT_EQ(TitlesSoFar(**search), "t0 t1000 t1500 t2000 t2500 t500");
     }
+
+    // An unranked OR of many words finds what the same OR finds ranked (where the engine's
+    // own OR weighs them): every title named, once.
+    std::string titles;
+    for (int i = 1; i <= 120; ++i) {
+        titles += (i == 1 ? "" : " <OR> ") + std::string(i % 3 == 0 ? "<STEM>" : "<WORD>") + "t" +
+                  std::to_string(i * 7);
+    }
+    std::vector<std::string> found;
+    for (const std::string& query :
+         {"(" + titles + ") <IN> ST <OR> absent", "<MANY>(" + titles + ") <IN> ST <OR> absent"}) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({query, QueryParserKind::kQueryLanguage, -1, "TITLE asc"});
+        ASSERT_TRUE(search) << search.Message();
+        for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
+        }
+        EXPECT_EQ((*search)->Info().m_lHits, 120u);
+        found.push_back(TitlesSoFar(**search));
+    }
+    EXPECT_EQ(found[0], found[1]);
 }
 
 }  // namespace

@@ -17,15 +17,18 @@ namespace plat::fulltext {
 
 namespace {
 
-// A search is matched window by window: each step matches the query over the next
-// kStepDocuments document numbers only, so that a step's work is bounded and the hits found so
-// far can be read between steps. Every match of a window goes, with its weight and sort key, to
-// a collector, and the hits are ordered here as the engine's sort would order them: a window's
-// weights are the whole collection's (the window only filters), so the windows' hits together
-// are the whole search's. The first page of hits is ordered when a hit is first asked for, the
-// rest when a hit beyond it is.
+// A search is matched window by window: each step matches the query over the next window of
+// document numbers only, so that a step's work is bounded and the hits found so far can be read
+// between steps. The first window is small, so that the first hits come at once; each next one
+// is twice as large up to kMaxStepDocuments, so that a long query, whose engine structure every
+// step builds anew, is built a few times rather than once per thousand documents. Every match of a
+// window goes, with its weight and sort key, to a collector, and the hits are ordered here as the
+// engine's sort would order them: a window's weights are the whole collection's (the window only
+// filters), so the windows' hits together are the whole search's. The first page of hits is ordered
+// when a hit is first asked for, the rest when a hit beyond it is.
 constexpr Xapian::doccount kFirstWindow = 100;
-constexpr Xapian::docid kStepDocuments = 1024;
+constexpr Xapian::docid kFirstStepDocuments = 1024;
+constexpr Xapian::docid kMaxStepDocuments = 16384;
 
 // The document numbers of a window [first, end) that the collection holds: a filter that the
 // matcher advances with skip_to, so that a window costs what its own documents cost.
@@ -264,7 +267,8 @@ public:
                 m_lNext = 1;
             }
             const Xapian::docid lEnd =
-                m_lLast - m_lNext < kStepDocuments ? m_lLast + 1 : m_lNext + kStepDocuments;
+                m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
+            m_lStepDocuments = std::min(m_lStepDocuments * 2, kMaxStepDocuments);
             auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
             m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
                                                Xapian::Query(pWindow.release()->release())));
@@ -538,6 +542,7 @@ private:
     Xapian::doccount m_lAll = 0;
     Xapian::docid m_lLast = 0;
     Xapian::docid m_lNext = 0;
+    Xapian::docid m_lStepDocuments = kFirstStepDocuments;  // the next window's size
     bool m_bDone = false;
 };
 
