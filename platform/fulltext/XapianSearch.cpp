@@ -17,13 +17,59 @@ namespace plat::fulltext {
 
 namespace {
 
-// A search is matched once, in its first step: the match hands every hit, with its weight and
-// sort key, to a collector, and the hits are ordered here as the engine's sort would order them.
-// (The engine keeps no result between reads: reading further windows from it would run the
-// match again for each, and a match run after the collection changed twice can no longer read
-// the state the search started on.) The first page of hits is ordered at once, the rest when a
-// hit beyond it is first asked for.
+// A search is matched window by window: each step matches the query over the next window of
+// document numbers only, so that a step's work is bounded and the hits found so far can be read
+// between steps. The first window is small, so that the first hits come at once; each next one
+// is twice as large up to kMaxStepDocuments, so that a long query, whose engine structure every
+// step builds anew, is built a few times rather than once per thousand documents. Every match of a
+// window goes, with its weight and sort key, to a collector, and the hits are ordered here as the
+// engine's sort would order them: a window's weights are the whole collection's (the window only
+// filters), so the windows' hits together are the whole search's. The first page of hits is ordered
+// when a hit is first asked for, the rest when a hit beyond it is.
 constexpr Xapian::doccount kFirstWindow = 100;
+constexpr Xapian::docid kFirstStepDocuments = 1024;
+constexpr Xapian::docid kMaxStepDocuments = 16384;
+
+// The document numbers of a window [first, end) that the collection holds: a filter that the
+// matcher advances with skip_to, so that a window costs what its own documents cost.
+class DocumentWindow : public Xapian::PostingSource {
+public:
+    DocumentWindow(Xapian::docid in_lFirst, Xapian::docid in_lEnd)
+        : m_lFirst(in_lFirst), m_lEnd(in_lEnd) {}
+
+    void init(const Xapian::Database& in_Database) override {
+        m_Documents = in_Database.postlist_begin("");
+        m_End = in_Database.postlist_end("");
+        m_bStarted = false;
+        m_lCount = std::min<Xapian::doccount>(m_lEnd - m_lFirst, in_Database.get_doccount());
+    }
+    Xapian::doccount get_termfreq_min() const override { return 0; }
+    Xapian::doccount get_termfreq_est() const override { return m_lCount; }
+    Xapian::doccount get_termfreq_max() const override { return m_lCount; }
+    void next(double) override {
+        if (m_bStarted) {
+            ++m_Documents;
+        } else {
+            m_bStarted = true;
+            m_Documents.skip_to(m_lFirst);
+        }
+    }
+    void skip_to(Xapian::docid in_lDocument, double) override {
+        m_bStarted = true;
+        m_Documents.skip_to(std::max(in_lDocument, m_lFirst));
+    }
+    bool at_end() const override { return m_Documents == m_End || *m_Documents >= m_lEnd; }
+    Xapian::docid get_docid() const override { return *m_Documents; }
+    DocumentWindow* clone() const override { return new DocumentWindow(m_lFirst, m_lEnd); }
+
+private:
+    Xapian::docid m_lFirst;
+    Xapian::docid m_lEnd;
+    Xapian::doccount m_lCount = 0;
+    bool m_bStarted = false;
+    Xapian::PostingIterator m_Documents;
+    Xapian::PostingIterator m_End;
+};
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
     const std::string type = in_Error.get_type();
@@ -35,6 +81,12 @@ Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action
         code = ErrorCode::Corrupt;
     }
     return Status::Failure(code, in_Action + ": " + in_Error.get_description());
+}
+
+// A query as a message shows it: a long one cut, so that a refusal stays readable.
+std::string ShortQuery(const std::string& in_Query) {
+    constexpr std::size_t kShown = 80;
+    return in_Query.size() <= kShown ? in_Query : in_Query.substr(0, kShown) + "...";
 }
 
 enum class SortKind { kScore, kTitle, kMedia };
@@ -174,7 +226,8 @@ public:
         };
         Result<ParsedQuery> parsed = ParseQuery(m_Request.m_Query, m_Request.m_Parser, environment);
         if (!parsed) {
-            return parsed.GetStatus();
+            return Status::Failure(parsed.Code(), "search \"" + ShortQuery(m_Request.m_Query) +
+                                                      "\": " + parsed.Message());
         }
         m_Parsed = std::move(parsed).Value();
         Result<std::vector<SortField>> sort = ParseSort(m_Request.m_Sort);
@@ -182,7 +235,6 @@ public:
             return sort.GetStatus();
         }
         m_Enquire.emplace(m_Database);
-        m_Enquire->set_query(m_Parsed.m_Query);
         if (!m_Parsed.m_bRanked) {
             m_Enquire->set_weighting_scheme(Xapian::BoolWeight());
         }
@@ -209,38 +261,50 @@ public:
             return false;
         }
         try {
-            const Xapian::doccount lAll = m_Database.get_doccount();
-            m_Hits.clear();
-            // Every match, counted, goes to the collector. A ranked query keeps one hit in the
-            // engine's result set, which then knows how weights convert to percentages.
-            m_Scale = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0, lAll);
-            auto lHits = static_cast<Xapian::doccount>(m_Hits.size());
-            if (m_Request.m_lMaxHits >= 0) {
-                lHits = std::min<Xapian::doccount>(
-                    lHits, static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
+            if (m_lNext == 0) {
+                m_lAll = m_Database.get_doccount();
+                m_lLast = m_Database.get_lastdocid();
+                m_lNext = 1;
             }
-            m_Info.m_lHits = lHits;
-            m_Info.m_lHitsKept = lHits;
-            m_Info.m_lSearched = lAll;
-            m_Info.m_lProgress = 1000;
-            m_lOrdered = std::min(lHits, kFirstWindow);
-            std::partial_sort(m_Hits.begin(), m_Hits.begin() + m_lOrdered, m_Hits.end(), *m_Order);
+            const Xapian::docid lEnd =
+                m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
+            m_lStepDocuments = std::min(m_lStepDocuments * 2, kMaxStepDocuments);
+            auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
+            m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
+                                               Xapian::Query(pWindow.release()->release())));
+            // Every match of the window, counted, goes to the collector. A ranked query keeps
+            // one hit in the engine's result set, which then knows how weights convert to
+            // percentages; the set of the best hit so far is kept for that.
+            const Xapian::MSet window = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0,
+                                                            std::max<Xapian::doccount>(m_lAll, 1));
+            if (m_Parsed.m_bRanked && !window.empty() &&
+                (m_Scale.empty() || window.begin().get_weight() > m_Scale.begin().get_weight())) {
+                m_Scale = window;
+            }
+            m_lNext = lEnd;
+            m_bDone = lEnd > m_lLast;
+            m_lOrdered = 0;  // new hits: the order is made again when asked for
+            UpdateInfo();
         } catch (const Xapian::Error& error) {
+            m_bDone = true;
             return EngineFailure(error, "search \"" + m_Request.m_Query + "\"");
         }
-        m_bDone = true;
-        return false;
+        return !m_bDone;
     }
 
     SearchInfo Info() const override { return m_Info; }
 
     Result<SearchHit> Hit(std::uint32_t in_lIndex) override {
-        if (!m_bDone || in_lIndex >= m_Info.m_lHitsKept) {
+        if (in_lIndex >= m_Info.m_lHitsKept) {
             return Status::Failure(ErrorCode::NotFound, "no hit " + std::to_string(in_lIndex) +
                                                             " of \"" + m_Request.m_Query + "\"");
         }
         if (in_lIndex >= m_lOrdered) {
-            OrderTheRest();
+            if (in_lIndex < kFirstWindow) {
+                OrderTheFirstPage();
+            } else {
+                OrderTheRest();
+            }
         }
         const OrderedHit& ordered = m_Hits[in_lIndex];
         SearchHit hit;
@@ -343,7 +407,38 @@ public:
     }
 
 private:
-    // Orders the hits kept beyond the first page, and lets go of the hits beyond the most kept.
+    // The counts after a step: the hits so far (at most the most asked kept), and the
+    // documents searched, an estimate from the window's place among the document numbers.
+    // The progress is rounded up, so that searched * 1000 / progress, the total a caller
+    // estimates from them, never exceeds the collection.
+    void UpdateInfo() {
+        auto lHits = static_cast<Xapian::doccount>(m_Hits.size());
+        if (m_Request.m_lMaxHits >= 0) {
+            lHits = std::min<Xapian::doccount>(lHits,
+                                               static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
+        }
+        m_Info.m_lHits = lHits;
+        m_Info.m_lHitsKept = lHits;
+        const std::uint64_t lCovered = m_bDone ? m_lLast : m_lNext - 1;
+        m_Info.m_lSearched = m_bDone || m_lLast == 0
+                                 ? m_lAll
+                                 : static_cast<std::uint32_t>(lCovered * m_lAll / m_lLast);
+        m_Info.m_lProgress =
+            m_bDone || m_lAll == 0
+                ? 1000
+                : static_cast<std::uint32_t>(
+                      (std::uint64_t{m_Info.m_lSearched} * 1000 + m_lAll - 1) / m_lAll);
+    }
+
+    // Orders the first page of the hits kept.
+    void OrderTheFirstPage() {
+        const Xapian::doccount lPage = std::min(m_Info.m_lHitsKept, kFirstWindow);
+        std::partial_sort(m_Hits.begin(), m_Hits.begin() + lPage, m_Hits.end(), *m_Order);
+        m_lOrdered = lPage;
+    }
+
+    // Orders the hits kept beyond the first page; once the search is done, lets go of the hits
+    // beyond the most kept (while it runs, a later hit may still displace one kept).
     void OrderTheRest() {
         const auto ordered = m_Hits.begin() + m_lOrdered;
         const auto kept = m_Hits.begin() + m_Info.m_lHitsKept;
@@ -351,7 +446,9 @@ private:
             std::sort(ordered, kept, *m_Order);
         } else {
             std::partial_sort(ordered, kept, m_Hits.end(), *m_Order);
-            m_Hits.erase(kept, m_Hits.end());
+            if (m_bDone) {
+                m_Hits.erase(kept, m_Hits.end());
+            }
         }
         m_lOrdered = m_Info.m_lHitsKept;
     }
@@ -360,7 +457,8 @@ private:
     // documents are gathered at the first question, so that reading every hit's key takes one
     // pass over them, not one per key.
     bool IsHit(std::uint32_t in_lDocument) {
-        if (m_HitDocuments.empty() && !m_Hits.empty()) {
+        if (m_HitDocuments.size() != m_Hits.size()) {
+            m_HitDocuments.clear();
             m_HitDocuments.reserve(m_Hits.size());
             for (const OrderedHit& hit : m_Hits) {
                 m_HitDocuments.push_back(hit.m_lDocument);
@@ -436,9 +534,15 @@ private:
     std::optional<HitOrder> m_Order;
     Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
-    Xapian::MSet m_Scale;                       // a ranked query's weights to percentages
+    Xapian::MSet m_Scale;  // a ranked query's weights to percentages: the best hit's window
     std::vector<Xapian::docid> m_HitDocuments;  // the hits' documents, sorted, once asked for
     SearchInfo m_Info;
+    // The collection as the first step found it, and the first document number of the next
+    // window (0 before the first step).
+    Xapian::doccount m_lAll = 0;
+    Xapian::docid m_lLast = 0;
+    Xapian::docid m_lNext = 0;
+    Xapian::docid m_lStepDocuments = kFirstStepDocuments;  // the next window's size
     bool m_bDone = false;
 };
 
