@@ -237,13 +237,12 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     }
     m_pSearch = std::make_unique<RunningSearch>();
     m_pSearch->m_pSearch = std::move(search).Value();
-    bool bWorkLeft = m_pSearch->Work();
+    m_pSearch->m_bWorkLeft = m_pSearch->Work();
     ReadSearchCounts(nullptr, nullptr);
-    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && bWorkLeft; ++i) {
-        bWorkLeft = m_pSearch->Work();
+    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch->m_bWorkLeft; ++i) {
+        m_pSearch->m_bWorkLeft = m_pSearch->Work();
         ReadSearchCounts(nullptr, nullptr);
     }
-    m_pSearch->m_bWorkLeft = bWorkLeft;
     return true;
 }
 
@@ -274,6 +273,10 @@ std::uint32_t KrdQryHandlerVerity::ReadSearchCounts(int* io_pSearched, int* io_p
         m_lResultCount = static_cast<std::int32_t>(lHits);
         if (m_bInterrupted) {
             m_lProgressEstimate = std::max(m_lProgressEstimate, lSearched);
+        } else if (!m_pSearch->m_bWorkLeft) {
+            // The search has ended: what it looked at is all there was (none, in an empty
+            // collection), so a caller polling until the two counts meet stops here.
+            m_lProgressEstimate = lSearched;
         } else if (info.m_lProgress != 0) {
             const auto lEstimate =
                 static_cast<std::uint32_t>(std::uint64_t{lSearched} * 1000 / info.m_lProgress);

@@ -534,6 +534,35 @@ TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
     EXPECT_EQ(HitIds(), "1000 2000 1500");
 }
 
+// A caller polls until the searched count meets the total; a search that finds nothing (a word
+// no document holds, any word of a collection emptied of its documents) must end that loop as
+// one with hits does.
+TEST_F(VeritySearchTest, PollingASearchThatFindsNothingEnds) {
+    const std::vector<wstring> words = {u"mooring", u"zzyzxnowhere", u"", u"mooring"};
+    for (const wstring& word : words) {
+        if (word.empty()) {
+            // Every document taken out of the collection: the words after this search an
+            // empty one.
+            ASSERT_TRUE(m_pHandler->BeginIndexUpdate(3, 2, false));
+            ASSERT_TRUE(m_pHandler->AddAllDocuments());
+            ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+            continue;
+        }
+        KrdQuery query;
+        Fill(query, {Text(word)});
+        ASSERT_TRUE(m_pHandler->RunQuery(query));
+        int lSearched = -1;
+        int lTotal = -2;
+        int lPolls = 0;
+        while (lSearched != lTotal) {
+            m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+            ASSERT_LT(++lPolls, 1000)
+                << NarrowText(word) << ": searched " << lSearched << " of " << lTotal;
+        }
+        EXPECT_LE(lSearched, lTotal);
+    }
+}
+
 TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {
     struct Case {
         const char* m_pWhat;
