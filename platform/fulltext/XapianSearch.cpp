@@ -143,12 +143,26 @@ Xapian::valueno OrderSlot(SortKind in_Kind) {
     return in_Kind == SortKind::kTitle ? kTitleOrderSlot : kMediaOrderSlot;
 }
 
-// A hit of a search: its document, its weight (0 for an unranked query) and its sort key
-// (empty when the order has no field).
+// A hit of a search: its document, its weight (0 for an unranked query) and where its sort key
+// stands among the collected keys (none when the order has no field).
 struct OrderedHit {
-    std::string m_Key;
-    double m_dWeight;
+    std::size_t m_lKeyAt;
+    std::uint32_t m_lKeySize;
     Xapian::docid m_lDocument;
+    double m_dWeight;
+};
+
+// What a match collects: its hits, their sort keys one after another in one text (so that a
+// hit costs no allocation of its own), and their documents in the order the match found them,
+// which is the documents' order (the windows of a search follow one another in that order too).
+struct CollectedHits {
+    std::vector<OrderedHit> m_Hits;
+    std::string m_Keys;
+    std::vector<Xapian::docid> m_Documents;
+
+    std::string_view KeyOf(const OrderedHit& in_Hit) const {
+        return std::string_view(m_Keys).substr(in_Hit.m_lKeyAt, in_Hit.m_lKeySize);
+    }
 };
 
 // The order of the hits, as the engine's own sort orders them: the relevance (descending) and
@@ -157,13 +171,15 @@ class HitOrder {
 public:
     enum class Relevance { kNone, kFirst, kLast };
 
-    explicit HitOrder(Relevance in_Relevance) : m_Relevance(in_Relevance) {}
+    HitOrder(Relevance in_Relevance, const CollectedHits& in_Collected)
+        : m_Relevance(in_Relevance), m_pCollected(&in_Collected) {}
 
     bool operator()(const OrderedHit& in_A, const OrderedHit& in_B) const {
         if (m_Relevance == Relevance::kFirst && in_A.m_dWeight != in_B.m_dWeight) {
             return in_A.m_dWeight > in_B.m_dWeight;
         }
-        if (const int lOrder = in_A.m_Key.compare(in_B.m_Key); lOrder != 0) {
+        if (const int lOrder = m_pCollected->KeyOf(in_A).compare(m_pCollected->KeyOf(in_B));
+            lOrder != 0) {
             return lOrder < 0;
         }
         if (m_Relevance == Relevance::kLast && in_A.m_dWeight != in_B.m_dWeight) {
@@ -174,6 +190,7 @@ public:
 
 private:
     Relevance m_Relevance;
+    const CollectedHits* m_pCollected;
 };
 
 // Takes every hit of a match with its weight and sort key: one ascending field's slot value as
@@ -181,8 +198,8 @@ private:
 // them, no field no key.
 class HitCollector : public Xapian::MatchSpy {
 public:
-    HitCollector(const std::vector<SortField>& in_Fields, std::vector<OrderedHit>& io_Hits)
-        : m_Hits(io_Hits), m_bKeyed(!in_Fields.empty()) {
+    HitCollector(const std::vector<SortField>& in_Fields, CollectedHits& io_Collected)
+        : m_Collected(io_Collected), m_bKeyed(!in_Fields.empty()) {
         if (in_Fields.size() == 1 && !in_Fields.front().m_bDescending) {
             m_lPlainSlot = OrderSlot(in_Fields.front().m_Kind);
         }
@@ -192,17 +209,21 @@ public:
     }
 
     void operator()(const Xapian::Document& in_Document, double in_dWeight) override {
-        std::string key;
+        const std::size_t lKeyAt = m_Collected.m_Keys.size();
         if (m_lPlainSlot) {
-            key = in_Document.get_value(*m_lPlainSlot);
+            m_Collected.m_Keys += in_Document.get_value(*m_lPlainSlot);
         } else if (m_bKeyed) {
-            key = m_Maker(in_Document);
+            m_Collected.m_Keys += m_Maker(in_Document);
         }
-        m_Hits.push_back({std::move(key), in_dWeight, in_Document.get_docid()});
+        const Xapian::docid lDocument = in_Document.get_docid();
+        m_Collected.m_Hits.push_back(
+            {lKeyAt, static_cast<std::uint32_t>(m_Collected.m_Keys.size() - lKeyAt), lDocument,
+             in_dWeight});
+        m_Collected.m_Documents.push_back(lDocument);
     }
 
 private:
-    std::vector<OrderedHit>& m_Hits;
+    CollectedHits& m_Collected;
     bool m_bKeyed;
     std::optional<Xapian::valueno> m_lPlainSlot;
     Xapian::MultiValueKeyMaker m_Maker;
@@ -250,8 +271,8 @@ public:
         if (keys.empty()) {
             relevance = HitOrder::Relevance::kFirst;  // no field: by relevance
         }
-        m_Order.emplace(relevance);
-        m_pCollector = std::make_unique<HitCollector>(keys, m_Hits);
+        m_Order.emplace(relevance, m_Collected);
+        m_pCollector = std::make_unique<HitCollector>(keys, m_Collected);
         m_Enquire->add_matchspy(m_pCollector.get());
         return {};
     }
@@ -284,6 +305,7 @@ public:
             m_lNext = lEnd;
             m_bDone = lEnd > m_lLast;
             m_lOrdered = 0;  // new hits: the order is made again when asked for
+            m_bDocumentsSorted = false;
             UpdateInfo();
         } catch (const Xapian::Error& error) {
             m_bDone = true;
@@ -306,7 +328,7 @@ public:
                 OrderTheRest();
             }
         }
-        const OrderedHit& ordered = m_Hits[in_lIndex];
+        const OrderedHit& ordered = m_Collected.m_Hits[in_lIndex];
         SearchHit hit;
         hit.m_lDocument = ordered.m_lDocument;
         if (m_Parsed.m_bRanked) {
@@ -412,7 +434,7 @@ private:
     // The progress is rounded up, so that searched * 1000 / progress, the total a caller
     // estimates from them, never exceeds the collection.
     void UpdateInfo() {
-        auto lHits = static_cast<Xapian::doccount>(m_Hits.size());
+        auto lHits = static_cast<Xapian::doccount>(m_Collected.m_Hits.size());
         if (m_Request.m_lMaxHits >= 0) {
             lHits = std::min<Xapian::doccount>(lHits,
                                                static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
@@ -433,39 +455,39 @@ private:
     // Orders the first page of the hits kept.
     void OrderTheFirstPage() {
         const Xapian::doccount lPage = std::min(m_Info.m_lHitsKept, kFirstWindow);
-        std::partial_sort(m_Hits.begin(), m_Hits.begin() + lPage, m_Hits.end(), *m_Order);
+        std::partial_sort(m_Collected.m_Hits.begin(), m_Collected.m_Hits.begin() + lPage,
+                          m_Collected.m_Hits.end(), *m_Order);
         m_lOrdered = lPage;
     }
 
     // Orders the hits kept beyond the first page; once the search is done, lets go of the hits
     // beyond the most kept (while it runs, a later hit may still displace one kept).
     void OrderTheRest() {
-        const auto ordered = m_Hits.begin() + m_lOrdered;
-        const auto kept = m_Hits.begin() + m_Info.m_lHitsKept;
-        if (kept == m_Hits.end()) {
+        std::vector<OrderedHit>& hits = m_Collected.m_Hits;
+        const auto ordered = hits.begin() + m_lOrdered;
+        const auto kept = hits.begin() + m_Info.m_lHitsKept;
+        if (kept == hits.end()) {
             std::sort(ordered, kept, *m_Order);
         } else {
-            std::partial_sort(ordered, kept, m_Hits.end(), *m_Order);
+            std::partial_sort(ordered, kept, hits.end(), *m_Order);
             if (m_bDone) {
-                m_Hits.erase(kept, m_Hits.end());
+                hits.erase(kept, hits.end());
             }
         }
         m_lOrdered = m_Info.m_lHitsKept;
     }
 
-    // Whether the document is a hit, and so exists in the search's snapshot. The hits'
-    // documents are gathered at the first question, so that reading every hit's key takes one
-    // pass over them, not one per key.
+    // Whether the document is a hit, and so exists in the search's snapshot. The match finds
+    // the documents in their order; should it not, they are sorted at the first question.
     bool IsHit(std::uint32_t in_lDocument) {
-        if (m_HitDocuments.size() != m_Hits.size()) {
-            m_HitDocuments.clear();
-            m_HitDocuments.reserve(m_Hits.size());
-            for (const OrderedHit& hit : m_Hits) {
-                m_HitDocuments.push_back(hit.m_lDocument);
+        std::vector<Xapian::docid>& documents = m_Collected.m_Documents;
+        if (!m_bDocumentsSorted) {
+            if (!std::is_sorted(documents.begin(), documents.end())) {
+                std::sort(documents.begin(), documents.end());
             }
-            std::sort(m_HitDocuments.begin(), m_HitDocuments.end());
+            m_bDocumentsSorted = true;
         }
-        return std::binary_search(m_HitDocuments.begin(), m_HitDocuments.end(),
+        return std::binary_search(documents.begin(), documents.end(),
                                   static_cast<Xapian::docid>(in_lDocument));
     }
 
@@ -529,13 +551,13 @@ private:
     ParsedQuery m_Parsed;
     // Every hit, the first m_lOrdered of them in order; the collector that gathers them
     // outlives the enquiry that holds it.
-    std::vector<OrderedHit> m_Hits;
+    CollectedHits m_Collected;
     std::unique_ptr<HitCollector> m_pCollector;
     std::optional<HitOrder> m_Order;
     Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
     Xapian::MSet m_Scale;  // a ranked query's weights to percentages: the best hit's window
-    std::vector<Xapian::docid> m_HitDocuments;  // the hits' documents, sorted, once asked for
+    bool m_bDocumentsSorted = false;  // the collected documents in their order
     SearchInfo m_Info;
     // The collection as the first step found it, and the first document number of the next
     // window (0 before the first step).
