@@ -228,6 +228,20 @@ TEST_F(BookSourcesTest, AnnotationTablesAndTheExportFolderAreMadeWhenMissing) {
 
 TEST_F(BookSourcesTest, QueryFieldsListTheirValuesFromTheBookOrTheDisk) {
     std::unique_ptr<KrdQLBook> pBook = AttachBook();
+    // The sample's criteria (its template's query table) are a keyword list (1), two full-text
+    // fields (6, 5) and a subject hierarchy (2); the two full-text rows are made the id lists
+    // (3, 4) here, so that the book has one criterion of each kind that lists values.
+    {
+        std::unique_ptr<KrdTable> pTypes = KrdFactory().CreateTable(1);
+        ASSERT_EQ(
+            0, pTypes->Open(WinPath(DataFolder() / "Template" / "Basic" / "English" / "query"), 0,
+                            0, 0, 0));
+        for (const auto& [lRecord, lType] : {std::pair{2, 3}, std::pair{3, 4}}) {
+            ASSERT_EQ(0, pTypes->GoTo(lRecord));
+            ASSERT_EQ(0, pTypes->AssignByte("QRYTYPE", static_cast<std::uint8_t>(lType)));
+        }
+        ASSERT_EQ(0, pTypes->Flush());
+    }
     KrdDS* pFields = pBook->CreateDS(4, nullptr);
     auto* pList = dynamic_cast<KrdTagListDS*>(pFields);
     ASSERT_NE(nullptr, pList);
@@ -252,7 +266,7 @@ TEST_F(BookSourcesTest, QueryFieldsListTheirValuesFromTheBookOrTheDisk) {
                 return query;
             }
         }
-        throw std::runtime_error("no field of the type");
+        throw std::runtime_error("no field of the type " + std::to_string(in_lType));
     };
     // Type 1: the values only in the disk's copy of the book folder.
     {

@@ -279,8 +279,10 @@ bool KrdLibrary::CheckTableReadable(int in_lKind) {
             throw;
         }
     }
+    // Only a table that cannot be read fails the open here: one that is missing is made anew,
+    // and one that another program holds now is the business of the step that writes it.
     const plat::Status& cause = pTable->GetLastStatus();
-    if (cause.Code() == plat::ErrorCode::NotFound) {
+    if (cause.Code() == plat::ErrorCode::NotFound || cause.Code() == plat::ErrorCode::InUse) {
         return true;
     }
     m_LastOpenStatus =
