@@ -108,6 +108,8 @@ endfunction()
 # this -O0 replaces the folder's -O1. Every target that shares the precompiled header must be
 # marked alike: the header is valid only for the options it was made with.
 function(quillora_test_code name)
+    # Read by the layer check (quillora_write_link_graph): test code may link above its folder.
+    set_property(TARGET ${name} PROPERTY QUILLORA_TEST_CODE ON)
     if(QUILLORA_TEST_CODE_OPTIONS)
         target_compile_options(${name} PRIVATE ${QUILLORA_TEST_CODE_OPTIONS})
     endif()
@@ -233,6 +235,7 @@ endfunction()
 function(quillora_fuzz_target name)
     cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
     add_executable(${name}_replay ${ARG_SOURCE})
+    set_property(TARGET ${name}_replay PROPERTY QUILLORA_TEST_CODE ON)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} quillora_fuzz_replay quillora_warnings)
     add_test(NAME ${name}.replay COMMAND ${name}_replay ${ARG_CORPUS})
