@@ -119,8 +119,8 @@ endfunction()
 # How every test executable is compiled, so that the test code of the whole project builds fast
 # from an empty cache: one precompiled header of GoogleTest and the standard library, made once
 # and shared by all test executables, and the test files of one executable compiled together in
-# batches (quillora_batch_sources). A test file that needs to stay alone sets
-# SKIP_UNITY_BUILD_INCLUSION. The target is test code (quillora_test_code).
+# batches of QUILLORA_TEST_UNITY_BATCH (quillora_batch_sources). A test file that needs to stay
+# alone sets SKIP_UNITY_BUILD_INCLUSION. The target is test code (quillora_test_code).
 function(quillora_test_compile_settings name)
     quillora_test_code(${name})
     if(QUILLORA_TEST_PCH)
@@ -150,7 +150,7 @@ function(quillora_test_compile_settings name)
         target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
     endif()
     if(QUILLORA_TEST_UNITY)
-        quillora_batch_sources(${name} 16)
+        quillora_batch_sources(${name} ${QUILLORA_TEST_UNITY_BATCH})
     endif()
 endfunction()
 
