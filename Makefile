@@ -1,8 +1,9 @@
 # The commands of the README:
 #   make test   set up the machine, configure, build and run every test
 #   make build  set up the machine and build everything
-#   make demo   build the four programs the demo runs, then install a sample disk set into a
-#               fresh library, headless (tools/demo.sh; everything under $(BUILD_DIR)/demo/)
+#   make demo   build the programs the demo runs, then install a sample disk set into a
+#               fresh library, headless, list its shelves and search it (tools/demo.sh;
+#               everything under $(BUILD_DIR)/demo/)
 # CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
 
 JOBS      ?= $(shell nproc)
@@ -31,9 +32,10 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
-# The demo runs the installer (with its resource library), the disk-set writer and the shelf
-# lister: it builds those and what they link, not the tests and fuzz replays.
-DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list
+# The demo runs the installer (with its resource library), the disk-set writer (which compiles
+# the set's books, with the full-text kit library), the shelf lister and the search tool: it
+# builds those and what they link, not the tests and fuzz replays.
+DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list shelf_search vdk200
 demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	@BUILD_DIR=$(BUILD_DIR) bash tools/demo.sh

@@ -3,13 +3,19 @@
 // - attr-cached: one million cached getter calls (five heading and paragraph pieces, the books
 //   in turn) against the same values copied out of one std::unordered_map per book;
 // - attr-first-read: 1,000 reads of one key that take the attribute lock, open the book's
-//   attribute table, read the key, close it and give the lock back, against SQLite opening one
-//   database per book (holding the same rows) under a lock of the same kind and reading the key.
+//   attribute table, read the key, close it and give the lock back. The program's "open" finds
+//   the table kept open by the thread's table manager (no file is opened after the first), so
+//   the line that counts compares with SQLite keeping one connection per book open (opened
+//   before the clock starts) and reading the key with a prepared statement under a lock of the
+//   same kind, all reads in one read transaction per book;
+// - attr-first-read-sqlite-reopens: the earlier reference, for comparison only (it flatters
+//   ours): SQLite opening each book's database anew and reading the key in its own transaction.
 //
 //   attributes_bench [cached calls] [first reads]
 //
 // Prints: attr-cached ours <seconds> map <seconds> ratio <ours/map>
 //         attr-first-read ours <seconds> sqlite <seconds> ratio <ours/sqlite>
+//         attr-first-read-sqlite-reopens ours <seconds> sqlite <seconds> ratio <ours/sqlite>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -136,6 +142,46 @@ double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, int in_lRea
     return seconds;
 }
 
+// The same reads with every book's database open (one read transaction each) and its statement
+// prepared before the clock starts.
+double RunFirstReadSqliteOpen(const std::vector<fs::path>& in_Databases, int in_lReads) {
+    const std::string key = NarrowText(kFirstReadKey);
+    std::vector<sqlite3*> databases;
+    std::vector<sqlite3_stmt*> reads;
+    for (const fs::path& database : in_Databases) {
+        sqlite3* pDb = nullptr;
+        Check(sqlite3_open(database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
+        sqlite3_stmt* pRead = nullptr;
+        Check(sqlite3_prepare_v2(pDb, "SELECT value FROM attributes WHERE name = ?1", -1, &pRead,
+                                 nullptr) == SQLITE_OK &&
+                  sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK,
+              "sqlite prepare");
+        databases.push_back(pDb);
+        reads.push_back(pRead);
+    }
+    std::size_t lBytes = 0;
+    KruSemaphore lock("BenchSqliteAttributes");
+    const auto start = bench::Clock::now();
+    for (int i = 0; i < in_lReads; ++i) {
+        Check(lock.Wait(-1), "lock");
+        sqlite3_stmt* pRead = reads[static_cast<std::size_t>(i % kBooks)];
+        sqlite3_bind_text(pRead, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        while (sqlite3_step(pRead) == SQLITE_ROW) {
+            lBytes += static_cast<std::size_t>(sqlite3_column_bytes(pRead, 0));
+        }
+        sqlite3_reset(pRead);
+        lock.Release();
+    }
+    const double seconds = Seconds(start);
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        sqlite3_finalize(reads[i]);
+        sqlite3_exec(databases[i], "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(databases[i]);
+    }
+    Check(lBytes > 0, "sqlite read");
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +209,7 @@ int main(int argc, char** argv) {
     double cachedMap = 1e9;
     double firstOurs = 1e9;
     double firstSqlite = 1e9;
+    double firstSqliteOpen = 1e9;
     {
         const wstring secondary = WindowsPath(folder / "sample" / "Disk" / "Data") + u"\\";
         KrdLibrary library;
@@ -218,14 +265,17 @@ int main(int argc, char** argv) {
             cachedOurs = std::min(cachedOurs, RunCachedOurs(books, lCalls, lOurBytes));
             cachedMap = std::min(cachedMap, RunCachedMap(maps, lCalls, lMapBytes));
             firstSqlite = std::min(firstSqlite, RunFirstReadSqlite(databases, lReads));
+            firstSqliteOpen = std::min(firstSqliteOpen, RunFirstReadSqliteOpen(databases, lReads));
             firstOurs = std::min(firstOurs, RunFirstReadOurs(books, lReads));
         }
         Check(lOurBytes == lMapBytes && lOurBytes > 0, "the same values");
     }
     std::printf("attr-cached ours %.6f map %.6f ratio %.2f\n", cachedOurs, cachedMap,
                 cachedOurs / cachedMap);
-    std::printf("attr-first-read ours %.6f sqlite %.6f ratio %.2f\n", firstOurs, firstSqlite,
-                firstOurs / firstSqlite);
+    std::printf("attr-first-read ours %.6f sqlite %.6f ratio %.2f\n", firstOurs, firstSqliteOpen,
+                firstOurs / firstSqliteOpen);
+    std::printf("attr-first-read-sqlite-reopens ours %.6f sqlite %.6f ratio %.2f\n", firstOurs,
+                firstSqlite, firstOurs / firstSqlite);
     std::fflush(stdout);
     fs::remove_all(folder);
     return 0;

@@ -32,20 +32,18 @@
 #include <vector>
 
 #include "bench/BenchRows.h"
+#include "bench/FullTextBenchBook.h"
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDS.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
 #include "installer/KrdRegisterAllTypes.h"
-#include "platform/fs/PathMap.h"
 #include "platform/fulltext/FullText.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
-#include "storage/KrdTableCodebase.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 
@@ -127,17 +125,6 @@ Generated Generate(int in_lArticles) {
     return out;
 }
 
-// The media fixture book set up as its tests set it up, outside a test.
-class Fixture : public quillora::testing::MediaFixtureBookTest {
-public:
-    void Start() { SetUp(); }
-    void Stop() { TearDown(); }
-    void TestBody() override {}
-    KrdBook* GetBook() const { return Book(); }
-    KrdLibrary& GetLibrary() { return m_Library; }
-    std::filesystem::path Temp(const char* in_pName) { return TempPath(in_pName); }
-};
-
 // One query of a measure: how the handler is asked, and the same search in Xapian terms.
 Xapian::Query Combine(Xapian::Query::op in_Op, const std::vector<Xapian::Query>& in_Parts,
                       Xapian::termcount in_lWindow = 0) {
@@ -159,20 +146,15 @@ int main(int argc, char** argv) {
     const int lRounds = argc > 3 ? std::atoi(argv[3]) : 3;
     Check(lArticles > 0 && lQueries > 0 && lRounds > 0, "arguments");
 
-    Fixture fixture;
+    bench::FullTextBenchBook fixture;
     fixture.Start();
     Generated generated = Generate(lArticles);
     std::string error;
     Check(
         quillora::testing::AppendIndexFixtureItems(fixture.GetLibrary(), generated.m_Items, error),
         "writing the articles");
-    KrdQryControlVerity::ResetForTest();
-    std::filesystem::create_directories(fixture.Temp("QryConfig") / "Verity" / "english");
     KrdQryControlVerity control;
-    Check(
-        control.Open(WidenText(plat::fs::ToWindowsPath(fixture.Temp("QryConfig").string()).Value()),
-                     u"", nullptr),
-        "control");
+    Check(fixture.OpenControl(control), "control");
     KrdQryHandlerVerity handler(fixture.GetBook(), &control);
     const Clock::time_point indexStart = Clock::now();
     Check(handler.BeginIndexUpdate(static_cast<std::uint32_t>(lArticles), 1, true) &&
@@ -188,27 +170,11 @@ int main(int argc, char** argv) {
     Xapian::Database database(pCollection->Folder().string());
 
     // Field types read from a table, as the book's query-type table gives them.
-    KrdTableCodebase types;
-    types.AddField("NAME", 'C', 20, 0);
-    types.AddField("QRYNAME", 'C', 35, 0);
-    types.AddField("QRYTYPE", 'C', 1, 0);
-    Check(types.Open(WidenText(plat::fs::ToWindowsPath(fixture.Temp("types").string()).Value()), 1,
-                     0, 0, 0) == 0,
-          "type table");
-    const auto fieldType = [&](const char16_t* in_pName, int in_lType) {
-        types.AppendStart();
-        types.Blank();
-        types.AssignString("NAME", u"f");
-        types.AssignString("QRYNAME", in_pName);
-        types.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
-        types.Append();
-        KrdQryTypeDO type;
-        type.ReadRecord(types);
-        return type;
-    };
-    const KrdQryTypeDO text = fieldType(u"TEXT", 6);
-    const KrdQryTypeDO keyword = fieldType(u"KEYWORD", 1);
-    const KrdQryTypeDO period = fieldType(u"Period", 7);
+    bench::FieldTypeTable types;
+    Check(types.Open(fixture.TempWindowsPath("types")), "type table");
+    const KrdQryTypeDO text = types.Add(u"TEXT", 6);
+    const KrdQryTypeDO keyword = types.Add(u"KEYWORD", 1);
+    const KrdQryTypeDO period = types.Add(u"Period", 7);
     const auto addString = [](KrdQuery& io_Query, const KrdQryTypeDO& in_Type,
                               const std::string& in_Value) {
         KrdQryStringDO value;
@@ -320,7 +286,8 @@ int main(int argc, char** argv) {
                                               plat::fulltext::QueryParserKind::kQueryLanguage, -1,
                                               handler.GetSortOrder(query)});
         Check(static_cast<bool>(search), "search");
-        (*search)->Step();
+        while (*(*search)->Step()) {
+        }
         const plat::fulltext::SearchInfo info = (*search)->Info();
         std::size_t lKeys = info.m_lHits;
         for (std::uint32_t i = 0; i < std::min(info.m_lHitsKept, kFetched); ++i) {
@@ -402,7 +369,8 @@ int main(int argc, char** argv) {
                                                   plat::fulltext::QueryParserKind::kQueryLanguage,
                                                   -1, handler.GetSortOrder(query)});
             Check(static_cast<bool>(search), "search");
-            (*search)->Step();
+            while (*(*search)->Step()) {
+            }
             const plat::fulltext::SearchInfo info = (*search)->Info();
             std::size_t lKeys = info.m_lHits;
             for (std::uint32_t i = 0; i < info.m_lHitsKept; ++i) {

@@ -1,13 +1,16 @@
 // Parses a generated page of 5 MB nested 10,000 deep (divisions, lists, tables, quoted
 // attributes, comments, scripts) and prints
+//   plaintext ours <s> lxml <s> ratio <ours/reference>
+//   accumulate ours <s> lxml <s> ratio <ours/reference>
 //   plaintext ours <s> python-html.parser <s> ratio <ours/reference>
 //   accumulate ours <s> python-html.parser <s> ratio <ours/reference>
 //   plaintext-scale ours <s for 20 MB> 4x5MB <s> ratio <r>
 // "plaintext" is KruHTMLClean::GetPlainText of the page, "accumulate" a parse that keeps every
-// open element's content; the reference is python3's html.parser walking the same file and
-// collecting its text. The scale line sets the plain text of a page four times as large
-// (and four times as deep) against four times the 5 MB time: near 1 when the work is linear.
-// Each measure is the best of several rounds, in processor time.
+// open element's content. The references collect the text of the same file: libxml2's HTML
+// parser through python3-lxml (C underneath, like ours: the lines that count) and, for the
+// record, python3's pure-Python html.parser. The scale line sets the plain text of a page four
+// times as large (and four times as deep) against four times the 5 MB time: near 1 when the work is
+// linear. Each measure is the best of several rounds, in processor time.
 //
 // Usage: html_parse_bench [rounds]
 
@@ -115,9 +118,11 @@ double PlainTextSeconds(const fs::path& in_Page, int in_lRounds, std::size_t& io
     return best;
 }
 
-double ReferenceSeconds(const fs::path& in_Page, int in_lRounds) {
-    const auto result = quillora::testing::RunCommand(
-        {"/usr/bin/python3", HTML_PARSE_REFERENCE, in_Page.string(), std::to_string(in_lRounds)});
+// in_pParser: "html.parser" or "lxml" (html_parse_reference.py).
+double ReferenceSeconds(const fs::path& in_Page, int in_lRounds, const char* in_pParser) {
+    const auto result =
+        quillora::testing::RunCommand({"/usr/bin/python3", HTML_PARSE_REFERENCE, in_Page.string(),
+                                       std::to_string(in_lRounds), in_pParser});
     if (result.m_lExitCode != 0) {
         std::fprintf(stderr, "html_parse_bench: reference failed: %s\n", result.m_Output.c_str());
         std::exit(1);
@@ -146,9 +151,8 @@ int main(int argc, char** argv) {
 
     std::size_t lLength = 0;
     const double plainOurs = PlainTextSeconds(page5, lRounds, lLength);
-    const double reference = ReferenceSeconds(page5, lRounds);
-    std::printf("plaintext ours %.4f python-html.parser %.4f ratio %.3f\n", plainOurs, reference,
-                plainOurs / reference);
+    const double reference = ReferenceSeconds(page5, lRounds, "html.parser");
+    const double libxml2 = ReferenceSeconds(page5, lRounds, "lxml");
 
     std::size_t lWritten = 0;
     const double accumulateOurs = BestSeconds(lRounds, [&] {
@@ -157,6 +161,12 @@ int main(int argc, char** argv) {
         parser.ParseText(std::string_view(bytes));
         lWritten = bytes.size();
     });
+    std::printf("plaintext ours %.4f lxml %.4f ratio %.3f\n", plainOurs, libxml2,
+                plainOurs / libxml2);
+    std::printf("accumulate ours %.4f lxml %.4f ratio %.3f\n", accumulateOurs, libxml2,
+                accumulateOurs / libxml2);
+    std::printf("plaintext ours %.4f python-html.parser %.4f ratio %.3f\n", plainOurs, reference,
+                plainOurs / reference);
     std::printf("accumulate ours %.4f python-html.parser %.4f ratio %.3f\n", accumulateOurs,
                 reference, accumulateOurs / reference);
 

@@ -1,17 +1,20 @@
 // The install stage of a whole disk set against copying its books by hand: the sample disk set
-// of nine books on three disks with 300 MiB of pages spread over them (make_diskset --scale
-// 300), every book installed in full by the install engine into a fresh product folder (the
-// disks swapped through a drive link as the engine asks), against "cp -r" of the same book
-// folders into a fresh folder on the same volume (and "unzip" of any book archive the install
-// would expand; the sample books are folders, so there is none). Each warm, the median of three
-// rounds.
+// of 30 books on three disks with 300 MiB of pages spread over them (make_diskset --books 30
+// --scale 300), every book installed in full by the install engine into a fresh product
+// folder (the disks swapped through a drive link as the engine asks), against "cp -r" of the
+// same book folders into a fresh folder on the same volume (and "unzip" of any book archive
+// the install would expand; the sample books are folders, so there is none). Each warm; seven
+// rounds, the side that goes first taking turns, and each side's best round counts, in
+// processor time, so that a round slowed by other work on a shared machine does not decide the
+// figure.
 //
-//   install_bench [MB of pages]
+//   install_bench [MB of pages] [books]
 //
 // Prints: install ours <seconds> cp+unzip <seconds> ratio <ours/reference>
 // Fails (exit 1) when the run fails or a step of the reference fails.
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,9 +79,21 @@ public:
     int m_lErrors = 0;
 };
 
-double Median(std::array<double, 3> in_Values) {
-    std::sort(in_Values.begin(), in_Values.end());
-    return in_Values[1];
+constexpr int kRounds = 7;
+
+// The processor time (user and system) of this process and of its children that ended: both
+// sides count processor time, not wall time, so that other work on a shared machine does not
+// decide the figures (the copies by hand run in child processes).
+double ProcessorSeconds() {
+    double seconds = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage usage {};
+        ::getrusage(who, &usage);
+        for (const timeval& time : {usage.ru_utime, usage.ru_stime}) {
+            seconds += static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+        }
+    }
+    return seconds;
 }
 
 }  // namespace
@@ -86,11 +101,13 @@ double Median(std::array<double, 3> in_Values) {
 int main(int argc, char** argv) {
     RegisterAllTypes();
     const std::uint32_t lPagesMB = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 300;
+    const int lBooks = argc > 2 ? std::atoi(argv[2]) : 30;
+    Check(lBooks > 0 && lBooks <= kMaxDiskSetBooks, "the number of books");
 
     quillora::testing::ScopedPrefix prefix;
     quillora::testing::TempFolder temp;
     SampleDiskSetOptions options;
-    options.m_lBooks = 9;
+    options.m_lBooks = lBooks;
     options.m_lScaleMB = lPagesMB;
     SampleLibraryCounts counts;
     std::string error;
@@ -111,9 +128,7 @@ int main(int argc, char** argv) {
         fs::remove_all(temp / "warm");
     }
 
-    std::array<double, 3> ours{};
-    std::array<double, 3> reference{};
-    for (std::size_t lRound = 0; lRound < ours.size(); ++lRound) {
+    const auto install = [&] {
         // A fresh product folder; every book chosen in full.
         const fs::path product = set / "product";
         fs::remove_all(product);
@@ -130,23 +145,26 @@ int main(int argc, char** argv) {
         }
         krd::testing::EndThreadTables();
         ErrorCount errors;
+        double seconds = 0;
         {
-            const auto start = bench::Clock::now();
+            const double start = ProcessorSeconds();
             KrdSwap swap;
             swap.SetFolders(WindowsPath(drive), WindowsPath(product));
             KreInstallEngine engine(&swap);
             engine.SetSwapCallback(&swapper);
             engine.SetErrorCallback(&errors);
             Check(engine.Run(), "the install run");
-            ours[lRound] = Seconds(start);
+            seconds = ProcessorSeconds() - start;
         }
         krd::testing::EndThreadTables();
         Check(errors.m_lErrors == 0, "no book reported");
-
-        // The reference: the same book folders copied by hand.
+        return seconds;
+    };
+    // The reference: the same book folders copied by hand.
+    const auto copyByHand = [&] {
         const fs::path target = set / "by-hand";
         fs::create_directories(target);
-        const auto start = bench::Clock::now();
+        const double start = ProcessorSeconds();
         for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
             const fs::path books = set / ("disk" + std::to_string(lDisk)) / "Data" / "Books";
             for (const auto& entry : fs::directory_iterator(books)) {
@@ -168,11 +186,21 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        reference[lRound] = Seconds(start);
+        const double seconds = ProcessorSeconds() - start;
         fs::remove_all(target);
+        return seconds;
+    };
+    double dOurs = 1e9;
+    double dReference = 1e9;
+    for (int lRound = 0; lRound < kRounds; ++lRound) {
+        if (lRound % 2 == 0) {
+            dOurs = std::min(dOurs, install());
+            dReference = std::min(dReference, copyByHand());
+        } else {
+            dReference = std::min(dReference, copyByHand());
+            dOurs = std::min(dOurs, install());
+        }
     }
-    const double dOurs = Median(ours);
-    const double dReference = Median(reference);
     std::printf("install ours %.3f cp+unzip %.3f ratio %.2f\n", dOurs, dReference,
                 dOurs / dReference);
     return 0;

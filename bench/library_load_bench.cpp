@@ -3,7 +3,10 @@
 //   each reading its basic attributes from the book's attribute table under the attribute
 //   lock and writing its picture files), against SQLite reading the same library rows from one
 //   database and each book's same attribute keys from one database per book under a lock of
-//   the same kind, and copying the same background picture;
+//   the same kind, and copying the same background picture. Both sides open every book's
+//   attributes anew in every round, as the program's load at the opening of a library does:
+//   before each of our rounds the thread's table manager lets go of the books' tables it kept
+//   from the round before;
 // - bookcase-walk: the bookcase's tree (20 shelves holding the books) walked from its root,
 //   each book entry with the fields of its library record, against one SQLite join of the same
 //   rows in tree order.
@@ -244,7 +247,8 @@ struct ReferenceBook {
     std::vector<std::string> m_Values;
 };
 
-double LoadBooksOurs(KrdLibrary& io_Library, int in_lBooks) {
+double LoadBooksOurs(KrdLibrary& io_Library, const fs::path& in_Books, int in_lBooks) {
+    ReleaseSampleFiles(WindowsPath(in_Books));
     const auto start = bench::Clock::now();
     Check(io_Library.LoadBooks(), "LoadBooks");
     const double seconds = Seconds(start);
@@ -381,6 +385,7 @@ Figures Measure(const fs::path& in_Folder, int in_lBooks, int in_lRounds, bool i
     const fs::path reference = in_Folder / ("sqlite" + std::to_string(in_lBooks));
     WriteSqlite(reference, in_lBooks);
     const fs::path background = root / "Program" / "Data" / "bgd.jpg";
+    const fs::path books = root / "Program" / "Data" / "Books";
 
     Figures figures;
     {
@@ -390,7 +395,8 @@ Figures Measure(const fs::path& in_Folder, int in_lBooks, int in_lRounds, bool i
         for (int lRound = 0; lRound < in_lRounds; ++lRound) {
             figures.m_LoadSqlite =
                 std::min(figures.m_LoadSqlite, LoadBooksSqlite(reference, background, in_lBooks));
-            figures.m_LoadOurs = std::min(figures.m_LoadOurs, LoadBooksOurs(library, in_lBooks));
+            figures.m_LoadOurs =
+                std::min(figures.m_LoadOurs, LoadBooksOurs(library, books, in_lBooks));
             if (in_bWalk) {
                 figures.m_WalkSqlite =
                     std::min(figures.m_WalkSqlite, WalkSqlite(reference, in_lBooks));

@@ -8,7 +8,9 @@
 // "Ours" is the content walk as the tree table drives it: Open, MoveNext, every field of every
 // article, with the anchors table collected in the working folder, no tree tables. The
 // reference (/usr/bin/python3 with python3-lxml, bench/oeb_import_reference.py) parses the
-// same files, walks the headings and reads the src of every img, timed in the script. Each side
+// same files with libxml2, which also finds the headings and images, gathers each heading's
+// text and reads the src of every img, timed in the script: the parse doing the same work,
+// with no Python loop over every element. Each side
 // runs three times in turns; the best time counts.
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,17 @@
-# The reference of oeb_import_bench: lxml parses each document of a package, walks its
-# headings and reads the src of each img, as the import's content walk does with its own
-# scanner. Usage: oeb_import_reference.py <rounds> <document>...; prints the best wall time
-# of the rounds in seconds (the files are read inside the timed part, as ours reads them).
+# The reference of oeb_import_bench: libxml2 (through lxml) parses each document of a package,
+# finds its headings and images, gathers each heading's text and reads the src of each img, as
+# the import's content walk does with its own scanner. The elements are found by libxml2's own
+# walk (iter with the names asked for, in any namespace), so that Python touches only the
+# headings and images, not every element. Usage: oeb_import_reference.py <rounds>
+# <document>...; prints the best wall time of the rounds in seconds (the files are read inside
+# the timed part, as ours reads them).
 import sys
 import time
 
 from lxml import etree
 
 HEADINGS = {"h1", "h2", "h3", "h4", "h5", "h6"}
+WANTED = ["{*}" + name for name in sorted(HEADINGS)] + ["{*}img"]
 
 
 def walk(paths):
@@ -15,17 +19,13 @@ def walk(paths):
     sources = 0
     for path in paths:
         root = etree.parse(path).getroot()
-        for element in root.iter():
-            tag = element.tag
-            if not isinstance(tag, str):
-                continue
-            name = tag.rsplit("}", 1)[-1]
-            if name in HEADINGS:
-                headings += 1
-                "".join(element.itertext())
-            elif name == "img":
+        for element in root.iter(*WANTED):
+            if element.tag.rsplit("}", 1)[-1] == "img":
                 if element.get("src") is not None:
                     sources += 1
+            else:
+                headings += 1
+                "".join(element.itertext())
     return headings, sources
 
 

@@ -1,11 +1,16 @@
 // Opening the user's preferences: 1,000 opens of a "preferences" table that holds every key
-// of the user's settings, against SQLite holding the same rows. Each SQLite round opens the
-// database, reads the keys that the open reads, in the same order, with one prepared
-// statement (NAME indexed without regard to case) and closes it.
+// of the user's settings, against SQLite holding the same rows.
+// - prefs-open (the line that counts): the program's open finds the table kept open by the
+//   thread's table manager (no file is opened after the first open), so SQLite keeps its
+//   database open too, with one prepared statement (NAME indexed without regard to case), and
+//   each round reads the keys that the open reads, in the same order, in one read transaction.
+// - prefs-open-sqlite-reopens: the earlier reference, for comparison only (it flatters ours):
+//   each SQLite round opens the database, prepares the statement, reads the keys and closes it.
 //
 //   preferences_bench [rounds]
 //
 // Prints: prefs-open ours <seconds> sqlite <seconds> ratio <ours/sqlite>
+//         prefs-open-sqlite-reopens ours <seconds> sqlite <seconds> ratio <ours/sqlite>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -181,32 +186,74 @@ double RunOurs(krd::testing::PathLibrary& io_Library, int in_lRounds) {
     return Seconds(start);
 }
 
-double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
-    std::vector<std::string> keys;
-    for (const wstring* pKey : kOpenKeys) {
-        keys.push_back(NarrowText(*pKey));
+// The SQLite copy opened, with the statement that reads one key prepared.
+class SqlitePreferences {
+public:
+    explicit SqlitePreferences(const std::filesystem::path& in_Database) {
+        for (const wstring* pKey : kOpenKeys) {
+            m_Keys.push_back(NarrowText(*pKey));
+        }
+        Check(sqlite3_open(in_Database.c_str(), &m_pDb) == SQLITE_OK, "sqlite open");
+        Check(sqlite3_prepare_v2(m_pDb, "SELECT value FROM preferences WHERE name = ?1", -1,
+                                 &m_pRead, nullptr) == SQLITE_OK,
+              "sqlite prepare");
     }
+    ~SqlitePreferences() {
+        sqlite3_finalize(m_pRead);
+        sqlite3_close(m_pDb);
+    }
+    SqlitePreferences(const SqlitePreferences&) = delete;
+    SqlitePreferences& operator=(const SqlitePreferences&) = delete;
+
+    // Reads the keys that the open reads, in its order; answers the bytes of their values.
+    std::size_t ReadOpenKeys() {
+        std::size_t lValues = 0;
+        for (const std::string& key : m_Keys) {
+            sqlite3_bind_text(m_pRead, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            while (sqlite3_step(m_pRead) == SQLITE_ROW) {
+                lValues += static_cast<std::size_t>(sqlite3_column_bytes(m_pRead, 0));
+            }
+            sqlite3_reset(m_pRead);
+        }
+        return lValues;
+    }
+
+    void Exec(const char* in_pSql) {
+        Check(sqlite3_exec(m_pDb, in_pSql, nullptr, nullptr, nullptr) == SQLITE_OK, in_pSql);
+    }
+
+private:
+    std::vector<std::string> m_Keys;
+    sqlite3* m_pDb = nullptr;
+    sqlite3_stmt* m_pRead = nullptr;
+};
+
+// Each round opens the database, prepares the statement, reads the keys and closes it.
+double RunSqlite(const std::filesystem::path& in_Database, int in_lRounds) {
     const auto start = bench::Clock::now();
     std::size_t lValues = 0;
     for (int i = 0; i < in_lRounds; ++i) {
-        sqlite3* pDb = nullptr;
-        Check(sqlite3_open(in_Database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
-        sqlite3_stmt* pRead = nullptr;
-        Check(sqlite3_prepare_v2(pDb, "SELECT value FROM preferences WHERE name = ?1", -1, &pRead,
-                                 nullptr) == SQLITE_OK,
-              "sqlite prepare");
-        for (const std::string& key : keys) {
-            sqlite3_bind_text(pRead, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            while (sqlite3_step(pRead) == SQLITE_ROW) {
-                lValues += static_cast<std::size_t>(sqlite3_column_bytes(pRead, 0));
-            }
-            sqlite3_reset(pRead);
-        }
-        sqlite3_finalize(pRead);
-        sqlite3_close(pDb);
+        SqlitePreferences database(in_Database);
+        lValues += database.ReadOpenKeys();
     }
     Check(lValues > 0, "sqlite read");
     return Seconds(start);
+}
+
+// The rounds with the database kept open and the statement prepared before the clock starts;
+// each round reads in one transaction.
+double RunSqliteOpen(const std::filesystem::path& in_Database, int in_lRounds) {
+    SqlitePreferences database(in_Database);
+    const auto start = bench::Clock::now();
+    std::size_t lValues = 0;
+    for (int i = 0; i < in_lRounds; ++i) {
+        database.Exec("BEGIN");
+        lValues += database.ReadOpenKeys();
+        database.Exec("COMMIT");
+    }
+    const double seconds = Seconds(start);
+    Check(lValues > 0, "sqlite read");
+    return seconds;
 }
 
 }  // namespace
@@ -250,16 +297,22 @@ int main(int argc, char** argv) {
     // The machine is shared: each side runs three times, in turns; its best time counts.
     double ours = 1e9;
     double sqlite = 1e9;
+    double sqliteReopens = 1e9;
+    const std::filesystem::path database = folder / "preferences.sqlite";
     for (int lRound = 0; lRound < 3; ++lRound) {
         if (lRound % 2 == 0) {
             ours = std::min(ours, RunOurs(library, lRounds));
-            sqlite = std::min(sqlite, RunSqlite(folder / "preferences.sqlite", lRounds));
+            sqlite = std::min(sqlite, RunSqliteOpen(database, lRounds));
+            sqliteReopens = std::min(sqliteReopens, RunSqlite(database, lRounds));
         } else {
-            sqlite = std::min(sqlite, RunSqlite(folder / "preferences.sqlite", lRounds));
+            sqliteReopens = std::min(sqliteReopens, RunSqlite(database, lRounds));
+            sqlite = std::min(sqlite, RunSqliteOpen(database, lRounds));
             ours = std::min(ours, RunOurs(library, lRounds));
         }
     }
     std::printf("prefs-open ours %.6f sqlite %.6f ratio %.2f\n", ours, sqlite, ours / sqlite);
+    std::printf("prefs-open-sqlite-reopens ours %.6f sqlite %.6f ratio %.2f\n", ours, sqliteReopens,
+                ours / sqliteReopens);
     std::fflush(stdout);
     DeleteGlobalCompress(true);
     std::filesystem::remove_all(folder);

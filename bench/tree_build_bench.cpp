@@ -2,8 +2,9 @@
 // of N items over five levels, each item with a name, a caption and one medium, from the
 // Internet or the media database) is built into its tree and viewdata tables; SQLite inserts
 // the same rows (the final tree links already worked out) into two tables with the same
-// indexes, each row committed on its own (autocommit, synchronous=OFF, as xbase_bench runs
-// it). Our time includes reading and checking every line of the source.
+// indexes, in one transaction (synchronous=OFF): a batch build of new tables is one
+// transaction, and ours waits for the disk no more than that. Our time includes reading and
+// checking every line of the source.
 //
 // Usage: tree_build_bench [items...] (default 10000 100000). One line per size; the line of
 // the last size is "tree-build", the others "tree-build-<items>", so that the growth from one
@@ -123,6 +124,7 @@ double RunSqlite(const std::filesystem::path& in_Folder, const std::vector<Item>
     Check(sqlite3_exec(
               pDb,
               "PRAGMA synchronous=OFF;"
+              "BEGIN;"
               "CREATE TABLE tree(id BLOB, namesort TEXT, name TEXT, parentid BLOB, childnum BLOB,"
               " numchild BLOB, motype BLOB, mediatyp BLOB, dotype BLOB, usernote TEXT,"
               " paragrphno BLOB, htmllevel BLOB, lang BLOB, version BLOB, embedlist TEXT,"
@@ -172,7 +174,7 @@ double RunSqlite(const std::filesystem::path& in_Folder, const std::vector<Item>
         blob(pTree, 13, std::string("\0\1", 2));
         blob(pTree, 14, BigEndian(item.m_bInternet ? 0 : item.m_lId));
         byte(pTree, 15, 1);
-        Check(sqlite3_step(pTree) == SQLITE_DONE, "sqlite tree insert");  // autocommit
+        Check(sqlite3_step(pTree) == SQLITE_DONE, "sqlite tree insert");
         sqlite3_reset(pTree);
         blob(pViewdata, 1, id);
         blob(pViewdata, 2, item.m_bInternet ? std::to_string(item.m_lId) : BigEndian(0));
@@ -185,6 +187,7 @@ double RunSqlite(const std::filesystem::path& in_Folder, const std::vector<Item>
     }
     sqlite3_finalize(pTree);
     sqlite3_finalize(pViewdata);
+    Check(sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "sqlite commit");
     sqlite3_close(pDb);
     return Seconds(start);
 }

@@ -3,7 +3,8 @@
 // under two indexes (the id; UPPER(NAME)).
 //
 //   append     one row at a time, each committed (flushed) on its own; SQLite in autocommit
-//              with synchronous=OFF, once in its default rollback journal, once in WAL mode
+//              with synchronous=OFF, in WAL mode (the line that counts: like our engine it
+//              creates no file per row) and, for the record, in its default rollback journal
 //   seek-key   random seeks by id answering the record number from the index alone (a
 //              cursor of the id tag; the record is not read); SQLite: SELECT rowid ...
 //              WHERE id = ?, which its index answers alone too
@@ -14,20 +15,22 @@
 //              SELECT id, name, notes ... ORDER BY upper(name)
 //
 // Each read measure is compared three times: with SQLite in one read transaction around the
-// whole phase (BEGIN ... COMMIT; prepared statements, the default page cache): SQLite used
-// well, the line that counts; with SQLite in autocommit (a transaction per statement); and
-// with SQLite in one transaction with PRAGMA mmap_size (for the record). Every phase runs at
-// least twice, and again while its passes took less than a fifth of a second in all (at most
+// whole phase (BEGIN ... COMMIT; prepared statements) reading through PRAGMA mmap_size, the
+// line that counts (our engine reads its files through mappings too); in the same transaction
+// through its default page cache; and in autocommit (a transaction per statement). Every phase runs
+// at least twice, and again while its passes took less than a fifth of a second in all (at most
 // kMaxPasses times); its shortest pass counts. A short pass (a walk of 10,000 rows takes
 // about a millisecond) is thus taken many times, so that one pass slowed by the system does
 // not decide the figure; both sides follow the same rule.
 //
 // Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>` (seconds
-// to the microsecond), then our side's peak resident memory.
+// to the microsecond), the line that counts first, then both sides' peak resident memory.
 //
-// Usage: xbase_bench [rows...] (default 10000 100000 1000000). Our side runs in a child
-// process of its own, so its peak memory (getrusage of that child) counts our engine alone;
-// `xbase_bench --ours rows` runs only our side in this process (for profiling).
+// Usage: xbase_bench [rows...] (default 10000 100000 1000000). Each side runs in child
+// processes of its own, so a peak memory (getrusage of the child) counts one engine alone: our
+// engine's whole run, and SQLite's reads through mmap (its appends and other reads run in a
+// child of their own); `xbase_bench --ours rows` runs only our side in this process (for
+// profiling).
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -278,32 +281,44 @@ void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::
     sqlite3_close(pDb);
 }
 
-// Runs our side in a child process; its times come back through a pipe, its peak resident
+// Runs in_Run in a child process; its figures come back through a pipe, its peak resident
 // memory from wait4.
-Times RunOursAlone(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
-                   const std::vector<std::uint32_t>& in_Seeks, double& io_PeakMiB) {
+template <typename Figures>
+Figures RunInChild(const std::function<Figures()>& in_Run, const char* in_pWhat,
+                   double& io_PeakMiB) {
     int pipeEnds[2];
     Check(::pipe(pipeEnds) == 0, "pipe");
     pid_t child = ::fork();
     Check(child >= 0, "fork");
     if (child == 0) {
         ::close(pipeEnds[0]);
-        Times times = RunOurs(in_Folder, in_lRows, in_Seeks);
-        bool bSent = ::write(pipeEnds[1], &times, sizeof times) == sizeof times;
+        Figures figures = in_Run();
+        bool bSent = ::write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
         ::_exit(bSent ? 0 : 1);
     }
     ::close(pipeEnds[1]);
-    Times times;
-    bool bRead = ::read(pipeEnds[0], &times, sizeof times) == sizeof times;
+    Figures figures;
+    bool bRead = ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
     ::close(pipeEnds[0]);
     int status = 0;
     struct rusage usage {};
     Check(::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
               WEXITSTATUS(status) == 0 && bRead,
-          "our side");
+          in_pWhat);
     io_PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-    return times;
+    return figures;
 }
+
+// SQLite's figures: the appends in either journal mode and the reads of each mode.
+struct SqliteFigures {
+    double m_Journal = 0;
+    double m_Wal = 0;
+    double m_InTransaction[kMeasures] = {};
+    double m_Autocommit[kMeasures] = {};
+};
+struct MappedFigures {
+    double m_Reads[kMeasures] = {};
+};
 
 std::vector<std::uint32_t> SeekIds(std::uint32_t in_lRows) {
     std::mt19937 random(1);
@@ -350,28 +365,45 @@ int main(int argc, char** argv) {
             continue;
         }
         double peakMiB = 0;
-        Times ours = RunOursAlone(folder, lRows, seeks, peakMiB);
-        double lJournal = SqliteAppend(folder / "journal.sqlite", "DELETE", lRows);
-        double lWal = SqliteAppend(folder / "wal.sqlite", "WAL", lRows);
-        double inTransaction[kMeasures], autocommit[kMeasures], mapped[kMeasures];
-        SqliteReads(folder / "journal.sqlite", SqliteMode::kTransaction, lRows, seeks,
-                    inTransaction);
-        SqliteReads(folder / "journal.sqlite", SqliteMode::kAutocommit, lRows, seeks, autocommit);
-        SqliteReads(folder / "journal.sqlite", SqliteMode::kMapped, lRows, seeks, mapped);
+        const Times ours =
+            RunInChild<Times>([&] { return RunOurs(folder, lRows, seeks); }, "our side", peakMiB);
+        double sqlitePeakMiB = 0;
+        const SqliteFigures sqlite = RunInChild<SqliteFigures>(
+            [&] {
+                SqliteFigures figures;
+                figures.m_Journal = SqliteAppend(folder / "journal.sqlite", "DELETE", lRows);
+                figures.m_Wal = SqliteAppend(folder / "wal.sqlite", "WAL", lRows);
+                SqliteReads(folder / "journal.sqlite", SqliteMode::kTransaction, lRows, seeks,
+                            figures.m_InTransaction);
+                SqliteReads(folder / "journal.sqlite", SqliteMode::kAutocommit, lRows, seeks,
+                            figures.m_Autocommit);
+                return figures;
+            },
+            "sqlite side", sqlitePeakMiB);
+        double mappedPeakMiB = 0;
+        const MappedFigures mapped = RunInChild<MappedFigures>(
+            [&] {
+                MappedFigures figures;
+                SqliteReads(folder / "journal.sqlite", SqliteMode::kMapped, lRows, seeks,
+                            figures.m_Reads);
+                return figures;
+            },
+            "sqlite mapped reads", mappedPeakMiB);
         std::filesystem::remove_all(folder);
         auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
                             double in_Reference) {
             std::printf("%s@%u ours %.6f %s %.6f ratio %.2f\n", in_pMeasure, lRows, in_Ours,
                         in_pReference, in_Reference, in_Ours / in_Reference);
         };
-        line("append", ours.m_Append, "sqlite-journal", lJournal);
-        line("append", ours.m_Append, "sqlite-wal", lWal);
+        line("append", ours.m_Append, "sqlite-wal", sqlite.m_Wal);
+        line("append", ours.m_Append, "sqlite-journal", sqlite.m_Journal);
         for (int m = 0; m < kMeasures; ++m) {
-            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn", inTransaction[m]);
-            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-autocommit", autocommit[m]);
-            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn-mmap", mapped[m]);
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn-mmap", mapped.m_Reads[m]);
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn", sqlite.m_InTransaction[m]);
+            line(kMeasureNames[m], ours.m_Reads[m], "sqlite-autocommit", sqlite.m_Autocommit[m]);
         }
-        std::printf("memory ours@%u peak %.1f MiB\n", lRows, peakMiB);
+        std::printf("memory@%u ours peak %.1f MiB sqlite-txn-mmap peak %.1f MiB\n", lRows, peakMiB,
+                    mappedPeakMiB);
         std::fflush(stdout);
     }
     return 0;

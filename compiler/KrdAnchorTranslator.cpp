@@ -187,7 +187,7 @@ bool KrdAnchorTranslator::RewriteLinks() {
             table.GetString("VIEWDATA", name);
             // The name is relative to the book folder; one that would lead out of it is no
             // file of the book.
-            if (!IsNameInsideFolder(name) || !ReadTextFile(bookFolder + name, text)) {
+            if (!IsEntryInsideFolder(bookFolder, name) || !ReadTextFile(bookFolder + name, text)) {
                 continue;
             }
             file = bookFolder + name;

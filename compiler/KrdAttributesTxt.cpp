@@ -98,6 +98,7 @@ wstring KrdAttributesTxt::SidePath(const wstring& in_Name) const {
 
 bool KrdAttributesTxt::Read() {
     m_ExtraLines.clear();
+    m_RefusedFiles.clear();
     m_Status = plat::Status();
     auto pInput = std::make_unique<KrdInputFile>();
     if (!pInput->Open(m_Path)) {
@@ -110,9 +111,21 @@ bool KrdAttributesTxt::Read() {
     }
     pInput.reset();
     KruDate(true).FormatText(m_Values[CompileDate], 0);
-    ReadTextFile(SidePath(kOverviewFile), m_Values[OverviewText]);
-    ReadTextFile(SidePath(kCopyrightPageFile), m_Values[CopyrightPageText]);
+    if (IsSideFileInside(kOverviewFile)) {
+        ReadTextFile(SidePath(kOverviewFile), m_Values[OverviewText]);
+    }
+    if (IsSideFileInside(kCopyrightPageFile)) {
+        ReadTextFile(SidePath(kCopyrightPageFile), m_Values[CopyrightPageText]);
+    }
     return true;
+}
+
+bool KrdAttributesTxt::IsSideFileInside(const wstring& in_Name) {
+    if (IsEntryInsideFolder(m_Folder, in_Name)) {
+        return true;
+    }
+    m_RefusedFiles.push_back(SidePath(in_Name));
+    return false;
 }
 
 void KrdAttributesTxt::ParseRecord(KrdInputFile& io_Input) {
@@ -122,7 +135,7 @@ void KrdAttributesTxt::ParseRecord(KrdInputFile& io_Input) {
     io_Input.NextToken(target);
     if (ToLowerText(kind) == u"file") {
         const wstring path = SidePath(target);
-        if (FileExists(path, false)) {
+        if (IsSideFileInside(target) && FileExists(path, false)) {
             // A name that matched only with an extension added cannot be opened: the name
             // itself stays the value.
             ReadTextFile(path, target);

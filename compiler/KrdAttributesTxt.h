@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
@@ -77,8 +78,12 @@ public:
     void SetFolder(const wstring& in_Folder);
     // Reads the records. False, with every value as it was, when the file is missing or
     // cannot be read. After a read the compile date is today's ("MM/DD/YYYY") and the
-    // overview and copyright page texts come from their side files (when present).
+    // overview and copyright page texts come from their side files (when present). A side
+    // file whose name or link leads outside the folder (IsEntryInsideFolder) is not read: its
+    // value is empty (as for a missing one) and its path goes to GetRefusedFiles.
     bool Read();
+    // The side files the last Read refused, by path, in the order met.
+    const std::vector<wstring>& GetRefusedFiles() const { return m_RefusedFiles; }
     // Writes "attributes.txt", its side files, "Overview.txt" and "CopyrightPage.txt".
     // False when a "Field" value cannot be written (nothing is changed then), or when any of
     // the files cannot be written (the others are still written). GetStatus tells why.
@@ -131,6 +136,8 @@ public:
 private:
     void ParseRecord(KrdInputFile& io_Input);
     wstring SidePath(const wstring& in_Name) const;
+    // Whether the side file may be read; a refused one is listed in m_RefusedFiles.
+    bool IsSideFileInside(const wstring& in_Name);
     bool WriteSideFile(const wstring& in_Name, const wstring& in_Text);
 
     wstring m_Folder;
@@ -139,5 +146,6 @@ private:
     // The unknown records as read, each followed by LF.
     wstring m_ExtraLines;
     KrdPreferencesList m_ExtraAttributes;
+    std::vector<wstring> m_RefusedFiles;
     plat::Status m_Status;
 };

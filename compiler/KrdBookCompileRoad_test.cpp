@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/CompilerTestSupport.h"
+#include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDS.h"
@@ -28,6 +29,7 @@
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
 #include "storage/KrdTable.h"
+#include "storage/TableTestSupport.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "tools/testsupport/MediaFixtureBook.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -482,6 +484,114 @@ TEST_F(CompileRoadTest, ASearchFindsTheWordsOfTheCompiledBook) {
     ASSERT_TRUE(MakeAdder(Recorder())->CompileBook(0));
     EXPECT_EQ(Search(u"quokka"), (std::set<std::uint32_t>{40}));
     EXPECT_TRUE(Search(u"wombat").empty());
+}
+
+// The fixed points of every phase of the road at which the kill tests cut it: a few records
+// into each phase and at its end.
+const char* const kRoadKillPoints[] = {
+    "index-document:2", "index-built",   "query-record:3", "query-built", "media-hit:2",
+    "media-built",      "tree-record:3", "tree-reindexed", "tree-built",
+};
+
+// Runs the compile road in a process of its own (compile_road_probe) over the fixture's
+// library, killed at the point when one is given. Answers its exit status (-1: killed).
+int RunRoadProcess(const fs::path& in_Root, const std::string& in_KillPoint) {
+    if (in_KillPoint.empty()) {
+        unsetenv("QUILLORA_COMPILE_KILL_AT");
+    } else {
+        setenv("QUILLORA_COMPILE_KILL_AT", in_KillPoint.c_str(), 1);
+    }
+    const quillora::testing::CommandResult result = quillora::testing::RunCommand(
+        {COMPILE_ROAD_PROBE, NarrowText(WinPath(in_Root / "Program")),
+         NarrowText(WinPath(in_Root / "User")),
+         std::string(1, quillora::testing::kFixtureDiskDrive) + ":\\Data\\",
+         NarrowText(wstring(kBookIsbn))});
+    unsetenv("QUILLORA_COMPILE_KILL_AT");
+    EXPECT_TRUE(result.m_Output.empty()) << result.m_Output;
+    return result.m_lExitCode;
+}
+
+// What the road built, read by independent readers: every record of the query tables and of
+// the tree (python3 dbfread), the collection's document count and terms (xapian-delve), and
+// whether the tables open with their indexes.
+std::string DumpRoadResult(const fs::path& in_Book) {
+    const char* const kScript = R"(
+for path in sys.argv[1:]:
+    table = DBF(path, parserclass=Raw)
+    memos = {f.name for f in table.fields if f.type == 'M'}
+    print(os.path.basename(path), len(table))
+    for r in table:
+        print(sorted((k, memo(v) if k in memos else v) for k, v in r.items()))
+)";
+    std::string dump = quillora::testing::RunDbfRead(
+        kScript, {(in_Book / "MEDIA.dbf").string(), (in_Book / "AUTHOR.dbf").string(),
+                  (in_Book / "tree.dbf").string()});
+    dump += "documents " + std::to_string(DelveDocumentCount(in_Book / "query")) + "\n";
+    for (const std::string& term : quillora::testing::Delve(in_Book / "query", {"-1", "-a"})) {
+        dump += term + "\n";
+    }
+    krd::testing::EndThreadTables();
+    for (const char* pTable : {"MEDIA", "AUTHOR", "tree"}) {
+        std::unique_ptr<KrdTable> pOpen = OpenExistingTable(1, WinPath(in_Book / pTable));
+        dump += std::string(pTable) + (pOpen != nullptr ? " opens\n" : " does not open\n");
+    }
+    krd::testing::EndThreadTables();
+    return dump;
+}
+
+// The road killed at a fixed point of each phase (the real process, SIGKILL) and run again:
+// the rerun completes the book, which then equals the book of an uncut road, table for table
+// and in its collection; a road cut before its end is never taken for a complete one. So do
+// the indexes that a kill inside a reindex leaves behind.
+TEST_F(CompileRoadWithoutControlTest, ARoadKilledAtAnyPointIsCompletedByTheNextRun) {
+    krd::testing::EndThreadTables();
+    const fs::path pristine = TempPath("pristine");
+    fs::copy(BookFolder(), pristine, fs::copy_options::recursive);
+    const auto restore = [&] {
+        krd::testing::EndThreadTables();
+        fs::remove_all(BookFolder());
+        fs::copy(pristine, BookFolder(), fs::copy_options::recursive);
+    };
+    ASSERT_EQ(RunRoadProcess(m_Root, ""), 0);
+    const std::string uncut = DumpRoadResult(BookFolder());
+    ASSERT_NE(uncut.find("MEDIA.dbf"), std::string::npos) << uncut;
+    ASSERT_EQ(uncut.find("does not open"), std::string::npos) << uncut;
+
+    for (const char* pPoint : kRoadKillPoints) {
+        SCOPED_TRACE(pPoint);
+        restore();
+        EXPECT_EQ(RunRoadProcess(m_Root, pPoint), -1) << "the road did not reach the point";
+        EXPECT_FALSE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
+        EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
+        EXPECT_TRUE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
+        EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
+    }
+
+    // A kill inside a reindex, between the deletion of the old index and the end of the new
+    // one, leaves the tree without its index or with a damaged one (as the road's own start
+    // leaves it without the mark); a query table's index may be left so as well.
+    struct Damage {
+        const char* m_pWhat;
+        const char* m_pIndex;
+        bool m_bRemoved;  // or cut to nothing
+    };
+    const Damage damages[] = {
+        {"the tree's index gone", "tree.cdx", true},
+        {"the tree's index cut to nothing", "tree.cdx", false},
+        {"a query table's index cut to nothing", "AUTHOR.cdx", false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.m_pWhat);
+        krd::testing::EndThreadTables();
+        fs::remove(BookFolder() / KrdBookCompiler::kCompletionMarkName);
+        if (damage.m_bRemoved) {
+            fs::remove(BookFolder() / damage.m_pIndex);
+        } else {
+            quillora::testing::WriteFileBytes(BookFolder() / damage.m_pIndex, "");
+        }
+        EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
+        EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
+    }
 }
 
 }  // namespace

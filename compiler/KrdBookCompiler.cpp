@@ -268,6 +268,7 @@ bool KrdBookCompiler::BuildFullTextIndex() {
                 const wstring id = MessageNumberText(item.GetIDValue());
                 AskMessage(20, &id);
             }
+            KillPoint("index-document");
         }
         bMore = pTree->Skip("NAME", 1) == 0 && !pTree->IsEof();
         if (m_bContinue == 0) {
@@ -292,7 +293,9 @@ bool KrdBookCompiler::BuildFullTextIndex() {
         RemoveFolderIfThere(building);
         return false;
     }
-    return ReplaceFolder(building, queryFolder);
+    const bool bReplaced = ReplaceFolder(building, queryFolder);
+    KillPoint("index-built");
+    return bReplaced;
 }
 
 bool KrdBookCompiler::ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget) {

@@ -132,8 +132,23 @@ public:
     bool LoadQueryTypes(KrdQryTypeList& io_Types);
     // Whether the compile folder holds a file of every query type's name (any extension).
     bool QueryTablesExist();
-    // Deletes every query type's table files in the folder.
+    // Deletes every query type's table files in the folder, and the completion mark with them.
     void DeleteQueryTables(const wstring& in_sFolder);
+
+    // ---- the completion mark of the adder's compile road
+    //
+    // The road (KrdBookOperator::CompileBook) builds the query tables, the media query table and
+    // the tree pass in place, so a run cut short (a kill, a crash) leaves tables half built that
+    // look like built ones. The mark, the file kCompletionMarkName of the compile folder, tells
+    // them apart: it goes with the query tables before they are built again and is written (a
+    // whole file, by a rename) only once every step ran to its end. A book whose mark is
+    // missing is built again whatever its tables hold.
+
+    static constexpr const char16_t* kCompletionMarkName = u"compiled.done";
+    // Whether the query tables exist and the mark says the road that built them was complete.
+    bool IsRoadComplete();
+    // Writes the mark; false when it cannot be written.
+    bool MarkRoadComplete();
     // A new table of the type's kind attached at its path (null for a kind without a table).
     std::unique_ptr<KrdQryTable> OpenQueryTable(const KrdQryTypeDO& in_Type);
     // Opens (with in_bCreate: creates) the table of every type into io_Tables, index for index.
@@ -166,6 +181,9 @@ public:
     // the field's 80 characters: the record's id), 154; progress phase 11, whose false answer
     // ends the pass with false.
     bool BuildTreeTable();
+    // Makes the index of the compile folder's "tree" afresh from its records (a reindex that
+    // was cut short leaves none, or a damaged one). False when it cannot be made.
+    bool ReindexTree();
     // Fills the media query table from one all-media search. Messages 46 and 153; progress
     // phase 9. The wait for the search is bounded: 500 ms rounds, at most a minute, ended
     // early by a false progress answer (the full-text engine's counts are final at once).
@@ -222,11 +240,12 @@ public:
     // Stores the lines of an attribute source file ("name|kind|value") in the NAME/VALUE
     // table at the path, replacing the value of a name the table holds. With the kind "file"
     // (any letter case) the value names a file of the source folder whose whole text is
-    // stored; a name that leads out of the source folder (IsNameInsideFolder) or a file that
-    // is missing is reported with message 142 and its path, and the name is stored with an
-    // empty value. Other kinds store the value as written; then message 29 (name, value) for
-    // an empty name and 45 (name) for an empty value. Messages 143 first and 144 last. False,
-    // with message 142 and the path, when the source file or the table does not open.
+    // stored; a name that leads out of the source folder, by its text or through a symbolic link
+    // (IsEntryInsideFolder), is reported with kOutsideSourceMessage and a file that is missing
+    // with message 142, each with its path, and the name is stored with an empty value. Other kinds
+    // store the value as written; then message 29 (name, value) for an empty name and 45 (name) for
+    // an empty value. Messages 143 first and 144 last. False, with message 142 and the path, when
+    // the source file or the table does not open.
     bool ApplyAttributeFile(const wstring& in_sAttributeFile, const wstring& in_sTablePath);
     // Packs the folder into the archive through a partial file beside it, which replaces the
     // archive only once it is complete: on failure the archive is as it was and no partial
@@ -267,6 +286,19 @@ public:
     static constexpr std::int32_t kTableType = 1;
 
 private:
+    // The tests' kill hook of the compile road (plat::KillAtTestPoint), under
+    // QUILLORA_COMPILE_KILL_AT. Points: "index-document" (each document submitted),
+    // "index-built", "query-record" (each tree record), "query-built", "media-hit" (each hit),
+    // "media-built", "tree-record" (each record), "tree-reindexed" and "tree-built".
+    static void KillPoint(const char* in_pPoint);
+    // Copies the font of the store into the target folder (both ending in "\"), or reports
+    // that it cannot (kFontNotCopiedMessage). False, with kOutsideSourceMessage, when the
+    // font leads outside the store.
+    bool CopyFontFile(const wstring& in_sStore, const wstring& in_sName, const wstring& in_sTarget);
+    // Opens the metadata over the source folder, unless it is open over it already, and reports
+    // each file it refused (kOutsideSourceMessage).
+    void OpenMetaData();
+
     KrdLibrary* m_pLibrary = nullptr;
     std::unique_ptr<KrdQLBook> m_pBook;
     wstring m_sTempFolder;

@@ -3,9 +3,9 @@
 // attribute source file.
 //
 // An attribute source file comes from the book's author like the rest of the source, so a
-// "file" line may name only a file inside the source folder (IsNameInsideFolder). Archives are
-// expanded through the compression library, which refuses entry names that would leave the
-// folder they are expanded into.
+// "file" line may name only a file inside the source folder, its links resolved
+// (IsEntryInsideFolder). Archives are expanded through the compression library, which refuses
+// entry names that would leave the folder they are expanded into.
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,7 +125,7 @@ bool KrdBookCompiler::BuildAttributesTable() {
         CreateMetaData();
     }
     if (m_pMetaData != nullptr) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
+        OpenMetaData();
     }
     {
         KrdAttributesTable table;
@@ -258,8 +258,9 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
         if (ToLowerText(kind) == u"file") {
             wstring path = SourceFilePath(m_Folder1, value);
             wstring text;
-            // A name that leads out of the source folder is refused as a missing file is.
-            if (!IsNameInsideFolder(value) || !FileExists(path, true)) {
+            if (!IsEntryInsideFolder(m_Folder1, value)) {
+                AskMessage(kOutsideSourceMessage, &path);
+            } else if (!FileExists(path, true)) {
                 AskMessage(kFileMissingMessage, &path);
             } else {
                 MapFileView(path, text, 0);

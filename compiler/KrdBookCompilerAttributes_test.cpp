@@ -16,6 +16,7 @@
 #include "compiler/CompilerTestSupport.h"
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdBookCompiler.h"
+#include "compiler/KrdQLMetaData.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/config/KruLocations.h"
@@ -277,7 +278,7 @@ TEST_F(BookAttributesTest, AttributeFileLinesAreStoredAndNamesLeavingTheSourceAr
     EXPECT_TRUE(pCompiler->ApplyAttributeFile(WinPath(Source("new.txt")), table));
     const std::string src = NarrowText(WinPath(TempPath("src")));
     EXPECT_EQ(m_Messages, (std::vector<AttributeMessage>{{143, "", ""},
-                                                         {142, src + "\\..\\secret.txt", ""},
+                                                         {301, src + "\\..\\secret.txt", ""},
                                                          {142, src + "\\Missing.jpg", ""},
                                                          {29, "", "orphan"},
                                                          {45, "Empty Thing", ""},
@@ -324,6 +325,74 @@ TEST_F(BookAttributesTest, AttributeFileLinesAreStoredAndNamesLeavingTheSourceAr
                                   {143, "", ""}, {142, NarrowText(WinPath(m.m_Reported)), ""}}));
         EXPECT_EQ(ReadFileBytes(Compiled("attributes.fpt")), before);
         EXPECT_FALSE(fs::exists(Compiled("nothing.dbf")));
+    }
+}
+
+// Hostile sources: a file the source names (a "File" record, read from "attributes.txt" or from
+// an attribute file applied to a table, or a side file) whose name climbs out of the source
+// folder, is absolute, or is a symbolic link leading outside (to a file, or through a folder),
+// is not read: its value stays empty and message 301 names its path.
+TEST_F(BookAttributesTest, FilesTheSourceNamesOutsideItAreRefusedWithAMessage) {
+    const fs::path secret = TempPath("outside/secret.txt");
+    Write(secret, "not for the book");
+    struct Case {
+        const char* m_pWhat;
+        std::string m_Name;  // the name the source gives
+        std::string m_Link;  // a symbolic link made in the source folder (empty: none)
+        fs::path m_Target;   // where it leads
+        bool m_bSideFile;    // the name is "Overview.txt", a side file without a record
+    };
+    const Case cases[] = {
+        {"../ in a File record", "..\\outside\\secret.txt", "", {}, false},
+        {"../ with slashes", "../outside/secret.txt", "", {}, false},
+        {"an absolute Windows path", NarrowText(WinPath(secret)), "", {}, false},
+        {"an absolute host path", secret.string(), "", {}, false},
+        {"a link to a file outside", "Author.txt", "Author.txt", secret, false},
+        {"a link to /etc/passwd", "Author.txt", "Author.txt", "/etc/passwd", false},
+        {"a folder linked outside", "door\\secret.txt", "door", TempPath("outside"), false},
+        {"a side file linked outside", "Overview.txt", "Overview.txt", secret, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        fs::remove_all(Source(""));
+        fs::remove_all(Compiled(""));
+        fs::create_directories(Source(""));
+        fs::create_directories(Compiled(""));
+        const std::string record = test.m_bSideFile ? "" : "Author|File|" + test.m_Name + "\r\n";
+        Write(Source("attributes.txt"), record);
+        Write(Source("new.txt"), record);
+        if (!test.m_Link.empty()) {
+            fs::create_symlink(test.m_Target, Source(test.m_Link));
+        }
+        const AttributeMessage refused{
+            301, NarrowText(WinPath(TempPath("src"))) + "\\" + test.m_Name, ""};
+
+        m_Messages.clear();
+        std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler();
+        ASSERT_TRUE(pCompiler->BuildAttributesTable());
+        EXPECT_EQ(std::count(m_Messages.begin(), m_Messages.end(), refused), 1)
+            << std::get<1>(refused);
+        const std::string rows = DumpAttributeRows(Compiled("attributes.dbf"));
+        EXPECT_NE(rows.find("Author=\n"), std::string::npos) << rows;
+        EXPECT_EQ(rows.find("not for the book"), std::string::npos) << rows;
+        EXPECT_EQ(rows.find("root:"), std::string::npos) << rows;
+
+        KrdQLMetaData meta;
+        meta.SetSourceFolder(WinPath(Source("")));
+        meta.Open();
+        EXPECT_EQ(meta.GetAuthor(), u"");
+        EXPECT_EQ(meta.GetOverviewText(), u"");
+        EXPECT_EQ(meta.GetRefusedFiles(), (std::vector<wstring>{WidenText(std::get<1>(refused))}));
+
+        if (!test.m_bSideFile) {
+            m_Messages.clear();
+            EXPECT_TRUE(pCompiler->ApplyAttributeFile(WinPath(Source("new.txt")),
+                                                      WinPath(Compiled("attributes"))));
+            EXPECT_EQ(std::count(m_Messages.begin(), m_Messages.end(), refused), 1);
+            const std::string applied = DumpAttributeRows(Compiled("attributes.dbf"));
+            EXPECT_EQ(applied.find("not for the book"), std::string::npos) << applied;
+            EXPECT_EQ(applied.find("root:"), std::string::npos) << applied;
+        }
     }
 }
 

@@ -6,8 +6,9 @@
 // a file name of "tree.txt", the template name, the book's ISBN) is joined to a folder that
 // is then read or written, so each must stay inside that folder: a font or template name and
 // the ISBN that names an archive must be one plain name (IsSingleName), a view-data file name
-// a relative name inside the source folder (IsNameInsideFolder). A name that is not is
-// reported and nothing is read or written for it.
+// a relative name inside the source folder; a file read or copied must not lead outside its
+// folder through a symbolic link either (IsEntryInsideFolder). A name that is not is reported
+// and nothing is read or written for it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,9 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     KrdFilesImport files;
     files.Init(pContent.get(), m_Folder1, m_Folder2);
     files.Import();
+    for (const wstring& path : files.GetRefusedFiles()) {
+        AskMessage(kOutsideSourceMessage, &path);
+    }
     pContent.reset();
     KrdAnchorTranslator translator;
     if (translator.InitForRewrite(m_sTempFolder, m_Folder2)) {
@@ -258,9 +262,12 @@ wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
 bool KrdBookCompiler::ImportItemViewdata(std::int32_t in_lItemId) {
     const wstring name = FindTreeTxtFileName(in_lItemId);
     const wstring path = SourceFilePath(m_Folder1, name);
-    // An id that "tree.txt" does not hold, or a name that leads out of the source folder,
-    // names no file of the source.
-    if (!IsNameInsideFolder(name) || !FileExists(path, false)) {
+    // An id that "tree.txt" does not hold names no file of the source.
+    if (!name.empty() && !IsEntryInsideFolder(m_Folder1, name)) {
+        AskMessage(kOutsideSourceMessage, &path);
+        return false;
+    }
+    if (name.empty() || !FileExists(path, false)) {
         AskMessage(kFileMissingMessage, &path);
         return false;
     }
@@ -283,7 +290,7 @@ bool KrdBookCompiler::BuildLibraryEntry() {
         CreateMetaData();
     }
     if (m_pMetaData != nullptr) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
+        OpenMetaData();
     }
     KrdLibEntryTable table;
     table.Attach(path, kTableType, this);
@@ -319,6 +326,20 @@ wstring KrdBookCompiler::GetMacFontName(const wstring& in_sName) {
     return (lDot == wstring::npos ? wstring() : in_sName.substr(0, lDot + 1)) + u"suit";
 }
 
+bool KrdBookCompiler::CopyFontFile(const wstring& in_sStore, const wstring& in_sName,
+                                   const wstring& in_sTarget) {
+    // A font of the store that is a link to a file outside the store is not taken.
+    if (!IsEntryInsideFolder(in_sStore, in_sName)) {
+        const wstring path = in_sStore + in_sName;
+        AskMessage(kOutsideSourceMessage, &path);
+        return false;
+    }
+    if (!CopyFileTo(in_sStore + in_sName, in_sTarget + in_sName, false)) {
+        AskMessage(kFontNotCopiedMessage, &in_sName);
+    }
+    return true;
+}
+
 bool KrdBookCompiler::CopyFonts() {
     AskMessage(kCopyingFontsMessage);
     wstring fonts;
@@ -350,12 +371,8 @@ bool KrdBookCompiler::CopyFonts() {
             AskMessage(kFontNotCopiedMessage, &name);
             continue;
         }
-        if (!CopyFileTo(store + name, fonts + name, false)) {
-            AskMessage(kFontNotCopiedMessage, &name);
-        }
-        wstring macName = GetMacFontName(name);
-        if (!CopyFileTo(macStore + macName, macFonts + macName, false)) {
-            AskMessage(kFontNotCopiedMessage, &macName);
+        if (CopyFontFile(store, name, fonts)) {
+            CopyFontFile(macStore, GetMacFontName(name), macFonts);
         }
     }
     return true;

@@ -332,9 +332,11 @@ TEST_F(BookAuthoringTest, ViewdataOfOneItemComesFromTheFileTreeTxtNames) {
                    "x|011|c|d|e|f|eleven.htm\r\n"
                    "x|002|c|d|e|f|nile2.htm|more\r\n"
                    "x|2|c|d|e|f|second.htm\r\n"
-                   "x|3|c|d|e|f|..\\secret.htm\r\n");
+                   "x|3|c|d|e|f|..\\secret.htm\r\n"
+                   "x|4|c|d|e|f|amazon.htm\r\n");
     WriteFileBytes(TempPath("refs") / "nile2.htm", "<p>The Nile, revised</p>");
     WriteFileBytes(TempPath("secret.htm"), "<p>outside</p>");
+    fs::create_symlink(TempPath("secret.htm"), TempPath("refs") / "amazon.htm");
     std::unique_ptr<KrdBookCompiler> pCompiler =
         MakeCompiler(KrdBookCompiler::kNativeSource, false);
     pCompiler->SetFolders(WinPath(TempPath("refs")), WinPath(TempPath("compile")),
@@ -346,8 +348,12 @@ TEST_F(BookAuthoringTest, ViewdataOfOneItemComesFromTheFileTreeTxtNames) {
     }
     EXPECT_TRUE(pCompiler->ImportItemViewdata(2));
     // A name that leads out of the source folder and an id without a line name no file.
+    const std::int32_t lOutside = KrdBookCompiler::kOutsideSourceMessage;
     EXPECT_FALSE(pCompiler->ImportItemViewdata(3));
-    EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(TempPath("refs"))) + "\\..\\secret.htm"));
+    EXPECT_TRUE(HasMessage(lOutside, NarrowText(WinPath(TempPath("refs"))) + "\\..\\secret.htm"));
+    // A file of the source that is a link to one outside is refused alike.
+    EXPECT_FALSE(pCompiler->ImportItemViewdata(4));
+    EXPECT_TRUE(HasMessage(lOutside, NarrowText(WinPath(TempPath("refs"))) + "\\amazon.htm"));
     EXPECT_FALSE(pCompiler->ImportItemViewdata(12));
     pCompiler.reset();
     const std::string dump = DumpCompiledTables(TempPath("compile"));
@@ -473,12 +479,15 @@ TEST_F(BookAuthoringTest, FontsComeFromTheStoreAndNamesStayInsideBothFolders) {
     WriteFileBytes(store / "MAC FONTS" / "Arial.suit", "arial mac");
     WriteFileBytes(store / "Plain", "plain");
     WriteFileBytes(store / "MAC FONTS" / "suit", "plain mac");
+    // A font of the store that links to a file outside it.
+    fs::create_symlink("/etc/passwd", store / "Linked.ttf");
     // Files that the refused names would reach.
     WriteFileBytes(TempPath("store") / "x", "outside");
     fs::create_directories(DriveC(""));
     WriteFileBytes(DriveC("x"), "drive root");
     WriteSource("fonts.txt",
-                "Arial.ttf\r\nPlain\r\n..\\x\r\nC:\\x\r\n\\\\server\\x\r\n../x\r\nMissing.ttf\r\n");
+                "Arial.ttf\r\nPlain\r\n..\\x\r\nC:\\x\r\n\\\\server\\x\r\n../x\r\nMissing.ttf\r\n"
+                "Linked.ttf\r\n");
     fs::create_directories(Compiled("Fonts"));
     WriteFileBytes(Compiled("Fonts") / "old.ttf", "old");
 
@@ -488,13 +497,16 @@ TEST_F(BookAuthoringTest, FontsComeFromTheStoreAndNamesStayInsideBothFolders) {
     EXPECT_EQ(NamesIn(Compiled("MAC FONTS")), (std::set<std::string>{"Arial.suit", "suit"}));
     EXPECT_EQ(ReadFileBytes(Compiled("MAC FONTS") / "Arial.suit"), "arial mac");
     const std::int32_t lRefused = KrdBookCompiler::kRefusedNameMessage;
-    EXPECT_EQ(m_Messages, (std::vector<AuthoringMessage>{{149, ""},
-                                                         {lRefused, "..\\x"},
-                                                         {lRefused, "C:\\x"},
-                                                         {lRefused, "\\\\server\\x"},
-                                                         {lRefused, "../x"},
-                                                         {158, "Missing.ttf"},
-                                                         {158, "Missing.suit"}}));
+    EXPECT_EQ(m_Messages,
+              (std::vector<AuthoringMessage>{{149, ""},
+                                             {lRefused, "..\\x"},
+                                             {lRefused, "C:\\x"},
+                                             {lRefused, "\\\\server\\x"},
+                                             {lRefused, "../x"},
+                                             {158, "Missing.ttf"},
+                                             {158, "Missing.suit"},
+                                             {KrdBookCompiler::kOutsideSourceMessage,
+                                              NarrowText(WinPath(store)) + "\\Linked.ttf"}}));
     EXPECT_EQ(NamesIn(TempPath("compile")), (std::set<std::string>{"Fonts", "MAC FONTS"}));
     EXPECT_EQ(NamesIn(TempPath("store")), (std::set<std::string>{"fonts", "x"}));
 

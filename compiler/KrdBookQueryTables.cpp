@@ -9,10 +9,13 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "foundation/files/KruWholeFile.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdQLMediaDO.h"
+#include "platform/TestKillPoint.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "storage/KrdTable.h"
@@ -75,11 +78,28 @@ bool KrdBookCompiler::QueryTablesExist() {
 }
 
 void KrdBookCompiler::DeleteQueryTables(const wstring& in_sFolder) {
+    // The mark goes first: tables without it are never taken for complete ones.
+    wstring mark = in_sFolder;
+    AppendBackslash(mark);
+    DeleteFileAt(mark + kCompletionMarkName);
     KrdQryTypeList types;
     LoadQueryTypes(types);
     for (const std::unique_ptr<KrdQryTypeDO>& pType : types) {
         DeleteTableFiles(in_sFolder, pType->GetQueryName(), false);
     }
+}
+
+bool KrdBookCompiler::IsRoadComplete() {
+    return FileExists(CompilePath(kCompletionMarkName), true) && QueryTablesExist();
+}
+
+bool KrdBookCompiler::MarkRoadComplete() {
+    static constexpr char kMarkText[] = "complete\r\n";
+    return WriteBytesToFile(CompilePath(kCompletionMarkName), kMarkText, sizeof kMarkText - 1);
+}
+
+void KrdBookCompiler::KillPoint(const char* in_pPoint) {
+    plat::KillAtTestPoint("QUILLORA_COMPILE_KILL_AT", in_pPoint);
 }
 
 std::unique_ptr<KrdQryTable> KrdBookCompiler::OpenQueryTable(const KrdQryTypeDO& in_Type) {
@@ -200,6 +220,7 @@ bool KrdBookCompiler::BuildQueryTables() {
             ++lCounter;
             if (placement != kEmbeddedPlacement && placement != kSecondMediumPlacement) {
                 AddMediaToQueryTables(types, tables, item, 1);
+                KillPoint("query-record");
                 if (!ReportProgress(lCounter, lCount, 2, 0, 0)) {
                     bResult = false;
                     break;
@@ -213,6 +234,7 @@ bool KrdBookCompiler::BuildQueryTables() {
     pTree.reset();
     ReportProgress(lCount, lCount, 2, 0, 0);
     CloseQueryTables(tables);
+    KillPoint("query-built");
     AskMessage(152);
     if (!bResult) {
         // Partly filled tables would pass for complete ones: the next compile builds them.

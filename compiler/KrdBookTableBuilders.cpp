@@ -76,10 +76,20 @@ KrdMetaData* KrdBookCompiler::OpenSourceMetaData() {
         if (!m_pMetaData) {
             return nullptr;
         }
-        m_pMetaData->SetSourceFolder(m_Folder1);
-        m_pMetaData->Open();
+        OpenMetaData();
     }
     return m_pMetaData.get();
+}
+
+void KrdBookCompiler::OpenMetaData() {
+    m_pMetaData->SetSourceFolder(m_Folder1);
+    if (m_pMetaData->IsOpen()) {
+        return;  // read, and its refusals reported, before
+    }
+    m_pMetaData->Open();
+    for (const wstring& path : m_pMetaData->GetRefusedFiles()) {
+        AskMessage(kOutsideSourceMessage, &path);
+    }
 }
 
 void KrdBookCompiler::SetBookIdentity(KrdBookDO* in_pBookDO) {
@@ -163,8 +173,7 @@ bool KrdBookCompiler::ReadSourceIdentity(wstring& io_sTitle, wstring& io_sIsbn,
     // The source is read afresh: a new metadata object over the source folder as it is now.
     CreateMetaData();
     if (m_pMetaData) {
-        m_pMetaData->SetSourceFolder(m_Folder1);
-        m_pMetaData->Open();
+        OpenMetaData();
         io_sIsbn = m_pMetaData->GetIsbn();
         io_sTitle = m_pMetaData->GetTitle();
         io_sBookVersion = m_pMetaData->GetBookVersion();
@@ -199,6 +208,7 @@ bool KrdBookCompiler::BuildTreeTable() {
             AskNumberMessage(53, lId);
         }
         pTable->AssignString("NAMESORT", name);
+        KillPoint("tree-record");
         if (pTable->Skip(nullptr, 1) != 0) {
             break;
         }
@@ -207,10 +217,11 @@ bool KrdBookCompiler::BuildTreeTable() {
     m_lDocumentTotal = 0;
     pTable.reset();
 
+    if (!ReindexTree()) {
+        return false;  // the table layer refused the files it had just written
+    }
+    KillPoint("tree-reindexed");
     try {
-        KrdTreeTable tree;
-        tree.Attach(treePath, kTableType, this);
-        tree.Reindex(false);
         KrdViewdataTable viewdata;
         viewdata.Attach(CompilePath(kViewdataTableName), kTableType, this);
         if (FileExists(CompilePath(kViewdataTableName), false)) {
@@ -219,8 +230,19 @@ bool KrdBookCompiler::BuildTreeTable() {
     } catch (const KruException&) {
         return false;  // the table layer refused the files it had just written
     }
+    KillPoint("tree-built");
     AskMessage(154);
     return true;
+}
+
+bool KrdBookCompiler::ReindexTree() {
+    try {
+        KrdTreeTable tree;
+        tree.Attach(CompilePath(kTreeTableName), kTableType, this);
+        return tree.Reindex(false);
+    } catch (const KruException&) {
+        return false;
+    }
 }
 
 bool KrdBookCompiler::BuildMediaQueryTable() {
@@ -268,11 +290,13 @@ bool KrdBookCompiler::BuildMediaQueryTable() {
                     ReportProgress(static_cast<std::int32_t>(m_lDocumentsIndexed),
                                    static_cast<std::int32_t>(lHits), kMediaQueryPhase, lTime, 0);
                     media.AddDocument(*pHit);
+                    KillPoint("media-hit");
                     pHit = pHits->Next(pHit.get());
                 }
             }
             if (bBegun) {
                 media.EndIndexUpdate(true);
+                KillPoint("media-built");
             }
         } catch (const KruException&) {
             // No media query table to fill: the step does not fail.

@@ -422,15 +422,24 @@ bool KrdBookUpdater::SetUpdateVersion(std::uint16_t in_wVersion) {
 
 bool KrdBookUpdater::UpdateBook(KrdProgressCallback in_pProgress) {
     m_pProgress = std::move(in_pProgress);
+    m_Status = plat::Status();
     // A packet that a process which died left half-applied is undone first.
     if (m_pLibrary != nullptr) {
         m_pLibrary->GetBookKindPath(m_sBookFolderPath, KrdLibraryKind::kBookFolder, m_sBookPath,
                                     KrdPathLocation::kDataOnly, true);
         if (FolderExists(BookFolderPath() + kBackupFolder, false)) {
             RestoreTables();
+            // The packet was put back: the effects it held are not to be done.
+            DropHeldEffects();
         }
     }
     if (!Prepare(nullptr)) {
+        Finish(false);
+        return false;
+    }
+    // A packet committed by an earlier run whose effects did not all run is completed first.
+    bool bCompleted = false;
+    if (!CompleteHeldEffects(bCompleted)) {
         Finish(false);
         return false;
     }
@@ -453,7 +462,8 @@ bool KrdBookUpdater::UpdateBook(KrdProgressCallback in_pProgress) {
         }
         RemoveUpdateFiles(sNumber);
     }
-    const bool bFinished = Finish(wVersion != wFirst);
+    // A packet whose tables were committed but whose effects failed changed the book too.
+    const bool bFinished = Finish(bCompleted || wVersion != wFirst || GetUpdateVersion() != wFirst);
     return bFinished && bResult;
 }
 
@@ -500,9 +510,18 @@ bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
     for (const char16_t c : in_sNumber) {
         wNumber = static_cast<std::uint16_t>(wNumber * 10 + (c - u'0'));
     }
-    bDone = bDone && SetUpdateVersion(wNumber);
+    if (bEntry) {
+        m_sHeldLibraryEntry = entry + in_sNumber;
+    }
+    if (bFonts) {
+        m_sHeldFontsFolder = fonts + in_sNumber;
+    }
+    // The record of the held effects goes before the update number that commits the packet, so
+    // that a run whose effects fail after the commit leaves them to the next run.
+    bDone = bDone && WriteHeldEffects(in_sNumber) && SetUpdateVersion(wNumber);
     CloseBookTables();
     if (!bDone) {
+        DropHeldEffects();
         ForgetHeldEffects();
         m_pCompiler->CloseQueryTables(m_QueryTables);
         m_pUpdateViewData.reset();
@@ -517,14 +536,11 @@ bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
         return false;
     }
     DropBackup();
-    if (bEntry) {
-        m_sHeldLibraryEntry = entry + in_sNumber;
-    }
-    if (bFonts) {
-        m_sHeldFontsFolder = fonts + in_sNumber;
-    }
     const bool bEffects = ApplyHeldEffects();
     CopyTemplates(&in_sNumber);
+    if (bEffects) {
+        DropHeldEffects();
+    }
     return bEffects;
 }
 
@@ -621,19 +637,12 @@ bool KrdBookUpdater::RestoreTables() {
             RemoveFolderTree(backup);
             return true;
         }
-        std::size_t lStart = 0;
-        while (lStart < list.size()) {
-            std::size_t lEnd = list.find(u'\n', lStart);
-            if (lEnd == wstring::npos) {
-                lEnd = list.size();
-            }
-            const wstring line = list.substr(lStart, lEnd - lStart);
+        for (const wstring& line : TextLines(list)) {
             const wstring relative = line.size() > 1 ? line.substr(1) : wstring();
             // The list lies in the book folder; a name in it that leads out is not followed.
             if (!relative.empty() && IsNameInsideFolder(relative)) {
                 (line[0] == u'+' ? m_BackedUp : m_NotThere).push_back(relative);
             }
-            lStart = lEnd + 1;
         }
     }
     bool bRestored = true;

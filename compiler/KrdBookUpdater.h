@@ -12,9 +12,12 @@
 // aside into the book folder's "UpdateBackup" first and put back when any step fails, and what
 // lies outside those tables (the library record, the user's binder entries, the deleted
 // view-data files, the fonts, the template set and the full-text collection) is changed only
-// once the tables are complete and the update number is written. The pieces of a failed packet
-// stay for a later run; those of an applied one are deleted. A backup left by a process that
-// died during a packet is put back before the next run applies anything.
+// once the tables are complete and the update number is written. Those held effects are recorded
+// in the book folder before the number is written, so that when one of them fails after the
+// commit, the next run completes them before anything else. The pieces
+// of a failed packet stay for a later run; those of an applied one are deleted once its effects
+// ran. A backup left by a process that died during a packet is put back before the next run
+// applies anything, and the record of that packet's effects goes with it.
 //
 // It is a KrdBookOperator: the operator's library, book folder, book id, book path, template
 // name and progress callback serve it. A run goes Prepare (the compiler, the book object, the
@@ -37,6 +40,7 @@
 #include "compiler/KrdBookCompiler.h"
 #include "foundation/WideString.h"
 #include "library/KrdBookOperator.h"
+#include "platform/Status.h"
 
 class KrdBook;
 class KrdDO;
@@ -119,7 +123,9 @@ public:
 
     // One packet (see the header comment): io_bFound tells whether any of its pieces (tree,
     // attributes, library entry, fonts) exists. On success with io_bFound the tables carry the
-    // packet and "Update Version #" is in_sNumber; on failure everything is as before.
+    // packet and "Update Version #" is in_sNumber. On a failure before the commit everything is
+    // as before; on one of the held effects after it, the tables carry the packet and the
+    // record of its effects stays for the next run.
     bool ApplyUpdate(const wstring& in_sNumber, bool& io_bFound);
     // Deletes the pieces of the packet: "tree", "attributes", "viewdata" and "libentry" + N
     // with any extension, the folders "Fonts" + N and template name + N.
@@ -143,6 +149,8 @@ public:
     void ForgetMissingUpdatePaths();
 
     KrdBookCompiler* GetCompiler() const { return m_pCompiler; }
+    // Why the last run refused a packet whose records contradict each other (OK when none did).
+    const plat::Status& GetStatus() const { return m_Status; }
     KrdQLBook* GetBook() const { return m_pBook; }
 
     // ---- the tree pass (KrdBookUpdaterTree.cpp)
@@ -159,7 +167,9 @@ public:
     };
     // The position (CHILDNUM) of the installed item of the id; for an id of a pending new
     // top-level item the position of the installed item before the chain; 0 for none. An
-    // embedded item answers 0xFFFFFFFF.
+    // embedded item answers 0xFFFFFFFF, and so does a chain of pending items that comes back
+    // on itself (their predecessors form a cycle): GetStatus then says so, and the packet is
+    // refused.
     std::uint32_t FindChildPosition(std::uint32_t in_lID);
 
 private:
@@ -198,6 +208,24 @@ private:
     void ForgetHeldEffects();
     // Closes the run's handles on the tables a packet writes (they are reopened on need).
     void CloseBookTables();
+
+    // ---- the record of the held effects (KrdBookUpdaterEffects.cpp)
+    // The lines of a text the updater wrote (each ended by LF; the last may lack it).
+    static std::vector<wstring> TextLines(const wstring& in_Text);
+    // Its path in the book folder (empty without one).
+    wstring HeldEffectsPath();
+    // Writes the held effects of the packet in hand, and its id lists, whole; false when the
+    // record cannot be written (the packet is then not committed).
+    bool WriteHeldEffects(const wstring& in_sNumber);
+    // Deletes the record.
+    void DropHeldEffects();
+    // Reads the record into the held effects and the id lists; io_sNumber gets the packet's
+    // number. False when there is none or it does not read.
+    bool ReadHeldEffects(wstring& io_sNumber);
+    // A record of the last packet committed: runs its effects and, once they all ran, copies its
+    // template set, deletes the record and the packet's pieces (io_bCompleted). False when an
+    // effect failed again (the record stays); true also when there is no record.
+    bool CompleteHeldEffects(bool& io_bCompleted);
 
     // ---- the tree pass (KrdBookUpdaterTree.cpp)
     // The tree source over the book's tree table, opened on first need; null when it cannot be.
@@ -253,6 +281,7 @@ private:
     std::vector<UpdateRecord> m_NewTopLevelItems;
     std::vector<UpdateRecord> m_DeletedItems;
     std::uint16_t m_wOptions = kDefaultOptions;
+    plat::Status m_Status;
     // The compiler the updater made (m_pCompiler points to it), or null for the caller's.
     std::unique_ptr<KrdBookCompiler> m_pOwnCompiler;
     // Effects held back until the packet's tables stand: the items whose binder entries go,

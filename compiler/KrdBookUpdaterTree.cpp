@@ -5,6 +5,7 @@
 // document in the full-text collection is updated once the packet stands (FlushIndexLists).
 #include <ctime>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "pages/KrdItemVersion.h"
 #include "pages/KrdQLMediaUpdateDO.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryHandler.h"
@@ -164,7 +166,7 @@ bool KrdBookUpdater::ReadUpdateRecords(const wstring& in_sUpdateTree,
         }
         record.m_lAction = ReadByte(*pTable, "UPDTACTION");
         record.m_Placement = ReadByte(*pTable, "MOTYPE");
-        record.m_wVersion = static_cast<std::uint16_t>(sVersion);
+        record.m_wVersion = ItemVersion(sVersion);
         io_Records.push_back(std::move(record));
     }
     return true;
@@ -279,7 +281,7 @@ bool KrdBookUpdater::RemoveItem(std::uint32_t in_lID) {
 
 std::uint32_t KrdBookUpdater::FindChildPosition(std::uint32_t in_lID) {
     // A chain of pending items ends at an installed item or at none; each step follows an
-    // item of the list, so the walk ends after at most as many steps as the list holds.
+    // item of the list, so a walk of more steps than the list holds has come back on itself.
     std::uint32_t lID = in_lID;
     for (std::size_t lSteps = 0; lSteps <= m_NewTopLevelItems.size(); ++lSteps) {
         std::uint32_t lPosition = 0;
@@ -298,7 +300,11 @@ std::uint32_t KrdBookUpdater::FindChildPosition(std::uint32_t in_lID) {
         }
         lID = pMatch->m_lPredecessor;
     }
-    return 0;
+    m_Status = plat::Status::Failure(
+        plat::ErrorCode::Corrupt,
+        "the new top-level items of the packet after item " + std::to_string(in_lID) +
+            " name each other as predecessors in a cycle: no place can be found for them");
+    return kNotInTree;
 }
 
 bool KrdBookUpdater::InsertTopLevelItems() {
@@ -309,6 +315,14 @@ bool KrdBookUpdater::InsertTopLevelItems() {
     if (m_NewTopLevelItems.empty() || !pRoot) {
         m_NewTopLevelItems.clear();
         return true;
+    }
+    // Items whose predecessors name each other in a cycle have no place; the walk finds the
+    // cycle only while every item of it is still pending, so all are checked before any goes in.
+    for (const UpdateRecord& item : m_NewTopLevelItems) {
+        if (FindChildPosition(item.m_lID) == kNotInTree && !m_Status.IsOk()) {
+            m_NewTopLevelItems.clear();
+            return false;
+        }
     }
     const auto lCount = static_cast<std::int32_t>(m_NewTopLevelItems.size());
     const std::int32_t lTime = Now();

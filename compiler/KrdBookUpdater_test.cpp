@@ -509,6 +509,143 @@ TEST_F(BookUpdaterTest, AFailedPacketLeavesTheBookAsItWasAndAppliesLater) {
     }
 }
 
+// An installed item whose VERSION is blank (two blanks, as other xBase tools leave a new
+// record's fields; it reads as 8224) is at version 0, so an ordinary change packet replaces
+// it; an item at a later version than the packet's keeps its own.
+TEST_F(BookUpdaterTest, ABlankItemVersionCountsAsZero) {
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    struct Case {
+        const char* m_pWhat;
+        const char16_t* m_pInstalledVersion;  // the field's two bytes
+        std::uint16_t m_wPacketVersion;
+        const char* m_pName;  // the item's name after the run
+    };
+    const Case cases[] = {
+        {"a blank version", u"  ", 2, "Loan slip revised"},
+        {"a later version", u"\x05\x00", 3, "Loan slip revised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        {
+            std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+            ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                        pTree->AssignString("VERSION", wstring(c.m_pInstalledVersion, 2)) == 0 &&
+                        pTree->Flush() == 0);
+        }
+        const std::string number = NextPacketNumber();
+        WritePacketTree(
+            number, {{10, 4, 1, 3, 2, c.m_wPacketVersion,
+                      c.m_wPacketVersion == 2 ? u"Loan slip revised" : u"Loan slip once more"}});
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(Attribute(u"Update Version #"), number);
+        EXPECT_EQ(TreeName(10), c.m_pName);
+    }
+    EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
+}
+
+// A process that died during a packet left its backup folder: the next run puts the tables
+// back before it applies anything, as the backup's list says (a table listed "+" comes back, one
+// listed "-" was made by the packet and goes; a name that leads out of the book is not
+// followed), and removes the folder. A backup without its list was left before any table was
+// touched (the list is written last): the folder goes and the tables stay as they are.
+TEST_F(BookUpdaterTest, ABackupLeftByADeadProcessIsPutBackAtTheStartOfTheNextRun) {
+    struct Case {
+        const char* m_pWhat;
+        bool m_bList;
+        const char* m_pName;  // the name of item 10 after the run
+    };
+    const Case cases[] = {
+        {"with its list", true, "Loan slip"},
+        {"without its list", false, "Loan slip changed"},
+    };
+    const fs::path backup = BookFolder() / "UpdateBackup";
+    const fs::path outside = BookFolder().parent_path() / "outside.dbf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        ASSERT_EQ(TreeName(10), "Loan slip");
+        // The backup as BackUpTables makes it, then the packet's changes that were cut short.
+        fs::create_directories(backup);
+        for (const fs::directory_entry& entry : fs::directory_iterator(BookFolder())) {
+            if (entry.path().stem() == "tree") {
+                fs::copy_file(entry.path(), backup / entry.path().filename());
+            }
+        }
+        if (c.m_bList) {
+            quillora::testing::WriteFileBytes(backup / "tables.txt",
+                                              "+tree\n-Made\n+..\\outside\n-..\\outside\n");
+        }
+        quillora::testing::WriteFileBytes(BookFolder() / "Made.dbf", "made by the packet");
+        quillora::testing::WriteFileBytes(outside, "kept");
+        {
+            std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+            ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                        pTree->AssignString("NAME", u"Loan slip changed") == 0 &&
+                        pTree->Flush() == 0);
+        }
+
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+        pUpdater.reset();
+        EXPECT_EQ(TreeName(10), c.m_pName);
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(fs::exists(BookFolder() / "Made.dbf"), !c.m_bList);
+        EXPECT_EQ(quillora::testing::ReadFileBytes(outside), "kept");
+        fs::remove(BookFolder() / "Made.dbf");
+        // The next case starts from the book as it was.
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
+        ASSERT_TRUE(pTree->SeekUInt32(10, "ID", true) == 0 &&
+                    pTree->AssignString("NAME", u"Loan slip") == 0 && pTree->Flush() == 0);
+    }
+}
+
+// Effects of a packet that fail after its tables were committed (its fonts cannot go in: the
+// program's fonts folder is a file) are recorded: the run answers false with the packet's
+// tables and update number in place and its pieces kept; the next run, with the folder
+// repaired, completes them first (the font goes in, the pieces go, the collection takes the
+// change) and then applies the next packet.
+TEST_F(BookUpdaterTest, EffectsThatFailAfterThePacketIsCommittedCompleteOnTheNextRun) {
+    ASSERT_NO_FATAL_FAILURE(BuildCollection());
+    const std::string number = NextPacketNumber();
+    const std::string next = std::to_string(std::stoi(number) + 1);
+    WritePacketTree(number, {{10, 4, 1, 3, 2, 9000, u"Loan slip revised"}});
+    const fs::path fonts = BookFolder() / ("Fonts" + number);
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "Packet.ttf");
+    const fs::path programFonts = ProgramFolder() / "Fonts";
+    const fs::path aside = ProgramFolder() / "Fonts.aside";
+    if (fs::exists(programFonts)) {
+        fs::rename(programFonts, aside);
+    }
+    quillora::testing::WriteFileBytes(programFonts, "a file where the fonts folder belongs");
+
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    EXPECT_FALSE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_EQ(Attribute(u"Update Version #"), number);
+    EXPECT_EQ(TreeName(10), "Loan slip revised");
+    EXPECT_TRUE(HasPiece("tree" + number));
+    EXPECT_TRUE(fs::exists(fonts / "Packet.ttf"));
+    EXPECT_FALSE(fs::exists(BookFolder() / "UpdateBackup"));
+
+    fs::remove(programFonts);
+    if (fs::exists(aside)) {
+        fs::rename(aside, programFonts);
+    }
+    WritePacketAttribute(next, u"Publisher", u"Shelf Press");
+    pUpdater = MakeUpdater(m_Library);
+    EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
+    pUpdater.reset();
+    EXPECT_TRUE(fs::exists(programFonts / "Packet.ttf"));
+    EXPECT_FALSE(fs::exists(fonts));
+    EXPECT_FALSE(HasPiece("tree" + number));
+    EXPECT_EQ(Attribute(u"Update Version #"), next);
+    EXPECT_EQ(Attribute(u"Publisher"), "Shelf Press");
+    EXPECT_EQ(TreeName(10), "Loan slip revised");
+    EXPECT_EQ(Search(u"revised"), (std::set<std::uint32_t>{10}));
+}
+
 // New top-level articles go in as one block whatever order of predecessors the packet gives:
 // Y after X after the second child (listed Y, X), and P after the fourth child, Q after the
 // first (listed P, Q).
@@ -548,6 +685,28 @@ TEST_F(BookUpdaterTest, NewTopLevelArticlesGoInAsOneBlock) {
         EXPECT_TRUE(pUpdater->UpdateBook(nullptr));
         EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
     }
+}
+
+// New top-level articles whose predecessors name each other in a cycle have no place: the
+// packet is refused whole, with the reason, and the book stays as it was.
+TEST_F(BookUpdaterTest, NewTopLevelArticlesWhosePredecessorsFormACycleAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    const std::vector<std::string> tree = TreeDump();
+    const std::string version = Attribute(u"Update Version #");
+    const std::string number = NextPacketNumber();
+    WritePacketTree(number, {{80, 1, 81, 1, 1, 1, u"X page"},
+                             {81, 1, 82, 1, 1, 1, u"Y page"},
+                             {82, 1, 80, 1, 1, 1, u"Z page"}});
+    std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+    pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+    EXPECT_FALSE(pUpdater->UpdateBook(nullptr));
+    EXPECT_NE(pUpdater->GetStatus().Message().find("cycle"), std::string::npos)
+        << pUpdater->GetStatus().Message();
+    pUpdater.reset();
+    EXPECT_EQ(TreeDump(), tree);
+    EXPECT_EQ(Children(1), (std::vector<std::uint32_t>{2, 3, 4, 40, 41}));
+    EXPECT_EQ(Attribute(u"Update Version #"), version);
+    EXPECT_TRUE(HasPiece("tree" + number));
 }
 
 // A removed item whose view data names files outside the book folder deletes none of them;

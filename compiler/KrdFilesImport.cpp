@@ -35,6 +35,7 @@ bool KrdFilesImport::MakeSubfolders(const wstring& in_Name) {
 
 bool KrdFilesImport::Import() {
     m_Failures.clear();
+    m_RefusedFiles.clear();
     if (m_pContent == nullptr) {
         Fail("no content reader to list the linked files");
         return false;
@@ -56,7 +57,8 @@ bool KrdFilesImport::Import() {
         if (name.compare(0, 2, u"./") == 0) {
             name.erase(0, 2);
         }
-        if (!IsNameInsideFolder(name)) {
+        if (!IsEntryInsideFolder(m_SourceFolder, name)) {
+            m_RefusedFiles.push_back(m_SourceFolder + name);
             Fail("the linked file \"" + NarrowText(name) +
                  "\" lies outside the book source and is not copied");
             continue;

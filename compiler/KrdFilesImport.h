@@ -8,9 +8,11 @@
 // to no file leaves the folder as it is.
 //
 // The names come from a book source, which is outside input: a name that would leave
-// "ExternalFiles" (a drive, a rooted or server path, ".." climbing out) is refused and nothing
-// is written for it. A refused name, a folder that cannot be made and a failed copy make
-// Import answer false once every other file was copied; GetFailures says which and why.
+// "ExternalFiles" (a drive, a rooted or server path, ".." climbing out), or whose file is a
+// symbolic link leading outside the source folder, is refused and nothing is read or written
+// for it (GetRefusedFiles lists their source paths). A refused name, a folder that cannot be made
+// and a failed copy make Import answer false once every other file was copied; GetFailures says
+// which and why.
 #pragma once
 
 #include <string>
@@ -41,6 +43,8 @@ public:
     const wstring& GetSourceFolder() const { return m_SourceFolder; }
     // One sentence per failure of the last Import, naming the file.
     const std::vector<std::string>& GetFailures() const { return m_Failures; }
+    // Source folder + name of every file the last Import refused because it leads outside.
+    const std::vector<wstring>& GetRefusedFiles() const { return m_RefusedFiles; }
 
 private:
     void Fail(const std::string& in_Message) { m_Failures.push_back(in_Message); }
@@ -49,4 +53,5 @@ private:
     wstring m_TargetFolder;  // compile folder + "\ExternalFiles\"
     wstring m_SourceFolder;  // with a final "\"
     std::vector<std::string> m_Failures;
+    std::vector<wstring> m_RefusedFiles;
 };

@@ -85,9 +85,13 @@ TEST_F(FilesImportTest, LinkedFilesAreCopiedWithTheirFolders) {
 TEST_F(FilesImportTest, NamesOutsideTheFolderAndFailedCopiesAreReported) {
     WriteFileBytes(TempPath("compile/x"), "outside");
     WriteFileBytes(TempPath("x"), "outside");
+    // Links in the source that lead outside it: to a file, and through a folder.
+    fs::create_symlink(TempPath("x"), TempPath("source/images/link.gif"));
+    fs::create_symlink(TempPath(""), TempPath("source/door"));
     KrdFilesImport import;
-    const std::vector<wstring> hostile = {u"..\\x", u"C:\\x",          u"\\\\server\\x",
-                                          u"../x",  u"images/../../x", u"/x"};
+    const std::vector<wstring> hostile = {
+        u"..\\x",          u"C:\\x", u"\\\\server\\x",   u"../x",
+        u"images/../../x", u"/x",    u"images/link.gif", u"door/x"};
     std::vector<wstring> names = hostile;
     names.push_back(u"missing.gif");
     names.push_back(u"style.css");
@@ -100,6 +104,11 @@ TEST_F(FilesImportTest, NamesOutsideTheFolderAndFailedCopiesAreReported) {
             << failures[l];
     }
     EXPECT_NE(failures.back().find("missing.gif"), std::string::npos);
+    std::vector<wstring> refused;
+    for (const wstring& name : hostile) {
+        refused.push_back(WinPath(TempPath("source")) + u"\\" + name);
+    }
+    EXPECT_EQ(import.GetRefusedFiles(), refused);
     // Nothing was written outside "ExternalFiles"; the good file was copied.
     EXPECT_EQ(ReadFileBytes(TempPath("compile/x")), "outside");
     EXPECT_EQ(ReadFileBytes(TempPath("x")), "outside");

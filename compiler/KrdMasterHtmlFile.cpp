@@ -56,7 +56,7 @@ bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
     } else {
         m_pInput->Close();
     }
-    if (!IsNameInsideFolder(in_Name)) {
+    if (!IsEntryInsideFolder(m_Folder, in_Name)) {
         return false;
     }
     wstring folder = m_Folder;
@@ -64,11 +64,15 @@ bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
     wstring path = folder + in_Name;
     wstring found;
     if (!FileExists(path, true) && FindFileAnyExtension(path, found)) {
-        // The name without extension stands for the file of that name with one.
+        // The name without extension stands for the file of that name with one, which must
+        // stay inside the folder as well.
         wstring listedFolder;
         wstring listedName;
         SplitPath(path, listedName, &listedFolder);
         path = listedFolder + found;
+        if (!IsEntryInsideFolder(m_Folder, path.substr(folder.size()))) {
+            return false;
+        }
     }
     if (!m_pInput->Open(path)) {
         return false;

@@ -18,7 +18,8 @@
 // When a file has been read to its end IsNoFileOpen is true again.
 //
 // The list comes from a book source, which is outside input: a listed name that would leave
-// the folder (a drive, a rooted path, ".." climbing out) is never opened; OpenNextFile answers
+// the folder (a drive, a rooted path, ".." climbing out, a symbolic link to a file outside) is
+// never opened; OpenNextFile answers
 // false for it as for a file that cannot be read. A listed name without extension that
 // exists in the folder only with one is that file.
 #pragma once

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "storage/tables/KrdMetaDataSource.h"
@@ -109,6 +110,11 @@ public:
     std::uint8_t GetBookType() override;
     wstring GetOverviewPage() override {
         return wstring();
+    }
+    // The files of the source that Open refused to read because they lead outside the source
+    // folder (IsEntryInsideFolder), by path. None in this base.
+    virtual std::vector<wstring> GetRefusedFiles() const {
+        return {};
     }
     // The file name of a kind; the folder is not used. Empty in this base.
     virtual wstring GetFileName(std::uint16_t in_wKind, const wstring& in_Folder);

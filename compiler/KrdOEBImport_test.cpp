@@ -387,6 +387,33 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
     }
 }
 
+// A document or a picture of a package that is a symbolic link to a file outside the package
+// folder is not read, and is reported as refused; the package's other documents are read.
+TEST_F(OebImportTest, LinksInThePackageToFilesOutsideAreNotRead) {
+    WriteFileBytes(TempPath("secret.html"), "<body>SECRET</body>");
+    WriteFileBytes(TempPath("secret.gif"), "SECRET");
+    WriteSource("book.opf", Package("<dc:title>T</dc:title>",
+                                    Item("link", "link.html", "text/html") +
+                                        Item("ok", "ok.html", "text/html") +
+                                        Item("pic", "pic.gif", "image/gif"),
+                                    {"link", "ok"}));
+    WriteSource("ok.html", Document("OK", "<p>fine <img src=\"pic.gif\" alt=\"Pic\"></p>"));
+    fs::create_symlink(TempPath("secret.html"), TempPath("src") / "link.html");
+    fs::create_symlink(TempPath("secret.gif"), TempPath("src") / "pic.gif");
+    KrdOEBBookContent content;
+    SetFolders(content);
+    std::vector<std::string> names;
+    for (const Article& article : Walk(content)) {
+        names.push_back(article.m_Name);
+        EXPECT_EQ(article.m_View.find("SECRET"), std::string::npos) << article;
+        EXPECT_EQ(article.m_View.find("secret"), std::string::npos) << article;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"T", "OK"}));
+    EXPECT_EQ(content.GetMessages(), (std::vector<KrdSourceMessage>{
+                                         {KrdBookCompiler::kDocumentRefusedMessage, u"link.html"},
+                                         {KrdBookCompiler::kDocumentRefusedMessage, u"pic.gif"}}));
+}
+
 TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
     struct Case {
         const char* m_pWhat;

@@ -231,7 +231,7 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        if (!IsNameInsideFolder(href)) {
+        if (!IsEntryInsideFolder(m_SourceFolder, href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
             continue;
         }
@@ -417,7 +417,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
             continue;
         }
         item.m_bUsed = 1;
-        if (!IsNameInsideFolder(item.m_Href)) {
+        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, item.m_Href);
             continue;
         }

@@ -34,10 +34,11 @@
 // (h1, h6, h5 give 1, 2, 2), so a child is never two levels below its parent.
 //
 // Safety: every href and src is resolved inside the package folder; a document or medium whose
-// href would lead out of it (a "..", a drive, a rooted path) is not read and is reported
-// (GetMessages). Links relative to a document are rewritten relative to the package folder
-// ("#x" becomes the document's href + "#x"), so that the translation pass (KrdAnchorTranslator)
-// finds them; links that would leave the folder and links with a scheme stay as written.
+// href would lead out of it (a "..", a drive, a rooted path, a symbolic link to a file outside)
+// is not read and is reported (GetMessages). Links relative to a document are rewritten
+// relative to the package folder ("#x" becomes the document's href + "#x"), so that the
+// translation pass (KrdAnchorTranslator) finds them; links that would leave the folder and links
+// with a scheme stay as written.
 //
 // Every document and every anchor is registered with the anchors table in the working folder
 // for that pass, which the converter creates afresh when it starts: a named anchor ("<a

@@ -280,6 +280,10 @@ void KrdQLMetaData::SetEndLineName(const wstring& in_Value) {
     }
 }
 
+std::vector<wstring> KrdQLMetaData::GetRefusedFiles() const {
+    return m_pAttributes != nullptr ? m_pAttributes->GetRefusedFiles() : std::vector<wstring>();
+}
+
 wstring KrdQLMetaData::GetBodyAttributes() {
     return m_pAttributes != nullptr ? m_pAttributes->GetBodyAttributes() : wstring();
 }

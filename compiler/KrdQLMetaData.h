@@ -86,6 +86,8 @@ public:
     bool PopExtraAttribute(wstring& io_Name, wstring& io_Value) override;
     // "lib.txt" field 4 read as a decimal number (its leading digits; 0 when none), low 8 bits.
     std::uint8_t GetBookType() override;
+    // The side files of "attributes.txt" that were refused.
+    std::vector<wstring> GetRefusedFiles() const override;
     // 2 "attributes.txt", 4 "lib.txt", 5 "tree.txt"; empty for any other kind.
     wstring GetFileName(std::uint16_t in_wKind, const wstring& in_Folder) override;
 

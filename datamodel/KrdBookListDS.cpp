@@ -60,7 +60,11 @@ std::unique_ptr<KrdDO> KrdBookListDS::FirstLoadedRoot(std::unique_ptr<KrdDO> in_
     while (in_pBook) {
         auto* pBookDO = dynamic_cast<KrdBookRecord*>(in_pBook.get());
         if (pBookDO != nullptr && pBookDO->IsAttributesLoaded()) {
-            return GetBookRoot(std::move(in_pBook));
+            // A book whose tree cannot be read has no root: it is passed over like a book that
+            // is not loaded.
+            if (std::unique_ptr<KrdDO> pRoot = GetBookRoot(std::move(in_pBook))) {
+                return pRoot;
+            }
         }
         in_pBook =
             in_bForward ? m_pBookList->Next(in_pCurrent) : m_pBookList->Previous(in_pCurrent);

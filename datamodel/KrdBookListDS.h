@@ -54,7 +54,7 @@ public:
 
 private:
     // From in_pBook on, the first book whose attributes are loaded, stepping forward
-    // (in_bForward) or back through the book list; its root, or none.
+    // (in_bForward) or back through the book list whose tree has a root; that root, or none.
     std::unique_ptr<KrdDO> FirstLoadedRoot(std::unique_ptr<KrdDO> in_pBook, KrdDO* in_pCurrent,
                                            bool in_bForward);
     // Whether the object names a book past the library's book vector.

@@ -185,9 +185,15 @@ int Run(int argc, char** argv) {
         const bool bResult = engine.Run();
         std::printf("result %d\n", bResult ? 1 : 0);
         for (const KreLeftOutBook& book : engine.GetLeftOutBooks()) {
-            std::printf(
-                "left out %s %s\n", NarrowText(book.m_Isbn).c_str(),
-                book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp ? "given-up" : "no-disk");
+            const char* pReason = "no-disk";
+            if (book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp) {
+                pReason = "given-up";
+            } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
+                pReason = "cancelled";
+            } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
+                pReason = "not-asked";
+            }
+            std::printf("left out %s %s\n", NarrowText(book.m_Isbn).c_str(), pReason);
         }
     } catch (const KruException& in_Error) {
         std::printf("exception %d %s\n", in_Error.GetCode(),

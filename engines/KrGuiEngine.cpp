@@ -119,7 +119,9 @@ bool KrGuiEngine::OpenLibrary(std::int32_t in_lMode) {
     }
     m_pLibrary = std::make_unique<KrdLibrary>();
     if (!m_pLibrary->Open(m_ProgramFolder, m_WorkFolder, lMode)) {
-        throw KruException(KruExceptionCode::kLibraryOpenFailed);
+        // A damaged table of the library names itself and its cause.
+        throw KruException(KruExceptionCode::kLibraryOpenFailed,
+                           WidenText(m_pLibrary->GetLastOpenStatus().Message()));
     }
     if (lMode == kModeBooks || lMode == kModeFoldersRootFallback || lMode == kModeFolders) {
         return true;

@@ -152,6 +152,10 @@ bool KreBinderHandler::SelectBinder(const wstring& in_Name) {
     return true;
 }
 
+bool KreBinderHandler::IsBinderName(const wstring& in_Name) {
+    return in_Name.find_first_not_of(u" \t") != wstring::npos;
+}
+
 KrdDO* KreBinderHandler::ResolveBinder(const wstring& in_Name) {
     if (!m_bBinderSelected && in_Name.empty()) {
         return nullptr;
@@ -167,7 +171,7 @@ void KreBinderHandler::GetBinderKey(wstring& io_Key, const wstring& in_Name) {
 }
 
 bool KreBinderHandler::CreateBinder(const wstring& in_Name) {
-    if (!HasTree(m_pListNav.get()) || FindBinder(in_Name) != nullptr) {
+    if (!IsBinderName(in_Name) || !HasTree(m_pListNav.get()) || FindBinder(in_Name) != nullptr) {
         return false;
     }
     KrdBinderDO binder;
@@ -184,7 +188,7 @@ bool KreBinderHandler::RenameBinder(const wstring& in_OldName, const wstring& in
         return true;
     }
     KrnControlTower* pTower = Tower();
-    if (pTower == nullptr || FindBinder(in_NewName) != nullptr) {
+    if (!IsBinderName(in_NewName) || pTower == nullptr || FindBinder(in_NewName) != nullptr) {
         return false;
     }
     KrnDONav walk(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});

@@ -91,11 +91,14 @@ public:
     wstring GetCurrentBinderName() const { return m_CurrentBinderName; }
     // The second name form of ResolveBinder(name); empty when there is none.
     void GetBinderKey(wstring& io_Key, const wstring& in_Name);
-    // A new binder of that name in the list (sorted, renumbered). False when a binder of that
-    // name exists already, or the insert fails.
+    // Whether a binder can bear the name: a binder without a visible name could never be
+    // selected, so an empty or blank name is refused as a name in use is.
+    static bool IsBinderName(const wstring& in_Name);
+    // A new binder of that name in the list (sorted, renumbered). False when the name is empty
+    // or blank, a binder of that name exists already, or the insert fails.
     bool CreateBinder(const wstring& in_Name);
-    // True, nothing done, for equal names. False when the new name is in use or no binder has
-    // the old one. A renamed current binder stays current under its new name.
+    // True, nothing done, for equal names. False when the new name is empty or blank or in use,
+    // or no binder has the old one. A renamed current binder stays current under its new name.
     bool RenameBinder(const wstring& in_OldName, const wstring& in_NewName);
     // True, nothing done, for equal names. False when the new name is in use or the new binder
     // cannot be made; a source that is not found leaves the new binder empty (false).

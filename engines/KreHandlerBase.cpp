@@ -5,9 +5,12 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreTreeCtrlNav.h"
+#include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
 #include "pages/KrdMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
@@ -100,7 +103,13 @@ bool KreHandlerBase::GetListCount(std::int32_t& io_lCount) {
         return false;
     }
     KrnDONav copy(*m_pListNav, true);
-    return CountChildren(ShowRoot(copy), io_lCount);
+    KrdDO* pRoot = ShowRoot(copy);
+    if (dynamic_cast<KrdRootDO*>(pRoot) != nullptr) {
+        // The navigator gives a root of its own a placeholder child count: its sons are counted.
+        io_lCount = copy.GoToLeftSon() != nullptr ? copy.GetNumberOfBrothers() : 0;
+        return true;
+    }
+    return CountChildren(pRoot, io_lCount);
 }
 
 bool KreHandlerBase::RenameListRoot(const wstring& in_Name) {
@@ -268,7 +277,35 @@ bool KreBookHandler::BuildBookNavs(KrdDO* in_pBook) {
     return true;
 }
 
+bool KreBookHandler::IsReadableBook(KrdDO& io_Book) {
+    auto* pRecord = dynamic_cast<KrdBookDO*>(&io_Book);
+    if (pRecord == nullptr) {
+        return true;  // not a book's record: the navigators make of it what they can
+    }
+    KrdBook* pBook = pRecord->GetBook();
+    if (pBook != nullptr && pBook->OpenMediaTable() != nullptr) {
+        return true;
+    }
+    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
+    if (pLibrary == nullptr && GetGuiEngine() != nullptr) {
+        pLibrary = GetGuiEngine()->GetLibrary();
+    }
+    if (pLibrary != nullptr) {
+        wstring name;
+        pRecord->GetDisplayName(name, 0);
+        pLibrary->NoteUnreadableBook(pRecord->GetIDValue(), name,
+                                     u"its tree table cannot be found or read");
+    }
+    return false;
+}
+
 bool KreBookHandler::SetBook(KrdDO* in_pBook) {
+    if (in_pBook != nullptr && !IsReadableBook(*in_pBook)) {
+        // An unreadable book (its folder gone, its tree damaged) shows nothing, rather than a
+        // root of the library's own with other books' items under it.
+        SetBook(nullptr);
+        return false;
+    }
     if (in_pBook == nullptr) {
         KrnControlTower* pTower = Tower();
         m_pDisplayNav = nullptr;

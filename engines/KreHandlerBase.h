@@ -41,8 +41,9 @@ public:
     virtual KrdDO* GetSelectedListDO();
     // The list stands on its first item and selects it; the selection's result.
     virtual bool SelectFirstListItem();
-    // The number of children of the list's root (shown from now on); false, 0, when the root
-    // is no hierarchical object.
+    // The number of children of the list's root (shown from now on): the sons counted when the
+    // root is the navigator's own (whose stored count is a placeholder); false, 0, when the
+    // root is no hierarchical object.
     virtual bool GetListCount(std::int32_t& io_lCount);
     // The list's root (shown from now on) takes the name; false without list or root.
     virtual bool RenameListRoot(const wstring& in_Name);
@@ -107,7 +108,9 @@ public:
 
     // Shows the book (null: nothing, every mode's navigator empty). With a tree control list
     // a book already shown at the list's selection is left as it is (true). Otherwise the
-    // book's navigators are built; true when the display stands on an item.
+    // book's navigators are built; true when the display stands on an item. A book whose tree
+    // cannot be read (its folder gone, its tree table damaged) is noted on the library as
+    // unreadable and shows nothing (false).
     bool SetBook(KrdDO* in_pBook);
     // A navigator per mode rooted at the book, each selecting its position with its root
     // shown; the display is the current mode's, expanded to the book's level. False without
@@ -136,6 +139,9 @@ public:
     bool GoToMedia(KrdMediaDO* in_pMedia);
 
 private:
+    // Whether the book's tree can be read; when not, the book is noted on the library as
+    // unreadable. Objects that are no book's record answer true.
+    static bool IsReadableBook(KrdDO& io_Book);
     static bool AnnotationsInTree();
 
     std::array<std::unique_ptr<KreTreeCtrlNav>, kModeCount> m_BookNavs;

@@ -1,8 +1,6 @@
 #include "engines/KreInstallEngine.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,12 +8,14 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreInstallTable.h"
 #include "engines/KreShelfEngine.h"
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
@@ -28,7 +28,10 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "platform/TestKillPoint.h"
+#include "platform/fs/File.h"
 #include "platform/fs/Volumes.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
@@ -80,26 +83,36 @@ bool IsDoneByEarlierRun(const KreInstallRecord& in_Record) {
     return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
 }
 
-// The tests' kill hook: QUILLORA_INSTALL_KILL_AT="<point>" or "<point>:<n>" makes the process
-// kill itself (SIGKILL, nothing flushed or closed) the n-th time (default the first) a book
-// reaches that point, so that a test can cut a run at any step of a book and run it again.
+// The tests' kill hook (plat::KillAtTestPoint): QUILLORA_INSTALL_KILL_AT="<point>" or
+// "<point>:<n>" makes the process kill itself the n-th time a book reaches that point, so that
+// a test can cut a run at any step of a book and run it again.
 void KillPoint(const char* in_pPoint) {
-    static const char* const s_pWanted = std::getenv("QUILLORA_INSTALL_KILL_AT");
-    if (s_pWanted == nullptr || *s_pWanted == '\0') {
-        return;
-    }
-    static int s_lHits = 0;
-    const std::string wanted = s_pWanted;
-    const std::size_t lColon = wanted.find(':');
-    if (wanted.compare(0, lColon, in_pPoint) != 0) {
-        return;
-    }
-    const int lNth = lColon == std::string::npos ? 1 : std::atoi(wanted.c_str() + lColon + 1);
-    if (++s_lHits == lNth) {
-        std::fflush(nullptr);
-        std::raise(SIGKILL);
-    }
+    plat::KillAtTestPoint("QUILLORA_INSTALL_KILL_AT", in_pPoint);
 }
+
+// The tests' full-disk hook: QUILLORA_INSTALL_FULL_DISK_AT="<step>" or "<step>:<n>" makes every
+// write of the process fail as on a full disk while the n-th book (default the first) goes
+// through that step, and lets them succeed again after it, so that a test can show what a disk
+// that runs full in the middle of one step leaves behind.
+class FullDiskPoint {
+public:
+    explicit FullDiskPoint(const char* in_pStep) {
+        m_bFull = plat::TestPointMet("QUILLORA_INSTALL_FULL_DISK_AT", in_pStep);
+        if (m_bFull) {
+            plat::fs::File::FailWritesAfterForTesting(0);
+        }
+    }
+    ~FullDiskPoint() {
+        if (m_bFull) {
+            plat::fs::File::FailWritesAfterForTesting(-1);
+        }
+    }
+    FullDiskPoint(const FullDiskPoint&) = delete;
+    FullDiskPoint& operator=(const FullDiskPoint&) = delete;
+
+private:
+    bool m_bFull = false;
+};
 
 }  // namespace
 
@@ -211,6 +224,23 @@ plat::Status KreInstallEngine::CauseOfFailure(const plat::Status& in_Noted,
     return NotEnoughSpace(folder, lNeeded, space->m_AvailableBytes);
 }
 
+plat::Status KreInstallEngine::CauseOfStop(const plat::Status& in_Noted) const {
+    if (!in_Noted.IsOk()) {
+        return in_Noted;
+    }
+    if (!m_BookCause.IsOk() || !m_pLibrary) {
+        return m_BookCause;
+    }
+    // The library's own tables are what a stopped book writes last (its row, its shelf place):
+    // one that another program holds, or that is read-only, is the cause.
+    for (const int lKind : {KrdLibraryKind::kLibraryTable, KrdLibraryKind::kBookcaseTable}) {
+        if (plat::Status cause = LibraryTableStatus(lKind); !cause.IsOk()) {
+            return cause;
+        }
+    }
+    return {};
+}
+
 bool KreInstallEngine::Run() {
     m_LeftOut.clear();
     if (!m_pLibrary || !m_pControlTower || !m_pNavigator || !m_pShelfEngine) {
@@ -266,16 +296,24 @@ bool KreInstallEngine::Run() {
                     bGivenUp = !bDiskPresent;
                 }
                 if (bGivenUp) {
-                    LeaveOut(*pRecord, KreLeftOutBook::Reason::kDiskGivenUp);
+                    // A disk nobody could be asked for was not given up: its books are not
+                    // installed as chosen, and the run says so.
+                    const bool bAsked =
+                        m_pDiskPrompter == nullptr || m_pDiskPrompter->CanAskForDisks();
+                    LeaveOut(*pRecord, bAsked ? KreLeftOutBook::Reason::kDiskGivenUp
+                                              : KreLeftOutBook::Reason::kDiskNotAsked);
+                    bResult = bResult && bAsked;
                     continue;
                 }
             }
             const wstring name = RecordDisplayName(*pRecord);
+            m_BookCause = plat::Status();
             // The first file operation that fails during the book is the cause its message
             // names.
             KruFileFailureScope failure;
             const int lCode = InstallBook(*pRecord);
-            if (lCode == kDone || lCode == kDoneIncomplete) {
+            // A book installed incompletely stays "in hand": the next run completes it.
+            if (lCode == kDone) {
                 RecordDone(*pRecord, lRow);
             }
             switch (lCode) {
@@ -285,8 +323,13 @@ bool KreInstallEngine::Run() {
                     ReportError(kMessageBookIncomplete, name, failure.GetFailure());
                     bResult = false;
                     break;
+                case kBookNotShelved:
+                    ReportError(kMessageBookNotShelved, name, m_BookCause);
+                    bResult = false;
+                    break;
                 case kBookFailed:
                     if (m_bCancel) {
+                        LeaveOut(*pRecord, KreLeftOutBook::Reason::kCancelled);
                         return false;
                     }
                     ReportError(kMessageBookFailed, name,
@@ -294,7 +337,7 @@ bool KreInstallEngine::Run() {
                     bResult = false;
                     break;
                 default:
-                    ReportError(kMessageRunStopped, name, failure.GetFailure());
+                    ReportError(kMessageRunStopped, name, CauseOfStop(failure.GetFailure()));
                     return false;
             }
         }
@@ -430,8 +473,11 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     // Each step runs whatever the one before gave; a failure leaves the book incomplete.
     bool bComplete = pAdder->InstallFonts(nullptr);
     KillPoint("fonts");
-    bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
-    bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    {
+        const FullDiskPoint fullDisk("templates");
+        bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
+        bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+    }
     KillPoint("templates");
     if (!bExisting) {
         return AddNewBook(*pAdder, isbn, bComplete);
@@ -500,7 +546,42 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     return in_bComplete ? kDone : kDoneIncomplete;
 }
 
+plat::Status KreInstallEngine::LibraryTableStatus(int in_lKind) const {
+    wstring path;
+    if (!m_pLibrary->GetKindPath(path, in_lKind, KrdPathLocation::kDataOnly, true) ||
+        path.empty()) {
+        return {};
+    }
+    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
+    if (!pTable) {
+        return {};
+    }
+    std::string failure;
+    try {
+        if (pTable->Open(path, 0, 0, 0, 1) == 0) {
+            return {};
+        }
+    } catch (const KruException& error) {
+        failure = NarrowText(error.GetMessage());
+    }
+    if (!pTable->GetLastStatus().IsOk()) {
+        return pTable->GetLastStatus();
+    }
+    return plat::Status::Failure(plat::ErrorCode::Io,
+                                 failure.empty() ? "cannot open " + NarrowText(path) : failure);
+}
+
 int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
+    // A book that names a shelf is installed only onto it: with the bookcase table out of
+    // reach (another program holds it) the placement could not be written, and the book would
+    // stand on no shelf for good, its record done.
+    if (io_Book.GetBookShelf() != nullptr) {
+        if (plat::Status cause = LibraryTableStatus(KrdLibraryKind::kBookcaseTable);
+            !cause.IsOk()) {
+            m_BookCause = std::move(cause);
+            return kBookNotShelved;
+        }
+    }
     // The change notice makes every navigator of the library (the bookcase engine's too) take
     // in the new row before the book is looked for.
     KrnDONav books(*m_pNavigator, true);

@@ -23,8 +23,8 @@
 //   are taken away again (RollBackAdd), so that nothing of it stays.
 // A process killed in the middle leaves at most a staging folder (or an old folder moved
 // aside); OpenLibrary clears them on the next start, and running the stage again completes
-// the install. A book whose record is done has its "INSTSTATUS" set in the product's swap
-// table to the status its action gives (RecordDone). Running the stage again passes over the
+// the install. A book whose record is done (code 0) has its "INSTSTATUS" set in the product's
+// swap table to the status its action gives (RecordDone). Running the stage again passes over the
 // records so marked (the choice never records an action whose status the book has already),
 // and tells a book that an earlier run had in hand (its record still says "not installed")
 // from one the library held before: the first, found registered, gets the rest of what its
@@ -38,10 +38,14 @@
 // Result codes of one record (InstallBook):
 //   0 done;
 //   1 done, but the book's fonts or template set could not be installed (reported with
-//     kMessageBookIncomplete; the run goes on, its result is false);
+//     kMessageBookIncomplete; the run goes on, its result is false); the record is not marked
+//     done, so that the next run installs the book again and completes it;
 //   3 the book's files could not be copied or deleted; the book is as it was before
 //     (reported with kMessageBookFailed and the run goes on; once Cancel was called the run
 //     stops instead, without a message);
+//   4 the new book's shelf place could not be written (another program holds the bookcase
+//     table, or it is read-only): the book is taken out again, reported with
+//     kMessageBookNotShelved and the cause, and the run goes on; a later run installs it;
 //   5 the action could not be carried out at all (library or book missing, library row not
 //     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
 //     the run stops.
@@ -51,12 +55,15 @@
 // the book stays in the library.
 //
 // A new book is put on the shelf its attributes (or its template set) name; a book that names
-// none, or whose shelf cannot be made, is installed all the same and stays on no shelf.
+// none, or whose shelf cannot be made, is installed all the same and stays on no shelf. A book
+// that names a shelf while the bookcase table cannot be written (code 4) is not installed: a
+// book reported installed is on the shelf it names.
 //
-// Records that are not carried out do not change the run's result and are not reported one by
-// one: those of a disk the user gave up (the disk is not asked for again in the run), those
-// whose "DISKNUM" lies outside the set's disks ("No_of_disks " 0: none is carried out). The run
-// lists them with the reason (GetLeftOutBooks), for a host that closes with a summary.
+// Records that are not carried out are not reported one by one: those of a disk the user gave
+// up (the disk is not asked for again in the run) and those whose "DISKNUM" lies outside the
+// set's disks do not change the run's result; those of a disk that could not be asked for
+// (KreDiskPrompter::CanAskForDisks) make it false ("No_of_disks " 0: none is carried out). The
+// run lists them with the reason (GetLeftOutBooks), for a host that closes with a summary.
 //
 // A record's ISBN names folders that are copied into and deleted, so one that is not exactly
 // one plain name (IsSingleName) is refused (code 3) before any file is touched.
@@ -89,8 +96,10 @@ class KrnDONav;
 // A record the run did not carry out, and why.
 struct KreLeftOutBook {
     enum class Reason {
-        kDiskGivenUp,  // the user gave up the book's disk
-        kNoDiskOfSet,  // its "DISKNUM" is 0 or above the set's disk count
+        kDiskGivenUp,   // the user gave up the book's disk
+        kNoDiskOfSet,   // its "DISKNUM" is 0 or above the set's disk count
+        kCancelled,     // the run was cancelled while the book was in hand: it was undone
+        kDiskNotAsked,  // its disk could not be asked for (the source is on no disk drive)
     };
     wstring m_Name;  // the record's display name (its ISBN when it has none)
     wstring m_Isbn;
@@ -104,6 +113,7 @@ public:
     static constexpr int kDone = 0;
     static constexpr int kDoneIncomplete = 1;
     static constexpr int kBookFailed = 3;
+    static constexpr int kBookNotShelved = 4;
     static constexpr int kRunStops = 5;
 
     // Message numbers handed to the error callback with the book's display name (or, for
@@ -115,6 +125,7 @@ public:
     static constexpr std::uint8_t kMessageRunStopped = 152;
     static constexpr std::uint8_t kMessageLibraryNotOpened = 153;
     static constexpr std::uint8_t kMessageBookDamaged = 154;
+    static constexpr std::uint8_t kMessageBookNotShelved = 156;
 
     // Keeps the swap object (the installer's KrdSwap, not owned; it names the source folder,
     // the disk's root, and the product folder, and hands out the records) and opens the library
@@ -161,7 +172,7 @@ public:
     // the run reports kMessageLibraryNotOpened and answers false before the first record.
     bool Run();
     // The records the last Run left out: those on no disk of the set, then those of given-up
-    // disks in the order the run met them.
+    // disks in the order the run met them, and last the book a cancel undid.
     const std::vector<KreLeftOutBook>& GetLeftOutBooks() const { return m_LeftOut; }
     // One record's action; the code (see above). The book callback hears of the record first.
     int InstallBook(const KreInstallRecord& in_Record);
@@ -184,7 +195,9 @@ private:
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
     // Puts the registered book on its shelf through a navigator connected to the engine's
     // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
-    // kRunStops when the navigators do not hold it or its attributes table is damaged.
+    // kBookNotShelved when it names a shelf and the bookcase table cannot be written (the
+    // cause kept in m_BookCause for the book's message), kRunStops when the navigators do not
+    // hold it or its attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
     // The removal's navigator steps: the book off every shelf of the bookcase, then out of
     // the binders' book list (the shelf engine's deletions, announced to every navigator).
@@ -201,6 +214,13 @@ private:
     // An adder for a record of actions 2, 3 and 6: the progress callback wired in, the disk's book
     // folder as source, begun. Null when Begin fails.
     std::unique_ptr<KrdBookAdder> BeginDiskBook(const wstring& in_Isbn);
+    // Why the library's table of the kind (KrdLibraryKind) cannot be opened now; success when
+    // it opens.
+    plat::Status LibraryTableStatus(int in_lKind) const;
+    // The cause a stopped book's message names: the first file failure noted during the book,
+    // else what a step of the book found (m_BookCause), else a library table that cannot be
+    // opened; success when none is known.
+    plat::Status CauseOfStop(const plat::Status& in_Noted) const;
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
     bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
@@ -218,4 +238,7 @@ private:
     KreDiskPrompter* m_pDiskPrompter = nullptr;
     bool m_bCancel = false;
     std::vector<KreLeftOutBook> m_LeftOut;
+    // Why the book in hand failed, when a step of it found out itself (the bookcase table that
+    // could not be written); cleared before each book.
+    plat::Status m_BookCause;
 };

@@ -111,10 +111,11 @@ protected:
 
 TEST_F(InstallEngineTest, AFullInstallOfANewBookCopiesEverythingButTheMacFoldersWritable) {
     UseSet("fresh", 2);
-    // The disk's files are read-only, and the book brings fonts.
+    // The disk's files are read-only, and the book brings fonts. The data folder holds the
+    // book's picture (article 3), which the compiler keeps out of its view data.
     WriteFile(DiskBook(kNewIsbn) / "Fonts" / "Book.ttf", "a font");
     MakeReadOnly(DiskBook(kNewIsbn) / "Fonts" / "Book.ttf");
-    MakeReadOnly(DiskBook(kNewIsbn) / "data0001" / "00000002.htm");
+    MakeReadOnly(DiskBook(kNewIsbn) / "data0001" / "00000003");
     const TreeMap expected = ExpectedFullCopy(kNewIsbn);
 
     std::vector<std::int32_t> counts;

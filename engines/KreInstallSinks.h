@@ -42,6 +42,10 @@ public:
     // this run).
     virtual bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                              std::int32_t in_lFlag) = 0;
+    // Whether a disk can be asked for at all: false when the source folder lies on no drive that
+    // takes disks (a host folder given as the source); RequestDisk then answers false without
+    // asking, and the engine reports the disk's books as not asked for, not given up.
+    virtual bool CanAskForDisks() { return true; }
     // Whether the drive holds the disk numbered in_wDiskNumber now, without asking anyone
     // (the engine asks this of disk 1 before its first record). A host that cannot tell
     // answers true.

@@ -260,8 +260,8 @@ TEST_F(ReaderEnginesTest, BookHandlerModesAndShowFirstBook) {
         EXPECT_FALSE(handler.GetDisplayNav()->IsRootVisible());
         pOpenBooks->SetRootVisible(false);
         std::int32_t lListed = -1;
-        EXPECT_TRUE(handler.GetListCount(lListed));  // the root's own child count
-        EXPECT_GE(lListed, lOpen);
+        EXPECT_TRUE(handler.GetListCount(lListed));  // the books under the root
+        EXPECT_EQ(lListed, lOpen);
         EXPECT_TRUE(pOpenBooks->IsRootVisible());
         EXPECT_TRUE(pOpenBooks->IsRootVisible());
     }

@@ -144,11 +144,26 @@ KreSearchTabEngine::~KreSearchTabEngine() {
 // ---- Criteria --------------------------------------------------------------------------------
 
 KrdQryTypeDO* KreSearchTabEngine::TakeCriterion(KrdDO* in_pDO) {
+    // Each book's criteria table holds the criteria it searches: one the walk met already
+    // (the same query name, in another book) is passed over.
+    while (in_pDO != nullptr && m_pCriteriaNav) {
+        auto* pCriterion = dynamic_cast<KrdQryTypeDO*>(in_pDO);
+        if (pCriterion == nullptr ||
+            std::find(m_ListedCriteria.begin(), m_ListedCriteria.end(),
+                      pCriterion->GetQueryName()) == m_ListedCriteria.end()) {
+            break;
+        }
+        in_pDO = m_pCriteriaNav->GoToNext();
+    }
     m_pCurrentCriterion = dynamic_cast<KrdQryTypeDO*>(in_pDO);
+    if (m_pCurrentCriterion != nullptr) {
+        m_ListedCriteria.push_back(m_pCurrentCriterion->GetQueryName());
+    }
     return m_pCurrentCriterion;
 }
 
 KrdQryTypeDO* KreSearchTabEngine::FirstCriterion() {
+    m_ListedCriteria.clear();
     return TakeCriterion(m_pCriteriaNav ? m_pCriteriaNav->GoToFirst() : nullptr);
 }
 

@@ -92,6 +92,7 @@ public:
 
     // ---- Criteria --------------------------------------------------------------------------
     // The criteria navigator's first (next) criterion becomes the current one; null when none.
+    // A criterion is given once in a walk, however many books' criteria tables hold it.
     KrdQryTypeDO* FirstCriterion();
     KrdQryTypeDO* NextCriterion();
     KrdQryTypeDO* GetCurrentCriterion() const { return m_pCurrentCriterion; }
@@ -203,6 +204,8 @@ private:
 
     std::unique_ptr<KrnDONav> m_pCriteriaNav;
     KrdQryTypeDO* m_pCurrentCriterion = nullptr;
+    // The query names the walk from FirstCriterion has given.
+    std::vector<wstring> m_ListedCriteria;
     HandlerList m_Handlers;
     KreSearchHandler* m_pCurrentHandler = nullptr;
     KreSrchStringHandler* m_pKeywordHandler = nullptr;

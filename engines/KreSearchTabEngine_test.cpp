@@ -10,19 +10,24 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <filesystem>
 #include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdDOID.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreHandlerBase.h"
 #include "engines/KreRangeSets.h"
 #include "engines/KreReadingContext.h"
 #include "engines/KreSearchHandlers.h"
+#include "engines/KreShelfEngine.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
@@ -684,6 +689,18 @@ protected:
         ASSERT_EQ(pTree->Flush(), 0);
     }
 
+    // A copy of the library list's record of the book of that id; null when it is not listed.
+    std::unique_ptr<KrdDO> LibraryBook(std::uint32_t in_lID) {
+        KrnDONav books(*m_pEngine->GetBookEngine()->GetNavigator(), true);
+        for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr; pDO = books.GoToNext()) {
+            auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+            if (pBook != nullptr && pBook->GetIDValue() == in_lID) {
+                return pBook->Clone();
+            }
+        }
+        return nullptr;
+    }
+
     void IndexAllBooks() {
         for (std::uint32_t lBook : {1u, 2u, 3u}) {
             IndexBook(lBook);
@@ -706,6 +723,82 @@ protected:
         EXPECT_TRUE(m_pSearch->AreListsValid());
     }
 };
+
+// With three books whose criteria tables hold the same criteria, the search tab lists each
+// criterion once.
+TEST_F(ThreeBookSearchTest, EachCriterionIsListedOnceWhateverTheBooks) {
+    Texts names;
+    for (KrdQryTypeDO* pCriterion = m_pSearch->FirstCriterion(); pCriterion != nullptr;
+         pCriterion = m_pSearch->NextCriterion()) {
+        names.push_back(Name(pCriterion));
+    }
+    Texts once = names;
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    EXPECT_EQ(names, once);
+    EXPECT_FALSE(names.empty());
+}
+
+// A book whose folder is gone: opening it shows nothing of another book, and no navigator
+// check line is written.
+TEST_F(ThreeBookSearchTest, ABookWhoseFolderIsGoneShowsNothingOfAnother) {
+    m_pSearch.reset();
+    DestroyGuiEngine();
+    std::filesystem::remove_all(DataFolder() / "Books" / kAtlasIsbn);
+    m_Library.ClearPathCache();
+    testing::internal::CaptureStderr();
+    m_pEngine = CreateGuiEngine(quillora::testing::WinPath(ProgramFolder() / "Engine.dll"));
+    ASSERT_NE(nullptr, m_pEngine);
+    m_pEngine->SetRootFallback(true);
+    ASSERT_TRUE(m_pEngine->OpenLibrary(0));
+    m_pEngine->CreateEngines(false);
+    KreBookHandler* pHandler = m_pEngine->GetBookHandler();
+    std::unique_ptr<KrdDO> pGone = LibraryBook(2);
+    std::set<std::uint32_t> shown;
+    ASSERT_NE(pGone, nullptr);
+    {
+        EXPECT_FALSE(pHandler->SetBook(pGone.get()));
+        if (KrnDONav* pDisplay = pHandler->GetDisplayNav()) {
+            KrnDONav walk(*pDisplay, true);
+            for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+                const KrdDOID* pID = pDO->GetBookID();
+                shown.insert(pID != nullptr ? pID->GetValue() : 0);
+            }
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("navigator check failed"), std::string::npos) << err;
+    EXPECT_TRUE(shown.empty() || shown == std::set<std::uint32_t>{2})
+        << "shown books: " << shown.size();
+    // The book is noted once, by its name, for the reader to tell.
+    const std::vector<wstring>& notes = m_pEngine->GetLibrary()->GetUnreadableBooks();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(u"Wild Atlas"), wstring::npos) << NarrowText(notes[0]);
+    m_pSearch = std::make_unique<KreSearchTabEngine>();
+}
+
+// The open-books list with three books: its root answers the books it holds, and removing one
+// book's entries leaves the others.
+TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemovedOne) {
+    KreBookHandler* pHandler = m_pEngine->GetBookHandler();
+    ASSERT_NE(pHandler, nullptr);
+    std::int32_t lListed = -1;
+    ASSERT_TRUE(pHandler->GetListCount(lListed));
+    EXPECT_EQ(lListed, 3);
+    std::unique_ptr<KrdDO> pSecond = LibraryBook(2);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_TRUE(
+        m_pEngine->GetShelfEngine()->RemoveFromEngineList(static_cast<KrdBookDO&>(*pSecond)));
+    ASSERT_TRUE(pHandler->GetListCount(lListed));
+    EXPECT_EQ(lListed, 2);
+    KrnDONav open(*pHandler->GetListNav(), true);
+    std::set<std::uint32_t> left;
+    for (KrdDO* pDO = open.GoToFirst(); pDO != nullptr; pDO = open.GoToNext()) {
+        if (const KrdDOID* pID = pDO->GetBookID(); pID != nullptr) {
+            left.insert(pID->GetValue());
+        }
+    }
+    EXPECT_EQ(left, (std::set<std::uint32_t>{1, 3}));
+}
 
 // A search of three criteria over three books, each handler's query run over every book's
 // collection; then one criterion changed (its handler replaced, the others kept with their

@@ -6,6 +6,7 @@
 #include "engines/KreInstallEngine.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
@@ -16,7 +17,10 @@
 #include "installer/KrgShelfLoaderDialog.h"
 #include "installer/KrgShelfLoaderProgressDlg.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "platform/fs/DriveMap.h"
+#include "platform/fs/PathMap.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StopRequest.h"
 
 namespace {
 
@@ -73,12 +77,12 @@ ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
                 m_pSwap->BuildTable();
                 m_bRepeat = false;
             }
-            if (!RunChoiceDialog() || m_bDiskPromptCancelled) {
+            if (!RunChoiceDialog() || m_bDiskPromptCancelled || plat::ui::IsStopRequested()) {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             bool bAgain = false;
             const ShelfLoaderExitStatus status = CarryOutChoice(bAgain);
-            if (m_bDiskPromptCancelled) {
+            if (m_bDiskPromptCancelled || plat::ui::IsStopRequested()) {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             if (!bAgain) {
@@ -213,7 +217,27 @@ KrgShelfLoaderProgressDlg* CMainFrame::GetProgressDlg(KreInstallEngine* in_pEngi
     return m_pProgressDlg.get();
 }
 
+bool CMainFrame::SourceFolderFound() {
+    const wstring source = m_pApplication->GetSourceFolder();
+    // The root of a drive that takes disks may be empty for now: its disk is asked for.
+    const bool bDriveRoot = source.size() <= 3 && source.size() >= 2 && source[1] == u':';
+    if (FolderExists(source, false) ||
+        (bDriveRoot && plat::fs::CanHoldDisks(static_cast<char>(source[0])))) {
+        return true;
+    }
+    plat::ui::ShowMessageBox(
+        {kFrameProgramName,
+         "The disk set's folder " + plat::fs::DisplayPath(NarrowText(source)) +
+             " cannot be read: no such folder. Give the folder of the set's first disk, or the "
+             "root of the drive that holds it.",
+         plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error, true});
+    return false;
+}
+
 ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
+    if (!SourceFolderFound()) {
+        return ShelfLoaderExitStatus::kFailed;
+    }
     try {
         KreInstallEngine engine(m_pSwap);
         KrgShelfLoaderProgressDlg* pProgress = GetProgressDlg(&engine);
@@ -250,6 +274,7 @@ bool CMainFrame::OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, s
     if (pProgress == nullptr) {
         return true;
     }
+    CancelOnStopRequest();
     // Device notices reach the frame's watch (and any open prompt) from here.
     plat::removable::DeviceWatch::Shared().Pump();
     if (m_pProgressDlg) {
@@ -277,7 +302,14 @@ void CMainFrame::OnDeviceChange(const plat::removable::DeviceNotice& in_Notice) 
     }
 }
 
+void CMainFrame::CancelOnStopRequest() {
+    if (m_pEngine != nullptr && plat::ui::IsStopRequested()) {
+        m_pEngine->Cancel();
+    }
+}
+
 void CMainFrame::OnBook(const KreInstallRecord& in_Record) {
+    CancelOnStopRequest();
     if (const auto* pRecord = dynamic_cast<const KrdSwapDO*>(&in_Record)) {
         OnBookNotify(*pRecord);
     }
@@ -318,70 +350,127 @@ void CMainFrame::StartTally() {
     }
 }
 
+namespace {
+
+// "1 book", "2 books".
+std::string CountOfBooks(int in_lCount) {
+    return std::to_string(in_lCount) + (in_lCount == 1 ? " book" : " books");
+}
+
+// One clause of the closing line: the count, what happened, then each book with its reason.
+struct TallyClause {
+    int m_lCount = 0;
+    std::string m_Books;  // ": "A" (reason), "B" (reason)"
+
+    void Add(const wstring& in_Name, const std::string& in_Reason) {
+        ++m_lCount;
+        m_Books +=
+            (m_Books.empty() ? ": \"" : ", \"") + NarrowText(in_Name) + "\" (" + in_Reason + ")";
+    }
+};
+
+std::string WithCause(const char* in_pReason, const plat::Status& in_Cause) {
+    const std::string cause = DescribeFailureCause(in_Cause);
+    return std::string(in_pReason) + (cause.empty() ? "" : ": " + cause);
+}
+
+}  // namespace
+
 std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut) const {
-    // A book that was taken in hand and then failed was counted as carried out.
+    // Each book the run took in hand was counted as installed (OnBookNotify); one that then
+    // failed, was installed incompletely or was undone by a cancel is counted where it ended.
     int lInstalled = m_lBooksInstalled;
-    std::string notInstalled;
-    int lNotInstalled = 0;
+    TallyClause incomplete;
+    TallyClause notInstalled;
+    // Troubles that are no book: a damaged file of the disk, a library that does not open, disks
+    // that could not be asked for.
+    std::string others;
+    bool bDisksNotAsked = false;
     for (const Trouble& trouble : m_Troubles) {
-        const char* pReason = nullptr;
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
-                pReason = "its files could not be copied";
+                notInstalled.Add(trouble.m_Name,
+                                 WithCause("its files could not be copied", trouble.m_Cause));
+                --lInstalled;
+                break;
+            case KreInstallEngine::kMessageBookNotShelved:
+                notInstalled.Add(trouble.m_Name, WithCause("its shelf place could not be written",
+                                                           trouble.m_Cause));
                 --lInstalled;
                 break;
             case KreInstallEngine::kMessageRunStopped:
-                pReason = "the installation stopped at it";
+                notInstalled.Add(trouble.m_Name,
+                                 WithCause("the installation stopped at it", trouble.m_Cause));
                 --lInstalled;
                 break;
-            case KreInstallEngine::kMessageBookLeftOut:
-                pReason = "its disk was not inserted";
-                break;
             case KreInstallEngine::kMessageBookIncomplete:
-                pReason = "installed incompletely";
+                incomplete.Add(trouble.m_Name,
+                               WithCause("its fonts or template set could not be installed; "
+                                         "run the installation again to complete it",
+                                         trouble.m_Cause));
+                --lInstalled;
                 break;
             case KreInstallEngine::kMessageBookDamaged:
-                pReason = "a file of it on the disk is damaged";
+                others += "; the file " + NarrowText(trouble.m_Name) +
+                          " of a book on the disk is damaged";
                 break;
             case KreInstallEngine::kMessageLibraryNotOpened:
-                pReason = "the library cannot be opened";
+                others +=
+                    "; " +
+                    WithCause(("the library in " + NarrowText(trouble.m_Name) + " cannot be opened")
+                                  .c_str(),
+                              trouble.m_Cause);
                 break;
             default:
-                pReason = "an unexpected error";
+                notInstalled.Add(trouble.m_Name, WithCause("an unexpected error", trouble.m_Cause));
                 break;
         }
-        ++lNotInstalled;
-        const std::string cause = DescribeFailureCause(trouble.m_Cause);
-        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(trouble.m_Name) +
-                        "\" (" + pReason + (cause.empty() ? "" : ": " + cause) + ")";
     }
     for (const KreLeftOutBook& book : in_LeftOut) {
-        const char* pReason = book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp
-                                  ? "its disk was not inserted"
-                                  : "its disk is not one of the set";
-        ++lNotInstalled;
-        notInstalled += (notInstalled.empty() ? ": \"" : ", \"") + NarrowText(book.m_Name) +
-                        "\" (" + pReason + ")";
+        const char* pReason = "its disk is not one of the set";
+        if (book.m_Reason == KreLeftOutBook::Reason::kDiskGivenUp) {
+            pReason = "its disk was not inserted";
+        } else if (book.m_Reason == KreLeftOutBook::Reason::kCancelled) {
+            pReason = "the installation was cancelled during it";
+            --lInstalled;
+        } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
+            pReason = "its disk could not be asked for";
+            bDisksNotAsked = true;
+        }
+        notInstalled.Add(book.m_Name, pReason);
+    }
+    if (bDisksNotAsked) {
+        others += "; the disk set's folder " +
+                  plat::fs::DisplayPath(NarrowText(m_pApplication->GetSourceFolder())) +
+                  " is on no drive that takes disks: to install the books of the other disks, "
+                  "give as the source the root of a drive mapped to the first disk (for "
+                  "instance D:\\) and insert the other disks into that drive, or name their "
+                  "folders with --disks";
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.
-    const int lNotReached =
-        std::max(m_lBooksToDo - lInstalled - m_lBooksRemoved - lNotInstalled, 0);
-    const auto books = [](int in_lCount) {
-        return std::to_string(in_lCount) + (in_lCount == 1 ? " book" : " books");
-    };
-    std::string line = books(lInstalled) + " installed";
-    if (m_lBooksRemoved > 0) {
-        line += ", " + books(m_lBooksRemoved) + " removed";
+    const int lNotReached = std::max(
+        m_lBooksToDo - lInstalled - incomplete.m_lCount - m_lBooksRemoved - notInstalled.m_lCount,
+        0);
+    std::string line = CountOfBooks(lInstalled) + " installed";
+    if (incomplete.m_lCount > 0) {
+        line += ", " + CountOfBooks(incomplete.m_lCount) + " installed incompletely" +
+                incomplete.m_Books;
     }
-    line += ", " + books(m_lBooksUntouched) + " left as they were";
-    if (lNotInstalled > 0) {
-        line += ", " + books(lNotInstalled) + " not installed" + notInstalled;
+    if (m_lBooksRemoved > 0) {
+        line += ", " + CountOfBooks(m_lBooksRemoved) + " removed";
+    }
+    line += ", " + CountOfBooks(m_lBooksUntouched) +
+            (m_lBooksUntouched == 1 ? " left as it was" : " left as they were");
+    if (notInstalled.m_lCount > 0) {
+        line +=
+            ", " + CountOfBooks(notInstalled.m_lCount) + " not installed" + notInstalled.m_Books;
     }
     if (lNotReached > 0) {
-        line += ", " + books(lNotReached) + " not reached (the installation ended before them)";
+        line += ", " + CountOfBooks(lNotReached) + " not reached (the installation ended before " +
+                (lNotReached == 1 ? "it)" : "them)");
     }
-    return line + ".";
+    return line + others + ".";
 }
 
 void CMainFrame::OnInstallError(std::uint8_t in_Message, const wstring& in_Name,

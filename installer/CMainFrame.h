@@ -23,7 +23,8 @@
 // progress dialog (KrgShelfLoaderProgressDlg, created on first use and kept to the end); the
 // frame is the engine's progress, book and error callback. Status: done when every book that was
 // carried out was installed (the books of a given-up disk are passed over), cancelled when the
-// user pressed Cancel, failed otherwise (a book failed, the run stopped, a KruException).
+// user pressed Cancel or the process was interrupted (SIGINT, SIGTERM), failed otherwise (a book
+// failed, the run stopped, a KruException).
 //
 // The install stage counts the books it will carry out for the progress window ("Book 2 of
 // 9") and ends with one line (the progress window's summary): the books installed (and
@@ -134,6 +135,12 @@ private:
         OnInstallError(in_Message, in_Name, in_Cause);
     }
 
+    // An interrupt or a request to end the process (plat::ui::IsStopRequested) cancels the run
+    // as the progress window's Cancel does.
+    void CancelOnStopRequest();
+    // Whether the install stage's source folder is there, or is the root of a drive that takes
+    // disks (its disk is then asked for); otherwise a message names the folder and its cause.
+    bool SourceFolderFound();
     // The choice stage's loop; the status it ends with.
     ShelfLoaderExitStatus RunChoiceStage();
     // Carries out the chosen option; the status, or none to go round again.

@@ -12,6 +12,7 @@
 #include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrgExceptionBox.h"
+#include "installer/KrgInstallLock.h"
 #include "installer/KrgResourceLibrary.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -182,9 +183,17 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
     for (int i = 0; i < 2; ++i) {
         plat::Result<wstring> folder = SystemFolder(in_Arguments[static_cast<std::size_t>(2 + i)]);
         if (!folder) {
+            // A name the system's paths cannot hold: say what to do about it.
+            const std::string advice =
+                folder.GetStatus().Code() == plat::ErrorCode::NoCodePageForm
+                    ? ". The system's paths hold only the letters of code page 1252 (Western "
+                      "European): rename that folder, or map a drive letter to the folder (a "
+                      "link in the drive map of the prefix) and give the folder as that drive, "
+                      "for instance E:\\."
+                    : "";
             ShowPlainError(std::string("The ") + kFolderNames[i] + " \"" +
                            in_Arguments[static_cast<std::size_t>(2 + i)] +
-                           "\" cannot be used: " + folder.Message());
+                           "\" cannot be used: " + folder.Message() + advice);
             m_ExitStatus = ShelfLoaderExitStatus::kRefused;
             return false;
         }
@@ -200,6 +209,9 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
     // is missing.
     if (!LoadResourceLibrary()) {
         m_ExitStatus = ShelfLoaderExitStatus::kFailed;
+        return false;
+    }
+    if (!TakeInstallLock()) {
         return false;
     }
 
@@ -242,6 +254,26 @@ bool CShelfLoaderApp::ReadStartupSettings(const std::string& in_StageWord,
     }
     m_lReservedMegabytes = in_lReservedMegabytes;
     return true;
+}
+
+bool CShelfLoaderApp::TakeInstallLock() {
+    plat::Result<KrgInstallLock> lock = KrgInstallLock::Take(m_ProductFolder);
+    if (lock) {
+        m_pInstallLock = std::make_unique<KrgInstallLock>(std::move(lock).Value());
+        return true;
+    }
+    if (lock.GetStatus().Code() == plat::ErrorCode::InUse) {
+        ShowPlainError("The installation cannot start: " + lock.Message() +
+                       ". Wait until it has ended, then start this one again.");
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+    } else {
+        ShowPlainError(
+            "The installation cannot start: the lock that keeps a second install of "
+            "the product out cannot be taken: " +
+            lock.Message());
+        m_ExitStatus = ShelfLoaderExitStatus::kFailed;
+    }
+    return false;
 }
 
 bool CShelfLoaderApp::LoadResourceLibrary() {

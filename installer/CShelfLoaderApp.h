@@ -24,6 +24,9 @@
 // - a folder argument that cannot be a path of the system: refused, with a message naming it;
 // - the resource library missing or unusable: failed, with a plain message naming its file
 //   (the run never goes on without its texts);
+// - another run of the installer on the same product folder (KrgInstallLock.h): refused at
+//   once, with a message saying that another install of the product is running; a lock that
+//   cannot be taken for another reason: failed, with its cause;
 // - a KruException while the settings are read or the swap table is built: failed, with the
 //   message box of KrgExceptionBox.h.
 // The framework's window class, recent-file registry key and document template have no
@@ -41,6 +44,7 @@
 #include "installer/ShelfLoaderExitStatus.h"
 
 class KrdSwap;
+class KrgInstallLock;
 class KrgResourceLibrary;
 
 class CShelfLoaderApp {
@@ -82,6 +86,9 @@ public:
     // Loads the resource library from the program's folder and makes it the current one; on
     // failure shows a plain message naming the file and answers false.
     bool LoadResourceLibrary();
+    // Takes the product folder's install lock for the rest of the run; on failure shows a plain
+    // message, sets the exit status and answers false.
+    bool TakeInstallLock();
     // Whether the disk now in the drive is the expected one of this product: the source
     // folder's "Setup\Product.ini" (either name in any letter case) names the product read at
     // start-up (exactly; "1.0" when its key is missing) and its [ProductInformation] "DiskNo"
@@ -121,6 +128,7 @@ private:
     std::int32_t m_lStage = 1;
     std::int32_t m_lReservedMegabytes = 0;
     std::unique_ptr<KrgResourceLibrary> m_pResourceLibrary;
+    std::unique_ptr<KrgInstallLock> m_pInstallLock;
     bool m_bCdless = false;
     std::int16_t m_sExpectedDisk = 1;
     wstring m_ProductFolder;

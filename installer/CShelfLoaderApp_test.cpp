@@ -211,9 +211,12 @@ TEST_F(ShelfLoaderAppTest, KeepsTheFoldersAndTheProductsNames) {
     EXPECT_NE(KrgResourceLibrary::GetCurrent(), nullptr);
     EXPECT_NE(std::string(KruRCString::Get(27)), "");
 
-    // A folder already in the system's form is kept as it is.
+    // A folder already in the system's form is kept as it is. (A product of its own: the first
+    // run holds its product's install lock while it lives.)
+    const fs::path other = Product().parent_path() / "other-product";
+    fs::copy(Product(), other, fs::copy_options::recursive);
     CShelfLoaderApp windowsForm(ProgramFolder());
-    const std::string product = NarrowText(WindowsForm(Product()));
+    const std::string product = NarrowText(WindowsForm(other));
     ASSERT_EQ(Run(windowsForm, {"SecondStage", "C:\\Disk", product}), Status::kDone);
     EXPECT_EQ(windowsForm.GetSourceFolder(), u"C:\\Disk");
     EXPECT_EQ(CShelfLoaderApp::GetCurrent(), &app);
@@ -248,6 +251,24 @@ TEST_F(ShelfLoaderAppTest, AFolderThatCannotBeAPathOfTheSystemIsRefusedNamingIt)
             << Boxes().back().m_Text;
         EXPECT_EQ(app.GetSwap(), nullptr);
     }
+}
+
+// A host folder with a name that the system's paths cannot hold: the message says which name
+// and what to do.
+TEST_F(ShelfLoaderAppTest, AFolderNameWithoutACodePageFormIsNamedWithWhatToDo) {
+    const fs::path product = TempPath("\xE6\x9B\xB8\xE5\xBA\xAB") / "product";
+    fs::create_directories(product);
+    CShelfLoaderApp app(ProgramFolder());
+    EXPECT_EQ(Run(app, {"SecondStage", Disk().string(), product.string()}), Status::kRefused);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& text = Boxes().back().m_Text;
+    EXPECT_NE(text.find("the name \"\xE6\x9B\xB8\xE5\xBA\xAB\" in " + product.string() +
+                        " has no code page 1252 form"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("rename that folder, or map a drive letter to the folder"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ShelfLoaderAppTest, IsRightDiskComparesTheProductAndTheDiskNumber) {

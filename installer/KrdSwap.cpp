@@ -15,6 +15,7 @@
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdSwapDO.h"
 #include "platform/fs/CodePage.h"
+#include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
@@ -35,8 +36,17 @@ wstring Join(wstring in_Folder, const wstring& in_Name) {
     return in_Folder + in_Name;
 }
 
-// Code 9 for the table at the path; the message carries why when the table told it, or, when
-// it told nothing, that the table's folder is not there (a disk set's folder named wrongly).
+// A text of the host (UTF-8) in code page 1252, as the system's texts are; as it is when it has
+// no such form.
+wstring SystemText(const std::string& in_Utf8) {
+    std::string cp1252;
+    return WidenText(plat::fs::Utf8ToCp1252(in_Utf8, cp1252) ? cp1252 : in_Utf8);
+}
+
+// Code 9 for the table at the path; the message carries why when the table told it. When it
+// told nothing, the cause is looked for: the table's folder is not there (a disk set's folder
+// named wrongly), or its data file is there but cannot be opened for writing (read-only, in
+// use, access denied), as the file layer says. A table that is not there is named alone.
 [[noreturn]] void ThrowTableOpenFailed(const wstring& in_Path,
                                        const plat::Status& in_Cause = plat::Status()) {
     wstring message = TableOpenFailedMessage(in_Path, in_Cause);
@@ -44,15 +54,24 @@ wstring Join(wstring in_Folder, const wstring& in_Name) {
     if (message == in_Path && lSlash != wstring::npos && lSlash > 0) {
         const wstring folder = in_Path.substr(0, lSlash);
         if (!FolderExists(folder, true)) {
-            // The folder as the user knows it (the host's form, UTF-8), in code page 1252 as
-            // the system's texts are.
-            const std::string shown = plat::fs::DisplayPath(NarrowText(folder));
-            std::string cp1252;
-            message += u": no such folder " +
-                       WidenText(plat::fs::Utf8ToCp1252(shown, cp1252) ? cp1252 : shown);
+            // The folder as the user knows it (the host's form).
+            message += u": no such folder " + SystemText(plat::fs::DisplayPath(NarrowText(folder)));
+        } else if (plat::Result<plat::fs::File> file = plat::fs::File::Open(
+                       NarrowText(in_Path + u".dbf"), plat::fs::Access::ReadWrite,
+                       plat::fs::Disposition::OpenExisting);
+                   !file && file.GetStatus().Code() != plat::ErrorCode::NotFound) {
+            message += u": " + SystemText(file.Message());
         }
     }
     throw KruException(KruExceptionCode::kTableOpenFailed, message);
+}
+
+// A record of the table at the path that could not be written: code 9 with the cause, as a
+// table that does not open (a choice that is not recorded must not pass for one that is).
+void UpdateOrThrow(KrdDS& io_List, KrdDO& io_Record, const wstring& in_Path) {
+    if (!io_List.UpdateDO(io_Record)) {
+        ThrowTableOpenFailed(in_Path);
+    }
 }
 
 // Seeks the ISBN as a whole key: the key is padded to the field's width, since a shorter key
@@ -134,7 +153,7 @@ void KrdSwap::BuildTable() {
                 pRecord->SetStatus(KrdSwapDO::kStatusNotOnDisks);
                 pRecord->SetDiskNumber(0);
                 pRecord->SetRowNumber(0);
-                pProduct->UpdateDO(*pRecord);
+                UpdateOrThrow(*pProduct, *pRecord, productPath);
             }
         }
     } else {
@@ -315,7 +334,7 @@ bool KrdSwap::SetInstallLevel(int in_lLevel) {
             default:
                 continue;
         }
-        pProduct->UpdateDO(*pRecord);
+        UpdateOrThrow(*pProduct, *pRecord, ProductSwapPath());
     }
     return true;
 }

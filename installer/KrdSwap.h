@@ -22,8 +22,10 @@
 // record whose ISBN is not exactly one plain name (IsSingleName) is left out of the build and
 // reported through the message callback (kUnsafeIsbnMessage, the ISBN as text 1).
 //
-// Failures: a swap or library table that cannot be opened or created throws KruException code
-// 9 with the table's path; nothing here catches the table layer's exceptions.
+// Failures: a swap or library table that cannot be opened or created, and a record of the
+// product table that cannot be written while the table is built or a level is set, throw
+// KruException code 9 with the table's path and the cause; nothing here catches the table
+// layer's exceptions.
 //
 // The object opens tables for one operation at a time, except the row list (the product table
 // in row order) that GetRecordAt, UpdateRecordByRow and GetRowCount each open on first use and
@@ -95,7 +97,8 @@ public:
     // for the others; 0 for any other level. 64-bit: a set may well exceed 4 GiB.
     std::int64_t RequiredSize(int in_lLevel);
     // Writes the level's action into every record on the disks: 2 for level 2, 3 for level 3,
-    // the default level for level 4, 1 for level 5; other levels change nothing. True.
+    // the default level for level 4, 1 for level 5; other levels change nothing. True; a
+    // record that cannot be written throws code 9.
     bool SetInstallLevel(int in_lLevel);
 
     // The record of list row in_lRow (0 = first), new and the caller's; null when no record

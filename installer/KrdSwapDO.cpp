@@ -82,6 +82,23 @@ bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
     return KrdDO::WriteRecord(io_Table);
 }
 
+double KrdSwapDO::SpaceForAction(int in_lAction) const {
+    const auto dFull = static_cast<double>(m_lFullSize);
+    const auto dCompact = static_cast<double>(m_lCompactSize);
+    switch (in_lAction) {
+        case kActionFull:
+            return dFull;
+        case kActionCompact:
+            return dCompact;
+        case kActionRemove:
+            return -dCompact;
+        case kActionFullToCompact:
+            return dFull - dCompact;
+        default:
+            return 0;
+    }
+}
+
 std::uint32_t KrdSwapDO::SizeForStatus(int in_lStatus) const {
     switch (in_lStatus) {
         case kStatusFull:

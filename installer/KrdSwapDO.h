@@ -49,6 +49,12 @@ public:
     // The bytes a book takes with the status: the full size for 1 to 3, the compact size for
     // 4 to 6, 0 for any other status (a book that is not installed takes no space).
     std::uint32_t SizeForStatus(int in_lStatus) const;
+    // The change of space the action makes by the record's own sizes alone, whatever the book's
+    // status: + the full size for action 2, + the compact size for 3, - the compact size for 4,
+    // the full size less the compact size for 5, 0 for any other action. It knows nothing of
+    // what the book takes now, so the installer's sums do not use it: they take each book's
+    // size before and after its action (SizeForStatus of GetStatus and StatusAfterAction).
+    double SpaceForAction(int in_lAction) const;
     // The status the book will have once the recorded action is carried out: action 1 keeps
     // the status, 2 and 6 give 1, 3 and 5 give 4, 4 gives 7, any other action 0.
     int StatusAfterAction() const override;

@@ -121,6 +121,23 @@ TEST(KrdSwapDORules, SizeForStatusAndStatusAfterAction) {
     }
 }
 
+// The space of an action by the record's sizes alone (full 5,000, compact 300), the same on
+// every status; sizes past 2^31 stay positive.
+TEST(KrdSwapDORules, SpaceForActionTakesTheRecordsSizes) {
+    const double kSpace[] = {0, 0, 5000, 300, -300, 4700, 0, 0};
+    for (int lAction = 0; lAction <= 7; ++lAction) {
+        for (int lStatus = 0; lStatus <= 7; ++lStatus) {
+            EXPECT_EQ(kSpace[lAction], Record(lStatus, lAction).SpaceForAction(lAction))
+                << "action " << lAction << " status " << lStatus;
+        }
+    }
+    KrdSwapDO huge;
+    huge.SetSizes(0xF0000000u, 0xFFFFFFFFu, 0, 0);
+    EXPECT_EQ(4294967295.0, huge.SpaceForAction(KrdSwapDO::kActionFull));
+    EXPECT_EQ(-4026531840.0, huge.SpaceForAction(KrdSwapDO::kActionRemove));
+    EXPECT_EQ(268435455.0, huge.SpaceForAction(KrdSwapDO::kActionFullToCompact));
+}
+
 TEST(KrdSwapDORules, ApplyLevelSetsTheActionOfEachStatus) {
     // Rows: levels 0 to 5; columns: statuses 0 to 7. 9 marks the action left as it was.
     const int kActions[6][8] = {

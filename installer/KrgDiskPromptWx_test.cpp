@@ -171,6 +171,24 @@ TEST_F(WxDiskPromptTest, CancelEndsThePromptAndTheDiskDialogWithoutCancelHasOnly
     EXPECT_EQ(title, "");
 }
 
+// The prompt's buttons stand in the platform's order (Cancel before OK here), as in the
+// choice and book-by-book dialogs.
+TEST_F(WxDiskPromptTest, ThePromptsButtonsStandInThePlatformsOrder) {
+    m_pApp->SetExpectedDisk(2);
+    KrgModalInsertCD dialog;
+    dialog.SetDrive(u"D:\\");
+    int lOk = 0;
+    int lCancel = 0;
+    const Steps steps({[&] {
+        wxWindow* pDialog = OpenDialog();
+        lOk = pDialog->FindWindow(wxID_OK)->GetScreenPosition().x;
+        lCancel = pDialog->FindWindow(wxID_CANCEL)->GetScreenPosition().x;
+        ClickOn(pDialog->FindWindow(wxID_CANCEL));
+    }});
+    EXPECT_EQ(dialog.DoModal(), InsertDiskEnd::Cancel);
+    EXPECT_LT(lCancel, lOk);
+}
+
 TEST_F(WxDiskPromptTest, TheMessageWindowOpensModelessSizedToItsLines) {
     const KrgMessageDlg window(u"Note", u"first line\nsecond, a longer line");
     ASSERT_TRUE(window.IsShown());

@@ -11,6 +11,12 @@ constexpr int kRowsOfCombo = 6;
 
 }  // namespace
 
+int KrgShelfLoaderListCtrl::SetHighlightMode(int in_lMode) {
+    const int lPrevious = m_lHighlightMode;
+    m_lHighlightMode = in_lMode;
+    return lPrevious;
+}
+
 void KrgShelfLoaderListCtrl::SetColumnEditable(int in_lColumn, bool in_bEditable) {
     if (in_lColumn >= 0 && in_lColumn < kMaxColumns) {
         m_Editable[in_lColumn] = in_bEditable;

@@ -43,6 +43,21 @@ public:
         int m_lHeight = 0;
     };
 
+    // How a selected row is drawn: 0 its label only, 1 the whole row up to the last column, 2 the
+    // whole row up to the list's right edge (the mode at construction), 3 never highlighted
+    // (the row's place as mode 2, no focus frame).
+    static constexpr int kHighlightLabel = 0;
+    static constexpr int kHighlightRow = 1;
+    static constexpr int kHighlightToEdge = 2;
+    static constexpr int kHighlightNone = 3;
+
+    // Stores the mode and answers the one it replaces; the list is drawn anew with it (the
+    // dialog hands DrawsSelection to the list it shows).
+    int SetHighlightMode(int in_lMode);
+    int GetHighlightMode() const { return m_lHighlightMode; }
+    // Whether a selected row is drawn highlighted: every mode but kHighlightNone.
+    bool DrawsSelection() const { return m_lHighlightMode != kHighlightNone; }
+
     // Columns 0 to kMaxColumns - 1; others are never editable and are ignored.
     void SetColumnEditable(int in_lColumn, bool in_bEditable);
     bool IsColumnEditable(int in_lColumn) const;
@@ -75,6 +90,7 @@ private:
     int Measure(std::string_view in_Text) const;
 
     std::array<bool, kMaxColumns> m_Editable{};
+    int m_lHighlightMode = kHighlightToEdge;
     std::vector<int> m_ColumnWidths;
     plat::ui::TextMeasure m_Measure;
 };

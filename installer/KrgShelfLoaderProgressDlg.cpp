@@ -104,6 +104,9 @@ void KrgShelfLoaderProgressDlg::ShowBook(const KrdSwapDO& in_Record) {
     m_StatusText = LibraryText(lString, {});
     m_BookText = NarrowText(in_Record.GetDisplayName(name, 0));
     ++m_lBookNumber;
+    // The last book's title goes first: a window drawn between the two lines never pairs this
+    // book's number with the title before it.
+    m_pWindow->SetSubjectText(std::string());
     m_pWindow->SetStatusText(m_lBookCount > 0
                                  ? "Book " + std::to_string(m_lBookNumber) + " of " +
                                        std::to_string(m_lBookCount) + ": " + m_StatusText
@@ -130,6 +133,7 @@ void KrgShelfLoaderProgressDlg::ShowError(std::uint8_t in_Message, const wstring
             lCaption = kFailedCopyCaption;
             break;
         case KreInstallEngine::kMessageBookLeftOut:
+        case KreInstallEngine::kMessageBookNotShelved:
             lCaption = kFailedCopyCaption;
             break;
         case KreInstallEngine::kMessageBookIncomplete:

@@ -26,6 +26,8 @@ struct WindowLog {
     int m_lEventsHandled = 0;
     std::string m_Status;
     std::string m_Subject;
+    // The two lines after every change of either, "status | subject".
+    std::vector<std::string> m_Lines;
     bool m_bShown = false;
     std::function<void()> m_OnCancel;
 };
@@ -35,8 +37,14 @@ public:
     explicit RecordingWindow(WindowLog& io_Log) : m_Log(io_Log) {}
     void Show(bool in_bShown) override { m_Log.m_bShown = in_bShown; }
     void SetTitle(const std::string&) override {}
-    void SetStatusText(const std::string& in_Text) override { m_Log.m_Status = in_Text; }
-    void SetSubjectText(const std::string& in_Text) override { m_Log.m_Subject = in_Text; }
+    void SetStatusText(const std::string& in_Text) override {
+        m_Log.m_Status = in_Text;
+        m_Log.m_Lines.push_back(m_Log.m_Status + " | " + m_Log.m_Subject);
+    }
+    void SetSubjectText(const std::string& in_Text) override {
+        m_Log.m_Subject = in_Text;
+        m_Log.m_Lines.push_back(m_Log.m_Status + " | " + m_Log.m_Subject);
+    }
     void SetBarRange(int in_lRange) override { m_Log.m_Ranges.push_back(in_lRange); }
     void SetBarPosition(int in_lPosition) override { m_Log.m_Positions.push_back(in_lPosition); }
     void HandlePendingEvents() override { ++m_Log.m_lEventsHandled; }
@@ -156,6 +164,25 @@ TEST_F(ShelfLoaderProgressTest, ShowBookNamesTheActionAndTheBook) {
                   c.m_lString != 0 ? "Tides " + std::to_string(c.m_lAction) : "before")
             << c.m_lAction;
     }
+}
+
+// The number of a book never stands beside the title of the book before it, not even between
+// the window's two changes.
+TEST_F(ShelfLoaderProgressTest, ABooksNumberIsNeverShownWithThePreviousTitle) {
+    KrgShelfLoaderProgressDlg dialog(nullptr, true);
+    dialog.SetBookCount(2);
+    for (const char16_t* pTitle : {u"First Title", u"Second Title"}) {
+        KrdSwapDO record;
+        record.SetName(pTitle);
+        record.SetAction(2);
+        dialog.ShowBook(record);
+    }
+    for (const std::string& line : Log().m_Lines) {
+        EXPECT_FALSE(line.find("Book 2 of 2") != std::string::npos &&
+                     line.find("First Title") != std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(Log().m_Subject, "Second Title");
 }
 
 // Each trouble of the engine is a message box with the book's name; a failed copy is string 32.

@@ -51,6 +51,9 @@ const std::vector<KrgStringRole> kRoles = {
     {153, "t", "install error: the library cannot be opened (the product folder)"},
     {154, "t", "install error: a damaged file of a book on the disk (the file's path)"},
     {155, "", "caption of a book installed incompletely"},
+    {156, "t",
+     "install error: a book not installed as its shelf place could not be written (the book's "
+     "name)"},
 };
 
 }  // namespace

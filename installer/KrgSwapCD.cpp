@@ -6,6 +6,7 @@
 #include "installer/KrgDiskWatch.h"
 #include "installer/KrgModalInsertCD.h"
 #include "installer/KrgResourceLibrary.h"
+#include "platform/fs/DriveMap.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -54,10 +55,17 @@ bool KrgSwapCD::IsDiskInDrive(std::uint16_t in_wDiskNumber) {
     return pApp->IsRightDisk(kSwapDriveKind);
 }
 
+bool KrgSwapCD::CanAskForDisks() {
+    const CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    const wstring source = pApp != nullptr ? pApp->GetSourceFolder() : wstring();
+    return source.size() >= 2 && source[1] == u':' &&
+           plat::fs::CanHoldDisks(static_cast<char>(source[0]));
+}
+
 bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                            std::int32_t /*in_lFlag*/) {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
-    if (pApp == nullptr) {
+    if (pApp == nullptr || !CanAskForDisks()) {
         return false;
     }
     pApp->SetExpectedDisk(static_cast<std::int16_t>(in_wDiskNumber));

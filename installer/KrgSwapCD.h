@@ -6,8 +6,9 @@
 //
 // Cancel in the prompt asks whether to give the disk up (string 41 with the disk name,
 // caption string 40, Yes and No, No the default): Yes gives it up (the engine passes over the
-// disk's books and does not ask for it again in the run), No shows the prompt again. A prompt that nobody can answer (not shown, or a headless run with nothing
-// left to answer with) gives the disk up without asking: asking again could never end.
+// disk's books and does not ask for it again in the run), No shows the prompt again. A prompt that
+// nobody can answer (not shown, or a headless run with nothing left to answer with) gives the disk
+// up without asking: asking again could never end.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +39,18 @@ public:
     bool RequestDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                      std::int32_t in_lFlag) override;
 
+    // False when the source folder's drive takes no disk (plat::fs::CanHoldDisks: a host folder
+    // given as the source, on Z:): no prompt could ever be answered.
+    bool CanAskForDisks() override;
+
     // Whether the disk numbered in_wDiskNumber is in the drive now (the check the prompt makes:
     // the disk's Setup\Product.ini names the product and the number); it becomes the
     // application's expected disk. True without a current application, which cannot tell.
     bool IsDiskInDrive(std::uint16_t in_wDiskNumber) override;
 
     // True when the disk numbered in_wDiskNumber is in the drive, false when the user gave it
-    // up (or without a current application). in_lFlag is not used.
+    // up, when it cannot be asked for (CanAskForDisks) or without a current application.
+    // in_lFlag is not used.
     bool OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                     std::int32_t in_lFlag);
 

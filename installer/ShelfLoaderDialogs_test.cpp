@@ -284,6 +284,19 @@ TEST(BookListControlTest, FitTextToColumnWorksOutTheBlanksFromTheWidths) {
     }
 }
 
+// The list highlights whole rows to its edge until told otherwise; each mode answers the one it
+// replaces, and only the last mode draws no selection.
+TEST(BookListControlTest, HighlightModes) {
+    KrgShelfLoaderListCtrl list;
+    EXPECT_EQ(list.GetHighlightMode(), KrgShelfLoaderListCtrl::kHighlightToEdge);
+    int lBefore = KrgShelfLoaderListCtrl::kHighlightToEdge;
+    for (const int lMode : {0, 1, 3, 2}) {
+        EXPECT_EQ(list.SetHighlightMode(lMode), lBefore);
+        EXPECT_EQ(list.DrawsSelection(), lMode != KrgShelfLoaderListCtrl::kHighlightNone);
+        lBefore = lMode;
+    }
+}
+
 TEST(BookListControlTest, HitTestFindsTheRowAndColumnAndAClickOutsideFindsNothing) {
     KrgShelfLoaderListCtrl list;
     list.SetColumnWidths({100, 50, 80});
@@ -443,6 +456,8 @@ TEST_F(BookListTest, CellsAndDropDownsFollowTheStatusAndTheRecordedAction) {
         const std::unique_ptr<ShelfLoaderDlg> pDialog = Open(bCdless);
         const plat::ui::BookListState& state = pDialog->State();
         ASSERT_EQ(state.m_Rows.size(), 9u);
+        // No row is ever drawn highlighted in the book-by-book list.
+        EXPECT_FALSE(state.m_bSelectionDrawn);
         std::map<int, int> seen;
         double dCurrent = 0;
         for (int lRow = 0; lRow < 9; ++lRow) {

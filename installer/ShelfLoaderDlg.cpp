@@ -117,6 +117,9 @@ void ShelfLoaderDlg::Initialise(const plat::ui::BookListLayout& in_Layout) {
 
 void ShelfLoaderDlg::FillList(int in_lFirstWidth, int in_lSecondWidth, int in_lListWidth) {
     m_List.SetColumnEditable(kActionColumn, true);
+    // The rows are never drawn highlighted: the book being edited shows by its drop-down.
+    m_List.SetHighlightMode(KrgShelfLoaderListCtrl::kHighlightNone);
+    m_State.m_bSelectionDrawn = m_List.DrawsSelection();
     int lThirdWidth = in_lListWidth - in_lFirstWidth - in_lSecondWidth - kListBorder;
     if (m_Swap.GetRowCount() < kRowsWithoutScrollBar) {
         lThirdWidth -= kScrollBarWidth;

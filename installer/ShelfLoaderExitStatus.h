@@ -12,11 +12,13 @@ enum class ShelfLoaderExitStatus : int {
     kFailed = 1,
     // The arguments or an option were refused: too few arguments, an unknown stage word (both
     // silently, as the program always ended on them), an unknown option, an unreadable answer
-    // file, a folder argument that cannot be a path of the system, or a preselected choice
+    // file, a folder argument that cannot be a path of the system, another run of the installer
+    // on the same product folder, or a preselected choice
     // that does not fit in the free space or is no choice (nothing is recorded for the
     // install).
     kRefused = 2,
     // The user cancelled: the choice dialog or the book-by-book dialog (nothing is recorded
-    // for the install), or the install run (it ended after the book in hand).
+    // for the install), or the install run, by Cancel, Ctrl-C or SIGTERM (it ended after the
+    // book in hand).
     kCancelled = 3,
 };

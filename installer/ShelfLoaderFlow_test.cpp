@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +48,81 @@ using Status = ShelfLoaderExitStatus;
 fs::path ProgramFolder() {
     return plat::module::ExecutableFolder().Value();
 }
+
+// The program started headless in a child process whose output the test reads line by line
+// while it runs: to act at a point of the run (start a second run, send a signal, kill it).
+class RunningProgram {
+public:
+    explicit RunningProgram(std::vector<std::string> in_Arguments) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        m_lChild = fork();
+        if (m_lChild == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            dup2(pipeEnds[1], STDERR_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : in_Arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        m_lOutput = pipeEnds[0];
+    }
+    ~RunningProgram() {
+        if (m_lChild > 0) {
+            kill(m_lChild, SIGKILL);
+            Finish();
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Reads lines until one begins with in_Prefix (true) or the output ends (false).
+    bool ReadUntilLineStarting(const std::string& in_Prefix) {
+        char c = 0;
+        std::string line;
+        while (read(m_lOutput, &c, 1) == 1) {
+            m_Output += c;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.rfind(in_Prefix, 0) == 0) {
+                return true;
+            }
+            line.clear();
+        }
+        return false;
+    }
+    void Signal(int in_lSignal) { kill(m_lChild, in_lSignal); }
+    // Reads the rest of the output and waits for the end: the exit status, or -1 when a signal
+    // ended the program.
+    int Finish() {
+        char buffer[4096];
+        for (ssize_t lRead; (lRead = read(m_lOutput, buffer, sizeof buffer)) > 0;) {
+            m_Output.append(buffer, static_cast<std::size_t>(lRead));
+        }
+        close(m_lOutput);
+        int lStatus = 0;
+        waitpid(m_lChild, &lStatus, 0);
+        m_lChild = 0;
+        return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
+    }
+    const std::string& Output() const { return m_Output; }
+
+private:
+    pid_t m_lChild = 0;
+    int m_lOutput = -1;
+    std::string m_Output;
+};
 
 class ShelfLoaderFlowTest : public TableTest {
 protected:
@@ -85,6 +163,15 @@ protected:
         argv.insert(argv.end(), in_Options.begin(), in_Options.end());
         argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
         return RunCommand(argv);
+    }
+
+    // The program started headless with the arguments after the options, no answer file.
+    std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& in_Arguments,
+                                          const std::vector<std::string>& in_Options = {}) {
+        std::vector<std::string> argv{(ProgramFolder() / "ShelfLoader").string(), "--ui=headless"};
+        argv.insert(argv.end(), in_Options.begin(), in_Options.end());
+        argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
+        return std::make_unique<RunningProgram>(argv);
     }
 
     // The product table's records on the disks, in row order.
@@ -394,16 +481,10 @@ TEST_F(ShelfLoaderFlowTest, APreselectedOptionLeavesTheMegabytesToKeepFree) {
 TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
     MakeSet(false, 6, 8);
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const CommandResult mounted =
-        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "3m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     // The product folder moves onto the small file system.
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
@@ -421,16 +502,10 @@ TEST_F(ShelfLoaderFlowTest, ACopyThatRunsOutOfSpaceSaysHowMuchIsNeededAndARerunC
     MakeSet(false, 6, 8);
     ChooseEveryBookInFull();
     const fs::path small = TempPath("small");
-    fs::create_directories(small);
-    const CommandResult mounted =
-        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "4m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     // The chosen product moves onto the small file system, where no book fits.
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
@@ -552,55 +627,16 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
 TEST_F(ShelfLoaderFlowTest, ARunKilledMidCopyIsCompletedByTheNextRun) {
     MakeSet(false, 6, 24);
     ChooseEveryBookInFull();
-    const fs::path answers = TempPath("none.txt");
-    WriteFileBytes(answers, "");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const std::string program = (ProgramFolder() / "ShelfLoader").string();
-    const std::vector<std::string> arguments{program,       "--ui=headless", DisksOption(),
-                                             "SecondStage", m_Source,        Product().string()};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
     // The second book's copy half done: the first book is in, the second is being copied.
-    std::string output;
-    int lBooksSeen = 0;
-    bool bKilled = false;
-    char buffer[4096];
-    std::string line;
-    for (ssize_t lRead; !bKilled && (lRead = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        for (ssize_t i = 0; i < lRead && !bKilled; ++i) {
-            if (buffer[i] != '\n') {
-                line += buffer[i];
-                continue;
-            }
-            output += line + "\n";
-            if (line.find("progress   0%") == 0) {
-                ++lBooksSeen;
-            } else if (lBooksSeen == 2 && line.find("progress  5") == 0) {
-                kill(child, SIGKILL);
-                bKilled = true;
-            }
-            line.clear();
-        }
+    {
+        const std::unique_ptr<RunningProgram> run =
+            Start({"SecondStage", m_Source, Product().string()}, {DisksOption()});
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress   0%")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress   0%")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress  5")) << run->Output();
+        run->Signal(SIGKILL);
+        ASSERT_EQ(run->Finish(), -1) << run->Output();
     }
-    close(pipeEnds[0]);
-    int lStatus = 0;
-    waitpid(child, &lStatus, 0);
-    ASSERT_TRUE(bKilled) << output;
-    ASSERT_TRUE(WIFSIGNALED(lStatus));
     // The kill came in the middle of a copy: its staging folder is there.
     bool bStaging = false;
     for (const fs::directory_entry& entry : fs::directory_iterator(Product() / "Data" / "Books")) {
@@ -680,9 +716,10 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageRunTwiceLeavesTheDriveMapAsItFoundIt)
     }
 }
 
-// A run killed while it reads disk 3 leaves disk 3 in the drive; the next run completes every
-// book once and puts D: back where it found it, on disk 3. A run that starts with disk 3 in the
-// drive and work on disk 1 asks for disk 1 first (answered from --disks).
+// A run killed while it reads disk 3 leaves disk 3 in the drive; the next run puts back the
+// drive map the killed run started from (D: on disk 1), completes every book once and ends with
+// that map. A run that starts with disk 3 in the drive and work on disk 1 asks for disk 1 first
+// (answered from --disks).
 TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheDrive) {
     MakeSet(false);
     ChooseEveryBookInFull();
@@ -701,7 +738,10 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheD
     const CommandResult again =
         Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    EXPECT_NE(again.m_Output.find("the drive map that an interrupted run changed is put back"),
+              std::string::npos)
+        << again.m_Output;
+    EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(1));
     ExpectEveryBookOnce(ShelfListing());
 }
 
@@ -789,6 +829,300 @@ TEST_F(ShelfLoaderFlowTest, CancelInTheFramesOwnDiskPromptCancelsTheRun) {
     EXPECT_EQ(printed.find("message box"), std::string::npos) << printed;
     ASSERT_EQ(frame.m_Books.size(), 1u) << printed;
     EXPECT_FALSE(fs::exists(Product() / "Data" / "Books" / frame.m_Books[0]));
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holds the bookcase table for the whole install: no book is reported
+// installed without the shelf it names. Each book that names a shelf fails with the table and
+// the cause, no navigator check reaches the person, and once the hold ends the next run places
+// every book once on its shelf.
+TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem) {
+    // The whole sample set: its tenth book names no shelf, and is installed all the same.
+    MakeSet(false, SampleDiskSetOptions().m_lBooks);
+    ChooseEveryBookInFull();
+    const fs::path bookcase = Product() / "Data" / "bookcase.dbf";
+    ASSERT_TRUE(fs::exists(bookcase));
+    {
+        const krd::testing::ExclusiveFileHolder holder(bookcase);
+        const CommandResult held =
+            Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        EXPECT_NE(held.m_Output.find("\n1 book installed, 0 books left as they were, 9 books not "
+                                     "installed: "),
+                  std::string::npos)
+            << held.m_Output;
+        EXPECT_NE(held.m_Output.find("(its shelf place could not be written: in use by another "
+                                     "program: cannot open " +
+                                     bookcase.string()),
+                  std::string::npos)
+            << held.m_Output;
+    }
+    EXPECT_NE(ShelfListing().find("library: 1 book on 0 shelves\n"), std::string::npos);
+    const CommandResult again =
+        Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n9 books installed, 1 book left as it was.\n"),
+              std::string::npos)
+        << again.m_Output;
+    const std::string listing = ShelfListing();
+    EXPECT_NE(listing.find("library: 10 books on 3 shelves"), std::string::npos) << listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks(SampleDiskSetOptions())) {
+        const std::string title = "  " + NarrowText(book.m_Title) + "\n";
+        const std::size_t lFirst = listing.find(title);
+        EXPECT_NE(lFirst, std::string::npos) << title << listing;
+        EXPECT_EQ(listing.find(title, lFirst + 1), std::string::npos) << title << listing;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs of the install stage on one product: the second, started while the first copies
+// its first book, is refused at once and says why, and leaves the drive map to the first,
+// which installs every book once. The lock goes with its process: after a run killed in the
+// middle, the next run is not refused and completes the install.
+TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    {
+        const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(first->ReadUntilLineStarting("progress")) << first->Output();
+        const std::string driveDuringFirst = DriveLinkOfD(m_Prefix.Path());
+        // The second names the product through a link to the set's folder.
+        const fs::path alias = TempPath("alias");
+        fs::create_directory_symlink(Set(), alias);
+        const CommandResult second =
+            Run("", {"SecondStage", m_Source, (alias / "product").string()}, {DisksOption()});
+        EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
+        EXPECT_NE(second.m_Output.find("another install of the product in " +
+                                       (alias / "product").string() + " is running"),
+                  std::string::npos)
+            << second.m_Output;
+        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), driveDuringFirst);
+        EXPECT_EQ(first->Finish(), 0) << first->Output();
+        ExpectEveryBookOnce(ShelfListing());
+    }
+    fs::remove_all(Set());
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    {
+        const std::unique_ptr<RunningProgram> killed = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(killed->ReadUntilLineStarting("progress")) << killed->Output();
+        killed->Signal(SIGKILL);
+        EXPECT_EQ(killed->Finish(), -1) << killed->Output();
+    }
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C or SIGTERM while a book of disk 2 is being copied ends the run as Cancel does: the
+// book in hand is undone (no staging folder, not in the library), D: is back on disk 1, the
+// status says cancelled and the summary does not count the undone book as installed. The next
+// run completes the install.
+TEST_F(ShelfLoaderFlowTest, AnInterruptedInstallEndsAsACancel) {
+    for (const int lSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(lSignal);
+        fs::remove_all(Set());
+        MakeSet(false, 6, 24);
+        ChooseEveryBookInFull();
+        const std::string before = DriveLinkOfD(m_Prefix.Path());
+        const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+        const std::unique_ptr<RunningProgram> run = Start(arguments, {DisksOption()});
+        ASSERT_TRUE(run->ReadUntilLineStarting("--- disk 2 inserted")) << run->Output();
+        ASSERT_TRUE(run->ReadUntilLineStarting("progress")) << run->Output();
+        run->Signal(lSignal);
+        EXPECT_EQ(run->Finish(), static_cast<int>(Status::kCancelled)) << run->Output();
+        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), before);
+        EXPECT_FALSE(fs::exists(m_Prefix.Path() / "drives.before-disks"));
+        int lFolders = 0;
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(Product() / "Data" / "Books")) {
+            if (!entry.is_directory()) {
+                continue;
+            }
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find('.'), std::string::npos) << name;
+            ++lFolders;
+        }
+        EXPECT_NE(run->Output().find(std::to_string(lFolders) +
+                                     (lFolders == 1 ? " book installed" : " books installed")),
+                  std::string::npos)
+            << run->Output();
+        EXPECT_NE(run->Output().find("(the installation was cancelled during it)"),
+                  std::string::npos)
+            << run->Output();
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        ExpectEveryBookOnce(ShelfListing());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The last line a run printed: the closing summary.
+std::string ClosingLine(const std::string& in_Output) {
+    std::string rest = in_Output;
+    while (!rest.empty() && rest.back() == '\n') {
+        rest.pop_back();
+    }
+    return rest.substr(rest.rfind('\n') + 1);
+}
+
+// The books the closing line counts ("2 books installed, 1 book left as it was, ..."), summed.
+int BooksCounted(const std::string& in_Line) {
+    static const std::regex kCount("(^|, )([0-9]+) books? ");
+    int lSum = 0;
+    for (std::sregex_iterator it(in_Line.begin(), in_Line.end(), kCount), end; it != end; ++it) {
+        lSum += std::stoi((*it)[2]);
+    }
+    return lSum;
+}
+
+// Every file and folder under a folder, by relative path.
+std::vector<std::string> TreeEntries(const fs::path& in_Root) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(in_Root)) {
+        entries.push_back(fs::relative(entry.path(), in_Root).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The disk runs full while the first book's template set is copied into the library (the
+// program's full-disk hook): the closing line counts each book once and names the incomplete
+// book with the cause; the first rerun completes it, and the books' and template sets' folders
+// then hold what those of an install that was never cut hold.
+TEST_F(ShelfLoaderFlowTest, ADiskFullInTheTemplateStepIsCompletedByTheFirstRerun) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path uncut = TempPath("uncut") / "product";
+    fs::create_directories(uncut.parent_path());
+    fs::copy(Product(), uncut, fs::copy_options::recursive);
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+
+    setenv("QUILLORA_INSTALL_FULL_DISK_AT", "templates:1", 1);
+    const CommandResult cut = Run("", arguments, {DisksOption()});
+    unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+    EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+    const std::string closing = ClosingLine(cut.m_Output);
+    EXPECT_EQ(BooksCounted(closing), 6) << closing;
+    EXPECT_NE(closing.find("5 books installed, 1 book installed incompletely: \""),
+              std::string::npos)
+        << closing;
+    EXPECT_NE(closing.find("no space left on the disk"), std::string::npos) << closing;
+
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n1 book installed, 5 books left as they were.\n"),
+              std::string::npos)
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+
+    const CommandResult whole = Run("", {"SecondStage", m_Source, uncut.string()}, {DisksOption()});
+    ASSERT_EQ(whole.m_lExitCode, 0) << whole.m_Output;
+    for (const char* pFolder : {"Books", "Template"}) {
+        SCOPED_TRACE(pFolder);
+        EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder), TreeEntries(uncut / "Data" / pFolder));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every road that ends a book or a run says which file or folder and why, with a status that is
+// not success: the library's table held by another program; the disk set's folder missing; a
+// set given by a host folder, whose later disks no prompt can be answered for (how to give
+// them is said); a product on a read-only file system, in both stages.
+TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
+    struct Case {
+        const char* m_pName;
+        // Prepares the case after the choice, and answers the arguments of the stage to run.
+        std::function<std::vector<std::string>()> m_Prepare;
+        std::vector<std::string> m_Output;  // what the run printed, in this order
+    };
+    std::unique_ptr<krd::testing::ExclusiveFileHolder> pHolder;
+    const Case cases[] = {
+        {"the library table held",
+         [&] {
+             pHolder = std::make_unique<krd::testing::ExclusiveFileHolder>(Product() / "Data" /
+                                                                           "library.dbf");
+             return std::vector<std::string>{"SecondStage", m_Source, Product().string()};
+         },
+         {"The installation stopped at the book",
+          "Cause: in use by another program: cannot open " +
+              (Product() / "Data" / "library.dbf").string()}},
+        {"the disk set's folder missing",
+         [&] {
+             return std::vector<std::string>{"SecondStage", TempPath("no-such-set").string(),
+                                             Product().string()};
+         },
+         {"The disk set's folder " + TempPath("no-such-set").string() +
+          " cannot be read: no such folder."}},
+        {"the set given by a host folder",
+         [&] {
+             // A link to the set: its host path lies under no drive but Z:.
+             const fs::path alias = TempPath("alias");
+             fs::create_directory_symlink(Set(), alias);
+             return std::vector<std::string>{"SecondStage", (alias / "disk1").string(),
+                                             Product().string()};
+         },
+         {"(its disk could not be asked for)", "is on no drive that takes disks",
+          "name their folders with --disks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        const std::vector<std::string> arguments = c.m_Prepare();
+        const CommandResult result = Run("", arguments, {DisksOption()});
+        pHolder.reset();
+        EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+    }
+}
+
+// A product folder on a read-only file system: the choice stage and the install stage each end
+// with status 1 and the cause.
+TEST_F(ShelfLoaderFlowTest, AReadOnlyProductFolderIsNamedWithItsCauseInBothStages) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path small = TempPath("small");
+    const quillora::testing::SmallFileSystem mounted(small, "16m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
+    }
+    const fs::path product = small / "product";
+    fs::copy(Product(), product, fs::copy_options::recursive);
+    ASSERT_EQ(RunCommand({"/bin/mount", "-o", "remount,ro", small.string()}).m_lExitCode, 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"FirstStage", m_Source, product.string(), "0", "1"},
+          std::vector<std::string>{"SecondStage", m_Source, product.string()}}) {
+        SCOPED_TRACE(arguments[0]);
+        const CommandResult result = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+        EXPECT_NE(result.m_Output.find(product.string()), std::string::npos) << result.m_Output;
+        EXPECT_NE(result.m_Output.find("Read-only file system"), std::string::npos)
+            << result.m_Output;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "installer/CShelfLoaderApp.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/ShelfLoaderExitStatus.h"
+#include "platform/ui/StopRequest.h"
 #include "platform/ui/UiOptions.h"
 #include "platform/ui/UiSession.h"
 #include "platform/ui/wx/WindowedSession.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
         std::cerr << "ShelfLoader: " << session.Message() << "\n";
         return ExitCode(ShelfLoaderExitStatus::kFailed);
     }
+    // Ctrl-C and SIGTERM end the run as Cancel does: the book in hand undone, the drive map put
+    // back, the status "cancelled".
+    plat::ui::CatchStopRequests();
     try {
         CShelfLoaderApp app;
         return ExitCode(app.Run(arguments));

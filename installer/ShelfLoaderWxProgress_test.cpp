@@ -6,9 +6,11 @@
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,15 +67,16 @@ bool YieldUntil(Done in_Done) {
     return in_Done();
 }
 
-// The frame as the program runs it, and a user who presses Cancel in the progress window as
+// The frame as the program runs it, and a user who acts on the progress window (in_Act) as
 // soon as it is on the screen, during the first book's copy.
-class CancellingFrame : public CMainFrame {
+class ActingFrame : public CMainFrame {
 public:
+    explicit ActingFrame(std::function<void(wxDialog&)> in_Act) : m_Act(std::move(in_Act)) {}
     bool OnProgress(std::int32_t in_lPosition, std::int32_t in_lTotal, std::int32_t in_lA,
                     std::int32_t in_lB, std::int32_t in_lC) override {
         const bool bGoOn = CMainFrame::OnProgress(in_lPosition, in_lTotal, in_lA, in_lB, in_lC);
-        if (!m_bClicked && in_lPosition > 0) {
-            m_bClicked = true;
+        if (!m_bActed && in_lPosition > 0) {
+            m_bActed = true;
             wxDialog* pWindow = nullptr;
             EXPECT_TRUE(YieldUntil([&] { return (pWindow = ShownProgressWindow()) != nullptr; }));
             if (pWindow != nullptr) {
@@ -81,12 +84,7 @@ public:
                     static_cast<wxStaticText*>(plat::ui::FindLayoutControl(*pWindow, 1006))
                         ->GetLabel()
                         .ToStdString();
-                wxWindow* pCancel = pWindow->FindWindow(wxID_CANCEL);
-                EXPECT_NE(pCancel, nullptr);
-                if (pCancel != nullptr) {
-                    plat::ui::testing::ClickOn(pCancel);
-                    EXPECT_TRUE(YieldUntil([] { return KrgShelfLoaderProgress::IsCancelled(); }));
-                }
+                m_Act(*pWindow);
             }
         }
         return bGoOn;
@@ -96,10 +94,26 @@ public:
         m_Books.push_back(NarrowText(in_Record.GetISBN()));
     }
 
-    bool m_bClicked = false;
+    std::function<void(wxDialog&)> m_Act;
+    bool m_bActed = false;
     std::string m_StatusLine;
     std::vector<std::string> m_Books;
 };
+
+// A key pressed while the progress window's Cancel has the focus; answers whether the run was
+// cancelled within a while.
+bool CancelledByKey(wxDialog& io_Window, int in_lKey) {
+    wxWindow* pCancel = io_Window.FindWindow(wxID_CANCEL);
+    EXPECT_NE(pCancel, nullptr);
+    if (pCancel == nullptr) {
+        return false;
+    }
+    io_Window.Raise();
+    pCancel->SetFocus();
+    YieldUntil([&] { return wxWindow::FindFocus() == pCancel; });
+    wxUIActionSimulator().Char(in_lKey);
+    return YieldUntil([] { return KrgShelfLoaderProgress::IsCancelled(); });
+}
 
 class WxProgressTest : public TableTest {
 protected:
@@ -121,6 +135,17 @@ protected:
         TableTest::TearDown();
     }
 
+    // The choice stage with option 1 preselected: every book in full.
+    void ChooseEveryBookInFull() {
+        CShelfLoaderApp app(ProgramFolder());
+        std::vector<std::string> arguments = Arguments("FirstStage");
+        arguments.insert(arguments.end(), {"0", "1"});
+        ASSERT_TRUE(app.InitInstance(arguments));
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
+        EndThreadTables();
+    }
+
     std::vector<std::string> Arguments(const char* in_pStage) const {
         return {"ShelfLoader", in_pStage, "D:\\", (TempPath("set") / "product").string()};
     }
@@ -133,22 +158,21 @@ protected:
 };
 
 TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
-    {
-        CShelfLoaderApp app(ProgramFolder());
-        std::vector<std::string> arguments = Arguments("FirstStage");
-        arguments.insert(arguments.end(), {"0", "1"});  // every book in full
-        ASSERT_TRUE(app.InitInstance(arguments));
-        CMainFrame frame;
-        ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
-        EndThreadTables();
-    }
+    ChooseEveryBookInFull();
     CShelfLoaderApp app(ProgramFolder());
     ASSERT_TRUE(app.InitInstance(Arguments("SecondStage")));
-    CancellingFrame frame;
+    ActingFrame frame([](wxDialog& io_Window) {
+        wxWindow* pCancel = io_Window.FindWindow(wxID_CANCEL);
+        EXPECT_NE(pCancel, nullptr);
+        if (pCancel != nullptr) {
+            plat::ui::testing::ClickOn(pCancel);
+            EXPECT_TRUE(YieldUntil([] { return KrgShelfLoaderProgress::IsCancelled(); }));
+        }
+    });
     EXPECT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kCancelled);
     EndThreadTables();
 
-    EXPECT_TRUE(frame.m_bClicked);
+    EXPECT_TRUE(frame.m_bActed);
     // The window named what was being done; the run ended with the book in hand, whose copy
     // was undone without a message.
     // The status line counts the books: "Book 1 of <n>: " and the action.
@@ -161,6 +185,25 @@ TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
     EXPECT_TRUE(m_pBoxes->Shown().empty()) << m_BoxOutput.str();
     // The window was hidden by Cancel, and stays so once the run is over.
     EXPECT_EQ(ShownProgressWindow(), nullptr);
+}
+
+// Return pressed while the progress window has the focus (a person answering a disk prompt
+// that had just closed by itself) does not cancel the install; Escape does.
+TEST_F(WxProgressTest, ReturnInTheProgressWindowDoesNotCancelAndEscapeDoes) {
+    ChooseEveryBookInFull();
+    CShelfLoaderApp app(ProgramFolder());
+    ASSERT_TRUE(app.InitInstance(Arguments("SecondStage")));
+    bool bCancelledByReturn = true;
+    bool bCancelledByEscape = false;
+    ActingFrame frame([&](wxDialog& io_Window) {
+        bCancelledByReturn = CancelledByKey(io_Window, WXK_RETURN);
+        bCancelledByEscape = CancelledByKey(io_Window, WXK_ESCAPE);
+    });
+    EXPECT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kCancelled);
+    EndThreadTables();
+    EXPECT_TRUE(frame.m_bActed);
+    EXPECT_FALSE(bCancelledByReturn);
+    EXPECT_TRUE(bCancelledByEscape);
 }
 
 }  // namespace

@@ -10,15 +10,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
-#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
+#include "tools/testsupport/ProbeMain.h"
 
 namespace {
 
@@ -64,15 +63,6 @@ int Run(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAllTypes();
-    if (argc != 5) {
-        std::printf("usage: book_copy_probe <program> <user> <secondary> <ISBN>\n");
-        return 2;
-    }
-    try {
-        return Run(argv);
-    } catch (const std::exception& error) {
-        std::printf("failed: %s\n", error.what());
-        return 2;
-    }
+    return quillora::testing::RunProbe(argc, argv, 4,
+                                       "book_copy_probe <program> <user> <secondary> <ISBN>", &Run);
 }

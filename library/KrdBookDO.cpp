@@ -507,14 +507,16 @@ KrdBookShelfDO* KrdBookDO::GetBookShelf() {
     }
     wstring name;
     wstring internalName;
-    if (ReadDefaultBookshelf(name)) {
+    // A shelf is named or there is none: an empty name (as a compiled book left without its
+    // compiler's default shelf carries) names no shelf.
+    if (ReadDefaultBookshelf(name) && !name.empty()) {
         if (!ReadDefShelfInternal(internalName)) {
             internalName = name;
         }
     } else {
         KrdTemplatePrefs templates;
         if (!templates.Init(m_pLibrary, m_sTempName, nullptr, false) ||
-            !templates.GetLanguageDefaultBookshelf(name)) {
+            !templates.GetLanguageDefaultBookshelf(name) || name.empty()) {
             return nullptr;
         }
         if (!templates.GetDefaultBookshelf(internalName)) {

@@ -957,6 +957,10 @@ TEST_F(ForwardingTest, TheShelfAndTheOverviewPageComeFromTheLoadedBook) {
     EXPECT_EQ(u"Herbs", pShelf->GetName());
     EXPECT_EQ(u"herbs-internal", pShelf->GetInternalName(internalName));
 
+    // An empty name names no shelf (the template set names none either).
+    Write(BookAttribDefaultBookshelfKey, u"");
+    EXPECT_EQ(nullptr, ReadBook(1)->GetBookShelf());
+
     KrdDO* pOverview = m_pRecord->GetOverviewMediaDO();
     ASSERT_NE(nullptr, pOverview);
     auto* pOverviewPage = dynamic_cast<KrdQLMediaDO*>(pOverview);

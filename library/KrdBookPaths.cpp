@@ -8,6 +8,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -173,7 +174,9 @@ bool KrdBook::ExportBackground() {
     wstring standard;
     m_pLibrary->GetKindPath(standard, KrdLibraryKind::kBackgroundFile,
                             KrdPathLocation::kDataOrSecondary, false);
-    // Best effort: a page without its background still shows.
+    // Best effort: a page without its background still shows, and a copy that fails is no
+    // cause of any later failure of the caller's.
+    const KruFileFailureScope ignored;
     CopyFileTo(standard, file, false);
     return true;
 }

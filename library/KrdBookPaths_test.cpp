@@ -13,6 +13,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "foundation/files/KruFileFailure.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
 #include "preferences/KrdPreferences.h"
@@ -93,6 +94,14 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
         EXPECT_EQ(WinPath(own) + u"-line", pBook->GetLineBackgroundFile());
         EXPECT_EQ(WinPath(own) + u"-", pBook->GetBackgroundPrefix());
     }
+    {
+        // A "Background" stored empty (as a compiled book without a picture of its own holds
+        // it) is no picture: the library's picture, not an empty file.
+        StorePictures({{u"Background", ""}, {u"Additional Gif File", ""}});
+        std::unique_ptr<KrdQLBook> pBook = AttachBook();
+        EXPECT_EQ(ReadFileBytes(DataFolder() / "bgd.jpg"), ReadFileBytes(own));
+        EXPECT_FALSE(fs::exists(Backgrounds() / "0-00-000001-X-line"));
+    }
     // Stored images are written as they are; the library's picture is then not read (it is
     // gone here).
     const std::string background("\xff\xd8own background\x00\x01", 19);
@@ -120,11 +129,14 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
     EXPECT_FALSE(fs::exists(Backgrounds() / "0-00-000001-X-2"));
 
     // Outside the lock the store is closed: the numbered pictures are not written, the
-    // background falls back to the library's picture, which is gone: nothing, but true.
+    // background falls back to the library's picture, which is gone: nothing, but true, and
+    // no cause of a failure of the caller's (an install that fails later names its own).
     fs::remove(own);
     EXPECT_FALSE(pBook->ExportGifFiles());
+    const KruFileFailureScope failure;
     EXPECT_TRUE(pBook->ExportBackground());
     EXPECT_FALSE(fs::exists(own));
+    EXPECT_TRUE(failure.GetFailure().IsOk()) << failure.GetFailure().Message();
 }
 
 TEST_F(BookPathsTest, AnIsbnThatIsNotOnePlainNameExportsNothing) {

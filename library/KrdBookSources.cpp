@@ -14,6 +14,7 @@
 #include "datamodel/KrdSharedDS.h"
 #include "datamodel/KrdTagListDS.h"
 #include "datamodel/KrdTagValueListDS.h"
+#include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -66,7 +67,26 @@ void KrdBook::SetUpSource(KrdDS& io_Source, int in_lDSType) {
 
 template <class T>
 std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
-    std::unique_ptr<KrdTable> pTree = OpenTreeTable(0);
+    std::unique_ptr<KrdTable> pTree;
+    try {
+        pTree = OpenTreeTable(0);
+    } catch (const KruException& error) {
+        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
+            throw;
+        }
+        // A damaged tree table (cut, emptied) makes the book unreadable, not the library: the
+        // book is noted for the reader to report and its tree has no source.
+        if (m_pLibrary != nullptr) {
+            wstring name;
+            const KrdDOID* pID = GetBookID();
+            if (m_pBookDO) {
+                m_pBookDO->GetDisplayName(name, 0);
+            }
+            m_pLibrary->NoteUnreadableBook(pID != nullptr ? pID->GetValue() : 0, name,
+                                           error.GetMessage());
+        }
+        return nullptr;
+    }
     if (!pTree) {
         return nullptr;
     }

@@ -28,6 +28,7 @@
 #include "library/KrdSearchControl.h"
 #include "preferences/KrdPublisherPreferences.h"
 #include "preferences/KreNetworkAccounts.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -225,6 +226,12 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
         m_pBriefCase = std::make_unique<KrdBriefCase>();
         m_pBriefCase->AttachLibrary(this);
     }
+    m_LastOpenStatus = plat::Status();
+    for (const int lKind : {Kind::kLibraryTable, Kind::kBookcaseTable, Kind::kBriefcaseTable}) {
+        if (!CheckTableReadable(lKind)) {
+            return false;
+        }
+    }
     if (in_lMode == 4) {
         return true;  // the installer loads the books itself
     }
@@ -252,6 +259,35 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     }
     SyncBooksWithEngine();
     return true;
+}
+
+bool KrdLibrary::CheckTableReadable(int in_lKind) {
+    wstring path;
+    if (!GetKindPath(path, in_lKind, KrdPathLocation::kDataOrSecondary, false)) {
+        return true;  // not there: a new library makes it
+    }
+    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(m_lTableKind);
+    if (!pTable) {
+        return true;
+    }
+    try {
+        if (pTable->Open(path, 0, 0, 0, 1) == 0) {
+            return true;
+        }
+    } catch (const KruException& error) {
+        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
+            throw;
+        }
+    }
+    const plat::Status& cause = pTable->GetLastStatus();
+    if (cause.Code() == plat::ErrorCode::NotFound) {
+        return true;
+    }
+    m_LastOpenStatus =
+        !cause.IsOk() ? cause
+                      : plat::Status::Failure(plat::ErrorCode::Io, "the table " + NarrowText(path) +
+                                                                       " cannot be opened");
+    return false;
 }
 
 bool KrdLibrary::CreateLibraryTable() {

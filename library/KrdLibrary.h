@@ -147,7 +147,15 @@ public:
     // refresh. A component that exists is kept even when a later step fails: the library is
     // then only good for deletion. The engine layer calls it alone with mode 12 on a library
     // opened without components; a component that is held already is not made again.
+    // The library, bookcase and briefcase tables are checked before the books load: a table
+    // that is there but damaged (cut, its header broken) ends the open with false and its
+    // cause (GetLastOpenStatus), so that a damaged table never opens as an empty one and is
+    // never written over; a table that is not there, or held by another program, is no
+    // failure here.
     bool OpenComponents(std::int32_t in_lMode);
+    // Why the last Open or OpenComponents answered false, where a table was at fault; success
+    // otherwise.
+    const plat::Status& GetLastOpenStatus() const { return m_LastOpenStatus; }
     // Makes a new, empty library table at D\library (the data folder made when missing),
     // replacing a table of that path, and the full-text engine's locale folder of every
     // search language under D\QryConfig\Verity. False when either cannot be made.
@@ -394,6 +402,12 @@ public:
     // The library records whose stored BOOKSTAT is 4 or 5, in ID order; the caller owns them.
     // False without a library table.
     bool CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List);
+    // A book whose tables cannot be read (a cut or emptied tree table): noted once per book, as
+    // "<name>: <cause>", so that the reader can tell the person once and pass the book over.
+    void NoteUnreadableBook(std::uint32_t in_lBookID, const wstring& in_Name,
+                            const wstring& in_Cause);
+    // The notes of the unreadable books, in the order they were found.
+    const std::vector<wstring>& GetUnreadableBooks() const { return m_UnreadableBooks; }
     // The bookcase and the briefcase; null when the open mode did not make them.
     KrdBookCase* GetBookCase() const { return m_pBookCase.get(); }
     KrdBriefCase* GetBriefCase() const { return m_pBriefCase.get(); }
@@ -408,6 +422,9 @@ public:
     }
 
 private:
+    // False, with the cause in m_LastOpenStatus, when the table of that kind is there but
+    // damaged (the table layer finds it corrupt); true otherwise.
+    bool CheckTableReadable(int in_lKind);
     KrdDS* MakeBookListDS();
     KrdDS* MakePurchaseRecordsDS();
     KrdDS* MakeNetworkUsersDS();
@@ -468,6 +485,9 @@ private:
     std::unique_ptr<KrdBriefCase> m_pBriefCase;
     std::unique_ptr<KrdLibraryBooks> m_pBooks;
     plat::Status m_LastRemovalStatus;
+    plat::Status m_LastOpenStatus;
+    std::vector<std::uint32_t> m_UnreadableBookIDs;
+    std::vector<wstring> m_UnreadableBooks;
     // The next book ID of OpenNextBookCollection; -1 once every book was taken.
     std::int32_t m_lCollectionCursor = 1;
     bool m_bHyperSearchListLoaded = false;

@@ -1,6 +1,7 @@
 // The library's book registry: loading the books, finding them by ID and ISBN, a book added
 // or removed, the hyper-search list, the refresh for a newer reader engine, and the services
 // over the loaded books.
+#include <algorithm>
 #include <span>
 
 #include "datamodel/KrdDOID.h"
@@ -475,6 +476,17 @@ bool KrdLibrary::CollectRecords(std::vector<std::unique_ptr<KrdBookDO>>& io_List
     }
     ReleaseDS(pList);
     return true;
+}
+
+void KrdLibrary::NoteUnreadableBook(std::uint32_t in_lBookID, const wstring& in_Name,
+                                    const wstring& in_Cause) {
+    if (std::find(m_UnreadableBookIDs.begin(), m_UnreadableBookIDs.end(), in_lBookID) !=
+        m_UnreadableBookIDs.end()) {
+        return;
+    }
+    m_UnreadableBookIDs.push_back(in_lBookID);
+    m_UnreadableBooks.push_back((in_Name.empty() ? wstring(u"a book") : in_Name) + u": " +
+                                in_Cause);
 }
 
 bool KrdLibrary::CollectBooksWithMissingFolder(std::vector<std::unique_ptr<KrdBookDO>>& io_List) {

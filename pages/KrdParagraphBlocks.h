@@ -8,11 +8,23 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <utility>
 
 #include "foundation/WideString.h"
 
+// Where a placed object stands in the text: [first, second).
+using PlacedObject = std::pair<std::size_t, std::size_t>;
+
 // io_Text holds a placed object at [in_lStart, in_lEnd). Nothing changes when the object holds
 // no block element or no paragraph is open at in_lStart (a "<P" start tag before it, in either
-// letter case, with no "</P" after that). The text after the object is not otherwise looked at:
-// the caller places objects from the last to the first when there are several.
+// letter case, with no "</P" after that). The text after the object is not otherwise looked at.
 void KeepBlocksOutOfParagraph(wstring& io_Text, std::size_t in_lStart, std::size_t in_lEnd);
+
+// The same for every object of in_Objects (in the order of the text, none overlapping the
+// next), in one pass over the text. The result is that of KeepBlocksOutOfParagraph called for
+// each, from the last object to the first, so that each change leaves the places before it:
+// whether a paragraph is open at an object is read from the text as it was, and the text behind
+// an object is read as the objects after it left it. An object that does not fit the text or
+// overlaps the one before it is left as it is.
+void KeepBlocksOutOfParagraphs(wstring& io_Text, std::span<const PlacedObject> in_Objects);

@@ -149,7 +149,8 @@ public:
     bool CanShowFullScreen() override;
     // When the tree table has a field of that name: its value in the own record is appended
     // and the answer is 0. Otherwise the values of the marker "<!" name "=" a;b;... ">" of the
-    // object's index text are appended (KruHTMLUtils::GetMarkerList), and the answer is 1
+    // object's index text, its name in any letter case as the full-text index reads it, are
+    // appended (KruHTMLUtils::GetMarkerList), and the answer is 1
     // when the marker was there; 0 without an index text. Callers read the list.
     std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                     std::vector<wstring>& io_Texts) override;

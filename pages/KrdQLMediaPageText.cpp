@@ -261,7 +261,7 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
     wstring out = TakeTextBuffer(io_Text.size() + io_Text.size() / 4);
     std::size_t copied = 0;
     // Where each object stands in the copy, for the paragraph pass at the end.
-    std::vector<std::pair<std::size_t, std::size_t>> placed;
+    std::vector<PlacedObject> placed;
     while (marker != kNoPosition) {
         const std::size_t end = io_Text.find(TagEnd, marker + EmbeddedMarker.size());
         if (end == wstring::npos) {
@@ -295,10 +295,7 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
-    // From the last object to the first, so that each change leaves the places before it.
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        KeepBlocksOutOfParagraph(out, it->first, it->second);
-    }
+    KeepBlocksOutOfParagraphs(out, placed);
     ReplaceText(io_Text, std::move(out));
 }
 

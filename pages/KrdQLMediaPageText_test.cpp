@@ -177,6 +177,38 @@ TEST_F(PageTextTest, EveryEmbeddedMarkerIsExpandedBehindItself) {
     EXPECT_NE(wstring::npos, text.find(u"<IMG")) << NarrowText(text);
 }
 
+// A page of many paragraphs, each with an embedded picture (whose markup holds block
+// elements): every paragraph is closed before its object and its end tag behind the object
+// goes, the paragraphs without an object are left as they are, and each object is placed once.
+TEST_F(PageTextTest, EveryParagraphOfAPageOfManyObjectsIsClosedBeforeItsObject) {
+    WriteFileBytes(BookFolder() / "shelf.jpg", MakeFixtureJpeg(800, 600));
+    WriteViewDataRecord(8, 2, u"shelf.jpg", u"Shelf marks", 0, u"");
+    constexpr std::size_t kParagraphs = 300;
+    wstring body;
+    for (std::size_t i = 0; i < kParagraphs; ++i) {
+        const wstring number = WidenText(std::to_string(i));
+        body += i % 3 == 2 ? u"<p>Plain " + number + u"</p>\r\n"
+                           : u"<p>Text " + number + u"<!EMBEDDED=000000008 width=10></p>\r\n";
+    }
+    std::unique_ptr<KrdQLMediaDO> pObject = Object(2);
+    pObject->SetMediaFlags(kEmbeddedObjects | kPlacementMarks);
+    pObject->SetPlacement(kTextPlacementMC);
+    pObject->EnsureTemplatePrefs();
+    const wstring text = pObject->BuildPageText(body, true, 2, 2, u"Cataloguing");
+    const std::size_t lObjects = kParagraphs - kParagraphs / 3;
+    ASSERT_EQ(lObjects, Count(text, u"width=10><!**shibutz**><HR CLASS=\"before\">"))
+        << NarrowText(text).substr(0, 2000);
+    EXPECT_EQ(lObjects, Count(text, u"</P><!EMBEDDED=000000008 width=10>"));
+    for (std::size_t i = 0; i < kParagraphs; ++i) {
+        const wstring number = WidenText(std::to_string(i));
+        const wstring paragraph = i % 3 == 2 ? u"<p>Plain " + number + u"</p>"
+                                             : u"<p>Text " + number + u"</P><!EMBEDDED=";
+        EXPECT_EQ(1u, Count(text, paragraph)) << i;
+    }
+    // Only the paragraphs without an object keep their end tag.
+    EXPECT_EQ(kParagraphs / 3, Count(text, u"</p>"));
+}
+
 TEST_F(PageTextTest, PrintingWithoutMediaLeavesMarkersUnexpanded) {
     const wstring body = u"<p>a<!EMBEDDED=000000008 width=10></p>";
     KrdUserPreferences& prefs = m_Library.GetUserPreferences();

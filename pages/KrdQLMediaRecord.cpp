@@ -7,12 +7,14 @@
 
 #include "datamodel/KrdDOID.h"
 #include "foundation/KruNormalise.h"
+#include "foundation/KruText.h"
 #include "html/KruHTMLUtils.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdBookPlaceType.h"
+#include "pages/KrdItemVersion.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
@@ -171,7 +173,7 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         }
         std::int16_t sVersion = 0;
         if (pSource->GetInt16(kVersionField, sVersion) == 0) {
-            m_wVersion = static_cast<std::uint16_t>(sVersion);
+            m_wVersion = ItemVersion(sVersion);
         }
         pSource->GetUInt32(kMediaDBField, m_lMediaDBID);
         if (ReadByte(*pSource, kHtmlLevelField, value)) {
@@ -473,6 +475,26 @@ wstring& KrdQLMediaDO::GetCopyOwner(wstring& io_Out) const {
 
 // ---- index fields
 
+namespace {
+
+// Lower-cases the name of every marker comment "<!" name "=" value ">" of the text, so that a
+// marker is read whatever the case its name was written in, as the full-text index reads it
+// (a book source may write "<!Keyword=" where the reader looks for "<!keyword=").
+void LowerMarkerNames(wstring& io_Text) {
+    for (std::size_t lAt = io_Text.find(u"<!"); lAt != wstring::npos;
+         lAt = io_Text.find(u"<!", lAt + 2)) {
+        const std::size_t lEquals = io_Text.find(u'=', lAt + 2);
+        const std::size_t lClose = io_Text.find(u'>', lAt + 2);
+        if (lEquals == wstring::npos || lEquals > lClose) {
+            continue;
+        }
+        const std::size_t lName = lEquals - (lAt + 2);
+        io_Text.replace(lAt + 2, lName, ToLowerText(wstring_view(io_Text).substr(lAt + 2, lName)));
+    }
+}
+
+}  // namespace
+
 std::uint16_t KrdQLMediaDO::GetIndexFieldText(const wstring& in_FieldName,
                                               std::vector<wstring>& io_Texts) {
     const std::string field(in_FieldName.begin(), in_FieldName.end());
@@ -488,5 +510,6 @@ std::uint16_t KrdQLMediaDO::GetIndexFieldText(const wstring& in_FieldName,
     if (!ReadIndexText(text)) {
         return 0;
     }
+    LowerMarkerNames(text);
     return KruHTMLUtils::GetMarkerList(io_Texts, text, field) ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
 #include "library/KrdOpenTable.h"
+#include "pages/KrdItemVersion.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
@@ -167,7 +168,7 @@ bool KrdQLMediaUpdateDO::ReadRecord(KrdTable& io_Table) {
     // The article's own reading below takes the version too; the view data needs it first.
     std::int16_t sVersion = 0;
     io_Table.GetInt16(kVersionField, sVersion);
-    ReadViewData(lRecordID, static_cast<std::uint16_t>(sVersion));
+    ReadViewData(lRecordID, ItemVersion(sVersion));
     return KrdQLMediaDO::ReadRecord(io_Table);
 }
 

@@ -270,7 +270,10 @@ std::int32_t KrdPreferences::GetValueLength(wstring_view in_Key) {
 }
 
 bool KrdPreferences::ExportValueToFile(wstring_view in_Key, const wstring& in_Path) {
-    return FindKey(in_Key) && m_pTable->ExportFieldToFile(kValueField, in_Path) == 0;
+    // An empty value is no file's content (a book's picture left empty names no picture): an
+    // empty file would stand where the caller's own default belongs.
+    return FindKey(in_Key) && m_pTable->GetFieldLength(kValueField) > 0 &&
+           m_pTable->ExportFieldToFile(kValueField, in_Path) == 0;
 }
 
 // ---- numbered keys -----------------------------------------------------------------------

@@ -86,7 +86,8 @@ public:
     bool GetBytes(wstring_view in_Key, std::uint8_t* io_pBuffer, std::uint32_t in_lLength);
     // The stored value's length in bytes; -1 when the key is absent (or the store closed).
     std::int32_t GetValueLength(wstring_view in_Key);
-    // Writes the value to the file; false when the key is absent or the write fails.
+    // Writes the value to the file; false when the key is absent, its value empty (no file is
+    // written) or the write fails.
     bool ExportValueToFile(wstring_view in_Key, const wstring& in_Path);
 
     // ---- numbered keys

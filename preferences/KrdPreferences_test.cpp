@@ -302,6 +302,10 @@ TEST_F(KrdPreferencesTest, ByteValuesAndFilesRoundTrip) {
     ASSERT_TRUE(m_Store.ExportValueToFile(u"Blob", Base("blob.bin")));
     EXPECT_EQ(ReadFileBytes(TempPath("blob.bin")), bytes);
     EXPECT_FALSE(m_Store.ExportValueToFile(u"Absent", Base("absent.bin")));
+    // An empty value writes no file.
+    ASSERT_TRUE(m_Store.SetBytes(u"Empty", nullptr, 0));
+    EXPECT_FALSE(m_Store.ExportValueToFile(u"Empty", Base("empty.bin")));
+    EXPECT_FALSE(std::filesystem::exists(TempPath("empty.bin")));
 
     WriteFileBytes(TempPath("in.txt"), "from a file\r\n");
     ASSERT_TRUE(m_Store.SetFromFile(u"File", Base("in.txt")));

@@ -71,6 +71,13 @@ protected:
                        Reply(200,
                              "<html><head><title>Otters</title></head><body><p>Otters "
                              "swim in quicksilver rivers.</p></body></html>"));
+        // A page in UTF-8 that says so, with words beyond ASCII.
+        m_Server.Serve("/creme.html",
+                       Reply(200,
+                             "<html><head><meta charset=\"utf-8\"><title>Cr\xc3\xa8me</title>"
+                             "</head><body><p>Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                             "e at the "
+                             "caf\xc3\xa9 \xe2\x82\xac 5 \xe6\x97\xa5.</p></body></html>"));
     }
     void TearDown() override {
         if (m_pControl != nullptr) {
@@ -149,6 +156,18 @@ protected:
         }
         return keys;
     }
+    // A short field of the briefcase document of the key; "<none>" when there is no such
+    // document.
+    std::string FieldOf(const std::string& in_Key, std::string_view in_Field) {
+        plat::fulltext::Collection* pCollection = nullptr;
+        if (!m_pControl->GetBookCollection(m_Library.GetBriefCase(), false, pCollection)) {
+            return "<none>";
+        }
+        auto document = pCollection->FindDocument(in_Key);
+        auto value = document ? pCollection->FieldValue(*document, in_Field)
+                              : plat::Result<std::string>(document.GetStatus());
+        return value ? *value : "<none>";
+    }
     std::uint32_t DocumentCount() {
         plat::fulltext::Collection* pCollection = nullptr;
         if (!m_pControl->GetBookCollection(m_Library.GetBriefCase(), false, pCollection)) {
@@ -197,6 +216,25 @@ TEST_F(BriefcaseIndexTest, FrozenPagesAreIndexedSearchedCopiedAndUnfrozen) {
     EXPECT_EQ(DocumentCount(), 0u);
 }
 
+// A frozen page is indexed as it was saved: its words in the character set it declares (the
+// accented words found as a reader types them), under its own title and as a frozen page.
+TEST_F(BriefcaseIndexTest, AFrozenPageIsFoundAsSavedByItsWordsTitleAndType) {
+    std::unique_ptr<KrdUrlMediaDO> pPage = AddPage("/creme.html", u"Cr\u00e8me page");
+    const std::uint32_t lPage = IdOf(*pPage);
+    bool bCancelled = false;
+    ASSERT_TRUE(pPage->Freeze(bCancelled, nullptr, nullptr, 0));
+    pPage->MarkFrozen(&m_Library, u"Cr\u00e8me page");
+    const std::vector<std::string> found{KeyOf(lPage)};
+    EXPECT_EQ(Search("br\xfbl\xe9"
+                     "e"),
+              found);  // code page 1252, as the reader asks
+    EXPECT_EQ(Search("caf\xe9"), found);
+    EXPECT_EQ(Search("\x80"), std::vector<std::string>{});  // a sign is no word
+    EXPECT_EQ(FieldOf(KeyOf(lPage), "MEDIA"), "16");
+    EXPECT_NE(FieldOf(KeyOf(lPage), "TITLE").find("page"), std::string::npos)
+        << FieldOf(KeyOf(lPage), "TITLE");
+}
+
 TEST_F(BriefcaseIndexTest, AFailedFreezeSparesOnlyItsOwnItemsIndexOnRemoval) {
     std::unique_ptr<KrdUrlMediaDO> pGood = AddPage("/otters.html", u"Otters");
     std::unique_ptr<KrdUrlMediaDO> pBad = AddPage("/missing.html", u"Missing");
@@ -217,14 +255,14 @@ TEST_F(BriefcaseIndexTest, AFailedFreezeSparesOnlyItsOwnItemsIndexOnRemoval) {
 
 TEST_F(BriefcaseIndexTest, TheTextOfAnItemIsReadFromItsOwnFolderOnly) {
     // The item's folder holds the page as ".html" and a second file as ".htm"; an item without
-    // a folder has no text, whatever its URL names.
+    // a folder has no text, whatever its URL names. An item with a saved copy is a frozen page.
     const fs::path folder = ImportsFolder() / "12";
     fs::create_directories(folder);
     WriteFileBytes(folder / "Index.html", "<p>Saved <b>heron</b> page</p>");
     WriteFileBytes(folder / "frame.htm", "<p>Framed kingfisher</p>");
     IndexDocumentReader reader(m_Library.GetBriefCase(), 12);
     const std::string text(reader.Select("TEXT").Value());
-    EXPECT_NE(text.find("<MEDIA>XXX12XXX</MEDIA>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<MEDIA>XXX16XXX</MEDIA>"), std::string::npos) << text;
     EXPECT_NE(text.find("heron"), std::string::npos) << text;
     EXPECT_NE(text.find("kingfisher"), std::string::npos) << text;
     EXPECT_EQ(text.find("<b>"), std::string::npos) << text;

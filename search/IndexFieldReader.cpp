@@ -1,18 +1,40 @@
 #include "search/IndexFieldReader.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeClean.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
+#include "platform/fs/CodePage.h"
 #include "search/IndexDocumentHtml.h"
 
 namespace {
 
 // The options with which the saved pages' text is normalised: markup out.
 constexpr std::uint16_t kPageTextOptions = 0x4;
+
+// Appends the text of the saved pages of the folder whose names end with the suffix (the last
+// listed first), each read in the character set it declares (a freeze writes UTF-8 and says
+// so) and brought into the system's code page 1252; a character the code page lacks becomes
+// '?'. A page that cannot be read or decoded adds nothing.
+void ReadSavedPages(const wstring& in_Suffix, const wstring& in_Folder, wstring& io_Text) {
+    std::vector<wstring> names;
+    ListFolderEntries(names, in_Folder, in_Suffix, true);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        wstring bytes;  // each byte one unit
+        std::string utf8;
+        if (ReadTextFile(in_Folder + *name, bytes) &&
+            DecodeFrozenPage(NarrowText(bytes), "", utf8)) {
+            AppendWidenedText(io_Text, plat::fs::Utf8ToCp1252Lossy(utf8, '?'));
+        }
+    }
+}
 
 // The index document of a briefcase item: the head fields, then the text of the pages saved in
 // the item's own folder (located from its id, never from its URL). A freeze names its page
@@ -23,8 +45,8 @@ void ComposeBriefcaseText(KrdUrlMediaDO& io_Item, wstring& io_Value) {
         return;
     }
     wstring text;
-    ReadFolderTextFiles(u".htm", folder, text);
-    ReadFolderTextFiles(u".html", folder, text);
+    ReadSavedPages(u".htm", folder, text);
+    ReadSavedPages(u".html", folder, text);
     if (text.empty()) {
         return;  // nothing saved: no document text, not even the head
     }

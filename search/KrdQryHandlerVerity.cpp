@@ -3,6 +3,7 @@
 #include "search/KrdQryHandlerVerity.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
@@ -32,6 +33,8 @@ constexpr std::int32_t kRemoveMode = 2;
 constexpr std::int32_t kMaintenanceValues[] = {1, 4, 8, 64, 16};
 // Work steps given to a started search while it has counted no hit, after the first.
 constexpr int kExtraWorkRounds = 10;
+// The work a poll of the counts gives a running search: steps until this much time passed.
+constexpr auto kPollSlice = std::chrono::milliseconds(50);
 // The options with which a title looked for is normalised.
 constexpr std::uint16_t kTitleTextOptions = 0xFF;
 
@@ -211,7 +214,11 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
         return false;
     }
     wstring text;
+    m_TextFault.clear();
     if (!BuildQueryText(io_Query, text)) {
+        m_pControl->NoteFailure(plat::Status::Failure(
+            plat::ErrorCode::InvalidName,
+            m_TextFault.empty() ? "the query cannot be written as a search" : m_TextFault));
         return false;
     }
     m_QueryText = NarrowText(text);
@@ -225,15 +232,16 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
         m_pCollection->NewSearch(request);
     if (!search) {
         m_FieldName.clear();
+        m_pControl->NoteFailure(search.GetStatus());
         return false;
     }
     m_pSearch = std::make_unique<RunningSearch>();
     m_pSearch->m_pSearch = std::move(search).Value();
-    bool bWorkLeft = m_pSearch->Work();
-    GetSearchCounts(nullptr, nullptr);
-    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && bWorkLeft; ++i) {
-        bWorkLeft = m_pSearch->Work();
-        GetSearchCounts(nullptr, nullptr);
+    m_pSearch->m_bWorkLeft = m_pSearch->Work();
+    ReadSearchCounts(nullptr, nullptr);
+    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch->m_bWorkLeft; ++i) {
+        m_pSearch->m_bWorkLeft = m_pSearch->Work();
+        ReadSearchCounts(nullptr, nullptr);
     }
     return true;
 }
@@ -246,6 +254,16 @@ bool KrdQryHandlerVerity::FreeSearch() {
 }
 
 std::uint32_t KrdQryHandlerVerity::GetSearchCounts(int* io_pSearched, int* io_pTotal) {
+    if (m_pSearch && m_pSearch->m_bWorkLeft && !m_bInterrupted) {
+        const auto end = std::chrono::steady_clock::now() + kPollSlice;
+        do {
+            m_pSearch->m_bWorkLeft = m_pSearch->Work();
+        } while (m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end);
+    }
+    return ReadSearchCounts(io_pSearched, io_pTotal);
+}
+
+std::uint32_t KrdQryHandlerVerity::ReadSearchCounts(int* io_pSearched, int* io_pTotal) {
     std::uint32_t lHits = 0;
     std::uint32_t lSearched = 0;
     if (m_pSearch) {
@@ -255,6 +273,10 @@ std::uint32_t KrdQryHandlerVerity::GetSearchCounts(int* io_pSearched, int* io_pT
         m_lResultCount = static_cast<std::int32_t>(lHits);
         if (m_bInterrupted) {
             m_lProgressEstimate = std::max(m_lProgressEstimate, lSearched);
+        } else if (!m_pSearch->m_bWorkLeft) {
+            // The search has ended: what it looked at is all there was (none, in an empty
+            // collection), so a caller polling until the two counts meet stops here.
+            m_lProgressEstimate = lSearched;
         } else if (info.m_lProgress != 0) {
             const auto lEstimate =
                 static_cast<std::uint32_t>(std::uint64_t{lSearched} * 1000 / info.m_lProgress);

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -122,8 +123,10 @@ public:
     // is the hit's plus the score offset after a ranked query, else 0. Null without a search,
     // with no hits counted or when the kit fails; the current index becomes in_lIndex.
     std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) override;
-    // The hits available (also kept as the result count); searched so far and the estimated
-    // total (never decreasing during a search) into the outputs. 0 without a search.
+    // Gives a running search its work steps for up to kPollSlice, then: the hits available
+    // (also kept as the result count); searched so far and the estimated total (never
+    // decreasing during a search) into the outputs. 0 without a search. A caller polls it until
+    // searched equals the total, and may free the search between polls.
     std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) override;
     // True.
     bool IsReady() override;
@@ -173,6 +176,9 @@ public:
     // taken as it is (an operator word is quoted, io_Text changes); more words must read
     // word, then any number of ("and" | "or") ["not"] word.
     static bool ValidateFreeText(wstring& io_Text);
+    // Why ValidateFreeText refuses the text ("it ends with an operator"); empty when it
+    // accepts it.
+    static std::string_view FreeTextFault(wstring_view in_Text);
     // " and ", " not ", " or " (any case) become " <AND> ", " <NOT> ", " <OR> ", in that order.
     static void ConvertFreeText(wstring& io_Text);
     // One leading "<" dropped, the text begins with "and", "not" or "or" (any case), followed
@@ -211,6 +217,8 @@ private:
     // The word search of a TEXT or type-5 value (normalised, validated, converted).
     wstring BuildWordSearch(const KrdQuery& in_Query, wstring in_Value, const wstring& in_FieldName,
                             std::int32_t in_lFieldType);
+    // The counts of GetSearchCounts as the search stands, without giving it work.
+    std::uint32_t ReadSearchCounts(int* io_pSearched, int* io_pTotal);
     // "ScoMeth" of the owner's library's user preferences (read once), 2 without them.
     std::int32_t GetScoringMethod();
 
@@ -229,6 +237,9 @@ private:
     // Estimated number of documents to search; starts at 1, never decreases during a search.
     std::uint32_t m_lProgressEstimate = 1;
     wstring m_FieldName;
+    // Why the last BuildQueryText failed, when a value was at fault; RunQuery hands it to the
+    // control (GetLastFailure).
+    std::string m_TextFault;
     bool m_bTitlePrefix = false;
     // "ScoMeth" as BuildQueryText read it.
     std::int32_t m_lScoringMethod = 2;

@@ -8,6 +8,8 @@
 
 struct KrdQryHandlerVerity::RunningSearch {
     std::unique_ptr<plat::fulltext::Search> m_pSearch;
+    // Whether the search has work left: the counts' polls give it further steps.
+    bool m_bWorkLeft = false;
 
     // One work step of the kit; whether work remains (a failed step leaves none).
     bool Work() {

@@ -15,6 +15,7 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
+#include "pages/KrdQLMediaDO.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexBookItems.h"
 #include "search/IndexFixtureItems.h"
@@ -56,6 +57,10 @@ const std::vector<IndexFixtureItem>& QueryItems() {
          u"cr&egrave;me.</p>"},
         {46, 1, 4, u"Dotted words", u"<p>A cafe for node.js users, e.g. a well-known crowd.</p>"},
         {47, 1, 4, u"Node guide", u"<p>Install Node.js first; e.g. node and js alone.</p>"},
+        // As the native tree build writes an article's head: the marker's name as the source
+        // wrote it, its values normalised, the head closed by "<!>".
+        {48, 1, 4, u"Marsh notes",
+         u"<!Keyword=bitterns;reed beds>\r\n<!>\r\n<P>Bitterns boom.</p>"},
     };
     return s_Items;
 }
@@ -174,6 +179,10 @@ protected:
         if (!m_pHandler->RunQuery(io_Query)) {
             return "<failed>";
         }
+        return HitIds();
+    }
+    // The ids of the hits counted so far, in order, joined by blanks.
+    std::string HitIds() {
         std::string ids;
         std::uint8_t score = 0;
         for (std::unique_ptr<KrdDO> pHit = m_pHandler->FirstResult(score); pHit;
@@ -441,6 +450,117 @@ TEST_F(VeritySearchTest, CountsPagingAndFindingByTitle) {
     EXPECT_EQ(m_pHandler->GetSearchCounts(nullptr, nullptr), 0u);
     EXPECT_EQ(m_pHandler->FirstResult(score), nullptr);
     EXPECT_EQ(m_pHandler->FindResultByText(u"a", 0, 0, true, score), nullptr);
+}
+
+// A keyword marker is one reading for the index and for the item's own keyword list, whatever
+// the letter case of its name: the keyword search finds the item, and the item lists the
+// keywords the search tab shows for it.
+TEST_F(VeritySearchTest, AKeywordMarkerIsReadAlikeByTheIndexAndTheItem) {
+    EXPECT_EQ(Run({Field(u"KEYWORD", 1, u"Reed beds")}), "48");
+    KrdQLMediaDO item(Book(), KrdLocalMOID(48));
+    std::vector<wstring> keywords;
+    EXPECT_EQ(item.GetIndexFieldText(u"KEYWORD", keywords), 1);
+    EXPECT_EQ(keywords, (std::vector<wstring>{u"bitterns", u"reed beds"}));
+    // Items written with the lower-case marker read as before.
+    KrdQLMediaDO wolves(Book(), KrdLocalMOID(41));
+    keywords.clear();
+    EXPECT_EQ(wolves.GetIndexFieldText(u"KEYWORD", keywords), 1);
+    EXPECT_EQ(keywords, std::vector<wstring>{u"Predators"});
+}
+
+// A text the search cannot read is refused with its reason, kept for the caller (the
+// control's last failure): the reader's own check of a typed search, and the kit's bound.
+TEST_F(VeritySearchTest, ARefusedQueryCarriesItsReason) {
+    const auto reason = [&](const wstring& in_Value, bool in_bFreeText) {
+        m_Control.NoteFailure({});
+        KrdQuery query;
+        Fill(query, {Text(in_Value)});
+        query.SetFreeText(in_bFreeText);
+        EXPECT_FALSE(m_pHandler->RunQuery(query)) << NarrowText(in_Value);
+        return m_Control.GetLastFailure().Message();
+    };
+    EXPECT_NE(reason(u"harbour and", false).find("ends with an operator"), std::string::npos);
+    EXPECT_NE(reason(u"harbour not dawn", false).find("\"not\" stands only"), std::string::npos);
+    wstring many;
+    for (std::size_t i = 0; i <= plat::fulltext::kMaxQueryTerms; ++i) {
+        many += u"w ";
+    }
+    EXPECT_NE(reason(many, true).find("terms; a search takes at most"), std::string::npos);
+}
+
+// RunQuery gives a long search a few steps and returns while it still runs; each poll of the
+// counts gives it more, until every document is searched and every hit counted.
+TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
+    constexpr std::uint32_t kMany = 1200;  // more than one step's window
+    std::vector<wstring> texts;
+    texts.reserve(kMany * 2);
+    std::vector<IndexFixtureItem> items;
+    for (std::uint32_t i = 0; i < kMany; ++i) {
+        texts.push_back(u"Many " + WidenText(std::to_string(i)));
+        texts.push_back(i % 500 == 0 ? u"<p>A quiet mooring.</p>" : u"<p>Open water.</p>");
+    }
+    for (std::uint32_t i = 0; i < kMany; ++i) {
+        items.push_back({1000 + i, 1, 4, texts[i * 2].c_str(), texts[i * 2 + 1].c_str()});
+    }
+    std::string error;
+    ASSERT_TRUE(AppendIndexFixtureItems(m_Library, items, error)) << error;
+    ASSERT_TRUE(m_pHandler->BeginIndexUpdate(kMany, 3, true));
+    ASSERT_TRUE(m_pHandler->AddAllDocuments());
+    ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+
+    KrdQuery query;
+    Fill(query, {Text(u"mooring")});
+    ASSERT_TRUE(m_pHandler->RunQuery(query));
+    // The search has not ended: the hits found so far are readable, not yet all of them.
+    const std::string soFar = HitIds();
+    EXPECT_FALSE(soFar.empty());
+    EXPECT_LT(soFar.size(), std::string("1000 2000 1500").size());
+    int lSearched = 0;
+    int lTotal = 0;
+    int lPolls = 0;
+    std::uint32_t lHits = 0;
+    for (;;) {
+        lHits = m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+        ++lPolls;
+        if (lSearched == lTotal) {
+            break;
+        }
+        ASSERT_LT(lSearched, lTotal);
+        ASSERT_LT(lPolls, 1000);
+    }
+    EXPECT_EQ(lHits, 3u);
+    EXPECT_GE(lTotal, static_cast<int>(kMany));
+    // In title order: "many 0", "many 1000", "many 500".
+    EXPECT_EQ(HitIds(), "1000 2000 1500");
+}
+
+// A caller polls until the searched count meets the total; a search that finds nothing (a word
+// no document holds, any word of a collection emptied of its documents) must end that loop as
+// one with hits does.
+TEST_F(VeritySearchTest, PollingASearchThatFindsNothingEnds) {
+    const std::vector<wstring> words = {u"mooring", u"zzyzxnowhere", u"", u"mooring"};
+    for (const wstring& word : words) {
+        if (word.empty()) {
+            // Every document taken out of the collection: the words after this search an
+            // empty one.
+            ASSERT_TRUE(m_pHandler->BeginIndexUpdate(3, 2, false));
+            ASSERT_TRUE(m_pHandler->AddAllDocuments());
+            ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+            continue;
+        }
+        KrdQuery query;
+        Fill(query, {Text(word)});
+        ASSERT_TRUE(m_pHandler->RunQuery(query));
+        int lSearched = -1;
+        int lTotal = -2;
+        int lPolls = 0;
+        while (lSearched != lTotal) {
+            m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+            ASSERT_LT(++lPolls, 1000)
+                << NarrowText(word) << ": searched " << lSearched << " of " << lTotal;
+        }
+        EXPECT_LE(lSearched, lTotal);
+    }
 }
 
 TEST_F(VeritySearchTest, HighlightMarksExactlyTheHitWords) {

@@ -182,14 +182,39 @@ bool KrdQryHandlerVerity::ContainsOperatorWord(wstring_view in_Text) {
     return false;
 }
 
+std::string_view KrdQryHandlerVerity::FreeTextFault(wstring_view in_Text) {
+    if (in_Text.find(u'\t') != wstring::npos) {
+        return "it holds a tab";
+    }
+    const std::vector<TextPosition> starts = WordStarts(in_Text);
+    if (starts.empty()) {
+        return "it holds no word";
+    }
+    if (starts.size() == 1) {
+        return {};
+    }
+    OperatorKind previous = OperatorKind::kNone;
+    for (std::size_t l = 0; l < starts.size(); ++l) {
+        const OperatorKind kind = OperatorWordAt(WordAt(in_Text, starts[l]));
+        if (l == 0 && kind != OperatorKind::kNone) {
+            return "it begins with an operator";
+        }
+        if (kind == OperatorKind::kNot && previous != OperatorKind::kConnector) {
+            return "\"not\" stands only right after \"and\" or \"or\"";
+        }
+        if (kind == OperatorKind::kConnector && previous != OperatorKind::kNone) {
+            return "\"and\" or \"or\" follows an operator";
+        }
+        previous = kind;
+    }
+    return previous == OperatorKind::kNone ? std::string_view() : "it ends with an operator";
+}
+
 bool KrdQryHandlerVerity::ValidateFreeText(wstring& io_Text) {
-    if (io_Text.find(u'\t') != wstring::npos) {
+    if (!FreeTextFault(io_Text).empty()) {
         return false;
     }
     const std::vector<TextPosition> starts = WordStarts(io_Text);
-    if (starts.empty()) {
-        return false;
-    }
     if (starts.size() == 1) {
         // A lone operator word is searched as the word itself.
         const wstring_view word = WordAt(io_Text, starts.front());
@@ -197,23 +222,8 @@ bool KrdQryHandlerVerity::ValidateFreeText(wstring& io_Text) {
             io_Text.insert(starts.front() + word.size(), 1, u'"');
             io_Text.insert(starts.front(), 1, u'"');
         }
-        return true;
     }
-    OperatorKind previous = OperatorKind::kNone;
-    for (std::size_t l = 0; l < starts.size(); ++l) {
-        const OperatorKind kind = OperatorWordAt(WordAt(io_Text, starts[l]));
-        if (l == 0 && kind != OperatorKind::kNone) {
-            return false;
-        }
-        if (kind == OperatorKind::kNot && previous != OperatorKind::kConnector) {
-            return false;
-        }
-        if (kind == OperatorKind::kConnector && previous != OperatorKind::kNone) {
-            return false;
-        }
-        previous = kind;
-    }
-    return previous == OperatorKind::kNone;
+    return true;
 }
 
 void KrdQryHandlerVerity::ConvertFreeText(wstring& io_Text) {
@@ -401,6 +411,8 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
             // The start of a title is taken literally: its "and" or "not" is part of the
             // title, never an operator.
             if (bTitlePrefix ? WordStarts(value).empty() : !ValidateFreeText(value)) {
+                m_TextFault = "the search \"" + NarrowText(value) + "\" cannot be read: " +
+                              std::string(bTitlePrefix ? "it holds no word" : FreeTextFault(value));
                 return false;
             }
             if (!bTitlePrefix) {

@@ -36,6 +36,11 @@ wstring MessageNumberText(std::uint32_t in_lValue);
 
 class KrdCompiler {
 public:
+    // The message (asked, text 1 the path) for a file a book source names that leads outside
+    // the source folder, by its name or through a symbolic link (IsEntryInsideFolder): the file
+    // is neither read nor copied.
+    static constexpr std::int32_t kOutsideSourceMessage = 301;
+
     KrdCompiler() = default;
     virtual ~KrdCompiler() = default;
     KrdCompiler(const KrdCompiler&) = delete;

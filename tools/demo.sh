@@ -7,7 +7,9 @@
 #   4. the install stage carries them out with a progress bar; the disk prompts for disks 2
 #      and 3 are answered by pointing D: at those disks (--disks), for that run only: the drive
 #      map is checked to be as it was before the run;
-#   5. shelf_list prints each shelf of the library with its books.
+#   5. shelf_list prints each shelf of the library with its books;
+#   6. shelf_search searches the library's full text for a word of the sample's texts through
+#      the reader's engines and prints the books and the articles that hold it.
 # Run by the Makefile after the build; BUILD_DIR names the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,3 +60,6 @@ fi
 
 echo "== the shelves of the library"
 "$bin/shelf_list" "$product"
+
+echo "== a search of the library's full text"
+"$bin/shelf_search" "$product" "café"

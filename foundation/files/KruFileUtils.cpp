@@ -96,6 +96,18 @@ bool PatternMatchesA(const std::string& in_Pattern) {
     return in_Pattern.size() <= plat::fs::kMaxPathLength && plat::fs::PatternMatches(in_Pattern);
 }
 
+bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name) {
+    if (!IsNameInsideFolder(in_Name)) {
+        return false;
+    }
+    wstring folder = in_Folder;
+    AppendBackslash(folder);
+    std::string path;
+    std::string narrowFolder;
+    return NarrowPath(folder + in_Name, path) && NarrowPath(folder, narrowFolder) &&
+           plat::fs::CheckInsideFolder(path, narrowFolder).IsOk();
+}
+
 bool FileExists(const wstring& in_Path, bool in_bExactName) {
     std::string pattern;
     return NarrowPath(in_bExactName ? in_Path : AnyExtensionPattern(in_Path), pattern) &&

@@ -22,6 +22,13 @@ bool NarrowPath(const wstring& in_Path, std::string& io_Narrow);
 
 // ---- Existence and attributes ----
 
+// Whether a name taken from a book source, joined to its folder, names something inside that
+// folder: the name passes IsNameInsideFolder, and the entry it names does not lead outside the
+// folder through a symbolic link, on its way or at its end (plat::fs::CheckInsideFolder). A name
+// of no existing entry passes the second test: there is nothing to read, and the caller's own
+// test tells that the file is missing. Every file a source names is checked so before it is
+// read or copied.
+bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name);
 // True when a folder search over the path or pattern finds at least one entry.
 bool PatternMatchesA(const std::string& in_Pattern);
 // Whether a file or folder exists. Without in_bExactName a name without extension also

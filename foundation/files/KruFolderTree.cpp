@@ -16,6 +16,7 @@
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "platform/fs/TreeCopy.h"
+#include "platform/fs/Volumes.h"
 
 namespace {
 
@@ -496,8 +497,15 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
         return false;
     }
     const std::uint64_t lNeeded = FolderTreeSize(in_Source);
-    if (!HasFreeSpace(in_Target, lNeeded)) {
-        NoteFileFailure(NotEnoughSpace(target, lNeeded, GetFreeSpaceBytes(in_Target)));
+    // The file system that takes the copy is the target folder's (its drive's root may lie on
+    // another); a space that cannot be measured fails the copy with its own cause.
+    const plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(target);
+    if (!space) {
+        NoteFileFailure(space.GetStatus());
+        return false;
+    }
+    if (space->m_AvailableBytes <= lNeeded) {
+        NoteFileFailure(NotEnoughSpace(target, lNeeded, space->m_AvailableBytes));
         return false;
     }
     source = WithoutBackslash(source);

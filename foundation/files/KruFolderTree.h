@@ -92,8 +92,10 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
 bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
                            const wstring& in_Target, CopyProgressCallback in_pCallback,
                            std::int32_t in_lUserData, std::int32_t* io_plCounter);
-// Makes the target folder a copy of the source tree: the source must exist and the target's
-// volume must have more free bytes than the source holds. Whatever the target held before is
+// Makes the target folder a copy of the source tree: the source must exist and the file system
+// of the target folder (its deepest existing folder) must have more bytes free for this user
+// than the source holds; too little space is noted (KruFileFailure.h) with how much is needed,
+// a space that cannot be measured with its own cause. Whatever the target held before is
 // replaced, but only once the whole copy has succeeded. With in_Flags not 0 the read-only
 // attribute of every copied file is cleared.
 bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uint8_t in_Flags,

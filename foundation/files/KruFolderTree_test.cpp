@@ -188,6 +188,35 @@ TEST_F(FolderTreeTest, TheFirstFailureOfAFileOperationIsKeptAsItsCause) {
     EXPECT_TRUE(outer.GetFailure().IsOk());
 }
 
+// The tree copy's space test measures the file system of the target folder: a target on a
+// small file system mounted below a large one is refused up front with the space it needs and
+// the space it has. A space that cannot be measured at all is refused with its own cause, never
+// as a full disk.
+TEST_F(FolderTreeTest, CopyFolderTreeMeasuresTheTargetsOwnFileSystem) {
+    const fs::path source = TempPath("big");
+    fs::create_directories(source);
+    WriteFileBytes(source / "two-megabytes.bin", std::string(2 << 20, 'b'));
+    {
+        SCOPED_TRACE("an unmapped drive");
+        KruFileFailureScope scope;
+        EXPECT_FALSE(CopyFolderTree(WinPath(source), u"Q:\\copy", 0, nullptr, 0, nullptr));
+        EXPECT_EQ(scope.GetFailure().Code(), plat::ErrorCode::PathNotFound)
+            << scope.GetFailure().Message();
+    }
+    const fs::path small = TempPath("small");
+    const quillora::testing::SmallFileSystem mounted(small, "1m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
+    }
+    KruFileFailureScope scope;
+    EXPECT_FALSE(CopyFolderTree(WinPath(source), WinPath(small / "copy"), 0, nullptr, 0, nullptr));
+    EXPECT_EQ(scope.GetFailure().Code(), plat::ErrorCode::DiskFull);
+    EXPECT_NE(scope.GetFailure().Message().find(" has 1 MB free, 2 MB are needed"),
+              std::string::npos)
+        << scope.GetFailure().Message();
+    EXPECT_TRUE(fs::is_empty(small));
+}
+
 TEST_F(FolderTreeTest, CopyFolderTreeReplacesTheTargetWithTheSource) {
     const fs::path source = MakeSourceTree();
     const fs::path target = TempPath("target");

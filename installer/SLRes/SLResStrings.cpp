@@ -55,6 +55,9 @@ constexpr SLResString kStrings[] = {
     {153, "t", "The library in {1} cannot be opened. No book was installed."},
     {154, "t", "The file {1} of a book on the disk is damaged."},
     {155, "", "Book installed incompletely"},
+    {156, "t",
+     "The book \"{1}\" could not be put on its shelf, so it was not installed. The "
+     "installation goes on; run it again once the shelves can be written."},
     // Start-up and the flow: a table that cannot be opened, any other failure.
     {26, "t", "The table {1} cannot be opened.\nThe installation cannot go on."},
     {27, "", "Table cannot be opened"},

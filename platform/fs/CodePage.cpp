@@ -107,6 +107,23 @@ std::string Cp1252ToUtf8(std::string_view in_Text) {
     return out;
 }
 
+std::string Utf8ToCp1252Lossy(std::string_view in_Text, char in_Replacement) {
+    std::string out;
+    out.reserve(in_Text.size());
+    std::size_t pos = 0;
+    while (pos < in_Text.size()) {
+        char32_t ch = 0;
+        if (!DecodeUtf8(in_Text, pos, ch)) {
+            out.push_back(in_Replacement);
+            ++pos;
+            continue;
+        }
+        const int lByte = UnicodeToCp1252(ch);
+        out.push_back(lByte < 0 ? in_Replacement : static_cast<char>(lByte));
+    }
+    return out;
+}
+
 bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out) {
     io_Out.clear();
     io_Out.reserve(in_Text.size());

@@ -20,6 +20,10 @@ std::string Cp1252ToUtf8(std::string_view in_Text);
 // UTF-8 or holds a character outside the code page.
 bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out);
 
+// UTF-8 -> code page 1252 for text that may hold anything (a saved web page): each character
+// outside the code page, and each byte of malformed UTF-8, becomes in_Replacement.
+std::string Utf8ToCp1252Lossy(std::string_view in_Text, char in_Replacement);
+
 // The code page 1252 byte of one Unicode character, or -1 when the code page has none. The
 // five undefined bytes stand for the control characters of the same number.
 int UnicodeToCp1252(char32_t in_Char);

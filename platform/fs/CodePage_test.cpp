@@ -48,7 +48,13 @@ TEST(CodePageTest, HostNamesWithoutCodePageFormAreReported) {
     for (const char* name : refused) {
         std::string out;
         EXPECT_FALSE(Utf8ToCp1252(name, out)) << name;
+        // Text that may hold anything keeps its place: one replacement per character or byte.
+        const std::string lossy = Utf8ToCp1252Lossy(std::string("a") + name + "b", '?');
+        EXPECT_EQ(lossy.front(), 'a') << name;
+        EXPECT_EQ(lossy.back(), 'b') << name;
+        EXPECT_EQ(lossy.find_first_not_of("ab?"), std::string::npos) << name;
     }
+    EXPECT_EQ(Utf8ToCp1252Lossy("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD", '?'), "caf\xE9 \x80 ?");
 }
 
 TEST(CodePageTest, LetterCaseOfCodePageLetters) {

@@ -234,6 +234,15 @@ Result<std::string> DriveLink(char in_Letter) {
     return std::string(buffer, static_cast<std::size_t>(lLength));
 }
 
+bool CanHoldDisks(char in_Letter) {
+    const char cDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(in_Letter)));
+    if (cDrive == 'C') {
+        return false;
+    }
+    const Result<std::string> root = DriveRoot(cDrive);
+    return !root || *root != "/";
+}
+
 Status MapDrive(char in_Letter, const std::string& in_HostFolder) {
     Result<std::string> linkPath = DriveLinkPath(in_Letter);
     if (!linkPath) {

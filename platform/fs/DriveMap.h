@@ -44,6 +44,11 @@ std::vector<char> MappedDrives();
 // folder), so that a mapping can be put back exactly. PathNotFound when the drive has no link.
 Result<std::string> DriveLink(char in_Letter);
 
+// Whether a disk can be put into the drive: not C: (the system's drive) and not a drive whose
+// root is the host's "/" (Z: by default), whose link stands for the whole host rather than a
+// disk drive.
+bool CanHoldDisks(char in_Letter);
+
 // Maps a drive letter to a host folder, replacing an earlier mapping of that letter.
 Status MapDrive(char in_Letter, const std::string& in_HostFolder);
 

@@ -376,6 +376,30 @@ Result<std::string> ToHostPath(std::string_view in_Path) {
     return ToHostPath(*path);
 }
 
+Result<std::string> ResolvedHostPath(std::string_view in_Path) {
+    Result<std::string> host = ToHostPath(in_Path);
+    if (!host) {
+        return host;
+    }
+    // The longest existing folder above (or at) the path is resolved; the names below it,
+    // which no link can stand for yet, are put back behind it.
+    std::string existing = *host;
+    std::string rest;
+    for (;;) {
+        if (char* pResolved = realpath(existing.c_str(), nullptr)) {
+            std::string resolved(pResolved);
+            std::free(pResolved);
+            return rest.empty() ? resolved : JoinHostPath(resolved, rest);
+        }
+        if (existing == "/") {
+            return *host;
+        }
+        const std::string name = HostBaseName(existing);
+        rest = rest.empty() ? name : JoinHostPath(name, rest);
+        existing = HostParent(existing);
+    }
+}
+
 Result<std::string> ToWindowsPath(std::string_view in_HostPath) {
     if (in_HostPath.empty()) {
         return Status::Failure(ErrorCode::InvalidName, "empty host path");
@@ -432,8 +456,19 @@ Result<std::string> ToWindowsPath(std::string_view in_HostPath) {
     }
     std::string restText;
     if (!Utf8ToCp1252(rest, restText)) {
-        return Status::Failure(ErrorCode::NoCodePageForm,
-                               "a name in " + host + " has no code page 1252 form");
+        // The first name that has no form, so that the user knows which one to change.
+        std::string name = rest;
+        for (std::size_t lAt = 0; lAt <= rest.size();) {
+            const std::size_t lEnd = std::min(rest.find('/', lAt), rest.size());
+            std::string ignored;
+            if (!Utf8ToCp1252(rest.substr(lAt, lEnd - lAt), ignored)) {
+                name = rest.substr(lAt, lEnd - lAt);
+                break;
+            }
+            lAt = lEnd + 1;
+        }
+        return Status::Failure(ErrorCode::NoCodePageForm, "the name \"" + name + "\" in " + host +
+                                                              " has no code page 1252 form");
     }
     for (char& c : restText) {
         if (c == '/') {
@@ -461,6 +496,42 @@ Result<std::string> CurrentFolder() {
         return HostFailure(errno, "cannot read", "the current folder");
     }
     return ToWindowsPath(buffer.data());
+}
+
+namespace {
+
+// The host path with every symbolic link resolved; empty when it cannot be resolved.
+std::string ResolvedHostPath(const std::string& in_HostPath) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(in_HostPath.c_str(), nullptr),
+                                                     &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+}  // namespace
+
+Status CheckInsideFolder(std::string_view in_Path, std::string_view in_Folder) {
+    Result<std::string> folder = ToHostPath(in_Folder);
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    Result<HostEntry> entry = ResolveHostEntry(in_Path);
+    if (!entry) {
+        return entry.GetStatus();
+    }
+    const std::string realFolder = ResolvedHostPath(*folder);
+    if (realFolder.empty()) {
+        return Status::Failure(ErrorCode::NotFound, "the folder " + *folder + " does not exist");
+    }
+    if (!entry->m_bExists) {
+        return Status();
+    }
+    const std::string realPath = ResolvedHostPath(entry->m_Path);
+    if (realPath.empty() || !IsHostPathUnder(realPath, realFolder)) {
+        return Status::Failure(ErrorCode::AccessDenied,
+                               entry->m_Path + " leads outside the folder " + realFolder +
+                                   (realPath.empty() ? " (a link to nothing)" : " to " + realPath));
+    }
+    return Status();
 }
 
 std::string DisplayPath(std::string_view in_Path) {

@@ -102,11 +102,12 @@ TEST_F(PathMapTest, HostPathsEnteringTheSystemTakeWindowsForm) {
         EXPECT_EQ(*windows, test.m_Windows) << test.m_Host;
     }
 
-    Result<std::string> cyrillic = ToWindowsPath("/srv/\xD0\x96urnal");
+    Result<std::string> cyrillic = ToWindowsPath("/srv/\xD0\x96urnal/books");
     ASSERT_FALSE(cyrillic);
     EXPECT_EQ(cyrillic.Code(), ErrorCode::NoCodePageForm);
-    EXPECT_NE(cyrillic.Message().find("/srv/\xD0\x96urnal"), std::string::npos)
-        << "the message names the path: " << cyrillic.Message();
+    EXPECT_NE(cyrillic.Message().find("the name \"\xD0\x96urnal\" in /srv/\xD0\x96urnal/books"),
+              std::string::npos)
+        << "the message names the name and the path: " << cyrillic.Message();
 
     EXPECT_EQ(ToWindowsPath("/srv/what?").Code(), ErrorCode::InvalidName);
     EXPECT_EQ(ToWindowsPath("/" + std::string(300, 'x')).Code(), ErrorCode::TooLong);
@@ -213,6 +214,57 @@ TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
     EXPECT_EQ(*ToHostPath("E:\\a"), (m_Prefix.Path() / "drives" / "e:" / "a").string());
     ASSERT_TRUE(UnmapDrive('Z'));
     EXPECT_EQ(ToHostPath("Z:\\a").Code(), ErrorCode::PathNotFound);
+}
+
+// A name taken from outside input stays inside its folder only when its entry, every link on
+// the way and at the end resolved, lies there; a name of nothing passes (nothing to read).
+TEST_F(PathMapTest, AnEntryIsInsideAFolderOnlyWhenItsLinksResolveThere) {
+    const stdfs::path c = DriveC();
+    stdfs::create_directories(c / "src" / "sub");
+    stdfs::create_directories(c / "outside");
+    quillora::testing::WriteFileBytes(c / "src" / "sub" / "page.html", "in");
+    quillora::testing::WriteFileBytes(c / "outside" / "secret.txt", "out");
+    stdfs::create_symlink(c / "src" / "sub" / "page.html", c / "src" / "near.html");
+    stdfs::create_symlink("sub/page.html", c / "src" / "relative.html");
+    stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "far.html");
+    stdfs::create_symlink("../outside/secret.txt", c / "src" / "climb.html");
+    stdfs::create_symlink(c / "outside", c / "src" / "door");
+    stdfs::create_symlink(c / "outside" / "gone.txt", c / "src" / "dangling.html");
+    stdfs::create_symlink("/etc/passwd", c / "src" / "passwd");
+    // A folder reached through a link holds its own entries.
+    stdfs::create_symlink(c / "src", c / "alias");
+    struct Case {
+        const char* m_pPath;
+        const char* m_pFolder;
+        ErrorCode m_Code;
+    };
+    const Case cases[] = {
+        {"C:\\src\\sub\\page.html", "C:\\src", ErrorCode::None},
+        {"C:\\SRC\\Sub\\PAGE.html", "C:\\src\\", ErrorCode::None},  // letter case ignored
+        {"C:\\src\\near.html", "C:\\src", ErrorCode::None},
+        {"C:\\src\\relative.html", "C:\\src", ErrorCode::None},
+        {"C:\\src\\missing.html", "C:\\src", ErrorCode::None},
+        {"C:\\src", "C:\\src", ErrorCode::None},
+        {"C:\\alias\\sub\\page.html", "C:\\alias", ErrorCode::None},
+        {"C:\\alias\\near.html", "C:\\src", ErrorCode::None},
+        {"C:\\src\\far.html", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\climb.html", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\door\\secret.txt", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\dangling.html", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\passwd", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\..\\outside\\secret.txt", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\sub\\page.html", "C:\\src\\sub\\page.html\\x", ErrorCode::NotFound},
+        {"C:\\src\\sub\\page.html", "C:\\nowhere", ErrorCode::NotFound},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.m_pPath) + " in " + test.m_pFolder);
+        const Status status = CheckInsideFolder(test.m_pPath, test.m_pFolder);
+        EXPECT_EQ(status.Code(), test.m_Code) << status.Message();
+        if (test.m_Code == ErrorCode::AccessDenied) {
+            EXPECT_NE(status.Message().find("leads outside the folder"), std::string::npos)
+                << status.Message();
+        }
+    }
 }
 
 }  // namespace

@@ -105,16 +105,10 @@ TEST_F(VolumesTest, QueriesOfTheRealVolumes) {
 // be, reports its own few bytes (and a folder not made yet inside it, the same).
 TEST_F(VolumesTest, FreeSpaceIsTheFoldersOwnFileSystems) {
     const stdfs::path small = TempPath("small");
-    stdfs::create_directories(small);
-    const quillora::testing::CommandResult mounted = quillora::testing::RunCommand(
-        {"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small.string()});
-    if (mounted.m_lExitCode != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.m_Output;
+    const quillora::testing::SmallFileSystem mounted(small, "1m");
+    if (!mounted.IsMounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    struct Unmount {
-        std::string m_Path;
-        ~Unmount() { quillora::testing::RunCommand({"/bin/umount", m_Path}); }
-    } const unmount{small.string()};
     quillora::testing::WriteFileBytes(small / "taken", std::string(256 * 1024, 'x'));
 
     Result<std::string> folder = ToWindowsPath((small / "product" / "not" / "yet").string());

@@ -136,6 +136,11 @@ enum class SubmitKind { kIndex, kDelete };
 // How the query text is read: the query language, or plain words (free text).
 enum class QueryParserKind { kQueryLanguage, kFreeText };
 
+// The largest query a search takes: a longer text, or one of more terms (the free text's words;
+// the query language's words, operators and brackets), is refused (InvalidName, saying so).
+inline constexpr std::size_t kMaxQueryBytes = 1 << 20;
+inline constexpr std::size_t kMaxQueryTerms = 50000;
+
 struct SearchRequest {
     std::string m_Query;  // code page 1252
     QueryParserKind m_Parser = QueryParserKind::kQueryLanguage;
@@ -166,8 +171,10 @@ struct HitInText {
 class Search {
 public:
     virtual ~Search() = default;
-    // Does the next piece of the search; false when no work remains. The whole search is done
-    // in the first step.
+    // Does the next piece of the search, a bounded share of the collection's documents; false
+    // when no work remains. Between steps Info counts the hits found so far and Hit reads them
+    // in sort order (the order of the hits so far: a later step may put new hits before them).
+    // A failed step ends the search, keeping the hits found before it.
     virtual Result<bool> Step() = 0;
     virtual SearchInfo Info() const = 0;
     // The hit at a 0-based index in sort order; NotFound past the last hit.

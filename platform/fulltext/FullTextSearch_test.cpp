@@ -36,13 +36,8 @@ std::string IndexDocument(const std::string& in_Media, const std::string& in_Nam
 class FullTextSearchTest : public FileTest {
 protected:
     void SetUp() override {
-        Result<Kit*> kit = LoadKit();
-        ASSERT_TRUE(kit) << kit.Message();
-        fs::create_directories(TempPath("Verity") / "english");
-        Result<std::unique_ptr<Session>> session =
-            (*kit)->OpenSession({2, TempPath("Verity") / "english", &m_Gateway, nullptr});
-        ASSERT_TRUE(session) << session.Message();
-        m_pSession = std::move(session).Value();
+        m_pSession = quillora::testing::OpenEnglishSession(TempPath(""), m_Gateway);
+        ASSERT_NE(m_pSession, nullptr);
         Add("a", "cats and dogs - pets", "9", "Cats and dogs",
             "<KEYWORD>XXXfelinesXXX;XXXpetsXXX</KEYWORD>",
             "<P>Cats and dogs live together.</P><P>Birds fly away.</P>");

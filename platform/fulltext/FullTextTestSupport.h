@@ -77,6 +77,22 @@ private:
     };
 };
 
+// A session of the kit in English over the gateway, its locale folder made under in_Folder
+// ("Verity\english"); null (with a test failure) when the kit or the session cannot start.
+inline std::unique_ptr<plat::fulltext::Session> OpenEnglishSession(
+    const std::filesystem::path& in_Folder, plat::fulltext::Gateway& io_Gateway) {
+    plat::Result<plat::fulltext::Kit*> kit = plat::fulltext::LoadKit();
+    EXPECT_TRUE(kit) << kit.Message();
+    if (!kit) {
+        return nullptr;
+    }
+    std::filesystem::create_directories(in_Folder / "Verity" / "english");
+    plat::Result<std::unique_ptr<plat::fulltext::Session>> session =
+        (*kit)->OpenSession({2, in_Folder / "Verity" / "english", &io_Gateway, nullptr});
+    EXPECT_TRUE(session) << session.Message();
+    return session ? std::move(session).Value() : nullptr;
+}
+
 class RecordingSink : public plat::fulltext::StatusSink {
 public:
     std::vector<std::string> m_Texts;

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fulltext/FullText.h"
@@ -783,6 +787,83 @@ private:
     std::string m_Start;
 };
 
+// The documents that hold any of the terms: the union of their posting lists, merged through a
+// heap, so that each posting costs a heap step. (The engine's OR of thousands of terms costs
+// more than that: each time one of its terms runs out it works over the whole tree again.)
+// Unweighted: it stands for an OR whose weights do not count.
+class TermUnionSource : public Xapian::PostingSource {
+public:
+    explicit TermUnionSource(std::vector<std::string> in_Terms) : m_Terms(std::move(in_Terms)) {}
+
+    void init(const Xapian::Database& in_Database) override {
+        m_Cursors.clear();
+        m_lTermFrequencies = 0;
+        m_lLargest = 0;
+        for (const std::string& term : m_Terms) {
+            Cursor cursor{in_Database.postlist_begin(term), in_Database.postlist_end(term)};
+            if (cursor.m_At != cursor.m_End) {
+                const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
+                m_lTermFrequencies += lFrequency;
+                m_lLargest = std::max(m_lLargest, lFrequency);
+                m_Cursors.push_back(std::move(cursor));
+            }
+        }
+        std::make_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+        m_lDocuments = in_Database.get_doccount();
+        m_lCurrent = 0;
+    }
+    Xapian::doccount get_termfreq_min() const override { return m_lLargest; }
+    Xapian::doccount get_termfreq_est() const override {
+        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
+    }
+    Xapian::doccount get_termfreq_max() const override {
+        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
+    }
+    void next(double) override { AdvanceTo(m_lCurrent + 1); }
+    void skip_to(Xapian::docid in_lDocument, double) override {
+        if (in_lDocument > m_lCurrent) {
+            AdvanceTo(in_lDocument);
+        }
+    }
+    bool at_end() const override { return m_Cursors.empty(); }
+    Xapian::docid get_docid() const override { return m_lCurrent; }
+    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms); }
+
+private:
+    struct Cursor {
+        Xapian::PostingIterator m_At;
+        Xapian::PostingIterator m_End;
+    };
+    // Heap order: the cursor on the smallest document number on top.
+    static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
+
+    // Moves every cursor below the document number to it (or past its end), then stands on
+    // the smallest document any cursor holds.
+    void AdvanceTo(Xapian::docid in_lDocument) {
+        while (!m_Cursors.empty() && *m_Cursors.front().m_At < in_lDocument) {
+            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            Cursor& cursor = m_Cursors.back();
+            cursor.m_At.skip_to(in_lDocument);
+            if (cursor.m_At == cursor.m_End) {
+                m_Cursors.pop_back();
+            } else {
+                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            }
+        }
+        m_lCurrent = m_Cursors.empty() ? in_lDocument : *m_Cursors.front().m_At;
+    }
+
+    std::vector<std::string> m_Terms;
+    std::vector<Cursor> m_Cursors;
+    Xapian::doccount m_lTermFrequencies = 0;
+    Xapian::doccount m_lLargest = 0;
+    Xapian::doccount m_lDocuments = 0;
+    Xapian::docid m_lCurrent = 0;
+};
+
+// From this many terms on an unweighted OR takes the union source.
+constexpr std::size_t kTermUnionFrom = 64;
+
 class Builder {
 public:
     explicit Builder(const QueryEnvironment& in_Environment) : m_Env(in_Environment) {}
@@ -797,8 +878,17 @@ public:
             case NodeKind::And:
             case NodeKind::Or: {
                 std::vector<Xapian::Query> parts;
+                std::set<std::string> alternatives;
                 for (const Node& child : in_Node.m_Children) {
-                    parts.push_back(Build(child, in_Zone, in_bNegated));
+                    Xapian::Query part = Build(child, in_Zone, in_bNegated);
+                    if (in_Node.m_Kind == NodeKind::Or && m_bDropAbsent &&
+                        !IsNewAlternative(part, alternatives)) {
+                        continue;
+                    }
+                    parts.push_back(std::move(part));
+                }
+                if (in_Node.m_Kind == NodeKind::Or && m_bDropAbsent) {
+                    GatherTermUnion(parts);
                 }
                 return Xapian::Query(
                     in_Node.m_Kind == NodeKind::And ? Xapian::Query::OP_AND : Xapian::Query::OP_OR,
@@ -843,16 +933,88 @@ public:
 
     std::vector<HitWord> TakeHitWords() { return std::move(m_HitWords); }
 
-    // Any word or its stem, ranked: the free-text form.
+    // Whether an alternative that cannot change what an unweighted OR matches is left out:
+    // the terms the collection lacks, and a repeated alternative. (The engine's OR of many
+    // empty alternatives nests them one inside the other, so that each document would cost a
+    // walk down all of them.)
+    void SetDropAbsent(bool in_bDrop) { m_bDropAbsent = in_bDrop; }
+
+    // Any word or its stem, ranked: the free-text form. A repeated word is one alternative
+    // weighed as often as it was written, and the words the collection lacks are left out,
+    // so that the query costs what its distinct known words cost.
     Xapian::Query FreeText(std::string_view in_Text) {
+        m_bDropAbsent = true;
+        std::vector<std::string> words;
+        std::unordered_map<std::string, unsigned> counts;
+        for (std::string& word : SplitWords(in_Text)) {
+            if (counts[word]++ == 0) {
+                words.push_back(std::move(word));
+            }
+        }
         std::vector<Xapian::Query> parts;
-        for (const std::string& word : SplitWords(in_Text)) {
-            parts.push_back(WordQuery({word, true}, "", false, false));
+        for (const std::string& word : words) {
+            Xapian::Query part = WordQuery({word, true}, "", false, false);
+            if (part.empty()) {
+                continue;
+            }
+            const unsigned lCount = counts[word];
+            parts.push_back(lCount == 1 ? std::move(part)
+                                        : Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, part,
+                                                        static_cast<double>(lCount)));
         }
         return Xapian::Query(Xapian::Query::OP_OR, parts.begin(), parts.end());
     }
 
 private:
+    // Replaces the alternatives of an unweighted OR that are terms, or ORs of terms (a word and
+    // its stem), by one union of their terms when there are many of them.
+    static void GatherTermUnion(std::vector<Xapian::Query>& io_Parts) {
+        std::vector<std::string> terms;
+        std::vector<Xapian::Query> others;
+        const auto isTerm = [](const Xapian::Query& in_Query) {
+            return in_Query.get_type() == Xapian::Query::LEAF_TERM;
+        };
+        for (const Xapian::Query& part : io_Parts) {
+            bool bTerms = isTerm(part);
+            if (!bTerms && part.get_type() == Xapian::Query::OP_OR) {
+                bTerms = true;
+                for (std::size_t i = 0; i < part.get_num_subqueries() && bTerms; ++i) {
+                    bTerms = isTerm(part.get_subquery(i));
+                }
+            }
+            if (!bTerms) {
+                others.push_back(part);  // a handle: the query is shared, not copied
+                continue;
+            }
+            for (auto it = part.get_terms_begin(); it != part.get_terms_end(); ++it) {
+                terms.push_back(*it);
+            }
+        }
+        if (terms.size() < kTermUnionFrom) {
+            return;
+        }
+        auto pUnion = std::make_unique<TermUnionSource>(std::move(terms));
+        others.emplace_back(pUnion.release()->release());
+        io_Parts = std::move(others);
+    }
+
+    // Whether the collection holds the term (always, when the parser knows no collection).
+    bool IsKnownTerm(const std::string& in_Term) const {
+        return m_Env.m_pDatabase == nullptr || m_Env.m_pDatabase->term_exists(in_Term);
+    }
+
+    // Whether an alternative of an OR adds to it: not empty and not one already taken (short
+    // alternatives are compared, a word and its stem; longer ones are always taken).
+    static bool IsNewAlternative(const Xapian::Query& in_Part, std::set<std::string>& io_Taken) {
+        constexpr std::size_t kComparedLength = 256;
+        if (in_Part.empty()) {
+            return false;
+        }
+        std::string description = in_Part.get_description();
+        return description.size() > kComparedLength ||
+               io_Taken.insert(std::move(description)).second;
+    }
+
     std::string StemOf(const std::string& in_Term, const std::string& in_Prefix) const {
         return m_Env.m_Stem(in_Term.substr(in_Prefix.size()));
     }
@@ -865,9 +1027,13 @@ private:
         if (term.empty()) {
             return Xapian::Query::MatchNothing;  // longer than the index keeps
         }
+        const bool bDropAbsent = m_bDropAbsent && !in_bPositional;
         if (!in_Word.m_bStem || m_Env.m_Stem.is_none()) {
             if (!in_bNegated) {
                 m_HitWords.push_back({in_Prefix, term, {}, m_lPhrase, m_lPlace, m_lPhraseWords});
+            }
+            if (bDropAbsent && !IsKnownTerm(term)) {
+                return Xapian::Query::MatchNothing;
             }
             return Xapian::Query(term, 1, 0);
         }
@@ -876,8 +1042,16 @@ private:
             m_HitWords.push_back({in_Prefix, {}, stem, m_lPhrase, m_lPlace, m_lPhraseWords});
         }
         if (!in_bPositional) {
+            const std::string stemTerm = "Z" + in_Prefix + stem;
+            if (bDropAbsent && !IsKnownTerm(term)) {
+                return IsKnownTerm(stemTerm) ? Xapian::Query(stemTerm)
+                                             : Xapian::Query::MatchNothing;
+            }
+            if (bDropAbsent && !IsKnownTerm(stemTerm)) {
+                return Xapian::Query(term);
+            }
             return Xapian::Query(Xapian::Query::OP_OR, Xapian::Query(term),
-                                 Xapian::Query("Z" + in_Prefix + stem));
+                                 Xapian::Query(stemTerm));
         }
         std::vector<Xapian::Query> forms = {Xapian::Query(term, 1, 0)};
         if (m_Env.m_pDatabase != nullptr && !stem.empty()) {
@@ -1015,7 +1189,14 @@ private:
     std::uint32_t m_lPlace = 0;
     std::uint32_t m_lPhraseWords = 0;
     std::uint32_t m_lPhrases = 0;
+    bool m_bDropAbsent = false;
 };
+
+Status TooManyTerms(std::size_t in_lTerms) {
+    return Status::Failure(ErrorCode::InvalidName, "the query holds " + std::to_string(in_lTerms) +
+                                                       " terms; a search takes at most " +
+                                                       std::to_string(kMaxQueryTerms));
+}
 
 }  // namespace
 
@@ -1032,9 +1213,18 @@ std::string TitleStartKey(std::string_view in_Title) {
 
 Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind,
                                const QueryEnvironment& in_Environment) {
+    if (in_Text.size() > kMaxQueryBytes) {
+        return Status::Failure(ErrorCode::InvalidName, "the query is " +
+                                                           std::to_string(in_Text.size()) +
+                                                           " bytes long; a search takes at most " +
+                                                           std::to_string(kMaxQueryBytes));
+    }
     Builder builder(in_Environment);
     ParsedQuery parsed;
     if (in_Kind == QueryParserKind::kFreeText) {
+        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > kMaxQueryTerms) {
+            return TooManyTerms(lWords);
+        }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
         parsed.m_HitWords = builder.TakeHitWords();
@@ -1044,11 +1234,15 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
     if (!tokens) {
         return tokens.GetStatus();
     }
+    if (tokens->size() > kMaxQueryTerms) {
+        return TooManyTerms(tokens->size() - 1);  // the end is no term
+    }
     Parser parser(std::move(tokens).Value());
     Result<Node> tree = parser.Run();
     if (!tree) {
         return tree.GetStatus();
     }
+    builder.SetDropAbsent(!parser.IsRanked());
     try {
         parsed.m_Query = builder.Build(*tree, "", false);
     } catch (const Xapian::Error& error) {

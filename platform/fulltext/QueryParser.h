@@ -72,7 +72,13 @@
 // ranked.
 //
 // Errors: a text that does not follow the language answers InvalidName naming the offset of
-// the fault; nesting deeper than kMaxDepth is refused the same way.
+// the fault; nesting deeper than kMaxDepth is refused the same way, and so is a text longer
+// than kMaxQueryBytes or of more than kMaxQueryTerms terms (the free text's words; the query
+// language's words, operators and brackets), so that what a query costs stays bounded.
+//
+// Cost. Parsing and building take time linear in the text. An unranked OR (and the free text)
+// leaves out the terms that the collection lacks and repeated alternatives, which change
+// nothing it matches; the free text weighs a repeated word as often as it is written.
 #pragma once
 
 #include <xapian.h>

@@ -17,13 +17,59 @@ namespace plat::fulltext {
 
 namespace {
 
-// A search is matched once, in its first step: the match hands every hit, with its weight and
-// sort key, to a collector, and the hits are ordered here as the engine's sort would order them.
-// (The engine keeps no result between reads: reading further windows from it would run the
-// match again for each, and a match run after the collection changed twice can no longer read
-// the state the search started on.) The first page of hits is ordered at once, the rest when a
-// hit beyond it is first asked for.
+// A search is matched window by window: each step matches the query over the next window of
+// document numbers only, so that a step's work is bounded and the hits found so far can be read
+// between steps. The first window is small, so that the first hits come at once; each next one
+// is twice as large up to kMaxStepDocuments, so that a long query, whose engine structure every
+// step builds anew, is built a few times rather than once per thousand documents. Every match of a
+// window goes, with its weight and sort key, to a collector, and the hits are ordered here as the
+// engine's sort would order them: a window's weights are the whole collection's (the window only
+// filters), so the windows' hits together are the whole search's. The first page of hits is ordered
+// when a hit is first asked for, the rest when a hit beyond it is.
 constexpr Xapian::doccount kFirstWindow = 100;
+constexpr Xapian::docid kFirstStepDocuments = 1024;
+constexpr Xapian::docid kMaxStepDocuments = 16384;
+
+// The document numbers of a window [first, end) that the collection holds: a filter that the
+// matcher advances with skip_to, so that a window costs what its own documents cost.
+class DocumentWindow : public Xapian::PostingSource {
+public:
+    DocumentWindow(Xapian::docid in_lFirst, Xapian::docid in_lEnd)
+        : m_lFirst(in_lFirst), m_lEnd(in_lEnd) {}
+
+    void init(const Xapian::Database& in_Database) override {
+        m_Documents = in_Database.postlist_begin("");
+        m_End = in_Database.postlist_end("");
+        m_bStarted = false;
+        m_lCount = std::min<Xapian::doccount>(m_lEnd - m_lFirst, in_Database.get_doccount());
+    }
+    Xapian::doccount get_termfreq_min() const override { return 0; }
+    Xapian::doccount get_termfreq_est() const override { return m_lCount; }
+    Xapian::doccount get_termfreq_max() const override { return m_lCount; }
+    void next(double) override {
+        if (m_bStarted) {
+            ++m_Documents;
+        } else {
+            m_bStarted = true;
+            m_Documents.skip_to(m_lFirst);
+        }
+    }
+    void skip_to(Xapian::docid in_lDocument, double) override {
+        m_bStarted = true;
+        m_Documents.skip_to(std::max(in_lDocument, m_lFirst));
+    }
+    bool at_end() const override { return m_Documents == m_End || *m_Documents >= m_lEnd; }
+    Xapian::docid get_docid() const override { return *m_Documents; }
+    DocumentWindow* clone() const override { return new DocumentWindow(m_lFirst, m_lEnd); }
+
+private:
+    Xapian::docid m_lFirst;
+    Xapian::docid m_lEnd;
+    Xapian::doccount m_lCount = 0;
+    bool m_bStarted = false;
+    Xapian::PostingIterator m_Documents;
+    Xapian::PostingIterator m_End;
+};
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
     const std::string type = in_Error.get_type();
@@ -35,6 +81,12 @@ Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action
         code = ErrorCode::Corrupt;
     }
     return Status::Failure(code, in_Action + ": " + in_Error.get_description());
+}
+
+// A query as a message shows it: a long one cut, so that a refusal stays readable.
+std::string ShortQuery(const std::string& in_Query) {
+    constexpr std::size_t kShown = 80;
+    return in_Query.size() <= kShown ? in_Query : in_Query.substr(0, kShown) + "...";
 }
 
 enum class SortKind { kScore, kTitle, kMedia };
@@ -91,12 +143,26 @@ Xapian::valueno OrderSlot(SortKind in_Kind) {
     return in_Kind == SortKind::kTitle ? kTitleOrderSlot : kMediaOrderSlot;
 }
 
-// A hit of a search: its document, its weight (0 for an unranked query) and its sort key
-// (empty when the order has no field).
+// A hit of a search: its document, its weight (0 for an unranked query) and where its sort key
+// stands among the collected keys (none when the order has no field).
 struct OrderedHit {
-    std::string m_Key;
-    double m_dWeight;
+    std::size_t m_lKeyAt;
+    std::uint32_t m_lKeySize;
     Xapian::docid m_lDocument;
+    double m_dWeight;
+};
+
+// What a match collects: its hits, their sort keys one after another in one text (so that a
+// hit costs no allocation of its own), and their documents in the order the match found them,
+// which is the documents' order (the windows of a search follow one another in that order too).
+struct CollectedHits {
+    std::vector<OrderedHit> m_Hits;
+    std::string m_Keys;
+    std::vector<Xapian::docid> m_Documents;
+
+    std::string_view KeyOf(const OrderedHit& in_Hit) const {
+        return std::string_view(m_Keys).substr(in_Hit.m_lKeyAt, in_Hit.m_lKeySize);
+    }
 };
 
 // The order of the hits, as the engine's own sort orders them: the relevance (descending) and
@@ -105,13 +171,15 @@ class HitOrder {
 public:
     enum class Relevance { kNone, kFirst, kLast };
 
-    explicit HitOrder(Relevance in_Relevance) : m_Relevance(in_Relevance) {}
+    HitOrder(Relevance in_Relevance, const CollectedHits& in_Collected)
+        : m_Relevance(in_Relevance), m_pCollected(&in_Collected) {}
 
     bool operator()(const OrderedHit& in_A, const OrderedHit& in_B) const {
         if (m_Relevance == Relevance::kFirst && in_A.m_dWeight != in_B.m_dWeight) {
             return in_A.m_dWeight > in_B.m_dWeight;
         }
-        if (const int lOrder = in_A.m_Key.compare(in_B.m_Key); lOrder != 0) {
+        if (const int lOrder = m_pCollected->KeyOf(in_A).compare(m_pCollected->KeyOf(in_B));
+            lOrder != 0) {
             return lOrder < 0;
         }
         if (m_Relevance == Relevance::kLast && in_A.m_dWeight != in_B.m_dWeight) {
@@ -122,6 +190,7 @@ public:
 
 private:
     Relevance m_Relevance;
+    const CollectedHits* m_pCollected;
 };
 
 // Takes every hit of a match with its weight and sort key: one ascending field's slot value as
@@ -129,8 +198,8 @@ private:
 // them, no field no key.
 class HitCollector : public Xapian::MatchSpy {
 public:
-    HitCollector(const std::vector<SortField>& in_Fields, std::vector<OrderedHit>& io_Hits)
-        : m_Hits(io_Hits), m_bKeyed(!in_Fields.empty()) {
+    HitCollector(const std::vector<SortField>& in_Fields, CollectedHits& io_Collected)
+        : m_Collected(io_Collected), m_bKeyed(!in_Fields.empty()) {
         if (in_Fields.size() == 1 && !in_Fields.front().m_bDescending) {
             m_lPlainSlot = OrderSlot(in_Fields.front().m_Kind);
         }
@@ -140,17 +209,21 @@ public:
     }
 
     void operator()(const Xapian::Document& in_Document, double in_dWeight) override {
-        std::string key;
+        const std::size_t lKeyAt = m_Collected.m_Keys.size();
         if (m_lPlainSlot) {
-            key = in_Document.get_value(*m_lPlainSlot);
+            m_Collected.m_Keys += in_Document.get_value(*m_lPlainSlot);
         } else if (m_bKeyed) {
-            key = m_Maker(in_Document);
+            m_Collected.m_Keys += m_Maker(in_Document);
         }
-        m_Hits.push_back({std::move(key), in_dWeight, in_Document.get_docid()});
+        const Xapian::docid lDocument = in_Document.get_docid();
+        m_Collected.m_Hits.push_back(
+            {lKeyAt, static_cast<std::uint32_t>(m_Collected.m_Keys.size() - lKeyAt), lDocument,
+             in_dWeight});
+        m_Collected.m_Documents.push_back(lDocument);
     }
 
 private:
-    std::vector<OrderedHit>& m_Hits;
+    CollectedHits& m_Collected;
     bool m_bKeyed;
     std::optional<Xapian::valueno> m_lPlainSlot;
     Xapian::MultiValueKeyMaker m_Maker;
@@ -174,7 +247,8 @@ public:
         };
         Result<ParsedQuery> parsed = ParseQuery(m_Request.m_Query, m_Request.m_Parser, environment);
         if (!parsed) {
-            return parsed.GetStatus();
+            return Status::Failure(parsed.Code(), "search \"" + ShortQuery(m_Request.m_Query) +
+                                                      "\": " + parsed.Message());
         }
         m_Parsed = std::move(parsed).Value();
         Result<std::vector<SortField>> sort = ParseSort(m_Request.m_Sort);
@@ -182,7 +256,6 @@ public:
             return sort.GetStatus();
         }
         m_Enquire.emplace(m_Database);
-        m_Enquire->set_query(m_Parsed.m_Query);
         if (!m_Parsed.m_bRanked) {
             m_Enquire->set_weighting_scheme(Xapian::BoolWeight());
         }
@@ -198,8 +271,8 @@ public:
         if (keys.empty()) {
             relevance = HitOrder::Relevance::kFirst;  // no field: by relevance
         }
-        m_Order.emplace(relevance);
-        m_pCollector = std::make_unique<HitCollector>(keys, m_Hits);
+        m_Order.emplace(relevance, m_Collected);
+        m_pCollector = std::make_unique<HitCollector>(keys, m_Collected);
         m_Enquire->add_matchspy(m_pCollector.get());
         return {};
     }
@@ -209,40 +282,53 @@ public:
             return false;
         }
         try {
-            const Xapian::doccount lAll = m_Database.get_doccount();
-            m_Hits.clear();
-            // Every match, counted, goes to the collector. A ranked query keeps one hit in the
-            // engine's result set, which then knows how weights convert to percentages.
-            m_Scale = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0, lAll);
-            auto lHits = static_cast<Xapian::doccount>(m_Hits.size());
-            if (m_Request.m_lMaxHits >= 0) {
-                lHits = std::min<Xapian::doccount>(
-                    lHits, static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
+            if (m_lNext == 0) {
+                m_lAll = m_Database.get_doccount();
+                m_lLast = m_Database.get_lastdocid();
+                m_lNext = 1;
             }
-            m_Info.m_lHits = lHits;
-            m_Info.m_lHitsKept = lHits;
-            m_Info.m_lSearched = lAll;
-            m_Info.m_lProgress = 1000;
-            m_lOrdered = std::min(lHits, kFirstWindow);
-            std::partial_sort(m_Hits.begin(), m_Hits.begin() + m_lOrdered, m_Hits.end(), *m_Order);
+            const Xapian::docid lEnd =
+                m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
+            m_lStepDocuments = std::min(m_lStepDocuments * 2, kMaxStepDocuments);
+            auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
+            m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
+                                               Xapian::Query(pWindow.release()->release())));
+            // Every match of the window, counted, goes to the collector. A ranked query keeps
+            // one hit in the engine's result set, which then knows how weights convert to
+            // percentages; the set of the best hit so far is kept for that.
+            const Xapian::MSet window = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0,
+                                                            std::max<Xapian::doccount>(m_lAll, 1));
+            if (m_Parsed.m_bRanked && !window.empty() &&
+                (m_Scale.empty() || window.begin().get_weight() > m_Scale.begin().get_weight())) {
+                m_Scale = window;
+            }
+            m_lNext = lEnd;
+            m_bDone = lEnd > m_lLast;
+            m_lOrdered = 0;  // new hits: the order is made again when asked for
+            m_bDocumentsSorted = false;
+            UpdateInfo();
         } catch (const Xapian::Error& error) {
+            m_bDone = true;
             return EngineFailure(error, "search \"" + m_Request.m_Query + "\"");
         }
-        m_bDone = true;
-        return false;
+        return !m_bDone;
     }
 
     SearchInfo Info() const override { return m_Info; }
 
     Result<SearchHit> Hit(std::uint32_t in_lIndex) override {
-        if (!m_bDone || in_lIndex >= m_Info.m_lHitsKept) {
+        if (in_lIndex >= m_Info.m_lHitsKept) {
             return Status::Failure(ErrorCode::NotFound, "no hit " + std::to_string(in_lIndex) +
                                                             " of \"" + m_Request.m_Query + "\"");
         }
         if (in_lIndex >= m_lOrdered) {
-            OrderTheRest();
+            if (in_lIndex < kFirstWindow) {
+                OrderTheFirstPage();
+            } else {
+                OrderTheRest();
+            }
         }
-        const OrderedHit& ordered = m_Hits[in_lIndex];
+        const OrderedHit& ordered = m_Collected.m_Hits[in_lIndex];
         SearchHit hit;
         hit.m_lDocument = ordered.m_lDocument;
         if (m_Parsed.m_bRanked) {
@@ -343,31 +429,65 @@ public:
     }
 
 private:
-    // Orders the hits kept beyond the first page, and lets go of the hits beyond the most kept.
+    // The counts after a step: the hits so far (at most the most asked kept), and the
+    // documents searched, an estimate from the window's place among the document numbers.
+    // The progress is rounded up, so that searched * 1000 / progress, the total a caller
+    // estimates from them, never exceeds the collection.
+    void UpdateInfo() {
+        auto lHits = static_cast<Xapian::doccount>(m_Collected.m_Hits.size());
+        if (m_Request.m_lMaxHits >= 0) {
+            lHits = std::min<Xapian::doccount>(lHits,
+                                               static_cast<Xapian::doccount>(m_Request.m_lMaxHits));
+        }
+        m_Info.m_lHits = lHits;
+        m_Info.m_lHitsKept = lHits;
+        const std::uint64_t lCovered = m_bDone ? m_lLast : m_lNext - 1;
+        m_Info.m_lSearched = m_bDone || m_lLast == 0
+                                 ? m_lAll
+                                 : static_cast<std::uint32_t>(lCovered * m_lAll / m_lLast);
+        m_Info.m_lProgress =
+            m_bDone || m_lAll == 0
+                ? 1000
+                : static_cast<std::uint32_t>(
+                      (std::uint64_t{m_Info.m_lSearched} * 1000 + m_lAll - 1) / m_lAll);
+    }
+
+    // Orders the first page of the hits kept.
+    void OrderTheFirstPage() {
+        const Xapian::doccount lPage = std::min(m_Info.m_lHitsKept, kFirstWindow);
+        std::partial_sort(m_Collected.m_Hits.begin(), m_Collected.m_Hits.begin() + lPage,
+                          m_Collected.m_Hits.end(), *m_Order);
+        m_lOrdered = lPage;
+    }
+
+    // Orders the hits kept beyond the first page; once the search is done, lets go of the hits
+    // beyond the most kept (while it runs, a later hit may still displace one kept).
     void OrderTheRest() {
-        const auto ordered = m_Hits.begin() + m_lOrdered;
-        const auto kept = m_Hits.begin() + m_Info.m_lHitsKept;
-        if (kept == m_Hits.end()) {
+        std::vector<OrderedHit>& hits = m_Collected.m_Hits;
+        const auto ordered = hits.begin() + m_lOrdered;
+        const auto kept = hits.begin() + m_Info.m_lHitsKept;
+        if (kept == hits.end()) {
             std::sort(ordered, kept, *m_Order);
         } else {
-            std::partial_sort(ordered, kept, m_Hits.end(), *m_Order);
-            m_Hits.erase(kept, m_Hits.end());
+            std::partial_sort(ordered, kept, hits.end(), *m_Order);
+            if (m_bDone) {
+                hits.erase(kept, hits.end());
+            }
         }
         m_lOrdered = m_Info.m_lHitsKept;
     }
 
-    // Whether the document is a hit, and so exists in the search's snapshot. The hits'
-    // documents are gathered at the first question, so that reading every hit's key takes one
-    // pass over them, not one per key.
+    // Whether the document is a hit, and so exists in the search's snapshot. The match finds
+    // the documents in their order; should it not, they are sorted at the first question.
     bool IsHit(std::uint32_t in_lDocument) {
-        if (m_HitDocuments.empty() && !m_Hits.empty()) {
-            m_HitDocuments.reserve(m_Hits.size());
-            for (const OrderedHit& hit : m_Hits) {
-                m_HitDocuments.push_back(hit.m_lDocument);
+        std::vector<Xapian::docid>& documents = m_Collected.m_Documents;
+        if (!m_bDocumentsSorted) {
+            if (!std::is_sorted(documents.begin(), documents.end())) {
+                std::sort(documents.begin(), documents.end());
             }
-            std::sort(m_HitDocuments.begin(), m_HitDocuments.end());
+            m_bDocumentsSorted = true;
         }
-        return std::binary_search(m_HitDocuments.begin(), m_HitDocuments.end(),
+        return std::binary_search(documents.begin(), documents.end(),
                                   static_cast<Xapian::docid>(in_lDocument));
     }
 
@@ -431,14 +551,20 @@ private:
     ParsedQuery m_Parsed;
     // Every hit, the first m_lOrdered of them in order; the collector that gathers them
     // outlives the enquiry that holds it.
-    std::vector<OrderedHit> m_Hits;
+    CollectedHits m_Collected;
     std::unique_ptr<HitCollector> m_pCollector;
     std::optional<HitOrder> m_Order;
     Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
-    Xapian::MSet m_Scale;                       // a ranked query's weights to percentages
-    std::vector<Xapian::docid> m_HitDocuments;  // the hits' documents, sorted, once asked for
+    Xapian::MSet m_Scale;  // a ranked query's weights to percentages: the best hit's window
+    bool m_bDocumentsSorted = false;  // the collected documents in their order
     SearchInfo m_Info;
+    // The collection as the first step found it, and the first document number of the next
+    // window (0 before the first step).
+    Xapian::doccount m_lAll = 0;
+    Xapian::docid m_lLast = 0;
+    Xapian::docid m_lNext = 0;
+    Xapian::docid m_lStepDocuments = kFirstStepDocuments;  // the next window's size
     bool m_bDone = false;
 };
 

@@ -23,7 +23,8 @@ Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uin
                                    std::string_view in_Field, bool in_bKnown = false);
 
 // Starts a search over the collection's database as committed, with the collection's stemmer;
-// the search keeps its own handle of the database and does its work in its first Step.
+// the search keeps its own handle of the database and does its work step by step, each step
+// over a bounded window of the documents.
 Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
                                             const Xapian::Stem& in_Stem,
                                             const SearchRequest& in_Request);

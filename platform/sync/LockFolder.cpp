@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <sys/stat.h>
+#include <cstdint>
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,6 +91,20 @@ Result<std::string> LockFileName(std::string_view in_Name) {
                                "semaphore name too long: " + std::string(in_Name), ENAMETOOLONG);
     }
     return fileName;
+}
+
+std::string LockNameForPath(std::string_view in_Kind, std::string_view in_HostPath) {
+    std::uint64_t lHash = 0xcbf29ce484222325ull;
+    for (const char c : in_HostPath) {
+        lHash = (lHash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string name(in_Kind);
+    name += '-';
+    for (int lShift = 60; lShift >= 0; lShift -= 4) {
+        name += kHex[(lHash >> lShift) & 0xF];
+    }
+    return name;
 }
 
 }  // namespace plat::sync

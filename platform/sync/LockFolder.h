@@ -25,4 +25,9 @@ Result<std::filesystem::path> LockFolder();
 // error ENAMETOOLONG) when the result is too long for a file name.
 Result<std::string> LockFileName(std::string_view in_Name);
 
+// A semaphore name for one host path (a product folder, the prefix): in_Kind, "-" and a 64-bit
+// hash of the path in hexadecimal (FNV-1a), so that any path gives a name of one length that a
+// lock file can carry. Callers resolve the path first when two spellings must meet.
+std::string LockNameForPath(std::string_view in_Kind, std::string_view in_HostPath);
+
 }  // namespace plat::sync

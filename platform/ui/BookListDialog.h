@@ -67,6 +67,9 @@ struct BookListState {
     std::string m_CurrentText;   // control 1001
     std::string m_RequiredText;  // control 1002
     bool m_bAgainShown = true;   // the "choose again" button (control 3)
+    // Whether the selected row is drawn highlighted (and the focused cell framed); false: every
+    // row is drawn alike, the selection only moves the place of the next edit.
+    bool m_bSelectionDrawn = true;
 };
 
 struct DropDownItem {

@@ -6,7 +6,12 @@
 
 #include "platform/fs/CodePage.h"
 #include "platform/fs/DriveMap.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileOperations.h"
+#include "platform/fs/Replacement.h"
 #include "platform/removable/DeviceWatch.h"
+#include "platform/sync/LockFolder.h"
+#include "platform/sync/NamedSemaphore.h"
 
 namespace plat::ui {
 
@@ -19,18 +24,118 @@ bool IsPromptStep(const ScriptStep* in_pStep) {
                                    in_pStep->m_Kind == ScriptStep::Kind::Insert);
 }
 
+// The record of the links a run found before it put disks in (see the header), in the prefix.
+std::string DriveRecordPath() {
+    return fs::PrefixFolder() + "/drives.before-disks";
+}
+
+Result<sync::NamedSemaphore> OpenDriveMapLock() {
+    return sync::NamedSemaphore::Open(sync::LockNameForPath("drive-map", fs::PrefixFolder()));
+}
+
+// Puts back each drive's link as written in in_Links; true when every one was put back.
+bool PutLinksBack(const std::map<char, std::optional<std::string>>& in_Links) {
+    bool bAll = true;
+    for (const auto& [cDrive, link] : in_Links) {
+        bAll = (link ? fs::MapDrive(cDrive, *link) : fs::UnmapDrive(cDrive)).IsOk() && bAll;
+    }
+    return bAll;
+}
+
+// Puts back the links of a record that a killed run left, and removes the record. The caller
+// holds the drive-map semaphore. Nothing when there is no record.
+void PutBackRecordLeftBehind(std::ostream& io_Out) {
+    Result<fs::File> file =
+        fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting);
+    if (!file) {
+        return;
+    }
+    constexpr std::size_t kMostRecordBytes = 1 << 16;
+    Result<std::string> text = file->ReadToEnd(kMostRecordBytes);
+    if (!text) {
+        return;
+    }
+    std::map<char, std::optional<std::string>> links;
+    std::size_t lAt = 0;
+    while (lAt < text->size()) {
+        std::size_t lEnd = text->find('\n', lAt);
+        if (lEnd == std::string::npos) {
+            lEnd = text->size();
+        }
+        const std::string line = text->substr(lAt, lEnd - lAt);
+        lAt = lEnd + 1;
+        if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0])) ||
+            (line.size() > 1 && line[1] != '=')) {
+            continue;
+        }
+        links[line[0]] =
+            line.size() > 1 ? std::optional<std::string>(line.substr(2)) : std::nullopt;
+    }
+    if (PutLinksBack(links)) {
+        static_cast<void>(fs::RemoveHostFile(DriveRecordPath()));
+        io_Out << "--- the drive map that an interrupted run changed is put back ---\n";
+    }
+}
+
 }  // namespace
 
 HeadlessInsertDiskDialog::HeadlessInsertDiskDialog(std::ostream& io_Out,
                                                    std::shared_ptr<UiScript> in_pScript,
                                                    std::vector<std::string> in_DiskFolders)
-    : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {}
+    : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {
+    if (!fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting)) {
+        return;  // nothing left behind (the common case: no lock folder is made for it)
+    }
+    Result<sync::NamedSemaphore> lock = OpenDriveMapLock();
+    if (lock && lock->TryWait()) {
+        PutBackRecordLeftBehind(m_Out);
+    }
+}
 
 HeadlessInsertDiskDialog::~HeadlessInsertDiskDialog() {
-    for (const auto& [cDrive, link] : m_LinksBefore) {
-        // Nothing is left to tell of a failure here: the run has ended.
-        static_cast<void>(link ? fs::MapDrive(cDrive, *link) : fs::UnmapDrive(cDrive));
+    // Nothing is left to tell of a failure here: the run has ended. A record whose links could
+    // not all be put back stays for the next run.
+    if (!m_LinksBefore.empty() && PutLinksBack(m_LinksBefore)) {
+        static_cast<void>(fs::RemoveHostFile(DriveRecordPath()));
     }
+}
+
+bool HeadlessInsertDiskDialog::HoldDriveMap(std::string& io_Why) {
+    if (m_pDriveMapLock) {
+        return true;
+    }
+    Result<sync::NamedSemaphore> lock = OpenDriveMapLock();
+    if (!lock) {
+        io_Why = lock.Message();
+        return false;
+    }
+    if (!lock->TryWait()) {
+        io_Why = "another run is using the drive map of " + fs::PrefixFolder();
+        return false;
+    }
+    m_pDriveMapLock = std::make_unique<sync::NamedSemaphore>(std::move(lock).Value());
+    PutBackRecordLeftBehind(m_Out);
+    return true;
+}
+
+Status HeadlessInsertDiskDialog::WriteRecord() const {
+    std::string text;
+    for (const auto& [cDrive, link] : m_LinksBefore) {
+        text += cDrive;
+        if (link) {
+            text += "=" + *link;
+        }
+        text += '\n';
+    }
+    Result<std::unique_ptr<fs::Replacement>> record =
+        fs::Replacement::Begin(DriveRecordPath(), fs::Staging::Always);
+    if (!record) {
+        return record.GetStatus();
+    }
+    if (Status written = (*record)->Data().Write(text.data(), text.size()); !written) {
+        return written;
+    }
+    return (*record)->Commit(true);
 }
 
 bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller, int in_lDisk) {
@@ -46,15 +151,26 @@ bool HeadlessInsertDiskDialog::Insert(const InsertDiskController& in_Controller,
         return false;
     }
     // Re-linking the system drive or a drive on the host's root would move every path on it.
-    const Result<std::string> root = fs::DriveRoot(cDrive);
-    if (cDrive == 'C' || (root && *root == "/")) {
+    if (!fs::CanHoldDisks(cDrive)) {
         m_Out << "--- disk " << in_lDisk << " cannot be inserted: drive " << cDrive
               << ": is not a disk drive ---\n";
         return false;
     }
     if (m_LinksBefore.count(cDrive) == 0) {
+        std::string why;
+        if (!HoldDriveMap(why)) {
+            m_Out << "--- disk " << in_lDisk << " cannot be inserted: " << why << " ---\n";
+            return false;
+        }
         Result<std::string> link = fs::DriveLink(cDrive);
         m_LinksBefore[cDrive] = link ? std::optional<std::string>(*link) : std::nullopt;
+        // Recorded before the change: a run killed after it leaves the way back.
+        if (const Status recorded = WriteRecord(); !recorded) {
+            m_LinksBefore.erase(cDrive);
+            m_Out << "--- disk " << in_lDisk << " cannot be inserted: " << recorded.Message()
+                  << " ---\n";
+            return false;
+        }
     }
     const Status mapped =
         fs::MapDrive(cDrive, m_DiskFolders[static_cast<std::size_t>(in_lDisk - 1)]);

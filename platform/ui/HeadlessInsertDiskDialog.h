@@ -5,7 +5,20 @@
 // Putting a disk in points the drive's link in the prefix's drive map at the disk's folder for
 // this run only: the dialog keeps each drive's link as it found it before its first change and
 // puts it back when it is destroyed (the headless session ends with the run, whatever its end:
-// done, failed or cancelled), so that one run never changes what the next one finds.
+// done, failed, cancelled or interrupted), so that one run never changes what the next one
+// finds.
+//
+// A run that is killed cannot put the links back. So before its first change of a drive the
+// dialog writes the links it found into the prefix ("drives.before-disks", one line per drive:
+// the letter, then "=" and the link, or the letter alone for a drive that had no link) and
+// removes that record once it has put them back. The next headless session that finds a record
+// left behind puts those links back first, so that the map is again the one the killed run
+// started from.
+//
+// One run at a time changes the drive map of a prefix: the dialog takes the prefix's drive-map
+// semaphore before its first change and holds it until it has put the links back; while another
+// living run holds it, no disk is put in (the prompt says so) and no record is touched. A run
+// that dies gives the semaphore back with its process.
 #pragma once
 
 #include <map>
@@ -18,6 +31,10 @@
 #include "platform/ui/InsertDiskDialog.h"
 #include "platform/ui/UiScript.h"
 
+namespace plat::sync {
+class NamedSemaphore;
+}
+
 namespace plat::ui {
 
 class HeadlessInsertDiskDialog : public InsertDiskDialog {
@@ -26,7 +43,8 @@ public:
     static constexpr int kInsertWaitMilliseconds = 2000;
 
     // io_Out must outlive the object; in_pScript may be null (no script); in_DiskFolders are
-    // host folders, disk 1 first.
+    // host folders, disk 1 first. Puts back the links that a killed run left recorded, when no
+    // living run holds the drive map.
     HeadlessInsertDiskDialog(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript,
                              std::vector<std::string> in_DiskFolders);
     // Puts back the links of the drives it changed.
@@ -38,6 +56,12 @@ public:
 private:
     // Puts disk in_lDisk into the controller's drive; false (printed) when it cannot.
     bool Insert(const InsertDiskController& in_Controller, int in_lDisk);
+    // Takes the prefix's drive-map semaphore for the rest of the run (a record that a killed
+    // run left is put back first); false when another living run holds it or it cannot be
+    // opened, with why in io_Why.
+    bool HoldDriveMap(std::string& io_Why);
+    // Writes m_LinksBefore into the prefix's record.
+    Status WriteRecord() const;
 
     std::ostream& m_Out;
     std::shared_ptr<UiScript> m_pScript;
@@ -45,6 +69,8 @@ private:
     // Each drive the dialog re-linked, with its link before the first change (none: the drive
     // had no link).
     std::map<char, std::optional<std::string>> m_LinksBefore;
+    // The prefix's drive-map semaphore, held from the first change to the end.
+    std::unique_ptr<sync::NamedSemaphore> m_pDriveMapLock;
 };
 
 }  // namespace plat::ui

@@ -13,6 +13,8 @@ namespace plat::ui {
 namespace {
 
 constexpr int kBarWidth = 20;
+// One character, in UTF-8.
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 class HeadlessProgressWindow : public ProgressWindow {
 public:
@@ -123,17 +125,24 @@ private:
         m_lLastPercent = lPercent;
     }
 
-    // The line cut to one character less than the terminal's width (UTF-8 characters counted,
-    // not bytes), so that the cursor stays on the line.
+    // The line kept to one character less than the terminal's width (UTF-8 characters counted,
+    // not bytes), so that the cursor stays on the line; a line cut ends with an ellipsis in its
+    // last place, so that a cut title does not pass for a whole one.
     std::string FitToTerminal(const std::string& in_Line) const {
-        if (m_lColumns <= 1) {
+        if (m_lColumns <= 2) {
             return in_Line;
         }
         int lCharacters = 0;
+        std::size_t lLastKept = 0;
         for (std::size_t i = 0; i < in_Line.size(); ++i) {
-            if ((static_cast<unsigned char>(in_Line[i]) & 0xC0) != 0x80 &&
-                ++lCharacters == m_lColumns) {
-                return in_Line.substr(0, i);
+            if ((static_cast<unsigned char>(in_Line[i]) & 0xC0) == 0x80) {
+                continue;
+            }
+            ++lCharacters;
+            if (lCharacters == m_lColumns - 1) {
+                lLastKept = i;
+            } else if (lCharacters == m_lColumns) {
+                return in_Line.substr(0, lLastKept) + kEllipsis;
             }
         }
         return in_Line;

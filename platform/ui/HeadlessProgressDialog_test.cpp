@@ -79,9 +79,10 @@ TEST(HeadlessProgressDialog, ANewSubjectStartsItsBarAndTheLineKeepsToTheTerminal
         pWindow->SetSubjectText("A Book With \xe9 Long Title");  // code page 1252
         pWindow->SetBarPosition(50);
         pWindow->ShowSummary("9 books installed.");
-        // 20 bar characters and brackets, the percentage, then the text up to 39 characters.
-        const std::string line = "[##########          ]  50% Book 1 of 9";
-        ASSERT_EQ(line.size(), 39u);
+        // 20 bar characters and brackets, the percentage, then the text up to 39 characters,
+        // the last of them an ellipsis where the text was cut.
+        const std::string line = "[##########          ]  50% Book 1 of \xE2\x80\xA6";
+        ASSERT_EQ(line.size(), 38u + 3u);
         EXPECT_EQ(out.str().substr(out.str().size() - (line.size() + kErase.size() + 21)),
                   "\r" + line + kErase + "\n9 books installed.\n");
         std::size_t lAt = 0;

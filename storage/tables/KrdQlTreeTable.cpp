@@ -264,11 +264,8 @@ bool KrdQlTreeTable::ReadMedia() {
 
 bool KrdQlTreeTable::BookFilePath(const wstring& in_Folder, const wstring& in_Name,
                                   wstring& io_Path) const {
-    if (!IsNameInsideFolder(in_Name)) {
-        return false;
-    }
     io_Path = in_Folder + in_Name;
-    return true;
+    return IsEntryInsideFolder(in_Folder, in_Name);
 }
 
 bool KrdQlTreeTable::MediaFilePath(const wstring& in_Value, wstring& io_Path) const {
@@ -335,7 +332,7 @@ bool KrdQlTreeTable::ResolveMedium(const wstring& in_Value, const wstring& in_Ki
         }
         wstring path;
         if (!MediaFilePath(in_Value, path)) {
-            ReportItem(kFileMissingMessage, &in_Value);
+            ReportItem(KrdCompiler::kOutsideSourceMessage, &in_Value);
             return store();
         }
         if (!FileExists(path, true)) {
@@ -373,8 +370,9 @@ void KrdQlTreeTable::ReadCaption() {
     }
     // "..\" + name: a file in the folder above the source folder (or below that), no further.
     const wstring path = m_SourceFolder + token;
-    if (!IsNameInsideFolder(token.substr(kCaptionFilePrefix.size()))) {
-        ReportItem(kFileMissingMessage, &path);
+    if (!IsEntryInsideFolder(m_SourceFolder + kCaptionFilePrefix,
+                             token.substr(kCaptionFilePrefix.size()))) {
+        ReportItem(KrdCompiler::kOutsideSourceMessage, &path);
         return;
     }
     wstring text;
@@ -394,8 +392,7 @@ void KrdQlTreeTable::ReadHotspot() {
     }
     wstring path;
     if (!BookFilePath(m_SourceFolder, token, path)) {
-        const wstring refused = m_SourceFolder + token;
-        ReportItem(kFileMissingMessage, &refused);
+        ReportItem(KrdCompiler::kOutsideSourceMessage, &path);
         return;
     }
     if (!FileExists(path, false)) {

@@ -76,7 +76,8 @@ private:
     // The next token of the current line (empty when the line is used up).
     wstring NextToken();
     // The path of a file that a source names relative to one of the book's folders; false
-    // when the name would leave it.
+    // when the name would leave it, by its text or through a symbolic link
+    // (IsEntryInsideFolder). io_Path is set either way.
     bool BookFilePath(const wstring& in_Folder, const wstring& in_Name, wstring& io_Path) const;
     // A media file named by a "book" medium: rooted inside the source folder, or relative to
     // it.

@@ -307,6 +307,10 @@ TEST_F(QlTreeTableTest, NamesThatLeaveTheBooksFoldersAreRefused) {
     const std::string farName = tempRoot.filename().string() + "-up.htm";
     WriteFileBytes(tempRoot.parent_path() / farName, "far outside");
     WriteSource("inside.gif", "inside");
+    // Links in the source folder that lead outside it: a medium, a caption and a hotspot.
+    fs::create_symlink(TempPath("outside.gif"), TempPath("src") / "link.gif");
+    fs::create_symlink(tempRoot.parent_path() / farName, TempPath("src") / "cap.htm");
+    fs::create_symlink("/etc/passwd", TempPath("src") / "hot.txt");
     const std::string outside = NarrowText(krd::testing::WindowsForm(TempPath("outside.gif")));
     KrdQlTreeTable tree;
     ASSERT_TRUE(BuildLines(
@@ -318,14 +322,19 @@ TEST_F(QlTreeTableTest, NamesThatLeaveTheBooksFoldersAreRefused) {
                // Inside: a full path into the source folder, and a caption beside it.
                "1|5|mc|text|book|gif|" + SourcePath("inside.gif") +
                    "|na|na||..\\sub\\x.htm||0|0|"
-                   "english|1|E"}));
-    EXPECT_EQ(m_Messages,
-              (std::vector<BuildMessage>{ItemMessage(133, 2, 2, "..\\outside.gif"),
-                                         ItemMessage(133, 3, 3, outside),
-                                         ItemMessage(133, 4, 4, SourcePath("..\\..\\" + farName)),
-                                         ItemMessage(133, 4, 4, SourcePath("..\\outside.gif"))}));
+                   "english|1|E",
+               "1|6|mc|text|book|gif|link.gif|na|na||..\\src\\cap.htm|hot.txt|0|0|english|1|F"}));
+    const std::int32_t lOutside = KrdCompiler::kOutsideSourceMessage;
+    EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{
+                              ItemMessage(lOutside, 2, 2, "..\\outside.gif"),
+                              ItemMessage(lOutside, 3, 3, outside),
+                              ItemMessage(lOutside, 4, 4, SourcePath("..\\..\\" + farName)),
+                              ItemMessage(lOutside, 4, 4, SourcePath("..\\outside.gif")),
+                              ItemMessage(lOutside, 6, 6, "link.gif"),
+                              ItemMessage(lOutside, 6, 6, SourcePath("..\\src\\cap.htm")),
+                              ItemMessage(lOutside, 6, 6, SourcePath("hot.txt"))}));
     const auto viewdata = ViewdataRecords();
-    for (std::uint32_t id : {2u, 3u}) {
+    for (std::uint32_t id : {2u, 3u, 6u}) {
         EXPECT_EQ(viewdata.at(id).m_lLocation, 0) << id;
         EXPECT_EQ(viewdata.at(id).m_Viewdata, "") << id;
     }
@@ -333,6 +342,8 @@ TEST_F(QlTreeTableTest, NamesThatLeaveTheBooksFoldersAreRefused) {
     EXPECT_EQ(viewdata.at(4).m_Hotspot, "");
     EXPECT_EQ(viewdata.at(5).m_Viewdata, "inside");
     EXPECT_EQ(viewdata.at(5).m_Caption, "outside");
+    EXPECT_EQ(viewdata.at(6).m_Caption, "");
+    EXPECT_EQ(viewdata.at(6).m_Hotspot, "");
     fs::remove(tempRoot.parent_path() / farName);
 }
 

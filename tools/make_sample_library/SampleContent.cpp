@@ -1,12 +1,12 @@
 #include "tools/make_sample_library/SampleContent.h"
 
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
@@ -193,20 +193,43 @@ void WriteSampleQueryTable(const wstring& in_Base) {
     query.Attach(in_Base, 1, nullptr);
     CheckSample(query.DefineSecondaryFields(), "a query table");
     KrdTable& table = *query.GetTable();
-    const std::pair<const char16_t*, const wstring*> queries[] = {
-        {u"Keyword", &KeywordQueryTypeName},
-        {u"Full Text", &TextQueryTypeName},
-        {u"Title", &TitleQueryTypeName},
-        {u"Subject", &SubjectQueryTypeName},
+    // Each criterion with the query type code of its kind: a keyword list (1), a subject
+    // hierarchy (2), and the full-text fields of the article's title (5) and text (6).
+    const struct {
+        const char16_t* m_pName;
+        const wstring* m_pQueryName;
+        std::uint8_t m_Type;
+    } queries[] = {
+        {u"Keyword", &KeywordQueryTypeName, 1},
+        {u"Full Text", &TextQueryTypeName, 6},
+        {u"Title", &TitleQueryTypeName, 5},
+        {u"Subject", &SubjectQueryTypeName, 2},
     };
-    std::uint8_t type = 1;
-    for (const auto& [pName, pQueryName] : queries) {
+    for (const auto& query : queries) {
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
-                        table.AssignString("NAME", pName) == 0 &&
-                        table.AssignString("QRYNAME", *pQueryName) == 0 &&
-                        table.AssignByte("QRYTYPE", type++) == 0 && table.Append() == 0,
+                        table.AssignString("NAME", query.m_pName) == 0 &&
+                        table.AssignString("QRYNAME", *query.m_pQueryName) == 0 &&
+                        table.AssignByte("QRYTYPE", query.m_Type) == 0 && table.Append() == 0,
                     "a query table");
     }
+}
+
+// A 2 x 2 grey JPEG picture, made for the sample library.
+const std::uint8_t kSampleBackgroundJpeg[] = {
+    0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
+    0x00, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x10, 0x0b, 0x0c, 0x0e, 0x0c, 0x0a, 0x10,
+    0x0e, 0x0d, 0x0e, 0x12, 0x11, 0x10, 0x13, 0x18, 0x28, 0x1a, 0x18, 0x16, 0x16, 0x18, 0x31, 0x23,
+    0x25, 0x1d, 0x28, 0x3a, 0x33, 0x3d, 0x3c, 0x39, 0x33, 0x38, 0x37, 0x40, 0x48, 0x5c, 0x4e, 0x40,
+    0x44, 0x57, 0x45, 0x37, 0x38, 0x50, 0x6d, 0x51, 0x57, 0x5f, 0x62, 0x67, 0x68, 0x67, 0x3e, 0x4d,
+    0x71, 0x79, 0x70, 0x64, 0x78, 0x5c, 0x65, 0x67, 0x63, 0xff, 0xc0, 0x00, 0x0b, 0x08, 0x00, 0x02,
+    0x00, 0x02, 0x01, 0x01, 0x11, 0x00, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xff, 0xc4, 0x00, 0x18,
+    0x10, 0x00, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x02, 0x13, 0x52, 0x91, 0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00,
+    0x5c, 0x69, 0x45, 0xc3, 0xff, 0xd9};
+
+std::string SampleBackgroundJpeg() {
+    return std::string(std::begin(kSampleBackgroundJpeg), std::end(kSampleBackgroundJpeg));
 }
 
 void WriteSampleTemplateSet(const wstring& in_Folder, const wstring& in_Version) {

@@ -71,6 +71,8 @@ void AppendSamplePairs(KrdQLTable& io_Table, const SamplePairs& in_Pairs);
 void WriteSampleNameValueTable(const wstring& in_Base, const SamplePairs& in_Pairs);
 // The named queries of a book or a template set: the four query types a book offers.
 void WriteSampleQueryTable(const wstring& in_Base);
+// The library's standard background picture ("bgd.jpg"): a 2 x 2 grey JPEG.
+std::string SampleBackgroundJpeg();
 // A template set's folder: its preferences with the version, and its English folder.
 void WriteSampleTemplateSet(const wstring& in_Folder, const wstring& in_Version);
 

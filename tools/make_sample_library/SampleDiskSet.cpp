@@ -17,10 +17,13 @@
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdLibraryHooks.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"
 #include "storage/tables/KrdSwapTable.h"
+#include "tools/make_sample_library/SampleBookCompile.h"
+#include "tools/make_sample_library/SampleBookSources.h"
 #include "tools/make_sample_library/SampleContent.h"
 
 namespace {
@@ -35,6 +38,10 @@ const char16_t* const kTitles[] = {
     u"An Atlas of Islands", u"Early Lamps",     u"Rivers of Stone",       u"Kites and Wind",
 };
 const char16_t* const kSets[] = {u"Basic", u"Herbal", u"Atlas"};
+// The template set an Open eBook book is compiled with, and the folder of the set's book
+// sources.
+constexpr char16_t kOebSet[] = u"OEB";
+constexpr char16_t kSourcesFolder[] = u"sources";
 const char16_t* const kShelves[] = {u"Sea and Shore", u"Crafts and Skills", u"Field and Garden"};
 
 // The version every book of the set has on the disks.
@@ -133,21 +140,6 @@ std::string PageText(const wstring& in_Title, std::uint32_t in_lPage) {
     return text + "</body></html>\r\n";
 }
 
-// A picture of the book: a sky, a sea and a sail whose colour follows the book.
-std::string BookPicture(int in_lIndex) {
-    const std::uint8_t sail = static_cast<std::uint8_t>(0x40 + (in_lIndex * 53) % 0xC0);
-    return DrawSampleBitmap(64, 48, [sail](std::uint32_t in_lX, std::uint32_t in_lY) {
-        if (in_lY > 34) {
-            return SampleColour{0x20, 0x50, static_cast<std::uint8_t>(0x90 + in_lY)};
-        }
-        const bool bSail = in_lX >= 24 && in_lX < 40 && in_lY >= 8 && in_lX - 24 <= in_lY - 8;
-        if (bSail) {
-            return SampleColour{sail, 0x30, static_cast<std::uint8_t>(0xFF - sail)};
-        }
-        return SampleColour{0x90, 0xC0, static_cast<std::uint8_t>(0xE0 + in_lY / 4)};
-    });
-}
-
 // The picture of the choice dialog: a bookcase of coloured spines on a wooden back.
 std::string DialogPicture() {
     return DrawSampleBitmap(160, 120, [](std::uint32_t in_lX, std::uint32_t in_lY) {
@@ -183,7 +175,9 @@ public:
             RemoveSampleFolder(DiskFolder(lDisk));
         }
         RemoveSampleFolder(ProductFolder());
+        RemoveSampleFolder(JoinSamplePath(m_Root, kSourcesFolder));
         MakeSampleFolder(JoinSamplePath(ProductFolder(), u"Data"));
+        WriteProductData();
         for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
             WriteDisk(lDisk);
         }
@@ -226,6 +220,11 @@ private:
         };
         if (in_Book.m_bNamesShelf) {
             attributes.push_back({u"Default Bookshelf", shelf});
+        } else if (in_pForm == nullptr) {
+            // The compiler gives a book without a shelf its default one; the disk's book names
+            // none, in either of the shelf's attributes.
+            attributes.push_back({u"Default Bookshelf", u""});
+            attributes.push_back({u"Def Shelf Internal", u""});
         }
         attributes.push_back({u"Search Language", u"2"});
         attributes.push_back({u"Hyper-Query Status", u"0"});
@@ -241,6 +240,25 @@ private:
                                      "\r\n" + in_Lines);
     }
 
+    // What the product's data folder holds besides the library the install makes:
+    // - the full-text engine's locale folders and the configuration table, which the library's
+    //   search needs (the library looks for the table before it opens its full-text control)
+    //   and the book compiler, opening its library over the product's program folder, indexes
+    //   with;
+    // - the library's standard background picture, which each book's pages show when the book
+    //   gives none of its own.
+    void WriteProductData() const {
+        std::unique_ptr<KrdLibrary> pLibrary = OpenLibrary(1);
+        const wstring configuration =
+            SampleKindPath(*pLibrary, Kind::kQryConfigTable, KrdPathLocation::kDataOnly);
+        CheckSample(KrdLibraryHooks::CreateLocaleFolders(configuration),
+                    "the full-text configuration");
+        WriteSampleNameValueTable(configuration, {});
+        WriteSampleFile(
+            SampleKindPath(*pLibrary, Kind::kBackgroundFile, KrdPathLocation::kDataOnly),
+            SampleBackgroundJpeg());
+    }
+
     void WriteDisk(int in_lDisk) {
         const wstring disk = DiskFolder(in_lDisk);
         MakeSampleFolder(BooksFolder(in_lDisk));
@@ -248,31 +266,33 @@ private:
                         "Disk_Name=" + NarrowText(DiskNameOf(in_lDisk)) +
                             "\r\nDiskNo=" + std::to_string(in_lDisk) +
                             "\r\nNo_of_disks =" + std::to_string(kDiskSetDisks) + "\r\n");
-        std::unique_ptr<KrdLibrary> pLibrary = OpenLibrary(in_lDisk);
         for (std::size_t lIndex = 0; lIndex < m_Books.size(); ++lIndex) {
             if (m_Books[lIndex].m_lDisk == in_lDisk) {
-                WriteDiskBook(*pLibrary, m_Books[lIndex], static_cast<int>(lIndex));
+                WriteDiskBook(m_Books[lIndex], static_cast<int>(lIndex));
             }
         }
     }
 
-    // A book folder of a disk.
-    void WriteDiskBook(KrdLibrary& io_Library, const SampleDiskSetBook& in_Book, int in_lIndex) {
-        const std::int32_t lDisk = KrdPathLocation::kSecondaryOnly;
+    // A book folder of a disk, compiled from its source (written under "sources").
+    // No library object is open meanwhile: the compiler's library holds the second of the two
+    // compressors a process may load (the tables' is the first).
+    void WriteDiskBook(const SampleDiskSetBook& in_Book, int in_lIndex) {
         const SampleBook book = BookOf(in_Book, in_lIndex, nullptr);
-        WriteSampleBookTables(io_Library, book, lDisk, true);
-        const wstring folder = SampleBookPath(io_Library, Kind::kBookFolder, book.m_Isbn, lDisk);
-        const wstring data = JoinSamplePath(folder, DataSubfolderName + u"0001");
-        for (std::uint32_t lPage = 2; lPage <= 4; ++lPage) {
-            WriteSampleFile(
-                JoinSamplePath(data, WidenText("0000000" + std::to_string(lPage) + ".htm")),
-                PageText(book.m_Title, lPage));
-        }
-        WriteSampleFile(JoinSamplePath(data, u"00000002.bmp"), BookPicture(in_lIndex));
+        SampleBookSource source;
+        source.m_Isbn = book.m_Isbn;
+        source.m_Title = book.m_Title;
+        source.m_Set = book.m_Set;
+        source.m_Attributes = book.m_Attributes;
+        source.m_bOpenEBook = in_lIndex == kSampleOebBook;
+        FillSampleBookTexts(in_lIndex, source);
+        const wstring sourceFolder =
+            JoinSamplePath(JoinSamplePath(m_Root, kSourcesFolder), book.m_Isbn);
+        WriteSampleBookSource(sourceFolder, source);
+        const wstring folder = JoinSamplePath(BooksFolder(in_Book.m_lDisk), book.m_Isbn);
+        CompileSampleBook(ProductFolder(), sourceFolder, folder, source);
         WriteScalePages(folder, book.m_Title, in_lIndex);
 
-        const wstring set = JoinSamplePath(folder, book.m_Set);
-        WriteSampleTemplateSet(set, NumberText(kDiskVersion));
+        const wstring set = JoinSamplePath(folder, source.m_bOpenEBook ? kOebSet : book.m_Set);
         WriteSampleFile(JoinSamplePath(JoinSamplePath(set, TreeIconsFolderName), u"leaf.bmp"),
                         SampleIconBitmap());
         WriteSampleFile(JoinSamplePath(folder, u"ExternalFiles\\notes.txt"),

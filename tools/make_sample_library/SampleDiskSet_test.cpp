@@ -151,7 +151,8 @@ protected:
         return records;
     }
 
-    // Every file below the folder with its bytes. Two things are blanked that differ by design:
+    // Every file below the folder with its bytes. Three things are blanked that differ by design:
+    // the files of a book's full-text collection (named only),
     // a table's date of last change (bytes 1 to 3 of a ".dbf"), being the day's, and an
     // index's change counters (bytes 8 to 11 of its headers, which lie on 512-byte bounds),
     // which start at a random value in every new index file.
@@ -161,6 +162,11 @@ protected:
             const std::string name = entry.path().lexically_relative(in_Folder).string();
             if (!entry.is_regular_file()) {
                 files[name] = "<folder>";
+                continue;
+            }
+            if (entry.path().parent_path().filename() == "query") {
+                // A book's full-text collection: each database carries an id of its own.
+                files[name] = "<collection>";
                 continue;
             }
             std::string bytes = ReadFileBytes(entry.path());
@@ -217,14 +223,17 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
     for (const SampleDiskSetBook& book : books) {
         const fs::path folder = root / ("disk" + std::to_string(book.m_lDisk)) / "Data" / "Books" /
                                 NarrowText(book.m_Isbn);
+        // What the compiler made (the picture, too large for the view data, in a data
+        // folder; the full-text collection) and what an install leaves on the disk.
         for (const char* pPart :
-             {"libentry.dbf", "attributes.dbf", "tree.dbf", "query.dbf", "viewdata.dbf",
-              "viewdata.cdx", "viewdata.fpt", "data0001/00000001.htm", "data0001/00000002.bmp",
-              "ExternalFiles", "MAC QUERY", "MAC FONTS", "MAC TEMPLATE"}) {
+             {"libentry.dbf", "attributes.dbf", "tree.dbf", "tree.cdx", "viewdata.dbf",
+              "viewdata.cdx", "viewdata.fpt", "data0001", "query/iamglass", "ExternalFiles",
+              "MAC QUERY", "MAC FONTS", "MAC TEMPLATE"}) {
             EXPECT_TRUE(fs::exists(folder / pPart)) << folder / pPart;
         }
         tables.push_back({folder / "libentry", "isbn:t,name:m,tempname:t"});
         tables.push_back({folder / "attributes", "name:t,value:m"});
+        tables.push_back({folder / "tree", "motype:n,htmllevel:n"});
         if (!book.m_bNamesShelf) {
             // The template set's two tables, where a book's shelf is looked for next (the sets
             // go round, Basic, Herbal, Atlas: the tenth book's is Basic).
@@ -262,12 +271,20 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
             attributes[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
         }
         EXPECT_EQ(attributes["Update Version #"], "2");
+        // Every article is placed (1 to 6) and its heading has a level HTML has (1 to 6).
+        for (const std::string& line : dumps.at(folder / "tree")) {
+            const int lPlacement = std::stoi(line.substr(0, line.find('|')));
+            const int lHtmlLevel = std::stoi(line.substr(line.find('|') + 1));
+            EXPECT_TRUE(lPlacement >= 1 && lPlacement <= 6) << line;
+            EXPECT_TRUE(lHtmlLevel >= 1 && lHtmlLevel <= 6) << line;
+        }
         EXPECT_EQ(book.m_bNamesShelf, &book != &books[9]);
         if (book.m_bNamesShelf) {
             EXPECT_FALSE(attributes["Default Bookshelf"].empty());
             shelves.insert(attributes["Default Bookshelf"]);
         } else {
-            EXPECT_EQ(attributes.count("Default Bookshelf"), 0u);
+            // The compiler's default shelf is taken away again: the value is empty.
+            EXPECT_EQ(attributes["Default Bookshelf"], "");
             ASSERT_EQ(set, "Basic");
             for (const char* pTable : {"preferences", "English/preferences"}) {
                 for (const std::string& line : dumps.at(folder / set / pTable)) {
@@ -287,6 +304,9 @@ TEST_F(SampleDiskSetTest, HoldsThreeDisksAndAFreshProductFolder) {
     EXPECT_EQ(static_cast<unsigned char>(dialog[18]), 160);  // width
     EXPECT_EQ(static_cast<unsigned char>(dialog[22]), 120);  // height
     EXPECT_EQ(dialog.size(), 54u + 160 * 120 * 3);
+    // The library's standard background, which a book's pages show when it has none of its
+    // own: a JPEG picture.
+    EXPECT_EQ(ReadFileBytes(data / "bgd.jpg").substr(0, 3), "\xFF\xD8\xFF");
 
     // A fresh library: no book, the bookcase's root, the briefcase's root binder.
     EXPECT_TRUE(dumps.at(data / "library").empty());

@@ -11,6 +11,7 @@
 //   (on no shelf)
 //     <book>
 //   library: <n> books on <m> shelves
+// ("1 book", "1 shelf" for one)
 // where n counts the library's books (a navigator of type 16), shelved or not; the books that
 // stand on no shelf are listed under "(on no shelf)", which is left out when there are none.
 // Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
@@ -30,33 +31,16 @@
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "platform/fs/Attributes.h"
-#include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 #include "platform/module/Library.h"
 #include "storage/KrdThreadTableState.h"
+#include "tools/shelf_list/ShelfTool.h"
 
 namespace {
 
 constexpr std::int32_t kOpenMode = 4;
 constexpr int kBookcaseNavType = 9;
 constexpr int kLibraryBooksNavType = 16;
-
-// The folder in the system's Windows form; empty when it has none.
-wstring SystemFolder(const std::string& in_Argument) {
-    if (in_Argument.size() >= 2 && in_Argument[1] == ':') {
-        std::string windowsForm;
-        return plat::fs::Utf8ToCp1252(in_Argument, windowsForm) ? WidenText(windowsForm)
-                                                                : wstring();
-    }
-    plat::Result<std::string> folder = plat::fs::ToWindowsPath(in_Argument);
-    return folder ? WidenText(*folder) : wstring();
-}
-
-std::string Shown(const KrdDO& in_Object) {
-    wstring name;
-    return plat::fs::Cp1252ToUtf8(NarrowText(in_Object.GetDisplayName(name, 0)));
-}
 
 int List(const wstring& in_Product) {
     ResetThreadTableState(true);
@@ -89,11 +73,11 @@ int List(const wstring& in_Product) {
         for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
              pShelf = bookcase.GoToRightBrother()) {
             ++lShelves;
-            std::printf("%s\n", Shown(*pShelf).c_str());
+            std::printf("%s\n", ShelfToolName(*pShelf).c_str());
             // The shelf's books: a navigator of the same type rooted at the shelf.
             KrnDONav books(&tower, kBookcaseNavType, pShelf, nullptr, 1);
             for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
-                std::printf("  %s\n", Shown(*pBook).c_str());
+                std::printf("  %s\n", ShelfToolName(*pBook).c_str());
                 if (const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook)) {
                     shelved.insert(pBookDO->GetISBN());
                 }
@@ -107,7 +91,7 @@ int List(const wstring& in_Product) {
             ++lBooks;
             const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook);
             if (pBookDO != nullptr && shelved.count(pBookDO->GetISBN()) == 0) {
-                unshelved.push_back(Shown(*pBook));
+                unshelved.push_back(ShelfToolName(*pBook));
             }
         }
         if (!unshelved.empty()) {
@@ -117,7 +101,8 @@ int List(const wstring& in_Product) {
             }
         }
     }
-    std::printf("library: %d books on %d shelves\n", lBooks, lShelves);
+    std::printf("library: %d %s on %d %s\n", lBooks, lBooks == 1 ? "book" : "books", lShelves,
+                lShelves == 1 ? "shelf" : "shelves");
     return 0;
 }
 
@@ -125,24 +110,11 @@ int List(const wstring& in_Product) {
 
 int main(int argc, char** argv) {
     RegisterAllTypes();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: shelf_list <product folder>\n");
-        return 2;
-    }
-    // A host folder that is not there has no library: said before anything of the prefix folder
-    // (its drive map) is made for it.
-    const std::string argument = argv[1];
-    if (!(argument.size() >= 2 && argument[1] == ':')) {
-        plat::Result<bool> exists = plat::fs::HostPathExists(argument);
-        if (!exists || !*exists) {
-            std::fprintf(stderr, "shelf_list: %s: no such folder\n", argv[1]);
-            return 1;
-        }
-    }
-    const wstring product = SystemFolder(argument);
-    if (product.empty()) {
-        std::fprintf(stderr, "shelf_list: %s cannot be a folder of the system\n", argv[1]);
-        return 2;
+    wstring product;
+    if (const int lRefused =
+            ShelfToolArguments("shelf_list", "<product folder>", 1, argc, argv, product);
+        lRefused != 0) {
+        return lRefused;
     }
     try {
         const int lCode = List(product);

@@ -6,7 +6,9 @@
 // ("<!**name**>"). With in_bNoScript, html5lib also reads the page as a browser does, and it
 // must hold no script element; a title asks the same, and the title must be part of the
 // page's visible text. With in_bParseErrors, html5lib must report no parse error but the
-// missing document type and the "<!" markers of the page frame.
+// missing document type and the "<!" markers of the page frame. With in_bFiles, every picture
+// the page names (a "src" or "background" that is a file address or a relative path) must be
+// an existing file that is not empty.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,14 +23,15 @@ namespace quillora::testing {
 // report, one problem a line.
 ::testing::AssertionResult PageIsWellFormed(const std::filesystem::path& in_Page,
                                             const std::optional<std::string>& in_Title = {},
-                                            bool in_bNoScript = false,
-                                            bool in_bParseErrors = false);
+                                            bool in_bNoScript = false, bool in_bParseErrors = false,
+                                            bool in_bFiles = false);
 
 // Writes the page bytes to in_File and checks that file.
 ::testing::AssertionResult PageTextIsWellFormed(const std::filesystem::path& in_File,
                                                 const std::string& in_Page,
                                                 const std::optional<std::string>& in_Title = {},
                                                 bool in_bNoScript = false,
-                                                bool in_bParseErrors = false);
+                                                bool in_bParseErrors = false,
+                                                bool in_bFiles = false);
 
 }  // namespace quillora::testing

@@ -23,6 +23,8 @@ struct CheckerCase {
     bool m_bNoScript = false;
     // html5lib's parse errors, but for the frame's missing document type and its markers.
     bool m_bParseErrors = false;
+    // Every picture the page names is an existing file.
+    bool m_bFiles = false;
 };
 
 void PrintTo(const CheckerCase& in_Case, std::ostream* io_pOut) {
@@ -35,8 +37,15 @@ class PageCheckerTest : public FileTest, public ::testing::WithParamInterface<Ch
 
 TEST_P(PageCheckerTest, PassesSoundPagesAndNamesEachFault) {
     const CheckerCase& test = GetParam();
-    const ::testing::AssertionResult result = PageTextIsWellFormed(
-        TempPath("page.htm"), test.m_Page, test.m_Title, test.m_bNoScript, test.m_bParseErrors);
+    // "@PAGE@" stands for the page file's own path; "empty.gif" beside it is an empty file.
+    WriteFileBytes(TempPath("empty.gif"), "");
+    std::string page = test.m_Page;
+    if (const std::size_t lAt = page.find("@PAGE@"); lAt != std::string::npos) {
+        page.replace(lAt, 6, TempPath("page.htm").string());
+    }
+    const ::testing::AssertionResult result =
+        PageTextIsWellFormed(TempPath("page.htm"), page, test.m_Title, test.m_bNoScript,
+                             test.m_bParseErrors, test.m_bFiles);
     if (test.m_Problem.empty()) {
         EXPECT_TRUE(result);
     } else {
@@ -98,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, "parse error unexpected-end-tag", false, true},
         CheckerCase{"TextInTheHead", "<HTML><HEAD>Sub x()</HEAD><BODY>b</BODY></HTML>",
                     std::nullopt, "parse error unexpected-end-tag", false, true},
+        // The page itself stands for a picture that is there, by a relative path and by a file
+        // address; addresses of the reader and of the web are not files.
+        CheckerCase{"PicturesThatAreThere",
+                    "<BODY BACKGROUND=\"page.htm\"><IMG SRC=\"file://@PAGE@\"><A "
+                    "HREF=\"ql:000000003\"><IMG SRC=\"http://example.org/a.gif\">"
+                    "</A></BODY>",
+                    std::nullopt, "", false, false, true},
+        CheckerCase{"BackgroundThatIsMissing",
+                    "<BODY BACKGROUND=\"file:///no/such/folder/0-00-100001-2\"></BODY>",
+                    std::nullopt, "background of <body> names a missing file", false, false, true},
+        CheckerCase{"BackgroundThatIsEmpty", "<BODY BACKGROUND=\"empty.gif\"></BODY>", std::nullopt,
+                    "background of <body> names an empty file", false, false, true},
+        CheckerCase{"PictureThatIsMissing", "<P><IMG SRC=\"data0001/00000003\"></P>", std::nullopt,
+                    "src of <img> names a missing file", false, false, true},
         CheckerCase{"LoadFunctionInTheBody", "<P>x</P><SCRIPT LANGUAGE=VBScript>MsgBox 1</SCRIPT>",
                     std::nullopt, "a script element", true}),
     [](const ::testing::TestParamInfo<CheckerCase>& in_Info) { return in_Info.param.m_pName; });

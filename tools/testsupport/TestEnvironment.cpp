@@ -60,6 +60,22 @@ ScopedPrefix::~ScopedPrefix() {
     }
 }
 
+SmallFileSystem::SmallFileSystem(const std::filesystem::path& in_Folder, const std::string& in_Size)
+    : m_Folder(in_Folder.string()) {
+    std::error_code error;
+    std::filesystem::create_directories(in_Folder, error);
+    const CommandResult mounted =
+        RunCommand({"/bin/mount", "-t", "tmpfs", "-o", "size=" + in_Size, "tmpfs", m_Folder});
+    m_bMounted = mounted.m_lExitCode == 0;
+    m_Why = mounted.m_Output;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (m_bMounted) {
+        RunCommand({"/bin/umount", m_Folder});
+    }
+}
+
 CommandResult RunCommand(const std::vector<std::string>& in_Argv) {
     CommandResult result;
     if (in_Argv.empty()) {

@@ -69,6 +69,25 @@ struct CommandResult {
 // interpreters (/usr/bin/python3, /usr/bin/perl), never the first python3 on PATH.
 CommandResult RunCommand(const std::vector<std::string>& in_Argv);
 
+// A small file system (tmpfs of in_Size, "3m") mounted on a folder, made when missing, for a
+// test of a full disk; unmounted again when the object goes. Mounting needs the right to mount:
+// a test skips when IsMounted is false (Why says what mount answered).
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::filesystem::path& in_Folder, const std::string& in_Size);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool IsMounted() const { return m_bMounted; }
+    const std::string& Why() const { return m_Why; }
+
+private:
+    std::string m_Folder;
+    bool m_bMounted = false;
+    std::string m_Why;
+};
+
 // Writes bytes to a file, replacing it; fails the current test on error.
 void WriteFileBytes(const std::filesystem::path& in_Path, const std::string& in_Bytes);
 // Reads a whole file; fails the current test on error.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks generated HTML pages with readers that share nothing with the product's own parser.
 
-Usage: check_page.py [--no-script] [--title TEXT] [--parse-errors] PAGE...
+Usage: check_page.py [--no-script] [--title TEXT] [--parse-errors] [--files] PAGE...
 
 Each page (8-bit text, code page 1252) is read with python's html.parser and must be well formed
 in the way the product's templates are written:
@@ -20,13 +20,19 @@ each "<!" marker, which HTML reads as a bogus comment ("<!p1>", "<!**name**>",
 "<!EMBEDDED=...>"). --title does the same and also wants the title as part of the page's
 visible text (the text of every element outside script and style, entities decoded).
 
+With --files, every picture the page names must be there: each "src" and "background"
+attribute that is a "file:" address or a relative path (taken from the page's folder) must name
+an existing file that is not empty; other addresses ("ql:", "http:" ...) are not looked at.
+
 Prints one line per problem, "<page>:<line>:<column>: <problem>", and exits with 1 when there is
 any, 0 otherwise; 2 for a usage error or a page that cannot be read.
 """
 
+import os
 import re
 import sys
 from html.parser import HTMLParser
+from urllib.parse import unquote, urlsplit
 
 # Elements that never have an end tag (HTML's void elements and the older ones that the
 # product's templates still use).
@@ -156,10 +162,48 @@ def check_parse_errors(text):
             for (line, column), code, data in parser.errors if code not in FRAME_ERRORS]
 
 
+# The attributes that name a file the page shows.
+FILE_ATTRIBUTES = frozenset({"src", "background"})
+
+
+class FileCollector(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.files = []
+
+    def handle_starttag(self, tag, attrs):
+        for name, value in attrs:
+            if name in FILE_ATTRIBUTES and value:
+                self.files.append((self.getpos(), tag, name, value))
+
+    handle_startendtag = handle_starttag
+
+
+def check_files(text, page):
+    collector = FileCollector()
+    collector.feed(text)
+    collector.close()
+    problems = []
+    for (line, column), tag, name, value in collector.files:
+        address = urlsplit(value)
+        if address.scheme == "file":
+            path = unquote(address.path)
+        elif address.scheme or value.startswith("//"):
+            continue
+        else:
+            path = os.path.join(os.path.dirname(page), unquote(address.path))
+        if not os.path.isfile(path):
+            problems.append((line, column + 1, f"{name} of <{tag}> names a missing file: {value}"))
+        elif os.path.getsize(path) == 0:
+            problems.append((line, column + 1, f"{name} of <{tag}> names an empty file: {value}"))
+    return problems
+
+
 def main(argv):
     title = None
     no_script = False
     parse_errors = False
+    files = False
     pages = []
     arguments = iter(argv)
     for argument in arguments:
@@ -167,6 +211,8 @@ def main(argv):
             no_script = True
         elif argument == "--parse-errors":
             parse_errors = True
+        elif argument == "--files":
+            files = True
         elif argument == "--title":
             title = next(arguments, None)
             if title is None:
@@ -190,6 +236,8 @@ def main(argv):
             problems += check_browser_tree(text, title)
         if parse_errors:
             problems += check_parse_errors(text)
+        if files:
+            problems += check_files(text, page)
         for line, column, problem in problems:
             print(f"{page}:{line}:{column}: {problem}")
         failed = failed or bool(problems)

@@ -44,7 +44,8 @@ constexpr int kFitSlack = 20;
 // black triangle pointing down.
 class BookCellRenderer : public wxGridCellStringRenderer {
 public:
-    explicit BookCellRenderer(bool in_bArrow) : m_bArrow(in_bArrow) {}
+    BookCellRenderer(bool in_bArrow, bool in_bSelectionDrawn)
+        : m_bArrow(in_bArrow), m_bSelectionDrawn(in_bSelectionDrawn) {}
 
     void Draw(wxGrid& io_Grid, wxGridCellAttr& io_Attr, wxDC& io_Dc, const wxRect& in_Rect,
               int in_lRow, int in_lColumn, bool in_bSelected) override {
@@ -52,7 +53,7 @@ public:
         // or not (the grid's own drawing of an unfocused selection is white on light grey).
         wxGridCellRenderer::Draw(io_Grid, io_Attr, io_Dc, in_Rect, in_lRow, in_lColumn, false);
         SetTextColoursAndFont(io_Grid, io_Attr, io_Dc, false);
-        if (in_bSelected) {
+        if (in_bSelected && m_bSelectionDrawn) {
             const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
             io_Dc.SetBrush(wxBrush(background));
             io_Dc.SetPen(*wxTRANSPARENT_PEN);
@@ -94,7 +95,9 @@ public:
         }
     }
 
-    wxGridCellRenderer* Clone() const override { return new BookCellRenderer(m_bArrow); }
+    wxGridCellRenderer* Clone() const override {
+        return new BookCellRenderer(m_bArrow, m_bSelectionDrawn);
+    }
 
 private:
     static void DrawLeft(wxDC& io_Dc, const wxString& in_Text, const wxRect& in_Rect) {
@@ -114,6 +117,7 @@ private:
     }
 
     bool m_bArrow;
+    bool m_bSelectionDrawn;
 };
 
 // The in-place drop-down of an editable column. Before each edit the dialog gives it the
@@ -246,12 +250,18 @@ public:
             }
             SetSize(GetSize() + wxSize(lExtra, 0));
         }
-        // Which columns are editable is known once the controller has filled the list.
+        // Which columns are editable, and whether the selection is drawn, are known once the
+        // controller has filled the list.
+        const bool bSelectionDrawn = m_Controller.State().m_bSelectionDrawn;
+        if (!bSelectionDrawn) {
+            m_pList->SetCellHighlightPenWidth(0);
+            m_pList->SetCellHighlightROPenWidth(0);
+        }
         for (int lColumn = 0; lColumn < kColumns; ++lColumn) {
             const bool bEditable = m_Controller.IsColumnEditable(lColumn);
             auto* pAttr = new wxGridCellAttr;
             pAttr->SetReadOnly(!bEditable);
-            pAttr->SetRenderer(new BookCellRenderer(bEditable));
+            pAttr->SetRenderer(new BookCellRenderer(bEditable, bSelectionDrawn));
             if (bEditable) {
                 // One editor for the column, owned by its attribute; each edit prepares it.
                 auto* pEditor = new ActionChoiceEditor;

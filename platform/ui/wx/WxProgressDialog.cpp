@@ -51,6 +51,21 @@ public:
                 m_pDialog->Hide();
             },
             wxID_CANCEL);
+        // Only an explicit act cancels: a click on Cancel, or Escape. The window has no default
+        // button, and Return, Enter or Space (meant, say, for a disk prompt that has just
+        // closed by itself) never press the Cancel that holds the focus.
+        m_pDialog->SetDefaultItem(nullptr);
+        m_pDialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& io_Event) {
+            switch (io_Event.GetKeyCode()) {
+                case WXK_RETURN:
+                case WXK_NUMPAD_ENTER:
+                case WXK_SPACE:
+                case WXK_NUMPAD_SPACE:
+                    return;
+                default:
+                    io_Event.Skip();
+            }
+        });
         m_pDialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
             if (m_OnCancel) {
                 m_OnCancel();

@@ -1,0 +1,68 @@
+// What the full-text benchmarks share: the media fixture book set up as its tests set it up
+// (outside a test), the library's full-text control opened over the book's query folder, and
+// a table of query field types read back as a book's query-type table gives them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "datamodel/KrdQryCriteria.h"
+#include "foundation/KruText.h"
+#include "platform/fs/PathMap.h"
+#include "search/KrdQryControlVerity.h"
+#include "storage/KrdTableCodebase.h"
+#include "tools/testsupport/MediaFixtureBook.h"
+
+namespace bench {
+
+class FullTextBenchBook : public quillora::testing::MediaFixtureBookTest {
+public:
+    void Start() { SetUp(); }
+    void Stop() { TearDown(); }
+    void TestBody() override {}
+    KrdBook* GetBook() const { return Book(); }
+    KrdLibrary& GetLibrary() { return m_Library; }
+    std::filesystem::path Temp(const char* in_pName) { return TempPath(in_pName); }
+    wstring TempWindowsPath(const char* in_pName) {
+        return WidenText(plat::fs::ToWindowsPath(Temp(in_pName).string()).Value());
+    }
+
+    // Opens the control over the book's query configuration folder (its English locale made);
+    // false when it does not open.
+    bool OpenControl(KrdQryControlVerity& io_Control) {
+        KrdQryControlVerity::ResetForTest();
+        std::filesystem::create_directories(Temp("QryConfig") / "Verity" / "english");
+        return io_Control.Open(TempWindowsPath("QryConfig"), u"", nullptr);
+    }
+};
+
+// A table of query field types (NAME, QRYNAME, QRYTYPE) whose rows are read back as field
+// types.
+class FieldTypeTable {
+public:
+    // False when the table cannot be made at the path.
+    bool Open(const wstring& in_Path) {
+        m_Table.AddField("NAME", 'C', 20, 0);
+        m_Table.AddField("QRYNAME", 'C', 35, 0);
+        m_Table.AddField("QRYTYPE", 'C', 1, 0);
+        return m_Table.Open(in_Path, 1, 0, 0, 0) == 0;
+    }
+    // A new row of that query name and type, read back.
+    KrdQryTypeDO Add(const char16_t* in_pQueryName, int in_lType) {
+        m_Table.AppendStart();
+        m_Table.Blank();
+        m_Table.AssignString("NAME", u"f");
+        m_Table.AssignString("QRYNAME", in_pQueryName);
+        m_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
+        m_Table.Append();
+        KrdQryTypeDO type;
+        type.ReadRecord(m_Table);
+        return type;
+    }
+
+private:
+    KrdTableCodebase m_Table;
+};
+
+}  // namespace bench

@@ -1,0 +1,182 @@
+// The reader over a library with a damaged book: the navigator's library fixture (three books,
+// the sample's installed book 1 among them) with book 1's tree table cut or emptied.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Navigator/Source/NavigatorLibraryFixture.h"
+#include "engines/KrGuiEngine.h"
+#include "engines/KreBinderHandler.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreHandlerBase.h"
+#include "foundation/KruException.h"
+#include "foundation/KruText.h"
+#include "library/KrdLibrary.h"
+
+namespace {
+
+class DamagedBookTest : public krn::testing::NavigatorLibraryTest {
+protected:
+    void TearDown() override {
+        DestroyGuiEngine();
+        NavigatorLibraryTest::TearDown();
+    }
+};
+
+TEST_F(DamagedBookTest, ACutTreeTableDoesNotStopTheReader) {
+    const std::filesystem::path tree = BookFolder() / "tree.dbf";
+    ASSERT_TRUE(std::filesystem::exists(tree));
+    for (const std::uintmax_t lSize : {std::filesystem::file_size(tree) / 2, std::uintmax_t{0}}) {
+        SCOPED_TRACE(lSize);
+        std::filesystem::resize_file(tree, lSize);
+        KrGuiEngine* pEngine =
+            CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
+        ASSERT_NE(nullptr, pEngine);
+        pEngine->SetRootFallback(true);
+        ASSERT_TRUE(pEngine->OpenLibrary(8));
+        try {
+            pEngine->CreateEngines(false);
+        } catch (const KruException& error) {
+            ADD_FAILURE() << "CreateEngines threw " << error.GetCode() << ": "
+                          << NarrowText(error.GetMessage());
+        }
+        // The book is noted once, by its name and the cause, however often it is walked.
+        ASSERT_NE(nullptr, pEngine->GetLibrary());
+        KreBookHandler* pBooks = pEngine->GetBookHandler();
+        ASSERT_NE(nullptr, pBooks);
+        const std::vector<wstring>& notes = pEngine->GetLibrary()->GetUnreadableBooks();
+        ASSERT_EQ(1u, notes.size());
+        EXPECT_NE(wstring::npos, notes[0].find(u"Handbook")) << NarrowText(notes[0]);
+        EXPECT_NE(wstring::npos, notes[0].find(u"tree")) << NarrowText(notes[0]);
+        DestroyGuiEngine();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+enum class Damage { kCut, kZeroedHeader, kStaleIndex };
+
+// The files of a table (data, index, memo), each with its size and a hash of its bytes.
+std::map<std::string, std::pair<std::size_t, std::size_t>> TableFiles(
+    const std::filesystem::path& in_Folder, const std::string& in_Table) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> files;
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        const std::filesystem::path path = in_Folder / (in_Table + pExtension);
+        if (std::filesystem::exists(path)) {
+            const std::string bytes = quillora::testing::ReadFileBytes(path);
+            files[in_Table + pExtension] = {bytes.size(), std::hash<std::string>()(bytes)};
+        }
+    }
+    return files;
+}
+
+// The IDs of the table's records, in record order.
+std::vector<std::uint32_t> RecordIDs(KrdTable& io_Table) {
+    std::vector<std::uint32_t> ids;
+    for (std::int32_t l = 1; l <= io_Table.GetRecordCount(); ++l) {
+        std::uint32_t lID = 0;
+        if (io_Table.GoTo(l) == 0 && io_Table.GetUInt32("ID", lID) == 0) {
+            ids.push_back(lID);
+        }
+    }
+    return ids;
+}
+
+// A library table the reader owns, damaged: the open fails with the cause naming the table
+// (never an empty library, shelf list or briefcase), and nothing is written over the files.
+// A stale index (one that misses a record added since) does not stop the open, and no record
+// is lost by it.
+TEST_F(DamagedBookTest, ADamagedLibraryTableFailsTheOpenWithItsCause) {
+    struct Case {
+        const char* m_pTable;
+        Damage m_Damage;
+        const char* m_pCause;  // in the message; null: the open goes on
+    };
+    const Case cases[] = {
+        {"library", Damage::kCut, "more than the file holds"},
+        {"library", Damage::kZeroedHeader, "is not a data file"},
+        {"library", Damage::kStaleIndex, nullptr},
+        {"bookcase", Damage::kCut, "more than the file holds"},
+        {"bookcase", Damage::kZeroedHeader, "is not a data file"},
+        {"bookcase", Damage::kStaleIndex, nullptr},
+        {"briefcase", Damage::kCut, "more than the file holds"},
+        {"briefcase", Damage::kZeroedHeader, "is not a data file"},
+        {"briefcase", Damage::kStaleIndex, nullptr},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_pTable) + " " + std::to_string(static_cast<int>(c.m_Damage)));
+        if (!bFirst) {
+            NavigatorLibraryTest::TearDown();
+            NavigatorLibraryTest::SetUp();
+        }
+        bFirst = false;
+        const std::filesystem::path dbf = DataFolder() / (std::string(c.m_pTable) + ".dbf");
+        const std::filesystem::path cdx = DataFolder() / (std::string(c.m_pTable) + ".cdx");
+        switch (c.m_Damage) {
+            case Damage::kCut:
+                std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) / 2);
+                break;
+            case Damage::kZeroedHeader: {
+                std::string bytes = quillora::testing::ReadFileBytes(dbf);
+                std::fill(bytes.begin(), bytes.begin() + 32, '\0');
+                quillora::testing::WriteFileBytes(dbf, bytes);
+                break;
+            }
+            case Damage::kStaleIndex: {
+                // The index as it was before a record was added.
+                const std::string before = quillora::testing::ReadFileBytes(cdx);
+                {
+                    std::unique_ptr<KrdTable> pTable = OpenTable(dbf);
+                    ASSERT_NE(nullptr, pTable);
+                    ASSERT_EQ(0, pTable->AppendStart());
+                    ASSERT_EQ(0, pTable->Blank());
+                    ASSERT_EQ(0, pTable->AssignUInt32("ID", 77));
+                    ASSERT_EQ(0, pTable->Append());
+                    ASSERT_EQ(0, pTable->Flush());
+                }
+                quillora::testing::WriteFileBytes(cdx, before);
+                break;
+            }
+        }
+        const auto damaged = TableFiles(DataFolder(), c.m_pTable);
+        KrGuiEngine* pEngine =
+            CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
+        ASSERT_NE(nullptr, pEngine);
+        pEngine->SetRootFallback(true);
+        std::string failure;
+        try {
+            pEngine->OpenLibrary(8);
+            pEngine->CreateEngines(false);
+        } catch (const KruException& error) {
+            failure = std::to_string(error.GetCode()) + " " + NarrowText(error.GetMessage());
+        }
+        DestroyGuiEngine();
+        if (c.m_pCause != nullptr) {
+            EXPECT_EQ(failure.rfind("3 ", 0), 0u) << failure;
+            EXPECT_NE(failure.find(std::string(c.m_pTable) + ".dbf"), std::string::npos) << failure;
+            EXPECT_NE(failure.find(c.m_pCause), std::string::npos) << failure;
+            EXPECT_EQ(TableFiles(DataFolder(), c.m_pTable), damaged);
+        } else {
+            EXPECT_EQ(failure, "");
+            std::unique_ptr<KrdTable> pTable = OpenTable(dbf);
+            ASSERT_NE(nullptr, pTable);
+            const std::vector<std::uint32_t> ids = RecordIDs(*pTable);
+            EXPECT_NE(std::find(ids.begin(), ids.end(), 77u), ids.end());
+            EXPECT_NE(std::find(ids.begin(), ids.end(), 1u), ids.end());
+        }
+    }
+}
+
+}  // namespace

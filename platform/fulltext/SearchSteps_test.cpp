@@ -1,0 +1,176 @@
+// A search of the kit over a collection larger than one step's window: the search is done step
+// by step, each step's hits readable at once, the counts a caller polls never promising more
+// documents than the collection holds; and the bounds of a query's size.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/fulltext/FullText.h"
+#include "platform/fulltext/FullTextTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::fulltext;
+using plat::Result;
+using quillora::testing::FileTest;
+using quillora::testing::MapGateway;
+
+// More documents than the first steps' windows; every 500th holds "harbour".
+constexpr int kSteppedDocuments = 2600;
+
+class SearchStepsTest : public FileTest {
+protected:
+    void SetUp() override {
+        m_pSession = quillora::testing::OpenEnglishSession(TempPath(""), m_Gateway);
+        ASSERT_NE(m_pSession, nullptr);
+        std::vector<std::string> keys;
+        for (int i = 0; i < kSteppedDocuments; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "k%04d", i);
+            const std::string title = "t" + std::to_string(i);
+            const std::string body = i % 500 == 0 ? "a quiet harbour at dawn" : "open water";
+            m_Gateway.m_Documents[key] = {title, "4",
+                                          "<HTML><HEAD><MEDIA>XXX4XXX</MEDIA><ST>" + title +
+                                              "</ST></HEAD><BODY>" + body + " </BODY></HTML>"};
+            keys.push_back(key);
+        }
+        Result<std::unique_ptr<Collection>> collection =
+            m_pSession->OpenCollection({nullptr, TempPath("coll"), {}, true});
+        ASSERT_TRUE(collection) << collection.Message();
+        m_pCollection = std::move(collection).Value();
+        ASSERT_TRUE(m_pCollection->Submit(keys, SubmitKind::kIndex));
+        ASSERT_TRUE(m_pCollection->Commit());
+    }
+
+    std::string TitlesSoFar(Search& io_Search) {
+        std::string titles;
+        for (std::uint32_t i = 0; i < io_Search.Info().m_lHitsKept; ++i) {
+            Result<SearchHit> hit = io_Search.Hit(i);
+            Result<std::string> title =
+                hit ? io_Search.FieldValue(hit->m_lDocument, "TITLE") : Result<std::string>("?");
+            titles += (titles.empty() ? "" : " ") + (title ? *title : std::string("?"));
+        }
+        return titles;
+    }
+
+    MapGateway m_Gateway;
+    std::unique_ptr<Session> m_pSession;
+    std::unique_ptr<Collection> m_pCollection;
+};
+
+TEST_F(SearchStepsTest, ASearchRunsAWindowAStepWithItsHitsReadableBetween) {
+    struct Case {
+        const char* m_pQuery;
+        QueryParserKind m_Kind;
+        std::int32_t m_lMax;
+        const char* m_pFirstStep;  // the hits after the first step, in title order
+        const char* m_pAll;
+    };
+    const Case cases[] = {
+        {"harbour", QueryParserKind::kQueryLanguage, -1, "t0 t1000 t500",
+         "t0 t1000 t1500 t2000 t2500 t500"},
+        {"harbour", QueryParserKind::kFreeText, -1, "t0 t1000 t500",
+         "t0 t1000 t1500 t2000 t2500 t500"},
+        // The most kept are the best of all the windows, not of the first.
+        {"harbour", QueryParserKind::kQueryLanguage, 4, "t0 t1000 t500", "t0 t1000 t1500 t2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pQuery);
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({c.m_pQuery, c.m_Kind, c.m_lMax, "TITLE asc"});
+        ASSERT_TRUE(search) << search.Message();
+        Result<bool> more = (*search)->Step();
+        ASSERT_TRUE(more) << more.Message();
+        EXPECT_TRUE(*more);
+        const SearchInfo first = (*search)->Info();
+        EXPECT_GT(first.m_lSearched, 0u);
+        EXPECT_LT(first.m_lSearched, static_cast<std::uint32_t>(kSteppedDocuments));
+        EXPECT_LT(first.m_lProgress, 1000u);
+        EXPECT_EQ(TitlesSoFar(**search), c.m_pFirstStep);
+        int lSteps = 1;
+        while (more && *more) {
+            const SearchInfo info = (*search)->Info();
+            // A caller's estimate of the whole, searched * 1000 / progress, never overshoots.
+            ASSERT_GT(info.m_lProgress, 0u);
+            EXPECT_LE(std::uint64_t{info.m_lSearched} * 1000 / info.m_lProgress,
+                      static_cast<std::uint64_t>(kSteppedDocuments));
+            more = (*search)->Step();
+            ++lSteps;
+        }
+        ASSERT_TRUE(more) << more.Message();
+        EXPECT_GE(lSteps, 2);
+        const SearchInfo last = (*search)->Info();
+        EXPECT_EQ(last.m_lSearched, static_cast<std::uint32_t>(kSteppedDocuments));
+        EXPECT_EQ(last.m_lProgress, 1000u);
+        EXPECT_EQ(TitlesSoFar(**search), c.m_pAll);
+        if (c.m_Kind == QueryParserKind::kFreeText) {
+            // The percentages are those of the whole search: the best hit is 100.
+            EXPECT_EQ((*search)->Hit(0)->m_bScore, 100);
+        }
+    }
+}
+
+// A query past the stated size is refused with a message that says so; the terms the
+// collection lacks and repeated words change nothing that is found.
+TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) {
+    const auto refusal = [&](const std::string& in_Query, QueryParserKind in_Kind) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({in_Query, in_Kind, -1, "TITLE asc"});
+        return search ? std::string("accepted") : search.Message();
+    };
+    std::string manyWords;
+    for (std::size_t i = 0; i <= kMaxQueryTerms; ++i) {
+        manyWords += "w ";
+    }
+    EXPECT_NE(refusal(manyWords, QueryParserKind::kFreeText).find("terms"), std::string::npos);
+    EXPECT_NE(refusal(manyWords, QueryParserKind::kQueryLanguage).find("terms"), std::string::npos);
+    EXPECT_NE(
+        refusal(std::string(kMaxQueryBytes + 1, 'w'), QueryParserKind::kFreeText).find("bytes"),
+        std::string::npos);
+    // The kit's own reason for a text it cannot read names the query.
+    EXPECT_NE(refusal("(harbour", QueryParserKind::kQueryLanguage).find("\"(harbour\""),
+              std::string::npos);
+
+    struct Case {
+        std::string m_Query;
+        QueryParserKind m_Kind;
+    };
+    const Case cases[] = {
+        {"harbour <OR> nowhere <OR> harbour <OR> nowhere", QueryParserKind::kQueryLanguage},
+        {"nowhere harbour harbour nowhere or", QueryParserKind::kFreeText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Query.substr(0, 60));
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({c.m_Query, c.m_Kind, -1, "TITLE asc"});
+        ASSERT_TRUE(search) << search.Message();
+        for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
+        }
+        EXPECT_EQ(TitlesSoFar(**search), "t0 t1000 t1500 t2000 t2500 t500");
+    }
+
+    // An unranked OR of many words finds what the same OR finds ranked (where the engine's
+    // own OR weighs them): every title named, once.
+    std::string titles;
+    for (int i = 1; i <= 120; ++i) {
+        titles += (i == 1 ? "" : " <OR> ") + std::string(i % 3 == 0 ? "<STEM>" : "<WORD>") + "t" +
+                  std::to_string(i * 7);
+    }
+    std::vector<std::string> found;
+    for (const std::string& query :
+         {"(" + titles + ") <IN> ST <OR> absent", "<MANY>(" + titles + ") <IN> ST <OR> absent"}) {
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({query, QueryParserKind::kQueryLanguage, -1, "TITLE asc"});
+        ASSERT_TRUE(search) << search.Message();
+        for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
+        }
+        EXPECT_EQ((*search)->Info().m_lHits, 120u);
+        found.push_back(TitlesSoFar(**search));
+    }
+    EXPECT_EQ(found[0], found[1]);
+}
+
+}  // namespace

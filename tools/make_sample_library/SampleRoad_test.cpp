@@ -1,0 +1,444 @@
+// One book's road through the whole system: the sample disk set compiled by the book compiler,
+// installed by the installer's two stages headless, its installed tables read by an
+// independent reader, its collections listed by xapian-delve, searched by the demo's
+// shelf_search; then the installed library opened through the GUI engine; two of its books
+// read through the book tree, the topic engine and the reading context (each article's page
+// generated and read by the page checker); the library searched through the search tab engine:
+// a word, an accented word, a dotted word and a phrase in full text, and a word in the titles,
+// each finding exactly the articles that hold it, in the books that hold them; a hit added to
+// a binder is there when the library is opened again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdQryCriteria.h"
+#include "engines/KrGuiEngine.h"
+#include "engines/KreBinderHandler.h"
+#include "engines/KreBookEngine.h"
+#include "engines/KreReadingContext.h"
+#include "engines/KreSearchHandlers.h"
+#include "engines/KreSearchTabEngine.h"
+#include "engines/KreTreeCtrlNav.h"
+#include "engines/KreTreeEngine.h"
+#include "foundation/KruText.h"
+#include "foundation/files/FilesTestSupport.h"
+#include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
+#include "pages/KrdMediaDO.h"
+#include "platform/fs/CodePage.h"
+#include "platform/module/Library.h"
+#include "search/KrdQryControlVerity.h"
+#include "storage/TableTestSupport.h"
+#include "tools/make_sample_library/SampleBookSources.h"
+#include "tools/make_sample_library/SampleDiskSet.h"
+#include "tools/testsupport/PageChecker.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillora::testing::CommandResult;
+using quillora::testing::RunCommand;
+using quillora::testing::WinPath;
+using Texts = std::vector<std::string>;
+
+// The texts of a page's headings, in order; a heading of a level HTML does not have ("<H0>",
+// "<H32>") is given as "junk <Hn>".
+Texts RoadHeadings(const std::string& in_Page) {
+    static const std::regex kHeading("<H([0-9]+)[^>]*>(.*?)</H\\1>", std::regex::icase);
+    Texts headings;
+    for (std::sregex_iterator it(in_Page.begin(), in_Page.end(), kHeading), end; it != end; ++it) {
+        const int lLevel = std::stoi((*it)[1].str());
+        headings.push_back(lLevel >= 1 && lLevel <= 6 ? (*it)[2].str()
+                                                      : "junk <H" + (*it)[1].str() + ">");
+    }
+    return headings;
+}
+
+fs::path RoadProgramFolder() {
+    return plat::module::ExecutableFolder().Value();
+}
+
+// The name of an object as a reader sees it, in UTF-8 (the sample's texts are code page 1252).
+std::string RoadName(const KrdDO* in_pDO) {
+    wstring name;
+    if (in_pDO == nullptr) {
+        return "null";
+    }
+    std::string text;
+    for (char16_t c : in_pDO->GetDisplayName(name, 0)) {
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return text;
+}
+
+class SampleRoadTest : public quillora::testing::FileTest {
+protected:
+    void SetUp() override {
+        SampleLibraryCounts counts;
+        std::string error;
+        ASSERT_TRUE(MakeSampleDiskSet(Set().string(), SampleDiskSetOptions(), counts, error))
+            << error;
+        krd::testing::EndThreadTables();
+        // Drive D: of the test's prefix leads to the first disk, as the demo points it.
+        const fs::path drives = m_Prefix.Path() / "drives";
+        fs::create_directories(drives);
+        std::error_code ignored;
+        fs::remove(drives / "d:", ignored);
+        fs::create_directory_symlink(Set() / "disk1", drives / "d:");
+    }
+    void TearDown() override {
+        m_pSearch.reset();
+        DestroyGuiEngine();
+        KrdQryControlVerity::ResetForTest();
+        KreResetImageTables();
+    }
+
+    fs::path Set() const { return TempPath("set"); }
+    fs::path Product() const { return Set() / "product"; }
+    fs::path InstalledBooks() const { return Product() / "Data" / "Books"; }
+
+    CommandResult Install(const std::vector<std::string>& in_Arguments) {
+        std::vector<std::string> argv{(RoadProgramFolder() / "ShelfLoader").string(),
+                                      "--ui=headless"};
+        argv.insert(argv.end(), in_Arguments.begin(), in_Arguments.end());
+        return RunCommand(argv);
+    }
+
+    // The GUI engine over the installed library, its engines made.
+    void OpenEngine() {
+        KrdQryControlVerity::ResetForTest();
+        KreResetImageTables();
+        m_pEngine = CreateGuiEngine(WinPath(Product() / "Engine.dll"));
+        ASSERT_NE(m_pEngine, nullptr);
+        m_pEngine->SetRootFallback(true);
+        ASSERT_TRUE(m_pEngine->OpenLibrary(0));
+        m_pEngine->CreateEngines(false);
+        m_pSearch = std::make_unique<KreSearchTabEngine>();
+    }
+    void CloseEngine() {
+        m_pSearch.reset();
+        DestroyGuiEngine();
+        m_pEngine = nullptr;
+    }
+
+    // Starts a search over the criteria of the names (each taken once, in the criteria's
+    // order); the answer per criterion.
+    Texts StartSearch(const Texts& in_Names) {
+        Texts answers;
+        Texts taken;
+        for (KrdQryTypeDO* pCriterion = m_pSearch->FirstCriterion(); pCriterion != nullptr;
+             pCriterion = m_pSearch->NextCriterion()) {
+            const std::string name = RoadName(pCriterion);
+            if (std::find(in_Names.begin(), in_Names.end(), name) == in_Names.end() ||
+                std::find(taken.begin(), taken.end(), name) != taken.end()) {
+                continue;
+            }
+            const bool bAnswer =
+                taken.empty() ? m_pSearch->StartSearch() : m_pSearch->AddHandlerForCriterion();
+            taken.push_back(name);
+            answers.push_back(name + (bAnswer ? "=1" : "=0"));
+        }
+        return answers;
+    }
+
+    // The hits of the criterion's search of the text: "<book>: <article>, <article>" per book,
+    // books in name order joined by " | ".
+    std::string Find(const char16_t* in_pCriterion, const wstring& in_Text) {
+        EXPECT_TRUE(m_pSearch->SelectHandler(in_pCriterion));
+        EXPECT_TRUE(m_pSearch->RunSearch(in_Text, false, false));
+        std::map<std::string, Texts> books;
+        KrnDONav walk(*m_pSearch->GetCurrentHandler()->GetDisplayNav(), true);
+        walk.SetRootVisible(false);
+        KrdLibrary& library = *m_pEngine->GetLibrary();
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            KrdBook* pBook = library.GetBook(pDO->GetBookID());
+            books[pBook != nullptr ? RoadName(pBook->GetBookDO()) : "?"].push_back(RoadName(pDO));
+        }
+        std::string out;
+        for (auto& [book, articles] : books) {
+            std::sort(articles.begin(), articles.end());
+            out += (out.empty() ? "" : " | ") + book + ":";
+            for (std::size_t i = 0; i < articles.size(); ++i) {
+                out += (i == 0 ? " " : ", ") + articles[i];
+            }
+        }
+        return out;
+    }
+
+    // One article as the reader showed it: the topic activated, the reading context's current
+    // media and its book, and the page generated for that media (empty when none was).
+    struct ShownArticle {
+        std::string m_Topic;
+        std::int32_t m_lActivation = KreActivation::kNothing;
+        std::string m_Current;
+        std::string m_CurrentBook;
+        fs::path m_Page;
+    };
+
+    // Reads the book as a reader does: the book tree opens it, the topic engine activates each
+    // item the book's topics list in the reading context, the reader
+    // records the topic it shows, and the current media's page is generated into the GUI
+    // engine's work folder.
+    std::vector<ShownArticle> ReadBook(const std::string& in_Book) {
+        KreBookTree& tree = *m_pEngine->GetBookTree();
+        KrnDONav books(*tree.GetNavigator(), true);
+        KrdDO* pBook = books.GoToFirst();
+        while (pBook != nullptr && RoadName(pBook) != in_Book) {
+            pBook = books.GoToNext();
+        }
+        EXPECT_NE(pBook, nullptr) << in_Book;
+        if (pBook == nullptr || tree.Activate(&books) != KreActivation::kBookOpened) {
+            return {};
+        }
+        KreTopicEngine& topic = *m_pEngine->GetTopicEngine();
+        KreReadingContext& reading = *m_pEngine->GetReadingContext();
+        std::vector<ShownArticle> shown;
+        KrnDONav walk(*topic.GetNavigator(), true);
+        for (KrdDO* pItem = walk.GoToFirst(); pItem != nullptr; pItem = walk.GoToNext()) {
+            ShownArticle article;
+            article.m_Topic = RoadName(pItem);
+            article.m_lActivation = topic.Activate(&walk);
+            reading.RecordInHistoryA();
+            KrdMediaDO* pMedia = reading.GetCurrentMedia();
+            article.m_Current = RoadName(pMedia);
+            if (pMedia != nullptr) {
+                article.m_CurrentBook = RoadName(pMedia->GetBookDO());
+                wstring link;
+                if (pMedia->GeneratePage(m_pEngine->GetWorkFolder(), link, 0, false, nullptr)) {
+                    article.m_Page = HostPage(link);
+                }
+            }
+            shown.push_back(article);
+        }
+        return shown;
+    }
+
+    // The host path of a page's "file:///X:/..." link.
+    static fs::path HostPage(const wstring& in_Link) {
+        constexpr std::string_view kFileScheme = "file:///";
+        std::string link = NarrowText(in_Link);
+        if (link.rfind(kFileScheme, 0) == 0) {
+            link.erase(0, kFileScheme.size());
+        }
+        std::replace(link.begin(), link.end(), '/', '\\');
+        return SampleHostPath(WidenText(link));
+    }
+
+    KrGuiEngine* m_pEngine = nullptr;
+    std::unique_ptr<KreSearchTabEngine> m_pSearch;
+};
+
+// Every table of every installed book, read by python3-dbf: one line per table, its record
+// count; a table the reader cannot read fails the run.
+const char* const kReadEveryTable = R"(
+import sys, os, dbf
+for root, dirs, files in sorted(os.walk(sys.argv[1])):
+    for name in sorted(files):
+        if name.lower().endswith('.dbf'):
+            t = dbf.Table(os.path.join(root, name), codepage='cp437')
+            t.open(dbf.READ_ONLY)
+            for record in t:
+                for field in t.field_names:
+                    record[field]
+            print(os.path.relpath(os.path.join(root, name), sys.argv[1]), len(t))
+            t.close()
+)";
+
+// Every tag of the compound index lists each record of its table once.
+const char* const kEachRecordOnce = R"(
+use strict;
+use XBase;
+use XBase::Index;
+my ($table, $index) = @ARGV;
+my $dbf = XBase->new($table) or die XBase->errstr;
+my $count = $dbf->last_record + 1;
+my $top = XBase::Index->new($index, type => 'C') or die XBase::Index->errstr;
+for my $tag ($top->tags) {
+    my $i = XBase::Index->new($index, tag => $tag, type => 'C') or die XBase::Index->errstr;
+    $i->prepare_select;
+    my %seen;
+    while (my ($key, $record) = $i->fetch) {
+        die "$tag lists record $record twice\n" if $seen{$record}++;
+    }
+    my $listed = scalar keys %seen;
+    print "$tag $listed of $count\n";
+}
+)";
+
+TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
+    // ---- the two install stages, headless
+    CommandResult result = Install({"FirstStage", "D:\\", Product().string(), "0", "0"});
+    ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    result = Install({"--disks=" + (Set() / "disk1").string() + "," + (Set() / "disk2").string() +
+                          "," + (Set() / "disk3").string(),
+                      "SecondStage", "D:\\", Product().string()});
+    ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    EXPECT_NE(result.m_Output.find("10 books installed"), std::string::npos) << result.m_Output;
+
+    // ---- the installed books as independent readers see them
+    const CommandResult tables =
+        RunCommand({"/usr/bin/python3", "-c", kReadEveryTable, InstalledBooks().string()});
+    ASSERT_EQ(tables.m_lExitCode, 0) << tables.m_Output;
+    int lBooks = 0;
+    for (const auto& entry : fs::directory_iterator(InstalledBooks())) {
+        const fs::path book = entry.path();
+        if (!fs::exists(book / "tree.dbf")) {
+            continue;
+        }
+        ++lBooks;
+        SCOPED_TRACE(book.filename().string());
+        EXPECT_NE(tables.m_Output.find(book.filename().string() + "/tree.dbf"), std::string::npos);
+        for (const char* pTable : {"tree", "viewdata"}) {
+            const CommandResult tags =
+                RunCommand({"/usr/bin/perl", "-e", kEachRecordOnce,
+                            (book / (std::string(pTable) + ".dbf")).string(),
+                            (book / (std::string(pTable) + ".cdx")).string()});
+            EXPECT_EQ(tags.m_lExitCode, 0) << pTable << "\n" << tags.m_Output;
+        }
+        // The collection holds the book's articles: one document each.
+        const CommandResult delve = RunCommand({"xapian-delve", (book / "query").string()});
+        EXPECT_EQ(delve.m_lExitCode, 0) << delve.m_Output;
+        EXPECT_NE(delve.m_Output.find("number of documents = "), std::string::npos)
+            << delve.m_Output;
+        EXPECT_EQ(delve.m_Output.find("number of documents = 0\n"), std::string::npos)
+            << delve.m_Output;
+    }
+    EXPECT_EQ(lBooks, 10);
+
+    // ---- the demo's tools over the installed library (their own processes): the shelves,
+    // the book that names none on no shelf; a search
+    const CommandResult shelves =
+        RunCommand({(RoadProgramFolder() / "shelf_list").string(), Product().string()});
+    EXPECT_EQ(shelves.m_lExitCode, 0) << shelves.m_Output;
+    const std::string kUnshelved = "(on no shelf)\n  Early Lamps\nlibrary: 10 books on 3 shelves\n";
+    EXPECT_TRUE(shelves.m_Output.size() > kUnshelved.size() &&
+                shelves.m_Output.ends_with(kUnshelved))
+        << shelves.m_Output;
+    const CommandResult found = RunCommand(
+        {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
+    EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;
+    EXPECT_EQ(found.m_Output,
+              "caf\u00E9\n"
+              "  Bread at Home\n"
+              "    The Village Caf\u00E9\n"
+              "  Tides and Harbours\n"
+              "    The Harbour Caf\u00E9\n"
+              "found in 2 articles of 2 books\n");
+
+    // ---- two books read through the reader's engines, a native one and the Open eBook one:
+    // each topic is shown as the current media, itself an article of its own book, whose page
+    // has the article's title as its one heading (of a level HTML has), the article's own
+    // text, and a background and pictures that are files there; the picture of each book is
+    // shown in its article's page.
+    OpenEngine();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        int m_lIndex;
+        const char* m_pTitle;
+    } readBooks[] = {{0, "Tides and Harbours"}, {kSampleOebBook, "Mosses of the Uplands"}};
+    for (const auto& read : readBooks) {
+        SCOPED_TRACE(read.m_pTitle);
+        SampleBookSource source;
+        FillSampleBookTexts(read.m_lIndex, source);
+        // The book's first topic holds its overview (an Open eBook package has none); the
+        // articles follow. Titles and texts in code page 1252, as the pages hold them.
+        std::vector<SampleArticle> articles = {
+            {read.m_pTitle, read.m_lIndex == kSampleOebBook ? "" : source.m_Overview}};
+        articles.insert(articles.end(), source.m_Articles.begin(), source.m_Articles.end());
+        const std::vector<ShownArticle> shown = ReadBook(read.m_pTitle);
+        ASSERT_EQ(shown.size(), articles.size());
+        std::size_t lPictures = 0;
+        for (std::size_t lArticle = 0; lArticle < shown.size(); ++lArticle) {
+            const ShownArticle& article = shown[lArticle];
+            const std::string title = plat::fs::Cp1252ToUtf8(articles[lArticle].m_Title);
+            SCOPED_TRACE(title);
+            EXPECT_EQ(article.m_Topic, title);
+            EXPECT_EQ(article.m_lActivation, KreActivation::kOpenedInReader);
+            EXPECT_EQ(article.m_Current, title);
+            EXPECT_EQ(article.m_CurrentBook, read.m_pTitle);
+            ASSERT_FALSE(article.m_Page.empty());
+            EXPECT_TRUE(
+                quillora::testing::PageIsWellFormed(article.m_Page, title, false, false, true));
+            const std::string page = quillora::testing::ReadFileBytes(article.m_Page);
+            EXPECT_EQ(RoadHeadings(page), Texts{articles[lArticle].m_Title}) << page;
+            const std::string& text = articles[lArticle].m_Text;
+            if (!text.empty()) {
+                // The paragraph's text, without the paragraph's tags (the compile writes them
+                // in capitals).
+                const std::string words = text.substr(3, text.size() - 7);
+                EXPECT_NE(page.find(words), std::string::npos) << page;
+            }
+            for (std::size_t lAt = page.find("<IMG"); lAt != std::string::npos;
+                 lAt = page.find("<IMG", lAt + 1)) {
+                ++lPictures;
+            }
+        }
+        EXPECT_EQ(lPictures, 1u);
+    }
+
+    // ---- the search tab engine over the installed library
+    EXPECT_EQ(StartSearch({"Full Text", "Title"}), (Texts{"Full Text=1", "Title=1"}));
+    struct Case {
+        const char16_t* m_pCriterion;
+        wstring m_Text;
+        const char* m_pHits;
+    };
+    const Case cases[] = {
+        {u"Full Text", u"mosses",
+         "Mosses of the Uplands: Mosses of the Uplands, Under the Canopy, Where Mosses Grow"},
+        {u"Full Text", u"caf\u00E9",
+         "Bread at Home: The Village Café | Tides and Harbours: The Harbour Café"},
+        {u"Full Text", u"cr\u00E8me br\u00FBl\u00E9e",
+         "Bread at Home: A Sunday Bake | Tides and Harbours: The Harbour Café"},
+        {u"Full Text", u"node.js",
+         "A Book of Knots: Drawing Knots with node.js | The Clockmaker's Notes: A Timer in "
+         "node.js"},
+        {u"Full Text", u"\"slow green light\"", "Mosses of the Uplands: Under the Canopy"},
+        // The titles hold words as written: "Knots" is not "knot".
+        {u"Title", u"knot", "A Book of Knots: The Reef Knot"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NarrowText(test.m_Text));
+        EXPECT_EQ(Find(test.m_pCriterion, test.m_Text), test.m_pHits);
+    }
+
+    // ---- a hit into a binder, kept over a reopening of the library
+    {
+        KreBinderHandler binders;
+        ASSERT_TRUE(binders.CreateBinder(u"Road finds"));
+        ASSERT_TRUE(binders.SelectBinder(u"Road finds"));
+        ASSERT_TRUE(m_pSearch->SelectHandler(u"Full Text"));
+        ASSERT_TRUE(m_pSearch->RunSearch(u"\"slow green light\"", false, false));
+        EXPECT_TRUE(m_pSearch->AddResultsToBinder(&binders));
+    }
+    CloseEngine();
+    OpenEngine();
+    ASSERT_FALSE(HasFatalFailure());
+    KreBinderHandler binders;
+    std::unique_ptr<KreTreeCtrlNav> pNav = binders.NewBinderNav(u"Road finds");
+    ASSERT_NE(pNav, nullptr);
+    Texts items;
+    KrnDONav walk(*pNav, false);
+    for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+        if (walk.GetCurrentLevel() == 0) {
+            items.push_back(RoadName(pDO));
+        }
+    }
+    EXPECT_EQ(items, Texts{"Under the Canopy"});
+}
+
+}  // namespace
