@@ -108,6 +108,8 @@ endfunction()
 # this -O0 replaces the folder's -O1. Every target that shares the precompiled header must be
 # marked alike: the header is valid only for the options it was made with.
 function(quillora_test_code name)
+    # Read by the layer check (quillora_write_link_graph): test code may link above its folder.
+    set_property(TARGET ${name} PROPERTY QUILLORA_TEST_CODE ON)
     if(QUILLORA_TEST_CODE_OPTIONS)
         target_compile_options(${name} PRIVATE ${QUILLORA_TEST_CODE_OPTIONS})
     endif()
@@ -117,8 +119,8 @@ endfunction()
 # How every test executable is compiled, so that the test code of the whole project builds fast
 # from an empty cache: one precompiled header of GoogleTest and the standard library, made once
 # and shared by all test executables, and the test files of one executable compiled together in
-# batches (quillora_batch_sources). A test file that needs to stay alone sets
-# SKIP_UNITY_BUILD_INCLUSION. The target is test code (quillora_test_code).
+# batches of QUILLORA_TEST_UNITY_BATCH (quillora_batch_sources). A test file that needs to stay
+# alone sets SKIP_UNITY_BUILD_INCLUSION. The target is test code (quillora_test_code).
 function(quillora_test_compile_settings name)
     quillora_test_code(${name})
     if(QUILLORA_TEST_PCH)
@@ -148,7 +150,7 @@ function(quillora_test_compile_settings name)
         target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
     endif()
     if(QUILLORA_TEST_UNITY)
-        quillora_batch_sources(${name} 16)
+        quillora_batch_sources(${name} ${QUILLORA_TEST_UNITY_BATCH})
     endif()
 endfunction()
 
@@ -233,6 +235,7 @@ endfunction()
 function(quillora_fuzz_target name)
     cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
     add_executable(${name}_replay ${ARG_SOURCE})
+    set_property(TARGET ${name}_replay PROPERTY QUILLORA_TEST_CODE ON)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} quillora_fuzz_replay quillora_warnings)
     add_test(NAME ${name}.replay COMMAND ${name}_replay ${ARG_CORPUS})

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kActive = 0;
+// A book's statuses other than active (0).
 constexpr std::int32_t kInactive = 1;
 constexpr std::int32_t kLeaveAsItIs = 2;
 // PlaceBooks' decisions.
@@ -276,8 +276,7 @@ KrnDONav* FindShelfByName(const wstring& in_Name) {
 // ---- KreBookCaseEngine -----------------------------------------------------------------------
 
 KreBookCaseEngine::KreBookCaseEngine(KrnControlTower* in_pControlTower)
-    : m_pBookcase(MakeList(in_pControlTower, kBookcaseNavType)),
-      m_pControlTower(in_pControlTower) {}
+    : m_pBookcase(MakeList(in_pControlTower, kBookcaseNavType)) {}
 
 KreBookCaseEngine::~KreBookCaseEngine() = default;
 

@@ -104,7 +104,6 @@ public:
 
 private:
     std::unique_ptr<KreTreeCtrlNav> m_pBookcase;
-    KrnControlTower* m_pControlTower;
 };
 
 class KreBookTree : public KreTopicEngine {

@@ -182,7 +182,4 @@ public:
     bool ShowMediaDO(const KrdDO* in_pDO);
     // Whether the display lists the object.
     bool ContainsMediaDO(const KrdDO* in_pDO);
-
-private:
-    std::uint8_t m_Flag = 0;
 };

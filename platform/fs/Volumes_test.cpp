@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/fs/DriveCTest.h"
+#include "platform/fs/PathMap.h"
 
 namespace plat::fs {
 namespace {
