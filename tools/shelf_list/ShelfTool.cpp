@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "datamodel/KrdDO.h"
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -44,6 +46,25 @@ int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArgu
         return 2;
     }
     return 0;
+}
+
+int RunShelfTool(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
+                 char** argv, const std::function<int(const wstring&)>& in_Run) {
+    RegisterAllTypes();
+    wstring product;
+    if (const int lRefused =
+            ShelfToolArguments(in_pTool, in_pUsage, in_lArguments, argc, argv, product);
+        lRefused != 0) {
+        return lRefused;
+    }
+    int lCode = 1;
+    try {
+        lCode = in_Run(product);
+    } catch (const KruException& error) {
+        std::fprintf(stderr, "%s: %s\n", in_pTool, NarrowText(error.GetMessage()).c_str());
+    }
+    std::fflush(stdout);
+    return lCode;
 }
 
 std::string ShelfToolName(const KrdDO& in_Object) {

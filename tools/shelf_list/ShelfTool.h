@@ -2,6 +2,7 @@
 // the names they print.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/WideString.h"
@@ -16,6 +17,13 @@ class KrdDO;
 // system), the message printed as "<tool>: ...".
 int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
                        char** argv, wstring& io_Product);
+
+// The whole of a shelf tool's main: registers the system's types, checks the command line
+// (ShelfToolArguments) and runs in_Run on the product folder. A KruException that reaches here
+// is said as "<tool>: <message>" (status 1). Standard output is flushed before the status is
+// returned.
+int RunShelfTool(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
+                 char** argv, const std::function<int(const wstring&)>& in_Run);
 
 // The object's display name in UTF-8 (the library's texts are code page 1252).
 std::string ShelfToolName(const KrdDO& in_Object);

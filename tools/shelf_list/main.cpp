@@ -24,11 +24,9 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdDO.h"
-#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruPathText.h"
-#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/PathMap.h"
@@ -109,19 +107,5 @@ int List(const wstring& in_Product) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAllTypes();
-    wstring product;
-    if (const int lRefused =
-            ShelfToolArguments("shelf_list", "<product folder>", 1, argc, argv, product);
-        lRefused != 0) {
-        return lRefused;
-    }
-    try {
-        const int lCode = List(product);
-        std::fflush(stdout);
-        return lCode;
-    } catch (const KruException& error) {
-        std::fprintf(stderr, "shelf_list: %s\n", NarrowText(error.GetMessage()).c_str());
-        return 1;
-    }
+    return RunShelfTool("shelf_list", "<product folder>", 1, argc, argv, List);
 }

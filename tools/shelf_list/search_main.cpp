@@ -30,7 +30,6 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
-#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
@@ -131,14 +130,6 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAllTypes();
-    wstring product;
-    if (const int lRefused =
-            ShelfToolArguments("shelf_search", "<product folder> <word>", 2, argc, argv, product);
-        lRefused != 0) {
-        return lRefused;
-    }
-    const int lCode = Search(product, argv[2]);
-    std::fflush(stdout);
-    return lCode;
+    return RunShelfTool("shelf_search", "<product folder> <word>", 2, argc, argv,
+                        [argv](const wstring& in_Product) { return Search(in_Product, argv[2]); });
 }
