@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <string>
+
 TEST(KruException, CarriesCodeAndMessageThroughThrowAndCatch) {
     try {
         throw KruException(KruExceptionCode::kTableOpenFailed, u"C:\\Library\\Data\\swap.dbf");
@@ -38,4 +41,24 @@ TEST(KruException, CodeTableHoldsTheThrownCodes) {
     EXPECT_EQ(KruExceptionCode::kTableOpenFailed, 9);
     EXPECT_EQ(KruExceptionCode::kSemaphoreFailed, 12);
     EXPECT_EQ(KruExceptionCode::kMediaTablesMissing, 13);
+}
+
+// A program's last catch of std::exception catches it, with its text; the failure's status
+// travels with it, through copies.
+TEST(KruException, IsAStdExceptionThatCarriesItsStatus) {
+    const plat::Status cause = plat::Status::Failure(plat::ErrorCode::InUse,
+                                                     "cannot open /x/swap.dbf: the file is in use");
+    try {
+        throw KruException(KruExceptionCode::kTableOpenFailed, u"C:\\Data\\swap", cause);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "C:\\Data\\swap");
+        const auto* pKru = dynamic_cast<const KruException*>(&e);
+        ASSERT_NE(nullptr, pKru);
+        const KruException copy = *pKru;
+        EXPECT_EQ(copy.GetStatus().Code(), plat::ErrorCode::InUse);
+        EXPECT_EQ(copy.GetStatus().Message(), cause.Message());
+    }
+    const KruException bare(KruExceptionCode::kLibraryOpenFailed);
+    EXPECT_EQ(std::string(bare.what()), "failure code 3");
+    EXPECT_TRUE(bare.GetStatus().IsOk());
 }

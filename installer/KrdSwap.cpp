@@ -50,6 +50,7 @@ wstring SystemText(const std::string& in_Utf8) {
 [[noreturn]] void ThrowTableOpenFailed(const wstring& in_Path,
                                        const plat::Status& in_Cause = plat::Status()) {
     wstring message = TableOpenFailedMessage(in_Path, in_Cause);
+    plat::Status cause = in_Cause;
     const std::size_t lSlash = in_Path.rfind(u'\\');
     if (message == in_Path && lSlash != wstring::npos && lSlash > 0) {
         const wstring folder = in_Path.substr(0, lSlash);
@@ -61,9 +62,10 @@ wstring SystemText(const std::string& in_Utf8) {
                        plat::fs::Disposition::OpenExisting);
                    !file && file.GetStatus().Code() != plat::ErrorCode::NotFound) {
             message += u": " + SystemText(file.Message());
+            cause = file.GetStatus();
         }
     }
-    throw KruException(KruExceptionCode::kTableOpenFailed, message);
+    throw KruException(KruExceptionCode::kTableOpenFailed, message, cause);
 }
 
 // A record of the table at the path that could not be written: code 9 with the cause, as a

@@ -63,11 +63,11 @@ bool RunSampleStep(const std::function<void()>& in_Work, std::string& io_Error) 
     try {
         in_Work();
         return true;
-    } catch (const std::exception& error) {
-        io_Error = error.what();
     } catch (const KruException& error) {
         io_Error = "table error " + std::to_string(error.GetCode()) + ": " +
                    NarrowText(error.GetMessage());
+    } catch (const std::exception& error) {
+        io_Error = error.what();
     }
     return false;
 }
