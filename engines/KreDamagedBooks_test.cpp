@@ -61,6 +61,41 @@ TEST_F(DamagedBookTest, ACutTreeTableDoesNotStopTheReader) {
     }
 }
 
+// A book whose folder is gone cannot be used: the reader's open gives it the inactive status in
+// its library row, so that the book list no longer shows it as active; the other books keep
+// their statuses (the fixture's book being removed is gone once the library is open), and a
+// book whose folder is there stays active.
+TEST_F(DamagedBookTest, ABookWhoseFolderIsGoneIsListedInactive) {
+    for (const bool bFolderGone : {false, true}) {
+        SCOPED_TRACE(bFolderGone);
+        if (bFolderGone) {
+            std::filesystem::remove_all(BookFolder());
+        }
+        KrGuiEngine* pEngine =
+            CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
+        ASSERT_NE(nullptr, pEngine);
+        pEngine->SetRootFallback(true);
+        ASSERT_TRUE(pEngine->OpenLibrary(8));
+        pEngine->CreateEngines(false);
+        KreBookEngine* pBooks = pEngine->GetBookEngine();
+        ASSERT_NE(nullptr, pBooks);
+        std::vector<wstring> names;
+        std::vector<std::int32_t> statuses;
+        std::vector<std::uint8_t> loaded;
+        ASSERT_TRUE(pBooks->ListBooks(names, statuses, loaded));
+        std::map<std::string, std::pair<std::int32_t, std::uint8_t>> listed;
+        for (std::size_t l = 0; l < names.size(); ++l) {
+            listed[NarrowText(names[l])] = {statuses[l], loaded[l]};
+        }
+        const std::map<std::string, std::pair<std::int32_t, std::uint8_t>> expected = {
+            {"The Librarian's Handbook", {bFolderGone ? 1 : 0, 1}},
+            {"Beta book", {1, 1}},
+        };
+        EXPECT_EQ(expected, listed);
+        DestroyGuiEngine();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -237,6 +237,7 @@ bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {
     }
     if (m_pBooks == nullptr) {
         LoadBooks();  // a library without books is still open
+        MarkBooksWithMissingFolderInactive();
     }
     if (in_lMode == 8) {
         return true;

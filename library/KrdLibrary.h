@@ -399,6 +399,11 @@ public:
     // removable drives are not tested), in ID order; the caller owns them. False without a
     // library table.
     bool CollectBooksWithMissingFolder(std::vector<std::unique_ptr<KrdBookDO>>& io_List);
+    // Every active book whose folder is missing gets the status of a book that cannot be used
+    // (inactive, stored in its library row), so that the reader no longer offers it as active.
+    // A book being removed, or of another status, keeps it; nothing is done for a book on a
+    // removable drive, which may simply not be there now.
+    void MarkBooksWithMissingFolderInactive();
     // The library records whose stored BOOKSTAT is 4 or 5, in ID order; the caller owns them.
     // False without a library table.
     bool CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List);

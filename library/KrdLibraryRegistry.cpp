@@ -506,6 +506,16 @@ bool KrdLibrary::CollectBooksWithMissingFolder(std::vector<std::unique_ptr<KrdBo
     });
 }
 
+void KrdLibrary::MarkBooksWithMissingFolderInactive() {
+    std::vector<std::unique_ptr<KrdBookDO>> missing;
+    CollectBooksWithMissingFolder(missing);
+    for (const std::unique_ptr<KrdBookDO>& pRecord : missing) {
+        if (pRecord->GetStoredStatus() == KrdBookDO::kStatusActive) {
+            pRecord->SetLibraryStatus(KrdBookDO::kStatusInactive);
+        }
+    }
+}
+
 bool KrdLibrary::CollectBooksWithStatus4Or5(std::vector<std::unique_ptr<KrdBookDO>>& io_List) {
     return CollectRecords(io_List, [](KrdBookDO& io_Record) {
         const int lStatus = io_Record.GetStoredStatus();
