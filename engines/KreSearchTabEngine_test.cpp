@@ -790,9 +790,9 @@ TEST_F(ThreeBookSearchTest, TheOpenBooksListCountsItsBooksAndLosesOnlyTheRemoved
         m_pEngine->GetShelfEngine()->RemoveFromEngineList(static_cast<KrdBookDO&>(*pSecond)));
     ASSERT_TRUE(pHandler->GetListCount(lListed));
     EXPECT_EQ(lListed, 2);
-    KrnDONav open(*pHandler->GetListNav(), true);
+    KrnDONav openBooks(*pHandler->GetListNav(), true);
     std::set<std::uint32_t> left;
-    for (KrdDO* pDO = open.GoToFirst(); pDO != nullptr; pDO = open.GoToNext()) {
+    for (KrdDO* pDO = openBooks.GoToFirst(); pDO != nullptr; pDO = openBooks.GoToNext()) {
         if (const KrdDOID* pID = pDO->GetBookID(); pID != nullptr) {
             left.insert(pID->GetValue());
         }

@@ -240,14 +240,14 @@ std::size_t Bounder::OpenAfterStart(std::uint32_t in_lId) const {
     const auto isGroup = [this](std::uint32_t in_lOpen) {
         return in_lOpen == m_lTbody || in_lOpen == m_lThead || in_lOpen == m_lTfoot;
     };
-    const auto open = [this](std::initializer_list<std::uint32_t> in_Ids) {
+    const auto anyOpen = [this](std::initializer_list<std::uint32_t> in_Ids) {
         std::uint32_t lCount = 0;
         for (const std::uint32_t lId : in_Ids) {
             lCount += m_OpenCount[lId];
         }
         return lCount > 0;  // else no search is needed
     };
-    if (Has(in_lId, kListItem) && open({m_lLi, m_Ids.at("dd"), m_Ids.at("dt")})) {
+    if (Has(in_lId, kListItem) && anyOpen({m_lLi, m_Ids.at("dd"), m_Ids.at("dt")})) {
         // An open item of the list's kind closes, past phrasing elements and the blocks that
         // let it through.
         const bool bItem = in_lId == m_lLi;
@@ -259,23 +259,23 @@ std::size_t Bounder::OpenAfterStart(std::uint32_t in_lId) const {
             [this](std::uint32_t in_lOpen) {
                 return Has(in_lOpen, kSpecial) && !Has(in_lOpen, kLetThrough);
             }));
-    } else if ((in_lId == m_lTd || in_lId == m_lTh) && open({m_lTd, m_lTh})) {
+    } else if ((in_lId == m_lTd || in_lId == m_lTh) && anyOpen({m_lTd, m_lTh})) {
         shrinkTo(FindOpen(
             lOpen,
             [this](std::uint32_t in_lOpen) { return in_lOpen == m_lTd || in_lOpen == m_lTh; },
             [this](std::uint32_t in_lOpen) { return in_lOpen == m_lTr || in_lOpen == m_lTable; }));
-    } else if (in_lId == m_lTr && open({m_lTr})) {
+    } else if (in_lId == m_lTr && anyOpen({m_lTr})) {
         shrinkTo(FindOpen(lOpen, isId(m_lTr), [&](std::uint32_t in_lOpen) {
             return isTable(in_lOpen) || isGroup(in_lOpen);
         }));
-    } else if (isGroup(in_lId) && open({m_lTbody, m_lThead, m_lTfoot})) {
+    } else if (isGroup(in_lId) && anyOpen({m_lTbody, m_lThead, m_lTfoot})) {
         shrinkTo(FindOpen(lOpen, isGroup, isTable));
     } else if ((Has(in_lId, kFormatting) || in_lId == m_lButton || m_Name == "option") &&
-               open({in_lId})) {
+               anyOpen({in_lId})) {
         // A second one closes the first when only phrasing lies between them.
         shrinkTo(FindOpen(lOpen, isId(in_lId), isSpecial));
     }
-    if (Has(in_lId, kClosesP) && open({m_lP})) {
+    if (Has(in_lId, kClosesP) && anyOpen({m_lP})) {
         shrinkTo(FindOpen(lOpen, isId(m_lP), [this](std::uint32_t in_lOpen) {
             return Has(in_lOpen, kBoundary) || in_lOpen == m_lButton;
         }));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "html/KrdFreezeAscii.h"
 #include "html/KrdFreezeBounds.h"
 #include "html/KrdFreezeStyle.h"
 #include "platform/html/Charset.h"
@@ -26,20 +27,6 @@ bool IsIn(std::string_view in_Name, std::initializer_list<std::string_view> in_L
     return std::find(in_List.begin(), in_List.end(), in_Name) != in_List.end();
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerText(std::string_view in_Text) {
-    std::string lower(in_Text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
-    return lower;
-}
-
-bool IsAsciiBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 // A URL as a browser takes it from an attribute: C0 controls and blanks around it gone.
 std::string_view TrimUrl(std::string_view in_Value) {
     while (!in_Value.empty() && static_cast<unsigned char>(in_Value.front()) <= 0x20) {
@@ -57,7 +44,7 @@ std::string SchemeText(std::string_view in_Value) {
     std::string text;
     for (const char c : in_Value.substr(0, 64)) {
         if (static_cast<unsigned char>(c) > 0x20) {
-            text.push_back(Lower(c));
+            text.push_back(FreezeLowerChar(c));
         }
     }
     return text;
@@ -158,7 +145,7 @@ bool IsLocalRefresh(std::string_view in_Content, const KrdFreezeCleanContext& in
     if (!rest.empty() && (rest.front() == ';' || rest.front() == ',')) {
         rest = TrimUrl(rest.substr(1));
     }
-    if (rest.size() >= 3 && LowerText(rest.substr(0, 3)) == "url") {
+    if (rest.size() >= 3 && FreezeLowerText(rest.substr(0, 3)) == "url") {
         std::string_view after = TrimUrl(rest.substr(3));
         if (!after.empty() && after.front() == '=') {
             rest = TrimUrl(after.substr(1));
@@ -179,14 +166,14 @@ bool IsNavigable(std::string_view in_Value, const KrdFreezeCleanContext& in_Cont
 }
 
 bool HasToken(std::string_view in_List, std::string_view in_Token) {
-    const std::string list = LowerText(in_List);
+    const std::string list = FreezeLowerText(in_List);
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && IsAsciiBlank(list[i])) {
+        while (i < list.size() && IsFreezeBlank(list[i])) {
             ++i;
         }
         std::size_t lEnd = i;
-        while (lEnd < list.size() && !IsAsciiBlank(list[lEnd])) {
+        while (lEnd < list.size() && !IsFreezeBlank(list[lEnd])) {
             ++lEnd;
         }
         if (std::string_view(list).substr(i, lEnd - i) == in_Token) {
@@ -316,7 +303,7 @@ Cleaner::Action Cleaner::Decide(const Node& in_Node) const {
         const std::string* pEquiv = FindAttribute(in_Node, "http-equiv");
         const std::string* pContent = FindAttribute(in_Node, "content");
         if (pEquiv != nullptr) {
-            return LowerText(TrimUrl(*pEquiv)) == "refresh" && pContent != nullptr &&
+            return FreezeLowerText(TrimUrl(*pEquiv)) == "refresh" && pContent != nullptr &&
                            IsLocalRefresh(*pContent, m_Context)
                        ? Action::Keep
                        : Action::Drop;
@@ -494,16 +481,16 @@ bool Cleaner::Run() {
 
 std::string Trimmed(std::string_view in_Text) {
     while (!in_Text.empty() &&
-           (IsAsciiBlank(in_Text.front()) || in_Text.front() == '"' || in_Text.front() == '\'')) {
+           (IsFreezeBlank(in_Text.front()) || in_Text.front() == '"' || in_Text.front() == '\'')) {
         in_Text.remove_prefix(1);
     }
     std::size_t lEnd = 0;
-    while (lEnd < in_Text.size() && !IsAsciiBlank(in_Text[lEnd]) && in_Text[lEnd] != '"' &&
+    while (lEnd < in_Text.size() && !IsFreezeBlank(in_Text[lEnd]) && in_Text[lEnd] != '"' &&
            in_Text[lEnd] != '\'' && in_Text[lEnd] != ';' && in_Text[lEnd] != '>' &&
            in_Text[lEnd] != '/') {
         ++lEnd;
     }
-    return LowerText(in_Text.substr(0, lEnd));
+    return FreezeLowerText(in_Text.substr(0, lEnd));
 }
 
 // A label as a browser knows it, mapped to the decoder's name; "" for none.
@@ -559,7 +546,7 @@ std::string DecoderFor(std::string_view in_Label) {
 // 1024 bytes before they parse, and their parser honours a later one too (reading the page
 // again): so the whole page counts, but for comments and scripts, which hold no element.
 std::string MetaCharset(std::string_view in_Bytes) {
-    const std::string start = LowerText(in_Bytes);
+    const std::string start = FreezeLowerText(in_Bytes);
     for (std::size_t lMeta = start.find('<'); lMeta != std::string::npos;
          lMeta = start.find('<', lMeta + 1)) {
         const std::string_view at = std::string_view(start).substr(lMeta);
@@ -582,7 +569,7 @@ std::string MetaCharset(std::string_view in_Bytes) {
             continue;
         }
         std::string_view rest = tag.substr(lCharset + 7);
-        while (!rest.empty() && IsAsciiBlank(rest.front())) {
+        while (!rest.empty() && IsFreezeBlank(rest.front())) {
             rest.remove_prefix(1);
         }
         if (rest.empty() || rest.front() != '=') {
@@ -620,13 +607,13 @@ plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanConte
 }
 
 std::string CharsetOfContentType(std::string_view in_ContentType) {
-    const std::string lower = LowerText(in_ContentType);
+    const std::string lower = FreezeLowerText(in_ContentType);
     const std::size_t lAt = lower.find("charset");
     if (lAt == std::string::npos) {
         return {};
     }
     std::string_view rest = std::string_view(lower).substr(lAt + 7);
-    while (!rest.empty() && IsAsciiBlank(rest.front())) {
+    while (!rest.empty() && IsFreezeBlank(rest.front())) {
         rest.remove_prefix(1);
     }
     return !rest.empty() && rest.front() == '=' ? Trimmed(rest.substr(1)) : std::string();
@@ -683,7 +670,7 @@ std::string FrozenPageAsText(std::string_view in_Bytes) {
     text.reserve(in_Bytes.size());
     for (const char c : in_Bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || (byte < 0x20 && !IsAsciiBlank(c))) {
+        if (byte >= 0x80 || (byte < 0x20 && !IsFreezeBlank(c))) {
             text += "\xEF\xBF\xBD";
         } else {
             text.push_back(c);

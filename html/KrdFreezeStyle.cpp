@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
+#include "html/KrdFreezeAscii.h"
+
 namespace {
-
-char LowerStyleChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerStyle(std::string_view in_Text) {
-    std::string lower(in_Text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), LowerStyleChar);
-    return lower;
-}
-
-bool IsStyleBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
 
 // The address of the "url(" at in_lAt of a lower-cased style: where it starts and ends (the
 // end is its closing quote or the last character before the blank or ")" that ends it), and
@@ -29,7 +17,7 @@ struct StyleUrl {
 
 bool FindStyleUrl(std::string_view in_Css, std::size_t in_lAt, StyleUrl& io_Url) {
     std::size_t i = in_lAt + 4;
-    while (i < in_Css.size() && IsStyleBlank(in_Css[i])) {
+    while (i < in_Css.size() && IsFreezeBlank(in_Css[i])) {
         ++i;
     }
     if (i < in_Css.size() && (in_Css[i] == '"' || in_Css[i] == '\'')) {
@@ -79,7 +67,7 @@ std::size_t ImportRuleEnd(std::string_view in_Css, std::size_t in_lAt) {
 
 std::string RewriteFrozenStyle(std::string_view in_Css,
                                const std::function<std::string(std::string_view)>& in_Localise) {
-    const std::string lower = LowerStyle(in_Css);
+    const std::string lower = FreezeLowerText(in_Css);
     std::string out;
     out.reserve(in_Css.size());
     std::size_t lCopied = 0;
@@ -111,7 +99,7 @@ std::string RewriteFrozenStyle(std::string_view in_Css,
 
 bool IsSafeFrozenStyle(std::string_view in_Css,
                        const std::function<bool(std::string_view)>& in_IsSavedFile) {
-    const std::string css = LowerStyle(in_Css);
+    const std::string css = FreezeLowerText(in_Css);
     for (const char* pForbidden :
          {"\\", "@import", "expression", "javascript:", "vbscript:", "behavior", "binding",
           "image-set", "src(", "</", "<!--", "-->"}) {
