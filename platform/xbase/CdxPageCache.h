@@ -11,10 +11,14 @@
 // (a page used since it was placed gets a second chance), and the tag's root offset. The
 // caches of one index file's tags share one budget (Share): the tags a program uses take the
 // room the others leave, and the page unused longest of all of them goes first. Pages are kept in
-// compact form (CdxPackedNode.h), about their key bytes plus eight bytes an entry: a 48 MiB budget
-// holds every page of a tag over a few million short keys, and the upper levels and the recently
-// used leaves of a larger one. Nodes are shared, immutable once cached: a writer edits an unpacked
-// copy.
+// compact form (CdxPackedNode.h), about their key bytes plus eight bytes an entry. A page that is
+// not cached is read from the file's mapping (SharedMapping.h) and decoded again, a microsecond
+// or more for a leaf: the budget keeps that cost off the pages a program comes back to, and no
+// more. The default holds every page of a tag over about a million short keys (a tree of 4-byte
+// keys over a million records decodes to about 10 MiB), and the upper levels and the recently
+// used leaves of a larger one. Holding the decoded tree of every tag would take two to three
+// times the memory of the index file, whose pages the mapping serves already. Nodes are shared,
+// immutable once cached: a writer edits an unpacked copy.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -46,7 +50,7 @@ namespace plat::xbase {
 
 class CdxPageCache {
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t{48} << 20;  // bytes
+    static constexpr std::size_t kDefaultBudget = std::size_t{12} << 20;  // bytes
 
     // The room several caches share, and the order of use of their pages.
     class Budget {

@@ -36,8 +36,8 @@ public:
     Status Open(const std::filesystem::path& in_Path, Mode in_Mode);
     void Close();
     // From now on, reads of the file's first in_lLength bytes (kMapWholeFile: all of it) go
-    // through a shared mapping (SharedMapping.h) as far as its resident budget goes: no
-    // system call, and still every write of every process seen.
+    // through a shared mapping (SharedMapping.h): no system call, and still every write of
+    // every process seen.
     void MapForReading(std::uint64_t in_lLength);
     // From now on (on a mapped handle open for writing), writes within the file's first
     // in_lLength bytes are stores into the mapping (SharedMapping::Write): no system call.

@@ -107,10 +107,7 @@ bool GuardedCopyInOrder(std::uint8_t* io_pFirst, const std::uint8_t* in_pFirst,
 SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
     : m_pBase(std::exchange(io_Other.m_pBase, nullptr)),
       m_lLength(std::exchange(io_Other.m_lLength, 0)),
-      m_bWritable(std::exchange(io_Other.m_bWritable, false)),
-      m_pTouched(std::move(io_Other.m_pTouched)),
-      m_lTouchedSpans(std::exchange(io_Other.m_lTouchedSpans, 0)),
-      m_lLastSpan(std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0})) {}
+      m_bWritable(std::exchange(io_Other.m_bWritable, false)) {}
 
 SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
     if (this != &io_Other) {
@@ -118,9 +115,6 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
         m_pBase = std::exchange(io_Other.m_pBase, nullptr);
         m_lLength = std::exchange(io_Other.m_lLength, 0);
         m_bWritable = std::exchange(io_Other.m_bWritable, false);
-        m_pTouched = std::move(io_Other.m_pTouched);
-        m_lTouchedSpans = std::exchange(io_Other.m_lTouchedSpans, 0);
-        m_lLastSpan = std::exchange(io_Other.m_lLastSpan, ~std::uint64_t{0});
     }
     return *this;
 }
@@ -145,10 +139,6 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable)
     }
     m_pBase = static_cast<std::uint8_t*>(pBase);
     m_lLength = in_lLength;
-    std::size_t lWords = static_cast<std::size_t>(((in_lLength - 1) >> kSpanShift) / 64 + 1);
-    m_pTouched = std::make_unique<std::uint64_t[]>(lWords);  // zeroed
-    m_lTouchedSpans = 0;
-    m_lLastSpan = ~std::uint64_t{0};
 }
 
 void SharedMapping::Unmap() {
@@ -157,30 +147,7 @@ void SharedMapping::Unmap() {
         m_pBase = nullptr;
         m_lLength = 0;
         m_bWritable = false;
-        m_pTouched.reset();
-        m_lTouchedSpans = 0;
     }
-}
-
-bool SharedMapping::Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const {
-    std::uint64_t lFirst = in_lOffset >> kSpanShift;
-    std::uint64_t lLast = (in_lOffset + (in_lSize == 0 ? 0 : in_lSize - 1)) >> kSpanShift;
-    if (lFirst == lLast && lFirst == m_lLastSpan) {
-        return true;  // the common case of a walk: the span of the read before
-    }
-    std::uint64_t lNew = 0;
-    for (std::uint64_t lSpan = lFirst; lSpan <= lLast; ++lSpan) {
-        lNew += (m_pTouched[lSpan / 64] >> (lSpan % 64) & 1) == 0 ? 1 : 0;
-    }
-    if (lNew > 0 && (m_lTouchedSpans + lNew) << kSpanShift > kResidentBudget) {
-        return false;
-    }
-    for (std::uint64_t lSpan = lFirst; lSpan <= lLast; ++lSpan) {
-        m_pTouched[lSpan / 64] |= std::uint64_t{1} << (lSpan % 64);
-    }
-    m_lTouchedSpans += lNew;
-    m_lLastSpan = lLast;
-    return true;
 }
 
 bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const {
@@ -188,9 +155,6 @@ bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_By
         return in_lOffset <= m_lLength && m_pBase != nullptr;
     }
     if (m_pBase == nullptr || in_lOffset > m_lLength || io_Bytes.size() > m_lLength - in_lOffset) {
-        return false;
-    }
-    if (!Admit(in_lOffset, io_Bytes.size())) {
         return false;
     }
     return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());
@@ -204,8 +168,7 @@ bool SharedMapping::GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_B
 bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
                                 std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const {
     auto inside = [&](std::uint64_t in_lOffset, std::size_t in_lSize) {
-        return in_lOffset <= m_lLength && in_lSize <= m_lLength - in_lOffset &&
-               Admit(in_lOffset, in_lSize);
+        return in_lOffset <= m_lLength && in_lSize <= m_lLength - in_lOffset;
     };
     if (m_pBase == nullptr || !inside(in_lFirst, io_First.size()) ||
         !inside(in_lSecond, io_Second.size())) {
@@ -217,7 +180,7 @@ bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t>
 
 bool SharedMapping::Write(std::uint64_t in_lOffset, std::span<const std::uint8_t> in_Bytes) {
     if (!m_bWritable || in_lOffset > m_lLength || in_Bytes.size() > m_lLength - in_lOffset ||
-        in_Bytes.empty() || !Admit(in_lOffset, in_Bytes.size())) {
+        in_Bytes.empty()) {
         return false;
     }
     // Writes before this one (positioned writes too) reach the pages first, and writes after

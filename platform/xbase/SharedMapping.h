@@ -9,13 +9,12 @@
 // network file systems are not mapped (another machine's writes need not reach a mapping):
 // every read there answers false.
 //
-// What a mapping keeps resident is bounded: reads through it count the 64 KiB spans they
-// touched (the system maps a fault's neighbours in spans of that size), up to
-// kResidentBudget; a read that would touch a span beyond the budget answers false, and the
-// caller reads those bytes with a plain positioned read. The spans read first (a file's
-// header, an index's upper pages, the records a program keeps coming back to) thus stay
-// mapped, and a walk or a run of seeks over a larger file costs the process no more than
-// the budget in resident memory.
+// Every read a mapping covers is served through it, however much of the file it spans (the
+// engine maps its files whole, kMapWholeFile): the system pages the file's bytes in as they
+// are read. They are the file's own cached pages, shared with every process and never
+// copied; they count as resident in this process while they are mapped in, but the system
+// takes them back when it needs the room, as it does the rest of its page cache. A walk or a
+// run of seeks over a large file thus costs no system call per read.
 //
 // A mapping of a file open for writing may also take writes (Write): a store into the
 // mapping reaches the same cached pages a positioned write would, so other processes see it
@@ -28,7 +27,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace plat::xbase {
@@ -38,8 +36,6 @@ inline constexpr std::uint64_t kMapWholeFile = std::uint64_t{1} << 32;
 
 class SharedMapping {
 public:
-    static constexpr std::uint64_t kResidentBudget = std::uint64_t{32} << 20;  // bytes
-
     SharedMapping() = default;
     ~SharedMapping() { Unmap(); }
     SharedMapping(const SharedMapping&) = delete;
@@ -56,19 +52,14 @@ public:
     bool IsWritable() const { return m_bWritable; }
 
     // Copies io_Bytes.size() bytes from in_lOffset; false when they lie outside the mapping
-    // or the resident budget, or the file does not hold them.
+    // or the file does not hold them.
     bool Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
     // Reads the one byte at in_lOffset as Read does, with the least work on the way (a walk
-    // reads a record's deletion mark at every step): the span check is inline and the byte
+    // reads a record's deletion mark at every step): the bounds check is inline and the byte
     // is loaded under the fault guard without a copy routine. False when Read would be.
     bool ReadByte(std::uint64_t in_lOffset, std::uint8_t& io_Byte) const {
         if (in_lOffset >= m_lLength) {
             return false;  // also when nothing is mapped (length 0)
-        }
-        std::uint64_t lSpan = in_lOffset >> kSpanShift;
-        if (lSpan != m_lLastSpan && (m_pTouched[lSpan / 64] >> (lSpan % 64) & 1) == 0 &&
-            !Admit(in_lOffset, 1)) {
-            return false;
         }
         return GuardedLoad(m_pBase + in_lOffset, io_Byte);
     }
@@ -77,14 +68,14 @@ public:
     bool ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
                      std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const;
     // Stores in_Bytes at in_lOffset, which the file must already hold; false when the mapping
-    // is read-only, the bytes lie outside it or the resident budget, or the file does not
-    // hold them. The store is ordered after every earlier write of this thread (positioned
-    // writes included) and before every later one, as other processes see them.
+    // is read-only, the bytes lie outside it, or the file does not hold them. The store is ordered
+    // after every earlier write of this thread (positioned writes included) and before every later
+    // one, as other processes see them.
     bool Write(std::uint64_t in_lOffset, std::span<const std::uint8_t> in_Bytes);
     // Starts loading the cache line of the byte at in_lOffset, when the mapping covers it: a
     // hint that a read of it follows soon. It cannot fault (a prefetch of a page the file
-    // does not hold, or that is not mapped in yet, is dropped), reads nothing for the caller
-    // and counts no span against the budget (it makes nothing resident).
+    // does not hold, or that is not mapped in yet, is dropped) and reads nothing for the
+    // caller.
     void Prefetch(std::uint64_t in_lOffset) const {
         if (in_lOffset < m_lLength) {
             __builtin_prefetch(m_pBase + in_lOffset);
@@ -92,20 +83,12 @@ public:
     }
 
 private:
-    static constexpr unsigned kSpanShift = 16;  // 64 KiB
-    // True when the spans of a read were touched before or still fit the budget (then they
-    // count as touched).
-    bool Admit(std::uint64_t in_lOffset, std::size_t in_lSize) const;
     // Loads the byte under the fault guard; false when the file does not hold it.
     static bool GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_Byte);
 
     std::uint8_t* m_pBase = nullptr;
     std::uint64_t m_lLength = 0;
     bool m_bWritable = false;
-    // One bit per span touched, and their number.
-    mutable std::unique_ptr<std::uint64_t[]> m_pTouched;
-    mutable std::uint64_t m_lTouchedSpans = 0;
-    mutable std::uint64_t m_lLastSpan = ~std::uint64_t{0};
 };
 
 }  // namespace plat::xbase

@@ -10,6 +10,10 @@ namespace {
 
 class SharedMappingTest : public quillora::testing::FileTest {};
 
+// Large files are made sparse, in spans of this size: a few written bytes apiece.
+constexpr std::uint64_t kSpan = 1 << 16;
+constexpr std::uint64_t kLargeFileSpans = 1027;  // a little over 64 MiB
+
 // Reads through a mapping see every write at once, and bytes the file no longer holds (cut
 // shorter by another handle under the mapping) fall back to a plain read that reports it.
 TEST_F(SharedMappingTest, ReadsFollowWritesGrowthAndTruncationWithoutFaulting) {
@@ -86,14 +90,14 @@ TEST_F(SharedMappingTest, HeaderWritesThroughTheMappingReachTheFileAndSurviveACu
     EXPECT_EQ(readAt(10, 4), "hdr!");
 }
 
-// Reads over more of a file than the mapping keeps resident: those past the budget go to the
-// file, and every read answers the file's bytes, also those written after it was read.
-TEST_F(SharedMappingTest, ReadsPastTheResidentBudgetStillSeeEveryWrite) {
+// A file larger than a process would keep of it (sparse, so that it costs no disk): every
+// read of a whole-file mapping is served through it, as far into the file as it goes, and
+// answers the file's bytes, also those written after it was read.
+TEST_F(SharedMappingTest, ReadsAcrossALargeFileSeeEveryWrite) {
     FileHandle writer;
     Status opened = writer.Open(TempPath("big.bin"), FileHandle::Mode::kCreate);
     ASSERT_TRUE(opened) << opened.Message();
-    constexpr std::uint64_t kSpan = 1 << 16;
-    const std::uint64_t lSpans = SharedMapping::kResidentBudget / kSpan * 2 + 3;
+    const std::uint64_t lSpans = kLargeFileSpans;
     ASSERT_TRUE(writer.Truncate(lSpans * kSpan));  // sparse: holes read as zeros
     FileHandle reader;
     opened = reader.Open(TempPath("big.bin"), FileHandle::Mode::kReadOnly);
@@ -106,23 +110,28 @@ TEST_F(SharedMappingTest, ReadsPastTheResidentBudgetStillSeeEveryWrite) {
             writer.WriteAt(lOffset, std::vector<std::uint8_t>{static_cast<std::uint8_t>(lSpan)}));
         ASSERT_TRUE(reader.ReadAt(lOffset, byte));
         ASSERT_EQ(byte[0], static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
+        std::uint8_t mapped = 0xAA;
+        ASSERT_TRUE(reader.ReadMappedByte(lOffset, mapped)) << "span " << lSpan;
+        ASSERT_EQ(mapped, static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
     }
-    // Spans read through the mapping and past it, changed since.
+    // Spans read before, changed since.
     for (std::uint64_t lSpan = 0; lSpan < lSpans; lSpan += 97) {
         ASSERT_TRUE(writer.WriteAt(lSpan * kSpan, std::vector<std::uint8_t>{0xEE}));
         ASSERT_TRUE(reader.ReadAt(lSpan * kSpan, byte));
         EXPECT_EQ(byte[0], 0xEE) << "span " << lSpan;
+        std::uint8_t mapped = 0xAA;
+        ASSERT_TRUE(reader.ReadMappedByte(lSpan * kSpan, mapped)) << "span " << lSpan;
+        EXPECT_EQ(mapped, 0xEE) << "span " << lSpan;
     }
 }
 
 // A byte read through the mapping alone (the read of a deletion mark at every step of a walk)
 // answers the file's byte wherever the mapping serves it, and declines, without faulting,
-// wherever it does not: past the mapping, past the end of a file cut shorter under it, past
-// the resident budget, on a handle not mapped. A plain read still answers those bytes the
-// file holds. A prefetch of any of those bytes does nothing visible and never faults.
+// wherever it does not: past the mapping, past the end of a file cut shorter under it, on a
+// handle not mapped. A plain read still answers those bytes the file holds. A prefetch of any
+// of those bytes does nothing visible and never faults.
 TEST_F(SharedMappingTest, AByteReadThroughTheMappingAloneAnswersOrDeclinesWithoutFaulting) {
-    constexpr std::uint64_t kSpan = 1 << 16;
-    const std::uint64_t lSpans = SharedMapping::kResidentBudget / kSpan + 3;
+    const std::uint64_t lSpans = kLargeFileSpans;
     FileHandle writer;
     Status opened = writer.Open(TempPath("b.bin"), FileHandle::Mode::kCreate);
     ASSERT_TRUE(opened) << opened.Message();
@@ -137,14 +146,13 @@ TEST_F(SharedMappingTest, AByteReadThroughTheMappingAloneAnswersOrDeclinesWithou
     const std::uint64_t lMapped = (lSpans - 1) * kSpan;  // the last span lies past the mapping
     mapped.MapForReading(lMapped);
 
-    // Every span up to the budget is served; the spans past it are declined.
-    const std::uint64_t lBudgetSpans = SharedMapping::kResidentBudget / kSpan;
+    // Every span the mapping covers is served; the one past it is declined.
     for (std::uint64_t lSpan = 0; lSpan < lSpans; ++lSpan) {
         std::uint8_t byte = 0xAA;
         std::uint64_t lOffset = lSpan * kSpan + 1;
         mapped.Prefetch(lOffset);
         bool bServed = mapped.ReadMappedByte(lOffset, byte);
-        ASSERT_EQ(bServed, lSpan < lBudgetSpans) << "span " << lSpan;
+        ASSERT_EQ(bServed, lOffset < lMapped) << "span " << lSpan;
         if (bServed) {
             ASSERT_EQ(byte, static_cast<std::uint8_t>(lSpan)) << "span " << lSpan;
         }
