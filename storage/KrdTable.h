@@ -173,6 +173,12 @@ public:
     virtual bool HoldLock() = 0;
     // Gives back the lock that HoldLock took; false when HoldLock did not take it.
     virtual bool ReleaseLock() = 0;
+    // Many appends and writes as one batch (a table being built): from BeginBatch to
+    // EndBatch other writers of the table, in this process or another, wait, and each change
+    // of this object takes no lock of its own; readers see every change as it is made. Close
+    // ends a batch. false when the table is not open for writing or is in a batch already.
+    virtual bool BeginBatch() = 0;
+    virtual bool EndBatch() = 0;
 
     // ---- the reason of a failure
     // Why the last Open (or the reopening of a Pack) failed: success after an Open that

@@ -135,6 +135,22 @@ bool KrdTableCodebase::ReleaseLock() {
     return m_pSemaphore->Release();
 }
 
+bool KrdTableCodebase::BeginBatch() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return false;
+    }
+    return m_Handle->BeginBatch() == EngineResult::kOk;
+}
+
+bool KrdTableCodebase::EndBatch() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle || !m_Handle->IsInBatch()) {
+        return false;
+    }
+    return m_Handle->EndBatch() == EngineResult::kOk;
+}
+
 KrdTableManager* KrdTableCodebase::Manager() const {
     return m_bUsesManager ? dynamic_cast<KrdTableManager*>(GetThreadCurrentObject()) : nullptr;
 }
@@ -342,6 +358,11 @@ bool KrdTableCodebase::DisposeHandle() {
     m_bTagSelected = false;
     if (!m_Handle) {
         return true;
+    }
+    // A batch ends with this object's use of the handle (a kept handle is no longer this
+    // object's to write with).
+    if (m_Handle->IsInBatch()) {
+        m_Handle->EndBatch();
     }
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr && m_Shareable != 0) {

@@ -137,6 +137,8 @@ public:
 
     bool HoldLock() override;
     bool ReleaseLock() override;
+    bool BeginBatch() override;
+    bool EndBatch() override;
 
     // The base path given to the last Open, as given (empty before the first Open): the name
     // under which the thread's open-table manager keeps the table's files. Appending ".dbf"

@@ -30,6 +30,11 @@ struct LibraryState {
     int32_t m_lListingHandle = 0;
     int32_t m_lLastHandle = 0;
     std::unique_ptr<BufferCodec> m_pCodec;
+    // The codec of the last cxBuf2BufClose, kept for the next cxBuf2BufInit: callers open and
+    // close the codec around every memo value, and making its contexts (and their first
+    // working memory) anew each time cost more than compressing a short value. A codec keeps
+    // no state from one buffer to the next, so a reused one answers as a new one would.
+    std::unique_ptr<BufferCodec> m_pSpareCodec;
     int32_t m_lProgressValue = 0;  // kept for the caller, as registered
 };
 
@@ -215,11 +220,15 @@ int16_t cxCloseFile(int32_t in_lHandle) {
 
 int16_t cxBuf2BufInit(void) {
     return Guarded<int16_t>([] {
-        auto pCodec = std::make_unique<BufferCodec>();
+        LibraryState& state = State();
+        std::unique_ptr<BufferCodec> pCodec = std::move(state.m_pSpareCodec);
+        if (!pCodec) {
+            pCodec = std::make_unique<BufferCodec>();
+        }
         if (!pCodec->IsReady()) {
             return CX_ERR_FAILED;
         }
-        State().m_pCodec = std::move(pCodec);
+        state.m_pCodec = std::move(pCodec);
         return CX_OK;
     });
 }
@@ -262,7 +271,7 @@ int16_t cxBuf2BufClose(void) {
         if (!State().m_pCodec) {
             return CX_ERR_NOT_OPEN;
         }
-        State().m_pCodec.reset();
+        State().m_pSpareCodec = std::move(State().m_pCodec);
         return CX_OK;
     });
 }

@@ -616,6 +616,39 @@ TEST_F(CompressBufferTest, CorruptBuffersAreRefusedWithoutHarm) {
     EXPECT_EQ(expand(good, lLength), lLength);
 }
 
+// Callers open and close the codec around every value, and the library keeps the closed
+// codec for the next open: what a reopened codec answers must not depend on what it did
+// before (a value cut short, a value that did not fit), and a closed codec takes no call.
+TEST_F(CompressBufferTest, AReopenedCodecAnswersAsAFreshOne) {
+    const std::string input = CompressibleText(5000);
+    const std::string first = Compress(input);
+    ASSERT_FALSE(first.empty());
+    const std::string noise = RandomBytes(4000, 11);
+    std::string scratch(noise.size(), '\0');
+    for (int lRound = 0; lRound < 3; ++lRound) {
+        SCOPED_TRACE(lRound);
+        // Left in the middle of nothing: a value that does not fit, and one cut short.
+        EXPECT_EQ(
+            cxBuf2BufCompress(noise.data(), scratch.data(), static_cast<int32_t>(noise.size())),
+            CX_DOES_NOT_FIT);
+        EXPECT_EQ(cxBuf2BufExpand(first.data(), scratch.data(), static_cast<int32_t>(input.size()),
+                                  static_cast<int32_t>(first.size() / 2)),
+                  CX_ERR_CORRUPT);
+        ASSERT_EQ(cxBuf2BufClose(), CX_OK);
+        EXPECT_EQ(
+            cxBuf2BufCompress(input.data(), scratch.data(), static_cast<int32_t>(input.size())),
+            CX_ERR_NOT_OPEN);
+        EXPECT_EQ(cxBuf2BufClose(), CX_ERR_NOT_OPEN);
+        ASSERT_EQ(cxBuf2BufInit(), CX_OK);
+        EXPECT_EQ(Compress(input), first);
+        std::string output(input.size(), '\0');
+        EXPECT_EQ(cxBuf2BufExpand(first.data(), output.data(), static_cast<int32_t>(input.size()),
+                                  static_cast<int32_t>(first.size())),
+                  static_cast<int32_t>(input.size()));
+        EXPECT_EQ(output, input);
+    }
+}
+
 // The built libraries, as callers load them: each exports every entry point, and two loaded
 // at once keep their state apart.
 TEST(CompressLibrariesTest, TwoLoadedCopiesShareNoState) {

@@ -294,6 +294,9 @@ EngineResult DataFile::Close() {
         return EngineResult::kOk;
     }
     EngineResult result = WriteBack();
+    if (m_bBatch && EndBatch() != EngineResult::kOk) {
+        result = EngineResult::kFailed;
+    }
     m_Data.Close();
     m_Memo.Close();
     LeaveRecord();
@@ -776,7 +779,7 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     // takes it too: the tags' pages are read, changed and written back, so two writers
     // changing them at once would lose one another's entries.
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr) {
+    if (!m_bBatch && (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr)) {
         if (Status locked = appendLock.Acquire(); !locked) {
             return Refuse(locked.Message());
         }
@@ -941,6 +944,59 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
 }
 
 // ---- locks -------------------------------------------------------------------------------
+
+EngineResult DataFile::BeginBatch() {
+    if (!m_Data.IsOpen()) {
+        return Refuse("is closed");
+    }
+    if (m_bReadOnly) {
+        return Refuse("is read-only");
+    }
+    if (m_bBatch) {
+        return Refuse("is in a batch already");
+    }
+    // A changed record is written back outside the batch, as a move would.
+    if (EngineResult written = WriteBack(); written != EngineResult::kOk) {
+        return written;
+    }
+    // The index's update first, as a single change takes them: a writer that finds the index
+    // left unfinished repairs it there, and no writer waits for the append lock meanwhile.
+    if (m_pIndex != nullptr) {
+        if (Status begun = m_pIndex->OnBeforeCommit(); !begun) {
+            return Report(begun);
+        }
+    }
+    if (Status locked = m_Data.Lock(kLockBase, 1, FileHandle::LockKind::kExclusive); !locked) {
+        if (m_pIndex != nullptr) {
+            m_pIndex->OnAfterCommit(true);  // nothing was changed under it
+        }
+        return Refuse(locked.Message());
+    }
+    m_pBatchIndex = m_pIndex;
+    m_bBatch = true;
+    return EngineResult::kOk;
+}
+
+EngineResult DataFile::EndBatch() {
+    if (!m_bBatch) {
+        return Refuse("is in no batch");
+    }
+    // The changed record is still part of the batch.
+    EngineResult result = m_Data.IsOpen() ? WriteBack() : EngineResult::kOk;
+    m_bBatch = false;
+    std::shared_ptr<IndexHooks> pIndex = std::move(m_pBatchIndex);
+    // Each change inside told the index whether it took it (a nested update): a failed one
+    // leaves the index marked when the batch's update ends.
+    if (pIndex != nullptr) {
+        pIndex->OnAfterCommit(true);
+    }
+    if (m_Data.IsOpen()) {
+        if (Status unlocked = m_Data.Unlock(kLockBase, 1); !unlocked) {
+            return Refuse(unlocked.Message());
+        }
+    }
+    return result;
+}
 
 EngineResult DataFile::LockRecord() {
     if (!m_Data.IsOpen()) {
@@ -1156,6 +1212,10 @@ EngineResult DataFile::Pack() {
     EngineResult result = LeaveCurrentRecord(true);
     if (result != EngineResult::kOk) {
         return result;
+    }
+    // The pack takes the append lock and brackets its own update of the index.
+    if (m_bBatch && EndBatch() != EngineResult::kOk) {
+        return EngineResult::kFailed;
     }
     IndexUpdateScope update(m_pIndex.get());
     if (Status begun = update.Begin(); !begun) {

@@ -157,6 +157,17 @@ public:
     // packed one: the next open undoes a half-done pack (PackJournal.h).
     EngineResult Pack();
 
+    // A batch of changes: between BeginBatch and EndBatch this handle keeps the append lock
+    // (other handles and processes that append or change indexed records wait for the end)
+    // and an attached index's update open (IndexHooks: one OnBeforeCommit, one OnAfterCommit
+    // for the whole batch), so that a change inside it takes no lock of its own. Every change
+    // still reaches the files when its call returns, as outside a batch, and readers, which
+    // take no lock, see each one. A batch does not nest (BeginBatch inside one fails). Close
+    // and Pack end a batch first; a handle leaves no batch open when it closes.
+    EngineResult BeginBatch();
+    EngineResult EndBatch();
+    bool IsInBatch() const { return m_bBatch; }
+
     // Locks the current record against other handles and processes (kLocked when another
     // holds it); Unlock releases every record lock of this handle.
     EngineResult LockRecord();
@@ -250,6 +261,10 @@ private:
 
     std::shared_ptr<IndexHooks> m_pIndex;
     RecordOrder* m_pOrder = nullptr;
+    // The batch under way (BeginBatch): the append lock is held, and the update of the index
+    // attached when it began (m_pBatchIndex, null when none) is open.
+    bool m_bBatch = false;
+    std::shared_ptr<IndexHooks> m_pBatchIndex;
 };
 
 }  // namespace plat::xbase

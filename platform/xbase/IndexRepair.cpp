@@ -124,11 +124,19 @@ Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
 }
 
 Status IndexRepair::EndUpdate(bool in_bComplete) {
-    if (m_lUpdates == 0 || --m_lUpdates > 0) {
+    if (m_lUpdates == 0) {
         return {};
     }
+    // An update inside another one that failed leaves the index marked when the outer one
+    // ends, whatever the outer one reports.
+    m_bIncomplete = m_bIncomplete || !in_bComplete;
+    if (--m_lUpdates > 0) {
+        return {};
+    }
+    const bool bComplete = !m_bIncomplete;
+    m_bIncomplete = false;
     Status outcome;
-    if (in_bComplete) {
+    if (bComplete) {
         // Alone in an update, the shared hold turns exclusive at once (a failed attempt leaves
         // it shared): no other writer can step the mark then, so it is lowered without the
         // mark's own lock byte. With other writers in updates, it is stepped under that byte.

@@ -15,6 +15,9 @@
 // - EndUpdate, once every tag holds the change: lowers the mark by its own change and
 //   releases the lock byte. After a failed update the mark is not lowered, so the index is
 //   repaired by the next writer that is alone, or the next open.
+// - Updates nest (a batch of changes, DataFile::BeginBatch, is one update around each of
+//   its changes): only the outermost takes the lock byte and steps the mark, and the mark
+//   stays raised when any update inside it ended incomplete.
 //
 // So the mark falls to zero only when every change begun was ended: a survivor's update
 // never hides a dead writer's. It saturates at 255 (then only a repair clears it).
@@ -63,7 +66,8 @@ private:
     Status StepMark(bool in_bRaise);
 
     FileHandle m_File;
-    int m_lUpdates = 0;  // BeginUpdate calls not yet ended
+    int m_lUpdates = 0;          // BeginUpdate calls not yet ended
+    bool m_bIncomplete = false;  // an update ended incomplete since the outermost one began
 };
 
 }  // namespace plat::xbase

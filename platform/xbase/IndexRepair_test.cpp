@@ -198,6 +198,108 @@ TEST_F(IndexRepairTest, TheLastOfTwoWritersInAnUpdateClearsTheMark) {
     EXPECT_EQ(Mark(), 1);
 }
 
+// Updates nest (a batch is one update around each of its changes): an inner one that failed
+// keeps the mark raised when the outer one ends complete, for the next open to repair.
+TEST_F(IndexRepairTest, AnUpdateThatFailedInsideAnotherLeavesTheMarkForTheNextOpen) {
+    CreateIndexedTable();
+    {
+        IndexRepair repair;
+        ASSERT_TRUE(repair.Open(IndexFile(), false).IsOk());
+        ASSERT_TRUE(repair.BeginUpdate(LeaveMarked).IsOk());
+        ASSERT_TRUE(repair.BeginUpdate(LeaveMarked).IsOk());
+        ASSERT_TRUE(repair.EndUpdate(false).IsOk());
+        ASSERT_TRUE(repair.BeginUpdate(LeaveMarked).IsOk());
+        ASSERT_TRUE(repair.EndUpdate(true).IsOk());
+        ASSERT_TRUE(repair.EndUpdate(true).IsOk());
+        EXPECT_EQ(Mark(), 1);
+        // The next outer update starts afresh: complete inside and out, it lowers its own.
+        ASSERT_TRUE(repair.BeginUpdate(LeaveMarked).IsOk());
+        EXPECT_EQ(Mark(), 2);
+        ASSERT_TRUE(repair.BeginUpdate(LeaveMarked).IsOk());
+        ASSERT_TRUE(repair.EndUpdate(true).IsOk());
+        ASSERT_TRUE(repair.EndUpdate(true).IsOk());
+        EXPECT_EQ(Mark(), 1);
+    }
+    AppendWithoutIndex("foxtrot", "0006");
+    auto pTable = DataFile::Open(m_Context, Base());
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    EXPECT_EQ(Mark(), 0);
+    EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 4);
+}
+
+// A batch of appends holds the append lock and one update of the index from its start to its
+// end: the mark stays raised meanwhile (a writer killed in the batch leaves the index to be
+// repaired), a writer of another handle waits for the end, and a reader that takes no lock
+// sees every record and every entry as it is appended. Ending the batch (or closing the table
+// in one) lowers the mark and lets the waiting writer in.
+TEST_F(IndexRepairTest, ABatchIsOneUpdateThatOtherWritersWaitForAndReadersSeeThrough) {
+    CreateIndexedTable();
+    auto pTable = DataFile::Open(m_Context, Base());
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    Context readerContext;
+    auto pReader = DataFile::Open(readerContext, Base());
+    ASSERT_NE(pReader, nullptr) << readerContext.LastError();
+    auto pReaderIndex = IndexedTable::OpenProduction(*pReader);
+    ASSERT_NE(pReaderIndex, nullptr) << readerContext.LastError();
+
+    ASSERT_EQ(pTable->BeginBatch(), EngineResult::kOk) << m_Context.LastError();
+    EXPECT_EQ(pTable->BeginBatch(), EngineResult::kFailed);  // no batch inside a batch
+    EXPECT_EQ(Mark(), 1);
+    constexpr int kAppends = 300;
+    std::atomic<bool> bOtherDone = false;
+    std::thread other;
+    for (int i = 0; i < kAppends; ++i) {
+        const std::string name = "batch" + std::to_string(i);
+        AppendRecord(*pTable, name, std::to_string(1000 + i));
+        pReaderIndex->Select("NAME");
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+        ASSERT_EQ(pReaderIndex->Seek(key, true), IndexSeek::kExact) << name;
+        ASSERT_EQ(pReader->RecordNumber(), 4 + i);
+        if (i == kAppends / 2) {
+            other = std::thread([&] {
+                Context context;
+                auto pOther = DataFile::Open(context, Base());
+                auto pOtherIndex =
+                    pOther != nullptr ? IndexedTable::OpenProduction(*pOther) : nullptr;
+                if (pOtherIndex != nullptr && pOther->AppendStart() == EngineResult::kOk &&
+                    pOther->AssignText(*pOther->Field("NAME"), "other") == EngineResult::kOk &&
+                    pOther->Append() == EngineResult::kOk) {
+                    bOtherDone = true;
+                }
+            });
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(bOtherDone) << "another handle appended in the middle of the batch";
+    EXPECT_EQ(pTable->RecordCount(), 3 + kAppends);
+    EXPECT_GE(Mark(), 1);
+    ASSERT_EQ(pTable->EndBatch(), EngineResult::kOk) << m_Context.LastError();
+    other.join();
+    EXPECT_TRUE(bOtherDone);
+    EXPECT_EQ(pTable->EndBatch(), EngineResult::kFailed);  // none is open
+    EXPECT_EQ(Mark(), 0);
+    EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 4 + kAppends);
+
+    // Closed in the middle of a batch: the batch ends with the handle.
+    ASSERT_EQ(pTable->BeginBatch(), EngineResult::kOk) << m_Context.LastError();
+    AppendRecord(*pTable, "last", "9999");
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("CODE"), "0000"), EngineResult::kOk);
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    EXPECT_EQ(Mark(), 0);
+    pIndex.reset();
+    pTable = DataFile::Open(m_Context, Base());
+    pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    AppendRecord(*pTable, "after", "0007");
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+    EXPECT_EQ(Text(pTable->FieldBytes(*pTable->Field("CODE"))), "0000");
+    EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 6 + kAppends);
+}
+
 // A writer that starts a change while no other writer is in one repairs what a dead writer
 // left marked before its own change; while other writers are in updates it cannot tell a dead
 // writer's mark from theirs, so the mark stays until one of them is alone. A pack cut short

@@ -127,11 +127,21 @@ bool KrdTreeTable::BeginBuild() {
     m_wMediaFolderNumber = 0;
     m_MediaFolderName.clear();
     m_wFilesInFolder = kFilesPerMediaFolder;
+    // The build writes both tables alone, one record after another: as one batch each, its
+    // appends take no lock of their own. A table that cannot start one is built without.
+    GetTable()->BeginBatch();
+    m_pViewdataTable->BeginBatch();
     return true;
 }
 
 void KrdTreeTable::EndBuild() {
     ReportProgress(m_lImportCount, m_lImportCount, 0);
+    if (KrdTable* pTree = GetTable(); pTree != nullptr) {
+        pTree->EndBatch();
+    }
+    if (m_pViewdataTable != nullptr) {
+        m_pViewdataTable->EndBatch();
+    }
     m_pViewdataTable.reset();
     m_Parents = {};
     m_ChildCounts = {};
