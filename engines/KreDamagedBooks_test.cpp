@@ -21,6 +21,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
+#include "storage/KrdThreadTableState.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ TEST_F(DamagedBookTest, ABookWhoseFolderIsGoneIsListedInactive) {
 
 namespace {
 
-enum class Damage { kCut, kZeroedHeader, kStaleIndex };
+// A cut data file, one whose header is zeroed, and two stale indexes: one from before a record
+// was added (the index misses it), and one beside an older copy of the data file (the index
+// lists records the file no longer holds).
+enum class Damage { kCut, kZeroedHeader, kIndexBehind, kOlderData };
 
 // The files of a table (data, index, memo), each with its size and a hash of its bytes.
 std::map<std::string, std::pair<std::size_t, std::size_t>> TableFiles(
@@ -116,38 +120,29 @@ std::map<std::string, std::pair<std::size_t, std::size_t>> TableFiles(
     return files;
 }
 
-// The IDs of the table's records, in record order.
-std::vector<std::uint32_t> RecordIDs(KrdTable& io_Table) {
-    std::vector<std::uint32_t> ids;
-    for (std::int32_t l = 1; l <= io_Table.GetRecordCount(); ++l) {
-        std::uint32_t lID = 0;
-        if (io_Table.GoTo(l) == 0 && io_Table.GetUInt32("ID", lID) == 0) {
-            ids.push_back(lID);
-        }
-    }
-    return ids;
-}
-
-// A library table the reader owns, damaged: the open fails with the cause naming the table
+// A library table the reader owns, damaged: the open fails with the cause naming the file
 // (never an empty library, shelf list or briefcase), and nothing is written over the files.
-// A stale index (one that misses a record added since) does not stop the open, and no record
-// is lost by it.
 TEST_F(DamagedBookTest, ADamagedLibraryTableFailsTheOpenWithItsCause) {
     struct Case {
         const char* m_pTable;
         Damage m_Damage;
-        const char* m_pCause;  // in the message; null: the open goes on
+        const char* m_pFile;   // the extension of the file the message names
+        const char* m_pCause;  // in the message
     };
+    const char* const kStale = "does not match its data file";
     const Case cases[] = {
-        {"library", Damage::kCut, "more than the file holds"},
-        {"library", Damage::kZeroedHeader, "is not a data file"},
-        {"library", Damage::kStaleIndex, nullptr},
-        {"bookcase", Damage::kCut, "more than the file holds"},
-        {"bookcase", Damage::kZeroedHeader, "is not a data file"},
-        {"bookcase", Damage::kStaleIndex, nullptr},
-        {"briefcase", Damage::kCut, "more than the file holds"},
-        {"briefcase", Damage::kZeroedHeader, "is not a data file"},
-        {"briefcase", Damage::kStaleIndex, nullptr},
+        {"library", Damage::kCut, ".dbf", "more than the file holds"},
+        {"library", Damage::kZeroedHeader, ".dbf", "is not a data file"},
+        {"library", Damage::kIndexBehind, ".cdx", kStale},
+        {"library", Damage::kOlderData, ".cdx", kStale},
+        {"bookcase", Damage::kCut, ".dbf", "more than the file holds"},
+        {"bookcase", Damage::kZeroedHeader, ".dbf", "is not a data file"},
+        {"bookcase", Damage::kIndexBehind, ".cdx", kStale},
+        {"bookcase", Damage::kOlderData, ".cdx", kStale},
+        {"briefcase", Damage::kCut, ".dbf", "more than the file holds"},
+        {"briefcase", Damage::kZeroedHeader, ".dbf", "is not a data file"},
+        {"briefcase", Damage::kIndexBehind, ".cdx", kStale},
+        {"briefcase", Damage::kOlderData, ".cdx", kStale},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -159,6 +154,16 @@ TEST_F(DamagedBookTest, ADamagedLibraryTableFailsTheOpenWithItsCause) {
         bFirst = false;
         const std::filesystem::path dbf = DataFolder() / (std::string(c.m_pTable) + ".dbf");
         const std::filesystem::path cdx = DataFolder() / (std::string(c.m_pTable) + ".cdx");
+        // Adds a record through the table, its index told of it.
+        auto addRecord = [&] {
+            std::unique_ptr<KrdTable> pTable = OpenTable(dbf);
+            ASSERT_NE(nullptr, pTable);
+            ASSERT_EQ(0, pTable->AppendStart());
+            ASSERT_EQ(0, pTable->Blank());
+            ASSERT_EQ(0, pTable->AssignUInt32("ID", 77));
+            ASSERT_EQ(0, pTable->Append());
+            ASSERT_EQ(0, pTable->Flush());
+        };
         switch (c.m_Damage) {
             case Damage::kCut:
                 std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) / 2);
@@ -169,22 +174,21 @@ TEST_F(DamagedBookTest, ADamagedLibraryTableFailsTheOpenWithItsCause) {
                 quillora::testing::WriteFileBytes(dbf, bytes);
                 break;
             }
-            case Damage::kStaleIndex: {
-                // The index as it was before a record was added.
+            case Damage::kIndexBehind: {
                 const std::string before = quillora::testing::ReadFileBytes(cdx);
-                {
-                    std::unique_ptr<KrdTable> pTable = OpenTable(dbf);
-                    ASSERT_NE(nullptr, pTable);
-                    ASSERT_EQ(0, pTable->AppendStart());
-                    ASSERT_EQ(0, pTable->Blank());
-                    ASSERT_EQ(0, pTable->AssignUInt32("ID", 77));
-                    ASSERT_EQ(0, pTable->Append());
-                    ASSERT_EQ(0, pTable->Flush());
-                }
+                addRecord();
                 quillora::testing::WriteFileBytes(cdx, before);
                 break;
             }
+            case Damage::kOlderData: {
+                const std::string before = quillora::testing::ReadFileBytes(dbf);
+                addRecord();
+                quillora::testing::WriteFileBytes(dbf, before);
+                break;
+            }
         }
+        // No table manager may hand out the files as they were before the damage.
+        NotifyFileReplaced(quillora::testing::WinPath(DataFolder() / c.m_pTable));
         const auto damaged = TableFiles(DataFolder(), c.m_pTable);
         KrGuiEngine* pEngine =
             CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
@@ -198,19 +202,10 @@ TEST_F(DamagedBookTest, ADamagedLibraryTableFailsTheOpenWithItsCause) {
             failure = std::to_string(error.GetCode()) + " " + NarrowText(error.GetMessage());
         }
         DestroyGuiEngine();
-        if (c.m_pCause != nullptr) {
-            EXPECT_EQ(failure.rfind("3 ", 0), 0u) << failure;
-            EXPECT_NE(failure.find(std::string(c.m_pTable) + ".dbf"), std::string::npos) << failure;
-            EXPECT_NE(failure.find(c.m_pCause), std::string::npos) << failure;
-            EXPECT_EQ(TableFiles(DataFolder(), c.m_pTable), damaged);
-        } else {
-            EXPECT_EQ(failure, "");
-            std::unique_ptr<KrdTable> pTable = OpenTable(dbf);
-            ASSERT_NE(nullptr, pTable);
-            const std::vector<std::uint32_t> ids = RecordIDs(*pTable);
-            EXPECT_NE(std::find(ids.begin(), ids.end(), 77u), ids.end());
-            EXPECT_NE(std::find(ids.begin(), ids.end(), 1u), ids.end());
-        }
+        EXPECT_EQ(failure.rfind("3 ", 0), 0u) << failure;
+        EXPECT_NE(failure.find(std::string(c.m_pTable) + c.m_pFile), std::string::npos) << failure;
+        EXPECT_NE(failure.find(c.m_pCause), std::string::npos) << failure;
+        EXPECT_EQ(TableFiles(DataFolder(), c.m_pTable), damaged);
     }
 }
 
