@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
@@ -59,6 +60,132 @@ TEST_F(DamagedBookTest, ACutTreeTableDoesNotStopTheReader) {
         EXPECT_NE(wstring::npos, notes[0].find(u"Handbook")) << NarrowText(notes[0]);
         EXPECT_NE(wstring::npos, notes[0].find(u"tree")) << NarrowText(notes[0]);
         DestroyGuiEngine();
+    }
+}
+
+// Walks every book the book list shows, with the checks of the navigator captured: each book
+// is set into the handler and its display walked item by item (each item opened), by position
+// and by scroll position.
+void WalkBooks(KrGuiEngine& io_Engine) {
+    KreBookHandler* pHandler = io_Engine.GetBookHandler();
+    KreBookEngine* pBookEngine = io_Engine.GetBookEngine();
+    ASSERT_NE(nullptr, pHandler);
+    ASSERT_NE(nullptr, pBookEngine);
+    std::vector<std::unique_ptr<KrdDO>> books;
+    {
+        KrnDONav list(*pBookEngine->GetNavigator(), true);
+        for (KrdDO* pDO = list.GoToFirst(); pDO != nullptr; pDO = list.GoToNext()) {
+            books.push_back(pDO->Clone());
+        }
+    }
+    constexpr int kMostSteps = 500;
+    for (const std::unique_ptr<KrdDO>& pBook : books) {
+        pHandler->SetBook(pBook.get());
+        KrnDONav* pDisplay = pHandler->GetDisplayNav();
+        if (pDisplay == nullptr) {
+            continue;
+        }
+        KrnDONav walk(*pDisplay, true);
+        int lSteps = 0;
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr && lSteps < kMostSteps;
+             pDO = walk.GoToNext(), ++lSteps) {
+            walk.ToggleCurrent();
+        }
+        const std::int32_t lCount = walk.GetNumberOfObjects();
+        for (std::int32_t l = 0; l <= lCount; ++l) {
+            walk.GoToPosition(l);
+            walk.GetCurrentDO();
+        }
+        walk.SetScrollingRange(100);
+        for (std::int32_t l = 0; l <= 100; l += 7) {
+            walk.ScrollTo(l);
+            walk.GetScrollPosition();
+        }
+    }
+}
+
+// A book whose tree table or index is damaged in any of several ways: the reader opens the
+// library, walking every book (the damaged one included) reaches no navigator check, and a
+// book whose tree cannot be shown is noted, once, by its name and the cause.
+TEST_F(DamagedBookTest, ADamagedBookTreeReachesNoNavigatorCheck) {
+    struct Case {
+        const char* m_pName;
+        std::function<void()> m_Damage;
+        const char* m_pNote;  // in the book's note; null: the book is not noted
+    };
+    const std::filesystem::path tree = BookFolder() / "tree.dbf";
+    const std::filesystem::path treeIndex = BookFolder() / "tree.cdx";
+    // Changes a number field of every record of the book's tree, as the table holds it.
+    auto changeEach = [&](const char* in_pField, std::int32_t in_lBy) {
+        std::unique_ptr<KrdTable> pTable = OpenTable(tree);
+        ASSERT_NE(nullptr, pTable);
+        for (std::int32_t l = 1; l <= pTable->GetRecordCount(); ++l) {
+            std::uint32_t lValue = 0;
+            ASSERT_EQ(0, pTable->GoTo(l));
+            ASSERT_EQ(0, pTable->GetUInt32(in_pField, lValue));
+            ASSERT_EQ(0, pTable->AssignUInt32(in_pField,
+                                              static_cast<std::uint32_t>(
+                                                  static_cast<std::int32_t>(lValue) + in_lBy)));
+            ASSERT_EQ(0, pTable->WriteRecord());
+        }
+        ASSERT_EQ(0, pTable->Flush());
+    };
+    const char* const kUnreadable = "tree.dbf";  // the table layer's cause names the file
+    const char* const kNoRoot = "its tree's first record is not found in its index";
+    const Case cases[] = {
+        {"tree cut",
+         [&] { std::filesystem::resize_file(tree, std::filesystem::file_size(tree) / 2); },
+         kUnreadable},
+        {"tree emptied", [&] { std::filesystem::resize_file(tree, 0); }, kUnreadable},
+        {"tree index gone", [&] { std::filesystem::remove(treeIndex); }, kNoRoot},
+        {"tree index emptied", [&] { std::filesystem::resize_file(treeIndex, 0); }, "tree.cdx"},
+        {"more children claimed", [&] { changeEach("NUMCHILD", 3); }, nullptr},
+        {"fewer children claimed", [&] { changeEach("NUMCHILD", -1); }, nullptr},
+        {"children numbered past their count", [&] { changeEach("CHILDNUM", 2); }, kNoRoot},
+        {"book folder gone", [&] { std::filesystem::remove_all(BookFolder()); },
+         "its tree table cannot be found or read"},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        if (!bFirst) {
+            DestroyGuiEngine();
+            NavigatorLibraryTest::TearDown();
+            NavigatorLibraryTest::SetUp();
+        }
+        bFirst = false;
+        c.m_Damage();
+        NotifyFileReplaced(quillora::testing::WinPath(BookFolder() / "tree"));
+        KrGuiEngine* pEngine =
+            CreateGuiEngine(quillora::testing::WinPath(m_Root / "Program" / "Engine.dll"));
+        ASSERT_NE(nullptr, pEngine);
+        pEngine->SetRootFallback(true);
+        std::string failure;
+        krn::testing::CheckCapture checks;
+        try {
+            ASSERT_TRUE(pEngine->OpenLibrary(8));
+            pEngine->CreateEngines(false);
+            WalkBooks(*pEngine);
+            WalkBooks(*pEngine);  // a book is noted once however often it is walked
+        } catch (const KruException& error) {
+            failure = NarrowText(error.GetMessage());
+        }
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(checks.Take(), "");
+        ASSERT_NE(nullptr, pEngine->GetLibrary());
+        // The fixture's other books have no folders: only the damaged book's note is looked at.
+        std::vector<std::string> notes;
+        for (const wstring& note : pEngine->GetLibrary()->GetUnreadableBooks()) {
+            if (note.find(u"Handbook") != wstring::npos) {
+                notes.push_back(NarrowText(note));
+            }
+        }
+        if (c.m_pNote == nullptr) {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        } else {
+            ASSERT_EQ(1u, notes.size());
+            EXPECT_NE(std::string::npos, notes[0].find(c.m_pNote)) << notes[0];
+        }
     }
 }
 
