@@ -130,6 +130,9 @@ bool KrdHierarchicalDS::StepToChild(std::uint32_t in_lParent, std::uint32_t in_l
     std::uint32_t lParent = 0;
     std::uint32_t lChildNum = 0;
     KrdTable* pTable = GetTable();
+    if (in_lParent != m_lLastChildParent || in_lNumber != m_lLastChildNumber + 1) {
+        return false;
+    }
     return pTable != nullptr && in_lNumber > 1 && ReadField("PARENTID", lParent) &&
            lParent == in_lParent && ReadField("CHILDNUM", lChildNum) &&
            lChildNum == in_lNumber - 1 && pTable->Skip(kTreeTag, 1) == 0 &&
@@ -139,11 +142,17 @@ bool KrdHierarchicalDS::StepToChild(std::uint32_t in_lParent, std::uint32_t in_l
 
 std::unique_ptr<KrdDO> KrdHierarchicalDS::GetChild(KrdDO& io_Parent, std::uint32_t in_lNumber) {
     std::uint32_t lParent = 0;
+    m_lLastChildParent = kNoChildRead;
     if (!NumberOf(io_Parent, lParent) ||
         (!StepToChild(lParent, in_lNumber) && !SeekChildAt(lParent, in_lNumber))) {
         return nullptr;
     }
-    return MakeCurrentDO();
+    std::unique_ptr<KrdDO> pChild = MakeCurrentDO();
+    if (pChild) {
+        m_lLastChildParent = lParent;
+        m_lLastChildNumber = in_lNumber;
+    }
+    return pChild;
 }
 
 std::unique_ptr<KrdDO> KrdHierarchicalDS::GetRoot() {

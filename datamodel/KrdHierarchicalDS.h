@@ -119,6 +119,9 @@ protected:
     bool SeekChildAt(std::uint32_t in_lParent, std::uint64_t in_lNumber);
     // Moves from child in_lNumber - 1 of the parent to child in_lNumber by the next record in
     // tree order; false when the table does not stand so or the next record is not that child.
+    // Tried only when the child GetChild read last is that brother (children asked for in
+    // turn): for children asked for at random, reading the tree fields first costs more than
+    // the seek it could spare.
     bool StepToChild(std::uint32_t in_lParent, std::uint32_t in_lNumber);
     // A field of the current record; false when it cannot be read.
     bool ReadField(const char* in_pField, std::uint32_t& io_lValue);
@@ -140,5 +143,10 @@ private:
     // The path of the leaf below in_lTarget (first or last), or null.
     std::unique_ptr<KrdDOPath> LeafPath(std::uint32_t in_lTarget, bool in_bLast);
     wstring m_TableName;
+    // The parent and number of the child GetChild read last (none: parent kNoChildRead). Only
+    // a hint: StepToChild checks the record it steps to.
+    std::uint32_t m_lLastChildParent = kNoChildRead;
+    std::uint32_t m_lLastChildNumber = 0;
+    static constexpr std::uint32_t kNoChildRead = 0xFFFFFFFFu;
     std::uint8_t m_bPackAfterRemoval = 1;
 };

@@ -14,8 +14,12 @@
 #include "pages/KrdMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
+#include "storage/KrdTable.h"
 
 namespace {
+
+// The tree table's tag of a record's place (parent ID, child number).
+constexpr char kTreeTag[] = "TREE";
 
 // A record of the media-type filter.
 struct MediaTypeFilterRecord {
@@ -283,7 +287,10 @@ bool KreBookHandler::IsReadableBook(KrdDO& io_Book) {
         return true;  // not a book's record: the navigators make of it what they can
     }
     KrdBook* pBook = pRecord->GetBook();
-    if (pBook != nullptr && pBook->OpenMediaTable() != nullptr) {
+    std::unique_ptr<KrdTable> pTree = pBook != nullptr ? pBook->OpenMediaTable() : nullptr;
+    // The navigators root the book at its tree's first record (parent 0, child 1), which its
+    // index must find.
+    if (pTree != nullptr && pTree->SeekInt32Pair(0, 1, kTreeTag, true) == 0) {
         return true;
     }
     KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
@@ -294,7 +301,9 @@ bool KreBookHandler::IsReadableBook(KrdDO& io_Book) {
         wstring name;
         pRecord->GetDisplayName(name, 0);
         pLibrary->NoteUnreadableBook(pRecord->GetIDValue(), name,
-                                     u"its tree table cannot be found or read");
+                                     pTree == nullptr
+                                         ? u"its tree table cannot be found or read"
+                                         : u"its tree's first record is not found in its index");
     }
     return false;
 }

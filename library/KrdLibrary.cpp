@@ -272,7 +272,12 @@ bool KrdLibrary::CheckTableReadable(int in_lKind) {
         return true;
     }
     try {
-        if (pTable->Open(path, 0, 0, 0, 1) == 0) {
+        // An index that does not match its data file (another copy of either put in place, or
+        // a change it was not told of) would hide records from seeks or stand on ones the file
+        // no longer holds. Which of the two is right is not known here, so the open stops with
+        // the cause and neither file is written (the engine rebuilds an index by itself only
+        // after a writer of its own died in the middle of a change).
+        if (pTable->Open(path, 0, 0, 0, 1) == 0 && pTable->CheckIndex() == 0) {
             return true;
         }
     } catch (const KruException& error) {

@@ -428,7 +428,8 @@ public:
 
 private:
     // False, with the cause in m_LastOpenStatus, when the table of that kind is there but
-    // damaged (the table layer finds it corrupt); true otherwise.
+    // damaged (the table layer finds it corrupt, or its index does not match its records);
+    // true otherwise.
     bool CheckTableReadable(int in_lKind);
     KrdDS* MakeBookListDS();
     KrdDS* MakePurchaseRecordsDS();

@@ -62,6 +62,12 @@ public:
     virtual std::int16_t CreateIndex(wstring_view in_Name) = 0;
     // Whether the production index opens with its data file (on by default).
     virtual bool SetAutoOpen(bool in_bAutoOpen) = 0;
+    // Whether the open table's production index lists what the records in its data file give
+    // it, read under the tables' lock without writing: 0 when it does or the table has no
+    // index; -1 otherwise (an index left from another copy of the data file, or not told of a
+    // change), with the cause naming the index, the tag and the first difference in
+    // GetLastStatus. It reads every record: for small tables, at their open.
+    virtual std::int16_t CheckIndex() = 0;
     // Opens (or with in_Create, creates) the table at a base path. in_CreationOption chooses the
     // collation of new tags: 0 key bytes in machine order, 1 letters without regard to case.
     // A shareable table hands its files to the thread's manager when it closes.
@@ -181,9 +187,9 @@ public:
     virtual bool EndBatch() = 0;
 
     // ---- the reason of a failure
-    // Why the last Open (or the reopening of a Pack) failed: success after an Open that
-    // succeeded and before the first one; otherwise a failure whose message names the host file
-    // and the cause. It only explains the answers above, which stay what they are.
+    // Why the last Open (or the reopening of a Pack, or a CheckIndex) failed: success after an
+    // Open that succeeded and before the first one; otherwise a failure whose message names the
+    // host file and the cause. It only explains the answers above, which stay what they are.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }
 
 protected:

@@ -60,6 +60,7 @@ public:
     std::unique_ptr<KrdTagInfo> FirstTag() override;
     std::unique_ptr<KrdTagInfo> NextTag() override;
     std::int16_t CreateIndex(wstring_view in_Name) override;
+    std::int16_t CheckIndex() override;
     bool SetAutoOpen(bool in_bAutoOpen) override;
     std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create, std::uint8_t in_Reserved,
                       std::uint8_t in_CreationOption, std::uint8_t in_Shareable) override;

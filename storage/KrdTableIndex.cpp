@@ -210,6 +210,23 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     return -1;
 }
 
+std::int16_t KrdTableCodebase::CheckIndex() {
+    KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    if (!lock || !m_Handle) {
+        return -1;
+    }
+    plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
+    if (pIndex == nullptr) {
+        return 0;
+    }
+    plat::Status checked = pIndex->CheckAgainstRecords();
+    if (!checked) {
+        SetLastStatus(std::move(checked));
+        return -1;
+    }
+    return 0;
+}
+
 double KrdTableCodebase::GetPosition(const char* in_pTag) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {

@@ -564,6 +564,9 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
     if (!KRN_CHECK(in_pParent)) {
         return nullptr;
     }
+    if (in_pParent->NumbersSonsSequentially() && in_lNumber >= in_pParent->GetNumberOfChildren()) {
+        return nullptr;  // a tree record with more children than it counts: the count holds
+    }
     TrimNodes(in_pParent, in_pLeftBrother);
     if (m_pApproximateScroller && in_pParent == Root()) {
         return m_pApproximateScroller->CreateSon(in_pParent, in_lNumber, in_pLeftBrother);

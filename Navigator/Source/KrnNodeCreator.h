@@ -138,7 +138,8 @@ public:
     // list-driven types). True.
     virtual bool Rebuild(bool in_bSetUp, bool in_bRecount);
     // The son numbered in_lNumber of in_pParent, made after in_pLeftBrother; null when none
-    // can be made (a hidden shelf, an empty source). Trims first (TrimNodes).
+    // can be made (a number past the sons a numbering parent counts, a hidden shelf, an empty
+    // source). Trims first (TrimNodes).
     virtual KrnNode* CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
                                KrnNode* in_pLeftBrother);
     // The object of son number in_lNumber as the parent's source gives it (filtered by type),

@@ -348,19 +348,29 @@ Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t>
     return {};
 }
 
-Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
+std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& in_Source,
+                                                         std::uint32_t& io_lRecords) const {
     std::vector<std::vector<CdxEntry>> entries(m_Tags.size());
     CdxRecord record;
     while (in_Source(record)) {
+        ++io_lRecords;
         for (std::size_t i = 0; i < m_Tags.size(); ++i) {
             if (Admits(i, record.m_Bytes)) {
                 entries[i].push_back({KeyOf(i, record.m_Bytes), record.m_lRecord});
             }
         }
     }
+    for (std::vector<CdxEntry>& tagEntries : entries) {
+        std::sort(tagEntries.begin(), tagEntries.end());
+    }
+    return entries;
+}
+
+Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
+    std::uint32_t lRecords = 0;
+    std::vector<std::vector<CdxEntry>> entries = EntriesFrom(in_Source, lRecords);
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
         std::vector<CdxEntry>& tagEntries = entries[i];
-        std::sort(tagEntries.begin(), tagEntries.end());
         if (m_Tags[i].m_Definition.m_bUnique) {
             // Sorted by key, then record number: the first of each key is the one kept.
             tagEntries.erase(std::unique(tagEntries.begin(), tagEntries.end(),
@@ -371,6 +381,76 @@ Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
         }
         if (Status loaded = Tree(i).Load(tagEntries); !loaded) {
             return loaded;
+        }
+    }
+    return {};
+}
+
+Status CdxIndex::CheckAgainst(const CdxRecordSource& in_Source) const {
+    std::uint32_t lRecords = 0;
+    const std::vector<std::vector<CdxEntry>> expected = EntriesFrom(in_Source, lRecords);
+    std::vector<std::vector<CdxEntry>> stored(m_Tags.size());
+    std::vector<bool> listedAnywhere(std::size_t{lRecords} + 1, false);
+    auto differs = [this](std::size_t in_lTag, const std::string& in_What) {
+        return CorruptFile("index " + Path() + " does not match its data file: tag " +
+                           m_Tags[in_lTag].m_Definition.m_Name + " " + in_What);
+    };
+    auto number = [](auto in_lValue) { return std::to_string(in_lValue); };
+    for (std::size_t i = 0; i < m_Tags.size(); ++i) {
+        Result<std::vector<CdxEntry>> entries = Entries(i);
+        if (!entries) {
+            return entries.GetStatus();
+        }
+        stored[i] = std::move(entries).Value();
+        const std::vector<CdxEntry>& given = expected[i];
+        // Every entry stands for a record the tag admits, under the record's own key.
+        for (const CdxEntry& entry : stored[i]) {
+            if (entry.m_lRecord < 1 || entry.m_lRecord > lRecords) {
+                return differs(i, "lists record " + number(entry.m_lRecord) +
+                                      ", past the data file's " + number(lRecords) + " records");
+            }
+            if (!std::binary_search(given.begin(), given.end(), entry)) {
+                return differs(i, "lists record " + number(entry.m_lRecord) +
+                                      " under a key the record does not have");
+            }
+            listedAnywhere[entry.m_lRecord] = true;
+        }
+        if (m_Tags[i].m_Definition.m_bUnique) {
+            for (std::size_t l = 1; l < stored[i].size(); ++l) {
+                if (stored[i][l].m_Key == stored[i][l - 1].m_Key) {
+                    return differs(i, "lists records " + number(stored[i][l - 1].m_lRecord) +
+                                          " and " + number(stored[i][l].m_lRecord) +
+                                          " under one key");
+                }
+            }
+        } else {
+            for (const CdxEntry& entry : given) {
+                if (!std::binary_search(stored[i].begin(), stored[i].end(), entry)) {
+                    return differs(i, "does not list record " + number(entry.m_lRecord));
+                }
+            }
+            if (stored[i].size() != given.size()) {
+                return differs(i, "lists " + number(stored[i].size()) + " entries for " +
+                                      number(given.size()) + " records");
+            }
+        }
+    }
+    // A unique tag lists the first record of each key it was given; one whose listed record
+    // took another key since leaves the key out until a rebuild. So a key a unique tag lacks
+    // shows a record the index missed only when no tag lists that record at all.
+    for (std::size_t i = 0; i < m_Tags.size(); ++i) {
+        if (!m_Tags[i].m_Definition.m_bUnique) {
+            continue;
+        }
+        for (const CdxEntry& entry : expected[i]) {
+            if (listedAnywhere[entry.m_lRecord]) {
+                continue;
+            }
+            auto found =
+                std::lower_bound(stored[i].begin(), stored[i].end(), CdxEntry{entry.m_Key, 0});
+            if (found == stored[i].end() || found->m_Key != entry.m_Key) {
+                return differs(i, "does not list record " + number(entry.m_lRecord));
+            }
         }
     }
     return {};

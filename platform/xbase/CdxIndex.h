@@ -97,6 +97,15 @@ public:
                    std::span<const std::uint8_t> in_NewRecord);
     // Rebuilds every tag from the records (in record-number order).
     Status Rebuild(const CdxRecordSource& in_Source);
+    // Whether every tag lists what the records give it (read-only; it holds the whole table's
+    // keys at once): each entry a record of the data file that the tag admits, under that
+    // record's key; every admitted record listed by a tag that is not unique; a unique tag
+    // lists each key once, and a key it lacks is a fault only when no tag lists the record
+    // (changes kept up one by one leave a unique tag without a key whose listed record took
+    // another, while the record that still has it is listed elsewhere). An index that
+    // disagrees (its data file replaced by another copy, or changed behind it) is Corrupt,
+    // naming the index, the tag and the first entry or record that differs.
+    Status CheckAgainst(const CdxRecordSource& in_Source) const;
 
     // The record's key in a tag (collation applied), and whether the tag's filter admits it.
     std::string KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const;
@@ -123,6 +132,10 @@ private:
         : m_File(std::move(in_File)), m_Collation(in_Collation) {}
     // Writes the headers, the tag directory and the empty trees of a new file.
     Status WriteNewFile(std::vector<TagState>& io_Tags);
+    // Each tag's entries as the records give them, sorted, a unique tag's duplicates kept;
+    // io_lRecords counts the records read.
+    std::vector<std::vector<CdxEntry>> EntriesFrom(const CdxRecordSource& in_Source,
+                                                   std::uint32_t& io_lRecords) const;
     std::string Fold(std::string in_Key) const;
     Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
     Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);

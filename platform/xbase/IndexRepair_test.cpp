@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <new>
 #include <random>
 #include <set>
@@ -589,6 +590,96 @@ TEST_F(IndexRepairTest, AWriterKilledBesideOtherWritersLeavesNoRecordOutOfTheTag
     RecordProperty("damaged_rounds", lDamagedRounds);
     RecordProperty("rounds_left_marked", lLeftMarked);
     EXPECT_EQ(lDamagedRounds, 0) << "of " << kRounds << " rounds";
+}
+
+// The check of an index against its data file: what the table's own changes leave matches
+// (a unique tag without the key of a record whose listed twin took another key included);
+// an index left from another copy of the data file, or not told of a change, does not, and the
+// cause names the index, the tag and the first difference. Neither file is written.
+TEST_F(IndexRepairTest, AnIndexThatNoLongerMatchesItsDataFileIsFoundByTheCheck) {
+    const std::vector<CdxTagDefinition> tags = {
+        {"NAME", "UPPER(NAME)", "", false, false}, {"CODE", "CODE", "", true, false},  // unique
+    };
+    struct Case {
+        const char* m_pName;
+        std::function<void()> m_Change;
+        const char* m_pCause;  // null: it matches
+    };
+    auto openTable = [&](bool in_bIndexed) {
+        m_Context.GetSettings().m_bAutoOpenIndex = in_bIndexed;
+        auto pTable = DataFile::Open(m_Context, Base());
+        EXPECT_NE(pTable, nullptr) << m_Context.LastError();
+        m_Context.GetSettings().m_bAutoOpenIndex = true;
+        if (in_bIndexed) {
+            EXPECT_NE(IndexedTable::OpenProduction(*pTable), nullptr) << m_Context.LastError();
+        }
+        return pTable;
+    };
+    auto rename = [&](DataFile& io_Table, std::int32_t in_lRecNo, const std::string& in_Name,
+                      const std::string& in_Code) {
+        ASSERT_EQ(io_Table.Go(in_lRecNo), EngineResult::kOk);
+        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("NAME"), in_Name), EngineResult::kOk);
+        ASSERT_EQ(io_Table.AssignText(*io_Table.Field("CODE"), in_Code), EngineResult::kOk);
+        ASSERT_EQ(io_Table.Flush(), EngineResult::kOk) << m_Context.LastError();
+    };
+    const Case cases[] = {
+        {"changes through the table",
+         [&] {
+             auto pTable = openTable(true);
+             AppendRecord(*pTable, "echo", "0001");  // the unique tag leaves it out
+             rename(*pTable, 2, "alpha", "0009");    // now record 4 has 0001 and is not listed
+             ASSERT_EQ(pTable->Go(3), EngineResult::kOk);
+             ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+             ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+         },
+         nullptr},
+        {"a record appended behind the index", [&] { AppendWithoutIndex("bravo", "0002"); },
+         "tag NAME does not list record 4"},
+        {"an older copy of the data file",
+         [&] {
+             const std::string older = quillora::testing::ReadFileBytes(TempPath("table.dbf"));
+             AppendRecord(*openTable(true), "bravo", "0002");
+             quillora::testing::WriteFileBytes(TempPath("table.dbf"), older);
+         },
+         "lists record 4, past the data file's 3 records"},
+        {"a key changed behind the index", [&] { rename(*openTable(false), 1, "zulu", "0004"); },
+         "tag NAME lists record 1 under a key the record does not have"},
+        {"a unique key changed behind the index",
+         [&] { rename(*openTable(false), 1, "delta", "0007"); },
+         "tag CODE lists record 1 under a key the record does not have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        {
+            auto pTable = CreateSample();
+            ASSERT_NE(IndexedTable::Create(*pTable, tags, CdxCollation::kMachine), nullptr)
+                << m_Context.LastError();
+            AppendRecord(*pTable, "delta", "0004");
+            AppendRecord(*pTable, "alpha", "0001");
+            AppendRecord(*pTable, "charlie", "0003");
+        }
+        c.m_Change();
+        const std::string data = quillora::testing::ReadFileBytes(TempPath("table.dbf"));
+        const std::string index = quillora::testing::ReadFileBytes(IndexFile());
+        {
+            auto pTable = openTable(true);
+            auto* pIndex = dynamic_cast<IndexedTable*>(pTable->AttachedIndex());
+            ASSERT_NE(pIndex, nullptr);
+            const Status checked = pIndex->CheckAgainstRecords();
+            if (c.m_pCause == nullptr) {
+                EXPECT_TRUE(checked.IsOk()) << checked.Message();
+            } else {
+                EXPECT_EQ(checked.Code(), ErrorCode::Corrupt);
+                EXPECT_NE(checked.Message().find("index " + IndexFile().string()),
+                          std::string::npos)
+                    << checked.Message();
+                EXPECT_NE(checked.Message().find(c.m_pCause), std::string::npos)
+                    << checked.Message();
+            }
+        }
+        EXPECT_EQ(quillora::testing::ReadFileBytes(TempPath("table.dbf")), data);
+        EXPECT_EQ(quillora::testing::ReadFileBytes(IndexFile()), index);
+    }
 }
 
 }  // namespace

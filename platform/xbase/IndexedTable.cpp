@@ -326,6 +326,19 @@ Status IndexedTable::RepairIfInterrupted() {
     return bRepaired ? Status() : bRepaired.GetStatus();
 }
 
+Status IndexedTable::CheckAgainstRecords() {
+    Result<bool> bPackPending =
+        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());
+    if (!bPackPending || *bPackPending) {
+        return bPackPending.GetStatus();
+    }
+    std::vector<std::vector<std::uint8_t>> records;
+    if (Status read = m_Table.ReadStoredRecords(records); !read) {
+        return read;
+    }
+    return m_pIndex->CheckAgainst(RecordsInMemory(records));
+}
+
 Result<bool> IndexedTable::RebuildFromStoredRecords() {
     Result<bool> bPackPending =
         plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());

@@ -66,6 +66,11 @@ public:
     double Position();
     EngineResult SetPosition(double in_Fraction);
 
+    // Whether the index lists what the data file's records give it (CdxIndex::CheckAgainst);
+    // it reads both and changes neither. Success, unchecked, while a pack cut short waits to
+    // be undone: the records are then not the table's.
+    Status CheckAgainstRecords();
+
     Status OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) override;
     Status OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
                    std::span<const std::uint8_t> in_NewRecord) override;
