@@ -287,8 +287,8 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
 
     std::string base;
     std::string hostBase;
-    const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
     if (in_Create != 0) {
+        const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
         settings.m_Collation = in_CreationOption == 1 ? Collation::kGeneral : Collation::kMachine;
         m_bReadOnly = false;
         if (!mapped) {
@@ -302,14 +302,17 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     m_bReadOnly = false;
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr) {
+        // A file kept under the path is the table, wherever its host path now leads: the path
+        // is mapped only when no file is kept.
         m_Handle = pManager->Take(in_Path);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
-            NoteIndexCollation(hostBase);
+            NoteIndexCollation(in_Path, hostBase);
             SetLastStatus({});
             return 0;
         }
     }
+    const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
     std::unique_ptr<DataFile> pFile;
     // Why the last attempt failed: the engine's number is cleared between the attempts, the
     // reason is kept here.
@@ -341,7 +344,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
-    NoteIndexCollation(hostBase);
+    NoteIndexCollation(in_Path, hostBase);
     SetLastStatus({});
     return 0;
 }

@@ -204,8 +204,9 @@ private:
     }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
     // Notes the collation of the production index of the table just opened: the attached
-    // index's, or, when it was not opened with the table, the one its file records.
-    void NoteIndexCollation(const std::string& in_HostBase);
+    // index's, or, when it was not opened with the table, the one its file records (the file
+    // found from in_HostBase, or, when that is empty, from the table's path in_Path).
+    void NoteIndexCollation(wstring_view in_Path, const std::string& in_HostBase);
 
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context

@@ -12,6 +12,7 @@
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/KrdTableLock.h"
+#include "storage/KrdTablePaths.h"
 #include "storage/KrdThreadTableState.h"
 
 using plat::xbase::DataFile;
@@ -113,16 +114,23 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     return 0;
 }
 
-void KrdTableCodebase::NoteIndexCollation(const std::string& in_HostBase) {
+void KrdTableCodebase::NoteIndexCollation(wstring_view in_Path, const std::string& in_HostBase) {
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
         m_IndexCollation = pIndex->Index().Collation();
         return;
     }
+    m_IndexCollation.reset();
+    std::string hostBase = in_HostBase;
+    if (hostBase.empty()) {
+        std::string base;
+        if (!NarrowTablePath(in_Path, base) || !TableHostBase(base, hostBase)) {
+            return;
+        }
+    }
     // Not opened with the table (automatic opening off, as a re-index opens it): the file's
     // header says. A table without an index file has none to keep.
     plat::Result<plat::xbase::CdxCollation> recorded = plat::xbase::CdxIndex::RecordedCollation(
-        plat::xbase::TableFileName(in_HostBase, ".cdx").string());
-    m_IndexCollation.reset();
+        plat::xbase::TableFileName(hostBase, ".cdx").string());
     if (recorded) {
         m_IndexCollation = *recorded;
     }

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/fs/CodePage.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
@@ -64,6 +66,42 @@ bool EntryInfo(int in_lFolderFd, const std::string& in_HostFolder, const char* i
 // What a search gathers: every match with its information, or only whether one exists.
 enum class Gather { AllEntries, AnyEntry };
 
+// True when the pattern can match one name only, the name itself in any letter case: no
+// wildcard, no ending "." (which also matches names without a dot), not "." or "..", and no
+// control character (a name holding one is never listed).
+bool IsOneName(std::string_view in_Pattern) {
+    if (HasWildcards(in_Pattern) || in_Pattern.back() == '.') {
+        return false;
+    }
+    return std::none_of(in_Pattern.begin(), in_Pattern.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// Whether the folder holds an entry named in_Name in any letter case (a link: whose target
+// exists), answered without listing the folder: the name as written is looked at first, then
+// the folder name cache gives the name in another case. Empty when only the listing can
+// answer: a match that is a link to nothing may hide another match in another letter case.
+std::optional<bool> OneNameExists(const HostEntry& in_Folder, std::string_view in_Name) {
+    const std::string asWritten = Cp1252ToUtf8(in_Name);
+    std::string hostPath = JoinHostPath(in_Folder.m_Path, asWritten);
+    struct stat info {};
+    if (stat(hostPath.c_str(), &info) == 0) {
+        return true;
+    }
+    if (lstat(hostPath.c_str(), &info) != 0) {
+        const std::string match =
+            FindCachedEntryNoCase(in_Folder.m_Path, in_Name, asWritten, &in_Folder.m_Info);
+        if (match.empty()) {
+            return false;
+        }
+        hostPath = JoinHostPath(in_Folder.m_Path, match);
+        if (stat(hostPath.c_str(), &info) == 0) {
+            return true;
+        }
+    }
+    return std::nullopt;
+}
+
 Result<SearchResult> SearchFolder(std::string_view in_Folder, std::string_view in_Pattern,
                                   Gather in_Gather);
 
@@ -99,13 +137,23 @@ Result<SearchResult> SearchFolder(std::string_view in_Folder, std::string_view i
     if (!folder) {
         return folder.GetStatus();
     }
-    Result<std::string> hostFolder = ToHostPath(*folder);
-    if (!hostFolder) {
-        return hostFolder.GetStatus();
+    Result<HostEntry> folderEntry = ResolveHostEntry(*folder);
+    if (!folderEntry) {
+        return folderEntry.GetStatus();
     }
+    const std::string* hostFolder = &folderEntry->m_Path;
 
     SearchResult result;
     result.m_HostFolder = *hostFolder;
+    if (in_Gather == Gather::AnyEntry && folderEntry->m_bExists &&
+        S_ISDIR(folderEntry->m_Info.st_mode) && IsOneName(pattern)) {
+        if (const std::optional<bool> bExists = OneNameExists(*folderEntry, pattern)) {
+            if (*bExists) {
+                result.m_Entries.push_back(DirEntry{pattern, {}});
+            }
+            return result;
+        }
+    }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder->c_str()), closedir);
     if (!dir) {
         const int lError = errno;

@@ -101,5 +101,51 @@ TEST_F(DirectorySearchTest, FailuresSayWhy) {
     EXPECT_FALSE(PatternMatches("C:\\missing\\*"));
 }
 
+// A pattern without wildcards is answered without listing the folder; the answer must be the
+// one a listing gives: any letter case, links by their targets (a link to nothing is no
+// match), a link to nothing not hiding another match in another case.
+TEST_F(DirectorySearchTest, OneNameMatchesAsTheListingDoes) {
+    stdfs::create_symlink(m_Lib / "nowhere", m_Lib / "BOOKS.DBF");  // beside books.dbf
+    stdfs::create_symlink(m_Lib / "nowhere", m_Lib / "gone.txt");
+    stdfs::create_symlink(m_Lib / "Readme", m_Lib / "linked.txt");
+    const struct {
+        const char* m_pPattern;
+        bool m_bMatches;
+    } cases[] = {
+        {"C:\\lib\\Book.dbf", true},     {"C:\\LIB\\BOOK.DBF", true},
+        {"C:\\lib\\CAF\xC9.TXT", true},  {"C:\\lib\\SUB", true},
+        {"C:\\lib\\readme.", true},      {"C:\\lib\\BOOKS.DBF", true},
+        {"C:\\lib\\books.dbf", true},    {"C:\\lib\\GONE.TXT", false},
+        {"C:\\lib\\Linked.txt", true},   {"C:\\lib\\none.dbf", false},
+        {"C:\\lib\\Book.dbf\\x", false}, {"C:\\missing\\Book.dbf", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PatternMatches(c.m_pPattern), c.m_bMatches) << c.m_pPattern;
+    }
+}
+
+// The names of a folder looked at once are remembered: a file created, renamed or removed
+// afterwards, by this process or another, must be seen by the next look.
+TEST_F(DirectorySearchTest, OneNameSeesEntriesMadeAfterTheFolderWasRead) {
+    EXPECT_FALSE(PatternMatches("C:\\lib\\NEW.TXT"));
+    quillora::testing::WriteFileBytes(m_Lib / "new.txt", "1");
+    EXPECT_TRUE(PatternMatches("C:\\lib\\NEW.TXT"));
+    stdfs::rename(m_Lib / "new.txt", m_Lib / "Other.txt");
+    EXPECT_FALSE(PatternMatches("C:\\lib\\NEW.TXT"));
+    EXPECT_TRUE(PatternMatches("C:\\lib\\OTHER.TXT"));
+    stdfs::remove(m_Lib / "Other.txt");
+    EXPECT_FALSE(PatternMatches("C:\\lib\\OTHER.TXT"));
+    // A folder replaced by another under its name: the new folder's names count.
+    EXPECT_FALSE(PatternMatches("C:\\lib\\SUB\\INSIDE.TXT"));
+    stdfs::rename(m_Lib / "sub", m_Lib / "old-sub");
+    stdfs::create_directory(m_Lib / "sub");
+    quillora::testing::WriteFileBytes(m_Lib / "sub" / "inside.txt", "1");
+    EXPECT_TRUE(PatternMatches("C:\\lib\\SUB\\INSIDE.TXT"));
+    EXPECT_FALSE(PatternMatches("C:\\lib\\SUB\\OUTSIDE.TXT"));
+    stdfs::rename(m_Lib / "sub", m_Lib / "new-sub");
+    stdfs::rename(m_Lib / "old-sub", m_Lib / "sub");
+    EXPECT_FALSE(PatternMatches("C:\\lib\\SUB\\INSIDE.TXT"));
+}
+
 }  // namespace
 }  // namespace plat::fs

@@ -134,7 +134,23 @@ struct RootCache {
     std::string m_MapFolder;
     std::uint64_t m_Generation = 0;
     std::array<std::string, 26> m_Roots;  // empty: not read yet
+    // The letters with an entry in the map, while m_bLettersRead.
+    std::vector<char> m_Letters;
+    bool m_bLettersRead = false;
 };
+
+// Forgets what was read of another map folder or of this one before a change (under the
+// cache's mutex).
+void RenewRootCache(RootCache& io_Cache, const std::string& in_MapFolder,
+                    std::uint64_t in_lGeneration) {
+    if (io_Cache.m_MapFolder != in_MapFolder || io_Cache.m_Generation != in_lGeneration) {
+        io_Cache.m_MapFolder = in_MapFolder;
+        io_Cache.m_Generation = in_lGeneration;
+        io_Cache.m_Roots.fill({});
+        io_Cache.m_Letters.clear();
+        io_Cache.m_bLettersRead = false;
+    }
+}
 
 RootCache& TheRootCache() {
     static RootCache* cache = new RootCache;  // lives until the process ends
@@ -182,11 +198,8 @@ Result<std::string> DriveRoot(char in_Letter) {
     RootCache& cache = TheRootCache();
     if (lGeneration != 0) {
         std::lock_guard lock(cache.m_Mutex);
-        if (cache.m_MapFolder != mapFolder || cache.m_Generation != lGeneration) {
-            cache.m_MapFolder = mapFolder;
-            cache.m_Generation = lGeneration;
-            cache.m_Roots.fill({});
-        } else if (!cache.m_Roots[lIndex].empty()) {
+        RenewRootCache(cache, mapFolder, lGeneration);
+        if (!cache.m_Roots[lIndex].empty()) {
             return cache.m_Roots[lIndex];
         }
     }
@@ -206,10 +219,28 @@ std::vector<char> MappedDrives() {
     if (!mapFolder) {
         return letters;
     }
+    // Every host path put in Windows form asks this: answer from the cache while no entry of
+    // the map folder has been made, removed or renamed.
+    const std::uint64_t lGeneration = FolderGeneration(*mapFolder);
+    RootCache& cache = TheRootCache();
+    if (lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        RenewRootCache(cache, *mapFolder, lGeneration);
+        if (cache.m_bLettersRead) {
+            return cache.m_Letters;
+        }
+    }
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         struct stat info {};
         if (lstat(JoinHostPath(*mapFolder, LinkName(letter)).c_str(), &info) == 0) {
             letters.push_back(static_cast<char>(std::toupper(letter)));
+        }
+    }
+    if (lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        if (cache.m_MapFolder == *mapFolder && cache.m_Generation == lGeneration) {
+            cache.m_Letters = letters;
+            cache.m_bLettersRead = true;
         }
     }
     return letters;

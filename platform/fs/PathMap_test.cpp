@@ -208,6 +208,20 @@ TEST_F(PathMapTest, ADriveRemappedByAnotherProgramIsSeenAtOnce) {
     EXPECT_EQ(ToHostPath("D:\\x").Code(), ErrorCode::PathNotFound);
 }
 
+// The list of mapped drives is remembered while the map does not change: a drive mapped or
+// unmapped since, through the map or by hand, must be in the next answer.
+TEST_F(PathMapTest, TheMappedDrivesFollowTheMap) {
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'Z'}));
+    ASSERT_TRUE(MapDrive('D', m_Temp.Path().string()));
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'D', 'Z'}));
+    stdfs::create_directory_symlink(m_Temp.Path(), m_Prefix.Path() / "drives" / "f:");
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'D', 'F', 'Z'}));
+    stdfs::rename(m_Prefix.Path() / "drives" / "f:", m_Prefix.Path() / "drives" / "g:");
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'D', 'G', 'Z'}));
+    stdfs::remove(m_Prefix.Path() / "drives" / "d:");
+    EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'G', 'Z'}));
+}
+
 TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
     ASSERT_TRUE(DriveMapFolder());
     stdfs::create_directory(m_Prefix.Path() / "drives" / "e:");

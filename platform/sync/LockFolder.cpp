@@ -60,6 +60,10 @@ bool KeepsItsByte(char in_Char, bool in_bFirst) {
 
 }  // namespace
 
+Result<std::filesystem::path> ChosenLockFolder() {
+    return ChooseFolder();
+}
+
 Result<std::filesystem::path> LockFolder() {
     Result<std::filesystem::path> folder = ChooseFolder();
     if (!folder) {

@@ -19,6 +19,10 @@ namespace plat::sync {
 // names the folder (or, when no variable gives one, says so); its host error is the errno.
 Result<std::filesystem::path> LockFolder();
 
+// The same folder without creating it (fails only when no variable gives one): for a caller
+// that looks for a lock file there first and creates the folder only when it needs to.
+Result<std::filesystem::path> ChosenLockFolder();
+
 // The file name of a semaphore's lock file: letters, digits, '_' and '-' stay, a '.' stays
 // unless it comes first, and every other byte becomes %XX, so no name can reach outside the
 // folder or collide with another name. Names differing in case stay different. TooLong (host

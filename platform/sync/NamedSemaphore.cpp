@@ -3,6 +3,7 @@
 #include <linux/futex.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -114,13 +115,47 @@ bool HolderIsGone(std::uint32_t in_lPid, std::uint32_t in_lNotedPid, std::uint64
 }
 
 // The mappings of this process, one per lock file, shared by every object on that file, so
-// that all of them work on the same addresses.
+// that all of them work on the same addresses. A mapping whose last object closed stays for the
+// next object of that name (tables open one object each, one table after the other): up to
+// kUnusedKept of them, the one unused longest ago being let go first. A kept mapping holds its
+// file's inode, so no other file can take its device and inode number meanwhile: an object
+// that finds its lock file's device and inode here has found that very file.
+constexpr std::size_t kUnusedKept = 16;
 struct Mapping {
     void* m_pAddress = nullptr;
     std::size_t m_lUsers = 0;
+    std::uint64_t m_lUnusedSince = 0;  // the g_lCloses count when its last user closed
 };
 std::mutex g_MappingsMutex;
 std::map<std::pair<std::uint64_t, std::uint64_t>, Mapping> g_Mappings;
+std::size_t g_lUnused = 0;    // mappings with no user
+std::uint64_t g_lCloses = 0;  // last users closed so far, the age of an unused mapping
+
+// Takes a user of a mapping (under g_MappingsMutex).
+void UseMapping(Mapping& io_Mapping) {
+    if (io_Mapping.m_lUsers++ == 0 && io_Mapping.m_pAddress != nullptr &&
+        io_Mapping.m_lUnusedSince != 0) {
+        --g_lUnused;
+    }
+    io_Mapping.m_lUnusedSince = 0;
+}
+
+// Lets go of the unused mapping unused longest ago (under g_MappingsMutex).
+void UnmapOldestUnused() {
+    auto oldest = g_Mappings.end();
+    for (auto entry = g_Mappings.begin(); entry != g_Mappings.end(); ++entry) {
+        if (entry->second.m_lUsers == 0 && entry->second.m_lUnusedSince != 0 &&
+            (oldest == g_Mappings.end() ||
+             entry->second.m_lUnusedSince < oldest->second.m_lUnusedSince)) {
+            oldest = entry;
+        }
+    }
+    if (oldest != g_Mappings.end()) {
+        munmap(oldest->second.m_pAddress, kMappedSize);
+        g_Mappings.erase(oldest);
+        --g_lUnused;
+    }
+}
 
 }  // namespace
 
@@ -128,7 +163,8 @@ Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
     NamedSemaphore semaphore;
     semaphore.m_Name = in_Name;
     semaphore.m_lPid = static_cast<std::uint32_t>(getpid());
-    Result<std::filesystem::path> folderPath = LockFolder();
+    semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
+    Result<std::filesystem::path> folderPath = ChosenLockFolder();
     if (!folderPath) {
         return folderPath.GetStatus();
     }
@@ -137,6 +173,12 @@ Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
         return fileName.GetStatus();
     }
     semaphore.m_LockPath = *folderPath / *fileName;
+    if (semaphore.ShareMapping()) {
+        return semaphore;
+    }
+    if (Result<std::filesystem::path> made = LockFolder(); !made) {
+        return made.GetStatus();
+    }
     // The lock file is opened below its folder, never through a link of its name.
     Result<fs::File> folder = fs::File::OpenFolder(folderPath->string());
     if (!folder) {
@@ -178,10 +220,30 @@ Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
         mapping.m_pAddress = pAddress;
     }
     // The mapping stays valid once the file is closed.
-    ++mapping.m_lUsers;
+    UseMapping(mapping);
     semaphore.m_pShared = static_cast<Shared*>(mapping.m_pAddress);
-    semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
     return semaphore;
+}
+
+bool NamedSemaphore::ShareMapping() {
+    // A regular file of full size under the name (not a link, not a folder put in its place)
+    // that this process has mapped already: one look at the name instead of opening the file.
+    struct stat info {};
+    if (lstat(m_LockPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) < kMappedSize) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_MappingsMutex);
+    auto found = g_Mappings.find(
+        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+    if (found == g_Mappings.end() || found->second.m_pAddress == nullptr) {
+        return false;
+    }
+    m_lDevice = found->first.first;
+    m_lInode = found->first.second;
+    UseMapping(found->second);
+    m_pShared = static_cast<Shared*>(found->second.m_pAddress);
+    return true;
 }
 
 NamedSemaphore::NamedSemaphore(NamedSemaphore&& io_Other) noexcept
@@ -203,10 +265,14 @@ NamedSemaphore::~NamedSemaphore() {
     }
     std::lock_guard<std::mutex> lock(g_MappingsMutex);
     auto found = g_Mappings.find({m_lDevice, m_lInode});
-    if (found != g_Mappings.end() && --found->second.m_lUsers == 0) {
-        munmap(found->second.m_pAddress, kMappedSize);
-        g_Mappings.erase(found);
+    if (found == g_Mappings.end() || --found->second.m_lUsers != 0) {
+        return;
     }
+    if (g_lUnused == kUnusedKept) {
+        UnmapOldestUnused();
+    }
+    found->second.m_lUnusedSince = ++g_lCloses;
+    ++g_lUnused;
 }
 
 Status NamedSemaphore::Failure(int in_lErrno, const char* in_pWhat) const {

@@ -36,7 +36,11 @@ namespace plat::sync {
 class NamedSemaphore {
 public:
     // Opens (creating when needed) the lock file of in_Name and maps its count; does not take
-    // the semaphore.
+    // the semaphore. The process maps each lock file once and keeps recently used mappings:
+    // when the name's lock file (looked at under its name, as a plain file) is one this process
+    // has mapped, the object shares that mapping without opening the file, so that opening
+    // one object per table costs one look at a name. A lock file replaced under its name (or a
+    // folder put in its place) is never taken for the old one.
     static Result<NamedSemaphore> Open(std::string_view in_Name);
     // Gives back a semaphore still held and lets go of the mapping.
     ~NamedSemaphore();
@@ -125,6 +129,9 @@ private:
         GiveBackToWaiters();
     }
     NamedSemaphore() = default;
+    // Shares this process's mapping of the file at m_LockPath when it has one; false when the
+    // file must be opened.
+    bool ShareMapping();
     Status WaitSlowly();
     void NoteHolder();
     void GiveBackToWaiters();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -87,6 +88,44 @@ TEST_F(NamedSemaphoreTest, FailsWhenTheLockFileCannotBeOpened) {
     ASSERT_FALSE(semaphore) << "opened a folder as a semaphore";
     EXPECT_EQ(semaphore.GetStatus().HostError(), EISDIR);
     EXPECT_NE(semaphore.Message().find(path.string()), std::string::npos) << semaphore.Message();
+}
+
+// The count word at the start of a lock file, as another process mapping the file sees it.
+std::uint32_t CountWordOnDisk(const std::filesystem::path& in_LockPath) {
+    std::ifstream file(in_LockPath, std::ios::binary);
+    std::uint32_t lWord = 0;
+    file.read(reinterpret_cast<char*>(&lWord), sizeof lWord);
+    return file ? lWord : 0xFFFFFFFFu;
+}
+
+// The process keeps the mappings of lock files it used; one whose file was removed and made
+// anew under its name (with the old object still open, or already closed) must not serve the
+// next object: that object's hold must be in the new file, where other processes look.
+TEST_F(NamedSemaphoreTest, ALockFileMadeAnewIsMappedAnew) {
+    for (const bool bOldStillOpen : {true, false}) {
+        SCOPED_TRACE(bOldStillOpen ? "old object open" : "old object closed");
+        const std::string name = bOldStillOpen ? "AnewOpen" : "AnewClosed";
+        std::optional<NamedSemaphore> old(Opened(name));
+        const std::filesystem::path path = old->LockPath();
+        old->Wait();
+        if (!bOldStillOpen) {
+            old.reset();
+        }
+        std::filesystem::remove(path);
+        for (const bool bWrittenByHand : {true, false}) {
+            if (bWrittenByHand) {
+                // As another process makes it: a new file of zeros.
+                std::ofstream(path, std::ios::binary) << std::string(4096, '\0');
+            }
+            NamedSemaphore fresh = Opened(name);
+            ASSERT_TRUE(fresh.Wait());
+            EXPECT_EQ(CountWordOnDisk(path) & 0x7FFFFFFFu, static_cast<std::uint32_t>(getpid()))
+                << "the hold went to the removed file";
+            fresh.Release();
+            EXPECT_EQ(CountWordOnDisk(path), 0u);
+            std::filesystem::remove(path);
+        }
+    }
 }
 
 TEST_F(NamedSemaphoreTest, ExcludesOtherThreads) {
@@ -247,6 +286,25 @@ TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
     EXPECT_TRUE(parentWait.Holds());
     semaphore.Release();
     child.Order('q');
+}
+
+// Objects opened one after the other, each closed before the next opens (as tables open
+// theirs), still share one count with a holder in another process.
+TEST_F(NamedSemaphoreTest, ObjectsOpenedInTurnSeeAnotherProcessHold) {
+    { NamedSemaphore first = Opened("InTurn"); }
+    ChildHolder child("InTurn");
+    ASSERT_EQ(child.NextReport(), 'o');
+    child.Order('w');
+    ASSERT_EQ(child.NextReport(), 'h');
+    for (int i = 0; i < 3; ++i) {
+        NamedSemaphore next = Opened("InTurn");
+        EXPECT_FALSE(next.TryWait());
+    }
+    child.Order('r');
+    ASSERT_EQ(child.NextReport(), 'f');
+    NamedSemaphore last = Opened("InTurn");
+    EXPECT_TRUE(last.TryWait());
+    last.Release();
 }
 
 TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
