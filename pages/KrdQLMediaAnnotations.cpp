@@ -58,7 +58,7 @@ bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
         }
     }
     const MediaFlags lFlags = GetMediaFlags();
-    const bool bMarkAdded = (lFlags & kMediaFlagBit6) != 0;
+    const bool bMarkAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
     bool bPlaced = false;
     bool bJoinStart = false;
     std::uint32_t lLastPlace = 0;

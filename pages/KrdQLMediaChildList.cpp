@@ -21,12 +21,8 @@ namespace {
 
 // The media type of a text article; every other type is a medium.
 constexpr int kTextMediaType = 9;
-// Media children are listed only with this flag.
-constexpr MediaFlags kMediaChildrenFlag = 0x1000;
 // The link forms, in the order in which they take precedence.
-constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagLowerCaseUrls;
-constexpr MediaFlags kFileNameLinkFlag = 0x80000;
-constexpr MediaFlags kPrefixedAnchorFlag = 0x8000000;
+constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagExport;
 
 constexpr wstring_view kListStart = u"<P ALIGN = LEFT>";
 constexpr wstring_view kListEnd = u"</P>";
@@ -53,7 +49,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     if (lKind == kPresentationHtml && in_bHtmlShowsText) {
         bShowText = true;
     }
-    if ((lFlags & kMediaChildrenFlag) == 0) {
+    if ((lFlags & kMediaFlagMediaChildren) == 0) {
         bShowMedia = false;
     }
     if (!bShowMedia && !bShowText) {
@@ -66,7 +62,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
         MakePageLinkPath(iconFolder, GetIconsFolder(folder));
     }
     wstring bookID;
-    if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kFileNameLinkFlag) != 0) {
+    if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kMediaFlagNoMerging) != 0) {
         GetBookIDText(bookID);
     }
 
@@ -106,7 +102,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
             wstring digits;
             FormatHexByte(digits, static_cast<std::uint8_t>(lMediaType));
             icon += digits;
-            if ((lFlags & kMediaFlagLowerCaseUrls) != 0) {
+            if ((lFlags & kMediaFlagExport) != 0) {
                 // The exported page carries the icon along.
                 wstring iconPath;
                 GetIconsFolder(iconPath);
@@ -119,14 +115,14 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
             list += kLinkStart;
             list += kReaderLink;
             list += idText + u"\">" + linkText;
-        } else if ((lFlags & kFileNameLinkFlag) != 0) {
+        } else if ((lFlags & kMediaFlagNoMerging) != 0) {
             list += kLinkStart;
             list += idText + bookID;
             if (bText) {
                 list += KruHTMLUtils::GetHtmExtension();
             }
             list += u"\">" + linkText;
-        } else if ((lFlags & kPrefixedAnchorFlag) != 0) {
+        } else if ((lFlags & kMediaFlagPrintedPage) != 0) {
             list += kLinkStart;
             list += u"#ql" + idText + u"\">" + linkText;
         } else {

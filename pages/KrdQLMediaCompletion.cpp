@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr MediaFlags kPrintedPageFlag = 0x8000000;
-constexpr MediaFlags kFragmentFlag = 0x40000000;
-
 // The template's load function is a script ("Sub window_onLoad()" ... "End Sub", in the
 // language of the picture scripts it collects); written bare into the head, a browser shows it
 // as text at the top of the page. A text that holds no script element goes into one; a text of
@@ -35,17 +32,17 @@ wstring AsScriptElement(const wstring& in_Script) {
 void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     const MediaFlags lFlags = GetMediaFlags();
     KrdBook* pBook = GetOwnerBook();
-    if (HasFlag(lFlags, kPrintedPageFlag)) {
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         EnsureUserPreferences();
         if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Page);
         }
     }
-    if (HasFlag(lFlags, kFragmentFlag)) {
+    if (HasFlag(lFlags, kMediaFlagFragment)) {
         io_Page.insert(0,
                        wstring(AfterBodyMarker) + wstring(kLineEnd) + wstring(TopAdditionMarker));
-    } else if (HasFlag(lFlags, kLowerCaseUrlsFlag) && pBook != nullptr &&
-               !HasFlag(lFlags, kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) {
+    } else if (HasFlag(lFlags, kMediaFlagExport) && pBook != nullptr &&
+               !HasFlag(lFlags, kMediaFlagNoImages | kMediaFlagPrinting)) {
         // The exported page carries its background along, as it does its pictures; one that
         // cannot be copied keeps its link to where it is.
         wstring background = pBook->GetBackgroundFile();
@@ -58,12 +55,12 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         AddPageFrame(io_Page);
     }
 
-    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kPrintedPageFlag)) {
+    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kMediaFlagPrintedPage)) {
         wstring script = pBook != nullptr ? pBook->GetJava() : wstring();
         if (!script.empty()) {
             script += kLineEnd;
         }
-        if (!HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+        if (!HasFlag(lFlags, kMediaFlagExport)) {
             wstring onLoad;
             script += AsScriptElement(GetOnLoadScript(onLoad));
             script += kLineEnd;
@@ -72,10 +69,10 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     }
 
     wstring after = pBook != nullptr ? pBook->GetAfterBody() : wstring();
-    if (HasFlag(lFlags, kPrintedPageFlag)) {
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         PreparePrintText(after);
     }
-    if (HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+    if (HasFlag(lFlags, kMediaFlagExport)) {
         // The title is the article's name, a text: it must reach the page as text. It belongs
         // in the head, where the head's marker is left for it (a page read back takes its name
         // from a title before "</head>"); a page without a frame has no head, and gets it after
@@ -96,25 +93,25 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         if (!ReplaceFirst(heading, HeadingTagMarker, piece)) {
             heading += piece;
         }
-        if (HasFlag(lFlags, kAddedTextFlag)) {
+        if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
             heading += AddedTextClose;
         }
         ReplaceFirst(io_Page, TopAdditionMarker, heading);
     }
     ReplaceFirst(io_Page, IdToken, FormatObjectID(piece, 0));
 
-    if (HasFlag(lFlags, kCopyrightFooterFlag) && pBook != nullptr) {
+    if (HasFlag(lFlags, kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Page += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Page, true);
         io_Page += pBook->GetAfterCopyright();
     }
     io_Page += GetEndHeading(piece, m_HtmlLevel, true);
     ReplaceGifTokens(io_Page);
-    if (HasFlag(lFlags, kAddedTextFlag)) {
+    if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         io_Page += AddedTextOpen;
     }
     io_Page += GetNavigationBar(piece);
-    if (!HasFlag(lFlags, kFragmentFlag)) {
+    if (!HasFlag(lFlags, kMediaFlagFragment)) {
         AppendPageEnd(io_Page);
     }
     RewriteHyperlinks(io_Page);
@@ -139,7 +136,7 @@ void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
     ReplaceFirst(io_Text, AfterBodyMarker, u"");
     ReplaceFirst(io_Text, IdToken, FormatObjectID(piece, 0));
     ReplaceFirst(io_Text, SecondPictureToken, u"");
-    if (HasFlag(GetMediaFlags(), kCopyrightFooterFlag) && pBook != nullptr) {
+    if (HasFlag(GetMediaFlags(), kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Text += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Text, true);
         io_Text += pBook->GetAfterCopyright();

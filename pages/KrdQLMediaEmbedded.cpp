@@ -199,7 +199,7 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
         ReplaceFirst(result, WidthToken, wrapWidth);
     }
 
-    const bool bEvery = (lFlags & kExportFlag) != 0;
+    const bool bEvery = (lFlags & kMediaFlagExport) != 0;
     KrdBook* pBook = GetOwnerBook();
     wstring category;
     MediaTypeName(category, m_lCategory);
@@ -208,9 +208,9 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     ReplaceFirst(html, WidthToken, usedWidth);
     ReplaceFirst(html, AlignmentToken, align);
     ReplaceFirst(html, CaptionBackgroundToken,
-                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr            ? pBook->GetCaptionBackground()
-                                               : wstring());
+                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
+                                                    : wstring());
     Fill(html, MediaToken, media, bEvery);
     // The article's name is plain text: escaped before the book's caption texts wrap it.
     const std::uint32_t lArticle = static_cast<std::uint32_t>(ParseDecimal(name));
@@ -229,14 +229,14 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     Fill(html, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring(), bEvery);
 
     if (placement == kPlacementAmi) {
-        if ((lFlags & kNoTemplateFlag) != 0) {
+        if ((lFlags & kMediaFlagBarePage) != 0) {
             ReplaceFirst(html, MediaPageIconToken, u"");
         } else {
             ReplaceAll(html, IdToken, name, false);
             wstring icon;
             GetIconsFolder(icon);
             icon += MediaIconName;
-            if ((lFlags & kExportFlag) != 0) {
+            if ((lFlags & kMediaFlagExport) != 0) {
                 ExportImage(icon);
             }
             wstring link;
@@ -287,18 +287,18 @@ bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArti
         const wstring object =
             BuildEmbeddedObject(u"", lChild, (lParagraph & kLeftAlignedBit) == 0);
         wstring piece;
-        if ((lFlags & kAddedTextFlag) != 0) {
+        if ((lFlags & kMediaFlagMarkAddedText) != 0) {
             piece += AddedTextOpen;
         }
-        if ((lFlags & kFileUrlFlag) != 0) {
+        if ((lFlags & kMediaFlagFileUrls) != 0) {
             piece += wstring(PlacementOpen) + wstring(ClearLineBreak);
         }
         piece += GetBeforeEmbeddedText(io_Text, static_cast<TextPosition>(lMarker)) + object +
                  GetAfterEmbeddedText();
-        if ((lFlags & kAddedTextFlag) != 0) {
+        if ((lFlags & kMediaFlagMarkAddedText) != 0) {
             piece += AddedTextClose;
         }
-        if ((lFlags & kFileUrlFlag) != 0) {
+        if ((lFlags & kMediaFlagFileUrls) != 0) {
             piece += PlacementClose;
         }
         PlaceAtMarker(io_Text, marker, piece);

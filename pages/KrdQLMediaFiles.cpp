@@ -32,16 +32,6 @@ namespace {
 // "LOCATION" codes.
 constexpr int kGeneratedFile = 1;
 
-// The media flags of this unit.
-constexpr MediaFlags kFileUrlsFlag = 0x4;
-constexpr MediaFlags kMediaSubfolderFlag = 0x2000;
-constexpr MediaFlags kRefreshCopiesFlag = 0x4000;
-constexpr MediaFlags kDeepRelativeLinksFlag = 0x20000;
-constexpr MediaFlags kNewPageFlag = 0x4000000;
-constexpr MediaFlags kRelativeLinksFlag = 0x80000000;
-// The whole flags word of the speech page.
-constexpr MediaFlags kSpeechPageFlags = 0x1048000;
-
 // Presentation kinds.
 constexpr int kNoPresentation = 0;
 
@@ -151,10 +141,11 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
     KrdTable* pTable = LocateViewData(lID, &lLocation, &lWhere);
 
     const MediaFlags lFlags = GetMediaFlags();
-    if (lLocation == kElsewhere && (lFlags & kNoDiskFlag) != 0) {
+    if (lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
         return false;
     }
-    if ((lFlags & (kPrintingFlag | kNoDiskFlag)) != 0 && IsPrintable(m_wFormat, false) == 0) {
+    if ((lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) != 0 &&
+        IsPrintable(m_wFormat, false) == 0) {
         return false;
     }
     ReadCategoryOf(lID);
@@ -176,7 +167,7 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
         GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
     }
 
-    if ((lFlags & kInlinePageFlag) == 0 && !m_bEmbedded) {
+    if ((lFlags & kMediaFlagInlinePage) == 0 && !m_bEmbedded) {
         bool bReused = false;
         const bool bMade = MakePageFilePath(in_Name, pTable, lLocation, &bReused, io_Html,
                                             io_PagePath, io_MediaPath);
@@ -199,12 +190,12 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
             // Room for the closing texts, so a long article is not copied to grow by them.
             io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
                             AddedTextClose.size());
-            const bool bAdded = (lFlags & kAddedTextFlag) != 0;
+            const bool bAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
             if (bAdded) {
                 io_Html += AddedTextOpen;
                 io_Html += ClearLineBreak;
                 io_Html += AddedTextClose;
-            } else if ((lFlags & kExportFlag) == 0) {
+            } else if ((lFlags & kMediaFlagExport) == 0) {
                 io_Html += ClearLineBreak;
             }
         }
@@ -259,7 +250,7 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
         return true;
     }
     if (m_bEmbedded) {
-        if ((lFlags & kExportFlag) != 0) {
+        if ((lFlags & kMediaFlagExport) != 0) {
             m_FullCaption = caption;
             return true;
         }
@@ -268,7 +259,7 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
                (GetPresentationKind(wSecond) == kNoPresentation || IsPlayable(wSecond));
     }
     wstring pageCaption = caption;
-    if ((lFlags & kPageFilterFlag) != 0) {
+    if ((lFlags & kMediaFlagPageFilter) != 0) {
         RunPageFilter(lID, pageCaption, 0);
     }
     BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
@@ -280,7 +271,7 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                                    const wstring& in_SecondaryFolder, const wstring& in_NameText,
                                    wstring& io_Path, bool in_bSecond) {
     const MediaFlags lFlags = GetMediaFlags();
-    if ((lFlags & kNoDiskFlag) != 0) {
+    if ((lFlags & kMediaFlagBarePage) != 0) {
         return true;
     }
     const char* pField = in_bSecond && !m_bSecondMediumLinked ? kViewData2Field : kViewDataField;
@@ -298,7 +289,7 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
     // says what it holds.
     const auto copyPath = [&](const wstring& in_SourceExtension) {
         wstring sub;
-        if ((lFlags & kMediaSubfolderFlag) != 0 && !m_PageFolder.empty()) {
+        if ((lFlags & kMediaFlagMediaSubfolder) != 0 && !m_PageFolder.empty()) {
             sub = wstring(kMediaFolder) + u"\\";
             CreateFolder(m_PageFolder + sub);
             wstring formatName;
@@ -349,7 +340,7 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                     return false;
                 }
                 const int lRequest =
-                    (lFlags & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+                    (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
                 if (!RequestDisk(lRequest, 0)) {
                     return false;
                 }
@@ -361,19 +352,20 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                 }
                 source = JoinInside(disk, name);
             }
-            if ((lFlags & kExportFlag) == 0) {
+            if ((lFlags & kMediaFlagExport) == 0) {
                 io_Path = source;
                 return true;
             }
             io_Path = copyPath(FileExtensionOf(name));
-            if (NeedsCopy(io_Path, source, (lFlags & kRefreshCopiesFlag) != 0)) {
+            if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
                 return CopyFileTo(source, io_Path, false);
             }
             return true;
         }
         case kInRecord: {
             io_Path = copyPath(wstring());
-            if (NeedsCopy(io_Path, TableDataFile(io_Table), (lFlags & kRefreshCopiesFlag) != 0)) {
+            if (NeedsCopy(io_Path, TableDataFile(io_Table),
+                          (lFlags & kMediaFlagRefreshCopies) != 0)) {
                 return io_Table.ExportFieldToFile(pField, io_Path) == 0;
             }
             return true;
@@ -387,7 +379,7 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                 return true;
             }
             io_Path = m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true) && (lFlags & kExportFlag) == 0) {
+            if (!FileExists(io_Path, true) && (lFlags & kMediaFlagExport) == 0) {
                 EnsureTemplatePrefs();
                 if (m_pTemplatePrefs != nullptr) {
                     m_pTemplatePrefs->ExportNoConnectionGif(io_Path);
@@ -536,14 +528,14 @@ bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTabl
         *out_pbReused = false;
     }
     const MediaFlags lFlags = GetMediaFlags();
-    if (lFlags == kSpeechPageFlags) {
+    if (lFlags == kMediaFlagsSpeechPage) {
         io_PagePath = m_PageFolder + u"speech" + kPageExtension;
         return true;
     }
     wstring bookID;
     GetBookIDText(bookID);
     const wstring prefix = PageKindPrefix(m_bFullScreenPage, IsAlternatePage());
-    if ((lFlags & kExportFlag) != 0) {
+    if ((lFlags & kMediaFlagExport) != 0) {
         // Exported pages link each other by the object's id alone ("000000010.htm", and
         // "000000020.htm#000000021" into a merged page): the page takes that name, so that the
         // links between the exported pages find it; a page exported again replaces it.
@@ -552,7 +544,7 @@ bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTabl
     }
     wstring found;
     if (FindPageFile(m_PageFolder, found, &in_IDText)) {
-        if ((lFlags & kFileUrlsFlag) == 0) {
+        if ((lFlags & kMediaFlagFileUrls) == 0) {
             return true;
         }
         io_PagePath = m_PageFolder + found;
@@ -574,15 +566,15 @@ bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTabl
             }
             BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
         }
-        if ((lFlags & kNewPageFlag) == 0 && out_pbReused != nullptr) {
+        if ((lFlags & kMediaFlagNewPage) == 0 && out_pbReused != nullptr) {
             *out_pbReused = true;
         }
         return true;
     }
-    if ((lFlags & kNewPageFlag) != 0) {
+    if ((lFlags & kMediaFlagNewPage) != 0) {
         GetTextCounterPart(m_PageCounterText);
     }
-    if (m_PageCounterText.empty() && (lFlags & kFileUrlsFlag) != 0) {
+    if (m_PageCounterText.empty() && (lFlags & kMediaFlagFileUrls) != 0) {
         if (KrdLibrary* pLibrary = GetLibrary()) {
             pLibrary->GetNextCounterName(m_PageCounterText);
         }
@@ -624,7 +616,7 @@ bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
         }
     }
     wstring link;
-    if ((GetMediaFlags() & kRelativeLinksFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagRelativeLinks) != 0) {
         link = MakeRelativeImagePath(target);
     } else {
         link = target;
@@ -656,14 +648,15 @@ void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPr
 wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
     // The page folder is found in the path whichever case either is written in.
     wstring path = in_Path;
-    ReplaceFirstAnyCase(path, m_PageFolder,
-                        (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
+    ReplaceFirstAnyCase(
+        path, m_PageFolder,
+        (GetMediaFlags() & kMediaFlagDeepRelativeLinks) != 0 ? u"..\\..\\" : u"..\\");
     return path;
 }
 
 wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
                                     bool in_bBarForColon) const {
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         io_Out = in_Path;
         return io_Out;
     }
@@ -671,7 +664,7 @@ wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
 }
 
 wstring& KrdQLMediaDO::MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         io_Out = in_Path;
         return io_Out;
     }

@@ -19,13 +19,6 @@ namespace {
 
 // The placement of a medium with a media page of its own: its footer has no leading breaks.
 constexpr std::uint8_t kOwnMediaPagePlacement = 3;
-// Outputs whose footer is set off by single line breaks.
-constexpr MediaFlags kSingleBreakFlags = kMediaFlagsNoFrameB;
-// The rewriter's options.
-constexpr MediaFlags kDropQlFlag = 0x1;
-constexpr MediaFlags kDropExternalFlag = 0x2;
-constexpr MediaFlags kPageFolderFlag = 0x20000;
-constexpr MediaFlags kResolveQlFlag = 0x10000000;
 
 constexpr wstring_view kCopyrightSign = u"&#169;";
 
@@ -38,7 +31,7 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
         return;
     }
     const MediaFlags lFlags = GetMediaFlags();
-    const bool bSingleBreaks = (lFlags & kSingleBreakFlags) != 0;
+    const bool bSingleBreaks = (lFlags & kMediaFlagsNoFrameB) != 0;
     wstring footer;
     if (GetPlacement() != kOwnMediaPagePlacement) {
         footer = bSingleBreaks ? u"<br>" : u"<br><br>";
@@ -56,7 +49,7 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
         // A speech page reads the sign out; the footer keeps the word only.
         ReplaceFirst(footer, kCopyrightSign, u"");
     }
-    if ((lFlags & kAddedTextFlag) != 0) {
+    if ((lFlags & kMediaFlagMarkAddedText) != 0) {
         footer += AddedTextClose;
         io_Page += AddedTextOpen;
     }
@@ -77,10 +70,10 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
 
 bool KrdQLMediaDO::RewriteHyperlinks(wstring& io_Page) {
     const MediaFlags lFlags = GetMediaFlags();
-    const bool bDropExternal = (lFlags & kDropExternalFlag) != 0;
-    const bool bDropQl = (lFlags & kDropQlFlag) != 0;
-    const bool bResolveQl = (lFlags & kResolveQlFlag) != 0;
-    const bool bPageFolder = (lFlags & kPageFolderFlag) != 0;
+    const bool bDropExternal = (lFlags & kMediaFlagDropExternalLinks) != 0;
+    const bool bDropQl = (lFlags & kMediaFlagDropQlLinks) != 0;
+    const bool bResolveQl = (lFlags & kMediaFlagExport) != 0;
+    const bool bPageFolder = (lFlags & kMediaFlagDeepRelativeLinks) != 0;
     if (bDropExternal || bDropQl || bResolveQl || bPageFolder) {
         KrdProcessHyperlinks().Process(io_Page, bDropExternal, bDropQl, bResolveQl, bPageFolder,
                                        GetOwnerBook());

@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr MediaFlags kNoAncestorPageFlag = 0x80;
-constexpr MediaFlags kHighlightsFlag = 0x8000000;
-// Any of these asks the host for the media disk rather than the book's disk.
-constexpr MediaFlags kMediaDiskRequestFlags = 0x400000 | 0x800000 | 0x2000000;
-
 constexpr std::uint8_t kTextMediaTypeCode = 9;
 
 const char* const kSpanField = "USERNOTE";
@@ -66,7 +61,7 @@ bool KrdQLMediaDO::LoadBookAttributes() {
 
 bool KrdQLMediaDO::WaitForDisk() {
     const int lKind =
-        HasFlag(GetMediaFlags(), kMediaDiskRequestFlags) ? kRequestMediaDisk : kRequestBookDisk;
+        HasFlag(GetMediaFlags(), kMediaFlagsMediaDisk) ? kRequestMediaDisk : kRequestBookDisk;
     while (CheckDiskNeeded() != kQLMediaDiskAvailable) {
         if (!RequestDisk(lKind, 0)) {
             return false;
@@ -82,7 +77,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
         return false;
     }
     if (!GetShowCopyright()) {
-        SetMediaFlags(GetMediaFlags() & ~kCopyrightFooterFlag);
+        SetMediaFlags(GetMediaFlags() & ~kMediaFlagCopyrightFooter);
     }
     EnsureTemplatePrefs();
     m_PageCounterText.clear();
@@ -97,14 +92,14 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
 
     const MediaFlags lFlags = GetMediaFlags();
     bool bMerge = true;
-    if (!HasFlag(lFlags, kNoMergingFlag | kNoAncestorPageFlag | kLowerCaseUrlsFlag)) {
+    if (!HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
         bool bHandled = false;
         wstring link;
         const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, bMerge, in_bAllowFilter);
         if (bHandled) {
             if (bResult) {
                 io_Result = link;
-                if (HasFlag(lFlags, kFileUrlFlag)) {
+                if (HasFlag(lFlags, kMediaFlagFileUrls)) {
                     io_Result += u"#" + name;
                 }
             }
@@ -125,7 +120,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
         CloseCachedTables();
         return false;
     }
-    if (HasFlag(lFlags, kFileUrlFlag) && bReused) {
+    if (HasFlag(lFlags, kMediaFlagFileUrls) && bReused) {
         CloseCachedTables();
         io_Result = pagePath;
         return true;
@@ -135,12 +130,12 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     GetText(title, 0);
     wstring page = BuildPageText(std::move(body), true, GetIDValue(), m_HtmlLevel, title);
     KrdBook* pBook = GetOwnerBook();
-    if (!HasFlag(lFlags, kNoMergingFlag) && bMerge && GetPlacement() == kPlacementME &&
+    if (!HasFlag(lFlags, kMediaFlagNoMerging) && bMerge && GetPlacement() == kPlacementME &&
         GetTreeLevel() >= pBook->GetMergingLevel()) {
         AppendMergedChildren(GetIDValue(), page);
     }
     if (MediaFlagsHasAll(lFlags, kMediaFlagsPlainText)) {
-        if (HasFlag(lFlags, kCopyrightFooterFlag)) {
+        if (HasFlag(lFlags, kMediaFlagCopyrightFooter)) {
             page += pBook->GetBeforeCopyright();
             AppendPageFooter(page, true);
             page += pBook->GetAfterCopyright();
@@ -150,7 +145,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
     }
     CloseCachedTables();
 
-    if (HasFlag(lFlags, kInlinePageFlag)) {
+    if (HasFlag(lFlags, kMediaFlagInlinePage)) {
         ReplaceText(io_Result, std::move(page));
         return true;
     }
@@ -220,7 +215,7 @@ bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text
         return false;
     }
     if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaTypeCode &&
-        HasFlag(lFlags, kFileUrlFlag)) {
+        HasFlag(lFlags, kMediaFlagFileUrls)) {
         pTree.reset();
         CloseCachedTables();
         return false;
@@ -230,7 +225,7 @@ bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text
     const bool bBuilt = BuildArticleText(GetIDValue(), lPlacement, io_Text, true);
     CloseCachedTables();
 
-    if (HasFlag(lFlags, kHighlightsFlag)) {
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         EnsureUserPreferences();
         if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Text);
@@ -285,13 +280,13 @@ bool KrdQLMediaDO::BuildArticleText(std::uint32_t in_lID, int in_lPlacement, wst
             WriteNotConnectedPage(html, pagePath, name);
             m_bConnected = false;
         }
-    } else if (!HasFlag(GetMediaFlags(), kFileUrlFlag) || !bReused) {
+    } else if (!HasFlag(GetMediaFlags(), kMediaFlagFileUrls) || !bReused) {
         io_Text = BuildPageText(std::move(body), in_bTopLevel, in_lID, level, title);
         wstring children;
-        if (!HasFlag(GetMediaFlags(), kNoMergingFlag)) {
+        if (!HasFlag(GetMediaFlags(), kMediaFlagNoMerging)) {
             AppendMergedChildren(in_lID, children);
         }
-        if (!HasFlag(GetMediaFlags(), kNoHeadingTextsFlag)) {
+        if (!HasFlag(GetMediaFlags(), kMediaFlagBarePage)) {
             wstring end;
             io_Text += GetEndHeading(end, level, false);
         }
@@ -307,7 +302,7 @@ bool KrdQLMediaDO::AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text) 
     if (pBook == nullptr) {
         return true;
     }
-    ScopedMediaFlag inlinePage(*this, kInlinePageFlag);
+    ScopedMediaFlag inlinePage(*this, kMediaFlagInlinePage);
     TreeChildWalker walker;
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {

@@ -40,9 +40,8 @@ constexpr int kDiskMissing = 3;
 constexpr int kRequestOlderDisk = 3;
 constexpr int kRequestNewerDisk = 4;
 
-// The media flags of the lookup.
-constexpr MediaFlags kLibraryMediaOnlyFlag = 0x10000000;
-constexpr MediaFlags kEmbeddedDiskFlags = 0x400000 | 0x2000000;
+// An embedded medium is looked for on the disk only when both of these are set.
+constexpr MediaFlags kEmbeddedDiskFlags = kMediaFlagPrinting | kMediaFlagBit25;
 
 // The placement of a medium with a media page of its own.
 constexpr std::uint8_t kOwnMediaPage = 3;
@@ -114,7 +113,7 @@ KrdTable* KrdQLMediaDO::OpenViewDataTable(const wstring& in_Path, int in_lLocati
                 lRequest = kRequestNewerDisk;
             }
             m_bDiskRequested = true;
-            if ((GetMediaFlags() & kNoDiskFlag) != 0 || !RequestDisk(lRequest, 0)) {
+            if ((GetMediaFlags() & kMediaFlagBarePage) != 0 || !RequestDisk(lRequest, 0)) {
                 return nullptr;
             }
             bRequested = true;
@@ -172,10 +171,10 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
         }
     }
     // Then the disk, when the book has one and the host may be asked for it. The host is never
-    // asked under kNoDiskFlag, here as in every other request of the lookup.
+    // asked under kMediaFlagBarePage, here as in every other request of the lookup.
     KrdBook* pBook = GetOwnerBook();
     if (pBook == nullptr || pBook->GetDiskName().empty() || !m_bMayLoad ||
-        (GetMediaFlags() & kNoDiskFlag) != 0 || IsCdlessProduct()) {
+        (GetMediaFlags() & kMediaFlagBarePage) != 0 || IsCdlessProduct()) {
         return nullptr;
     }
     while (pBook->CheckDiskVersion() == kDiskMissing) {
@@ -201,7 +200,7 @@ KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWh
         *out_plWhere = kLibrary;
         return pTable;
     }
-    if ((GetMediaFlags() & kLibraryMediaOnlyFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         return nullptr;
     }
     pTable = CachedOrOpened(*this, KrdLibraryKind::kMediaDBTable, kDisk);
@@ -236,7 +235,7 @@ KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t) {
     }
     int lStatus = pBook->CheckDiskVersion();
     while (lStatus == kDiskMissing) {
-        if ((lFlags & kNoDiskFlag) != 0 || !RequestDisk(kRequestBookDisk, 0)) {
+        if ((lFlags & kMediaFlagBarePage) != 0 || !RequestDisk(kRequestBookDisk, 0)) {
             return nullptr;
         }
         CloseMediaDBTable();
@@ -290,12 +289,12 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
                 m_bDiskRequested = false;
                 return nullptr;
             }
-            if ((GetMediaFlags() & kNoDiskFlag) != 0 || pBook == nullptr ||
+            if ((GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
                 pBook->CheckDiskVersion() == kDiskPresent) {
                 return nullptr;
             }
-            const int lRequest =
-                (GetMediaFlags() & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+            const int lRequest = (GetMediaFlags() & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk
+                                                                               : kRequestBookDisk;
             if (!RequestDisk(lRequest, 0)) {
                 return nullptr;
             }
@@ -507,7 +506,7 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
             break;
         }
         const int lRequest =
-            (GetMediaFlags() & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+            (GetMediaFlags() & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
         if (!RequestDisk(lRequest, 0)) {
             break;
         }

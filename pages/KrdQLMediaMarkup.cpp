@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr MediaFlags kAspLinkFlag = 0x80000000;
-
 const char16_t kBlank[] = u" ";
 const char16_t kWidthAttribute[] = u"WIDTH=";
 const char16_t kHeightAttribute[] = u"HEIGHT=";
@@ -108,7 +106,7 @@ wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
     wstring height;
     bool bSizeDone = false;
 
-    if ((GetMediaFlags() & kNoTemplateFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagBarePage) != 0) {
         html = GetImagePlaceholder();
     } else {
         if (m_pTemplatePrefs == nullptr) {
@@ -217,10 +215,10 @@ void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Pat
                                          const wstring& in_Width, const wstring& in_Height,
                                          bool in_bSizeDone) {
     const MediaFlags lFlags = GetMediaFlags();
-    const bool bExport = (lFlags & kExportFlag) != 0;
+    const bool bExport = (lFlags & kMediaFlagExport) != 0;
     const std::uint16_t wFormat =
         in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    if ((lFlags & kNoTemplateFlag) != 0) {
+    if ((lFlags & kMediaFlagBarePage) != 0) {
         wstring id;
         ReplaceAll(io_Html, IdToken, FormatObjectID(id, m_lLookedUpID), false);
     } else {
@@ -296,9 +294,9 @@ void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
     }
 
     wstring link;
-    if ((lFlags & kExportFlag) == 0) {
+    if ((lFlags & kMediaFlagExport) == 0) {
         link = file;
-    } else if ((lFlags & kAspLinkFlag) != 0) {
+    } else if ((lFlags & kMediaFlagRelativeLinks) != 0) {
         link = MakeAspPath(file);
     } else if (file.starts_with(m_PageFolder) && !m_PageFolder.empty()) {
         // The copy lies next to the page: the link leads there from the page, whichever folder
@@ -359,7 +357,7 @@ wstring& KrdQLMediaDO::GetCategoryIconPath(wstring& io_Out) {
     wstring digits;
     FormatHexByte(digits, static_cast<std::uint8_t>(m_lCategory));
     path += digits + u"B";
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         ExportImage(path);
     }
     return MakePageLinkPath(io_Out, path);
@@ -383,7 +381,7 @@ void KrdQLMediaDO::FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode,
     }
     wstring folder;
     GetIconsModeFolder(folder, in_Mode);
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);

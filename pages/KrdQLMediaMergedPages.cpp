@@ -23,7 +23,7 @@ constexpr std::uint8_t kMergedGroupPlacement = 6;
 constexpr std::uint8_t kMergeablePlacement = 2;
 // Pages built for file export name their children's files: nothing is merged.
 // Flags under which an existing page of the ancestor is not reused.
-constexpr MediaFlags kFreshPageFlags = kMediaFlagBit26 | kMediaFlagInlinePage;
+constexpr MediaFlags kFreshPageFlags = kMediaFlagNewPage | kMediaFlagInlinePage;
 
 constexpr wstring_view kSpeechPageName = u"speech.htm";
 constexpr wstring_view kTitleSeparator = u" - ";
@@ -77,7 +77,7 @@ std::unique_ptr<KrdMediaDO> KrdQLMediaDO::GetContainingPage(bool in_bStopAtFirst
 
 bool KrdQLMediaDO::IsMergedIntoParent() const {
     if (m_pUserPreferences == nullptr || !m_pUserPreferences->GetSubArticles() ||
-        (GetMediaFlags() & kNoMergingFlag) != 0 || GetPlacement() != kMergeablePlacement) {
+        (GetMediaFlags() & kMediaFlagNoMerging) != 0 || GetPlacement() != kMergeablePlacement) {
         return false;
     }
     KrdBook* pBook = GetOwnerBook();

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr MediaFlags kCopyrightFlag = 0x20;
-
 // The user's connection type under which online features are off.
 constexpr std::uint8_t kOffline = 3;
 // The tree level whose media page has no link up unless a page text is being produced.
@@ -132,7 +130,7 @@ void KrdQLMediaDO::ShowFullScreenToolBar(wstring& io_Html) {
     }
     wstring folder;
     GetIconsModeFolder(folder, wstring(MediaPageIconFolder));
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagExport) != 0) {
         ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
@@ -250,9 +248,9 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     ReplacePlainTextToken(page, MediaNameToken, text, false);
     ReplaceFirst(page, WidthToken, width);
     ReplaceFirst(page, CaptionBackgroundToken,
-                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr            ? pBook->GetCaptionBackground()
-                                               : wstring());
+                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
+                                                    : wstring());
     ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
     if (!IsPlayable(m_wFormat)) {
         media1 = set.GetNotPlayableHtml(m_wFormat);
@@ -269,11 +267,11 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     const bool bFullScreenButton = set.IsFlexibleFormats() ? set.GetFullScreenButton(m_wFormat)
                                                            : m_wFormat == kMediaFormatQuick ||
                                                                  m_wFormat == kMediaFormatQuickVR;
-    if (bFullScreenButton && (lFlags & kNoTemplateFlag) == 0) {
+    if (bFullScreenButton && (lFlags & kMediaFlagBarePage) == 0) {
         wstring picture;
         GetIconsFolder(picture);
         picture += kFullScreenPicture;
-        if ((lFlags & kExportFlag) != 0) {
+        if ((lFlags & kMediaFlagExport) != 0) {
             ExportImage(picture);
         }
         wstring link;
@@ -303,7 +301,7 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
         ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
     }
 
-    if ((lFlags & kCopyrightFlag) != 0) {
+    if ((lFlags & kMediaFlagCopyrightFooter) != 0) {
         ReplaceFirst(page, CopyrightMarker, u"");
     }
     ReplaceFirst(page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
@@ -328,13 +326,13 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     EnsureUserPreferences();
     if (m_bSecondMediumLinked &&
         (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
-        (lFlags & kNoTemplateFlag) == 0 && m_pUserPreferences != nullptr &&
+        (lFlags & kMediaFlagBarePage) == 0 && m_pUserPreferences != nullptr &&
         m_pUserPreferences->GetConnectionType() != kOffline &&
         page.find(FlashPixMarker) != wstring::npos) {
         wstring picture;
         GetIconsFolder(picture);
         picture += FlashPixPictureName;
-        if ((lFlags & kExportFlag) != 0) {
+        if ((lFlags & kMediaFlagExport) != 0) {
             ExportImage(picture);
         }
         wstring link;

@@ -74,7 +74,7 @@ bool IsTagNameEnd(char16_t in_Char) {
 
 void KrdQLMediaDO::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width,
                                        wstring& io_Height, std::uint16_t in_wFormat) {
-    if ((GetMediaFlags() & kNoTemplateFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagBarePage) != 0) {
         return;
     }
     EnsureTemplatePrefs();
@@ -177,7 +177,7 @@ wstring KrdQLMediaDO::GetAfterEmbeddedText() const {
 
 bool KrdQLMediaDO::PlaceAtMarker(wstring& io_Text, const wstring& in_Marker,
                                  const wstring& in_Value) const {
-    if ((GetMediaFlags() & kAddedTextFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagMarkAddedText) != 0) {
         return InsertAtMarker(io_Text, in_Marker, in_Value, true);
     }
     return ReplaceFirst(io_Text, in_Marker, in_Value);
@@ -187,7 +187,7 @@ bool KrdQLMediaDO::DecorateCaption(const wstring& in_Caption, wstring& io_Out,
                                    wstring& io_Colour) const {
     KrdBook* pBook = GetOwnerBook();
     const wstring before = pBook != nullptr ? pBook->GetBeforeCaption() : wstring();
-    const bool bPrinting = (GetMediaFlags() & kPrintingFlag) != 0;
+    const bool bPrinting = (GetMediaFlags() & kMediaFlagPrinting) != 0;
     if (!before.empty()) {
         const wstring after = pBook->GetAfterCaption();
         if (bPrinting) {

@@ -39,9 +39,6 @@ const char* const kNoteField = "USERNOTE";
 // The data-source type of a book's tree with the annotations below its articles.
 constexpr int kTreeWithNotesDSType = 19;
 
-// The media flags of the page text.
-constexpr MediaFlags kFileReferenceFlag = 0x4;
-
 const char16_t kSectionSeparator[] = u" - ";
 
 // The library's swap table positioned on the book's record; null when the library has no
@@ -338,12 +335,12 @@ wstring& KrdQLMediaDO::GetPageText(wstring& io_Text, const wstring& in_Folder, w
         CloseCachedTables();
         return io_Text;
     }
-    if ((GetMediaFlags() & kFileReferenceFlag) != 0 && io_bOwnPage) {
+    if ((GetMediaFlags() & kMediaFlagFileUrls) != 0 && io_bOwnPage) {
         CloseCachedTables();
         io_Text = body;
         return io_Text;
     }
-    if ((GetMediaFlags() & kPageFilterFlag) != 0) {
+    if ((GetMediaFlags() & kMediaFlagPageFilter) != 0) {
         RunPageFilter(GetIDValue(), body, 0);
     }
     CompletePageFrame(body);
