@@ -37,6 +37,9 @@ class KrdBook;
 class KrdBookDO;
 class KrdLocalMOID;
 class KrdMediaDBDO;
+class KrdQLMediaExporter;
+class KrdQLMediaLocator;
+class KrdQLMediaPageBuilder;
 class KrdTable;
 class KrdTemplatePrefs;
 class KrdUserPreferences;
@@ -658,7 +661,7 @@ public:
     std::uint32_t GetViewDataMediaDBID() const { return m_lViewDataMediaDBID; }
     // The media-table record of the first (or second) medium; null when none is held.
     const KrdMediaDBDO* GetMediaRecord(bool in_bSecond) const;
-    KrdTable* GetCachedTable(CachedTable in_Which) const { return m_TableCache[in_Which].get(); }
+    KrdTable* GetCachedTable(CachedTable in_Which) const;
     // A suffix appended to the view-data path on the distribution disk while in_bUse is set.
     void SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse);
     const wstring& GetPageFolder() const { return m_PageFolder; }
@@ -692,6 +695,14 @@ public:
                                         wstring& io_Title) const override;
 
 private:
+    // The collaborators that do the object's work: the media lookup with its table cache and
+    // disk requests, the page files and exports, the pages. Each holds a reference to this
+    // object and reads and writes its record and page state.
+    friend class KrdQLMediaLocator;
+    friend class KrdQLMediaExporter;
+    friend class KrdQLMediaPageBuilder;
+    KrdQLMediaLocator& Locator() const { return *m_pLocator; }
+
     // The attached template set, else the owner book's.
     KrdTemplatePrefs* GetTemplatePrefs() const;
     // The library's "Icons" folder with a trailing backslash.
@@ -712,13 +723,6 @@ private:
     // children, its ancestors) does not open the table for each. The table belongs to the
     // cache; the next call may move it, so its fields are read at once.
     KrdTable* SeekCachedTree(std::uint32_t in_lID) const;
-    // The owner book's attributes loaded (by the host, the object then read again from its
-    // briefcase entry) when they are not; false when that fails or there is no book.
-    bool LoadBookAttributes();
-    // Asks the host for the medium's disk (the media disk under media flags 0x400000,
-    // 0x800000 or 0x2000000, else the book's) until the medium is available; false when the
-    // host refuses.
-    bool WaitForDisk();
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
@@ -742,7 +746,6 @@ private:
     std::uint8_t m_FullScreenOption = 1;
     bool m_bFirstMediumElsewhere = false;
     bool m_bSecondMediumElsewhere = false;
-    std::array<std::unique_ptr<KrdTable>, kCachedTableCount> m_TableCache;
     mutable std::unique_ptr<KrdTable> m_pCachedTree;
     KrdTemplatePrefs* m_pTemplatePrefs = nullptr;
     KrdUserPreferences* m_pUserPreferences = nullptr;
@@ -767,4 +770,7 @@ private:
     // The articles whose texts are being built, outermost first: a damaged tree that leads
     // back to one of them ends there.
     std::vector<std::uint32_t> m_ArticlesInProgress;
+
+    // ---- the collaborators, made in every constructor and never shared
+    std::unique_ptr<KrdQLMediaLocator> m_pLocator;
 };

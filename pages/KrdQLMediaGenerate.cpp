@@ -12,6 +12,7 @@
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
@@ -51,29 +52,9 @@ private:
 
 }  // namespace
 
-bool KrdQLMediaDO::LoadBookAttributes() {
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr) {
-        return false;
-    }
-    return pBook->IsAttributesLoaded() || (NotifyHost(0) && ReloadFromBriefcase());
-}
-
-bool KrdQLMediaDO::WaitForDisk() {
-    const int lKind =
-        HasFlag(GetMediaFlags(), kMediaFlagsMediaDisk) ? kRequestMediaDisk : kRequestBookDisk;
-    while (CheckDiskNeeded() != kQLMediaDiskAvailable) {
-        if (!RequestDisk(lKind, 0)) {
-            return false;
-        }
-        CloseMediaDBTable();
-    }
-    return true;
-}
-
 bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                                 bool in_bAllowFilter, bool* out_pbDiskRequested) {
-    if (!LoadBookAttributes() || !WaitForDisk()) {
+    if (!Locator().LoadBookAttributes() || !Locator().WaitForDisk()) {
         return false;
     }
     if (!GetShowCopyright()) {
@@ -159,7 +140,7 @@ bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, in
 
 bool KrdQLMediaDO::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
                                        bool* out_pbDiskRequested) {
-    if (!LoadBookAttributes()) {
+    if (!Locator().LoadBookAttributes()) {
         return false;
     }
     m_PageFolder = in_Folder;
@@ -199,7 +180,7 @@ bool KrdQLMediaDO::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Pat
 bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                       int* io_plSpanOffset) {
     io_Text.clear();
-    if ((m_bMayLoad && !LoadBookAttributes()) || !WaitForDisk()) {
+    if ((m_bMayLoad && !Locator().LoadBookAttributes()) || !Locator().WaitForDisk()) {
         return false;
     }
     if (io_plSpanOffset != nullptr) {
@@ -243,7 +224,7 @@ bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text
 bool KrdQLMediaDO::BuildArticleText(std::uint32_t in_lID, int in_lPlacement, wstring& io_Text,
                                     bool in_bTopLevel) {
     io_Text.clear();
-    if (GetOwnerBook() == nullptr || !LoadBookAttributes()) {
+    if (GetOwnerBook() == nullptr || !Locator().LoadBookAttributes()) {
         return false;
     }
     // A damaged tree whose children lead back to an article being built would never end.

@@ -32,32 +32,12 @@
 
 namespace {
 
-const char* const kIsbnTag = "ISBN";
-const char* const kDiskNameField = "DISKNAME";
 const char* const kNoteField = "USERNOTE";
 
 // The data-source type of a book's tree with the annotations below its articles.
 constexpr int kTreeWithNotesDSType = 19;
 
 const char16_t kSectionSeparator[] = u" - ";
-
-// The library's swap table positioned on the book's record; null when the library has no
-// swap table, it does not open or it does not hold the book. io_bHasTable tells whether the
-// library names a swap table at all.
-std::unique_ptr<KrdTable> OpenSwapRecord(KrdLibrary& io_Library, const wstring& in_Isbn,
-                                         bool& io_bHasTable) {
-    wstring path;
-    io_bHasTable = io_Library.GetKindPath(path, KrdLibraryKind::kSwapTable,
-                                          KrdPathLocation::kDataOrSecondary, false);
-    if (!io_bHasTable) {
-        return nullptr;
-    }
-    std::unique_ptr<KrdTable> pSwap = OpenExistingTable(1, path);
-    if (!pSwap || pSwap->SeekString(in_Isbn, kIsbnTag, true) != 0) {
-        return nullptr;
-    }
-    return pSwap;
-}
 
 }  // namespace
 
@@ -95,33 +75,6 @@ wstring& KrdQLMediaDO::GetBookIDText(wstring& io_Out) {
     const KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
     io_Out = pRecord != nullptr ? pRecord->GetISBN() : wstring();
     return io_Out;
-}
-
-void KrdQLMediaDO::CloseCachedTables() {
-    // The update's view data goes last.
-    for (std::size_t i = kCachedTableCount; i-- > 0;) {
-        m_TableCache[i].reset();
-    }
-    m_pCachedTree.reset();
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
-    if (pLibrary != nullptr && pLibrary->GetMediaDB() != nullptr) {
-        pLibrary->GetMediaDB()->CloseAndDelete();
-    }
-    if (KrdLibrary* pOwnerLibrary = GetLibrary()) {
-        wstring path;
-        if (pOwnerLibrary->GetKindPath(path, KrdLibraryKind::kMediaDBTable,
-                                       KrdPathLocation::kSecondaryOnly, true)) {
-            NotifyFileReplaced(path);
-        }
-    }
-}
-
-void KrdQLMediaDO::CloseMediaDBTable() {
-    m_TableCache[kCachedDiskMediaTable].reset();
-    if (KrdLibrary* pLibrary = GetLibrary()) {
-        pLibrary->CloseMediaDB();
-    }
 }
 
 bool KrdQLMediaDO::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
@@ -165,45 +118,6 @@ wstring& KrdQLMediaDO::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDTe
     const unsigned lFormat = in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
     ReplaceFirst(io_URL, u"**Sug**", WidenText(std::to_string(lFormat)));
     return io_URL;
-}
-
-bool KrdQLMediaDO::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest) {
-    if (io_pTable == nullptr) {
-        return false;
-    }
-    char cFormat = 0;
-    io_pTable->GetChar(kFormat2Field, cFormat);
-    const std::int16_t sFormat = static_cast<std::uint8_t>(cFormat);
-    if (io_lLocation == kInMediaDatabase) {
-        wstring idText;
-        io_pTable->GetString(kViewData2Field, idText);
-        const std::uint32_t lLinkedID = static_cast<std::uint32_t>(ParseDecimal(idText));
-        if (lLinkedID == 0) {
-            m_sSecondFormat = 0;
-            return false;
-        }
-        m_bSecondMediumLinked = true;
-        // The linked record may lie only on the disk: the host is asked for it only when the
-        // caller allows requests.
-        const bool bMayLoad = m_bMayLoad;
-        m_bMayLoad = bMayLoad && in_bRequest;
-        int lWhere = 0;
-        KrdTable* pLinked = FindRecordInKind(KrdLibraryKind::kViewdataTable, lLinkedID, &lWhere);
-        m_bMayLoad = bMayLoad;
-        if (pLinked != nullptr) {
-            io_pTable = pLinked;
-            return true;
-        }
-        // FORMAT2 was read before the search, which may have moved the table off the record.
-        m_sSecondFormat = sFormat;
-        io_lLocation = kElsewhere;
-        return true;
-    }
-    if (io_lLocation >= kInBookFile && io_lLocation <= kElsewhere) {
-        m_bSecondMediumLinked = false;
-        m_sSecondFormat = sFormat;
-    }
-    return true;
 }
 
 wstring& KrdQLMediaDO::GetTextCounterPart(wstring& io_Out) const {
@@ -365,56 +279,6 @@ bool KrdQLMediaDO::IsSameInBook(const KrdDO& in_Other) const {
 bool KrdQLMediaDO::SetSecondaryText(const wstring& in_Text) {
     m_pSecondaryText = std::make_unique<wstring>(in_Text);
     return true;
-}
-
-int KrdQLMediaDO::CheckDiskNeeded() {
-    // Found without asking the host: the view data is at hand.
-    const bool bMayLoad = m_bMayLoad;
-    m_bMayLoad = false;
-    int lWhere = 0;
-    const bool bFound =
-        FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere) != nullptr;
-    m_bMayLoad = bMayLoad;
-    if (bFound) {
-        CloseCachedTables();
-        return kQLMediaDiskAvailable;
-    }
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
-        return kQLMediaBookNotLoaded;
-    }
-    KrdLibrary* pLibrary = GetLibrary();
-    wstring isbn;
-    bool bHasSwap = false;
-    if (pLibrary != nullptr && OpenSwapRecord(*pLibrary, GetBookIDText(isbn), bHasSwap)) {
-        wstring folder;
-        if (!pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder,
-                                KrdPathLocation::kSecondaryOnly, false)) {
-            return kQLMediaDiskNeeded;
-        }
-    }
-    return kQLMediaDiskAvailable;
-}
-
-wstring& KrdQLMediaDO::GetInsertDiskText(wstring& io_Out) {
-    io_Out.clear();
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = GetLibrary();
-    if (pBook == nullptr || pLibrary == nullptr || !pBook->IsAttributesLoaded()) {
-        return io_Out;
-    }
-    wstring isbn;
-    bool bHasSwap = false;
-    std::unique_ptr<KrdTable> pSwap = OpenSwapRecord(*pLibrary, GetBookIDText(isbn), bHasSwap);
-    if (!bHasSwap) {
-        return io_Out;
-    }
-    if (pSwap) {
-        pSwap->GetString(kDiskNameField, io_Out);
-    } else if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
-        pRecord->GetDisplayName(io_Out, 0);
-    }
-    return io_Out;
 }
 
 wstring& KrdQLMediaDO::GetNumberedTitle(wstring& io_Out, bool in_bSectionOnly) const {
