@@ -77,49 +77,6 @@ wstring& KrdQLMediaDO::GetBookIDText(wstring& io_Out) {
     return io_Out;
 }
 
-bool KrdQLMediaDO::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
-    const void* pLent = GetAssociatedObject();
-    if (!m_bPageFilterAllowed || pLent == nullptr) {
-        return false;
-    }
-    // The object may be gone since it was lent: only one the library still knows is called,
-    // and one it does not know is forgotten.
-    KrdLibrary* pLibrary = GetLibrary();
-    KrdHostObject* pHost = pLibrary != nullptr ? pLibrary->GetHostObjects().Find(pLent) : nullptr;
-    if (pHost == nullptr) {
-        SetAssociatedObject(nullptr);
-        return false;
-    }
-    return pHost->FilterPage(in_lID, io_Page, in_lOption, IsArticleType());
-}
-
-wstring& KrdQLMediaDO::GetOnLoadScript(wstring& io_Out) const {
-    io_Out = m_pTemplatePrefs != nullptr ? m_pTemplatePrefs->GetOnLoadFunction() : wstring();
-    ReplaceFirst(io_Out, u"'**goof**", m_ScriptText);
-    return io_Out;
-}
-
-wstring& KrdQLMediaDO::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText,
-                                         wstring& io_URL) {
-    KrdBook* pBook = GetOwnerBook();
-    io_URL = pBook != nullptr ? pBook->GetUrlBase() : wstring();
-    wstring value;
-    ReplaceFirst(io_URL, u"**isbn**", KrdQLMediaDO::EscapeURLValue(GetBookIDText(value)));
-    if (m_bEmbedded) {
-        value = in_IDText;
-    } else {
-        FormatObjectID(value, 0);
-    }
-    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaDO::EscapeURLValue(value));
-    // The registration number is escaped by the registration itself; without one the token
-    // stays.
-    KruRegistration().SubstituteId(io_URL);
-    ReplaceFirst(io_URL, u"**kenOlo**", m_bEmbedded ? u"true" : u"false");
-    const unsigned lFormat = in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    ReplaceFirst(io_URL, u"**Sug**", WidenText(std::to_string(lFormat)));
-    return io_URL;
-}
-
 wstring& KrdQLMediaDO::GetTextCounterPart(wstring& io_Out) const {
     const wstring& text = GetExtraText();
     io_Out.clear();
@@ -224,48 +181,6 @@ std::uint32_t KrdQLMediaDO::GetNumChildren() const {
 
 // ---- the media slots
 
-wstring& KrdQLMediaDO::GetPageText(wstring& io_Text, const wstring& in_Folder, wstring& io_FileName,
-                                   int, bool& io_bOwnPage, int in_lFilterAllowed) {
-    io_Text.clear();
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr) {
-        return io_Text;
-    }
-    // A book that is not loaded yet: the host loads it, and the object reads itself again.
-    if (!pBook->IsAttributesLoaded() && (!NotifyHost(0) || !ReloadFromBriefcase())) {
-        return io_Text;
-    }
-    EnsureTemplatePrefs();
-    m_bPageFilterAllowed = in_lFilterAllowed != 0;
-    m_PageFolder = in_Folder;
-    AppendBackslash(m_PageFolder);
-    SetGenerating(true);
-
-    wstring idText;
-    wstring mediaPath;
-    wstring body;
-    if (!ResolveMedia(FormatObjectID(idText, 0), &io_bOwnPage, io_FileName, mediaPath, body,
-                      nullptr)) {
-        CloseCachedTables();
-        return io_Text;
-    }
-    if ((GetMediaFlags() & kMediaFlagFileUrls) != 0 && io_bOwnPage) {
-        CloseCachedTables();
-        io_Text = body;
-        return io_Text;
-    }
-    if ((GetMediaFlags() & kMediaFlagPageFilter) != 0) {
-        RunPageFilter(GetIDValue(), body, 0);
-    }
-    CompletePageFrame(body);
-    CloseCachedTables();
-    if (!io_FileName.empty()) {
-        SetGenerating(false);
-        io_Text = body;
-    }
-    return io_Text;
-}
-
 bool KrdQLMediaDO::IsSameInBook(const KrdDO& in_Other) const {
     const auto* pOther = dynamic_cast<const KrdQLMediaDO*>(&in_Other);
     const KrdDOID* pParent = GetParentID();
@@ -332,8 +247,4 @@ std::uint16_t KrdQLMediaDO::GetNoteCount() const {
     PackedCounterText counter;
     counter.InitFromText(packed);
     return counter.GetCounter();
-}
-
-wstring KrdQLMediaDO::EscapeURLValue(const wstring& in_Value) {
-    return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
 }

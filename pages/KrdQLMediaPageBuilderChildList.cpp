@@ -12,7 +12,9 @@
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
@@ -33,18 +35,20 @@ constexpr wstring_view kReaderLink = u"ql:";
 
 }  // namespace
 
-wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
-                                          bool in_bHtmlShowsText) {
+wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
+                                                   bool in_bHtmlShowsText) {
     io_Out.clear();
-    const MediaFlags lFlags = GetMediaFlags();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bShowMedia = true;
     bool bShowText = true;
-    const int lKind = GetPresentationKind(m_wFormat);
+    const int lKind = GetPresentationKind(m_Media.m_wFormat);
     if (lKind != kPresentationUndefined && lKind != kPresentationNone) {
-        EnsureUserPreferences();
-        bShowMedia = m_pUserPreferences != nullptr && m_pUserPreferences->GetMediaHyperLinks();
+        m_Media.EnsureUserPreferences();
+        bShowMedia = m_Media.m_pUserPreferences != nullptr &&
+                     m_Media.m_pUserPreferences->GetMediaHyperLinks();
         // The preference's default: text links are shown.
-        bShowText = m_pUserPreferences == nullptr || m_pUserPreferences->GetTextHyperLinks();
+        bShowText = m_Media.m_pUserPreferences == nullptr ||
+                    m_Media.m_pUserPreferences->GetTextHyperLinks();
     }
     if (lKind == kPresentationHtml && in_bHtmlShowsText) {
         bShowText = true;
@@ -59,16 +63,16 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     wstring iconFolder;
     if ((lFlags & kIconLinkFlags) != 0) {
         wstring folder;
-        MakePageLinkPath(iconFolder, GetIconsFolder(folder));
+        m_Media.Exporter().MakePageLinkPath(iconFolder, GetIconsFolder(folder));
     }
     wstring bookID;
     if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kMediaFlagNoMerging) != 0) {
-        GetBookIDText(bookID);
+        m_Media.GetBookIDText(bookID);
     }
 
     wstring list(kListStart);
     const std::uint32_t lCount = GetChildCountOf(in_lParentID);
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     TreeChildWalker walker;
     if (pBook != nullptr && lCount != 0) {
         walker.Start(*pBook, in_lParentID);
@@ -90,7 +94,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
         std::uint32_t lID = 0;
         pTable->GetUInt32("ID", lID);
         wstring idText;
-        FormatObjectID(idText, lID);
+        m_Media.FormatObjectID(idText, lID);
         const wstring linkText = EscapeHTMLText(name);
 
         // The separator counts every child, shown or not.
@@ -107,7 +111,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
                 wstring iconPath;
                 GetIconsFolder(iconPath);
                 iconPath += digits;
-                if (ExportImage(iconPath)) {
+                if (m_Media.Exporter().ExportImage(iconPath)) {
                     icon = iconPath;
                 }
             }
@@ -141,8 +145,8 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     return io_Out;
 }
 
-std::uint32_t KrdQLMediaDO::GetChildCountOf(std::uint32_t in_lID) const {
-    KrdTable* pTree = SeekCachedTree(in_lID);
+std::uint32_t KrdQLMediaPageBuilder::GetChildCountOf(std::uint32_t in_lID) const {
+    KrdTable* pTree = m_Media.SeekCachedTree(in_lID);
     std::uint32_t lCount = 0;
     if (!pTree || pTree->GetUInt32("NUMCHILD", lCount) != 0) {
         return 0;

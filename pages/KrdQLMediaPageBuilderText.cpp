@@ -22,7 +22,9 @@
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -130,10 +132,11 @@ void MakePlainText(wstring& io_Text) {
 
 }  // namespace
 
-wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uint32_t in_lID,
-                                    std::uint8_t in_Level, const wstring& in_Title) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const std::uint8_t placement = GetPlacement();
+wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
+                                             std::uint32_t in_lID, std::uint8_t in_Level,
+                                             const wstring& in_Title) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const std::uint8_t placement = m_Media.GetPlacement();
     const bool bEmptyBody = in_Body.empty();
     wstring text = std::move(in_Body);
     wstring head;
@@ -151,7 +154,7 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
         }
     }
     // The heading anchor names the article the heading belongs to: a merged page holds several.
-    ReplaceFirst(head, IdToken, FormatObjectID(piece, in_lID));
+    ReplaceFirst(head, IdToken, m_Media.FormatObjectID(piece, in_lID));
 
     if (placement != kPlacementAMI) {
         if (!in_bTopLevel) {
@@ -179,7 +182,7 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
                     RemoveFirstImageTag(after);
                 }
             } else {
-                GetAfterHeading(after, m_HtmlLevel, true);
+                GetAfterHeading(after, m_Media.m_HtmlLevel, true);
                 after += MakeAnchor(piece, in_lID);
             }
         }
@@ -219,8 +222,8 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
         MakePlainText(text);
     }
     if (HasFlag(lFlags, kMediaFlagPrinting)) {
-        EnsureUserPreferences();
-        if (m_pUserPreferences != nullptr && !m_pUserPreferences->GetPrintMedia()) {
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr && !m_Media.m_pUserPreferences->GetPrintMedia()) {
             return text;
         }
     }
@@ -239,8 +242,8 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     return text;
 }
 
-void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
-    const MediaFlags lFlags = GetMediaFlags();
+void KrdQLMediaPageBuilder::ExpandEmbeddedMarkers(wstring& io_Text) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     // The text is copied forwards; each object goes in right behind its marker's ">" (the
     // marker stays), and the search for the next marker resumes behind the object, so a
     // marker that follows a short object is expanded too. The text before the marker that the
@@ -282,7 +285,7 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
         }
         // The marker stays right before its object: the paragraph, if any, closes before both.
         placed.emplace_back(markerInCopy, out.size());
-        ++m_ObjectCounter;
+        ++m_Media.m_ObjectCounter;
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
@@ -290,9 +293,9 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
     ReplaceText(io_Text, std::move(out));
 }
 
-bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const std::uint8_t placement = GetPlacement();
+bool KrdQLMediaPageBuilder::WantsChildList(std::uint32_t in_lID) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const std::uint8_t placement = m_Media.GetPlacement();
     if ((placement != kPlacementME && placement != kPlacementMG) || GetChildCountOf(in_lID) == 0 ||
         HasFlag(lFlags, kMediaFlagPrinting) || HasFlag(lFlags, kMediaFlagBarePage) ||
         !HasFlag(lFlags, kMediaFlagSubArticlesLow | kMediaFlagMediaChildren)) {
@@ -305,6 +308,6 @@ bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
     if (!bNeedsSubArticles) {
         return true;
     }
-    EnsureUserPreferences();
-    return m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles();
+    m_Media.EnsureUserPreferences();
+    return m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
 }

@@ -8,7 +8,9 @@
 #include "library/KrdBook.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -29,12 +31,13 @@ wstring AsScriptElement(const wstring& in_Script) {
 
 }  // namespace
 
-void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
-    const MediaFlags lFlags = GetMediaFlags();
-    KrdBook* pBook = GetOwnerBook();
+void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
-        EnsureUserPreferences();
-        if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr &&
+            m_Media.m_pUserPreferences->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Page);
         }
     }
@@ -46,13 +49,13 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         // The exported page carries its background along, as it does its pictures; one that
         // cannot be copied keeps its link to where it is.
         wstring background = pBook->GetBackgroundFile();
-        if (ExportImage(background)) {
-            AddPageFrame(io_Page, &background);
+        if (m_Media.Exporter().ExportImage(background)) {
+            m_Media.AddPageFrame(io_Page, &background);
         } else {
-            AddPageFrame(io_Page);
+            m_Media.AddPageFrame(io_Page);
         }
     } else {
-        AddPageFrame(io_Page);
+        m_Media.AddPageFrame(io_Page);
     }
 
     if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kMediaFlagPrintedPage)) {
@@ -70,7 +73,7 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
 
     wstring after = pBook != nullptr ? pBook->GetAfterBody() : wstring();
     if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
-        PreparePrintText(after);
+        m_Media.PreparePrintText(after);
     }
     if (HasFlag(lFlags, kMediaFlagExport)) {
         // The title is the article's name, a text: it must reach the page as text. It belongs
@@ -78,7 +81,8 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         // from a title before "</head>"); a page without a frame has no head, and gets it after
         // the body tag's place.
         wstring title;
-        const wstring element = u"<title> " + EscapeHTMLText(GetTitle(title, 0, 0)) + u" </title>";
+        const wstring element =
+            u"<title> " + EscapeHTMLText(m_Media.GetTitle(title, 0, 0)) + u" </title>";
         if (!ReplaceFirst(io_Page, PageTitleMarker, element)) {
             after += element;
         }
@@ -86,10 +90,10 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     ReplaceFirst(io_Page, AfterBodyMarker, after);
 
     wstring piece;
-    if (GetPlacement() != kPlacementAMI && !IsGenerating()) {
+    if (m_Media.GetPlacement() != kPlacementAMI && !m_Media.IsGenerating()) {
         wstring heading;
-        GetBeforeHeading(heading, m_HtmlLevel, true);
-        MakeHeadingTag(piece, m_HtmlLevel, false);
+        GetBeforeHeading(heading, m_Media.m_HtmlLevel, true);
+        MakeHeadingTag(piece, m_Media.m_HtmlLevel, false);
         if (!ReplaceFirst(heading, HeadingTagMarker, piece)) {
             heading += piece;
         }
@@ -98,21 +102,21 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         }
         ReplaceFirst(io_Page, TopAdditionMarker, heading);
     }
-    ReplaceFirst(io_Page, IdToken, FormatObjectID(piece, 0));
+    ReplaceFirst(io_Page, IdToken, m_Media.FormatObjectID(piece, 0));
 
     if (HasFlag(lFlags, kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Page += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Page, true);
         io_Page += pBook->GetAfterCopyright();
     }
-    io_Page += GetEndHeading(piece, m_HtmlLevel, true);
-    ReplaceGifTokens(io_Page);
+    io_Page += GetEndHeading(piece, m_Media.m_HtmlLevel, true);
+    m_Media.Exporter().ReplaceGifTokens(io_Page);
     if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         io_Page += AddedTextOpen;
     }
-    io_Page += GetNavigationBar(piece);
+    io_Page += m_Media.GetNavigationBar(piece);
     if (!HasFlag(lFlags, kMediaFlagFragment)) {
-        AppendPageEnd(io_Page);
+        m_Media.AppendPageEnd(io_Page);
     }
     RewriteHyperlinks(io_Page);
 
@@ -121,22 +125,23 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         if (pBook != nullptr) {
             pBook->GetKindPath(folder, KrdLibraryKind::kExternalFilesFolder, 0, false);
         }
-        ReplaceAll(io_Page, ExternalFilesToken, MakePageLinkPath(piece, folder), false);
+        ReplaceAll(io_Page, ExternalFilesToken, m_Media.Exporter().MakePageLinkPath(piece, folder),
+                   false);
     }
 }
 
-void KrdQLMediaDO::CompleteArticlePage(wstring& io_Page) {
+void KrdQLMediaPageBuilder::CompleteArticlePage(wstring& io_Page) {
     CompletePageFrame(io_Page);
 }
 
-void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
-    KrdBook* pBook = GetOwnerBook();
+void KrdQLMediaPageBuilder::CompleteArticleText(wstring& io_Text) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring piece;
-    io_Text.insert(0, MakeHeadingTag(piece, m_HtmlLevel, false));
+    io_Text.insert(0, MakeHeadingTag(piece, m_Media.m_HtmlLevel, false));
     ReplaceFirst(io_Text, AfterBodyMarker, u"");
-    ReplaceFirst(io_Text, IdToken, FormatObjectID(piece, 0));
+    ReplaceFirst(io_Text, IdToken, m_Media.FormatObjectID(piece, 0));
     ReplaceFirst(io_Text, SecondPictureToken, u"");
-    if (HasFlag(GetMediaFlags(), kMediaFlagCopyrightFooter) && pBook != nullptr) {
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Text += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Text, true);
         io_Text += pBook->GetAfterCopyright();
@@ -145,7 +150,7 @@ void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
     MarkSuperscripts(io_Text);
 }
 
-void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
+void KrdQLMediaPageBuilder::MarkSuperscripts(wstring& io_Text) {
     // One forward copy: a text of many braced numbers costs no more than its length.
     static constexpr wstring_view kDigits = u"0123456789";
     const std::size_t first = io_Text.find(u'{');

@@ -13,7 +13,9 @@
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 
 namespace {
 
@@ -24,24 +26,24 @@ constexpr wstring_view kCopyrightSign = u"&#169;";
 
 }  // namespace
 
-void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
-    KrdBook* pBook = GetOwnerBook();
+void KrdQLMediaPageBuilder::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     const wstring copyrightsPage = pBook != nullptr ? pBook->GetCopyrightsPage() : wstring();
     if (copyrightsPage.empty()) {
         return;
     }
-    const MediaFlags lFlags = GetMediaFlags();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     const bool bSingleBreaks = (lFlags & kMediaFlagsNoFrameB) != 0;
     wstring footer;
-    if (GetPlacement() != kOwnMediaPagePlacement) {
+    if (m_Media.GetPlacement() != kOwnMediaPagePlacement) {
         footer = bSingleBreaks ? u"<br>" : u"<br><br>";
     }
-    EnsureTemplatePrefs();
+    m_Media.EnsureTemplatePrefs();
     footer += u"<br><font size=2>";
-    if (const KrdTemplatePrefs* pSet = GetTemplatePrefs()) {
+    if (const KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs()) {
         footer += pSet->GetCopyrightHyperlink();
     }
-    if (const KrdBookDO* pRecord = GetBookDO()) {
+    if (const KrdBookDO* pRecord = m_Media.GetBookDO()) {
         footer += pRecord->GetBookVersion();
     }
     ReplaceFirst(footer, IdToken, copyrightsPage);
@@ -68,15 +70,15 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
     }
 }
 
-bool KrdQLMediaDO::RewriteHyperlinks(wstring& io_Page) {
-    const MediaFlags lFlags = GetMediaFlags();
+bool KrdQLMediaPageBuilder::RewriteHyperlinks(wstring& io_Page) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     const bool bDropExternal = (lFlags & kMediaFlagDropExternalLinks) != 0;
     const bool bDropQl = (lFlags & kMediaFlagDropQlLinks) != 0;
     const bool bResolveQl = (lFlags & kMediaFlagExport) != 0;
     const bool bPageFolder = (lFlags & kMediaFlagDeepRelativeLinks) != 0;
     if (bDropExternal || bDropQl || bResolveQl || bPageFolder) {
         KrdProcessHyperlinks().Process(io_Page, bDropExternal, bDropQl, bResolveQl, bPageFolder,
-                                       GetOwnerBook());
+                                       m_Media.GetOwnerBook());
     }
     return true;
 }
