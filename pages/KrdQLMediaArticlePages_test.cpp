@@ -34,8 +34,6 @@ constexpr std::uint32_t kStackRules = 21;
 // A picture below the article titled like markup, whose parent is titled the same way.
 constexpr std::uint32_t kSealDetail = 25;
 constexpr std::uint32_t kHostileChild = 19;
-constexpr MediaFlags kMediaFlagExport = 0x10000000;
-constexpr MediaFlags kMediaFlagPrinting = 0x400000;
 constexpr std::uint8_t kMediaPagePlacement = 3;
 constexpr std::uint8_t kPictureType = 101;
 constexpr std::uint8_t kJpegFormat = 2;

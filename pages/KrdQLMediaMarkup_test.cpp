@@ -18,8 +18,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kMediaFlagBarePage = 0x20000000;
-
 // ---- presentation kinds
 
 TEST_F(MediaPageTest, PresentationKindByFormat) {
