@@ -35,7 +35,6 @@ using bench::Clock;
 using bench::Seconds;
 
 constexpr int kRuns = 3;
-constexpr MediaFlags kInlinePage = 0x100000;
 constexpr std::uint32_t kArticle = 2;
 constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kPlacementME = 2;
@@ -99,7 +98,7 @@ public:
         double best = 1e9;
         for (int lRun = 0; lRun < kRuns; ++lRun) {
             std::unique_ptr<KrdQLMediaDO> pObject = Object(kArticle);
-            pObject->SetMediaFlags(in_lFlags | kInlinePage);
+            pObject->SetMediaFlags(in_lFlags | kMediaFlagInlinePage);
             const Clock::time_point start = Clock::now();
             const bool bDone = pObject->GeneratePage(quillora::testing::WinPath(PageFolder()),
                                                      io_Page, 0, false, nullptr);

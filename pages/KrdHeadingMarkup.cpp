@@ -3,17 +3,11 @@
 #include <array>
 
 #include "foundation/KruText.h"
-#include "library/KrdBook.h"
 #include "html/KrdArticleMarkers.h"
 #include "html/KrdMediaTokens.h"
+#include "library/KrdBook.h"
 
 namespace {
-
-// The media flag bits read here, named by what they do in headings and anchors.
-// Heading tags without the book's attributes.
-constexpr MediaFlags kBareHeadingTags = kMediaFlagFixedPrintableFormats;
-// Anchor names start with "ql".
-constexpr MediaFlags kPrefixedAnchors = kMediaFlagRemoveStyleBlock;
 
 constexpr wstring_view kAnchorPrefix = u"ql";
 
@@ -81,7 +75,7 @@ wstring& MakeHeadingTag(wstring& io_Out, std::uint8_t in_Level, bool in_bClosing
         return io_Out;
     }
     io_Out = u"<H" + level;
-    if (!(in_lFlags & kBareHeadingTags)) {
+    if (!(in_lFlags & kMediaFlagBarePage)) {
         wstring attributes;
         io_Out += GetHeadingAttributes(attributes, in_Level, in_pBook);
     }
@@ -106,7 +100,7 @@ wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeadi
 
 wstring& MakeAnchor(wstring& io_Out, wstring_view in_IdText, MediaFlags in_lFlags) {
     io_Out = AnchorOpen;
-    if (in_lFlags & kPrefixedAnchors) {
+    if (in_lFlags & kMediaFlagPrintedPage) {
         io_Out += kAnchorPrefix;
     }
     io_Out.append(in_IdText).append(AnchorClose);

@@ -407,7 +407,7 @@ int KrdMediaDO::IsPrintable(std::uint16_t in_wFormat, bool in_bAskObject) {
     } else if (wFormat == 0 && !bText) {
         return kNotPrintable;
     }
-    if ((m_lMediaFlags & kMediaFlagFixedPrintableFormats) != 0) {
+    if ((m_lMediaFlags & kMediaFlagBarePage) != 0) {
         return FixedPrintable(kBrowserPrintable, wFormat, bText, kNotPrintable);
     }
     KrdLibrary* pLibrary = GetLibrary();
@@ -564,19 +564,19 @@ int KrdMediaDO::CompareTypeRank(const KrdMediaDO& in_Other) const {
 
 wstring& KrdMediaDO::MakeFileReference(wstring& io_Out, const wstring& in_Path,
                                        bool in_bBarForColon) const {
-    if ((m_lMediaFlags & (kMediaFlagFileUrls | kMediaFlagLowerCaseUrls)) == 0) {
+    if ((m_lMediaFlags & (kMediaFlagFileUrls | kMediaFlagExport)) == 0) {
         io_Out = in_Path;
         return io_Out;
     }
     KruHTMLUtils::MakeURL(io_Out, in_Path, in_bBarForColon);
-    if ((m_lMediaFlags & kMediaFlagLowerCaseUrls) != 0) {
+    if ((m_lMediaFlags & kMediaFlagExport) != 0) {
         io_Out = ToLowerText(io_Out);
     }
     return io_Out;
 }
 
 wstring& KrdMediaDO::MakePageFileReference(wstring& io_Out, const wstring& in_Path) const {
-    if ((m_lMediaFlags & kMediaFlagLowerCaseUrls) != 0) {
+    if ((m_lMediaFlags & kMediaFlagExport) != 0) {
         KruHTMLUtils::MakeHostURL(io_Out, ToLowerText(in_Path));
     } else {
         KruHTMLUtils::MakeHostURL(io_Out, in_Path);
@@ -624,8 +624,8 @@ wstring& KrdMediaDO::GetBodyTag(wstring& io_Out, const wstring* in_pBackground) 
         return io_Out;
     }
     io_Out = u"<BODY";
-    if ((m_lMediaFlags & (kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) != 0) {
-        if ((m_lMediaFlags & kMediaFlagWhiteBackground) != 0) {
+    if ((m_lMediaFlags & (kMediaFlagNoImages | kMediaFlagPrinting)) != 0) {
+        if ((m_lMediaFlags & kMediaFlagPrinting) != 0) {
             io_Out += u" BGCOLOR = \"white\" ";
         }
     } else {
@@ -638,7 +638,7 @@ wstring& KrdMediaDO::GetBodyTag(wstring& io_Out, const wstring* in_pBackground) 
         io_Out += u" BACKGROUND=\"" + background + u"\" ";
     }
     wstring attributes = pBook->GetBodyAttributes();
-    if ((m_lMediaFlags & kMediaFlagRemoveStyleBlock) != 0) {
+    if ((m_lMediaFlags & kMediaFlagPrintedPage) != 0) {
         RemoveStyleBlock(attributes);
     }
     io_Out += u" " + attributes + u">";

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "datamodel/KrdMediaTypeWord.h"
 #include "foundation/KruText.h"
 #include "html/KrdArticleMarkers.h"
-#include "pages/KrdMediaFlags.h"
-#include "datamodel/KrdMediaTypeWord.h"
 #include "html/KrdNineDigitID.h"
+#include "pages/KrdMediaFlags.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST(MediaFlags, PresetsHoldTheirBits) {
     for (const Case& test : cases) {
         EXPECT_EQ(test.m_lBits, test.m_lPreset) << std::hex << test.m_lPreset;
     }
-    EXPECT_EQ(kMediaFlagsWhitePageA | kMediaFlagRemoveStyleBlock, kMediaFlagsWhitePageANoStyle);
-    EXPECT_EQ(kMediaFlagsWhitePageB | kMediaFlagRemoveStyleBlock, kMediaFlagsWhitePageBNoStyle);
+    EXPECT_EQ(kMediaFlagsWhitePageA | kMediaFlagPrintedPage, kMediaFlagsWhitePageANoStyle);
+    EXPECT_EQ(kMediaFlagsWhitePageB | kMediaFlagPrintedPage, kMediaFlagsWhitePageBNoStyle);
     EXPECT_EQ(MediaFlagsDefault & ~kMediaFlagsSubArticles, kMediaFlagsDefaultNoSubArticles);
     EXPECT_EQ(15u, std::size(kMediaFlagPresets));
     EXPECT_EQ(MediaFlagsDefault, kMediaFlagPresets[0]);

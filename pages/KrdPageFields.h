@@ -1,6 +1,6 @@
-// KrdPageFields: the table field names, location codes, media-flag bits and small table
-// readers that several source files of the media and annotation objects read alike, defined
-// once here instead of in each file.
+// KrdPageFields: the table field names, location codes and small table readers that several
+// source files of the media and annotation objects read alike, defined once here instead of
+// in each file. The media-flag bits are in pages/KrdMediaFlags.h.
 #pragma once
 
 #include <cstdint>
@@ -63,25 +63,6 @@ inline constexpr int kArticleAnnotationsDSType = 17;
 inline constexpr std::uint32_t kDefaultPacketID = 1;
 // The date style in which annotation dates are stored.
 inline constexpr std::uint8_t kNumericDateStyle = 0;
-
-// ---- media-flag bits as the page generators of the media object read them
-inline constexpr MediaFlags kFileUrlFlag = 0x4;
-inline constexpr MediaFlags kCopyrightFooterFlag = 0x20;
-inline constexpr MediaFlags kAddedTextFlag = 0x40;
-inline constexpr MediaFlags kPageFilterFlag = 0x100;
-inline constexpr MediaFlags kNoMergingFlag = kMediaFlagBit19;
-inline constexpr MediaFlags kInlinePageFlag = 0x100000;
-inline constexpr MediaFlags kPrintingFlag = 0x400000;
-inline constexpr MediaFlags kMediaOutputFlags = 0x400000 | 0x800000 | 0x2000000;
-inline constexpr MediaFlags kExportFlag = 0x10000000;
-inline constexpr MediaFlags kLowerCaseUrlsFlag = 0x10000000;
-inline constexpr MediaFlags kNoDiskFlag = 0x20000000;
-inline constexpr MediaFlags kNoHeadingTextsFlag = 0x20000000;
-inline constexpr MediaFlags kNoTemplateFlag = 0x20000000;
-
-inline bool HasFlag(MediaFlags in_lFlags, MediaFlags in_lFlag) {
-    return (in_lFlags & in_lFlag) != 0;
-}
 
 // ---- texts
 // The line end of generated text, and the line break of generated HTML.

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "foundation/KruText.h"
-#include "html/KruHTMLTextScan.h"
-#include "pages/AnnotationTestSupport.h"
 #include "html/KrdArticleMarkers.h"
-#include "pages/KrdMediaFlags.h"
 #include "html/KrdMediaTokens.h"
 #include "html/KrdNineDigitID.h"
+#include "html/KruHTMLTextScan.h"
+#include "pages/AnnotationTestSupport.h"
+#include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdTemplateFill.h"
 
@@ -114,7 +114,7 @@ TEST_F(PlaceNotesTest, NotesGoToTheirPlacesInTheText) {
          {{u"Marked", 1, 0}},
          kAnnotationAtStart,
          kAnnotationShownInFull,
-         kMediaFlagBit6,
+         kMediaFlagMarkAddedText,
          true,
          u"{H}[{0}]{/H}{H}<BR>{/H}{S}<!p1><P>First</P><!p2><P>Second</P>{E}"},
         {"hidden notes",

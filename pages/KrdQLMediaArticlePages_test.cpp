@@ -34,8 +34,6 @@ constexpr std::uint32_t kStackRules = 21;
 // A picture below the article titled like markup, whose parent is titled the same way.
 constexpr std::uint32_t kSealDetail = 25;
 constexpr std::uint32_t kHostileChild = 19;
-constexpr MediaFlags kExportFlag = 0x10000000;
-constexpr MediaFlags kPrintingFlag = 0x400000;
 constexpr std::uint8_t kMediaPagePlacement = 3;
 constexpr std::uint8_t kPictureType = 101;
 constexpr std::uint8_t kJpegFormat = 2;
@@ -123,8 +121,8 @@ TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
         std::size_t m_lTitles;  // heading and child entry, where the kind lists children
     } cases[] = {
         {"article_reader", MediaFlagsDefault, 2},
-        {"article_export", MediaFlagsDefault | kExportFlag, 2},
-        {"article_printed", MediaFlagsDefault | kPrintingFlag, 1},
+        {"article_export", MediaFlagsDefault | kMediaFlagExport, 2},
+        {"article_printed", MediaFlagsDefault | kMediaFlagPrinting, 1},
         {"article_speech", kMediaFlagsSpeechPage, 1},
     };
     for (const auto& test : cases) {
@@ -211,7 +209,7 @@ TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
     const std::filesystem::path background = HostPathOf(Book()->GetBackgroundFile());
     std::filesystem::create_directories(background.parent_path());
     std::ofstream(background, std::ios::binary) << "background";
-    const std::string page = NarrowText(Generate(kLending, MediaFlagsDefault | kExportFlag));
+    const std::string page = NarrowText(Generate(kLending, MediaFlagsDefault | kMediaFlagExport));
     // The rest of the book, as far as the links lead: each page that a page links to.
     std::vector<std::uint32_t> pending;
     std::set<std::uint32_t> exported = {kLending};
@@ -230,7 +228,7 @@ TEST_F(ArticlePagesTest, AnExportedPagesPicturesAreFoundAfterItsFolderIsMoved) {
         const std::uint32_t lID = pending.back();
         pending.pop_back();
         std::unique_ptr<KrdQLMediaDO> pObject = Object(lID);
-        pObject->SetMediaFlags(MediaFlagsDefault | kExportFlag);
+        pObject->SetMediaFlags(MediaFlagsDefault | kMediaFlagExport);
         wstring result;
         if (pObject->GeneratePage(WinPath(PageFolder()), result, 0, false, nullptr)) {
             follow(ReadFile(HostPathOf(result)));

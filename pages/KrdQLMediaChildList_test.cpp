@@ -20,7 +20,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kMediaChildren = 0x1000;
 constexpr std::uint16_t kNoFormat = 0;
 constexpr std::uint16_t kJpegFormat = 2;
 constexpr std::uint16_t kHtmlFormat = 8;
@@ -65,19 +64,19 @@ TEST_F(ChildLinkListTest, TheFormatPreferencesAndFlagsChooseTheChildren) {
         bool m_bHtmlShowsText;
         std::string m_List;
     } cases[] = {
-        {"no format, both", kNoFormat, kMediaChildren, false, false, false,
+        {"no format, both", kNoFormat, kMediaFlagMediaChildren, false, false, false,
          "<P ALIGN = LEFT>" + kMarks + "<BR> " + kPlan + "</P>"},
         {"no format, texts only", kNoFormat, 0, true, true, false,
          "<P ALIGN = LEFT>" + kMarks + "</P>"},
         // The first child skipped: the first entry shown still starts with a break.
-        {"picture, media only", kJpegFormat, kMediaChildren, true, false, false,
+        {"picture, media only", kJpegFormat, kMediaFlagMediaChildren, true, false, false,
          "<P ALIGN = LEFT><BR> " + kPlan + "</P>"},
         {"picture, media flag off", kJpegFormat, 0, true, true, false,
          "<P ALIGN = LEFT>" + kMarks + "</P>"},
-        {"picture, nothing", kJpegFormat, kMediaChildren, false, false, true, ""},
-        {"html shows texts", kHtmlFormat, kMediaChildren, false, false, true,
+        {"picture, nothing", kJpegFormat, kMediaFlagMediaChildren, false, false, true, ""},
+        {"html shows texts", kHtmlFormat, kMediaFlagMediaChildren, false, false, true,
          "<P ALIGN = LEFT>" + kMarks + "</P>"},
-        {"html without", kHtmlFormat, kMediaChildren, false, false, false, ""},
+        {"html without", kHtmlFormat, kMediaFlagMediaChildren, false, false, false, ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_pName);
@@ -111,7 +110,7 @@ TEST_F(ChildLinkListTest, TheFlagsChooseTheLinkForm) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_pName);
-        EXPECT_EQ(test.m_List, List(kShelving, kNoFormat, test.m_lFlags | kMediaChildren));
+        EXPECT_EQ(test.m_List, List(kShelving, kNoFormat, test.m_lFlags | kMediaFlagMediaChildren));
     }
 }
 
@@ -127,7 +126,7 @@ TEST_F(ChildLinkListTest, AnExportedListExportsTheIcons) {
     std::filesystem::create_directories(icons);
     std::ofstream(icons / "09") << MakeFixtureGif(16, 16);
     std::ofstream(icons / "03") << MakeFixtureGif(16, 16);
-    const std::string list = List(kShelving, kNoFormat, 0x10000000 | kMediaChildren);
+    const std::string list = List(kShelving, kNoFormat, 0x10000000 | kMediaFlagMediaChildren);
     // Linked from the page's own folder, so that the pages can be moved with their pictures.
     EXPECT_NE(std::string::npos, list.find("<IMG SRC= \"./images/09.gif\">")) << list;
     EXPECT_TRUE(std::filesystem::exists(PageFolder() / "images" / "09.gif"));
@@ -137,11 +136,11 @@ TEST_F(ChildLinkListTest, AnExportedListExportsTheIcons) {
 // A node without children gives the empty paragraph (bracketed under 0x4); a gap in the
 // child numbers drops the whole list rather than naming the wrong children.
 TEST_F(ChildLinkListTest, NoChildrenAndGapsInTheTree) {
-    EXPECT_EQ("<P ALIGN = LEFT></P>", List(8, kNoFormat, kMediaChildren));
+    EXPECT_EQ("<P ALIGN = LEFT></P>", List(8, kNoFormat, kMediaFlagMediaChildren));
     EXPECT_EQ("<!**yeladim**><P ALIGN = LEFT></P><!**sof_yeladim**>",
-              List(8, kNoFormat, 0x4 | kMediaChildren));
+              List(8, kNoFormat, 0x4 | kMediaFlagMediaChildren));
     SetChildCount(kShelving, 3);
-    EXPECT_EQ("", List(kShelving, kNoFormat, kMediaChildren));
+    EXPECT_EQ("", List(kShelving, kNoFormat, kMediaFlagMediaChildren));
 
     std::unique_ptr<KrdQLMediaDO> pObject = Object(kShelving);
     EXPECT_EQ(3u, pObject->GetChildCountOf(kShelving));
@@ -154,7 +153,7 @@ TEST_F(ChildLinkListTest, NoChildrenAndGapsInTheTree) {
 
 // A child whose name looks like markup shows as that text and adds no element.
 TEST_F(ChildLinkListTest, AChildsNameIsText) {
-    const std::string list = List(4, kNoFormat, kMediaChildren);
+    const std::string list = List(4, kNoFormat, kMediaFlagMediaChildren);
     EXPECT_NE(std::string::npos,
               list.find("<A HREF =\"#000000019\">&lt;script&gt;alert(1)&lt;/script&gt; &amp; "
                         "&quot;x&quot;</A>"))

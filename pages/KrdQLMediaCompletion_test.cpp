@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::uint8_t kPlacementMC = 1;
 constexpr std::uint8_t kPlacementAMI = 3;
-constexpr MediaFlags kTitleInBody = 0x10000000;
-constexpr MediaFlags kFragment = 0x40000000;
-constexpr MediaFlags kPrinted = 0x8000000;
-constexpr MediaFlags kAddedText = 0x40;
-constexpr MediaFlags kCopyrightFooter = 0x20;
 
 // A user's highlight as the reader's page holds it, and as the stored markup writes it.
 constexpr const char16_t* kHighlightSpan =
@@ -88,7 +83,7 @@ TEST_F(CompletionTest, FrameAndMarkersByKind) {
     const wstring ami = Completed(MediaFlagsDefault, kPlacementAMI);
     EXPECT_NE(wstring::npos, ami.find(u"<!**HosafaElyona**>")) << NarrowText(ami);
     // A fragment: only the two markers' texts in front, no frame and no document end.
-    const wstring fragment = Completed(kFragment);
+    const wstring fragment = Completed(kMediaFlagFragment);
     EXPECT_TRUE(fragment.starts_with(u"<DIV CLASS=top></DIV>\r\n")) << NarrowText(fragment);
     EXPECT_EQ(wstring::npos, fragment.find(u"<HTML>")) << NarrowText(fragment);
     EXPECT_EQ(wstring::npos, fragment.find(u"</BODY>")) << NarrowText(fragment);
@@ -115,7 +110,7 @@ TEST_F(CompletionTest, HeadingTagJoinsTheBooksTextBeforeTheHeading) {
 TEST_F(CompletionTest, TitleInTheBodyIsText) {
     // The title's display form drops the name's tags; what stays is escaped.
     SetArticle(2, WidenText(kHostileTitle));
-    const wstring page = Completed(kTitleInBody);
+    const wstring page = Completed(kMediaFlagExport);
     EXPECT_NE(wstring::npos, page.find(u"<title> alert(1) &amp; &quot;x&quot; </title>"))
         << NarrowText(page);
     EXPECT_EQ(wstring::npos, page.find(u"<script>")) << NarrowText(page);
@@ -131,7 +126,8 @@ TEST_F(CompletionTest, PrintedPage) {
                        u"<DIV CLASS=top><STYLE>P { color: red }</STYLE>top</DIV>");
     WriteBookAttribute(false, u"Copyrights Page #", u"");
     const wstring body = u"<p>**aidee** " + wstring(kHighlightSpan) + u"</p>";
-    const MediaFlags lPrinted = (MediaFlagsDefault & ~kCopyrightFooter) | kPrinted;
+    const MediaFlags lPrinted =
+        (MediaFlagsDefault & ~kMediaFlagCopyrightFooter) | kMediaFlagPrintedPage;
 
     ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintHighlights(true));
     const wstring printed = Completed(lPrinted, kPlacementMC, body);
@@ -151,7 +147,8 @@ TEST_F(CompletionTest, PrintedPage) {
 
     // A page for the screen keeps both the style block and the highlights.
     ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintHighlights(true));
-    const wstring screen = Completed(MediaFlagsDefault & ~kCopyrightFooter, kPlacementMC, body);
+    const wstring screen =
+        Completed(MediaFlagsDefault & ~kMediaFlagCopyrightFooter, kPlacementMC, body);
     EXPECT_NE(wstring::npos, screen.find(u"<STYLE>P { color: red }</STYLE>")) << NarrowText(screen);
     EXPECT_NE(wstring::npos, screen.find(kHighlightSpan)) << NarrowText(screen);
     EXPECT_NE(wstring::npos, screen.find(u"var book")) << NarrowText(screen);
@@ -165,7 +162,8 @@ TEST_F(CompletionTest, AddedTextMarkersAndFooter) {
     WriteBookAttribute(false, u"After Copyright", u"<!--after-->");
     WriteTemplateValues(false, {{u"Copyright Hyperlink", u"<a href=\"ql:**aidee**\">(c)</a>"}});
     Book()->FreeAttributeCache();
-    const MediaFlags lBase = MediaFlagsDefault & ~(kCopyrightFooter | kAddedText);
+    const MediaFlags lBase =
+        MediaFlagsDefault & ~(kMediaFlagCopyrightFooter | kMediaFlagMarkAddedText);
 
     struct Case {
         MediaFlags m_lFlags;
@@ -174,9 +172,9 @@ TEST_F(CompletionTest, AddedTextMarkersAndFooter) {
     };
     const Case cases[] = {
         {lBase, false, false},
-        {lBase | kAddedText, true, false},
-        {lBase | kCopyrightFooter, false, true},
-        {lBase | kAddedText | kCopyrightFooter, true, true},
+        {lBase | kMediaFlagMarkAddedText, true, false},
+        {lBase | kMediaFlagCopyrightFooter, false, true},
+        {lBase | kMediaFlagMarkAddedText | kMediaFlagCopyrightFooter, true, true},
     };
     for (const Case& c : cases) {
         const wstring page = Completed(c.m_lFlags, kPlacementMC, u"<p>body</p>");
@@ -218,7 +216,8 @@ TEST_F(CompletionTest, AddedTextMarkersAndFooter) {
 
 // The second entry point completes a page exactly as the first does.
 TEST_F(CompletionTest, BothEntryPointsCompleteAlike) {
-    for (const MediaFlags lFlags : {MediaFlagsDefault, kFragment, kPrinted | kAddedText}) {
+    for (const MediaFlags lFlags :
+         {MediaFlagsDefault, kMediaFlagFragment, kMediaFlagPrintedPage | kMediaFlagMarkAddedText}) {
         wstring first = u"<p>**aidee**</p>";
         wstring second = first;
         Article(lFlags)->CompletePageFrame(first);

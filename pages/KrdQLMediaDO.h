@@ -16,12 +16,21 @@
 // operation calls at its end. Under media flag 0x20000000, or while the may-load flag is
 // clear, the host is never asked.
 //
+// The object is the record and the way in: its operations are the ones callers use, and the
+// work behind the lookup, file and page operations is done by three collaborators it owns and
+// hands those operations to, each with its own contract: the locator (KrdQLMediaLocator.h:
+// media lookup, table cache, disk requests), the exporter (KrdQLMediaExporter.h: media files,
+// page files, pictures, links) and the page builder (KrdQLMediaPageBuilder.h: page text,
+// markup, pages, footer, merged pages). They are made in every constructor, hold a reference
+// to this object and read and write its record and page state.
+//
 // Invariants and ownership: the object owns its book id, the three inherited texts (author,
 // copy date, copy owner: null until first asked), the two media-table records (at most one is
-// held at a time), the section title and section text (null until built) and the cached
-// tables. The template set and the user preferences are borrowed from the book and the
-// library. A copy shares none of what it owns and starts with an empty table cache, empty page
-// texts and the page state of a new object (see the copy constructor).
+// held at a time), the section title and section text (null until built), its three
+// collaborators and, through its locator, the cached tables. The template set and the user
+// preferences are borrowed from the book and the library. A copy shares none of what it owns and
+// starts with an empty table cache, empty page texts and the page state of a new object (see the
+// copy constructor).
 #pragma once
 
 #include <array>
@@ -37,6 +46,9 @@ class KrdBook;
 class KrdBookDO;
 class KrdLocalMOID;
 class KrdMediaDBDO;
+class KrdQLMediaExporter;
+class KrdQLMediaLocator;
+class KrdQLMediaPageBuilder;
 class KrdTable;
 class KrdTemplatePrefs;
 class KrdUserPreferences;
@@ -284,7 +296,7 @@ public:
     // Builds the section text (in_bText) or the section title, replacing the previous one.
     void BuildSectionTexts(bool in_bText) const;
 
-    // ---- article page generation (KrdQLMediaGenerate.cpp). Every entry point loads the
+    // ---- article page generation (the page builder). Every entry point loads the
     // book's attributes when they are not loaded (the host loads the book, the object reads
     // itself again from its briefcase entry), waits for the medium's disk, and leaves the
     // cached tables closed.
@@ -326,7 +338,7 @@ public:
     // Whether the article has a text child of placement 2.
     bool HasMergeableChild(std::uint32_t in_lID) const;
 
-    // ---- page text assembly (KrdQLMediaPageText.cpp)
+    // ---- page text assembly (the page builder)
     // The page text of an article from its body HTML: heading, table texts, paragraph markers
     // and texts, annotations, child list and embedded objects, by the media flags; the plain
     // text under kMediaFlagsPlainText without 0x800. in_Title is the article's NAME as text
@@ -345,11 +357,12 @@ public:
     bool WantsChildList(std::uint32_t in_lID);
     // The user's notes of article in_ulID rendered and placed into its page text (flag 0x200,
     // after the paragraphs are numbered): at the start of the article's text, at its end or
-    // before a paragraph's marker (KrdQLMediaAnnotations.cpp). False, the text unchanged, when
-    // the user hides notes, without an owner book or when the book lists no notes for it.
+    // before a paragraph's marker (KrdQLMediaPageBuilderAnnotations.cpp). False, the text
+    // unchanged, when the user hides notes, without an owner book or when the book lists no notes
+    // for it.
     bool InsertAnnotations(wstring& io_Text, unsigned long in_ulID);
 
-    // ---- article page completion (KrdQLMediaCompletion.cpp)
+    // ---- article page completion (the page builder)
     // Completes an article page in place: the page frame (or, for a fragment under
     // 0x40000000, only its two markers), scripts, the after-body text, the heading, the
     // footer, the navigation bar and the end of the document; then the links are rewritten.
@@ -382,7 +395,7 @@ public:
     wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
     // The anchor of an object in a page; in_lID 0: the object's own id.
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
-    // ---- media lookup and media file paths (KrdQLMediaFiles.cpp)
+    // ---- media lookup and media file paths (the exporter)
     // Finds the view-data record of the object named by in_Name (its id as text) and makes its
     // medium reachable from the page folder: io_PagePath gets the page file path (an existing
     // page may be reused: *out_pbReused), io_MediaPath the medium's file path or URL,
@@ -411,7 +424,7 @@ public:
     // "mol" (20); empty for the others.
     wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat);
 
-    // ---- page files, pictures and link paths (KrdQLMediaFiles.cpp)
+    // ---- page files, pictures and link paths (the exporter)
     // The folder of the object's generated page, from its identifier: the first six of its
     // nine digits, then "a" when the last three form a number below 500, else "b"
     // (123456789 gives "123456b", 1000 gives "000001a").
@@ -474,7 +487,7 @@ public:
     // distribution disk. A name that leads outside the book folder deletes nothing.
     bool CheckViewDataLocations() override;
 
-    // ---- embedded pictures, captions and player tips (KrdQLMediaPictures.cpp)
+    // ---- embedded pictures, captions and player tips (the page builder)
     // Completes the size texts (ten digits) of a picture shown in an article: a JPEG by its
     // file's proportions and the template's default widths, a GIF by fixed proportions. A
     // JPEG that cannot be read, or whose stored width or height is 0, leaves both texts alone.
@@ -513,7 +526,7 @@ public:
     // book or template set, else the set's answer.
     bool SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable);
 
-    // ---- embedded media objects (KrdQLMediaEmbedded.cpp)
+    // ---- embedded media objects (the page builder)
     // The HTML of one embedded object: described by in_Attributes (an "<!EMBEDDED=" marker's
     // text) when in_lID is 0, else by in_lID and in_bRightAligned. Empty when the object
     // cannot be resolved.
@@ -526,7 +539,7 @@ public:
     // The image placeholder with "**aidee**", "**rochav**" and "**gova**".
     wstring GetImagePlaceholder() const;
 
-    // ---- media markup from templates and player markup (KrdQLMediaMarkup.cpp)
+    // ---- media markup from templates and player markup (the page builder)
     // The markup of the first (or second) medium from the template set; io_Out empty when the
     // medium has none. *out_pWidth (when given) gets the width text used.
     wstring& BuildMediaMarkup(wstring& io_Out, const wstring& in_Path, bool in_bSecond,
@@ -556,7 +569,7 @@ public:
                            wstring& io_WidthOut, wstring& io_HeightOut, wstring& io_Html,
                            const wstring* in_pName);
 
-    // ---- full-screen page and media page body (KrdQLMediaPages.cpp)
+    // ---- full-screen page and media page body (the page builder)
     // The whole full-screen page of the first medium at in_Path.
     wstring& BuildFullScreenPage(wstring& io_Out, const wstring& in_Path);
     // The full-screen markup of the first medium; empty when it has none.
@@ -580,7 +593,7 @@ public:
     // value cannot end the address part it stands in or add parameters of its own.
     static wstring EscapeURLValue(const wstring& in_Value);
 
-    // ---- page footer and hyperlink rewriting (KrdQLMediaFooter.cpp)
+    // ---- page footer and hyperlink rewriting (the page builder)
     // Appends the copyright footer (a link to the book's "Copyrights Page #" and the book's
     // version) in the form the media flags ask for, then, unless in_bSkipRewrite, drops every
     // "ql:" link of the whole page (keeping its text). A book without a copyrights page gets
@@ -591,7 +604,7 @@ public:
     // (page-folder links) select; a page whose flags select none is left alone. True.
     bool RewriteHyperlinks(wstring& io_Page);
 
-    // ---- child link list (KrdQLMediaChildList.cpp)
+    // ---- child link list (the page builder)
     // The paragraph of links to the children of tree node in_lParentID, one per shown child,
     // each showing the child's name as text (escaped). Which children are shown follows the
     // object's media format, the user's "MediaHyperLinks" and "TextHyperLinks" and media flag
@@ -602,7 +615,7 @@ public:
     // "NUMCHILD" of article in_lID; 0 without a tree table or such an article.
     std::uint32_t GetChildCountOf(std::uint32_t in_lID) const;
 
-    // ---- merged article pages and speech pages (KrdQLMediaMergedPages.cpp)
+    // ---- merged article pages and speech pages (the page builder)
     // The ancestor in whose page this object is shown: null for placement 1 or 6, without a
     // tree, or when no ancestor below the book's "Merging Level" qualifies. in_bStopAtFirst
     // takes the top entry of the ancestor list without skipping leading placements 1 and 6;
@@ -658,7 +671,7 @@ public:
     std::uint32_t GetViewDataMediaDBID() const { return m_lViewDataMediaDBID; }
     // The media-table record of the first (or second) medium; null when none is held.
     const KrdMediaDBDO* GetMediaRecord(bool in_bSecond) const;
-    KrdTable* GetCachedTable(CachedTable in_Which) const { return m_TableCache[in_Which].get(); }
+    KrdTable* GetCachedTable(CachedTable in_Which) const;
     // A suffix appended to the view-data path on the distribution disk while in_bUse is set.
     void SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse);
     const wstring& GetPageFolder() const { return m_PageFolder; }
@@ -692,17 +705,18 @@ public:
                                         wstring& io_Title) const override;
 
 private:
+    // The collaborators that do the object's work: the media lookup with its table cache and
+    // disk requests, the page files and exports, the pages. Each holds a reference to this
+    // object and reads and writes its record and page state.
+    friend class KrdQLMediaLocator;
+    friend class KrdQLMediaExporter;
+    friend class KrdQLMediaPageBuilder;
+    KrdQLMediaLocator& Locator() const { return *m_pLocator; }
+    KrdQLMediaExporter& Exporter() const { return *m_pExporter; }
+    KrdQLMediaPageBuilder& PageBuilder() const { return *m_pPageBuilder; }
+
     // The attached template set, else the owner book's.
     KrdTemplatePrefs* GetTemplatePrefs() const;
-    // The library's "Icons" folder with a trailing backslash.
-    wstring& GetIconsFolder(wstring& io_Out);
-    // "**Kovetz**": the medium's link (a file link, the media server's address or the path).
-    void SubstituteMediaFile(wstring& io_Html, const wstring& in_Path, bool in_bSecond);
-    // The finishing steps of a player: "**icon**", "**shvil**" by the mode's icon folder (or
-    // its pictures exported), "**shem**" by the name when there is one.
-    void FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode, const wstring* in_pName);
-    // The full-screen player's tool bar made active and its pictures filled.
-    void ShowFullScreenToolBar(wstring& io_Html);
     // The ids of the object's ancestors, nearest first; ends at a repeated id.
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.
@@ -712,13 +726,6 @@ private:
     // children, its ancestors) does not open the table for each. The table belongs to the
     // cache; the next call may move it, so its fields are read at once.
     KrdTable* SeekCachedTree(std::uint32_t in_lID) const;
-    // The owner book's attributes loaded (by the host, the object then read again from its
-    // briefcase entry) when they are not; false when that fails or there is no book.
-    bool LoadBookAttributes();
-    // Asks the host for the medium's disk (the media disk under media flags 0x400000,
-    // 0x800000 or 0x2000000, else the book's) until the medium is available; false when the
-    // host refuses.
-    bool WaitForDisk();
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
@@ -742,7 +749,6 @@ private:
     std::uint8_t m_FullScreenOption = 1;
     bool m_bFirstMediumElsewhere = false;
     bool m_bSecondMediumElsewhere = false;
-    std::array<std::unique_ptr<KrdTable>, kCachedTableCount> m_TableCache;
     mutable std::unique_ptr<KrdTable> m_pCachedTree;
     KrdTemplatePrefs* m_pTemplatePrefs = nullptr;
     KrdUserPreferences* m_pUserPreferences = nullptr;
@@ -767,4 +773,9 @@ private:
     // The articles whose texts are being built, outermost first: a damaged tree that leads
     // back to one of them ends there.
     std::vector<std::uint32_t> m_ArticlesInProgress;
+
+    // ---- the collaborators, made in every constructor and never shared
+    std::unique_ptr<KrdQLMediaLocator> m_pLocator;
+    std::unique_ptr<KrdQLMediaExporter> m_pExporter;
+    std::unique_ptr<KrdQLMediaPageBuilder> m_pPageBuilder;
 };

@@ -18,8 +18,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kExportFlag = 0x10000000;
-
 // Article 8 ("Shelf marks", placement MC) and article 7 ("Catalogue drawer photo", placement
 // AMI) with media of the book's folder.
 class EmbeddedObjectTest : public MediaPageTest {

@@ -31,14 +31,6 @@ using quillora::testing::WinPath;
 // Media flags the cases combine. The cases that look at paths before their conversion into
 // URLs leave out 0x4, which the object's default word holds.
 constexpr MediaFlags kNone = 0;
-constexpr MediaFlags kFileUrls = 0x4;
-constexpr MediaFlags kMediaSubfolder = 0x2000;
-constexpr MediaFlags kRefreshCopies = 0x4000;
-constexpr MediaFlags kDeepRelative = 0x20000;
-constexpr MediaFlags kNewPage = 0x4000000;
-constexpr MediaFlags kExport = 0x10000000;
-constexpr MediaFlags kNoDisk = 0x20000000;
-constexpr MediaFlags kRelative = 0x80000000;
 
 std::string ReadBytes(const fs::path& in_Path) {
     std::ifstream in(in_Path, std::ios::binary);
@@ -166,12 +158,13 @@ TEST_F(MediaFilesTest, MediaFilesAreFoundOrCopiedByTheirFlags) {
     const Case cases[] = {
         {"a file of the book is used where it is", 13, kNone, false, u""},
         {"a file only in the second folder is used from there", 17, kNone, false, u""},
-        {"an export copies the file into the page folder", 13, kExport, true, u""},
-        {"an export copies a file of the second folder", 17, kExport, true, u""},
-        {"the media subfolder and the format's folder", 13, kExport | kMediaSubfolder, true,
-         u"media\\JPG\\"},
-        {"a GIF goes into the GIF folder", 16, kExport | kMediaSubfolder, true, u"media\\GIF\\"},
-        {"the media subfolder alone does not copy", 13, kMediaSubfolder, false, u""},
+        {"an export copies the file into the page folder", 13, kMediaFlagExport, true, u""},
+        {"an export copies a file of the second folder", 17, kMediaFlagExport, true, u""},
+        {"the media subfolder and the format's folder", 13,
+         kMediaFlagExport | kMediaFlagMediaSubfolder, true, u"media\\JPG\\"},
+        {"a GIF goes into the GIF folder", 16, kMediaFlagExport | kMediaFlagMediaSubfolder, true,
+         u"media\\GIF\\"},
+        {"the media subfolder alone does not copy", 13, kMediaFlagMediaSubfolder, false, u""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pWhat);
@@ -243,9 +236,9 @@ TEST_F(MediaFilesTest, CopiesAreRefreshedUnderTheRefreshFlag) {
         bool m_bRefreshed;
     };
     const Case cases[] = {
-        {kExport, true, false},
-        {kExport | kRefreshCopies, true, true},
-        {kExport | kRefreshCopies, false, false},
+        {kMediaFlagExport, true, false},
+        {kMediaFlagExport | kMediaFlagRefreshCopies, true, true},
+        {kMediaFlagExport | kMediaFlagRefreshCopies, false, false},
     };
     const fs::path source = BookFolder() / "reading.jpg";
     for (const Case& test : cases) {
@@ -299,7 +292,7 @@ TEST_F(MediaFilesTest, StoredGeneratedAndServerMedia) {
     pGenerated->CloseCachedTables();
 
     // Under 0x20000000 nothing is looked at.
-    std::unique_ptr<KrdQLMediaDO> pNoDisk = Media(17, kNoDisk);
+    std::unique_ptr<KrdQLMediaDO> pNoDisk = Media(17, kMediaFlagBarePage);
     path = u"untouched";
     EXPECT_TRUE(Locate(*pNoDisk, path));
     EXPECT_EQ(u"untouched", path);
@@ -321,7 +314,8 @@ TEST_F(MediaFilesTest, HostileViewDataNamesStayInTheirFolder) {
     for (const char16_t* pName : names) {
         SCOPED_TRACE(NarrowText(pName));
         WriteViewData(13, "VIEWDATA", pName);
-        for (MediaFlags lFlags : {kNone, kExport, kExport | kRefreshCopies}) {
+        for (MediaFlags lFlags :
+             {kNone, kMediaFlagExport, kMediaFlagExport | kMediaFlagRefreshCopies}) {
             std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, lFlags);
             wstring path = u"untouched";
             EXPECT_FALSE(Locate(*pMedia, path));
@@ -332,7 +326,7 @@ TEST_F(MediaFilesTest, HostileViewDataNamesStayInTheirFolder) {
     }
     // The fixture's own stray record names both media outside.
     for (bool bSecond : {false, true}) {
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(18, kExport);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(18, kMediaFlagExport);
         wstring path;
         EXPECT_FALSE(Locate(*pMedia, path, bSecond));
     }
@@ -387,7 +381,7 @@ TEST_F(MediaFilesTest, ViewDataFilesAreDeletedFromTheLibraryOnly) {
 
 // Page file names and the search for an existing page by its kind.
 TEST_F(MediaFilesTest, PageFilesAreFoundByTheirKind) {
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kFileUrls);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagFileUrls);
     wstring book;
     pMedia->GetBookIDText(book);
     ASSERT_FALSE(book.empty());
@@ -431,16 +425,18 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
         const char* m_pPath;
     };
     const Case cases[] = {
-        {"an existing page is reused under 0x4", kFileUrls, true, u"", u"_9_", true, "existing"},
-        {"0x4000000 takes the page over, not reused", kFileUrls | kNewPage, true, u"", u"", false,
+        {"an existing page is reused under 0x4", kMediaFlagFileUrls, true, u"", u"_9_", true,
          "existing"},
+        {"0x4000000 takes the page over, not reused", kMediaFlagFileUrls | kMediaFlagNewPage, true,
+         u"", u"", false, "existing"},
         {"without 0x4 the path is left alone", kNone, true, u"", u"", false, "stale"},
-        {"a new page keeps the counter text it has", kFileUrls, false, u"", u"_9_", false, "_9_"},
-        {"an empty counter text takes the library's next name", kFileUrls, false, u"", u"", false,
-         "counter"},
-        {"0x4000000 takes the counter from the text", kNewPage, false, u"page_7_x", u"_9_", false,
-         "_7_"},
-        {"a text without its counter part", kNewPage, false, u"page", u"_9_", false, ""},
+        {"a new page keeps the counter text it has", kMediaFlagFileUrls, false, u"", u"_9_", false,
+         "_9_"},
+        {"an empty counter text takes the library's next name", kMediaFlagFileUrls, false, u"", u"",
+         false, "counter"},
+        {"0x4000000 takes the counter from the text", kMediaFlagNewPage, false, u"page_7_x", u"_9_",
+         false, "_7_"},
+        {"a text without its counter part", kMediaFlagNewPage, false, u"page", u"_9_", false, ""},
         {"the speech page", 0x1048000, true, u"", u"", false, "speech"},
     };
     for (const Case& test : cases) {
@@ -499,11 +495,11 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
     };
     const Case cases[] = {
         {kNone, true, u"./images/map.gif"},
-        {kRelative, true, u"../images/map.gif"},
-        {kRelative | kDeepRelative, true, u"../../images/map.gif"},
-        {kDeepRelative, true, u"./images/map.gif"},
+        {kMediaFlagRelativeLinks, true, u"../images/map.gif"},
+        {kMediaFlagRelativeLinks | kMediaFlagDeepRelativeLinks, true, u"../../images/map.gif"},
+        {kMediaFlagDeepRelativeLinks, true, u"./images/map.gif"},
         {kNone, false, u"./images/map.gif"},
-        {kRelative, false, u"../images/map.gif"},
+        {kMediaFlagRelativeLinks, false, u"../images/map.gif"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message()
@@ -519,7 +515,7 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         EXPECT_EQ("the map", ReadBytes(m_PageFolder / "images" / "map.gif"));
     }
     // With 0x4 or 0x10000000 the link is the same.
-    for (MediaFlags lFlags : {kFileUrls, kExport}) {
+    for (MediaFlags lFlags : {kMediaFlagFileUrls, kMediaFlagExport}) {
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, lFlags);
         pMedia->SetPageFolder(lower);
         wstring path = source;
@@ -589,13 +585,13 @@ TEST_F(MediaFilesTest, TemplatePicturesAreExportedInTurn) {
 
 // Link and server paths, and the GIF tokens of a page.
 TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kFileUrls);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagFileUrls);
     const wstring picture = PageFolder() + u"images\\a b.gif";
     wstring link;
     wstring reference;
     pMedia->MakeFileReference(reference, picture, true);
     EXPECT_EQ(reference, pMedia->MakeLinkPath(link, picture, true));
-    pMedia->SetMediaFlags(kExport);
+    pMedia->SetMediaFlags(kMediaFlagExport);
     EXPECT_EQ(picture, pMedia->MakeLinkPath(link, picture, true));
 
     wstring asp = Book()->GetAspPrefix() + u"images\\a b.gif";
@@ -605,7 +601,7 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
 
     pMedia->SetMediaFlags(kNone);
     EXPECT_EQ(u"..\\images\\a b.gif", pMedia->MakeRelativeImagePath(picture));
-    pMedia->SetMediaFlags(kDeepRelative);
+    pMedia->SetMediaFlags(kMediaFlagDeepRelativeLinks);
     EXPECT_EQ(u"..\\..\\images\\a b.gif", pMedia->MakeRelativeImagePath(picture));
 
     pMedia->SetMediaFlags(kNone);
@@ -632,9 +628,9 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
     EXPECT_EQ(Book()->GetBackgroundFile() + u"-line", pMedia->GetLinePageFileName(link));
     const wstring program = WinPath(ProgramFolder()) + u"\\";
     EXPECT_EQ(NarrowText(hostUrl(program)), NarrowText(pMedia->GetLibraryFolderLink(link)));
-    pMedia->SetMediaFlags(kFileUrls);
+    pMedia->SetMediaFlags(kMediaFlagFileUrls);
     EXPECT_EQ(NarrowText(hostUrl(program)), NarrowText(pMedia->GetLibraryFolderLink(link)));
-    pMedia->SetMediaFlags(kExport);
+    pMedia->SetMediaFlags(kMediaFlagExport);
     EXPECT_EQ(NarrowText(program), NarrowText(pMedia->GetLibraryFolderLink(link)));
     // Without a book there is neither.
     KrdQLMediaDO loose;

@@ -15,7 +15,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kInlinePage = 0x100000;
 constexpr std::uint8_t kTextMediaType = 9;
 
 std::size_t FileCount(const std::filesystem::path& in_Folder) {
@@ -30,7 +29,7 @@ class GenerateTest : public MediaPageTest {};
 
 TEST_F(GenerateTest, PageAsTextWritesNoFile) {
     std::unique_ptr<KrdQLMediaDO> pObject = Object(2);
-    pObject->SetMediaFlags(MediaFlagsDefault | kInlinePage);
+    pObject->SetMediaFlags(MediaFlagsDefault | kMediaFlagInlinePage);
     wstring result;
     bool bDisk = true;
     ASSERT_TRUE(pObject->GeneratePage(WinPath(PageFolder()), result, 0, false, &bDisk));

@@ -24,10 +24,6 @@ using quillora::testing::DiskRequest;
 using quillora::testing::kFixtureDiskName;
 using quillora::testing::MediaFixtureBookTest;
 
-constexpr MediaFlags kNoDisk = 0x20000000;
-constexpr MediaFlags kLibraryMediaOnly = 0x10000000;
-constexpr MediaFlags kMediaOutput = 0x400000;
-
 class MediaLookupTest : public MediaFixtureBookTest {
 protected:
     std::unique_ptr<KrdQLMediaDO> Media(std::uint32_t in_lID) {
@@ -169,7 +165,7 @@ TEST_F(MediaLookupTest, LocateViewDataSearchesLibraryThenDiskAndAsksTheHost) {
         {"may-load clear: no request", 8, 0, false, false, {A::kInsert}, false, 0, 0, 0, u"", {}},
         {"no-disk flag: no request",
          8,
-         kNoDisk,
+         kMediaFlagBarePage,
          true,
          false,
          {A::kInsert},
@@ -181,7 +177,7 @@ TEST_F(MediaLookupTest, LocateViewDataSearchesLibraryThenDiskAndAsksTheHost) {
          {}},
         {"a media page asks with kind 2 after a refusal",
          8,
-         kMediaOutput,
+         kMediaFlagPrinting,
          true,
          false,
          {A::kRefuse, A::kInsert},
@@ -217,7 +213,7 @@ TEST_F(MediaLookupTest, LocateViewDataSearchesLibraryThenDiskAndAsksTheHost) {
          {}},
         {"a media record that no table holds, library media only",
          11,
-         kLibraryMediaOnly,
+         kMediaFlagExport,
          true,
          true,
          {},
@@ -319,7 +315,7 @@ TEST_F(MediaLookupTest, AnotherVersionOnTheDiskIsAskedForByItsKind) {
         // Under the no-disk flag the other version is not asked for.
         Reset(true);
         pMedia = Media(8);
-        pMedia->SetMediaFlags(pMedia->GetMediaFlags() | kNoDisk);
+        pMedia->SetMediaFlags(pMedia->GetMediaFlags() | kMediaFlagBarePage);
         EXPECT_EQ(nullptr, pMedia->LocateViewData(8, &lLocation, &lWhere));
         EXPECT_TRUE(m_Requests.empty());
     }

@@ -18,9 +18,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kMarkupExportFlag = 0x10000000;
-constexpr MediaFlags kNoTemplateFlag = 0x20000000;
-
 // ---- presentation kinds
 
 TEST_F(MediaPageTest, PresentationKindByFormat) {
@@ -435,9 +432,9 @@ TEST_F(MediaPageTest, FormatAndCategoryAsNumbersOrNames) {
     };
     const Case cases[] = {
         {"numbers", MediaFlagsDefault, false, u"0000000003 0000000003"},
-        {"names for an export", MediaFlagsDefault | kMarkupExportFlag, false, u"AVI PHOTO"},
+        {"names for an export", MediaFlagsDefault | kMediaFlagExport, false, u"AVI PHOTO"},
         {"second medium keeps the category", MediaFlagsDefault, true, u"0000000003 **SugIcon**"},
-        {"second medium in an export", MediaFlagsDefault | kMarkupExportFlag, true, u"AVI PHOTO"},
+        {"second medium in an export", MediaFlagsDefault | kMediaFlagExport, true, u"AVI PHOTO"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);
@@ -456,7 +453,7 @@ TEST_F(MediaPageTest, FormatAndCategoryAsNumbersOrNames) {
 
 TEST_F(MediaPageTest, NoTemplateGivesTheImagePlaceholder) {
     std::unique_ptr<KrdQLMediaDO> pObject = Object(5);
-    pObject->SetMediaFlags(MediaFlagsDefault | kNoTemplateFlag);
+    pObject->SetMediaFlags(MediaFlagsDefault | kMediaFlagBarePage);
     pObject->SetMediaFormat(10);
     wstring html;
     pObject->BuildMediaMarkup(html, u"C:\\m\\movie.swf", false, u"", u"", u"", nullptr, nullptr);

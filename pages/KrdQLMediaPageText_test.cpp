@@ -20,9 +20,6 @@ constexpr std::uint8_t kTextPlacementMC = 1;
 constexpr std::uint8_t kPlacementME = 2;
 constexpr std::uint8_t kTextPlacementAMI = 3;
 constexpr std::uint8_t kPlacementMG = 6;
-constexpr MediaFlags kEmbeddedObjects = 0x8;
-constexpr MediaFlags kPlacementMarks = 0x4;
-constexpr MediaFlags kPrinting = 0x400000;
 
 std::size_t Count(const wstring& in_Text, wstring_view in_Part) {
     std::size_t count = 0;
@@ -141,7 +138,7 @@ TEST_F(PageTextTest, PlainTextTurnsBreakingTagsIntoLineBreaks) {
 TEST_F(PageTextTest, EveryEmbeddedMarkerIsExpandedBehindItself) {
     WriteFileBytes(BookFolder() / "shelf.jpg", MakeFixtureJpeg(800, 600));
     WriteViewDataRecord(8, 2, u"shelf.jpg", u"Shelf marks", 0, u"");
-    const MediaFlags lFlags = kEmbeddedObjects | kPlacementMarks;
+    const MediaFlags lFlags = kMediaFlagBit3 | kMediaFlagFileUrls;
     struct Case {
         const char16_t* m_pBody;
         std::size_t m_lObjects;
@@ -191,7 +188,7 @@ TEST_F(PageTextTest, EveryParagraphOfAPageOfManyObjectsIsClosedBeforeItsObject) 
                            : u"<p>Text " + number + u"<!EMBEDDED=000000008 width=10></p>\r\n";
     }
     std::unique_ptr<KrdQLMediaDO> pObject = Object(2);
-    pObject->SetMediaFlags(kEmbeddedObjects | kPlacementMarks);
+    pObject->SetMediaFlags(kMediaFlagBit3 | kMediaFlagFileUrls);
     pObject->SetPlacement(kTextPlacementMC);
     pObject->EnsureTemplatePrefs();
     const wstring text = pObject->BuildPageText(body, true, 2, 2, u"Cataloguing");
@@ -214,7 +211,8 @@ TEST_F(PageTextTest, PrintingWithoutMediaLeavesMarkersUnexpanded) {
     KrdUserPreferences& prefs = m_Library.GetUserPreferences();
     for (bool bPrintMedia : {false, true}) {
         ASSERT_TRUE(prefs.SetPrintMedia(bPrintMedia));
-        const wstring text = PageText(body, kPrinting | kEmbeddedObjects | kPlacementMarks);
+        const wstring text =
+            PageText(body, kMediaFlagPrinting | kMediaFlagBit3 | kMediaFlagFileUrls);
         EXPECT_EQ(bPrintMedia ? 1u : 0u, Count(text, u"<!**shibutz**>")) << NarrowText(text);
         EXPECT_EQ(1u, Count(text, u"<!EMBEDDED=000000008 width=10>")) << NarrowText(text);
     }
@@ -251,7 +249,7 @@ TEST_F(PageTextTest, ChildListFollowsPlacementFlagsAndPreference) {
         {1, kPlacementME, MediaFlagsDefault & ~0x1800u, false, false},  // neither list bit
         {1, kPlacementME, 0x800, false, true},
         {1, kPlacementME, 0x1000, false, true},
-        {1, kPlacementME, MediaFlagsDefault | kPrinting, false, false},
+        {1, kPlacementME, MediaFlagsDefault | kMediaFlagPrinting, false, false},
         {1, kPlacementME, MediaFlagsDefault | 0x20000000, false, false},
         // Outputs without a page frame list children only with "SubArticles" on.
         {1, kPlacementME, kMediaFlagsPlainText, true, false},  // no list bit

@@ -18,9 +18,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr MediaFlags kCopyrightFlag = 0x20;
-constexpr MediaFlags kPagesNoTemplateFlag = 0x20000000;
-
 // ---- full-screen page
 
 struct FullScreenCase {
@@ -178,7 +175,7 @@ TEST_F(MediaPageBodyTest, FullScreenButton) {
     const Case cases[] = {
         {"QuickTime", 4, MediaFlagsDefault, true},
         {"QuickTime VR", 21, MediaFlagsDefault, true},
-        {"QuickTime without templates", 4, MediaFlagsDefault | kPagesNoTemplateFlag, false},
+        {"QuickTime without templates", 4, MediaFlagsDefault | kMediaFlagBarePage, false},
         {"Flash", 10, MediaFlagsDefault, false},
     };
     for (const Case& test : cases) {
@@ -255,8 +252,8 @@ TEST_F(MediaPageBodyTest, CaptionAndItsColour) {
 TEST_F(MediaPageBodyTest, CopyrightMarkerAndCaptionBackgrounds) {
     for (const bool bCopyright : {false, true}) {
         std::unique_ptr<KrdQLMediaDO> pObject = PageObject(1, 0);
-        pObject->SetMediaFlags(bCopyright ? MediaFlagsDefault | kCopyrightFlag
-                                          : MediaFlagsDefault & ~kCopyrightFlag);
+        pObject->SetMediaFlags(bCopyright ? MediaFlagsDefault | kMediaFlagCopyrightFooter
+                                          : MediaFlagsDefault & ~kMediaFlagCopyrightFooter);
         const wstring page = Body(*pObject, u"");
         EXPECT_EQ(!bCopyright, page.find(u"<!**zchuyot yotzrim**>") != wstring::npos);
         // The first background placeholder takes the book's colour, the second none.

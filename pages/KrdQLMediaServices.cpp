@@ -32,35 +32,12 @@
 
 namespace {
 
-const char* const kIsbnTag = "ISBN";
-const char* const kDiskNameField = "DISKNAME";
 const char* const kNoteField = "USERNOTE";
 
 // The data-source type of a book's tree with the annotations below its articles.
 constexpr int kTreeWithNotesDSType = 19;
 
-// The media flags of the page text.
-constexpr MediaFlags kFileReferenceFlag = 0x4;
-
 const char16_t kSectionSeparator[] = u" - ";
-
-// The library's swap table positioned on the book's record; null when the library has no
-// swap table, it does not open or it does not hold the book. io_bHasTable tells whether the
-// library names a swap table at all.
-std::unique_ptr<KrdTable> OpenSwapRecord(KrdLibrary& io_Library, const wstring& in_Isbn,
-                                         bool& io_bHasTable) {
-    wstring path;
-    io_bHasTable = io_Library.GetKindPath(path, KrdLibraryKind::kSwapTable,
-                                          KrdPathLocation::kDataOrSecondary, false);
-    if (!io_bHasTable) {
-        return nullptr;
-    }
-    std::unique_ptr<KrdTable> pSwap = OpenExistingTable(1, path);
-    if (!pSwap || pSwap->SeekString(in_Isbn, kIsbnTag, true) != 0) {
-        return nullptr;
-    }
-    return pSwap;
-}
 
 }  // namespace
 
@@ -98,115 +75,6 @@ wstring& KrdQLMediaDO::GetBookIDText(wstring& io_Out) {
     const KrdBookDO* pRecord = pBook != nullptr ? pBook->GetBookDO() : nullptr;
     io_Out = pRecord != nullptr ? pRecord->GetISBN() : wstring();
     return io_Out;
-}
-
-void KrdQLMediaDO::CloseCachedTables() {
-    // The update's view data goes last.
-    for (std::size_t i = kCachedTableCount; i-- > 0;) {
-        m_TableCache[i].reset();
-    }
-    m_pCachedTree.reset();
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
-    if (pLibrary != nullptr && pLibrary->GetMediaDB() != nullptr) {
-        pLibrary->GetMediaDB()->CloseAndDelete();
-    }
-    if (KrdLibrary* pOwnerLibrary = GetLibrary()) {
-        wstring path;
-        if (pOwnerLibrary->GetKindPath(path, KrdLibraryKind::kMediaDBTable,
-                                       KrdPathLocation::kSecondaryOnly, true)) {
-            NotifyFileReplaced(path);
-        }
-    }
-}
-
-void KrdQLMediaDO::CloseMediaDBTable() {
-    m_TableCache[kCachedDiskMediaTable].reset();
-    if (KrdLibrary* pLibrary = GetLibrary()) {
-        pLibrary->CloseMediaDB();
-    }
-}
-
-bool KrdQLMediaDO::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
-    const void* pLent = GetAssociatedObject();
-    if (!m_bPageFilterAllowed || pLent == nullptr) {
-        return false;
-    }
-    // The object may be gone since it was lent: only one the library still knows is called,
-    // and one it does not know is forgotten.
-    KrdLibrary* pLibrary = GetLibrary();
-    KrdHostObject* pHost = pLibrary != nullptr ? pLibrary->GetHostObjects().Find(pLent) : nullptr;
-    if (pHost == nullptr) {
-        SetAssociatedObject(nullptr);
-        return false;
-    }
-    return pHost->FilterPage(in_lID, io_Page, in_lOption, IsArticleType());
-}
-
-wstring& KrdQLMediaDO::GetOnLoadScript(wstring& io_Out) const {
-    io_Out = m_pTemplatePrefs != nullptr ? m_pTemplatePrefs->GetOnLoadFunction() : wstring();
-    ReplaceFirst(io_Out, u"'**goof**", m_ScriptText);
-    return io_Out;
-}
-
-wstring& KrdQLMediaDO::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText,
-                                         wstring& io_URL) {
-    KrdBook* pBook = GetOwnerBook();
-    io_URL = pBook != nullptr ? pBook->GetUrlBase() : wstring();
-    wstring value;
-    ReplaceFirst(io_URL, u"**isbn**", KrdQLMediaDO::EscapeURLValue(GetBookIDText(value)));
-    if (m_bEmbedded) {
-        value = in_IDText;
-    } else {
-        FormatObjectID(value, 0);
-    }
-    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaDO::EscapeURLValue(value));
-    // The registration number is escaped by the registration itself; without one the token
-    // stays.
-    KruRegistration().SubstituteId(io_URL);
-    ReplaceFirst(io_URL, u"**kenOlo**", m_bEmbedded ? u"true" : u"false");
-    const unsigned lFormat = in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    ReplaceFirst(io_URL, u"**Sug**", WidenText(std::to_string(lFormat)));
-    return io_URL;
-}
-
-bool KrdQLMediaDO::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest) {
-    if (io_pTable == nullptr) {
-        return false;
-    }
-    char cFormat = 0;
-    io_pTable->GetChar(kFormat2Field, cFormat);
-    const std::int16_t sFormat = static_cast<std::uint8_t>(cFormat);
-    if (io_lLocation == kInMediaDatabase) {
-        wstring idText;
-        io_pTable->GetString(kViewData2Field, idText);
-        const std::uint32_t lLinkedID = static_cast<std::uint32_t>(ParseDecimal(idText));
-        if (lLinkedID == 0) {
-            m_sSecondFormat = 0;
-            return false;
-        }
-        m_bSecondMediumLinked = true;
-        // The linked record may lie only on the disk: the host is asked for it only when the
-        // caller allows requests.
-        const bool bMayLoad = m_bMayLoad;
-        m_bMayLoad = bMayLoad && in_bRequest;
-        int lWhere = 0;
-        KrdTable* pLinked = FindRecordInKind(KrdLibraryKind::kViewdataTable, lLinkedID, &lWhere);
-        m_bMayLoad = bMayLoad;
-        if (pLinked != nullptr) {
-            io_pTable = pLinked;
-            return true;
-        }
-        // FORMAT2 was read before the search, which may have moved the table off the record.
-        m_sSecondFormat = sFormat;
-        io_lLocation = kElsewhere;
-        return true;
-    }
-    if (io_lLocation >= kInBookFile && io_lLocation <= kElsewhere) {
-        m_bSecondMediumLinked = false;
-        m_sSecondFormat = sFormat;
-    }
-    return true;
 }
 
 wstring& KrdQLMediaDO::GetTextCounterPart(wstring& io_Out) const {
@@ -313,48 +181,6 @@ std::uint32_t KrdQLMediaDO::GetNumChildren() const {
 
 // ---- the media slots
 
-wstring& KrdQLMediaDO::GetPageText(wstring& io_Text, const wstring& in_Folder, wstring& io_FileName,
-                                   int, bool& io_bOwnPage, int in_lFilterAllowed) {
-    io_Text.clear();
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr) {
-        return io_Text;
-    }
-    // A book that is not loaded yet: the host loads it, and the object reads itself again.
-    if (!pBook->IsAttributesLoaded() && (!NotifyHost(0) || !ReloadFromBriefcase())) {
-        return io_Text;
-    }
-    EnsureTemplatePrefs();
-    m_bPageFilterAllowed = in_lFilterAllowed != 0;
-    m_PageFolder = in_Folder;
-    AppendBackslash(m_PageFolder);
-    SetGenerating(true);
-
-    wstring idText;
-    wstring mediaPath;
-    wstring body;
-    if (!ResolveMedia(FormatObjectID(idText, 0), &io_bOwnPage, io_FileName, mediaPath, body,
-                      nullptr)) {
-        CloseCachedTables();
-        return io_Text;
-    }
-    if ((GetMediaFlags() & kFileReferenceFlag) != 0 && io_bOwnPage) {
-        CloseCachedTables();
-        io_Text = body;
-        return io_Text;
-    }
-    if ((GetMediaFlags() & kPageFilterFlag) != 0) {
-        RunPageFilter(GetIDValue(), body, 0);
-    }
-    CompletePageFrame(body);
-    CloseCachedTables();
-    if (!io_FileName.empty()) {
-        SetGenerating(false);
-        io_Text = body;
-    }
-    return io_Text;
-}
-
 bool KrdQLMediaDO::IsSameInBook(const KrdDO& in_Other) const {
     const auto* pOther = dynamic_cast<const KrdQLMediaDO*>(&in_Other);
     const KrdDOID* pParent = GetParentID();
@@ -368,56 +194,6 @@ bool KrdQLMediaDO::IsSameInBook(const KrdDO& in_Other) const {
 bool KrdQLMediaDO::SetSecondaryText(const wstring& in_Text) {
     m_pSecondaryText = std::make_unique<wstring>(in_Text);
     return true;
-}
-
-int KrdQLMediaDO::CheckDiskNeeded() {
-    // Found without asking the host: the view data is at hand.
-    const bool bMayLoad = m_bMayLoad;
-    m_bMayLoad = false;
-    int lWhere = 0;
-    const bool bFound =
-        FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere) != nullptr;
-    m_bMayLoad = bMayLoad;
-    if (bFound) {
-        CloseCachedTables();
-        return kQLMediaDiskAvailable;
-    }
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
-        return kQLMediaBookNotLoaded;
-    }
-    KrdLibrary* pLibrary = GetLibrary();
-    wstring isbn;
-    bool bHasSwap = false;
-    if (pLibrary != nullptr && OpenSwapRecord(*pLibrary, GetBookIDText(isbn), bHasSwap)) {
-        wstring folder;
-        if (!pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder,
-                                KrdPathLocation::kSecondaryOnly, false)) {
-            return kQLMediaDiskNeeded;
-        }
-    }
-    return kQLMediaDiskAvailable;
-}
-
-wstring& KrdQLMediaDO::GetInsertDiskText(wstring& io_Out) {
-    io_Out.clear();
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = GetLibrary();
-    if (pBook == nullptr || pLibrary == nullptr || !pBook->IsAttributesLoaded()) {
-        return io_Out;
-    }
-    wstring isbn;
-    bool bHasSwap = false;
-    std::unique_ptr<KrdTable> pSwap = OpenSwapRecord(*pLibrary, GetBookIDText(isbn), bHasSwap);
-    if (!bHasSwap) {
-        return io_Out;
-    }
-    if (pSwap) {
-        pSwap->GetString(kDiskNameField, io_Out);
-    } else if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
-        pRecord->GetDisplayName(io_Out, 0);
-    }
-    return io_Out;
 }
 
 wstring& KrdQLMediaDO::GetNumberedTitle(wstring& io_Out, bool in_bSectionOnly) const {
@@ -471,8 +247,4 @@ std::uint16_t KrdQLMediaDO::GetNoteCount() const {
     PackedCounterText counter;
     counter.InitFromText(packed);
     return counter.GetCounter();
-}
-
-wstring KrdQLMediaDO::EscapeURLValue(const wstring& in_Value) {
-    return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
 }

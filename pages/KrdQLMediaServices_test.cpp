@@ -343,7 +343,7 @@ TEST_F(MediaServicesTest, ThePageFilterCallsOnlyARegisteredHostObject) {
             registered.Register(&host);
         }
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
-        pMedia->SetMediaFlags(pMedia->GetMediaFlags() | kPageFilterFlag);
+        pMedia->SetMediaFlags(pMedia->GetMediaFlags() | kMediaFlagPageFilter);
         if (test.m_bLent) {
             pMedia->SetAssociatedObject(static_cast<KrdHostObject*>(&host));
         }

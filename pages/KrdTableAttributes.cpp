@@ -6,11 +6,11 @@
 
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
+#include "html/KrdMediaTokens.h"
 #include "html/KruParseUtils.h"
 #include "html/KruTagParse.h"
 #include "library/KrdBook.h"
 #include "pages/KrdEitherCaseSearch.h"
-#include "html/KrdMediaTokens.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void ApplyTableAttributes(wstring& io_Text, const KrdTableTexts& in_Texts, Media
             }
             out += in_Texts.m_BeforeTable;
             if (in_BeforeEmbedded) {
-                if (in_lFlags & kMediaFlagBit6) {
+                if (in_lFlags & kMediaFlagMarkAddedText) {
                     out.append(AddedTextOpen).append(embedded).append(AddedTextClose);
                 } else {
                     out += embedded;

@@ -26,8 +26,6 @@ namespace {
 constexpr std::uint32_t kShelving = 3;
 constexpr std::uint32_t kStacks = 20;
 constexpr std::uint32_t kStackRules = 21;
-constexpr MediaFlags kExportPageFlag = 0x10000000;
-constexpr MediaFlags kPrintingPageFlag = 0x400000;
 
 const char16_t kShelvingText[] = u"<p>Books stand by their marks; older books stand apart.</p>";
 const char16_t kStacksText[] =
@@ -142,9 +140,9 @@ TEST_F(HighlightPagesTest, EveryKindOfPageMarksTheWordsOfTheBareText) {
         MediaFlags m_lFlags;
     } cases[] = {
         {"reader page with a child list", kShelving, kShelving, kShelvingText, MediaFlagsDefault},
-        {"export page", kShelving, kShelving, kShelvingText, MediaFlagsDefault | kExportPageFlag},
+        {"export page", kShelving, kShelving, kShelvingText, MediaFlagsDefault | kMediaFlagExport},
         {"printed page", kShelving, kShelving, kShelvingText,
-         MediaFlagsDefault | kPrintingPageFlag},
+         MediaFlagsDefault | kMediaFlagPrinting},
         {"speech page", kShelving, kShelving, kShelvingText, kMediaFlagsSpeechPage},
         {"merged page, its own article", kStacks, kStacks, kStacksText, MediaFlagsDefault},
         {"merged page, the merged article", kStacks, kStackRules, kStackRulesText,

@@ -12,7 +12,9 @@
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
@@ -21,12 +23,8 @@ namespace {
 
 // The media type of a text article; every other type is a medium.
 constexpr int kTextMediaType = 9;
-// Media children are listed only with this flag.
-constexpr MediaFlags kMediaChildrenFlag = 0x1000;
 // The link forms, in the order in which they take precedence.
-constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagLowerCaseUrls;
-constexpr MediaFlags kFileNameLinkFlag = 0x80000;
-constexpr MediaFlags kPrefixedAnchorFlag = 0x8000000;
+constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagExport;
 
 constexpr wstring_view kListStart = u"<P ALIGN = LEFT>";
 constexpr wstring_view kListEnd = u"</P>";
@@ -37,23 +35,25 @@ constexpr wstring_view kReaderLink = u"ql:";
 
 }  // namespace
 
-wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
-                                          bool in_bHtmlShowsText) {
+wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
+                                                   bool in_bHtmlShowsText) {
     io_Out.clear();
-    const MediaFlags lFlags = GetMediaFlags();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bShowMedia = true;
     bool bShowText = true;
-    const int lKind = GetPresentationKind(m_wFormat);
+    const int lKind = GetPresentationKind(m_Media.m_wFormat);
     if (lKind != kPresentationUndefined && lKind != kPresentationNone) {
-        EnsureUserPreferences();
-        bShowMedia = m_pUserPreferences != nullptr && m_pUserPreferences->GetMediaHyperLinks();
+        m_Media.EnsureUserPreferences();
+        bShowMedia = m_Media.m_pUserPreferences != nullptr &&
+                     m_Media.m_pUserPreferences->GetMediaHyperLinks();
         // The preference's default: text links are shown.
-        bShowText = m_pUserPreferences == nullptr || m_pUserPreferences->GetTextHyperLinks();
+        bShowText = m_Media.m_pUserPreferences == nullptr ||
+                    m_Media.m_pUserPreferences->GetTextHyperLinks();
     }
     if (lKind == kPresentationHtml && in_bHtmlShowsText) {
         bShowText = true;
     }
-    if ((lFlags & kMediaChildrenFlag) == 0) {
+    if ((lFlags & kMediaFlagMediaChildren) == 0) {
         bShowMedia = false;
     }
     if (!bShowMedia && !bShowText) {
@@ -63,16 +63,16 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     wstring iconFolder;
     if ((lFlags & kIconLinkFlags) != 0) {
         wstring folder;
-        MakePageLinkPath(iconFolder, GetIconsFolder(folder));
+        m_Media.Exporter().MakePageLinkPath(iconFolder, GetIconsFolder(folder));
     }
     wstring bookID;
-    if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kFileNameLinkFlag) != 0) {
-        GetBookIDText(bookID);
+    if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kMediaFlagNoMerging) != 0) {
+        m_Media.GetBookIDText(bookID);
     }
 
     wstring list(kListStart);
     const std::uint32_t lCount = GetChildCountOf(in_lParentID);
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     TreeChildWalker walker;
     if (pBook != nullptr && lCount != 0) {
         walker.Start(*pBook, in_lParentID);
@@ -94,7 +94,7 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
         std::uint32_t lID = 0;
         pTable->GetUInt32("ID", lID);
         wstring idText;
-        FormatObjectID(idText, lID);
+        m_Media.FormatObjectID(idText, lID);
         const wstring linkText = EscapeHTMLText(name);
 
         // The separator counts every child, shown or not.
@@ -106,12 +106,12 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
             wstring digits;
             FormatHexByte(digits, static_cast<std::uint8_t>(lMediaType));
             icon += digits;
-            if ((lFlags & kMediaFlagLowerCaseUrls) != 0) {
+            if ((lFlags & kMediaFlagExport) != 0) {
                 // The exported page carries the icon along.
                 wstring iconPath;
                 GetIconsFolder(iconPath);
                 iconPath += digits;
-                if (ExportImage(iconPath)) {
+                if (m_Media.Exporter().ExportImage(iconPath)) {
                     icon = iconPath;
                 }
             }
@@ -119,14 +119,14 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
             list += kLinkStart;
             list += kReaderLink;
             list += idText + u"\">" + linkText;
-        } else if ((lFlags & kFileNameLinkFlag) != 0) {
+        } else if ((lFlags & kMediaFlagNoMerging) != 0) {
             list += kLinkStart;
             list += idText + bookID;
             if (bText) {
                 list += KruHTMLUtils::GetHtmExtension();
             }
             list += u"\">" + linkText;
-        } else if ((lFlags & kPrefixedAnchorFlag) != 0) {
+        } else if ((lFlags & kMediaFlagPrintedPage) != 0) {
             list += kLinkStart;
             list += u"#ql" + idText + u"\">" + linkText;
         } else {
@@ -145,8 +145,8 @@ wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lPar
     return io_Out;
 }
 
-std::uint32_t KrdQLMediaDO::GetChildCountOf(std::uint32_t in_lID) const {
-    KrdTable* pTree = SeekCachedTree(in_lID);
+std::uint32_t KrdQLMediaPageBuilder::GetChildCountOf(std::uint32_t in_lID) const {
+    KrdTable* pTree = m_Media.SeekCachedTree(in_lID);
     std::uint32_t lCount = 0;
     if (!pTree || pTree->GetUInt32("NUMCHILD", lCount) != 0) {
         return 0;

@@ -23,7 +23,9 @@
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdPlainTextToken.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "storage/KrdMediaCodes.h"
@@ -77,10 +79,10 @@ private:
 
 }  // namespace
 
-int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
-    EnsureTemplatePrefs();
-    if (m_pTemplatePrefs != nullptr && m_pTemplatePrefs->IsFlexibleFormats()) {
-        return m_pTemplatePrefs->GetSpecialFormat(in_wFormat);
+int KrdQLMediaPageBuilder::GetPresentationKind(std::uint16_t in_wFormat) {
+    m_Media.EnsureTemplatePrefs();
+    if (m_Media.m_pTemplatePrefs != nullptr && m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
+        return m_Media.m_pTemplatePrefs->GetSpecialFormat(in_wFormat);
     }
     switch (in_wFormat) {
         case kMediaFormatUndefined:
@@ -98,20 +100,20 @@ int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
     }
 }
 
-wstring KrdQLMediaDO::GetImagePlaceholder() const {
+wstring KrdQLMediaPageBuilder::GetImagePlaceholder() const {
     return u"<IMG BORDER=0 QP_MEDIA_ID=" + wstring(IdToken) + u" WIDTH=" + wstring(WidthToken) +
            u" HEIGHT=" + wstring(HeightToken) + u">";
 }
 
-wstring KrdQLMediaDO::GetObjectName() const {
+wstring KrdQLMediaPageBuilder::GetObjectName() const {
     wstring digits;
-    FormatHexByte(digits, m_ObjectCounter);
+    FormatHexByte(digits, m_Media.m_ObjectCounter);
     return kObjectNamePrefix + digits;
 }
 
-wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uint32_t in_lID,
-                                          bool in_bRightAligned) {
-    const EmbeddedScope embedded(*this);
+wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
+                                                   std::uint32_t in_lID, bool in_bRightAligned) {
+    const EmbeddedScope embedded(m_Media);
     wstring name;
     wstring align;
     wstring frame;
@@ -119,7 +121,7 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     wstring height;
     wstring others;
     if (in_lID != 0) {
-        FormatObjectID(name, in_lID);
+        m_Media.FormatObjectID(name, in_lID);
         align = in_bRightAligned ? kAlignRight : kAlignLeft;
         frame = u"on";
         width = u"0";
@@ -139,23 +141,24 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     wstring mediaPath;
     wstring mediaHtml;
     wstring secondPath;
-    if (!ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml, &secondPath)) {
+    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml,
+                                         &secondPath)) {
         return wstring();
     }
-    EnsureTemplatePrefs();
-    if (m_pTemplatePrefs == nullptr) {
+    m_Media.EnsureTemplatePrefs();
+    if (m_Media.m_pTemplatePrefs == nullptr) {
         return wstring();
     }
     const std::uint8_t placement =
-        GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(name)));
+        m_Media.GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(name)));
     const bool bTemplate = !frame.empty() ? ToLowerText(frame) != kFrameOff
                                           : placement == kPlacementAmi || IsAligned(align);
     const wstring objectName = GetObjectName();
-    const MediaFlags lFlags = GetMediaFlags();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
 
     if (!bTemplate) {
         if (align == kAlignDefault) {
-            align = m_pTemplatePrefs->GetAlignmentDefault();
+            align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
         }
         if (IsAligned(align)) {
             others = u"ALIGN=" + align + u" " + others;
@@ -170,12 +173,13 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
         return html;
     }
 
-    const bool bSecond =
-        GetPresentationKind(static_cast<std::uint16_t>(m_sSecondFormat)) != kPresentationUndefined;
-    wstring html = placement == kPlacementAmi ? (bSecond ? m_pTemplatePrefs->GetEmbedAmi2Medias()
-                                                         : m_pTemplatePrefs->GetEmbedAmi1Media())
-                                              : (bSecond ? m_pTemplatePrefs->GetEmbedded2Medias()
-                                                         : m_pTemplatePrefs->GetEmbedded1Media());
+    const bool bSecond = GetPresentationKind(static_cast<std::uint16_t>(m_Media.m_sSecondFormat)) !=
+                         kPresentationUndefined;
+    wstring html = placement == kPlacementAmi
+                       ? (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedAmi2Medias()
+                                  : m_Media.m_pTemplatePrefs->GetEmbedAmi1Media())
+                       : (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedded2Medias()
+                                  : m_Media.m_pTemplatePrefs->GetEmbedded1Media());
     wstring media;
     wstring media2;
     wstring usedWidth;
@@ -188,59 +192,59 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     }
 
     if (align == kAlignDefault) {
-        align = m_pTemplatePrefs->GetAlignmentDefault();
+        align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
     }
     wstring result;
     if (align == kAlignLeft) {
-        result = m_pTemplatePrefs->GetEmbedLeftWrapS();
+        result = m_Media.m_pTemplatePrefs->GetEmbedLeftWrapS();
         wstring wrapWidth;
         FormatULong(wrapWidth,
                     static_cast<std::uint32_t>(ParseDecimal(usedWidth)) + kLeftWrapMargin, true);
         ReplaceFirst(result, WidthToken, wrapWidth);
     }
 
-    const bool bEvery = (lFlags & kExportFlag) != 0;
-    KrdBook* pBook = GetOwnerBook();
+    const bool bEvery = (lFlags & kMediaFlagExport) != 0;
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring category;
-    MediaTypeName(category, m_lCategory);
+    MediaTypeName(category, m_Media.m_lCategory);
     TrimSeparators(category, category);
     ReplaceFirst(html, CategoryToken, category);
     ReplaceFirst(html, WidthToken, usedWidth);
     ReplaceFirst(html, AlignmentToken, align);
     ReplaceFirst(html, CaptionBackgroundToken,
-                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr            ? pBook->GetCaptionBackground()
-                                               : wstring());
+                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
+                                                    : wstring());
     Fill(html, MediaToken, media, bEvery);
     // The article's name is plain text: escaped before the book's caption texts wrap it.
     const std::uint32_t lArticle = static_cast<std::uint32_t>(ParseDecimal(name));
     wstring title;
-    GetArticleName(title, lArticle);
+    m_Media.GetArticleName(title, lArticle);
     wstring caption;
     wstring colour;
     DecorateCaption(EscapeHTMLText(title), caption, colour);
     Fill(html, CaptionToken, caption, bEvery);
-    Fill(html, FullCaptionToken, m_FullCaption, bEvery);
+    Fill(html, FullCaptionToken, m_Media.m_FullCaption, bEvery);
     wstring sortName;
-    GetArticleSortName(sortName, lArticle);
+    m_Media.GetArticleSortName(sortName, lArticle);
     ReplacePlainTextToken(html, MediaNameToken, sortName, bEvery);
     Fill(html, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring(), bEvery);
     Fill(html, CaptionColorToken, colour, bEvery);
     Fill(html, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring(), bEvery);
 
     if (placement == kPlacementAmi) {
-        if ((lFlags & kNoTemplateFlag) != 0) {
+        if ((lFlags & kMediaFlagBarePage) != 0) {
             ReplaceFirst(html, MediaPageIconToken, u"");
         } else {
             ReplaceAll(html, IdToken, name, false);
             wstring icon;
             GetIconsFolder(icon);
             icon += MediaIconName;
-            if ((lFlags & kExportFlag) != 0) {
-                ExportImage(icon);
+            if ((lFlags & kMediaFlagExport) != 0) {
+                m_Media.Exporter().ExportImage(icon);
             }
             wstring link;
-            MakePageLinkPath(link, icon);
+            m_Media.Exporter().MakePageLinkPath(link, icon);
             ReplaceFirst(html, MediaPageIconToken,
                          u"<IMG SRC=\"" + link + u"\" ALT=\"" +
                              WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
@@ -251,17 +255,17 @@ wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uin
     }
     result += html;
     if (align == kAlignLeft) {
-        result += m_pTemplatePrefs->GetEmbedLeftWrapE();
+        result += m_Media.m_pTemplatePrefs->GetEmbedLeftWrapE();
     }
     return result;
 }
 
-bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID) {
-    KrdBook* pBook = GetOwnerBook();
+bool KrdQLMediaPageBuilder::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     if (pBook == nullptr) {
         return true;
     }
-    const MediaFlags lFlags = GetMediaFlags();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     TreeChildWalker walker;
     walker.Start(*pBook, in_lArticleID);
     bool bFirst = true;
@@ -287,23 +291,23 @@ bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArti
         const wstring object =
             BuildEmbeddedObject(u"", lChild, (lParagraph & kLeftAlignedBit) == 0);
         wstring piece;
-        if ((lFlags & kAddedTextFlag) != 0) {
+        if ((lFlags & kMediaFlagMarkAddedText) != 0) {
             piece += AddedTextOpen;
         }
-        if ((lFlags & kFileUrlFlag) != 0) {
+        if ((lFlags & kMediaFlagFileUrls) != 0) {
             piece += wstring(PlacementOpen) + wstring(ClearLineBreak);
         }
         piece += GetBeforeEmbeddedText(io_Text, static_cast<TextPosition>(lMarker)) + object +
                  GetAfterEmbeddedText();
-        if ((lFlags & kAddedTextFlag) != 0) {
+        if ((lFlags & kMediaFlagMarkAddedText) != 0) {
             piece += AddedTextClose;
         }
-        if ((lFlags & kFileUrlFlag) != 0) {
+        if ((lFlags & kMediaFlagFileUrls) != 0) {
             piece += PlacementClose;
         }
         PlaceAtMarker(io_Text, marker, piece);
         KeepBlocksOutOfParagraph(io_Text, lMarker, lMarker + piece.size());
-        ++m_ObjectCounter;
+        ++m_Media.m_ObjectCounter;
     }
     return true;
 }

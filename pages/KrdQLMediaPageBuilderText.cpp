@@ -22,7 +22,9 @@
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -46,20 +48,11 @@ bool LeavesAnchorOpen(wstring_view in_Html) {
     return lOpen > 0;
 }
 
-constexpr MediaFlags kAnnotationsFlag = 0x200;
-constexpr MediaFlags kTitleWithHeadingOnlyFlag = 0x400;
-constexpr MediaFlags kSubArticlesLowFlag = 0x800;
-constexpr MediaFlags kSubArticlesHighFlag = 0x1000;
-constexpr MediaFlags kStripBangTagsFlag = 0x8000;
-constexpr MediaFlags kAnchorBeforeHeadingFlag = 0x40000;
-constexpr MediaFlags kNoImagesFlag = 0x200000;
-constexpr MediaFlags kNoFirstImageFlag = 0x2000000;
-
 constexpr std::uint8_t kPlacementMG = 6;
 
 bool IsPlainTextOutput(MediaFlags in_lFlags) {
     return MediaFlagsHasAll(in_lFlags, kMediaFlagsPlainText) &&
-           !HasFlag(in_lFlags, kSubArticlesLowFlag);
+           !HasFlag(in_lFlags, kMediaFlagSubArticlesLow);
 }
 
 // Whether a "<!" at in_Pos starts a template marker ("<!**").
@@ -139,10 +132,11 @@ void MakePlainText(wstring& io_Text) {
 
 }  // namespace
 
-wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uint32_t in_lID,
-                                    std::uint8_t in_Level, const wstring& in_Title) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const std::uint8_t placement = GetPlacement();
+wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
+                                             std::uint32_t in_lID, std::uint8_t in_Level,
+                                             const wstring& in_Title) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const std::uint8_t placement = m_Media.GetPlacement();
     const bool bEmptyBody = in_Body.empty();
     wstring text = std::move(in_Body);
     wstring head;
@@ -152,15 +146,15 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     }
     wstring piece;
     if (!in_bTopLevel) {
-        if (HasFlag(lFlags, kAnchorBeforeHeadingFlag)) {
+        if (HasFlag(lFlags, kMediaFlagAnchorBeforeHeading)) {
             head += MakeAnchor(piece, in_lID);
         }
-        if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
+        if (!HasFlag(lFlags, kMediaFlagBarePage)) {
             head += GetBeforeHeading(piece, in_Level, false);
         }
     }
     // The heading anchor names the article the heading belongs to: a merged page holds several.
-    ReplaceFirst(head, IdToken, FormatObjectID(piece, in_lID));
+    ReplaceFirst(head, IdToken, m_Media.FormatObjectID(piece, in_lID));
 
     if (placement != kPlacementAMI) {
         if (!in_bTopLevel) {
@@ -170,25 +164,25 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
             }
         }
         // The title is the article's name, a text: it must reach the page as text.
-        if (!HasFlag(lFlags, kTitleWithHeadingOnlyFlag) || !in_bTopLevel) {
+        if (!HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly) || !in_bTopLevel) {
             head += EscapeHTMLText(in_Title);
         }
         wstring close;
         MakeHeadingTag(close, in_Level, true);
         wstring after;
-        if (!HasFlag(lFlags, kNoHeadingTextsFlag)) {
-            if (!in_bTopLevel || HasFlag(lFlags, kTitleWithHeadingOnlyFlag)) {
+        if (!HasFlag(lFlags, kMediaFlagBarePage)) {
+            if (!in_bTopLevel || HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly)) {
                 GetAfterHeading(after, in_Level, false);
                 // The end of the link target that the text before the heading opens; a book
                 // whose heading texts open none gets no stray end tag.
                 if (LeavesAnchorOpen(head + after)) {
                     after += u"</A>";
                 }
-                if (HasFlag(lFlags, kNoFirstImageFlag)) {
+                if (HasFlag(lFlags, kMediaFlagBit25)) {
                     RemoveFirstImageTag(after);
                 }
             } else {
-                GetAfterHeading(after, m_HtmlLevel, true);
+                GetAfterHeading(after, m_Media.m_HtmlLevel, true);
                 after += MakeAnchor(piece, in_lID);
             }
         }
@@ -202,12 +196,12 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     head += kLineEnd;
     head += HeadingEndMarker;
     head += TextStartMark;
-    if (HasFlag(lFlags, kAddedTextFlag)) {
+    if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         head = wstring(AddedTextOpen) + head + wstring(AddedTextClose);
     }
     text.insert(FindHeadingPlace(text), head);
 
-    if (HasFlag(lFlags, kPageFilterFlag)) {
+    if (HasFlag(lFlags, kMediaFlagPageFilter)) {
         RunPageFilter(in_lID, text, 0);
     }
     if (lFlags == kMediaFlagsSpeechPage) {
@@ -215,7 +209,7 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     }
     NumberParagraphs(text);
     InsertBeforeParagraphText(text);
-    if (HasFlag(lFlags, kAnnotationsFlag)) {
+    if (HasFlag(lFlags, kMediaFlagAnnotations)) {
         InsertAnnotations(text, in_lID);
     }
     wstring list;
@@ -227,9 +221,9 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     if (IsPlainTextOutput(lFlags)) {
         MakePlainText(text);
     }
-    if (HasFlag(lFlags, kPrintingFlag)) {
-        EnsureUserPreferences();
-        if (m_pUserPreferences != nullptr && !m_pUserPreferences->GetPrintMedia()) {
+    if (HasFlag(lFlags, kMediaFlagPrinting)) {
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr && !m_Media.m_pUserPreferences->GetPrintMedia()) {
             return text;
         }
     }
@@ -237,10 +231,10 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
         InsertParagraphMedia(text, in_lID);
         ExpandEmbeddedMarkers(text);
     }
-    if (HasFlag(lFlags, kStripBangTagsFlag)) {
+    if (HasFlag(lFlags, kMediaFlagStripBangTags)) {
         StripBangTags(text);
     }
-    if (HasFlag(lFlags, kNoImagesFlag)) {
+    if (HasFlag(lFlags, kMediaFlagNoImages)) {
         static const char* const kImageElements[] = {"img", "image", nullptr};
         KruHTMLClean cleaner;
         cleaner.Clean(text, kImageElements);
@@ -248,8 +242,8 @@ wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uin
     return text;
 }
 
-void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
-    const MediaFlags lFlags = GetMediaFlags();
+void KrdQLMediaPageBuilder::ExpandEmbeddedMarkers(wstring& io_Text) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     // The text is copied forwards; each object goes in right behind its marker's ">" (the
     // marker stays), and the search for the next marker resumes behind the object, so a
     // marker that follows a short object is expanded too. The text before the marker that the
@@ -274,24 +268,24 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
         copied = end + TagEnd.size();
         const wstring object = BuildEmbeddedObject(attributes, 0, true);
         const wstring before = GetBeforeEmbeddedText(out, static_cast<TextPosition>(markerInCopy));
-        if (HasFlag(lFlags, kAddedTextFlag)) {
+        if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
             out += AddedTextOpen;
         }
-        if (HasFlag(lFlags, kFileUrlFlag)) {
+        if (HasFlag(lFlags, kMediaFlagFileUrls)) {
             out += PlacementOpen;
         }
         out += before;
         out += object;
         out += GetAfterEmbeddedText();
-        if (HasFlag(lFlags, kAddedTextFlag)) {
+        if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
             out += AddedTextClose;
         }
-        if (HasFlag(lFlags, kFileUrlFlag)) {
+        if (HasFlag(lFlags, kMediaFlagFileUrls)) {
             out += PlacementClose;
         }
         // The marker stays right before its object: the paragraph, if any, closes before both.
         placed.emplace_back(markerInCopy, out.size());
-        ++m_ObjectCounter;
+        ++m_Media.m_ObjectCounter;
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
@@ -299,12 +293,12 @@ void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
     ReplaceText(io_Text, std::move(out));
 }
 
-bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const std::uint8_t placement = GetPlacement();
+bool KrdQLMediaPageBuilder::WantsChildList(std::uint32_t in_lID) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const std::uint8_t placement = m_Media.GetPlacement();
     if ((placement != kPlacementME && placement != kPlacementMG) || GetChildCountOf(in_lID) == 0 ||
-        HasFlag(lFlags, kPrintingFlag) || HasFlag(lFlags, kNoHeadingTextsFlag) ||
-        !HasFlag(lFlags, kSubArticlesLowFlag | kSubArticlesHighFlag)) {
+        HasFlag(lFlags, kMediaFlagPrinting) || HasFlag(lFlags, kMediaFlagBarePage) ||
+        !HasFlag(lFlags, kMediaFlagSubArticlesLow | kMediaFlagMediaChildren)) {
         return false;
     }
     const bool bNeedsSubArticles = MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB) ||
@@ -314,6 +308,6 @@ bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
     if (!bNeedsSubArticles) {
         return true;
     }
-    EnsureUserPreferences();
-    return m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles();
+    m_Media.EnsureUserPreferences();
+    return m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
 }

@@ -14,6 +14,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
+#include "foundation/net/KruRegistration.h"
 #include "html/KrdMediaTokens.h"
 #include "html/KruHTMLTextScan.h"
 #include "library/KrdBook.h"
@@ -21,7 +22,9 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
 #include "storage/KrdTable.h"
@@ -31,16 +34,6 @@ namespace {
 
 // "LOCATION" codes.
 constexpr int kGeneratedFile = 1;
-
-// The media flags of this unit.
-constexpr MediaFlags kFileUrlsFlag = 0x4;
-constexpr MediaFlags kMediaSubfolderFlag = 0x2000;
-constexpr MediaFlags kRefreshCopiesFlag = 0x4000;
-constexpr MediaFlags kDeepRelativeLinksFlag = 0x20000;
-constexpr MediaFlags kNewPageFlag = 0x4000000;
-constexpr MediaFlags kRelativeLinksFlag = 0x80000000;
-// The whole flags word of the speech page.
-constexpr MediaFlags kSpeechPageFlags = 0x1048000;
 
 // Presentation kinds.
 constexpr int kNoPresentation = 0;
@@ -133,10 +126,11 @@ wstring SuffixedName(const wstring& in_Name, unsigned in_lNumber) {
 
 // ---- media lookup and media file paths
 
-bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
-                                wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath) {
-    m_bFirstMediumElsewhere = false;
-    m_bSecondMediumElsewhere = false;
+bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused,
+                                      wstring& io_PagePath, wstring& io_MediaPath, wstring& io_Html,
+                                      wstring* io_pSecondPath) {
+    m_Media.m_bFirstMediumElsewhere = false;
+    m_Media.m_bSecondMediumElsewhere = false;
     if (out_pbReused != nullptr) {
         *out_pbReused = false;
     }
@@ -148,22 +142,23 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
     }
     int lLocation = 0;
     int lWhere = 0;
-    KrdTable* pTable = LocateViewData(lID, &lLocation, &lWhere);
+    KrdTable* pTable = m_Media.Locator().LocateViewData(lID, &lLocation, &lWhere);
 
-    const MediaFlags lFlags = GetMediaFlags();
-    if (lLocation == kElsewhere && (lFlags & kNoDiskFlag) != 0) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
         return false;
     }
-    if ((lFlags & (kPrintingFlag | kNoDiskFlag)) != 0 && IsPrintable(m_wFormat, false) == 0) {
+    if ((lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) != 0 &&
+        m_Media.IsPrintable(m_Media.m_wFormat, false) == 0) {
         return false;
     }
-    ReadCategoryOf(lID);
+    m_Media.ReadCategoryOf(lID);
 
-    KrdLibrary* pLibrary = GetLibrary();
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (lLocation == kElsewhere) {
-        m_bFirstMediumElsewhere = true;
+        m_Media.m_bFirstMediumElsewhere = true;
         if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-            m_bConnected = false;
+            m_Media.m_bConnected = false;
         }
     }
     if (pTable == nullptr) {
@@ -172,11 +167,11 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
     wstring primary;
     wstring secondary;
     if (lLocation != kElsewhere) {
-        GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
-        GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+        GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
+        GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
     }
 
-    if ((lFlags & kInlinePageFlag) == 0 && !m_bEmbedded) {
+    if ((lFlags & kMediaFlagInlinePage) == 0 && !m_Media.m_bEmbedded) {
         bool bReused = false;
         const bool bMade = MakePageFilePath(in_Name, pTable, lLocation, &bReused, io_Html,
                                             io_PagePath, io_MediaPath);
@@ -188,23 +183,23 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
         }
     }
 
-    const int lKind = GetPresentationKind(m_wFormat);
-    if (GetMediaType() == kMediaRecordType || lKind == kNoPresentation) {
+    const int lKind = m_Media.PageBuilder().GetPresentationKind(m_Media.m_wFormat);
+    if (m_Media.GetMediaType() == kMediaRecordType || lKind == kNoPresentation) {
         return true;
     }
     if (lKind == kHtmlPresentation) {
         wstring folder = primary;
-        LoadViewData(*pTable, lLocation, folder, io_Html);
+        m_Media.Locator().LoadViewData(*pTable, lLocation, folder, io_Html);
         if (!io_Html.empty()) {
             // Room for the closing texts, so a long article is not copied to grow by them.
             io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
                             AddedTextClose.size());
-            const bool bAdded = (lFlags & kAddedTextFlag) != 0;
+            const bool bAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
             if (bAdded) {
                 io_Html += AddedTextOpen;
                 io_Html += ClearLineBreak;
                 io_Html += AddedTextClose;
-            } else if ((lFlags & kExportFlag) == 0) {
+            } else if ((lFlags & kMediaFlagExport) == 0) {
                 io_Html += ClearLineBreak;
             }
         }
@@ -212,10 +207,10 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
     }
 
     if (!LocateMediaFile(*pTable, lLocation, primary, secondary, in_Name, io_MediaPath, false)) {
-        if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_bEmbedded) {
+        if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_Media.m_bEmbedded) {
             return false;
         }
-        m_wFormat = kStandInFormat;
+        m_Media.m_wFormat = kStandInFormat;
     }
     // The caption belongs to the object's own record, which the second medium's lookup may
     // leave: it is read first.
@@ -223,93 +218,99 @@ bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstr
 
     // The second medium.
     KrdTable* pSecondTable = pTable;
-    if (m_bSecondMediumLinked) {
+    if (m_Media.m_bSecondMediumLinked) {
         int lSecondWhere = 0;
-        pSecondTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, lID, &lSecondWhere);
+        pSecondTable =
+            m_Media.Locator().FindRecordInKind(KrdLibraryKind::kViewdataTable, lID, &lSecondWhere);
     }
     int lLocation2 = pSecondTable != nullptr ? ReadByteField(*pSecondTable, kLocation2Field) : 0;
     wstring secondPath;
     if (lLocation2 == 0) {
-        m_sSecondFormat = 0;
-    } else if (SelectSecondMedium(pSecondTable, lLocation2, true) && pSecondTable != nullptr) {
+        m_Media.m_sSecondFormat = 0;
+    } else if (m_Media.Locator().SelectSecondMedium(pSecondTable, lLocation2, true) &&
+               pSecondTable != nullptr) {
         const wstring secondName = in_Name + u"b";
         wstring primary2;
         wstring secondary2;
         if (lLocation2 == kElsewhere) {
-            m_bSecondMediumElsewhere = true;
+            m_Media.m_bSecondMediumElsewhere = true;
             if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-                m_bConnected = false;
+                m_Media.m_bConnected = false;
             }
         } else {
-            GetMediaFolderPath(primary2, m_bSecondMediumLinked, kLibrary);
-            GetMediaFolderPath(secondary2, m_bSecondMediumLinked, kDisk);
+            GetMediaFolderPath(primary2, m_Media.m_bSecondMediumLinked, kLibrary);
+            GetMediaFolderPath(secondary2, m_Media.m_bSecondMediumLinked, kDisk);
         }
-        if (!m_bFirstMediumElsewhere &&
+        if (!m_Media.m_bFirstMediumElsewhere &&
             !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, secondName,
                              secondPath, true)) {
-            m_sSecondFormat = static_cast<std::int16_t>(kStandInFormat);
+            m_Media.m_sSecondFormat = static_cast<std::int16_t>(kStandInFormat);
         }
         if (io_pSecondPath != nullptr) {
             *io_pSecondPath = secondPath;
         }
     }
 
-    if (m_bFullScreenPage) {
-        BuildFullScreenPage(io_Html, io_MediaPath);
+    if (m_Media.m_bFullScreenPage) {
+        m_Media.PageBuilder().BuildFullScreenPage(io_Html, io_MediaPath);
         return true;
     }
-    if (m_bEmbedded) {
-        if ((lFlags & kExportFlag) != 0) {
-            m_FullCaption = caption;
+    if (m_Media.m_bEmbedded) {
+        if ((lFlags & kMediaFlagExport) != 0) {
+            m_Media.m_FullCaption = caption;
             return true;
         }
-        const auto wSecond = static_cast<std::uint16_t>(m_sSecondFormat);
-        return IsPlayable(m_wFormat) &&
-               (GetPresentationKind(wSecond) == kNoPresentation || IsPlayable(wSecond));
+        const auto wSecond = static_cast<std::uint16_t>(m_Media.m_sSecondFormat);
+        return m_Media.IsPlayable(m_Media.m_wFormat) &&
+               (m_Media.PageBuilder().GetPresentationKind(wSecond) == kNoPresentation ||
+                m_Media.IsPlayable(wSecond));
     }
     wstring pageCaption = caption;
-    if ((lFlags & kPageFilterFlag) != 0) {
-        RunPageFilter(lID, pageCaption, 0);
+    if ((lFlags & kMediaFlagPageFilter) != 0) {
+        m_Media.PageBuilder().RunPageFilter(lID, pageCaption, 0);
     }
-    BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
+    m_Media.PageBuilder().BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
     return true;
 }
 
-bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
-                                   const wstring& in_PrimaryFolder,
-                                   const wstring& in_SecondaryFolder, const wstring& in_NameText,
-                                   wstring& io_Path, bool in_bSecond) {
-    const MediaFlags lFlags = GetMediaFlags();
-    if ((lFlags & kNoDiskFlag) != 0) {
+bool KrdQLMediaExporter::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
+                                         const wstring& in_PrimaryFolder,
+                                         const wstring& in_SecondaryFolder,
+                                         const wstring& in_NameText, wstring& io_Path,
+                                         bool in_bSecond) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagBarePage) != 0) {
         return true;
     }
-    const char* pField = in_bSecond && !m_bSecondMediumLinked ? kViewData2Field : kViewDataField;
-    const auto wFormat = in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
+    const char* pField =
+        in_bSecond && !m_Media.m_bSecondMediumLinked ? kViewData2Field : kViewDataField;
+    const auto wFormat =
+        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
     // The name text becomes part of file names in the page folder.
     if (!IsSingleName(in_NameText)) {
         return false;
     }
     wstring bookID;
-    GetBookIDText(bookID);
-    const wstring generatedName = in_NameText + bookID + m_PageCounterText;
+    m_Media.GetBookIDText(bookID);
+    const wstring generatedName = in_NameText + bookID + m_Media.m_PageCounterText;
 
     // The copy's name in the page folder (its media subfolder, its extension).
     // A format that names no extension keeps the source file's own, so that the copy still
     // says what it holds.
     const auto copyPath = [&](const wstring& in_SourceExtension) {
         wstring sub;
-        if ((lFlags & kMediaSubfolderFlag) != 0 && !m_PageFolder.empty()) {
+        if ((lFlags & kMediaFlagMediaSubfolder) != 0 && !m_Media.m_PageFolder.empty()) {
             sub = wstring(kMediaFolder) + u"\\";
-            CreateFolder(m_PageFolder + sub);
+            CreateFolder(m_Media.m_PageFolder + sub);
             wstring formatName;
             MediaFormatName(formatName, wFormat);
             wstring trimmed;
             if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
                 sub += trimmed + u"\\";
-                CreateFolder(m_PageFolder + sub);
+                CreateFolder(m_Media.m_PageFolder + sub);
             }
         }
-        wstring path = m_PageFolder + sub + generatedName;
+        wstring path = m_Media.m_PageFolder + sub + generatedName;
         wstring extension;
         GetMediaFileExtension(extension, wFormat);
         if (extension.empty()) {
@@ -323,12 +324,12 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
 
     switch (in_lLocation) {
         case kGeneratedFile:
-            io_Path = m_PageFolder + generatedName;
+            io_Path = m_Media.m_PageFolder + generatedName;
             if (!FileExists(io_Path, true)) {
-                if (!m_bEmbedded) {
-                    EnsureTemplatePrefs();
-                    if (m_pTemplatePrefs != nullptr) {
-                        m_pTemplatePrefs->ExportNoSwapGif(io_Path);
+                if (!m_Media.m_bEmbedded) {
+                    m_Media.EnsureTemplatePrefs();
+                    if (m_Media.m_pTemplatePrefs != nullptr) {
+                        m_Media.m_pTemplatePrefs->ExportNoSwapGif(io_Path);
                     }
                 }
                 return false;
@@ -345,52 +346,53 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                 return false;
             }
             while (source.empty() || !FileExists(source, false)) {
-                if (!m_bMayLoad) {
+                if (!m_Media.m_bMayLoad) {
                     return false;
                 }
                 const int lRequest =
-                    (lFlags & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
-                if (!RequestDisk(lRequest, 0)) {
+                    (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+                if (!m_Media.Locator().RequestDisk(lRequest, 0)) {
                     return false;
                 }
-                CloseMediaDBTable();
+                m_Media.Locator().CloseMediaDBTable();
                 // The disk's folder may have come in with the disk.
                 wstring disk = in_SecondaryFolder;
                 if (disk.empty()) {
-                    GetMediaFolderPath(disk, m_bSecondMediumLinked, kDisk);
+                    GetMediaFolderPath(disk, m_Media.m_bSecondMediumLinked, kDisk);
                 }
                 source = JoinInside(disk, name);
             }
-            if ((lFlags & kExportFlag) == 0) {
+            if ((lFlags & kMediaFlagExport) == 0) {
                 io_Path = source;
                 return true;
             }
             io_Path = copyPath(FileExtensionOf(name));
-            if (NeedsCopy(io_Path, source, (lFlags & kRefreshCopiesFlag) != 0)) {
+            if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
                 return CopyFileTo(source, io_Path, false);
             }
             return true;
         }
         case kInRecord: {
             io_Path = copyPath(wstring());
-            if (NeedsCopy(io_Path, TableDataFile(io_Table), (lFlags & kRefreshCopiesFlag) != 0)) {
+            if (NeedsCopy(io_Path, TableDataFile(io_Table),
+                          (lFlags & kMediaFlagRefreshCopies) != 0)) {
                 return io_Table.ExportFieldToFile(pField, io_Path) == 0;
             }
             return true;
         }
         case kElsewhere:
-            if (m_bSecondMediumLinked) {
+            if (m_Media.m_bSecondMediumLinked) {
                 io_Path.clear();
             }
-            if (m_bConnected) {
+            if (m_Media.m_bConnected) {
                 BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
                 return true;
             }
-            io_Path = m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true) && (lFlags & kExportFlag) == 0) {
-                EnsureTemplatePrefs();
-                if (m_pTemplatePrefs != nullptr) {
-                    m_pTemplatePrefs->ExportNoConnectionGif(io_Path);
+            io_Path = m_Media.m_PageFolder + generatedName;
+            if (!FileExists(io_Path, true) && (lFlags & kMediaFlagExport) == 0) {
+                m_Media.EnsureTemplatePrefs();
+                if (m_Media.m_pTemplatePrefs != nullptr) {
+                    m_Media.m_pTemplatePrefs->ExportNoConnectionGif(io_Path);
                 }
             }
             return true;
@@ -399,24 +401,24 @@ bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
     }
 }
 
-bool KrdQLMediaDO::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
-                                    std::int16_t* out_psFormat) {
-    const std::uint32_t lID = GetIDValue();
+bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
+                                          std::int16_t* out_psFormat) {
+    const std::uint32_t lID = m_Media.GetIDValue();
     if (lID == 0) {
         return false;
     }
     int lLocation = 0;
     int lWhere = 0;
-    KrdTable* pTable = LocateViewData(lID, &lLocation, &lWhere);
+    KrdTable* pTable = m_Media.Locator().LocateViewData(lID, &lLocation, &lWhere);
     if (out_psFormat != nullptr) {
-        *out_psFormat = static_cast<std::int16_t>(m_wFormat);
+        *out_psFormat = static_cast<std::int16_t>(m_Media.m_wFormat);
     }
     bool bResult = false;
     if (pTable != nullptr) {
         wstring idText;
         FormatULong(idText, lID, true);
         if (lLocation == kInRecord) {
-            KrdBookDO* pBookDO = GetBookDO();
+            KrdBookDO* pBookDO = m_Media.GetBookDO();
             if (pBookDO != nullptr) {
                 wstring folder = in_Folder;
                 AppendBackslash(folder);
@@ -428,23 +430,24 @@ bool KrdQLMediaDO::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
             wstring primary;
             wstring secondary;
             if (lLocation != kElsewhere) {
-                GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
-                GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+                GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
+                GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
             }
             bResult =
                 LocateMediaFile(*pTable, lLocation, primary, secondary, idText, io_Path, false);
         }
     }
-    CloseCachedTables();
+    m_Media.Locator().CloseCachedTables();
     return bResult;
 }
 
-wstring& KrdQLMediaDO::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
+wstring& KrdQLMediaExporter::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
     io_Out.clear();
-    EnsureTemplatePrefs();
-    if (m_pTemplatePrefs != nullptr && m_pTemplatePrefs->IsFlexibleFormats()) {
+    m_Media.EnsureTemplatePrefs();
+    if (m_Media.m_pTemplatePrefs != nullptr && m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
         std::vector<wstring> extensions;
-        if (m_pTemplatePrefs->GetFormatExtensions(in_wFormat, extensions) && !extensions.empty()) {
+        if (m_Media.m_pTemplatePrefs->GetFormatExtensions(in_wFormat, extensions) &&
+            !extensions.empty()) {
             io_Out = extensions.front();
         }
         return io_Out;
@@ -468,8 +471,8 @@ wstring& KrdQLMediaDO::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_w
 
 // ---- page files, pictures and link paths
 
-wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
-    const std::uint32_t lID = GetLocalIDValue();
+wstring& KrdQLMediaExporter::GetPageFolderName(wstring& io_Out) const {
+    const std::uint32_t lID = m_Media.GetLocalIDValue();
     std::string digits = std::to_string(lID % 1000000000u);
     digits.insert(0, 9 - digits.size(), '0');
     io_Out.assign(digits.begin(), digits.begin() + 6);
@@ -477,27 +480,27 @@ wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
     return io_Out;
 }
 
-wstring& KrdQLMediaDO::GetPageFileName(wstring& io_Out) const {
+wstring& KrdQLMediaExporter::GetPageFileName(wstring& io_Out) const {
     // The format comes from the view-data record, which the lookup reads into the object's
     // table cache; the cache is closed again before the answer.
     io_Out.clear();
-    if (GetIDValue() == 0) {
+    if (m_Media.GetIDValue() == 0) {
         // An object that names no article has no page.
         return io_Out;
     }
-    auto& self = const_cast<KrdQLMediaDO&>(*this);
+    auto& self = const_cast<KrdQLMediaDO&>(m_Media);
     wstring bookID;
     self.FormatObjectID(io_Out, 0);
     io_Out += self.GetBookIDText(bookID);
-    if (GetMediaFormat() == kHtmlFormat) {
+    if (m_Media.Locator().GetMediaFormat() == kHtmlFormat) {
         io_Out += kPageExtension;
     }
     self.CloseCachedTables();
     return io_Out;
 }
 
-bool KrdQLMediaDO::GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
-                                          const wstring* in_pIDText) {
+bool KrdQLMediaExporter::GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
+                                                const wstring* in_pIDText) {
     return FindPageFile(in_Prefix, io_FoundName, in_pIDText);
 }
 
@@ -510,89 +513,92 @@ static const char16_t* PageKindPrefix(bool in_bFullScreen, bool in_bRelated) {
     return in_bRelated ? kRelatedPagePrefix : u"";
 }
 
-bool KrdQLMediaDO::FindPageFile(const wstring& in_Prefix, wstring& io_FoundName,
-                                const wstring* in_pIDText) {
+bool KrdQLMediaExporter::FindPageFile(const wstring& in_Prefix, wstring& io_FoundName,
+                                      const wstring* in_pIDText) {
     io_FoundName.clear();
     wstring idText;
     if (in_pIDText != nullptr) {
         idText = *in_pIDText;
     } else {
-        FormatObjectID(idText, 0);
+        m_Media.FormatObjectID(idText, 0);
     }
     if (!IsSingleName(idText)) {
         return false;
     }
     wstring bookID;
-    GetBookIDText(bookID);
-    const wstring pattern = in_Prefix + PageKindPrefix(m_bFullScreenPage, IsAlternatePage()) +
+    m_Media.GetBookIDText(bookID);
+    const wstring pattern = in_Prefix +
+                            PageKindPrefix(m_Media.m_bFullScreenPage, m_Media.IsAlternatePage()) +
                             idText + bookID + u"*" + kPageExtension;
     return FindFileAnyExtension(pattern, io_FoundName);
 }
 
-bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
-                                    bool* out_pbReused, wstring& io_FullScreenHtml,
-                                    wstring& io_PagePath, wstring& io_MediaPath) {
+bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable,
+                                          int in_lLocation, bool* out_pbReused,
+                                          wstring& io_FullScreenHtml, wstring& io_PagePath,
+                                          wstring& io_MediaPath) {
     if (out_pbReused != nullptr) {
         *out_pbReused = false;
     }
-    const MediaFlags lFlags = GetMediaFlags();
-    if (lFlags == kSpeechPageFlags) {
-        io_PagePath = m_PageFolder + u"speech" + kPageExtension;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (lFlags == kMediaFlagsSpeechPage) {
+        io_PagePath = m_Media.m_PageFolder + u"speech" + kPageExtension;
         return true;
     }
     wstring bookID;
-    GetBookIDText(bookID);
-    const wstring prefix = PageKindPrefix(m_bFullScreenPage, IsAlternatePage());
-    if ((lFlags & kExportFlag) != 0) {
+    m_Media.GetBookIDText(bookID);
+    const wstring prefix = PageKindPrefix(m_Media.m_bFullScreenPage, m_Media.IsAlternatePage());
+    if ((lFlags & kMediaFlagExport) != 0) {
         // Exported pages link each other by the object's id alone ("000000010.htm", and
         // "000000020.htm#000000021" into a merged page): the page takes that name, so that the
         // links between the exported pages find it; a page exported again replaces it.
-        io_PagePath = m_PageFolder + prefix + in_IDText + kPageExtension;
+        io_PagePath = m_Media.m_PageFolder + prefix + in_IDText + kPageExtension;
         return true;
     }
     wstring found;
-    if (FindPageFile(m_PageFolder, found, &in_IDText)) {
-        if ((lFlags & kFileUrlsFlag) == 0) {
+    if (FindPageFile(m_Media.m_PageFolder, found, &in_IDText)) {
+        if ((lFlags & kMediaFlagFileUrls) == 0) {
             return true;
         }
-        io_PagePath = m_PageFolder + found;
+        io_PagePath = m_Media.m_PageFolder + found;
         // The counter text is what the found name holds between the book id and ".htm".
         const std::size_t lStart = prefix.size() + in_IDText.size() + bookID.size();
         const std::size_t lEnd = found.size() - (sizeof(kPageExtension) / sizeof(char16_t) - 1);
-        m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
-        const std::uint8_t placement = GetPlacement();
-        if (m_bFullScreenPage && (placement == kPlacementMC || placement == kPlacementAMI ||
-                                  placement == kPlacementEMB)) {
+        m_Media.m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
+        const std::uint8_t placement = m_Media.GetPlacement();
+        if (m_Media.m_bFullScreenPage && (placement == kPlacementMC || placement == kPlacementAMI ||
+                                          placement == kPlacementEMB)) {
             wstring primary;
             wstring secondary;
-            GetMediaFolderPath(primary, m_bSecondMediumLinked, kLibrary);
-            GetMediaFolderPath(secondary, m_bSecondMediumLinked, kDisk);
+            GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
+            GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
             if (io_pTable == nullptr ||
                 !LocateMediaFile(*io_pTable, in_lLocation, primary, secondary, in_IDText,
                                  io_MediaPath, false)) {
                 return false;
             }
-            BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
+            m_Media.PageBuilder().BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
         }
-        if ((lFlags & kNewPageFlag) == 0 && out_pbReused != nullptr) {
+        if ((lFlags & kMediaFlagNewPage) == 0 && out_pbReused != nullptr) {
             *out_pbReused = true;
         }
         return true;
     }
-    if ((lFlags & kNewPageFlag) != 0) {
-        GetTextCounterPart(m_PageCounterText);
+    if ((lFlags & kMediaFlagNewPage) != 0) {
+        m_Media.GetTextCounterPart(m_Media.m_PageCounterText);
     }
-    if (m_PageCounterText.empty() && (lFlags & kFileUrlsFlag) != 0) {
-        if (KrdLibrary* pLibrary = GetLibrary()) {
-            pLibrary->GetNextCounterName(m_PageCounterText);
+    if (m_Media.m_PageCounterText.empty() && (lFlags & kMediaFlagFileUrls) != 0) {
+        if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
+            pLibrary->GetNextCounterName(m_Media.m_PageCounterText);
         }
     }
-    io_PagePath = m_PageFolder + prefix + in_IDText + bookID + m_PageCounterText + kPageExtension;
+    io_PagePath = m_Media.m_PageFolder + prefix + in_IDText + bookID + m_Media.m_PageCounterText +
+                  kPageExtension;
     return true;
 }
 
-bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
-    const wstring folder = m_PageFolder + kImagesFolder + u"\\";
+bool KrdQLMediaExporter::ExportImage(wstring& io_Path) {
+    const wstring folder = m_Media.m_PageFolder + kImagesFolder + u"\\";
     if (!FolderExists(folder, true)) {
         CreateFolder(folder);
     }
@@ -624,17 +630,17 @@ bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
         }
     }
     wstring link;
-    if ((GetMediaFlags() & kRelativeLinksFlag) != 0) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagRelativeLinks) != 0) {
         link = MakeRelativeImagePath(target);
     } else {
         link = target;
-        ReplaceFirstAnyCase(link, m_PageFolder, kPageFolderLink);
+        ReplaceFirstAnyCase(link, m_Media.m_PageFolder, kPageFolderLink);
     }
-    MakePageFileReference(io_Path, link);
+    m_Media.MakePageFileReference(io_Path, link);
     return true;
 }
 
-void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
+void KrdQLMediaExporter::ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
     const wstring_view token = PathToken;
     std::size_t lPos = io_Text.find(token);
     while (lPos != wstring::npos) {
@@ -653,47 +659,48 @@ void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPr
     }
 }
 
-wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
+wstring KrdQLMediaExporter::MakeRelativeImagePath(const wstring& in_Path) const {
     // The page folder is found in the path whichever case either is written in.
     wstring path = in_Path;
-    ReplaceFirstAnyCase(path, m_PageFolder,
-                        (GetMediaFlags() & kDeepRelativeLinksFlag) != 0 ? u"..\\..\\" : u"..\\");
+    ReplaceFirstAnyCase(
+        path, m_Media.m_PageFolder,
+        (m_Media.GetMediaFlags() & kMediaFlagDeepRelativeLinks) != 0 ? u"..\\..\\" : u"..\\");
     return path;
 }
 
-wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
-                                    bool in_bBarForColon) const {
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+wstring& KrdQLMediaExporter::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
+                                          bool in_bBarForColon) const {
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         io_Out = in_Path;
         return io_Out;
     }
-    return MakeFileReference(io_Out, in_Path, in_bBarForColon);
+    return m_Media.MakeFileReference(io_Out, in_Path, in_bBarForColon);
 }
 
-wstring& KrdQLMediaDO::MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
-    if ((GetMediaFlags() & kExportFlag) != 0) {
+wstring& KrdQLMediaExporter::MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         io_Out = in_Path;
         return io_Out;
     }
-    return MakePageFileReference(io_Out, in_Path);
+    return m_Media.MakePageFileReference(io_Out, in_Path);
 }
 
-wstring KrdQLMediaDO::MakeAspPath(const wstring& in_Path) {
+wstring KrdQLMediaExporter::MakeAspPath(const wstring& in_Path) {
     wstring path = in_Path;
-    KrdBook* pBook = GetOwnerBook();
-    ReplaceFirst(path, m_PageFolder, pBook != nullptr ? pBook->GetAspPrefix() : wstring());
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    ReplaceFirst(path, m_Media.m_PageFolder, pBook != nullptr ? pBook->GetAspPrefix() : wstring());
     ReplaceAll(path, u"\\", u"/", false);
     return path;
 }
 
-wstring& KrdQLMediaDO::GetLinePageFileName(wstring& io_Out) const {
-    KrdBook* pBook = GetOwnerBook();
+wstring& KrdQLMediaExporter::GetLinePageFileName(wstring& io_Out) const {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     io_Out = pBook != nullptr ? pBook->GetLineBackgroundFile() : wstring();
     return io_Out;
 }
 
-wstring& KrdQLMediaDO::GetLibraryFolderLink(wstring& io_Out) const {
-    KrdBook* pBook = GetOwnerBook();
+wstring& KrdQLMediaExporter::GetLibraryFolderLink(wstring& io_Out) const {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
     if (pLibrary == nullptr) {
         io_Out.clear();
@@ -702,8 +709,8 @@ wstring& KrdQLMediaDO::GetLibraryFolderLink(wstring& io_Out) const {
     return MakePageLinkPath(io_Out, pLibrary->GetProgramFolder());
 }
 
-bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
-    KrdBook* pBook = GetOwnerBook();
+bool KrdQLMediaExporter::ReplaceGifTokens(wstring& io_Text) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring lineFile;
     wstring backgroundPrefix;
     GetLinePageFileName(lineFile);
@@ -729,22 +736,25 @@ bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
     return true;
 }
 
-bool KrdQLMediaDO::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
-                                         const wstring& in_IDText) {
-    EnsureTemplatePrefs();
-    io_Html = m_pTemplatePrefs != nullptr ? m_pTemplatePrefs->GetNotConnectedHtml() : wstring();
+bool KrdQLMediaExporter::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
+                                               const wstring& in_IDText) {
+    m_Media.EnsureTemplatePrefs();
+    io_Html = m_Media.m_pTemplatePrefs != nullptr ? m_Media.m_pTemplatePrefs->GetNotConnectedHtml()
+                                                  : wstring();
     ReplaceFirst(io_Html, IdToken, EscapeHTMLText(in_IDText));
-    m_PageCounterText.clear();
-    if (KrdLibrary* pLibrary = GetLibrary()) {
-        pLibrary->GetNextCounterName(m_PageCounterText);
+    m_Media.m_PageCounterText.clear();
+    if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
+        pLibrary->GetNextCounterName(m_Media.m_PageCounterText);
     }
-    io_PagePath = m_PageFolder + u"NoConnection" + m_PageCounterText + kPageExtension;
-    return WriteTextFile(io_PagePath, io_Html);
+    io_PagePath =
+        m_Media.m_PageFolder + u"NoConnection" + m_Media.m_PageCounterText + kPageExtension;
+    return m_Media.WriteTextFile(io_PagePath, io_Html);
 }
 
-wstring& KrdQLMediaDO::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation) {
+wstring& KrdQLMediaExporter::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB,
+                                                int in_lLocation) {
     io_Out.clear();
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     if (pBook == nullptr ||
         !pBook->GetKindPath(
             io_Out, in_bMediaDB ? KrdLibraryKind::kMediaDBFolder : KrdLibraryKind::kBookFolder,
@@ -756,15 +766,15 @@ wstring& KrdQLMediaDO::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int
     return io_Out;
 }
 
-bool KrdQLMediaDO::CheckViewDataLocations() {
+bool KrdQLMediaExporter::CheckViewDataLocations() {
     // Only the user's copy of the book's files is deleted: the lookup asks for no disk.
-    const bool bMayLoad = m_bMayLoad;
-    m_bMayLoad = false;
+    const bool bMayLoad = m_Media.m_bMayLoad;
+    m_Media.m_bMayLoad = false;
     int lWhere = 0;
-    KrdTable* pTable = FindViewDataRecord(GetIDValue(), &lWhere);
-    m_bMayLoad = bMayLoad;
+    KrdTable* pTable = m_Media.Locator().FindViewDataRecord(m_Media.GetIDValue(), &lWhere);
+    m_Media.m_bMayLoad = bMayLoad;
     if (pTable == nullptr || lWhere == kDisk) {
-        CloseCachedTables();
+        m_Media.Locator().CloseCachedTables();
         return false;
     }
     wstring folder;
@@ -782,6 +792,32 @@ bool KrdQLMediaDO::CheckViewDataLocations() {
     };
     deleteNamed(kLocationField, kViewDataField);
     deleteNamed(kLocation2Field, kViewData2Field);
-    CloseCachedTables();
+    m_Media.Locator().CloseCachedTables();
     return true;
 }
+
+wstring& KrdQLMediaExporter::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText,
+                                               wstring& io_URL) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    io_URL = pBook != nullptr ? pBook->GetUrlBase() : wstring();
+    wstring value;
+    ReplaceFirst(io_URL, u"**isbn**", KrdQLMediaDO::EscapeURLValue(m_Media.GetBookIDText(value)));
+    if (m_Media.m_bEmbedded) {
+        value = in_IDText;
+    } else {
+        m_Media.FormatObjectID(value, 0);
+    }
+    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaDO::EscapeURLValue(value));
+    // The registration number is escaped by the registration itself; without one the token
+    // stays.
+    KruRegistration().SubstituteId(io_URL);
+    ReplaceFirst(io_URL, u"**kenOlo**", m_Media.m_bEmbedded ? u"true" : u"false");
+    const unsigned lFormat =
+        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    ReplaceFirst(io_URL, u"**Sug**", WidenText(std::to_string(lFormat)));
+    return io_URL;
+}
+
+KrdQLMediaExporter::KrdQLMediaExporter(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+
+KrdQLMediaExporter::~KrdQLMediaExporter() = default;

@@ -8,13 +8,12 @@
 #include "library/KrdBook.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
-
-constexpr MediaFlags kPrintedPageFlag = 0x8000000;
-constexpr MediaFlags kFragmentFlag = 0x40000000;
 
 // The template's load function is a script ("Sub window_onLoad()" ... "End Sub", in the
 // language of the picture scripts it collects); written bare into the head, a browser shows it
@@ -32,38 +31,39 @@ wstring AsScriptElement(const wstring& in_Script) {
 
 }  // namespace
 
-void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
-    const MediaFlags lFlags = GetMediaFlags();
-    KrdBook* pBook = GetOwnerBook();
-    if (HasFlag(lFlags, kPrintedPageFlag)) {
-        EnsureUserPreferences();
-        if (m_pUserPreferences != nullptr && m_pUserPreferences->GetPrintHighlights()) {
+void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr &&
+            m_Media.m_pUserPreferences->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Page);
         }
     }
-    if (HasFlag(lFlags, kFragmentFlag)) {
+    if (HasFlag(lFlags, kMediaFlagFragment)) {
         io_Page.insert(0,
                        wstring(AfterBodyMarker) + wstring(kLineEnd) + wstring(TopAdditionMarker));
-    } else if (HasFlag(lFlags, kLowerCaseUrlsFlag) && pBook != nullptr &&
-               !HasFlag(lFlags, kMediaFlagNoBackgroundImage | kMediaFlagWhiteBackground)) {
+    } else if (HasFlag(lFlags, kMediaFlagExport) && pBook != nullptr &&
+               !HasFlag(lFlags, kMediaFlagNoImages | kMediaFlagPrinting)) {
         // The exported page carries its background along, as it does its pictures; one that
         // cannot be copied keeps its link to where it is.
         wstring background = pBook->GetBackgroundFile();
-        if (ExportImage(background)) {
-            AddPageFrame(io_Page, &background);
+        if (m_Media.Exporter().ExportImage(background)) {
+            m_Media.AddPageFrame(io_Page, &background);
         } else {
-            AddPageFrame(io_Page);
+            m_Media.AddPageFrame(io_Page);
         }
     } else {
-        AddPageFrame(io_Page);
+        m_Media.AddPageFrame(io_Page);
     }
 
-    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kPrintedPageFlag)) {
+    if (lFlags != kMediaFlagsSpeechPage && !HasFlag(lFlags, kMediaFlagPrintedPage)) {
         wstring script = pBook != nullptr ? pBook->GetJava() : wstring();
         if (!script.empty()) {
             script += kLineEnd;
         }
-        if (!HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+        if (!HasFlag(lFlags, kMediaFlagExport)) {
             wstring onLoad;
             script += AsScriptElement(GetOnLoadScript(onLoad));
             script += kLineEnd;
@@ -72,16 +72,17 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     }
 
     wstring after = pBook != nullptr ? pBook->GetAfterBody() : wstring();
-    if (HasFlag(lFlags, kPrintedPageFlag)) {
-        PreparePrintText(after);
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
+        m_Media.PreparePrintText(after);
     }
-    if (HasFlag(lFlags, kLowerCaseUrlsFlag)) {
+    if (HasFlag(lFlags, kMediaFlagExport)) {
         // The title is the article's name, a text: it must reach the page as text. It belongs
         // in the head, where the head's marker is left for it (a page read back takes its name
         // from a title before "</head>"); a page without a frame has no head, and gets it after
         // the body tag's place.
         wstring title;
-        const wstring element = u"<title> " + EscapeHTMLText(GetTitle(title, 0, 0)) + u" </title>";
+        const wstring element =
+            u"<title> " + EscapeHTMLText(m_Media.GetTitle(title, 0, 0)) + u" </title>";
         if (!ReplaceFirst(io_Page, PageTitleMarker, element)) {
             after += element;
         }
@@ -89,33 +90,33 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
     ReplaceFirst(io_Page, AfterBodyMarker, after);
 
     wstring piece;
-    if (GetPlacement() != kPlacementAMI && !IsGenerating()) {
+    if (m_Media.GetPlacement() != kPlacementAMI && !m_Media.IsGenerating()) {
         wstring heading;
-        GetBeforeHeading(heading, m_HtmlLevel, true);
-        MakeHeadingTag(piece, m_HtmlLevel, false);
+        GetBeforeHeading(heading, m_Media.m_HtmlLevel, true);
+        MakeHeadingTag(piece, m_Media.m_HtmlLevel, false);
         if (!ReplaceFirst(heading, HeadingTagMarker, piece)) {
             heading += piece;
         }
-        if (HasFlag(lFlags, kAddedTextFlag)) {
+        if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
             heading += AddedTextClose;
         }
         ReplaceFirst(io_Page, TopAdditionMarker, heading);
     }
-    ReplaceFirst(io_Page, IdToken, FormatObjectID(piece, 0));
+    ReplaceFirst(io_Page, IdToken, m_Media.FormatObjectID(piece, 0));
 
-    if (HasFlag(lFlags, kCopyrightFooterFlag) && pBook != nullptr) {
+    if (HasFlag(lFlags, kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Page += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Page, true);
         io_Page += pBook->GetAfterCopyright();
     }
-    io_Page += GetEndHeading(piece, m_HtmlLevel, true);
-    ReplaceGifTokens(io_Page);
-    if (HasFlag(lFlags, kAddedTextFlag)) {
+    io_Page += GetEndHeading(piece, m_Media.m_HtmlLevel, true);
+    m_Media.Exporter().ReplaceGifTokens(io_Page);
+    if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         io_Page += AddedTextOpen;
     }
-    io_Page += GetNavigationBar(piece);
-    if (!HasFlag(lFlags, kFragmentFlag)) {
-        AppendPageEnd(io_Page);
+    io_Page += m_Media.GetNavigationBar(piece);
+    if (!HasFlag(lFlags, kMediaFlagFragment)) {
+        m_Media.AppendPageEnd(io_Page);
     }
     RewriteHyperlinks(io_Page);
 
@@ -124,22 +125,23 @@ void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
         if (pBook != nullptr) {
             pBook->GetKindPath(folder, KrdLibraryKind::kExternalFilesFolder, 0, false);
         }
-        ReplaceAll(io_Page, ExternalFilesToken, MakePageLinkPath(piece, folder), false);
+        ReplaceAll(io_Page, ExternalFilesToken, m_Media.Exporter().MakePageLinkPath(piece, folder),
+                   false);
     }
 }
 
-void KrdQLMediaDO::CompleteArticlePage(wstring& io_Page) {
+void KrdQLMediaPageBuilder::CompleteArticlePage(wstring& io_Page) {
     CompletePageFrame(io_Page);
 }
 
-void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
-    KrdBook* pBook = GetOwnerBook();
+void KrdQLMediaPageBuilder::CompleteArticleText(wstring& io_Text) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring piece;
-    io_Text.insert(0, MakeHeadingTag(piece, m_HtmlLevel, false));
+    io_Text.insert(0, MakeHeadingTag(piece, m_Media.m_HtmlLevel, false));
     ReplaceFirst(io_Text, AfterBodyMarker, u"");
-    ReplaceFirst(io_Text, IdToken, FormatObjectID(piece, 0));
+    ReplaceFirst(io_Text, IdToken, m_Media.FormatObjectID(piece, 0));
     ReplaceFirst(io_Text, SecondPictureToken, u"");
-    if (HasFlag(GetMediaFlags(), kCopyrightFooterFlag) && pBook != nullptr) {
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagCopyrightFooter) && pBook != nullptr) {
         io_Text += pBook->GetBeforeCopyright();
         AppendPageFooter(io_Text, true);
         io_Text += pBook->GetAfterCopyright();
@@ -148,7 +150,7 @@ void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
     MarkSuperscripts(io_Text);
 }
 
-void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
+void KrdQLMediaPageBuilder::MarkSuperscripts(wstring& io_Text) {
     // One forward copy: a text of many braced numbers costs no more than its length.
     static constexpr wstring_view kDigits = u"0123456789";
     const std::size_t first = io_Text.find(u'{');

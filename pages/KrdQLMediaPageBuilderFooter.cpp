@@ -13,42 +13,37 @@
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 
 namespace {
 
 // The placement of a medium with a media page of its own: its footer has no leading breaks.
 constexpr std::uint8_t kOwnMediaPagePlacement = 3;
-// Outputs whose footer is set off by single line breaks.
-constexpr MediaFlags kSingleBreakFlags = kMediaFlagsNoFrameB;
-// The rewriter's options.
-constexpr MediaFlags kDropQlFlag = 0x1;
-constexpr MediaFlags kDropExternalFlag = 0x2;
-constexpr MediaFlags kPageFolderFlag = 0x20000;
-constexpr MediaFlags kResolveQlFlag = 0x10000000;
 
 constexpr wstring_view kCopyrightSign = u"&#169;";
 
 }  // namespace
 
-void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
-    KrdBook* pBook = GetOwnerBook();
+void KrdQLMediaPageBuilder::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     const wstring copyrightsPage = pBook != nullptr ? pBook->GetCopyrightsPage() : wstring();
     if (copyrightsPage.empty()) {
         return;
     }
-    const MediaFlags lFlags = GetMediaFlags();
-    const bool bSingleBreaks = (lFlags & kSingleBreakFlags) != 0;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const bool bSingleBreaks = (lFlags & kMediaFlagsNoFrameB) != 0;
     wstring footer;
-    if (GetPlacement() != kOwnMediaPagePlacement) {
+    if (m_Media.GetPlacement() != kOwnMediaPagePlacement) {
         footer = bSingleBreaks ? u"<br>" : u"<br><br>";
     }
-    EnsureTemplatePrefs();
+    m_Media.EnsureTemplatePrefs();
     footer += u"<br><font size=2>";
-    if (const KrdTemplatePrefs* pSet = GetTemplatePrefs()) {
+    if (const KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs()) {
         footer += pSet->GetCopyrightHyperlink();
     }
-    if (const KrdBookDO* pRecord = GetBookDO()) {
+    if (const KrdBookDO* pRecord = m_Media.GetBookDO()) {
         footer += pRecord->GetBookVersion();
     }
     ReplaceFirst(footer, IdToken, copyrightsPage);
@@ -56,7 +51,7 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
         // A speech page reads the sign out; the footer keeps the word only.
         ReplaceFirst(footer, kCopyrightSign, u"");
     }
-    if ((lFlags & kAddedTextFlag) != 0) {
+    if ((lFlags & kMediaFlagMarkAddedText) != 0) {
         footer += AddedTextClose;
         io_Page += AddedTextOpen;
     }
@@ -75,15 +70,15 @@ void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
     }
 }
 
-bool KrdQLMediaDO::RewriteHyperlinks(wstring& io_Page) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const bool bDropExternal = (lFlags & kDropExternalFlag) != 0;
-    const bool bDropQl = (lFlags & kDropQlFlag) != 0;
-    const bool bResolveQl = (lFlags & kResolveQlFlag) != 0;
-    const bool bPageFolder = (lFlags & kPageFolderFlag) != 0;
+bool KrdQLMediaPageBuilder::RewriteHyperlinks(wstring& io_Page) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const bool bDropExternal = (lFlags & kMediaFlagDropExternalLinks) != 0;
+    const bool bDropQl = (lFlags & kMediaFlagDropQlLinks) != 0;
+    const bool bResolveQl = (lFlags & kMediaFlagExport) != 0;
+    const bool bPageFolder = (lFlags & kMediaFlagDeepRelativeLinks) != 0;
     if (bDropExternal || bDropQl || bResolveQl || bPageFolder) {
         KrdProcessHyperlinks().Process(io_Page, bDropExternal, bDropQl, bResolveQl, bPageFolder,
-                                       GetOwnerBook());
+                                       m_Media.GetOwnerBook());
     }
     return true;
 }

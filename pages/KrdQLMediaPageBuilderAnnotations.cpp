@@ -14,7 +14,9 @@
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -35,13 +37,13 @@ wstring PlaceAnchor(std::uint32_t in_lPlace, std::uint8_t in_Paragraph) {
 
 }  // namespace
 
-bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
-    EnsureUserPreferences();
-    if (m_pUserPreferences != nullptr &&
-        m_pUserPreferences->GetAnnotationDisplayType() == kAnnotationHidden) {
+bool KrdQLMediaPageBuilder::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
+    m_Media.EnsureUserPreferences();
+    if (m_Media.m_pUserPreferences != nullptr &&
+        m_Media.m_pUserPreferences->GetAnnotationDisplayType() == kAnnotationHidden) {
         return false;
     }
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     if (pBook == nullptr) {
         return false;
     }
@@ -57,8 +59,8 @@ bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
             return false;
         }
     }
-    const MediaFlags lFlags = GetMediaFlags();
-    const bool bMarkAdded = (lFlags & kMediaFlagBit6) != 0;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const bool bMarkAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
     bool bPlaced = false;
     bool bJoinStart = false;
     std::uint32_t lLastPlace = 0;

@@ -18,12 +18,13 @@
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPlainTextToken.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
+#include "platform/http/Address.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
-
-constexpr MediaFlags kCopyrightFlag = 0x20;
 
 // The user's connection type under which online features are off.
 constexpr std::uint8_t kOffline = 3;
@@ -77,39 +78,42 @@ bool RemoveParentLink(wstring& io_Page) {
 
 // ---- full-screen page
 
-wstring& KrdQLMediaDO::BuildFullScreenPage(wstring& io_Out, const wstring& in_Path) {
-    EnsureTemplatePrefs();
+wstring& KrdQLMediaPageBuilder::BuildFullScreenPage(wstring& io_Out, const wstring& in_Path) {
+    m_Media.EnsureTemplatePrefs();
     const wstring name = kFullScreenName;
     wstring body;
-    if (m_pTemplatePrefs != nullptr && GetPresentationKind(m_wFormat) != kPresentationUndefined &&
-        m_wFormat <= m_pTemplatePrefs->GetMaxMediaFormat()) {
-        if (IsPlayable(m_wFormat)) {
+    if (m_Media.m_pTemplatePrefs != nullptr &&
+        GetPresentationKind(m_Media.m_wFormat) != kPresentationUndefined &&
+        m_Media.m_wFormat <= m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
+        if (m_Media.IsPlayable(m_Media.m_wFormat)) {
             BuildFullScreenMarkup(body, in_Path, wstring(), nullptr, &name);
         } else {
-            body = m_pTemplatePrefs->GetNotPlayableHtml(m_wFormat);
+            body = m_Media.m_pTemplatePrefs->GetNotPlayableHtml(m_Media.m_wFormat);
         }
     }
     io_Out = kHeadStart + wstring(KruHTMLUtils::kCodePageDeclaration) + kHeadEnd + body + kPageEnd;
     return io_Out;
 }
 
-wstring& KrdQLMediaDO::BuildFullScreenMarkup(wstring& io_Out, const wstring& in_Path,
-                                             const wstring& in_WidthIn, wstring* out_pWidth,
-                                             const wstring* in_pName) {
-    EnsureTemplatePrefs();
+wstring& KrdQLMediaPageBuilder::BuildFullScreenMarkup(wstring& io_Out, const wstring& in_Path,
+                                                      const wstring& in_WidthIn,
+                                                      wstring* out_pWidth,
+                                                      const wstring* in_pName) {
+    m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_pTemplatePrefs == nullptr || GetPresentationKind(m_wFormat) == kPresentationUndefined ||
-        m_wFormat > m_pTemplatePrefs->GetMaxMediaFormat()) {
+    if (m_Media.m_pTemplatePrefs == nullptr ||
+        GetPresentationKind(m_Media.m_wFormat) == kPresentationUndefined ||
+        m_Media.m_wFormat > m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
         return io_Out;
     }
-    wstring html = m_pTemplatePrefs->GetFsMediaHtml(m_wFormat);
+    wstring html = m_Media.m_pTemplatePrefs->GetFsMediaHtml(m_Media.m_wFormat);
     if (html.empty()) {
         return BuildMediaMarkup(io_Out, in_Path, false, in_WidthIn, wstring(), wstring(),
                                 out_pWidth, in_pName);
     }
     wstring width;
     wstring height;
-    const bool bSized = m_pTemplatePrefs->IsFlexibleFormats()
+    const bool bSized = m_Media.m_pTemplatePrefs->IsFlexibleFormats()
                             ? SizeFlexibleFullScreen(html, width, height, in_pName)
                             : SizeFullScreen(html, width, height, in_pName);
     if (!bSized) {
@@ -123,7 +127,7 @@ wstring& KrdQLMediaDO::BuildFullScreenMarkup(wstring& io_Out, const wstring& in_
     return io_Out;
 }
 
-void KrdQLMediaDO::ShowFullScreenToolBar(wstring& io_Html) {
+void KrdQLMediaPageBuilder::ShowFullScreenToolBar(wstring& io_Html) {
     ReplaceFirst(io_Html, CommentStart, u"");
     ReplaceFirst(io_Html, CommentEnd, u"");
     if (io_Html.find(IconToken) != wstring::npos) {
@@ -132,23 +136,24 @@ void KrdQLMediaDO::ShowFullScreenToolBar(wstring& io_Html) {
     }
     wstring folder;
     GetIconsModeFolder(folder, wstring(MediaPageIconFolder));
-    if ((GetMediaFlags() & kExportFlag) != 0) {
-        ExportPathImages(io_Html, folder);
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
+        m_Media.Exporter().ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
     }
 }
 
-bool KrdQLMediaDO::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
-                                          const wstring* in_pName) {
-    if (!m_pTemplatePrefs->GetFsCapable(m_wFormat)) {
+bool KrdQLMediaPageBuilder::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width,
+                                                   wstring& io_Height, const wstring* in_pName) {
+    if (!m_Media.m_pTemplatePrefs->GetFsCapable(m_Media.m_wFormat)) {
         return true;
     }
     if (in_pName != nullptr) {
         ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
     }
     io_Width = kFullWidth;
-    if (m_pTemplatePrefs->GetUsesToolBar(m_wFormat) && m_FullScreenOption != 0) {
+    if (m_Media.m_pTemplatePrefs->GetUsesToolBar(m_Media.m_wFormat) &&
+        m_Media.m_FullScreenOption != 0) {
         io_Height = kToolBarHeight;
         ShowFullScreenToolBar(io_Html);
     } else {
@@ -157,9 +162,9 @@ bool KrdQLMediaDO::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width, w
     return true;
 }
 
-bool KrdQLMediaDO::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
-                                  const wstring* in_pName) {
-    switch (m_wFormat) {
+bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
+                                           const wstring* in_pName) {
+    switch (m_Media.m_wFormat) {
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
             io_Width = kFullWidth;
@@ -168,12 +173,12 @@ bool KrdQLMediaDO::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& 
         case kMediaFormatFlash:
         case kMediaFormatFlashSF:
         case kMediaFormatFlashHL:
-            ReplaceFirst(io_Html, MediaToken, m_pTemplatePrefs->GetFlashObjHtml());
+            ReplaceFirst(io_Html, MediaToken, m_Media.m_pTemplatePrefs->GetFlashObjHtml());
             if (in_pName != nullptr) {
                 ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
             }
             io_Width = kFullWidth;
-            if (m_FullScreenOption == 0) {
+            if (m_Media.m_FullScreenOption == 0) {
                 io_Height = kFullHeight;
             } else {
                 io_Height = kToolBarHeight;
@@ -206,17 +211,18 @@ bool KrdQLMediaDO::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& 
 
 // ---- media page body
 
-wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
-                                          const wstring& in_SecondPath, const wstring& in_Caption) {
-    EnsureTemplatePrefs();
+wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
+                                                   const wstring& in_SecondPath,
+                                                   const wstring& in_Caption) {
+    m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_pTemplatePrefs == nullptr) {
+    if (m_Media.m_pTemplatePrefs == nullptr) {
         return io_Out;
     }
-    KrdTemplatePrefs& set = *m_pTemplatePrefs;
-    KrdBook* pBook = GetOwnerBook();
-    const MediaFlags lFlags = GetMediaFlags();
-    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_sSecondFormat);
+    KrdTemplatePrefs& set = *m_Media.m_pTemplatePrefs;
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.m_sSecondFormat);
     const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
     wstring page = bSecond ? set.GetAmiHtml2Medias() : set.GetAmiHtml1Media();
     const wstring name = kFullScreenName;
@@ -233,16 +239,16 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
         BuildMediaMarkup(media1, in_FirstPath, false, wstring(), wstring(), wstring(), &width,
                          &name);
     }
-    const wstring id = TenDigits(GetIDValue());
+    const wstring id = TenDigits(m_Media.GetIDValue());
     ReplaceFirst(media1, IdToken, id);
 
-    const int lFirstKind = GetPresentationKind(m_wFormat);
+    const int lFirstKind = GetPresentationKind(m_Media.m_wFormat);
     if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < set.GetMinJpgAmiWid()) {
         width = TenDigits(static_cast<std::uint32_t>(set.GetMinJpgAmiWid()));
     }
 
     wstring text;
-    GetText(text, 0);
+    m_Media.GetText(text, 0);
     ReplacePlainTextToken(media1, MediaNameToken, text, false);
     // The second medium's template may name the object too: a placeholder left in it would
     // reach the reader as it stands.
@@ -250,34 +256,35 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     ReplacePlainTextToken(page, MediaNameToken, text, false);
     ReplaceFirst(page, WidthToken, width);
     ReplaceFirst(page, CaptionBackgroundToken,
-                 (lFlags & kPrintingFlag) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr            ? pBook->GetCaptionBackground()
-                                               : wstring());
+                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
+                                                    : wstring());
     ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
-    if (!IsPlayable(m_wFormat)) {
-        media1 = set.GetNotPlayableHtml(m_wFormat);
+    if (!m_Media.IsPlayable(m_Media.m_wFormat)) {
+        media1 = set.GetNotPlayableHtml(m_Media.m_wFormat);
     }
     ReplaceFirst(page, MediaToken, media1);
     ReplaceFirst(page, CaptionBackgroundToken, u"");
     if (bSecond) {
-        if (!IsPlayable(wSecondFormat)) {
+        if (!m_Media.IsPlayable(wSecondFormat)) {
             media2 = set.GetNotPlayableHtml(wSecondFormat);
         }
         ReplaceFirst(page, SecondMediaToken, media2);
     }
 
-    const bool bFullScreenButton = set.IsFlexibleFormats() ? set.GetFullScreenButton(m_wFormat)
-                                                           : m_wFormat == kMediaFormatQuick ||
-                                                                 m_wFormat == kMediaFormatQuickVR;
-    if (bFullScreenButton && (lFlags & kNoTemplateFlag) == 0) {
+    const bool bFullScreenButton =
+        set.IsFlexibleFormats()
+            ? set.GetFullScreenButton(m_Media.m_wFormat)
+            : m_Media.m_wFormat == kMediaFormatQuick || m_Media.m_wFormat == kMediaFormatQuickVR;
+    if (bFullScreenButton && (lFlags & kMediaFlagBarePage) == 0) {
         wstring picture;
         GetIconsFolder(picture);
         picture += kFullScreenPicture;
-        if ((lFlags & kExportFlag) != 0) {
-            ExportImage(picture);
+        if ((lFlags & kMediaFlagExport) != 0) {
+            m_Media.Exporter().ExportImage(picture);
         }
         wstring link;
-        MakePageLinkPath(link, picture);
+        m_Media.Exporter().MakePageLinkPath(link, picture);
         ReplaceFirst(page, FullScreenLinkMarker,
                      u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
                          u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
@@ -286,12 +293,12 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
 
     wstring parentId;
     wstring parentTitle;
-    if (IsAlternatePage()) {
+    if (m_Media.IsAlternatePage()) {
         parentId = RelatedArticlesTarget;
         parentTitle = WidenText(KruRCString::Get(kRelatedArticlesText));
     } else {
         GetParentLink(parentId, parentTitle);
-        if (!IsGenerating() && m_wTreeLevel == kTopMediaLevel) {
+        if (!m_Media.IsGenerating() && m_Media.m_wTreeLevel == kTopMediaLevel) {
             parentId.clear();
             parentTitle.clear();
         }
@@ -303,7 +310,7 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
         ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
     }
 
-    if ((lFlags & kCopyrightFlag) != 0) {
+    if ((lFlags & kMediaFlagCopyrightFooter) != 0) {
         ReplaceFirst(page, CopyrightMarker, u"");
     }
     ReplaceFirst(page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
@@ -321,32 +328,36 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     }
 
     wstring category;
-    MediaTypeName(category, m_lCategory);
+    MediaTypeName(category, m_Media.m_lCategory);
     TrimSeparators(category, category);
     ReplaceFirst(page, CategoryToken, category);
 
-    EnsureUserPreferences();
-    if (m_bSecondMediumLinked &&
+    m_Media.EnsureUserPreferences();
+    if (m_Media.m_bSecondMediumLinked &&
         (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
-        (lFlags & kNoTemplateFlag) == 0 && m_pUserPreferences != nullptr &&
-        m_pUserPreferences->GetConnectionType() != kOffline &&
+        (lFlags & kMediaFlagBarePage) == 0 && m_Media.m_pUserPreferences != nullptr &&
+        m_Media.m_pUserPreferences->GetConnectionType() != kOffline &&
         page.find(FlashPixMarker) != wstring::npos) {
         wstring picture;
         GetIconsFolder(picture);
         picture += FlashPixPictureName;
-        if ((lFlags & kExportFlag) != 0) {
-            ExportImage(picture);
+        if ((lFlags & kMediaFlagExport) != 0) {
+            m_Media.Exporter().ExportImage(picture);
         }
         wstring link;
-        MakePageLinkPath(link, picture);
-        wstring viewer = m_pUserPreferences->GetFlashpixHLink();
+        m_Media.Exporter().MakePageLinkPath(link, picture);
+        wstring viewer = m_Media.m_pUserPreferences->GetFlashpixHLink();
         KruRegistration().SubstituteId(viewer);
         wstring mediaId;
         ReplaceFirst(viewer, MediaDBIdToken,
-                     EscapeURLValue(FormatObjectID(mediaId, m_lViewDataMediaDBID)));
+                     EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.m_lViewDataMediaDBID)));
         ReplaceFirst(viewer, IconToken, link);
         ReplaceFirst(page, FlashPixMarker, viewer);
     }
     io_Out = page;
     return io_Out;
+}
+
+wstring KrdQLMediaPageBuilder::EscapeURLValue(const wstring& in_Value) {
+    return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
 }

@@ -16,15 +16,40 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "library/KrdMediaDB.h"
 #include "library/KrdOpenTable.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdTable.h"
+#include "storage/KrdThreadTableState.h"
 
 namespace {
+
+const char* const kIsbnTag = "ISBN";
+const char* const kDiskNameField = "DISKNAME";
+
+// The library's swap table positioned on the book's record; null when the library has no
+// swap table, it does not open or it does not hold the book. io_bHasTable tells whether the
+// library names a swap table at all.
+std::unique_ptr<KrdTable> OpenSwapRecord(KrdLibrary& io_Library, const wstring& in_Isbn,
+                                         bool& io_bHasTable) {
+    wstring path;
+    io_bHasTable = io_Library.GetKindPath(path, KrdLibraryKind::kSwapTable,
+                                          KrdPathLocation::kDataOrSecondary, false);
+    if (!io_bHasTable) {
+        return nullptr;
+    }
+    std::unique_ptr<KrdTable> pSwap = OpenExistingTable(1, path);
+    if (!pSwap || pSwap->SeekString(in_Isbn, kIsbnTag, true) != 0) {
+        return nullptr;
+    }
+    return pSwap;
+}
 
 // "LOCATION" codes.
 constexpr int kNothingStored = 0;
@@ -40,9 +65,8 @@ constexpr int kDiskMissing = 3;
 constexpr int kRequestOlderDisk = 3;
 constexpr int kRequestNewerDisk = 4;
 
-// The media flags of the lookup.
-constexpr MediaFlags kLibraryMediaOnlyFlag = 0x10000000;
-constexpr MediaFlags kEmbeddedDiskFlags = 0x400000 | 0x2000000;
+// An embedded medium is looked for on the disk only when both of these are set.
+constexpr MediaFlags kEmbeddedDiskFlags = kMediaFlagPrinting | kMediaFlagBit25;
 
 // The placement of a medium with a media page of its own.
 constexpr std::uint8_t kOwnMediaPage = 3;
@@ -79,42 +103,42 @@ bool IsCdlessProduct() {
 
 // ---- opening and caching tables
 
-KrdTable* KrdQLMediaDO::OpenBookTable(int in_lKind, int in_lLocation) {
-    KrdBook* pBook = GetOwnerBook();
+KrdTable* KrdQLMediaLocator::OpenBookTable(int in_lKind, int in_lLocation) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring path;
     if (pBook == nullptr ||
-        !pBook->GetKindPath(path, in_lKind, in_lLocation, m_bUseViewDataSuffix)) {
+        !pBook->GetKindPath(path, in_lKind, in_lLocation, m_Media.m_bUseViewDataSuffix)) {
         return nullptr;
     }
     if (in_lKind == KrdLibraryKind::kViewdataTable) {
         return OpenViewDataTable(path, in_lLocation);
     }
-    const CachedTable place = CachePlace(in_lKind, in_lLocation);
-    if (place == kCachedTableCount) {
+    const KrdQLMediaDO::CachedTable place = CachePlace(in_lKind, in_lLocation);
+    if (place == KrdQLMediaDO::kCachedTableCount) {
         return nullptr;
     }
     m_TableCache[place] = OpenExistingTable(1, path);
     return m_TableCache[place].get();
 }
 
-KrdTable* KrdQLMediaDO::OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
+KrdTable* KrdQLMediaLocator::OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
     wstring path = in_Path;
-    if (m_bUseViewDataSuffix) {
-        path += m_ViewDataSuffix;
+    if (m_Media.m_bUseViewDataSuffix) {
+        path += m_Media.m_ViewDataSuffix;
     }
     if (in_lLocation == kDisk) {
-        KrdBook* pBook = GetOwnerBook();
+        KrdBook* pBook = m_Media.GetOwnerBook();
         int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
         bool bRequested = false;
-        while (m_bMayLoad && lStatus != kDiskPresent) {
+        while (m_Media.m_bMayLoad && lStatus != kDiskPresent) {
             int lRequest = kRequestBookDisk;
             if (lStatus == kDiskOlderBook) {
                 lRequest = kRequestOlderDisk;
             } else if (lStatus == kDiskNewerBook) {
                 lRequest = kRequestNewerDisk;
             }
-            m_bDiskRequested = true;
-            if ((GetMediaFlags() & kNoDiskFlag) != 0 || !RequestDisk(lRequest, 0)) {
+            m_Media.m_bDiskRequested = true;
+            if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || !RequestDisk(lRequest, 0)) {
                 return nullptr;
             }
             bRequested = true;
@@ -124,7 +148,8 @@ KrdTable* KrdQLMediaDO::OpenViewDataTable(const wstring& in_Path, int in_lLocati
             CloseMediaDBTable();
         }
     }
-    const CachedTable place = in_lLocation == kDisk ? kCachedDiskViewData : kCachedViewData;
+    const KrdQLMediaDO::CachedTable place =
+        in_lLocation == kDisk ? KrdQLMediaDO::kCachedDiskViewData : KrdQLMediaDO::kCachedViewData;
     m_TableCache[place] = OpenExistingTable(1, path);
     return m_TableCache[place].get();
 }
@@ -143,7 +168,8 @@ static KrdTable* CachedOrOpened(KrdQLMediaDO& io_Media, int in_lKind, int in_lLo
 
 // ---- finding records
 
-KrdTable* KrdQLMediaDO::FindRecordInKind(int in_lKind, std::uint32_t in_lID, int* out_plWhere) {
+KrdTable* KrdQLMediaLocator::FindRecordInKind(int in_lKind, std::uint32_t in_lID,
+                                              int* out_plWhere) {
     if (in_lKind == KrdLibraryKind::kViewdataTable) {
         return FindViewDataRecord(in_lID, out_plWhere);
     }
@@ -153,7 +179,7 @@ KrdTable* KrdQLMediaDO::FindRecordInKind(int in_lKind, std::uint32_t in_lID, int
     return nullptr;
 }
 
-KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere) {
+KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere) {
     struct Place {
         int m_lKind;
         int m_lLocation;
@@ -165,17 +191,17 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
         {KrdLibraryKind::kViewdataTable, kDisk},
     };
     for (const Place& place : kPlaces) {
-        KrdTable* pTable = CachedOrOpened(*this, place.m_lKind, place.m_lLocation);
+        KrdTable* pTable = CachedOrOpened(m_Media, place.m_lKind, place.m_lLocation);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = place.m_lLocation;
             return pTable;
         }
     }
     // Then the disk, when the book has one and the host may be asked for it. The host is never
-    // asked under kNoDiskFlag, here as in every other request of the lookup.
-    KrdBook* pBook = GetOwnerBook();
-    if (pBook == nullptr || pBook->GetDiskName().empty() || !m_bMayLoad ||
-        (GetMediaFlags() & kNoDiskFlag) != 0 || IsCdlessProduct()) {
+    // asked under kMediaFlagBarePage, here as in every other request of the lookup.
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr || pBook->GetDiskName().empty() || !m_Media.m_bMayLoad ||
+        (m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || IsCdlessProduct()) {
         return nullptr;
     }
     while (pBook->CheckDiskVersion() == kDiskMissing) {
@@ -186,7 +212,7 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
     wstring mediaPath;
     if (pBook->CheckDiskVersion() == kDiskPresent &&
         pBook->GetKindPath(mediaPath, KrdLibraryKind::kMediaDBTable, kDisk, false)) {
-        KrdTable* pTable = CachedOrOpened(*this, KrdLibraryKind::kViewdataTable, kDisk);
+        KrdTable* pTable = CachedOrOpened(m_Media, KrdLibraryKind::kViewdataTable, kDisk);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = kDisk;
             return pTable;
@@ -195,16 +221,16 @@ KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWher
     return nullptr;
 }
 
-KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
-    KrdTable* pTable = CachedOrOpened(*this, KrdLibraryKind::kMediaDBTable, kLibrary);
+KrdTable* KrdQLMediaLocator::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
+    KrdTable* pTable = CachedOrOpened(m_Media, KrdLibraryKind::kMediaDBTable, kLibrary);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kLibrary;
         return pTable;
     }
-    if ((GetMediaFlags() & kLibraryMediaOnlyFlag) != 0) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         return nullptr;
     }
-    pTable = CachedOrOpened(*this, KrdLibraryKind::kMediaDBTable, kDisk);
+    pTable = CachedOrOpened(m_Media, KrdLibraryKind::kMediaDBTable, kDisk);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kDisk;
         return pTable;
@@ -217,26 +243,26 @@ KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWh
     return nullptr;
 }
 
-KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t) {
-    KrdBook* pBook = GetOwnerBook();
-    std::unique_ptr<KrdTable>& cached = m_TableCache[kCachedDiskMediaTable];
+KrdTable* KrdQLMediaLocator::OpenDiskMediaTable(std::uint32_t) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    std::unique_ptr<KrdTable>& cached = m_TableCache[KrdQLMediaDO::kCachedDiskMediaTable];
     if (pBook == nullptr || pBook->GetDiskName().empty()) {
         cached.reset();
         return nullptr;
     }
-    m_bFirstLoad = false;
-    const MediaFlags lFlags = GetMediaFlags();
-    if (m_bEmbedded && (lFlags & kEmbeddedDiskFlags) != kEmbeddedDiskFlags) {
+    m_Media.m_bFirstLoad = false;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (m_Media.m_bEmbedded && (lFlags & kEmbeddedDiskFlags) != kEmbeddedDiskFlags) {
         cached.reset();
         return nullptr;
     }
-    if (!m_bMayLoad || IsCdlessProduct()) {
+    if (!m_Media.m_bMayLoad || IsCdlessProduct()) {
         cached.reset();
         return nullptr;
     }
     int lStatus = pBook->CheckDiskVersion();
     while (lStatus == kDiskMissing) {
-        if ((lFlags & kNoDiskFlag) != 0 || !RequestDisk(kRequestBookDisk, 0)) {
+        if ((lFlags & kMediaFlagBarePage) != 0 || !RequestDisk(kRequestBookDisk, 0)) {
             return nullptr;
         }
         CloseMediaDBTable();
@@ -255,8 +281,8 @@ KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t) {
     return cached.get();
 }
 
-KrdTable* KrdQLMediaDO::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond,
-                                        int* out_plLocation, int* out_plWhere) {
+KrdTable* KrdQLMediaLocator::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond,
+                                             int* out_plLocation, int* out_plWhere) {
     KrdTable* pTable =
         FindRecordInKind(KrdLibraryKind::kMediaDBTable, in_lMediaRecordID, out_plWhere);
     if (pTable == nullptr) {
@@ -264,60 +290,62 @@ KrdTable* KrdQLMediaDO::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in
     }
     const int lFormat = ReadByteField(*pTable, kFormatField);
     if (in_bSecond) {
-        m_sSecondFormat = static_cast<std::int16_t>(lFormat);
+        m_Media.m_sSecondFormat = static_cast<std::int16_t>(lFormat);
     } else {
-        m_wFormat = static_cast<std::uint16_t>(lFormat);
+        m_Media.m_wFormat = static_cast<std::uint16_t>(lFormat);
     }
     *out_plLocation = ReadByteField(*pTable, kLocationField);
     auto pRecord = std::make_unique<KrdMediaDBDO>(KrdDOID(in_lMediaRecordID));
-    pRecord->SetOwner(GetOwnerBook());
-    m_MediaRecords[in_bSecond ? 1 : 0] = std::move(pRecord);
-    m_MediaRecords[in_bSecond ? 0 : 1].reset();
+    pRecord->SetOwner(m_Media.GetOwnerBook());
+    m_Media.m_MediaRecords[in_bSecond ? 1 : 0] = std::move(pRecord);
+    m_Media.m_MediaRecords[in_bSecond ? 0 : 1].reset();
     return pTable;
 }
 
-KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation,
-                                       int* out_plWhere) {
-    m_lLookedUpID = in_lID;
-    KrdBook* pBook = GetOwnerBook();
+KrdTable* KrdQLMediaLocator::LocateViewData(std::uint32_t in_lID, int* out_plLocation,
+                                            int* out_plWhere) {
+    m_Media.m_lLookedUpID = in_lID;
+    KrdBook* pBook = m_Media.GetOwnerBook();
     for (;;) {
         KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
         while (pTable == nullptr) {
-            if (!m_bMayLoad) {
+            if (!m_Media.m_bMayLoad) {
                 return nullptr;
             }
-            if (m_bDiskRequested) {
-                m_bDiskRequested = false;
+            if (m_Media.m_bDiskRequested) {
+                m_Media.m_bDiskRequested = false;
                 return nullptr;
             }
-            if ((GetMediaFlags() & kNoDiskFlag) != 0 || pBook == nullptr ||
+            if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
                 pBook->CheckDiskVersion() == kDiskPresent) {
                 return nullptr;
             }
-            const int lRequest =
-                (GetMediaFlags() & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+            const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
+                                     ? kRequestMediaDisk
+                                     : kRequestBookDisk;
             if (!RequestDisk(lRequest, 0)) {
                 return nullptr;
             }
             CloseMediaDBTable();
             pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
         }
-        if (m_bDiskRequested) {
-            m_bDiskRequested = false;
+        if (m_Media.m_bDiskRequested) {
+            m_Media.m_bDiskRequested = false;
             return nullptr;
         }
 
         *out_plLocation = ReadByteField(*pTable, kLocationField);
         switch (*out_plLocation) {
             case kNothingStored:
-                m_wFormat = 0;
+                m_Media.m_wFormat = 0;
                 return pTable;
             case kInBookFile:
             case kInRecord:
             case kElsewhere:
-                m_bSecondMediumLinked = false;
-                m_wFormat = static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-                m_lViewDataMediaDBID = 0;
+                m_Media.m_bSecondMediumLinked = false;
+                m_Media.m_wFormat =
+                    static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
+                m_Media.m_lViewDataMediaDBID = 0;
                 return pTable;
             case kInMediaDatabase:
                 break;
@@ -326,54 +354,55 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
         }
 
         // The medium lies in the media database: its record id is the article's "MEDIADBID".
-        m_bSecondMediumLinked = true;
+        m_Media.m_bSecondMediumLinked = true;
         const std::uint16_t wViewDataFormat =
             static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-        m_lViewDataMediaDBID = 0;
+        m_Media.m_lViewDataMediaDBID = 0;
         if (pBook != nullptr) {
             std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
             if (SeekID(pTree.get(), in_lID)) {
-                pTree->GetUInt32(kMediaDBField, m_lViewDataMediaDBID);
+                pTree->GetUInt32(kMediaDBField, m_Media.m_lViewDataMediaDBID);
             }
         }
         if (KrdTable* pMedia =
-                LoadMediaRecord(m_lViewDataMediaDBID, false, out_plLocation, out_plWhere)) {
+                LoadMediaRecord(m_Media.m_lViewDataMediaDBID, false, out_plLocation, out_plWhere)) {
             return pMedia;
         }
         CloseCachedTables();
         // The view-data table was closed with the cache: what is handed out from here is the
         // table found again (the same record, where it was found before).
         const auto viewDataAgain = [&]() -> KrdTable* {
-            const bool bMayLoad = m_bMayLoad;
-            m_bMayLoad = false;
+            const bool bMayLoad = m_Media.m_bMayLoad;
+            m_Media.m_bMayLoad = false;
             KrdTable* pAgain =
                 FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-            m_bMayLoad = bMayLoad;
+            m_Media.m_bMayLoad = bMayLoad;
             return pAgain;
         };
         bool bSearchAgain = false;
         while (!bSearchAgain) {
             const int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
-            if (m_bDiskRequested || GetPlacement() != kOwnMediaPage || lStatus == kDiskPresent) {
-                m_bDiskRequested = false;
-                if (m_bFirstLoad) {
-                    m_wFormat = wViewDataFormat;
+            if (m_Media.m_bDiskRequested || m_Media.GetPlacement() != kOwnMediaPage ||
+                lStatus == kDiskPresent) {
+                m_Media.m_bDiskRequested = false;
+                if (m_Media.m_bFirstLoad) {
+                    m_Media.m_wFormat = wViewDataFormat;
                     *out_plLocation = kElsewhere;
                     return viewDataAgain();
                 }
-                m_bFirstLoad = true;
+                m_Media.m_bFirstLoad = true;
                 if (!IsCdlessProduct()) {
                     return nullptr;
                 }
-                m_wFormat = 2;
+                m_Media.m_wFormat = 2;
                 return viewDataAgain();
             }
-            if (!m_bMayLoad) {
+            if (!m_Media.m_bMayLoad) {
                 return nullptr;
             }
             int lNow = lStatus;
             while (lNow == kDiskMissing) {
-                KrdLibrary* pLibrary = GetLibrary();
+                KrdLibrary* pLibrary = m_Media.GetLibrary();
                 if (pLibrary != nullptr) {
                     pLibrary->SetStateByte(1);
                 }
@@ -403,9 +432,9 @@ KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation
 
 // ---- the host
 
-bool KrdQLMediaDO::RequestDisk(int in_lRequestKind, int in_lValue) {
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = GetLibrary();
+bool KrdQLMediaLocator::RequestDisk(int in_lRequestKind, int in_lValue) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (pBook == nullptr || pLibrary == nullptr) {
         return false;
     }
@@ -420,9 +449,9 @@ bool KrdQLMediaDO::RequestDisk(int in_lRequestKind, int in_lValue) {
                                          nullptr) != 0;
 }
 
-bool KrdQLMediaDO::NotifyHost(int in_lKind) {
-    KrdBook* pBook = GetOwnerBook();
-    KrdLibrary* pLibrary = GetLibrary();
+bool KrdQLMediaLocator::NotifyHost(int in_lKind) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (pBook == nullptr || pLibrary == nullptr) {
         return false;
     }
@@ -441,8 +470,8 @@ bool KrdQLMediaDO::NotifyHost(int in_lKind) {
 
 // ---- texts of view data
 
-bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const wstring& in_Folder,
-                                wstring& io_Text) {
+bool KrdQLMediaLocator::LoadViewData(KrdTable& io_Table, int in_lLocationCode,
+                                     const wstring& in_Folder, wstring& io_Text) {
     switch (in_lLocationCode) {
         case kInBookFile: {
             wstring name;
@@ -452,7 +481,7 @@ bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const 
                 !IsNameInsideFolder(name)) {
                 return false;
             }
-            return ReadTextFile(in_Folder + name, io_Text);
+            return m_Media.ReadTextFile(in_Folder + name, io_Text);
         }
         case kInRecord:
             return io_Table.GetString(kViewDataField, io_Text) == 0;
@@ -463,11 +492,11 @@ bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const 
     }
 }
 
-bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
-    EnsureTemplatePrefs();
-    KrdBook* pBook = GetOwnerBook();
-    bool bAskForDisk = m_bMayLoad;
-    if (KrdBookDO* pRecord = GetBookDO()) {
+bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
+    m_Media.EnsureTemplatePrefs();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    bool bAskForDisk = m_Media.m_bMayLoad;
+    if (KrdBookDO* pRecord = m_Media.GetBookDO()) {
         const int lStatus = pRecord->GetStoredStatus();
         if (lStatus == kStatusNoDisk ||
             (lStatus == kStatusNoDiskWhenLoaded && pRecord->IsAttributesLoaded())) {
@@ -475,16 +504,17 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
         }
     }
     // The lookup itself asks for the disk only while the may-load flag is set.
-    const bool bMayLoad = m_bMayLoad;
-    m_bMayLoad = bAskForDisk;
+    const bool bMayLoad = m_Media.m_bMayLoad;
+    m_Media.m_bMayLoad = bAskForDisk;
     bool bFound = false;
     for (;;) {
         int lWhere = 0;
-        KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, GetIDValue(), &lWhere);
+        KrdTable* pTable =
+            FindRecordInKind(KrdLibraryKind::kViewdataTable, m_Media.GetIDValue(), &lWhere);
         if (pTable != nullptr) {
             const std::uint16_t wFormat =
                 static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-            if (GetPresentationKind(wFormat) == kHtmlPresentation) {
+            if (m_Media.GetPresentationKind(wFormat) == kHtmlPresentation) {
                 const int lLocation = ReadByteField(*pTable, kLocationField);
                 if (lLocation == kInBookFile && pBook != nullptr) {
                     wstring folder;
@@ -492,7 +522,7 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
                     pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder, lWhere, true);
                     AppendBackslash(folder);
                     if (pTable->GetString(kViewDataField, name) == 0 && IsNameInsideFolder(name)) {
-                        ReadTextFile(folder + name, io_Text);
+                        m_Media.ReadTextFile(folder + name, io_Text);
                     }
                 } else if (lLocation == kInRecord) {
                     pTable->GetString(kViewDataField, io_Text);
@@ -506,56 +536,204 @@ bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
         if (!bAskForDisk) {
             break;
         }
-        const int lRequest =
-            (GetMediaFlags() & kMediaOutputFlags) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+        const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
+                                 ? kRequestMediaDisk
+                                 : kRequestBookDisk;
         if (!RequestDisk(lRequest, 0)) {
             break;
         }
         CloseMediaDBTable();
     }
-    m_bMayLoad = bMayLoad;
+    m_Media.m_bMayLoad = bMayLoad;
     CloseCachedTables();
     return bFound;
 }
 
-bool KrdQLMediaDO::OpenIndexText() {
+bool KrdQLMediaLocator::OpenIndexText() {
     return true;
 }
 
-bool KrdQLMediaDO::CloseIndexText() {
+bool KrdQLMediaLocator::CloseIndexText() {
     return true;
 }
 
 // ---- format and full screen
 
-std::uint16_t KrdQLMediaDO::GetMediaFormat() const {
+std::uint16_t KrdQLMediaLocator::GetMediaFormat() const {
     // The lookup fills the format, a member that stands for the record: asking for it
     // changes nothing the caller can see but the cache, which is closed again.
-    auto& self = const_cast<KrdQLMediaDO&>(*this);
+    auto& self = const_cast<KrdQLMediaDO&>(m_Media);
     const bool bMayLoad = self.m_bMayLoad;
     self.m_bMayLoad = false;
     int lLocation = 0;
     int lWhere = 0;
-    self.LocateViewData(GetIDValue(), &lLocation, &lWhere);
+    self.LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere);
     self.m_bMayLoad = bMayLoad;
     self.CloseCachedTables();
-    return m_wFormat;
+    return m_Media.m_wFormat;
 }
 
-bool KrdQLMediaDO::CanShowFullScreen() {
-    EnsureTemplatePrefs();
+bool KrdQLMediaLocator::CanShowFullScreen() {
+    m_Media.EnsureTemplatePrefs();
     int lLocation = 0;
     int lWhere = 0;
-    if (LocateViewData(GetIDValue(), &lLocation, &lWhere) == nullptr) {
+    if (LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere) == nullptr) {
         return false;
     }
-    const std::uint16_t wFormat = m_wFormat;
-    if (m_pTemplatePrefs == nullptr || wFormat == 0 ||
-        wFormat > m_pTemplatePrefs->GetMaxMediaFormat()) {
+    const std::uint16_t wFormat = m_Media.m_wFormat;
+    if (m_Media.m_pTemplatePrefs == nullptr || wFormat == 0 ||
+        wFormat > m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
         return false;
     }
-    if (m_pTemplatePrefs->IsFlexibleFormats()) {
-        return m_pTemplatePrefs->GetFsCapable(wFormat);
+    if (m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
+        return m_Media.m_pTemplatePrefs->GetFsCapable(wFormat);
     }
-    return !m_pTemplatePrefs->GetFsMediaHtml(wFormat).empty();
+    return !m_Media.m_pTemplatePrefs->GetFsMediaHtml(wFormat).empty();
 }
+
+bool KrdQLMediaLocator::LoadBookAttributes() {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr) {
+        return false;
+    }
+    return pBook->IsAttributesLoaded() || (NotifyHost(0) && m_Media.ReloadFromBriefcase());
+}
+
+bool KrdQLMediaLocator::WaitForDisk() {
+    const int lKind = HasFlag(m_Media.GetMediaFlags(), kMediaFlagsMediaDisk) ? kRequestMediaDisk
+                                                                             : kRequestBookDisk;
+    while (CheckDiskNeeded() != kQLMediaDiskAvailable) {
+        if (!RequestDisk(lKind, 0)) {
+            return false;
+        }
+        CloseMediaDBTable();
+    }
+    return true;
+}
+
+void KrdQLMediaLocator::CloseCachedTables() {
+    // The update's view data goes last.
+    for (std::size_t i = KrdQLMediaDO::kCachedTableCount; i-- > 0;) {
+        m_TableCache[i].reset();
+    }
+    m_Media.m_pCachedTree.reset();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
+    if (pLibrary != nullptr && pLibrary->GetMediaDB() != nullptr) {
+        pLibrary->GetMediaDB()->CloseAndDelete();
+    }
+    if (KrdLibrary* pOwnerLibrary = m_Media.GetLibrary()) {
+        wstring path;
+        if (pOwnerLibrary->GetKindPath(path, KrdLibraryKind::kMediaDBTable,
+                                       KrdPathLocation::kSecondaryOnly, true)) {
+            NotifyFileReplaced(path);
+        }
+    }
+}
+
+void KrdQLMediaLocator::CloseMediaDBTable() {
+    m_TableCache[KrdQLMediaDO::kCachedDiskMediaTable].reset();
+    if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
+        pLibrary->CloseMediaDB();
+    }
+}
+
+bool KrdQLMediaLocator::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation,
+                                           bool in_bRequest) {
+    if (io_pTable == nullptr) {
+        return false;
+    }
+    char cFormat = 0;
+    io_pTable->GetChar(kFormat2Field, cFormat);
+    const std::int16_t sFormat = static_cast<std::uint8_t>(cFormat);
+    if (io_lLocation == kInMediaDatabase) {
+        wstring idText;
+        io_pTable->GetString(kViewData2Field, idText);
+        const std::uint32_t lLinkedID = static_cast<std::uint32_t>(ParseDecimal(idText));
+        if (lLinkedID == 0) {
+            m_Media.m_sSecondFormat = 0;
+            return false;
+        }
+        m_Media.m_bSecondMediumLinked = true;
+        // The linked record may lie only on the disk: the host is asked for it only when the
+        // caller allows requests.
+        const bool bMayLoad = m_Media.m_bMayLoad;
+        m_Media.m_bMayLoad = bMayLoad && in_bRequest;
+        int lWhere = 0;
+        KrdTable* pLinked = FindRecordInKind(KrdLibraryKind::kViewdataTable, lLinkedID, &lWhere);
+        m_Media.m_bMayLoad = bMayLoad;
+        if (pLinked != nullptr) {
+            io_pTable = pLinked;
+            return true;
+        }
+        // FORMAT2 was read before the search, which may have moved the table off the record.
+        m_Media.m_sSecondFormat = sFormat;
+        io_lLocation = kElsewhere;
+        return true;
+    }
+    if (io_lLocation >= kInBookFile && io_lLocation <= kElsewhere) {
+        m_Media.m_bSecondMediumLinked = false;
+        m_Media.m_sSecondFormat = sFormat;
+    }
+    return true;
+}
+
+int KrdQLMediaLocator::CheckDiskNeeded() {
+    // Found without asking the host: the view data is at hand.
+    const bool bMayLoad = m_Media.m_bMayLoad;
+    m_Media.m_bMayLoad = false;
+    int lWhere = 0;
+    const bool bFound =
+        FindRecordInKind(KrdLibraryKind::kViewdataTable, m_Media.GetIDValue(), &lWhere) != nullptr;
+    m_Media.m_bMayLoad = bMayLoad;
+    if (bFound) {
+        CloseCachedTables();
+        return kQLMediaDiskAvailable;
+    }
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr || !pBook->IsAttributesLoaded()) {
+        return kQLMediaBookNotLoaded;
+    }
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
+    wstring isbn;
+    bool bHasSwap = false;
+    if (pLibrary != nullptr && OpenSwapRecord(*pLibrary, m_Media.GetBookIDText(isbn), bHasSwap)) {
+        wstring folder;
+        if (!pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder,
+                                KrdPathLocation::kSecondaryOnly, false)) {
+            return kQLMediaDiskNeeded;
+        }
+    }
+    return kQLMediaDiskAvailable;
+}
+
+wstring& KrdQLMediaLocator::GetInsertDiskText(wstring& io_Out) {
+    io_Out.clear();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
+    if (pBook == nullptr || pLibrary == nullptr || !pBook->IsAttributesLoaded()) {
+        return io_Out;
+    }
+    wstring isbn;
+    bool bHasSwap = false;
+    std::unique_ptr<KrdTable> pSwap =
+        OpenSwapRecord(*pLibrary, m_Media.GetBookIDText(isbn), bHasSwap);
+    if (!bHasSwap) {
+        return io_Out;
+    }
+    if (pSwap) {
+        pSwap->GetString(kDiskNameField, io_Out);
+    } else if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
+        pRecord->GetDisplayName(io_Out, 0);
+    }
+    return io_Out;
+}
+
+KrdTable* KrdQLMediaLocator::GetCachedTable(KrdQLMediaDO::CachedTable in_Which) const {
+    return m_TableCache[in_Which].get();
+}
+
+KrdQLMediaLocator::KrdQLMediaLocator(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+
+// The cached tables are the locator's own handles; closing them tells no one else.
+KrdQLMediaLocator::~KrdQLMediaLocator() = default;

@@ -14,7 +14,9 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 
 namespace {
 
@@ -72,13 +74,13 @@ bool IsTagNameEnd(char16_t in_Char) {
 
 }  // namespace
 
-void KrdQLMediaDO::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width,
-                                       wstring& io_Height, std::uint16_t in_wFormat) {
-    if ((GetMediaFlags() & kNoTemplateFlag) != 0) {
+void KrdQLMediaPageBuilder::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width,
+                                                wstring& io_Height, std::uint16_t in_wFormat) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         return;
     }
-    EnsureTemplatePrefs();
-    const KrdTemplatePrefs* pSet = m_pTemplatePrefs;
+    m_Media.EnsureTemplatePrefs();
+    const KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
     const int lKind = GetPresentationKind(in_wFormat);
     if (lKind == kJpegPresentation) {
         unsigned lHeight = 0;
@@ -131,8 +133,8 @@ void KrdQLMediaDO::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width
     }
 }
 
-wstring& KrdQLMediaDO::GetNaturalPictureWidth(wstring& io_Out, const wstring& in_Path,
-                                              std::uint16_t in_wFormat) {
+wstring& KrdQLMediaPageBuilder::GetNaturalPictureWidth(wstring& io_Out, const wstring& in_Path,
+                                                       std::uint16_t in_wFormat) {
     io_Out.clear();
     const int lKind = GetPresentationKind(in_wFormat);
     if (lKind == kJpegPresentation) {
@@ -147,7 +149,8 @@ wstring& KrdQLMediaDO::GetNaturalPictureWidth(wstring& io_Out, const wstring& in
     return io_Out;
 }
 
-wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring& in_Text, TextPosition in_lPos) const {
+wstring KrdQLMediaPageBuilder::GetBeforeEmbeddedText(const wstring& in_Text,
+                                                     TextPosition in_lPos) const {
     TextPosition lParagraph = FindLastParagraph(in_Text, in_lPos);
     if (lParagraph == kNoPosition) {
         lParagraph = 0;
@@ -166,28 +169,28 @@ wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring& in_Text, TextPosition
             return {};
         }
     }
-    const KrdTemplatePrefs* pSet = GetTemplatePrefs();
+    const KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs();
     return pSet != nullptr ? pSet->GetBeforeEmbedded() : wstring();
 }
 
-wstring KrdQLMediaDO::GetAfterEmbeddedText() const {
-    const KrdTemplatePrefs* pSet = GetTemplatePrefs();
+wstring KrdQLMediaPageBuilder::GetAfterEmbeddedText() const {
+    const KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs();
     return pSet != nullptr ? pSet->GetAfterEmbedded() : wstring();
 }
 
-bool KrdQLMediaDO::PlaceAtMarker(wstring& io_Text, const wstring& in_Marker,
-                                 const wstring& in_Value) const {
-    if ((GetMediaFlags() & kAddedTextFlag) != 0) {
+bool KrdQLMediaPageBuilder::PlaceAtMarker(wstring& io_Text, const wstring& in_Marker,
+                                          const wstring& in_Value) const {
+    if ((m_Media.GetMediaFlags() & kMediaFlagMarkAddedText) != 0) {
         return InsertAtMarker(io_Text, in_Marker, in_Value, true);
     }
     return ReplaceFirst(io_Text, in_Marker, in_Value);
 }
 
-bool KrdQLMediaDO::DecorateCaption(const wstring& in_Caption, wstring& io_Out,
-                                   wstring& io_Colour) const {
-    KrdBook* pBook = GetOwnerBook();
+bool KrdQLMediaPageBuilder::DecorateCaption(const wstring& in_Caption, wstring& io_Out,
+                                            wstring& io_Colour) const {
+    KrdBook* pBook = m_Media.GetOwnerBook();
     const wstring before = pBook != nullptr ? pBook->GetBeforeCaption() : wstring();
-    const bool bPrinting = (GetMediaFlags() & kPrintingFlag) != 0;
+    const bool bPrinting = (m_Media.GetMediaFlags() & kMediaFlagPrinting) != 0;
     if (!before.empty()) {
         const wstring after = pBook->GetAfterCaption();
         if (bPrinting) {
@@ -207,7 +210,7 @@ bool KrdQLMediaDO::DecorateCaption(const wstring& in_Caption, wstring& io_Out,
     return true;
 }
 
-bool KrdQLMediaDO::RemoveFirstImageTag(wstring& io_Text) {
+bool KrdQLMediaPageBuilder::RemoveFirstImageTag(wstring& io_Text) {
     // The first "<img" (any case) that is a tag name: a link to "IMG_01.htm" or the word IMG
     // in the text is not a picture.
     constexpr wstring_view kTagStart = u"<img";
@@ -228,21 +231,21 @@ bool KrdQLMediaDO::RemoveFirstImageTag(wstring& io_Text) {
     return true;
 }
 
-bool KrdQLMediaDO::SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
+bool KrdQLMediaPageBuilder::SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
     return SetFormatPlayable(in_wFormat, in_bPlayable);
 }
 
-void KrdQLMediaDO::LocalisePlayerTips(wstring& io_Text) {
-    const std::uint16_t wFormat = m_wFormat;
+void KrdQLMediaPageBuilder::LocalisePlayerTips(wstring& io_Text) {
+    const std::uint16_t wFormat = m_Media.m_wFormat;
     if (wFormat != kFlashFormat && wFormat != kFlashSFrFormat && wFormat != kFlashHLFormat) {
         return;
     }
-    KrdLibrary* pLibrary = GetLibrary();
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (pLibrary == nullptr || pLibrary->GetLanguage() == u"English") {
         return;
     }
-    EnsureTemplatePrefs();
-    const KrdTemplatePrefs* pSet = m_pTemplatePrefs;
+    m_Media.EnsureTemplatePrefs();
+    const KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
     if (pSet == nullptr) {
         return;
     }
@@ -266,15 +269,15 @@ void KrdQLMediaDO::LocalisePlayerTips(wstring& io_Text) {
     }
 }
 
-bool KrdQLMediaDO::IsFormatPlayable(std::uint16_t in_wFormat) {
-    KrdTemplatePrefs* pSet = GetTemplatePrefs();
+bool KrdQLMediaPageBuilder::IsFormatPlayable(std::uint16_t in_wFormat) {
+    KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs();
     if (pSet == nullptr) {
         return false;
     }
     return pSet->GetOverridePlayable(in_wFormat) || pSet->IsPlayable(in_wFormat);
 }
 
-bool KrdQLMediaDO::SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
-    KrdTemplatePrefs* pSet = GetTemplatePrefs();
+bool KrdQLMediaPageBuilder::SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
+    KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs();
     return pSet != nullptr && pSet->SetOverridePlayable(in_wFormat, in_bPlayable);
 }

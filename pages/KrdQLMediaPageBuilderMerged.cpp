@@ -11,7 +11,9 @@
 #include "html/KrdArticleMarkers.h"
 #include "library/KrdBook.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -23,7 +25,7 @@ constexpr std::uint8_t kMergedGroupPlacement = 6;
 constexpr std::uint8_t kMergeablePlacement = 2;
 // Pages built for file export name their children's files: nothing is merged.
 // Flags under which an existing page of the ancestor is not reused.
-constexpr MediaFlags kFreshPageFlags = kMediaFlagBit26 | kMediaFlagInlinePage;
+constexpr MediaFlags kFreshPageFlags = kMediaFlagNewPage | kMediaFlagInlinePage;
 
 constexpr wstring_view kSpeechPageName = u"speech.htm";
 constexpr wstring_view kTitleSeparator = u" - ";
@@ -34,23 +36,23 @@ bool HasOwnPage(std::uint8_t in_Placement) {
 
 }  // namespace
 
-std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst,
-                                                            bool in_bSameLevel) {
-    if (HasOwnPage(GetPlacement())) {
+std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageAncestor(bool in_bStopAtFirst,
+                                                                     bool in_bSameLevel) {
+    if (HasOwnPage(m_Media.GetPlacement())) {
         return nullptr;
     }
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     if (pBook == nullptr) {
         return nullptr;
     }
-    const std::vector<std::uint32_t> list = GetAncestorChain();
+    const std::vector<std::uint32_t> list = m_Media.GetAncestorChain();
     const std::size_t lLevel = list.size();
-    m_wTreeLevel = static_cast<std::uint16_t>(lLevel);
+    m_Media.m_wTreeLevel = static_cast<std::uint16_t>(lLevel);
 
     // d counts the entries from 1; the entry reached is list[d - 1].
     std::size_t d = 1;
     if (!in_bStopAtFirst) {
-        while (d <= lLevel && HasOwnPage(GetArticlePlacement(list[d - 1]))) {
+        while (d <= lLevel && HasOwnPage(m_Media.GetArticlePlacement(list[d - 1]))) {
             ++d;
         }
     }
@@ -63,50 +65,53 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst
     }
     const std::uint32_t lID = list[d - 1];
     std::unique_ptr<KrdQLMediaDO> pAncestor =
-        lID == GetIDValue() ? std::make_unique<KrdQLMediaDO>(*this)
-                            : std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(lID));
+        lID == m_Media.GetIDValue() ? std::make_unique<KrdQLMediaDO>(m_Media)
+                                    : std::make_unique<KrdQLMediaDO>(pBook, KrdLocalMOID(lID));
     pAncestor->SetLevel(static_cast<std::uint16_t>(d));
-    pAncestor->SetAssociatedObject(GetAssociatedObject());
+    pAncestor->SetAssociatedObject(m_Media.GetAssociatedObject());
     return pAncestor;
 }
 
-std::unique_ptr<KrdMediaDO> KrdQLMediaDO::GetContainingPage(bool in_bStopAtFirst,
-                                                            bool in_bSameLevel) {
+std::unique_ptr<KrdMediaDO> KrdQLMediaPageBuilder::GetContainingPage(bool in_bStopAtFirst,
+                                                                     bool in_bSameLevel) {
     return GetPageAncestor(in_bStopAtFirst, in_bSameLevel);
 }
 
-bool KrdQLMediaDO::IsMergedIntoParent() const {
-    if (m_pUserPreferences == nullptr || !m_pUserPreferences->GetSubArticles() ||
-        (GetMediaFlags() & kNoMergingFlag) != 0 || GetPlacement() != kMergeablePlacement) {
+bool KrdQLMediaPageBuilder::IsMergedIntoParent() const {
+    if (m_Media.m_pUserPreferences == nullptr || !m_Media.m_pUserPreferences->GetSubArticles() ||
+        (m_Media.GetMediaFlags() & kMediaFlagNoMerging) != 0 ||
+        m_Media.GetPlacement() != kMergeablePlacement) {
         return false;
     }
-    KrdBook* pBook = GetOwnerBook();
-    const std::uint32_t lID = GetIDValue();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    const std::uint32_t lID = m_Media.GetIDValue();
     if (pBook == nullptr || lID == 0) {
         return false;
     }
     const int lMergingLevel = pBook->GetMergingLevel();
-    const int lLevel = GetTreeLevel();
+    const int lLevel = m_Media.GetTreeLevel();
     if (lLevel < lMergingLevel) {
         return false;
     }
     if (HasMergeableChild(lID)) {
         return true;
     }
-    const std::unique_ptr<KrdMediaDO> pParent = GetParentMediaDO();
+    const std::unique_ptr<KrdMediaDO> pParent = m_Media.GetParentMediaDO();
     return pParent && pParent->GetPlacement() == kMergeablePlacement && lLevel - 1 >= lMergingLevel;
 }
 
-bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, int in_lOption,
-                                     bool& out_bMerge, bool in_bAllowFilter) {
-    wstring anchor = m_AnchorName;
+bool KrdQLMediaPageBuilder::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink,
+                                              int in_lOption, bool& out_bMerge,
+                                              bool in_bAllowFilter) {
+    wstring anchor = m_Media.m_AnchorName;
     if (anchor.empty()) {
-        FormatObjectID(anchor, 0);
+        m_Media.FormatObjectID(anchor, 0);
     }
-    EnsureUserPreferences();
-    out_bMerge = m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles();
+    m_Media.EnsureUserPreferences();
+    out_bMerge =
+        m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
     out_bHandled = false;
-    if (!out_bMerge || GetPlacement() != kMergeablePlacement) {
+    if (!out_bMerge || m_Media.GetPlacement() != kMergeablePlacement) {
         return true;
     }
     std::unique_ptr<KrdQLMediaDO> pAncestor = GetPageAncestor(false, false);
@@ -114,7 +119,7 @@ bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, i
         return true;
     }
     out_bHandled = true;
-    if (GetMediaFlags() == kMediaFlagsSpeechPage) {
+    if (m_Media.GetMediaFlags() == kMediaFlagsSpeechPage) {
         wstring path;
         const bool bBuilt = BuildSpeechPage(*pAncestor, in_bAllowFilter, anchor, path, in_lOption);
         io_PageLink = path;
@@ -122,9 +127,9 @@ bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, i
     }
     pAncestor->SetNavigationMode(kPrevNextNavigationBar);
     wstring found;
-    if (pAncestor->FindPageFile(m_PageFolder, found, nullptr) &&
-        (GetMediaFlags() & kFreshPageFlags) == 0) {
-        io_PageLink = m_PageFolder + found;
+    if (pAncestor->FindPageFile(m_Media.m_PageFolder, found, nullptr) &&
+        (m_Media.GetMediaFlags() & kFreshPageFlags) == 0) {
+        io_PageLink = m_Media.m_PageFolder + found;
         return true;
     }
     wstring link;
@@ -135,23 +140,25 @@ bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, i
     return true;
 }
 
-bool KrdQLMediaDO::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in_bAllowFilter,
-                                        wstring& io_Text, int in_lOption) {
-    io_Other.SetMediaFlags(GetMediaFlags());
-    io_Other.SetExtraText(GetExtraText());
-    return io_Other.GeneratePage(m_PageFolder, io_Text, in_lOption, in_bAllowFilter, nullptr);
+bool KrdQLMediaPageBuilder::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in_bAllowFilter,
+                                                 wstring& io_Text, int in_lOption) {
+    io_Other.SetMediaFlags(m_Media.GetMediaFlags());
+    io_Other.SetExtraText(m_Media.GetExtraText());
+    return io_Other.GeneratePage(m_Media.m_PageFolder, io_Text, in_lOption, in_bAllowFilter,
+                                 nullptr);
 }
 
-bool KrdQLMediaDO::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilter,
-                                   const wstring& in_Anchor, wstring& io_Path, int in_lOption) {
+bool KrdQLMediaPageBuilder::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilter,
+                                            const wstring& in_Anchor, wstring& io_Path,
+                                            int in_lOption) {
     wstring link;
     // A page that was not generated leaves an older speech page behind: nothing to cut.
     if (!GenerateAncestorPage(io_Ancestor, in_bAllowFilter, link, in_lOption)) {
         return false;
     }
-    io_Path = m_PageFolder + wstring(kSpeechPageName);
+    io_Path = m_Media.m_PageFolder + wstring(kSpeechPageName);
     wstring text;
-    if (!ReadTextFile(io_Path, text)) {
+    if (!m_Media.ReadTextFile(io_Path, text)) {
         return false;
     }
     const wstring anchor = wstring(AnchorOpen) + in_Anchor + u"\">";
@@ -162,27 +169,27 @@ bool KrdQLMediaDO::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilt
         return false;
     }
     text.erase(0, lAt);
-    return WriteTextFile(io_Path, text);
+    return m_Media.WriteTextFile(io_Path, text);
 }
 
-void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
+void KrdQLMediaPageBuilder::GetParentLink(wstring& io_ID, wstring& io_Title) {
     io_ID.clear();
     io_Title.clear();
-    const std::unique_ptr<KrdMediaDO> pParent = GetParentMediaDO();
+    const std::unique_ptr<KrdMediaDO> pParent = m_Media.GetParentMediaDO();
     if (!pParent) {
         return;
     }
-    FormatObjectID(io_ID, pParent->GetLocalIDValue());
+    m_Media.FormatObjectID(io_ID, pParent->GetLocalIDValue());
     const std::unique_ptr<KrdQLMediaDO> pAncestor = GetPageAncestor(true, false);
-    const std::uint16_t wLevel = GetTreeLevel();
+    const std::uint16_t wLevel = m_Media.GetTreeLevel();
     wstring parentText;
     pParent->GetText(parentText, 0);
     if (wLevel == 2) {
-        FormatObjectID(io_ID, 0);
-        GetText(io_Title, 0);
+        m_Media.FormatObjectID(io_ID, 0);
+        m_Media.GetText(io_Title, 0);
         return;
     }
-    KrdBook* pBook = GetOwnerBook();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     const std::uint32_t lMergingLevel = pBook != nullptr ? pBook->GetMergingLevel() : 0;
     if (pAncestor && wLevel != lMergingLevel + 1) {
         pAncestor->GetText(io_Title, 0);
@@ -193,17 +200,17 @@ void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
     }
 }
 
-std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageOwner() {
-    EnsureUserPreferences();
-    if (m_pUserPreferences != nullptr && m_pUserPreferences->GetSubArticles()) {
+std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageOwner() {
+    m_Media.EnsureUserPreferences();
+    if (m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles()) {
         return GetPageAncestor(false, false);
     }
-    return std::make_unique<KrdQLMediaDO>(*this);
+    return std::make_unique<KrdQLMediaDO>(m_Media);
 }
 
-wstring& KrdQLMediaDO::MakeRedirectScript(wstring& io_Out) const {
+wstring& KrdQLMediaPageBuilder::MakeRedirectScript(wstring& io_Out) const {
     io_Out = u"<SCRIPT LANGUAGE=\"JavaScript\">\r\nlocation.href=\"#";
-    for (const char16_t ch : m_AnchorName) {
+    for (const char16_t ch : m_Media.m_AnchorName) {
         switch (ch) {
             case u'\\':
                 io_Out += u"\\\\";

@@ -21,13 +21,13 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
-#include "pages/KrdQLMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdMediaCodes.h"
 
 namespace {
-
-constexpr MediaFlags kAspLinkFlag = 0x80000000;
 
 const char16_t kBlank[] = u" ";
 const char16_t kWidthAttribute[] = u"WIDTH=";
@@ -94,38 +94,40 @@ std::int32_t CommentValue(const wstring& in_Body, std::size_t in_lAt, std::size_
 
 // ---- the medium's markup
 
-wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path, bool in_bSecond,
-                                        const wstring& in_WidthIn, const wstring& in_HeightIn,
-                                        const wstring& in_ExtraAttributes, wstring* out_pWidth,
-                                        const wstring* in_pName) {
-    EnsureTemplatePrefs();
+wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
+                                                 bool in_bSecond, const wstring& in_WidthIn,
+                                                 const wstring& in_HeightIn,
+                                                 const wstring& in_ExtraAttributes,
+                                                 wstring* out_pWidth, const wstring* in_pName) {
+    m_Media.EnsureTemplatePrefs();
     const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    const bool bElsewhere = in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere;
+        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    const bool bElsewhere =
+        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
     wstring extra = in_ExtraAttributes;
     wstring html;
     wstring width;
     wstring height;
     bool bSizeDone = false;
 
-    if ((GetMediaFlags() & kNoTemplateFlag) != 0) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         html = GetImagePlaceholder();
     } else {
-        if (m_pTemplatePrefs == nullptr) {
+        if (m_Media.m_pTemplatePrefs == nullptr) {
             io_Out.clear();
             return io_Out;
         }
-        if (!m_bEmbedded) {
-            html = m_pTemplatePrefs->GetGalleryHtml(wFormat);
+        if (!m_Media.m_bEmbedded) {
+            html = m_Media.m_pTemplatePrefs->GetGalleryHtml(wFormat);
         }
         if (html.empty()) {
-            html = m_pTemplatePrefs->GetMediaHtml(wFormat);
+            html = m_Media.m_pTemplatePrefs->GetMediaHtml(wFormat);
         }
         const int lKind = GetPresentationKind(wFormat);
         if (lKind != kPresentationJpeg && lKind != kPresentationGif) {
             ReplaceFirst(html, ExtraAttributesMarker, extra);
             const bool bPlayer =
-                m_pTemplatePrefs->IsFlexibleFormats()
+                m_Media.m_pTemplatePrefs->IsFlexibleFormats()
                     ? BuildFlexiblePlayerMarkup(wFormat, in_Path, in_WidthIn, in_HeightIn, width,
                                                 height, html, in_pName)
                     : BuildPlayerMarkup(wFormat, in_Path, in_WidthIn, in_HeightIn, width, height,
@@ -142,9 +144,9 @@ wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
                 return io_Out;
             }
             html.insert(lTagEnd, kBlank + extra);
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 bool bSized = false;
-                if (m_bEmbedded && !bElsewhere) {
+                if (m_Media.m_bEmbedded && !bElsewhere) {
                     width = in_WidthIn;
                     height = in_HeightIn;
                     if (ParseDecimal(height) == 0) {
@@ -165,8 +167,9 @@ wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
                         if (lKind == kPresentationJpeg && bElsewhere) {
                             FormatULong(width,
                                         static_cast<std::uint32_t>(
-                                            m_bEmbedded ? m_pTemplatePrefs->GetPrtrtDefWidEmb()
-                                                        : m_pTemplatePrefs->GetPrtrtDefWidAmi()),
+                                            m_Media.m_bEmbedded
+                                                ? m_Media.m_pTemplatePrefs->GetPrtrtDefWidEmb()
+                                                : m_Media.m_pTemplatePrefs->GetPrtrtDefWidAmi()),
                                         false);
                         } else {
                             GetNaturalPictureWidth(width, in_Path, wFormat);
@@ -185,8 +188,8 @@ wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
     return io_Out;
 }
 
-bool KrdQLMediaDO::MoveBorderAttribute(wstring& io_Extra, wstring& io_Html,
-                                       const wstring& in_Separators) {
+bool KrdQLMediaPageBuilder::MoveBorderAttribute(wstring& io_Extra, wstring& io_Html,
+                                                const wstring& in_Separators) {
     const std::size_t lFound = ToUpperText(io_Extra).find(kBorderAttribute);
     if (lFound == wstring::npos) {
         return true;
@@ -213,16 +216,16 @@ bool KrdQLMediaDO::MoveBorderAttribute(wstring& io_Extra, wstring& io_Html,
     return true;
 }
 
-void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Path, bool in_bSecond,
-                                         const wstring& in_Width, const wstring& in_Height,
-                                         bool in_bSizeDone) {
-    const MediaFlags lFlags = GetMediaFlags();
-    const bool bExport = (lFlags & kExportFlag) != 0;
+void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Path,
+                                                  bool in_bSecond, const wstring& in_Width,
+                                                  const wstring& in_Height, bool in_bSizeDone) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const bool bExport = (lFlags & kMediaFlagExport) != 0;
     const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    if ((lFlags & kNoTemplateFlag) != 0) {
+        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    if ((lFlags & kMediaFlagBarePage) != 0) {
         wstring id;
-        ReplaceAll(io_Html, IdToken, FormatObjectID(id, m_lLookedUpID), false);
+        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.m_lLookedUpID), false);
     } else {
         SubstituteMediaFile(io_Html, in_Path, in_bSecond);
     }
@@ -243,10 +246,10 @@ void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Pat
     if (!in_bSecond || bExport) {
         wstring type;
         if (bExport) {
-            MediaTypeName(type, m_lCategory);
+            MediaTypeName(type, m_Media.m_lCategory);
             TrimSeparators(type, type);
         } else {
-            type = TenDigits(static_cast<std::uint32_t>(GetMediaType()));
+            type = TenDigits(static_cast<std::uint32_t>(m_Media.GetMediaType()));
         }
         ReplaceFirst(io_Html, CategoryToken, type);
     }
@@ -256,7 +259,7 @@ void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Pat
         ReplaceAll(io_Html, LanguageToken, language, false);
     }
     if (io_Html.find(ProgramFolderToken) != wstring::npos) {
-        KrdLibrary* pLibrary = GetLibrary();
+        KrdLibrary* pLibrary = m_Media.GetLibrary();
         ReplaceAll(io_Html, ProgramFolderToken,
                    pLibrary != nullptr ? pLibrary->GetProgramFolder() : wstring(), false);
     }
@@ -268,26 +271,28 @@ void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Pat
     LocalisePlayerTips(io_Html);
 }
 
-void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path, bool in_bSecond) {
-    const MediaFlags lFlags = GetMediaFlags();
+void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
+                                                bool in_bSecond) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_sSecondFormat) : m_wFormat;
-    const bool bElsewhere = in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere;
+        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    const bool bElsewhere =
+        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
     wstring file;
-    if (!bElsewhere || !m_bConnected) {
-        MakePageLinkPath(file, in_Path);
-    } else if (m_bSecondMediumLinked) {
+    if (!bElsewhere || !m_Media.m_bConnected) {
+        m_Media.Exporter().MakePageLinkPath(file, in_Path);
+    } else if (m_Media.m_bSecondMediumLinked) {
         // The medium comes from the product's media server: each value is escaped for its
         // place in the address.
-        EnsureUserPreferences();
-        if (m_pUserPreferences != nullptr) {
-            file = m_pUserPreferences->GetInternetMediaCGI();
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr) {
+            file = m_Media.m_pUserPreferences->GetInternetMediaCGI();
         }
         KruRegistration().SubstituteId(file);
         wstring id;
         ReplaceFirst(file, MediaDBIdToken,
-                     EscapeURLValue(FormatObjectID(id, m_lViewDataMediaDBID)));
-        ReplaceFirst(file, EmbeddingToken, m_bEmbedded ? u"true" : u"false");
+                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.m_lViewDataMediaDBID)));
+        ReplaceFirst(file, EmbeddingToken, m_Media.m_bEmbedded ? u"true" : u"false");
         wstring format;
         FormatULong(format, wFormat, false);
         ReplaceFirst(file, FormatToken, format);
@@ -296,22 +301,22 @@ void KrdQLMediaDO::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
     }
 
     wstring link;
-    if ((lFlags & kExportFlag) == 0) {
+    if ((lFlags & kMediaFlagExport) == 0) {
         link = file;
-    } else if ((lFlags & kAspLinkFlag) != 0) {
-        link = MakeAspPath(file);
-    } else if (file.starts_with(m_PageFolder) && !m_PageFolder.empty()) {
+    } else if ((lFlags & kMediaFlagRelativeLinks) != 0) {
+        link = m_Media.Exporter().MakeAspPath(file);
+    } else if (file.starts_with(m_Media.m_PageFolder) && !m_Media.m_PageFolder.empty()) {
         // The copy lies next to the page: the link leads there from the page, whichever folder
         // the pages are opened from, and keeps the copy's name as it is written on disk.
-        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_PageFolder.size()), true);
+        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.m_PageFolder.size()), true);
     } else {
-        MakePageFileReference(link, file);
+        m_Media.MakePageFileReference(link, file);
     }
     ReplaceAll(io_Html, FileToken, link, false);
 }
 
-bool KrdQLMediaDO::ReadCommentSize(const wstring& in_Text, std::size_t in_lFrom,
-                                   std::int32_t* out_plWidth, std::int32_t* out_plHeight) {
+bool KrdQLMediaPageBuilder::ReadCommentSize(const wstring& in_Text, std::size_t in_lFrom,
+                                            std::int32_t* out_plWidth, std::int32_t* out_plHeight) {
     *out_plWidth = 0;
     *out_plHeight = 0;
     // A comment without a size sends the search on to the next one: a loop, so that a file of
@@ -344,47 +349,47 @@ bool KrdQLMediaDO::ReadCommentSize(const wstring& in_Text, std::size_t in_lFrom,
 
 // ---- icon paths
 
-wstring& KrdQLMediaDO::GetIconsFolder(wstring& io_Out) {
+wstring& KrdQLMediaPageBuilder::GetIconsFolder(wstring& io_Out) {
     io_Out.clear();
-    if (KrdLibrary* pLibrary = GetLibrary()) {
+    if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
         pLibrary->GetKindPath(io_Out, KrdLibraryKind::kIconsFolder, 0, true);
     }
     AppendBackslash(io_Out);
     return io_Out;
 }
 
-wstring& KrdQLMediaDO::GetCategoryIconPath(wstring& io_Out) {
+wstring& KrdQLMediaPageBuilder::GetCategoryIconPath(wstring& io_Out) {
     wstring path;
     GetIconsFolder(path);
     wstring digits;
-    FormatHexByte(digits, static_cast<std::uint8_t>(m_lCategory));
+    FormatHexByte(digits, static_cast<std::uint8_t>(m_Media.m_lCategory));
     path += digits + u"B";
-    if ((GetMediaFlags() & kExportFlag) != 0) {
-        ExportImage(path);
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
+        m_Media.Exporter().ExportImage(path);
     }
-    return MakePageLinkPath(io_Out, path);
+    return m_Media.Exporter().MakePageLinkPath(io_Out, path);
 }
 
-wstring& KrdQLMediaDO::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode) {
+wstring& KrdQLMediaPageBuilder::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode) {
     wstring path;
     GetIconsFolder(path);
     path += in_Mode;
     AppendBackslash(path);
-    return MakePageLinkPath(io_Out, path);
+    return m_Media.Exporter().MakePageLinkPath(io_Out, path);
 }
 
 // ---- player markup
 
-void KrdQLMediaDO::FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode,
-                                      const wstring* in_pName) {
+void KrdQLMediaPageBuilder::FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode,
+                                               const wstring* in_pName) {
     if (io_Html.find(IconToken) != wstring::npos) {
         wstring icon;
         ReplaceAll(io_Html, IconToken, GetCategoryIconPath(icon), false);
     }
     wstring folder;
     GetIconsModeFolder(folder, in_Mode);
-    if ((GetMediaFlags() & kExportFlag) != 0) {
-        ExportPathImages(io_Html, folder);
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
+        m_Media.Exporter().ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
     }
@@ -393,23 +398,25 @@ void KrdQLMediaDO::FinishPlayerMarkup(wstring& io_Html, const wstring& in_Mode,
     }
 }
 
-bool KrdQLMediaDO::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
-                                             const wstring& in_WidthIn, const wstring& in_HeightIn,
-                                             wstring& io_WidthOut, wstring& io_HeightOut,
-                                             wstring& io_Html, const wstring* in_pName) {
-    EnsureTemplatePrefs();
-    KrdTemplatePrefs* pSet = m_pTemplatePrefs;
+bool KrdQLMediaPageBuilder::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat,
+                                                      const wstring& in_Path,
+                                                      const wstring& in_WidthIn,
+                                                      const wstring& in_HeightIn,
+                                                      wstring& io_WidthOut, wstring& io_HeightOut,
+                                                      wstring& io_Html, const wstring* in_pName) {
+    m_Media.EnsureTemplatePrefs();
+    KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
     if (pSet == nullptr || in_wFormat == 0 || in_wFormat > pSet->GetMaxMediaFormat()) {
         return false;
     }
-    if (m_bFullScreenPage && !pSet->GetFsCapable(in_wFormat)) {
+    if (m_Media.m_bFullScreenPage && !pSet->GetFsCapable(in_wFormat)) {
         return true;
     }
     const int lKind = GetPresentationKind(in_wFormat);
     if (lKind == kPresentationOwnPlayerFile) {
         // The medium's file is its own player HTML and may carry its size in a comment.
         io_Html.clear();
-        ReadTextFile(in_Path, io_Html);
+        m_Media.ReadTextFile(in_Path, io_Html);
         std::int32_t lWidth = 0;
         std::int32_t lHeight = 0;
         ReadCommentSize(io_Html, 0, &lWidth, &lHeight);
@@ -424,8 +431,8 @@ bool KrdQLMediaDO::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat, const wst
     if (pSet->GetEmbdWidth(in_wFormat) == 0) {
         io_WidthOut = AskedOr(in_WidthIn, pSet->GetWidth(in_wFormat));
         io_HeightOut = AskedOr(in_HeightIn, pSet->GetHeight(in_wFormat));
-        mode = m_bEmbedded ? kModeEmbedded : kModeOwnPage;
-    } else if (m_bEmbedded) {
+        mode = m_Media.m_bEmbedded ? kModeEmbedded : kModeOwnPage;
+    } else if (m_Media.m_bEmbedded) {
         io_WidthOut = AskedOr(in_WidthIn, pSet->GetEmbdWidth(in_wFormat));
         io_HeightOut = AskedOr(in_HeightIn, pSet->GetEmbdHeight(in_wFormat));
         mode = kModeEmbedded;
@@ -441,12 +448,12 @@ bool KrdQLMediaDO::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat, const wst
     return true;
 }
 
-bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
-                                     const wstring& in_WidthIn, const wstring& in_HeightIn,
-                                     wstring& io_WidthOut, wstring& io_HeightOut, wstring& io_Html,
-                                     const wstring* in_pName) {
-    EnsureTemplatePrefs();
-    KrdTemplatePrefs* pSet = m_pTemplatePrefs;
+bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
+                                              const wstring& in_WidthIn, const wstring& in_HeightIn,
+                                              wstring& io_WidthOut, wstring& io_HeightOut,
+                                              wstring& io_Html, const wstring* in_pName) {
+    m_Media.EnsureTemplatePrefs();
+    KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
     if (pSet == nullptr) {
         return false;
     }
@@ -454,7 +461,7 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
     // the template's whatever was asked.
     const auto size = [&](std::int32_t in_lEmbeddedWidth, std::int32_t in_lEmbeddedHeight,
                           std::int32_t in_lWidth, std::int32_t in_lHeight) {
-        if (m_bEmbedded) {
+        if (m_Media.m_bEmbedded) {
             io_WidthOut = AskedOr(in_WidthIn, in_lEmbeddedWidth);
             io_HeightOut = AskedOr(in_HeightIn, in_lEmbeddedHeight);
         } else {
@@ -462,11 +469,11 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
             io_HeightOut = TenDigits(static_cast<std::uint32_t>(in_lHeight));
         }
     };
-    const wstring mode = m_bEmbedded ? kModeEmbedded : kModeOwnPage;
+    const wstring mode = m_Media.m_bEmbedded ? kModeEmbedded : kModeOwnPage;
     switch (in_wFormat) {
         case kMediaFormatAvi:
         case kMediaFormatMpg1:
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 size(pSet->GetVideoEmbdWidth(), pSet->GetVideoEmbdHeight(), pSet->GetVideoWidth(),
                      pSet->GetVideoHeight());
             }
@@ -474,7 +481,7 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
         case kMediaFormatRealAudio:
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 if (in_wFormat == kMediaFormatRealAudio && in_pName != nullptr) {
@@ -483,7 +490,7 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
             }
             return true;
         case kMediaFormatMpg2:
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 size(pSet->GetVobEmbdWidth(), pSet->GetVobEmbdHeight(), pSet->GetVobWidth(),
                      pSet->GetVobHeight());
             }
@@ -493,20 +500,20 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
         case kMediaFormatMidi:
         case kMediaFormatWav16:
             // A sound keeps the asked size on its own page too.
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 io_WidthOut = AskedOr(in_WidthIn, pSet->GetSoundWidth());
                 io_HeightOut = AskedOr(in_HeightIn, pSet->GetSoundHeight());
             }
             return true;
         case kMediaFormatChimePdb:
         case kMediaFormatChimeMol:
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 size(pSet->GetFlashEmbdWidth(), pSet->GetFlashEmbdHeight(), pSet->GetFlashWidth(),
                      pSet->GetFlashHeight());
             }
             return true;
         case kMediaFormatDShock:
-            if (!m_bFullScreenPage) {
+            if (!m_Media.m_bFullScreenPage) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 FinishPlayerMarkup(io_Html, mode, in_pName);
@@ -517,7 +524,7 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
         case kMediaFormatFlashHL:
             size(pSet->GetFlashEmbdWidth(), pSet->GetFlashEmbdHeight(), pSet->GetFlashWidth(),
                  pSet->GetFlashHeight());
-            if (in_wFormat != kMediaFormatFlash && !m_bEmbedded) {
+            if (in_wFormat != kMediaFormatFlash && !m_Media.m_bEmbedded) {
                 io_WidthOut = pSet->GetFlashSfrWidth();
                 io_HeightOut = pSet->GetFlashSfrHeight();
             }
@@ -535,7 +542,7 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
                 ReplaceFirst(io_Html, PlayerNameToken, *in_pName);
                 ReplaceFirst(script, PlayerNameToken, *in_pName);
             }
-            m_ScriptText += script + u"\r\n";
+            m_Media.m_ScriptText += script + u"\r\n";
             return true;
         }
         case kMediaFormatIpix:

@@ -1,0 +1,436 @@
+// Article page generation: the entry points through which an article of a book becomes a
+// page file, a page text, a full-screen page or an exported text. Each brackets the work with
+// the loading of the book's attributes and the closing of the cached tables.
+#include <algorithm>
+#include <utility>
+
+#include "foundation/KruTextBuffers.h"
+#include "foundation/PackedCounterText.h"
+#include "foundation/files/KruPathText.h"
+#include "html/KrdMediaTokens.h"
+#include "library/KrdBook.h"
+#include "library/KrdHostObject.h"
+#include "pages/KrdPageFields.h"
+#include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
+#include "pages/KrdQLMediaPageBuilder.h"
+#include "pages/KrdRecordByte.h"
+#include "pages/TreeChildWalker.h"
+#include "preferences/KrdUserPreferences.h"
+#include "storage/KrdTable.h"
+
+namespace {
+
+constexpr std::uint8_t kTextMediaTypeCode = 9;
+
+const char* const kSpanField = "USERNOTE";
+
+constexpr wstring_view kFullScreenMargins = u" LEFTMARGIN=0 TOPMARGIN=0";
+
+// Sets a media flag for the life of the object, and clears it again afterwards when it was
+// clear before.
+class ScopedMediaFlag {
+public:
+    ScopedMediaFlag(KrdMediaDO& io_Object, MediaFlags in_lFlag)
+        : m_Object(io_Object),
+          m_lFlag(in_lFlag),
+          m_bWasSet(HasFlag(io_Object.GetMediaFlags(), in_lFlag)) {
+        m_Object.SetMediaFlags(m_Object.GetMediaFlags() | m_lFlag);
+    }
+    ~ScopedMediaFlag() {
+        if (!m_bWasSet) {
+            m_Object.SetMediaFlags(m_Object.GetMediaFlags() & ~m_lFlag);
+        }
+    }
+    ScopedMediaFlag(const ScopedMediaFlag&) = delete;
+    ScopedMediaFlag& operator=(const ScopedMediaFlag&) = delete;
+
+private:
+    KrdMediaDO& m_Object;
+    MediaFlags m_lFlag;
+    bool m_bWasSet;
+};
+
+}  // namespace
+
+bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_Result,
+                                         int in_lOption, bool in_bAllowFilter,
+                                         bool* out_pbDiskRequested) {
+    if (!m_Media.Locator().LoadBookAttributes() || !m_Media.Locator().WaitForDisk()) {
+        return false;
+    }
+    if (!m_Media.GetShowCopyright()) {
+        m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
+    }
+    m_Media.EnsureTemplatePrefs();
+    m_Media.m_PageCounterText.clear();
+    m_Media.m_PageFolder = in_Folder;
+    AppendBackslash(m_Media.m_PageFolder);
+    m_Media.m_bPageFilterAllowed = in_bAllowFilter;
+    if (m_Media.GetLocalID() == nullptr) {
+        return false;
+    }
+    wstring name;
+    m_Media.FormatObjectID(name, 0);
+
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    bool bMerge = true;
+    if (!HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
+        bool bHandled = false;
+        wstring link;
+        const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, bMerge, in_bAllowFilter);
+        if (bHandled) {
+            if (bResult) {
+                io_Result = link;
+                if (HasFlag(lFlags, kMediaFlagFileUrls)) {
+                    io_Result += u"#" + name;
+                }
+            }
+            return bResult;
+        }
+    }
+    m_Media.GetTreeLevel();
+
+    bool bReused = false;
+    wstring pagePath;
+    wstring mediaPath;
+    wstring body;
+    const bool bFound =
+        m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
+    if (out_pbDiskRequested != nullptr) {
+        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+    }
+    if (!bFound) {
+        m_Media.Locator().CloseCachedTables();
+        return false;
+    }
+    if (HasFlag(lFlags, kMediaFlagFileUrls) && bReused) {
+        m_Media.Locator().CloseCachedTables();
+        io_Result = pagePath;
+        return true;
+    }
+
+    wstring title;
+    m_Media.GetText(title, 0);
+    wstring page =
+        BuildPageText(std::move(body), true, m_Media.GetIDValue(), m_Media.m_HtmlLevel, title);
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (!HasFlag(lFlags, kMediaFlagNoMerging) && bMerge && m_Media.GetPlacement() == kPlacementME &&
+        m_Media.GetTreeLevel() >= pBook->GetMergingLevel()) {
+        AppendMergedChildren(m_Media.GetIDValue(), page);
+    }
+    if (MediaFlagsHasAll(lFlags, kMediaFlagsPlainText)) {
+        if (HasFlag(lFlags, kMediaFlagCopyrightFooter)) {
+            page += pBook->GetBeforeCopyright();
+            AppendPageFooter(page, true);
+            page += pBook->GetAfterCopyright();
+        }
+    } else if (!MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB)) {
+        CompletePageFrame(page);
+    }
+    m_Media.Locator().CloseCachedTables();
+
+    if (HasFlag(lFlags, kMediaFlagInlinePage)) {
+        ReplaceText(io_Result, std::move(page));
+        return true;
+    }
+    io_Result = pagePath;
+    if (pagePath.empty() || !m_Media.WriteTextFile(pagePath, page)) {
+        return false;
+    }
+    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    return true;
+}
+
+bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path,
+                                                bool in_bOption, bool* out_pbDiskRequested) {
+    if (!m_Media.Locator().LoadBookAttributes()) {
+        return false;
+    }
+    m_Media.m_PageFolder = in_Folder;
+    m_Media.m_bFullScreenPage = true;
+    m_Media.m_bPageFilterAllowed = false;
+    m_Media.m_FullScreenOption = in_bOption ? 1 : 0;
+    wstring name;
+    m_Media.FormatObjectID(name, 0);
+    m_Media.EnsureTemplatePrefs();
+
+    bool bReused = false;
+    wstring mediaPath;
+    wstring html;
+    const bool bFound =
+        m_Media.Exporter().ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
+    m_Media.Locator().CloseCachedTables();
+    if (out_pbDiskRequested != nullptr) {
+        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+    }
+    if (!bFound || html.empty()) {
+        return false;
+    }
+    // A page without a body tag (the full-screen templates all have one) is written as it is.
+    const std::size_t body = html.find(BodyTagStart);
+    if (body != wstring::npos) {
+        html.insert(body + BodyTagStart.size(), kFullScreenMargins);
+    }
+    if (io_Path.empty() || !m_Media.WriteTextFile(io_Path, html)) {
+        return false;
+    }
+    wstring link;
+    io_Path = m_Media.Exporter().MakeLinkPath(link, io_Path, false);
+    m_Media.m_bFullScreenPage = false;
+    m_Media.m_FullScreenOption = 1;
+    return true;
+}
+
+bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
+                                               int* io_plSpanOffset) {
+    io_Text.clear();
+    if ((m_Media.m_bMayLoad && !m_Media.Locator().LoadBookAttributes()) ||
+        !m_Media.Locator().WaitForDisk()) {
+        return false;
+    }
+    if (io_plSpanOffset != nullptr) {
+        m_Media.SetMediaFlags(kMediaFlagsArticleExport);
+    }
+    m_Media.m_PageFolder = in_Folder;
+    m_Media.EnsureTemplatePrefs();
+
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
+    if (!pTree) {
+        m_Media.Locator().CloseCachedTables();
+        return false;
+    }
+    if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaTypeCode &&
+        HasFlag(lFlags, kMediaFlagFileUrls)) {
+        pTree.reset();
+        m_Media.Locator().CloseCachedTables();
+        return false;
+    }
+    const int lPlacement = ReadByteField(*pTree, kPlacementField);
+    pTree.reset();
+    const bool bBuilt = BuildArticleText(m_Media.GetIDValue(), lPlacement, io_Text, true);
+    m_Media.Locator().CloseCachedTables();
+
+    if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
+        m_Media.EnsureUserPreferences();
+        if (m_Media.m_pUserPreferences != nullptr &&
+            m_Media.m_pUserPreferences->GetPrintHighlights()) {
+            ConvertHighlightSpansToMarkup(io_Text);
+        }
+    }
+    if (io_plSpanOffset == nullptr) {
+        RewriteHyperlinks(io_Text);
+    } else if (bBuilt) {
+        CompleteArticleText(io_Text);
+        StoreTextSpan(io_Text, io_plSpanOffset);
+    }
+    return bBuilt;
+}
+
+bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlacement,
+                                             wstring& io_Text, bool in_bTopLevel) {
+    io_Text.clear();
+    if (m_Media.GetOwnerBook() == nullptr || !m_Media.Locator().LoadBookAttributes()) {
+        return false;
+    }
+    // A damaged tree whose children lead back to an article being built would never end.
+    if (std::find(m_Media.m_ArticlesInProgress.begin(), m_Media.m_ArticlesInProgress.end(),
+                  in_lID) != m_Media.m_ArticlesInProgress.end()) {
+        return true;
+    }
+    wstring name;
+    m_Media.FormatObjectID(name, in_lID);
+    std::uint8_t level = 1;
+    wstring title;
+    if (std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(in_lID)) {
+        level = static_cast<std::uint8_t>(ReadByteField(*pTree, kHtmlLevelField));
+        pTree->GetString(kNameField, title);
+        if (!title.empty() && title.back() == u'\0') {
+            title.pop_back();
+        }
+    }
+
+    // The article's own placement steers its page text and its media lookup.
+    const std::uint8_t ownPlacement = m_Media.GetPlacement();
+    m_Media.SetPlacement(static_cast<std::uint8_t>(in_lPlacement));
+    m_Media.m_ArticlesInProgress.push_back(in_lID);
+    bool bReused = false;
+    wstring pagePath;
+    wstring mediaPath;
+    wstring body;
+    bool bResult = true;
+    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
+        if (m_Media.m_bConnected) {
+            bResult = false;
+        } else {
+            wstring html;
+            m_Media.Exporter().WriteNotConnectedPage(html, pagePath, name);
+            m_Media.m_bConnected = false;
+        }
+    } else if (!HasFlag(m_Media.GetMediaFlags(), kMediaFlagFileUrls) || !bReused) {
+        io_Text = BuildPageText(std::move(body), in_bTopLevel, in_lID, level, title);
+        wstring children;
+        if (!HasFlag(m_Media.GetMediaFlags(), kMediaFlagNoMerging)) {
+            AppendMergedChildren(in_lID, children);
+        }
+        if (!HasFlag(m_Media.GetMediaFlags(), kMediaFlagBarePage)) {
+            wstring end;
+            io_Text += GetEndHeading(end, level, false);
+        }
+        io_Text += children;
+    }
+    m_Media.m_ArticlesInProgress.pop_back();
+    m_Media.SetPlacement(ownPlacement);
+    return bResult;
+}
+
+bool KrdQLMediaPageBuilder::AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr) {
+        return true;
+    }
+    ScopedMediaFlag inlinePage(m_Media, kMediaFlagInlinePage);
+    TreeChildWalker walker;
+    walker.Start(*pBook, in_lID);
+    while (KrdTable* pChild = walker.Next()) {
+        std::uint32_t lChild = 0;
+        if (ReadByteField(*pChild, kMediaTypeField) != kTextMediaTypeCode ||
+            pChild->GetUInt32(kIDField, lChild) != 0) {
+            continue;
+        }
+        const int lPlacement = ReadByteField(*pChild, kPlacementField);
+        wstring text;
+        BuildArticleText(lChild, lPlacement, text, false);
+        io_Text += text;
+    }
+    return true;
+}
+
+bool KrdQLMediaPageBuilder::HasMergeableChild(std::uint32_t in_lID) const {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr) {
+        return false;
+    }
+    TreeChildWalker walker;
+    walker.Start(*pBook, in_lID);
+    while (KrdTable* pChild = walker.Next()) {
+        if (ReadByteField(*pChild, kMediaTypeField) == kTextMediaTypeCode &&
+            ReadByteField(*pChild, kPlacementField) == kPlacementME) {
+            walker.Release();
+            return true;
+        }
+    }
+    return false;
+}
+
+void KrdQLMediaPageBuilder::StoreTextSpan(const wstring& in_Text, int* io_plOffset) {
+    std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
+    if (!pTree || io_plOffset == nullptr) {
+        return;
+    }
+    wstring packed;
+    pTree->GetString(kSpanField, packed);
+    PackedCounterText span;
+    span.InitFromText(packed);
+    const auto lLength = static_cast<std::int32_t>(in_Text.size());
+    span.SetValues(*io_plOffset, lLength);
+    if (pTree->AssignString(kSpanField, span.GetText()) == 0) {
+        pTree->WriteRecord();
+    }
+    *io_plOffset += lLength;
+}
+
+int KrdQLMediaPageBuilder::GetTextSpan(int* out_plOffset) {
+    if (out_plOffset != nullptr) {
+        *out_plOffset = 0;
+    }
+    std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
+    if (!pTree) {
+        return 0;
+    }
+    wstring packed;
+    if (pTree->GetString(kSpanField, packed) != 0) {
+        return 0;
+    }
+    PackedCounterText span;
+    span.InitFromText(packed);
+    std::int32_t lLength = 0;
+    const std::int32_t lOffset = span.GetValues(&lLength);
+    if (out_plOffset != nullptr) {
+        *out_plOffset = lOffset;
+    }
+    return lLength;
+}
+
+bool KrdQLMediaPageBuilder::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
+    const void* pLent = m_Media.GetAssociatedObject();
+    if (!m_Media.m_bPageFilterAllowed || pLent == nullptr) {
+        return false;
+    }
+    // The object may be gone since it was lent: only one the library still knows is called,
+    // and one it does not know is forgotten.
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
+    KrdHostObject* pHost = pLibrary != nullptr ? pLibrary->GetHostObjects().Find(pLent) : nullptr;
+    if (pHost == nullptr) {
+        m_Media.SetAssociatedObject(nullptr);
+        return false;
+    }
+    return pHost->FilterPage(in_lID, io_Page, in_lOption, m_Media.IsArticleType());
+}
+
+wstring& KrdQLMediaPageBuilder::GetOnLoadScript(wstring& io_Out) const {
+    io_Out = m_Media.m_pTemplatePrefs != nullptr ? m_Media.m_pTemplatePrefs->GetOnLoadFunction()
+                                                 : wstring();
+    ReplaceFirst(io_Out, u"'**goof**", m_Media.m_ScriptText);
+    return io_Out;
+}
+
+wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_Folder,
+                                            wstring& io_FileName, int, bool& io_bOwnPage,
+                                            int in_lFilterAllowed) {
+    io_Text.clear();
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if (pBook == nullptr) {
+        return io_Text;
+    }
+    // A book that is not loaded yet: the host loads it, and the object reads itself again.
+    if (!pBook->IsAttributesLoaded() &&
+        (!m_Media.Locator().NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
+        return io_Text;
+    }
+    m_Media.EnsureTemplatePrefs();
+    m_Media.m_bPageFilterAllowed = in_lFilterAllowed != 0;
+    m_Media.m_PageFolder = in_Folder;
+    AppendBackslash(m_Media.m_PageFolder);
+    m_Media.SetGenerating(true);
+
+    wstring idText;
+    wstring mediaPath;
+    wstring body;
+    if (!m_Media.Exporter().ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage,
+                                         io_FileName, mediaPath, body, nullptr)) {
+        m_Media.Locator().CloseCachedTables();
+        return io_Text;
+    }
+    if ((m_Media.GetMediaFlags() & kMediaFlagFileUrls) != 0 && io_bOwnPage) {
+        m_Media.Locator().CloseCachedTables();
+        io_Text = body;
+        return io_Text;
+    }
+    if ((m_Media.GetMediaFlags() & kMediaFlagPageFilter) != 0) {
+        RunPageFilter(m_Media.GetIDValue(), body, 0);
+    }
+    CompletePageFrame(body);
+    m_Media.Locator().CloseCachedTables();
+    if (!io_FileName.empty()) {
+        m_Media.SetGenerating(false);
+        io_Text = body;
+    }
+    return io_Text;
+}
+
+KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+
+KrdQLMediaPageBuilder::~KrdQLMediaPageBuilder() = default;
