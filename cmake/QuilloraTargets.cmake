@@ -157,32 +157,48 @@ endfunction()
 # quillora_test_main(<target> [<main>])
 # The main of a test executable, by what it registers in the object factory's table before the
 # tests run (tools/testsupport/TestMain*.cpp):
-#   ALL        every subsystem's types (RegisterAllTypes): links the whole system;
-#   DATAMODEL  the data model's and the table layer's types only: for a test that must link the
-#              data model and what is below it only;
-#   TABLES     the table layer's tables only;
-#   PLAIN      GoogleTest's own main; nothing is registered.
-# Without <main>, tests of the folders below the table layer (platform/, foundation/, html/),
-# which make nothing through the factory, get PLAIN, and all others ALL.
+#   PLAIN      GoogleTest's own main; nothing is registered;
+#   TABLES, DATAMODEL, LIBRARY, PAGES, SEARCH, COMPILER
+#              a layer's main: the types of that folder and of the folders below it, linking
+#              nothing above (TestMainLayer.cpp);
+#   ALL        every subsystem's types (RegisterAllTypes): links the whole system.
+# Without <main>, a test gets its own folder's layer: PLAIN below the table layer (platform/,
+# foundation/, html/), which makes nothing through the factory; the table layer's, the data
+# model's (also for preferences/ and attributes/, which register nothing of their own), the
+# library's, the pages', the search's (also for the navigator), the compiler's (also for the
+# engines, which register nothing of their own); ALL for the installer and the tools. A test
+# that needs a higher folder's types names its main, as it names the higher libraries it links.
 function(quillora_test_main name main)
     if(NOT main)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         if(folder MATCHES "^(platform|foundation|html)(/|$)")
             set(main PLAIN)
+        elseif(folder MATCHES "^storage(/|$)")
+            set(main TABLES)
+        elseif(folder MATCHES "^(datamodel|preferences|attributes)(/|$)")
+            set(main DATAMODEL)
+        elseif(folder MATCHES "^library(/|$)")
+            set(main LIBRARY)
+        elseif(folder MATCHES "^pages(/|$)")
+            set(main PAGES)
+        elseif(folder MATCHES "^(search|Navigator)(/|$)")
+            set(main SEARCH)
+        elseif(folder MATCHES "^(compiler|engines)(/|$)")
+            set(main COMPILER)
         else()
             set(main ALL)
         endif()
     endif()
+    set(layer_mains TABLES DATAMODEL LIBRARY PAGES SEARCH COMPILER)
     if(main STREQUAL "PLAIN")
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     elseif(main STREQUAL "ALL")
         target_link_libraries(${name} PRIVATE quillora_test_main_all)
-    elseif(main STREQUAL "DATAMODEL")
-        target_link_libraries(${name} PRIVATE quillora_test_main_datamodel)
-    elseif(main STREQUAL "TABLES")
-        target_link_libraries(${name} PRIVATE quillora_test_main_tables)
+    elseif(main IN_LIST layer_mains)
+        string(TOLOWER "${main}" layer)
+        target_link_libraries(${name} PRIVATE quillora_test_main_${layer})
     else()
-        message(FATAL_ERROR "${name}: unknown test main ${main} (ALL, DATAMODEL, TABLES or PLAIN)")
+        message(FATAL_ERROR "${name}: unknown test main ${main} (PLAIN, ${layer_mains} or ALL)")
     endif()
 endfunction()
 
@@ -213,7 +229,7 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/QuilloraTestGroups.cmake]==])
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${settings})
 endfunction()
 
-# quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN ALL|DATAMODEL|TABLES|PLAIN]
+# quillora_test(<name> SOURCES <files...> LIBS <libs...> [MAIN <main>]
 #               [GROUP_SIZE <n>])
 # One GoogleTest executable, run by CTest suite by suite, at most GROUP_SIZE cases a process
 # (quillora_test_groups). MAIN: see quillora_test_main.

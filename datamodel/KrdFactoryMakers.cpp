@@ -1,42 +1,19 @@
 #include "datamodel/KrdFactoryMakers.h"
 
-#include <array>
-#include <atomic>
-#include <cassert>
+#include "foundation/KruMakerSlots.h"
 
 namespace {
 
-// One entry per key of a kind; an entry is null until a subsystem registers its maker.
-template <class TMaker, unsigned N>
-class MakerSlots {
-public:
-    void Set(long long in_lKey, TMaker in_Maker) {
-        assert(in_lKey >= 0 && in_lKey < static_cast<long long>(N));
-        if (in_lKey >= 0 && in_lKey < static_cast<long long>(N)) {
-            m_Slots[static_cast<std::size_t>(in_lKey)].store(in_Maker, std::memory_order_release);
-        }
-    }
-    TMaker Find(long long in_lKey) const {
-        if (in_lKey < 0 || in_lKey >= static_cast<long long>(N)) {
-            return nullptr;
-        }
-        return m_Slots[static_cast<std::size_t>(in_lKey)].load(std::memory_order_acquire);
-    }
-
-private:
-    std::array<std::atomic<TMaker>, N> m_Slots{};
-};
-
 // Constant-initialised (the slots are null pointers), so the table is ready before any
 // static constructor of the program runs.
-MakerSlots<KrdFactoryMakers::DOMaker, KrdFactoryMakers::kDOTypes> g_DOMakers;
-MakerSlots<KrdFactoryMakers::DOIDMaker, KrdFactoryMakers::kKinds> g_DOIDMakers;
-MakerSlots<KrdFactoryMakers::BookMaker, KrdFactoryMakers::kKinds> g_BookMakers;
-MakerSlots<KrdFactoryMakers::QryControlMaker, KrdFactoryMakers::kKinds> g_QryControlMakers;
-MakerSlots<KrdFactoryMakers::QryHandlerMaker, KrdFactoryMakers::kKinds> g_QryHandlerMakers;
-MakerSlots<KrdFactoryMakers::MetaDataMaker, KrdFactoryMakers::kKinds> g_MetaDataMakers;
-MakerSlots<KrdFactoryMakers::BookContentMaker, KrdFactoryMakers::kKinds> g_BookContentMakers;
-MakerSlots<KrdFactoryMakers::MediaUpdateMaker, 1> g_MediaUpdateMaker;
+KruMakerSlots<KrdFactoryMakers::DOMaker, KrdFactoryMakers::kDOTypes> g_DOMakers;
+KruMakerSlots<KrdFactoryMakers::DOIDMaker, KrdFactoryMakers::kKinds> g_DOIDMakers;
+KruMakerSlots<KrdFactoryMakers::BookMaker, KrdFactoryMakers::kKinds> g_BookMakers;
+KruMakerSlots<KrdFactoryMakers::QryControlMaker, KrdFactoryMakers::kKinds> g_QryControlMakers;
+KruMakerSlots<KrdFactoryMakers::QryHandlerMaker, KrdFactoryMakers::kKinds> g_QryHandlerMakers;
+KruMakerSlots<KrdFactoryMakers::MetaDataMaker, KrdFactoryMakers::kKinds> g_MetaDataMakers;
+KruMakerSlots<KrdFactoryMakers::BookContentMaker, KrdFactoryMakers::kKinds> g_BookContentMakers;
+KruMakerSlots<KrdFactoryMakers::MediaUpdateMaker, 1> g_MediaUpdateMaker;
 
 }  // namespace
 

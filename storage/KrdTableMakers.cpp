@@ -1,48 +1,30 @@
 #include "storage/KrdTableMakers.h"
 
-#include <array>
-#include <atomic>
-#include <cassert>
-
+#include "foundation/KruMakerSlots.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-// One entry per kind, null until a maker is registered; constant-initialised, so the table is
-// ready before any static constructor of the program runs.
-std::array<std::atomic<KrdTableMakers::TableMaker>, KrdTableMakers::kKinds> g_TableMakers{};
-std::array<std::atomic<KrdTableMakers::QryTableMaker>, KrdTableMakers::kKinds> g_QryTableMakers{};
-
-bool InBounds(long long in_lKind) {
-    return in_lKind >= 0 && in_lKind < static_cast<long long>(KrdTableMakers::kKinds);
-}
+// Constant-initialised, so the tables are ready before any static constructor runs.
+KruMakerSlots<KrdTableMakers::TableMaker, KrdTableMakers::kKinds> g_TableMakers;
+KruMakerSlots<KrdTableMakers::QryTableMaker, KrdTableMakers::kKinds> g_QryTableMakers;
 
 }  // namespace
 
 void KrdTableMakers::SetTableMaker(int in_lKind, TableMaker in_Maker) {
-    assert(InBounds(in_lKind));
-    if (InBounds(in_lKind)) {
-        g_TableMakers[static_cast<std::size_t>(in_lKind)].store(in_Maker,
-                                                                std::memory_order_release);
-    }
+    g_TableMakers.Set(in_lKind, in_Maker);
 }
 
 void KrdTableMakers::SetQryTableMaker(unsigned in_lKind, QryTableMaker in_Maker) {
-    assert(InBounds(in_lKind));
-    if (InBounds(in_lKind)) {
-        g_QryTableMakers[in_lKind].store(in_Maker, std::memory_order_release);
-    }
+    g_QryTableMakers.Set(in_lKind, in_Maker);
 }
 
 KrdTableMakers::TableMaker KrdTableMakers::FindTableMaker(int in_lKind) {
-    return InBounds(in_lKind)
-               ? g_TableMakers[static_cast<std::size_t>(in_lKind)].load(std::memory_order_acquire)
-               : nullptr;
+    return g_TableMakers.Find(in_lKind);
 }
 
 KrdTableMakers::QryTableMaker KrdTableMakers::FindQryTableMaker(unsigned in_lKind) {
-    return InBounds(in_lKind) ? g_QryTableMakers[in_lKind].load(std::memory_order_acquire)
-                              : nullptr;
+    return g_QryTableMakers.Find(in_lKind);
 }
 
 std::unique_ptr<KrdTable> KrdTableMakers::CreateTable(int in_lKind) {
