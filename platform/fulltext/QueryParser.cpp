@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -790,27 +791,44 @@ private:
 // The documents that hold any of the terms: the union of their posting lists, merged through a
 // heap, so that each posting costs a heap step. (The engine's OR of thousands of terms costs
 // more than that: each time one of its terms runs out it works over the whole tree again.)
-// Unweighted: it stands for an OR whose weights do not count.
+// Unweighted, it stands for an OR whose weights do not count. Ranked (a factor per term), a
+// document weighs the sum over the terms it holds of factor * idf * wdf / (wdf + 1), idf being
+// log(1 + documents / documents holding the term): rare terms and repeated ones weigh more, as
+// in the engine's own weighting, without its document length normalisation (which would cost
+// a lookup per document).
 class TermUnionSource : public Xapian::PostingSource {
 public:
-    explicit TermUnionSource(std::vector<std::string> in_Terms) : m_Terms(std::move(in_Terms)) {}
+    explicit TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors = {})
+        : m_Terms(std::move(in_Terms)), m_Factors(std::move(in_Factors)) {}
 
     void init(const Xapian::Database& in_Database) override {
         m_Cursors.clear();
+        m_Current.clear();
         m_lTermFrequencies = 0;
         m_lLargest = 0;
-        for (const std::string& term : m_Terms) {
-            Cursor cursor{in_Database.postlist_begin(term), in_Database.postlist_end(term)};
+        m_lDocuments = in_Database.get_doccount();
+        double dMaxWeight = 0;
+        for (std::size_t i = 0; i < m_Terms.size(); ++i) {
+            Cursor cursor{in_Database.postlist_begin(m_Terms[i]),
+                          in_Database.postlist_end(m_Terms[i]), 0};
             if (cursor.m_At != cursor.m_End) {
-                const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
+                const Xapian::doccount lFrequency = in_Database.get_termfreq(m_Terms[i]);
                 m_lTermFrequencies += lFrequency;
                 m_lLargest = std::max(m_lLargest, lFrequency);
+                if (!m_Factors.empty()) {
+                    cursor.m_dWeight =
+                        m_Factors[i] *
+                        std::log(1.0 + static_cast<double>(m_lDocuments) /
+                                           std::max<Xapian::doccount>(lFrequency, 1));
+                    dMaxWeight += cursor.m_dWeight;
+                }
                 m_Cursors.push_back(std::move(cursor));
             }
         }
         std::make_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-        m_lDocuments = in_Database.get_doccount();
         m_lCurrent = 0;
+        m_dWeight = 0;
+        set_maxweight(dMaxWeight);
     }
     Xapian::doccount get_termfreq_min() const override { return m_lLargest; }
     Xapian::doccount get_termfreq_est() const override {
@@ -825,21 +843,32 @@ public:
             AdvanceTo(in_lDocument);
         }
     }
-    bool at_end() const override { return m_Cursors.empty(); }
+    bool at_end() const override { return m_Cursors.empty() && m_Current.empty(); }
     Xapian::docid get_docid() const override { return m_lCurrent; }
-    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms); }
+    double get_weight() const override { return m_dWeight; }
+    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms, m_Factors); }
 
 private:
     struct Cursor {
         Xapian::PostingIterator m_At;
         Xapian::PostingIterator m_End;
+        double m_dWeight;  // the term's factor * idf; 0 unweighted
     };
     // Heap order: the cursor on the smallest document number on top.
     static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
 
     // Moves every cursor below the document number to it (or past its end), then stands on
-    // the smallest document any cursor holds.
+    // the smallest document any cursor holds. The cursors on that document leave the heap for
+    // m_Current (so that a ranked union weighs them) until the next move.
     void AdvanceTo(Xapian::docid in_lDocument) {
+        for (Cursor& cursor : m_Current) {
+            cursor.m_At.skip_to(in_lDocument);
+            if (cursor.m_At != cursor.m_End) {
+                m_Cursors.push_back(std::move(cursor));
+                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            }
+        }
+        m_Current.clear();
         while (!m_Cursors.empty() && *m_Cursors.front().m_At < in_lDocument) {
             std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
             Cursor& cursor = m_Cursors.back();
@@ -851,17 +880,33 @@ private:
             }
         }
         m_lCurrent = m_Cursors.empty() ? in_lDocument : *m_Cursors.front().m_At;
+        m_dWeight = 0;
+        if (m_Factors.empty()) {
+            return;
+        }
+        while (!m_Cursors.empty() && *m_Cursors.front().m_At == m_lCurrent) {
+            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+            Cursor& cursor = m_Cursors.back();
+            const auto dWdf = static_cast<double>(cursor.m_At.get_wdf());
+            m_dWeight += cursor.m_dWeight * dWdf / (dWdf + 1.0);
+            m_Current.push_back(std::move(cursor));
+            m_Cursors.pop_back();
+        }
     }
 
     std::vector<std::string> m_Terms;
+    std::vector<double> m_Factors;  // per term; empty: unweighted
     std::vector<Cursor> m_Cursors;
+    std::vector<Cursor> m_Current;  // ranked: the cursors on m_lCurrent, out of the heap
     Xapian::doccount m_lTermFrequencies = 0;
     Xapian::doccount m_lLargest = 0;
     Xapian::doccount m_lDocuments = 0;
     Xapian::docid m_lCurrent = 0;
+    double m_dWeight = 0;
 };
 
-// From this many terms on an unweighted OR takes the union source.
+// From this many terms on an unweighted OR, and the free text, take the union source
+// (QueryParser.h, Cost).
 constexpr std::size_t kTermUnionFrom = 64;
 
 class Builder {
@@ -932,6 +977,8 @@ public:
     }
 
     std::vector<HitWord> TakeHitWords() { return std::move(m_HitWords); }
+    // Whether the query built weighs its hits itself (a ranked union of terms).
+    bool OwnWeights() const { return m_bOwnWeights; }
 
     // Whether an alternative that cannot change what an unweighted OR matches is left out:
     // the terms the collection lacks, and a repeated alternative. (The engine's OR of many
@@ -952,15 +999,26 @@ public:
             }
         }
         std::vector<Xapian::Query> parts;
+        std::vector<std::string> terms;
+        std::vector<double> factors;
         for (const std::string& word : words) {
             Xapian::Query part = WordQuery({word, true}, "", false, false);
             if (part.empty()) {
                 continue;
             }
             const unsigned lCount = counts[word];
+            for (auto it = part.get_terms_begin(); it != part.get_terms_end(); ++it) {
+                terms.push_back(*it);
+                factors.push_back(static_cast<double>(lCount));
+            }
             parts.push_back(lCount == 1 ? std::move(part)
                                         : Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, part,
                                                         static_cast<double>(lCount)));
+        }
+        if (terms.size() >= kTermUnionFrom) {
+            auto pUnion = std::make_unique<TermUnionSource>(std::move(terms), std::move(factors));
+            m_bOwnWeights = true;
+            return Xapian::Query(pUnion.release()->release());
         }
         return Xapian::Query(Xapian::Query::OP_OR, parts.begin(), parts.end());
     }
@@ -1190,6 +1248,7 @@ private:
     std::uint32_t m_lPhraseWords = 0;
     std::uint32_t m_lPhrases = 0;
     bool m_bDropAbsent = false;
+    bool m_bOwnWeights = false;
 };
 
 Status TooManyTerms(std::size_t in_lTerms) {
@@ -1227,6 +1286,7 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
         }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
+        parsed.m_bOwnWeights = builder.OwnWeights();
         parsed.m_HitWords = builder.TakeHitWords();
         return parsed;
     }
