@@ -799,54 +799,45 @@ private:
 class TermUnionSource : public Xapian::PostingSource {
 public:
     explicit TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors = {})
-        : m_Terms(std::move(in_Terms)), m_Factors(std::move(in_Factors)) {}
+        : m_pState(std::make_shared<State>()) {
+        m_pState->m_Terms = std::move(in_Terms);
+        m_pState->m_Factors = std::move(in_Factors);
+    }
 
+    // The cursors are opened once for a database: a search matches the query window after
+    // window, each further on, and the engine inits a copy of the source for each, so the
+    // copies share the cursors (a search is one thread's). A later match that asks for a
+    // document before those the cursors have passed (another use of the query) opens them
+    // anew.
     void init(const Xapian::Database& in_Database) override {
-        m_Cursors.clear();
-        m_Current.clear();
-        m_lTermFrequencies = 0;
-        m_lLargest = 0;
-        m_lDocuments = in_Database.get_doccount();
-        double dMaxWeight = 0;
-        for (std::size_t i = 0; i < m_Terms.size(); ++i) {
-            Cursor cursor{in_Database.postlist_begin(m_Terms[i]),
-                          in_Database.postlist_end(m_Terms[i]), 0};
-            if (cursor.m_At != cursor.m_End) {
-                const Xapian::doccount lFrequency = in_Database.get_termfreq(m_Terms[i]);
-                m_lTermFrequencies += lFrequency;
-                m_lLargest = std::max(m_lLargest, lFrequency);
-                if (!m_Factors.empty()) {
-                    cursor.m_dWeight =
-                        m_Factors[i] *
-                        std::log(1.0 + static_cast<double>(m_lDocuments) /
-                                           std::max<Xapian::doccount>(lFrequency, 1));
-                    dMaxWeight += cursor.m_dWeight;
-                }
-                m_Cursors.push_back(std::move(cursor));
-            }
+        State& state = *m_pState;
+        const std::string identity =
+            in_Database.get_uuid() + ":" + std::to_string(in_Database.get_revision());
+        if (identity != state.m_Identity) {
+            state.m_Identity = identity;
+            state.m_Database = in_Database;
+            Open(state);
         }
-        std::make_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-        m_lCurrent = 0;
-        m_dWeight = 0;
-        set_maxweight(dMaxWeight);
+        m_bFresh = true;
+        set_maxweight(state.m_dMaxWeight);
     }
-    Xapian::doccount get_termfreq_min() const override { return m_lLargest; }
+    Xapian::doccount get_termfreq_min() const override { return m_pState->m_lLargest; }
     Xapian::doccount get_termfreq_est() const override {
-        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
+        return std::min<Xapian::doccount>(m_pState->m_lTermFrequencies, m_pState->m_lDocuments);
     }
-    Xapian::doccount get_termfreq_max() const override {
-        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
-    }
-    void next(double) override { AdvanceTo(m_lCurrent + 1); }
+    Xapian::doccount get_termfreq_max() const override { return get_termfreq_est(); }
+    void next(double) override { AdvanceTo(m_bFresh ? 1 : m_pState->m_lCurrent + 1); }
     void skip_to(Xapian::docid in_lDocument, double) override {
-        if (in_lDocument > m_lCurrent) {
+        if (m_bFresh || in_lDocument > m_pState->m_lCurrent) {
             AdvanceTo(in_lDocument);
         }
     }
-    bool at_end() const override { return m_Cursors.empty() && m_Current.empty(); }
-    Xapian::docid get_docid() const override { return m_lCurrent; }
-    double get_weight() const override { return m_dWeight; }
-    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms, m_Factors); }
+    bool at_end() const override {
+        return m_pState->m_Cursors.empty() && m_pState->m_Current.empty();
+    }
+    Xapian::docid get_docid() const override { return m_pState->m_lCurrent; }
+    double get_weight() const override { return m_pState->m_dWeight; }
+    TermUnionSource* clone() const override { return new TermUnionSource(m_pState); }
 
 private:
     struct Cursor {
@@ -854,55 +845,104 @@ private:
         Xapian::PostingIterator m_End;
         double m_dWeight;  // the term's factor * idf; 0 unweighted
     };
-    // Heap order: the cursor on the smallest document number on top.
+    struct State {
+        std::vector<std::string> m_Terms;
+        std::vector<double> m_Factors;  // per term; empty: unweighted
+        std::string m_Identity;         // the database the cursors read: uuid and revision
+        Xapian::Database m_Database;
+        std::vector<Cursor> m_Cursors;  // a heap: the smallest document number on top
+        std::vector<Cursor> m_Current;  // ranked: the cursors on m_lCurrent, out of the heap
+        Xapian::docid m_lPassed = 0;    // the furthest document the cursors were moved to
+        Xapian::doccount m_lTermFrequencies = 0;
+        Xapian::doccount m_lLargest = 0;
+        Xapian::doccount m_lDocuments = 0;
+        Xapian::docid m_lCurrent = 0;
+        double m_dWeight = 0;
+        double m_dMaxWeight = 0;
+    };
+
+    explicit TermUnionSource(std::shared_ptr<State> in_pState) : m_pState(std::move(in_pState)) {}
+
     static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
+
+    static void Open(State& io_State) {
+        const Xapian::Database& database = io_State.m_Database;
+        io_State.m_Cursors.clear();
+        io_State.m_Current.clear();
+        io_State.m_lPassed = 0;
+        io_State.m_lCurrent = 0;
+        io_State.m_dWeight = 0;
+        io_State.m_lTermFrequencies = 0;
+        io_State.m_lLargest = 0;
+        io_State.m_lDocuments = database.get_doccount();
+        io_State.m_dMaxWeight = 0;
+        for (std::size_t i = 0; i < io_State.m_Terms.size(); ++i) {
+            const std::string& term = io_State.m_Terms[i];
+            Cursor cursor{database.postlist_begin(term), database.postlist_end(term), 0};
+            if (cursor.m_At == cursor.m_End) {
+                continue;
+            }
+            const Xapian::doccount lFrequency = database.get_termfreq(term);
+            io_State.m_lTermFrequencies += lFrequency;
+            io_State.m_lLargest = std::max(io_State.m_lLargest, lFrequency);
+            if (!io_State.m_Factors.empty()) {
+                cursor.m_dWeight = io_State.m_Factors[i] *
+                                   std::log(1.0 + static_cast<double>(io_State.m_lDocuments) /
+                                                      std::max<Xapian::doccount>(lFrequency, 1));
+                io_State.m_dMaxWeight += cursor.m_dWeight;
+            }
+            io_State.m_Cursors.push_back(std::move(cursor));
+        }
+        std::make_heap(io_State.m_Cursors.begin(), io_State.m_Cursors.end(), Later);
+    }
 
     // Moves every cursor below the document number to it (or past its end), then stands on
     // the smallest document any cursor holds. The cursors on that document leave the heap for
-    // m_Current (so that a ranked union weighs them) until the next move.
+    // m_Current (so that a ranked union weighs them) until the next move. A number before
+    // those passed opens the cursors anew.
     void AdvanceTo(Xapian::docid in_lDocument) {
-        for (Cursor& cursor : m_Current) {
+        State& state = *m_pState;
+        m_bFresh = false;
+        if (in_lDocument < state.m_lPassed) {
+            Open(state);
+        }
+        state.m_lPassed = std::max(state.m_lPassed, in_lDocument);
+        std::vector<Cursor>& heap = state.m_Cursors;
+        for (Cursor& cursor : state.m_Current) {
             cursor.m_At.skip_to(in_lDocument);
             if (cursor.m_At != cursor.m_End) {
-                m_Cursors.push_back(std::move(cursor));
-                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+                heap.push_back(std::move(cursor));
+                std::push_heap(heap.begin(), heap.end(), Later);
             }
         }
-        m_Current.clear();
-        while (!m_Cursors.empty() && *m_Cursors.front().m_At < in_lDocument) {
-            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-            Cursor& cursor = m_Cursors.back();
+        state.m_Current.clear();
+        while (!heap.empty() && *heap.front().m_At < in_lDocument) {
+            std::pop_heap(heap.begin(), heap.end(), Later);
+            Cursor& cursor = heap.back();
             cursor.m_At.skip_to(in_lDocument);
             if (cursor.m_At == cursor.m_End) {
-                m_Cursors.pop_back();
+                heap.pop_back();
             } else {
-                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+                std::push_heap(heap.begin(), heap.end(), Later);
             }
         }
-        m_lCurrent = m_Cursors.empty() ? in_lDocument : *m_Cursors.front().m_At;
-        m_dWeight = 0;
-        if (m_Factors.empty()) {
+        state.m_lCurrent = heap.empty() ? in_lDocument : *heap.front().m_At;
+        state.m_dWeight = 0;
+        if (state.m_Factors.empty()) {
             return;
         }
-        while (!m_Cursors.empty() && *m_Cursors.front().m_At == m_lCurrent) {
-            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-            Cursor& cursor = m_Cursors.back();
+        while (!heap.empty() && *heap.front().m_At == state.m_lCurrent) {
+            std::pop_heap(heap.begin(), heap.end(), Later);
+            Cursor& cursor = heap.back();
             const auto dWdf = static_cast<double>(cursor.m_At.get_wdf());
-            m_dWeight += cursor.m_dWeight * dWdf / (dWdf + 1.0);
-            m_Current.push_back(std::move(cursor));
-            m_Cursors.pop_back();
+            state.m_dWeight += cursor.m_dWeight * dWdf / (dWdf + 1.0);
+            state.m_Current.push_back(std::move(cursor));
+            heap.pop_back();
         }
     }
 
-    std::vector<std::string> m_Terms;
-    std::vector<double> m_Factors;  // per term; empty: unweighted
-    std::vector<Cursor> m_Cursors;
-    std::vector<Cursor> m_Current;  // ranked: the cursors on m_lCurrent, out of the heap
-    Xapian::doccount m_lTermFrequencies = 0;
-    Xapian::doccount m_lLargest = 0;
-    Xapian::doccount m_lDocuments = 0;
-    Xapian::docid m_lCurrent = 0;
-    double m_dWeight = 0;
+    std::shared_ptr<State> m_pState;
+    bool m_bFresh = true;  // inited, not yet moved: the first move may go back
 };
 
 // From this many terms on an unweighted OR, and the free text, take the union source

@@ -177,7 +177,7 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
 
 // A free text of many words (more than the engine's own OR takes) finds exactly the documents
 // that its words find one by one, across the windows, each once; the document that holds the
-// most of its words ranks first, and its score is 100.
+// most of its words ranks first, and its score is 100; the query matches again after its steps.
 TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     constexpr int kWordDocuments = 150;
     const auto word = [](int in_lWord) { return "v" + std::to_string(in_lWord); };
@@ -207,8 +207,15 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
         }
         for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
         }
+        std::uint32_t lFirst = 0;
         for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
-            found.push_back(*(*search)->DocumentKey((*search)->Hit(i)->m_lDocument));
+            const std::uint32_t lDocument = (*search)->Hit(i)->m_lDocument;
+            found.push_back(*(*search)->DocumentKey(lDocument));
+            lFirst = i == 0 ? lDocument : std::min(lFirst, lDocument);
+        }
+        // The query matched again after its steps, at a document its steps passed long ago.
+        if (!found.empty()) {
+            EXPECT_TRUE((*search)->HitOffsets(lFirst)) << in_Query.substr(0, 40);
         }
         if (!found.empty() && std::string(in_pSort).starts_with("Score")) {
             EXPECT_EQ((*search)->Hit(0)->m_bScore, 100) << in_Query.substr(0, 40);
