@@ -788,14 +788,15 @@ private:
     std::string m_Start;
 };
 
-// The documents that hold any of the terms: the union of their posting lists, merged through a
-// heap, so that each posting costs a heap step. (The engine's OR of thousands of terms costs
-// more than that: each time one of its terms runs out it works over the whole tree again.)
-// Unweighted, it stands for an OR whose weights do not count. Ranked (a factor per term), a
-// document weighs the sum over the terms it holds of factor * idf * wdf / (wdf + 1), idf being
-// log(1 + documents / documents holding the term): rare terms and repeated ones weigh more, as
-// in the engine's own weighting, without its document length normalisation (which would cost
-// a lookup per document).
+// The documents that hold any of the terms, read term after term: each term's postings are
+// added to a table of the collection's document numbers, with one posting list open at a time.
+// (The engine's OR of thousands of terms costs more than that: each time one of its terms runs
+// out it works over the whole tree again; and thousands of posting lists open at once each hold
+// their own blocks.) Unweighted, it stands for an OR whose weights do not count. Ranked (a
+// factor per term), a document weighs the sum over the terms it holds of
+// factor * idf * wdf / (wdf + 1), idf being log(1 + documents / documents holding the term):
+// rare terms and repeated ones weigh more, as in the engine's own weighting, without its
+// document length normalisation (which would cost a lookup per document).
 class TermUnionSource : public Xapian::PostingSource {
 public:
     explicit TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors = {})
@@ -804,145 +805,99 @@ public:
         m_pState->m_Factors = std::move(in_Factors);
     }
 
-    // The cursors are opened once for a database: a search matches the query window after
-    // window, each further on, and the engine inits a copy of the source for each, so the
-    // copies share the cursors (a search is one thread's). A later match that asks for a
-    // document before those the cursors have passed (another use of the query) opens them
-    // anew.
+    // The table is made once for a database: a search matches the query window after window,
+    // and the engine inits a copy of the source for each; the copies share the table.
     void init(const Xapian::Database& in_Database) override {
         State& state = *m_pState;
         const std::string identity =
             in_Database.get_uuid() + ":" + std::to_string(in_Database.get_revision());
         if (identity != state.m_Identity) {
             state.m_Identity = identity;
-            state.m_Database = in_Database;
-            Open(state);
+            Fill(in_Database, state);
         }
-        m_bFresh = true;
+        m_lCurrent = 0;
         set_maxweight(state.m_dMaxWeight);
     }
     Xapian::doccount get_termfreq_min() const override { return m_pState->m_lLargest; }
-    Xapian::doccount get_termfreq_est() const override {
-        return std::min<Xapian::doccount>(m_pState->m_lTermFrequencies, m_pState->m_lDocuments);
-    }
-    Xapian::doccount get_termfreq_max() const override { return get_termfreq_est(); }
-    void next(double) override { AdvanceTo(m_bFresh ? 1 : m_pState->m_lCurrent + 1); }
+    Xapian::doccount get_termfreq_est() const override { return m_pState->m_lDocuments; }
+    Xapian::doccount get_termfreq_max() const override { return m_pState->m_lDocuments; }
+    void next(double) override { AdvanceTo(m_lCurrent + 1); }
     void skip_to(Xapian::docid in_lDocument, double) override {
-        if (m_bFresh || in_lDocument > m_pState->m_lCurrent) {
+        if (in_lDocument > m_lCurrent) {
             AdvanceTo(in_lDocument);
         }
     }
-    bool at_end() const override {
-        return m_pState->m_Cursors.empty() && m_pState->m_Current.empty();
+    bool at_end() const override { return m_lCurrent >= m_pState->m_Held.size(); }
+    Xapian::docid get_docid() const override { return m_lCurrent; }
+    double get_weight() const override {
+        return m_pState->m_Weights.empty() ? 0.0 : m_pState->m_Weights[m_lCurrent];
     }
-    Xapian::docid get_docid() const override { return m_pState->m_lCurrent; }
-    double get_weight() const override { return m_pState->m_dWeight; }
     TermUnionSource* clone() const override { return new TermUnionSource(m_pState); }
 
 private:
-    struct Cursor {
-        Xapian::PostingIterator m_At;
-        Xapian::PostingIterator m_End;
-        double m_dWeight;  // the term's factor * idf; 0 unweighted
-    };
     struct State {
         std::vector<std::string> m_Terms;
-        std::vector<double> m_Factors;  // per term; empty: unweighted
-        std::string m_Identity;         // the database the cursors read: uuid and revision
-        Xapian::Database m_Database;
-        std::vector<Cursor> m_Cursors;  // a heap: the smallest document number on top
-        std::vector<Cursor> m_Current;  // ranked: the cursors on m_lCurrent, out of the heap
-        Xapian::docid m_lPassed = 0;    // the furthest document the cursors were moved to
-        Xapian::doccount m_lTermFrequencies = 0;
-        Xapian::doccount m_lLargest = 0;
-        Xapian::doccount m_lDocuments = 0;
-        Xapian::docid m_lCurrent = 0;
-        double m_dWeight = 0;
+        std::vector<double> m_Factors;      // per term; empty: unweighted
+        std::string m_Identity;             // the database the table holds: uuid and revision
+        std::vector<bool> m_Held;           // by document number: held by a term
+        std::vector<double> m_Weights;      // ranked: by document number, its weight
+        Xapian::doccount m_lDocuments = 0;  // documents held
+        Xapian::doccount m_lLargest = 0;    // the most documents one term holds
         double m_dMaxWeight = 0;
     };
 
     explicit TermUnionSource(std::shared_ptr<State> in_pState) : m_pState(std::move(in_pState)) {}
 
-    static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
-
-    static void Open(State& io_State) {
-        const Xapian::Database& database = io_State.m_Database;
-        io_State.m_Cursors.clear();
-        io_State.m_Current.clear();
-        io_State.m_lPassed = 0;
-        io_State.m_lCurrent = 0;
-        io_State.m_dWeight = 0;
-        io_State.m_lTermFrequencies = 0;
+    static void Fill(const Xapian::Database& in_Database, State& io_State) {
+        const std::size_t lSize = std::size_t{in_Database.get_lastdocid()} + 1;
+        io_State.m_Held.assign(lSize, false);
+        io_State.m_Weights.assign(io_State.m_Factors.empty() ? 0 : lSize, 0.0);
+        io_State.m_lDocuments = 0;
         io_State.m_lLargest = 0;
-        io_State.m_lDocuments = database.get_doccount();
         io_State.m_dMaxWeight = 0;
+        const auto lAll = static_cast<double>(in_Database.get_doccount());
         for (std::size_t i = 0; i < io_State.m_Terms.size(); ++i) {
             const std::string& term = io_State.m_Terms[i];
-            Cursor cursor{database.postlist_begin(term), database.postlist_end(term), 0};
-            if (cursor.m_At == cursor.m_End) {
+            const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
+            if (lFrequency == 0) {
                 continue;
             }
-            const Xapian::doccount lFrequency = database.get_termfreq(term);
-            io_State.m_lTermFrequencies += lFrequency;
             io_State.m_lLargest = std::max(io_State.m_lLargest, lFrequency);
+            double dTerm = 0;
             if (!io_State.m_Factors.empty()) {
-                cursor.m_dWeight = io_State.m_Factors[i] *
-                                   std::log(1.0 + static_cast<double>(io_State.m_lDocuments) /
-                                                      std::max<Xapian::doccount>(lFrequency, 1));
-                io_State.m_dMaxWeight += cursor.m_dWeight;
+                dTerm = io_State.m_Factors[i] * std::log(1.0 + lAll / lFrequency);
+                io_State.m_dMaxWeight += dTerm;
             }
-            io_State.m_Cursors.push_back(std::move(cursor));
+            for (auto it = in_Database.postlist_begin(term); it != in_Database.postlist_end(term);
+                 ++it) {
+                const Xapian::docid lDocument = *it;
+                if (lDocument >= lSize) {
+                    continue;
+                }
+                if (!io_State.m_Held[lDocument]) {
+                    io_State.m_Held[lDocument] = true;
+                    ++io_State.m_lDocuments;
+                }
+                if (dTerm != 0) {
+                    const auto dWdf = static_cast<double>(it.get_wdf());
+                    io_State.m_Weights[lDocument] += dTerm * dWdf / (dWdf + 1.0);
+                }
+            }
         }
-        std::make_heap(io_State.m_Cursors.begin(), io_State.m_Cursors.end(), Later);
     }
 
-    // Moves every cursor below the document number to it (or past its end), then stands on
-    // the smallest document any cursor holds. The cursors on that document leave the heap for
-    // m_Current (so that a ranked union weighs them) until the next move. A number before
-    // those passed opens the cursors anew.
+    // Stands on the first held document from the number on (past the table: the end).
     void AdvanceTo(Xapian::docid in_lDocument) {
-        State& state = *m_pState;
-        m_bFresh = false;
-        if (in_lDocument < state.m_lPassed) {
-            Open(state);
+        const std::vector<bool>& held = m_pState->m_Held;
+        std::size_t l = in_lDocument;
+        while (l < held.size() && !held[l]) {
+            ++l;
         }
-        state.m_lPassed = std::max(state.m_lPassed, in_lDocument);
-        std::vector<Cursor>& heap = state.m_Cursors;
-        for (Cursor& cursor : state.m_Current) {
-            cursor.m_At.skip_to(in_lDocument);
-            if (cursor.m_At != cursor.m_End) {
-                heap.push_back(std::move(cursor));
-                std::push_heap(heap.begin(), heap.end(), Later);
-            }
-        }
-        state.m_Current.clear();
-        while (!heap.empty() && *heap.front().m_At < in_lDocument) {
-            std::pop_heap(heap.begin(), heap.end(), Later);
-            Cursor& cursor = heap.back();
-            cursor.m_At.skip_to(in_lDocument);
-            if (cursor.m_At == cursor.m_End) {
-                heap.pop_back();
-            } else {
-                std::push_heap(heap.begin(), heap.end(), Later);
-            }
-        }
-        state.m_lCurrent = heap.empty() ? in_lDocument : *heap.front().m_At;
-        state.m_dWeight = 0;
-        if (state.m_Factors.empty()) {
-            return;
-        }
-        while (!heap.empty() && *heap.front().m_At == state.m_lCurrent) {
-            std::pop_heap(heap.begin(), heap.end(), Later);
-            Cursor& cursor = heap.back();
-            const auto dWdf = static_cast<double>(cursor.m_At.get_wdf());
-            state.m_dWeight += cursor.m_dWeight * dWdf / (dWdf + 1.0);
-            state.m_Current.push_back(std::move(cursor));
-            heap.pop_back();
-        }
+        m_lCurrent = static_cast<Xapian::docid>(l);
     }
 
     std::shared_ptr<State> m_pState;
-    bool m_bFresh = true;  // inited, not yet moved: the first move may go back
+    Xapian::docid m_lCurrent = 0;
 };
 
 // From this many terms on an unweighted OR, and the free text, take the union source

@@ -79,10 +79,11 @@
 // Cost. Parsing and building take time linear in the text. An unranked OR (and the free text)
 // leaves out the terms that the collection lacks and repeated alternatives, which change
 // nothing it matches; the free text weighs a repeated word as often as it is written. An
-// unranked OR of many terms, and a free text of many terms (64 and more), merge
-// the terms' postings through one heap, whose cost grows with the postings, where the engine's
-// OR of many terms grows with their square. The free text's union ranks a document by the sum,
-// over the terms it holds, of times written * log(1 + documents / documents holding the term)
+// unranked OR of many terms, and a free text of many terms (64 and more), read the terms'
+// postings term after term into one table of the documents, once per search, whose cost grows
+// with the postings, where the engine's OR of many terms grows with their square. The free text's
+// union ranks a document by the sum, over the terms it holds, of times written * log(1 + documents
+// / documents holding the term)
 // * wdf / (wdf + 1): rarer and more frequent words weigh more, as in the engine's weighting of
 // a shorter free text, but without its document length normalisation, so that the weights
 // (and so the order among hits) of a long free text differ from the engine's.
