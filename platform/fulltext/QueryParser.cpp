@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -787,81 +788,120 @@ private:
     std::string m_Start;
 };
 
-// The documents that hold any of the terms: the union of their posting lists, merged through a
-// heap, so that each posting costs a heap step. (The engine's OR of thousands of terms costs
-// more than that: each time one of its terms runs out it works over the whole tree again.)
-// Unweighted: it stands for an OR whose weights do not count.
+// The documents that hold any of the terms, read term after term: each term's postings are
+// added to a table of the collection's document numbers, with one posting list open at a time.
+// (The engine's OR of thousands of terms costs more than that: each time one of its terms runs
+// out it works over the whole tree again; and thousands of posting lists open at once each hold
+// their own blocks.) Unweighted, it stands for an OR whose weights do not count. Ranked (a
+// factor per term), a document weighs the sum over the terms it holds of
+// factor * idf * wdf / (wdf + 1), idf being log(1 + documents / documents holding the term):
+// rare terms and repeated ones weigh more, as in the engine's own weighting, without its
+// document length normalisation (which would cost a lookup per document).
 class TermUnionSource : public Xapian::PostingSource {
 public:
-    explicit TermUnionSource(std::vector<std::string> in_Terms) : m_Terms(std::move(in_Terms)) {}
+    explicit TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors = {})
+        : m_pState(std::make_shared<State>()) {
+        m_pState->m_Terms = std::move(in_Terms);
+        m_pState->m_Factors = std::move(in_Factors);
+    }
 
+    // The table is made once for a database: a search matches the query window after window,
+    // and the engine inits a copy of the source for each; the copies share the table.
     void init(const Xapian::Database& in_Database) override {
-        m_Cursors.clear();
-        m_lTermFrequencies = 0;
-        m_lLargest = 0;
-        for (const std::string& term : m_Terms) {
-            Cursor cursor{in_Database.postlist_begin(term), in_Database.postlist_end(term)};
-            if (cursor.m_At != cursor.m_End) {
-                const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
-                m_lTermFrequencies += lFrequency;
-                m_lLargest = std::max(m_lLargest, lFrequency);
-                m_Cursors.push_back(std::move(cursor));
-            }
+        State& state = *m_pState;
+        const std::string identity =
+            in_Database.get_uuid() + ":" + std::to_string(in_Database.get_revision());
+        if (identity != state.m_Identity) {
+            state.m_Identity = identity;
+            Fill(in_Database, state);
         }
-        std::make_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-        m_lDocuments = in_Database.get_doccount();
         m_lCurrent = 0;
+        set_maxweight(state.m_dMaxWeight);
     }
-    Xapian::doccount get_termfreq_min() const override { return m_lLargest; }
-    Xapian::doccount get_termfreq_est() const override {
-        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
-    }
-    Xapian::doccount get_termfreq_max() const override {
-        return std::min<Xapian::doccount>(m_lTermFrequencies, m_lDocuments);
-    }
+    Xapian::doccount get_termfreq_min() const override { return m_pState->m_lLargest; }
+    Xapian::doccount get_termfreq_est() const override { return m_pState->m_lDocuments; }
+    Xapian::doccount get_termfreq_max() const override { return m_pState->m_lDocuments; }
     void next(double) override { AdvanceTo(m_lCurrent + 1); }
     void skip_to(Xapian::docid in_lDocument, double) override {
         if (in_lDocument > m_lCurrent) {
             AdvanceTo(in_lDocument);
         }
     }
-    bool at_end() const override { return m_Cursors.empty(); }
+    bool at_end() const override { return m_lCurrent >= m_pState->m_Held.size(); }
     Xapian::docid get_docid() const override { return m_lCurrent; }
-    TermUnionSource* clone() const override { return new TermUnionSource(m_Terms); }
+    double get_weight() const override {
+        return m_pState->m_Weights.empty() ? 0.0 : m_pState->m_Weights[m_lCurrent];
+    }
+    TermUnionSource* clone() const override { return new TermUnionSource(m_pState); }
 
 private:
-    struct Cursor {
-        Xapian::PostingIterator m_At;
-        Xapian::PostingIterator m_End;
+    struct State {
+        std::vector<std::string> m_Terms;
+        std::vector<double> m_Factors;      // per term; empty: unweighted
+        std::string m_Identity;             // the database the table holds: uuid and revision
+        std::vector<bool> m_Held;           // by document number: held by a term
+        std::vector<double> m_Weights;      // ranked: by document number, its weight
+        Xapian::doccount m_lDocuments = 0;  // documents held
+        Xapian::doccount m_lLargest = 0;    // the most documents one term holds
+        double m_dMaxWeight = 0;
     };
-    // Heap order: the cursor on the smallest document number on top.
-    static bool Later(const Cursor& in_A, const Cursor& in_B) { return *in_A.m_At > *in_B.m_At; }
 
-    // Moves every cursor below the document number to it (or past its end), then stands on
-    // the smallest document any cursor holds.
-    void AdvanceTo(Xapian::docid in_lDocument) {
-        while (!m_Cursors.empty() && *m_Cursors.front().m_At < in_lDocument) {
-            std::pop_heap(m_Cursors.begin(), m_Cursors.end(), Later);
-            Cursor& cursor = m_Cursors.back();
-            cursor.m_At.skip_to(in_lDocument);
-            if (cursor.m_At == cursor.m_End) {
-                m_Cursors.pop_back();
-            } else {
-                std::push_heap(m_Cursors.begin(), m_Cursors.end(), Later);
+    explicit TermUnionSource(std::shared_ptr<State> in_pState) : m_pState(std::move(in_pState)) {}
+
+    static void Fill(const Xapian::Database& in_Database, State& io_State) {
+        const std::size_t lSize = std::size_t{in_Database.get_lastdocid()} + 1;
+        io_State.m_Held.assign(lSize, false);
+        io_State.m_Weights.assign(io_State.m_Factors.empty() ? 0 : lSize, 0.0);
+        io_State.m_lDocuments = 0;
+        io_State.m_lLargest = 0;
+        io_State.m_dMaxWeight = 0;
+        const auto lAll = static_cast<double>(in_Database.get_doccount());
+        for (std::size_t i = 0; i < io_State.m_Terms.size(); ++i) {
+            const std::string& term = io_State.m_Terms[i];
+            const Xapian::doccount lFrequency = in_Database.get_termfreq(term);
+            if (lFrequency == 0) {
+                continue;
+            }
+            io_State.m_lLargest = std::max(io_State.m_lLargest, lFrequency);
+            double dTerm = 0;
+            if (!io_State.m_Factors.empty()) {
+                dTerm = io_State.m_Factors[i] * std::log(1.0 + lAll / lFrequency);
+                io_State.m_dMaxWeight += dTerm;
+            }
+            for (auto it = in_Database.postlist_begin(term); it != in_Database.postlist_end(term);
+                 ++it) {
+                const Xapian::docid lDocument = *it;
+                if (lDocument >= lSize) {
+                    continue;
+                }
+                if (!io_State.m_Held[lDocument]) {
+                    io_State.m_Held[lDocument] = true;
+                    ++io_State.m_lDocuments;
+                }
+                if (dTerm != 0) {
+                    const auto dWdf = static_cast<double>(it.get_wdf());
+                    io_State.m_Weights[lDocument] += dTerm * dWdf / (dWdf + 1.0);
+                }
             }
         }
-        m_lCurrent = m_Cursors.empty() ? in_lDocument : *m_Cursors.front().m_At;
     }
 
-    std::vector<std::string> m_Terms;
-    std::vector<Cursor> m_Cursors;
-    Xapian::doccount m_lTermFrequencies = 0;
-    Xapian::doccount m_lLargest = 0;
-    Xapian::doccount m_lDocuments = 0;
+    // Stands on the first held document from the number on (past the table: the end).
+    void AdvanceTo(Xapian::docid in_lDocument) {
+        const std::vector<bool>& held = m_pState->m_Held;
+        std::size_t l = in_lDocument;
+        while (l < held.size() && !held[l]) {
+            ++l;
+        }
+        m_lCurrent = static_cast<Xapian::docid>(l);
+    }
+
+    std::shared_ptr<State> m_pState;
     Xapian::docid m_lCurrent = 0;
 };
 
-// From this many terms on an unweighted OR takes the union source.
+// From this many terms on an unweighted OR, and the free text, take the union source
+// (QueryParser.h, Cost).
 constexpr std::size_t kTermUnionFrom = 64;
 
 class Builder {
@@ -932,6 +972,8 @@ public:
     }
 
     std::vector<HitWord> TakeHitWords() { return std::move(m_HitWords); }
+    // Whether the query built weighs its hits itself (a ranked union of terms).
+    bool OwnWeights() const { return m_bOwnWeights; }
 
     // Whether an alternative that cannot change what an unweighted OR matches is left out:
     // the terms the collection lacks, and a repeated alternative. (The engine's OR of many
@@ -952,15 +994,26 @@ public:
             }
         }
         std::vector<Xapian::Query> parts;
+        std::vector<std::string> terms;
+        std::vector<double> factors;
         for (const std::string& word : words) {
             Xapian::Query part = WordQuery({word, true}, "", false, false);
             if (part.empty()) {
                 continue;
             }
             const unsigned lCount = counts[word];
+            for (auto it = part.get_terms_begin(); it != part.get_terms_end(); ++it) {
+                terms.push_back(*it);
+                factors.push_back(static_cast<double>(lCount));
+            }
             parts.push_back(lCount == 1 ? std::move(part)
                                         : Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, part,
                                                         static_cast<double>(lCount)));
+        }
+        if (terms.size() >= kTermUnionFrom) {
+            auto pUnion = std::make_unique<TermUnionSource>(std::move(terms), std::move(factors));
+            m_bOwnWeights = true;
+            return Xapian::Query(pUnion.release()->release());
         }
         return Xapian::Query(Xapian::Query::OP_OR, parts.begin(), parts.end());
     }
@@ -1190,6 +1243,7 @@ private:
     std::uint32_t m_lPhraseWords = 0;
     std::uint32_t m_lPhrases = 0;
     bool m_bDropAbsent = false;
+    bool m_bOwnWeights = false;
 };
 
 Status TooManyTerms(std::size_t in_lTerms) {
@@ -1227,6 +1281,7 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
         }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
+        parsed.m_bOwnWeights = builder.OwnWeights();
         parsed.m_HitWords = builder.TakeHitWords();
         return parsed;
     }

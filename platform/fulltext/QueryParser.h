@@ -78,7 +78,15 @@
 //
 // Cost. Parsing and building take time linear in the text. An unranked OR (and the free text)
 // leaves out the terms that the collection lacks and repeated alternatives, which change
-// nothing it matches; the free text weighs a repeated word as often as it is written.
+// nothing it matches; the free text weighs a repeated word as often as it is written. An
+// unranked OR of many terms, and a free text of many terms (64 and more), read the terms'
+// postings term after term into one table of the documents, once per search, whose cost grows
+// with the postings, where the engine's OR of many terms grows with their square. The free text's
+// union ranks a document by the sum, over the terms it holds, of times written * log(1 + documents
+// / documents holding the term)
+// * wdf / (wdf + 1): rarer and more frequent words weigh more, as in the engine's weighting of
+// a shorter free text, but without its document length normalisation, so that the weights
+// (and so the order among hits) of a long free text differ from the engine's.
 #pragma once
 
 #include <xapian.h>
@@ -127,6 +135,10 @@ struct HitWord {
 struct ParsedQuery {
     Xapian::Query m_Query;
     bool m_bRanked = false;
+    // The query weighs its hits itself (a long free text's union): the engine's percentages,
+    // which count matching terms, do not apply; a hit's score is its weight's share of the
+    // best hit's weight.
+    bool m_bOwnWeights = false;
     std::vector<HitWord> m_HitWords;
 };
 

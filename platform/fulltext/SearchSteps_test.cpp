@@ -3,7 +3,9 @@
 // documents than the collection holds; and the bounds of a query's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,73 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
         found.push_back(TitlesSoFar(**search));
     }
     EXPECT_EQ(found[0], found[1]);
+}
+
+// A free text of many words (more than the engine's own OR takes) finds exactly the documents
+// that its words find one by one, across the windows, each once; the document that holds the
+// most of its words ranks first, and its score is 100; the query matches again after its steps.
+TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
+    constexpr int kWordDocuments = 150;
+    const auto word = [](int in_lWord) { return "v" + std::to_string(in_lWord); };
+    std::vector<std::string> keys;
+    for (int m = 0; m < kWordDocuments; ++m) {
+        char key[16];
+        std::snprintf(key, sizeof key, "w%03d", m);
+        const std::string body = m == 77 ? "v10 v20 v30 v40 v50"
+                                         : word(m) + " " + word((m + 1) % kWordDocuments) + " " +
+                                               word((m * 7) % kWordDocuments) + " water";
+        m_Gateway.m_Documents[key] = {key, "4",
+                                      "<HTML><HEAD><MEDIA>XXX4XXX</MEDIA><ST>" + std::string(key) +
+                                          "</ST></HEAD><BODY>" + body + " </BODY></HTML>"};
+        keys.push_back(key);
+    }
+    ASSERT_TRUE(m_pCollection->Submit(keys, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+
+    // The keys of every hit of a search run to its end, in its order.
+    const auto run = [&](const std::string& in_Query, const char* in_pSort) {
+        std::vector<std::string> found;
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({in_Query, QueryParserKind::kFreeText, -1, in_pSort});
+        EXPECT_TRUE(search) << search.Message();
+        if (!search) {
+            return found;
+        }
+        for (Result<bool> more = (*search)->Step(); more && *more; more = (*search)->Step()) {
+        }
+        std::uint32_t lFirst = 0;
+        for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
+            const std::uint32_t lDocument = (*search)->Hit(i)->m_lDocument;
+            found.push_back(*(*search)->DocumentKey(lDocument));
+            lFirst = i == 0 ? lDocument : std::min(lFirst, lDocument);
+        }
+        // The query matched again after its steps, at a document its steps passed long ago.
+        if (!found.empty()) {
+            EXPECT_TRUE((*search)->HitOffsets(lFirst)) << in_Query.substr(0, 40);
+        }
+        if (!found.empty() && std::string(in_pSort).starts_with("Score")) {
+            EXPECT_EQ((*search)->Hit(0)->m_bScore, 100) << in_Query.substr(0, 40);
+        }
+        return found;
+    };
+    std::string query = "nowhere harbour";
+    std::set<std::string> expected;
+    for (const std::string& single : {std::string("harbour"), std::string("nowhere")}) {
+        for (const std::string& key : run(single, "TITLE asc")) {
+            expected.insert(key);
+        }
+    }
+    for (int w = 0; w < kWordDocuments; ++w) {
+        query += " " + word(w) + (w % 10 == 0 ? " " + word(w) : "");
+        for (const std::string& key : run(word(w), "TITLE asc")) {
+            expected.insert(key);
+        }
+    }
+    const std::vector<std::string> found = run(query, "TITLE asc");
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+    EXPECT_EQ(found.size(), expected.size());  // each once
+    EXPECT_EQ(expected.size(), static_cast<std::size_t>(kWordDocuments + 6));
+    EXPECT_EQ(run(query, "Score desc TITLE asc").front(), "w077");
 }
 
 }  // namespace

@@ -30,45 +30,35 @@ constexpr Xapian::doccount kFirstWindow = 100;
 constexpr Xapian::docid kFirstStepDocuments = 1024;
 constexpr Xapian::docid kMaxStepDocuments = 16384;
 
-// The document numbers of a window [first, end) that the collection holds: a filter that the
-// matcher advances with skip_to, so that a window costs what its own documents cost.
+// The document numbers of a window [first, end): a filter that the matcher advances with
+// skip_to. It answers every number of the window, held or not, so that advancing it is
+// arithmetic; the query it filters answers only documents the collection holds, so their
+// conjunction is the query's hits in the window.
 class DocumentWindow : public Xapian::PostingSource {
 public:
     DocumentWindow(Xapian::docid in_lFirst, Xapian::docid in_lEnd)
         : m_lFirst(in_lFirst), m_lEnd(in_lEnd) {}
 
     void init(const Xapian::Database& in_Database) override {
-        m_Documents = in_Database.postlist_begin("");
-        m_End = in_Database.postlist_end("");
-        m_bStarted = false;
+        m_lAt = 0;
         m_lCount = std::min<Xapian::doccount>(m_lEnd - m_lFirst, in_Database.get_doccount());
     }
     Xapian::doccount get_termfreq_min() const override { return 0; }
     Xapian::doccount get_termfreq_est() const override { return m_lCount; }
-    Xapian::doccount get_termfreq_max() const override { return m_lCount; }
-    void next(double) override {
-        if (m_bStarted) {
-            ++m_Documents;
-        } else {
-            m_bStarted = true;
-            m_Documents.skip_to(m_lFirst);
-        }
-    }
+    Xapian::doccount get_termfreq_max() const override { return m_lEnd - m_lFirst; }
+    void next(double) override { m_lAt = m_lAt == 0 ? m_lFirst : m_lAt + 1; }
     void skip_to(Xapian::docid in_lDocument, double) override {
-        m_bStarted = true;
-        m_Documents.skip_to(std::max(in_lDocument, m_lFirst));
+        m_lAt = std::max({m_lAt, m_lFirst, in_lDocument});
     }
-    bool at_end() const override { return m_Documents == m_End || *m_Documents >= m_lEnd; }
-    Xapian::docid get_docid() const override { return *m_Documents; }
+    bool at_end() const override { return m_lAt >= m_lEnd; }
+    Xapian::docid get_docid() const override { return m_lAt; }
     DocumentWindow* clone() const override { return new DocumentWindow(m_lFirst, m_lEnd); }
 
 private:
     Xapian::docid m_lFirst;
     Xapian::docid m_lEnd;
     Xapian::doccount m_lCount = 0;
-    bool m_bStarted = false;
-    Xapian::PostingIterator m_Documents;
-    Xapian::PostingIterator m_End;
+    Xapian::docid m_lAt = 0;  // 0 before the first next
 };
 
 Status EngineFailure(const Xapian::Error& in_Error, const std::string& in_Action) {
@@ -331,7 +321,12 @@ public:
         const OrderedHit& ordered = m_Collected.m_Hits[in_lIndex];
         SearchHit hit;
         hit.m_lDocument = ordered.m_lDocument;
-        if (m_Parsed.m_bRanked) {
+        if (m_Parsed.m_bOwnWeights) {
+            const double dBest = m_Scale.empty() ? 0.0 : m_Scale.begin().get_weight();
+            hit.m_bScore = static_cast<std::uint8_t>(
+                dBest > 0 ? std::clamp(static_cast<int>(ordered.m_dWeight * 100 / dBest), 0, 100)
+                          : 0);
+        } else if (m_Parsed.m_bRanked) {
             hit.m_bScore = static_cast<std::uint8_t>(
                 std::clamp(m_Scale.convert_to_percent(ordered.m_dWeight), 0, 100));
         }
