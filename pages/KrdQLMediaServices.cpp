@@ -9,6 +9,7 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
@@ -35,9 +36,6 @@ namespace {
 const char* const kIsbnTag = "ISBN";
 const char* const kDiskNameField = "DISKNAME";
 const char* const kNoteField = "USERNOTE";
-
-// The data-source type of a book's tree with the annotations below its articles.
-constexpr int kTreeWithNotesDSType = 19;
 
 // The media flags of the page text.
 constexpr MediaFlags kFileReferenceFlag = 0x4;
@@ -305,7 +303,7 @@ const wstring* KrdQLMediaDO::GetSecondaryText() const {
 
 std::uint32_t KrdQLMediaDO::GetNumChildren() const {
     std::uint32_t lCount = KrdMediaDO::GetNumChildren();
-    if (GetChildDSType() == kTreeWithNotesDSType) {
+    if (GetChildDSType() == KrdDSType::kAnnotatedTree) {
         lCount += GetNoteCount();
     }
     return lCount;
