@@ -23,6 +23,7 @@
 #include "Navigator/Source/KrnNode.h"
 #include "bench/BenchRows.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
@@ -47,11 +48,11 @@ inline void WriteShuffledBookcase(const wstring& in_Base, std::uint32_t in_lShel
     std::mt19937 random(in_Seed);
     std::shuffle(names.begin(), names.end(), random);
     std::vector<SampleBookcaseNode> nodes = {
-        {1, 0, 1, in_lShelves, kSampleShelfType, u"Bookcase", 0}};
+        {1, 0, 1, in_lShelves, KrdDOType::kBookShelf, u"Bookcase", 0}};
     for (std::uint32_t i = 0; i < in_lShelves; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Shelf %05u", static_cast<unsigned>(names[i]));
-        nodes.push_back({2 + i, 1, 1 + i, 0, kSampleShelfType, WidenText(name), 0});
+        nodes.push_back({2 + i, 1, 1 + i, 0, KrdDOType::kBookShelf, WidenText(name), 0});
     }
     WriteSampleBookcase(in_Base, nodes);
     ReleaseSampleFiles(in_Base);

@@ -48,7 +48,7 @@ using bench::Seconds;
 using krd::testing::MemoryListDS;
 
 constexpr int kSources = 20;
-constexpr int kItemsType = 4;
+constexpr int kItemsType = KrdDSType::kQueryFields;
 
 void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep("dslist_bench", in_bOk, in_pWhat);

@@ -138,12 +138,12 @@ void WriteLibrary(const fs::path& in_Root, int in_lBooks) {
             AppendSamplePairs(attributes, AttributesOf(i));
         }
         std::vector<SampleBookcaseNode> nodes{
-            {1, 0, 1, kShelves, kSampleShelfType, u"Bookcase", 0}};
+            {1, 0, 1, kShelves, KrdDOType::kBookShelf, u"Bookcase", 0}};
         const int lPerShelf = in_lBooks / kShelves;
         for (int s = 0; s < kShelves; ++s) {
             nodes.push_back({static_cast<std::uint32_t>(2 + s), 1,
                              static_cast<std::uint32_t>(1 + s),
-                             static_cast<std::uint32_t>(lPerShelf), kSampleShelfType,
+                             static_cast<std::uint32_t>(lPerShelf), KrdDOType::kBookShelf,
                              u"Shelf " + WidenText(std::to_string(s + 1)), 0});
         }
         for (int i = 1; i <= in_lBooks; ++i) {
@@ -151,7 +151,7 @@ void WriteLibrary(const fs::path& in_Root, int in_lBooks) {
             nodes.push_back({static_cast<std::uint32_t>(1 + kShelves + i),
                              static_cast<std::uint32_t>(2 + lShelf),
                              static_cast<std::uint32_t>(1 + (i - 1) % lPerShelf), 0,
-                             kSampleBookType, u"Book " + WidenText(std::to_string(i)),
+                             KrdDOType::kBook, u"Book " + WidenText(std::to_string(i)),
                              static_cast<std::uint32_t>(i)});
         }
         WriteSampleBookcase(SampleKindPath(library, KrdLibraryKind::kBookcaseTable, lData), nodes);
@@ -209,13 +209,14 @@ void WriteSqlite(const fs::path& in_Folder, int in_lBooks) {
         sqlite3_reset(pNode);
     };
     const int lPerShelf = in_lBooks / kShelves;
-    node(1, "Bookcase", 0, 1, kShelves, kSampleShelfType, 0);
+    node(1, "Bookcase", 0, 1, kShelves, KrdDOType::kBookShelf, 0);
     for (int s = 0; s < kShelves; ++s) {
-        node(2 + s, "Shelf " + std::to_string(s + 1), 1, 1 + s, lPerShelf, kSampleShelfType, 0);
+        node(2 + s, "Shelf " + std::to_string(s + 1), 1, 1 + s, lPerShelf, KrdDOType::kBookShelf,
+             0);
     }
     for (int i = 1; i <= in_lBooks; ++i) {
         node(1 + kShelves + i, "Book " + std::to_string(i), 2 + (i - 1) / lPerShelf,
-             1 + (i - 1) % lPerShelf, 0, kSampleBookType, i);
+             1 + (i - 1) % lPerShelf, 0, KrdDOType::kBook, i);
     }
     sqlite3_finalize(pNode);
     Exec(pDb, "COMMIT");

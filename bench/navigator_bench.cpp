@@ -26,6 +26,7 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "bench/BenchRows.h"
 #include "bench/NavigatorSortBench.h"
@@ -103,7 +104,8 @@ void WriteLibrary(const fs::path& in_Root) {
 std::unique_ptr<KrnDONav> MakeNavigator(KrnControlTower& io_Tower, KrdLibrary& io_Library) {
     KrdBook* pBook = io_Library.GetBookOfID(1);
     Check(pBook && pBook->GetBookDO(), "the book");
-    auto pNav = std::make_unique<KrnDONav>(&io_Tower, 1, pBook->GetBookDO(), nullptr, 0);
+    auto pNav = std::make_unique<KrnDONav>(&io_Tower, KrnNavigatorType::kBookContents,
+                                           pBook->GetBookDO(), nullptr, 0);
     Check(pNav->GetNumberOfObjects() == static_cast<std::int32_t>(kRecords), "the list's length");
     return pNav;
 }

@@ -24,6 +24,7 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/ResultListFixture.h"
 #include "bench/BenchRows.h"
@@ -43,7 +44,6 @@ using krn::testing::ResultTables;
 constexpr char kProgram[] = "scroller_bench";
 constexpr int kItems = 100000;
 constexpr int kSteps = 10000;
-constexpr int kNavigatorType = 4;  // a merged list of search results
 
 void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep(kProgram, in_bOk, in_pWhat);
@@ -61,7 +61,8 @@ void Print(const char* in_pMeasure, double in_Ours, double in_Cursor) {
 // A new navigator over the merged list of the tables copied to in_Folder.
 std::unique_ptr<KrnDONav> MakeNavigator(KrnControlTower& io_Tower, const ResultTables& in_Tables,
                                         const fs::path& in_Folder) {
-    auto pNav = std::make_unique<KrnDONav>(&io_Tower, kNavigatorType, nullptr, nullptr, 0);
+    auto pNav = std::make_unique<KrnDONav>(&io_Tower, KrnNavigatorType::kMergedResults, nullptr,
+                                           nullptr, 0);
     KrnNodeCreator* pCreator = pNav->GetImp()->GetContainer()->GetCreator();
     in_Tables.AddSources(*pCreator->GetSuppliersList(), in_Folder);
     pCreator->Rebuild(false, false);

@@ -8,6 +8,7 @@
 
 #include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdMetaData.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
@@ -41,8 +42,6 @@ constexpr std::int32_t kTreePassPhase = 11;
 constexpr std::uint16_t kNameSortOptions = 0x405c;
 // The longest sort key the NAMESORT field keeps.
 constexpr std::size_t kNameSortWidth = 80;
-// The data source of a book's search hits.
-constexpr int kQueryHitsSource = 3;
 // The wait for the all-media search: one round is 500 ms; the full-text engine answers at
 // once, so the rounds are bounded (a minute) rather than endless.
 constexpr auto kPollInterval = std::chrono::milliseconds(500);
@@ -268,7 +267,7 @@ bool KrdBookCompiler::BuildMediaQueryTable() {
             KrdBook* pBook = m_pBook.get();
             const auto release = [pBook](KrdDS* in_pSource) { pBook->ReleaseDS(in_pSource); };
             const std::unique_ptr<KrdDS, decltype(release)> pSource(
-                pBook->CreateDS(kQueryHitsSource, nullptr), release);
+                pBook->CreateDS(KrdDSType::kQuery, nullptr), release);
             auto* pHits = dynamic_cast<KrdQueryDS*>(pSource.get());
             if (bBegun && pHits != nullptr && pHits->AttachQuery(query)) {
                 int lSearched = 0;

@@ -268,10 +268,10 @@ KrdDSWalker* KrdDSListCursor::AddBookSource(KrdDSWalker* in_pAfter, KrdDO* in_pB
     }
     KrdDS* pSource = nullptr;
     if (in_pBook == nullptr && IncludesLibrary()) {
-        pSource = m_pFactory->CreateDS(KrdDSType::kLibraryLevel, nullptr);
+        pSource = m_pFactory->CreateDS(KrdDSType::kBriefcaseHits, nullptr);
     } else if (in_pBook == nullptr || !IncludesBooks()) {
         return nullptr;
-    } else if (m_lDSType == KrdDSType::kUnderParent) {
+    } else if (m_lDSType == KrdDSType::kMediaUses) {
         if (!m_pValueDO) {
             return nullptr;
         }

@@ -24,7 +24,7 @@ namespace {
 
 using krd::testing::MemoryListDS;
 
-constexpr int kItemsType = 4;  // the DS type the tests ask for per book
+constexpr int kItemsType = KrdDSType::kQueryFields;  // the DS type the tests ask for per book
 
 std::unique_ptr<KrdDO> Item(const std::string& in_Name) {
     auto pItem = std::make_unique<KrdBookShelfDO>();
@@ -60,7 +60,7 @@ public:
             }
             return Made(new MemoryListDS(in_lDSType, std::move(books)));
         }
-        if (in_pBookDO == nullptr && in_lDSType == KrdDSType::kLibraryLevel) {
+        if (in_pBookDO == nullptr && in_lDSType == KrdDSType::kBriefcaseHits) {
             return Made(ListOf(in_lDSType, m_LibraryItems));
         }
         if (in_pBookDO == nullptr || in_lDSType != kItemsType) {

@@ -121,7 +121,7 @@ bool KrdDSWalker::StepFrom(KrdDO* in_pFrom, KrdDO* in_pValueDO) {
             m_pCurrent = m_bForward ? m_pList->First() : m_pList->Last();
         }
         // Sources made for a parent list the parents of the media items they hold.
-        if (m_pList->GetDSType() == KrdDSType::kUnderParent) {
+        if (m_pList->GetDSType() == KrdDSType::kMediaUses) {
             if (auto* pMedia = dynamic_cast<KrdListedMedia*>(m_pCurrent.get())) {
                 // The parent when it is a media object too, else none.
                 std::unique_ptr<KrdDO> pParent = pMedia->GetParent();

@@ -1,5 +1,6 @@
 // Data sources over real tables: opening, new IDs, appends, walks, positions, name searches,
 // removals and updates of the tag lists and the sequential list.
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdTagListDS.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,11 @@ using krd::testing::DataSourceTest;
 using krd::testing::SampleRecord;
 using krd::testing::TreeRecordDO;
 
-constexpr int kAnnotationType = 14;
-
 class KrdListDSTest : public DataSourceTest {
 protected:
     // A tag list in the order of in_pTag over the table at in_Base, building annotation objects.
     std::unique_ptr<KrdTagListDS> OpenList(const wstring& in_Base, const char* in_pTag = "ID",
-                                           int in_lDOType = kAnnotationType) {
+                                           int in_lDOType = KrdDOType::kAnnotation) {
         auto pList = std::make_unique<KrdTagListDS>(0);
         pList->SetTagName(in_pTag);
         EXPECT_TRUE(pList->Open(in_Base, 1, 0, in_lDOType, true));
@@ -37,7 +36,7 @@ protected:
 
 TEST_F(KrdListDSTest, OpenFailsWithoutAnExceptionForAMissingTableOrAnUnknownKind) {
     KrdTagListDS list(1);
-    EXPECT_FALSE(list.Open(Base("missing"), 1, 0, kAnnotationType, false));
+    EXPECT_FALSE(list.Open(Base("missing"), 1, 0, KrdDOType::kAnnotation, false));
     EXPECT_EQ(Base("missing"), list.GetTablePath());
     ASSERT_NE(nullptr, list.GetTable());  // the unopened table stays attached
     EXPECT_FALSE(list.GetTable()->IsOpen());
@@ -45,10 +44,10 @@ TEST_F(KrdListDSTest, OpenFailsWithoutAnExceptionForAMissingTableOrAnUnknownKind
     EXPECT_EQ(0u, list.NewID());
 
     wstring base = CreateTreeTable(ThreeRecords());
-    EXPECT_FALSE(list.Open(base, 2, 0, kAnnotationType, false));
+    EXPECT_FALSE(list.Open(base, 2, 0, KrdDOType::kAnnotation, false));
     EXPECT_EQ(nullptr, list.GetTable());
     EXPECT_EQ(2, list.GetTableKind());
-    EXPECT_TRUE(list.Open(base, 1, 0, kAnnotationType, false));
+    EXPECT_TRUE(list.Open(base, 1, 0, KrdDOType::kAnnotation, false));
     EXPECT_EQ(3u, list.KrdDS::GetCount());
 }
 
@@ -179,7 +178,7 @@ TEST_F(KrdListDSTest, WalksFollowTheTagAndPassOverDeletedRecords) {
     EXPECT_EQ("Delta Charlie Bravo", Walk(*pList, true));
     EXPECT_EQ(5u, pList->KrdDS::GetCount());  // marked records count until the pack
     KrdSeqListDS seq(8);
-    ASSERT_TRUE(seq.Open(base, 1, 0, kAnnotationType, true));
+    ASSERT_TRUE(seq.Open(base, 1, 0, KrdDOType::kAnnotation, true));
     EXPECT_EQ("Delta Bravo Charlie", Walk(seq));
     EXPECT_EQ("Charlie Bravo Delta", Walk(seq, true));
 }
@@ -207,7 +206,8 @@ TEST_F(KrdListDSTest, PositionsAndGoTo) {
     EXPECT_FALSE(pEmpty->GoTo(1));
 
     KrdSeqListDS seq(8);
-    ASSERT_TRUE(seq.Open(CreateTreeTable(ThreeRecords(), "seq"), 1, 0, kAnnotationType, false));
+    ASSERT_TRUE(
+        seq.Open(CreateTreeTable(ThreeRecords(), "seq"), 1, 0, KrdDOType::kAnnotation, false));
     EXPECT_EQ("Alpha", NameOf(seq.GoTo(2)));
     EXPECT_EQ(2u, seq.GetPosition());
     EXPECT_EQ("Charlie", NameOf(seq.GoTo(3)));
@@ -301,7 +301,7 @@ TEST_F(KrdListDSTest, OnlyTheAnnotationTableRunsTheRemovalHook) {
 TEST_F(KrdListDSTest, SequentialListAppendsUpdatesAndMarksRecords) {
     wstring base = CreateTreeTable(ThreeRecords());
     KrdSeqListDS seq(8);
-    ASSERT_TRUE(seq.Open(base, 1, 0, kAnnotationType, true));
+    ASSERT_TRUE(seq.Open(base, 1, 0, KrdDOType::kAnnotation, true));
     TreeRecordDO note;
     note.SetName(u"Delta");
     ASSERT_TRUE(seq.Append(note));

@@ -136,7 +136,7 @@ bool KrdQryTypeDO::SetID(const KrdDOID&) {
 
 KrdQryStringDO::KrdQryStringDO() {
     m_lDOType = KrdDOType::kQryString;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdQryStringDO::KrdQryStringDO(const wstring& in_Text) : KrdQryStringDO() {
@@ -179,7 +179,7 @@ wstring& KrdQryStringDO::GetQueryValue(wstring& io_Out) const {
 
 KrdQryIDDO::KrdQryIDDO() {
     m_lDOType = KrdDOType::kQryID;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdQryIDDO::KrdQryIDDO(std::uint32_t in_lMediaType) : KrdQryIDDO() {
@@ -255,7 +255,7 @@ std::uint32_t KrdQryIDDO::GetMediaTypeValue() const {
 
 KrdQryDateDO::KrdQryDateDO() {
     m_lDOType = KrdDOType::kQryDate;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdQryDateDO::KrdQryDateDO(const KrdQryDateDO& in_Other)
@@ -307,7 +307,7 @@ bool KrdQryDateDO::GetRange(std::int32_t& io_lKind, const KruDate*& io_pFrom,
 
 KrdQryFixedDO::KrdQryFixedDO() {
     m_lDOType = KrdDOType::kQryFixed;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdQryFixedDO::KrdQryFixedDO(const KrdQryFixedDO& in_Other) : KrdDO(in_Other) {}

@@ -78,7 +78,7 @@ std::unique_ptr<KrdDOPath> KrdQryHierarchicalDS::GetPreviousLeafPath(KrdDO& io_O
 }
 
 bool KrdQryHierarchicalDS::OpenTree(const wstring& in_Path, int in_lTableKind) {
-    m_pFullTree = std::make_unique<KrdHierarchicalDS>(KrdDSType::kChildren);
+    m_pFullTree = std::make_unique<KrdHierarchicalDS>(KrdDSType::kNoChildren);
     m_pFullTree->Open(in_Path, in_lTableKind, 1, KrdDOType::kQryHierarchical, true);
     return true;
 }

@@ -109,7 +109,7 @@ std::uint32_t KrdQryIDDS::GetPosition() {
 }
 
 bool KrdQryIDDS::OpenIds(const wstring& in_Path, int in_lTableKind) {
-    m_pMediaTypes = std::make_unique<KrdTagListDS>(KrdDSType::kChildren);
+    m_pMediaTypes = std::make_unique<KrdTagListDS>(KrdDSType::kNoChildren);
     m_pMediaTypes->Open(in_Path, in_lTableKind, 1, KrdDOType::kQryID, true);
     m_pMediaTypes->SetTagName(kNameTag);
     return true;

@@ -1,6 +1,7 @@
 #include "engines/KreBinderHandler.h"
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBinderDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
@@ -50,19 +51,19 @@ bool IsFrozenPage(KrdDO* in_pObject) {
 
 }  // namespace
 
-KreBinderHandler::KreBinderHandler() : KreHandlerBase(kBindersNavType) {
+KreBinderHandler::KreBinderHandler() : KreHandlerBase(KrnNavigatorType::kBinders) {
     KrnControlTower* pTower = Tower();
     if (pTower == nullptr) {
         return;
     }
-    m_pContentsA = EmptyNav(pTower, kBindersNavType);
-    m_pContentsB = EmptyNav(pTower, kItemsWithAnnotationsNavType);
-    m_pListNav =
-        std::make_unique<KrnDONav>(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});
-    m_pModeOneNav = std::make_unique<KreTreeCtrlNav>(pTower, kModeOneNavType, nullptr, nullptr,
-                                                     std::int16_t{0});
-    m_pModeTwoNav = std::make_unique<KreTreeCtrlNav>(pTower, kModeTwoNavType, nullptr, nullptr,
-                                                     std::int16_t{0});
+    m_pContentsA = EmptyNav(pTower, KrnNavigatorType::kBinders);
+    m_pContentsB = EmptyNav(pTower, KrnNavigatorType::kBinderAnnotations);
+    m_pListNav = std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kBinders, nullptr, nullptr,
+                                            std::int16_t{1});
+    m_pModeOneNav = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kBinderImports,
+                                                     nullptr, nullptr, std::int16_t{0});
+    m_pModeTwoNav = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kBinderUrls, nullptr,
+                                                     nullptr, std::int16_t{0});
     m_pDisplayNav = nullptr;
     m_pOwnDisplayNav.reset();
     PickDisplayNav();
@@ -101,9 +102,9 @@ void KreBinderHandler::ShowBinder(KrdDO* in_pBinder) {
     if (in_pBinder == nullptr || pTower == nullptr) {
         return;
     }
-    m_pContentsA = std::make_unique<KreTreeCtrlNav>(pTower, kBindersNavType, in_pBinder, nullptr,
-                                                    std::int16_t{0});
-    m_pContentsB = std::make_unique<KreTreeCtrlNav>(pTower, kItemsWithAnnotationsNavType,
+    m_pContentsA = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kBinders, in_pBinder,
+                                                    nullptr, std::int16_t{0});
+    m_pContentsB = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kBinderAnnotations,
                                                     in_pBinder, nullptr, std::int16_t{0});
     PickDisplayNav();
 }
@@ -191,7 +192,7 @@ bool KreBinderHandler::RenameBinder(const wstring& in_OldName, const wstring& in
     if (!IsBinderName(in_NewName) || pTower == nullptr || FindBinder(in_NewName) != nullptr) {
         return false;
     }
-    KrnDONav walk(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});
+    KrnDONav walk(pTower, KrnNavigatorType::kBinders, nullptr, nullptr, std::int16_t{1});
     KrdDO* pBinder = FindByName(walk, in_OldName);
     if (pBinder == nullptr) {
         return false;
@@ -215,15 +216,15 @@ bool KreBinderHandler::CopyBinder(const wstring& in_SourceName, const wstring& i
     if (pTower == nullptr || FindBinder(in_NewName) != nullptr || !CreateBinder(in_NewName)) {
         return false;
     }
-    KrnDONav targets(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});
+    KrnDONav targets(pTower, KrnNavigatorType::kBinders, nullptr, nullptr, std::int16_t{1});
     KrdDO* pTarget = FindByName(targets, in_NewName);
-    KrnDONav sources(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});
+    KrnDONav sources(pTower, KrnNavigatorType::kBinders, nullptr, nullptr, std::int16_t{1});
     KrdDO* pSource = FindByName(sources, in_SourceName);
     if (pSource == nullptr || pTarget == nullptr) {
         return false;
     }
-    KrnDONav items(pTower, kBindersNavType, pSource, nullptr, std::int16_t{0});
-    KrnDONav into(pTower, kBindersNavType, pTarget, nullptr, std::int16_t{0});
+    KrnDONav items(pTower, KrnNavigatorType::kBinders, pSource, nullptr, std::int16_t{0});
+    KrnDONav into(pTower, KrnNavigatorType::kBinders, pTarget, nullptr, std::int16_t{0});
     for (KrdDO* pItem = items.GoToFirst(); pItem != nullptr; pItem = items.GoToNext()) {
         if (TreeLevel(items) == 1) {
             AddToBinder(pItem, &into, false);
@@ -243,7 +244,7 @@ bool KreBinderHandler::DeleteBinder(const wstring& in_Name) {
     if (pBinder == nullptr) {
         return false;
     }
-    KrnDONav items(pTower, kBindersNavType, pBinder, nullptr, std::int16_t{0});
+    KrnDONav items(pTower, KrnNavigatorType::kBinders, pBinder, nullptr, std::int16_t{0});
     for (KrdDO* pItem = items.GoToFirst(); pItem != nullptr; pItem = items.GoToNext()) {
         if (IsFrozenPage(pItem)) {
             LeaveHistories(pItem);
@@ -262,7 +263,7 @@ bool KreBinderHandler::AnyBinderHasItems() {
     if (pTower == nullptr) {
         return false;
     }
-    KrnDONav binders(pTower, kBindersNavType, nullptr, nullptr, std::int16_t{1});
+    KrnDONav binders(pTower, KrnNavigatorType::kBinders, nullptr, nullptr, std::int16_t{1});
     binders.SetFilterKind(kBindersWithItems);
     return binders.GoToFirst() != nullptr;
 }
@@ -335,7 +336,8 @@ std::unique_ptr<KreTreeCtrlNav> KreBinderHandler::NewBinderNav(const wstring& in
     if (pTower == nullptr || pBinder == nullptr) {
         return nullptr;
     }
-    const int lType = AnnotationsInTree() ? kBindersNavType : kItemsWithAnnotationsNavType;
+    const int lType =
+        AnnotationsInTree() ? KrnNavigatorType::kBinders : KrnNavigatorType::kBinderAnnotations;
     return std::make_unique<KreTreeCtrlNav>(pTower, lType, pBinder, nullptr, std::int16_t{0});
 }
 

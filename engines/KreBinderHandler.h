@@ -46,12 +46,6 @@ public:
 
 class KreBinderHandler : public KreHandlerBase {
 public:
-    // Navigator types: the binders and a binder's items, the items with their annotations,
-    // and the two display modes.
-    static constexpr int kBindersNavType = 10;
-    static constexpr int kItemsWithAnnotationsNavType = 11;
-    static constexpr int kModeOneNavType = 34;
-    static constexpr int kModeTwoNavType = 35;
     // Display modes: the contents navigator, or one of the mode navigators.
     static constexpr int kContentsMode = 0;
     static constexpr int kModeOne = 1;

@@ -1,6 +1,7 @@
 #include "engines/KreBookEngine.h"
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
@@ -42,9 +43,9 @@ std::unique_ptr<KreTreeCtrlNav> MakeList(KrnControlTower* in_pTower, int in_lTyp
 // ---- KreBookEngine ---------------------------------------------------------------------------
 
 KreBookEngine::KreBookEngine(KrnControlTower* in_pControlTower)
-    : m_pBookList(MakeList(in_pControlTower, kAllBooksNavType)),
-      m_pAnnotatedBooks(MakeList(in_pControlTower, kAnnotatedBooksNavType)),
-      m_pPacketBooks(MakeList(in_pControlTower, kPacketBooksNavType)) {}
+    : m_pBookList(MakeList(in_pControlTower, KrnNavigatorType::kLibraryBooks)),
+      m_pAnnotatedBooks(MakeList(in_pControlTower, KrnNavigatorType::kAnnotatedBooks)),
+      m_pPacketBooks(MakeList(in_pControlTower, KrnNavigatorType::kPacketBooks)) {}
 
 KreBookEngine::~KreBookEngine() = default;
 
@@ -236,7 +237,7 @@ bool PlaceBooks(const std::vector<std::int32_t>& in_Decisions) {
         return false;
     }
     bool bResult = true;
-    KrnDONav books(pShelves->GetControlTower(), KreBookEngine::kAllBooksNavType, nullptr, nullptr,
+    KrnDONav books(pShelves->GetControlTower(), KrnNavigatorType::kLibraryBooks, nullptr, nullptr,
                    0);
     std::size_t lIndex = 0;
     for (KrdDO* pDO = books.GoToFirst(); pDO != nullptr && lIndex < in_Decisions.size();
@@ -276,7 +277,7 @@ KrnDONav* FindShelfByName(const wstring& in_Name) {
 // ---- KreBookCaseEngine -----------------------------------------------------------------------
 
 KreBookCaseEngine::KreBookCaseEngine(KrnControlTower* in_pControlTower)
-    : m_pBookcase(MakeList(in_pControlTower, kBookcaseNavType)) {}
+    : m_pBookcase(MakeList(in_pControlTower, KrnNavigatorType::kUserShelves)) {}
 
 KreBookCaseEngine::~KreBookCaseEngine() = default;
 

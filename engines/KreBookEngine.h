@@ -23,11 +23,6 @@ class KreTreeCtrlNav;
 
 class KreBookEngine : public KreTopicEngine {
 public:
-    // Navigator types of the three lists.
-    static constexpr int kAllBooksNavType = 16;
-    static constexpr int kAnnotatedBooksNavType = 17;
-    static constexpr int kPacketBooksNavType = 18;
-
     explicit KreBookEngine(KrnControlTower* in_pControlTower);
     ~KreBookEngine() override;
 
@@ -87,8 +82,6 @@ KrnDONav* FindShelfByName(const wstring& in_Name);
 
 class KreBookCaseEngine : public KreTreeEngine {
 public:
-    static constexpr int kBookcaseNavType = 9;
-
     explicit KreBookCaseEngine(KrnControlTower* in_pControlTower);
     ~KreBookCaseEngine() override;
 

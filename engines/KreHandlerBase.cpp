@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
@@ -203,8 +204,8 @@ KreBookHandler::KreBookHandler() : KreHandlerBase(kNavTypes[kContents]) {
         m_BookNavs[static_cast<std::size_t>(m_lMode)] = std::move(m_pOwnDisplayNav);
     }
     if (KrnControlTower* pTower = Tower()) {
-        m_pListNav = std::make_unique<KreTreeCtrlNav>(pTower, kOpenBooksNavType, nullptr, nullptr,
-                                                      std::int16_t{0});
+        m_pListNav = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kActiveBooks,
+                                                      nullptr, nullptr, std::int16_t{0});
     }
 }
 
@@ -392,11 +393,12 @@ bool KreBookHandler::GoToMedia(KrdMediaDO* in_pMedia) {
 
 // ---- KreMediaTypesHandler --------------------------------------------------------------------
 
-KreMediaTypesHandler::KreMediaTypesHandler(std::int32_t) : KreHandlerBase(kResultNavType) {
+KreMediaTypesHandler::KreMediaTypesHandler(std::int32_t)
+    : KreHandlerBase(KrnNavigatorType::kQueryResults) {
     if (KrnControlTower* pTower = Tower()) {
         const KrdQryTypeDO mediaField(KrdQueryKind::kMedia);
-        m_pListNav = std::make_unique<KrnDONav>(pTower, kFieldValuesNavType, nullptr, &mediaField,
-                                                std::int16_t{0});
+        m_pListNav = std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kQueryFieldValues,
+                                                nullptr, &mediaField, std::int16_t{0});
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "foundation/WideString.h"
 
 class KrdDO;
@@ -96,9 +97,9 @@ public:
     static constexpr int kContentsWithAnnotations = 1;
     static constexpr int kModeCount = 4;
     static constexpr int kModeByPreference = 4;
-    static constexpr std::array<int, kModeCount> kNavTypes = {1, 31, 24, 25};
-    // The list navigator's type: the open books.
-    static constexpr int kOpenBooksNavType = 14;
+    static constexpr std::array<int, kModeCount> kNavTypes = {
+        KrnNavigatorType::kBookContents, KrnNavigatorType::kBookContentsWithAnnotations,
+        KrnNavigatorType::kBookAnnotations, KrnNavigatorType::kBookPackets};
 
     // The mode by preference; its navigator is the base's display navigator, emptied
     // (disconnected) so that the tab lists nothing until a book is shown. The list is a tree
@@ -150,11 +151,6 @@ private:
 
 class KreMediaTypesHandler : public KreHandlerBase {
 public:
-    // The display's navigator type: a query's result list.
-    static constexpr int kResultNavType = 3;
-    // The list's navigator type: the values of a query field type.
-    static constexpr int kFieldValuesNavType = 13;
-
     // The argument is not used. The list: the library's media types (KrdQryIDDO objects).
     explicit KreMediaTypesHandler(std::int32_t in_lUnused);
     ~KreMediaTypesHandler() override;

@@ -7,6 +7,7 @@
 
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdFactory.h"
 #include "datamodel/KrdLibraryKind.h"
@@ -148,7 +149,7 @@ bool KreInstallEngine::OpenLibrary() {
     m_pLibrary = std::move(pLibrary);
     m_pControlTower = std::make_unique<KrnControlTower>(m_pLibrary.get());
     m_pNavigator = std::make_unique<KrnDONav>(m_pControlTower.get(),
-                                              KreBookEngine::kAllBooksNavType, nullptr, nullptr, 0);
+                                              KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
     m_pShelfEngine = std::make_unique<KreShelfEngine>(m_pControlTower.get());
     ClearLeftovers();
     return true;

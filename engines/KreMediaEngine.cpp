@@ -1,6 +1,7 @@
 #include "engines/KreMediaEngine.h"
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreReadingContext.h"
 #include "engines/KreTreeCtrlNav.h"
@@ -142,7 +143,8 @@ KrdDO* KreRelatedEngine::ShowRelated(std::int32_t /*in_lIgnored*/, bool in_bRela
         // A related list needs a root: without a current media there is nothing to list.
         return nullptr;
     }
-    KrnDONav related(pEngine->GetControlTower(), in_bRelated ? kRelatedNavType : kLinkedNavType,
+    KrnDONav related(pEngine->GetControlTower(),
+                     in_bRelated ? KrnNavigatorType::kRelatedMedia : KrnNavigatorType::kLinkedMedia,
                      pCurrent, nullptr, 0);
     m_pMediaNav = std::make_unique<KreTreeCtrlNav>(related, true);
     return m_pMediaNav->GoToFirst();

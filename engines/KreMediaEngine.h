@@ -24,11 +24,6 @@ class KreTreeCtrlNav;
 
 class KreMediaEngine : public KreTopicEngine, public KreMediaShow {
 public:
-    // Navigator types of ShowRelated: the objects related to a media root, with or without
-    // the related flag.
-    static constexpr int kRelatedNavType = 21;
-    static constexpr int kLinkedNavType = 20;
-
     // No navigator, position 0, no reference object.
     KreMediaEngine();
     // A media navigator on the other's tree (shared), the other's position, no reference.

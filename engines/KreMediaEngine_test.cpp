@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/MediaNavigationFixture.h"
 #include "datamodel/KrdBinderDO.h"
 #include "datamodel/KrdRootDO.h"
@@ -241,7 +242,7 @@ TEST_F(MediaEnginesTest, RelatedItemsOfTheCurrentMedia) {
         SCOPED_TRACE(bRelated);
         KrdDO* pFirst = related.ShowRelated(0, bRelated);
         ASSERT_NE(nullptr, related.GetNavigator());
-        EXPECT_EQ(bRelated ? KreMediaEngine::kRelatedNavType : KreMediaEngine::kLinkedNavType,
+        EXPECT_EQ(bRelated ? KrnNavigatorType::kRelatedMedia : KrnNavigatorType::kLinkedMedia,
                   related.GetNavigator()->GetType());
         EXPECT_EQ(pFirst, related.GetCurrentDO());
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdLibraryNames.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// The navigator type that lists the network users.
-constexpr int kUsersNavigatorType = 36;
 // The characters of base64 kept after the ":" of a check value (the field holds 12).
 constexpr std::size_t kCheckCharacters = 11;
 // The bytes of the hash the characters are taken from.
@@ -47,8 +46,8 @@ std::uint32_t IDOf(const KrdNetworkUserDO& in_User) {
 KreNetwork::KreNetwork(KrdLibrary* in_pLibrary, KrnControlTower* in_pControlTower)
     : m_pLibrary(in_pLibrary) {
     if (in_pControlTower != nullptr) {
-        m_pUsers =
-            std::make_unique<KrnDONav>(in_pControlTower, kUsersNavigatorType, nullptr, nullptr, 0);
+        m_pUsers = std::make_unique<KrnDONav>(in_pControlTower, KrnNavigatorType::kNetworkUsers,
+                                              nullptr, nullptr, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
@@ -22,7 +23,8 @@
 KreReadingContext::KreReadingContext(KrnControlTower* in_pControlTower,
                                      KrdUserPreferences* in_pPreferences)
     : m_pControlTower(in_pControlTower), m_pPreferences(in_pPreferences) {
-    m_pMediaNav = std::make_unique<KrnDONav>(m_pControlTower, kMediaNavType, nullptr, nullptr, 0);
+    m_pMediaNav = std::make_unique<KrnDONav>(m_pControlTower, KrnNavigatorType::kMediaItems,
+                                             nullptr, nullptr, 0);
     m_pMediaNav->SetFilterKind(kMediaFilterKind);
     m_pHistoryA =
         std::make_unique<KrnDONav>(m_pControlTower, KrnDONav::HistoryList, nullptr, nullptr, 0);
@@ -144,7 +146,7 @@ bool KreReadingContext::MoveTopic(bool in_bNext) {
     if (!m_pTopicNav) {
         return false;
     }
-    const bool bSkipAmi = m_pTopicNav->GetType() == kMediaNavType;
+    const bool bSkipAmi = m_pTopicNav->GetType() == KrnNavigatorType::kMediaItems;
     do {
         KrdDO* pItem = in_bNext ? m_pTopicNav->GoToNext() : m_pTopicNav->GoToPrevious();
         if (pItem == nullptr) {
@@ -182,7 +184,7 @@ bool KreReadingContext::HasInBook(bool in_bNext) {
     if (pItem == nullptr) {
         return false;
     }
-    if (m_pTopicNav->GetType() != kMediaNavType) {
+    if (m_pTopicNav->GetType() != KrnNavigatorType::kMediaItems) {
         return true;
     }
     while (walk.IsCurrentAmiMedia()) {
@@ -375,7 +377,6 @@ bool KreReadingContext::IsCurrentUnavailable() {
 }
 
 KrdMediaDO* KreReadingContext::GetAnnotatedMedia() {
-    constexpr int kAnnotationNavType = 22;
     KrdMediaDO* pMedia = GetCurrentMedia();
     auto* pAnnotation = dynamic_cast<KrdAnnotationDO*>(pMedia);
     if (pAnnotation == nullptr) {
@@ -384,19 +385,18 @@ KrdMediaDO* KreReadingContext::GetAnnotatedMedia() {
     // The annotation's list ends with the annotation itself; the item before it is the one
     // it annotates.
     m_pAnnotationNav.reset();
-    m_pAnnotationNav =
-        std::make_unique<KrnDONav>(m_pControlTower, kAnnotationNavType, pAnnotation, nullptr, 0);
+    m_pAnnotationNav = std::make_unique<KrnDONav>(m_pControlTower, KrnNavigatorType::kMediaChain,
+                                                  pAnnotation, nullptr, 0);
     m_pAnnotationNav->GoToLast();
     return dynamic_cast<KrdMediaDO*>(m_pAnnotationNav->GoToPrevious());
 }
 
 bool KreReadingContext::CurrentHasSeveral() {
-    constexpr int kSubtreeNavType = 21;
     KrdDO* pItem = m_pTopicNav ? m_pTopicNav->GetCurrentDO() : nullptr;
     if (pItem == nullptr) {
         return false;
     }
-    KrnDONav subtree(m_pControlTower, kSubtreeNavType, pItem, nullptr, 0);
+    KrnDONav subtree(m_pControlTower, KrnNavigatorType::kRelatedMedia, pItem, nullptr, 0);
     return subtree.GoToFirst() != nullptr && subtree.GoToNext() != nullptr;
 }
 
@@ -728,12 +728,12 @@ bool KreReadingContext::ShowBookInBookTree(KrdDO* in_pDO) {
 }
 
 bool KreReadingContext::IsKnownBook(KrdDO* in_pDO) {
-    constexpr int kOpenBooksNavType = 14;
     KrGuiEngine* pEngine = GetGuiEngine();
     if (pEngine == nullptr || in_pDO == nullptr || pEngine->GetControlTower() == nullptr) {
         return false;
     }
-    KrnDONav openBooks(pEngine->GetControlTower(), kOpenBooksNavType, nullptr, nullptr, 0);
+    KrnDONav openBooks(pEngine->GetControlTower(), KrnNavigatorType::kActiveBooks, nullptr, nullptr,
+                       0);
     if (openBooks.GoToDO(in_pDO)) {
         return true;
     }
@@ -894,7 +894,8 @@ KrdMediaDO* KreReadingContext::FindMap(wstring& io_Title) {
         m_pMapQuery->AddCondition(&condition);
     }
     if (!m_pMapResultsNav) {
-        m_pMapResultsNav = std::make_unique<KrnDONav>(m_pControlTower, 6, nullptr, nullptr, 0);
+        m_pMapResultsNav = std::make_unique<KrnDONav>(
+            m_pControlTower, KrnNavigatorType::kAllBookResults, nullptr, nullptr, 0);
     }
     if (!AddTitleConditions(io_Title)) {
         return nullptr;

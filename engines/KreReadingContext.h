@@ -42,8 +42,7 @@ class KreTreeCtrlNav;
 
 class KreReadingContext : public KreHistoryLists {
 public:
-    // Navigator types and the media filter kind.
-    static constexpr int kMediaNavType = 32;
+    // The media filter kind.
     static constexpr int kMediaFilterKind = 3;
     static constexpr std::int16_t kDefaultHistorySize = 50;
 

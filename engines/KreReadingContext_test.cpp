@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/MediaNavigationFixture.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdTagListDS.h"
@@ -322,7 +323,7 @@ TEST_F(ReadingContextTest, TopicMovesThroughTheBookAndIsShown) {
     ASSERT_EQ("Reading desk", NameOf(pNav->GetCurrentDO()));
     m_pContext->OpenTopic(pNav.get());
     ASSERT_NE(nullptr, m_pContext->GetTopicNav());
-    EXPECT_EQ(KreReadingContext::kMediaNavType, m_pContext->GetTopicNav()->GetType());
+    EXPECT_EQ(KrnNavigatorType::kMediaItems, m_pContext->GetTopicNav()->GetType());
     EXPECT_EQ(Names{"Reading desk"}, m_Show.m_Shown);
     wstring bookName;
     EXPECT_FALSE(m_pContext->GetCurrentBookName(bookName).empty());

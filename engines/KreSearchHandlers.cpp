@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreReadingContext.h"
@@ -55,8 +56,8 @@ bool KreSearchHandler::ApplyToDisplay(KrdQuery* in_pQuery) {
 
 void KreSearchHandler::MakeValueList() {
     if (KrnControlTower* pTower = Tower()) {
-        m_pListNav = std::make_unique<KreTreeCtrlNav>(pTower, kCriterionValuesNavType, nullptr,
-                                                      m_pCriterion.get(), std::int16_t{0});
+        m_pListNav = std::make_unique<KreTreeCtrlNav>(pTower, KrnNavigatorType::kQueryFieldValues,
+                                                      nullptr, m_pCriterion.get(), std::int16_t{0});
     }
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "engines/KreHandlerBase.h"
 #include "foundation/WideString.h"
 
@@ -31,14 +32,9 @@ class KruDate;
 
 class KreSearchHandler : public KreHandlerBase {
 public:
-    // The navigator type of a query's result list, the display navigator's unless given.
-    static constexpr int kResultNavType = 3;
-    // The navigator type of a criterion's values (the list navigator of the string and the
-    // hierarchy handlers).
-    static constexpr int kCriterionValuesNavType = 13;
-
     // Keeps a copy of the criterion; the display navigator is of the given type.
-    explicit KreSearchHandler(const KrdQryTypeDO& in_Criterion, int in_lNavType = kResultNavType);
+    explicit KreSearchHandler(const KrdQryTypeDO& in_Criterion,
+                              int in_lNavType = KrnNavigatorType::kQueryResults);
     ~KreSearchHandler() override;
 
     KrdQryTypeDO* GetCriterion() const { return m_pCriterion.get(); }
@@ -60,8 +56,8 @@ protected:
     // The display navigator's ApplyQuery with the query and the two counts; false without a
     // display navigator.
     bool ApplyToDisplay(KrdQuery* in_pQuery);
-    // The list navigator: the criterion's values (type kCriterionValuesNavType, the criterion
-    // as creator argument); none without a control tower.
+    // The list navigator: the criterion's values (type KrnNavigatorType::kQueryFieldValues, the
+    // criterion as creator argument); none without a control tower.
     void MakeValueList();
 
 private:
@@ -72,7 +68,8 @@ private:
 // Titles (code 5) and full text (code 6).
 class KreSrchTextHandler : public KreSearchHandler {
 public:
-    explicit KreSrchTextHandler(const KrdQryTypeDO& in_Criterion, int in_lNavType = kResultNavType);
+    explicit KreSrchTextHandler(const KrdQryTypeDO& in_Criterion,
+                                int in_lNavType = KrnNavigatorType::kQueryResults);
     ~KreSrchTextHandler() override;
 
     // Whether a search can run at all: there is a display navigator, and the library has an
@@ -91,7 +88,8 @@ public:
 // Dates (code 7).
 class KreSrchDateHandler : public KreSearchHandler {
 public:
-    explicit KreSrchDateHandler(const KrdQryTypeDO& in_Criterion, int in_lNavType = kResultNavType);
+    explicit KreSrchDateHandler(const KrdQryTypeDO& in_Criterion,
+                                int in_lNavType = KrnNavigatorType::kQueryResults);
     ~KreSrchDateHandler() override;
 
     // One condition: a date criterion of the range (the to-date only for kind
@@ -103,7 +101,7 @@ public:
 class KreSrchFixedHandler : public KreSearchHandler {
 public:
     explicit KreSrchFixedHandler(const KrdQryTypeDO& in_Criterion,
-                                 int in_lNavType = kResultNavType);
+                                 int in_lNavType = KrnNavigatorType::kQueryResults);
     ~KreSrchFixedHandler() override;
 
     // One condition: a fixed criterion object in the handler's criterion.

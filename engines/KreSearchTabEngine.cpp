@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
@@ -114,8 +115,8 @@ KreSearchTabEngine::KreSearchTabEngine()
       m_pDefaultHandler(std::make_unique<KreSearchHandler>(KrdQryTypeDO(0))) {
     KrGuiEngine* pEngine = GetGuiEngine();
     if (KrnControlTower* pTower = pEngine != nullptr ? pEngine->GetControlTower() : nullptr) {
-        m_pCriteriaNav =
-            std::make_unique<KrnDONav>(pTower, kCriteriaNavType, nullptr, nullptr, std::int16_t{0});
+        m_pCriteriaNav = std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kSearchCriteria,
+                                                    nullptr, nullptr, std::int16_t{0});
     }
 }
 

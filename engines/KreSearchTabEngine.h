@@ -78,8 +78,6 @@ private:
 
 class KreSearchTabEngine : public KreTopicEngine {
 public:
-    // The navigator type of the library's search criteria.
-    static constexpr int kCriteriaNavType = 12;
     // The display name of the keyword criterion.
     static constexpr const char16_t* kKeywordCriterionName = u"Keyword";
 

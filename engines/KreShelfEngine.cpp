@@ -4,6 +4,7 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdLibraryKind.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-// The bookcase: its first level are the shelves, a shelf's sons its books.
-constexpr int kBookcaseNavType = 9;
-// The binders' book list, two levels deep.
-constexpr int kBinderListNavType = 10;
+// The binders' book list goes two levels deep.
 constexpr std::int16_t kBinderListLevels = 2;
 // Hides the default shelf (shelf type 4).
 constexpr std::int32_t kShelvesFilterKind = 6;
@@ -111,7 +109,8 @@ std::unique_ptr<KrnDONav> KreShelfEngine::NewBookcaseNav(const KrdDO* in_pStart)
     if (in_pStart == nullptr && m_pBookcaseNav) {
         in_pStart = m_pBookcaseNav->GetCurrentDO();
     }
-    return std::make_unique<KrnDONav>(m_pControlTower, kBookcaseNavType, in_pStart, nullptr, 1);
+    return std::make_unique<KrnDONav>(m_pControlTower, KrnNavigatorType::kUserShelves, in_pStart,
+                                      nullptr, 1);
 }
 
 bool KreShelfEngine::IsHiddenInBookcase(const KrdDO* in_pShelfObject) {
@@ -173,7 +172,7 @@ bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav) {
     if (m_pControlTower == nullptr) {
         return false;
     }
-    KrnDONav books(m_pControlTower, KreBookEngine::kAllBooksNavType, nullptr, nullptr, 0);
+    KrnDONav books(m_pControlTower, KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
     if (!FindInNav(&books, pBook, true)) {
         return false;
     }
@@ -219,7 +218,7 @@ std::unique_ptr<KrnDONav> KreShelfEngine::BookListNavOn(const KrdBookDO& in_Book
     if (m_pControlTower == nullptr) {
         return nullptr;
     }
-    auto pNav = std::make_unique<KrnDONav>(m_pControlTower, KreBookEngine::kAllBooksNavType,
+    auto pNav = std::make_unique<KrnDONav>(m_pControlTower, KrnNavigatorType::kLibraryBooks,
                                            nullptr, nullptr, 0);
     return FindInNav(pNav.get(), &in_Book, true) ? std::move(pNav) : nullptr;
 }
@@ -724,7 +723,7 @@ bool KreShelfEngine::RemoveFromBookList(KrdBookDO& in_Book) {
     if (m_pControlTower == nullptr) {
         return false;
     }
-    KrnDONav list(m_pControlTower, kBinderListNavType, nullptr, nullptr, kBinderListLevels);
+    KrnDONav list(m_pControlTower, KrnNavigatorType::kBinders, nullptr, nullptr, kBinderListLevels);
     list.SetAllCollapsed(false);
     DeleteEntriesOfBook(list, in_Book);
     return true;

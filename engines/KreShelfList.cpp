@@ -2,6 +2,7 @@
 
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreShelfEngine.h"
@@ -9,17 +10,13 @@
 
 namespace {
 
-// The active books of the library.
-constexpr int kActiveBooksNavType = 14;
-// Every stored shelf, the special ones too; rooted at a shelf, its books.
-constexpr int kAllShelvesNavType = 8;
 // The special shelves of the lists of kinds 1 and 2.
 constexpr int kUnshelvedShelfType = 2;
 constexpr int kListedShelfType = 3;
 
 // The last stored shelf of the shelf type, as a copy; null when there is none.
 std::unique_ptr<KrdDO> FindSpecialShelf(KrnControlTower* in_pTower, int in_lShelfType) {
-    KrnDONav shelves(in_pTower, kAllShelvesNavType, nullptr, nullptr, 1);
+    KrnDONav shelves(in_pTower, KrnNavigatorType::kShelves, nullptr, nullptr, 1);
     for (KrdDO* pDO = shelves.GoToLast(); pDO != nullptr; pDO = shelves.GoToPrevious()) {
         const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(pDO);
         if (pShelf != nullptr && pShelf->GetShelfType() == in_lShelfType) {
@@ -39,13 +36,14 @@ KreShelfList::KreShelfList(int in_lKind, KrnDONav* io_pBookcaseNav) : m_lKind(in
         return;
     }
     if (m_lKind == kActiveBooks) {
-        m_pNav = std::make_unique<KrnDONav>(pTower, kActiveBooksNavType, nullptr, nullptr, 1);
+        m_pNav =
+            std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kActiveBooks, nullptr, nullptr, 1);
     } else if (m_lKind == kUnshelvedBooks || m_lKind == kListedBooks) {
         const std::unique_ptr<KrdDO> pShelf = FindSpecialShelf(
             pTower, m_lKind == kUnshelvedBooks ? kUnshelvedShelfType : kListedShelfType);
         if (pShelf) {
-            m_pNav =
-                std::make_unique<KrnDONav>(pTower, kAllShelvesNavType, pShelf.get(), nullptr, 1);
+            m_pNav = std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kShelves, pShelf.get(),
+                                                nullptr, 1);
         }
     }
 }

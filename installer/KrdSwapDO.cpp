@@ -15,7 +15,7 @@ std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in
 
 KrdSwapDO::KrdSwapDO() {
     m_lDOType = KrdDOType::kSwap;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdSwapDO::KrdSwapDO(const KrdSwapDO& in_Other) = default;

@@ -42,13 +42,13 @@ protected:
         ReleaseSampleFiles(WinPath(DataFolder()));
         WriteSampleBookcase(WinPath(BookcaseBase()),
                             {
-                                {1, 0, 1, 2, kSampleShelfType, u"Bookcase", 0},
-                                {2, 1, 1, 2, kSampleShelfType, u"Reference", 0},
-                                {3, 1, 2, 2, kSampleShelfType, u"Herbs", 0},
-                                {4, 2, 1, 0, kSampleBookType, u"Handbook", 1},
-                                {5, 2, 2, 0, kSampleBookType, u"Herbal", 2},
-                                {6, 3, 1, 0, kSampleBookType, u"Handbook", 1},
-                                {7, 3, 2, 0, kSampleShelfType, u"Odd shelf", 1},
+                                {1, 0, 1, 2, KrdDOType::kBookShelf, u"Bookcase", 0},
+                                {2, 1, 1, 2, KrdDOType::kBookShelf, u"Reference", 0},
+                                {3, 1, 2, 2, KrdDOType::kBookShelf, u"Herbs", 0},
+                                {4, 2, 1, 0, KrdDOType::kBook, u"Handbook", 1},
+                                {5, 2, 2, 0, KrdDOType::kBook, u"Herbal", 2},
+                                {6, 3, 1, 0, KrdDOType::kBook, u"Handbook", 1},
+                                {7, 3, 2, 0, KrdDOType::kBookShelf, u"Odd shelf", 1},
                             });
         m_Library.ClearPathCache();
     }
@@ -176,12 +176,12 @@ TEST_F(BookCaseTest, AFailedRemovalIsReportedAndTheOtherEntriesStillGo) {
     ReleaseSampleFiles(WinPath(DataFolder()));
     WriteSampleBookcase(WinPath(BookcaseBase()),
                         {
-                            {1, 0, 1, 2, kSampleShelfType, u"Bookcase", 0},
-                            {2, 1, 1, 1, kSampleShelfType, u"Reference", 0},
-                            {3, 1, 2, 2, kSampleShelfType, u"Herbs", 0},
-                            {4, 2, 1, 1, kSampleBookType, u"Handbook", 1},
-                            {5, 3, 1, 0, kSampleBookType, u"Handbook", 1},
-                            {6, 3, 2, 0, kSampleBookType, u"Herbal", 2},
+                            {1, 0, 1, 2, KrdDOType::kBookShelf, u"Bookcase", 0},
+                            {2, 1, 1, 1, KrdDOType::kBookShelf, u"Reference", 0},
+                            {3, 1, 2, 2, KrdDOType::kBookShelf, u"Herbs", 0},
+                            {4, 2, 1, 1, KrdDOType::kBook, u"Handbook", 1},
+                            {5, 3, 1, 0, KrdDOType::kBook, u"Handbook", 1},
+                            {6, 3, 2, 0, KrdDOType::kBook, u"Herbal", 2},
                         });
     m_Library.ClearPathCache();
 

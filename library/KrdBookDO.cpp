@@ -75,7 +75,7 @@ wstring ReadBookText(KrdBook* in_pBook, bool (KrdBook::*in_pRead)(wstring&)) {
 
 KrdBookDO::KrdBookDO() {
     m_lDOType = KrdDOType::kBook;
-    m_lChildDSType = KrdDSType::kChildren;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdBookDO::KrdBookDO(KrdLibrary* in_pLibrary) : KrdBookDO() {

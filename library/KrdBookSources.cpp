@@ -39,19 +39,6 @@ constexpr std::int32_t kHierarchy = 2;
 constexpr std::int32_t kIdList = 3;
 constexpr std::int32_t kIdListOther = 4;
 
-// The data-source types the book serves.
-constexpr int kQueryHits = 3;
-constexpr int kQueryFields = 4;
-constexpr int kTree = 5;
-constexpr int kQueryValues = 11;
-constexpr int kMediaUses = 12;
-constexpr int kTreeByName = 13;
-constexpr int kAnnotations = 15;
-constexpr int kPacketAnnotations = 16;
-constexpr int kArticleAnnotations = 17;
-constexpr int kPackets = 18;
-constexpr int kAnnotatedTree = 19;
-
 std::uint32_t IDValue(KrdDO& io_Object) {
     const KrdDOID* pID = io_Object.GetID(nullptr, false);
     return pID != nullptr ? pID->GetValue() : 0;
@@ -126,12 +113,12 @@ bool KrdBook::GetAnnotationTablePath(int in_lKind, wstring& io_Path) {
 }
 
 KrdDS* KrdBook::MakeTreeDS() {
-    return MakeTreeSource<KrdHierarchicalDS>(kTree).release();
+    return MakeTreeSource<KrdHierarchicalDS>(KrdDSType::kBookTree).release();
 }
 
 KrdDS* KrdBook::MakeChildListDS() {
     std::unique_ptr<KrdHierarchicalListDS> pSource =
-        MakeTreeSource<KrdHierarchicalListDS>(kAnnotatedTree);
+        MakeTreeSource<KrdHierarchicalListDS>(KrdDSType::kAnnotatedTree);
     if (pSource) {
         pSource->OpenAnnotations();
     }
@@ -143,25 +130,25 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
         return nullptr;
     }
     switch (in_lDSType) {
-        case kQueryHits: {
+        case KrdDSType::kQuery: {
             std::unique_ptr<KrdTable> pTree = OpenTreeTable(0);
             if (!pTree || !IsLoaded()) {
                 return nullptr;
             }
-            auto pSource = std::make_unique<KrdQueryDS>(kQueryHits, this);
+            auto pSource = std::make_unique<KrdQueryDS>(KrdDSType::kQuery, this);
             pSource->Attach(std::move(pTree), 0);
-            SetUpSource(*pSource, kQueryHits);
+            SetUpSource(*pSource, KrdDSType::kQuery);
             return pSource.release();
         }
-        case kQueryFields: {
+        case KrdDSType::kQueryFields: {
             wstring path;
             GetKindPath(path, KrdLibraryKind::kTemplateQueryTable,
                         KrdPathLocation::kDataOrSecondary, false);
             if (path.empty() || !FileExists(path, false)) {
                 return nullptr;
             }
-            auto pSource = std::make_unique<KrdTagListDS>(kQueryFields);
-            SetUpSource(*pSource, kQueryFields);
+            auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kQueryFields);
+            SetUpSource(*pSource, KrdDSType::kQueryFields);
             if (!pSource->Open(path, kQueryTableKind, kBookSourcesOpenMode, KrdDOType::kQryType,
                                kBookSourcesShareable)) {
                 return nullptr;
@@ -169,18 +156,19 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             pSource->SetTagName("QRYNAME");
             return pSource.release();
         }
-        case kTree:
+        case KrdDSType::kBookTree:
             return HandOutSharedDS(m_pTreeDS, [this] { return MakeTreeDS(); });
-        case kTreeByName: {
-            std::unique_ptr<KrdTagListDS> pSource = MakeTreeSource<KrdTagListDS>(kTreeByName);
+        case KrdDSType::kBookTreeByName: {
+            std::unique_ptr<KrdTagListDS> pSource =
+                MakeTreeSource<KrdTagListDS>(KrdDSType::kBookTreeByName);
             if (pSource) {
                 pSource->SetTagName("NAME");
             }
             return pSource.release();
         }
-        case kAnnotations:
-        case kPackets: {
-            const bool bPackets = in_lDSType == kPackets;
+        case KrdDSType::kAnnotations:
+        case KrdDSType::kAnnotationPackets: {
+            const bool bPackets = in_lDSType == KrdDSType::kAnnotationPackets;
             wstring path;
             if (!IsLoaded() ||
                 !GetAnnotationTablePath(bPackets ? KrdLibraryKind::kAnnotationPacketsTable
@@ -198,7 +186,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
             pSource->SetTagName(bPackets ? "NAMEAUTHOR" : "NAME");
             return pSource.release();
         }
-        case kAnnotatedTree:
+        case KrdDSType::kAnnotatedTree:
             return HandOutSharedDS(m_pChildListDS, [this] { return MakeChildListDS(); });
         default:
             return nullptr;
@@ -210,20 +198,20 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
         return nullptr;
     }
     switch (in_lDSType) {
-        case kMediaUses: {
+        case KrdDSType::kMediaUses: {
             auto* pMedia = dynamic_cast<KrdBookMediaObject*>(in_pValue);
             if (pMedia == nullptr) {
                 return nullptr;
             }
             std::unique_ptr<KrdTagValueListDS> pSource =
-                MakeTreeSource<KrdTagValueListDS>(kMediaUses);
+                MakeTreeSource<KrdTagValueListDS>(KrdDSType::kMediaUses);
             if (pSource) {
                 pSource->SetTagName("MEDIADBID");
                 pSource->SetKey(pMedia->GetMediaDBID(), kNoSecondKey, kKeyKind32);
             }
             return pSource.release();
         }
-        case kPacketAnnotations: {
+        case KrdDSType::kPacketAnnotations: {
             auto* pPacket = dynamic_cast<KrdBookAnnotationPacket*>(in_pValue);
             if (!IsLoaded() || pPacket == nullptr) {
                 return nullptr;
@@ -247,8 +235,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
                         return nullptr;
                     }
                 }
-                auto pSource = std::make_unique<KrdTagListDS>(kPacketAnnotations);
-                SetUpSource(*pSource, kPacketAnnotations);
+                auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kPacketAnnotations);
+                SetUpSource(*pSource, KrdDSType::kPacketAnnotations);
                 if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode,
                                    KrdDOType::kAnnotation, kBookSourcesShareable)) {
                     return nullptr;
@@ -260,8 +248,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
             if (!GetAnnotationTablePath(KrdLibraryKind::kAnnotationTable, path)) {
                 return nullptr;
             }
-            auto pSource = std::make_unique<KrdTagValueListDS>(kPacketAnnotations);
-            SetUpSource(*pSource, kPacketAnnotations);
+            auto pSource = std::make_unique<KrdTagValueListDS>(KrdDSType::kPacketAnnotations);
+            SetUpSource(*pSource, KrdDSType::kPacketAnnotations);
             if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode, KrdDOType::kAnnotation,
                                kBookSourcesShareable)) {
                 return nullptr;
@@ -270,15 +258,15 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO*) {
             pSource->SetKey(IDValue(*in_pValue), kNoSecondKey, kKeyKind32);
             return pSource.release();
         }
-        case kArticleAnnotations: {
+        case KrdDSType::kArticleAnnotations: {
             const bool bMedia = dynamic_cast<KrdBookMediaObject*>(in_pValue) != nullptr;
             wstring path;
             if (!IsLoaded() || !bMedia ||
                 !GetAnnotationTablePath(KrdLibraryKind::kAnnotationTable, path)) {
                 return nullptr;
             }
-            auto pSource = std::make_unique<KrdTagValueListDS>(kArticleAnnotations);
-            SetUpSource(*pSource, kArticleAnnotations);
+            auto pSource = std::make_unique<KrdTagValueListDS>(KrdDSType::kArticleAnnotations);
+            SetUpSource(*pSource, KrdDSType::kArticleAnnotations);
             if (!pSource->Open(path, GetTableType(), kBookSourcesOpenMode, KrdDOType::kAnnotation,
                                kBookSourcesShareable)) {
                 return nullptr;
@@ -297,7 +285,7 @@ KrdDS* KrdBook::CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) {
         return nullptr;
     }
     const int lType = in_pObject->GetChildDSType();
-    if (lType != kQueryValues) {
+    if (lType != KrdDSType::kQueryResult) {
         return CreateDS(lType, in_pParent);
     }
     return m_pBookDO ? CreateQueryValuesDS(*in_pObject) : nullptr;
@@ -339,24 +327,24 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
     std::unique_ptr<KrdDS> pSource;
     int lDOType = 0;
     if (lQueryType == kWordList) {
-        auto pList = std::make_unique<KrdTagListDS>(kQueryValues);
+        auto pList = std::make_unique<KrdTagListDS>(KrdDSType::kQueryResult);
         pList->SetTagName("NAME");
         pSource = std::move(pList);
         lDOType = KrdDOType::kQryString;
     } else if (lQueryType == kHierarchy) {
-        auto pTree = std::make_unique<KrdQryHierarchicalDS>(kQueryValues);
+        auto pTree = std::make_unique<KrdQryHierarchicalDS>(KrdDSType::kQueryResult);
         pTree->OpenTree(tree, kQueryTableKind);
         pSource = std::move(pTree);
         lDOType = KrdDOType::kQryHierarchical;
     } else if (lQueryType == kIdList || lQueryType == kIdListOther) {
-        auto pIds = std::make_unique<KrdQryIDDS>(kQueryValues);
+        auto pIds = std::make_unique<KrdQryIDDS>(KrdDSType::kQueryResult);
         pIds->OpenIds(tree, kQueryTableKind);
         pSource = std::move(pIds);
         lDOType = KrdDOType::kQryID;
     } else {
         return nullptr;
     }
-    SetUpSource(*pSource, kQueryValues);
+    SetUpSource(*pSource, KrdDSType::kQueryResult);
     if (!pSource->Open(values, kQueryTableKind, kBookSourcesOpenMode, lDOType,
                        kBookSourcesShareable)) {
         return nullptr;
@@ -369,15 +357,16 @@ bool KrdBook::ReleaseDS(KrdDS* in_pSource) {
         return true;
     }
     const int lType = in_pSource->GetDSType();
-    if (lType == kTree || lType == kAnnotatedTree) {
-        return TakeBackSharedDS(lType == kTree ? m_pTreeDS : m_pChildListDS, in_pSource);
+    if (lType == KrdDSType::kBookTree || lType == KrdDSType::kAnnotatedTree) {
+        return TakeBackSharedDS(lType == KrdDSType::kBookTree ? m_pTreeDS : m_pChildListDS,
+                                in_pSource);
     }
     delete in_pSource;
     return true;
 }
 
 std::unique_ptr<KrdDO> KrdBook::GetTreeDO(std::uint32_t in_lID) {
-    KrdDS* pTree = CreateDS(kTree, nullptr);
+    KrdDS* pTree = CreateDS(KrdDSType::kBookTree, nullptr);
     if (pTree == nullptr) {
         return nullptr;
     }

@@ -20,11 +20,6 @@
 
 namespace {
 
-// The DS types of the briefcase's lists beside its tree.
-constexpr int kLocalPages = 21;    // the web pages kept as local copies (DO type 16)
-constexpr int kWebAddresses = 22;  // the web addresses (DO type 9)
-constexpr int kSearchHits = 23;    // the briefcase's search hits
-
 constexpr std::int32_t kBriefcaseKind = 3;
 // The template set of the briefcase.
 const wstring kReferenceSet = u"Reference";
@@ -58,8 +53,8 @@ KrdDS* KrdBriefCase::CreateDS(int in_lDSType, KrdDO*) {
         case KrdDSType::kBriefcase:
             return HandOutLibraryTree(m_pBriefcaseDS, pLibrary, KrdLibraryKind::kBriefcaseTable,
                                       KrdDSType::kBriefcase, m_lTableType);
-        case kLocalPages:
-        case kWebAddresses: {
+        case KrdDSType::kBinderImports:
+        case KrdDSType::kBinderUrls: {
             std::unique_ptr<KrdTable> pTable = OpenTable();
             if (!pTable) {
                 return nullptr;
@@ -69,20 +64,20 @@ KrdDS* KrdBriefCase::CreateDS(int in_lDSType, KrdDO*) {
             pSource->SetOwner(pLibrary);
             pSource->SetTagName("BINDIMP");
             // The "BINDIMP" key begins with the DOTYPE byte.
-            pSource->SetKey(
-                in_lDSType == kLocalPages ? KrdDOType::kLocalUrlMedia : KrdDOType::kUrlMedia,
-                kNoSecondKey, kKeyKind8);
+            pSource->SetKey(in_lDSType == KrdDSType::kBinderImports ? KrdDOType::kLocalUrlMedia
+                                                                    : KrdDOType::kUrlMedia,
+                            kNoSecondKey, kKeyKind8);
             return pSource.release();
         }
-        case kSearchHits: {
+        case KrdDSType::kBriefcaseHits: {
             std::unique_ptr<KrdTable> pTable = OpenTable();
             if (!pTable) {
                 return nullptr;
             }
-            auto pSource = std::make_unique<KrdQueryDS>(kSearchHits, this);
+            auto pSource = std::make_unique<KrdQueryDS>(KrdDSType::kBriefcaseHits, this);
             pSource->Attach(std::move(pTable), 0);
             pSource->SetOwner(pLibrary);
-            pSource->SetDSType(kSearchHits);
+            pSource->SetDSType(KrdDSType::kBriefcaseHits);
             pSource->SetBookID(m_pBriefcaseID.get());
             return pSource.release();
         }
@@ -98,9 +93,9 @@ bool KrdBriefCase::ReleaseDS(KrdDS* in_pSource) {
     switch (in_pSource->GetDSType()) {
         case KrdDSType::kBriefcase:
             return TakeBackLibraryTree(m_pBriefcaseDS, in_pSource);
-        case kLocalPages:
-        case kWebAddresses:
-        case kSearchHits:
+        case KrdDSType::kBinderImports:
+        case KrdDSType::kBinderUrls:
+        case KrdDSType::kBriefcaseHits:
             delete in_pSource;
             return true;
         default:

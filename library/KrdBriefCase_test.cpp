@@ -38,9 +38,6 @@ using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 using Shape = std::map<std::uint32_t, std::vector<std::uint32_t>>;
 
-constexpr int kLocalPages = 21;
-constexpr int kWebAddresses = 22;
-constexpr int kSearchHits = 23;
 const char* const kTableFiles[] = {".dbf", ".cdx", ".fpt"};
 
 // One briefcase record with every field.
@@ -289,7 +286,7 @@ TEST_F(BriefCaseTest, TheTreeIsSharedAndOnlyItsOwnSourceCountsItDown) {
 
 TEST_F(BriefCaseTest, ListsItsWebPagesAndAddressesInNameOrder) {
     // The sample's briefcase holds only its root binder: empty lists, not none.
-    for (int lType : {kLocalPages, kWebAddresses}) {
+    for (int lType : {KrdDSType::kBinderImports, KrdDSType::kBinderUrls}) {
         KrdDS* pList = m_BriefCase.CreateDS(lType, nullptr);
         ASSERT_NE(nullptr, pList) << lType;
         EXPECT_TRUE(NamesOf(pList).empty());
@@ -301,8 +298,8 @@ TEST_F(BriefCaseTest, ListsItsWebPagesAndAddressesInNameOrder) {
         int m_lType;
         std::vector<wstring> m_Names;
     };
-    for (const ListCase& test : {ListCase{kLocalPages, {u"Alpha page"}},
-                                 ListCase{kWebAddresses, {u"Alpha site", u"Zeta site"}}}) {
+    for (const ListCase& test : {ListCase{KrdDSType::kBinderImports, {u"Alpha page"}},
+                                 ListCase{KrdDSType::kBinderUrls, {u"Alpha site", u"Zeta site"}}}) {
         SCOPED_TRACE(test.m_lType);
         KrdDS* pList = m_BriefCase.CreateDS(test.m_lType, nullptr);
         ASSERT_NE(nullptr, dynamic_cast<KrdTagValueListDS*>(pList));
@@ -317,9 +314,9 @@ TEST_F(BriefCaseTest, ListsItsWebPagesAndAddressesInNameOrder) {
         EXPECT_TRUE(m_BriefCase.ReleaseDS(pList));
     }
 
-    KrdDS* pHits = m_BriefCase.CreateDS(kSearchHits, nullptr);
+    KrdDS* pHits = m_BriefCase.CreateDS(KrdDSType::kBriefcaseHits, nullptr);
     ASSERT_NE(nullptr, dynamic_cast<KrdQueryDS*>(pHits));
-    EXPECT_EQ(kSearchHits, pHits->GetDSType());
+    EXPECT_EQ(KrdDSType::kBriefcaseHits, pHits->GetDSType());
     EXPECT_EQ(&m_Library, pHits->GetOwner());
     ASSERT_NE(nullptr, pHits->GetBookID());
     EXPECT_EQ(m_BriefCase.GetBookID()->GetValue(), pHits->GetBookID()->GetValue());
@@ -340,7 +337,8 @@ TEST_F(BriefCaseTest, WithoutATableThereAreNoSourcesAndNoBookRemoval) {
     RemoveTable(BriefcaseBase());
     RemoveTable(DiskData() / "briefcase");
     FilesChanged();
-    for (int lType : {KrdDSType::kBriefcase, kLocalPages, kWebAddresses, kSearchHits}) {
+    for (int lType : {KrdDSType::kBriefcase, KrdDSType::kBinderImports, KrdDSType::kBinderUrls,
+                      KrdDSType::kBriefcaseHits}) {
         EXPECT_EQ(nullptr, m_BriefCase.CreateDS(lType, nullptr)) << lType;
     }
     EXPECT_EQ(nullptr, m_BriefCase.OpenTable());
@@ -416,7 +414,7 @@ TEST_F(BriefCaseTest, UpgradeConvertsAVersionOneTableOnce) {
         KrdDS* pTree = m_BriefCase.CreateDS(KrdDSType::kBriefcase, nullptr);
         ASSERT_NE(nullptr, pTree);
         EXPECT_TRUE(m_BriefCase.ReleaseDS(pTree));
-        KrdDS* pAddresses = m_BriefCase.CreateDS(kWebAddresses, nullptr);
+        KrdDS* pAddresses = m_BriefCase.CreateDS(KrdDSType::kBinderUrls, nullptr);
         EXPECT_EQ((std::vector<wstring>{u"Alpha site", u"Zeta site"}), NamesOf(pAddresses));
         EXPECT_TRUE(m_BriefCase.ReleaseDS(pAddresses));
 

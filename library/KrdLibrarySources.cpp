@@ -23,29 +23,13 @@ namespace {
 
 using Kind = KrdLibraryKind;
 
-// The data-source types that the library serves or passes on by number.
-constexpr int kBookListType = 1;
-constexpr int kBookcaseType = 2;
-constexpr int kBriefcaseType = 7;
-constexpr int kBookRootsType = 9;
-constexpr int kNoChildrenType = 10;
-constexpr int kMediaUsesType = 12;
-constexpr int kPurchaseRecordsType = 14;
-constexpr int kPacketAnnotationsType = 16;
-constexpr int kArticleAnnotationsType = 17;
-constexpr int kPacketInfoType = 20;
-constexpr int kBinderImportsType = 21;
-constexpr int kBinderUrlsType = 22;
-constexpr int kBriefcaseHitsType = 23;
-constexpr int kNetworkUsersType = 24;
-
 // The arguments of every library-wide source's open: the table's third value, and shareable.
 constexpr int kLibrarySourcesOpenMode = 0;
 constexpr bool kLibrarySourcesShareable = true;
 
 bool IsBriefcaseType(int in_lDSType) {
-    return in_lDSType == kBriefcaseType || in_lDSType == kBinderImportsType ||
-           in_lDSType == kBinderUrlsType || in_lDSType == kBriefcaseHitsType;
+    return in_lDSType == KrdDSType::kBriefcase || in_lDSType == KrdDSType::kBinderImports ||
+           in_lDSType == KrdDSType::kBinderUrls || in_lDSType == KrdDSType::kBriefcaseHits;
 }
 
 // Creates the table of the class at the path when its data file is missing; false when it
@@ -67,11 +51,11 @@ bool EnsureTable(const wstring& in_Path, std::int32_t in_lTableKind) {
 
 KrdDS** KrdLibrary::SharedSlot(int in_lDSType) {
     switch (in_lDSType) {
-        case kBookListType:
+        case KrdDSType::kBookList:
             return &m_pBookListDS;
-        case kPurchaseRecordsType:
+        case KrdDSType::kPurchaseRecords:
             return &m_pPurchaseRecordsDS;
-        case kNetworkUsersType:
+        case KrdDSType::kNetworkUsers:
             return &m_pNetworkUsersDS;
         default:
             return nullptr;
@@ -83,7 +67,7 @@ KrdDS* KrdLibrary::MakeBookListDS() {
     if (!GetKindPath(path, Kind::kLibraryTable, KrdPathLocation::kDataOrSecondary, false)) {
         return nullptr;
     }
-    auto pSource = std::make_unique<KrdTagListDS>(kBookListType);
+    auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kBookList);
     pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
     pSource->SetOwner(this);
     pSource->SetTagName("ID");
@@ -97,7 +81,7 @@ KrdDS* KrdLibrary::MakePurchaseRecordsDS() {
         return nullptr;
     }
     UpdatePathCache(path, true);
-    auto pSource = std::make_unique<KrdTagListDS>(kPurchaseRecordsType);
+    auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kPurchaseRecords);
     pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kBookRights,
                   kLibrarySourcesShareable);
     pSource->SetOwner(this);
@@ -112,7 +96,7 @@ KrdDS* KrdLibrary::MakeNetworkUsersDS() {
         return nullptr;
     }
     UpdatePathCache(path, true);
-    auto pSource = std::make_unique<KrdTagListDS>(kNetworkUsersType);
+    auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kNetworkUsers);
     pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
     pSource->SetTagName("ID");
     // Network users belong to no book and no library: no owner is set.
@@ -132,7 +116,7 @@ KrdDS* KrdLibrary::MakePacketInfoDS() {
     if (!EnsureTable<KrdAnnotationPacketInfoTable>(path, m_lTableKind)) {
         return nullptr;
     }
-    auto pSource = std::make_unique<KrdSeqListDS>(kPacketInfoType);
+    auto pSource = std::make_unique<KrdSeqListDS>(KrdDSType::kPacketInfo);
     pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kAnnotationPacket,
                   kLibrarySourcesShareable);
     pSource->SetOwner(this);
@@ -152,9 +136,9 @@ KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO* in_pValue, KrdDO* in_pParent)
         return nullptr;
     }
     KrdBook* pBook = nullptr;
-    if (in_lDSType == kMediaUsesType) {
+    if (in_lDSType == KrdDSType::kMediaUses) {
         pBook = BookOfObject(in_pParent);
-    } else if (in_lDSType == kArticleAnnotationsType) {
+    } else if (in_lDSType == KrdDSType::kArticleAnnotations) {
         auto* pRecord = dynamic_cast<KrdBookDO*>(in_pParent);
         pBook = pRecord != nullptr ? pRecord->GetBook() : nullptr;
     }
@@ -167,15 +151,15 @@ KrdDS* KrdLibrary::CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) {
     }
     const int lType = in_pObject->GetChildDSType();
     switch (lType) {
-        case kBookListType:
-        case kBookcaseType:
-        case kBriefcaseType:
-        case kBookRootsType:
-        case kBinderImportsType:
-        case kBinderUrlsType:
-        case kBriefcaseHitsType:
+        case KrdDSType::kBookList:
+        case KrdDSType::kBookcase:
+        case KrdDSType::kBriefcase:
+        case KrdDSType::kBookRoots:
+        case KrdDSType::kBinderImports:
+        case KrdDSType::kBinderUrls:
+        case KrdDSType::kBriefcaseHits:
             return CreateDS(lType, in_pParent);
-        case kNoChildrenType:
+        case KrdDSType::kNoChildren:
             return nullptr;
         default:
             break;
@@ -184,38 +168,38 @@ KrdDS* KrdLibrary::CreateChildDS(KrdDO* in_pObject, KrdDO* in_pParent) {
     if (pBook == nullptr) {
         return nullptr;
     }
-    if (lType == kPacketAnnotationsType) {
-        return pBook->CreateDS(kPacketAnnotationsType, in_pObject, in_pParent);
+    if (lType == KrdDSType::kPacketAnnotations) {
+        return pBook->CreateDS(KrdDSType::kPacketAnnotations, in_pObject, in_pParent);
     }
     return pBook->CreateChildDS(in_pObject, in_pParent);
 }
 
 KrdDS* KrdLibrary::CreateDS(int in_lDSType, KrdDO* in_pParent) {
     switch (in_lDSType) {
-        case kBookListType:
+        case KrdDSType::kBookList:
             return in_pParent == nullptr
                        ? HandOutSharedDS(m_pBookListDS, [this] { return MakeBookListDS(); })
                        : nullptr;
-        case kPurchaseRecordsType:
+        case KrdDSType::kPurchaseRecords:
             return in_pParent == nullptr
                        ? HandOutSharedDS(m_pPurchaseRecordsDS,
                                          [this] { return MakePurchaseRecordsDS(); })
                        : nullptr;
-        case kNetworkUsersType:
+        case KrdDSType::kNetworkUsers:
             return in_pParent == nullptr
                        ? HandOutSharedDS(m_pNetworkUsersDS, [this] { return MakeNetworkUsersDS(); })
                        : nullptr;
-        case kBookcaseType:
+        case KrdDSType::kBookcase:
             // A library opened without its bookcase has none to ask.
             return in_pParent == nullptr && m_pBookCase != nullptr
                        ? m_pBookCase->CreateDS(in_lDSType, nullptr)
                        : nullptr;
-        case kBookRootsType: {
+        case KrdDSType::kBookRoots: {
             auto pBooks = std::make_unique<KrdBookListDS>(in_lDSType);
             pBooks->SetLibrary(this);
             return pBooks.release();
         }
-        case kPacketInfoType:
+        case KrdDSType::kPacketInfo:
             return MakePacketInfoDS();
         default:
             break;
@@ -238,13 +222,13 @@ bool KrdLibrary::ReleaseDS(KrdDS* in_pSource) {
         return TakeBackSharedDS(*ppShared, in_pSource);
     }
     switch (lType) {
-        case kBookcaseType:
+        case KrdDSType::kBookcase:
             return m_pBookCase != nullptr && m_pBookCase->ReleaseDS(in_pSource);
-        case kBookRootsType:
-        case kPacketInfoType:
+        case KrdDSType::kBookRoots:
+        case KrdDSType::kPacketInfo:
             delete in_pSource;
             return true;
-        case kNoChildrenType:
+        case KrdDSType::kNoChildren:
             return true;
         default:
             break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdLibraryKind.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kTreeOpenMode = 0;
-constexpr int kDOTypeOfRecord = 0;  // each record's DOTYPE chooses its object
 constexpr bool kTreeShareable = true;
 
 // The IDs of the records that the key names. The table is closed again before the caller
@@ -61,7 +61,8 @@ KrdHierarchicalDS* HandOutLibraryTree(KrdHierarchicalDS*& io_pShared, KrdLibrary
         pSource->SetPackAfterRemoval(true);
         // A source without its table would answer every later request with nothing: the
         // caller is told now instead.
-        if (!pSource->Open(path, in_lTableType, kTreeOpenMode, kDOTypeOfRecord, kTreeShareable)) {
+        if (!pSource->Open(path, in_lTableType, kTreeOpenMode, KrdDOType::kPerRecord,
+                           kTreeShareable)) {
             return nullptr;
         }
         pSource->SetDSType(in_lDSType);

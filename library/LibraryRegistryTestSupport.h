@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -167,16 +168,13 @@ protected:
             char cType = 0;
             std::uint32_t lValue = 0;
             pTable->GetChar("DOTYPE", cType);
-            if (cType != kShelfType && cType != kBinderType) {
+            if (cType != KrdDOType::kBookShelf && cType != KrdDOType::kBinder) {
                 pTable->GetUInt32("BOOKID", lValue);
                 values.push_back(lValue);
             }
         }
         return values;
     }
-
-    static constexpr char kBinderType = 2;
-    static constexpr char kShelfType = 3;
 
     std::filesystem::path m_Root;
     wstring m_Program;

@@ -22,11 +22,6 @@
 
 namespace {
 
-// The table kind word of a note (the kind of list its children would be).
-constexpr int kAnnotationTableKind = 10;
-// The data sources of a book that list the notes of a packet and of an article.
-// The data-source type of a book's packets.
-constexpr int kPacketsDSType = 18;
 constexpr int kAnnotationMediaType = 14;
 constexpr std::uint8_t kAnnotationOwnPagePlacement = 3;
 // Dates are stored as "MM/DD/YYYY".
@@ -67,7 +62,7 @@ std::unique_ptr<KrdTable> OpenBookKindTable(KrdBook& io_Book, int in_lKind, int 
 
 KrdAnnotationDO::KrdAnnotationDO() {
     m_lDOType = KrdDOType::kAnnotation;
-    m_lChildDSType = kAnnotationTableKind;
+    m_lChildDSType = KrdDSType::kNoChildren;
 }
 
 KrdAnnotationDO::KrdAnnotationDO(KrdMediaDO* in_pArticle, KrdAnnotationPacketDO* in_pPacket)
@@ -325,7 +320,7 @@ std::unique_ptr<KrdTagValueListDS> KrdAnnotationDO::GetPacketList() {
                             KrdPathLocation::kDataOnly, false)) {
         return nullptr;
     }
-    auto pList = std::make_unique<KrdTagValueListDS>(kPacketsDSType);
+    auto pList = std::make_unique<KrdTagValueListDS>(KrdDSType::kAnnotationPackets);
     pList->SetOwner(pBook);
     pList->SetBookID(m_pBookID.get());
     if (!pList->Open(path, pBook->GetTableType(), 0, KrdDOType::kAnnotationPacket, kShareable)) {
@@ -353,7 +348,7 @@ std::uint32_t KrdAnnotationDO::CountArticleNotes() {
     KrdBook* pBook = GetOwnerBook();
     KrdQLMediaDO article(pBook, KrdLocalMOID(GetArticleIDValue()));
     auto* pList = dynamic_cast<KrdTagValueListDS*>(
-        pBook->CreateDS(kArticleAnnotationsDSType, &article, nullptr));
+        pBook->CreateDS(KrdDSType::kArticleAnnotations, &article, nullptr));
     if (pList == nullptr) {
         return 0;
     }
@@ -423,7 +418,7 @@ bool KrdAnnotationDO::RemovePacketIfEmpty() {
     if (pPacket == nullptr) {
         return false;
     }
-    KrdDS* pSource = pBook->CreateDS(kPacketAnnotationsDSType, pPacket, nullptr);
+    KrdDS* pSource = pBook->CreateDS(KrdDSType::kPacketAnnotations, pPacket, nullptr);
     auto* pNotes = dynamic_cast<KrdTagValueListDS*>(pSource);
     if (pNotes == nullptr) {
         if (pSource != nullptr) {

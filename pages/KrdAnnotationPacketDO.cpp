@@ -36,7 +36,7 @@ bool IsPacketTable(KrdTable& io_Table) {
 
 KrdAnnotationPacketDO::KrdAnnotationPacketDO() {
     m_lDOType = KrdDOType::kAnnotationPacket;
-    m_lChildDSType = kPacketAnnotationsDSType;
+    m_lChildDSType = KrdDSType::kPacketAnnotations;
 }
 
 KrdAnnotationPacketDO::KrdAnnotationPacketDO(const KrdBookDO* in_pBookRecord)
@@ -178,7 +178,7 @@ bool KrdAnnotationPacketDO::HasAnnotations() {
         return false;
     }
     // The book lists a packet's annotations by the packet given as the source's value.
-    KrdDS* pSource = m_pBook->CreateDS(kPacketAnnotationsDSType, this, nullptr);
+    KrdDS* pSource = m_pBook->CreateDS(KrdDSType::kPacketAnnotations, this, nullptr);
     if (pSource == nullptr) {
         return false;
     }

@@ -7,6 +7,7 @@
 // the article's text, by line breaks; a note at the end or at a paragraph after the first gets
 // one before it.
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "html/KrdArticleMarkers.h"
 #include "html/KrdMediaTokens.h"
@@ -50,7 +51,7 @@ bool KrdQLMediaPageBuilder::InsertAnnotations(wstring& io_Text, unsigned long in
     KrdTagValueListDS* pList = nullptr;
     {
         KrdQLMediaDO article(pBook, KrdLocalMOID(static_cast<std::uint32_t>(in_ulID)));
-        KrdDS* pSource = pBook->CreateDS(kArticleAnnotationsDSType, &article, nullptr);
+        KrdDS* pSource = pBook->CreateDS(KrdDSType::kArticleAnnotations, &article, nullptr);
         pList = dynamic_cast<KrdTagValueListDS*>(pSource);
         if (pList == nullptr) {
             if (pSource != nullptr) {

@@ -9,6 +9,7 @@
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/PackedCounterText.h"
@@ -34,8 +35,6 @@ namespace {
 
 const char* const kNoteField = "USERNOTE";
 
-// The data-source type of a book's tree with the annotations below its articles.
-constexpr int kTreeWithNotesDSType = 19;
 
 const char16_t kSectionSeparator[] = u" - ";
 
@@ -173,7 +172,7 @@ const wstring* KrdQLMediaDO::GetSecondaryText() const {
 
 std::uint32_t KrdQLMediaDO::GetNumChildren() const {
     std::uint32_t lCount = KrdMediaDO::GetNumChildren();
-    if (GetChildDSType() == kTreeWithNotesDSType) {
+    if (GetChildDSType() == KrdDSType::kAnnotatedTree) {
         lCount += GetNoteCount();
     }
     return lCount;

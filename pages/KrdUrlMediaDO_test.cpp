@@ -34,8 +34,6 @@ using quillora::testing::Reply;
 using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;
 
-constexpr int kBriefcaseTree = 7;
-
 // Every file under the folder with its bytes, by path relative to it, leaving out one subfolder.
 std::map<std::string, std::string> FilesUnder(const fs::path& in_Folder,
                                               const fs::path& in_Except) {
@@ -84,7 +82,7 @@ protected:
 
     // Inserts the item as the last child of the briefcase's root; the id the tree gives it.
     std::uint32_t AddToBriefcase(KrdUrlMediaDO& io_Item) {
-        KrdDS* pSource = m_Library.CreateDS(kBriefcaseTree, nullptr);
+        KrdDS* pSource = m_Library.CreateDS(KrdDSType::kBriefcase, nullptr);
         auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);
         EXPECT_NE(pTree, nullptr);
         std::uint32_t lID = 0;
@@ -102,7 +100,7 @@ protected:
     }
 
     bool DeleteFromBriefcase(std::uint32_t in_lID) {
-        KrdDS* pSource = m_Library.CreateDS(kBriefcaseTree, nullptr);
+        KrdDS* pSource = m_Library.CreateDS(KrdDSType::kBriefcase, nullptr);
         auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);
         const bool bDeleted = pTree != nullptr && pTree->DeleteSubtree(in_lID);
         m_Library.ReleaseDS(pSource);

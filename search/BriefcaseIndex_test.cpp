@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
 #include "foundation/KruText.h"
@@ -33,8 +34,6 @@ using quillora::testing::MediaFixtureBookTest;
 using quillora::testing::ReadFileBytes;
 using quillora::testing::Reply;
 using quillora::testing::WriteFileBytes;
-
-constexpr int kBriefcaseTree = 7;
 
 // Every file below the folder with its bytes, leaving out one subfolder.
 std::map<std::string, std::string> FilesOutside(const fs::path& in_Folder,
@@ -95,7 +94,7 @@ protected:
         pItem->SetURL(WidenText(m_Server.Url(in_Path)));
         pItem->SetName(in_Name);
         pItem->SetOwner(&m_Library);
-        KrdDS* pSource = m_Library.CreateDS(kBriefcaseTree, nullptr);
+        KrdDS* pSource = m_Library.CreateDS(KrdDSType::kBriefcase, nullptr);
         auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);
         std::unique_ptr<KrdDO> pRoot = pTree != nullptr ? pTree->GetRoot() : nullptr;
         auto* pParent = dynamic_cast<KrdHierarchicalDO*>(pRoot.get());
@@ -107,14 +106,14 @@ protected:
     }
     // Writes the item's record again (as the reader stores a frozen page's new type).
     bool Store(KrdUrlMediaDO& io_Item) {
-        KrdDS* pSource = m_Library.CreateDS(kBriefcaseTree, nullptr);
+        KrdDS* pSource = m_Library.CreateDS(KrdDSType::kBriefcase, nullptr);
         auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);
         const bool bStored = pTree != nullptr && pTree->UpdateDO(io_Item);
         m_Library.ReleaseDS(pSource);
         return bStored;
     }
     bool DeleteRecord(std::uint32_t in_lID) {
-        KrdDS* pSource = m_Library.CreateDS(kBriefcaseTree, nullptr);
+        KrdDS* pSource = m_Library.CreateDS(KrdDSType::kBriefcase, nullptr);
         auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);
         const bool bDeleted = pTree != nullptr && pTree->DeleteSubtree(in_lID);
         m_Library.ReleaseDS(pSource);

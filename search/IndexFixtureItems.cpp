@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "library/KrdLibrary.h"
@@ -14,7 +15,6 @@ namespace quillora::testing {
 namespace {
 
 constexpr std::int32_t kLibraryLocation = KrdPathLocation::kDataOnly;
-constexpr std::uint8_t kArticleDOType = 4;
 constexpr std::uint8_t kHtmlFormat = 8;
 constexpr std::uint8_t kTextInRecord = 3;
 
@@ -86,7 +86,7 @@ bool AppendIndexFixtureItems(KrdLibrary& io_Library, const wstring& in_BookFolde
             tree.AssignByte("MOTYPE", item.m_Placement) == 0 &&
             tree.AssignByte("MEDIATYP", item.m_MediaType) == 0 &&
             tree.AssignByte("HTMLLEVEL", 2) == 0 &&
-            tree.AssignByte("DOTYPE", kArticleDOType) == 0 &&
+            tree.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
             tree.AssignString("DUPLICAT", u"0") == 0 && tree.Append() == 0 &&
             viewData.AppendStart() == 0 && viewData.Blank() == 0 &&
             viewData.AssignUInt32("ID", item.m_lID) == 0 &&

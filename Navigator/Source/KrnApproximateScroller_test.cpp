@@ -14,6 +14,7 @@
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
@@ -27,8 +28,6 @@ namespace {
 
 using krn::testing::CheckCapture;
 using krn::testing::ResultTables;
-
-constexpr int kNavigatorType = 4;  // a merged list of search results
 
 // A library and its control tower, and a type-4 navigator over result tables written once per
 // suite.
@@ -47,7 +46,8 @@ protected:
     // A type-4 navigator over the merged list of the three result tables, standing on its
     // first item.
     KrnDONav& Navigate(const ResultTables& in_Tables) {
-        m_pNav = std::make_unique<KrnDONav>(m_pTower.get(), kNavigatorType, nullptr, nullptr, 0);
+        m_pNav = std::make_unique<KrnDONav>(m_pTower.get(), KrnNavigatorType::kMergedResults,
+                                            nullptr, nullptr, 0);
         KrnNodeCreator& creator = Creator();
         m_Sources = in_Tables.AddSources(*creator.GetSuppliersList(), TempPath(in_Tables.Name()));
         creator.Rebuild(false, false);

@@ -4,6 +4,7 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnImpControlTower.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "datamodel/KrdDO.h"
@@ -14,12 +15,6 @@ namespace {
 
 // Change kinds (KrnConnectable.h) and node-change kinds (KrnNodeCreator.h).
 constexpr int kNodeChangeReload = 9;
-
-// Navigator types the container treats apart.
-constexpr int kTypeIgnoresChanges = 3;
-constexpr int kTypeBooksWithoutFirstSon = 5;
-constexpr int kTypeQueryResults = 13;
-constexpr int kTypeNeverRegisters = 19;
 
 // The mode in which an approximately scrolled list finds a son for an object.
 constexpr int kFindByObject = 4;
@@ -33,7 +28,7 @@ KrnContainer::KrnContainer(KrnControlTower* in_pControlTower, const CreatorMaker
     KRN_CHECK(in_pControlTower);
     KrnNodeCreator* pCreator = Creator();
     if (pCreator && in_pControlTower && in_pControlTower->GetImp() &&
-        pCreator->GetType() != kTypeNeverRegisters &&
+        pCreator->GetType() != KrnNavigatorType::kUnlistedBooks &&
         (pCreator->HasBooksAsRootNodes() || pCreator->UsesBookshelfList() ||
          pCreator->UsesAnnotationList() || pCreator->UsesBinderList())) {
         m_bRegistered = 1;
@@ -142,9 +137,9 @@ bool KrnContainer::OnChange(int in_lKind, KrnNode* /*in_pNode*/) {
     bool bPassOn = true;
     switch (in_lKind) {
         case kChangeObjectsChanged:
-            if (lType == kTypeIgnoresChanges) {
+            if (lType == KrnNavigatorType::kQueryResults) {
                 bPassOn = false;
-            } else if (lType == kTypeQueryResults) {
+            } else if (lType == KrnNavigatorType::kQueryFieldValues) {
                 pCreator->Refresh();
                 m_bRebuildPending = 1;
                 bPassOn = false;
@@ -243,7 +238,7 @@ KrnNode* KrnContainer::FirstSon(KrnNode* in_pNode) {
     const bool bMayCreate = MayCreateNodes();
     KrnNode* pSon = in_pNode->GetLeftSon();
     if (!pSon) {
-        if (!bMayCreate || (GetType() == kTypeBooksWithoutFirstSon && in_pNode == m_pRoot)) {
+        if (!bMayCreate || (GetType() == KrnNavigatorType::kBookResults && in_pNode == m_pRoot)) {
             return nullptr;
         }
         return CreateSon(in_pNode, 0, nullptr);

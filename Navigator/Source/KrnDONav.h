@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "foundation/WideString.h"
 
 class KrdDO;
@@ -33,7 +34,7 @@ class KrnImpDONav;
 class KrnDONav {
 public:
     // The navigator type of the history list.
-    static constexpr int HistoryList = 15;
+    static constexpr int HistoryList = KrnNavigatorType::kHistoryList;
 
     // A navigator with a tree of its own: type (see the node creator), the object whose sons
     // are listed (null: the library level), an optional query-type object and the deepest

@@ -16,6 +16,7 @@
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
+#include "datamodel/KrdDOType.h"
 #include "library/KrdLibrary.h"
 
 namespace {
@@ -368,12 +369,12 @@ TEST_F(LibraryNavigatorTest, TheRootsSonsAreCheckedInOrder) {
 TEST_F(LibraryNavigatorTest, KindSixLeavesOutTheTypeFourShelf) {
     WriteBookcase(
         {
-            {1, 0, 1, 3, kSampleShelfType, u"Bookcase", 0},
-            {2, 1, 1, 1, kSampleShelfType, u"Delta", 0},
-            {3, 1, 2, 1, kSampleShelfType, u"Alpha", 0},
-            {4, 1, 3, 0, kSampleShelfType, u"Beta", 0},
-            {5, 2, 1, 0, kSampleBookType, u"Gamma", 3},
-            {6, 3, 1, 0, kSampleBookType, u"Handbook", 1},
+            {1, 0, 1, 3, KrdDOType::kBookShelf, u"Bookcase", 0},
+            {2, 1, 1, 1, KrdDOType::kBookShelf, u"Delta", 0},
+            {3, 1, 2, 1, KrdDOType::kBookShelf, u"Alpha", 0},
+            {4, 1, 3, 0, KrdDOType::kBookShelf, u"Beta", 0},
+            {5, 2, 1, 0, KrdDOType::kBook, u"Gamma", 3},
+            {6, 3, 1, 0, KrdDOType::kBook, u"Handbook", 1},
         },
         {{2, 4}, {3, 1}, {4, 1}});
     CheckCapture checks;
@@ -409,12 +410,12 @@ TEST_F(LibraryNavigatorTest, KindSixLeavesOutTheTypeFourShelf) {
 TEST_F(LibraryNavigatorTest, AReloadOfTheBookcaseKeepsEveryPosition) {
     WriteBookcase(
         {
-            {1, 0, 1, 2, kSampleShelfType, u"Bookcase", 0},
-            {2, 1, 1, 0, kSampleShelfType, u"Alpha", 0},
-            {3, 1, 2, 3, kSampleShelfType, u"Beta", 0},
-            {4, 3, 1, 0, kSampleBookType, u"Handbook", 1},
-            {5, 3, 2, 0, kSampleBookType, u"Herbal", 2},
-            {6, 3, 3, 0, kSampleBookType, u"Gamma", 3},
+            {1, 0, 1, 2, KrdDOType::kBookShelf, u"Bookcase", 0},
+            {2, 1, 1, 0, KrdDOType::kBookShelf, u"Alpha", 0},
+            {3, 1, 2, 3, KrdDOType::kBookShelf, u"Beta", 0},
+            {4, 3, 1, 0, KrdDOType::kBook, u"Handbook", 1},
+            {5, 3, 2, 0, KrdDOType::kBook, u"Herbal", 2},
+            {6, 3, 3, 0, KrdDOType::kBook, u"Gamma", 3},
         },
         {{2, 1}, {3, 1}});
     CheckCapture checks;

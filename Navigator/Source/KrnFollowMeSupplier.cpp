@@ -1,6 +1,7 @@
 #include "Navigator/Source/KrnFollowMeSupplier.h"
 
 #include "Navigator/Source/KrnCheck.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdListDS.h"
 #include "pages/KrdMediaDO.h"
@@ -53,7 +54,7 @@ std::unique_ptr<KrdDO> KrnFollowMeSupplier::FindMedia(const KrdDO* in_pRootDO,
         }
     }
     if (!m_pListDS) {
-        KrdDS* pSource = m_pDSFactory->CreateDS(kByNameDSType, m_pBookDO.get());
+        KrdDS* pSource = m_pDSFactory->CreateDS(KrdDSType::kBookTreeByName, m_pBookDO.get());
         m_pListDS = dynamic_cast<KrdListDS*>(pSource);
         if (!KRN_CHECK(m_pListDS)) {
             // A source of another kind still goes back to the factory that made it.

@@ -26,9 +26,6 @@ class KrdListDS;
 
 class KrnFollowMeSupplier {
 public:
-    // The data-source type of a book's media objects listed by name.
-    static constexpr int kByNameDSType = 13;
-
     // No book and no source yet; "m_pDSFactory" without a factory.
     explicit KrnFollowMeSupplier(KrdDSFactory* in_pDSFactory);
     // Hands the kept source back to the factory.

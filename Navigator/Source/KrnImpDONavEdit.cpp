@@ -13,6 +13,7 @@
 #include "Navigator/Source/KrnImpControlTower.h"
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnImpDONavEditing.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/KrnSettingsKeeper.h"
@@ -25,12 +26,6 @@
 
 namespace {
 
-// The type whose removals go out as kind 5, and the one that never joins the change lists.
-constexpr int kTypeRemovesAsKind5 = KrnNodeCreator::kTypeLibraryBooks;
-constexpr int kTypeUnlisted = 19;
-// GoToDO: objects that the plain test (same DO type and name) does not identify.
-constexpr int kDOTypeURLMedia = 9;
-constexpr int kDOTypeNetworkUser = 20;
 // FindApproximate: find or build the node of an object.
 constexpr int kFindOrBuild = 2;
 
@@ -240,10 +235,11 @@ bool KrnImpDONav::DeleteCurrent(bool in_bNotify) {
     SetCurrentNode(pNext);
     if (in_bNotify) {
         const int lType = GetType();
-        if (lType == kTypeUnlisted) {
+        if (lType == KrnNavigatorType::kUnlistedBooks) {
             KRN_REPORT("0");
         } else {
-            Notify(lType == kTypeRemovesAsKind5 ? kChangeObjectRemoved : kChangeObjectsChanged);
+            Notify(lType == KrnNavigatorType::kLibraryBooks ? kChangeObjectRemoved
+                                                            : kChangeObjectsChanged);
         }
     }
     return true;
@@ -385,8 +381,9 @@ bool KrnImpDONav::GoToDO(const KrdDO* in_pDO) {
     if (pNode && !pNode->GetParent()) {
         pNode = pNode->GetLeftSon();
     }
+    // Objects that the plain test (same DO type and name) does not identify.
     const int lType = in_pDO->GetDOType();
-    const bool bOwnTestOnly = lType == kDOTypeURLMedia || lType == kDOTypeNetworkUser;
+    const bool bOwnTestOnly = lType == KrdDOType::kUrlMedia || lType == KrdDOType::kNetworkUser;
     for (; pNode; pNode = pNode->GetRightBrother()) {
         const KrdDO* pNodeDO = pNode->GetDO();
         if (pNodeDO && in_pDO->IsSame(*pNodeDO) &&

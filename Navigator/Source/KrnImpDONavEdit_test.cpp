@@ -12,11 +12,13 @@
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/config/KruProduct.h"
 #include "library/KrdBookDO.h"
@@ -100,10 +102,10 @@ protected:
     void WriteShelves(const std::vector<std::u16string>& in_Names) {
         std::vector<SampleBookcaseNode> nodes = {{kBookcase, 0, 1,
                                                   static_cast<std::uint32_t>(in_Names.size()),
-                                                  kSampleShelfType, u"Bookcase", 0}};
+                                                  KrdDOType::kBookShelf, u"Bookcase", 0}};
         std::vector<krn::testing::ShelfType> types;
         for (std::uint32_t i = 0; i < in_Names.size(); ++i) {
-            nodes.push_back({2 + i, kBookcase, 1 + i, 0, kSampleShelfType, in_Names[i], 0});
+            nodes.push_back({2 + i, kBookcase, 1 + i, 0, KrdDOType::kBookShelf, in_Names[i], 0});
             types.push_back({2 + i, 1});
         }
         ReleaseSampleFiles(WinPath(DataFolder()));
@@ -332,8 +334,8 @@ TEST_F(NavigatorEditTest, MovingAndDeletingKeepThePositionOnTheRightItem) {
 TEST_F(NavigatorEditTest, ExpandToLevelOpensTheLevelsAboveIt) {
     std::vector<SampleBookcaseNode> nodes = DefaultBookcase();
     nodes[6].m_lChildren = 1;  // "Inner" holds a shelf that holds a book
-    nodes.push_back({10, 7, 1, 1, kSampleShelfType, u"Deep", 0});
-    nodes.push_back({11, 10, 1, 0, kSampleBookType, u"Herbal", 2});
+    nodes.push_back({10, 7, 1, 1, KrdDOType::kBookShelf, u"Deep", 0});
+    nodes.push_back({11, 10, 1, 0, KrdDOType::kBook, u"Herbal", 2});
     ReleaseSampleFiles(WinPath(DataFolder()));
     WriteBookcase(nodes, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {7, 1}, {10, 1}});
     ReleaseSampleFiles(WinPath(DataFolder()));
@@ -392,7 +394,7 @@ TEST_F(NavigatorEditTest, ThePrimaryBookSortsFirstInTheActiveBooks) {
         WriteIni(m_Root / "Program" / "Product.ini",
                  "[ProductInformation]\nProduct=Alpha\nPrimaryBook=" + test.m_PrimaryBook + "\n");
         CheckCapture checks;
-        std::unique_ptr<KrnDONav> pActive = MakeNav(KrnNodeCreator::kTypeActiveBooks);
+        std::unique_ptr<KrnDONav> pActive = MakeNav(KrnNavigatorType::kActiveBooks);
         EXPECT_EQ(test.m_Expected, FirstLevel(*pActive));
         // Sorting again keeps the order and stays on the item.
         StandOn(*pActive, test.m_Expected.back());

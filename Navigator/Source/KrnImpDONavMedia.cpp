@@ -14,6 +14,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpControlTower.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "datamodel/KrdHierarchicalDO.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-// The navigator types used here: the collecting and result lists over a medium's sons, and
-// the chain from the top of a book down to a medium.
-constexpr int kTypeMediaTree = 1;
-constexpr int kTypeMediaChain = 22;
 constexpr std::int16_t kNoMaxLevel = 0;
 // The stored status of an active book.
 constexpr int kActiveBookStatus = 0;
@@ -96,7 +93,8 @@ bool KrnImpDONav::GoToMediaDO(const KrdDO* in_pMedia, KrdDO* in_pBook) {
     if (!pMedia) {
         return false;
     }
-    KrnImpDONav chainNav(GetControlTower(), kTypeMediaChain, pMedia.get(), nullptr, kNoMaxLevel);
+    KrnImpDONav chainNav(GetControlTower(), KrnNavigatorType::kMediaChain, pMedia.get(), nullptr,
+                         kNoMaxLevel);
     const std::vector<KrdDO*> chain = ChainObjects(chainNav);
     if (chain.empty()) {
         return false;
@@ -203,7 +201,8 @@ std::unique_ptr<KrdDO> KrnImpDONav::FindMergingParent(KrdDO* in_pMedia) {
     if (lLevel < 1) {
         return nullptr;
     }
-    KrnImpDONav chainNav(GetControlTower(), kTypeMediaChain, in_pMedia, nullptr, kNoMaxLevel);
+    KrnImpDONav chainNav(GetControlTower(), KrnNavigatorType::kMediaChain, in_pMedia, nullptr,
+                         kNoMaxLevel);
     const std::vector<KrdDO*> chain = ChainObjects(chainNav);
     if (chain.size() < static_cast<std::size_t>(lLevel)) {
         return nullptr;
@@ -243,9 +242,10 @@ std::unique_ptr<KrnDONav> KrnImpDONav::CreateMediaSiblingsNav(bool in_bRootVisib
     if (!dynamic_cast<KrdMediaDO*>(pParent.get())) {
         return nullptr;
     }
-    KrnDONav collecting(pControlTower, kTypeMediaTree, pParent.get(), nullptr, kNoMaxLevel);
-    auto pResult = std::make_unique<KrnDONav>(pControlTower, kTypeMediaTree, pParent.get(), nullptr,
-                                              kNoMaxLevel);
+    KrnDONav collecting(pControlTower, KrnNavigatorType::kBookContents, pParent.get(), nullptr,
+                        kNoMaxLevel);
+    auto pResult = std::make_unique<KrnDONav>(pControlTower, KrnNavigatorType::kBookContents,
+                                              pParent.get(), nullptr, kNoMaxLevel);
     KrnImpDONav* pCollect = collecting.GetImp();
     KrnImpDONav* pSiblings = pResult->GetImp();
     if (!pCollect || !pSiblings) {

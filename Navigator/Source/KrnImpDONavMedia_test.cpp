@@ -11,6 +11,7 @@
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnImpDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/MediaNavigationFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
@@ -21,17 +22,12 @@ namespace {
 
 using krn::testing::CheckCapture;
 
-constexpr int kTypeMediaTree = 1;
-constexpr int kTypeBookRoots = 0;
-constexpr int kTypeChain = 22;
-constexpr int kTypeLibraryBooks = 16;
-
 class MediaNavigationTest : public krn::testing::MediaNavigationTest {
 protected:
     // A navigator standing on the article (the last item of the article's chain).
     std::unique_ptr<KrnDONav> StandingOn(std::uint32_t in_lID) {
-        auto pNav = std::make_unique<KrnDONav>(m_pTower.get(), kTypeChain, Article(in_lID).get(),
-                                               nullptr, 0);
+        auto pNav = std::make_unique<KrnDONav>(m_pTower.get(), KrnNavigatorType::kMediaChain,
+                                               Article(in_lID).get(), nullptr, 0);
         pNav->GoToLast();
         EXPECT_TRUE(pNav->GetCurrentDO() && pNav->GetCurrentDO()->IsSame(*Article(in_lID)))
             << in_lID;
@@ -86,7 +82,7 @@ TEST_F(MediaNavigationTest, TheCurrentMediumIsTestedByItsPlacement) {
         EXPECT_TRUE(pNav->IsCurrentMediaInLoadedBook()) << test.m_lID;
     }
     // A list of books holds no media.
-    KrnDONav books(m_pTower.get(), kTypeLibraryBooks, nullptr, nullptr, 0);
+    KrnDONav books(m_pTower.get(), KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
     ASSERT_TRUE(books.GetCurrentDO());
     EXPECT_FALSE(books.IsCurrentAmiMedia());
     EXPECT_FALSE(books.IsCurrentPlacedMedia());
@@ -173,7 +169,7 @@ TEST_F(MediaNavigationTest, TheMergingParentIsTheChainsItemAtTheMergingLevel) {
         // The item at the level is an AMI medium.
         {kLampPhoto, 3, "null"},
     };
-    KrnDONav nav(m_pTower.get(), kTypeMediaTree, BookDO(), nullptr, 0);
+    KrnDONav nav(m_pTower.get(), KrnNavigatorType::kBookContents, BookDO(), nullptr, 0);
     CheckCapture checks;
     for (const Case& test : kCases) {
         BookDO()->SetMergingLevel(test.m_wLevel);
@@ -197,17 +193,20 @@ TEST_F(MediaNavigationTest, GoingToAMediumMakesExactlyTheNodesOfItsChain) {
         bool m_bArticleRoot;
         std::vector<std::string> m_NewNodes;
     } const kCases[] = {
-        {"a book's tree", kTypeMediaTree, false, kFromTop},
-        {"the books' trees", kTypeBookRoots, false, kFromTop},
-        {"a chapter's tree", kTypeMediaTree, true, {"Reading desk", "Desk drawer", "Drawer key"}},
+        {"a book's tree", KrnNavigatorType::kBookContents, false, kFromTop},
+        {"the books' trees", KrnNavigatorType::kBookContentsExpanding, false, kFromTop},
+        {"a chapter's tree",
+         KrnNavigatorType::kBookContents,
+         true,
+         {"Reading desk", "Desk drawer", "Drawer key"}},
     };
     CheckCapture checks;
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.m_pName);
         const std::unique_ptr<KrdDO> pChapter = Article(kReadingRoom);
-        const KrdDO* pRootDO = test.m_lType == kTypeBookRoots ? nullptr
-                               : test.m_bArticleRoot          ? pChapter.get()
-                                                              : BookDO();
+        const KrdDO* pRootDO = test.m_lType == KrnNavigatorType::kBookContentsExpanding ? nullptr
+                               : test.m_bArticleRoot ? pChapter.get()
+                                                     : BookDO();
         KrnDONav nav(m_pTower.get(), test.m_lType, pRootDO, nullptr, 0);
         const std::vector<KrnNode*> before = Nodes(nav);
         const std::map<KrnNode*, KrdDO*> objectsBefore = [&] {
@@ -256,7 +255,7 @@ TEST_F(MediaNavigationTest, AChainBrokenInTheMiddleChangesNothing) {
         ASSERT_EQ(0, TreeAt(test.m_lArticle)->GetUInt32("CHILDNUM", lStored));
         SetStoredNumber(test.m_lArticle, "CHILDNUM", test.m_lChildNumber);
         {
-            KrnDONav nav(m_pTower.get(), kTypeMediaTree, BookDO(), nullptr, 0);
+            KrnDONav nav(m_pTower.get(), KrnNavigatorType::kBookContents, BookDO(), nullptr, 0);
             struct State {
                 KrdDO* m_pDO;
                 bool m_bCollapsed;
@@ -299,20 +298,21 @@ TEST_F(MediaNavigationTest, AMediumTheFilterPassesOverIsNotStoodOn) {
         bool m_bReached;
     } const kCases[] = {
         // An AMI medium amid placed ones, and the book's last medium.
-        {kTypeMediaTree, kPlacedOnly, kLampPhoto, false},
-        {kTypeMediaTree, kPlacedOnly, kClockPhoto, false},
-        {kTypeBookRoots, kPlacedOnly, kClockPhoto, false},
-        {kTypeMediaTree, kAmiOnly, kReadingNotes, false},
-        {kTypeMediaTree, kAmiOnly, kChairPhoto, true},
-        {kTypeMediaTree, kShown, kDrawerKey, true},
-        {kTypeBookRoots, kShown, kDrawerKey, true},
+        {KrnNavigatorType::kBookContents, kPlacedOnly, kLampPhoto, false},
+        {KrnNavigatorType::kBookContents, kPlacedOnly, kClockPhoto, false},
+        {KrnNavigatorType::kBookContentsExpanding, kPlacedOnly, kClockPhoto, false},
+        {KrnNavigatorType::kBookContents, kAmiOnly, kReadingNotes, false},
+        {KrnNavigatorType::kBookContents, kAmiOnly, kChairPhoto, true},
+        {KrnNavigatorType::kBookContents, kShown, kDrawerKey, true},
+        {KrnNavigatorType::kBookContentsExpanding, kShown, kDrawerKey, true},
     };
     CheckCapture checks;
     for (const Case& test : kCases) {
         SCOPED_TRACE("type " + std::to_string(test.m_lType) + " filter " +
                      std::to_string(test.m_lFilter) + " medium " + std::to_string(test.m_lMedium));
         KrnDONav nav(m_pTower.get(), test.m_lType,
-                     test.m_lType == kTypeBookRoots ? nullptr : BookDO(), nullptr, 0);
+                     test.m_lType == KrnNavigatorType::kBookContentsExpanding ? nullptr : BookDO(),
+                     nullptr, 0);
         nav.SetFilterKind(test.m_lFilter);
         nav.GoToFirst();
         KrnNode* pNodeBefore = nav.GetImp()->GetCurrentNode();
@@ -335,7 +335,7 @@ TEST_F(MediaNavigationTest, AMediumTheFilterPassesOverIsNotStoodOn) {
 // A key follows to the first son of the book's top article from the key on; an empty key goes
 // to the first item, and a key that names none leaves the navigator on the first-level item.
 TEST_F(MediaNavigationTest, AKeyFollowsToAMediumOfTheBook) {
-    KrnDONav nav(m_pTower.get(), kTypeMediaTree, BookDO(), nullptr, 0);
+    KrnDONav nav(m_pTower.get(), KrnNavigatorType::kBookContents, BookDO(), nullptr, 0);
     const std::string first = NameOf(nav.GoToFirst());
     struct Case {
         const char16_t* m_pKey;

@@ -10,6 +10,7 @@
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnImpDONavEditing.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/KrnNodeCreator.h"
 #include "Navigator/Source/KrnSettingsKeeper.h"
@@ -25,7 +26,7 @@
 namespace krn::editing {
 
 Ordering::Ordering(int in_lType, std::int32_t in_lSortMode)
-    : m_bPrimaryFirst(in_lType == KrnNodeCreator::kTypeActiveBooks), m_lSortMode(in_lSortMode) {
+    : m_bPrimaryFirst(in_lType == KrnNavigatorType::kActiveBooks), m_lSortMode(in_lSortMode) {
     if (m_bPrimaryFirst) {
         wstring book;
         KruProduct().GetPrimaryBook(book);

@@ -8,7 +8,10 @@
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnFollowMeSupplier.h"
+#include "Navigator/Source/KrnNavigatorTraits.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBinderDO.h"
 #include "datamodel/KrdBookShelfDO.h"
@@ -29,16 +32,7 @@
 
 namespace {
 
-// The data-source type each navigator type asks of the factory (index: the type).
-constexpr int kDSTypeOfType[KrnNodeCreator::kLastType + 1] = {
-    9, 9,  9,  3, 3,  9,  3,  11, 2,  2,  7,  7,  4, 10, 1,  10, 1,  1, 1,
-    1, 12, 12, 5, 14, 15, 18, 10, 17, 17, 18, 20, 9, 9,  23, 21, 22, 24};
-
-// Data-source types whose hierarchical sons are numbered lazily in the list-driven types.
-constexpr int kBookTreeDSType = 5;
-constexpr int kAnnotatedTreeDSType = 19;
-constexpr int kQueryDSType = 3;
-constexpr int kMediaUpdateDOType = 11;
+using T = KrnNavigatorType;
 
 // The child count a plain root object is given after a rebuild.
 constexpr std::uint32_t kPlainRootChildCount = 100;
@@ -98,25 +92,28 @@ KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container) : m_rContainer(io_Con
 KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container, KrnControlTower* in_pControlTower,
                                int in_lType, const KrdDO* in_pDO, const KrdDO* in_pQryTypeDO,
                                std::int16_t in_sMaxLevel)
-    : m_rContainer(io_Container), m_lType(in_lType), m_pControlTower(in_pControlTower) {
+    : m_rContainer(io_Container),
+      m_lType(in_lType),
+      m_pTraits(KrnNavigatorTraitsOf(in_lType)),
+      m_pControlTower(in_pControlTower) {
     if (KRN_CHECK(in_pControlTower)) {
         m_pDSFactory = in_pControlTower->GetDSFactory();
     }
     SetFlagsByType(in_pDO != nullptr);
-    if (m_lType == 7 || m_lType == 13) {
+    if (m_lType == T::kQueryTypeResults || m_lType == T::kQueryFieldValues) {
         KRN_CHECK(in_pQryTypeDO);
     }
-    if (m_lType == 20 || m_lType == 21) {
+    if (m_lType == T::kLinkedMedia || m_lType == T::kRelatedMedia) {
         KRN_CHECK(in_pDO);
     }
     SetMaxLevel(in_sMaxLevel);
-    if (m_lType == 22) {
+    if (m_lType == T::kMediaChain) {
         BuildFromMediaChildren(in_pDO);
         return;
     }
     if (in_pDO) {
         const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
-        if (pBook && IsOneOf(m_lType, {0, 1, 2, 31, 32})) {
+        if (pBook && TakesBookRoot()) {
             m_pRootDO = FindBookRootMediaDO(*pBook);
             KRN_CHECK(m_pRootDO);
             m_bIsBookRoot = m_pRootDO != nullptr;
@@ -134,11 +131,11 @@ KrnNodeCreator::KrnNodeCreator(KrnContainer& io_Container, KrnControlTower* in_p
             CreateSon(pRoot, 0, nullptr);
         }
     }
-    if (m_pDSFactory && m_lType >= 0 && m_lType <= kLastType) {
-        m_pSuppliersList = std::make_unique<KrdDSListCursor>(m_pDSFactory, kDSTypeOfType[m_lType],
+    if (m_pDSFactory && m_pTraits) {
+        m_pSuppliersList = std::make_unique<KrdDSListCursor>(m_pDSFactory, m_pTraits->m_lDSType,
                                                              in_pQryTypeDO, m_bSkipsDuplicates);
-        m_pSuppliersList->m_bRequireBookStatus = m_lType == 4;
-        m_pSuppliersList->m_bAcceptAllBooks = m_lType == 6;
+        m_pSuppliersList->m_bRequireBookStatus = m_lType == T::kMergedResults;
+        m_pSuppliersList->m_bAcceptAllBooks = m_lType == T::kAllBookResults;
     }
     m_pFollowMeSupplier = std::make_unique<KrnFollowMeSupplier>(m_pDSFactory);
     KRN_CHECK(m_pFollowMeSupplier);
@@ -172,104 +169,30 @@ KrnNodeCreator::~KrnNodeCreator() {
 }
 
 void KrnNodeCreator::SetFlagsByType(bool in_bHasRootDO) {
-    switch (m_lType) {
-        case 0:
-            m_bHasBooksAsRootNodes = m_bTrimsNodes = m_bAutoExpand = true;
-            break;
-        case 1:
-        case 2:
-            m_bHasBooksAsRootNodes = m_bTrimsNodes = true;
-            break;
-        case 3:
-            m_bHasBooksAsRootNodes = m_bUsesListOfSuppliers = m_bTrimsNodes = true;
-            m_bSkipsDuplicates = true;
-            break;
-        case 4:
-        case 6:
-            m_bUsesListOfSuppliers = m_bTrimsNodes = m_bSkipsDuplicates = true;
-            break;
-        case 5:
-            m_bTrimsNodes = m_bSkipsDuplicates = true;
-            break;
-        case 7:
-        case 13:
-            m_bHasBooksAsRootNodes = m_bUsesListOfSuppliers = m_bTrimsNodes = true;
-            m_bSkipsDuplicates = true;
-            break;
-        case 8:
-        case 9:
-            m_bUsesBookshelfList = m_bWritesToSource = true;
-            m_bExpandsSecondLevel = !in_bHasRootDO;
-            break;
-        case 10:
-            m_bUsesBinderList = m_bWritesToSource = true;
-            m_bExpandsSecondLevel = !in_bHasRootDO;
-            break;
-        case 11:
-            m_bUsesAnnotationList = m_bUsesBinderList = m_bWritesToSource = true;
-            m_bExpandsSecondLevel = !in_bHasRootDO;
-            break;
-        case 12:
-            m_bHasBooksAsRootNodes = m_bUsesListOfSuppliers = m_bSkipsDuplicates = true;
-            break;
-        case 14:
-        case 16:
-            m_bHasBooksAsRootNodes = m_bIsSorted = m_bWritesToSource = true;
-            break;
-        case 15:
-            m_bMovesDuplicates = true;
-            break;
-        case 17:
-        case 18:
-            m_bHasBooksAsRootNodes = m_bIsSorted = m_bWritesToSource = true;
-            m_bUsesAnnotationList = true;
-            break;
-        case 19:
-            m_bHasBooksAsRootNodes = m_bIsSorted = true;
-            break;
-        case 20:
-        case 21:
-            m_bUsesListOfSuppliers = m_bTrimsNodes = true;
-            break;
-        case 22:
-            break;
-        case 23:
-            m_bWritesToSource = true;
-            m_bChecksDuplicates = false;
-            break;
-        case 24:
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-            m_bUsesAnnotationList = m_bWritesToSource = true;
-            break;
-        case 25:
-            m_bUsesAnnotationList = m_bWritesToSource = m_bExpandsSecondLevel = true;
-            break;
-        case 31:
-            m_bHasBooksAsRootNodes = m_bTrimsNodes = m_bUsesAnnotationList = true;
-            m_bWritesToSource = m_bExpandsToBookLevel = true;
-            break;
-        case 32:
-            m_bHasBooksAsRootNodes = m_bTrimsNodes = m_bAutoExpand = true;
-            m_bUsesAnnotationList = true;
-            break;
-        case 33:
-            m_bUsesBinderList = true;
-            break;
-        case 34:
-        case 35:
-            m_bUsesBinderList = m_bWritesToSource = true;
-            break;
-        case 36:
-            m_bWritesToSource = true;
-            break;
-        default:
-            KRN_REPORT("0");
-            break;
+    if (!m_pTraits) {
+        KRN_REPORT("0");
+        return;
     }
+    using F = KrnNavigatorTraits;
+    m_bHasBooksAsRootNodes = m_pTraits->Has(F::kHasBooksAsRootNodes);
+    m_bTrimsNodes = m_pTraits->Has(F::kTrimsNodes);
+    m_bAutoExpand = m_pTraits->Has(F::kAutoExpand);
+    m_bUsesListOfSuppliers = m_pTraits->Has(F::kUsesListOfSuppliers);
+    m_bSkipsDuplicates = m_pTraits->Has(F::kSkipsDuplicates);
+    m_bUsesBookshelfList = m_pTraits->Has(F::kUsesBookshelfList);
+    m_bUsesAnnotationList = m_pTraits->Has(F::kUsesAnnotationList);
+    m_bUsesBinderList = m_pTraits->Has(F::kUsesBinderList);
+    m_bWritesToSource = m_pTraits->Has(F::kWritesToSource);
+    m_bIsSorted = m_pTraits->Has(F::kIsSorted);
+    m_bMovesDuplicates = m_pTraits->Has(F::kMovesDuplicates);
+    m_bExpandsSecondLevel = m_pTraits->Has(F::kExpandsSecondLevel) ||
+                            (m_pTraits->Has(F::kExpandsSecondLevelWithoutRoot) && !in_bHasRootDO);
+    m_bExpandsToBookLevel = m_pTraits->Has(F::kExpandsToBookLevel);
+    m_bChecksDuplicates = !m_pTraits->Has(F::kNoDuplicateCheck);
+}
+
+bool KrnNodeCreator::TakesBookRoot() const {
+    return m_pTraits && m_pTraits->Has(KrnNavigatorTraits::kTakesBookRoot);
 }
 
 std::unique_ptr<KrdDO> KrnNodeCreator::FindBookRootMediaDO(const KrdDO& in_Book) {
@@ -277,7 +200,7 @@ std::unique_ptr<KrdDO> KrnNodeCreator::FindBookRootMediaDO(const KrdDO& in_Book)
         return nullptr;
     }
     std::unique_ptr<KrdDO> pBook = in_Book.Clone();
-    KrdDS* pSource = m_pDSFactory->CreateDS(kDSTypeOfType[0], nullptr);
+    KrdDS* pSource = m_pDSFactory->CreateDS(KrdDSType::kBookRoots, nullptr);
     auto* pList = dynamic_cast<KrdListDS*>(pSource);
     std::unique_ptr<KrdDO> pResult;
     if (pList) {
@@ -324,7 +247,7 @@ bool KrnNodeCreator::NumbersSons(const KrdDS* in_pSource) const {
     }
     if (m_bUsesBookshelfList || m_bUsesAnnotationList || m_bUsesBinderList) {
         const int lDSType = in_pSource->GetDSType();
-        return lDSType == kBookTreeDSType || lDSType == kAnnotatedTreeDSType;
+        return lDSType == KrdDSType::kBookTree || lDSType == KrdDSType::kAnnotatedTree;
     }
     return true;
 }
@@ -335,17 +258,18 @@ bool KrnNodeCreator::BuildRoot() {
         return false;
     }
     std::unique_ptr<KrdDO> pRootObject = m_pRootDO ? m_pRootDO->Clone() : nullptr;
-    if (pRootObject && m_lType == 1) {
-        pRootObject->SetChildDSType(kBookTreeDSType);
+    if (pRootObject && m_lType == T::kBookContents) {
+        pRootObject->SetChildDSType(KrdDSType::kBookTree);
     }
     KrdDS* pSource = nullptr;
-    const bool bKnownType = m_lType >= 0 && m_lType <= kLastType;
-    if (!m_bUsesListOfSuppliers && m_pDSFactory && bKnownType && m_lType != 22) {
-        const int lDSType = kDSTypeOfType[m_lType];
+    if (!m_bUsesListOfSuppliers && m_pDSFactory && m_pTraits && m_lType != T::kMediaChain) {
+        const int lDSType = m_pTraits->m_lDSType;
         if (pRootObject) {
-            if (IsOneOf(m_lType, {24, 25, 29, 30}) && dynamic_cast<KrdBookDO*>(pRootObject.get())) {
+            if (IsOneOf(m_lType, {T::kBookAnnotations, T::kBookPackets, T::kAnnotationPackets,
+                                  T::kPacketInfo}) &&
+                dynamic_cast<KrdBookDO*>(pRootObject.get())) {
                 pSource = m_pDSFactory->CreateDS(lDSType, pRootObject.get());
-            } else if (m_lType == 27 || m_lType == 28) {
+            } else if (m_lType == T::kArticleAnnotations || m_lType == T::kDefaultPacketNotes) {
                 // A media object's notes come from its book: the factory is given the object
                 // and its book's record.
                 auto* pMedia = dynamic_cast<KrdMediaDO*>(pRootObject.get());
@@ -375,8 +299,8 @@ bool KrnNodeCreator::BuildRoot() {
     const auto lSons = static_cast<std::int32_t>(pTreeObject ? pTreeObject->GetNumChildren() : 0);
     // A media object at the root of a book's tree counts its sons by its "NUMCHILD" whatever
     // its source, so that the sons not yet made are counted before they exist.
-    const bool bMediaRoot = dynamic_cast<const KrdMediaDO*>(pRootObject.get()) != nullptr &&
-                            IsOneOf(m_lType, {0, 1, 2, 31, 32});
+    const bool bMediaRoot =
+        dynamic_cast<const KrdMediaDO*>(pRootObject.get()) != nullptr && TakesBookRoot();
     pRoot = new KrnNode(nullptr, 0, lSons, std::move(pRootObject), pSource, nullptr,
                         bMediaRoot || NumbersSons(pSource));
     m_rContainer.SetRoot(pRoot);
@@ -394,7 +318,9 @@ bool KrnNodeCreator::Rebuild(bool in_bSetUp, bool in_bRecount) {
     }
     if (m_bUsesListOfSuppliers) {
         FillFromSuppliers(in_bSetUp, in_bRecount);
-    } else if (m_bHasBooksAsRootNodes || IsOneOf(m_lType, {23, 33, 34, 35, 36})) {
+    } else if (m_bHasBooksAsRootNodes ||
+               IsOneOf(m_lType, {T::kPurchaseRecords, T::kBriefcaseHits, T::kBinderImports,
+                                 T::kBinderUrls, T::kNetworkUsers})) {
         MergeSons(pRoot);
     } else if ((m_bUsesBookshelfList || m_bUsesAnnotationList || m_bUsesBinderList) &&
                !m_bIsBookRoot) {
@@ -405,7 +331,9 @@ bool KrnNodeCreator::Rebuild(bool in_bSetUp, bool in_bRecount) {
         if (auto* pPlain = dynamic_cast<KrdRootDO*>(pRoot->GetDO())) {
             pPlain->SetNumChildren(kPlainRootChildCount);
         } else if (KrdHierarchicalDO* pTreeObject = Hierarchical(pRoot->GetDO())) {
-            if (!IsOneOf(m_lType, {0, 1, 2, 32}) && !(m_lType == 31 && m_bIsBookRoot)) {
+            if (!IsOneOf(m_lType, {T::kBookContentsExpanding, T::kBookContents, T::kBookUpdates,
+                                   T::kMediaItems}) &&
+                !(m_lType == T::kBookContentsWithAnnotations && m_bIsBookRoot)) {
                 pTreeObject->SetNumChildren(
                     static_cast<std::uint32_t>(pRoot->GetNumberOfChildren()));
             }
@@ -432,8 +360,7 @@ void KrnNodeCreator::SetMaxLevel(std::int16_t in_sMaxLevel) {
 }
 
 bool KrnNodeCreator::SetHistoryListSize(std::int16_t in_sHistoryListSize) {
-    if (!KRN_CHECK(GetType() == KrnNodeCreator::kTypeHistoryList) ||
-        !KRN_CHECK(in_sHistoryListSize > 0)) {
+    if (!KRN_CHECK(GetType() == KrnDONav::HistoryList) || !KRN_CHECK(in_sHistoryListSize > 0)) {
         return false;
     }
     m_sHistoryListSize = in_sHistoryListSize;
@@ -450,12 +377,12 @@ std::uint32_t KrnNodeCreator::GetResultCount(bool* io_pExact) {
         *io_pExact = true;
     }
     KrnNode* pRoot = Root();
-    if (m_lType == 5 || m_lType == 4) {
+    if (m_lType == T::kBookResults || m_lType == T::kMergedResults) {
         if (!pRoot) {
             return 0;
         }
         std::int32_t lCount = pRoot->GetLogicalWeight() - 1;
-        if (m_lType == 5) {
+        if (m_lType == T::kBookResults) {
             lCount -= pRoot->GetNumberOfChildren();
         }
         return static_cast<std::uint32_t>(std::max<std::int32_t>(lCount, 0));
@@ -479,28 +406,33 @@ bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO) const {
     if (lStatus == 2 || lStatus == 4 || lStatus == 5) {
         return true;
     }
-    if (m_lType == 17 && !(pBook->IsAttributesLoaded() && pBook->HasAnnotations())) {
+    if (m_lType == T::kAnnotatedBooks &&
+        !(pBook->IsAttributesLoaded() && pBook->HasAnnotations())) {
         return true;
     }
-    if (m_lType == 18 &&
+    if (m_lType == T::kPacketBooks &&
         !(pBook->IsAttributesLoaded() && const_cast<KrdBookDO*>(pBook)->HasAnnotationPackets())) {
         return true;
     }
-    return IsOneOf(m_lType, {1, 2, 17, 18}) && lStatus != KrdBookDO::kStatusActive;
+    return IsOneOf(m_lType,
+                   {T::kBookContents, T::kBookUpdates, T::kAnnotatedBooks, T::kPacketBooks}) &&
+           lStatus != KrdBookDO::kStatusActive;
 }
 
 bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO) const {
-    if (IsOneOf(m_lType, {0, 1, 2, 5, 31, 32})) {
+    if (IsOneOf(m_lType, {T::kBookContentsExpanding, T::kBookContents, T::kBookUpdates,
+                          T::kBookResults, T::kBookContentsWithAnnotations, T::kMediaItems})) {
         return dynamic_cast<const KrdMediaDO*>(in_pDO) && IsBookHidden(in_pDO);
     }
-    if (m_lType == kTypeActiveBooks) {
+    if (m_lType == T::kActiveBooks) {
         const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
         return pBook && pBook->GetStoredStatus() != KrdBookDO::kStatusActive;
     }
-    if (IsOneOf(m_lType, {16, 17, 18, 19, 21})) {
+    if (IsOneOf(m_lType, {T::kLibraryBooks, T::kAnnotatedBooks, T::kPacketBooks, T::kUnlistedBooks,
+                          T::kRelatedMedia})) {
         return IsBookHidden(in_pDO);
     }
-    if (m_lType == kTypeDefaultPacketNotes) {
+    if (m_lType == T::kDefaultPacketNotes) {
         // The user's own notes only: imported packets are listed elsewhere.
         const auto* pNote = dynamic_cast<const KrdAnnotationDO*>(in_pDO);
         return pNote && !pNote->IsInDefaultPacket();
@@ -509,7 +441,7 @@ bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO) const {
 }
 
 bool KrnNodeCreator::IsHiddenShelf(const KrdDO* in_pDO) const {
-    if (m_lType != kTypeUserShelves) {
+    if (m_lType != T::kUserShelves) {
         return false;
     }
     const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pDO);
@@ -518,12 +450,13 @@ bool KrnNodeCreator::IsHiddenShelf(const KrdDO* in_pDO) const {
 }
 
 void KrnNodeCreator::SetSonChildDSType(KrdDO* in_pDO, const KrnNode* in_pParent) const {
-    if (m_lType == 5) {
-        in_pDO->SetChildDSType(in_pParent->GetParent() ? kAnnotatedTreeDSType : kQueryDSType);
-    } else if (m_lType == 31 || m_lType == 32) {
-        in_pDO->SetChildDSType(kAnnotatedTreeDSType);
-    } else if (m_lType == 11 && dynamic_cast<KrdMediaDO*>(in_pDO)) {
-        in_pDO->SetChildDSType(kAnnotatedTreeDSType);
+    if (m_lType == T::kBookResults) {
+        in_pDO->SetChildDSType(in_pParent->GetParent() ? KrdDSType::kAnnotatedTree
+                                                       : KrdDSType::kQuery);
+    } else if (m_lType == T::kBookContentsWithAnnotations || m_lType == T::kMediaItems) {
+        in_pDO->SetChildDSType(KrdDSType::kAnnotatedTree);
+    } else if (m_lType == T::kBinderAnnotations && dynamic_cast<KrdMediaDO*>(in_pDO)) {
+        in_pDO->SetChildDSType(KrdDSType::kAnnotatedTree);
     }
 }
 
@@ -620,7 +553,7 @@ KrnNode* KrnNodeCreator::MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber,
     if (!KRN_CHECK(in_pParent) || !KRN_CHECK(in_pDO)) {
         return nullptr;
     }
-    if (m_lType == 20 || m_lType == 21) {
+    if (m_lType == T::kLinkedMedia || m_lType == T::kRelatedMedia) {
         in_pDO = PrepareMediaDO(std::move(in_pDO));
     }
     const auto wLevel = static_cast<std::uint16_t>(in_pParent->Level() + 1);
@@ -633,10 +566,10 @@ KrnNode* KrnNodeCreator::MakeNode(KrnNode* in_pParent, std::int32_t in_lNumber,
                                                         : kChildStateMayHaveChildren);
     }
     KrdDS* pSource = nullptr;
-    if (m_lType != kTypeHistoryList && m_pDSFactory) {
+    if (m_lType != T::kHistoryList && m_pDSFactory) {
         pSource = ChildSourceOf(in_pDO.get());
-        if (pSource && m_lType == 2) {
-            pSource->SetDOType(kMediaUpdateDOType);
+        if (pSource && m_lType == T::kBookUpdates) {
+            pSource->SetDOType(KrdDOType::kQLMediaUpdate);
         }
     }
     auto* pNode = new KrnNode(in_pParent, in_lNumber, lSons, std::move(in_pDO), pSource,
@@ -679,10 +612,11 @@ void KrnNodeCreator::MarkNode(KrnNode* in_pNode) {
     }
     // The lists of types 24 to 26 gather items from many places of a book: every title shows
     // its section.
-    if (IsOneOf(m_lType, {24, 25, 26})) {
+    if (IsOneOf(m_lType, {T::kBookAnnotations, T::kBookPackets, T::kObjectChildren})) {
         pMedia->SetNumberedTitles(true);
     }
-    if (m_bUsesBinderList || IsOneOf(m_lType, {3, 4, 6})) {
+    if (m_bUsesBinderList ||
+        IsOneOf(m_lType, {T::kQueryResults, T::kMergedResults, T::kAllBookResults})) {
         MarkEqualNeighbours(in_pNode);
     }
 }
@@ -915,9 +849,9 @@ void KrnNodeCreator::FillFromSuppliers(bool in_bSetUp, bool in_bRecount) {
     if (!in_bSetUp) {
         m_rContainer.SetRebuildPending(false);
         m_pSuppliersList->Rebuild(in_bRecount);
-    } else if (m_lType != 3 && m_lType != 4 && m_lType != 6 && m_lType >= 0 &&
-               m_lType <= kLastType) {
-        m_pSuppliersList->SetDSType(kDSTypeOfType[m_lType]);
+    } else if (m_lType != T::kQueryResults && m_lType != T::kMergedResults &&
+               m_lType != T::kAllBookResults && m_pTraits) {
+        m_pSuppliersList->SetDSType(m_pTraits->m_lDSType);
     }
     ResetScroller();
     if (KrnNode* pRoot = Root()) {
@@ -929,14 +863,15 @@ void KrnNodeCreator::FillFromSuppliers(bool in_bSetUp, bool in_bRecount) {
     if (!KRN_CHECK(pRoot)) {
         return;
     }
-    if ((m_lType == 20 || m_lType == 21) && !m_pSuppliersList->SetValueDO(m_pRootDO.get())) {
+    if ((m_lType == T::kLinkedMedia || m_lType == T::kRelatedMedia) &&
+        !m_pSuppliersList->SetValueDO(m_pRootDO.get())) {
         return;
     }
     if (m_pSuppliersList->GetTotal() <= 0) {
         ResetRoot();
         return;
     }
-    if (m_lType == 13 && in_bSetUp) {
+    if (m_lType == T::kQueryFieldValues && in_bSetUp) {
         return;
     }
     if (m_pSuppliersList->IsTreeSource()) {
@@ -1122,7 +1057,7 @@ KrnNode* KrnNodeCreator::InsertNodeFor(KrnNode* in_pNode, const KrdDO* in_pDO) {
     std::unique_ptr<KrdDO> pClone = in_pDO->Clone();
     if (m_bWritesToSource) {
         bool bWritten = false;
-        if (m_lType == kTypeActiveBooks) {
+        if (m_lType == T::kActiveBooks) {
             auto* pBook = dynamic_cast<KrdBookDO*>(pClone.get());
             bWritten =
                 pBook && pBook->RequestStatus(KrdBookDO::kStatusActive) &&
@@ -1169,12 +1104,12 @@ bool KrnNodeCreator::RemoveNode(KrnNode* in_pNode) {
     }
     KrdDO* pDO = in_pNode->GetDO();
     if (m_bWritesToSource && pDO) {
-        if (m_lType == kTypeActiveBooks) {
+        if (m_lType == T::kActiveBooks) {
             if (auto* pBook = dynamic_cast<KrdBookDO*>(pDO)) {
                 pBook->RequestStatus(KrdBookDO::kStatusInactive);
                 pBook->CommitStatus();
             }
-        } else if (m_lType == kTypeLibraryBooks) {
+        } else if (m_lType == T::kLibraryBooks) {
             if (auto* pBook = dynamic_cast<KrdBookDO*>(pDO)) {
                 pBook->SetStatusChangePending(true);
             }
@@ -1319,8 +1254,8 @@ void KrnNodeCreator::OnAnnotationChange() {
     if (!m_bUsesAnnotationList) {
         return;
     }
-    if (m_lType == 17 || m_lType == 18 ||
-        (!m_bHasBooksAsRootNodes && !m_bIsBookRoot && m_lType != 11)) {
+    if (m_lType == T::kAnnotatedBooks || m_lType == T::kPacketBooks ||
+        (!m_bHasBooksAsRootNodes && !m_bIsBookRoot && m_lType != T::kBinderAnnotations)) {
         MergeTree();
     } else {
         RefreshMediaTree(Root());
@@ -1396,7 +1331,7 @@ void KrnNodeCreator::PrepareToggle(KrnNode* in_pNode) {
 }
 
 void KrnNodeCreator::TrimHistory() {
-    if (m_lType != kTypeHistoryList) {
+    if (m_lType != T::kHistoryList) {
         return;
     }
     KrnNode* pRoot = Root();
@@ -1492,7 +1427,9 @@ std::unique_ptr<KrdDO> KrnNodeCreator::CreateMediaDOForBook(const KrdDO* in_pMed
     if (!in_pMedia || !in_pBook || !m_pDSFactory) {
         return nullptr;
     }
-    const int lDSType = m_lType == 31 || m_lType == 32 ? kAnnotatedTreeDSType : kBookTreeDSType;
+    const int lDSType = m_lType == T::kBookContentsWithAnnotations || m_lType == T::kMediaItems
+                            ? KrdDSType::kAnnotatedTree
+                            : KrdDSType::kBookTree;
     KrdDS* pSource = m_pDSFactory->CreateDS(lDSType, in_pBook);
     std::unique_ptr<KrdDO> pFresh;
     if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
@@ -1512,11 +1449,14 @@ std::unique_ptr<KrdDO> KrnNodeCreator::CreateMediaDOForBook(const KrdDO* in_pMed
 }
 
 bool KrnNodeCreator::CanFollowMedia() const {
-    return IsOneOf(m_lType, {0, 1, 2, 32}) || (m_lType == 31 && m_bIsBookRoot);
+    return IsOneOf(m_lType, {T::kBookContentsExpanding, T::kBookContents, T::kBookUpdates,
+                             T::kMediaItems}) ||
+           (m_lType == T::kBookContentsWithAnnotations && m_bIsBookRoot);
 }
 
 bool KrnNodeCreator::HandlesBookActivation() const {
-    return (m_pSuppliersList && m_pSuppliersList->IsTreeSource()) || m_lType == 12 || m_lType == 13;
+    return (m_pSuppliersList && m_pSuppliersList->IsTreeSource()) ||
+           m_lType == T::kSearchCriteria || m_lType == T::kQueryFieldValues;
 }
 
 bool KrnNodeCreator::HasPendingWork() {

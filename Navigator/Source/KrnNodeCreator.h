@@ -46,6 +46,7 @@ class KrnContainer;
 class KrnControlTower;
 class KrnFollowMeSupplier;
 class KrnNode;
+struct KrnNavigatorTraits;
 
 class KrnNodeCreator {
 public:
@@ -54,16 +55,6 @@ public:
     static constexpr int kDeleteLeftSource = 2;
     static constexpr int kDeleteRebuild = 3;
     static constexpr int kDeleteRemoval = 4;
-
-    // Navigator types with a role of their own here.
-    static constexpr int kTypeShelves = 8;
-    static constexpr int kTypeUserShelves = 9;
-    static constexpr int kTypeBinders = 10;
-    static constexpr int kTypeActiveBooks = 14;
-    static constexpr int kTypeHistoryList = 15;
-    static constexpr int kTypeLibraryBooks = 16;
-    static constexpr int kTypeDefaultPacketNotes = 28;  // an article's notes of the user's packet
-    static constexpr int kLastType = 36;
 
     // Limits set at construction.
     static constexpr std::uint16_t kSuppliersFillLimit = 1000;
@@ -262,7 +253,10 @@ private:
     // The scroller makes the root's sons through MakeNode and reads the root and the limits.
     friend class KrnApproximateScroller;
 
+    // The behaviour flags of the type's row (KrnNavigatorTraits); "0" for a type without one.
     void SetFlagsByType(bool in_bHasRootDO);
+    // Whether a book given as root object stands for its root media object.
+    bool TakesBookRoot() const;
     std::unique_ptr<KrdDO> FindBookRootMediaDO(const KrdDO& in_Book);
     bool BuildRoot();
     // The container's root, or null.
@@ -296,6 +290,8 @@ private:
     KrnContainer& m_rContainer;
     std::int32_t m_lFilterKind = 0;
     int m_lType = 0;
+    // The type's row; null for a type outside 0 to 36.
+    const KrnNavigatorTraits* m_pTraits = nullptr;
     std::unique_ptr<KrdDSListCursor> m_pSuppliersList;
     std::unique_ptr<KrdDO> m_pRootDO;
     std::unique_ptr<KrnApproximateScroller> m_pApproximateScroller;

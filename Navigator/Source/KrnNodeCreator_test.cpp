@@ -9,14 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
@@ -158,6 +162,79 @@ TEST_F(NodeCreatorTest, ATypeAboveTheLastReportsAndShowsNothing) {
     EXPECT_TRUE(pContainer->IsEmpty());
 }
 
+// The behaviour flags each type starts with, as the navigator's table of types gives them:
+// B books as root nodes, T trims nodes, A auto-expands, S suppliers list, H bookshelf list,
+// N annotation list, D binder list, W writes to the source, O sorted, M moves duplicates,
+// E expands the second level, c checks no duplicates. Built without a root object; the types
+// that need one (or a query-type object) report that and keep their flags.
+TEST_F(NodeCreatorTest, EachTypeStartsWithTheFlagsOfItsRow) {
+    const char* const kFlags[] = {"BTA",  "BT",   "BT",   "BST",  "ST", "T",   "ST",  "BST",
+                                  "HWE",  "HWE",  "DWE",  "NDWE", "BS", "BST", "BOW", "M",
+                                  "BOW",  "BOWN", "BOWN", "BO",   "ST", "ST",  "",    "Wc",
+                                  "NW",   "NWE",  "NW",   "NW",   "NW", "NW",  "NW",  "BTNW",
+                                  "BTAN", "D",    "DW",   "DW",   "W"};
+    static_assert(std::size(kFlags) == KrnNavigatorType::kLast + 1);
+    for (int lType = 0; lType <= KrnNavigatorType::kLast; ++lType) {
+        SCOPED_TRACE(lType);
+        CheckCapture checks;
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(lType);
+        const KrnNodeCreator& creator = *pContainer->GetCreator();
+        std::string flags;
+        const std::pair<char, bool> kSet[] = {{'B', creator.HasBooksAsRootNodes()},
+                                              {'T', creator.TrimsNodes()},
+                                              {'A', creator.AutoExpands()},
+                                              {'S', creator.UsesListOfSuppliers()},
+                                              {'H', creator.UsesBookshelfList()},
+                                              {'N', creator.UsesAnnotationList()},
+                                              {'D', creator.UsesBinderList()},
+                                              {'W', creator.WritesToSource()},
+                                              {'O', creator.IsSorted()},
+                                              {'M', creator.MovesDuplicates()},
+                                              {'E', creator.ExpandsSecondLevel()},
+                                              {'c', !creator.ChecksDuplicates()}};
+        for (const auto& [cFlag, bSet] : kSet) {
+            if (bSet) {
+                flags += cFlag;
+            }
+        }
+        std::string expected = kFlags[lType];
+        std::sort(expected.begin(), expected.end());
+        std::sort(flags.begin(), flags.end());
+        EXPECT_EQ(expected, flags);
+        checks.Take();
+    }
+}
+
+// A shelf or binder navigator merges the second level only without a root object; a book's
+// packets (type 25) always do.
+TEST_F(NodeCreatorTest, TheSecondLevelIsMergedByTypeAndRoot) {
+    CheckCapture checks;
+    std::unique_ptr<KrnContainer> pShelves = MakeContainer(KrnNavigatorType::kShelves);
+    KrnNode* pShelf = Find(*pShelves, "Alpha");
+    ASSERT_TRUE(pShelf);
+    std::unique_ptr<KrnContainer> pBinders = MakeContainer(KrnNavigatorType::kBinders);
+    KrnNode* pBinder = Find(*pBinders, "Herbs");
+    ASSERT_TRUE(pBinder);
+    const struct {
+        int m_lType;
+        const KrdDO* m_pRoot;
+        bool m_bExpected;
+    } kCases[] = {
+        {KrnNavigatorType::kShelves, nullptr, true},
+        {KrnNavigatorType::kShelves, pShelf->GetDO(), false},
+        {KrnNavigatorType::kBinders, nullptr, true},
+        {KrnNavigatorType::kBinders, pBinder->GetDO(), false},
+        {KrnNavigatorType::kBookPackets, nullptr, true},
+        {KrnNavigatorType::kBookPackets, pShelf->GetDO(), true},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.m_lType);
+        std::unique_ptr<KrnContainer> pContainer = MakeContainer(test.m_lType, test.m_pRoot);
+        EXPECT_EQ(test.m_bExpected, pContainer->GetCreator()->ExpandsSecondLevel());
+    }
+    checks.Take();
+}
+
 TEST_F(NodeCreatorTest, RemovingFromTheUsersShelvesDeletesTheRecords) {
     CheckCapture checks;
     std::unique_ptr<KrnContainer> pContainer = MakeContainer(9);
@@ -271,7 +348,7 @@ TEST_F(NodeCreatorTest, TheHistoryListKeepsItsSizeAndOneRoot) {
     EXPECT_EQ("in_sHistoryListSize > 0", checks.Take());
     std::unique_ptr<KrnContainer> pShelves = MakeContainer(8);
     EXPECT_FALSE(pShelves->SetHistoryListSize(5));
-    EXPECT_EQ("GetType() == KrnNodeCreator::kTypeHistoryList", checks.Take());
+    EXPECT_EQ("GetType() == KrnDONav::HistoryList", checks.Take());
 }
 
 TEST_F(NodeCreatorTest, NewMediaNodesTakeTheMarksOfTheirType) {

@@ -22,6 +22,7 @@
 
 #include "Navigator/Source/KrnControlTower.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
@@ -112,11 +113,9 @@ private:
                     io_Tree.AssignUInt32("NUMCHILD", in_Article.m_lChildren) == 0 &&
                     io_Tree.AssignByte("MOTYPE", in_Article.m_Placement) == 0 &&
                     io_Tree.AssignByte("MEDIATYP", in_Article.m_MediaType) == 0 &&
-                    io_Tree.AssignByte("DOTYPE", kArticleDOType) == 0 && io_Tree.Append() == 0)
+                    io_Tree.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 && io_Tree.Append() == 0)
             << NarrowText(in_Article.m_pName);
     }
-
-    static constexpr std::uint8_t kArticleDOType = 4;
 
     void AppendReadingRoom() {
         constexpr std::uint8_t kMC = 1, kME = 2, kAMI = 3;

@@ -67,15 +67,15 @@ protected:
     // Alpha holds book 1 and the shelf "Inner" (type 2); Beta holds book 2; Delta book 3.
     static std::vector<SampleBookcaseNode> DefaultBookcase() {
         return {
-            {1, 0, 1, 4, kSampleShelfType, u"Bookcase", 0},
-            {2, 1, 1, 2, kSampleShelfType, u"Alpha", 0},
-            {3, 1, 2, 1, kSampleShelfType, u"Beta", 0},
-            {4, 1, 3, 0, kSampleShelfType, u"Gamma", 0},
-            {5, 1, 4, 1, kSampleShelfType, u"Delta", 0},
-            {6, 2, 1, 0, kSampleBookType, u"Handbook", 1},
-            {7, 2, 2, 0, kSampleShelfType, u"Inner", 0},
-            {8, 3, 1, 0, kSampleBookType, u"Herbal", 2},
-            {9, 5, 1, 0, kSampleBookType, u"Gamma", 3},
+            {1, 0, 1, 4, KrdDOType::kBookShelf, u"Bookcase", 0},
+            {2, 1, 1, 2, KrdDOType::kBookShelf, u"Alpha", 0},
+            {3, 1, 2, 1, KrdDOType::kBookShelf, u"Beta", 0},
+            {4, 1, 3, 0, KrdDOType::kBookShelf, u"Gamma", 0},
+            {5, 1, 4, 1, KrdDOType::kBookShelf, u"Delta", 0},
+            {6, 2, 1, 0, KrdDOType::kBook, u"Handbook", 1},
+            {7, 2, 2, 0, KrdDOType::kBookShelf, u"Inner", 0},
+            {8, 3, 1, 0, KrdDOType::kBook, u"Herbal", 2},
+            {9, 5, 1, 0, KrdDOType::kBook, u"Gamma", 3},
         };
     }
 

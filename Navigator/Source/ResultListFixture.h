@@ -32,7 +32,6 @@ namespace krn::testing {
 class ResultTables {
 public:
     static constexpr int kBooks = 3;
-    static constexpr int kResultDSType = 3;
 
     ResultTables(const std::string& in_Name, int in_lCount) : m_Name(in_Name) {
         quillora::testing::ScopedPrefix prefix;
@@ -99,7 +98,7 @@ public:
                                   std::filesystem::copy_options::recursive);
         }
         for (int lBook = 0; lBook < kBooks; ++lBook) {
-            auto* pSource = new KrdTagListDS(kResultDSType);
+            auto* pSource = new KrdTagListDS(KrdDSType::kQuery);
             EXPECT_TRUE(pSource->Open(WindowsPath(in_Folder, lBook), 1, 0,
                                       KrdDOType::kQryHierarchical, true));
             pSource->SetTagName("NAME");

@@ -1,5 +1,6 @@
 #include "tools/make_sample_library/SampleContent.h"
 
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
@@ -262,7 +263,7 @@ void WriteSampleBookcase(const wstring& in_Base, const std::vector<SampleBookcas
     CreateSampleTable(bookcase, in_Base);
     KrdTable& table = *bookcase.GetTable();
     for (const SampleBookcaseNode& node : in_Nodes) {
-        const bool bShelf = node.m_Type == kSampleShelfType;
+        const bool bShelf = node.m_Type == KrdDOType::kBookShelf;
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignUInt32("ID", node.m_lId) == 0 &&
                         table.AssignString("NAME", node.m_Name) == 0 &&
@@ -389,7 +390,7 @@ void AppendSampleLibraryRecord(KrdTable& io_Table, std::uint32_t in_lId,
                     io_Table.AssignByte("NEWSTAT", 0) == 0 &&
                     io_Table.AssignString("BOOKPATH", in_Book.m_Isbn) == 0 &&
                     io_Table.AssignByte("BOOKTYPE", 1) == 0 &&
-                    io_Table.AssignByte("DOTYPE", kSampleBookType) == 0 &&
+                    io_Table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
                     io_Table.AssignString("TEMPNAME", in_Book.m_Set) == 0 &&
                     io_Table.AssignByte("TBLTYPE", 1) == 0 &&
                     io_Table.AssignString("ISBN", in_Book.m_Isbn) == 0 && io_Table.Append() == 0,

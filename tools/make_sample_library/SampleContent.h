@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "datamodel/KrdDOType.h"
 #include "foundation/WideString.h"
 #include "storage/KrdQLTable.h"
 #include "tools/make_sample_library/SampleLibrary.h"
@@ -76,9 +77,6 @@ std::string SampleBackgroundJpeg();
 // A template set's folder: its preferences with the version, and its English folder.
 void WriteSampleTemplateSet(const wstring& in_Folder, const wstring& in_Version);
 
-// The data-object types of the bookcase's records.
-inline constexpr std::uint8_t kSampleBookType = 1;
-inline constexpr std::uint8_t kSampleShelfType = 3;
 // The media format and location codes of a view data held in its table as HTML.
 inline constexpr std::uint8_t kSampleHtmlFormat = 8;
 inline constexpr std::uint8_t kSampleInTableLocation = 3;
@@ -99,7 +97,7 @@ struct SampleBookcaseNode {
     std::uint32_t m_lParent = 0;
     std::uint32_t m_lChildNumber = 0;
     std::uint32_t m_lChildren = 0;
-    std::uint8_t m_Type = kSampleShelfType;
+    std::uint8_t m_Type = KrdDOType::kBookShelf;
     wstring m_Name;
     std::uint32_t m_lBookId = 0;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "installer/KrdSwap.h"
@@ -392,7 +393,8 @@ private:
         WriteSampleNameValueTable(SampleKindPath(library, Kind::kPublisherPrefsTable, lData),
                                   {{u"Publisher", u"Quillora Sample Press"}});
 
-        std::vector<SampleBookcaseNode> bookcase = {{1, 0, 1, 0, kSampleShelfType, u"Bookcase", 0}};
+        std::vector<SampleBookcaseNode> bookcase = {
+            {1, 0, 1, 0, KrdDOType::kBookShelf, u"Bookcase", 0}};
         KrdLibraryTable table;
         CreateSampleTable(table, SampleKindPath(library, Kind::kLibraryTable, lData));
         if (m_Options.m_bPreinstalled) {
@@ -473,13 +475,13 @@ private:
             SampleBookcaseNode& root = io_Bookcase.front();
             const std::uint32_t lShelfId = static_cast<std::uint32_t>(io_Bookcase.size()) + 1;
             io_Bookcase.push_back(
-                {lShelfId, root.m_lId, ++root.m_lChildren, 0, kSampleShelfType, shelf, 0});
+                {lShelfId, root.m_lId, ++root.m_lChildren, 0, KrdDOType::kBookShelf, shelf, 0});
             found = io_Shelves.emplace(shelf, lShelfId).first;
         }
         SampleBookcaseNode& shelfNode = io_Bookcase[found->second - 1];
         const std::uint32_t lNodeId = static_cast<std::uint32_t>(io_Bookcase.size()) + 1;
         io_Bookcase.push_back({lNodeId, shelfNode.m_lId, ++shelfNode.m_lChildren, 0,
-                               kSampleBookType, in_Book.m_Title, in_lBookId});
+                               KrdDOType::kBook, in_Book.m_Title, in_lBookId});
     }
 
     KrdTablesCompressHold m_CompressHold;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
@@ -98,10 +99,10 @@ private:
         }
         WriteSampleBookcase(KindPath(Kind::kBookcaseTable, in_lLocation),
                             {
-                                {1, 0, 1, 2, kSampleShelfType, u"Bookcase", 0},
-                                {2, 1, 1, 1, kSampleShelfType, u"Librarian", 0},
-                                {3, 1, 2, 0, kSampleShelfType, u"Herbs", 0},
-                                {4, 2, 1, 0, kSampleBookType, u"The Librarian's Handbook", 1},
+                                {1, 0, 1, 2, KrdDOType::kBookShelf, u"Bookcase", 0},
+                                {2, 1, 1, 1, KrdDOType::kBookShelf, u"Librarian", 0},
+                                {3, 1, 2, 0, KrdDOType::kBookShelf, u"Herbs", 0},
+                                {4, 2, 1, 0, KrdDOType::kBook, u"The Librarian's Handbook", 1},
                             });
     }
 
@@ -226,7 +227,7 @@ private:
                             table.AssignUInt32("COMPCTSIZE", lSize / 2) == 0 &&
                             table.AssignByte("DISKNUM", 1) == 0 &&
                             table.AssignUInt32("ROWNUM", lRow++) == 0 &&
-                            table.AssignByte("DOTYPE", kSampleBookType) == 0 &&
+                            table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
                             table.AssignString("NAMESORT", MakeCompareKey(book.m_Title)) == 0 &&
                             table.Append() == 0,
                         "the swap table");

@@ -23,6 +23,7 @@
 
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
+#include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdDO.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -37,8 +38,6 @@
 namespace {
 
 constexpr std::int32_t kOpenMode = 4;
-constexpr int kBookcaseNavType = 9;
-constexpr int kLibraryBooksNavType = 16;
 
 int List(const wstring& in_Product) {
     ResetThreadTableState(true);
@@ -66,14 +65,14 @@ int List(const wstring& in_Product) {
     int lBooks = 0;
     {
         KrnControlTower tower(&library);
-        KrnDONav bookcase(&tower, kBookcaseNavType, nullptr, nullptr, 1);
+        KrnDONav bookcase(&tower, KrnNavigatorType::kUserShelves, nullptr, nullptr, 1);
         std::set<wstring> shelved;
         for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
              pShelf = bookcase.GoToRightBrother()) {
             ++lShelves;
             std::printf("%s\n", ShelfToolName(*pShelf).c_str());
             // The shelf's books: a navigator of the same type rooted at the shelf.
-            KrnDONav books(&tower, kBookcaseNavType, pShelf, nullptr, 1);
+            KrnDONav books(&tower, KrnNavigatorType::kUserShelves, pShelf, nullptr, 1);
             for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
                 std::printf("  %s\n", ShelfToolName(*pBook).c_str());
                 if (const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook)) {
@@ -83,7 +82,7 @@ int List(const wstring& in_Product) {
         }
         // The library's books, shelved or not; those on no shelf under a heading of their own.
         std::vector<std::string> unshelved;
-        KrnDONav libraryBooks(&tower, kLibraryBooksNavType, nullptr, nullptr, 0);
+        KrnDONav libraryBooks(&tower, KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
         for (KrdDO* pBook = libraryBooks.GoToFirst(); pBook != nullptr;
              pBook = libraryBooks.GoToNext()) {
             ++lBooks;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdDOType.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
@@ -26,8 +27,6 @@ using Kind = KrdLibraryKind;
 
 constexpr std::int32_t kLibraryLocation = KrdPathLocation::kDataOnly;
 constexpr std::int32_t kDiskLocation = KrdPathLocation::kSecondaryOnly;
-constexpr std::uint8_t kArticleType = 4;
-constexpr std::uint8_t kMediaRecordType = 10;
 constexpr std::uint8_t kHtml = 8;
 constexpr std::uint8_t kJpg = 2;
 constexpr std::uint8_t kGif = 1;
@@ -197,7 +196,7 @@ void WriteTree(KrdLibrary& io_Library, std::int32_t in_lLocation) {
                         table.AssignByte("MOTYPE", article.m_Placement) == 0 &&
                         table.AssignByte("MEDIATYP", article.m_MediaType) == 0 &&
                         table.AssignByte("HTMLLEVEL", article.m_HtmlLevel) == 0 &&
-                        table.AssignByte("DOTYPE", kArticleType) == 0 &&
+                        table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
                         table.AssignUInt32("MEDIADBID", article.m_lMediaDBID) == 0 &&
                         table.AssignString("DUPLICAT", u"0") == 0 &&
                         table.AssignString("AUTHOR", article.m_pAuthor) == 0 &&
@@ -236,7 +235,7 @@ void WriteMedia(const wstring& in_Base, const std::vector<MediaFixtureMedia>& in
                         table.AssignUInt32("ID", record.m_lID) == 0 &&
                         table.AssignString("NAME", record.m_pName) == 0 &&
                         table.AssignString("NAMESORT", MakeCompareKey(record.m_pName)) == 0 &&
-                        table.AssignByte("DOTYPE", kMediaRecordType) == 0 &&
+                        table.AssignByte("DOTYPE", KrdDOType::kMediaDB) == 0 &&
                         table.AssignByte("FORMAT", record.m_Format) == 0 &&
                         table.AssignByte("LOCATION", record.m_Location) == 0 &&
                         table.AssignString("VIEWDATA", record.m_pViewData) == 0 &&
@@ -259,7 +258,7 @@ void WriteBriefcase(KrdLibrary& io_Library) {
                         table.AssignUInt32("PARENTID", 1) == 0 &&
                         table.AssignUInt32("CHILDNUM", lChild++) == 0 &&
                         table.AssignUInt32("NUMCHILD", 0) == 0 &&
-                        table.AssignByte("DOTYPE", kArticleType) == 0 &&
+                        table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
                         table.AssignUInt32("BOOKID", entry.m_lBookID) == 0 &&
                         table.AssignUInt32("MOID", entry.m_lArticleID) == 0 && table.Append() == 0,
                     "the fixture's briefcase");
@@ -282,7 +281,7 @@ void WriteSwap(KrdLibrary& io_Library) {
             table.AssignString("DISKNAME", kFixtureDiskName) == 0 &&
             table.AssignByte("INSTACTION", 1) == 0 && table.AssignByte("INSTSTATUS", 4) == 0 &&
             table.AssignByte("DISKNUM", 1) == 0 && table.AssignUInt32("ROWNUM", 1) == 0 &&
-            table.AssignByte("DOTYPE", kSampleBookType) == 0 &&
+            table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
             table.AssignString("NAMESORT", MakeCompareKey(title)) == 0 && table.Append() == 0,
         "the fixture's swap table");
 }
