@@ -13,6 +13,9 @@
 
 using MediaFlags = std::uint32_t;
 
+// No flag set: the page as the media object generates it by default.
+inline constexpr MediaFlags kMediaFlagsNone = 0;
+
 // ---- single bits
 // Each bit has one name here, taken from what it does where the media object reads it; a bit
 // that several page generators read says all its effects.

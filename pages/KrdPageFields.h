@@ -57,9 +57,6 @@ inline constexpr std::uint8_t kPlacementME = 2;
 inline constexpr std::uint8_t kPlacementAMI = 3;
 
 // ---- annotations
-// The data-source types of the notes of one packet and of one article.
-inline constexpr int kPacketAnnotationsDSType = 16;
-inline constexpr int kArticleAnnotationsDSType = 17;
 inline constexpr std::uint32_t kDefaultPacketID = 1;
 // The date style in which annotation dates are stored.
 inline constexpr std::uint8_t kNumericDateStyle = 0;

@@ -28,9 +28,8 @@ using quillora::testing::DiskAnswer;
 using quillora::testing::MediaFixtureBookTest;
 using quillora::testing::WinPath;
 
-// Media flags the cases combine. The cases that look at paths before their conversion into
-// URLs leave out 0x4, which the object's default word holds.
-constexpr MediaFlags kNone = 0;
+// The cases that look at paths before their conversion into URLs set no media flag: they leave
+// out kMediaFlagFileUrls, which the object's default word holds.
 
 std::string ReadBytes(const fs::path& in_Path) {
     std::ifstream in(in_Path, std::ios::binary);
@@ -130,7 +129,7 @@ protected:
 
     // Sets the view-data field of a record of the library's view data.
     void WriteViewData(std::uint32_t in_lID, const char* in_pField, const wstring& in_Value) {
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(in_lID, kNone);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(in_lID, kMediaFlagsNone);
         int lLocation = 0;
         int lWhere = 0;
         KrdTable* pTable = pMedia->LocateViewData(in_lID, &lLocation, &lWhere);
@@ -156,8 +155,8 @@ TEST_F(MediaFilesTest, MediaFilesAreFoundOrCopiedByTheirFlags) {
         const char16_t* m_pSubfolder;  // of the page folder, for a copy
     };
     const Case cases[] = {
-        {"a file of the book is used where it is", 13, kNone, false, u""},
-        {"a file only in the second folder is used from there", 17, kNone, false, u""},
+        {"a file of the book is used where it is", 13, kMediaFlagsNone, false, u""},
+        {"a file only in the second folder is used from there", 17, kMediaFlagsNone, false, u""},
         {"an export copies the file into the page folder", 13, kMediaFlagExport, true, u""},
         {"an export copies a file of the second folder", 17, kMediaFlagExport, true, u""},
         {"the media subfolder and the format's folder", 13,
@@ -200,7 +199,7 @@ TEST_F(MediaFilesTest, MediaFilesAreFoundOrCopiedByTheirFlags) {
 // fails the lookup, an inserted disk finds the file. Without may-load nobody is asked.
 TEST_F(MediaFilesTest, AFileOnTheDiskAsksForTheDisk) {
     {
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(17, kNone);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(17, kMediaFlagsNone);
         wstring path;
         EXPECT_FALSE(Locate(*pMedia, path));
         ASSERT_EQ(1u, m_Requests.size());
@@ -219,7 +218,7 @@ TEST_F(MediaFilesTest, AFileOnTheDiskAsksForTheDisk) {
     EjectDisk();
     m_Requests.clear();
     {
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(17, kNone);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(17, kMediaFlagsNone);
         pMedia->SetMayLoad(false);
         wstring path;
         EXPECT_FALSE(Locate(*pMedia, path));
@@ -261,7 +260,7 @@ TEST_F(MediaFilesTest, CopiesAreRefreshedUnderTheRefreshFlag) {
 // URL when connected, else the no-connection picture; a generated file that is missing fails.
 TEST_F(MediaFilesTest, StoredGeneratedAndServerMedia) {
     // Location 3: the record's text, once; again only when asked to refresh and older.
-    std::unique_ptr<KrdQLMediaDO> pStored = Media(4, kNone);
+    std::unique_ptr<KrdQLMediaDO> pStored = Media(4, kMediaFlagsNone);
     wstring path;
     ASSERT_TRUE(Locate(*pStored, path));
     const wstring copy = PageFolder() + CopyName(*pStored);
@@ -270,7 +269,7 @@ TEST_F(MediaFilesTest, StoredGeneratedAndServerMedia) {
               ReadBytes(m_PageFolder / NarrowText(CopyName(*pStored))));
 
     // Location 4: the book-media URL while connected.
-    std::unique_ptr<KrdQLMediaDO> pServer = Media(6, kNone);
+    std::unique_ptr<KrdQLMediaDO> pServer = Media(6, kMediaFlagsNone);
     ASSERT_TRUE(Locate(*pServer, path));
     wstring url;
     pServer->BuildBookMediaURL(false, u"000000006", url);
@@ -280,7 +279,7 @@ TEST_F(MediaFilesTest, StoredGeneratedAndServerMedia) {
     EXPECT_EQ(PageFolder() + CopyName(*pServer), path);
 
     // Location 1 of LocateMediaFile (a file generated earlier) that is missing.
-    std::unique_ptr<KrdQLMediaDO> pGenerated = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> pGenerated = Media(13, kMediaFlagsNone);
     int lLocation = 0;
     int lWhere = 0;
     KrdTable* pTable = pGenerated->LocateViewData(13, &lLocation, &lWhere);
@@ -315,13 +314,13 @@ TEST_F(MediaFilesTest, HostileViewDataNamesStayInTheirFolder) {
         SCOPED_TRACE(NarrowText(pName));
         WriteViewData(13, "VIEWDATA", pName);
         for (MediaFlags lFlags :
-             {kNone, kMediaFlagExport, kMediaFlagExport | kMediaFlagRefreshCopies}) {
+             {kMediaFlagsNone, kMediaFlagExport, kMediaFlagExport | kMediaFlagRefreshCopies}) {
             std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, lFlags);
             wstring path = u"untouched";
             EXPECT_FALSE(Locate(*pMedia, path));
             EXPECT_EQ(std::string::npos, NarrowText(path).find("outside"));
         }
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kNone);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
         EXPECT_TRUE(pMedia->CheckViewDataLocations());
     }
     // The fixture's own stray record names both media outside.
@@ -330,13 +329,13 @@ TEST_F(MediaFilesTest, HostileViewDataNamesStayInTheirFolder) {
         wstring path;
         EXPECT_FALSE(Locate(*pMedia, path, bSecond));
     }
-    std::unique_ptr<KrdQLMediaDO> pStray = Media(18, kNone);
+    std::unique_ptr<KrdQLMediaDO> pStray = Media(18, kMediaFlagsNone);
     EXPECT_TRUE(pStray->CheckViewDataLocations());
 
     // An HTML medium named outside its folder is not read either.
     WriteBytes(DataFolder() / "outside.htm", "<p>outside</p>");
     WriteViewData(2, "VIEWDATA", u"..\\..\\outside.htm");
-    std::unique_ptr<KrdQLMediaDO> pHtml = Media(2, kNone);
+    std::unique_ptr<KrdQLMediaDO> pHtml = Media(2, kMediaFlagsNone);
     int lLocation = 0;
     int lWhere = 0;
     KrdTable* pTable = pHtml->LocateViewData(2, &lLocation, &lWhere);
@@ -366,17 +365,17 @@ TEST_F(MediaFilesTest, HostileViewDataNamesStayInTheirFolder) {
 TEST_F(MediaFilesTest, ViewDataFilesAreDeletedFromTheLibraryOnly) {
     InsertDisk();
     // Record 14: "stamp.jpg" and, as its second medium, "seal.gif".
-    std::unique_ptr<KrdQLMediaDO> pStamp = Media(14, kNone);
+    std::unique_ptr<KrdQLMediaDO> pStamp = Media(14, kMediaFlagsNone);
     EXPECT_TRUE(pStamp->CheckViewDataLocations());
     EXPECT_FALSE(fs::exists(BookFolder() / "stamp.jpg"));
     EXPECT_FALSE(fs::exists(BookFolder() / "seal.gif"));
     EXPECT_TRUE(fs::exists(BookFolder() / "reading.jpg"));
     // Record 8 lies only on the disk: nothing is deleted there.
-    std::unique_ptr<KrdQLMediaDO> pDisk = Media(8, kNone);
+    std::unique_ptr<KrdQLMediaDO> pDisk = Media(8, kMediaFlagsNone);
     EXPECT_FALSE(pDisk->CheckViewDataLocations());
     EXPECT_TRUE(fs::exists(DiskBookFolder() / "shelfmarks.htm"));
     // No record at all.
-    EXPECT_FALSE(Media(77, kNone)->CheckViewDataLocations());
+    EXPECT_FALSE(Media(77, kMediaFlagsNone)->CheckViewDataLocations());
 }
 
 // Page file names and the search for an existing page by its kind.
@@ -387,7 +386,7 @@ TEST_F(MediaFilesTest, PageFilesAreFoundByTheirKind) {
     ASSERT_FALSE(book.empty());
     wstring name;
     EXPECT_EQ(u"000000013" + book, pMedia->GetPageFileName(name));
-    EXPECT_EQ(u"000000001" + book + u".htm", Media(1, kNone)->GetPageFileName(name));
+    EXPECT_EQ(u"000000001" + book + u".htm", Media(1, kMediaFlagsNone)->GetPageFileName(name));
 
     const std::string plain = "000000013" + NarrowText(book) + "L0007.htm";
     WriteBytes(m_PageFolder / plain, "plain page");
@@ -408,7 +407,7 @@ TEST_F(MediaFilesTest, PageFilesAreFoundByTheirKind) {
 
 // The page path of a medium: reused, taken over, left alone or new, by the flags.
 TEST_F(MediaFilesTest, PagePathsByFlags) {
-    std::unique_ptr<KrdQLMediaDO> probe = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> probe = Media(13, kMediaFlagsNone);
     wstring book;
     probe->GetBookIDText(book);
     const wstring existing = u"000000013" + book + u"L0007.htm";
@@ -429,7 +428,7 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
          "existing"},
         {"0x4000000 takes the page over, not reused", kMediaFlagFileUrls | kMediaFlagNewPage, true,
          u"", u"", false, "existing"},
-        {"without 0x4 the path is left alone", kNone, true, u"", u"", false, "stale"},
+        {"without 0x4 the path is left alone", kMediaFlagsNone, true, u"", u"", false, "stale"},
         {"a new page keeps the counter text it has", kMediaFlagFileUrls, false, u"", u"_9_", false,
          "_9_"},
         {"an empty counter text takes the library's next name", kMediaFlagFileUrls, false, u"", u"",
@@ -494,11 +493,11 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         wstring m_Link;
     };
     const Case cases[] = {
-        {kNone, true, u"./images/map.gif"},
+        {kMediaFlagsNone, true, u"./images/map.gif"},
         {kMediaFlagRelativeLinks, true, u"../images/map.gif"},
         {kMediaFlagRelativeLinks | kMediaFlagDeepRelativeLinks, true, u"../../images/map.gif"},
         {kMediaFlagDeepRelativeLinks, true, u"./images/map.gif"},
-        {kNone, false, u"./images/map.gif"},
+        {kMediaFlagsNone, false, u"./images/map.gif"},
         {kMediaFlagRelativeLinks, false, u"../images/map.gif"},
     };
     for (const Case& test : cases) {
@@ -530,7 +529,7 @@ TEST_F(MediaFilesTest, ExportedPicturesOfOneNameKeepTheirOwnCopies) {
     WriteBytes(m_Root / "Pics" / "Map", "the first map");
     WriteBytes(m_Root / "Other" / "map", "the second map");
     WriteBytes(m_Root / "Third" / "MAP", "the third map");
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
     pMedia->SetPageFolder(ToLowerText(PageFolder()));
     const auto exportOf = [&](const char* in_pFolder, const char* in_pName) {
         wstring path = WinPath(m_Root / in_pFolder / in_pName);
@@ -568,7 +567,7 @@ TEST_F(MediaFilesTest, TemplatePicturesAreExportedInTurn) {
     const fs::path icons = m_Root / "Icons" / "ami";
     WriteBytes(icons / "play.gif", "play");
     WriteBytes(icons / "stop.gif", "stop");
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
     pMedia->SetPageFolder(ToLowerText(PageFolder()));
     wstring text =
         u"<IMG SRC=\"**shvil**play.gif\"><IMG SRC=\"**shvil**stop.gif\" ALT=x>"
@@ -599,12 +598,12 @@ TEST_F(MediaFilesTest, LinkAspAndGifPaths) {
     EXPECT_EQ(asp, pMedia->MakeAspPath(picture));
     EXPECT_EQ(u"D:/x/y.gif", pMedia->MakeAspPath(u"D:\\x\\y.gif"));
 
-    pMedia->SetMediaFlags(kNone);
+    pMedia->SetMediaFlags(kMediaFlagsNone);
     EXPECT_EQ(u"..\\images\\a b.gif", pMedia->MakeRelativeImagePath(picture));
     pMedia->SetMediaFlags(kMediaFlagDeepRelativeLinks);
     EXPECT_EQ(u"..\\..\\images\\a b.gif", pMedia->MakeRelativeImagePath(picture));
 
-    pMedia->SetMediaFlags(kNone);
+    pMedia->SetMediaFlags(kMediaFlagsNone);
     // A page names the files as a browser here opens them: drive Z: is the host's root.
     const auto hostUrl = [](wstring in_Path) {
         EXPECT_TRUE(in_Path.starts_with(u"Z:\\")) << NarrowText(in_Path);
@@ -643,7 +642,7 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
     WriteTemplateValues(false, {{u"Not Connected HTML",
                                  u"<HTML><BODY><P>No connection for **aidee**.</P>"
                                  u"<P>**aidee**</P></BODY></HTML>"}});
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(6, kNone);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(6, kMediaFlagsNone);
     wstring html;
     wstring page;
     ASSERT_TRUE(pMedia->WriteNotConnectedPage(html, page, u"000000006"));
@@ -658,7 +657,7 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
     WriteTemplateValues(false, {{u"Not Connected HTML",
                                  u"<HTML><HEAD><TITLE>Offline</TITLE></HEAD><BODY>"
                                  u"<P>No connection for <B>**aidee**</B>.</P></BODY></HTML>"}});
-    std::unique_ptr<KrdQLMediaDO> pOther = Media(6, kNone);
+    std::unique_ptr<KrdQLMediaDO> pOther = Media(6, kMediaFlagsNone);
     ASSERT_TRUE(pOther->WriteNotConnectedPage(html, page, u"000000006"));
     EXPECT_TRUE(quillora::testing::PageIsWellFormed(
         m_PageFolder / ("NoConnection" + NarrowText(pOther->GetPageCounterText()) + ".htm")));
@@ -671,7 +670,7 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
 TEST_F(MediaFilesTest, MediaFilePathInAFolderOfTheCaller) {
     const fs::path folder = m_Root / "export";
     fs::create_directories(folder);
-    std::unique_ptr<KrdQLMediaDO> pStored = Media(4, kNone);
+    std::unique_ptr<KrdQLMediaDO> pStored = Media(4, kMediaFlagsNone);
     wstring book;
     pStored->GetBookIDText(book);
     wstring path;
@@ -682,7 +681,7 @@ TEST_F(MediaFilesTest, MediaFilePathInAFolderOfTheCaller) {
     EXPECT_EQ("<p>Lending, as installed.</p>",
               ReadBytes(folder / NarrowText(u"0000000004" + book)));
 
-    std::unique_ptr<KrdQLMediaDO> pFile = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> pFile = Media(13, kMediaFlagsNone);
     ASSERT_TRUE(pFile->GetMediaFilePath(WinPath(folder), path, &sFormat));
     EXPECT_EQ(2, sFormat);
     EXPECT_EQ(BookFile(u"reading.jpg"), path);
@@ -691,7 +690,7 @@ TEST_F(MediaFilesTest, MediaFilePathInAFolderOfTheCaller) {
 
 // The extension of a copied medium: by format code, or by the set's own list.
 TEST_F(MediaFilesTest, CopiedMediaExtensions) {
-    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kNone);
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
     const std::pair<std::uint16_t, const char16_t*> fixed[] = {
         {1, u""}, {2, u""}, {4, u"mov"}, {21, u"mov"}, {19, u"pdb"}, {20, u"mol"}, {10, u""},
     };
@@ -736,7 +735,7 @@ TEST_F(MediaFilesTest, EmbeddedMediaAreResolvedToTheirFiles) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_lID);
-        std::unique_ptr<KrdQLMediaDO> pMedia = Media(test.m_lID, kNone);
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(test.m_lID, kMediaFlagsNone);
         pMedia->SetEmbedded(true);
         wstring name;
         pMedia->FormatObjectID(name, 0);

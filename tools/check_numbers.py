@@ -4,7 +4,8 @@
 Usage: check_numbers.py SOURCE_ROOT [--allow path:name,...]
 
 The kinds (KINDS below): the data-object types (datamodel/KrdDOType.h), the data-source types
-(datamodel/KrdDOType.h) and the navigator types (Navigator/Source/KrnNavigatorType.h). Every
+(datamodel/KrdDOType.h), the navigator types (Navigator/Source/KrnNavigatorType.h) and the media
+flags (pages/KrdMediaFlags.h; a constant of type MediaFlags counts whatever its name). Every
 .cpp and .h file under the source root (build and testdata folders left out) is read, and a
 constant defined with an integer literal (`constexpr int kName = 12;`, static, inline or const,
 at any scope) counts as a definition of a kind when
@@ -73,11 +74,22 @@ KINDS = [
             r"\bEmptyNav\(\s*[^,()]+,\s*" + N + r"\b",
         ],
     },
+    {
+        "kind": "media flag",
+        "headers": {"pages/KrdMediaFlags.h"},
+        "name": r"k\w*MediaFlag\w*",
+        # A constant of the flags' own type is a flag whatever its name.
+        "types": {"MediaFlags"},
+        "uses": [
+            r"\bHasFlag\(\s*[^,()]+,\s*" + N + r"\b",
+            r"\bm_lMediaFlags\s*(?:[|&^]?=|&)\s*" + N + r"\b",
+        ],
+    },
 ]
 
 # A constant defined by an integer literal: `constexpr std::uint8_t kName = 4;`.
 DEFINITION = re.compile(
-    r"^[ \t]*(?:(?:static|inline|const|constexpr)\s+)+(?:[\w:]+\s+)?(k\w+)\s*(?:=\s*|\{\s*)"
+    r"^[ \t]*(?:(?:static|inline|const|constexpr)\s+)+(?:([\w:]+)\s+)?(k\w+)\s*(?:=\s*|\{\s*)"
     r"(-?(?:0[xX][0-9a-fA-F]+|\d+))[uUlL]*\s*\}?\s*;",
     re.M)
 
@@ -108,9 +120,10 @@ def used_names(text):
     return used
 
 
-def kinds_of(name, used):
+def kinds_of(name, type_name, used):
     return [kind for kind, names in zip(KINDS, used)
-            if re.fullmatch(kind["name"], name) or name in names]
+            if re.fullmatch(kind["name"], name) or name in names
+            or type_name.split("::")[-1] in kind.get("types", ())]
 
 
 def main():
@@ -126,11 +139,11 @@ def main():
             text = handle.read()
         used = None
         for match in DEFINITION.finditer(text):
-            name, value = match.group(1), match.group(2)
-            line = text.count("\n", 0, match.start(1)) + 1
+            type_name, name, value = match.group(1) or "", match.group(2), match.group(3)
+            line = text.count("\n", 0, match.start(2)) + 1
             if used is None:
                 used = used_names(text)
-            for kind in kinds_of(name, used):
+            for kind in kinds_of(name, type_name, used):
                 if path in kind["headers"]:
                     continue
                 if f"{path}:{name}" in allowed:
