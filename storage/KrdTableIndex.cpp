@@ -66,7 +66,9 @@ EngineResult GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_P
 // it made when it fails; a create refused before it touched anything removes nothing.)
 void RemoveHalfMadeTable(const std::string& in_HostBase) {
     for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
-        plat::fs::RemoveHostFile(plat::xbase::TableFileName(in_HostBase, pExtension).string());
+        // Best effort: the index's failure is the one reported.
+        plat::fs::RemoveHostFile(plat::xbase::TableFileName(in_HostBase, pExtension).string())
+            .IgnoreError();
     }
 }
 
