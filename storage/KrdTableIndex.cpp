@@ -257,6 +257,10 @@ std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in
     while (found == IndexSeek::kExact && m_Handle->IsDeleted()) {
         found = pIndex->Seek(in_Key, false);
     }
+    if (found == IndexSeek::kFailed) {
+        // The index could not be read (damaged, or the host refused): not a key not found.
+        return EngineFailed(EngineResult::kFailed, "seek a key in");
+    }
     return found == IndexSeek::kExact ? 0 : -1;
 }
 
