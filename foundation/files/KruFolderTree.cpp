@@ -113,7 +113,7 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
     if (!NotedOk(plat::fs::CopyFile(in_Source, in_Target, options))) {
         return false;
     }
-    return !in_bSourceReadOnly || ClearReadOnlyA(in_Target);
+    return !in_bSourceReadOnly || NotedOk(ClearReadOnlyA(in_Target));
 }
 
 // Makes a target folder the result of in_Fill, which fills a fresh folder: the new content
