@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <cassert>
+#include <string>
+
+#include "platform/Status.h"
 
 namespace {
 
@@ -11,10 +13,13 @@ template <class TMaker, unsigned N>
 class MakerSlots {
 public:
     void Set(long long in_lKey, TMaker in_Maker) {
-        assert(in_lKey >= 0 && in_lKey < static_cast<long long>(N));
-        if (in_lKey >= 0 && in_lKey < static_cast<long long>(N)) {
-            m_Slots[static_cast<std::size_t>(in_lKey)].store(in_Maker, std::memory_order_release);
+        // Keys come from the program's own registrations: one out of range is a mistake in
+        // the program, said in every build rather than a maker silently lost.
+        if (in_lKey < 0 || in_lKey >= static_cast<long long>(N)) {
+            throw plat::UsageError("a maker registered at key " + std::to_string(in_lKey) +
+                                   ", beyond the bound " + std::to_string(N));
         }
+        m_Slots[static_cast<std::size_t>(in_lKey)].store(in_Maker, std::memory_order_release);
     }
     TMaker Find(long long in_lKey) const {
         if (in_lKey < 0 || in_lKey >= static_cast<long long>(N)) {

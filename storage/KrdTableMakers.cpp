@@ -2,8 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <cassert>
+#include <string>
 
+#include "platform/Status.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -17,21 +18,25 @@ bool InBounds(long long in_lKind) {
     return in_lKind >= 0 && in_lKind < static_cast<long long>(KrdTableMakers::kKinds);
 }
 
-}  // namespace
-
-void KrdTableMakers::SetTableMaker(int in_lKind, TableMaker in_Maker) {
-    assert(InBounds(in_lKind));
-    if (InBounds(in_lKind)) {
-        g_TableMakers[static_cast<std::size_t>(in_lKind)].store(in_Maker,
-                                                                std::memory_order_release);
+// Kinds come from the program's own registrations: one out of range is a mistake in the
+// program, said in every build rather than a maker silently lost.
+void CheckRegisteredKind(long long in_lKind) {
+    if (!InBounds(in_lKind)) {
+        throw plat::UsageError("a table maker registered for kind " + std::to_string(in_lKind) +
+                               ", beyond the bound " + std::to_string(KrdTableMakers::kKinds));
     }
 }
 
+}  // namespace
+
+void KrdTableMakers::SetTableMaker(int in_lKind, TableMaker in_Maker) {
+    CheckRegisteredKind(in_lKind);
+    g_TableMakers[static_cast<std::size_t>(in_lKind)].store(in_Maker, std::memory_order_release);
+}
+
 void KrdTableMakers::SetQryTableMaker(unsigned in_lKind, QryTableMaker in_Maker) {
-    assert(InBounds(in_lKind));
-    if (InBounds(in_lKind)) {
-        g_QryTableMakers[in_lKind].store(in_Maker, std::memory_order_release);
-    }
+    CheckRegisteredKind(in_lKind);
+    g_QryTableMakers[in_lKind].store(in_Maker, std::memory_order_release);
 }
 
 KrdTableMakers::TableMaker KrdTableMakers::FindTableMaker(int in_lKind) {
