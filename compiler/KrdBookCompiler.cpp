@@ -308,7 +308,7 @@ bool KrdBookCompiler::ReplaceFolder(const wstring& in_sNew, const wstring& in_sT
     }
     if (!RenameFileTo(in_sNew, in_sTarget)) {
         if (bHadTarget) {
-            RenameFileTo(previous, in_sTarget);
+            RenameFileTo(previous, in_sTarget).IgnoreError();  // best effort after the failure
         }
         RemoveFolderIfThere(in_sNew);
         return false;

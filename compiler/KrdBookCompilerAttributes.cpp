@@ -106,12 +106,14 @@ wstring MakeArchiveFolder(const wstring& in_sWorkFolder) {
     return wstring();
 }
 
-// Opens the NAME/VALUE table at the path; false when it is missing or cannot be opened.
-bool OpenAttributes(KrdPreferences& io_Attributes, const wstring& in_sPath) {
+// Opens the NAME/VALUE table at the path; false when it is missing or cannot be opened. A
+// table that cannot be opened is reported through io_pReporter (when given) with the cause.
+bool OpenAttributes(KrdPreferences& io_Attributes, const wstring& in_sPath,
+                    KrdCompiler* io_pReporter) {
     try {
         return io_Attributes.Open(in_sPath);
-    } catch (const KruException&) {
-        return false;
+    } catch (const KruException& error) {
+        return io_pReporter != nullptr && io_pReporter->TableStepFailed(in_sPath, error);
     }
 }
 
@@ -147,7 +149,7 @@ bool KrdBookCompiler::BuildAttributesTable() {
 
 void KrdBookCompiler::WriteCompilerEntries() {
     KrdPreferences attributes;
-    if (!OpenAttributes(attributes, CompilePath(kAttributesTableName))) {
+    if (!OpenAttributes(attributes, CompilePath(kAttributesTableName), this)) {
         return;
     }
     const std::string namesSection = GetProductVersionSettingName();
@@ -195,7 +197,9 @@ bool KrdBookCompiler::PackBook(const wstring& in_sAttributeFile) {
     std::unique_ptr<KrdCompress> pCompress;
     try {
         pCompress = std::make_unique<KrdCompress>();
-    } catch (const KrdCompressError&) {
+    } catch (const KrdCompressError& error) {
+        // Each archive is then reported as not packed; the cause is said once, here.
+        TableStepFailed(workFolder, error.what());
         pCompress.reset();
     }
     bool bAllPacked = true;
@@ -237,7 +241,8 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
                                          const wstring& in_sTablePath) {
     AskMessage(kAttributesStartMessage);
     KrdPreferences attributes;
-    if (!OpenAttributes(attributes, in_sTablePath)) {
+    // Its own message names the table (not the cause).
+    if (!OpenAttributes(attributes, in_sTablePath, nullptr)) {
         wstring path = in_sTablePath;
         AskMessage(kFileMissingMessage, &path);
         return false;

@@ -219,6 +219,19 @@ TEST_F(BookAttributesTest, AttributeTableHoldsTheBookRowsThenTheProductAndCompil
     EXPECT_EQ(DumpAttributeRows(Compiled("attributes.dbf")), rows);
 }
 
+// A table the compiler cannot open is reported with its path and the table layer's cause
+// (the host file and why), not passed over in silence.
+TEST_F(BookAttributesTest, AnAttributeTableThatDoesNotOpenIsReportedWithItsPathAndCause) {
+    Write(Compiled("attributes.dbf"), "not a table at all, only some text");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler();
+    pCompiler->WriteCompilerEntries();
+    ASSERT_EQ(MessageNumbers(), std::vector<std::int32_t>{KrdCompiler::kTableStepFailedMessage});
+    const auto& [lNumber, path, cause] = m_Messages.front();
+    EXPECT_EQ(path, NarrowText(WinPath(Compiled("attributes"))));
+    EXPECT_NE(cause.find(Compiled("attributes.dbf").string()), std::string::npos) << cause;
+    EXPECT_GT(cause.size(), Compiled("attributes.dbf").string().size() + 2) << cause;
+}
+
 TEST_F(BookAttributesTest, VersionTextComesFromTheEngineFilesVersion) {
     struct Case {
         const char* m_pFileVersion;  // nullptr: no engine path

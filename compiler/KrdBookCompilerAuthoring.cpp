@@ -498,8 +498,8 @@ bool KrdBookCompiler::PackArchives(const wstring& in_sFolderToPack,
     if (in_pCompress == nullptr) {
         try {
             pOwn = std::make_unique<KrdCompress>();
-        } catch (const KrdCompressError&) {
-            return false;
+        } catch (const KrdCompressError& error) {
+            return TableStepFailed(in_sDestinationFolder, error.what());
         }
         in_pCompress = pOwn.get();
     }

@@ -132,8 +132,8 @@ bool KrdBookCompiler::OpenEveryQueryTable(const KrdQryTypeList& in_Types, bool i
                     pTable->CreateTable();
                 }
                 bOpen = pTable->OpenIfClosed(pType->GetQueryName());
-            } catch (const KruException&) {
-                bOpen = false;  // files the table layer refuses
+            } catch (const KruException& error) {
+                bOpen = TableStepFailed(pTable->GetBasePath(), error);  // files the layer refuses
             }
         }
         bAllOpen = bAllOpen && bOpen;
@@ -203,7 +203,8 @@ bool KrdBookCompiler::BuildQueryTables() {
     if (m_pBook) {
         try {
             pTree = m_pBook->OpenTreeTable(0);
-        } catch (const KruException&) {
+        } catch (const KruException& error) {
+            bResult = TableStepFailed(CompilePath(u"tree"), error);
             pTree.reset();
         }
     }

@@ -226,8 +226,9 @@ bool KrdBookCompiler::BuildTreeTable() {
         if (FileExists(CompilePath(kViewdataTableName), false)) {
             viewdata.Reindex(false);
         }
-    } catch (const KruException&) {
-        return false;  // the table layer refused the files it had just written
+    } catch (const KruException& error) {
+        // The table layer refused the files it had just written.
+        return TableStepFailed(CompilePath(kViewdataTableName), error);
     }
     KillPoint("tree-built");
     AskMessage(154);
@@ -239,8 +240,8 @@ bool KrdBookCompiler::ReindexTree() {
         KrdTreeTable tree;
         tree.Attach(CompilePath(kTreeTableName), kTableType, this);
         return tree.Reindex(false);
-    } catch (const KruException&) {
-        return false;
+    } catch (const KruException& error) {
+        return TableStepFailed(CompilePath(kTreeTableName), error);
     }
 }
 

@@ -242,8 +242,9 @@ bool KrdBookUpdater::ReindexBookTree() {
         KrdTreeTable schema;
         schema.Attach(tree, m_pBook->GetTableType(), m_pCompiler);
         return schema.Reindex(false);
-    } catch (const KruException&) {
-        return false;  // the tree does not open: the packet fails and its tables come back
+    } catch (const KruException& error) {
+        // The tree does not open: the packet fails and its tables come back.
+        return m_pCompiler != nullptr ? m_pCompiler->TableStepFailed(tree, error) : false;
     }
 }
 

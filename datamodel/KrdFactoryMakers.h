@@ -46,7 +46,7 @@ public:
     static constexpr unsigned kKinds = 16;
 
     // Sets the maker of a key (null: the key makes nothing again). The key must be below the
-    // kind's bound.
+    // kind's bound: a key beyond it throws plat::UsageError.
     static void SetDOMaker(unsigned in_lType, DOMaker in_Maker);
     static void SetDOIDMaker(unsigned in_lKind, DOIDMaker in_Maker);
     static void SetBookMaker(int in_lKind, BookMaker in_Maker);

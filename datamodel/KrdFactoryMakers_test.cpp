@@ -94,6 +94,21 @@ TEST(KrdFactoryLowerTest, KeysOutsideTheTableAnswerNull) {
     }
 }
 
+// A registration beyond a kind's bound is a mistake of the program: it throws in every build
+// and changes no slot.
+TEST(KrdFactoryLowerTest, RegisteringAKeyBeyondItsBoundThrows) {
+    const KrdTableMakers::TableMaker table = KrdTableMakers::FindTableMaker(1);
+    for (int lKind : {INT_MIN, -1, 16, INT_MAX}) {
+        EXPECT_THROW(KrdTableMakers::SetTableMaker(lKind, table), plat::UsageError) << lKind;
+        EXPECT_THROW(KrdFactoryMakers::SetBookMaker(lKind, nullptr), plat::UsageError) << lKind;
+    }
+    for (unsigned lKind : {16u, UINT_MAX}) {
+        EXPECT_THROW(KrdTableMakers::SetQryTableMaker(lKind, nullptr), plat::UsageError) << lKind;
+    }
+    EXPECT_THROW(KrdFactoryMakers::SetDOMaker(256, nullptr), plat::UsageError);
+    EXPECT_EQ(table, KrdTableMakers::FindTableMaker(1));
+}
+
 TEST(KrdFactoryLowerTest, RegisteringAgainKeepsTheSameTable) {
     const KrdFactoryMakers::DOMaker shelf = KrdFactoryMakers::FindDOMaker(KrdDOType::kBookShelf);
     const KrdTableMakers::TableMaker table = KrdTableMakers::FindTableMaker(1);

@@ -522,7 +522,10 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     KillPoint("committed");
     int lCode = kDone;
     try {
-        const bool bRegistered = io_Adder.Register(false, false, true);
+        const bool bRegistered = [&io_Adder] {
+            const FullDiskPoint fullDisk("register");
+            return io_Adder.Register(false, false, true);
+        }();
         if (bRegistered) {
             KillPoint("registered");
         }

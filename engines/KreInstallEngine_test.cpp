@@ -1324,6 +1324,25 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
              EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
          }},
+        {"a full disk when the book is registered",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             setenv("QUILLORA_INSTALL_FULL_DISK_AT", "register:2", 1);
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + stopped + m_Names[IsbnOnDisk(2)]});
+             // The table step that failed names its table and the cause.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find("cannot "), std::string::npos) << causes[0];
+             EXPECT_NE(causes[0].find(".dbf"), std::string::npos) << causes[0];
+             EXPECT_NE(causes[0].find("No space left on device"), std::string::npos) << causes[0];
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+         }},
         {"a cancel in the middle of a copy",
          [this]() {
              PrepareStage("fresh", {{7, 2}});

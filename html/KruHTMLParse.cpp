@@ -124,7 +124,7 @@ int KruHTMLParse::OpenFiles(const char* in_pInput, const char* in_pOutput) {
         auto output = plat::fs::File::Open(m_OutputName, plat::fs::Access::Write,
                                            plat::fs::Disposition::CreateAlways);
         if (!output) {
-            m_Input.Close();
+            m_Input.Close().IgnoreError();  // read only: nothing is lost
             return kOutputFailed;
         }
         m_Output = std::move(*output);
@@ -137,7 +137,7 @@ void KruHTMLParse::CloseFiles() {
         m_bWriteFailed = true;
     }
     if (m_Input.IsOpen()) {
-        m_Input.Close();
+        m_Input.Close().IgnoreError();  // read only: nothing is lost
     }
 }
 

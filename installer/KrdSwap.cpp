@@ -72,7 +72,9 @@ wstring SystemText(const std::string& in_Utf8) {
 // table that does not open (a choice that is not recorded must not pass for one that is).
 void UpdateOrThrow(KrdDS& io_List, KrdDO& io_Record, const wstring& in_Path) {
     if (!io_List.UpdateDO(io_Record)) {
-        ThrowTableOpenFailed(in_Path);
+        ThrowTableOpenFailed(in_Path, io_List.GetTable() != nullptr
+                                          ? io_List.GetTable()->GetLastStatus()
+                                          : plat::Status());
     }
 }
 
@@ -189,7 +191,7 @@ void KrdSwap::BuildTable() {
             } else if (!pProduct->Append(*pRecord)) {
                 // A book that cannot be added would silently vanish from the choice; the table
                 // is as unusable as one that does not open.
-                ThrowTableOpenFailed(productPath);
+                ThrowTableOpenFailed(productPath, product.GetLastStatus());
             }
             pRecord->SetStatus(lStatus);
             pRecord->ApplyLevel(GetDefaultLevel(pRecord));

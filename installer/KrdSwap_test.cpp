@@ -22,6 +22,7 @@
 #include "datamodel/KrdSeqListDS.h"
 #include "foundation/KruException.h"
 #include "installer/KrdSwapDO.h"
+#include "platform/fs/File.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdAttributesTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
@@ -659,6 +660,24 @@ TEST_F(SwapTest, MissingTablesThrowWithTheirPath) {
     expectThrow([&] { swap.GetRecordAt(0); }, "empty\\Data\\swap");
     expectThrow([&] { swap.RequiredSize(2); }, "empty\\Data\\swap");
     expectThrow([&] { swap.SetInstallLevel(2); }, "empty\\Data\\swap");
+}
+
+// A product table that cannot be written (the disk runs full) throws code 9 whose message
+// names the table and the cause, with the table layer's status beside it.
+TEST_F(SwapSizesTest, AProductTableThatCannotBeWrittenThrowsWithItsPathAndCause) {
+    plat::fs::File::FailWritesAfterForTesting(0);
+    try {
+        m_Swap.SetInstallLevel(2);
+        ADD_FAILURE() << "no exception";
+    } catch (const KruException& error) {
+        EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+        const std::string message = NarrowText(error.GetMessage());
+        EXPECT_NE(message.find("product\\Data\\swap: "), std::string::npos) << message;
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_NE(error.GetStatus().Message().find("No space left on device"), std::string::npos)
+            << error.GetStatus().Message();
+    }
+    plat::fs::File::FailWritesAfterForTesting(-1);
 }
 
 // Debian's python3-dbf reads the set's and the product's tables with the values we read.

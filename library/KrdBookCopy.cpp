@@ -140,7 +140,7 @@ bool KrdBookOperator::ClearStagingLeftovers() {
     if (FileExists(aside, true)) {
         // A process died between moving the old folder aside and renaming the new one in:
         // the old book comes back.
-        bCleared = !FileExists(book, true) ? RenameFileTo(aside, book) : RemoveTree(aside);
+        bCleared = !FileExists(book, true) ? NotedOk(RenameFileTo(aside, book)) : RemoveTree(aside);
     }
     if (FileExists(staging, true)) {
         bCleared = RemoveTree(staging) && bCleared;
@@ -200,12 +200,12 @@ bool KrdBookOperator::CommitBookFolder() {
         return false;
     }
     const bool bHadBook = FileExists(book, true);
-    if (bHadBook && !RenameFileTo(book, aside)) {
+    if (bHadBook && !NotedOk(RenameFileTo(book, aside))) {
         return false;
     }
-    if (!RenameFileTo(staging, book)) {
+    if (!NotedOk(RenameFileTo(staging, book))) {
         if (bHadBook) {
-            RenameFileTo(aside, book);
+            RenameFileTo(aside, book).IgnoreError();  // best effort: the failed rename is the cause
         }
         return false;
     }

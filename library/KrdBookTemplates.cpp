@@ -8,16 +8,17 @@
 #include <string>
 
 #include "attributes/KrdTemplatePrefs.h"
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuf
     io_Path = folder + m_sTemplateName;
     if (in_pSuffix != nullptr) {
         const wstring renamed = io_Path + *in_pSuffix;
-        RenameFileTo(io_Path, renamed);
+        NoteFileFailure(RenameFileTo(io_Path, renamed));
         io_Path = renamed;
     }
 }

@@ -77,7 +77,7 @@ protected:
         if (in_bMapped) {
             ASSERT_TRUE(plat::fs::MapDrive('E', (m_Root / "Disk").string()));
         } else {
-            plat::fs::UnmapDrive('E');
+            plat::fs::UnmapDrive('E').IgnoreError();  // not mapped already is as wanted
         }
     }
 

@@ -46,7 +46,7 @@ enum class ErrorCode {
     Io,              // any other failure of the host
 };
 
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;  // success
     // A failure; in_lHostError is the host's error number behind it (0 for none).
@@ -59,6 +59,10 @@ public:
     const std::string& Message() const { return m_Message; }
     // The host's error number behind the failure (errno), or 0.
     int HostError() const { return m_lHostError; }
+    // Says at the call that a failure is left unreported on purpose (a clean-up after an
+    // earlier failure whose own cause is the one reported, a best effort whose failure changes
+    // nothing); the caller's comment says why.
+    void IgnoreError() const {}
 
 private:
     ErrorCode m_Code = ErrorCode::None;
@@ -74,7 +78,7 @@ public:
 
 // A value or the Status of the failure that prevented it.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T in_Value) : m_Value(std::move(in_Value)) {}  // NOLINT: implicit by design
     Result(Status in_Failure) : m_Status(std::move(in_Failure)) {
@@ -88,6 +92,8 @@ public:
     const Status& GetStatus() const { return m_Status; }
     ErrorCode Code() const { return m_Status.Code(); }
     const std::string& Message() const { return m_Status.Message(); }
+    // As Status::IgnoreError: the value or the failure is not wanted here, on purpose.
+    void IgnoreError() const {}
 
     // The value; asking a failed result for it is misuse and throws UsageError.
     T& Value() & {

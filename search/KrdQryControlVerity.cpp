@@ -246,7 +246,7 @@ bool KrdQryControlVerity::PatchStyleZones(KrdBook* in_pBook) {
     } else {
         text.insert(lMarker + kZoneListMarker.size(), kHighlightZoneLine);
     }
-    ClearReadOnly(path);
+    ClearReadOnly(path).IgnoreError();  // the write below reports a file it cannot write
     return WriteTextToFile(path, text);
 }
 

@@ -1,5 +1,6 @@
 #include "storage/KrdCompiler.h"
 
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 
 wstring MessageNumberText(std::uint32_t in_lValue) {
@@ -52,4 +53,15 @@ bool KrdCompiler::ReportProgress(std::int32_t in_lA, std::int32_t in_lB, std::in
 
 std::int32_t KrdCompiler::CallStepCallback(std::int32_t in_lValue) {
     return m_StepCallback ? m_StepCallback(in_lValue) : 0;
+}
+
+bool KrdCompiler::TableStepFailed(const wstring& in_Path, const std::string& in_Cause) {
+    const wstring cause = WidenText(in_Cause);
+    AskMessage(kTableStepFailedMessage, &in_Path, &cause);
+    return false;
+}
+
+bool KrdCompiler::TableStepFailed(const wstring& in_Path, const KruException& in_Error) {
+    return TableStepFailed(in_Path, in_Error.GetStatus().IsOk() ? std::string(in_Error.what())
+                                                                : in_Error.GetStatus().Message());
 }

@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/WideString.h"
+
+class KruException;
 
 // What a message asks of its receiver.
 enum class KrdMessageKind : std::int32_t {
@@ -40,6 +43,11 @@ public:
     // the source folder, by its name or through a symbolic link (IsEntryInsideFolder): the file
     // is neither read nor copied.
     static constexpr std::int32_t kOutsideSourceMessage = 301;
+    // The message (asked; text 1 the path of the table or file, text 2 the cause, naming the
+    // host file and why) for a step the table or compression layer refused by an exception: a
+    // table that does not open, an index that cannot be rebuilt, a compressor that cannot be
+    // made. The step fails.
+    static constexpr std::int32_t kTableStepFailedMessage = 247;
 
     KrdCompiler() = default;
     virtual ~KrdCompiler() = default;
@@ -60,6 +68,11 @@ public:
     std::int32_t AskNumberMessage(std::int32_t in_lNumber, std::uint32_t in_lValue);
     bool AskTwoNumberMessage(std::int32_t in_lNumber, std::uint32_t in_lValue1,
                              std::uint32_t in_lValue2);
+    // Asks kTableStepFailedMessage with the path and the cause and answers false, the failed
+    // step's answer. The cause of a KruException is its status's message when it carries one
+    // (the file layer's: the host file and why), else its own text.
+    bool TableStepFailed(const wstring& in_Path, const std::string& in_Cause);
+    bool TableStepFailed(const wstring& in_Path, const KruException& in_Error);
     // The progress callback's answer; true when none is set.
     bool ReportProgress(std::int32_t in_lA, std::int32_t in_lB, std::int32_t in_lC,
                         std::int32_t in_lD, std::int32_t in_lE);

@@ -63,8 +63,9 @@ public:
     }
     ~DumpFile() {
         if (m_File && !m_bCommitted) {
-            m_File->Close();
-            plat::fs::RemoveFile(m_Sibling);
+            // A dump given up: its caller reports the failure, the clean-up is a best effort.
+            m_File->Close().IgnoreError();
+            plat::fs::RemoveFile(m_Sibling).IgnoreError();
         }
     }
 

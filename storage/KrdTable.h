@@ -11,9 +11,14 @@
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
 // path), and a failing semaphore call throws code 12.
 //
-// Reasons: beside those answers a table keeps the status of its last Open (GetLastStatus), so
-// that whoever shows the failure can say why: a message naming the host file and the cause
-// (not found, read-only, in use by another open, a damaged index and its tag).
+// Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
+// so that whoever shows the failure can say why: a message naming the table's path and the
+// cause (not found, read-only, in use by another open, a full disk, a damaged index and its
+// tag). Open records its outcome, success included; writing, appending, deleting and packing
+// records, seeking and flushing record theirs when they fail (a seek that finds no key is no
+// failure). Those failures are also noted for a caller several calls up (NoteFileFailure,
+// foundation/files/KruFileFailure.h), which is how the installer names the cause of a book
+// that fails at a table step deep in the library.
 //
 // Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
 // (code page 1252) before they reach the engine. A null tag name selects record-number order,
@@ -187,9 +192,11 @@ public:
     virtual bool EndBatch() = 0;
 
     // ---- the reason of a failure
-    // Why the last Open (or the reopening of a Pack, or a CheckIndex) failed: success after an
-    // Open that succeeded and before the first one; otherwise a failure whose message names the
-    // host file and the cause. It only explains the answers above, which stay what they are.
+    // Why the last failing operation failed (see "Reasons" above; also the last Open, the
+    // reopening of a Pack, a CheckIndex): success after an Open that succeeded and before the
+    // first one; otherwise a failure whose message names the table and the cause. It only
+    // explains the answers above, which stay what they are; a later operation that succeeds,
+    // other than Open, leaves it as it is.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }
 
 protected:

@@ -389,17 +389,17 @@ std::int16_t KrdTableCodebase::LockRecord() {
 std::int16_t KrdTableCodebase::Flush() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "flush");
     }
-    return static_cast<std::int16_t>(m_Handle->Flush());
+    return Kept(m_Handle->Flush(), "flush");
 }
 
 std::int16_t KrdTableCodebase::AppendStart() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "start a record of");
     }
-    return m_Handle->AppendStart() == EngineResult::kOk ? 0 : -1;
+    return Checked(m_Handle->AppendStart(), "start a record of");
 }
 
 std::int16_t KrdTableCodebase::Blank() {
@@ -413,7 +413,7 @@ std::int16_t KrdTableCodebase::Blank() {
 std::int16_t KrdTableCodebase::Append() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "append a record to");
     }
     // The engine writes the header's count and date with the record.
     EngineResult result = m_Handle->Append();
@@ -423,18 +423,18 @@ std::int16_t KrdTableCodebase::Append() {
         }
         m_Handle->Flush();
     }
-    return static_cast<std::int16_t>(result);
+    return Kept(result, "append a record to");
 }
 
 std::int16_t KrdTableCodebase::WriteRecord() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || m_bReadOnly) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "write a record of", true);
     }
     if (m_Handle->Write() != EngineResult::kOk) {
-        return -1;
+        return EngineFailed(EngineResult::kFailed, "write a record of");
     }
-    return m_Handle->Flush() == EngineResult::kOk ? 0 : -1;
+    return Checked(m_Handle->Flush(), "write a record of");
 }
 
 std::int16_t KrdTableCodebase::Unlock() {

@@ -162,6 +162,31 @@ private:
     std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
                                                         plat::Status& io_Cause);
 
+    // Failures (KrdTableFailure.cpp). Each records the reason of a failing operation as the
+    // last status (GetLastStatus) and notes it for a caller several calls up (NoteFileFailure),
+    // then answers the operation's failure value, -1. in_pAction says what was being done
+    // ("write a record of"); the table's path follows it in the message.
+    // The table refused before reaching the engine: the tables' lock not obtained
+    // (in_bLocked false), no table open, or (in_bWriting) a table opened read-only.
+    std::int16_t Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting = false);
+    // The engine answered in_Result (not kOk): its reason, from the thread's engine context.
+    std::int16_t EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
+    // 0 for kOk, else EngineFailed.
+    std::int16_t Checked(plat::xbase::EngineResult in_Result, const char* in_pAction) {
+        return in_Result == plat::xbase::EngineResult::kOk ? 0
+                                                           : EngineFailed(in_Result, in_pAction);
+    }
+    // The engine's own number for in_Result, as the operations that answer it do; a result
+    // other than kOk is recorded as by EngineFailed.
+    std::int16_t Kept(plat::xbase::EngineResult in_Result, const char* in_pAction) {
+        if (in_Result != plat::xbase::EngineResult::kOk) {
+            EngineFailed(in_Result, in_pAction);
+        }
+        return static_cast<std::int16_t>(in_Result);
+    }
+    // Records in_Cause (a failure) as above and answers -1.
+    std::int16_t Failed(plat::Status in_Cause);
+
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
     // The field's value: a character field's bytes, a memo field's value expanded. False on

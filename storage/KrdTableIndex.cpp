@@ -67,7 +67,9 @@ EngineResult GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_P
 // it made when it fails; a create refused before it touched anything removes nothing.)
 void RemoveHalfMadeTable(const std::string& in_HostBase) {
     for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
-        plat::fs::RemoveHostFile(plat::xbase::TableFileName(in_HostBase, pExtension).string());
+        // Best effort: the index's failure is the one reported.
+        plat::fs::RemoveHostFile(plat::xbase::TableFileName(in_HostBase, pExtension).string())
+            .IgnoreError();
     }
 }
 
@@ -279,6 +281,10 @@ std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in
     IndexSeek found = pIndex->Seek(in_Key, in_bFromStart);
     while (found == IndexSeek::kExact && m_Handle->IsDeleted()) {
         found = pIndex->Seek(in_Key, false);
+    }
+    if (found == IndexSeek::kFailed) {
+        // The index could not be read (damaged, or the host refused): not a key not found.
+        return EngineFailed(EngineResult::kFailed, "seek a key in");
     }
     return found == IndexSeek::kExact ? 0 : -1;
 }

@@ -24,7 +24,7 @@ public:
     static constexpr unsigned kKinds = 16;
 
     // Sets the maker of a kind (null: the kind makes nothing again); the kind must be below
-    // kKinds.
+    // kKinds: a kind beyond it throws plat::UsageError.
     static void SetTableMaker(int in_lKind, TableMaker in_Maker);
     static void SetQryTableMaker(unsigned in_lKind, QryTableMaker in_Maker);
 

@@ -64,18 +64,24 @@ bool KrdTableCodebase::IsEof() {
 
 std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    constexpr const char* kAction = "delete a record of";
     if (!lock || !m_Handle || m_bReadOnly) {
-        return -1;
+        return Refused(static_cast<bool>(lock), kAction, true);
     }
-    if (in_lRecord != -1 && m_Handle->Go(in_lRecord) != EngineResult::kOk) {
-        return -1;
+    if (in_lRecord != -1) {
+        if (const EngineResult reached = m_Handle->Go(in_lRecord); reached != EngineResult::kOk) {
+            return EngineFailed(reached, kAction);
+        }
     }
-    if (m_Handle->RecordNumber() < 1 || m_Handle->Delete() != EngineResult::kOk) {
-        return -1;
+    if (m_Handle->RecordNumber() < 1) {
+        return -1;  // no record to delete: nothing failed that a reason could name
+    }
+    if (const EngineResult deleted = m_Handle->Delete(); deleted != EngineResult::kOk) {
+        return EngineFailed(deleted, kAction);
     }
     // The mark reaches the file (and the index) now, not when the table next moves.
-    if (m_Handle->Flush() != EngineResult::kOk) {
-        return -1;
+    if (const EngineResult flushed = m_Handle->Flush(); flushed != EngineResult::kOk) {
+        return EngineFailed(flushed, kAction);
     }
     m_bPackPending = true;
     return 0;
@@ -84,15 +90,15 @@ std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
 std::int16_t KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "pack");
     }
     if (!m_bPackPending) {
         return 0;
     }
     // No manager of any thread may keep the old files open while they are rewritten.
     NotifyFileReplaced(m_Path);
-    if (m_Handle->Pack() != EngineResult::kOk) {
-        return -1;
+    if (const EngineResult packed = m_Handle->Pack(); packed != EngineResult::kOk) {
+        return EngineFailed(packed, "pack");
     }
     m_bPackPending = false;
     m_Handle->Flush();

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "foundation/KruException.h"
+#include "foundation/files/KruFileFailure.h"
 #include "foundation/sync/KruSemaphore.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/CodePage.h"
+#include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/TableHolderTestSupport.h"
@@ -322,6 +326,74 @@ TEST_F(KrdTableTest, TableThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
     EXPECT_EQ(0, reader.GetUInt32("ID", lId));
     EXPECT_EQ(3u, lId);
     EXPECT_EQ(1, reader.GetRecordCount());
+}
+
+// A write, append, delete or pack that fails keeps its answer (-1) and says why beside it: the
+// table's path and the cause, in the table's last status and in the thread's file-failure
+// scope, which is how a caller several calls up (the installer) learns it.
+TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswer) {
+    const std::string path = plat::fs::Cp1252ToUtf8(NarrowText(Base()));
+    const struct {
+        const char* m_pName;
+        std::function<std::int16_t(KrdTable&)> m_Operation;
+    } cases[] = {
+        {"write",
+         [](KrdTable& io_Table) {
+             io_Table.GoTo(1);
+             io_Table.AssignString("NAME", u"changed");
+             return io_Table.WriteRecord();
+         }},
+        {"append",
+         [](KrdTable& io_Table) {
+             io_Table.AppendStart();
+             io_Table.AssignUInt32("ID", 9);
+             return io_Table.Append();
+         }},
+        {"delete", [](KrdTable& io_Table) { return io_Table.DeleteRecord(1); }},
+        {"pack",
+         [](KrdTable& io_Table) {
+             plat::fs::File::FailWritesAfterForTesting(-1);
+             if (io_Table.DeleteRecord(1) != 0) {
+                 return std::int16_t{0};  // not the failure looked for
+             }
+             plat::fs::File::FailWritesAfterForTesting(0);
+             return io_Table.Pack();
+         }},
+    };
+    for (const auto& c : cases) {
+        auto pTable = CreateSample();
+        ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+        ASSERT_TRUE(AppendSample(*pTable, 2, u"two"));
+        ASSERT_TRUE(pTable->GetLastStatus().IsOk());
+        const KruFileFailureScope failure;
+        // The disk runs full with the next byte written.
+        plat::fs::File::FailWritesAfterForTesting(0);
+        const std::int16_t sAnswer = c.m_Operation(*pTable);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        EXPECT_EQ(-1, sAnswer) << c.m_pName;
+        const plat::Status& cause = pTable->GetLastStatus();
+        EXPECT_FALSE(cause.IsOk()) << c.m_pName;
+        EXPECT_NE(cause.Message().find("No space left on device"), std::string::npos)
+            << c.m_pName << ": " << cause.Message();
+        EXPECT_NE(cause.Message().find(path), std::string::npos)
+            << c.m_pName << ": " << cause.Message();
+        EXPECT_EQ(failure.GetFailure().Message(), cause.Message()) << c.m_pName;
+        pTable.reset();
+        EndThreadTables();
+    }
+
+    // A table opened read-only refuses a write and says so.
+    auto pOwner = CreateSample();
+    ASSERT_TRUE(AppendSample(*pOwner, 3, u"three"));
+    ASSERT_EQ(0, pOwner->Close());
+    ASSERT_EQ(0, pOwner->Open(Base(), 0, 0, 0, 0));
+    KrdTableCodebase reader;
+    ASSERT_EQ(0, reader.Open(Base(), 0, 0, 0, 1));
+    ASSERT_EQ(0, reader.Top(nullptr));
+    EXPECT_EQ(-1, reader.WriteRecord());
+    EXPECT_EQ(plat::ErrorCode::ReadOnly, reader.GetLastStatus().Code());
+    EXPECT_NE(reader.GetLastStatus().Message().find(path), std::string::npos)
+        << reader.GetLastStatus().Message();
 }
 
 TEST_F(KrdTableTest, ReadOnlyFilesOnWritableMediaAreMadeWritable) {

@@ -57,7 +57,7 @@ TEST_F(LocationsTest, DriveScanFindsTheProductsDisk) {
     EXPECT_EQ(wide, u"F:\\");
 
     // Afterwards an unforced search answers the stored root; a forced one scans again.
-    plat::fs::UnmapDrive('F');
+    EXPECT_TRUE(plat::fs::UnmapDrive('F'));
     MountDisk('E', "cdrom2", kAlphaDisk);
     EXPECT_TRUE(FindProductRoot(wide, 0));
     EXPECT_EQ(wide, u"F:\\");
@@ -78,7 +78,7 @@ TEST_F(LocationsTest, WithoutAProductNameTheFirstDiskIsTaken) {
 
     // No disk at all: the getters answer false with an empty root.
     ResetLocationsForTest();
-    plat::fs::UnmapDrive('G');
+    EXPECT_TRUE(plat::fs::UnmapDrive('G'));
     InstallProgram("");
     std::string narrow = "x";
     EXPECT_FALSE(GetProductRootA(narrow, 4));

@@ -94,7 +94,13 @@ int KruCDRW::GetLockState() {
 
 std::uint64_t KruCDRW::GetFreeBytes() {
     const char cFound = TheCdrwState().m_cFound;
-    return cFound == 0 ? 0 : GetFreeSpaceBytes(WidenText(std::string(1, cFound) + ":\\"));
+    if (cFound == 0) {
+        return 0;
+    }
+    // The disk interface answers a count; 0 stands for "unknown" there, as for no drive.
+    const plat::Result<std::uint64_t> free =
+        GetFreeSpaceBytes(WidenText(std::string(1, cFound) + ":\\"));
+    return free ? *free : 0;
 }
 
 void KruCDRW::SetLockState(int in_lValue) {

@@ -182,7 +182,7 @@ TEST_F(DiskTest, AnIomegaDriveWithoutADiskAndOneOnlyInDriveB) {
     EXPECT_EQ(zip.GetLockState(), 2);
     EXPECT_EQ(zip.GetFreeBytes(), 0u);
 
-    plat::fs::UnmapDrive('G');
+    EXPECT_TRUE(plat::fs::UnmapDrive('G'));
     char cLetter = 'x';
     EXPECT_EQ(zip.FindDrive(cLetter), kFindNone);
     EXPECT_EQ(cLetter, 0);

@@ -74,6 +74,15 @@ wstring VolumeRoot(const wstring& in_Path) {
     return in_Path.substr(0, 3);
 }
 
+// The failure of a path that NarrowPath refuses: too long, or a character with no code page
+// 1252 byte.
+plat::Status UnusablePath(const wstring& in_Path) {
+    return plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                 "the path \"" + NarrowText(in_Path) +
+                                     "\" is longer than 259 characters or holds a character "
+                                     "that cannot be stored");
+}
+
 }  // namespace
 
 bool NarrowPath(const wstring& in_Path, std::string& io_Narrow) {
@@ -179,15 +188,20 @@ bool IsReadOnlyA(const std::string& in_Path) {
     return plat::fs::IsReadOnly(in_Path);
 }
 
-bool ClearReadOnly(const wstring& in_Path) {
+plat::Status ClearReadOnly(const wstring& in_Path) {
     std::string path;
-    return NarrowPath(in_Path, path) && ClearReadOnlyA(path);
+    if (!NarrowPath(in_Path, path)) {
+        return UnusablePath(in_Path);
+    }
+    return ClearReadOnlyA(path);
 }
 
-bool ClearReadOnlyA(const std::string& in_Path) {
+plat::Status ClearReadOnlyA(const std::string& in_Path) {
     plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Path);
-    return attributes &&
-           plat::fs::SetAttributes(in_Path, *attributes & ~plat::fs::kAttributeReadOnly).IsOk();
+    if (!attributes) {
+        return attributes.GetStatus();
+    }
+    return plat::fs::SetAttributes(in_Path, *attributes & ~plat::fs::kAttributeReadOnly);
 }
 
 bool IsFileInUse(const wstring& in_Path) {
@@ -313,22 +327,38 @@ std::uint32_t SizeOfFilesWithBaseName(const wstring& in_BaseName, const wstring&
     return lTotal;
 }
 
-std::uint64_t GetFreeSpaceBytes(const wstring& in_Path) {
+plat::Result<std::uint64_t> GetFreeSpaceBytes(const wstring& in_Path) {
+    const std::string shown = plat::fs::Cp1252ToUtf8(NarrowText(in_Path));
     std::string root;
     if (in_Path.empty() || !NarrowPath(VolumeRoot(in_Path), root) || root.empty()) {
-        return 0;
+        return plat::Status::Failure(
+            plat::ErrorCode::InvalidName,
+            "cannot tell the free space of \"" + shown + "\": it names no drive or share");
     }
     // The volume's free bytes, not the part of them this user may take.
     plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(root);
-    return space ? space->m_FreeBytes : 0;
+    if (!space) {
+        return plat::Status::Failure(
+            space.Code(), "cannot tell the free space of \"" + shown + "\": " + space.Message(),
+            space.GetStatus().HostError());
+    }
+    return space->m_FreeBytes;
 }
 
-bool HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes) {
-    return GetFreeSpaceBytes(in_Path) > in_lBytes;
+plat::Result<bool> HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes) {
+    plat::Result<std::uint64_t> free = GetFreeSpaceBytes(in_Path);
+    if (!free) {
+        return free.GetStatus();
+    }
+    return *free > in_lBytes;
 }
 
-float GetFreeSpaceValue(const wstring& in_Path) {
-    return static_cast<float>(GetFreeSpaceBytes(in_Path) >> 20);
+plat::Result<float> GetFreeSpaceValue(const wstring& in_Path) {
+    plat::Result<std::uint64_t> free = GetFreeSpaceBytes(in_Path);
+    if (!free) {
+        return free.GetStatus();
+    }
+    return static_cast<float>(*free >> 20);
 }
 
 // ---- Listing ----
@@ -452,24 +482,29 @@ wstring CurrentTimeText() {
     return WidenText(std::string_view(text));
 }
 
-bool RenameFileTo(const wstring& in_Source, const wstring& in_Target) {
+plat::Status RenameFileTo(const wstring& in_Source, const wstring& in_Target) {
     std::string source, target;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
-        return false;
+    if (!NarrowPath(in_Source, source)) {
+        return UnusablePath(in_Source);
+    }
+    if (!NarrowPath(in_Target, target)) {
+        return UnusablePath(in_Target);
     }
     plat::fs::NotifyFileReplaced(source);
-    return plat::fs::MovePath(source, target, false).IsOk();
+    return plat::fs::MovePath(source, target, false);
 }
 
-bool RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_TargetBase) {
+plat::Status RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_TargetBase) {
     std::string sourceBase;
     if (!NarrowPath(in_SourceBase, sourceBase)) {
-        return false;
+        return UnusablePath(in_SourceBase);
     }
     plat::fs::NotifyFileReplaced(sourceBase);
     std::vector<plat::fs::DirEntry> entries;
     if (!SearchEntries(in_SourceBase + u".*", entries) || entries.empty()) {
-        return false;
+        return plat::Status::Failure(
+            plat::ErrorCode::NotFound,
+            "no file is named " + plat::fs::Cp1252ToUtf8(sourceBase) + ".*");
     }
     wstring baseName;
     SplitPath(in_SourceBase, baseName);
@@ -480,13 +515,16 @@ bool RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_Tar
             WidenText(entry.m_Name).substr(std::min(baseName.size(), entry.m_Name.size())));
     }
     for (std::size_t i = 0; i < endings.size(); ++i) {
-        if (!RenameFileTo(in_SourceBase + endings[i], in_TargetBase + endings[i])) {
-            // Put back the files already renamed, so the table stays whole under one name.
+        if (plat::Status renamed =
+                RenameFileTo(in_SourceBase + endings[i], in_TargetBase + endings[i]);
+            !renamed) {
+            // Put back the files already renamed, so the table stays whole under one name; the
+            // failed rename is the cause reported.
             while (i-- > 0) {
-                RenameFileTo(in_TargetBase + endings[i], in_SourceBase + endings[i]);
+                RenameFileTo(in_TargetBase + endings[i], in_SourceBase + endings[i]).IgnoreError();
             }
-            return false;
+            return renamed;
         }
     }
-    return true;
+    return {};
 }

@@ -4,7 +4,8 @@
 // Paths are Windows-form wide texts (KruPathText.h); functions whose name ends in "A" take
 // narrow (code page 1252) paths. A path that does not fit the system's 259 characters, or
 // holds a character with no code page 1252 byte, makes an operation answer its failure value
-// (false, 0 or the empty text). Nothing here throws.
+// (false, 0 or the empty text, or a failed Status or Result that names the path and the cause).
+// Nothing here throws.
 //
 // Folder searches use the DOS wildcard rules ("*" and "?", letter case ignored, "*.*" also
 // matches names without a dot) and pass over the entries "." and "..".
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 // The narrow form of a path for the file layer: false when it is longer than 259
 // characters or holds a unit that is no code page 1252 byte (above 255, or zero).
@@ -53,9 +55,10 @@ bool IsValidFolderPath(const wstring& in_Path);
 // The read-only attribute; true also when the attributes cannot be read.
 bool IsReadOnly(const wstring& in_Path);
 bool IsReadOnlyA(const std::string& in_Path);
-// Clears the read-only attribute of an existing file, keeping its other attributes.
-bool ClearReadOnly(const wstring& in_Path);
-bool ClearReadOnlyA(const std::string& in_Path);
+// Clears the read-only attribute of an existing file, keeping its other attributes; the
+// failure names the file and the cause.
+plat::Status ClearReadOnly(const wstring& in_Path);
+plat::Status ClearReadOnlyA(const std::string& in_Path);
 // True only when another open of our processes holds the file.
 bool IsFileInUse(const wstring& in_Path);
 bool IsFileInUseA(const std::string& in_Path);
@@ -83,13 +86,14 @@ std::uint32_t FolderTreeSizeA(const std::string& in_Folder);
 std::uint32_t FolderTreeSizeMatching(const wstring& in_Prefix, const wstring& in_Folder);
 // The sizes of the files folder + "\" + base name + ".*" summed.
 std::uint32_t SizeOfFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder);
-// The free bytes of the volume that holds the path ("C:\..." or "\\server\share\...");
-// 0 when it cannot be had.
-std::uint64_t GetFreeSpaceBytes(const wstring& in_Path);
-// True when the free bytes are strictly more than the count.
-bool HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes);
-// The free space in whole mebibytes (rounded down).
-float GetFreeSpaceValue(const wstring& in_Path);
+// The free bytes of the volume that holds the path ("C:\..." or "\\server\share\..."). When
+// they cannot be had, a failure that names the path and the cause: never 0 bytes, which a
+// caller would take for a full disk.
+plat::Result<std::uint64_t> GetFreeSpaceBytes(const wstring& in_Path);
+// Whether the free bytes are strictly more than the count; GetFreeSpaceBytes's failure.
+plat::Result<bool> HasFreeSpace(const wstring& in_Path, std::uint64_t in_lBytes);
+// The free space in whole mebibytes (rounded down); GetFreeSpaceBytes's failure.
+plat::Result<float> GetFreeSpaceValue(const wstring& in_Path);
 
 // ---- Listing ----
 
@@ -123,9 +127,11 @@ bool BrowseForFolder(const wstring& in_Title, wstring& io_Folder);
 bool MakeTempName(wstring& io_Name);
 // The local time as "hh:mm:ss" (24-hour clock).
 wstring CurrentTimeText();
-// Gives the file a new name (announcing the source first). Fails when the target exists.
-bool RenameFileTo(const wstring& in_Source, const wstring& in_Target);
+// Gives the file a new name (announcing the source first). Fails when the target exists; the
+// failure names the paths and the cause.
+plat::Status RenameFileTo(const wstring& in_Source, const wstring& in_Target);
 // Renames every file source base + ".*" to target base + the same extension, so that all
 // files of a table follow a new base name together. When one rename fails, those already
 // done are undone, so the files are never left split between the two names.
-bool RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_TargetBase);
+// The failure is the first rename's that failed (or NotFound when no file has the base name).
+plat::Status RenameFilesWithBaseName(const wstring& in_SourceBase, const wstring& in_TargetBase);

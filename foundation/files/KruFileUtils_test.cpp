@@ -140,11 +140,36 @@ TEST_F(FileUtilsTest, SizesOfFilesAndTrees) {
     EXPECT_EQ(FolderTreeSizeMatching(u"s", libPath), 18u);  // files of the folder not counted
     EXPECT_EQ(FolderTreeSizeMatching(u"b", libPath), 0u);
     EXPECT_EQ(SizeOfFilesWithBaseName(u"books", libPath), 123u);
-    EXPECT_GT(GetFreeSpaceBytes(libPath), 0u);
-    EXPECT_TRUE(HasFreeSpace(libPath, 1));
-    EXPECT_FALSE(HasFreeSpace(libPath, GetFreeSpaceBytes(libPath) * 2));
-    EXPECT_EQ(GetFreeSpaceBytes(u""), 0u);
-    EXPECT_EQ(GetFreeSpaceValue(libPath), static_cast<float>(GetFreeSpaceBytes(libPath) >> 20));
+    const plat::Result<std::uint64_t> free = GetFreeSpaceBytes(libPath);
+    ASSERT_TRUE(free) << free.Message();
+    EXPECT_GT(*free, 0u);
+    EXPECT_TRUE(HasFreeSpace(libPath, 1).Value());
+    EXPECT_FALSE(HasFreeSpace(libPath, *free * 2).Value());
+    EXPECT_EQ(GetFreeSpaceValue(libPath).Value(), static_cast<float>(*free >> 20));
+}
+
+// A free-space query that cannot be answered is a failure naming the path and the cause, never
+// 0 bytes, which a caller would report as a full disk.
+TEST_F(FileUtilsTest, AFreeSpaceQueryThatFailsNamesThePathAndTheCause) {
+    const struct {
+        const char16_t* m_pPath;
+        const char* m_pCause;
+    } cases[] = {
+        {u"", "names no drive or share"},
+        {u"Q:\\Books\\Library", "Q:"},  // a drive that is not mapped
+        {u"\\\\server", "names no drive or share"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = NarrowText(wstring(c.m_pPath));
+        for (const plat::Status& failure :
+             {GetFreeSpaceBytes(c.m_pPath).GetStatus(), HasFreeSpace(c.m_pPath, 1).GetStatus(),
+              GetFreeSpaceValue(c.m_pPath).GetStatus()}) {
+            EXPECT_FALSE(failure.IsOk()) << shown;
+            EXPECT_NE(failure.Message().find("free space of \"" + shown + "\""), std::string::npos)
+                << failure.Message();
+            EXPECT_NE(failure.Message().find(c.m_pCause), std::string::npos) << failure.Message();
+        }
+    }
 }
 
 TEST_F(FileUtilsTest, FilesIdentical) {
@@ -256,6 +281,24 @@ TEST_F(FileUtilsTest, RenamingFilesOfATable) {
     EXPECT_TRUE(RenameFileTo(libPath + u"\\readme", libPath + u"\\readme.txt"));
     EXPECT_FALSE(RenameFileTo(libPath + u"\\readme", libPath + u"\\x"));
     EXPECT_FALSE(RenameFileTo(libPath + u"\\titles.dbf", libPath + u"\\readme.txt"));
+}
+
+// A rename or an attribute change that fails says which file and why.
+TEST_F(FileUtilsTest, FailedRenamesAndAttributeChangesNameTheFileAndTheCause) {
+    const fs::path lib = MakeLibrary();
+    const wstring libPath = WinPath(lib);
+    const plat::Status taken = RenameFileTo(libPath + u"\\books.dbf", libPath + u"\\readme");
+    EXPECT_EQ(taken.Code(), plat::ErrorCode::Exists) << taken.Message();
+    EXPECT_NE(taken.Message().find("readme"), std::string::npos) << taken.Message();
+    const plat::Status missing = RenameFileTo(libPath + u"\\missing", libPath + u"\\x");
+    EXPECT_EQ(missing.Code(), plat::ErrorCode::NotFound) << missing.Message();
+    EXPECT_NE(missing.Message().find("missing"), std::string::npos) << missing.Message();
+    const plat::Status notThere = ClearReadOnly(libPath + u"\\missing");
+    EXPECT_EQ(notThere.Code(), plat::ErrorCode::NotFound) << notThere.Message();
+    EXPECT_NE(notThere.Message().find("missing"), std::string::npos) << notThere.Message();
+    const plat::Status noFiles = RenameFilesWithBaseName(libPath + u"\\none", libPath + u"\\x");
+    EXPECT_EQ(noFiles.Code(), plat::ErrorCode::NotFound) << noFiles.Message();
+    EXPECT_NE(noFiles.Message().find("none"), std::string::npos) << noFiles.Message();
 }
 
 TEST_F(FileUtilsTest, ShortPathsTempNamesAndTime) {

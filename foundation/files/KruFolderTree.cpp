@@ -45,7 +45,8 @@ std::string WithoutBackslash(std::string in_Path) {
 // Removes a file whatever its attributes (an emptied tree takes read-only files too).
 bool ForceRemoveFile(const std::string& in_Path, const DirEntry& in_Entry) {
     if (in_Entry.m_Info.IsReadOnly() && !in_Entry.m_Info.IsLink()) {
-        plat::fs::SetAttributes(in_Path, plat::fs::kAttributeNormal);
+        // A failure here shows as the removal's own failure, which is noted.
+        plat::fs::SetAttributes(in_Path, plat::fs::kAttributeNormal).IgnoreError();
     }
     return NotedOk(plat::fs::RemoveFile(in_Path));
 }
@@ -112,7 +113,7 @@ bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
     if (!NotedOk(plat::fs::CopyFile(in_Source, in_Target, options))) {
         return false;
     }
-    return !in_bSourceReadOnly || ClearReadOnlyA(in_Target);
+    return !in_bSourceReadOnly || NotedOk(ClearReadOnlyA(in_Target));
 }
 
 // Makes a target folder the result of in_Fill, which fills a fresh folder: the new content
@@ -149,7 +150,8 @@ bool ReplaceFolderWith(const std::string& in_Target,
     }
     if (!NotedOk(plat::fs::MovePath(stage, target, false))) {
         if (bHadTarget) {
-            plat::fs::MovePath(aside, target, false);
+            // The failed move is the cause noted; putting the old folder back is a best effort.
+            plat::fs::MovePath(aside, target, false).IgnoreError();
         }
         RemoveFolderTreeA(stage);
         return false;
@@ -302,7 +304,8 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
         return false;
     }
     if (!in_bFailIfExists && plat::fs::PathExists(target)) {
-        plat::fs::SetAttributes(target, plat::fs::kAttributeNormal);
+        // A failure here shows as the copy's own failure, which is noted.
+        plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
     }
     plat::fs::NotifyFileReplaced(target);
     plat::fs::CopyOptions options;
@@ -354,7 +357,8 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     plat::fs::NotifyFileReplaced(source);
     if (!NotedOk(plat::fs::MovePath(source, target, true))) {
         if (bFolderTarget) {
-            plat::fs::MovePath(aside, target, false);
+            // The move's own failure is the cause noted; putting the folder back is a best effort.
+            plat::fs::MovePath(aside, target, false).IgnoreError();
         }
         return false;
     }

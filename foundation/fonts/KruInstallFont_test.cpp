@@ -168,13 +168,16 @@ TEST_F(InstallFontTest, TheFontListKeyFollowsTheSharedDirValue) {
     for (const Case& c : cases) {
         ResetSettingsForTest();
         plat::registry::Key setup = MakeRegistryKey(plat::registry::Root::LocalMachine, kSetup);
-        setup.DeleteValue("SharedDir");
+        // Each case starts without the values; a value not there is what is wanted.
+        setup.DeleteValue("SharedDir").IgnoreError();
         if (c.m_pSharedDir != nullptr) {
             SetRegistryText(plat::registry::Root::LocalMachine, kSetup, "SharedDir",
                             c.m_pSharedDir);
         }
         for (const char* pKey : {kWindowsFonts, kNtFonts}) {
-            MakeRegistryKey(plat::registry::Root::LocalMachine, pKey).DeleteValue("DejaVu Sans");
+            MakeRegistryKey(plat::registry::Root::LocalMachine, pKey)
+                .DeleteValue("DejaVu Sans")
+                .IgnoreError();
         }
         fs::remove(Fonts("DejaVuSans.ttf"));
         KruInstallFont installer;
@@ -212,7 +215,9 @@ TEST_F(InstallFontTest, AnInstalledFontIsReplacedOnlyByANewerOne) {
         SetModified(Fonts("DejaVuSans.ttf"), c.m_lInstalledAge);
         WriteFileBytes(DriveC("Books/DejaVuSans.ttf"), offered);
         SetModified(DriveC("Books/DejaVuSans.ttf"), 1000);
-        MakeRegistryKey(plat::registry::Root::LocalMachine, kNtFonts).DeleteValue("DejaVu Sans");
+        MakeRegistryKey(plat::registry::Root::LocalMachine, kNtFonts)
+            .DeleteValue("DejaVu Sans")
+            .IgnoreError();
 
         KruInstallFont installer;
         ASSERT_TRUE(installer.ReadSharedDir());

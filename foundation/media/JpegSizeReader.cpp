@@ -33,7 +33,7 @@ bool JpegSizeReader::Read(const std::string& in_Path, unsigned& io_lHeight, unsi
     m_lBuffered = 0;
     m_lNext = 0;
     const bool bResult = Walk(io_lHeight, io_lWidth);
-    m_File.Close();
+    m_File.Close().IgnoreError();  // read only: nothing is lost
     return bResult;
 }
 

@@ -51,7 +51,7 @@ public:
     // Gives the semaphore back; true (failures throw).
     bool Release() {
         if (m_Semaphore.IsHeld()) {
-            m_Semaphore.Release();  // cannot fail for the holder
+            m_Semaphore.Release().IgnoreError();  // cannot fail for the holder
             return true;
         }
         return ReleaseSlowly();

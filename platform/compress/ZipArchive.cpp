@@ -120,7 +120,7 @@ private:
             }
             case ZIP_SOURCE_CLOSE:
                 if (!m_bKeepOpen) {
-                    m_File.Close();
+                    m_File.Close().IgnoreError();  // read only: nothing is lost
                 }
                 return 0;
             case ZIP_SOURCE_STAT: {

@@ -56,7 +56,7 @@ bool Truncates(Disposition in_Disposition) {
 }  // namespace
 
 File::~File() {
-    Close();
+    Close().IgnoreError();  // a caller that needs the answer closes first
 }
 
 File::File(File&& io_Other) noexcept
@@ -68,7 +68,7 @@ File::File(File&& io_Other) noexcept
 
 File& File::operator=(File&& io_Other) noexcept {
     if (this != &io_Other) {
-        Close();
+        Close().IgnoreError();  // a caller that needs the answer closes first
         m_lFd = io_Other.m_lFd;
         m_HostPath = std::move(io_Other.m_HostPath);
         m_bKernelCopy = io_Other.m_bKernelCopy;

@@ -352,7 +352,7 @@ Status MovePath(std::string_view in_Source, std::string_view in_Target, bool in_
     if (Status copied = CopyHostFile(*sourceFile, in_Target, *targetEntry, options); !copied) {
         return copied;
     }
-    sourceFile->Close();
+    sourceFile->Close().IgnoreError();  // read only: nothing is lost
     if (unlink(hostSource.c_str()) != 0) {
         return HostFailure(errno, "moved by a copy, but cannot delete the source", hostSource);
     }

@@ -223,8 +223,8 @@ TEST_F(FileOperationsTest, RemovingAHostFileHonoursReadOnlyAndTheSharingLock) {
     EXPECT_TRUE(m_Announced.empty());
 
     // Let go of, the file can go.
-    held->Close();
-    locked->Close();
+    EXPECT_TRUE(held->Close());
+    EXPECT_TRUE(locked->Close());
     EXPECT_TRUE(RemoveHostFile(Host("held.dbf")));
     EXPECT_TRUE(RemoveHostFile(Host("locked.dbf")));
     EXPECT_FALSE(*HostPathExists(Host("held.dbf")));

@@ -39,7 +39,7 @@ TEST_F(FileHandleTest, WritesReadsSeeksAndMeasures) {
     ASSERT_TRUE(file->SetSize(5));
     ASSERT_TRUE(file->Close());
     EXPECT_EQ(ReadFileBytes(Host("data.bin")), "Jello");
-    EXPECT_THROW(file->Read(buffer, 1), UsageError);  // misuse: the file is closed
+    EXPECT_THROW((void)file->Read(buffer, 1), UsageError);  // misuse: the file is closed
 }
 
 TEST_F(FileHandleTest, ANameWithACodePageLetterIsCreatedAsWrittenAndFoundInAnyCase) {

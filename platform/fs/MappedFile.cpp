@@ -32,7 +32,7 @@ void MappedFile::Unmap() {
         m_pData = nullptr;
         m_Size = 0;
     }
-    m_File.Close();
+    m_File.Close().IgnoreError();  // read only: nothing is lost
 }
 
 Result<MappedFile> MappedFile::Open(std::string_view in_Path) {

@@ -82,8 +82,9 @@ void Replacement::Discard() {
         return;
     }
     m_bDone = true;
-    m_File.Close();
-    m_pFolder->RemoveFileAt(m_Temporary.empty() ? m_Name : m_Temporary);
+    // A discarded replacement is given up: the caller reports why, not the clean-up.
+    m_File.Close().IgnoreError();
+    m_pFolder->RemoveFileAt(m_Temporary.empty() ? m_Name : m_Temporary).IgnoreError();
 }
 
 Status Replacement::Commit(bool in_bSync) {
@@ -126,7 +127,7 @@ Status Replacement::Commit(bool in_bSync) {
     if (in_bSync) {
         // The rename itself lasts once the folder is written through; a failure here leaves
         // the new file in place, which is what the caller asked for.
-        const_cast<File*>(m_pFolder)->Flush();
+        const_cast<File*>(m_pFolder)->Flush().IgnoreError();
     }
     return {};
 }

@@ -11,12 +11,12 @@ TextFile::TextFile(File in_File, bool in_bWriting)
     : m_File(std::move(in_File)), m_bWriting(in_bWriting), m_Buffer(kBufferSize) {}
 
 TextFile::~TextFile() {
-    Close();
+    Close().IgnoreError();  // a caller that needs the answer closes first
 }
 
 TextFile& TextFile::operator=(TextFile&& io_Other) noexcept {
     if (this != &io_Other) {
-        Close();
+        Close().IgnoreError();  // a caller that needs the answer closes first
         m_File = std::move(io_Other.m_File);
         m_bWriting = io_Other.m_bWriting;
         m_Buffer = std::move(io_Other.m_Buffer);

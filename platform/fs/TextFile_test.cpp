@@ -73,7 +73,7 @@ TEST_F(TextFileTest, MisuseAndFailures) {
     WriteFileBytes(Host("r.txt"), "r");
     Result<TextFile> reader = TextFile::Open("C:\\r.txt", TextMode::Read);
     ASSERT_TRUE(reader);
-    EXPECT_THROW(reader->Write("x"), UsageError);
+    EXPECT_THROW((void)reader->Write("x"), UsageError);
     Result<TextFile> full = TextFile::Open("Z:\\dev\\full", TextMode::Append);
     ASSERT_TRUE(full) << full.Message();
     ASSERT_TRUE(full->Write("held in the buffer\n"));

@@ -357,14 +357,14 @@ TEST_F(HttpClientTest, AStoppedTransferFreesTheConnectionForTheNext) {
     ASSERT_TRUE(request) << request.Message();
     char block[4096];
     ASSERT_TRUE((*request)->Read(block, sizeof block));
-    EXPECT_THROW(pConnection->Send(Verb::Get, "small", CacheUse::Normal), UsageError);
+    EXPECT_THROW((void)pConnection->Send(Verb::Get, "small", CacheUse::Normal), UsageError);
     (*request)->Close();
 
     Result<std::unique_ptr<Request>> next = pConnection->Send(Verb::Get, "small", CacheUse::Normal);
     ASSERT_TRUE(next) << next.Message();
     EXPECT_EQ(*ReadAll(**next), "small");
     // The old request cannot read the new one's data.
-    EXPECT_THROW((*request)->Read(block, sizeof block), UsageError);
+    EXPECT_THROW((void)(*request)->Read(block, sizeof block), UsageError);
 }
 
 TEST_F(HttpClientTest, HttpsIsSpokenOnTheGivenPortAndNeverFallsBackToPlainText) {

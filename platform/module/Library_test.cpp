@@ -51,7 +51,7 @@ TEST(LibraryTest, LoadsTheLibraryBesideTheProgramFirst) {
 
     Library moved(std::move(library));
     EXPECT_EQ((*moved.Bind<int()>("FixtureAnswer"))(), 42);
-    EXPECT_THROW(library.FindEntry("FixtureAnswer"), UsageError);  // moved from
+    EXPECT_THROW((void)library.FindEntry("FixtureAnswer"), UsageError);  // moved from
 }
 
 // Runs the probe program with in_LibraryPath as LD_LIBRARY_PATH (the loader reads it once,

@@ -40,43 +40,43 @@ TEST_F(NamedSemaphoreTest, TwoObjectsShareOneCount) {
     NamedSemaphore other = Opened("BookAttributes");
     EXPECT_EQ(first.LockPath(), second.LockPath());
 
-    first.Wait();
+    EXPECT_TRUE(first.Wait());
     EXPECT_TRUE(first.IsHeld());
     EXPECT_FALSE(second.TryWait());
     EXPECT_FALSE(first.TryWait());  // the holder does not pass a second time
     EXPECT_TRUE(other.TryWait());   // another name is another semaphore
     EXPECT_FALSE(second.TryWaitFor(std::chrono::milliseconds(20)).Value());
-    first.Release();
+    EXPECT_TRUE(first.Release());
     EXPECT_FALSE(first.IsHeld());
     EXPECT_TRUE(second.TryWait());
-    second.Release();
-    other.Release();
+    EXPECT_TRUE(second.Release());
+    EXPECT_TRUE(other.Release());
 }
 
 TEST_F(NamedSemaphoreTest, ReportsWaitsAndReleasesThatCannotBeMet) {
     NamedSemaphore first = Opened("S");
     NamedSemaphore second = Opened("S");
     EXPECT_EQ(ErrorOf(first.Release()), EOVERFLOW);  // count already at one
-    first.Wait();
+    EXPECT_TRUE(first.Wait());
     EXPECT_EQ(ErrorOf(first.Wait()), EDEADLK);    // would wait for itself for ever
     EXPECT_EQ(ErrorOf(second.Release()), EPERM);  // not the holder
     EXPECT_TRUE(first.IsHeld());
     EXPECT_FALSE(second.TryWait());  // the failed release took nothing away
-    first.Release();
+    EXPECT_TRUE(first.Release());
     EXPECT_EQ(ErrorOf(first.Release()), EOVERFLOW);
     EXPECT_TRUE(second.TryWait());  // nor did the probing release keep it
-    second.Release();
+    EXPECT_TRUE(second.Release());
 }
 
 TEST_F(NamedSemaphoreTest, ClosingTheHolderGivesItBack) {
     NamedSemaphore waiter = Opened("S");
     {
         NamedSemaphore holder = Opened("S");
-        holder.Wait();
+        EXPECT_TRUE(holder.Wait());
         EXPECT_FALSE(waiter.TryWait());
     }
     EXPECT_TRUE(waiter.TryWait());
-    waiter.Release();
+    EXPECT_TRUE(waiter.Release());
 }
 
 TEST_F(NamedSemaphoreTest, FailsWhenTheLockFileCannotBeOpened) {
@@ -139,14 +139,14 @@ TEST_F(NamedSemaphoreTest, ExcludesOtherThreads) {
         threads.emplace_back([&] {
             NamedSemaphore semaphore = Opened("Counter");
             for (int r = 0; r < kRounds; ++r) {
-                semaphore.Wait();
+                EXPECT_TRUE(semaphore.Wait());
                 int lNow = ++lInside;
                 lMostInside = std::max(lMostInside.load(), lNow);
                 int lValue = lCounter;
                 std::this_thread::yield();
                 lCounter = lValue + 1;
                 --lInside;
-                semaphore.Release();
+                EXPECT_TRUE(semaphore.Release());
             }
         });
     }
@@ -218,10 +218,14 @@ private:
             char order = 0;
             while (read(m_Orders[0], &order, 1) == 1 && order != 'q') {
                 if (order == 'w') {
-                    semaphore.Wait();
+                    if (!semaphore.Wait()) {
+                        _exit(4);
+                    }
                     Report('h');
                 } else if (order == 'r') {
-                    semaphore.Release();
+                    if (!semaphore.Release()) {
+                        _exit(4);
+                    }
                     Report('f');
                 }
             }
@@ -246,7 +250,7 @@ class BackgroundWait {
 public:
     explicit BackgroundWait(NamedSemaphore& io_Semaphore)
         : m_Thread([this, &io_Semaphore] {
-              io_Semaphore.Wait();
+              EXPECT_TRUE(io_Semaphore.Wait());
               m_bHolds = true;
           }) {}
     ~BackgroundWait() { Join(); }
@@ -269,10 +273,10 @@ TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
     ASSERT_EQ(child.NextReport(), 'o');
 
     // The parent holds: the child's wait blocks until the parent gives it back.
-    semaphore.Wait();
+    EXPECT_TRUE(semaphore.Wait());
     child.Order('w');
     EXPECT_EQ(child.NextReport(200), 0);
-    semaphore.Release();
+    EXPECT_TRUE(semaphore.Release());
     EXPECT_EQ(child.NextReport(), 'h');
 
     // The child holds: the parent waits until the child gives it back.
@@ -284,7 +288,7 @@ TEST_F(NamedSemaphoreTest, TwoProcessesWaitForEachOther) {
     EXPECT_EQ(child.NextReport(), 'f');
     parentWait.Join();
     EXPECT_TRUE(parentWait.Holds());
-    semaphore.Release();
+    EXPECT_TRUE(semaphore.Release());
     child.Order('q');
 }
 
@@ -320,7 +324,7 @@ TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
     child.Kill();
     parentWait.Join();
     EXPECT_TRUE(parentWait.Holds());
-    semaphore.Release();
+    EXPECT_TRUE(semaphore.Release());
 }
 
 }  // namespace
@@ -337,7 +341,7 @@ TEST_F(NamedSemaphoreTest, AKilledHolderNotYetReapedHoldsNothing) {
     ASSERT_EQ(child.NextReport(), 'h');
     child.KillLeavingZombie();
     EXPECT_TRUE(semaphore.TryWaitFor(std::chrono::seconds(5)).Value());
-    semaphore.Release();
+    EXPECT_TRUE(semaphore.Release());
 }
 
 // The count's layout at the start of the lock file: the word (0 free, else the holder's
@@ -393,7 +397,7 @@ TEST_F(NamedSemaphoreTest, AProcessIdGivenAgainDoesNotKeepTheSemaphore) {
         WriteCount(semaphore.LockPath(), test.m_lWord, test.m_lNotedPid, test.m_lNotedStart);
         EXPECT_EQ(semaphore.TryWait(), test.m_bTaken);
         if (semaphore.IsHeld()) {
-            semaphore.Release();
+            EXPECT_TRUE(semaphore.Release());
         }
         WriteCount(semaphore.LockPath(), 0, 0, 0);
     }

@@ -47,23 +47,24 @@ void Exercise(const std::string& in_Path, std::size_t in_lSize) {
     for (std::size_t t = 0; t < index->TagCount(); ++t) {
         CdxCursor cursor(*index, t);
         WalkBothWays(cursor, in_lSize);
-        cursor.Top();
-        cursor.Skip(3);
-        cursor.Bottom();
-        cursor.Skip(-3);
-        cursor.SetPosition(0.5);
-        cursor.Position();
-        cursor.Seek("A", true);
-        cursor.Seek("A", false);
-        cursor.Seek(std::string("\0\0\0\x05", 4), true);
-        index->Entries(t);
+        // Any answer will do: the walk must neither crash nor read outside the buffer.
+        cursor.Top().IgnoreError();
+        cursor.Skip(3).IgnoreError();
+        cursor.Bottom().IgnoreError();
+        cursor.Skip(-3).IgnoreError();
+        cursor.SetPosition(0.5).IgnoreError();
+        cursor.Position().IgnoreError();
+        cursor.Seek("A", true).IgnoreError();
+        cursor.Seek("A", false).IgnoreError();
+        cursor.Seek(std::string("\0\0\0\x05", 4), true).IgnoreError();
+        index->Entries(t).IgnoreError();
     }
     testing::TestRecord record{5, "Fuzz"};
-    index->OnAppend(9, record.Bytes());
+    index->OnAppend(9, record.Bytes()).IgnoreError();
     testing::TestRecord changed = record;
     changed.m_bDeleted = true;
     changed.m_Name = "Other";
-    index->OnWrite(9, record.Bytes(), changed.Bytes());
+    index->OnWrite(9, record.Bytes(), changed.Bytes()).IgnoreError();
 }
 
 }  // namespace

@@ -254,12 +254,12 @@ auto CdxTree::Changing(Change in_Change) -> decltype(in_Change()) {
     }
     if (!result) {
         if (m_bCounterRead) {
-            RaiseCounter();
+            RaiseCounter().IgnoreError();  // best effort, as below
         }
         clearMark();
         return result;
     }
-    RaiseCounter();
+    RaiseCounter().IgnoreError();  // best effort: the first failure is the one reported
     clearMark();
     return raised;
 }

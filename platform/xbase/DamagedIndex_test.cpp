@@ -63,7 +63,7 @@ protected:
             }
         }
         if (r && cursor.Seek(testing::BigEndian(30), true)) {
-            cursor.Seek(testing::BigEndian(31), false);
+            cursor.Seek(testing::BigEndian(31), false).IgnoreError();  // any answer, no crash
         }
         return true;
     }

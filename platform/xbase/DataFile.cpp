@@ -164,8 +164,9 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
         io_Context.Fail(written);
         pTable->m_Data.Close();
         pTable->m_Memo.Close();
-        RemoveLeftover(pTable->DataPath());
-        RemoveLeftover(pTable->MemoPath());
+        // The write's failure is the one reported; the removal is a best effort.
+        RemoveLeftover(pTable->DataPath()).IgnoreError();
+        RemoveLeftover(pTable->MemoPath()).IgnoreError();
         return nullptr;
     }
     pTable->m_Data.WriteHeaderThroughMapping(header.m_wHeaderLength);
@@ -851,8 +852,8 @@ void DataFile::UndoAppend(std::uint32_t in_lCount) {
     if (!m_Data.WriteAt(1, EncodeDateAndCount(in_lCount))) {
         return;
     }
-    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile);
-    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1);
+    m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile).IgnoreError();
+    m_Data.Truncate(RecordOffset(in_lCount + 1) + 1).IgnoreError();
 }
 
 // ---- fields ------------------------------------------------------------------------------
@@ -1289,7 +1290,7 @@ EngineResult DataFile::Pack() {
         journal.Keep(PackJournal::Target::kMemo, m_Memo.File(), lFirstMoved * m_Memo.BlockSize());
     }
     if (Status kept = journal.Write(); !kept) {
-        journal.Remove();  // the write's failure is the one reported
+        journal.Remove().IgnoreError();  // the write's failure is the one reported
         return Refuse("cannot be packed: " + kept.Message());
     }
     Status packedFiles = WritePacked(moves, lMemoEnd, lFirstChanged, packed, lLiveCount);

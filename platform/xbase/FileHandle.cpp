@@ -71,7 +71,7 @@ void FileHandle::MapForReading(std::uint64_t in_lLength) {
 void FileHandle::Close() {
     m_View.Unmap();
     m_lMappedWrites = 0;
-    m_File.Close();  // releases every lock of this open file
+    m_File.Close().IgnoreError();  // releases every lock of this open file
 }
 
 Status FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const {
@@ -128,7 +128,7 @@ Result<bool> FileHandle::IsLockedByOthers(std::uint64_t in_Offset, std::uint64_t
 
 ScopedRangeLock::~ScopedRangeLock() {
     if (m_bHeld) {
-        m_File.Unlock(m_Offset, 1);  // closing the file releases it at the latest
+        m_File.Unlock(m_Offset, 1).IgnoreError();  // closing the file releases it at the latest
     }
 }
 

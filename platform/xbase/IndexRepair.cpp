@@ -86,7 +86,8 @@ Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
             return locked;
         }
         if (Status raised = StepMark(true); !raised) {
-            m_File.Unlock(kRepairLockByte, 1);  // the mark's failure is the one reported
+            m_File.Unlock(kRepairLockByte, 1)
+                .IgnoreError();  // the mark's failure is the one reported
             return raised;
         }
         m_lUpdates = 1;
@@ -95,7 +96,7 @@ Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
     // No other writer is in an update, so whatever the mark counts was left by writers that
     // are gone or failed: their changes may be missing from the tags.
     auto fail = [&](const Status& in_Failure) {
-        m_File.Unlock(kRepairLockByte, 1);  // the first failure is the one reported
+        m_File.Unlock(kRepairLockByte, 1).IgnoreError();  // the first failure is the one reported
         return in_Failure;
     };
     Result<std::uint8_t> mark = ReadMark();
@@ -170,7 +171,7 @@ Result<IndexRepair::State> IndexRepair::Inspect() {
     // The mark may have fallen to zero between the read and the lock.
     mark = ReadMark();
     if (!mark) {
-        m_File.Unlock(kRepairLockByte, 1);  // the read's failure is the one reported
+        m_File.Unlock(kRepairLockByte, 1).IgnoreError();  // the read's failure is the one reported
         return mark.GetStatus();
     }
     if (*mark != 0) {

@@ -279,7 +279,7 @@ TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
             plat::fs::Share::Exclusive);
         ASSERT_TRUE(holder);
         if (c.m_bReadOnly) {
-            holder->Close();
+            ASSERT_TRUE(holder->Close());
             ASSERT_TRUE(plat::fs::SetHostReadOnly(leftover, true));
         }
 
@@ -292,7 +292,7 @@ TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
         EXPECT_TRUE(std::filesystem::exists(leftover));
         EXPECT_EQ(quillora::testing::ReadFileBytes(dataPath), oldData);
 
-        holder->Close();
+        EXPECT_TRUE(holder->Close());
         ASSERT_TRUE(plat::fs::SetHostReadOnly(leftover, false));
         EXPECT_NE(DataFile::Create(m_Context, Base(), fields), nullptr) << m_Context.LastError();
         EXPECT_EQ(std::filesystem::exists(leftover),

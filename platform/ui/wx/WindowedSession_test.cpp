@@ -54,7 +54,7 @@ TEST(WindowedSessionTest, MessageBoxesOpenAsDialogsAndCloseOnTheirDefaultButton)
     ASSERT_NE(wxTheApp, nullptr);
     ASSERT_NE(wxTheApp->GetTopWindow(), nullptr);
     EXPECT_FALSE(wxTheApp->GetTopWindow()->IsShown());  // the frame stays hidden
-    EXPECT_THROW(StartWindowedSession(1, argv), UsageError);
+    EXPECT_THROW((void)StartWindowedSession(1, argv), UsageError);
 
     {
         ReturnPresser presser;

@@ -1,0 +1,57 @@
+// The reasons a table operation records when it fails (see KrdTable::GetLastStatus).
+#include "foundation/KruText.h"
+#include "foundation/files/KruFileFailure.h"
+#include "platform/fs/CodePage.h"
+#include "storage/KrdTableCodebase.h"
+
+using plat::xbase::EngineResult;
+
+namespace {
+
+// "cannot <action> <path>": the table's base path as its caller gave it, or "the table" when
+// none is open.
+std::string WhatFailed(const char* in_pAction, const wstring& in_Path) {
+    return std::string("cannot ") + in_pAction + " " +
+           (in_Path.empty() ? std::string("the table")
+                            : plat::fs::Cp1252ToUtf8(NarrowText(in_Path)));
+}
+
+}  // namespace
+
+std::int16_t KrdTableCodebase::Failed(plat::Status in_Cause) {
+    NoteFileFailure(in_Cause);
+    SetLastStatus(std::move(in_Cause));
+    return -1;
+}
+
+std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting) {
+    const std::string what = WhatFailed(in_pAction, m_Path);
+    if (!in_bLocked) {
+        return Failed(plat::Status::Failure(plat::ErrorCode::InUse,
+                                            what + ": the tables' lock was not obtained"));
+    }
+    if (!m_Handle) {
+        return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": it is not open"));
+    }
+    if (in_bWriting && m_bReadOnly) {
+        return Failed(
+            plat::Status::Failure(plat::ErrorCode::ReadOnly, what + ": it is open read-only"));
+    }
+    return Failed(plat::Status::Failure(plat::ErrorCode::Io, what));
+}
+
+std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* in_pAction) {
+    const std::string what = WhatFailed(in_pAction, m_Path);
+    if (in_Result == EngineResult::kEof || in_Result == EngineResult::kBof) {
+        return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": no such record"));
+    }
+    if (in_Result == EngineResult::kLocked) {
+        return Failed(
+            plat::Status::Failure(plat::ErrorCode::InUse, what + ": another open holds its lock"));
+    }
+    // The engine's text names the host file and the cause; its code and host error number
+    // stay with it.
+    const plat::Status cause = m_pContext->LastFailure();
+    return Failed(
+        plat::Status::Failure(cause.Code(), what + ": " + cause.Message(), cause.HostError()));
+}
