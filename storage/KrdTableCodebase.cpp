@@ -300,6 +300,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
 
     settings.m_bReadOnly = false;
     m_bReadOnly = false;
+    m_ReadOnlyCause = {};
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr) {
         // A file kept under the path is the table, wherever its host path now leads: the path
@@ -333,6 +334,8 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
             m_pContext->ClearError();
             settings.m_bReadOnly = true;
             m_bReadOnly = true;
+            // Kept for a write refused later: why the table could only be opened for reading.
+            m_ReadOnlyCause = cause;
             pFile = OpenDataFile(hostBase, cause);
         }
     }

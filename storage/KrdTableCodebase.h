@@ -249,6 +249,8 @@ private:
     std::string m_SelectedTag;
     bool m_bTagSelected = false;
     bool m_bReadOnly = false;
+    // Why the table could only be opened for reading (the open for writing failed), or success.
+    plat::Status m_ReadOnlyCause;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
     // The collation of the table's production index as it was opened or made: an index

@@ -31,11 +31,19 @@ std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, 
                                             what + ": the tables' lock was not obtained"));
     }
     if (!m_Handle) {
+        // A table whose Open failed: the reason the caller needs is why it is not open, which
+        // that Open kept, not that this operation found it closed.
+        if (!GetLastStatus().IsOk()) {
+            return Failed(GetLastStatus());
+        }
         return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": it is not open"));
     }
     if (in_bWriting && m_bReadOnly) {
-        return Failed(
-            plat::Status::Failure(plat::ErrorCode::ReadOnly, what + ": it is open read-only"));
+        // When the open for writing failed, its cause says why (a read-only file system, ...).
+        const std::string why =
+            m_ReadOnlyCause.IsOk() ? std::string() : ": " + m_ReadOnlyCause.Message();
+        return Failed(plat::Status::Failure(plat::ErrorCode::ReadOnly,
+                                            what + ": it is open read-only" + why));
     }
     return Failed(plat::Status::Failure(plat::ErrorCode::Io, what));
 }

@@ -107,7 +107,7 @@ TEST_F(NamedSemaphoreTest, ALockFileMadeAnewIsMappedAnew) {
         const std::string name = bOldStillOpen ? "AnewOpen" : "AnewClosed";
         std::optional<NamedSemaphore> old(Opened(name));
         const std::filesystem::path path = old->LockPath();
-        old->Wait();
+        ASSERT_TRUE(old->Wait().IsOk());
         if (!bOldStillOpen) {
             old.reset();
         }
@@ -121,7 +121,7 @@ TEST_F(NamedSemaphoreTest, ALockFileMadeAnewIsMappedAnew) {
             ASSERT_TRUE(fresh.Wait());
             EXPECT_EQ(CountWordOnDisk(path) & 0x7FFFFFFFu, static_cast<std::uint32_t>(getpid()))
                 << "the hold went to the removed file";
-            fresh.Release();
+            EXPECT_TRUE(fresh.Release().IsOk());
             EXPECT_EQ(CountWordOnDisk(path), 0u);
             std::filesystem::remove(path);
         }
@@ -308,7 +308,7 @@ TEST_F(NamedSemaphoreTest, ObjectsOpenedInTurnSeeAnotherProcessHold) {
     ASSERT_EQ(child.NextReport(), 'f');
     NamedSemaphore last = Opened("InTurn");
     EXPECT_TRUE(last.TryWait());
-    last.Release();
+    EXPECT_TRUE(last.Release().IsOk());
 }
 
 TEST_F(NamedSemaphoreTest, AHolderKilledWithSigkillReleasesAtOnce) {
