@@ -97,6 +97,9 @@ public:
     std::shared_ptr<const CdxPackedNode> FindChild(const CdxPackedNode& in_Parent,
                                                    std::size_t in_lIndex, std::uint32_t in_lPage);
     void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
+    // Puts the page only when the budget has room for it as it stands: no page is given up
+    // for it. True when it was placed.
+    bool Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
 
     // The entries under a page, when a count since the last change recorded them.
