@@ -96,6 +96,13 @@ public:
     // wholly inside the file.
     Status ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const;
     Status WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
+    // Starts loading a page that is likely read soon (the neighbour of the leaf a walk has
+    // just entered): a hint, which reads nothing and cannot fail.
+    void PrefetchPage(std::uint32_t in_lOffset) const {
+        for (std::size_t lAt = 0; lAt < kCdxPageSize; lAt += kCacheLine) {
+            m_View.Prefetch(std::uint64_t{in_lOffset} + lAt);
+        }
+    }
     Result<CdxHeader> ReadHeader(std::uint32_t in_lOffset) const;
     Status WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
     // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
@@ -139,6 +146,7 @@ private:
     // The headers and the pages are read through a shared mapping of the whole file (no
     // system call per read, every write of every process seen at once).
     static constexpr std::uint64_t kMappedBytes = kMapWholeFile;
+    static constexpr std::size_t kCacheLine = 64;
 
     plat::fs::File m_File;  // the file layer's descriptor owner (and its sharing lock)
     std::string m_Path;

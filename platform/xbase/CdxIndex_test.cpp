@@ -616,6 +616,109 @@ TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) 
     EXPECT_EQ(growing.Find(pageAt(30)), nullptr);
 }
 
+// A page a walk only passes is offered to the cache: placed while the budget has room for it,
+// never at the cost of a page held.
+TEST(CdxPageCacheTest, AnOfferedPageTakesOnlyRoomNoPageHolds) {
+    CdxNode leaf;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        leaf.m_Entries.push_back({std::string(40, static_cast<char>('A' + i)), i});
+    }
+    auto pLeaf = std::make_shared<const CdxPackedNode>(CdxPackedNode::Pack(leaf, 40));
+    CdxPageCache cache(5000);  // room for a few such leaves, not for ten
+    cache.Validate(1);
+    std::uint32_t lOffered = 0;
+    for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
+        lOffered += cache.Offer(lPage * 512, pLeaf) ? 1 : 0;
+    }
+    EXPECT_GT(lOffered, 1u);
+    EXPECT_LT(lOffered, 10u);
+    for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
+        EXPECT_EQ(cache.Find(lPage * 512) != nullptr, lPage <= lOffered) << "page " << lPage;
+    }
+    // A page put in the usual way takes the room of the page unused longest; an offer then
+    // finds none.
+    cache.Put(20 * 512, pLeaf);
+    EXPECT_NE(cache.Find(20 * 512), nullptr);
+    EXPECT_FALSE(cache.Offer(21 * 512, pLeaf));
+    EXPECT_EQ(cache.Find(21 * 512), nullptr);
+    cache.Forget(20 * 512);
+    EXPECT_TRUE(cache.Offer(21 * 512, pLeaf));
+    EXPECT_NE(cache.Find(21 * 512), nullptr);
+}
+
+// A reader whose cache holds a small part of a tree walks it, leaves cached and leaves passed
+// without a place in the cache, and must see every change made through another handle since,
+// in the cached leaves and in the others: keys removed, keys added between others, and pages
+// split.
+TEST_F(CdxIndexTest, AWalkThroughATreeLargerThanItsCacheSeesChangesMadeElsewhere) {
+    constexpr std::uint32_t kHeader = kCdxHeaderSize;  // the tag's header, after the file's
+    constexpr std::size_t kKeyLength = 4;
+    CdxFile writerFile = CdxFile::Create(IndexPath()).Value();
+    ASSERT_EQ(writerFile.AppendSpace(kCdxHeaderSize).Value(), 0u);
+    CdxHeader fileHeader;  // no tag directory: the tree below is reached by its offset
+    fileHeader.m_wKeyLength = 10;
+    testing::Require(writerFile.WriteHeader(0, fileHeader));
+    ASSERT_EQ(writerFile.AppendSpace(kCdxHeaderSize).Value(), kHeader);
+    CdxHeader tagHeader;
+    tagHeader.m_wKeyLength = kKeyLength;
+    tagHeader.m_lCounter = 100;
+    testing::Require(writerFile.WriteHeader(kHeader, tagHeader));
+    CdxTree writer(writerFile, kHeader, kKeyLength);
+    testing::Require(writer.InitEmpty());
+    // Even ids 2..6000 over many leaves; record n holds id 2n.
+    for (std::uint32_t n = 1; n <= 3000; ++n) {
+        testing::Require(writer.Insert({BigEndian(2 * n), n}));
+    }
+    CdxFile readerFile = CdxFile::Open(IndexPath(), true).Value();
+    CdxPageCache cache(8000);  // the interior pages and a few leaves
+    CdxTree reader(readerFile, kHeader, kKeyLength, &cache);
+    auto walk = [&] {
+        std::vector<std::uint32_t> records;
+        CdxTree::Place place;
+        for (const CdxEntry* pEntry = reader.First(place).Value(); pEntry != nullptr;) {
+            records.push_back(pEntry->m_lRecord);
+            EXPECT_TRUE(reader.Resume(place).Value());
+            pEntry = reader.Next(place).Value();
+        }
+        return records;
+    };
+    auto expected = [&] {
+        std::vector<std::uint32_t> records;
+        for (const CdxEntry& entry : writer.All().Value()) {
+            records.push_back(entry.m_lRecord);
+        }
+        return records;
+    };
+    struct Case {
+        const char* m_What;
+        std::function<void()> m_Change;
+    } cases[] = {
+        {"keys leave the first leaves and the last ones",
+         [&] {
+             for (std::uint32_t n : {1u, 2u, 3u, 2998u, 2999u, 3000u}) {
+                 ASSERT_TRUE(writer.Remove({BigEndian(2 * n), n}).Value());
+             }
+         }},
+        {"keys join between others all along",
+         [&] {
+             for (std::uint32_t n = 3001; n <= 3100; ++n) {
+                 testing::Require(writer.Insert({BigEndian(2 * (n - 3000) * 29 + 1), n}));
+             }
+         }},
+        {"a leaf's key changes its record",
+         [&] {
+             ASSERT_TRUE(writer.Remove({BigEndian(2 * 1500), 1500}).Value());
+             testing::Require(writer.Insert({BigEndian(2 * 1500), 4000}));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> before = walk();
+        ASSERT_EQ(before, expected()) << c.m_What;
+        c.m_Change();
+        EXPECT_EQ(walk(), expected()) << c.m_What;
+    }
+}
+
 // A search follows a parent's link to its child only while the cache has not changed since the
 // link was made: every way the child's page can change or leave the cache makes the next search
 // look it up afresh, and answer what the cache holds now.

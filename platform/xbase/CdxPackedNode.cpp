@@ -22,14 +22,18 @@ std::uint32_t LowBits(unsigned in_Bits) {
 
 }  // namespace
 
-void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
+void CdxPackedNode::Measure(std::size_t in_lCount, bool in_bChildren) {
     m_lSize = in_lCount;
     m_lKeyWord = in_bChildren ? 2 * in_lCount : in_lCount;
     std::size_t lKeyWords =
         (in_lCount * m_lKeyLength + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
-    m_Words.assign(m_lKeyWord + lKeyWords, 0);
+    m_lWords = m_lKeyWord + lKeyWords;
+}
+
+void CdxPackedNode::Allocate(std::size_t in_lCount, bool in_bChildren) {
+    Measure(in_lCount, in_bChildren);
+    m_Words.assign(m_lWords, 0);
     m_pWords = m_Words.data();
-    m_lWords = m_Words.size();
 }
 
 CdxPackedNode::CdxPackedNode(const CdxPackedNode& in_Other)
@@ -118,26 +122,31 @@ struct TailAllocator {
 
 }  // namespace
 
-std::shared_ptr<const CdxPackedNode> CdxPackedNode::Share(CdxPackedNode in_Node) {
+std::shared_ptr<CdxPackedNode> CdxPackedNode::MakeShared(const CdxPackedNode& in_Shape) {
     void* pTail = nullptr;
-    std::size_t lBytes = in_Node.m_lWords * sizeof(std::uint32_t);
+    std::size_t lBytes = in_Shape.m_lWords * sizeof(std::uint32_t);
     std::size_t lLinksAt =
         (lBytes + alignof(CdxChildLink) - 1) / alignof(CdxChildLink) * alignof(CdxChildLink);
-    std::size_t lLinks = in_Node.IsLeaf() ? 0 : in_Node.m_lSize;
+    std::size_t lLinks = in_Shape.IsLeaf() ? 0 : in_Shape.m_lSize;
     std::shared_ptr<CdxPackedNode> pShared = std::allocate_shared<CdxPackedNode>(
         TailAllocator<CdxPackedNode>(lLinksAt + lLinks * sizeof(CdxChildLink), &pTail),
         CdxPackedNode());
     CdxPackedNode& node = *pShared;
-    node.CopyShape(in_Node);
-    if (lBytes > 0) {
-        std::memcpy(pTail, in_Node.m_pWords, lBytes);
-    }
+    node.CopyShape(in_Shape);
     node.m_pWords = static_cast<std::uint32_t*>(pTail);
-    node.m_lWords = in_Node.m_lWords;
+    node.m_lWords = in_Shape.m_lWords;
     if (lLinks > 0) {
         auto* pLinks = reinterpret_cast<CdxChildLink*>(static_cast<char*>(pTail) + lLinksAt);
         std::uninitialized_value_construct_n(pLinks, lLinks);
         node.m_pLinks = pLinks;
+    }
+    return pShared;
+}
+
+std::shared_ptr<const CdxPackedNode> CdxPackedNode::Share(CdxPackedNode in_Node) {
+    std::shared_ptr<CdxPackedNode> pShared = MakeShared(in_Node);
+    if (in_Node.m_lWords > 0) {
+        std::memcpy(pShared->m_pWords, in_Node.m_pWords, in_Node.m_lWords * sizeof(std::uint32_t));
     }
     return pShared;
 }
@@ -159,91 +168,143 @@ std::size_t CdxPackedNode::ExtentBytes() const {
     return lWords;
 }
 
-Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
-                                            const std::string& in_Where) {
+template <typename Make>
+Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                                 const std::string& in_Where, Make&& in_Make) {
     if (in_lKeyLength == 0 || in_lKeyLength > 240) {
         return Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
     }
-    CdxPackedNode node;
-    node.m_lKeyLength = in_lKeyLength;
-    node.m_wAttributes = LoadLe16(&in_Page[0]);
-    if (node.m_wAttributes > CdxNode::kKnownAttributes) {
-        return Corrupt(in_Where, "node attributes " + std::to_string(node.m_wAttributes));
+    CdxPackedNode shape;
+    shape.m_lKeyLength = in_lKeyLength;
+    shape.m_wAttributes = LoadLe16(&in_Page[0]);
+    if (shape.m_wAttributes > CdxNode::kKnownAttributes) {
+        return Corrupt(in_Where, "node attributes " + std::to_string(shape.m_wAttributes));
     }
     std::size_t lCount = LoadLe16(&in_Page[2]);
-    node.m_lLeft = LoadLe32(&in_Page[4]);
-    node.m_lRight = LoadLe32(&in_Page[8]);
-    if (!node.IsLeaf()) {
+    shape.m_lLeft = LoadLe32(&in_Page[4]);
+    shape.m_lRight = LoadLe32(&in_Page[8]);
+    // Searches bisect the entries and walks step through them in order: out of order, they
+    // would land on wrong entries or go round in circles.
+    auto outOfOrder = [&](std::size_t in_lIndex) {
+        return Corrupt(in_Where, "keys " + std::to_string(in_lIndex - 1) + " and " +
+                                     std::to_string(in_lIndex) + " out of order");
+    };
+    if (!shape.IsLeaf()) {
         std::size_t lEntrySize = in_lKeyLength + 8;
         if (kCdxInteriorStart + lCount * lEntrySize > kCdxPageSize) {
             return Corrupt(in_Where, std::to_string(lCount) + " interior keys overflow the page");
         }
-        node.Allocate(lCount, true);
+        shape.Measure(lCount, true);
+        CdxPackedNode& node = in_Make(shape);
+        std::uint32_t* pWords = node.m_pWords;
         char* pKeys = node.Keys();
         const std::uint8_t* p = &in_Page[kCdxInteriorStart];
         for (std::size_t i = 0; i < lCount; ++i) {
             std::memcpy(pKeys + i * in_lKeyLength, p, in_lKeyLength);
-            node.m_Words[i] = LoadBe32(p + in_lKeyLength);
-            node.m_Words[lCount + i] = LoadBe32(p + in_lKeyLength + 4);
+            pWords[i] = LoadBe32(p + in_lKeyLength);
+            pWords[lCount + i] = LoadBe32(p + in_lKeyLength + 4);
             p += lEntrySize;
         }
-    } else {
-        unsigned recordBits = in_Page[20];
-        unsigned dupBits = in_Page[21];
-        unsigned trailBits = in_Page[22];
-        unsigned bytes = in_Page[23];
-        if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
-            return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
-                                         std::to_string(dupBits) + "/" + std::to_string(trailBits) +
-                                         " out of range");
+        for (std::size_t i = 1; i < lCount; ++i) {
+            int c = std::memcmp(pKeys + i * in_lKeyLength, pKeys + (i - 1) * in_lKeyLength,
+                                in_lKeyLength);
+            if (c < 0 || (c == 0 && pWords[i] < pWords[i - 1])) {
+                return outOfOrder(i);
+            }
         }
-        if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
+        return {};
+    }
+    unsigned recordBits = in_Page[20];
+    unsigned dupBits = in_Page[21];
+    unsigned trailBits = in_Page[22];
+    unsigned bytes = in_Page[23];
+    if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
+        return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
+                                     std::to_string(dupBits) + "/" + std::to_string(trailBits) +
+                                     " out of range");
+    }
+    if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
+        return Corrupt(in_Where,
+                       "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
+    }
+    std::size_t lInfoEnd = kCdxLeafStart + lCount * bytes;
+    if (lInfoEnd > kCdxPageSize) {
+        return Corrupt(in_Where, std::to_string(lCount) + " leaf keys overflow the page");
+    }
+    shape.Measure(lCount, false);
+    CdxPackedNode& node = in_Make(shape);
+    std::uint32_t* pWords = node.m_pWords;
+    char* pKeys = node.Keys();
+    const std::uint32_t lRecordMask = LowBits(recordBits);
+    const std::uint32_t lDupMask = LowBits(dupBits);
+    const std::uint32_t lTrailMask = LowBits(trailBits);
+    std::size_t lKeyStart = kCdxPageSize;
+    for (std::size_t i = 0; i < lCount; ++i) {
+        const std::uint64_t packed = LoadLe(&in_Page[kCdxLeafStart + i * bytes], bytes);
+        std::size_t lDup = (packed >> recordBits) & lDupMask;
+        std::size_t lTrail = (packed >> (recordBits + dupBits)) & lTrailMask;
+        if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
             return Corrupt(in_Where,
-                           "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
+                           "leaf key " + std::to_string(i) + " counts exceed the key length");
         }
-        std::size_t lInfoEnd = kCdxLeafStart + lCount * bytes;
-        if (lInfoEnd > kCdxPageSize) {
-            return Corrupt(in_Where, std::to_string(lCount) + " leaf keys overflow the page");
+        std::size_t lStored = in_lKeyLength - lDup - lTrail;
+        if (lKeyStart < lInfoEnd + lStored) {
+            return Corrupt(in_Where, "leaf key bytes overlap the entry table");
         }
-        node.Allocate(lCount, false);
-        char* pKeys = node.Keys();
-        std::size_t lKeyStart = kCdxPageSize;
-        for (std::size_t i = 0; i < lCount; ++i) {
-            const std::uint64_t packed = LoadLe(&in_Page[kCdxLeafStart + i * bytes], bytes);
-            std::size_t lDup = (packed >> recordBits) & LowBits(dupBits);
-            std::size_t lTrail = (packed >> (recordBits + dupBits)) & LowBits(trailBits);
-            if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
-                return Corrupt(in_Where,
-                               "leaf key " + std::to_string(i) + " counts exceed the key length");
+        lKeyStart -= lStored;
+        // The key repeats the first bytes of the one before it (never for the first key,
+        // checked above), then its own bytes, then the blanks cut from its end.
+        char* pKey = pKeys + i * in_lKeyLength;
+        if (lDup > 0) {
+            std::memcpy(pKey, pKey - in_lKeyLength, lDup);
+        }
+        std::memcpy(pKey + lDup, &in_Page[lKeyStart], lStored);
+        std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
+        const auto lRecord = static_cast<std::uint32_t>(packed & lRecordMask);
+        pWords[i] = lRecord;
+        // Checked while the key is at hand; its first lDup bytes are the previous key's by
+        // construction, so the comparison starts after them.
+        if (i > 0) {
+            int c = std::memcmp(pKey + lDup, pKey - in_lKeyLength + lDup, in_lKeyLength - lDup);
+            if (c < 0 || (c == 0 && lRecord < pWords[i - 1])) {
+                return outOfOrder(i);
             }
-            std::size_t lStored = in_lKeyLength - lDup - lTrail;
-            if (lKeyStart < lInfoEnd + lStored) {
-                return Corrupt(in_Where, "leaf key bytes overlap the entry table");
-            }
-            lKeyStart -= lStored;
-            // The key repeats the first bytes of the one before it (never for the first key,
-            // checked above), then its own bytes, then the blanks cut from its end.
-            char* pKey = pKeys + i * in_lKeyLength;
-            if (lDup > 0) {
-                std::memcpy(pKey, pKey - in_lKeyLength, lDup);
-            }
-            std::memcpy(pKey + lDup, &in_Page[lKeyStart], lStored);
-            std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
-            node.m_Words[i] = static_cast<std::uint32_t>(packed & LowBits(recordBits));
         }
     }
-    // Searches bisect the entries and walks step through them in order: out of order, they
-    // would land on wrong entries or go round in circles.
-    const char* pKeys = node.Keys();
-    for (std::size_t i = 1; i < lCount; ++i) {
-        int c =
-            std::memcmp(pKeys + i * in_lKeyLength, pKeys + (i - 1) * in_lKeyLength, in_lKeyLength);
-        if (c < 0 || (c == 0 && node.Record(i) < node.Record(i - 1))) {
-            return Corrupt(in_Where, "keys " + std::to_string(i - 1) + " and " + std::to_string(i) +
-                                         " out of order");
-        }
+    return {};
+}
+
+Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                                            const std::string& in_Where) {
+    CdxPackedNode node;
+    Status decoded = DecodeInto(in_Page, in_lKeyLength, in_Where,
+                                [&](const CdxPackedNode& in_Shape) -> CdxPackedNode& {
+                                    node.CopyShape(in_Shape);
+                                    node.Allocate(in_Shape.m_lSize, !in_Shape.IsLeaf());
+                                    return node;
+                                });
+    if (!decoded) {
+        return decoded;
     }
     return node;
+}
+
+Result<std::shared_ptr<const CdxPackedNode>> CdxPackedNode::DecodeShared(
+    const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where) {
+    std::shared_ptr<CdxPackedNode> pNode;
+    Status decoded = DecodeInto(in_Page, in_lKeyLength, in_Where,
+                                [&](const CdxPackedNode& in_Shape) -> CdxPackedNode& {
+                                    pNode = MakeShared(in_Shape);
+                                    if (pNode->m_lWords > 0) {
+                                        // The padding after the last key, which no key fills.
+                                        pNode->m_pWords[pNode->m_lWords - 1] = 0;
+                                    }
+                                    return *pNode;
+                                });
+    if (!decoded) {
+        return decoded;
+    }
+    return std::shared_ptr<const CdxPackedNode>(std::move(pNode));
 }
 
 CdxPackedNode CdxPackedNode::Pack(const CdxNode& in_Node, std::size_t in_lKeyLength) {

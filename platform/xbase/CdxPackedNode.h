@@ -71,6 +71,11 @@ public:
     // Decodes a page; ErrorCode::Corrupt naming in_Where when the page is inconsistent.
     static Result<CdxPackedNode> Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
                                         const std::string& in_Where);
+    // The same, decoded straight into the form the page cache holds (Share): one allocation
+    // and no copy of the entries, what a page read for the cache costs.
+    static Result<std::shared_ptr<const CdxPackedNode>> DecodeShared(const CdxPage& in_Page,
+                                                                     std::size_t in_lKeyLength,
+                                                                     const std::string& in_Where);
     // The packed form of a node whose keys all have in_lKeyLength bytes.
     static CdxPackedNode Pack(const CdxNode& in_Node, std::size_t in_lKeyLength);
     // The node in editable form.
@@ -160,8 +165,20 @@ private:
     // reaches on few of its probes.
     static constexpr std::size_t kPrefetchBytes = 2048;
 
-    // Makes room for in_lCount entries (with children when in_bChildren).
+    // Sizes the node for in_lCount entries (with children when in_bChildren): its size, where
+    // its keys start and its number of words, no buffer made.
+    void Measure(std::size_t in_lCount, bool in_bChildren);
+    // Measures the node and makes its own buffer for the entries.
     void Allocate(std::size_t in_lCount, bool in_bChildren);
+    // A shared node of in_Shape's shape (CopyShape, and its number of words), room made after
+    // it for its words and, for an interior node, its links; the words left to be written.
+    static std::shared_ptr<CdxPackedNode> MakeShared(const CdxPackedNode& in_Shape);
+    // Decodes a page (checked as Decode says) into the node in_Make(shape) answers: shape
+    // describes the node (attributes, neighbours, key length, measured), in_Make gives a node
+    // of that shape with room for its words, which the decoding then writes.
+    template <typename Make>
+    static Status DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                             const std::string& in_Where, Make&& in_Make);
     const char* Keys() const { return reinterpret_cast<const char*>(m_pWords + m_lKeyWord); }
     char* Keys() { return reinterpret_cast<char*>(m_pWords + m_lKeyWord); }
     // How far before the node its shared allocation begins (the count of holders), at most.

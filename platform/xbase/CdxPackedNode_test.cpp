@@ -63,6 +63,12 @@ TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
         EXPECT_EQ(decoded.Left(), 0x400u);
         EXPECT_EQ(decoded.Right(), 0xA00u);
         EXPECT_EQ(EntriesOf(decoded), c.m_Entries);
+        // Decoded straight into the form the page cache holds: the same node.
+        std::shared_ptr<const CdxPackedNode> pShared =
+            CdxPackedNode::DecodeShared(page, c.m_lKeyLength, "test").Value();
+        EXPECT_EQ(EntriesOf(*pShared), c.m_Entries);
+        EXPECT_EQ(pShared->Right(), 0xA00u);
+        EXPECT_TRUE(pShared->Links().empty());
         // The packed form of the node itself, and the node unpacked, hold the same.
         EXPECT_EQ(EntriesOf(CdxPackedNode::Pack(node, c.m_lKeyLength)), c.m_Entries);
         CdxNode unpacked = decoded.Unpack();
@@ -103,6 +109,11 @@ TEST(CdxPackedNode, InteriorNodesKeepEachChildBesideItsEntry) {
         EXPECT_EQ(decoded.Record(i), node.m_Entries[i].m_lRecord);
     }
     EXPECT_EQ(decoded.Unpack().m_Children, node.m_Children);
+    std::shared_ptr<const CdxPackedNode> pShared =
+        CdxPackedNode::DecodeShared(page, lKeyLength, "test").Value();
+    EXPECT_EQ(EntriesOf(*pShared), node.m_Entries);
+    EXPECT_EQ(children(*pShared), node.m_Children);
+    EXPECT_EQ(pShared->Links().size(), node.m_Children.size());
     EXPECT_EQ(children(CdxPackedNode::Pack(node, lKeyLength)), node.m_Children);
 }
 
@@ -116,6 +127,9 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
     } cases[] = {
         {"leaf keys descending", true, {{"KEY2", 1}, {"KEY1", 2}}},
         {"leaf records of one key descending", true, {{"KEY1", 7}, {"KEY1", 3}}},
+        {"leaf keys descending after a shared beginning",
+         true,
+         {{"KEY1", 1}, {"KEY3", 2}, {"KEY2", 3}}},
         {"interior keys descending", false, {{"KEY2", 1}, {"KEY1", 2}}},
         {"interior records of one key descending", false, {{"KEY1", 7}, {"KEY1", 3}}},
     };
@@ -130,6 +144,8 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
         ASSERT_TRUE(EncodeNode(node, 4, page)) << c.m_What;
         EXPECT_EQ(CdxPackedNode::Decode(page, 4, "test").Code(), ErrorCode::Corrupt) << c.m_What;
         EXPECT_EQ(DecodeNode(page, 4, "test").Code(), ErrorCode::Corrupt) << c.m_What;
+        EXPECT_EQ(CdxPackedNode::DecodeShared(page, 4, "test").Code(), ErrorCode::Corrupt)
+            << c.m_What;
     }
     CdxPage page{};
     EXPECT_EQ(CdxPackedNode::Decode(page, 0, "test").Code(), ErrorCode::Corrupt) << "no key";

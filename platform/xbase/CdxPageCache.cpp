@@ -183,6 +183,14 @@ void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNo
     m_pBudget->m_lBytes += lBytes;
 }
 
+bool CdxPageCache::Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode) {
+    if (m_pBudget->m_lBytes + BytesOf(*in_pNode) > m_pBudget->m_lBudget) {
+        return false;
+    }
+    Put(in_lPage, std::move(in_pNode));
+    return true;
+}
+
 void CdxPageCache::Forget(std::uint32_t in_lPage) {
     Held* pHeld = Lookup(in_lPage, false);
     if (pHeld != nullptr && pHeld->m_pNode != nullptr) {

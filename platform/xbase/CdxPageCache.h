@@ -7,18 +7,20 @@
 // while a change is under way are dropped too: the counter they were read under is raised
 // when that change ends.
 //
-// The cache holds decoded pages up to a memory budget, the pages unused longest going first
-// (a page used since it was placed gets a second chance), and the tag's root offset. The
-// caches of one index file's tags share one budget (Share): the tags a program uses take the
-// room the others leave, and the page unused longest of all of them goes first. Pages are kept in
-// compact form (CdxPackedNode.h), about their key bytes plus eight bytes an entry. A page that is
-// not cached is read from the file's mapping (SharedMapping.h) and decoded again, a microsecond
-// or more for a leaf: the budget keeps that cost off the pages a program comes back to, and no
-// more. The default holds every page of a tag over about a million short keys (a tree of 4-byte
-// keys over a million records decodes to about 10 MiB), and the upper levels and the recently
-// used leaves of a larger one. Holding the decoded tree of every tag would take two to three
-// times the memory of the index file, whose pages the mapping serves already. Nodes are shared,
-// immutable once cached: a writer edits an unpacked copy.
+// The cache holds decoded pages up to a memory budget, the pages unused longest going first (a page
+// used since it was placed gets a second chance), and the tag's root offset. A page offered (Offer:
+// a leaf a walk passes) takes only room no page holds: a walk through more pages than the budget
+// holds would otherwise push out every page before it came back to it. The caches of one index
+// file's tags share one budget (Share): the tags a program uses take the room the others leave, and
+// the page unused longest of all of them goes first. Pages are kept in compact form
+// (CdxPackedNode.h), about their key bytes plus eight bytes an entry. A page that is not cached is
+// read from the file's mapping (SharedMapping.h) and decoded again, a microsecond or more for a
+// leaf: the budget keeps that cost off the pages a program comes back to, and no more. The default
+// holds every page of a tag over about a million short keys (a tree of 4-byte keys over a million
+// records decodes to about 10 MiB), and the upper levels and the recently used leaves of a larger
+// one. Holding the decoded tree of every tag would take two to three times the memory of the index
+// file, whose pages the mapping serves already. Nodes are shared, immutable once cached: a writer
+// edits an unpacked copy.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -97,6 +99,9 @@ public:
     std::shared_ptr<const CdxPackedNode> FindChild(const CdxPackedNode& in_Parent,
                                                    std::size_t in_lIndex, std::uint32_t in_lPage);
     void Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
+    // Puts the page only when the budget has room for it as it stands: no page is given up
+    // for it. True when it was placed.
+    bool Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
 
     // The entries under a page, when a count since the last change recorded them.

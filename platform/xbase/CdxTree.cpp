@@ -83,33 +83,36 @@ CdxNode& CdxTree::Step::Edit() {
     return *m_pEdited;
 }
 
-Result<CdxPackedNode> CdxTree::ReadNode(std::uint32_t in_lPage) const {
+Result<CdxTree::NodePtr> CdxTree::ReadNode(std::uint32_t in_lPage) const {
     CdxPage page{};
     if (Status read = m_File.ReadPage(in_lPage, page); !read) {
         return read;
     }
     // The page's name goes into a failure's text only: it is made when the decoding fails.
     static const std::string kUnnamed;
-    Result<CdxPackedNode> node = CdxPackedNode::Decode(page, m_lKeyLength, kUnnamed);
-    if (!node) {
-        return CdxPackedNode::Decode(page, m_lKeyLength, m_File.Where(in_lPage));
+    Result<NodePtr> pNode = CdxPackedNode::DecodeShared(page, m_lKeyLength, kUnnamed);
+    if (!pNode) {
+        return CdxPackedNode::DecodeShared(page, m_lKeyLength, m_File.Where(in_lPage));
     }
-    return node;
+    return pNode;
 }
 
-Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {
+Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage, bool in_bPassing) const {
     if (m_pCache != nullptr) {
         if (NodePtr pCached = m_pCache->Find(in_lPage)) {
             return pCached;
         }
     }
-    Result<CdxPackedNode> node = ReadNode(in_lPage);
-    if (!node) {
-        return node.GetStatus();
+    Result<NodePtr> pNode = ReadNode(in_lPage);
+    if (!pNode) {
+        return pNode.GetStatus();
     }
-    NodePtr pNode = CdxPackedNode::Share(std::move(node).Value());
     if (m_pCache != nullptr) {
-        m_pCache->Put(in_lPage, pNode);
+        if (in_bPassing && (*pNode)->IsLeaf()) {
+            m_pCache->Offer(in_lPage, *pNode);
+        } else {
+            m_pCache->Put(in_lPage, *pNode);
+        }
     }
     return pNode;
 }
@@ -391,7 +394,8 @@ Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     return {};
 }
 
-Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const {
+Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast,
+                            bool in_bPassing) const {
     std::uint32_t lPage = in_lPage;
     while (true) {
         if (Status deep = CheckDepth(io_Path.size(), lPage); !deep) {
@@ -399,7 +403,7 @@ Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast
         }
         Step step;
         step.m_lPage = lPage;
-        Result<NodePtr> pNode = NodeAt(lPage);
+        Result<NodePtr> pNode = NodeAt(lPage, in_bPassing);
         if (!pNode) {
             return pNode.GetStatus();
         }
@@ -416,6 +420,14 @@ Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast
         }
         step.m_lIndex = (in_bLast && lSize > 0) ? lSize - 1 : 0;
         bool bLeaf = step.Node().IsLeaf();
+        if (bLeaf && in_bPassing) {
+            // The walk goes on to the leaf's neighbour once it has passed this leaf's entries:
+            // its page is on its way meanwhile.
+            std::uint32_t lNext = in_bLast ? step.Node().Left() : step.Node().Right();
+            if (lNext != kNoPage) {
+                m_File.PrefetchPage(lNext);
+            }
+        }
         std::uint32_t lChild = bLeaf ? kNoPage : step.Node().Child(step.m_lIndex);
         io_Path.push_back(std::move(step));
         if (bLeaf) {
@@ -431,7 +443,7 @@ Result<CdxTree::Path> CdxTree::DescendEdge(bool in_bLast) const {
         return lRoot.GetStatus();
     }
     Path path;
-    if (Status descended = DescendFrom(path, *lRoot, in_bLast); !descended) {
+    if (Status descended = DescendFrom(path, *lRoot, in_bLast, false); !descended) {
         return descended;
     }
     return path;
@@ -519,7 +531,7 @@ Result<bool> CdxTree::Settle(Path& io_Path) const {
                 ++up.m_lIndex;
                 std::uint32_t lChild = up.Node().Child(up.m_lIndex);
                 io_Path.resize(lLevel + 1);
-                if (Status descended = DescendFrom(io_Path, lChild, false); !descended) {
+                if (Status descended = DescendFrom(io_Path, lChild, false, true); !descended) {
                     return descended;
                 }
                 break;
@@ -545,7 +557,7 @@ Result<bool> CdxTree::StepBack(Path& io_Path) const {
             --up.m_lIndex;
             std::uint32_t lChild = up.Node().Child(up.m_lIndex);
             io_Path.resize(lLevel + 1);
-            if (Status descended = DescendFrom(io_Path, lChild, true); !descended) {
+            if (Status descended = DescendFrom(io_Path, lChild, true, true); !descended) {
                 return descended;
             }
             return true;

@@ -205,11 +205,16 @@ public:
 
 private:
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
-    Result<NodePtr> NodeAt(std::uint32_t in_lPage) const;
+    // A leaf a walk passes on its way (in_bPassing) is cached only when the cache has room
+    // for it without giving up a page (CdxPageCache::Offer): a walk through a tree larger than
+    // the cache's room would otherwise push out every page before it comes back to it, and
+    // the pages searches come back to with them.
+    Result<NodePtr> NodeAt(std::uint32_t in_lPage, bool in_bPassing = false) const;
     // The same for the child a search goes down to from in_Parent (its step in this search,
     // standing on that child's entry): through the parent's link when the cache vouches for it.
     Result<NodePtr> ChildAt(const Step& in_Parent, std::uint32_t in_lPage) const;
-    Result<CdxPackedNode> ReadNode(std::uint32_t in_lPage) const;
+    // A page read and decoded into the form the cache holds (not placed in it).
+    Result<NodePtr> ReadNode(std::uint32_t in_lPage) const;
     // Writes a node the tree's invariants hold for (asserted).
     Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
     // Keeps the node just written to a page in the cache, in the form the cache holds.
@@ -254,7 +259,10 @@ private:
     Status CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
     // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says.
     Status CheckUnder(const Path& in_Path, const Step& in_Child) const;
-    Status DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast) const;
+    // Goes down the first (in_bLast: last) edge from a page; in_bPassing: on the way of a step
+    // from one leaf to its neighbour (NodeAt).
+    Status DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast,
+                       bool in_bPassing) const;
     // Moves a position past a leaf's end onto the next entry; false at the end of the tree.
     Result<bool> Settle(Path& io_Path) const;
     Result<bool> StepBack(Path& io_Path) const;

@@ -17,6 +17,9 @@ namespace plat::xbase {
 
 namespace {
 
+// The widest memo field: a block number in decimal digits (MemoReference.h).
+constexpr std::size_t kMaxMemoReference = 10;
+
 // Lock bytes of the data file, beyond any real data: record n locks the byte
 // kLockBase - n, an append (and the placing of new memo blocks) locks kLockBase itself. Two more
 // bytes announce the handles that write and the handles that deny others writing.
@@ -627,7 +630,38 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
             return result;
         }
     }
+    ReadAhead(bForward);
     return EngineResult::kOk;
+}
+
+void DataFile::ReadAhead(bool in_bForward) const {
+    // A step takes less than a load from memory: the record four steps ahead has arrived when
+    // the walk reads the memo reference in it two steps ahead, and that memo two steps later.
+    constexpr std::size_t kRecordSteps = 4;
+    constexpr std::size_t kMemoSteps = 2;
+    bool bMemos = m_bMemoReadInWalk;
+    m_bMemoReadInWalk = false;
+    if (std::uint32_t lAhead = m_pOrder->Upcoming(in_bForward, kRecordSteps); lAhead >= 1) {
+        m_Data.Prefetch(RecordOffset(lAhead));
+        m_Data.Prefetch(RecordOffset(lAhead) + m_Header.m_Layout.m_lRecordLength - 1);
+    }
+    std::uint32_t lMemoAhead = bMemos ? m_pOrder->Upcoming(in_bForward, kMemoSteps) : 0;
+    if (lMemoAhead < 1 || !m_Memo.IsOpen()) {
+        return;
+    }
+    std::array<std::uint8_t, kMaxMemoReference> reference{};
+    for (const FieldLayout& field : Layout().m_Fields) {
+        if (!IsMemoField(field, Version()) || field.m_sLength > reference.size()) {
+            continue;
+        }
+        std::span<std::uint8_t> bytes(reference.data(), field.m_sLength);
+        if (!m_Data.ReadMapped(RecordOffset(lMemoAhead) + field.m_lOffset, bytes)) {
+            return;
+        }
+        if (Result<std::uint64_t> lBlock = ParseMemoReference(bytes); lBlock && *lBlock != 0) {
+            m_Memo.Prefetch(*lBlock);
+        }
+    }
 }
 
 EngineResult DataFile::AppendStart() {
@@ -938,6 +972,7 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
         io_Value.clear();
         return EngineResult::kOk;
     }
+    m_bMemoReadInWalk = true;
     if (Status read = m_Memo.Read(*lBlock, io_Value); !read) {
         return Report(read);
     }

@@ -59,6 +59,11 @@ public:
     bool ReadMappedByte(std::uint64_t in_Offset, std::uint8_t& io_Byte) const {
         return m_View.ReadByte(in_Offset, io_Byte);
     }
+    // Reads io_Bytes.size() bytes at in_Offset through the mapping alone (SharedMapping::
+    // Read); false when the mapping does not serve them all.
+    bool ReadMapped(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const {
+        return m_View.Read(in_Offset, io_Bytes);
+    }
     // A hint that the byte at in_Offset is read soon: its cache line starts loading when the
     // file is mapped (SharedMapping::Prefetch); nothing else happens.
     void Prefetch(std::uint64_t in_Offset) const { m_View.Prefetch(in_Offset); }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "platform/xbase/XbaseTestSupport.h"
@@ -646,14 +647,17 @@ TEST_F(IndexedTableTest, AWalkThatReadsMarksAheadAnswersMarksSetAheadOfItByAnoth
 // A walk that reads the fields of every record gets the same records and bytes as reads of
 // each record by number, forwards and backwards: also a record another handle changed after
 // the step reached it and before its fields were read (each call sees what was written before
-// it).
+// it), and the memos of the records a few steps ahead, which another handle rewrites after the
+// walk has started loading them (the walk reads memos ahead of its steps).
 TEST_F(IndexedTableTest, AWalkInTagOrderReadsEachRecordItReaches) {
     auto pTable = CreateSample();
     auto pIndex = IndexSample(*pTable);
+    std::map<std::int32_t, std::string> notesOf;
     for (int i = 0; i < 200; ++i) {
         std::string name = "n" + std::to_string((i * 7919) % 200 + 1000);
         std::string notes = "notes " + name;
         AppendRecord(*pTable, name, std::to_string(1000 + i), &notes);
+        notesOf[i + 1] = notes;
     }
     ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
     Context otherContext;
@@ -662,23 +666,41 @@ TEST_F(IndexedTableTest, AWalkInTagOrderReadsEachRecordItReaches) {
     ASSERT_NE(IndexedTable::OpenProduction(*pOther), nullptr) << otherContext.LastError();
 
     pIndex->Select("NAME");
+    std::vector<std::int32_t> order;
+    for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
+        order.push_back(pTable->RecordNumber());
+    }
+    ASSERT_EQ(order.size(), 200u);
     for (std::int32_t lCount : {1, -1}) {
         std::vector<std::string> walked;
         std::string previous;
+        if (lCount < 0) {
+            std::reverse(order.begin(), order.end());
+        }
         EngineResult r = lCount > 0 ? pTable->Top() : pTable->Bottom();
         for (int lStep = 0; r == EngineResult::kOk; r = pTable->Skip(lCount), ++lStep) {
             std::int32_t lRecNo = pTable->RecordNumber();
+            ASSERT_EQ(lRecNo, order[static_cast<std::size_t>(lStep)]);
             if (lStep == 100) {
-                // Another handle changes the record reached before this one reads it.
+                // Another handle changes the record reached before this one reads it, and the
+                // notes of the records one to four steps ahead.
                 ASSERT_EQ(pOther->Go(lRecNo), EngineResult::kOk);
                 ASSERT_EQ(pOther->AssignText(*pOther->Field("CODE"), "9999"), EngineResult::kOk);
                 ASSERT_EQ(pOther->Flush(), EngineResult::kOk);
+                for (std::size_t lAhead = 1; lAhead <= 4; ++lAhead) {
+                    std::int32_t lRecord = order[static_cast<std::size_t>(lStep) + lAhead];
+                    notesOf[lRecord] = std::string(300 + 100 * lAhead, 'x') + "rewritten";
+                    ASSERT_EQ(pOther->Go(lRecord), EngineResult::kOk);
+                    ASSERT_EQ(pOther->AssignMemo(*pOther->Field("NOTES"), Bytes(notesOf[lRecord])),
+                              EngineResult::kOk);
+                    ASSERT_EQ(pOther->Flush(), EngineResult::kOk);
+                }
             }
             std::string name = NameOf(*pTable);
             std::string code = Text(pTable->FieldBytes(*pTable->Field("CODE")));
             std::vector<std::uint8_t> notes;
             ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), notes), EngineResult::kOk);
-            EXPECT_EQ(Text(notes), "notes " + name.substr(0, name.find(' ')));
+            EXPECT_EQ(Text(notes), notesOf[lRecNo]) << "record " << lRecNo;
             ASSERT_EQ(pOther->Go(lRecNo), EngineResult::kOk);
             EXPECT_EQ(NameOf(*pOther), name);
             EXPECT_EQ(Text(pOther->FieldBytes(*pOther->Field("CODE"))), code);

@@ -59,6 +59,14 @@ public:
 
     // Reads the value that starts at in_lBlock.
     Status Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value) const;
+    // A hint that the value at in_lBlock is read soon: the bytes its first read takes start
+    // loading when the file is mapped; nothing else happens.
+    void Prefetch(std::uint64_t in_lBlock) const {
+        std::uint64_t lStart = in_lBlock * m_wBlockSize;
+        for (std::size_t lAt = 0; lAt < kFirstRead; lAt += kCacheLine) {
+            m_File.Prefetch(lStart + lAt);
+        }
+    }
     // The 8-byte header of the value at in_lBlock: its type and length, checked against the
     // file's size.
     Result<MemoBlockHeader> ReadBlockHeader(std::uint64_t in_lBlock) const;
@@ -80,6 +88,7 @@ private:
     // The bytes the first read of a value takes, its header included (no more than the file
     // holds as far as this handle saw it).
     static constexpr std::size_t kFirstRead = 512;
+    static constexpr std::size_t kCacheLine = 64;
 
     // Reads the header of the value at in_lBlock and, in the same read, the bytes after it up
     // to io_Start.size() in all (at least the header's) or the end of the size seen;
