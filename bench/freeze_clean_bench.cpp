@@ -71,8 +71,8 @@ void Measure(const char* in_pName, const std::string& in_Page, int in_lRuns) {
     std::size_t lWritten = 0;
     const double lOurs = BestOf(in_lRuns, [&] {
         std::string out;
-        CleanFrozenPage(in_Page, context, out);
-        lWritten = out.size();
+        const bool bCleaned = CleanFrozenPage(in_Page, context, out).IsOk();
+        lWritten = bCleaned ? out.size() : 0;
     });
     const double lReference = BestOf(in_lRuns, [&] {
         GumboOutput* pOutput =

@@ -30,6 +30,7 @@
 #include "bench/BenchRows.h"
 #include "bench/SampleLibraryBench.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSListCursor.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdLibrary.h"
@@ -112,7 +113,7 @@ Figures Measure(KrdLibrary& io_Library, const ResultTables& in_Tables, const fs:
             Check(pNav->GetCurrentDO()->GetName() == names[kSteps], "the walk's last item");
         }
         {
-            KrdDSListCursor cursor(nullptr, ResultTables::kResultDSType, nullptr, true);
+            KrdDSListCursor cursor(nullptr, KrdDSType::kQuery, nullptr, true);
             in_Tables.AddSources(cursor, in_Folder);
             std::size_t lNames = 0;
             const auto start = bench::Clock::now();
@@ -126,7 +127,7 @@ Figures Measure(KrdLibrary& io_Library, const ResultTables& in_Tables, const fs:
             Check(lNames > 0, "items gone to");
         }
         {
-            KrdDSListCursor cursor(nullptr, ResultTables::kResultDSType, nullptr, true);
+            KrdDSListCursor cursor(nullptr, KrdDSType::kQuery, nullptr, true);
             in_Tables.AddSources(cursor, in_Folder);
             std::size_t lNames = 0;
             const auto start = bench::Clock::now();

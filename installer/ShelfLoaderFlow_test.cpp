@@ -893,7 +893,6 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
     {
         const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
         ASSERT_TRUE(first->ReadUntilLineStarting("progress")) << first->Output();
-        const std::string driveDuringFirst = DriveLinkOfD(m_Prefix.Path());
         // The second names the product through a link to the set's folder.
         const fs::path alias = TempPath("alias");
         fs::create_directory_symlink(Set(), alias);
@@ -904,7 +903,12 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
                                        (alias / "product").string() + " is running"),
                   std::string::npos)
             << second.m_Output;
-        EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), driveDuringFirst);
+        // The drive map stays the first run's: D: leads to one of the set's disks as the first
+        // names them (it may have gone on to its second disk meanwhile), never through the
+        // second's link.
+        const std::string driveAfterSecond = DriveLinkOfD(m_Prefix.Path());
+        EXPECT_EQ(driveAfterSecond.rfind(Set().string() + "/disk", 0), 0u) << driveAfterSecond;
+        EXPECT_EQ(driveAfterSecond.find(alias.string()), std::string::npos) << driveAfterSecond;
         EXPECT_EQ(first->Finish(), 0) << first->Output();
         ExpectEveryBookOnce(ShelfListing());
     }
