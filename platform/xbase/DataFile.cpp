@@ -19,6 +19,7 @@ namespace {
 
 // The widest memo field: a block number in decimal digits (MemoReference.h).
 constexpr std::size_t kMaxMemoReference = 10;
+constexpr std::uint64_t kCacheLine = 64;
 
 // Lock bytes of the data file, beyond any real data: record n locks the byte
 // kLockBase - n, an append (and the placing of new memo blocks) locks kLockBase itself. Two more
@@ -475,6 +476,7 @@ EngineResult DataFile::StandOnLater(std::int32_t in_lRecNo) {
 
 bool DataFile::ReadDeferredRecord() const {
     m_bDeferred = false;
+    m_bRecordReadInWalk = true;
     if (Status read = ReadRecord(static_cast<std::uint32_t>(m_lRecNo), m_Stored); !read) {
         m_Context.Fail(read);
         m_lRecNo = -1;
@@ -639,11 +641,22 @@ void DataFile::ReadAhead(bool in_bForward) const {
     // the walk reads the memo reference in it two steps ahead, and that memo two steps later.
     constexpr std::size_t kRecordSteps = 4;
     constexpr std::size_t kMemoSteps = 2;
+    // Only what the program reads on the walk: the hints cost time of their own (a record
+    // whose page the walk never touched makes the processor look for its mapping in vain).
+    bool bRecords = m_bRecordReadInWalk;
     bool bMemos = m_bMemoReadInWalk;
+    m_bRecordReadInWalk = false;
     m_bMemoReadInWalk = false;
+    if (!bRecords) {
+        return;
+    }
     if (std::uint32_t lAhead = m_pOrder->Upcoming(in_bForward, kRecordSteps); lAhead >= 1) {
-        m_Data.Prefetch(RecordOffset(lAhead));
-        m_Data.Prefetch(RecordOffset(lAhead) + m_Header.m_Layout.m_lRecordLength - 1);
+        std::uint64_t lStart = RecordOffset(lAhead);
+        std::uint64_t lLast = lStart + m_Header.m_Layout.m_lRecordLength - 1;
+        m_Data.Prefetch(lStart);
+        if (lLast / kCacheLine != lStart / kCacheLine) {
+            m_Data.Prefetch(lLast);
+        }
     }
     std::uint32_t lMemoAhead = bMemos ? m_pOrder->Upcoming(in_bForward, kMemoSteps) : 0;
     if (lMemoAhead < 1 || !m_Memo.IsOpen()) {

@@ -219,14 +219,14 @@ private:
     // file cut shorter meanwhile reads as zeros through the mapping) reads the whole record
     // instead, which reports the failure as ReadDeferred does.
     bool IsDeferredRecordDeleted() const;
-    // Starts loading what a walk in the selected order (in_bForward, else backwards) reads
-    // a few steps on, when the order knows those records without reading (RecordOrder::
-    // Upcoming): the record kRecordSteps ahead and, while the program reads memos on the walk
-    // (m_bMemoReadInWalk), the memo values of the record kMemoSteps ahead, whose bytes
-    // started loading steps before. A walk in an index order reaches the records in an order
-    // the processor cannot foresee, one load from memory after another otherwise (two a row
-    // with a memo). Reads nothing for the caller, changes nothing, and costs only time when
-    // the order's hint is out of date.
+    // Starts loading what a walk in the selected order (in_bForward, else backwards) reads a few
+    // steps on, when the order knows those records without reading (RecordOrder::Upcoming), while
+    // the program reads them on the walk: the record kRecordSteps ahead (m_bRecordReadInWalk) and
+    // the memo values of the record kMemoSteps ahead (m_bMemoReadInWalk), whose bytes started
+    // loading steps before. A walk in an index order reaches the records in an order the processor
+    // cannot foresee, one load from memory after another otherwise (two a row with a memo). Reads
+    // nothing for the caller, changes nothing, and costs only time when the order's hint is out of
+    // date.
     void ReadAhead(bool in_bForward) const;
     // The first or last record number of the selected order, 0 when empty.
     Result<std::int32_t> EndOfOrder(bool in_bFirst);
@@ -261,7 +261,9 @@ private:
     mutable std::int32_t m_lRecNo = -1;
     // The current record is not read yet (StandOnLater).
     mutable bool m_bDeferred = false;
-    // A memo of the current record was read since the last step of a walk (ReadAhead).
+    // The current record, and a memo of it, were read since the last step of a walk
+    // (ReadAhead).
+    mutable bool m_bRecordReadInWalk = false;
     mutable bool m_bMemoReadInWalk = false;
     // The data file's length when it was last read: the bytes before it were in the file then.
     std::uint64_t m_lSeenLength = 0;
