@@ -48,13 +48,10 @@ public:
     KrdTable* FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere);
     KrdTable* FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere);
     KrdTable* OpenDiskMediaTable(std::uint32_t in_lID);
-    // Reads the media record's format and location and keeps a record object of it (the only
-    // one held).
+    // As KrdQLMediaDO::LoadMediaRecord (the contract stands there).
     KrdTable* LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond, int* out_plLocation,
                               int* out_plWhere);
-    // The view-data table (for a medium in the media database, the media table) positioned on
-    // the record of in_lID, or null; the table stays in the cache. *out_plLocation gets the
-    // record's "LOCATION", *out_plWhere 1 (library) or 2 (distribution disk).
+    // As KrdQLMediaDO::LocateViewData (the contract stands there).
     KrdTable* LocateViewData(std::uint32_t in_lID, int* out_plLocation, int* out_plWhere);
     // Asks the host (true: it did what was asked, try again).
     bool RequestDisk(int in_lRequestKind, int in_lValue);
@@ -67,8 +64,7 @@ public:
     bool ReadIndexText(wstring& io_Text);
     bool OpenIndexText();
     bool CloseIndexText();
-    // The first-medium format after a lookup that asks for no disk; the format held before
-    // when the record is not found.
+    // As KrdQLMediaDO::GetMediaFormat (the contract stands there).
     std::uint16_t GetMediaFormat() const;
     // Whether the object's first medium can be shown full screen (by the template set).
     bool CanShowFullScreen();
@@ -77,8 +73,7 @@ public:
     bool SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest);
     // kQLMediaDiskAvailable, kQLMediaDiskNeeded or kQLMediaBookNotLoaded.
     int CheckDiskNeeded();
-    // The disk name of the owner book from the swap table, else the book's display name;
-    // empty when the book is not loaded or the library has no swap table.
+    // As KrdQLMediaDO::GetInsertDiskText (the contract stands there).
     wstring& GetInsertDiskText(wstring& io_Out);
 
 private:
