@@ -1219,12 +1219,12 @@ Result<std::vector<std::uint32_t>> CdxTree::Pages() const {
     });
 }
 
-Status CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
+Status CdxTree::Load(std::vector<CdxEntry> in_Sorted) {
     assert(std::is_sorted(in_Sorted.begin(), in_Sorted.end()));
     return Changing([&] { return LoadPages(in_Sorted); });
 }
 
-Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
+Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
     // A rebuild cut short by a crash leaves the root on pages it had freed: the repair that
     // follows rebuilds the tree anew and leaves those pages unused.
     // (A tree that cannot be walked is left alike.)
@@ -1235,7 +1235,7 @@ Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
             return freed;
         }
     }
-    if (in_Sorted.empty()) {
+    if (io_Sorted.empty()) {
         return MakeEmptyRoot();
     }
     // Leaves packed full, then each interior level over the one below, up to a single root.
@@ -1243,15 +1243,16 @@ Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
     {
         CdxNode piece;
         piece.m_wAttributes = CdxNode::kLeaf;
-        for (std::size_t i = 0; i < in_Sorted.size(); ++i) {
-            piece.m_Entries.push_back(in_Sorted[i]);
-            if (!Fits(piece)) {
-                piece.m_Entries.pop_back();
+        CdxLeafFill fill(m_lKeyLength);
+        for (CdxEntry& entry : io_Sorted) {
+            if (!fill.Take(entry)) {
                 level.push_back(std::move(piece));
                 piece = CdxNode();
                 piece.m_wAttributes = CdxNode::kLeaf;
-                piece.m_Entries.push_back(in_Sorted[i]);
+                fill.Clear();
+                fill.Take(entry);  // a key always fits in an empty leaf
             }
+            piece.m_Entries.push_back(std::move(entry));
         }
         level.push_back(std::move(piece));
     }
