@@ -365,7 +365,11 @@ std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& 
         }
     }
     for (std::vector<CdxEntry>& tagEntries : entries) {
-        std::sort(tagEntries.begin(), tagEntries.end());
+        // Keys that follow the record order (a number counting up, or one key for all) come
+        // sorted already.
+        if (!std::is_sorted(tagEntries.begin(), tagEntries.end())) {
+            std::sort(tagEntries.begin(), tagEntries.end());
+        }
     }
     return entries;
 }

@@ -28,8 +28,10 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
-// A private batch writes the records it holds once they take this many bytes.
-constexpr std::size_t kHeldRecordBytes = std::size_t{1} << 20;
+// A private batch writes the records it holds once they take this many bytes: large writes,
+// from a buffer small enough to be used again and again (memory touched for the first time
+// costs more than the writes it saves).
+constexpr std::size_t kHeldRecordBytes = std::size_t{128} << 10;
 // The header and the records are read through a shared mapping of the whole file
 // (FileHandle.h): a step of a walk or a seek then reads its record without a system call.
 constexpr std::uint64_t kMappedDataBytes = kMapWholeFile;
@@ -1119,6 +1121,9 @@ EngineResult DataFile::BeginBatch(BatchKind in_Kind) {
         }
         m_lBatchCount = m_lBatchWritten = *lCount;
         m_HeldRecords.clear();
+        // Room for what is held between two writes, the end mark included: no record's
+        // append moves the ones before it.
+        m_HeldRecords.reserve(kHeldRecordBytes + m_Header.m_Layout.m_lRecordLength + 1);
         if (m_Memo.IsOpen()) {
             m_Memo.BeginHeldAppends();
         }
@@ -1146,9 +1151,9 @@ EngineResult DataFile::EndBatch() {
             }
         }
         m_bPrivateBatch = false;
+        m_HeldRecords = {};  // its room too
         if (!written) {
-            // What is still held is lost: the table counts none of it.
-            m_HeldRecords.clear();
+            // What was still held is lost: the table counts none of it.
             LeaveRecord();
             result = Report(written);
         }

@@ -300,6 +300,7 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
 void MemoFile::BeginHeldAppends() {
     m_bHolding = true;
     m_Held.clear();
+    m_Held.reserve(kHeldAppendBytes);
     m_lHeldFirst = 0;
     m_lHeldNext = 0;
 }
@@ -324,7 +325,7 @@ Status MemoFile::WriteHeldAppends() {
 Status MemoFile::EndHeldAppends() {
     Status written = WriteHeldAppends();
     m_bHolding = false;
-    m_Held.clear();
+    m_Held = {};  // its room too
     m_lHeldNext = 0;
     return written;
 }

@@ -99,7 +99,7 @@ public:
 
 private:
     // Held values are written once they take this many bytes.
-    static constexpr std::size_t kHeldAppendBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kHeldAppendBytes = std::size_t{128} << 10;
     // The first free block as Write places a new value: the header's, or past the file's end
     // when the header states less.
     Result<std::uint64_t> NextFreeBlock();
