@@ -184,10 +184,15 @@ public:
     virtual bool HoldLock() = 0;
     // Gives back the lock that HoldLock took; false when HoldLock did not take it.
     virtual bool ReleaseLock() = 0;
-    // Many appends and writes as one batch (a table being built): from BeginBatch to
-    // EndBatch other writers of the table, in this process or another, wait, and each change
-    // of this object takes no lock of its own; readers see every change as it is made. Close
-    // ends a batch. false when the table is not open for writing or is in a batch already.
+    // Many appends and writes as one batch (a table being built, which nobody reads before
+    // the build ends): from BeginBatch to EndBatch other writers of the table, in this
+    // process or another, wait, and each change of this object takes no lock of its own. The
+    // batch's records reach the files in large writes and its indexes list them at the end
+    // (plat::xbase::DataFile::BatchKind::kPrivate): this object reads and seeks them at once
+    // (a seek brings the index up to date first), other objects and processes see them when
+    // the batch ends. A process that dies inside leaves the indexes marked for repair. Close
+    // ends a batch. false when the table is not open for writing or is in a batch already;
+    // EndBatch false also when the batch's records or indexes could not be written whole.
     virtual bool BeginBatch() = 0;
     virtual bool EndBatch() = 0;
 

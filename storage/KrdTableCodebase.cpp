@@ -140,7 +140,7 @@ bool KrdTableCodebase::BeginBatch() {
     if (!lock || !m_Handle || m_bReadOnly) {
         return false;
     }
-    return m_Handle->BeginBatch() == EngineResult::kOk;
+    return m_Handle->BeginBatch(DataFile::BatchKind::kPrivate) == EngineResult::kOk;
 }
 
 bool KrdTableCodebase::EndBatch() {

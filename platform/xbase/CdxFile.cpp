@@ -188,6 +188,12 @@ Status CdxFile::WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page) {
     return WriteAt(in_lOffset, in_Page.data(), in_Page.size());
 }
 
+Status CdxFile::WritePages(std::uint32_t in_lOffset, std::span<const std::uint8_t> in_Pages) {
+    assert(in_lOffset % kCdxPageSize == 0 && in_lOffset >= kCdxHeaderSize &&
+           in_Pages.size() % kCdxPageSize == 0);
+    return WriteAt(in_lOffset, in_Pages.data(), in_Pages.size());
+}
+
 Result<CdxHeader> CdxFile::ReadHeader(std::uint32_t in_lOffset) const {
     Result<std::uint64_t> lSize = Size();
     if (!lSize) {

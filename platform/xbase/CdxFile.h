@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/fs/File.h"
@@ -96,6 +97,8 @@ public:
     // wholly inside the file.
     Status ReadPage(std::uint32_t in_lOffset, CdxPage& io_Page) const;
     Status WritePage(std::uint32_t in_lOffset, const CdxPage& in_Page);
+    // Pages one after another from in_lOffset (as WritePage places one), in one write.
+    Status WritePages(std::uint32_t in_lOffset, std::span<const std::uint8_t> in_Pages);
     // Starts loading a page that is likely read soon (the neighbour of the leaf a walk has
     // just entered): a hint, which reads nothing and cannot fail.
     void PrefetchPage(std::uint32_t in_lOffset) const {

@@ -349,8 +349,12 @@ Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t>
 }
 
 std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& in_Source,
-                                                         std::uint32_t& io_lRecords) const {
+                                                         std::uint32_t& io_lRecords,
+                                                         std::size_t in_lRecordHint) const {
     std::vector<std::vector<CdxEntry>> entries(m_Tags.size());
+    for (std::vector<CdxEntry>& tagEntries : entries) {
+        tagEntries.reserve(in_lRecordHint);
+    }
     CdxRecord record;
     while (in_Source(record)) {
         ++io_lRecords;
@@ -361,14 +365,18 @@ std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& 
         }
     }
     for (std::vector<CdxEntry>& tagEntries : entries) {
-        std::sort(tagEntries.begin(), tagEntries.end());
+        // Keys that follow the record order (a number counting up, or one key for all) come
+        // sorted already.
+        if (!std::is_sorted(tagEntries.begin(), tagEntries.end())) {
+            std::sort(tagEntries.begin(), tagEntries.end());
+        }
     }
     return entries;
 }
 
-Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
+Status CdxIndex::Rebuild(const CdxRecordSource& in_Source, std::size_t in_lRecordHint) {
     std::uint32_t lRecords = 0;
-    std::vector<std::vector<CdxEntry>> entries = EntriesFrom(in_Source, lRecords);
+    std::vector<std::vector<CdxEntry>> entries = EntriesFrom(in_Source, lRecords, in_lRecordHint);
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
         std::vector<CdxEntry>& tagEntries = entries[i];
         if (m_Tags[i].m_Definition.m_bUnique) {
@@ -379,7 +387,7 @@ Status CdxIndex::Rebuild(const CdxRecordSource& in_Source) {
                                          }),
                              tagEntries.end());
         }
-        if (Status loaded = Tree(i).Load(tagEntries); !loaded) {
+        if (Status loaded = Tree(i).Load(std::move(tagEntries)); !loaded) {
             return loaded;
         }
     }

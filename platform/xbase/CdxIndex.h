@@ -95,8 +95,10 @@ public:
     Status OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
     Status OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
                    std::span<const std::uint8_t> in_NewRecord);
-    // Rebuilds every tag from the records (in record-number order).
-    Status Rebuild(const CdxRecordSource& in_Source);
+    // Rebuilds every tag from the records (in record-number order): each tag's keys sorted,
+    // its tree built bottom-up (CdxTree::Load). in_lRecordHint: how many records the source
+    // is expected to give, room made for their keys at once (a guess; 0 for none).
+    Status Rebuild(const CdxRecordSource& in_Source, std::size_t in_lRecordHint = 0);
     // Whether every tag lists what the records give it (read-only; it holds the whole table's
     // keys at once): each entry a record of the data file that the tag admits, under that
     // record's key; every admitted record listed by a tag that is not unique; a unique tag
@@ -135,7 +137,8 @@ private:
     // Each tag's entries as the records give them, sorted, a unique tag's duplicates kept;
     // io_lRecords counts the records read.
     std::vector<std::vector<CdxEntry>> EntriesFrom(const CdxRecordSource& in_Source,
-                                                   std::uint32_t& io_lRecords) const;
+                                                   std::uint32_t& io_lRecords,
+                                                   std::size_t in_lRecordHint = 0) const;
     std::string Fold(std::string in_Key) const;
     Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
     Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);

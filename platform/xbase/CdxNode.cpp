@@ -34,11 +34,8 @@ struct LeafLayout {
 
 // The narrowest entry that holds the node's largest record number and counts up to the key
 // length; spare bits go to the record number (at most 32 of them).
-LeafLayout ChooseLeafLayout(const CdxNode& in_Node, std::size_t in_lKeyLength) {
-    std::uint32_t lMaxRecord = 0;
-    for (const CdxEntry& entry : in_Node.m_Entries) {
-        lMaxRecord = std::max(lMaxRecord, entry.m_lRecord);
-    }
+LeafLayout LayoutFor(std::uint32_t in_lMaxRecord, std::size_t in_lKeyLength) {
+    const std::uint32_t lMaxRecord = in_lMaxRecord;
     LeafLayout layout;
     layout.m_CountBits = BitsFor(in_lKeyLength);
     unsigned recordBits = std::max(1u, BitsFor(lMaxRecord));
@@ -48,6 +45,26 @@ LeafLayout ChooseLeafLayout(const CdxNode& in_Node, std::size_t in_lKeyLength) {
     }
     layout.m_RecordBits = std::min(32u, layout.m_Bytes * 8 - 2 * layout.m_CountBits);
     return layout;
+}
+
+LeafLayout ChooseLeafLayout(const CdxNode& in_Node, std::size_t in_lKeyLength) {
+    std::uint32_t lMaxRecord = 0;
+    for (const CdxEntry& entry : in_Node.m_Entries) {
+        lMaxRecord = std::max(lMaxRecord, entry.m_lRecord);
+    }
+    return LayoutFor(lMaxRecord, in_lKeyLength);
+}
+
+// Bytes shared with the previous key: none of the previous key's cut blanks (EncodeLeaf).
+std::size_t SharedBytes(const std::string& in_Previous, std::size_t in_lPreviousTrail,
+                        const std::string& in_Key, std::size_t in_lTrail,
+                        std::size_t in_lKeyLength) {
+    std::size_t lLimit = std::min(in_lKeyLength - in_lPreviousTrail, in_lKeyLength - in_lTrail);
+    std::size_t lDup = 0;
+    while (lDup < lLimit && in_Previous[lDup] == in_Key[lDup]) {
+        ++lDup;
+    }
+    return lDup;
 }
 
 std::uint32_t Mask(unsigned in_Bits) {
@@ -94,15 +111,11 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
     for (std::size_t i = 0; i < lCount; ++i) {
         const CdxEntry& entry = in_Node.m_Entries[i];
         std::size_t lTrail = TrailingBlanks(entry.m_Key);
-        std::size_t lDup = 0;
-        if (pPrevious != nullptr) {
-            // Share no bytes of the previous key's cut blanks: some readers restore those
-            // blanks as zero bytes before copying the shared part.
-            std::size_t lLimit = std::min(in_lKeyLength - lPreviousTrail, in_lKeyLength - lTrail);
-            while (lDup < lLimit && (*pPrevious)[lDup] == entry.m_Key[lDup]) {
-                ++lDup;
-            }
-        }
+        // Share no bytes of the previous key's cut blanks: some readers restore those blanks
+        // as zero bytes before copying the shared part.
+        std::size_t lDup = pPrevious == nullptr ? 0
+                                                : SharedBytes(*pPrevious, lPreviousTrail,
+                                                              entry.m_Key, lTrail, in_lKeyLength);
         std::size_t lStored = in_lKeyLength - lTrail - lDup;
         if (lKeyStart < lInfoEnd + lStored) {
             return false;
@@ -128,6 +141,25 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
 }
 
 }  // namespace
+
+bool CdxLeafFill::Take(const CdxEntry& in_Entry) {
+    const std::size_t lTrail = TrailingBlanks(in_Entry.m_Key);
+    const std::size_t lDup = m_lCount == 0 ? 0
+                                           : SharedBytes(m_Previous, m_lPreviousTrail,
+                                                         in_Entry.m_Key, lTrail, m_lKeyLength);
+    const std::size_t lStored = m_lKeyLength - lTrail - lDup;
+    const std::uint32_t lMaxRecord = std::max(m_lMaxRecord, in_Entry.m_lRecord);
+    const LeafLayout layout = LayoutFor(lMaxRecord, m_lKeyLength);
+    if (kCdxLeafStart + (m_lCount + 1) * layout.m_Bytes + m_lKeyBytes + lStored > kCdxPageSize) {
+        return false;
+    }
+    ++m_lCount;
+    m_lMaxRecord = lMaxRecord;
+    m_lKeyBytes += lStored;
+    m_Previous.assign(in_Entry.m_Key);
+    m_lPreviousTrail = lTrail;
+    return true;
+}
 
 int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
     int c = in_A.m_Key.compare(in_B.m_Key);  // char_traits<char> compares as unsigned char

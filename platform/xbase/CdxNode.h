@@ -77,6 +77,33 @@ Result<CdxNode> DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength,
 // Encodes a node; false when its entries do not fit in one page.
 bool EncodeNode(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_Page);
 
+// The room a leaf's entries take as EncodeNode packs them, counted entry by entry: a leaf
+// is filled from sorted entries (a tag built at once) without being encoded again for each
+// entry it takes.
+class CdxLeafFill {
+public:
+    explicit CdxLeafFill(std::size_t in_lKeyLength) : m_lKeyLength(in_lKeyLength) {}
+    // Whether a leaf of the entries taken so far and in_Entry (the greatest of them) fits in
+    // one page; when so it is taken, else nothing changes.
+    bool Take(const CdxEntry& in_Entry);
+    // An empty leaf again.
+    void Clear() {
+        m_lCount = 0;
+        m_lMaxRecord = 0;
+        m_lKeyBytes = 0;
+        m_Previous.clear();
+        m_lPreviousTrail = 0;
+    }
+
+private:
+    std::size_t m_lKeyLength;
+    std::size_t m_lCount = 0;
+    std::uint32_t m_lMaxRecord = 0;
+    std::size_t m_lKeyBytes = 0;  // the key bytes stored, after duplicates and blanks are cut
+    std::string m_Previous;       // the last key taken (its storage kept from leaf to leaf)
+    std::size_t m_lPreviousTrail = 0;
+};
+
 // Reads the number of keys of an encoded node without decoding it.
 inline std::uint16_t NodeKeyCount(const CdxPage& in_Page) {
     return LoadLe16(in_Page.data() + 2);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace plat::xbase {
 namespace {
@@ -75,6 +78,60 @@ TEST(CdxNode, LeafThatOverflowsIsRefused) {
     }
     CdxPage page{};
     EXPECT_FALSE(EncodeNode(Leaf(entries), 12, page));
+}
+
+// A leaf filled entry by entry takes exactly the entries the encoder fits in one page: keys
+// of blanks, shared prefixes, unshared bytes and record numbers that widen the entries as the
+// leaf grows, after a Clear as well as from new.
+TEST(CdxNode, ALeafFilledEntryByEntryTakesWhatTheEncoderFits) {
+    struct Case {
+        const char* m_pWhat;
+        std::size_t m_lKeyLength;
+        std::uint32_t m_lSeed;
+    };
+    const Case cases[] = {
+        {"long keys, mostly blank", 80, 1},
+        {"short keys", 8, 2},
+        {"keys of four bytes", 4, 3},
+        {"wide keys", 200, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        std::mt19937 random(c.m_lSeed);
+        std::vector<CdxEntry> entries;
+        for (std::uint32_t i = 0; i < 3000; ++i) {
+            // A prefix shared by runs of keys, a varying tail, a random count of blanks.
+            std::string key = "k" + std::to_string(random() % 50);
+            key += std::string(random() % 3, static_cast<char>('a' + random() % 26));
+            key += std::to_string(random() % 1000);
+            key.resize(std::min(key.size(), c.m_lKeyLength - random() % 2), 'x');
+            key.resize(c.m_lKeyLength, ' ');
+            // Record numbers growing past the entry widths as the leaves fill.
+            entries.push_back(
+                {key, static_cast<std::uint32_t>(1 + random() % (i < 1500 ? 200 : 20000000))});
+        }
+        std::sort(entries.begin(), entries.end());
+        CdxLeafFill fill(c.m_lKeyLength);
+        CdxNode leaf = Leaf({});
+        std::size_t lLeaves = 0;
+        for (const CdxEntry& entry : entries) {
+            CdxNode grown = leaf;
+            grown.m_Entries.push_back(entry);
+            CdxPage page{};
+            const bool bFits = EncodeNode(grown, c.m_lKeyLength, page);
+            ASSERT_EQ(fill.Take(entry), bFits)
+                << "entry " << leaf.m_Entries.size() << " of leaf " << lLeaves;
+            if (bFits) {
+                leaf = std::move(grown);
+            } else {
+                ++lLeaves;
+                fill.Clear();
+                ASSERT_TRUE(fill.Take(entry));
+                leaf = Leaf({entry});
+            }
+        }
+        EXPECT_GT(lLeaves, 3u);
+    }
 }
 
 TEST(CdxNode, HostilePagesGiveErrorsNotCrashes) {

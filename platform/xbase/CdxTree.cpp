@@ -1219,12 +1219,12 @@ Result<std::vector<std::uint32_t>> CdxTree::Pages() const {
     });
 }
 
-Status CdxTree::Load(const std::vector<CdxEntry>& in_Sorted) {
+Status CdxTree::Load(std::vector<CdxEntry> in_Sorted) {
     assert(std::is_sorted(in_Sorted.begin(), in_Sorted.end()));
     return Changing([&] { return LoadPages(in_Sorted); });
 }
 
-Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
+Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
     // A rebuild cut short by a crash leaves the root on pages it had freed: the repair that
     // follows rebuilds the tree anew and leaves those pages unused.
     // (A tree that cannot be walked is left alike.)
@@ -1235,7 +1235,7 @@ Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
             return freed;
         }
     }
-    if (in_Sorted.empty()) {
+    if (io_Sorted.empty()) {
         return MakeEmptyRoot();
     }
     // Leaves packed full, then each interior level over the one below, up to a single root.
@@ -1243,37 +1243,80 @@ Status CdxTree::LoadPages(const std::vector<CdxEntry>& in_Sorted) {
     {
         CdxNode piece;
         piece.m_wAttributes = CdxNode::kLeaf;
-        for (std::size_t i = 0; i < in_Sorted.size(); ++i) {
-            piece.m_Entries.push_back(in_Sorted[i]);
-            if (!Fits(piece)) {
-                piece.m_Entries.pop_back();
+        CdxLeafFill fill(m_lKeyLength);
+        for (CdxEntry& entry : io_Sorted) {
+            if (!fill.Take(entry)) {
                 level.push_back(std::move(piece));
                 piece = CdxNode();
                 piece.m_wAttributes = CdxNode::kLeaf;
-                piece.m_Entries.push_back(in_Sorted[i]);
+                fill.Clear();
+                fill.Take(entry);  // a key always fits in an empty leaf
             }
+            piece.m_Entries.push_back(std::move(entry));
         }
         level.push_back(std::move(piece));
     }
     std::size_t lFanOut = (kCdxPageSize - 12) / (m_lKeyLength + 8);
     while (true) {
+        // The free pages first (those of the tree replaced), one by one; the rest of the level
+        // at the end of the file, reserved and then written together.
         std::vector<std::uint32_t> pages;
-        for (std::size_t i = 0; i < level.size(); ++i) {
+        while (pages.size() < level.size()) {
+            Result<CdxHeader> fileHeader = m_File.ReadHeader(0);
+            if (!fileHeader) {
+                return fileHeader.GetStatus();
+            }
+            if (fileHeader->m_lFreeList == kNoPage) {
+                break;
+            }
             Result<std::uint32_t> lPage = m_File.AllocatePage();
             if (!lPage) {
                 return lPage.GetStatus();
             }
             pages.push_back(*lPage);
         }
+        const std::size_t lFreeTaken = pages.size();
+        if (lFreeTaken < level.size()) {
+            Result<std::uint32_t> lFirst = m_File.AppendSpace(
+                static_cast<std::uint32_t>((level.size() - lFreeTaken) * kCdxPageSize));
+            if (!lFirst) {
+                return lFirst.GetStatus();
+            }
+            for (std::size_t i = lFreeTaken; i < level.size(); ++i) {
+                pages.push_back(*lFirst +
+                                static_cast<std::uint32_t>((i - lFreeTaken) * kCdxPageSize));
+            }
+        }
         if (level.size() == 1) {
             level[0].m_wAttributes |= CdxNode::kRoot;
         }
+        std::vector<std::uint8_t> run((level.size() - lFreeTaken) * kCdxPageSize);
         for (std::size_t i = 0; i < level.size(); ++i) {
             level[i].m_lLeft = i == 0 ? kNoPage : pages[i - 1];
             level[i].m_lRight = i + 1 < level.size() ? pages[i + 1] : kNoPage;
-            if (Status written = WriteNode(pages[i], level[i]); !written) {
+            if (i < lFreeTaken) {
+                if (Status written = WriteNode(pages[i], level[i]); !written) {
+                    return written;
+                }
+                continue;
+            }
+            assert(IsSoundNode(level[i]));
+            CdxPage page{};
+            if (!EncodeNode(level[i], m_lKeyLength, page)) {
+                return Status::Failure(ErrorCode::TooLong, "index " + m_File.Where(pages[i]) +
+                                                               ": node does not fit its page");
+            }
+            std::copy(page.begin(), page.end(),
+                      run.begin() + static_cast<std::ptrdiff_t>((i - lFreeTaken) * kCdxPageSize));
+            ForgetPage(pages[i]);
+        }
+        if (!run.empty()) {
+            if (Status written = m_File.WritePages(pages[lFreeTaken], run); !written) {
                 return written;
             }
+        }
+        for (std::size_t i = lFreeTaken; i < level.size(); ++i) {
+            CacheWritten(pages[i], level[i]);
         }
         if (level.size() == 1) {
             return SetRoot(pages[0]);

@@ -201,7 +201,7 @@ public:
     Result<std::vector<std::uint32_t>> Pages() const;
 
     // Replaces the tree by one built from sorted entries (the old pages are freed).
-    Status Load(const std::vector<CdxEntry>& in_Sorted);
+    Status Load(std::vector<CdxEntry> in_Sorted);
 
 private:
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
@@ -248,7 +248,8 @@ private:
     Result<const CdxEntry*> StepAcrossLeaves(Place& io_Place, bool in_bForward) const;
     void ForgetPage(std::uint32_t in_lPage);
     Status MakeEmptyRoot();
-    Status LoadPages(const std::vector<CdxEntry>& in_Sorted);
+    // Moves the entries into the nodes.
+    Status LoadPages(std::vector<CdxEntry>& io_Sorted);
 
     // Descends to the leaf position of the first entry >= in_Target (> with in_bAfter); the
     // leaf index may equal the leaf's size (the position lies past that leaf).

@@ -28,6 +28,10 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
+// A private batch writes the records it holds once they take this many bytes: large writes,
+// from a buffer small enough to be used again and again (memory touched for the first time
+// costs more than the writes it saves).
+constexpr std::size_t kHeldRecordBytes = std::size_t{128} << 10;
 // The header and the records are read through a shared mapping of the whole file
 // (FileHandle.h): a step of a walk or a seek then reads its record without a system call.
 constexpr std::uint64_t kMappedDataBytes = kMapWholeFile;
@@ -354,6 +358,9 @@ Result<std::uint32_t> DataFile::ReadRecordCount() {
     if (!m_Data.IsOpen()) {
         return Status::Failure(ErrorCode::Unsupported, DataPath().string() + " is closed");
     }
+    if (m_bPrivateBatch) {
+        return m_lBatchCount;  // held records included; the append lock keeps others out
+    }
     std::array<std::uint8_t, 4> bytes{};
     if (Status read = m_Data.ReadAt(kDbfRecordCountOffset, bytes); !read) {
         return read;
@@ -367,6 +374,13 @@ Result<std::uint32_t> DataFile::ReadRecordCount() {
 
 Status DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const {
     io_Bytes.resize(m_Header.m_Layout.m_lRecordLength);
+    if (m_bPrivateBatch && in_lRecNo > m_lBatchWritten && in_lRecNo <= m_lBatchCount) {
+        const std::size_t lAt = static_cast<std::size_t>(in_lRecNo - m_lBatchWritten - 1) *
+                                m_Header.m_Layout.m_lRecordLength;
+        std::copy_n(m_HeldRecords.begin() + static_cast<std::ptrdiff_t>(lAt), io_Bytes.size(),
+                    io_Bytes.begin());
+        return {};
+    }
     std::uint64_t lOffset = RecordOffset(in_lRecNo);
     Status read = m_Data.ReadAt(lOffset, io_Bytes);
     if (read && io_Bytes[0] != kLiveFlag && io_Bytes[0] != kDeletedFlag) {
@@ -454,7 +468,8 @@ EngineResult DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
 }
 
 EngineResult DataFile::StandOnLater(std::int32_t in_lRecNo) {
-    if (in_lRecNo < 1) {
+    if (in_lRecNo < 1 || m_bPrivateBatch) {
+        // A private batch's records may be held: read at once, where they are.
         return StandOn(in_lRecNo, true);  // refused there
     }
     std::uint64_t lEnd =
@@ -838,7 +853,22 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         }
     }
     std::uint32_t lCount = 0;
-    if (in_bAppend) {
+    if (m_bPrivateBatch) {
+        if (in_bAppend) {
+            lCount = m_lBatchCount;
+            if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+                return Refuse("is full");
+            }
+        }
+        if (Status held =
+                in_bAppend ? HoldAppend(lCount) : WriteHeld(static_cast<std::uint32_t>(lRecNo));
+            !held) {
+            return Refuse(held.Message());
+        }
+        if (in_bAppend) {
+            lRecNo = static_cast<std::int32_t>(lCount + 1);
+        }
+    } else if (in_bAppend) {
         Result<std::uint32_t> lRead = ReadRecordCount();
         if (!lRead) {
             return Report(lRead.GetStatus());
@@ -890,6 +920,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
 }
 
 void DataFile::UndoAppend(std::uint32_t in_lCount) {
+    if (m_bPrivateBatch) {
+        // The record was the last one held (HoldAppend writes what it holds before it adds).
+        m_HeldRecords.resize(m_HeldRecords.size() - m_Header.m_Layout.m_lRecordLength);
+        m_lBatchCount = in_lCount;
+        return;
+    }
     // Best effort after a failure already reported: the count first, which is what makes
     // the record part of the table, then the end mark and the file's length. When the count
     // cannot be put back (the disk is full), the file keeps the record: cutting it off would
@@ -901,6 +937,53 @@ void DataFile::UndoAppend(std::uint32_t in_lCount) {
     }
     m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile).IgnoreError();
     m_Data.Truncate(RecordOffset(in_lCount + 1) + 1).IgnoreError();
+}
+
+Status DataFile::HoldAppend(std::uint32_t in_lCount) {
+    if (m_HeldRecords.size() + m_Record.size() > kHeldRecordBytes) {
+        if (Status written = WriteHeldRecords(); !written) {
+            return written;
+        }
+    }
+    m_HeldRecords.insert(m_HeldRecords.end(), m_Record.begin(), m_Record.end());
+    m_lBatchCount = in_lCount + 1;
+    return {};
+}
+
+Status DataFile::WriteHeld(std::uint32_t in_lRecNo) {
+    if (in_lRecNo <= m_lBatchWritten) {
+        return m_Data.WriteAt(RecordOffset(in_lRecNo), m_Record);
+    }
+    const std::size_t lAt =
+        static_cast<std::size_t>(in_lRecNo - m_lBatchWritten - 1) * m_Record.size();
+    std::copy(m_Record.begin(), m_Record.end(),
+              m_HeldRecords.begin() + static_cast<std::ptrdiff_t>(lAt));
+    return {};
+}
+
+Status DataFile::WriteHeldRecords() {
+    // The memo values first, then the records that refer to them, then the count that makes
+    // the records part of the table.
+    if (m_Memo.IsOpen()) {
+        if (Status written = m_Memo.WriteHeldAppends(); !written) {
+            return written;
+        }
+    }
+    if (m_HeldRecords.empty()) {
+        return {};
+    }
+    m_HeldRecords.push_back(kDbfEndOfFile);
+    Status written = m_Data.WriteAt(RecordOffset(m_lBatchWritten + 1), m_HeldRecords);
+    m_HeldRecords.pop_back();
+    if (written) {
+        written = m_Data.WriteAt(1, EncodeDateAndCount(m_lBatchCount));
+    }
+    if (!written) {
+        return written;  // still held: the next write tries again
+    }
+    m_lBatchWritten = m_lBatchCount;
+    m_HeldRecords.clear();
+    return {};
 }
 
 // ---- fields ------------------------------------------------------------------------------
@@ -971,6 +1054,12 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
     if (!ReadDeferred()) {
         return EngineResult::kFailed;
     }
+    if (m_bPrivateBatch) {
+        // The value may be held: the memo file is read, so it goes there first.
+        if (Status written = m_Memo.WriteHeldAppends(); !written) {
+            return Report(written);
+        }
+    }
     auto pending =
         m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));
     if (pending != m_PendingMemos.end()) {
@@ -994,7 +1083,7 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
 
 // ---- locks -------------------------------------------------------------------------------
 
-EngineResult DataFile::BeginBatch() {
+EngineResult DataFile::BeginBatch(BatchKind in_Kind) {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
@@ -1023,6 +1112,26 @@ EngineResult DataFile::BeginBatch() {
     }
     m_pBatchIndex = m_pIndex;
     m_bBatch = true;
+    if (in_Kind == BatchKind::kPrivate) {
+        // The count is read once: under the append lock no other handle changes it.
+        Result<std::uint32_t> lCount = ReadRecordCount();
+        if (!lCount) {
+            EndBatch();
+            return Report(lCount.GetStatus());
+        }
+        m_lBatchCount = m_lBatchWritten = *lCount;
+        m_HeldRecords.clear();
+        // Room for what is held between two writes, the end mark included: no record's
+        // append moves the ones before it.
+        m_HeldRecords.reserve(kHeldRecordBytes + m_Header.m_Layout.m_lRecordLength + 1);
+        if (m_Memo.IsOpen()) {
+            m_Memo.BeginHeldAppends();
+        }
+        m_bPrivateBatch = true;
+        if (m_pBatchIndex != nullptr) {
+            m_pBatchIndex->OnBatchBegin(*this, *lCount);
+        }
+    }
     return EngineResult::kOk;
 }
 
@@ -1032,12 +1141,36 @@ EngineResult DataFile::EndBatch() {
     }
     // The changed record is still part of the batch.
     EngineResult result = m_Data.IsOpen() ? WriteBack() : EngineResult::kOk;
+    bool bIndexed = true;
+    if (m_bPrivateBatch) {
+        Status written = m_Data.IsOpen() ? WriteHeldRecords() : Status();
+        if (m_Memo.IsOpen()) {
+            Status ended = m_Memo.EndHeldAppends();
+            if (written) {
+                written = ended;
+            }
+        }
+        m_bPrivateBatch = false;
+        m_HeldRecords = {};  // its room too
+        if (!written) {
+            // What was still held is lost: the table counts none of it.
+            LeaveRecord();
+            result = Report(written);
+        }
+        if (m_pBatchIndex != nullptr && m_Data.IsOpen()) {
+            if (Status indexed = m_pBatchIndex->OnBatchEnd(*this); !indexed) {
+                // The index stays marked, and is rebuilt by the next writer alone or open.
+                bIndexed = false;
+                result = Report(indexed);
+            }
+        }
+    }
     m_bBatch = false;
     std::shared_ptr<IndexHooks> pIndex = std::move(m_pBatchIndex);
     // Each change inside told the index whether it took it (a nested update): a failed one
     // leaves the index marked when the batch's update ends.
     if (pIndex != nullptr) {
-        pIndex->OnAfterCommit(true);
+        pIndex->OnAfterCommit(bIndexed);
     }
     if (m_Data.IsOpen()) {
         if (Status unlocked = m_Data.Unlock(kLockBase, 1); !unlocked) {
@@ -1241,6 +1374,11 @@ Status DataFile::WritePacked(const std::vector<MemoMove>& in_Moves, std::uint64_
 }
 
 Status DataFile::ReadStoredRecords(std::vector<std::vector<std::uint8_t>>& io_Records) {
+    if (m_bPrivateBatch) {
+        if (Status written = WriteHeldRecords(); !written) {
+            return written;
+        }
+    }
     Result<std::uint32_t> lCount = ReadRecordCount();
     if (!lCount) {
         return lCount.GetStatus();

@@ -2,9 +2,10 @@
 // has memo fields. The handle keeps one record buffer: the current record, or a new record
 // between AppendStart and Append.
 //
-// No buffering across calls: moving to a record reads it from the file, the record count
-// is read from the header each time it is asked for, and every write goes to the file at
-// once, so each call sees what other handles and processes wrote before it. A record that a
+// No buffering across calls (outside a private batch, BeginBatch): moving to a record reads
+// it from the file, the record count is read from the header each time it is asked for, and
+// every write goes to the file at once, so each call sees what other handles and processes
+// wrote before it. A record that a
 // step in an index order reaches is read at its first use (its bytes, a field, a change, a
 // memo; its deletion mark alone when asked for first), so a walk reads no record: a
 // step reads it at once unless the file was seen to hold the record's bytes, so the later
@@ -150,6 +151,12 @@ public:
     // memo references included), without moving the handle or touching its record buffer: an
     // attached index rebuilds itself from them, also in the middle of a change.
     Status ReadStoredRecords(std::vector<std::vector<std::uint8_t>>& io_Records);
+    // One record as ReadStoredRecords reads it (also one a private batch holds), into
+    // io_Bytes, for a reader that takes them one at a time; in_lRecNo counts from 1 up to
+    // RecordCount().
+    Status ReadStoredRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const {
+        return ReadRecord(in_lRecNo, io_Bytes);
+    }
 
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.
@@ -160,11 +167,23 @@ public:
     // A batch of changes: between BeginBatch and EndBatch this handle keeps the append lock
     // (other handles and processes that append or change indexed records wait for the end)
     // and an attached index's update open (IndexHooks: one OnBeforeCommit, one OnAfterCommit
-    // for the whole batch), so that a change inside it takes no lock of its own. Every change
-    // still reaches the files when its call returns, as outside a batch, and readers, which
-    // take no lock, see each one. A batch does not nest (BeginBatch inside one fails). Close
-    // and Pack end a batch first; a handle leaves no batch open when it closes.
-    EngineResult BeginBatch();
+    // for the whole batch), so that a change inside it takes no lock of its own. A batch does
+    // not nest (BeginBatch inside one fails). Close and Pack end a batch first; a handle
+    // leaves no batch open when it closes.
+    //
+    // kShared: every change still reaches the files when its call returns, as outside a
+    // batch, and readers, which take no lock, see each one.
+    // kPrivate (a table being built, which nobody reads before the build ends): appended
+    // records and new memo values are held in memory and reach the files in large writes
+    // (the header's record count after the records it counts), at the latest at EndBatch;
+    // an attached index is told the appends at the end (OnBatchEnd) rather than one by one.
+    // This handle reads its own held records and counts them; other handles see the table as
+    // the files hold it. A failed write of held records fails the call that made it and
+    // EndBatch, and the table counts none of them. A process that dies inside the batch
+    // leaves the index marked for repair (IndexRepair.h), so it is rebuilt from the records
+    // that reached the file.
+    enum class BatchKind { kShared, kPrivate };
+    EngineResult BeginBatch(BatchKind in_Kind = BatchKind::kShared);
     EngineResult EndBatch();
     bool IsInBatch() const { return m_bBatch; }
 
@@ -203,6 +222,11 @@ private:
     Status StorePendingMemos();
     // Takes back an append whose record follows in_lCount records.
     void UndoAppend(std::uint32_t in_lCount);
+    // A private batch's append and write-back of the record buffer (CommitRecord).
+    Status HoldAppend(std::uint32_t in_lCount);
+    Status WriteHeld(std::uint32_t in_lRecNo);
+    // Writes the records and memo values a private batch holds, then the record count.
+    Status WriteHeldRecords();
     // Reads the record into the buffer. A record an index lists (in_bListed) is read without
     // checking the record count first: a number past the file's end still fails the read.
     EngineResult StandOn(std::int32_t in_lRecNo, bool in_bListed = false);
@@ -278,6 +302,12 @@ private:
     // attached when it began (m_pBatchIndex, null when none) is open.
     bool m_bBatch = false;
     std::shared_ptr<IndexHooks> m_pBatchIndex;
+    // A private batch: the table holds m_lBatchCount records, the first m_lBatchWritten of
+    // them in the file and the rest in m_HeldRecords, one after another.
+    bool m_bPrivateBatch = false;
+    std::uint32_t m_lBatchCount = 0;
+    std::uint32_t m_lBatchWritten = 0;
+    std::vector<std::uint8_t> m_HeldRecords;
 };
 
 }  // namespace plat::xbase

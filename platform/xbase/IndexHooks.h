@@ -35,6 +35,13 @@ public:
     // the data file's context, without changing what the data file answers.
     virtual Status OnBeforeCommit() { return {}; }
     virtual void OnAfterCommit(bool /*in_bIndexed*/) {}
+    // A private batch (DataFile::BeginBatch) begins on a table of in_lCount records: the
+    // index may leave the records appended from now on unlisted (OnAppend, and OnWrite of
+    // such a record, then change nothing) until OnBatchEnd, or until its own use needs them.
+    virtual void OnBatchBegin(DataFile& /*io_Table*/, std::uint32_t /*in_lCount*/) {}
+    // The private batch's changes have all reached the data file: every record is listed by
+    // the time this answers success.
+    virtual Status OnBatchEnd(DataFile& /*io_Table*/) { return {}; }
 };
 
 // Brackets one change of the records for an attached index (null: none): Begin before the

@@ -682,5 +682,197 @@ TEST_F(IndexRepairTest, AnIndexThatNoLongerMatchesItsDataFileIsFoundByTheCheck) 
     }
 }
 
+// Records a private batch appends to the wide sample: enough that both the held records and
+// the held memo values pass the size at which they are written out in the middle of the
+// batch.
+constexpr std::uint32_t kPrivateAppends = 5000;
+// Every this many records carries a memo value of kHeldNoteBytes bytes.
+constexpr std::uint32_t kNoteEvery = 10;
+constexpr std::size_t kHeldNoteBytes = 2500;
+// The sample's fields and a wide one that the batch leaves blank, the tags of kTags, and
+// in_lRecords records before the batch; closed.
+void CreateWideIndexedTable(Context& io_Context, const std::filesystem::path& in_Base,
+                            std::uint32_t in_lRecords) {
+    const FieldDefinition fields[] = {
+        {"NAME", 'C', 10, 0}, {"CODE", 'C', 4, 0}, {"NOTES", 'M', 0, 0}, {"WIDE", 'C', 250, 0}};
+    auto pTable = DataFile::Create(io_Context, in_Base, fields);
+    ASSERT_NE(pTable, nullptr) << io_Context.LastError();
+    ASSERT_NE(IndexedTable::Create(*pTable, kTags, CdxCollation::kMachine), nullptr)
+        << io_Context.LastError();
+    for (std::uint32_t i = 0; i < in_lRecords; ++i) {
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->Blank(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "before" + std::to_string(i)),
+                  EngineResult::kOk);
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk) << io_Context.LastError();
+    }
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+}
+
+std::string BatchName(std::uint32_t in_lNumber) {
+    return "n" + std::to_string(in_lNumber);
+}
+
+std::string BatchCode(std::uint32_t in_lNumber) {
+    std::string code = std::to_string(in_lNumber % 10000);
+    return std::string(4 - code.size(), '0') + code;
+}
+
+std::string BatchNote(std::uint32_t in_lNumber) {
+    std::string note = BatchName(in_lNumber) + ":";
+    note.resize(kHeldNoteBytes, static_cast<char>('a' + in_lNumber % 26));
+    return note;
+}
+
+// Appends the numbered record (its NAME, CODE and, for every kNoteEvery-th, its NOTES);
+// false when a call fails.
+bool AppendBatchRecord(DataFile& io_Table, std::uint32_t in_lNumber) {
+    const std::string note = BatchNote(in_lNumber);
+    return io_Table.AppendStart() == EngineResult::kOk && io_Table.Blank() == EngineResult::kOk &&
+           io_Table.AssignText(*io_Table.Field("NAME"), BatchName(in_lNumber)) ==
+               EngineResult::kOk &&
+           io_Table.AssignText(*io_Table.Field("CODE"), BatchCode(in_lNumber)) ==
+               EngineResult::kOk &&
+           (in_lNumber % kNoteEvery != 0 ||
+            io_Table.AssignMemo(*io_Table.Field("NOTES"), Bytes(note)) == EngineResult::kOk) &&
+           io_Table.Append() == EngineResult::kOk;
+}
+
+// A private batch (a table being built) holds its records and memo values and lists them in
+// the index at its end: afterwards every tag lists exactly the records (the changes made to
+// them inside the batch, held or already written, included), on a table that was empty (every
+// tag built at once) or not (the new records added). A seek inside the batch finds a record
+// appended in it, and the appends after the seek are listed too. Other handles see the records
+// and their memo values once the batch has ended.
+TEST_F(IndexRepairTest, APrivateBatchListsItsRecordsAtItsEndAndFindsThemOnTheWay) {
+    for (const bool bEmptyAtStart : {true, false}) {
+        SCOPED_TRACE(bEmptyAtStart ? "a new table" : "a table with records");
+        const std::uint32_t lBefore = bEmptyAtStart ? 0 : 3;
+        CreateWideIndexedTable(m_Context, Base(), lBefore);
+        auto pTable = DataFile::Open(m_Context, Base());
+        auto pIndex = IndexedTable::OpenProduction(*pTable);
+        ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+        ASSERT_EQ(pTable->BeginBatch(DataFile::BatchKind::kPrivate), EngineResult::kOk)
+            << m_Context.LastError();
+        EXPECT_EQ(Mark(), 1);
+        const std::uint32_t lSeekAt = kPrivateAppends / 2;
+        for (std::uint32_t i = 1; i <= kPrivateAppends; ++i) {
+            ASSERT_TRUE(AppendBatchRecord(*pTable, i)) << i << ": " << m_Context.LastError();
+            if (i == lSeekAt) {
+                pIndex->Select("NAME");
+                std::string key = BatchName(lSeekAt - 7);
+                std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+                ASSERT_EQ(pIndex->Seek(key, true), IndexSeek::kExact) << m_Context.LastError();
+                EXPECT_EQ(pTable->RecordNumber(), static_cast<std::int32_t>(lBefore + i - 7));
+                pIndex->Select("");
+            }
+        }
+        EXPECT_EQ(pTable->RecordCount(), static_cast<std::int32_t>(lBefore + kPrivateAppends));
+        // Changes inside the batch: of a record written out already, of one still held, of
+        // one listed by the seek's catching up, and a deletion the filtered tag leaves out.
+        const std::vector<std::uint32_t> changed = {lBefore + 5, lBefore + lSeekAt - 100,
+                                                    lBefore + kPrivateAppends - 3};
+        for (const std::uint32_t lRecNo : changed) {
+            ASSERT_EQ(pTable->Go(static_cast<std::int32_t>(lRecNo)), EngineResult::kOk);
+            ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "changed"), EngineResult::kOk);
+        }
+        ASSERT_EQ(pTable->Go(static_cast<std::int32_t>(lBefore + 9)), EngineResult::kOk);
+        ASSERT_EQ(pTable->Delete(), EngineResult::kOk);
+        ASSERT_EQ(pTable->EndBatch(), EngineResult::kOk) << m_Context.LastError();
+        EXPECT_EQ(Mark(), 0);
+        EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex),
+                  static_cast<std::int32_t>(lBefore + kPrivateAppends));
+        // The changed records, found through the tag in record order.
+        pIndex->Select("NAME");
+        std::vector<std::uint32_t> found;
+        for (IndexSeek seek = pIndex->Seek("CHANGED", true); seek == IndexSeek::kExact;
+             seek = pIndex->Seek("CHANGED", false)) {
+            found.push_back(static_cast<std::uint32_t>(pTable->RecordNumber()));
+        }
+        EXPECT_EQ(found, changed);
+
+        Context readerContext;
+        auto pReader = DataFile::Open(readerContext, Base());
+        ASSERT_NE(pReader, nullptr) << readerContext.LastError();
+        EXPECT_EQ(pReader->RecordCount(), static_cast<std::int32_t>(lBefore + kPrivateAppends));
+        for (const std::uint32_t lRecNo : changed) {
+            ASSERT_EQ(pReader->Go(static_cast<std::int32_t>(lRecNo)), EngineResult::kOk);
+            EXPECT_EQ(Text(pReader->FieldBytes(*pReader->Field("NAME"))), "changed   ") << lRecNo;
+        }
+        for (std::uint32_t i = kNoteEvery; i <= kPrivateAppends; i += kNoteEvery) {
+            ASSERT_EQ(pReader->Go(static_cast<std::int32_t>(lBefore + i)), EngineResult::kOk);
+            std::vector<std::uint8_t> note;
+            ASSERT_EQ(pReader->ReadMemo(*pReader->Field("NOTES"), note), EngineResult::kOk)
+                << readerContext.LastError();
+            ASSERT_EQ(Text(note), BatchNote(i)) << i;
+        }
+        pReader.reset();
+        pIndex.reset();
+        ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    }
+}
+
+// A process killed inside a private batch leaves a table that is not taken as it stood: the
+// index stays marked, and the next open rebuilds it from the records that reached the file,
+// every one of them whole (its memo value included), none of those still held counted.
+TEST_F(IndexRepairTest, APrivateBatchKilledHalfWayLeavesTheIndexToBeRebuilt) {
+    CreateWideIndexedTable(m_Context, Base(), 3);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        Context context;
+        auto pTable = DataFile::Open(context, Base());
+        auto pIndex = pTable != nullptr ? IndexedTable::OpenProduction(*pTable) : nullptr;
+        if (pIndex == nullptr ||
+            pTable->BeginBatch(DataFile::BatchKind::kPrivate) != EngineResult::kOk) {
+            ::_exit(2);
+        }
+        for (std::uint32_t i = 1; i <= kPrivateAppends; ++i) {
+            if (!AppendBatchRecord(*pTable, i)) {
+                ::_exit(3);
+            }
+        }
+        // Past the first writes of held records and values; killed here, in the batch.
+        const char ready = 'r';
+        if (::write(pipeEnds[1], &ready, 1) != 1) {
+            ::_exit(4);
+        }
+        ::pause();
+        ::_exit(5);
+    }
+    ::close(pipeEnds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &ready, 1), 1);
+    ::close(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    int lStatus = 0;
+    ASSERT_EQ(::waitpid(child, &lStatus, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(lStatus)) << "child ended with " << WEXITSTATUS(lStatus);
+    EXPECT_EQ(Mark(), 1);
+
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    EXPECT_EQ(Mark(), 0);
+    const std::int32_t lCount = ExpectTagsMatchRecords(*pTable, *pIndex);
+    EXPECT_GT(lCount, 3);
+    EXPECT_LT(lCount, static_cast<std::int32_t>(3 + kPrivateAppends));
+    for (std::int32_t lRecNo = 4; lRecNo <= lCount; ++lRecNo) {
+        const auto i = static_cast<std::uint32_t>(lRecNo - 3);
+        ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+        ASSERT_EQ(NameOf(*pTable), BatchName(i).append(10 - BatchName(i).size(), ' '));
+        if (i % kNoteEvery == 0) {
+            std::vector<std::uint8_t> note;
+            ASSERT_EQ(pTable->ReadMemo(*pTable->Field("NOTES"), note), EngineResult::kOk)
+                << m_Context.LastError();
+            ASSERT_EQ(Text(note), BatchNote(i)) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plat::xbase

@@ -18,19 +18,36 @@ namespace plat::xbase {
 // on moves the cursor to the record's new key (OnWrite), as the record now lies there.
 class IndexedTable::TagOrder : public RecordOrder {
 public:
-    TagOrder(IndexedTable& io_Owner, std::size_t in_lTag) : m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
+    TagOrder(IndexedTable& io_Owner, std::size_t in_lTag)
+        : m_Owner(io_Owner), m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
 
     CdxCursor& Cursor() { return m_Cursor; }
 
-    Result<std::int32_t> First() override { return Answer(m_Cursor.Top()); }
-    Result<std::int32_t> Last() override { return Answer(m_Cursor.Bottom()); }
+    Result<std::int32_t> First() override {
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
+        }
+        return Answer(m_Cursor.Top());
+    }
+    Result<std::int32_t> Last() override {
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
+        }
+        return Answer(m_Cursor.Bottom());
+    }
     Result<std::int32_t> Next(std::int32_t in_lRecNo,
                               std::span<const std::uint8_t> in_Record) override {
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
+        }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(1));
     }
     Result<std::int32_t> Previous(std::int32_t in_lRecNo,
                                   std::span<const std::uint8_t> in_Record) override {
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
+        }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(-1));
     }
@@ -59,6 +76,7 @@ private:
         return static_cast<std::int32_t>(*in_lReached);
     }
 
+    IndexedTable& m_Owner;
     CdxCursor m_Cursor;
 };
 
@@ -195,6 +213,10 @@ IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
     if (m_Table.Flush() != EngineResult::kOk) {  // a changed record reaches the index first
         return IndexSeek::kFailed;
     }
+    if (Status listed = ListUnlisted(); !listed) {
+        Fail(listed);
+        return IndexSeek::kFailed;
+    }
     CdxCursor& cursor = m_pOrder->Cursor();
     if (!in_bFromStart) {
         // The next match after the current record.
@@ -230,6 +252,10 @@ double IndexedTable::Position() {
         }
         return static_cast<double>(lAt - 1) / (lCount - 1);
     }
+    if (Status listed = ListUnlisted(); !listed) {
+        Fail(listed);
+        return -1.0;
+    }
     if (Status placed = PlaceCursorOnCurrent(); !placed) {
         Fail(placed);
         return -1.0;
@@ -250,6 +276,10 @@ EngineResult IndexedTable::SetPosition(double in_Fraction) {
         lRecNo =
             lCount < 1 ? 0 : 1 + static_cast<std::int32_t>(std::llround(fraction * (lCount - 1)));
     } else {
+        if (Status listed = ListUnlisted(); !listed) {
+            Fail(listed);
+            return EngineResult::kFailed;
+        }
         Result<std::uint32_t> lReached = m_pOrder->Cursor().SetPosition(in_Fraction);
         if (!lReached) {
             Fail(lReached.GetStatus());
@@ -261,11 +291,17 @@ EngineResult IndexedTable::SetPosition(double in_Fraction) {
 }
 
 Status IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) {
+    if (m_lUnlistedFrom != 0 && static_cast<std::uint32_t>(in_lRecNo) >= m_lUnlistedFrom) {
+        return {};  // listed by ListUnlisted, with its bytes as they are then
+    }
     return m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
 }
 
 Status IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
                              std::span<const std::uint8_t> in_NewRecord) {
+    if (m_lUnlistedFrom != 0 && static_cast<std::uint32_t>(in_lRecNo) >= m_lUnlistedFrom) {
+        return {};
+    }
     Status indexed =
         m_pIndex->OnWrite(static_cast<std::uint32_t>(in_lRecNo), in_OldRecord, in_NewRecord);
     if (!indexed) {
@@ -311,6 +347,62 @@ void IndexedTable::OnAfterCommit(bool in_bIndexed) {
     }
 }
 
+void IndexedTable::OnBatchBegin(DataFile& /*io_Table*/, std::uint32_t in_lCount) {
+    m_lUnlistedFrom = in_lCount + 1;
+}
+
+Status IndexedTable::OnBatchEnd(DataFile& /*io_Table*/) {
+    Status listed = ListUnlisted();
+    m_lUnlistedFrom = 0;
+    return listed;
+}
+
+Status IndexedTable::ListUnlisted() {
+    if (m_lUnlistedFrom == 0) {
+        return {};
+    }
+    const std::int32_t lCount = m_Table.RecordCount();  // a private batch's held ones included
+    if (lCount < 0) {
+        return m_Table.GetContext().LastFailure();
+    }
+    const auto lLast = static_cast<std::uint32_t>(lCount);
+    // The records are read one at a time into one buffer, where the batch holds them or from
+    // the file.
+    std::vector<std::uint8_t> bytes;
+    if (m_lUnlistedFrom == 1) {
+        std::uint32_t lNext = 1;
+        Status read;
+        auto source = [&](CdxRecord& io_Record) {
+            if (lNext > lLast || !read) {
+                return false;
+            }
+            read = m_Table.ReadStoredRecord(lNext, bytes);
+            io_Record.m_lRecord = lNext++;
+            io_Record.m_Bytes = bytes;
+            return read.IsOk();
+        };
+        Status rebuilt = m_pIndex->Rebuild(source, lLast);
+        if (!read) {
+            return read;  // the tags were built from part of the records only
+        }
+        if (!rebuilt) {
+            return rebuilt;
+        }
+    } else {
+        for (; m_lUnlistedFrom <= lLast; ++m_lUnlistedFrom) {
+            if (Status read = m_Table.ReadStoredRecord(m_lUnlistedFrom, bytes); !read) {
+                return read;
+            }
+            if (Status listed = m_pIndex->OnAppend(m_lUnlistedFrom, bytes); !listed) {
+                return listed;
+            }
+        }
+    }
+    // The batch goes on: its later appends are unlisted again.
+    m_lUnlistedFrom = lLast + 1;
+    return {};
+}
+
 Status IndexedTable::RepairIfInterrupted() {
     Result<IndexRepair::State> state = m_Repair.Inspect();
     if (!state) {
@@ -331,6 +423,9 @@ Status IndexedTable::CheckAgainstRecords() {
         plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());
     if (!bPackPending || *bPackPending) {
         return bPackPending.GetStatus();
+    }
+    if (Status listed = ListUnlisted(); !listed) {
+        return listed;
     }
     std::vector<std::vector<std::uint8_t>> records;
     if (Status read = m_Table.ReadStoredRecords(records); !read) {

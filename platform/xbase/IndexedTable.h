@@ -77,6 +77,10 @@ public:
     Status OnRebuild(DataFile& io_Table) override;
     Status OnBeforeCommit() override;
     void OnAfterCommit(bool in_bIndexed) override;
+    // In a private batch the records appended are left unlisted, and listed when the batch
+    // ends or a seek, a step in a tag's order or a check needs them (ListUnlisted).
+    void OnBatchBegin(DataFile& io_Table, std::uint32_t in_lCount) override;
+    Status OnBatchEnd(DataFile& io_Table) override;
 
 private:
     class TagOrder;
@@ -97,11 +101,17 @@ private:
     // when rebuilt; false, leaving the index marked for the next open, while a pack cut short
     // waits to be undone there (the records are then not the table's).
     Result<bool> RebuildFromStoredRecords();
+    // Lists the records a private batch appended so far: when the table had none before,
+    // every tag is built anew from the sorted keys of all records (CdxIndex::Rebuild), else
+    // the new records are added one by one.
+    Status ListUnlisted();
 
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
     std::unique_ptr<TagOrder> m_pOrder;
     IndexRepair m_Repair;
+    // The first record no tag lists yet (a private batch's appends); 0 when all are listed.
+    std::uint32_t m_lUnlistedFrom = 0;
 };
 
 }  // namespace plat::xbase

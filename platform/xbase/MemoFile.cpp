@@ -209,27 +209,7 @@ Status MemoFile::WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
     return m_File.WriteAt(in_lBlock * m_wBlockSize, bytes);
 }
 
-Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
-                                      std::uint64_t in_lOldBlock) {
-    if (in_Value.empty()) {
-        return std::uint64_t{0};
-    }
-    if (in_Value.size() > 0xFFFFFFFFu - kMemoBlockHeaderSize) {
-        return Status::Failure(ErrorCode::TooLong, "a memo value of " +
-                                                       std::to_string(in_Value.size()) +
-                                                       " bytes is too long for " + m_File.Name());
-    }
-    if (in_lOldBlock != 0) {
-        // An unreadable old value is simply not reused.
-        Result<MemoBlockHeader> old = ReadBlockHeader(in_lOldBlock);
-        if (old && BlocksFor(in_Value.size()) <= BlocksFor(old->m_lLength)) {
-            if (Status written = WriteValueAt(in_lOldBlock, kMemoTypeText, in_Value, false);
-                !written) {
-                return written;
-            }
-            return in_lOldBlock;
-        }
-    }
+Result<std::uint64_t> MemoFile::NextFreeBlock() {
     // The caller holds the table's allocation lock (MemoFile.h): the next free block read
     // here is the one the handle before wrote.
     Result<std::uint64_t> lStated = ReadNextFree();
@@ -249,9 +229,62 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
         }
         lNext = std::max(lNext, (*lSize + m_wBlockSize - 1) / m_wBlockSize);
     }
+    return lNext;
+}
+
+Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
+                                      std::uint64_t in_lOldBlock) {
+    if (in_Value.empty()) {
+        return std::uint64_t{0};
+    }
+    if (in_Value.size() > 0xFFFFFFFFu - kMemoBlockHeaderSize) {
+        return Status::Failure(ErrorCode::TooLong, "a memo value of " +
+                                                       std::to_string(in_Value.size()) +
+                                                       " bytes is too long for " + m_File.Name());
+    }
+    if (in_lOldBlock != 0) {
+        // The old value is read from the file: what is held goes there first.
+        if (Status written = WriteHeldAppends(); !written) {
+            return written;
+        }
+        // An unreadable old value is simply not reused.
+        Result<MemoBlockHeader> old = ReadBlockHeader(in_lOldBlock);
+        if (old && BlocksFor(in_Value.size()) <= BlocksFor(old->m_lLength)) {
+            if (Status written = WriteValueAt(in_lOldBlock, kMemoTypeText, in_Value, false);
+                !written) {
+                return written;
+            }
+            return in_lOldBlock;
+        }
+    }
+    std::uint64_t lNext = m_lHeldNext;
+    if (!m_bHolding || lNext == 0) {
+        Result<std::uint64_t> lFree = NextFreeBlock();
+        if (!lFree) {
+            return lFree;
+        }
+        lNext = *lFree;
+    }
     std::uint64_t lAfter = lNext + BlocksFor(in_Value.size());
     if (lAfter > 0xFFFFFFFFu) {
         return Status::Failure(ErrorCode::DiskFull, "memo file " + m_File.Name() + " is full");
+    }
+    if (m_bHolding) {
+        if (m_Held.empty()) {
+            m_lHeldFirst = lNext;
+        }
+        const std::size_t lStart = m_Held.size();
+        m_Held.resize(lStart + static_cast<std::size_t>((lAfter - lNext) * m_wBlockSize), 0);
+        StoreBe32(&m_Held[lStart], kMemoTypeText);
+        StoreBe32(&m_Held[lStart + 4], static_cast<std::uint32_t>(in_Value.size()));
+        std::copy(in_Value.begin(), in_Value.end(), m_Held.begin() + lStart + kMemoBlockHeaderSize);
+        m_lHeldNext = lAfter;
+        if (m_Held.size() >= kHeldAppendBytes) {
+            if (Status written = WriteHeldAppends(); !written) {
+                return written;
+            }
+        }
+        return lNext;
     }
     if (Status written = WriteValueAt(lNext, kMemoTypeText, in_Value, true); !written) {
         return written;
@@ -262,6 +295,39 @@ Result<std::uint64_t> MemoFile::Write(std::span<const std::uint8_t> in_Value,
     }
     m_lLastStated = lAfter;
     return lNext;
+}
+
+void MemoFile::BeginHeldAppends() {
+    m_bHolding = true;
+    m_Held.clear();
+    m_Held.reserve(kHeldAppendBytes);
+    m_lHeldFirst = 0;
+    m_lHeldNext = 0;
+}
+
+Status MemoFile::WriteHeldAppends() {
+    if (m_Held.empty()) {
+        return {};
+    }
+    // The values first, then the header that claims their blocks.
+    if (Status written = m_File.WriteAt(m_lHeldFirst * m_wBlockSize, m_Held); !written) {
+        return written;
+    }
+    if (Status written = WriteNextFree(m_lHeldNext); !written) {
+        m_lLastStated = 0;
+        return written;
+    }
+    m_lLastStated = m_lHeldNext;
+    m_Held.clear();
+    return {};
+}
+
+Status MemoFile::EndHeldAppends() {
+    Status written = WriteHeldAppends();
+    m_bHolding = false;
+    m_Held = {};  // its room too
+    m_lHeldNext = 0;
+    return written;
 }
 
 }  // namespace plat::xbase

@@ -3,11 +3,12 @@
 // 8-byte block header (type, then length, big-endian) followed by the value's bytes. Block
 // numbers count from the start of the file, so the first blocks lie in the header.
 //
-// Nothing is cached: the next free block is read from the file each time a value is
-// placed, so that several handles and processes can add values. New blocks are placed under
-// the table's allocation lock, which the caller holds: the data file's append lock
-// (DataFile.cpp), so that one lock serves an append's record and its memo values. Values are
-// read through a shared mapping of the file (SharedMapping.h): no system call per read.
+// Nothing is cached (held appends aside, below): the next free block is read from the file
+// each time a value is placed, so that several handles and processes can add values. New
+// blocks are placed under the table's allocation lock, which the caller holds: the data
+// file's append lock (DataFile.cpp), so that one lock serves an append's record and its memo
+// values. Values are read through a shared mapping of the file (SharedMapping.h): no system
+// call per read.
 // A value's header and its first bytes come in one read (a value that short takes no more).
 // Reads check every block number and length against the file's size first: the size this
 // handle last saw, asked of the file again only when a value reaches past it (files grow
@@ -84,7 +85,25 @@ public:
     Status WriteValueAt(std::uint64_t in_lBlock, std::uint32_t in_lType,
                         std::span<const std::uint8_t> in_Value, bool in_bPadToBlock);
 
+    // Held appends (a private batch of the data file, whose allocation lock the caller holds
+    // from BeginHeldAppends to the last WriteHeldAppends): values placed in new blocks are
+    // kept in memory, at the block numbers Write answers, and reach the file together, with
+    // the header's next free block, at WriteHeldAppends (also whenever they exceed
+    // kHeldAppendBytes, and before a value is written over an old one). Until then the file
+    // neither holds nor claims them: Read must not be asked for a held value.
+    void BeginHeldAppends();
+    Status WriteHeldAppends();
+    // Writes what is held and stops holding; the held values are dropped when that fails.
+    Status EndHeldAppends();
+    bool HoldsAppends() const { return m_bHolding; }
+
 private:
+    // Held values are written once they take this many bytes.
+    static constexpr std::size_t kHeldAppendBytes = std::size_t{128} << 10;
+    // The first free block as Write places a new value: the header's, or past the file's end
+    // when the header states less.
+    Result<std::uint64_t> NextFreeBlock();
+
     // The bytes the first read of a value takes, its header included (no more than the file
     // holds as far as this handle saw it).
     static constexpr std::size_t kFirstRead = 512;
@@ -112,6 +131,12 @@ private:
     mutable std::uint64_t m_lSizeSeen = 0;
     // The next free block this handle last wrote to the header (0: none yet).
     std::uint64_t m_lLastStated = 0;
+    // Held appends: the values (block headers, bytes and padding, one after another) that
+    // start at block m_lHeldFirst, and the block after them (0 before the first is placed).
+    bool m_bHolding = false;
+    std::vector<std::uint8_t> m_Held;
+    std::uint64_t m_lHeldFirst = 0;
+    std::uint64_t m_lHeldNext = 0;
 };
 
 }  // namespace plat::xbase

@@ -196,8 +196,7 @@ void KrdQlTreeTable::ReadId() {
     } else if (Counter() > 1 && m_Item.m_wLevel == 0) {
         ReportItem(kLaterRootMessage);
     }
-    KrdTable* pTree = GetTable();
-    if (pTree != nullptr && pTree->SeekUInt32(m_Item.m_lId, "ID", true) == 0) {
+    if (FindRecordOfId(m_Item.m_lId)) {
         ReportItem(kDuplicateIdMessage);
     }
 }

@@ -110,10 +110,22 @@ bool KrdTreeTable::WriteExportRow(std::ostream& io_Stream) {
 bool KrdTreeTable::SetNumberOfChildren(std::uint32_t in_lId, const char* in_pField,
                                        std::uint32_t in_lValue) {
     KrdTable* pTable = GetTable();
-    if (pTable != nullptr && pTable->SeekUInt32(in_lId, "ID", true) == 0) {
+    if (pTable != nullptr && FindRecordOfId(in_lId)) {
         pTable->AssignUInt32(in_pField, in_lValue);
     }
     return true;
+}
+
+bool KrdTreeTable::FindRecordOfId(std::uint32_t in_lId) {
+    KrdTable* pTable = GetTable();
+    if (pTable == nullptr) {
+        return false;
+    }
+    if (!m_bBuiltRecordsKnown) {
+        return pTable->SeekUInt32(in_lId, "ID", true) == 0;
+    }
+    const auto found = m_BuiltRecords.find(in_lId);
+    return found != m_BuiltRecords.end() && pTable->GoTo(found->second) == 0;
 }
 
 bool KrdTreeTable::AppendFromDataObject(KrdRecordObject* in_pObject,

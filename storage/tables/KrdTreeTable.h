@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/KrdQLTable.h"
@@ -193,4 +194,17 @@ protected:
     wstring m_MediaFolderName;
     std::uint16_t m_wFilesInFolder = 0;
     KrdTreeItem m_Item;
+    // Whether a live tree record has the ID, standing the table on the first one when so:
+    // during a build that started on an empty table, from the records it appended
+    // (m_BuiltRecords), else through the tag "ID".
+    bool FindRecordOfId(std::uint32_t in_lId);
+
+private:
+    // The build's own appended records, by ID (the first record of each), kept from
+    // BeginBuild to EndBuild when the tree table held no record before it
+    // (m_bBuiltRecordsKnown): the build's batch lists its records in the indexes only at its
+    // end, so its own look-ups by ID are answered from here instead of bringing the index up
+    // to date for each one.
+    std::unordered_map<std::uint32_t, std::int32_t> m_BuiltRecords;
+    bool m_bBuiltRecordsKnown = false;
 };

@@ -131,6 +131,8 @@ bool KrdTreeTable::BeginBuild() {
     // appends take no lock of their own. A table that cannot start one is built without.
     GetTable()->BeginBatch();
     m_pViewdataTable->BeginBatch();
+    m_BuiltRecords.clear();
+    m_bBuiltRecordsKnown = GetTable()->GetRecordCount() == 0;
     return true;
 }
 
@@ -143,6 +145,8 @@ void KrdTreeTable::EndBuild() {
         m_pViewdataTable->EndBatch();
     }
     m_pViewdataTable.reset();
+    m_BuiltRecords = {};
+    m_bBuiltRecordsKnown = false;
     m_Parents = {};
     m_ChildCounts = {};
 }
@@ -291,6 +295,11 @@ bool KrdTreeTable::WriteItem() {
         return false;
     }
     AppendRecords();
+    if (m_bBuiltRecordsKnown) {
+        if (const std::int32_t lRecord = GetTable()->GetRecordNumber(); lRecord >= 1) {
+            m_BuiltRecords.emplace(m_Item.m_lId, lRecord);  // the first of an ID stays
+        }
+    }
     return true;
 }
 

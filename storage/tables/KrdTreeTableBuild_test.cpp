@@ -239,6 +239,50 @@ TEST_F(TreeTableBuildTest, MediaKeptInTheTableOrOnTheInternet) {
     EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{ItemMessage(3, 3, 3, "media")}));
 }
 
+// The build lists its records in the tables' indexes only at its end: afterwards every tag
+// of both tables lists exactly their records, a seek by ID finds every item in both, and a
+// seek by parent and child number finds every item of the tree.
+TEST_F(TreeTableBuildTest, EveryTagOfTheBuiltTablesFindsEveryItem) {
+    constexpr std::uint32_t kItems = 2000;
+    std::vector<std::uint16_t> levels = {0};
+    const std::uint16_t kSteps[] = {1, 2, 3, 2, 1, 300};  // one item outside the tree each turn
+    while (levels.size() < kItems) {
+        levels.push_back(kSteps[(levels.size() - 1) % std::size(kSteps)]);
+    }
+    std::vector<ContentItem> items = AtLevels(levels);
+    for (ContentItem& item : items) {
+        item.m_Name = u"item " + WidenText(std::to_string(item.m_lId * 7919 % kItems));
+        item.m_Location = 4;  // on the Internet: no files to write
+        item.m_Format = 8;
+    }
+    KrdTreeTable tree;
+    ASSERT_TRUE(BuildItems(tree, items));
+    KrdTable& t = *tree.GetTable();
+    EXPECT_EQ(t.CheckIndex(), 0) << t.GetLastStatus().Message();
+    const auto records = TreeRecords(tree);
+    ASSERT_EQ(records.size(), kItems);
+    for (const auto& [lId, record] : records) {
+        ASSERT_EQ(t.SeekUInt32(lId, "ID", true), 0) << lId;
+        ASSERT_EQ(Number(t, "ID"), lId);
+        if (record.m_lParent == kNoTree) {
+            continue;
+        }
+        ASSERT_EQ(t.SeekInt32Pair(static_cast<std::int32_t>(record.m_lParent),
+                                  static_cast<std::int32_t>(record.m_lChildNumber), "TREE", true),
+                  0)
+            << lId;
+        ASSERT_EQ(Number(t, "ID"), lId);
+    }
+    KrdTableCodebase viewdata;
+    ASSERT_EQ(0, viewdata.Open(TargetFolder() + u"\\viewdata", 0, 0, 0, 0));
+    EXPECT_EQ(viewdata.CheckIndex(), 0) << viewdata.GetLastStatus().Message();
+    for (std::uint32_t lId = 1; lId <= kItems; ++lId) {
+        ASSERT_EQ(viewdata.SeekUInt32(lId, "ID", true), 0) << lId;
+        ASSERT_EQ(Number(viewdata, "ID"), lId);
+    }
+    viewdata.Close();
+}
+
 TEST_F(TreeTableBuildTest, UpdateModeWritesTheUpdateFieldsAndSuffixedNames) {
     std::vector<ContentItem> items = AtLevels({0, 5});
     items[1].m_Location = 2;
