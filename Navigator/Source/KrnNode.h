@@ -31,7 +31,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "Navigator/Source/KrnNodeSons.h"
 #include "Navigator/Source/KrnNodeWeights.h"
