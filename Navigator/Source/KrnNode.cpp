@@ -20,6 +20,7 @@ KrnNode::KrnNode(KrnNode* in_pParent, std::int32_t in_lNumberAmongBrothers,
     : m_pParent(in_pParent),
       m_lNumberAmongBrothers(in_lNumberAmongBrothers),
       m_pDO(std::move(in_pDO)),
+      m_pHierarchical(dynamic_cast<KrdHierarchicalDO*>(m_pDO.get())),
       m_pDataSource(in_pDataSource),
       m_bSequential(in_bSequential ? 1 : 0) {
     m_Weights.m_lNumberOfChildren = in_lNumberOfChildren;
@@ -48,6 +49,7 @@ KrnNode::~KrnNode() {
     if (m_wLevel > 0) {
         KRN_CHECK(m_pDO);
     }
+    m_pHierarchical = nullptr;
     m_pDO.reset();
     if (m_pParent && m_pParent->NumbersSonsSequentially()) {
         KRN_CHECK(GetLogicalWeight() == 1);
@@ -57,8 +59,7 @@ KrnNode::~KrnNode() {
     if (m_pParent) {
         const std::size_t lIndex = m_pParent->IndexOfSon(this);
         if (lIndex < m_pParent->m_Sons.size()) {
-            m_pParent->m_Sons.erase(m_pParent->m_Sons.begin() +
-                                    static_cast<std::ptrdiff_t>(lIndex));
+            m_pParent->m_Sons.Erase(lIndex);
         }
     }
     if (m_pLeftBrother) {
@@ -105,10 +106,23 @@ KrnNode* KrnNode::FirstSonNumberedFrom(std::int32_t in_lNumber) const {
                                      [](const KrnNode* in_pSon, std::int32_t in_lValue) {
                                          return in_pSon->m_lNumberAmongBrothers < in_lValue;
                                      });
-    return it == m_Sons.end() ? nullptr : *it;
+    if (it == m_Sons.end()) {
+        return nullptr;
+    }
+    // A son made next to this one, or this one deleted, is looked for here first.
+    m_Sons.SetHint(static_cast<std::size_t>(it - m_Sons.begin()));
+    return *it;
 }
 
 std::size_t KrnNode::IndexOfSon(const KrnNode* in_pSon) const {
+    // The place last found or changed, the one before it, and the two ends (the trim frees
+    // sons from the first, a walk forward adds them after the last) before any search.
+    const std::size_t lHint = m_Sons.GetHint();
+    for (const std::size_t lIndex : {lHint, lHint - 1, std::size_t{0}, m_Sons.size() - 1}) {
+        if (lIndex < m_Sons.size() && m_Sons[lIndex] == in_pSon) {
+            return lIndex;
+        }
+    }
     if (NumbersSonsSequentially()) {
         // Sons of a numbering node stand in the order of their numbers.
         const auto it = std::lower_bound(m_Sons.begin(), m_Sons.end(), in_pSon,
@@ -130,6 +144,7 @@ bool KrnNode::UseSequentialNumber() const {
 }
 
 std::unique_ptr<KrdDO> KrnNode::SetDO(std::unique_ptr<KrdDO> in_pDO) {
+    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pDO.get());
     return std::exchange(m_pDO, std::move(in_pDO));
 }
 
@@ -137,7 +152,7 @@ void KrnNode::LinkAfter(KrnNode* in_pLeftBrother) {
     if (!in_pLeftBrother && !m_pParent->m_pLeftSon) {
         KRN_CHECK(!m_pParent->GetRightSon());
         m_pParent->m_pLeftSon = m_pParent->m_pRightSon = this;
-        m_pParent->m_Sons.assign(1, this);
+        m_pParent->m_Sons.AssignOne(this);
         return;
     }
     if (!m_pParent->NumbersSonsSequentially()) {
@@ -173,7 +188,7 @@ void KrnNode::LinkFirst(KrnNode* in_pRightBrother) {
     KRN_CHECK(m_pParent->GetRightSon());
     if (!KRN_CHECK(in_pRightBrother)) {
         m_pParent->m_pLeftSon = m_pParent->m_pRightSon = this;
-        m_pParent->m_Sons.assign(1, this);
+        m_pParent->m_Sons.AssignOne(this);
         return;
     }
     KRN_CHECK(!in_pRightBrother->GetLeftBrother());
@@ -183,7 +198,7 @@ void KrnNode::LinkFirst(KrnNode* in_pRightBrother) {
     m_pRightBrother = in_pRightBrother;
     in_pRightBrother->m_pLeftBrother = this;
     m_pParent->m_pLeftSon = this;
-    m_pParent->m_Sons.insert(m_pParent->m_Sons.begin(), this);
+    m_pParent->m_Sons.Insert(0, this);
 }
 
 void KrnNode::LinkAfterBrother(KrnNode* in_pLeftBrother) {
@@ -209,13 +224,12 @@ void KrnNode::LinkAfterBrother(KrnNode* in_pLeftBrother) {
         m_pParent->m_pRightSon = this;
     }
     in_pLeftBrother->m_pRightBrother = this;
-    std::vector<KrnNode*>& sons = m_pParent->m_Sons;
-    sons.insert(sons.begin() + static_cast<std::ptrdiff_t>(std::min(lLeftIndex + 1, sons.size())),
-                this);
+    KrnNodeSons& sons = m_pParent->m_Sons;
+    sons.Insert(std::min(lLeftIndex + 1, sons.size()), this);
 }
 
 void KrnNode::RefreshChildState() const {
-    if (auto* pHierarchical = dynamic_cast<KrdHierarchicalDO*>(m_pDO.get())) {
+    if (KrdHierarchicalDO* pHierarchical = m_pHierarchical) {
         int lState = m_Weights.m_lLogicalWeight == 1 ? kChildStateLeaf
                      : IsCollapsed()                 ? kChildStateMayHaveChildren
                                                      : kChildStateExpanded;
@@ -230,12 +244,11 @@ bool KrnNode::SetCollapsed(bool in_bCollapsed) {
     if (lDelta != 0 && m_pParent) {
         m_pParent->AddLogicalWeight(lDelta);
     }
-    auto* pHierarchical = dynamic_cast<KrdHierarchicalDO*>(m_pDO.get());
-    if (!pHierarchical) {
+    if (!m_pHierarchical) {
         return false;
     }
     RefreshChildState();
-    return pHierarchical->GetChildState() != kChildStateLeaf;
+    return m_pHierarchical->GetChildState() != kChildStateLeaf;
 }
 
 void KrnNode::AddLogicalWeight(std::int32_t in_lDelta) {
@@ -423,8 +436,9 @@ void KrnNode::SwapWith(KrnNode* in_pSecond) {
     }
     std::swap(m_pLeftSon, in_pSecond->m_pLeftSon);
     std::swap(m_pRightSon, in_pSecond->m_pRightSon);
-    std::swap(m_Sons, in_pSecond->m_Sons);
+    m_Sons.Swap(in_pSecond->m_Sons);
     std::swap(m_pDO, in_pSecond->m_pDO);
+    std::swap(m_pHierarchical, in_pSecond->m_pHierarchical);
     std::swap(m_pDataSource, in_pSecond->m_pDataSource);
     std::swap(m_Weights, in_pSecond->m_Weights);
     // How the sons are numbered goes with the sons: a numbering count over sons that are not
@@ -477,6 +491,7 @@ bool KrnNode::ReplaceDO(std::unique_ptr<KrdDO> in_pUpdatedDO) {
             }
         }
     }
+    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pUpdatedDO.get());
     m_pDO = std::move(in_pUpdatedDO);
     return true;
 }

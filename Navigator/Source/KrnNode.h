@@ -20,6 +20,10 @@
 //   that a numbering node finds a son by number by binary search instead of a walk over the
 //   links (a long list keeps well over a thousand sons made).
 //
+// - The node keeps its data object's hierarchical side (null when the object is not
+//   hierarchical) beside the object, refreshed wherever the object is exchanged, so that
+//   collapsing and expanding, which refresh the object's child state, ask no type question.
+//
 // Ownership: the node owns its data object; its data source belongs to the data-source
 // factory that made it (the node creator hands it back), and the links are not owned.
 // Checks report with the unit "Navigator\Source\KrnNode" and go on (see KrnCheck.h).
@@ -27,12 +31,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "Navigator/Source/KrnNodeSons.h"
 #include "Navigator/Source/KrnNodeWeights.h"
 
 class KrdDO;
 class KrdDS;
+class KrdHierarchicalDO;
 
 // The child state a node gives its hierarchical object while it is expanded with sons (the
 // data model's kChildStateMayHaveChildren and kChildStateLeaf are the other two).
@@ -177,11 +182,13 @@ private:
     KrnNode* m_pLeftSon = nullptr;
     KrnNode* m_pRightSon = nullptr;
     // The created sons, left to right (the same nodes as the brother links from m_pLeftSon).
-    std::vector<KrnNode*> m_Sons;
+    KrnNodeSons m_Sons;
     KrnNodeWeights m_Weights;
     std::uint16_t m_wLevel = 0;
     std::int32_t m_lNumberAmongBrothers = 0;
     std::unique_ptr<KrdDO> m_pDO;
+    // m_pDO as a hierarchical object, or null (see the invariants).
+    KrdHierarchicalDO* m_pHierarchical = nullptr;
     KrdDS* m_pDataSource = nullptr;
     std::uint8_t m_bSequential = 0;
 };

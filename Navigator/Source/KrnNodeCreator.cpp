@@ -530,9 +530,10 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
     if (!pDO) {
         return nullptr;
     }
-    auto* pMedia = dynamic_cast<KrdMediaDO*>(pDO.get());
+    // Only the types that open each book to its level ask whether the object is a medium.
+    auto* pMedia = m_bExpandsToBookLevel ? dynamic_cast<KrdMediaDO*>(pDO.get()) : nullptr;
     const bool bMedia = pMedia != nullptr;
-    if (m_bExpandsToBookLevel && bMedia) {
+    if (bMedia) {
         // The level the media item's book opens to.
         KrdBookDO* pBook = pMedia->GetBookDO();
         const std::uint16_t wLevel = pBook != nullptr ? pBook->GetBookLevel() : kDefaultBookLevel;
@@ -540,7 +541,7 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
             wLevel <= kMaxBookLevel ? static_cast<std::int16_t>(wLevel) : kDefaultBookLevel;
     }
     KrnNode* pNode = MakeNode(in_pParent, lNumber, in_pLeftBrother, std::move(pDO));
-    if (m_bExpandsToBookLevel && bMedia && pNode) {
+    if (bMedia && pNode) {
         if (pNode->Level() < m_sBookLevel) {
             pNode->SetCollapsed(false);
         }
@@ -606,17 +607,26 @@ std::unique_ptr<KrdDO> KrnNodeCreator::PrepareMediaDO(std::unique_ptr<KrdDO> in_
 }
 
 void KrnNodeCreator::MarkNode(KrnNode* in_pNode) {
+    // The lists of types 24 to 26 gather items from many places of a book: every title shows
+    // its section.
+    const bool bNumberedTitles =
+        IsOneOf(m_lType, {T::kBookAnnotations, T::kBookPackets, T::kObjectChildren});
+    const bool bEqualNeighbours =
+        m_bUsesBinderList ||
+        IsOneOf(m_lType, {T::kQueryResults, T::kMergedResults, T::kAllBookResults});
+    // The other types mark nothing: their nodes (made at every step of a long list) are not
+    // asked whether their object is a medium.
+    if (!bNumberedTitles && !bEqualNeighbours) {
+        return;
+    }
     auto* pMedia = in_pNode ? dynamic_cast<KrdMediaDO*>(in_pNode->GetDO()) : nullptr;
     if (!pMedia) {
         return;
     }
-    // The lists of types 24 to 26 gather items from many places of a book: every title shows
-    // its section.
-    if (IsOneOf(m_lType, {T::kBookAnnotations, T::kBookPackets, T::kObjectChildren})) {
+    if (bNumberedTitles) {
         pMedia->SetNumberedTitles(true);
     }
-    if (m_bUsesBinderList ||
-        IsOneOf(m_lType, {T::kQueryResults, T::kMergedResults, T::kAllBookResults})) {
+    if (bEqualNeighbours) {
         MarkEqualNeighbours(in_pNode);
     }
 }

@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Navigator/Source/KrnContainer.h"
 #include "Navigator/Source/KrnControlTower.h"
+#include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnNavigatorType.h"
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/NavigatorLibraryFixture.h"
@@ -738,6 +740,117 @@ TEST_F(NodeTrimmingTest, ABooksRootMediaObjectCountsItsSonsBeforeTheyAreMade) {
         EXPECT_EQ(static_cast<std::int32_t>(kChapters) + 1, pRoot->GetLogicalWeight());
         checks.Take();
     }
+}
+
+// The installed book's tree made long and flat: its root with 2,500 sections, section n (from
+// 0) of ID n + 2 named by that ID. A navigator over the book makes a node for each section a
+// position lands on and trims them at the high-water mark.
+class LongBookTest : public NodeCreatorTest {
+protected:
+    static constexpr std::int32_t kSections = 2500;
+
+    void SetUp() override {
+        NodeCreatorTest::SetUp();
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        {
+            KrdTreeTable tree;
+            CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
+                                                   kInstalledBookIsbn, KrdPathLocation::kDataOnly));
+            KrdTable& table = *tree.GetTable();
+            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
+                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
+                const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
+                ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
+                            table.AssignUInt32("ID", in_lId) == 0 &&
+                            table.AssignString("NAME", name) == 0 &&
+                            table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                            table.AssignUInt32("PARENTID", in_lParent) == 0 &&
+                            table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
+                            table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
+                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0);
+            };
+            append(1, 0, 1, kSections);
+            for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(kSections); ++n) {
+                append(1 + n, 1, n, 0);
+            }
+        }
+        ReleaseSampleFiles(WinPath(DataFolder()));
+        ASSERT_TRUE(m_Library.LoadBooks());
+    }
+
+    // The section a position shows, computed from the table's layout alone.
+    static std::string SectionAt(std::int32_t in_lPosition) {
+        return krn::testing::ItemName(in_lPosition + 2);
+    }
+};
+
+// Positions and scroll positions, far jumps, near steps and runs in either direction, serve
+// the section at each place while the root's sons are made and trimmed many times over; the
+// sons stay in order and each is found by its number.
+TEST_F(LongBookTest, PositionsAndScrollPositionsServeTheSectionAtEachPlaceWhileNodesAreTrimmed) {
+    CheckCapture checks;
+    KrdBookDO* pRecord = m_Library.GetBookOfID(1)->GetBookDO();
+    ASSERT_TRUE(pRecord);
+    KrnDONav nav(m_pTower.get(), KrnNavigatorType::kBookContents, pRecord, nullptr, 0);
+    ASSERT_EQ(kSections, nav.GetNumberOfObjects());
+    const std::int32_t lRange = kSections * 10;
+    nav.SetScrollingRange(lRange);
+    KrnNode* pRoot = nav.GetImp()->GetContainer()->GetRoot();
+    ASSERT_TRUE(pRoot);
+
+    std::mt19937 random(20261217);
+    auto pick = [&](std::int32_t in_lBelow) {
+        return std::uniform_int_distribution<std::int32_t>(0, in_lBelow - 1)(random);
+    };
+    std::int32_t lPosition = 0;
+    std::int32_t lMostAllocated = 0;
+    for (int lStep = 0; lStep < 6000; ++lStep) {
+        SCOPED_TRACE("step " + std::to_string(lStep));
+        const int lKind = pick(5);
+        if (lKind == 0) {
+            lPosition = pick(kSections);
+        } else if (lKind == 1) {
+            // Near the last place, on either side.
+            lPosition = std::clamp(lPosition + pick(7) - 3, 0, kSections - 1);
+        } else if (lKind == 2) {
+            // A scroll position: the place is its share of the root's weight (the sections
+            // and the hidden root).
+            const std::int32_t lScroll = pick(lRange + 1);
+            ASSERT_TRUE(nav.ScrollTo(lScroll));
+            lPosition = std::min<std::int32_t>(
+                static_cast<std::int32_t>(std::int64_t{lScroll} * (kSections + 1) / lRange),
+                kSections - 1);
+        } else {
+            // A run of steps forward (kind 3) or back (kind 4).
+            const std::int32_t lRun = 1 + pick(40);
+            lPosition = std::clamp(lPosition + (lKind == 3 ? lRun : -lRun), 0, kSections - 1);
+        }
+        if (lKind != 2) {
+            ASSERT_TRUE(nav.GoToPosition(lPosition));
+        }
+        const KrdDO* pDO = nav.GetCurrentDO();
+        ASSERT_TRUE(pDO);
+        ASSERT_EQ(SectionAt(lPosition), NarrowText(pDO->GetName()));
+        ASSERT_EQ(lPosition, nav.GetAccumulatedWeight());
+        ASSERT_LE(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeHighWaterMark);
+        lMostAllocated = std::max(lMostAllocated, pRoot->GetAllocatedWeight());
+        if (lStep % 500 == 0 || lStep == 5999) {
+            std::int32_t lLast = -1;
+            for (KrnNode* pSon = pRoot->GetLeftSon(); pSon; pSon = pSon->GetRightBrother()) {
+                const std::int32_t lNumber = pSon->GetNumberAmongBrothers();
+                ASSERT_GT(lNumber, lLast);
+                ASSERT_EQ(pSon, pRoot->FirstSonNumberedFrom(lNumber));
+                ASSERT_EQ(pSon, pRoot->FirstSonNumberedFrom(lLast + 1));
+                ASSERT_EQ(SectionAt(lNumber), NameOf(pSon));
+                lLast = lNumber;
+            }
+        }
+    }
+    // The trim ran: the root reached the high-water mark and holds fewer nodes now.
+    EXPECT_EQ(KrnNodeCreator::kNodeHighWaterMark, lMostAllocated);
+    EXPECT_LT(pRoot->GetAllocatedWeight(), KrnNodeCreator::kNodeHighWaterMark);
+    EXPECT_EQ("", checks.Take());
 }
 
 TEST(NodeCreatorScroller, LargeListsAndPendingScopesAreScrolledApproximately) {
