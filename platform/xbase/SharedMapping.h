@@ -76,9 +76,17 @@ public:
     // hint that a read of it follows soon. It cannot fault (a prefetch of a page the file
     // does not hold, or that is not mapped in yet, is dropped) and reads nothing for the
     // caller.
+    //
+    // The compiler counts a prefetch as no effect at all: a function that does nothing else
+    // (MemoFile::Prefetch, a loop over the lines of a value) is taken for one without effects
+    // when it is not inlined, and its calls are dropped as dead. The empty volatile statement
+    // after it is an effect the compiler keeps (it emits no instruction and orders no memory
+    // access), so every caller's hint reaches the processor.
     void Prefetch(std::uint64_t in_lOffset) const {
         if (in_lOffset < m_lLength) {
-            __builtin_prefetch(m_pBase + in_lOffset);
+            const std::uint8_t* pByte = m_pBase + in_lOffset;
+            __builtin_prefetch(pByte);
+            asm volatile("" : : "r"(pByte));
         }
     }
 
