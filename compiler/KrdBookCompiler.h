@@ -241,11 +241,12 @@ public:
     // table at the path, replacing the value of a name the table holds. With the kind "file"
     // (any letter case) the value names a file of the source folder whose whole text is
     // stored; a name that leads out of the source folder, by its text or through a symbolic link
-    // (IsEntryInsideFolder), is reported with kOutsideSourceMessage and a file that is missing
-    // with message 142, each with its path, and the name is stored with an empty value. Other kinds
-    // store the value as written; then message 29 (name, value) for an empty name and 45 (name) for
-    // an empty value. Messages 143 first and 144 last. False, with message 142 and the path, when
-    // the source file or the table does not open.
+    // (IsEntryInsideFolder), is reported with kOutsideSourceMessage (the path) and a file that is
+    // missing with message 142 (the path, the cause), and the name is stored with an empty value.
+    // Other kinds store the value as written; then message 29 (name, value) for an empty name and
+    // 45 (name) for an empty value. Messages 143 first and 144 last. False, with message 142 (text
+    // 1 the path, text 2 the cause: the host file and why), when the source file or the table does
+    // not open.
     bool ApplyAttributeFile(const wstring& in_sAttributeFile, const wstring& in_sTablePath);
     // Packs the folder into the archive through a partial file beside it, which replaces the
     // archive only once it is complete: on failure the archive is as it was and no partial

@@ -106,15 +106,28 @@ wstring MakeArchiveFolder(const wstring& in_sWorkFolder) {
     return wstring();
 }
 
-// Opens the NAME/VALUE table at the path; false when it is missing or cannot be opened. A
-// table that cannot be opened is reported through io_pReporter (when given) with the cause.
-bool OpenAttributes(KrdPreferences& io_Attributes, const wstring& in_sPath,
-                    KrdCompiler* io_pReporter) {
+// Opens the NAME/VALUE table at the path; false when it is missing or cannot be opened, with
+// io_Cause the table layer's cause (the host file and why) when it gave one.
+bool OpenAttributes(KrdPreferences& io_Attributes, const wstring& in_sPath, std::string& io_Cause) {
     try {
         return io_Attributes.Open(in_sPath);
     } catch (const KruException& error) {
-        return io_pReporter != nullptr && io_pReporter->TableStepFailed(in_sPath, error);
+        io_Cause = KrdCompiler::CauseOf(error);
+        return false;
     }
+}
+
+// The causes of message 142 where no layer below gives one: a table that answered that it did
+// not open, and a file that a line names but that is not there.
+const char kNoTableCause[] = "the table does not open";
+const char kNoFileCause[] = "no such file";
+
+// Asks message 142 (text 1 the path, text 2 the cause) and answers false, the step's answer.
+bool ReportFileMissing(KrdCompiler& io_Compiler, const wstring& in_Path,
+                       const std::string& in_Cause) {
+    const wstring cause = WidenText(in_Cause);
+    io_Compiler.AskMessage(KrdBookCompiler::kFileMissingMessage, &in_Path, &cause);
+    return false;
 }
 
 }  // namespace
@@ -149,7 +162,12 @@ bool KrdBookCompiler::BuildAttributesTable() {
 
 void KrdBookCompiler::WriteCompilerEntries() {
     KrdPreferences attributes;
-    if (!OpenAttributes(attributes, CompilePath(kAttributesTableName), this)) {
+    const wstring path = CompilePath(kAttributesTableName);
+    std::string cause;
+    if (!OpenAttributes(attributes, path, cause)) {
+        if (!cause.empty()) {
+            TableStepFailed(path, cause);
+        }
         return;
     }
     const std::string namesSection = GetProductVersionSettingName();
@@ -241,17 +259,13 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
                                          const wstring& in_sTablePath) {
     AskMessage(kAttributesStartMessage);
     KrdPreferences attributes;
-    // Its own message names the table (not the cause).
-    if (!OpenAttributes(attributes, in_sTablePath, nullptr)) {
-        wstring path = in_sTablePath;
-        AskMessage(kFileMissingMessage, &path);
-        return false;
+    std::string cause;
+    if (!OpenAttributes(attributes, in_sTablePath, cause)) {
+        return ReportFileMissing(*this, in_sTablePath, cause.empty() ? kNoTableCause : cause);
     }
     KrdInputFile source;
     if (!source.Open(in_sAttributeFile)) {
-        wstring path = in_sAttributeFile;
-        AskMessage(kFileMissingMessage, &path);
-        return false;
+        return ReportFileMissing(*this, in_sAttributeFile, CauseOf(source.GetLastStatus()));
     }
     while (source.ReadLine()) {
         wstring name;
@@ -266,7 +280,7 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
             if (!IsEntryInsideFolder(m_Folder1, value)) {
                 AskMessage(kOutsideSourceMessage, &path);
             } else if (!FileExists(path, true)) {
-                AskMessage(kFileMissingMessage, &path);
+                ReportFileMissing(*this, path, kNoFileCause);
             } else {
                 MapFileView(path, text, 0);
             }

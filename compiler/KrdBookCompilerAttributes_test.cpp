@@ -290,12 +290,13 @@ TEST_F(BookAttributesTest, AttributeFileLinesAreStoredAndNamesLeavingTheSourceAr
     const wstring table = WinPath(Compiled("attributes"));
     EXPECT_TRUE(pCompiler->ApplyAttributeFile(WinPath(Source("new.txt")), table));
     const std::string src = NarrowText(WinPath(TempPath("src")));
-    EXPECT_EQ(m_Messages, (std::vector<AttributeMessage>{{143, "", ""},
-                                                         {301, src + "\\..\\secret.txt", ""},
-                                                         {142, src + "\\Missing.jpg", ""},
-                                                         {29, "", "orphan"},
-                                                         {45, "Empty Thing", ""},
-                                                         {144, "", ""}}));
+    EXPECT_EQ(m_Messages,
+              (std::vector<AttributeMessage>{{143, "", ""},
+                                             {301, src + "\\..\\secret.txt", ""},
+                                             {142, src + "\\Missing.jpg", "no such file"},
+                                             {29, "", "orphan"},
+                                             {45, "Empty Thing", ""},
+                                             {144, "", ""}}));
 
     auto pAttributes = std::make_unique<KrdPreferences>();
     ASSERT_TRUE(pAttributes->Open(table));
@@ -320,22 +321,34 @@ TEST_F(BookAttributesTest, AttributeFileLinesAreStoredAndNamesLeavingTheSourceAr
     }
     pAttributes.reset();
 
-    // A source file or a table that is not there is reported and changes nothing.
+    // A source file or a table that is not there, or cannot be read, is reported with its path
+    // and the cause (the file and why) and changes nothing.
+    fs::create_directories(Source("folder.txt"));
     struct Missing {
         fs::path m_Source;
         fs::path m_Table;
         fs::path m_Reported;
+        std::string m_Cause;
     };
     const Missing missing[] = {
-        {Source("none.txt"), Compiled("attributes"), Source("none.txt")},
-        {Source("new.txt"), Compiled("nothing"), Compiled("nothing")},
+        {Source("none.txt"), Compiled("attributes"), Source("none.txt"),
+         "cannot open " + NarrowText(WinPath(Source("none.txt"))) + ": no such file"},
+        {Source("folder.txt"), Compiled("attributes"), Source("folder.txt"),
+         "the folder " + Source("folder.txt").string() + " as a file"},
+        {Source("new.txt"), Compiled("nothing"), Compiled("nothing"),
+         "cannot open " + Compiled("nothing.dbf").string() + ": No such file or directory"},
     };
     for (const Missing& m : missing) {
+        SCOPED_TRACE(m.m_Reported.string());
         m_Messages.clear();
         const std::string before = ReadFileBytes(Compiled("attributes.fpt"));
         EXPECT_FALSE(pCompiler->ApplyAttributeFile(WinPath(m.m_Source), WinPath(m.m_Table)));
-        EXPECT_EQ(m_Messages, (std::vector<AttributeMessage>{
-                                  {143, "", ""}, {142, NarrowText(WinPath(m.m_Reported)), ""}}));
+        ASSERT_EQ(m_Messages.size(), 2U);
+        EXPECT_EQ(m_Messages[0], (AttributeMessage{143, "", ""}));
+        EXPECT_EQ(std::get<0>(m_Messages[1]), 142);
+        EXPECT_EQ(std::get<1>(m_Messages[1]), NarrowText(WinPath(m.m_Reported)));
+        EXPECT_NE(std::get<2>(m_Messages[1]).find(m.m_Cause), std::string::npos)
+            << std::get<2>(m_Messages[1]);
         EXPECT_EQ(ReadFileBytes(Compiled("attributes.fpt")), before);
         EXPECT_FALSE(fs::exists(Compiled("nothing.dbf")));
     }

@@ -49,7 +49,7 @@ bool KrdDS::Open(const wstring& in_Path, int in_lTableKind, int, int in_lDOType,
     m_TablePath = in_Path;
     try {
         if (m_pTable->Open(in_Path, 0, 0, 0, in_bShareable ? 1 : 0) != 0) {
-            m_LastStatus = TableFailure();
+            m_LastStatus = TableFailure("open");
             return false;
         }
     } catch (const KruException& error) {
@@ -57,20 +57,32 @@ bool KrdDS::Open(const wstring& in_Path, int in_lTableKind, int, int in_lDOType,
             throw;
         }
         // The answer is false; the table object keeps why, and so does the source.
-        m_LastStatus = TableFailure();
+        m_LastStatus = TableFailure("open");
         return false;
     }
     OnOpen();
     return true;
 }
 
-plat::Status KrdDS::TableFailure() const {
-    const plat::Status& cause = m_pTable->GetLastStatus();
-    if (!cause.IsOk()) {
-        return cause;
+plat::Status KrdDS::TableFailure(const char* in_pStep) const {
+    if (m_pTable) {
+        const plat::Status& cause = m_pTable->GetLastStatus();
+        if (!cause.IsOk()) {
+            return cause;
+        }
     }
-    return plat::Status::Failure(plat::ErrorCode::Io,
-                                 "the table " + NarrowText(m_TablePath) + " cannot be opened");
+    std::string what = std::string("cannot ") + in_pStep + " the table";
+    if (!m_pTable) {
+        what += ": the source has none";
+    } else {
+        what += " " + NarrowText(m_TablePath);
+    }
+    return plat::Status::Failure(plat::ErrorCode::Io, what);
+}
+
+bool KrdDS::KeepTableFailure(const char* in_pStep) {
+    m_LastStatus = TableFailure(in_pStep);
+    return false;
 }
 
 void KrdDS::OnOpen() {}

@@ -10,7 +10,9 @@
 // held past its book still answers it; the owner is borrowed.
 //
 // Failures are answered by the result (false, null, 0) and leave the source usable. Why the
-// last Open failed is kept beside its answer (GetLastStatus), for whoever shows the failure.
+// last Open failed, and why a later write through the table (a list source's append or the
+// write of an object into its record) failed, is kept beside the answer (GetLastStatus), for
+// whoever shows the failure.
 // The table's exceptions, one rule for every data source: code 9 (the table cannot be opened)
 // is an answer, not a fault, and is caught by the source operation that made the table open,
 // Open and the removals whose pack reopens the table, which then fail. Every other exception
@@ -54,7 +56,8 @@ public:
                       bool in_bShareable);
     // Why the last Open answered false: the table's own reason (its GetLastStatus: the file,
     // and not found, read-only, in use or a damaged index), or that no table of the kind can
-    // be made. Success after an Open that succeeded, and before the first.
+    // be made. Success after an Open that succeeded, and before the first. A write through the
+    // table that fails afterwards (KeepTableFailure) replaces it with its own reason.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }
     // Runs after Attach and after a successful Open; the base does nothing.
     virtual void OnOpen();
@@ -91,9 +94,16 @@ public:
     // Takes one hand-out back; the new count.
     std::uint16_t ReleaseShare() { return m_wShareCount > 0 ? --m_wShareCount : 0; }
 
+protected:
+    // Keeps why a step through the table failed (GetLastStatus): the table's own reason, or
+    // one naming the table and the step (in_pStep, "append to") when it gave none, or when
+    // there is no table. false, the step's answer.
+    bool KeepTableFailure(const char* in_pStep);
+
 private:
-    // The table's reason for its failed Open, or a general one when it gave none.
-    plat::Status TableFailure() const;
+    // The table's reason for its failed step, or a general one naming the table and the step
+    // when it gave none.
+    plat::Status TableFailure(const char* in_pStep) const;
 
     std::unique_ptr<KrdTable> m_pTable;
     std::unique_ptr<KrdDOID> m_pBookID;

@@ -7,6 +7,13 @@
 #include "datamodel/KrdHeldTableLock.h"
 #include "storage/KrdTable.h"
 
+namespace {
+
+// The step that an append failure names when the table gives no reason of its own.
+const char kAppendStep[] = "append a record to";
+
+}  // namespace
+
 KrdListDS::KrdListDS(int in_lDSType) : KrdDS(in_lDSType) {}
 
 KrdListDS::~KrdListDS() = default;
@@ -53,12 +60,12 @@ std::unique_ptr<KrdDO> KrdListDS::Previous() {
 bool KrdListDS::AppendRecord(KrdDO& io_Object) {
     KrdTable* pTable = GetTable();
     if (pTable == nullptr || !pTable->IsOpen()) {
-        return false;
+        return KeepTableFailure(kAppendStep);
     }
     // Drawing the ID and appending its record are one step for every other table user.
     KrdHeldTableLock lock(*pTable);
     if (!lock) {
-        return false;
+        return KeepTableFailure(kAppendStep);
     }
     bool bHasID = pTable->HasField("ID");
     std::uint32_t lID = 0;
@@ -70,7 +77,7 @@ bool KrdListDS::AppendRecord(KrdDO& io_Object) {
             lID = pID->GetValue();
         } else {
             if ((lID = NewID()) == 0) {
-                return false;
+                return KeepTableFailure(kAppendStep);
             }
             if (pID != nullptr) {
                 pID->SetValue(lID);
@@ -83,15 +90,17 @@ bool KrdListDS::AppendRecord(KrdDO& io_Object) {
     }
     if (pTable->AppendStart() != 0 || pTable->Blank() != 0 ||
         (bHasID && pTable->AssignUInt32("ID", lID) != 0)) {
-        return false;
+        return KeepTableFailure(kAppendStep);
     }
     // A record started but not appended is dropped by the table's next move.
-    return io_Object.WriteRecord(*pTable) && pTable->Append() == 0;
+    return (io_Object.WriteRecord(*pTable) && pTable->Append() == 0) ||
+           KeepTableFailure(kAppendStep);
 }
 
 bool KrdListDS::WriteObjectIntoCurrent(KrdDO& io_Object) {
     KrdTable* pTable = GetTable();
-    return pTable != nullptr && io_Object.WriteRecord(*pTable) && pTable->WriteRecord() == 0;
+    return (pTable != nullptr && io_Object.WriteRecord(*pTable) && pTable->WriteRecord() == 0) ||
+           KeepTableFailure("write a record of");
 }
 
 double KrdListDS::PositionFraction(std::uint32_t in_lPosition, std::uint32_t in_lCount) {

@@ -62,10 +62,10 @@ protected:
     // kNoDOID or already in the table, in which case NewID draws one (given to the object:
     // to its identifier, or offered through SetID). Then a blank record with that "ID" and the
     // object's fields is appended. false, and nothing appended, when no ID can be drawn, the
-    // object's write fails or the table reports a failure.
+    // object's write fails or the table reports a failure; GetLastStatus then says why.
     bool AppendRecord(KrdDO& io_Object);
     // The object writes itself into the record at which the table stands, and the record is
-    // written back; false when either fails.
+    // written back; false when either fails, and GetLastStatus says why.
     bool WriteObjectIntoCurrent(KrdDO& io_Object);
     // The place of the in_lPosition-th of in_lCount objects on the table's scale of positions,
     // where the first object stands at 0.0 and the last at 1.0.

@@ -122,16 +122,28 @@ TEST_F(KrdListDSTest, AppendAndUpdateReportWhatTheTableDid) {
     auto pList = OpenList(base);
     TreeRecordDO note;
     note.SetName(u"Note");
+    // Each failed write keeps why beside its false: the table's reason, naming its file.
+    const std::string file = NarrowText(base);
+    EXPECT_TRUE(pList->GetLastStatus().IsOk());
     EXPECT_FALSE(pList->Append(note));
+    EXPECT_NE(pList->GetLastStatus().Message().find("cannot start a record of " + file),
+              std::string::npos)
+        << pList->GetLastStatus().Message();
+    EXPECT_NE(pList->GetLastStatus().Message().find("read-only"), std::string::npos);
     auto pFirst = pList->First();
     ASSERT_TRUE(pFirst);
     pFirst->SetName(u"Renamed");
     EXPECT_FALSE(pList->UpdateDO(*pFirst));
+    EXPECT_NE(pList->GetLastStatus().Message().find("cannot write a record of " + file),
+              std::string::npos)
+        << pList->GetLastStatus().Message();
     EXPECT_FALSE(pList->RemoveCurrent(*pFirst));
     EXPECT_EQ(3u, pList->KrdDS::GetCount());
 
     KrdTagListDS noTable(0);
     EXPECT_FALSE(noTable.Append(note));
+    EXPECT_EQ(noTable.GetLastStatus().Message(),
+              "cannot append a record to the table: the source has none");
     EXPECT_FALSE(noTable.UpdateDO(note));
 }
 

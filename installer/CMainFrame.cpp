@@ -162,8 +162,11 @@ bool CMainFrame::RunChoiceDialog() {
     if (pLibrary == nullptr) {
         return false;
     }
-    // What the user asked to keep free is not there to install into.
-    const double dFree = m_FreeSpace(m_ProductFolder) - m_pApplication->GetReservedMegabytes();
+    // What the user asked to keep free is not there to install into. The choice dialog has no
+    // place for a cause: a free space that cannot be measured counts as none here, and the
+    // book-by-book dialog shows why.
+    const plat::Result<double> measured = m_FreeSpace(m_ProductFolder);
+    const double dFree = (measured ? *measured : 0.0) - m_pApplication->GetReservedMegabytes();
     KrgShelfLoaderDialog dialog(pLibrary->Strings(), m_pApplication->IsCdless());
     dialog.SetSpace({m_pSwap->RequiredSize(kLevelDefault), m_pSwap->RequiredSize(kLevelFull),
                      m_pSwap->RequiredSize(kLevelCompact), CurrentSize()},

@@ -55,6 +55,7 @@
 #include "foundation/WideString.h"
 #include "installer/KrgSwapCD.h"
 #include "installer/ShelfLoaderExitStatus.h"
+#include "platform/Status.h"
 #include "platform/removable/DeviceWatch.h"
 
 class CShelfLoaderApp;
@@ -69,8 +70,9 @@ class CMainFrame : public KreProgressSink,
                    public KreErrorSink,
                    public KrgSwapHost {
 public:
-    // The free megabytes of the volume of a folder of the system.
-    using FreeSpaceMeasure = std::function<double(const wstring& in_Folder)>;
+    // The free megabytes of the volume of a folder of the system, or why they cannot be
+    // measured (ShelfLoaderDlg::FreeSpaceMeasure).
+    using FreeSpaceMeasure = std::function<plat::Result<double>(const wstring& in_Folder)>;
 
     // The choice dialog's options.
     static constexpr std::int32_t kDefaultOption = 0;

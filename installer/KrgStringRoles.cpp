@@ -44,6 +44,7 @@ const std::vector<KrgStringRole> kRoles = {
     {40, "", "caption of the give-up question"},
     {41, "t", "give-up question: the disk's name"},
     {42, "i", "choice dialog: size of an option (MB)"},
+    {43, "tt", "free space not measured: the product folder, the cause"},
     {141, "t", "disk dialog message: the disk's name"},
     {150, "t", "install error: a book left out with its disk (the book's name)"},
     {151, "t", "install error: a book's fonts or template set missing (the book's name)"},

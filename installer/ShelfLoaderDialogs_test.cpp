@@ -385,8 +385,14 @@ protected:
 
     std::unique_ptr<ShelfLoaderDlg> Open(bool in_bCdless, double in_dFree = 100000,
                                          std::int32_t in_lReserved = 0) {
-        auto pDialog = std::make_unique<ShelfLoaderDlg>(Strings(), m_Swap, in_lReserved, in_bCdless,
-                                                        [this](const wstring&) { return m_dFree; });
+        auto pDialog =
+            std::make_unique<ShelfLoaderDlg>(Strings(), m_Swap, in_lReserved, in_bCdless,
+                                             [this](const wstring&) -> plat::Result<double> {
+                                                 if (!m_FreeFailure.IsOk()) {
+                                                     return m_FreeFailure;
+                                                 }
+                                                 return m_dFree;
+                                             });
         m_dFree = in_dFree;
         BookListLayout layout;
         layout.m_lFirstColumnWidth = 200;
@@ -426,6 +432,8 @@ protected:
 
     KrdSwap m_Swap;
     double m_dFree = 100000;
+    // Set: the measure of the free space fails with it.
+    plat::Status m_FreeFailure;
     std::ostringstream m_BoxOutput;
     std::shared_ptr<plat::ui::HeadlessMessageBoxes> m_pBoxes =
         std::make_shared<plat::ui::HeadlessMessageBoxes>(m_BoxOutput,
@@ -635,6 +643,38 @@ TEST_F(BookListTest, OkIsRefusedOnlyWhenTheBooksNeedMoreThanIsFree) {
             EXPECT_EQ(box.m_Buttons, plat::ui::MessageButtons::Ok);
         }
     }
+}
+
+// A free space that cannot be measured is said to be so, with the product folder and the cause,
+// never as none (which reads as a full disk), and refuses no choice; measured again, it counts
+// as before. The real measure fails so on a drive that is not mapped, naming the drive.
+TEST_F(BookListTest, AFreeSpaceThatCannotBeMeasuredIsShownWithItsCause) {
+    const plat::Result<double> unmapped = ShelfLoaderDlg::MeasureFreeMegabytes(u"Q:\\Books");
+    ASSERT_FALSE(unmapped);
+    EXPECT_EQ(unmapped.GetStatus().Code(), plat::ErrorCode::PathNotFound);
+    EXPECT_NE(unmapped.Message().find("Q:"), std::string::npos) << unmapped.Message();
+
+    // Every book in full: the books need more than they take now.
+    m_Swap.SetInstallLevel(2);
+    m_FreeFailure = plat::Status::Failure(
+        plat::ErrorCode::AccessDenied, "cannot measure the free space of /srv/books: denied", 13);
+    const std::unique_ptr<ShelfLoaderDlg> pDialog = Open(false, 0, 40);
+    const std::string folder = NarrowText(m_Swap.GetProductFolder());
+    EXPECT_EQ(pDialog->State().m_FreeText,
+              "The free space of " + folder +
+                  " could not be measured: access denied: cannot measure the free space of "
+                  "/srv/books: denied");
+    EXPECT_EQ(pDialog->GetFreeSpaceFailure().Code(), plat::ErrorCode::AccessDenied);
+    EXPECT_GT(pDialog->GetRequiredTotal(), pDialog->GetCurrentTotal());
+    EXPECT_TRUE(pDialog->AcceptOk());
+    EXPECT_TRUE(m_pBoxes->Shown().empty());
+
+    m_FreeFailure = plat::Status();
+    m_dFree = 0;
+    EXPECT_FALSE(pDialog->AcceptOk());
+    EXPECT_TRUE(pDialog->GetFreeSpaceFailure().IsOk());
+    EXPECT_EQ(pDialog->State().m_FreeText, Strings().Format(23, {}));
+    EXPECT_EQ(m_pBoxes->Shown().size(), 1U);
 }
 
 // ---- the headless dialogs

@@ -6,6 +6,7 @@
 #include "foundation/KruText.h"
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
+#include "installer/KrgFailureCause.h"
 #include "installer/KrgStringTable.h"
 #include "platform/fs/Volumes.h"
 #include "platform/ui/MessageBox.h"
@@ -27,6 +28,7 @@ constexpr int kFreeGigabytesString = 22;
 constexpr int kNoFreeSpaceString = 23;
 constexpr int kRefusalString = 24;
 constexpr int kRefusalCaptionString = 25;
+constexpr int kFreeSpaceUnmeasuredString = 43;
 
 // The third column leaves room for the list's border, and for a vertical scroll bar that a
 // short list does not show.
@@ -53,12 +55,12 @@ ShelfLoaderDlg::ShelfLoaderDlg(const KrgStringTable& in_Strings, KrdSwap& io_Swa
     }
 }
 
-double ShelfLoaderDlg::MeasureFreeMegabytes(const wstring& in_Folder) {
+plat::Result<double> ShelfLoaderDlg::MeasureFreeMegabytes(const wstring& in_Folder) {
     // The folder's own file system: the drive root of the folder may lie on another one (a
     // host path maps to the drive of the host's root).
     plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(NarrowText(in_Folder));
     if (!space) {
-        return 0;
+        return space.GetStatus();
     }
     return static_cast<double>(space->m_AvailableBytes >> 20);
 }
@@ -159,7 +161,18 @@ void ShelfLoaderDlg::UpdateTotalTexts() {
 }
 
 void ShelfLoaderDlg::UpdateFreeText() {
-    m_dFreeMegabytes = m_FreeSpace(m_Swap.GetProductFolder()) - m_lReservedMegabytes;
+    const wstring& folder = m_Swap.GetProductFolder();
+    const plat::Result<double> measured = m_FreeSpace(folder);
+    m_FreeSpaceFailure = measured.GetStatus();
+    if (!measured) {
+        // "0 MB" or "no free space" would read as a full disk.
+        m_dFreeMegabytes = 0;
+        m_State.m_FreeText =
+            m_Strings.Format(kFreeSpaceUnmeasuredString,
+                             {NarrowText(folder), DescribeFailureCause(m_FreeSpaceFailure)});
+        return;
+    }
+    m_dFreeMegabytes = *measured - m_lReservedMegabytes;
     if (m_dFreeMegabytes >= kMegabytesPerGigabyte) {
         m_State.m_FreeText =
             m_Strings.Format(kFreeGigabytesString, {m_dFreeMegabytes / kMegabytesPerGigabyte});
@@ -248,6 +261,10 @@ void ShelfLoaderDlg::EndEdit(const plat::ui::CellEdit& in_Edit) {
 bool ShelfLoaderDlg::AcceptOk() {
     const double dNeeded = m_dRequiredTotal - m_dCurrentTotal;
     UpdateFreeText();
+    // A shortage that was not measured refuses nothing; the dialog says why it is unknown.
+    if (!m_FreeSpaceFailure.IsOk()) {
+        return true;
+    }
     // Free space below none (more reserved than free) counts as none: a choice that needs no
     // more space than the books take now is always accepted.
     const double dFree = std::max(m_dFreeMegabytes, 0.0);

@@ -10,9 +10,9 @@
 // 1,048,576) through its typed formatting: status cells 7, 17, 18, 8, 19, 20, 9 for statuses
 // 1 to 7 with the book's present size; action cells and drop-down items 1 (full), 2 (compact),
 // 3 (keep, or nothing to do), 10 (remove) with the size the book will take; totals 12 and 21;
-// free space 22 (gigabytes), 11 (megabytes) or 23 (none); the refusal 24 (needed, free) with
-// caption 25. Cells of the status and action columns are fitted to their column
-// (KrgShelfLoaderListCtrl::FitTextToColumn).
+// free space 22 (gigabytes), 11 (megabytes) or 23 (none), or 43 (the product folder, the
+// cause) when it cannot be measured; the refusal 24 (needed, free) with caption 25. Cells of the
+// status and action columns are fitted to their column (KrgShelfLoaderListCtrl::FitTextToColumn).
 //
 // Invariants: each action cell shows the action recorded in the product swap table and the
 // size the book will take after it, and its row's item data is that action's string number;
@@ -20,7 +20,9 @@
 // Only the action column is editable.
 //
 // Free space: the product folder's free megabytes (MeasureFreeMegabytes) less the reserved
-// megabytes; tests may give another measure of the free megabytes.
+// megabytes; tests may give another measure of the free megabytes. A free space that cannot be
+// measured is shown as such, with the folder and the cause, never as none, and refuses no
+// choice: the install then reports each book that does not fit.
 //
 // Failures: a table that cannot be opened throws KruException (code 9), for the frame.
 #pragma once
@@ -32,6 +34,7 @@
 
 #include "foundation/WideString.h"
 #include "installer/KrgShelfLoaderListCtrl.h"
+#include "platform/Status.h"
 #include "platform/ui/BookListDialog.h"
 
 class KrdSwap;
@@ -40,8 +43,9 @@ class KrgStringTable;
 
 class ShelfLoaderDlg : public plat::ui::BookListController {
 public:
-    // The free megabytes of the volume of a folder of the system.
-    using FreeSpaceMeasure = std::function<double(const wstring& in_Folder)>;
+    // The free megabytes of the volume of a folder of the system, or why they cannot be
+    // measured.
+    using FreeSpaceMeasure = std::function<plat::Result<double>(const wstring& in_Folder)>;
 
     static constexpr int kBookColumn = 0;
     static constexpr int kStatusColumn = 1;
@@ -49,8 +53,9 @@ public:
 
     // The whole megabytes that this user may still write on the file system that holds the
     // folder (its deepest existing folder when it does not exist yet), not counting blocks
-    // reserved for the administrator; 0 when it cannot be measured.
-    static double MeasureFreeMegabytes(const wstring& in_Folder);
+    // reserved for the administrator. The failure names the folder and the cause when the
+    // file system cannot be measured (a drive that is not mapped, a folder that cannot be read).
+    static plat::Result<double> MeasureFreeMegabytes(const wstring& in_Folder);
 
     // in_Strings and io_Swap must outlive the model. A null measure is MeasureFreeMegabytes.
     ShelfLoaderDlg(const KrgStringTable& in_Strings, KrdSwap& io_Swap,
@@ -75,8 +80,11 @@ public:
 
     double GetCurrentTotal() const { return m_dCurrentTotal; }
     double GetRequiredTotal() const { return m_dRequiredTotal; }
-    // The free megabytes as last measured (reserved megabytes taken off; may be below 0).
+    // The free megabytes as last measured (reserved megabytes taken off; may be below 0); 0
+    // when they could not be measured.
     double GetFreeMegabytes() const { return m_dFreeMegabytes; }
+    // Why the free space could not be measured last time; success when it was.
+    const plat::Status& GetFreeSpaceFailure() const { return m_FreeSpaceFailure; }
     const KrgShelfLoaderListCtrl& List() const { return m_List; }
 
     // plat::ui::BookListController
@@ -104,6 +112,7 @@ private:
     bool m_bPreselected = false;
     bool m_bAgain = false;
     double m_dFreeMegabytes = 0;
+    plat::Status m_FreeSpaceFailure;
     double m_dCurrentTotal = 0;
     double m_dRequiredTotal = 0;
     KrgShelfLoaderListCtrl m_List;

@@ -488,7 +488,7 @@ TEST_F(ShelfLoaderFlowTest, TheProductFoldersOwnFileSystemIsMeasured) {
     // The product folder moves onto the small file system.
     const fs::path product = small / "product";
     fs::copy(Product(), product, fs::copy_options::recursive);
-    EXPECT_LE(ShelfLoaderDlg::MeasureFreeMegabytes(WindowsForm(product)), 3.0);
+    EXPECT_LE(ShelfLoaderDlg::MeasureFreeMegabytes(WindowsForm(product)).Value(), 3.0);
     const CommandResult result = Run("", {"FirstStage", m_Source, product.string(), "0", "1"});
     EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kRefused)) << result.m_Output;
     EXPECT_NE(result.m_Output.find("Not enough disk space to run this option!"), std::string::npos)

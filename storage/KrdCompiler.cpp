@@ -2,6 +2,7 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "platform/fs/CodePage.h"
 
 wstring MessageNumberText(std::uint32_t in_lValue) {
     wstring text;
@@ -62,6 +63,18 @@ bool KrdCompiler::TableStepFailed(const wstring& in_Path, const std::string& in_
 }
 
 bool KrdCompiler::TableStepFailed(const wstring& in_Path, const KruException& in_Error) {
-    return TableStepFailed(in_Path, in_Error.GetStatus().IsOk() ? std::string(in_Error.what())
-                                                                : in_Error.GetStatus().Message());
+    return TableStepFailed(in_Path, CauseOf(in_Error));
+}
+
+std::string KrdCompiler::CauseOf(const KruException& in_Error) {
+    return in_Error.GetStatus().IsOk() ? std::string(in_Error.what())
+                                       : CauseOf(in_Error.GetStatus());
+}
+
+std::string KrdCompiler::CauseOf(const plat::Status& in_Cause) {
+    std::string cause;
+    if (!plat::fs::Utf8ToCp1252(in_Cause.Message(), cause)) {
+        cause = in_Cause.Message();
+    }
+    return cause;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KruException;
 
@@ -73,6 +74,10 @@ public:
     // (the file layer's: the host file and why), else its own text.
     bool TableStepFailed(const wstring& in_Path, const std::string& in_Cause);
     bool TableStepFailed(const wstring& in_Path, const KruException& in_Error);
+    // The cause of a KruException as the messages give it (see TableStepFailed).
+    static std::string CauseOf(const KruException& in_Error);
+    // A failure's message in the messages' code page 1252 (a status speaks UTF-8: host paths).
+    static std::string CauseOf(const plat::Status& in_Cause);
     // The progress callback's answer; true when none is set.
     bool ReportProgress(std::int32_t in_lA, std::int32_t in_lB, std::int32_t in_lC,
                         std::int32_t in_lD, std::int32_t in_lE);

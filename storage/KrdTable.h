@@ -9,7 +9,7 @@
 // Results: a status is a signed 16-bit value, 0 for success and -1 for failure (table closed,
 // field or tag not found, engine failure, or the table's lock not obtained); bool results are
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
-// path), and a failing semaphore call throws code 12.
+// path, its status the cause), and a failing semaphore call throws code 12.
 //
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the

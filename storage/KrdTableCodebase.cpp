@@ -343,7 +343,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         // The message is the path; the cause follows it unless the table is simply not there.
         SetLastStatus(cause);
         throw KruException(KruExceptionCode::kTableOpenFailed,
-                           TableOpenFailedMessage(in_Path, cause));
+                           TableOpenFailedMessage(in_Path, cause), cause);
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));

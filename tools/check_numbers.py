@@ -3,12 +3,13 @@
 
 Usage: check_numbers.py SOURCE_ROOT [--allow path:name,...]
 
-The kinds (KINDS below): the data-object types (datamodel/KrdDOType.h), the data-source types
-(datamodel/KrdDOType.h), the navigator types (Navigator/Source/KrnNavigatorType.h) and the media
-flags (pages/KrdMediaFlags.h; a constant of type MediaFlags counts whatever its name). Every
-.cpp and .h file under the source root (build and testdata folders left out) is read, and a
-constant defined with an integer literal (`constexpr int kName = 12;`, static, inline or const,
-at any scope) counts as a definition of a kind when
+The kinds (KINDS below): the data-object types (storage/KrdDOType.h, below the tables that write
+them; datamodel/KrdDOType.h includes it), the data-source types (datamodel/KrdDOType.h), the
+navigator types (Navigator/Source/KrnNavigatorType.h) and the media flags (pages/KrdMediaFlags.h;
+a constant of type MediaFlags counts whatever its name). Every .cpp and .h file under the source
+root (build and testdata folders left out) is read, and a constant defined with an integer literal
+(`constexpr int kName = 12;`, static, inline or const, at any scope) counts as a definition of a
+kind when
   - its name says the kind (the kind's NAME pattern: kFooDSType, kFooNavType, ...), or
   - the same file hands the constant to a place that takes a number of that kind (the kind's
     USES patterns: a factory's CreateDS, a data object's child data-source type, the DOTYPE
@@ -34,7 +35,7 @@ N = "{name}"
 KINDS = [
     {
         "kind": "data-object type",
-        "headers": {"datamodel/KrdDOType.h"},
+        "headers": {"storage/KrdDOType.h"},
         "name": r"k\w*DOType(?:[A-Z]\w*)?",
         "uses": [
             r"SetDOType\(\s*" + N + r"\b",

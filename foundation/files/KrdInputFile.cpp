@@ -4,6 +4,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
+#include "platform/fs/CodePage.h"
 
 KrdInputFile::KrdInputFile() = default;
 
@@ -13,8 +14,19 @@ KrdInputFile::~KrdInputFile() {
 
 bool KrdInputFile::Open(const wstring& in_Path) {
     m_File.reset();
+    m_LastStatus = plat::Status();
     std::string path;
-    if (!FileExists(in_Path, true) || !NarrowPath(in_Path, path)) {
+    if (!NarrowPath(in_Path, path)) {
+        m_LastStatus =
+            plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                  "cannot open " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path)) +
+                                      ": not a path of the file layer");
+        return false;
+    }
+    if (!FileExists(in_Path, true)) {
+        m_LastStatus =
+            plat::Status::Failure(plat::ErrorCode::NotFound,
+                                  "cannot open " + plat::fs::Cp1252ToUtf8(path) + ": no such file");
         return false;
     }
     plat::Result<plat::fs::TextFile> file =
@@ -22,6 +34,7 @@ bool KrdInputFile::Open(const wstring& in_Path) {
     if (!file) {
         // The file is there but cannot be read (a folder, no permission): a failure, so that
         // a caller never takes an unreadable dump for an empty one.
+        m_LastStatus = file.GetStatus();
         return false;
     }
     m_File.emplace(std::move(*file));

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 #include "platform/fs/TextFile.h"
 
 class KrdInputFile {
@@ -31,8 +32,11 @@ public:
 
     // Opens the file (a Windows-form path, its name exactly as written apart from letter
     // case). False when it does not exist or cannot be opened for reading; every ReadLine
-    // then answers false.
+    // then answers false, and GetLastStatus says why, naming the file.
     bool Open(const wstring& in_Path);
+    // Why the last Open answered false (not found, not a path of the file layer, or the file
+    // layer's own cause); success after an Open that succeeded, or before any.
+    const plat::Status& GetLastStatus() const { return m_LastStatus; }
     // Reads from a copy of the zero-terminated text, from its beginning. True.
     bool SetText(const char* in_pText);
     // Lets go of the file and the text; ReadLine answers false until the next Open or SetText.
@@ -77,4 +81,5 @@ private:
     TextPosition m_lTokenEnd = 0;
     std::optional<std::string> m_Text;
     std::size_t m_lTextPosition = 0;
+    plat::Status m_LastStatus;
 };

@@ -81,13 +81,19 @@ TEST_F(InputFileTest, CarriageReturnsAwayFromALineEnd) {
 
 TEST_F(InputFileTest, OpenAnswersWhetherTheFileCanBeRead) {
     KrdInputFile input;
+    // A failed Open says why, naming the file.
     EXPECT_FALSE(input.Open(WinPath(TempPath("missing.txt"))));
     EXPECT_FALSE(input.ReadLine());
+    EXPECT_EQ(input.GetLastStatus().Code(), plat::ErrorCode::NotFound);
+    EXPECT_NE(input.GetLastStatus().Message().find("missing.txt"), std::string::npos);
     // A folder exists but is no file to read.
     EXPECT_FALSE(input.Open(WinPath(m_Temp.Path())));
+    EXPECT_EQ(input.GetLastStatus().Code(), plat::ErrorCode::IsFolder);
+    EXPECT_NE(input.GetLastStatus().Message().find(m_Temp.Path().string()), std::string::npos);
     // The name is found in any letter case.
     WriteFileBytes(TempPath("Dump.TXT"), "row\n");
     ASSERT_TRUE(input.Open(WinPath(TempPath("dump.txt"))));
+    EXPECT_TRUE(input.GetLastStatus().IsOk());
     EXPECT_TRUE(input.ReadLine());
     input.Close();
     EXPECT_FALSE(input.ReadLine());

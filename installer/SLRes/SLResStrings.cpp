@@ -37,6 +37,7 @@ constexpr SLResString kStrings[] = {
      "The books you chose need {1} MB more, but only {2} MB are free.\n"
      "Choose fewer books, or compact installs."},
     {25, "", "Not enough disk space"},
+    {43, "tt", "The free space of {1} could not be measured: {2}"},
     // The progress dialog: what is being done to the book, and a book that failed.
     {14, "", "Installing in full"},
     {15, "", "Installing in compact form"},

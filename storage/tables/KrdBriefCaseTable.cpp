@@ -3,14 +3,13 @@
 #include <ostream>
 
 #include "foundation/KruNormalise.h"
+#include "storage/KrdDOType.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdIndexExpressions.h"
 
 namespace {
-
-constexpr std::uint8_t kBinderType = 2;
 
 // Copies the current record of the old table into the record buffer of the new one.
 bool CopyRecord(KrdTable& io_Old, KrdTable& io_New) {
@@ -58,9 +57,10 @@ bool KrdBriefCaseTable::CreateTable() {
 bool KrdBriefCaseTable::AddRootRecord() {
     KrdTable* pTable = GetTable();
     return pTable != nullptr && pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
-           pTable->AssignByte("DOTYPE", kBinderType) == 0 && pTable->AssignUInt32("ID", 1) == 0 &&
-           pTable->AssignUInt32("PARENTID", 0) == 0 && pTable->AssignUInt32("NUMCHILD", 0) == 0 &&
-           pTable->AssignUInt32("CHILDNUM", 1) == 0 && pTable->Append() == 0;
+           pTable->AssignByte("DOTYPE", KrdDOType::kBinder) == 0 &&
+           pTable->AssignUInt32("ID", 1) == 0 && pTable->AssignUInt32("PARENTID", 0) == 0 &&
+           pTable->AssignUInt32("NUMCHILD", 0) == 0 && pTable->AssignUInt32("CHILDNUM", 1) == 0 &&
+           pTable->Append() == 0;
 }
 
 void KrdBriefCaseTable::DefineTags() {

@@ -8,6 +8,7 @@
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
+#include "storage/KrdDOType.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdTreeTable.h"
 
@@ -28,9 +29,6 @@ constexpr std::int32_t kBuildPhase = 6;
 constexpr std::uint16_t kFilesPerMediaFolder = 256;
 // Attempts at copying or writing one media file.
 constexpr int kMediaFileAttempts = 3;
-// DOTYPE of the records the build writes: a media object, or a media update object.
-constexpr std::uint8_t kMediaObjectType = 4;
-constexpr std::uint8_t kMediaUpdateObjectType = 11;
 
 const char* const kNumberOfChildren = "NUMCHILD";
 
@@ -335,7 +333,7 @@ bool KrdTreeTable::WriteTreeRecord() {
     WriteTreeLinks();
     tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement));
     tree.AssignByte("MEDIATYP", m_Item.m_Category);
-    tree.AssignByte("DOTYPE", m_bUpdate ? kMediaUpdateObjectType : kMediaObjectType);
+    tree.AssignByte("DOTYPE", m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia);
     tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber);
     tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel);
     tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage));
