@@ -115,6 +115,103 @@ TEST_F(SearchStepsTest, ASearchRunsAWindowAStepWithItsHitsReadableBetween) {
     }
 }
 
+// Ranked orders break ties of relevance by their fields, though a hit's weight may first meet
+// its equal a step later: every order of the table gives its list whole, after each step and
+// at the end, and keeps it when the collection then changes. The harbour documents (t0, t500,
+// ... t2500) weigh the same; "zz" (document k0100, in the first window, which ends after t1000)
+// weighs as much as "ab" (added after the fixture, in the second), more than the harbours; "mm"
+// most of all, and its media is the only 3.
+TEST_F(SearchStepsTest, RankedOrdersBreakTiesByTheirFieldsAcrossSteps) {
+    const auto document = [&](const std::string& in_Key, const std::string& in_Title,
+                              const std::string& in_Media, const std::string& in_Body) {
+        m_Gateway.m_Documents[in_Key] = {in_Title, in_Media,
+                                         "<HTML><HEAD><MEDIA>XXX" + in_Media + "XXX</MEDIA><ST>" +
+                                             in_Title + "</ST></HEAD><BODY>" + in_Body +
+                                             " </BODY></HTML>"};
+    };
+    document("k0100", "zz", "4", "harbour harbour at the dawn");
+    document("x1", "ab", "4", "harbour harbour at the dawn");
+    document("x2", "mm", "3", "harbour harbour harbour at dawn");
+    const std::vector<std::string> changed = {"k0100", "x1", "x2"};
+    ASSERT_TRUE(m_pCollection->Submit(changed, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+    ASSERT_EQ(*m_pCollection->FindDocument("k0100"), 101u);  // replaced in place
+    const std::uint32_t lAb = *m_pCollection->FindDocument("x1");
+    const std::uint32_t lMm = *m_pCollection->FindDocument("x2");
+
+    struct Case {
+        const char* m_pQuery;
+        const char* m_pSort;
+        const char* m_pFirstStep;
+        const char* m_pAll;
+    };
+    const Case cases[] = {
+        {"(<MANY><WORD>harbour)", "Score desc TITLE asc", "zz t0 t1000 t500",
+         "mm ab zz t0 t1000 t1500 t2000 t2500 t500"},
+        {"(<MANY><WORD>harbour)", "Score desc TITLE desc", "zz t500 t1000 t0",
+         "mm zz ab t500 t2500 t2000 t1500 t1000 t0"},
+        {"(<MANY><WORD>harbour)", "Score desc MEDIA desc TITLE asc", "zz t0 t1000 t500",
+         "mm ab zz t0 t1000 t1500 t2000 t2500 t500"},
+        {"(<MANY><WORD>harbour)", "TITLE asc Score desc", "t0 t1000 t500 zz",
+         "ab mm t0 t1000 t1500 t2000 t2500 t500 zz"},
+        {"(<MANY><WORD>harbour)", "MEDIA asc Score desc", "zz t0 t500 t1000",
+         "mm zz ab t0 t500 t1000 t1500 t2000 t2500"},
+        {"(<MANY><WORD>harbour)", "", "zz t0 t500 t1000",
+         "mm zz ab t0 t500 t1000 t1500 t2000 t2500"},
+        // Unranked: every hit weighs nothing, so the fields order them all.
+        {"(<WORD>harbour)", "Score desc TITLE asc", "t0 t1000 t500 zz",
+         "ab mm t0 t1000 t1500 t2000 t2500 t500 zz"},
+    };
+    std::vector<std::unique_ptr<Search>> searches;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_pQuery) + " " + c.m_pSort);
+        Result<std::unique_ptr<Search>> search =
+            m_pCollection->NewSearch({c.m_pQuery, QueryParserKind::kQueryLanguage, -1, c.m_pSort});
+        ASSERT_TRUE(search) << search.Message();
+        Result<bool> more = (*search)->Step();
+        ASSERT_TRUE(more && *more) << more.Message();
+        EXPECT_EQ(TitlesSoFar(**search), c.m_pFirstStep);
+        while (more && *more) {
+            more = (*search)->Step();
+        }
+        ASSERT_TRUE(more) << more.Message();
+        EXPECT_EQ(TitlesSoFar(**search), c.m_pAll);
+        searches.push_back(std::move(search).Value());
+    }
+    // Tied documents deleted, retitled and indexed again, over three commits: each search
+    // still gives the list it found (its hits' keys as it read them).
+    ASSERT_TRUE(m_pCollection->Submit(changed, SubmitKind::kDelete));
+    ASSERT_TRUE(m_pCollection->Commit());
+    document("k0100", "aa", "4", "harbour harbour at the dawn");
+    document("x1", "zz", "4", "harbour harbour at the dawn");
+    ASSERT_TRUE(m_pCollection->Submit(changed, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+    ASSERT_TRUE(m_pCollection->Submit(std::vector<std::string>{"k0500"}, SubmitKind::kDelete));
+    ASSERT_TRUE(m_pCollection->Commit());
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].m_pQuery) + " " + cases[i].m_pSort + " after changes");
+        std::string keys;
+        for (std::uint32_t n = 0; n < searches[i]->Info().m_lHitsKept; ++n) {
+            Result<SearchHit> hit = searches[i]->Hit(n);
+            ASSERT_TRUE(hit) << hit.Message();
+            keys += (keys.empty() ? "" : " ") + std::to_string(hit->m_lDocument);
+        }
+        // The documents of the titles the search found at first.
+        std::string expected;
+        const std::string titles = std::string(cases[i].m_pAll) + " ";
+        for (std::size_t lAt = 0, lEnd = 0; (lEnd = titles.find(' ', lAt)) != std::string::npos;
+             lAt = lEnd + 1) {
+            const std::string title = titles.substr(lAt, lEnd - lAt);
+            const std::uint32_t lDocument = title == "zz"   ? 101u
+                                            : title == "ab" ? lAb
+                                            : title == "mm" ? lMm
+                                                            : 1 + std::stoul(title.substr(1));
+            expected += (expected.empty() ? "" : " ") + std::to_string(lDocument);
+        }
+        EXPECT_EQ(keys, expected);
+    }
+}
+
 // A query past the stated size is refused with a message that says so; the terms the
 // collection lacks and repeated words change nothing that is found.
 TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) {
