@@ -54,23 +54,6 @@ void DeleteClosedTable(std::unique_ptr<KrdTable>& io_pTable) {
     }
 }
 
-// The closed table object that the last store to go in this thread left behind, with its
-// engine context: the next store opened in the thread takes it instead of making a table.
-struct SpareTable {
-    SpareTable() = default;
-    SpareTable(const SpareTable&) = delete;
-    SpareTable& operator=(const SpareTable&) = delete;
-    ~SpareTable() { DeleteClosedTable(m_pTable); }
-
-    std::unique_ptr<KrdTable> m_pTable;
-    std::shared_ptr<const void> m_pContext;
-};
-
-SpareTable& ThreadSpareTable() {
-    thread_local SpareTable s_Spare;
-    return s_Spare;
-}
-
 wstring IndexedPreferenceKey(wstring_view in_Base, std::uint32_t in_lIndex) {
     wstring key(in_Base);
     key += WidenText(std::to_string(in_lIndex));
@@ -108,33 +91,19 @@ KrdPreferences::KrdPreferences(const KrdPreferences& in_Source) {
 }
 
 KrdPreferences::~KrdPreferences() {
-    Close();
-    // The table object goes to the thread's spare when it works with this thread's context.
-    if (m_pSpareTable && m_pTableContext && m_pTableContext == ThreadTableContext()) {
-        SpareTable& spare = ThreadSpareTable();
-        DeleteClosedTable(spare.m_pTable);
-        spare.m_pTable = std::move(m_pSpareTable);
-        spare.m_pContext = std::move(m_pTableContext);
-    }
+    m_pTable.reset();
     DeleteClosedTable(m_pSpareTable);
 }
 
 bool KrdPreferences::Open(const wstring& in_Path) {
     m_pTable.reset();
     m_sPath = in_Path;
-    // A table object of this thread's context: this store's own spare, else the thread's.
     const std::shared_ptr<const void> pContext = ThreadTableContext();
     std::unique_ptr<KrdTable> pTable;
-    if (pContext && m_pSpareTable && pContext == m_pTableContext) {
+    if (m_pSpareTable && pContext && pContext == m_pTableContext) {
         pTable = std::move(m_pSpareTable);
-    } else if (SpareTable& spare = ThreadSpareTable();
-               pContext && spare.m_pTable && pContext == spare.m_pContext) {
-        pTable = std::move(spare.m_pTable);
-        m_pTableContext = std::move(spare.m_pContext);
-        spare.m_pContext.reset();
-    }
-    DeleteClosedTable(m_pSpareTable);
-    if (!pTable) {
+    } else {
+        DeleteClosedTable(m_pSpareTable);
         pTable = KrdFactory().CreateTable(1);
         // The factory's table set up this thread's context if it had none.
         m_pTableContext = ThreadTableContext();

@@ -62,11 +62,10 @@ public:
     // opened. A table that cannot be opened throws KruException code 9 with the path. A
     // second Open closes the table held before.
     bool Open(const wstring& in_Path);
-    // Closes the table (pending deletions packed, the files handed to the thread's table
-    // manager), keeping the table object: the next Open of the same thread opens it again
-    // instead of making another, which spares the table's set-up (its lock among others). A
-    // store closed so answers as one never opened. Never throws. The destructor closes the
-    // table so too and leaves the table object to the next store opened in the thread.
+    // Closes the table as the destructor does (pending deletions packed, the files handed to
+    // the thread's table manager), keeping the table object: the next Open of the same thread
+    // opens it again instead of making another, which spares the table's set-up (its lock
+    // among others). A store closed so answers as one never opened. Never throws.
     void Close();
     bool IsOpen() const { return m_pTable != nullptr; }
     const wstring& GetPath() const { return m_sPath; }
