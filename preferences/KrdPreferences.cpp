@@ -11,6 +11,7 @@
 #include "storage/KrdSettings.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
+#include "storage/compress/KrdCompress.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ bool KrdPreferences::Open(const wstring& in_Path) {
         pTable = std::move(m_pSpareTable);
     } else {
         DeleteClosedTable(m_pSpareTable);
+        // A table object made while no compressor is published holds the tables' own.
+        m_bTableHoldsNoCompressor = GetGlobalCompress() != nullptr;
         pTable = KrdFactory().CreateTable(1);
         // The factory's table set up this thread's context if it had none.
         m_pTableContext = ThreadTableContext();
@@ -127,6 +130,13 @@ void KrdPreferences::Close() {
             return;  // the object is dropped: its destructor lets go of what it still holds
         }
     } catch (...) {
+        return;
+    }
+    // A table object that may hold the tables' compressor is not kept: keeping it would keep
+    // that compressor alive (a use while none is published takes it; with one published at
+    // the table's making and now, none was taken).
+    if (!m_bTableHoldsNoCompressor || GetGlobalCompress() == nullptr) {
+        DeleteClosedTable(pTable);
         return;
     }
     m_pSpareTable = std::move(pTable);

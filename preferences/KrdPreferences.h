@@ -63,9 +63,11 @@ public:
     // second Open closes the table held before.
     bool Open(const wstring& in_Path);
     // Closes the table as the destructor does (pending deletions packed, the files handed to
-    // the thread's table manager), keeping the table object: the next Open of the same thread
-    // opens it again instead of making another, which spares the table's set-up (its lock
-    // among others). A store closed so answers as one never opened. Never throws.
+    // the thread's table manager), keeping the table object while a compressor is published
+    // (a table object made or used without one holds the tables' own compressor, which must
+    // not outlive the tables in use): the next Open of the same thread opens it again instead
+    // of making another, which spares the table's set-up (its lock among others). A store
+    // closed so answers as one never opened. Never throws.
     void Close();
     bool IsOpen() const { return m_pTable != nullptr; }
     const wstring& GetPath() const { return m_sPath; }
@@ -168,5 +170,7 @@ private:
     // thread's Open makes a table of its own. The context is held, so its address names that
     // context alone for as long as the table object is kept.
     std::shared_ptr<const void> m_pTableContext;
+    // Whether a compressor was published when the table object was made (it holds none then).
+    bool m_bTableHoldsNoCompressor = false;
     std::unique_ptr<KrdTable> m_pSpareTable;
 };

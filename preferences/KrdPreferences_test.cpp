@@ -358,10 +358,10 @@ TEST_F(KrdPreferencesTest, ACopyHasItsOwnCursorOnTheSameTable) {
     EXPECT_EQ(closedCopy.GetPath(), u"");
 }
 
-// A closed store answers as one never opened and opens again, on any table; a store that goes
-// leaves its table object to the next store of its thread, and a thread whose tables ended
-// (a new engine context) or another thread makes tables of its own. No step records a
-// failure: the table objects dropped on the way are closed, not failing.
+// A closed store answers as one never opened and opens again, on any table; after the
+// thread's tables ended (a new engine context), and in another thread, it makes a table of
+// its own. No step records a failure: the table objects dropped on the way are closed, not
+// failing.
 TEST_F(KrdPreferencesTest, ClosedStoresOpenAgainOnAnyTableAndThread) {
     CreatePreferencesTable(Base("other"));
     ASSERT_TRUE(m_Store.SetString(u"Which", u"first"));
