@@ -106,7 +106,7 @@ bool KrdPreferences::Open(const wstring& in_Path) {
     } else {
         DeleteClosedTable(m_pSpareTable);
         // A table object made while no compressor is published holds the tables' own.
-        m_bTableHoldsNoCompressor = GetGlobalCompress() != nullptr;
+        m_pTableCompressor = GetGlobalCompress();
         pTable = KrdFactory().CreateTable(1);
         // The factory's table set up this thread's context if it had none.
         m_pTableContext = ThreadTableContext();
@@ -133,9 +133,9 @@ void KrdPreferences::Close() {
         return;
     }
     // A table object that may hold the tables' compressor is not kept: keeping it would keep
-    // that compressor alive (a use while none is published takes it; with one published at
-    // the table's making and now, none was taken).
-    if (!m_bTableHoldsNoCompressor || GetGlobalCompress() == nullptr) {
+    // that compressor alive. A use while none is published takes it; with the same one
+    // published at the table's making and now, none was taken.
+    if (m_pTableCompressor == nullptr || GetGlobalCompress() != m_pTableCompressor) {
         DeleteClosedTable(pTable);
         return;
     }

@@ -42,6 +42,7 @@
 
 #include "foundation/WideString.h"
 
+class KrdCompress;
 class KrdTable;
 
 class KrdPreferences {
@@ -170,7 +171,8 @@ private:
     // thread's Open makes a table of its own. The context is held, so its address names that
     // context alone for as long as the table object is kept.
     std::shared_ptr<const void> m_pTableContext;
-    // Whether a compressor was published when the table object was made (it holds none then).
-    bool m_bTableHoldsNoCompressor = false;
+    // The compressor published when the table object was made (null: none, and the table
+    // object holds the tables' own).
+    const KrdCompress* m_pTableCompressor = nullptr;
     std::unique_ptr<KrdTable> m_pSpareTable;
 };
