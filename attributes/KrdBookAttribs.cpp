@@ -69,13 +69,24 @@ bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFo
     if (path.empty() || !TableFileExists(path, false)) {
         return false;
     }
-    m_pPreferences = std::make_unique<KrdPreferences>();
-    return m_pPreferences->Open(path);
+    return OpenStore(path);
 }
 
 bool KrdBookAttribs::OpenPath(const wstring& in_Path) {
-    m_pPreferences = std::make_unique<KrdPreferences>();
+    m_pPreferences.reset();
+    return OpenStore(in_Path);
+}
+
+bool KrdBookAttribs::OpenStore(const wstring& in_Path) {
+    m_pPreferences = m_pClosed ? std::move(m_pClosed) : std::make_unique<KrdPreferences>();
     return m_pPreferences->Open(in_Path);
+}
+
+void KrdBookAttribs::Close() {
+    if (m_pPreferences) {
+        m_pPreferences->Close();
+        m_pClosed = std::move(m_pPreferences);
+    }
 }
 
 bool KrdBookAttribs::IsCopyableKey(wstring_view in_Name) {

@@ -58,12 +58,16 @@ public:
     // Opens the attribute table of the book folder at the location, as the library names it
     // (per-book kind 26, with the library's fallback to the secondary data folder at
     // location 0). False, with no store, for a null library or when no table file is there;
-    // otherwise the store's open. Called on an object without a store.
+    // otherwise the store's open. Called on an object without a store (new, or closed).
     bool Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFolder,
               std::int32_t in_lLocation);
     // Drops any store and opens a new one on the table path (no existence test): the store's
     // open.
     bool OpenPath(const wstring& in_Path);
+    // Closes the store (KrdPreferences::Close) and keeps it for the next Open or OpenPath,
+    // which open it again, wherever the path then leads: the object answers as one without a
+    // store meanwhile. Never throws.
+    void Close();
     bool IsOpen() const { return m_pPreferences != nullptr; }
 
     // False for the six keys of the update state ("Update Last Checked", "How Often To
@@ -287,5 +291,9 @@ private:
     bool ReadRedirect(const wstring& in_Key, const wstring& in_Default, const wstring& in_Find,
                       const wstring& in_Replacement, wstring& io_Text);
 
+    // Opens a store on the path: the one Close kept, else a new one.
+    bool OpenStore(const wstring& in_Path);
+
     std::unique_ptr<KrdPreferences> m_pPreferences;
+    std::unique_ptr<KrdPreferences> m_pClosed;  // the store of the last Close
 };

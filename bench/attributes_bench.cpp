@@ -2,19 +2,29 @@
 // attached to 20 book objects:
 // - attr-cached: one million cached getter calls (five heading and paragraph pieces, the books
 //   in turn) against the same values copied out of one std::unordered_map per book;
-// - attr-first-read: 1,000 reads of one key that take the attribute lock, open the book's
-//   attribute table, read the key, close it and give the lock back. The program's "open" finds
-//   the table kept open by the thread's table manager (no file is opened after the first), so
-//   the line that counts compares with SQLite keeping one connection per book open (opened
-//   before the clock starts) and reading the key with a prepared statement under a lock of the
-//   same kind, all reads in one read transaction per book;
-// - attr-first-read-sqlite-reopens: the earlier reference, for comparison only (it flatters
-//   ours): SQLite opening each book's database anew and reading the key in its own transaction.
+// - attr-first-read: 1,000 fresh reads of one key. Each takes the attribute lock, looks for the
+//   book's attribute table (another process may have deleted it: a read then answers nothing),
+//   opens it (the table object and its files are kept from the last read: the thread's table
+//   manager keeps the files open, so no file is opened after the first), reads the key as the
+//   table is now (through a shared mapping that sees every other writer's change at once),
+//   closes it and gives the lock back. Every read is thus a transaction of its own against the
+//   table as another process may have left it. The like reference is SQLite with one
+//   connection per book kept open (opened before the clock starts) and a prepared statement,
+//   under a lock of the same kind, reading each key in a transaction of its own (autocommit:
+//   SQLite takes its file lock and checks the file for another connection's change on every
+//   read, as ours looks for the table on every read);
+// - attr-first-read-sqlite-one-transaction: for the record only: the same open connections with
+//   all of a book's reads in one read transaction begun before the clock starts. That shares
+//   one snapshot between the reads and keeps every writer out for the whole run (a rollback
+//   journal's shared lock), which the program's reads never do;
+// - attr-first-read-sqlite-reopens: for the record only: SQLite opening each book's database
+//   anew and reading the key in its own transaction.
 //
 //   attributes_bench [cached calls] [first reads]
 //
 // Prints: attr-cached ours <seconds> map <seconds> ratio <ours/map>
 //         attr-first-read ours <seconds> sqlite <seconds> ratio <ours/sqlite>
+//         attr-first-read-sqlite-one-transaction ours <seconds> sqlite <seconds> ratio <...>
 //         attr-first-read-sqlite-reopens ours <seconds> sqlite <seconds> ratio <ours/sqlite>
 #include <sqlite3.h>
 
@@ -142,9 +152,12 @@ double RunFirstReadSqlite(const std::vector<fs::path>& in_Databases, int in_lRea
     return seconds;
 }
 
-// The same reads with every book's database open (one read transaction each) and its statement
-// prepared before the clock starts.
-double RunFirstReadSqliteOpen(const std::vector<fs::path>& in_Databases, int in_lReads) {
+// The same reads with every book's database open and its statement prepared before the clock
+// starts. With in_bOneTransaction every book's reads run in one read transaction begun before
+// the clock starts; otherwise each read is a transaction of its own (autocommit), which takes
+// the database's lock and checks the file for another connection's change on every read.
+double RunFirstReadSqliteOpen(const std::vector<fs::path>& in_Databases, int in_lReads,
+                              bool in_bOneTransaction) {
     const std::string key = NarrowText(kFirstReadKey);
     std::vector<sqlite3*> databases;
     std::vector<sqlite3_stmt*> reads;
@@ -153,9 +166,11 @@ double RunFirstReadSqliteOpen(const std::vector<fs::path>& in_Databases, int in_
         Check(sqlite3_open(database.c_str(), &pDb) == SQLITE_OK, "sqlite open");
         sqlite3_stmt* pRead = nullptr;
         Check(sqlite3_prepare_v2(pDb, "SELECT value FROM attributes WHERE name = ?1", -1, &pRead,
-                                 nullptr) == SQLITE_OK &&
-                  sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK,
+                                 nullptr) == SQLITE_OK,
               "sqlite prepare");
+        Check(!in_bOneTransaction ||
+                  sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK,
+              "sqlite begin");
         databases.push_back(pDb);
         reads.push_back(pRead);
     }
@@ -175,7 +190,9 @@ double RunFirstReadSqliteOpen(const std::vector<fs::path>& in_Databases, int in_
     const double seconds = Seconds(start);
     for (std::size_t i = 0; i < databases.size(); ++i) {
         sqlite3_finalize(reads[i]);
-        sqlite3_exec(databases[i], "COMMIT", nullptr, nullptr, nullptr);
+        if (in_bOneTransaction) {
+            sqlite3_exec(databases[i], "COMMIT", nullptr, nullptr, nullptr);
+        }
         sqlite3_close(databases[i]);
     }
     Check(lBytes > 0, "sqlite read");
@@ -210,6 +227,7 @@ int main(int argc, char** argv) {
     double firstOurs = 1e9;
     double firstSqlite = 1e9;
     double firstSqliteOpen = 1e9;
+    double firstSqliteOneTransaction = 1e9;
     {
         const wstring secondary = WindowsPath(folder / "sample" / "Disk" / "Data") + u"\\";
         KrdLibrary library;
@@ -265,7 +283,10 @@ int main(int argc, char** argv) {
             cachedOurs = std::min(cachedOurs, RunCachedOurs(books, lCalls, lOurBytes));
             cachedMap = std::min(cachedMap, RunCachedMap(maps, lCalls, lMapBytes));
             firstSqlite = std::min(firstSqlite, RunFirstReadSqlite(databases, lReads));
-            firstSqliteOpen = std::min(firstSqliteOpen, RunFirstReadSqliteOpen(databases, lReads));
+            firstSqliteOpen =
+                std::min(firstSqliteOpen, RunFirstReadSqliteOpen(databases, lReads, false));
+            firstSqliteOneTransaction = std::min(firstSqliteOneTransaction,
+                                                 RunFirstReadSqliteOpen(databases, lReads, true));
             firstOurs = std::min(firstOurs, RunFirstReadOurs(books, lReads));
         }
         Check(lOurBytes == lMapBytes && lOurBytes > 0, "the same values");
@@ -274,6 +295,8 @@ int main(int argc, char** argv) {
                 cachedOurs / cachedMap);
     std::printf("attr-first-read ours %.6f sqlite %.6f ratio %.2f\n", firstOurs, firstSqliteOpen,
                 firstOurs / firstSqliteOpen);
+    std::printf("attr-first-read-sqlite-one-transaction ours %.6f sqlite %.6f ratio %.2f\n",
+                firstOurs, firstSqliteOneTransaction, firstOurs / firstSqliteOneTransaction);
     std::printf("attr-first-read-sqlite-reopens ours %.6f sqlite %.6f ratio %.2f\n", firstOurs,
                 firstSqlite, firstOurs / firstSqlite);
     std::fflush(stdout);

@@ -209,7 +209,8 @@ bool KrdBook::Lock() {
     if (m_pAttribs) {
         return true;
     }
-    m_pAttribs = std::make_unique<KrdBookAttribs>();
+    m_pAttribs =
+        m_pClosedAttribs ? std::move(m_pClosedAttribs) : std::make_unique<KrdBookAttribs>();
     const wstring folder = !m_sAttributesName.empty() ? m_sAttributesName : GetBookPath();
     try {
         return m_pAttribs->Open(m_pLibrary, folder, kAttributesLocation);
@@ -223,7 +224,10 @@ bool KrdBook::Lock() {
 }
 
 void KrdBook::Unlock() {
-    m_pAttribs.reset();
+    if (m_pAttribs) {
+        m_pAttribs->Close();
+        m_pClosedAttribs = std::move(m_pAttribs);
+    }
     if (m_bLockHeld) {
         m_bLockHeld = false;
         m_pSemaphore->Release();

@@ -466,7 +466,11 @@ private:
     // Set while this book holds the semaphore, so that the destructor and Unlock never give
     // back a semaphore they do not hold.
     bool m_bLockHeld = false;
+    // The open store between Lock and Unlock; null otherwise.
     std::unique_ptr<KrdBookAttribs> m_pAttribs;
+    // The store closed by the last Unlock, opened again by the next Lock (which looks for the
+    // table afresh), so that a lock costs no store of its own: nothing of it stays open.
+    std::unique_ptr<KrdBookAttribs> m_pClosedAttribs;
     wstring m_sAttributesName;
 
     // ---- attributes

@@ -19,6 +19,7 @@
 
 #include "attributes/KrdBookAttribs.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
@@ -26,7 +27,6 @@
 #include "foundation/sync/KruSemaphore.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/module/Library.h"
@@ -403,6 +403,58 @@ TEST_F(BookTest, UpdateAttributesAreReadAfreshAndWritten) {
     EXPECT_EQ(u"1", pBook->GetBorder());
     EXPECT_FALSE(pBook->ReadCaptionColor(border));
     EXPECT_FALSE(pBook->IsLocked());
+}
+
+// Between two locks a book keeps no file of its own open: each fresh read finds the table
+// as another writer left it. The other writer works in a thread with tables of its own (its
+// own open files, as another process has); the files are deleted behind the file layer's
+// back, as another process does, so that no announcement reaches this one.
+TEST_F(BookTest, FreshReadsSeeWhatAnotherWriterDidBetweenThem) {
+    const auto writeElsewhere = [&](const wstring& in_Version) {
+        std::thread writer([&] {
+            Write({{u"Update Version #", in_Version}});
+            EndThreadTables();
+        });
+        writer.join();
+    };
+    const fs::path folder = BookFolder("Program");
+    writeElsewhere(u"1");
+    std::unique_ptr<KrdQLBook> pBook = Attached();
+    EXPECT_EQ(u"1", pBook->GetUpdateVersion());
+    // A value rewritten in place, a longer one (a memo of its own), then a shorter one.
+    for (const wstring& version : {wstring(u"2"), wstring(80, u'9'), wstring(u"3")}) {
+        writeElsewhere(version);
+        EXPECT_EQ(version, pBook->GetUpdateVersion());
+    }
+
+    // The table deleted: the store answers nothing, and the lock is given back.
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        fs::remove(folder / (std::string("attributes") + pExtension));
+    }
+    EXPECT_EQ(u"", pBook->GetUpdateVersion());
+    wstring border;
+    EXPECT_FALSE(pBook->ReadBorder(border));
+    EXPECT_FALSE(pBook->IsLocked());
+}
+
+// A book used by several threads in turn: each thread reads through tables of its own, and
+// the store closed by one thread is no hindrance to the next.
+TEST_F(BookTest, ABookReadsFromSeveralThreadsInTurn) {
+    Write({{u"Update Version #", u"7"}});
+    std::unique_ptr<KrdQLBook> pBook = Attached();
+    EXPECT_EQ(u"7", pBook->GetUpdateVersion());
+    for (const wstring& version : {wstring(u"8"), wstring(u"9")}) {
+        std::thread reader([&] {
+            EXPECT_EQ(u"7", pBook->GetUpdateVersion());
+            EXPECT_TRUE(pBook->SetUpdateVersion(version));
+            EXPECT_EQ(version, pBook->GetUpdateVersion());
+            EndThreadTables();
+        });
+        reader.join();
+        EXPECT_EQ(version, pBook->GetUpdateVersion());
+        EXPECT_TRUE(pBook->SetUpdateVersion(u"7"));
+    }
+    EXPECT_EQ(u"7", Stored(u"Update Version #"));
 }
 
 // ---- the policies

@@ -7,7 +7,11 @@
 #include "foundation/CodePage1252.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KrdInputFile.h"
+#include "foundation/files/KruFileFailure.h"
+#include "storage/KrdSettings.h"
 #include "storage/KrdTable.h"
+#include "storage/KrdThreadTableState.h"
+#include "storage/compress/KrdCompress.h"
 
 namespace {
 
@@ -34,6 +38,21 @@ bool StoredText(wstring_view in_Text, std::string& io_Bytes) {
 
 std::string UnsignedText(std::uint32_t in_lValue) {
     return std::to_string(in_lValue);
+}
+
+// The engine context of the calling thread's tables; null before the thread's first table.
+std::shared_ptr<const void> ThreadTableContext() {
+    const KrdSettingsCodeBase* pSettings = GetThreadCodeBaseSettings();
+    return pSettings != nullptr ? pSettings->GetSharedContext() : nullptr;
+}
+
+// Deletes a closed table object. Its destructor finds no file to pack and records that as a
+// failure of its own; the caller's operation did not fail, so the note stays in a scope here.
+void DeleteClosedTable(std::unique_ptr<KrdTable>& io_pTable) {
+    if (io_pTable) {
+        KruFileFailureScope ownScope;
+        io_pTable.reset();
+    }
 }
 
 wstring IndexedPreferenceKey(wstring_view in_Base, std::uint32_t in_lIndex) {
@@ -72,17 +91,55 @@ KrdPreferences::KrdPreferences(const KrdPreferences& in_Source) {
     }
 }
 
-KrdPreferences::~KrdPreferences() = default;
+KrdPreferences::~KrdPreferences() {
+    m_pTable.reset();
+    DeleteClosedTable(m_pSpareTable);
+}
 
 bool KrdPreferences::Open(const wstring& in_Path) {
     m_pTable.reset();
     m_sPath = in_Path;
-    std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
+    const std::shared_ptr<const void> pContext = ThreadTableContext();
+    std::unique_ptr<KrdTable> pTable;
+    if (m_pSpareTable && pContext && pContext == m_pTableContext) {
+        pTable = std::move(m_pSpareTable);
+    } else {
+        DeleteClosedTable(m_pSpareTable);
+        // A table object made while no compressor is published holds the tables' own.
+        m_pTableCompressor = GetGlobalCompress();
+        pTable = KrdFactory().CreateTable(1);
+        // The factory's table set up this thread's context if it had none.
+        m_pTableContext = ThreadTableContext();
+    }
     if (!pTable || pTable->Open(in_Path, 0, 0, 0, 1) != 0) {
         return false;
     }
     m_pTable = std::move(pTable);
     return true;
+}
+
+void KrdPreferences::Close() {
+    std::unique_ptr<KrdTable> pTable = std::move(m_pTable);
+    if (!pTable) {
+        return;
+    }
+    try {
+        // As the destructor does: deletions still pending are packed before the files go.
+        pTable->Pack(1);
+        if (pTable->Close() != 0) {
+            return;  // the object is dropped: its destructor lets go of what it still holds
+        }
+    } catch (...) {
+        return;
+    }
+    // A table object that may hold the tables' compressor is not kept: keeping it would keep
+    // that compressor alive. A use while none is published takes it; with the same one
+    // published at the table's making and now, none was taken.
+    if (m_pTableCompressor == nullptr || GetGlobalCompress() != m_pTableCompressor) {
+        DeleteClosedTable(pTable);
+        return;
+    }
+    m_pSpareTable = std::move(pTable);
 }
 
 // ---- key look-up -------------------------------------------------------------------------

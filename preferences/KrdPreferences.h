@@ -42,6 +42,7 @@
 
 #include "foundation/WideString.h"
 
+class KrdCompress;
 class KrdTable;
 
 class KrdPreferences {
@@ -62,6 +63,13 @@ public:
     // opened. A table that cannot be opened throws KruException code 9 with the path. A
     // second Open closes the table held before.
     bool Open(const wstring& in_Path);
+    // Closes the table as the destructor does (pending deletions packed, the files handed to
+    // the thread's table manager), keeping the table object while a compressor is published
+    // (a table object made or used without one holds the tables' own compressor, which must
+    // not outlive the tables in use): the next Open of the same thread opens it again instead
+    // of making another, which spares the table's set-up (its lock among others). A store
+    // closed so answers as one never opened. Never throws.
+    void Close();
     bool IsOpen() const { return m_pTable != nullptr; }
     const wstring& GetPath() const { return m_sPath; }
 
@@ -158,4 +166,13 @@ private:
 
     std::unique_ptr<KrdTable> m_pTable;
     wstring m_sPath;
+    // The engine context of the thread that made the table object (m_pTable, or the spare
+    // kept by Close): a table object works with that thread's context only, so another
+    // thread's Open makes a table of its own. The context is held, so its address names that
+    // context alone for as long as the table object is kept.
+    std::shared_ptr<const void> m_pTableContext;
+    // The compressor published when the table object was made (null: none, and the table
+    // object holds the tables' own).
+    const KrdCompress* m_pTableCompressor = nullptr;
+    std::unique_ptr<KrdTable> m_pSpareTable;
 };

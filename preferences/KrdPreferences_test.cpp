@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "foundation/files/KruFileFailure.h"
 #include "preferences/PreferencesTestSupport.h"
 
 namespace {
 
 using krd::testing::CreatePreferencesTable;
+using krd::testing::EndThreadTables;
 using krd::testing::PreferencesTest;
 using krd::testing::TableFiles;
 using quillora::testing::ReadFileBytes;
@@ -353,6 +356,58 @@ TEST_F(KrdPreferencesTest, ACopyHasItsOwnCursorOnTheSameTable) {
     KrdPreferences closedCopy(closed);
     EXPECT_FALSE(closedCopy.IsOpen());
     EXPECT_EQ(closedCopy.GetPath(), u"");
+}
+
+// A closed store answers as one never opened and opens again, on any table; after the
+// thread's tables ended (a new engine context), and in another thread, it makes a table of
+// its own. No step records a failure: the table objects dropped on the way are closed, not
+// failing.
+TEST_F(KrdPreferencesTest, ClosedStoresOpenAgainOnAnyTableAndThread) {
+    CreatePreferencesTable(Base("other"));
+    ASSERT_TRUE(m_Store.SetString(u"Which", u"first"));
+    {
+        KrdPreferences other;
+        ASSERT_TRUE(other.Open(Base("other")));
+        ASSERT_TRUE(other.SetString(u"Which", u"other"));
+    }
+    const auto which = [](KrdPreferences& io_Store) {
+        wstring value = u"<absent>";
+        io_Store.GetString(u"Which", value);
+        return value;
+    };
+    KruFileFailureScope scope;
+    m_Store.Close();
+    EXPECT_FALSE(m_Store.IsOpen());
+    EXPECT_EQ(which(m_Store), u"");
+    EXPECT_FALSE(m_Store.SetString(u"Which", u"closed"));
+    ASSERT_TRUE(m_Store.Open(Base("other")));
+    EXPECT_EQ(which(m_Store), u"other");
+    m_Store.Close();
+    ASSERT_TRUE(m_Store.Open(Base("preferences")));
+    EXPECT_EQ(which(m_Store), u"first");
+    for (const char* pBase : {"other", "preferences", "other"}) {
+        KrdPreferences store;
+        ASSERT_TRUE(store.Open(Base(pBase)));
+        EXPECT_EQ(which(store), pBase == std::string("other") ? u"other" : u"first") << pBase;
+    }
+    m_Store.Close();
+    EndThreadTables();
+    ASSERT_TRUE(m_Store.Open(Base("other")));
+    EXPECT_EQ(which(m_Store), u"other");
+    std::thread reader([&] {
+        KruFileFailureScope threadScope;
+        m_Store.Close();
+        ASSERT_TRUE(m_Store.Open(Base("preferences")));
+        EXPECT_EQ(which(m_Store), u"first");
+        m_Store.Close();
+        EndThreadTables();
+        EXPECT_TRUE(threadScope.GetFailure().IsOk()) << threadScope.GetFailure().Message();
+    });
+    reader.join();
+    ASSERT_TRUE(m_Store.Open(Base("preferences")));
+    EXPECT_TRUE(m_Store.SetString(u"Which", u"again"));
+    EXPECT_EQ(which(m_Store), u"again");
+    EXPECT_TRUE(scope.GetFailure().IsOk()) << scope.GetFailure().Message();
 }
 
 TEST_F(KrdPreferencesTest, OpeningAMissingTableThrows) {

@@ -1,5 +1,6 @@
 #include "foundation/config/KruLocations.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -127,19 +128,9 @@ std::string GraphicsFolderSetting(const std::string& in_Section, const std::stri
     return folder;
 }
 
-// Tries the file in one folder, relative to the program's folder and then to the product root.
-bool TryGraphicsPathA(std::string in_Folder, const std::string& in_FileName, std::string& io_Path) {
-    AppendBackslashA(in_Folder);
-    io_Path = State().m_AppFolder + in_Folder + in_FileName;
-    if (FileExists(WidenText(io_Path), true)) {
-        return true;
-    }
-    std::string root;
-    if (!GetProductRootA(root, kDriveKindAny)) {
-        root.clear();
-    }
-    io_Path = root + in_Folder + in_FileName;
-    return FileExists(WidenText(io_Path), true);
+// Whether a path is one of the paths before it.
+bool TriedBefore(const std::vector<std::string>& in_Tried, const std::string& in_Path) {
+    return std::find(in_Tried.begin(), in_Tried.end(), in_Path) != in_Tried.end();
 }
 
 // Empties a work folder of its files, or creates it. For the private fallback the folder must
@@ -348,9 +339,36 @@ bool FindGraphicsFile(const std::string& in_FileName, std::string& io_Path,
     }
     folders.push_back(plainFolder);
 
-    for (const std::string& folder : folders) {
-        if (TryGraphicsPathA(folder, in_FileName, io_Path)) {
-            return true;
+    // Each folder relative to the program's folder, then to the product root. Folders and
+    // roots may coincide (no graphics subfolder, a program folder that is the root): a path
+    // tried once is not tried again, since the same question has the same answer.
+    std::vector<std::string> tried;
+    std::string root;
+    bool bRootKnown = false;
+    for (std::string folder : folders) {
+        AppendBackslashA(folder);
+        std::string path = state.m_AppFolder + folder + in_FileName;
+        if (!TriedBefore(tried, path)) {
+            if (FileExists(WidenText(path), true)) {
+                io_Path = std::move(path);
+                return true;
+            }
+            tried.push_back(std::move(path));
+        }
+        if (!bRootKnown) {
+            if (!GetProductRootA(root, kDriveKindAny)) {
+                root.clear();
+            }
+            bRootKnown = true;
+        }
+        path = root + folder + in_FileName;
+        // The last path tried is the output of a search that found nothing.
+        io_Path = path;
+        if (!TriedBefore(tried, path)) {
+            if (FileExists(WidenText(path), true)) {
+                return true;
+            }
+            tried.push_back(std::move(path));
         }
     }
     return false;

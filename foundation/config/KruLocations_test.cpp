@@ -259,6 +259,23 @@ TEST_F(LocationsTest, GraphicsFilesInLanguageAndSubfolders) {
         static_cast<int>(std::string("C:\\Program Files\\Quillora\\art\\fr\\splash.bmp").size()));
 }
 
+// Each place is looked at once per search (the program's folder and the product root may
+// give one path), and nothing missing is remembered: a file made after a search that did not
+// find it is found by the next one, the program's folder before the product root.
+TEST_F(LocationsTest, AGraphicsFileMadeAfterAFailedSearchIsFound) {
+    InstallProgram("");
+    const fs::path disk = MountDisk('D', "cdrom", "[ProductInformation]\nProduct=1.0\n");
+    std::string path;
+    EXPECT_FALSE(FindGraphicsFile("late.bmp", path, "Graphics", "LeafviewPath"));
+    EXPECT_EQ(path, "D:\\graphics\\late.bmp");
+    WriteFile(disk / "graphics" / "late.bmp", "disk");
+    EXPECT_TRUE(FindGraphicsFile("late.bmp", path, "Graphics", "LeafviewPath"));
+    EXPECT_EQ(path, "D:\\graphics\\late.bmp");
+    WriteFile(DriveC("Program Files/Quillora/graphics/late.bmp"), "program");
+    EXPECT_TRUE(FindGraphicsFile("late.bmp", path, "Graphics", "LeafviewPath"));
+    EXPECT_EQ(path, "C:\\Program Files\\Quillora\\graphics\\late.bmp");
+}
+
 TEST_F(LocationsTest, MachineFolders) {
     wstring folder;
     ASSERT_TRUE(GetTempFolder(folder));

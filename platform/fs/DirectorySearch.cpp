@@ -145,6 +145,11 @@ Result<SearchResult> SearchFolder(std::string_view in_Folder, std::string_view i
 
     SearchResult result;
     result.m_HostFolder = *hostFolder;
+    if (in_Gather == Gather::AnyEntry && !folderEntry->m_bExists) {
+        // The lookup found no folder of that name in any letter case: nothing to list.
+        return Status::Failure(ErrorCode::PathNotFound, "cannot search the folder " + *hostFolder +
+                                                            ": " + std::strerror(ENOENT));
+    }
     if (in_Gather == Gather::AnyEntry && folderEntry->m_bExists &&
         S_ISDIR(folderEntry->m_Info.st_mode) && IsOneName(pattern)) {
         if (const std::optional<bool> bExists = OneNameExists(*folderEntry, pattern)) {

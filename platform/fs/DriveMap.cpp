@@ -137,6 +137,9 @@ struct RootCache {
     // The letters with an entry in the map, while m_bLettersRead.
     std::vector<char> m_Letters;
     bool m_bLettersRead = false;
+    // The mapped roots and their resolved forms, while m_bMappedRootsRead.
+    std::vector<MappedRoot> m_MappedRoots;
+    bool m_bMappedRootsRead = false;
 };
 
 // Forgets what was read of another map folder or of this one before a change (under the
@@ -149,7 +152,19 @@ void RenewRootCache(RootCache& io_Cache, const std::string& in_MapFolder,
         io_Cache.m_Roots.fill({});
         io_Cache.m_Letters.clear();
         io_Cache.m_bLettersRead = false;
+        io_Cache.m_MappedRoots.clear();
+        io_Cache.m_bMappedRootsRead = false;
     }
+}
+
+// The host folder with every symbolic link on its way resolved; empty when it does not exist.
+std::string ResolvedFolder(const std::string& in_Folder) {
+    std::string resolved;
+    if (char* pReal = realpath(in_Folder.c_str(), nullptr)) {
+        resolved = pReal;
+        std::free(pReal);
+    }
+    return resolved;
 }
 
 RootCache& TheRootCache() {
@@ -244,6 +259,52 @@ std::vector<char> MappedDrives() {
         }
     }
     return letters;
+}
+
+std::vector<MappedRoot> MappedDriveRoots() {
+    // Every host path put in Windows form asks this: answer from the cache while no entry of
+    // the map folder has been made, removed or renamed (a map folder that is not there, or not
+    // a folder, cannot be watched and is looked at below).
+    const std::string mapFolder = JoinHostPath(PrefixFolder(), "drives");
+    const std::uint64_t lGeneration = FolderGeneration(mapFolder);
+    RootCache& cache = TheRootCache();
+    std::vector<MappedRoot> roots;
+    bool bKept = false;
+    if (lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        RenewRootCache(cache, mapFolder, lGeneration);
+        if (cache.m_bMappedRootsRead) {
+            roots = cache.m_MappedRoots;
+            bKept = true;
+        }
+    }
+    if (bKept) {
+        for (MappedRoot& root : roots) {
+            if (root.m_Resolved.empty()) {
+                root.m_Resolved = ResolvedFolder(root.m_Root);
+            }
+        }
+        return roots;
+    }
+    if (!DriveMapFolder()) {
+        return {};
+    }
+    for (char letter : MappedDrives()) {
+        Result<std::string> root = DriveRoot(letter);
+        if (!root) {
+            continue;
+        }
+        roots.push_back(MappedRoot{letter, *root, ResolvedFolder(*root)});
+    }
+    if (lGeneration != 0) {
+        std::lock_guard lock(cache.m_Mutex);
+        if (cache.m_MapFolder == mapFolder && cache.m_Generation == lGeneration) {
+            // A root kept unresolved is resolved again by every later call.
+            cache.m_MappedRoots = roots;
+            cache.m_bMappedRootsRead = true;
+        }
+    }
+    return roots;
 }
 
 Result<std::string> DriveLink(char in_Letter) {

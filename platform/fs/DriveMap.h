@@ -40,6 +40,22 @@ Result<std::string> DriveRoot(char in_Letter);
 // The mapped drive letters, in upper case and in order.
 std::vector<char> MappedDrives();
 
+// A mapped drive's root (DriveRoot) and the same folder with every symbolic link on its way
+// resolved (realpath), so that a host path reached through either is known to lie on the drive.
+struct MappedRoot {
+    char m_Letter = 0;       // upper case
+    std::string m_Root;      // as DriveRoot gives it
+    std::string m_Resolved;  // empty when the root does not exist
+};
+
+// Every mapped drive that has a root, in the order of MappedDrives. The roots and their
+// resolved forms are kept while the map folder is unchanged, as the links are: a drive mapped,
+// unmapped or mapped elsewhere (by any process) is seen on the next call. A root that could
+// not be resolved is tried again on every call, so a root made later is found at once; a
+// link further down a resolved root's own path changed meanwhile is not seen until the map
+// changes.
+std::vector<MappedRoot> MappedDriveRoots();
+
 // The drive's link as written in the map (a host path, absolute or relative to the map
 // folder), so that a mapping can be put back exactly. PathNotFound when the drive has no link.
 Result<std::string> DriveLink(char in_Letter);

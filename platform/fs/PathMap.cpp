@@ -420,16 +420,11 @@ Result<std::string> ToWindowsPath(std::string_view in_HostPath) {
             rootText = in_Text;
         }
     };
-    for (char letter : MappedDrives()) {
-        Result<std::string> root = DriveRoot(letter);
-        if (!root) {
-            continue;
-        }
-        const std::string text = std::string(1, letter) + ":\\";
-        consider(*root, text);
-        if (char* real = realpath(root->c_str(), nullptr)) {
-            consider(real, text);
-            std::free(real);
+    for (const MappedRoot& root : MappedDriveRoots()) {
+        const std::string text = std::string(1, root.m_Letter) + ":\\";
+        consider(root.m_Root, text);
+        if (!root.m_Resolved.empty()) {
+            consider(root.m_Resolved, text);
         }
     }
     const std::string networkRoot = NetworkRootFolder();

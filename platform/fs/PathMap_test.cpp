@@ -222,6 +222,40 @@ TEST_F(PathMapTest, TheMappedDrivesFollowTheMap) {
     EXPECT_EQ(MappedDrives(), (std::vector<char>{'C', 'G', 'Z'}));
 }
 
+// A host path reached through a drive root's link takes the drive's letter too. The resolved
+// roots are kept while the map is unchanged: a drive mapped elsewhere, by the map or by hand,
+// and a root that did not exist yet when last asked must be seen in the next answer.
+TEST_F(PathMapTest, HostPathsBehindADrivesLinkFollowTheMap) {
+    const stdfs::path real = m_Temp.Path() / "real";
+    const stdfs::path other = m_Temp.Path() / "other";
+    stdfs::create_directories(real);
+    stdfs::create_directories(other);
+    stdfs::create_directory_symlink(real, m_Temp.Path() / "via");
+    const std::string inReal = (stdfs::canonical(real) / "x").string();
+    const std::string inOther = (stdfs::canonical(other) / "x").string();
+    ASSERT_TRUE(MapDrive('D', (m_Temp.Path() / "via").string()));
+    EXPECT_EQ(*ToWindowsPath(inReal), "D:\\x");
+    EXPECT_NE(*ToWindowsPath(inOther), "D:\\x");
+
+    ASSERT_TRUE(MapDrive('D', other.string()));
+    EXPECT_NE(*ToWindowsPath(inReal), "D:\\x");
+    EXPECT_EQ(*ToWindowsPath(inOther), "D:\\x");
+    // By hand, as another program would.
+    const stdfs::path link = m_Prefix.Path() / "drives" / "d:";
+    stdfs::remove(link);
+    stdfs::create_directory_symlink(m_Temp.Path() / "via", link);
+    EXPECT_EQ(*ToWindowsPath(inReal), "D:\\x");
+
+    // E: reaches its root through a link whose folder is made only after the first answer.
+    const stdfs::path later = m_Temp.Path() / "later";
+    stdfs::create_directory_symlink(later, m_Temp.Path() / "to-later");
+    ASSERT_TRUE(MapDrive('E', (m_Temp.Path() / "to-later").string()));
+    const std::string inLater = (stdfs::canonical(m_Temp.Path()) / "later" / "x").string();
+    EXPECT_NE(*ToWindowsPath(inLater), "E:\\x");
+    stdfs::create_directories(later);
+    EXPECT_EQ(*ToWindowsPath(inLater), "E:\\x");
+}
+
 TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
     ASSERT_TRUE(DriveMapFolder());
     stdfs::create_directory(m_Prefix.Path() / "drives" / "e:");
