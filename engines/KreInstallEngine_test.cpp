@@ -1305,6 +1305,29 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              // The run stopped there.
              EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
          }},
+        {"a book folder without its library entry",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+                 fs::remove(m_Root / "disk2" / "Data" / "Books" / IsbnOnDisk(2) /
+                            (std::string("libentry") + pExtension));
+             }
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + stopped + m_Names[IsbnOnDisk(2)]});
+             // Nothing is damaged: the entry is missing, and the message says where it was
+             // looked for.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find(IsbnOnDisk(2) + "\\libentry"), std::string::npos)
+                 << causes[0];
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
+         }},
         {"a corrupt table in the book",
          [this]() {
              PrepareStage("fresh", {{7, 2}});
