@@ -434,10 +434,13 @@ std::unique_ptr<KrdBookAdder> KreInstallEngine::BeginDiskBook(const wstring& in_
 }
 
 bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
-    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table)) {
+    plat::Status cause;
+    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table, &cause)) {
         return false;
     }
     ReportError(kMessageBookDamaged, in_Table + u".dbf");
+    // The stop that follows names the damage as its cause.
+    KeepCause(cause);
     return true;
 }
 

@@ -224,6 +224,7 @@ private:
     // table that cannot be opened; success when none is known.
     plat::Status CauseOfStop() const;
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
+    // The table's reason becomes the book's cause (KeepCause).
     bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
     void ClearLeftovers();

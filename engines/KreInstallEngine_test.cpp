@@ -1298,6 +1298,10 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
              EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\libentry.dbf"), std::string::npos);
              EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             // The stop names the damaged table as its cause.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find("libentry"), std::string::npos) << causes[0];
              EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
@@ -1341,6 +1345,10 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
              EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\attributes.dbf"), std::string::npos);
              EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             // The stop names the damaged table as its cause.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find("attributes"), std::string::npos) << causes[0];
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
              EXPECT_EQ(CountOnShelves(IsbnOnDisk(2)), 0);
