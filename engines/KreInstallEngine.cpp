@@ -665,6 +665,7 @@ int KreInstallEngine::RemoveBook(const KreInstallRecord& in_Record) {
     // left and last its row (BOOKSTAT 2 until then, so that a removal cut short is finished
     // at the next load). The record belongs to the book and goes with it.
     if (!pBook->SetStatusChangePending(true) || !pBook->MarkStatus2IfPending()) {
+        KeepCause(pBook->GetLastStatus());
         return kRunStops;
     }
     if (!pBook->CommitStatus()) {
