@@ -203,32 +203,35 @@ void KreInstallEngine::ReportError(std::uint8_t in_Message, const wstring& in_Na
     }
 }
 
-plat::Status KreInstallEngine::CauseOfFailure(const plat::Status& in_Noted,
+void KreInstallEngine::KeepCause(const plat::Status& in_Cause) {
+    if (m_BookCause.IsOk()) {
+        m_BookCause = in_Cause;
+    }
+}
+
+plat::Status KreInstallEngine::CauseOfFailure(const plat::Status& in_Cause,
                                               const KreInstallRecord& in_Record) const {
-    if (in_Noted.Code() != plat::ErrorCode::DiskFull || !m_pLibrary) {
-        return in_Noted;
+    if (in_Cause.Code() != plat::ErrorCode::DiskFull || !m_pLibrary) {
+        return in_Cause;
     }
     // The disk ran full during the copy: say how much the book needs and how much the disk
     // that takes it has free now (the failed copy was removed).
     const std::string folder = NarrowText(m_pLibrary->GetDataFolder());
     plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(folder);
     if (!space) {
-        return in_Noted;
+        return in_Cause;
     }
     bool bWhole = true;
     const std::uint64_t lNeeded = in_Record.GetAction() == KreInstallRecord::kActionCompact
                                       ? in_Record.GetCompactSize()
                                       : in_Record.GetCopySize(IsCdless(), bWhole);
     if (lNeeded <= space->m_AvailableBytes) {
-        return in_Noted;  // the figures would not explain it
+        return in_Cause;  // the figures would not explain it
     }
     return NotEnoughSpace(folder, lNeeded, space->m_AvailableBytes);
 }
 
-plat::Status KreInstallEngine::CauseOfStop(const plat::Status& in_Noted) const {
-    if (!in_Noted.IsOk()) {
-        return in_Noted;
-    }
+plat::Status KreInstallEngine::CauseOfStop() const {
     if (!m_BookCause.IsOk() || !m_pLibrary) {
         return m_BookCause;
     }
@@ -308,10 +311,8 @@ bool KreInstallEngine::Run() {
                 }
             }
             const wstring name = RecordDisplayName(*pRecord);
+            // The first step that fails during the book gives the cause its message names.
             m_BookCause = plat::Status();
-            // The first file operation that fails during the book is the cause its message
-            // names.
-            KruFileFailureScope failure;
             const int lCode = InstallBook(*pRecord);
             // A book installed incompletely stays "in hand": the next run completes it.
             if (lCode == kDone) {
@@ -321,7 +322,7 @@ bool KreInstallEngine::Run() {
                 case kDone:
                     break;
                 case kDoneIncomplete:
-                    ReportError(kMessageBookIncomplete, name, failure.GetFailure());
+                    ReportError(kMessageBookIncomplete, name, m_BookCause);
                     bResult = false;
                     break;
                 case kBookNotShelved:
@@ -333,12 +334,11 @@ bool KreInstallEngine::Run() {
                         LeaveOut(*pRecord, KreLeftOutBook::Reason::kCancelled);
                         return false;
                     }
-                    ReportError(kMessageBookFailed, name,
-                                CauseOfFailure(failure.GetFailure(), *pRecord));
+                    ReportError(kMessageBookFailed, name, CauseOfFailure(m_BookCause, *pRecord));
                     bResult = false;
                     break;
                 default:
-                    ReportError(kMessageRunStopped, name, CauseOfStop(failure.GetFailure()));
+                    ReportError(kMessageRunStopped, name, CauseOfStop());
                     return false;
             }
         }
@@ -420,17 +420,27 @@ std::unique_ptr<KrdBookAdder> KreInstallEngine::BeginDiskBook(const wstring& in_
     wstring source;
     m_pLibrary->GetBookKindPath(source, KrdLibraryKind::kBookFolder, in_Isbn,
                                 KrdPathLocation::kSecondaryOnly, true);
-    if (source.empty() || !pAdder->Begin(&source)) {
+    if (source.empty()) {
+        KeepCause(plat::Status::Failure(
+            plat::ErrorCode::PathNotFound,
+            "no folder of the book " + NarrowText(in_Isbn) + " in the disk set"));
+        return nullptr;
+    }
+    if (!pAdder->Begin(&source)) {
+        KeepCause(pAdder->GetLastStatus());
         return nullptr;
     }
     return pAdder;
 }
 
 bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
-    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table)) {
+    plat::Status cause;
+    if (!TableFileExists(in_Table, false) || OpenExistingTable(1, in_Table, &cause)) {
         return false;
     }
     ReportError(kMessageBookDamaged, in_Table + u".dbf");
+    // The stop that follows names the damage as its cause.
+    KeepCause(cause);
     return true;
 }
 
@@ -467,24 +477,31 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
         bCopied = pAdder->CopyCompactBook(in_Record.GetCompactSize(), &lCounter);
     }
     if (!bCopied) {
+        KeepCause(pAdder->GetLastStatus());
         RollBackAdd(*pAdder);
         return kBookFailed;
     }
     KillPoint("copied");
     // Each step runs whatever the one before gave; a failure leaves the book incomplete.
-    bool bComplete = pAdder->InstallFonts(nullptr);
+    const auto step = [this, &pAdder](bool in_bDone) {
+        if (!in_bDone) {
+            KeepCause(pAdder->GetLastStatus());
+        }
+        return in_bDone;
+    };
+    bool bComplete = step(pAdder->InstallFonts(nullptr));
     KillPoint("fonts");
     {
         const FullDiskPoint fullDisk("templates");
-        bComplete = pAdder->CopyTemplates(nullptr) && bComplete;
-        bComplete = pAdder->UpdateTemplates(nullptr) && bComplete;
+        bComplete = step(pAdder->CopyTemplates(nullptr)) && bComplete;
+        bComplete = step(pAdder->UpdateTemplates(nullptr)) && bComplete;
     }
     KillPoint("templates");
     if (!bExisting) {
         return AddNewBook(*pAdder, isbn, bComplete);
     }
     // A book the library holds keeps its row and its shelf places.
-    if (!pAdder->CommitBookFolder()) {
+    if (!step(pAdder->CommitBookFolder())) {
         RollBackAdd(*pAdder);
         return kBookFailed;
     }
@@ -499,7 +516,7 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
         if (pBook == nullptr || GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             return kRunStops;
         }
-        bComplete = pAdder->FixBookAttributes() && bComplete;
+        bComplete = step(pAdder->FixBookAttributes()) && bComplete;
         if (!m_pShelfEngine->IsOnAnyShelf(*pBook)) {
             if (const int lCode = ShelveNewBook(*pBook); lCode != kDone) {
                 return lCode;
@@ -516,6 +533,7 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     // out again with the row and the shelf entries when the book cannot be registered or
     // shelved, so that no part of it stays.
     if (!io_Adder.CommitBookFolder()) {
+        KeepCause(io_Adder.GetLastStatus());
         RollBackAdd(io_Adder);
         return kBookFailed;
     }
@@ -530,6 +548,7 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
             KillPoint("registered");
         }
         if (!bRegistered) {
+            KeepCause(io_Adder.GetLastStatus());
             lCode = kRunStops;
         } else if (GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             lCode = kRunStops;
@@ -646,9 +665,14 @@ int KreInstallEngine::RemoveBook(const KreInstallRecord& in_Record) {
     // left and last its row (BOOKSTAT 2 until then, so that a removal cut short is finished
     // at the next load). The record belongs to the book and goes with it.
     if (!pBook->SetStatusChangePending(true) || !pBook->MarkStatus2IfPending()) {
+        KeepCause(pBook->GetLastStatus());
         return kRunStops;
     }
-    return pBook->CommitStatus() ? kDone : kRunStops;
+    if (!pBook->CommitStatus()) {
+        KeepCause(m_pLibrary->GetLastRemovalStatus());
+        return kRunStops;
+    }
+    return kDone;
 }
 
 void KreInstallEngine::RemoveFromShelves(KrnControlTower* in_pTower, KrdBookDO* in_pBook) {
@@ -680,10 +704,15 @@ int KreInstallEngine::MakeCompact(const KreInstallRecord& in_Record) {
     KrdBookAdder adder(m_pLibrary.get());
     adder.SetArchive(false);
     if (!adder.Begin(&folder)) {
+        KeepCause(adder.GetLastStatus());
         return kRunStops;
     }
     adder.FindBookInLibrary(1);
-    return adder.DeleteBookData() ? kDone : kBookFailed;
+    if (!adder.DeleteBookData()) {
+        KeepCause(adder.GetLastStatus());
+        return kBookFailed;
+    }
+    return kDone;
 }
 
 int KreInstallEngine::MakeFull(const KreInstallRecord& in_Record) {
@@ -698,6 +727,7 @@ int KreInstallEngine::MakeFull(const KreInstallRecord& in_Record) {
     }
     std::int32_t lCounter = 0;
     if (!pAdder->CopyBookData(false, lTotal, &lCounter)) {
+        KeepCause(pAdder->GetLastStatus());
         // What was copied goes again: the book stays compact.
         pAdder->DeleteBookData();
         return kBookFailed;

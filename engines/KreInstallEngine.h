@@ -183,9 +183,12 @@ public:
                      const plat::Status& in_Cause = {});
 
 private:
-    // The cause a failed book's message names: the first file failure noted during the book;
-    // a full disk says how much the book needs and how much is free.
-    plat::Status CauseOfFailure(const plat::Status& in_Noted,
+    // Keeps in_Cause as the book's cause (m_BookCause) when it is a failure and the book has
+    // none yet: the first step that fails names the cause, not the clean-up after it.
+    void KeepCause(const plat::Status& in_Cause);
+    // The cause a failed book's message names: the book's cause (in_Cause); a full disk says
+    // how much the book needs and how much is free.
+    plat::Status CauseOfFailure(const plat::Status& in_Cause,
                                 const KreInstallRecord& in_Record) const;
     int AddBook(const KreInstallRecord& in_Record);
     int RemoveBook(const KreInstallRecord& in_Record);
@@ -217,11 +220,11 @@ private:
     // Why the library's table of the kind (KrdLibraryKind) cannot be opened now; success when
     // it opens.
     plat::Status LibraryTableStatus(int in_lKind) const;
-    // The cause a stopped book's message names: the first file failure noted during the book,
-    // else what a step of the book found (m_BookCause), else a library table that cannot be
-    // opened; success when none is known.
-    plat::Status CauseOfStop(const plat::Status& in_Noted) const;
+    // The cause a stopped book's message names: the book's cause (m_BookCause), else a library
+    // table that cannot be opened; success when none is known.
+    plat::Status CauseOfStop() const;
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
+    // The table's reason becomes the book's cause (KeepCause).
     bool ReportIfDamaged(const wstring& in_Table);
     // Clears the staging and aside folders left in the Books folder.
     void ClearLeftovers();
@@ -238,7 +241,8 @@ private:
     KreDiskPrompter* m_pDiskPrompter = nullptr;
     bool m_bCancel = false;
     std::vector<KreLeftOutBook> m_LeftOut;
-    // Why the book in hand failed, when a step of it found out itself (the bookcase table that
-    // could not be written); cleared before each book.
+    // Why the book in hand failed: the Status of its first step that failed (the adder's
+    // GetLastStatus, the library's GetLastRemovalStatus), or what a step of the engine found
+    // itself (the bookcase table that could not be written); cleared before each book.
     plat::Status m_BookCause;
 };

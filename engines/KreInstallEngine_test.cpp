@@ -1298,11 +1298,38 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
              EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\libentry.dbf"), std::string::npos);
              EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             // The stop names the damaged table as its cause.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find("libentry"), std::string::npos) << causes[0];
              EXPECT_EQ(Matching(in_Lines, "result "), std::vector<std::string>{"result 0"});
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
              EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
              // The run stopped there.
+             EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
+         }},
+        {"a book folder without its library entry",
+         [this]() {
+             PrepareStage("fresh", {{7, 2}});
+             for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+                 fs::remove(m_Root / "disk2" / "Data" / "Books" / IsbnOnDisk(2) /
+                            (std::string("libentry") + pExtension));
+             }
+             return std::vector<std::string>{};
+         },
+         [&](const std::vector<std::string>& in_Lines) {
+             EXPECT_EQ(Matching(in_Lines, "error "),
+                       std::vector<std::string>{"error " + stopped + m_Names[IsbnOnDisk(2)]});
+             // Nothing is damaged: the entry is missing, and the message says where it was
+             // looked for.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find(IsbnOnDisk(2) + "\\libentry"), std::string::npos)
+                 << causes[0];
+             EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
+             EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
+             EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
              EXPECT_TRUE(Matching(in_Lines, "book " + IsbnOnDisk(3)).empty());
          }},
         {"a corrupt table in the book",
@@ -1318,6 +1345,10 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_EQ(errors[0].rfind("error " + damaged, 0), 0u) << errors[0];
              EXPECT_NE(errors[0].find(IsbnOnDisk(2) + "\\attributes.dbf"), std::string::npos);
              EXPECT_EQ(errors[1], "error " + stopped + m_Names[IsbnOnDisk(2)]);
+             // The stop names the damaged table as its cause.
+             const std::vector<std::string> causes = Matching(in_Lines, "cause ");
+             ASSERT_EQ(causes.size(), 1u);
+             EXPECT_NE(causes[0].find("attributes"), std::string::npos) << causes[0];
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_FALSE(fs::exists(Book(IsbnOnDisk(2))));
              EXPECT_EQ(CountOnShelves(IsbnOnDisk(2)), 0);

@@ -33,6 +33,7 @@
 #include "datamodel/KrdSearchedBook.h"
 #include "foundation/WideString.h"
 #include "html/KrdHyperlinkBook.h"
+#include "platform/Status.h"
 #include "preferences/KrdReadingBook.h"
 #include "storage/KrdTable.h"
 
@@ -399,8 +400,9 @@ public:
     // of that name under the library's Books folder; for a rooted BOOKPATH the folder it names
     // only when that folder holds the book's own library entry (its "libentry" table names the
     // book's ISBN). An empty or unsafe BOOKPATH removes nothing. False only when a folder that
-    // should go is still there.
-    bool DeleteBookFolder();
+    // should go is still there; io_pCause then takes the first removal's cause as the file
+    // functions give it (KruFolderTree.h).
+    bool DeleteBookFolder(plat::Status* io_pCause = nullptr);
     // Forgets the cached existence of the book's paths under the (rooted) folder.
     void ForgetBookPaths(const wstring& in_sFolder);
 

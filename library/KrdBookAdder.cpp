@@ -2,12 +2,13 @@
 // entry's template set name and the opening of the sizes table.
 #include "library/KrdBookAdder.h"
 
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
+#include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
 #include "storage/tables/KrdQxbSizesTable.h"
 
@@ -45,11 +46,13 @@ bool KrdBookAdder::OpenSizesTable() {
     m_pLibrary->GetBookKindPath(books, KrdLibraryKind::kBookFolder, wstring(),
                                 KrdPathLocation::kDataOnly, false);
     if (books.empty()) {
-        return false;
+        return Failed({}, "find the library's Books folder");
     }
     // The first book of a new library finds no Books folder yet.
-    if (!CreateFolderPath(books.substr(0, books.size() - (books.back() == u'\\' ? 1 : 0)))) {
-        return false;
+    plat::Status cause;
+    const wstring folder = books.substr(0, books.size() - (books.back() == u'\\' ? 1 : 0));
+    if (!CreateFolderPath(folder, &cause)) {
+        return Failed(std::move(cause), "make the folder " + NarrowText(folder));
     }
     AppendBackslash(books);
     const wstring path = books + GetQxbSizesTableName();
@@ -57,10 +60,10 @@ bool KrdBookAdder::OpenSizesTable() {
         KrdQxbSizesTable schema;
         schema.Attach(path, m_lTableKind, nullptr);
         if (!schema.CreateTable()) {
-            return false;
+            return TableFailed(schema.GetTable(), "create " + NarrowText(path));
         }
     }
     m_pLibrary->RefreshBookPath(KrdLibraryKind::kBookFolder, wstring(), true);
-    m_pSizesTable = OpenExistingTable(m_lTableKind, path);
-    return m_pSizesTable != nullptr;
+    m_pSizesTable = OpenExistingTable(m_lTableKind, path, &cause);
+    return m_pSizesTable != nullptr || Failed(std::move(cause), "open " + NarrowText(path));
 }

@@ -11,17 +11,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
+#include "platform/fs/File.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -227,6 +230,98 @@ TEST_F(BookAdderTest, TheUnpackedEntryGoesWithTheAdderEvenAfterAFailedBegin) {
         EXPECT_EQ(adder.NotifyStep(1, 2, 3, 4), 0);
         EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, 3, 4, 0}));
     }
+}
+
+// A step that fails says why beside its false answer: the file or table layer's cause with
+// the path at fault, or what could not be done; the clean-up after it (the staging folder
+// discarded) leaves that cause as it is. The library's files are as before, and the book has no
+// row.
+TEST_F(BookAdderTest, AFailingStepSaysWhyInItsLastStatus) {
+    UseSet("fresh", 2);
+    fs::create_directories(Books());
+    const wstring source = DiskSource(kNewIsbn);
+    const fs::path aside = TempPath("aside");
+    struct Case {
+        const char* m_pName;
+        std::function<bool(KrdBookAdder&)> m_Step;  // after Begin and FindBookInLibrary
+        std::optional<plat::ErrorCode> m_Code;      // none: the table layer's code of a write
+        std::string m_Part;                         // a part of the message
+        bool m_bTablesKept;                         // the library's tables as before, byte for byte
+    };
+    const Case cases[] = {
+        {"a disk book that went away",
+         [&](KrdBookAdder& io_Adder) {
+             fs::rename(DiskBook(kNewIsbn), aside);
+             const bool bCopied = io_Adder.CopyBookFolder(true, 0, nullptr);
+             fs::rename(aside, DiskBook(kNewIsbn));
+             return bCopied;
+         },
+         plat::ErrorCode::PathNotFound, kNewIsbn, true},
+        {"a disk that runs full during the copy",
+         [](KrdBookAdder& io_Adder) {
+             plat::fs::File::FailWritesAfterForTesting(0);
+             const bool bCopied = io_Adder.CopyBookFolder(true, 0, nullptr);
+             plat::fs::File::FailWritesAfterForTesting(-1);
+             return bCopied;
+         },
+         plat::ErrorCode::DiskFull, kNewIsbn + ".adding", true},
+        {"a commit with nothing staged",
+         [](KrdBookAdder& io_Adder) { return io_Adder.CommitBookFolder(); }, plat::ErrorCode::Io,
+         kNewIsbn, true},
+        {"a book path the library record would cut",
+         [](KrdBookAdder& io_Adder) {
+             io_Adder.SetBook(wstring(KrdBookOperator::kBookPathWidth + 1, u'b'), 0);
+             return io_Adder.Register(false, false, true);
+         },
+         plat::ErrorCode::TooLong, std::string(KrdBookOperator::kBookPathWidth + 1, 'b'), true},
+        {"a disk that runs full when the record is written",
+         [](KrdBookAdder& io_Adder) {
+             plat::fs::File::FailWritesAfterForTesting(0);
+             const bool bRegistered = io_Adder.Register(false, false, true);
+             plat::fs::File::FailWritesAfterForTesting(-1);
+             return bRegistered;
+         },
+         std::nullopt, "library.dbf: No space left on device", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        const TreeMap before = LibraryFiles();
+        {
+            KrdBookAdder adder(m_pLibrary);
+            adder.SetArchive(false);
+            ASSERT_TRUE(adder.Begin(&source));
+            EXPECT_FALSE(adder.FindBookInLibrary(1));
+            EXPECT_TRUE(adder.GetLastStatus().IsOk()) << adder.GetLastStatus().Message();
+            EXPECT_FALSE(test.m_Step(adder));
+            const plat::Status cause = adder.GetLastStatus();
+            EXPECT_FALSE(cause.IsOk());
+            if (test.m_Code) {
+                EXPECT_EQ(cause.Code(), *test.m_Code) << cause.Message();
+            }
+            EXPECT_NE(cause.Message().find(test.m_Part), std::string::npos) << cause.Message();
+            adder.DiscardBookFolder();
+            EXPECT_EQ(adder.GetLastStatus().Message(), cause.Message());
+        }
+        if (test.m_bTablesKept) {
+            EXPECT_SAME_TREE(LibraryFiles(), before);
+        }
+        KrdBookAdder again(m_pLibrary);
+        again.SetArchive(false);
+        ASSERT_TRUE(again.Begin(&source));
+        EXPECT_FALSE(again.FindBookInLibrary(1));
+        EXPECT_FALSE(fs::exists(Book(kNewIsbn)));
+    }
+
+    // A Begin whose source holds no library entry says where it was looked for.
+    KrdBookAdder adder(m_pLibrary);
+    adder.SetArchive(false);
+    const wstring empty = WinPath(TempPath("no book")) + u"\\";
+    fs::create_directories(TempPath("no book"));
+    EXPECT_FALSE(adder.Begin(&empty));
+    EXPECT_EQ(adder.GetLastStatus().Code(), plat::ErrorCode::NotFound)
+        << adder.GetLastStatus().Message();
+    EXPECT_NE(adder.GetLastStatus().Message().find("no book\\libentry"), std::string::npos)
+        << adder.GetLastStatus().Message();
 }
 
 TEST_F(BookAdderTest, AnInstalledBookIsPreparedInPlace) {

@@ -71,23 +71,22 @@ wstring WithoutBackslash(wstring in_Path) {
     return in_Path;
 }
 
-bool RemoveTree(const wstring& in_Path) {
+bool RemoveTree(const wstring& in_Path, plat::Status* io_pCause = nullptr) {
     wstring path = in_Path;
-    return RemoveFolderTree(path);
+    return RemoveFolderTree(path, io_pCause);
 }
 
 bool IsFolder(const wstring& in_Path) {
     return FolderExists(in_Path, true);
 }
 
-// The disk's book folder, which every copy of a book starts from; its absence is noted as the
-// cause of the failed copy (the message names the folder).
-bool IsSourceFolder(const wstring& in_Path) {
+// The disk's book folder, which every copy of a book starts from: its absence is the cause of
+// the failed copy (the message names the folder).
+plat::Status SourceFolderStatus(const wstring& in_Path) {
     if (IsFolder(in_Path)) {
-        return true;
+        return {};
     }
-    NoteFileFailure(plat::Status::Failure(plat::ErrorCode::PathNotFound, NarrowText(in_Path)));
-    return false;
+    return plat::Status::Failure(plat::ErrorCode::PathNotFound, NarrowText(in_Path));
 }
 
 }  // namespace
@@ -131,24 +130,29 @@ bool KrdBookOperator::GetStagingPaths(wstring& io_Book, wstring& io_Staging, wst
     return true;
 }
 
-bool KrdBookOperator::ClearStagingLeftovers() {
+bool KrdBookOperator::ClearStagingLeftovers(plat::Status* io_pCause) {
     wstring book, staging, aside;
     if (!GetStagingPaths(book, staging, aside)) {
-        return false;
+        return KeptFailure(
+            plat::Status::Failure(plat::ErrorCode::NotFound,
+                                  "no folder for the book " + NarrowText(m_sBookFolder)),
+            io_pCause);
     }
     bool bCleared = true;
     if (FileExists(aside, true)) {
         // A process died between moving the old folder aside and renaming the new one in:
         // the old book comes back.
-        bCleared = !FileExists(book, true) ? NotedOk(RenameFileTo(aside, book)) : RemoveTree(aside);
+        bCleared = !FileExists(book, true) ? KeptOk(RenameFileTo(aside, book), io_pCause)
+                                           : RemoveTree(aside, io_pCause);
     }
     if (FileExists(staging, true)) {
-        bCleared = RemoveTree(staging) && bCleared;
+        bCleared = RemoveTree(staging, io_pCause) && bCleared;
     }
     return bCleared;
 }
 
-bool KrdBookOperator::CarryUserFiles(const wstring& in_Book, const wstring& in_Staging) {
+bool KrdBookOperator::CarryUserFiles(const wstring& in_Book, const wstring& in_Staging,
+                                     plat::Status* io_pCause) {
     if (!IsFolder(in_Book)) {
         return true;  // a new book: nothing of the user's yet
     }
@@ -156,16 +160,19 @@ bool KrdBookOperator::CarryUserFiles(const wstring& in_Book, const wstring& in_S
     for (const wstring& table : {GetAnnotationTableName(), GetAnnotationPacketsTableName()}) {
         if (FileExists(in_Book + u"\\" + table, false)) {
             bCarried =
-                CopyFilesWithBaseName(table, in_Book, in_Staging, nullptr, 0, nullptr) && bCarried;
+                CopyFilesWithBaseName(table, in_Book, in_Staging, nullptr, 0, nullptr, io_pCause) &&
+                bCarried;
         }
     }
     const wstring packets = in_Book + u"\\" + GetAnnotationPacketsFolderName();
     std::vector<wstring> names;
     if (IsFolder(packets) && ListFolderEntries(names, packets, u".qxa", true) && !names.empty()) {
         const wstring target = in_Staging + u"\\" + GetAnnotationPacketsFolderName();
-        bCarried = CreateFolderPath(target) && bCarried;
+        bCarried = CreateFolderPath(target, io_pCause) && bCarried;
         for (const wstring& name : names) {
-            bCarried = CopyFileTo(packets + u"\\" + name, target + u"\\" + name, false) && bCarried;
+            bCarried =
+                CopyFileTo(packets + u"\\" + name, target + u"\\" + name, false, io_pCause) &&
+                bCarried;
         }
     }
     return bCarried;
@@ -177,16 +184,20 @@ bool KrdBookOperator::StageBookFolder(bool in_bCarryUserFiles, Fill in_Fill) {
         DiscardBookFolder();
     }
     wstring book, staging, aside;
-    if (!GetStagingPaths(book, staging, aside) || !ClearStagingLeftovers() ||
-        !CreateFolderPath(staging)) {
-        return false;
+    plat::Status cause;
+    if (!GetStagingPaths(book, staging, aside)) {
+        return Failed({}, "find the folder of the book " + NarrowText(m_sBookFolder));
+    }
+    if (!ClearStagingLeftovers(&cause) || !CreateFolderPath(staging, &cause)) {
+        return Failed(std::move(cause), "make the folder " + NarrowText(staging));
     }
     std::string narrowStaging;
-    const bool bFilled = NarrowPath(staging, narrowStaging) && in_Fill(narrowStaging) &&
-                         (!in_bCarryUserFiles || CarryUserFiles(book, staging));
+    const bool bFilled = NarrowPath(staging, narrowStaging) && in_Fill(narrowStaging, &cause) &&
+                         (!in_bCarryUserFiles || CarryUserFiles(book, staging, &cause));
     if (!bFilled) {
+        // The copy's own failure is the cause; the removal of its remains is a clean-up.
         RemoveTree(staging);
-        return false;
+        return Failed(std::move(cause), "copy the book into " + NarrowText(staging));
     }
     m_sStagedBookFolderPath = book + u"\\";
     m_sBookFolderPath = staging + u"\\";
@@ -197,17 +208,20 @@ bool KrdBookOperator::StageBookFolder(bool in_bCarryUserFiles, Fill in_Fill) {
 bool KrdBookOperator::CommitBookFolder() {
     wstring book, staging, aside;
     if (!m_bStaged || !GetStagingPaths(book, staging, aside)) {
-        return false;
+        return Failed({}, "put in place a copy of the book " + NarrowText(m_sBookFolder) +
+                              ": none is staged");
     }
     const bool bHadBook = FileExists(book, true);
-    if (bHadBook && !NotedOk(RenameFileTo(book, aside))) {
-        return false;
+    if (bHadBook) {
+        if (plat::Status moved = RenameFileTo(book, aside); !moved) {
+            return Failed(std::move(moved), "move aside " + NarrowText(book));
+        }
     }
-    if (!NotedOk(RenameFileTo(staging, book))) {
+    if (plat::Status renamed = RenameFileTo(staging, book); !renamed) {
         if (bHadBook) {
             RenameFileTo(aside, book).IgnoreError();  // best effort: the failed rename is the cause
         }
-        return false;
+        return Failed(std::move(renamed), "rename " + NarrowText(staging));
     }
     if (bHadBook) {
         // A failure leaves the aside folder, which the next staged copy removes.
@@ -262,15 +276,23 @@ bool KrdBookOperator::GetStagedBookKindPath(wstring& io_Path, std::int32_t in_lK
 
 bool KrdBookOperator::UnpackArchive(const wstring& in_Source) {
     const wstring entryName = GetLibEntryTableName();
+    plat::Status cause;
     if (m_bArchive) {
         m_pLibrary->GetCompress().ExtractFile(in_Source, entryName, m_sUserFolder);
     } else {
         CopyFilesWithBaseName(entryName, WithoutBackslash(in_Source), m_sUserFolder, nullptr, 0,
-                              nullptr);
+                              nullptr, &cause);
     }
     wstring entry = m_sUserFolder;
     AppendBackslash(entry);
-    return FileExists(entry + entryName, false);
+    if (FileExists(entry + entryName, false)) {
+        return true;
+    }
+    if (cause.IsOk()) {
+        cause = plat::Status::Failure(plat::ErrorCode::NotFound,
+                                      "no library entry in " + NarrowText(in_Source));
+    }
+    return Failed(std::move(cause), "bring the library entry of " + NarrowText(in_Source));
 }
 
 void KrdBookOperator::GetSourceBookName(wstring& io_Name, const wstring& in_Source) {
@@ -305,13 +327,16 @@ bool KrdBookOperator::CopyBookFolder(bool in_bCopyData, std::uint32_t in_lTotal,
     }
     const std::string filter = NarrowText(folders);
     std::string source;
-    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsSourceFolder(m_sSource)) {
-        return false;
+    if (!NarrowPath(WithoutBackslash(m_sSource), source)) {
+        return Failed({}, "read the book folder " + NarrowText(m_sSource));
+    }
+    if (plat::Status found = SourceFolderStatus(m_sSource); !found) {
+        return Failed(std::move(found), "read the book folder");
     }
     CopyProgressScope progress(m_pProgress, io_plCounter);
-    return StageBookFolder(true, [&](const std::string& in_Staging) {
+    return StageBookFolder(true, [&](const std::string& in_Staging, plat::Status* io_pCause) {
         return CopyFolderTreeFilteredA(source, in_Staging, nullptr, &filter, 1, progress.Callback(),
-                                       TotalValue(in_lTotal), progress.Counter());
+                                       TotalValue(in_lTotal), progress.Counter(), io_pCause);
     });
 }
 
@@ -320,13 +345,16 @@ bool KrdBookOperator::CopyCompactBook(std::uint32_t in_lTotal, std::int32_t* io_
     const std::string prefix = NarrowText(GetViewdataTableName());
     const std::string filter = NarrowText(kListMarker + GetDataSubfolderName() + MacFolderList());
     std::string source;
-    if (!NarrowPath(WithoutBackslash(m_sSource), source) || !IsSourceFolder(m_sSource)) {
-        return false;
+    if (!NarrowPath(WithoutBackslash(m_sSource), source)) {
+        return Failed({}, "read the book folder " + NarrowText(m_sSource));
+    }
+    if (plat::Status found = SourceFolderStatus(m_sSource); !found) {
+        return Failed(std::move(found), "read the book folder");
     }
     CopyProgressScope progress(m_pProgress, io_plCounter);
-    return StageBookFolder(true, [&](const std::string& in_Staging) {
+    return StageBookFolder(true, [&](const std::string& in_Staging, plat::Status* io_pCause) {
         return CopyFolderTreeFilteredA(source, in_Staging, &prefix, &filter, 1, progress.Callback(),
-                                       TotalValue(in_lTotal), progress.Counter());
+                                       TotalValue(in_lTotal), progress.Counter(), io_pCause);
     });
 }
 
@@ -335,60 +363,69 @@ bool KrdBookOperator::CopyBookData(bool in_bDataFolders, std::uint32_t in_lTotal
     ReportCopyStart(in_lTotal);
     wstring folder;
     if (!GetBookFolder(folder)) {
-        return false;
+        return Failed({}, "find the folder of the book " + NarrowText(m_sBookFolder));
     }
     const wstring source = WithoutBackslash(m_sSource);
     const wstring target = WithoutBackslash(folder);
     CopyProgressScope progress(m_pProgress, io_plCounter);
+    plat::Status cause;
     if (in_bDataFolders &&
         !CopyFolderTreeMatching(source, target, GetDataSubfolderName(), 1, progress.Callback(),
-                                TotalValue(in_lTotal), progress.Counter())) {
-        return false;
+                                TotalValue(in_lTotal), progress.Counter(), &cause)) {
+        return Failed(std::move(cause), "copy the data folders into " + NarrowText(target));
     }
     const bool bCopied =
         CopyFilesWithBaseName(GetViewdataTableName(), source, target, progress.Callback(),
-                              TotalValue(in_lTotal), progress.Counter());
+                              TotalValue(in_lTotal), progress.Counter(), &cause);
     m_pLibrary->ForgetPathsContaining(target);
-    return bCopied;
+    return bCopied || Failed(std::move(cause), "copy the view data into " + NarrowText(target));
 }
 
 bool KrdBookOperator::DeleteBookData() {
     wstring folder;
     if (!GetBookFolder(folder)) {
-        return false;
+        return Failed({}, "find the folder of the book " + NarrowText(m_sBookFolder));
     }
     const wstring book = WithoutBackslash(folder);
     std::vector<wstring> subfolders;
     ListSubfolders(subfolders, book);
     const wstring data = GetDataSubfolderName();
+    // The answer is the view data's deletion (see the header); a data folder that stays is
+    // still the first cause to name when that fails too.
+    plat::Status cause;
     for (const wstring& name : subfolders) {
         if (name.size() >= data.size() && ToLowerText(name.substr(0, data.size())) == data) {
-            RemoveTree(book + u"\\" + name);
+            RemoveTree(book + u"\\" + name, &cause);
         }
     }
-    const bool bDeleted = DeleteFilesWithBaseName(GetViewdataTableName(), book);
+    const bool bDeleted = DeleteFilesWithBaseName(GetViewdataTableName(), book, &cause);
     m_pLibrary->ForgetPathsContaining(book);
-    return bDeleted;
+    return bDeleted || Failed(std::move(cause), "remove the view data of " + NarrowText(book));
 }
 
 bool KrdBookOperator::ExpandArchive(bool in_bFresh) {
     wstring book, staging, aside;
     if (!GetStagingPaths(book, staging, aside)) {
-        return false;
+        return Failed({}, "find the folder of the book " + NarrowText(m_sBookFolder));
     }
     if (!in_bFresh && !IsFolder(book)) {
-        return false;  // nothing to expand over, and nothing is touched
+        // Nothing to expand over, and nothing is touched.
+        return Failed(SourceFolderStatus(book), "expand over the book");
     }
     std::string narrowBook;
     if (!in_bFresh && !NarrowPath(book, narrowBook)) {
-        return false;
+        return Failed({}, "read the book folder " + NarrowText(book));
     }
-    return StageBookFolder(in_bFresh, [&](const std::string& in_Staging) {
+    return StageBookFolder(in_bFresh, [&](const std::string& in_Staging, plat::Status* io_pCause) {
         // Not fresh: the archive's files go over a copy of the installed book.
-        if (!in_bFresh && !CopyFolderTreeA(narrowBook, in_Staging, 1, nullptr, 0, nullptr)) {
+        if (!in_bFresh &&
+            !CopyFolderTreeA(narrowBook, in_Staging, 1, nullptr, 0, nullptr, io_pCause)) {
             return false;
         }
-        return m_pLibrary->GetCompress().ExpandArchive(m_sSource, WidenText(in_Staging));
+        return m_pLibrary->GetCompress().ExpandArchive(m_sSource, WidenText(in_Staging)) ||
+               KeptFailure(plat::Status::Failure(plat::ErrorCode::Io,
+                                                 "cannot expand " + NarrowText(m_sSource)),
+                           io_pCause);
     });
 }
 

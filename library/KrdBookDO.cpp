@@ -12,6 +12,7 @@
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruFileVersion.h"
+#include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
@@ -290,13 +291,15 @@ int KrdBookDO::GetLibraryTableKind() const {
     return m_pLibrary != nullptr ? m_pLibrary->GetTableKind() : 1;
 }
 
-std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path) const {
-    return OpenExistingTable(GetLibraryTableKind(), in_Path);
+std::unique_ptr<KrdTable> KrdBookDO::OpenTableAt(const wstring& in_Path,
+                                                 plat::Status* io_pCause) const {
+    return OpenExistingTable(GetLibraryTableKind(), in_Path, io_pCause);
 }
 
-std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind) const {
+std::unique_ptr<KrdTable> KrdBookDO::OpenLibraryKindTable(std::int32_t in_lKind,
+                                                          plat::Status* io_pCause) const {
     const wstring path = GetLibraryFilePath(in_lKind);
-    return path.empty() ? nullptr : OpenTableAt(path);
+    return path.empty() ? nullptr : OpenTableAt(path, io_pCause);
 }
 
 std::unique_ptr<KrdTable> KrdBookDO::OpenOwnLibraryRow() const {
@@ -403,17 +406,30 @@ int KrdBookDO::GetStoredStatus() const {
 }
 
 bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {
+    plat::Status cause;
     std::unique_ptr<KrdTable> pTable =
-        m_pBookID ? OpenLibraryKindTable(KrdLibraryKind::kLibraryTable) : nullptr;
+        m_pBookID ? OpenLibraryKindTable(KrdLibraryKind::kLibraryTable, &cause) : nullptr;
     if (!pTable) {
+        m_LastStatus =
+            !cause.IsOk()
+                ? std::move(cause)
+                : plat::Status::Failure(plat::ErrorCode::NotFound,
+                                        "no library table holds the book " + NarrowText(m_sISBN));
         return false;
     }
     // The seek, the change and its write hold the table's lock as one step: another process
     // that removes a row and packs the table in between renumbers the records, and the status
     // would then go into another book's row.
     KrdHeldTableLock lock(*pTable);
+    // The record is written here, where a failed write is seen: the write that Unlock does
+    // answers no reason, and a status lost on a full disk would pass for written.
     if (!lock || pTable->SeekUInt32(m_pBookID->GetValue(), kIDTag, true) != 0 ||
-        pTable->AssignByte(kStatusField, in_Status) != 0) {
+        pTable->AssignByte(kStatusField, in_Status) != 0 || pTable->WriteRecord() != 0) {
+        m_LastStatus =
+            !pTable->GetLastStatus().IsOk()
+                ? pTable->GetLastStatus()
+                : plat::Status::Failure(plat::ErrorCode::NotFound,
+                                        "no library row of the book " + NarrowText(m_sISBN));
         return false;
     }
     pTable->Unlock();

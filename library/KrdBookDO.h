@@ -147,8 +147,12 @@ public:
     wstring GetUserFilePath(const wstring& in_Suffix) const;
 
     // ---- status
-    // Writes BOOKSTAT of this book's row; false when the row is not found or the write fails.
+    // Writes BOOKSTAT of this book's row; false when the row is not found or the write fails,
+    // and GetLastStatus then says why.
     bool SetLibraryStatus(std::uint8_t in_Status);
+    // Why the last SetLibraryStatus that failed failed: the library table's reason (its path and
+    // the cause), or the row that was not found; success before any failed.
+    const plat::Status& GetLastStatus() const { return m_LastStatus; }
     bool SetLibraryStatus4() { return SetLibraryStatus(4); }
     bool SetLibraryStatus5() { return SetLibraryStatus(5); }
     // Accepts 0 or 1 while the stored status is not 2; false, nothing changed, otherwise.
@@ -299,9 +303,12 @@ private:
     int GetLibraryTableKind() const;
     // A table of the library's kind opened at the path (no create, shareable); null when it
     // cannot be opened.
-    std::unique_ptr<KrdTable> OpenTableAt(const wstring& in_Path) const;
+    // io_pCause, when given, takes why it cannot (OpenExistingTable).
+    std::unique_ptr<KrdTable> OpenTableAt(const wstring& in_Path,
+                                          plat::Status* io_pCause = nullptr) const;
     // The same on the existing path of a library-level kind; null when there is none.
-    std::unique_ptr<KrdTable> OpenLibraryKindTable(std::int32_t in_lKind) const;
+    std::unique_ptr<KrdTable> OpenLibraryKindTable(std::int32_t in_lKind,
+                                                   plat::Status* io_pCause = nullptr) const;
     // Opens the library table standing on this book's row; null when the row is not found.
     std::unique_ptr<KrdTable> OpenOwnLibraryRow() const;
     // Reads the book fields of a library record; without a record, empties them.
@@ -330,4 +337,6 @@ private:
     std::int32_t m_lRequestedStatus = kNoStatusRequest;
     // BOOKSTAT as read with the record, for a record that belongs to no library.
     int m_lReadStatus = 0;
+    // Why the last SetLibraryStatus that failed failed (GetLastStatus).
+    plat::Status m_LastStatus;
 };

@@ -26,6 +26,7 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdQLMediaDO.h"
+#include "platform/fs/File.h"
 #include "platform/removable/RemovableTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
@@ -481,6 +482,8 @@ TEST_F(BookDOTest, ARecordWhoseRowIsMissingWritesNothing) {
     missing.SetID(KrdBookID(2));
     EXPECT_EQ(KrdBookDO::kStatusUnknown, missing.GetStoredStatus());
     EXPECT_FALSE(missing.SetLibraryStatus(1));
+    EXPECT_EQ(plat::ErrorCode::NotFound, missing.GetLastStatus().Code())
+        << missing.GetLastStatus().Message();
     EXPECT_TRUE(missing.RequestStatus(1));
     EXPECT_FALSE(missing.CommitStatus());
     EXPECT_TRUE(missing.SetStatusChangePending(true));
@@ -494,6 +497,26 @@ TEST_F(BookDOTest, ARecordWhoseRowIsMissingWritesNothing) {
     orphan.SetID(KrdBookID(1));
     EXPECT_EQ(KrdBookDO::kStatusUnknown, orphan.GetStoredStatus());
     EXPECT_FALSE(orphan.SetLibraryStatus(1));
+    EXPECT_FALSE(orphan.GetLastStatus().IsOk());
+    EXPECT_NE(std::string::npos, orphan.GetLastStatus().Message().find("library"))
+        << orphan.GetLastStatus().Message();
+}
+
+// A status that cannot be written (the disk runs full) is no success, says why, and leaves the
+// row as it was.
+TEST_F(BookDOTest, AStatusThatCannotBeWrittenSaysWhy) {
+    WriteLibrary({{1, u"One", 0, 0, u"ONE", 1, 1, u"", 1, u"1"}});
+    const std::string before = ReadFileBytes(LibraryFile());
+    KrdBookDO book(&m_Library);
+    book.SetID(KrdBookID(1));
+    EXPECT_TRUE(book.GetLastStatus().IsOk());
+    plat::fs::File::FailWritesAfterForTesting(0);
+    const bool bWritten = book.SetLibraryStatus(KrdBookDO::kStatusRemoving);
+    plat::fs::File::FailWritesAfterForTesting(-1);
+    EXPECT_FALSE(bWritten);
+    EXPECT_NE(std::string::npos, book.GetLastStatus().Message().find("No space left on device"))
+        << book.GetLastStatus().Message();
+    EXPECT_EQ(before, ReadFileBytes(LibraryFile()));
 }
 
 TEST_F(BookDOTest, TheDefaultBookshelfComesFromTheTemplateSetAndIsKept) {

@@ -2,13 +2,14 @@
 #include <chrono>
 #include <string>
 
+#include "datamodel/KrdLibraryKind.h"
+#include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdInstallFonts.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ bool KrdBookOperator::InstallFonts(const wstring* in_pFontsFolder) {
 
     KrdInstallFonts fonts;
     if (!fonts.SetFolders(source, target)) {
-        return false;
+        return Failed({}, "make the fonts folder " + NarrowText(target));
     }
     // A font that did not go in keeps the book's fonts folder: it may be the only copy.
     if (!fonts.Install()) {
-        return false;
+        return Failed({}, "install the fonts of " + NarrowText(source));
     }
     wstring sourceFolder = fonts.GetSourceFolder();
     RemoveFolderTree(sourceFolder);

@@ -2,11 +2,12 @@
 // book's library entry, finding the book in the library, and the clean-up at the end.
 #include "library/KrdBookOperator.h"
 
+#include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdLibraryNames.h"
+#include "foundation/KruText.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "library/KrdOpenTable.h"
 
 namespace {
@@ -31,6 +32,16 @@ KrdBookOperator::~KrdBookOperator() {
     }
 }
 
+bool KrdBookOperator::Failed(plat::Status in_Cause, const std::string& in_What) {
+    m_LastStatus = in_Cause.IsOk() ? plat::Status::Failure(plat::ErrorCode::Io, "cannot " + in_What)
+                                   : std::move(in_Cause);
+    return false;
+}
+
+bool KrdBookOperator::TableFailed(const KrdTable* in_pTable, const std::string& in_What) {
+    return Failed(in_pTable != nullptr ? in_pTable->GetLastStatus() : plat::Status(), in_What);
+}
+
 void KrdBookOperator::CloseTables() {
     m_pEntryTable.reset();
     m_pLibraryTable.reset();
@@ -39,24 +50,27 @@ void KrdBookOperator::CloseTables() {
 bool KrdBookOperator::OpenLibraryTable() {
     if (!m_pLibrary->GetKindPath(m_sUserFolder, KrdLibraryKind::kUserFolder,
                                  KrdPathLocation::kDataOnly, false)) {
-        return false;
+        return Failed({}, "find the library's user folder");
     }
     // A library that has no table yet is looked for in the secondary data folder.
     wstring path;
     if (!m_pLibrary->GetKindPath(path, KrdLibraryKind::kLibraryTable,
                                  KrdPathLocation::kDataOrSecondary, false)) {
-        return false;
+        return Failed({}, "find the library table");
     }
-    m_pLibraryTable = OpenExistingTable(m_lTableKind, path);
-    return m_pLibraryTable != nullptr;
+    plat::Status cause;
+    m_pLibraryTable = OpenExistingTable(m_lTableKind, path, &cause);
+    return m_pLibraryTable != nullptr || Failed(std::move(cause), "open " + NarrowText(path));
 }
 
 bool KrdBookOperator::OpenEntryTable(const wstring& in_Folder) {
     wstring path = in_Folder;
     AppendBackslash(path);
-    m_pEntryTable = OpenExistingTable(m_lTableKind, path + kLibEntryName);
+    path += kLibEntryName;
+    plat::Status cause;
+    m_pEntryTable = OpenExistingTable(m_lTableKind, path, &cause);
     if (!m_pEntryTable) {
-        return false;
+        return Failed(std::move(cause), "open " + NarrowText(path));
     }
     m_sBookFolderPath.clear();
     return true;
@@ -77,7 +91,7 @@ bool KrdBookOperator::Prepare(const wstring* in_pSource) {
         // The book folder may be a plain name under the Books folder or a rooted path: its
         // full path is the library's to build.
         if (!GetBookFolder(entryFolder)) {
-            return false;
+            return Failed({}, "find the folder of the book " + NarrowText(m_sBookFolder));
         }
     } else {
         if (!UnpackArchive(m_sSource)) {

@@ -42,6 +42,15 @@
 // Every operation reports failure by its false result and throws nothing of its own; a
 // table that cannot be opened makes the table layer throw KruException code 9, which passes.
 // One thread uses an operator.
+//
+// Causes: the steps a caller drives and has to explain (Prepare and PrepareFromFolder, the
+// adder's Begin, the copies and expansion, DeleteBookData, CommitBookFolder, InstallFonts,
+// CopyTemplates, UpdateTemplates, Register, PlaceOnShelf, FixBookAttributes) also say why they
+// failed in GetLastStatus: the file or table layer's Status of the first failure of the step
+// (the path and the cause), else a failure that names what could not be done. It is written by
+// every failure of those steps and by nothing else, so a caller reads it right after the false
+// answer; a step that succeeds leaves it as it was. The clean-up after a failure (removing a
+// half-made copy, taking a record out again) never replaces it.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +58,7 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 #include "storage/KrdCompiler.h"
 #include "storage/KrdTable.h"
 
@@ -204,8 +214,10 @@ public:
     void GetEntryName(wstring& io_Name);
 
     // ---- template set
-    // The book's set folder; with a suffix the folder is first renamed to its name + suffix.
-    void GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix);
+    // The book's set folder; with a suffix the folder is first renamed to its name + suffix (a
+    // rename that fails gives its cause to io_pCause as the file functions do, KruFolderTree.h).
+    void GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix,
+                           plat::Status* io_pCause = nullptr);
     bool CopyTemplates(const wstring* in_pSuffix);
     bool UpdateTemplates(const wstring* in_pSuffix);
     void MoveTemplateIcons(const wstring& in_SetFolder);
@@ -232,8 +244,16 @@ public:
     KrdLibrary* GetLibrary() const { return m_pLibrary; }
     KrdTable* GetLibraryTable() const { return m_pLibraryTable.get(); }
     KrdTable* GetEntryTable() const { return m_pEntryTable.get(); }
+    // Why the last step that failed failed (see "Causes" above); success before any did.
+    const plat::Status& GetLastStatus() const { return m_LastStatus; }
 
 protected:
+    // Records why a step failed as the last status: in_Cause, or, when it holds no failure (the
+    // step failed before reaching the file or table layer), a failure "cannot <in_What>".
+    // Answers false, the step's answer.
+    bool Failed(plat::Status in_Cause, const std::string& in_What);
+    // Failed with the last status of in_pTable (null: none).
+    bool TableFailed(const KrdTable* in_pTable, const std::string& in_What);
     // Opens the user folder's path and the library table (steps 2 and 3 of Prepare).
     bool OpenLibraryTable();
     // Opens folder + "\libentry" as the library entry; empties m_sBookFolderPath on success.
@@ -245,17 +265,19 @@ protected:
     // The first progress report of a copy: (0, total, 0, 0, 0).
     void ReportCopyStart(std::uint32_t in_lTotal);
     // The staged copies: clears leftovers, creates the staging folder, fills it (in_Fill gets
-    // the staging folder's narrow path), carries the user's files over; removes it on failure.
+    // the staging folder's narrow path and the Status that takes the cause of its failure),
+    // carries the user's files over; removes it on failure.
     template <class Fill>
     bool StageBookFolder(bool in_bCarryUserFiles, Fill in_Fill);
     // The staging and aside folders beside the book folder (no trailing "\"); false when the
     // book folder names no path.
     bool GetStagingPaths(wstring& io_Book, wstring& io_Staging, wstring& io_Aside);
-    // Removes a staging folder left behind and restores or removes an aside folder.
-    bool ClearStagingLeftovers();
+    // Removes a staging folder left behind and restores or removes an aside folder; the cause
+    // of a failure goes to io_pCause as the file functions give it (KruFolderTree.h).
+    bool ClearStagingLeftovers(plat::Status* io_pCause = nullptr);
     // Copies the user's annotation tables and packets of the installed book into the staging
     // folder; true when there was nothing to carry or all of it arrived.
-    bool CarryUserFiles(const wstring& in_Book, const wstring& in_Staging);
+    bool CarryUserFiles(const wstring& in_Book, const wstring& in_Staging, plat::Status* io_pCause);
 
     KrdLibrary* m_pLibrary;
     std::unique_ptr<KrdTable> m_pLibraryTable;
@@ -279,4 +301,6 @@ protected:
     // Set when DeleteLibraryRecord found no record of the ISBN: the library table then stands
     // on no record of this book, and RemoveFromBookcase without an object removes nothing.
     bool m_bNoLibraryRecord = false;
+    // Why the last step that failed failed (GetLastStatus).
+    plat::Status m_LastStatus;
 };

@@ -8,7 +8,6 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
-#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -175,8 +174,7 @@ bool KrdBook::ExportBackground() {
     m_pLibrary->GetKindPath(standard, KrdLibraryKind::kBackgroundFile,
                             KrdPathLocation::kDataOrSecondary, false);
     // Best effort: a page without its background still shows, and a copy that fails is no
-    // cause of any later failure of the caller's.
-    const KruFileFailureScope ignored;
+    // cause of any later failure of the caller's (its cause is not asked for).
     CopyFileTo(standard, file, false);
     return true;
 }
@@ -263,7 +261,7 @@ bool KrdBook::HoldsOwnLibEntry(const wstring& in_sFolder) {
            !isbn.empty() && isbn == m_pBookDO->GetISBN();
 }
 
-bool KrdBook::DeleteBookFolder() {
+bool KrdBook::DeleteBookFolder(plat::Status* io_pCause) {
     if (m_pLibrary == nullptr || !m_pBookDO) {
         return false;
     }
@@ -286,7 +284,7 @@ bool KrdBook::DeleteBookFolder() {
         NotifyFileReplaced(folder);
         if (FolderExists(folder, false)) {
             wstring target = folder;
-            bResult = RemoveFolderTree(target);
+            bResult = RemoveFolderTree(target, io_pCause);
         }
     }
     ForgetBookPaths(folder);

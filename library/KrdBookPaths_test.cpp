@@ -13,7 +13,6 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "foundation/files/KruFileFailure.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
 #include "preferences/KrdPreferences.h"
@@ -129,14 +128,12 @@ TEST_F(BookPathsTest, PicturesAreTheStoredImagesOrTheLibrarysBackground) {
     EXPECT_FALSE(fs::exists(Backgrounds() / "0-00-000001-X-2"));
 
     // Outside the lock the store is closed: the numbered pictures are not written, the
-    // background falls back to the library's picture, which is gone: nothing, but true, and
-    // no cause of a failure of the caller's (an install that fails later names its own).
+    // background falls back to the library's picture, which is gone: nothing, but true (a
+    // page without its background still shows).
     fs::remove(own);
     EXPECT_FALSE(pBook->ExportGifFiles());
-    const KruFileFailureScope failure;
     EXPECT_TRUE(pBook->ExportBackground());
     EXPECT_FALSE(fs::exists(own));
-    EXPECT_TRUE(failure.GetFailure().IsOk()) << failure.GetFailure().Message();
 }
 
 TEST_F(BookPathsTest, AnIsbnThatIsNotOnePlainNameExportsNothing) {

@@ -2,12 +2,14 @@
 // its place on a bookshelf, the library told of the new book, and the undoing of a record.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdHierarchicalDS.h"
+#include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
@@ -34,14 +36,15 @@ wstring HexBookPath(std::uint32_t in_lId) {
 
 bool KrdBookOperator::WriteLibraryRecord(bool in_bExisting) {
     if (m_pLibraryTable == nullptr || m_pEntryTable == nullptr) {
-        return false;
+        return Failed(
+            {}, "write the library record of " + NarrowText(m_sIsbn) + ": the tables are not open");
     }
     wstring name;
     wstring templateName;
     wstring isbn;
     if (!ReadEntryText("NAME", name) || !ReadEntryText("TEMPNAME", templateName) ||
         !ReadEntryText("ISBN", isbn)) {
-        return false;
+        return TableFailed(m_pEntryTable.get(), "read the library entry of " + NarrowText(m_sIsbn));
     }
     // An entry table made before these fields existed describes a book of the first kinds.
     std::uint8_t bookType = 1;
@@ -50,28 +53,33 @@ bool KrdBookOperator::WriteLibraryRecord(bool in_bExisting) {
         if (m_pEntryTable->HasField(pField)) {
             char cValue = 0;
             if (m_pEntryTable->GetChar(pField, cValue) != 0) {
-                return false;
+                return TableFailed(m_pEntryTable.get(),
+                                   "read the library entry of " + NarrowText(m_sIsbn));
             }
             *pValue = static_cast<std::uint8_t>(cValue);
         }
     }
+    const std::string what = "write the library record of " + NarrowText(m_sIsbn);
     if (in_bExisting) {
         if (m_pLibraryTable->GetUInt32("ID", m_lBookId) != 0) {
-            return false;
+            return TableFailed(m_pLibraryTable.get(), what);
         }
     } else {
         m_lBookId = m_pLibraryTable->GetRecordCount() == 0 ? 1 : GetNextBookId();
         if (m_lBookId == 0) {
-            return false;
+            return TableFailed(m_pLibraryTable.get(), what + ": no book ID is left");
         }
     }
     const wstring bookPath = m_sBookPath.empty() ? HexBookPath(m_lBookId) : m_sBookPath;
     // A longer path would be cut by the field and name another folder than the book's.
     if (bookPath.size() > kBookPathWidth) {
-        return false;
+        return Failed(plat::Status::Failure(plat::ErrorCode::TooLong,
+                                            "the book path " + NarrowText(bookPath) +
+                                                " is longer than the library record holds"),
+                      what);
     }
     if (!in_bExisting && (m_pLibraryTable->AppendStart() != 0 || m_pLibraryTable->Blank() != 0)) {
-        return false;
+        return TableFailed(m_pLibraryTable.get(), what);
     }
     m_bNoLibraryRecord = false;
     KrdTable& table = *m_pLibraryTable;
@@ -83,10 +91,10 @@ bool KrdBookOperator::WriteLibraryRecord(bool in_bExisting) {
         table.AssignByte("BOOKTYPE", bookType) == 0 &&
         table.AssignByte("TBLTYPE", tableType) == 0 && table.AssignByte("BOOKSTAT", 0) == 0 &&
         table.AssignByte("DOTYPE", 1) == 0 && table.AssignByte("NEWSTAT", 1) == 0;
-    if (!bAssigned) {
-        return false;
+    if (!bAssigned || (!in_bExisting && table.Append() != 0)) {
+        return TableFailed(&table, what);
     }
-    return in_bExisting || table.Append() == 0;
+    return true;
 }
 
 std::uint32_t KrdBookOperator::GetNextBookId() {
@@ -131,7 +139,7 @@ bool KrdBookOperator::Register(bool in_bExisting, bool in_bShelve, bool in_bNewB
                 RemoveFromBookcase(nullptr);
             }
         }
-        return false;
+        return Failed({}, "load the book " + NarrowText(m_sBookFolder) + " into the library");
     }
     FixBookAttributes();
     return true;
@@ -142,12 +150,14 @@ bool KrdBookOperator::PlaceOnDefaultShelf(bool in_bRemoveFirst) {
 }
 
 bool KrdBookOperator::PlaceOnShelf(const wstring& in_ShelfName, bool in_bRemoveFirst) {
+    const std::string what = "place the book " + NarrowText(m_sIsbn) + " on the shelf \"" +
+                             NarrowText(in_ShelfName) + "\"";
     if (m_pLibraryTable == nullptr) {
-        return false;
+        return Failed({}, what + ": the library table is not open");
     }
     KrdBookDO book(m_pLibrary);
     if (!book.ReadRecord(*m_pLibraryTable)) {
-        return false;
+        return TableFailed(m_pLibraryTable.get(), what);
     }
     if (in_bRemoveFirst) {
         RemoveFromBookcase(&book);
@@ -155,7 +165,7 @@ bool KrdBookOperator::PlaceOnShelf(const wstring& in_ShelfName, bool in_bRemoveF
     auto* pBookcase =
         dynamic_cast<KrdHierarchicalDS*>(m_pLibrary->CreateDS(KrdDSType::kBookcase, nullptr));
     if (pBookcase == nullptr) {
-        return false;
+        return Failed({}, what + ": the bookcase cannot be read");
     }
     bool bPlaced = false;
     if (std::unique_ptr<KrdDO> pRoot = pBookcase->GetRoot()) {
@@ -174,7 +184,7 @@ bool KrdBookOperator::PlaceOnShelf(const wstring& in_ShelfName, bool in_bRemoveF
         }
     }
     m_pLibrary->ReleaseDS(pBookcase);
-    return bPlaced;
+    return bPlaced || Failed({}, what);
 }
 
 void KrdBookOperator::DeleteLibraryRecord() {
@@ -212,7 +222,8 @@ void KrdBookOperator::RemoveFromBookcase(KrdBookDO* in_pBook) {
 
 bool KrdBookOperator::FixBookAttributes() {
     KrdBook* pBook = m_pLibrary->GetBookOfID(m_lBookId);
-    return pBook != nullptr && pBook->FixAttributes();
+    return (pBook != nullptr && pBook->FixAttributes()) ||
+           Failed({}, "write the display attributes of the book " + NarrowText(m_sIsbn));
 }
 
 void KrdBookOperator::GetLibraryName(wstring& io_Name) {

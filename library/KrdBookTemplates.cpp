@@ -43,14 +43,16 @@ void MoveIconFolder(const wstring& in_IconFolder, const wstring& in_Target) {
 }
 
 // Reads the set name and finds the book's set folder. False without a set name; io_Source is
-// then empty, as it is when the book holds no set folder.
-bool FindBookSet(KrdBookOperator& io_Operator, const wstring* in_pSuffix, wstring& io_Source) {
+// then empty, as it is when the book holds no set folder (io_pCause then takes why, when the
+// set folder could not be renamed).
+bool FindBookSet(KrdBookOperator& io_Operator, const wstring* in_pSuffix, wstring& io_Source,
+                 plat::Status* io_pCause) {
     io_Source.clear();
     io_Operator.ReadTemplateName(in_pSuffix);
     if (io_Operator.GetTemplateName().empty()) {
         return false;
     }
-    io_Operator.GetTemplateSource(io_Source, in_pSuffix);
+    io_Operator.GetTemplateSource(io_Source, in_pSuffix, io_pCause);
     if (!io_Source.empty() && !FolderExists(io_Source, false)) {
         io_Source.clear();
     }
@@ -66,7 +68,8 @@ bool LibrarySetFolder(KrdLibrary& io_Library, const wstring& in_SetName, wstring
 
 }  // namespace
 
-void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix) {
+void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix,
+                                        plat::Status* io_pCause) {
     wstring folder;
     if (!GetBookFolder(folder)) {
         io_Path.clear();
@@ -76,7 +79,7 @@ void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuf
     io_Path = folder + m_sTemplateName;
     if (in_pSuffix != nullptr) {
         const wstring renamed = io_Path + *in_pSuffix;
-        NoteFileFailure(RenameFileTo(io_Path, renamed));
+        KeptOk(RenameFileTo(io_Path, renamed), io_pCause);
         io_Path = renamed;
     }
 }
@@ -84,9 +87,11 @@ void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuf
 bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
     wstring source;
     wstring target;
-    if (!FindBookSet(*this, in_pSuffix, source) || source.empty() ||
+    plat::Status cause;
+    if (!FindBookSet(*this, in_pSuffix, source, &cause) || source.empty() ||
         !LibrarySetFolder(*m_pLibrary, m_sTemplateName, target)) {
-        return false;
+        return Failed(std::move(cause),
+                      "find the template set \"" + NarrowText(m_sTemplateName) + "\" of the book");
     }
     if (FolderExists(target, false)) {
         return true;  // UpdateTemplates compares the versions
@@ -95,13 +100,14 @@ bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
 
     wstring templates;
     FolderOfPath(target, templates);
+    // A folder that cannot be made shows as the copy's own failure.
     CreateFolderPath(templates);
     // The copy is built beside the target and renamed into place only once complete: a
     // failure leaves no partial set for UpdateTemplates to compare against.
-    const bool bCopied = CopyFolderTree(source, target, 0, nullptr, 0, nullptr);
+    const bool bCopied = CopyFolderTree(source, target, 0, nullptr, 0, nullptr, &cause);
     m_pLibrary->ForgetPathsContaining(target);
     if (!bCopied) {
-        return false;
+        return Failed(std::move(cause), "copy the template set to " + NarrowText(target));
     }
     RemoveFolderTree(source);
     m_pLibrary->ForgetPathsContaining(source);
@@ -111,15 +117,19 @@ bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
 
 bool KrdBookOperator::UpdateTemplates(const wstring* in_pSuffix) {
     wstring source;
-    if (!FindBookSet(*this, in_pSuffix, source)) {
-        return false;
+    plat::Status cause;
+    if (!FindBookSet(*this, in_pSuffix, source, &cause)) {
+        return Failed(std::move(cause), "find the template set of the book");
     }
     if (source.empty()) {
-        return true;  // CopyTemplates took the set, or the book brings none
+        // CopyTemplates took the set, or the book brings none (or its folder could not be
+        // renamed: that is the failure).
+        return cause.IsOk() || Failed(std::move(cause), "find the template set of the book");
     }
     bool bNotNewer = false;
     if (!CompareTemplateVersions(bNotNewer, m_sTemplateName, source)) {
-        return false;
+        return Failed(
+            {}, "read the versions of the template set \"" + NarrowText(m_sTemplateName) + "\"");
     }
     if (bNotNewer) {
         RemoveFolderTree(source);
@@ -128,15 +138,16 @@ bool KrdBookOperator::UpdateTemplates(const wstring* in_pSuffix) {
     }
     wstring target;
     if (!LibrarySetFolder(*m_pLibrary, m_sTemplateName, target)) {
-        return false;
+        return Failed({},
+                      "find the library's template set \"" + NarrowText(m_sTemplateName) + "\"");
     }
     MoveTemplateIcons(source);
     // MovePath moves the library's set aside and removes it only once the new one is in.
-    const bool bMoved = MovePath(source, target);
+    const bool bMoved = MovePath(source, target, &cause);
     m_pLibrary->ForgetPathsContaining(target);
     m_pLibrary->ForgetPathsContaining(source);
     if (!bMoved) {
-        return false;
+        return Failed(std::move(cause), "move the template set to " + NarrowText(target));
     }
     m_pLibrary->GetTemplatePrefs(m_sTemplateName)->Reload();
     return true;

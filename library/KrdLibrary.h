@@ -352,8 +352,9 @@ public:
     // GetLastRemovalStatus names the folder); false when the row cannot be deleted (folder and
     // entries are then gone, and the row keeps its BOOKSTAT for the next load).
     bool ApplyBookStatus(KrdBookDO* in_pRecord);
-    // Why the last ApplyBookStatus that got as far as the book's folder failed; success after
-    // one that succeeded.
+    // Why the last ApplyBookStatus that got as far as the book's folder failed: the folder that
+    // stayed and the file layer's cause, or the library table's reason its row stayed; success
+    // after one that succeeded.
     const plat::Status& GetLastRemovalStatus() const { return m_LastRemovalStatus; }
     // Refreshes every loaded book for a newer reader engine: when "LastDataEngineSync" is
     // older than the registered engine program's file version, each book repairs its display

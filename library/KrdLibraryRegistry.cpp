@@ -3,6 +3,7 @@
 // over the loaded books.
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
@@ -173,17 +174,20 @@ bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
     // finished at the next load. A folder that cannot go keeps the row, and the book with
     // it: without its row the folder would stay on the disk with nothing listing it.
     m_LastRemovalStatus = plat::Status();
-    if (!pBook->DeleteBookFolder()) {
+    plat::Status cause;
+    if (!pBook->DeleteBookFolder(&cause)) {
         ReleaseDS(pList);
         wstring folder;
         GetBookKindPath(folder, KrdLibraryKind::kBookFolder, in_pRecord->GetBookPath(),
                         KrdPathLocation::kDataOnly, false);
         const plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(folder));
+        // The file layer's cause says which file stayed and why, when it is known.
+        const std::string why =
+            cause.IsOk() ? "a file in it is in use or cannot be removed" : cause.Message();
         m_LastRemovalStatus = plat::Status::Failure(
-            plat::ErrorCode::InUse,
-            "the book folder " + (host ? *host : NarrowText(folder)) +
-                " could not be deleted (a file in it is in use or cannot be removed); the book "
-                "stays in the library to be removed at the next start");
+            cause.IsOk() ? plat::ErrorCode::InUse : cause.Code(),
+            "the book folder " + (host ? *host : NarrowText(folder)) + " could not be deleted (" +
+                why + "); the book stays in the library to be removed at the next start");
         return false;
     }
     if (m_pBookCase != nullptr) {
@@ -200,6 +204,15 @@ bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
     if (KrdTable* pTable = pList->GetTable()) {
         KrdHeldTableLock lock(*pTable);
         bDeleted = lock && pList->SeekKey(lID) && pList->RemoveCurrent(*in_pRecord);
+        if (!bDeleted) {
+            // The table says why its row stayed (the lock not obtained, a write that failed).
+            m_LastRemovalStatus =
+                !pTable->GetLastStatus().IsOk()
+                    ? pTable->GetLastStatus()
+                    : plat::Status::Failure(plat::ErrorCode::NotFound,
+                                            "the library row of book " + std::to_string(lID) +
+                                                " could not be found again");
+        }
     }
     ReleaseDS(pList);
     if (!bDeleted) {

@@ -16,9 +16,9 @@
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
 // tag). Open records its outcome, success included; writing, appending, deleting and packing
 // records, seeking and flushing record theirs when they fail (a seek that finds no key is no
-// failure). Those failures are also noted for a caller several calls up (NoteFileFailure,
-// foundation/files/KruFileFailure.h), which is how the installer names the cause of a book
-// that fails at a table step deep in the library.
+// failure). The objects that work through a table hand that status up with their own failures
+// (the library's book operator, KrdBookOperator::GetLastStatus), which is how the installer
+// names the cause of a book that fails at a table step.
 //
 // Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
 // (code page 1252) before they reach the engine. A null tag name selects record-number order,

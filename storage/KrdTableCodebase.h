@@ -163,8 +163,8 @@ private:
                                                         plat::Status& io_Cause);
 
     // Failures (KrdTableFailure.cpp). Each records the reason of a failing operation as the
-    // last status (GetLastStatus) and notes it for a caller several calls up (NoteFileFailure),
-    // then answers the operation's failure value, -1. in_pAction says what was being done
+    // last status (GetLastStatus), then answers the operation's failure value, -1. in_pAction says
+    // what was being done
     // ("write a record of"); the table's path follows it in the message.
     // The table refused before reaching the engine: the tables' lock not obtained
     // (in_bLocked false), no table open, or (in_bWriting) a table opened read-only.

@@ -1,6 +1,5 @@
 // The reasons a table operation records when it fails (see KrdTable::GetLastStatus).
 #include "foundation/KruText.h"
-#include "foundation/files/KruFileFailure.h"
 #include "platform/fs/CodePage.h"
 #include "storage/KrdTableCodebase.h"
 
@@ -19,7 +18,6 @@ std::string WhatFailed(const char* in_pAction, const wstring& in_Path) {
 }  // namespace
 
 std::int16_t KrdTableCodebase::Failed(plat::Status in_Cause) {
-    NoteFileFailure(in_Cause);
     SetLastStatus(std::move(in_Cause));
     return -1;
 }

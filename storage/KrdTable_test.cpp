@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "foundation/KruException.h"
-#include "foundation/files/KruFileFailure.h"
 #include "foundation/sync/KruSemaphore.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
@@ -329,8 +328,7 @@ TEST_F(KrdTableTest, TableThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
 }
 
 // A write, append, delete or pack that fails keeps its answer (-1) and says why beside it: the
-// table's path and the cause, in the table's last status and in the thread's file-failure
-// scope, which is how a caller several calls up (the installer) learns it.
+// table's path and the cause, in the table's last status, which the objects above hand up.
 TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswer) {
     const std::string path = plat::fs::Cp1252ToUtf8(NarrowText(Base()));
     const struct {
@@ -365,7 +363,6 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
         ASSERT_TRUE(AppendSample(*pTable, 2, u"two"));
         ASSERT_TRUE(pTable->GetLastStatus().IsOk());
-        const KruFileFailureScope failure;
         // The disk runs full with the next byte written.
         plat::fs::File::FailWritesAfterForTesting(0);
         const std::int16_t sAnswer = c.m_Operation(*pTable);
@@ -377,7 +374,6 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
             << c.m_pName << ": " << cause.Message();
         EXPECT_NE(cause.Message().find(path), std::string::npos)
             << c.m_pName << ": " << cause.Message();
-        EXPECT_EQ(failure.GetFailure().Message(), cause.Message()) << c.m_pName;
         pTable.reset();
         EndThreadTables();
     }

@@ -1,28 +1,22 @@
 #include "foundation/files/KruFileFailure.h"
 
-namespace {
+#include <utility>
 
-thread_local KruFileFailureScope* t_pInnermost = nullptr;
-
-}  // namespace
-
-KruFileFailureScope::KruFileFailureScope() : m_pOuter(t_pInnermost) {
-    t_pInnermost = this;
-}
-
-KruFileFailureScope::~KruFileFailureScope() {
-    t_pInnermost = m_pOuter;
-}
-
-void NoteFileFailure(const plat::Status& in_Status) {
-    if (!in_Status.IsOk() && t_pInnermost != nullptr && t_pInnermost->m_Failure.IsOk()) {
-        t_pInnermost->m_Failure = in_Status;
+bool KeptOk(const plat::Status& in_Status, plat::Status* io_pCause) {
+    if (in_Status.IsOk()) {
+        return true;
     }
+    if (io_pCause != nullptr && io_pCause->IsOk()) {
+        *io_pCause = in_Status;
+    }
+    return false;
 }
 
-bool NotedOk(const plat::Status& in_Status) {
-    NoteFileFailure(in_Status);
-    return in_Status.IsOk();
+bool KeptFailure(plat::Status in_Status, plat::Status* io_pCause) {
+    if (io_pCause != nullptr && io_pCause->IsOk()) {
+        *io_pCause = std::move(in_Status);
+    }
+    return false;
 }
 
 plat::Status NotEnoughSpace(const std::string& in_Where, std::uint64_t in_lNeeded,

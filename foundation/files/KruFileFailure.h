@@ -1,14 +1,12 @@
-// Why a file operation of this thread failed, for a caller several calls up.
+// The causes the file functions of this folder give with their bool answers.
 //
-// The copy, move and folder functions of this folder answer bool, as their callers expect.
-// Where a failure comes from the file layer, they also note its Status here, so that a caller
-// far above (the installer telling the user why a book could not be copied) can name the cause:
-// no such folder, no space left, read-only, in use.
-//
-// Noting is scoped: a KruFileFailureScope keeps the FIRST failure noted on its thread while it
-// is alive. The first is the cause; what fails after it is mostly the clean-up of the failed
-// operation (removing a half-made copy), which would hide the cause. Without a scope nothing
-// is kept. Scopes nest: the innermost one keeps the failures noted while it is alive.
+// The copy, move and folder functions answer bool, as their callers expect; a caller that has
+// to name the cause of a failure (the installer telling the user why a book could not be
+// copied: no such folder, no space left, read-only, in use) passes a plat::Status that takes
+// it. The first failure is the cause: what fails after it is mostly the clean-up of the failed
+// operation (removing a half-made copy), which would hide it. So a cause is only written to a
+// Status that holds no failure yet, and a caller that makes several calls towards one step
+// keeps the first failure of them all.
 #pragma once
 
 #include <cstdint>
@@ -16,30 +14,13 @@
 
 #include "platform/Status.h"
 
-class KruFileFailureScope {
-public:
-    KruFileFailureScope();
-    ~KruFileFailureScope();
-    KruFileFailureScope(const KruFileFailureScope&) = delete;
-    KruFileFailureScope& operator=(const KruFileFailureScope&) = delete;
+// Whether in_Status is a success. A failure is kept in *io_pCause when io_pCause is given and
+// holds no failure yet.
+bool KeptOk(const plat::Status& in_Status, plat::Status* io_pCause);
 
-    // The first failure noted while this scope was the innermost one; success when none was.
-    const plat::Status& GetFailure() const { return m_Failure; }
-
-private:
-    friend void NoteFileFailure(const plat::Status& in_Status);
-
-    plat::Status m_Failure;
-    KruFileFailureScope* m_pOuter;
-};
-
-// Keeps in_Status in this thread's innermost scope when it is a failure and the scope holds
-// none yet.
-void NoteFileFailure(const plat::Status& in_Status);
-
-// Notes in_Status (see NoteFileFailure) and answers whether it is a success, for the file
-// functions that turn a Status into their bool.
-bool NotedOk(const plat::Status& in_Status);
+// Keeps in_Status in *io_pCause as KeptOk does, and answers false: for the failure paths that
+// build their own cause.
+bool KeptFailure(plat::Status in_Status, plat::Status* io_pCause);
 
 // A DiskFull failure that says how much an operation needed and how much was free on the disk
 // of in_Where, in megabytes (the need rounded up, the free space down, so that the figures never

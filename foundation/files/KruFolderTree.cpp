@@ -42,36 +42,79 @@ std::string WithoutBackslash(std::string in_Path) {
     return in_Path;
 }
 
+// NarrowPath, with the cause of a path that has no narrow form.
+bool Narrowed(const wstring& in_Path, std::string& io_Narrow, plat::Status* io_pCause) {
+    if (NarrowPath(in_Path, io_Narrow)) {
+        return true;
+    }
+    const ErrorCode code =
+        in_Path.size() > plat::fs::kMaxPathLength ? ErrorCode::TooLong : ErrorCode::NoCodePageForm;
+    return KeptFailure(plat::Status::Failure(code, "no file system path: " + NarrowText(in_Path)),
+                       io_pCause);
+}
+
+// The entries of a folder (ReadFolderEntries) or of a search (SearchFolderEntries), with the
+// cause of a folder that cannot be read.
+bool ReadEntries(const std::string& in_Folder, std::vector<DirEntry>& io_Entries,
+                 plat::Status* io_pCause) {
+    ErrorCode code = ErrorCode::Io;
+    return ReadFolderEntries(in_Folder, io_Entries, &code) ||
+           KeptFailure(plat::Status::Failure(code, "cannot read the folder " + in_Folder),
+                       io_pCause);
+}
+
+bool SearchEntries(const std::string& in_Pattern, std::vector<DirEntry>& io_Entries,
+                   plat::Status* io_pCause) {
+    ErrorCode code = ErrorCode::Io;
+    return SearchFolderEntries(in_Pattern, io_Entries, &code) ||
+           KeptFailure(plat::Status::Failure(code, "cannot search " + in_Pattern), io_pCause);
+}
+
+// The failure of an operation whose search found nothing to work on.
+bool NothingMatches(const std::string& in_Pattern, plat::Status* io_pCause) {
+    return KeptFailure(plat::Status::Failure(ErrorCode::NotFound, "no entry matches " + in_Pattern),
+                       io_pCause);
+}
+
+// The failure of a copy whose source folder is missing.
+bool NoSourceFolder(const wstring& in_Source, plat::Status* io_pCause) {
+    return KeptFailure(
+        plat::Status::Failure(ErrorCode::PathNotFound, "no such folder: " + NarrowText(in_Source)),
+        io_pCause);
+}
+
 // Removes a file whatever its attributes (an emptied tree takes read-only files too).
-bool ForceRemoveFile(const std::string& in_Path, const DirEntry& in_Entry) {
+bool ForceRemoveFile(const std::string& in_Path, const DirEntry& in_Entry,
+                     plat::Status* io_pCause) {
     if (in_Entry.m_Info.IsReadOnly() && !in_Entry.m_Info.IsLink()) {
-        // A failure here shows as the removal's own failure, which is noted.
+        // A failure here shows as the removal's own failure, which is kept.
         plat::fs::SetAttributes(in_Path, plat::fs::kAttributeNormal).IgnoreError();
     }
-    return NotedOk(plat::fs::RemoveFile(in_Path));
+    return KeptOk(plat::fs::RemoveFile(in_Path), io_pCause);
 }
 
 // Removes one entry of a folder being emptied. A symbolic link is removed as a link, never
 // followed, so nothing outside the tree is touched.
-bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry) {
+bool RemoveEntry(const std::string& in_Path, const DirEntry& in_Entry, plat::Status* io_pCause) {
     if (in_Entry.m_Info.IsLink()) {
-        return NotedOk(in_Entry.m_Info.IsFolder() ? plat::fs::RemoveFolder(in_Path)
-                                                  : plat::fs::RemoveFile(in_Path));
+        return KeptOk(in_Entry.m_Info.IsFolder() ? plat::fs::RemoveFolder(in_Path)
+                                                 : plat::fs::RemoveFile(in_Path),
+                      io_pCause);
     }
     if (in_Entry.m_Info.IsFolder()) {
-        return RemoveFolderTreeA(in_Path);
+        return RemoveFolderTreeA(in_Path, io_pCause);
     }
-    return ForceRemoveFile(in_Path, in_Entry);
+    return ForceRemoveFile(in_Path, in_Entry, io_pCause);
 }
 
 // Creates a folder of the target; one that exists already is fine.
-bool EnsureFolder(const std::string& in_Path) {
+bool EnsureFolder(const std::string& in_Path, plat::Status* io_pCause) {
     const plat::Status created = plat::fs::CreateFolder(in_Path);
     if (created || created.Code() != ErrorCode::Exists) {
-        return NotedOk(created);
+        return KeptOk(created, io_pCause);
     }
     plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(in_Path);
-    return info && info->IsFolder();
+    return (info && info->IsFolder()) || KeptFailure(created, io_pCause);
 }
 
 // The progress of one copy feeding the caller's counter and callback.
@@ -106,24 +149,25 @@ plat::fs::CopyProgress CounterFeed(const ProgressLink& in_Progress) {
 // when complete), in blocks of 4096 bytes. The copy is a new file of the caller's: it takes
 // the source's time but not its read-only attribute.
 bool CopyOneFile(const std::string& in_Source, const std::string& in_Target,
-                 const ProgressLink& in_Progress, bool in_bSourceReadOnly) {
+                 const ProgressLink& in_Progress, bool in_bSourceReadOnly,
+                 plat::Status* io_pCause) {
     plat::fs::CopyOptions options;
     options.m_BlockSize = kCopyBlock;
     options.m_Progress = CounterFeed(in_Progress);
-    if (!NotedOk(plat::fs::CopyFile(in_Source, in_Target, options))) {
+    if (!KeptOk(plat::fs::CopyFile(in_Source, in_Target, options), io_pCause)) {
         return false;
     }
-    return !in_bSourceReadOnly || NotedOk(ClearReadOnlyA(in_Target));
+    return !in_bSourceReadOnly || KeptOk(ClearReadOnlyA(in_Target), io_pCause);
 }
 
 // Makes a target folder the result of in_Fill, which fills a fresh folder: the new content
 // is built in a temporary sibling and swapped in only when complete, so a failed or
 // cancelled copy leaves the target as it was, and no half-filled folder under its name.
-bool ReplaceFolderWith(const std::string& in_Target,
+bool ReplaceFolderWith(const std::string& in_Target, plat::Status* io_pCause,
                        const std::function<bool(const std::string&)>& in_Fill) {
     plat::Result<plat::fs::WindowsPath> parsed = plat::fs::ParseWindowsPath(in_Target);
     if (!parsed) {
-        return false;
+        return KeptFailure(parsed.GetStatus(), io_pCause);
     }
     if (parsed->IsRoot()) {
         // A drive's root cannot be moved aside and replaced: the copy goes into it.
@@ -131,7 +175,8 @@ bool ReplaceFolderWith(const std::string& in_Target,
     }
     const std::string target = parsed->Text();
     std::string stage;
-    if (!MakeSiblingPath(target, ".new", stage) || !NotedOk(plat::fs::CreateFolder(stage))) {
+    if (!MakeSiblingPath(target, ".new", stage) ||
+        !KeptOk(plat::fs::CreateFolder(stage), io_pCause)) {
         return false;
     }
     if (!in_Fill(stage)) {
@@ -143,14 +188,14 @@ bool ReplaceFolderWith(const std::string& in_Target,
     if (bHadTarget) {
         plat::fs::NotifyFileReplaced(target);
         if (!MakeSiblingPath(target, ".old", aside) ||
-            !NotedOk(plat::fs::MovePath(target, aside, false))) {
+            !KeptOk(plat::fs::MovePath(target, aside, false), io_pCause)) {
             RemoveFolderTreeA(stage);
             return false;
         }
     }
-    if (!NotedOk(plat::fs::MovePath(stage, target, false))) {
+    if (!KeptOk(plat::fs::MovePath(stage, target, false), io_pCause)) {
         if (bHadTarget) {
-            // The failed move is the cause noted; putting the old folder back is a best effort.
+            // The failed move is the cause kept; putting the old folder back is a best effort.
             plat::fs::MovePath(aside, target, false).IgnoreError();
         }
         RemoveFolderTreeA(stage);
@@ -190,107 +235,110 @@ bool BeginsWithNoCase(const std::string& in_Name, const std::string& in_Prefix) 
 
 // Copies one folder of a tree copy into the target with its whole tree.
 bool CopySubfolder(const std::string& in_Source, const std::string& in_Target,
-                   std::uint8_t in_Flags, const ProgressLink& in_Progress) {
-    return EnsureFolder(in_Target) &&
+                   std::uint8_t in_Flags, const ProgressLink& in_Progress,
+                   plat::Status* io_pCause) {
+    return EnsureFolder(in_Target, io_pCause) &&
            CopyFolderTreeA(in_Source, in_Target, in_Flags, in_Progress.m_pCallback,
-                           in_Progress.m_lUserData, in_Progress.m_plCounter);
+                           in_Progress.m_lUserData, in_Progress.m_plCounter, io_pCause);
 }
 
 bool CopyTreeFile(const std::string& in_Source, const std::string& in_Target,
-                  const DirEntry& in_Entry, std::uint8_t in_Flags,
-                  const ProgressLink& in_Progress) {
+                  const DirEntry& in_Entry, std::uint8_t in_Flags, const ProgressLink& in_Progress,
+                  plat::Status* io_pCause) {
     const bool bClearReadOnly = in_Entry.m_Info.IsReadOnly() || in_Flags != 0;
-    return CopyOneFile(in_Source, in_Target, in_Progress, bClearReadOnly);
+    return CopyOneFile(in_Source, in_Target, in_Progress, bClearReadOnly, io_pCause);
 }
 
 }  // namespace
 
 // ---- Folders ----
 
-bool CreateFolder(const wstring& in_Path) {
+bool CreateFolder(const wstring& in_Path, plat::Status* io_pCause) {
     std::string path;
-    return NarrowPath(in_Path, path) && NotedOk(plat::fs::CreateFolder(path));
+    return Narrowed(in_Path, path, io_pCause) && KeptOk(plat::fs::CreateFolder(path), io_pCause);
 }
 
-bool CreateFolderPath(const wstring& in_Path) {
+bool CreateFolderPath(const wstring& in_Path, plat::Status* io_pCause) {
     if (FolderExists(in_Path, false)) {
         return true;
     }
     const std::size_t lColon = in_Path.find(u':');
     if (lColon == wstring::npos) {
-        return CreateFolder(in_Path);
+        return CreateFolder(in_Path, io_pCause);
     }
     std::size_t lEnd = in_Path.find(u'\\', lColon + 2);
     while (lEnd != wstring::npos) {
         const wstring level = in_Path.substr(0, lEnd + 1);
-        if (!FolderExists(level, false) && !CreateFolder(level)) {
+        if (!FolderExists(level, false) && !CreateFolder(level, io_pCause)) {
             return false;
         }
         lEnd = in_Path.find(u'\\', lEnd + 1);
     }
-    if (!FolderExists(in_Path, false) && !CreateFolder(in_Path)) {
+    if (!FolderExists(in_Path, false) && !CreateFolder(in_Path, io_pCause)) {
         return false;
     }
     return FolderExists(in_Path, false);
 }
 
-bool EmptyFolderTree(wstring& io_Folder) {
+bool EmptyFolderTree(wstring& io_Folder, plat::Status* io_pCause) {
     AppendBackslash(io_Folder);
     std::string folder;
-    return NarrowPath(io_Folder, folder) && EmptyFolderTreeA(folder);
+    return Narrowed(io_Folder, folder, io_pCause) && EmptyFolderTreeA(folder, io_pCause);
 }
 
-bool EmptyFolderTreeA(const std::string& in_Folder) {
+bool EmptyFolderTreeA(const std::string& in_Folder, plat::Status* io_pCause) {
     const std::string folder = WithoutBackslash(in_Folder);
     plat::fs::NotifyFileReplaced(folder);
     std::vector<DirEntry> entries;
-    if (!ReadFolderEntries(folder, entries)) {
+    if (!ReadEntries(folder, entries, io_pCause)) {
         return false;
     }
     bool bAllGone = true;
     for (const DirEntry& entry : entries) {
-        bAllGone = RemoveEntry(folder + "\\" + entry.m_Name, entry) && bAllGone;
+        bAllGone = RemoveEntry(folder + "\\" + entry.m_Name, entry, io_pCause) && bAllGone;
     }
     return bAllGone;
 }
 
-bool RemoveFolderTree(wstring& io_Folder) {
+bool RemoveFolderTree(wstring& io_Folder, plat::Status* io_pCause) {
     AppendBackslash(io_Folder);
     std::string folder;
-    return NarrowPath(io_Folder, folder) && RemoveFolderTreeA(folder);
+    return Narrowed(io_Folder, folder, io_pCause) && RemoveFolderTreeA(folder, io_pCause);
 }
 
-bool RemoveFolderTreeA(const std::string& in_Folder) {
+bool RemoveFolderTreeA(const std::string& in_Folder, plat::Status* io_pCause) {
     const std::string folder = WithoutBackslash(in_Folder);
     plat::Result<plat::fs::FileInfo> info = plat::fs::GetFileInfo(folder);
     if (info && info->IsLink()) {
-        return NotedOk(plat::fs::RemoveFolder(folder));  // the link goes, its target stays
+        return KeptOk(plat::fs::RemoveFolder(folder),
+                      io_pCause);  // the link goes, its target stays
     }
-    return EmptyFolderTreeA(folder) && NotedOk(plat::fs::RemoveFolder(folder));
+    return EmptyFolderTreeA(folder, io_pCause) && KeptOk(plat::fs::RemoveFolder(folder), io_pCause);
 }
 
-bool RemoveEmptyFolder(const wstring& in_Folder) {
+bool RemoveEmptyFolder(const wstring& in_Folder, plat::Status* io_pCause) {
     std::string folder;
-    return NarrowPath(in_Folder, folder) && NotedOk(plat::fs::RemoveFolder(folder));
+    return Narrowed(in_Folder, folder, io_pCause) &&
+           KeptOk(plat::fs::RemoveFolder(folder), io_pCause);
 }
 
-bool DeleteFilesInFolder(const wstring& in_Folder) {
+bool DeleteFilesInFolder(const wstring& in_Folder, plat::Status* io_pCause) {
     wstring folder = in_Folder;
     AppendBackslash(folder);
     std::string narrow;
-    return NarrowPath(folder, narrow) && DeleteFilesInFolderA(narrow);
+    return Narrowed(folder, narrow, io_pCause) && DeleteFilesInFolderA(narrow, io_pCause);
 }
 
-bool DeleteFilesInFolderA(const std::string& in_Folder) {
+bool DeleteFilesInFolderA(const std::string& in_Folder, plat::Status* io_pCause) {
     plat::fs::NotifyFileReplaced(in_Folder);
     std::vector<DirEntry> entries;
-    if (!ReadFolderEntries(in_Folder, entries)) {
+    if (!ReadEntries(in_Folder, entries, io_pCause)) {
         return false;
     }
     bool bAllGone = true;
     for (const DirEntry& entry : entries) {
         if (!entry.m_Info.IsFolder()) {
-            bAllGone = ForceRemoveFile(in_Folder + entry.m_Name, entry) && bAllGone;
+            bAllGone = ForceRemoveFile(in_Folder + entry.m_Name, entry, io_pCause) && bAllGone;
         }
     }
     return bAllGone;
@@ -298,43 +346,44 @@ bool DeleteFilesInFolderA(const std::string& in_Folder) {
 
 // ---- Files ----
 
-bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists) {
+bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists,
+                plat::Status* io_pCause) {
     std::string source, target;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
     if (!in_bFailIfExists && plat::fs::PathExists(target)) {
-        // A failure here shows as the copy's own failure, which is noted.
+        // A failure here shows as the copy's own failure, which is kept.
         plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
     }
     plat::fs::NotifyFileReplaced(target);
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
-    return NotedOk(plat::fs::CopyFile(source, target, options));
+    return KeptOk(plat::fs::CopyFile(source, target, options), io_pCause);
 }
 
-bool DeleteFileAt(const wstring& in_Path) {
+bool DeleteFileAt(const wstring& in_Path, plat::Status* io_pCause) {
     std::string path;
-    if (!NarrowPath(in_Path, path)) {
+    if (!Narrowed(in_Path, path, io_pCause)) {
         return false;
     }
     plat::fs::NotifyFileReplaced(path);
-    return NotedOk(plat::fs::RemoveFile(path));
+    return KeptOk(plat::fs::RemoveFile(path), io_pCause);
 }
 
 bool CopyFileWithProgressA(const std::string& in_Source, const std::string& in_Target,
                            CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
-                           std::int32_t* io_plCounter) {
+                           std::int32_t* io_plCounter, plat::Status* io_pCause) {
     if (in_Source.empty() || in_Target.empty()) {
         return false;
     }
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
-    return CopyOneFile(in_Source, in_Target, progress, plat::fs::IsReadOnly(in_Source));
+    return CopyOneFile(in_Source, in_Target, progress, plat::fs::IsReadOnly(in_Source), io_pCause);
 }
 
-bool MovePath(const wstring& in_Source, const wstring& in_Target) {
+bool MovePath(const wstring& in_Source, const wstring& in_Target, plat::Status* io_pCause) {
     std::string source, target;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
     target = WithoutBackslash(target);
@@ -342,22 +391,28 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     std::string aside;
     plat::Result<plat::fs::FileInfo> targetInfo = plat::fs::GetFileInfo(target);
     const bool bFolderTarget = targetInfo && targetInfo->IsFolder() && !targetInfo->IsLink();
+    const bool bLinkTarget = targetInfo && targetInfo->IsLink() && targetInfo->IsFolder();
+    if ((bFolderTarget || bLinkTarget) && !plat::fs::PathExists(source)) {
+        return KeptFailure(
+            plat::Status::Failure(ErrorCode::NotFound, "no such file or folder: " + source),
+            io_pCause);
+    }
     if (bFolderTarget) {
         plat::fs::NotifyFileReplaced(target);
-        if (!plat::fs::PathExists(source) || !MakeSiblingPath(target, ".old", aside) ||
-            !NotedOk(plat::fs::MovePath(target, aside, false))) {
+        if (!MakeSiblingPath(target, ".old", aside) ||
+            !KeptOk(plat::fs::MovePath(target, aside, false), io_pCause)) {
             return false;
         }
-    } else if (targetInfo && targetInfo->IsLink() && targetInfo->IsFolder()) {
+    } else if (bLinkTarget) {
         // A link at the target is replaced as an entry; what it points to stays.
-        if (!plat::fs::PathExists(source) || !plat::fs::RemoveFolder(target)) {
+        if (!KeptOk(plat::fs::RemoveFolder(target), io_pCause)) {
             return false;
         }
     }
     plat::fs::NotifyFileReplaced(source);
-    if (!NotedOk(plat::fs::MovePath(source, target, true))) {
+    if (!KeptOk(plat::fs::MovePath(source, target, true), io_pCause)) {
         if (bFolderTarget) {
-            // The move's own failure is the cause noted; putting the folder back is a best effort.
+            // The move's own failure is the cause kept; putting the folder back is a best effort.
             plat::fs::MovePath(aside, target, false).IgnoreError();
         }
         return false;
@@ -368,72 +423,82 @@ bool MovePath(const wstring& in_Source, const wstring& in_Target) {
     return true;
 }
 
-bool MoveFileReplacing(const wstring& in_Source, const wstring& in_Target) {
+bool MoveFileReplacing(const wstring& in_Source, const wstring& in_Target,
+                       plat::Status* io_pCause) {
     std::string source, target;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
     if (FileExists(in_Target, false)) {
         plat::fs::NotifyFileReplaced(target);
     }
     plat::fs::NotifyFileReplaced(source);
-    return NotedOk(plat::fs::MovePath(source, target, true));
+    return KeptOk(plat::fs::MovePath(source, target, true), io_pCause);
 }
 
-bool DeleteFilesByPattern(const wstring& in_Path) {
+bool DeleteFilesByPattern(const wstring& in_Path, plat::Status* io_pCause) {
     wstring name, folder;
     SplitPath(in_Path, name, &folder);
-    return DeleteMatchingFilesA(name, folder);
+    return DeleteMatchingFilesA(name, folder, io_pCause);
 }
 
-bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder) {
+bool DeleteMatchingFilesA(const wstring& in_Name, const wstring& in_Folder,
+                          plat::Status* io_pCause) {
     wstring folder = in_Folder;
     AppendBackslash(folder);
     std::string base;
-    if (!NarrowPath(folder + in_Name, base)) {
+    if (!Narrowed(folder + in_Name, base, io_pCause)) {
         return false;
     }
     plat::fs::NotifyFileReplaced(base);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(base + ".*", entries) || entries.empty()) {
+    if (!SearchEntries(base + ".*", entries, io_pCause)) {
         return false;
+    }
+    if (entries.empty()) {
+        return NothingMatches(base + ".*", io_pCause);
     }
     std::string narrowFolder;
     NarrowPath(folder, narrowFolder);
     bool bAllGone = true;
     for (const DirEntry& entry : entries) {
         if (!entry.m_Info.IsFolder()) {
-            bAllGone = ForceRemoveFile(narrowFolder + entry.m_Name, entry) && bAllGone;
+            bAllGone = ForceRemoveFile(narrowFolder + entry.m_Name, entry, io_pCause) && bAllGone;
         }
     }
     return bAllGone;
 }
 
-bool DeleteFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder) {
-    return DeleteMatchingFilesA(in_BaseName, in_Folder);
+bool DeleteFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Folder,
+                             plat::Status* io_pCause) {
+    return DeleteMatchingFilesA(in_BaseName, in_Folder, io_pCause);
 }
 
-bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool in_bAsFolders) {
+bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool in_bAsFolders,
+                         plat::Status* io_pCause) {
     std::string folder, part;
-    if (!NarrowPath(in_Folder, folder) || !NarrowPath(in_Part, part)) {
+    if (!Narrowed(in_Folder, folder, io_pCause) || !Narrowed(in_Part, part, io_pCause)) {
         return false;
     }
     folder = WithBackslash(folder);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(folder + "*" + part + "*", entries) || entries.empty()) {
+    if (!SearchEntries(folder + "*" + part + "*", entries, io_pCause)) {
         return false;
+    }
+    if (entries.empty()) {
+        return NothingMatches(folder + "*" + part + "*", io_pCause);
     }
     bool bAllGone = true;
     for (const DirEntry& entry : entries) {
         const std::string path = folder + entry.m_Name;
         if (in_bAsFolders && entry.m_Info.IsFolder()) {
-            bAllGone = RemoveFolderTreeA(path) && bAllGone;
+            bAllGone = RemoveFolderTreeA(path, io_pCause) && bAllGone;
         } else if (!in_bAsFolders && !entry.m_Info.IsFolder()) {
             if (entry.m_Info.IsReadOnly()) {
                 continue;  // read-only files stay, and that is no failure
             }
             plat::fs::NotifyFileReplaced(path);
-            bAllGone = NotedOk(plat::fs::RemoveFile(path)) && bAllGone;
+            bAllGone = KeptOk(plat::fs::RemoveFile(path), io_pCause) && bAllGone;
         }
     }
     return bAllGone;
@@ -442,9 +507,9 @@ bool DeleteFilesMatching(const wstring& in_Folder, const wstring& in_Part, bool 
 // ---- Copies of several files ----
 
 bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists,
-                     bool in_bPassOverExisting) {
+                     bool in_bPassOverExisting, plat::Status* io_pCause) {
     std::string source, target;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
     source = WithBackslash(source);
@@ -452,7 +517,7 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
     // What is overwritten lies in the target folder.
     plat::fs::NotifyFileReplaced(target);
     std::vector<DirEntry> entries;
-    if (!ReadFolderEntries(source, entries)) {
+    if (!ReadEntries(source, entries, io_pCause)) {
         return false;
     }
     plat::fs::CopyOptions options;
@@ -461,8 +526,7 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
         const plat::Status copied =
             plat::fs::CopyFile(source + entry.m_Name, target + entry.m_Name, options);
         if (!copied && !(copied.Code() == ErrorCode::Exists && in_bPassOverExisting)) {
-            NoteFileFailure(copied);
-            return false;
+            return KeptFailure(copied, io_pCause);
         }
     }
     return true;
@@ -470,22 +534,26 @@ bool CopyFolderFiles(const wstring& in_Source, const wstring& in_Target, bool in
 
 bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
                            const wstring& in_Target, CopyProgressCallback in_pCallback,
-                           std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+                           std::int32_t in_lUserData, std::int32_t* io_plCounter,
+                           plat::Status* io_pCause) {
     std::string source, target, base;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target) ||
-        !NarrowPath(in_BaseName, base)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause) ||
+        !Narrowed(in_BaseName, base, io_pCause)) {
         return false;
     }
     source = WithBackslash(source);
     target = WithBackslash(target);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(source + base + ".*", entries) || entries.empty()) {
+    if (!SearchEntries(source + base + ".*", entries, io_pCause)) {
         return false;
+    }
+    if (entries.empty()) {
+        return NothingMatches(source + base + ".*", io_pCause);
     }
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
     for (const DirEntry& entry : entries) {
-        if (!entry.m_Info.IsFolder() &&
-            !CopyTreeFile(source + entry.m_Name, target + entry.m_Name, entry, 0, progress)) {
+        if (!entry.m_Info.IsFolder() && !CopyTreeFile(source + entry.m_Name, target + entry.m_Name,
+                                                      entry, 0, progress, io_pCause)) {
             return false;
         }
     }
@@ -494,10 +562,12 @@ bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
 
 bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uint8_t in_Flags,
                     CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
-                    std::int32_t* io_plCounter) {
+                    std::int32_t* io_plCounter, plat::Status* io_pCause) {
     std::string source, target;
-    if (!FolderExists(in_Source, false) || !NarrowPath(in_Source, source) ||
-        !NarrowPath(in_Target, target)) {
+    if (!FolderExists(in_Source, false)) {
+        return NoSourceFolder(in_Source, io_pCause);
+    }
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
     const std::uint64_t lNeeded = FolderTreeSize(in_Source);
@@ -505,23 +575,22 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
     // another); a space that cannot be measured fails the copy with its own cause.
     const plat::Result<plat::fs::SpaceInfo> space = plat::fs::GetFreeSpace(target);
     if (!space) {
-        NoteFileFailure(space.GetStatus());
-        return false;
+        return KeptFailure(space.GetStatus(), io_pCause);
     }
     if (space->m_AvailableBytes <= lNeeded) {
-        NoteFileFailure(NotEnoughSpace(target, lNeeded, space->m_AvailableBytes));
-        return false;
+        return KeptFailure(NotEnoughSpace(target, lNeeded, space->m_AvailableBytes), io_pCause);
     }
     source = WithoutBackslash(source);
-    return ReplaceFolderWith(target, [&](const std::string& in_Stage) {
-        return CopyFolderTreeA(source, in_Stage, in_Flags, in_pCallback, in_lUserData,
-                               io_plCounter);
+    return ReplaceFolderWith(target, io_pCause, [&](const std::string& in_Stage) {
+        return CopyFolderTreeA(source, in_Stage, in_Flags, in_pCallback, in_lUserData, io_plCounter,
+                               io_pCause);
     });
 }
 
 bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
                      std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
-                     std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+                     std::int32_t in_lUserData, std::int32_t* io_plCounter,
+                     plat::Status* io_pCause) {
     // The copies are new writable files, so in_Flags (clear read-only on the copies) holds
     // for every copy already.
     (void)in_Flags;
@@ -529,28 +598,28 @@ bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
     plat::fs::TreeCopyOptions options;
     options.m_BlockSize = kTreeCopyBlock;
     options.m_Progress = CounterFeed(progress);
-    return NotedOk(plat::fs::CopyTreeInto(in_Source, in_Target, options));
+    return KeptOk(plat::fs::CopyTreeInto(in_Source, in_Target, options), io_pCause);
 }
 
 bool CopyFolderTreeMatching(const wstring& in_Source, const wstring& in_Target,
                             const wstring& in_Prefix, std::uint8_t in_Flags,
                             CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
-                            std::int32_t* io_plCounter) {
+                            std::int32_t* io_plCounter, plat::Status* io_pCause) {
     std::string source, target, prefix;
-    if (!NarrowPath(in_Source, source) || !NarrowPath(in_Target, target) ||
-        !NarrowPath(in_Prefix, prefix)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause) ||
+        !Narrowed(in_Prefix, prefix, io_pCause)) {
         return false;
     }
     source = WithBackslash(source);
     target = WithBackslash(target);
     std::vector<DirEntry> entries;
-    if (!SearchFolderEntries(source + prefix + "*", entries)) {
+    if (!SearchEntries(source + prefix + "*", entries, io_pCause)) {
         return false;
     }
     const ProgressLink progress{in_pCallback, in_lUserData, io_plCounter};
     for (const DirEntry& entry : entries) {
-        if (entry.m_Info.IsFolder() &&
-            !CopySubfolder(source + entry.m_Name, target + entry.m_Name, in_Flags, progress)) {
+        if (entry.m_Info.IsFolder() && !CopySubfolder(source + entry.m_Name, target + entry.m_Name,
+                                                      in_Flags, progress, io_pCause)) {
             return false;
         }
     }
@@ -560,32 +629,36 @@ bool CopyFolderTreeMatching(const wstring& in_Source, const wstring& in_Target,
 bool CopyFolderTreeFiltered(const wstring& in_Source, const wstring& in_Target,
                             const wstring* in_pFilePrefix, const wstring* in_pFolderFilter,
                             std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
-                            std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+                            std::int32_t in_lUserData, std::int32_t* io_plCounter,
+                            plat::Status* io_pCause) {
     std::string source, target, prefix, filter;
-    if (!FolderExists(in_Source, false) || !NarrowPath(in_Source, source) ||
-        !NarrowPath(in_Target, target)) {
+    if (!FolderExists(in_Source, false)) {
+        return NoSourceFolder(in_Source, io_pCause);
+    }
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
-    if (in_pFilePrefix != nullptr && !NarrowPath(*in_pFilePrefix, prefix)) {
+    if (in_pFilePrefix != nullptr && !Narrowed(*in_pFilePrefix, prefix, io_pCause)) {
         return false;
     }
     if (in_pFolderFilter != nullptr) {
         filter = NarrowText(*in_pFolderFilter);
     }
     source = WithoutBackslash(source);
-    return ReplaceFolderWith(target, [&](const std::string& in_Stage) {
+    return ReplaceFolderWith(target, io_pCause, [&](const std::string& in_Stage) {
         return CopyFolderTreeFilteredA(source, in_Stage, in_pFilePrefix ? &prefix : nullptr,
                                        in_pFolderFilter ? &filter : nullptr, in_Flags, in_pCallback,
-                                       in_lUserData, io_plCounter);
+                                       in_lUserData, io_plCounter, io_pCause);
     });
 }
 
 bool CopyFolderTreeFilteredA(const std::string& in_Source, const std::string& in_Target,
                              const std::string* in_pFilePrefix, const std::string* in_pFolderFilter,
                              std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
-                             std::int32_t in_lUserData, std::int32_t* io_plCounter) {
+                             std::int32_t in_lUserData, std::int32_t* io_plCounter,
+                             plat::Status* io_pCause) {
     std::vector<DirEntry> entries;
-    if (!ReadFolderEntries(in_Source, entries)) {
+    if (!ReadEntries(in_Source, entries, io_pCause)) {
         return false;
     }
     const std::vector<std::string> filter = in_pFolderFilter != nullptr
@@ -601,12 +674,13 @@ bool CopyFolderTreeFilteredA(const std::string& in_Source, const std::string& in
                 std::any_of(filter.begin(), filter.end(), [&](const std::string& in_Entry) {
                     return BeginsWithNoCase(entry.m_Name, in_Entry);
                 });
-            bCopied = bFiltered || CopySubfolder(source, target, in_Flags, progress);
+            bCopied = bFiltered || CopySubfolder(source, target, in_Flags, progress, io_pCause);
         } else {
             // An empty prefix is no prefix: it would otherwise pass over every file.
             const bool bFiltered = in_pFilePrefix != nullptr && !in_pFilePrefix->empty() &&
                                    BeginsWithNoCase(entry.m_Name, *in_pFilePrefix);
-            bCopied = bFiltered || CopyTreeFile(source, target, entry, in_Flags, progress);
+            bCopied =
+                bFiltered || CopyTreeFile(source, target, entry, in_Flags, progress, io_pCause);
         }
         if (!bCopied) {
             return false;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "foundation/files/FilesTestSupport.h"
-#include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruWholeFile.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/DriveMap.h"
@@ -132,60 +131,78 @@ TEST_F(FolderTreeTest, CancelledOrFailedFileCopyLeavesTheTargetAsItWas) {
     EXPECT_FALSE(CopyFileWithProgressA("", NarrowWinPath(TempPath("out4")), nullptr, 0, nullptr));
 }
 
-// A failed copy or move keeps its cause for a caller far above: the first failure in the
-// innermost scope (the clean-up that follows a failure does not replace it), nothing without
-// a scope.
+// A failed copy or move gives its cause to the caller that asks for it: the first failure (the
+// clean-up that follows a failure, or a later failure given the same Status, does not replace
+// it); a success writes nothing.
 TEST_F(FolderTreeTest, TheFirstFailureOfAFileOperationIsKeptAsItsCause) {
     WriteFileBytes(TempPath("in"), std::string(10000, 'n'));
     WriteFileBytes(TempPath("taken"), "old");
     const struct {
         const char* m_pName;
-        std::function<bool()> m_Operation;
+        std::function<bool(plat::Status*)> m_Operation;
         plat::ErrorCode m_Code;
     } cases[] = {
         {"missing source",
-         [&] { return CopyFileTo(WinPath(TempPath("missing")), WinPath(TempPath("out")), false); },
+         [&](plat::Status* io_pCause) {
+             return CopyFileTo(WinPath(TempPath("missing")), WinPath(TempPath("out")), false,
+                               io_pCause);
+         },
          plat::ErrorCode::NotFound},
         {"target exists",
-         [&] { return CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("taken")), true); },
+         [&](plat::Status* io_pCause) {
+             return CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("taken")), true,
+                               io_pCause);
+         },
          plat::ErrorCode::Exists},
         {"missing target folder",
-         [&] { return MovePath(WinPath(TempPath("in")), WinPath(TempPath("nofolder") / "in")); },
+         [&](plat::Status* io_pCause) {
+             return MovePath(WinPath(TempPath("in")), WinPath(TempPath("nofolder") / "in"),
+                             io_pCause);
+         },
          plat::ErrorCode::NotFound},
         {"full disk",
-         [&] {
+         [&](plat::Status* io_pCause) {
              plat::fs::File::FailWritesAfterForTesting(100);
-             const bool bCopied =
-                 CopyFileWithProgressA(NarrowWinPath(TempPath("in")),
-                                       NarrowWinPath(TempPath("out")), nullptr, 0, nullptr);
+             const bool bCopied = CopyFileWithProgressA(NarrowWinPath(TempPath("in")),
+                                                        NarrowWinPath(TempPath("out")), nullptr, 0,
+                                                        nullptr, io_pCause);
              plat::fs::File::FailWritesAfterForTesting(-1);
              return bCopied;
          },
          plat::ErrorCode::DiskFull},
+        {"no file of the base name",
+         [&](plat::Status* io_pCause) {
+             return CopyFilesWithBaseName(u"absent", WinPath(TempPath("")),
+                                          WinPath(TempPath("nofolder")), nullptr, 0, nullptr,
+                                          io_pCause);
+         },
+         plat::ErrorCode::NotFound},
+        {"a tree copy of a missing folder",
+         [&](plat::Status* io_pCause) {
+             return CopyFolderTreeFiltered(WinPath(TempPath("missing")), WinPath(TempPath("out")),
+                                           nullptr, nullptr, 0, nullptr, 0, nullptr, io_pCause);
+         },
+         plat::ErrorCode::PathNotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_pName);
-        KruFileFailureScope scope;
-        EXPECT_FALSE(c.m_Operation());
-        EXPECT_EQ(scope.GetFailure().Code(), c.m_Code) << scope.GetFailure().Message();
-        EXPECT_FALSE(scope.GetFailure().Message().empty());
-        // A later failure in the same scope does not replace the first.
-        EXPECT_FALSE(DeleteFileAt(WinPath(TempPath("never-there"))));
-        EXPECT_EQ(scope.GetFailure().Code(), c.m_Code);
+        plat::Status cause;
+        EXPECT_FALSE(c.m_Operation(&cause));
+        EXPECT_EQ(cause.Code(), c.m_Code) << cause.Message();
+        EXPECT_FALSE(cause.Message().empty());
+        // A later failure given the same Status does not replace the first.
+        EXPECT_FALSE(DeleteFileAt(WinPath(TempPath("never-there")), &cause));
+        EXPECT_EQ(cause.Code(), c.m_Code);
+        // Without a Status the failure is only answered.
+        EXPECT_FALSE(c.m_Operation(nullptr));
     }
     EXPECT_EQ(ReadFileBytes(TempPath("taken")), "old");
     EXPECT_FALSE(fs::exists(TempPath("out")));
 
-    // Scopes nest; a success keeps the scope clean; without a scope nothing is kept.
-    KruFileFailureScope outer;
-    {
-        KruFileFailureScope inner;
-        EXPECT_FALSE(CopyFileTo(WinPath(TempPath("missing")), WinPath(TempPath("out")), false));
-        EXPECT_EQ(inner.GetFailure().Code(), plat::ErrorCode::NotFound);
-    }
-    EXPECT_TRUE(outer.GetFailure().IsOk());
-    EXPECT_TRUE(CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("copy")), false));
-    EXPECT_TRUE(outer.GetFailure().IsOk());
+    // A success writes nothing.
+    plat::Status cause;
+    EXPECT_TRUE(CopyFileTo(WinPath(TempPath("in")), WinPath(TempPath("copy")), false, &cause));
+    EXPECT_TRUE(cause.IsOk());
 }
 
 // The tree copy's space test measures the file system of the target folder: a target on a
@@ -198,22 +215,21 @@ TEST_F(FolderTreeTest, CopyFolderTreeMeasuresTheTargetsOwnFileSystem) {
     WriteFileBytes(source / "two-megabytes.bin", std::string(2 << 20, 'b'));
     {
         SCOPED_TRACE("an unmapped drive");
-        KruFileFailureScope scope;
-        EXPECT_FALSE(CopyFolderTree(WinPath(source), u"Q:\\copy", 0, nullptr, 0, nullptr));
-        EXPECT_EQ(scope.GetFailure().Code(), plat::ErrorCode::PathNotFound)
-            << scope.GetFailure().Message();
+        plat::Status cause;
+        EXPECT_FALSE(CopyFolderTree(WinPath(source), u"Q:\\copy", 0, nullptr, 0, nullptr, &cause));
+        EXPECT_EQ(cause.Code(), plat::ErrorCode::PathNotFound) << cause.Message();
     }
     const fs::path small = TempPath("small");
     const quillora::testing::SmallFileSystem mounted(small, "1m");
     if (!mounted.IsMounted()) {
         GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Why();
     }
-    KruFileFailureScope scope;
-    EXPECT_FALSE(CopyFolderTree(WinPath(source), WinPath(small / "copy"), 0, nullptr, 0, nullptr));
-    EXPECT_EQ(scope.GetFailure().Code(), plat::ErrorCode::DiskFull);
-    EXPECT_NE(scope.GetFailure().Message().find(" has 1 MB free, 2 MB are needed"),
-              std::string::npos)
-        << scope.GetFailure().Message();
+    plat::Status cause;
+    EXPECT_FALSE(
+        CopyFolderTree(WinPath(source), WinPath(small / "copy"), 0, nullptr, 0, nullptr, &cause));
+    EXPECT_EQ(cause.Code(), plat::ErrorCode::DiskFull);
+    EXPECT_NE(cause.Message().find(" has 1 MB free, 2 MB are needed"), std::string::npos)
+        << cause.Message();
     EXPECT_TRUE(fs::is_empty(small));
 }
 
