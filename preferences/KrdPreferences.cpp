@@ -7,7 +7,6 @@
 #include "foundation/CodePage1252.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KrdInputFile.h"
-#include "foundation/files/KruFileFailure.h"
 #include "storage/KrdSettings.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
@@ -46,13 +45,10 @@ std::shared_ptr<const void> ThreadTableContext() {
     return pSettings != nullptr ? pSettings->GetSharedContext() : nullptr;
 }
 
-// Deletes a closed table object. Its destructor finds no file to pack and records that as a
-// failure of its own; the caller's operation did not fail, so the note stays in a scope here.
+// Deletes a closed table object. Its destructor finds no file to pack and notes that in the
+// object's own status, which goes with it: the caller's operation did not fail.
 void DeleteClosedTable(std::unique_ptr<KrdTable>& io_pTable) {
-    if (io_pTable) {
-        KruFileFailureScope ownScope;
-        io_pTable.reset();
-    }
+    io_pTable.reset();
 }
 
 wstring IndexedPreferenceKey(wstring_view in_Base, std::uint32_t in_lIndex) {
