@@ -626,6 +626,22 @@ TEST_F(LoadedBookTest, AMediaObjectIsShownAsTheChainOfItsAncestors) {
     }
 }
 
+// Appends to a book's tree table the media item of ID in_lId, named by its ID, the
+// in_lNumber-th son of in_lParent with in_lChildren sons of its own.
+void AppendTreeItem(KrdTable& io_Table, std::uint32_t in_lId, std::uint32_t in_lParent,
+                    std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
+    const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
+    ASSERT_TRUE(io_Table.AppendStart() == 0 && io_Table.Blank() == 0 &&
+                io_Table.AssignUInt32("ID", in_lId) == 0 &&
+                io_Table.AssignString("NAME", name) == 0 &&
+                io_Table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                io_Table.AssignUInt32("PARENTID", in_lParent) == 0 &&
+                io_Table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
+                io_Table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
+                io_Table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                io_Table.AssignString("DUPLICAT", u"0") == 0 && io_Table.Append() == 0);
+}
+
 // The installed book's tree made large: its root "Book" with 40 chapters of 45 sections each.
 // Book 3, being removed, is not loaded.
 class NodeTrimmingTest : public NodeCreatorTest {
@@ -641,25 +657,12 @@ protected:
             CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
                                                    kInstalledBookIsbn, KrdPathLocation::kDataOnly));
             KrdTable& table = *tree.GetTable();
-            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
-                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
-                const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
-                ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
-                            table.AssignUInt32("ID", in_lId) == 0 &&
-                            table.AssignString("NAME", name) == 0 &&
-                            table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                            table.AssignUInt32("PARENTID", in_lParent) == 0 &&
-                            table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
-                            table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
-                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
-                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0);
-            };
-            append(1, 0, 1, kChapters);
+            AppendTreeItem(table, 1, 0, 1, kChapters);
             std::uint32_t lNextId = 2 + kChapters;
             for (std::uint32_t lChapter = 0; lChapter < kChapters; ++lChapter) {
-                append(2 + lChapter, 1, lChapter + 1, kSections);
+                AppendTreeItem(table, 2 + lChapter, 1, lChapter + 1, kSections);
                 for (std::uint32_t lSection = 0; lSection < kSections; ++lSection) {
-                    append(lNextId++, 2 + lChapter, lSection + 1, 0);
+                    AppendTreeItem(table, lNextId++, 2 + lChapter, lSection + 1, 0);
                 }
             }
         }
@@ -757,22 +760,9 @@ protected:
             CreateSampleTable(tree, SampleBookPath(m_Library, KrdLibraryKind::kMediaTable,
                                                    kInstalledBookIsbn, KrdPathLocation::kDataOnly));
             KrdTable& table = *tree.GetTable();
-            auto append = [&](std::uint32_t in_lId, std::uint32_t in_lParent,
-                              std::uint32_t in_lNumber, std::uint32_t in_lChildren) {
-                const wstring name = WidenText(krn::testing::ItemName(static_cast<int>(in_lId)));
-                ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
-                            table.AssignUInt32("ID", in_lId) == 0 &&
-                            table.AssignString("NAME", name) == 0 &&
-                            table.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                            table.AssignUInt32("PARENTID", in_lParent) == 0 &&
-                            table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
-                            table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
-                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
-                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0);
-            };
-            append(1, 0, 1, kSections);
+            AppendTreeItem(table, 1, 0, 1, kSections);
             for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(kSections); ++n) {
-                append(1 + n, 1, n, 0);
+                AppendTreeItem(table, 1 + n, 1, n, 0);
             }
         }
         ReleaseSampleFiles(WinPath(DataFolder()));
