@@ -95,6 +95,10 @@ std::unique_ptr<KrdDO> KrdDS::MakeCurrentDO() {
     if (!m_pTable || m_pTable->GetRecordNumber() < 1) {
         return nullptr;
     }
+    return MakeFoundDO();
+}
+
+std::unique_ptr<KrdDO> KrdDS::MakeFoundDO() {
     int lType = m_lDOType;
     if (lType == 0) {
         char cType = 0;

@@ -68,6 +68,9 @@ public:
     // A new object built from the table's current record, or null (no table, no current
     // record, an unknown DO type, a failed read).
     std::unique_ptr<KrdDO> MakeCurrentDO();
+    // The same for a table known to stand on a record (a seek has just found it), which is
+    // not asked for its record number again: null for an unknown DO type or a failed read.
+    std::unique_ptr<KrdDO> MakeFoundDO();
     // A number for a new record: one above the highest "ID", or, when the highest is the
     // no-identifier value kNoDOID or one below it, the first gap from 1. Never kNoDOID;
     // 1 for an empty table; 0 when no number can be found (no table, unreadable IDs, no gap).

@@ -143,11 +143,16 @@ bool KrdHierarchicalDS::StepToChild(std::uint32_t in_lParent, std::uint32_t in_l
 std::unique_ptr<KrdDO> KrdHierarchicalDS::GetChild(KrdDO& io_Parent, std::uint32_t in_lNumber) {
     std::uint32_t lParent = 0;
     m_lLastChildParent = kNoChildRead;
-    if (!NumberOf(io_Parent, lParent) ||
-        (!StepToChild(lParent, in_lNumber) && !SeekChildAt(lParent, in_lNumber))) {
+    if (!NumberOf(io_Parent, lParent)) {
         return nullptr;
     }
-    std::unique_ptr<KrdDO> pChild = MakeCurrentDO();
+    std::unique_ptr<KrdDO> pChild;
+    if (StepToChild(lParent, in_lNumber)) {
+        pChild = MakeCurrentDO();
+    } else if (SeekChildAt(lParent, in_lNumber)) {
+        // A seek that succeeds leaves the table on the record it found.
+        pChild = MakeFoundDO();
+    }
     if (pChild) {
         m_lLastChildParent = lParent;
         m_lLastChildNumber = in_lNumber;
@@ -156,7 +161,7 @@ std::unique_ptr<KrdDO> KrdHierarchicalDS::GetChild(KrdDO& io_Parent, std::uint32
 }
 
 std::unique_ptr<KrdDO> KrdHierarchicalDS::GetRoot() {
-    return SeekChildAt(0, 1) ? MakeCurrentDO() : nullptr;
+    return SeekChildAt(0, 1) ? MakeFoundDO() : nullptr;
 }
 
 std::unique_ptr<KrdDO> KrdHierarchicalDS::Reload(KrdDO& io_Object) {
@@ -164,7 +169,7 @@ std::unique_ptr<KrdDO> KrdHierarchicalDS::Reload(KrdDO& io_Object) {
     if (!NumberOf(io_Object, lNumber) || !SeekNode(lNumber)) {
         return nullptr;
     }
-    return MakeCurrentDO();
+    return MakeFoundDO();
 }
 
 std::unique_ptr<KrdDOPath> KrdHierarchicalDS::GetPath(KrdDO& io_Object) {
@@ -184,7 +189,7 @@ std::unique_ptr<KrdDOPath> KrdHierarchicalDS::GetPath(KrdDO& io_Object) {
         if (pPath->size() >= lLimit || !SeekNode(lParent)) {
             return nullptr;
         }
-        std::unique_ptr<KrdDO> pObject = MakeCurrentDO();
+        std::unique_ptr<KrdDO> pObject = MakeFoundDO();
         if (!pObject || !ReadField("PARENTID", lParent)) {
             return nullptr;
         }

@@ -22,10 +22,7 @@ std::unique_ptr<wstring> CopyText(const std::unique_ptr<wstring>& in_pText) {
 
 }  // namespace
 
-KrdQLMediaDO::KrdQLMediaDO()
-    : m_pLocator(std::make_unique<KrdQLMediaLocator>(*this)),
-      m_pExporter(std::make_unique<KrdQLMediaExporter>(*this)),
-      m_pPageBuilder(std::make_unique<KrdQLMediaPageBuilder>(*this)) {
+KrdQLMediaDO::KrdQLMediaDO() {
     m_lDOType = KrdDOType::kQLMedia;
     m_lChildDSType = KrdDSType::kBookTree;
 }
@@ -42,11 +39,7 @@ KrdQLMediaDO::KrdQLMediaDO(KrdBook* in_pBook, const KrdLocalMOID& in_ID) : KrdQL
     }
 }
 
-KrdQLMediaDO::KrdQLMediaDO(const wstring& in_Link)
-    : KrdMediaDO(in_Link),
-      m_pLocator(std::make_unique<KrdQLMediaLocator>(*this)),
-      m_pExporter(std::make_unique<KrdQLMediaExporter>(*this)),
-      m_pPageBuilder(std::make_unique<KrdQLMediaPageBuilder>(*this)) {
+KrdQLMediaDO::KrdQLMediaDO(const wstring& in_Link) : KrdMediaDO(in_Link) {
     m_lDOType = KrdDOType::kQLMedia;
     m_lChildDSType = KrdDSType::kBookTree;
 }
@@ -73,10 +66,9 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_wTreeLevel(in_Other.m_wTreeLevel),
       m_ObjectCounter(in_Other.m_ObjectCounter),
       m_pSecondaryText(CopyText(in_Other.m_pSecondaryText)),
-      m_pSectionText(CopyText(in_Other.m_pSectionText)),
-      m_pLocator(std::make_unique<KrdQLMediaLocator>(*this)),
-      m_pExporter(std::make_unique<KrdQLMediaExporter>(*this)),
-      m_pPageBuilder(std::make_unique<KrdQLMediaPageBuilder>(*this)) {
+      m_pSectionText(CopyText(in_Other.m_pSectionText)) {
+    // The collaborators are not copied: the copy makes its own on first use, its locator with
+    // an empty table cache.
     for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
         if (in_Other.m_MediaRecords[i]) {
             m_MediaRecords[i] = std::make_unique<KrdMediaDBDO>(*in_Other.m_MediaRecords[i]);
@@ -86,6 +78,21 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
 
 // The collaborators go with the object; the locator closes its cached tables.
 KrdQLMediaDO::~KrdQLMediaDO() = default;
+
+KrdQLMediaLocator& KrdQLMediaDO::MakeLocator() const {
+    m_pLocator = std::make_unique<KrdQLMediaLocator>(const_cast<KrdQLMediaDO&>(*this));
+    return *m_pLocator;
+}
+
+KrdQLMediaExporter& KrdQLMediaDO::MakeExporter() const {
+    m_pExporter = std::make_unique<KrdQLMediaExporter>(const_cast<KrdQLMediaDO&>(*this));
+    return *m_pExporter;
+}
+
+KrdQLMediaPageBuilder& KrdQLMediaDO::MakePageBuilder() const {
+    m_pPageBuilder = std::make_unique<KrdQLMediaPageBuilder>(const_cast<KrdQLMediaDO&>(*this));
+    return *m_pPageBuilder;
+}
 
 int KrdQLMediaDO::GetReserved() const {
     return 0;

@@ -21,8 +21,9 @@
 // hands those operations to, each with its own contract: the locator (KrdQLMediaLocator.h:
 // media lookup, table cache, disk requests), the exporter (KrdQLMediaExporter.h: media files,
 // page files, pictures, links) and the page builder (KrdQLMediaPageBuilder.h: page text,
-// markup, pages, footer, merged pages). They are made in every constructor, hold a reference
-// to this object and read and write its record and page state.
+// markup, pages, footer, merged pages). Each is made the first time an operation needs it (a
+// record that is only navigated makes none), holds a reference to this object and reads and
+// writes its record and page state; the only state of their own is the locator's table cache.
 //
 // Invariants and ownership: the object owns its book id, the three inherited texts (author,
 // copy date, copy owner: null until first asked), the two media-table records (at most one is
@@ -711,9 +712,17 @@ private:
     friend class KrdQLMediaLocator;
     friend class KrdQLMediaExporter;
     friend class KrdQLMediaPageBuilder;
-    KrdQLMediaLocator& Locator() const { return *m_pLocator; }
-    KrdQLMediaExporter& Exporter() const { return *m_pExporter; }
-    KrdQLMediaPageBuilder& PageBuilder() const { return *m_pPageBuilder; }
+    // Each is made on first use: an object that is only navigated (made, read, shown in a
+    // list) never needs them. Made from a const object too, as the const operations hand their
+    // work to them as well.
+    KrdQLMediaLocator& Locator() const { return m_pLocator ? *m_pLocator : MakeLocator(); }
+    KrdQLMediaExporter& Exporter() const { return m_pExporter ? *m_pExporter : MakeExporter(); }
+    KrdQLMediaPageBuilder& PageBuilder() const {
+        return m_pPageBuilder ? *m_pPageBuilder : MakePageBuilder();
+    }
+    KrdQLMediaLocator& MakeLocator() const;
+    KrdQLMediaExporter& MakeExporter() const;
+    KrdQLMediaPageBuilder& MakePageBuilder() const;
 
     // The attached template set, else the owner book's.
     KrdTemplatePrefs* GetTemplatePrefs() const;
@@ -774,8 +783,10 @@ private:
     // back to one of them ends there.
     std::vector<std::uint32_t> m_ArticlesInProgress;
 
-    // ---- the collaborators, made in every constructor and never shared
-    std::unique_ptr<KrdQLMediaLocator> m_pLocator;
-    std::unique_ptr<KrdQLMediaExporter> m_pExporter;
-    std::unique_ptr<KrdQLMediaPageBuilder> m_pPageBuilder;
+    // ---- the collaborators, null until first used (Locator, Exporter, PageBuilder) and never
+    // shared or copied; declared last so that they go first, while the state they read is
+    // still whole
+    mutable std::unique_ptr<KrdQLMediaLocator> m_pLocator;
+    mutable std::unique_ptr<KrdQLMediaExporter> m_pExporter;
+    mutable std::unique_ptr<KrdQLMediaPageBuilder> m_pPageBuilder;
 };

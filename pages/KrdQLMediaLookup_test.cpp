@@ -284,6 +284,80 @@ TEST_F(MediaLookupTest, TheLookupKeepsOneMediaRecordAndTheLinkState) {
     }
 }
 
+// What an object answers from its lookup and its page: the first medium's format, the view data
+// and media DB id that a lookup of its own id finds, whether its second medium is linked, and
+// its page text.
+struct MediaAnswers {
+    std::uint16_t m_wFormat = 0;
+    wstring m_ViewData;
+    std::uint32_t m_lViewDataMediaDBID = 0;
+    bool m_bSecondMediumLinked = false;
+    wstring m_PageText;
+
+    bool operator==(const MediaAnswers&) const = default;
+};
+
+MediaAnswers AnswersOf(KrdQLMediaDO& io_Media) {
+    MediaAnswers answers;
+    answers.m_wFormat = io_Media.GetMediaFormat();
+    int lLocation = 0;
+    int lWhere = 0;
+    if (KrdTable* pTable =
+            io_Media.LocateViewData(io_Media.GetLocalIDValue(), &lLocation, &lWhere)) {
+        pTable->GetString("VIEWDATA", answers.m_ViewData);
+    }
+    answers.m_lViewDataMediaDBID = io_Media.GetViewDataMediaDBID();
+    answers.m_bSecondMediumLinked = io_Media.IsSecondMediumLinked();
+    io_Media.CloseCachedTables();
+    wstring name;
+    bool bOwnPage = false;
+    io_Media.GetPageText(answers.m_PageText, u"C:\\pages", name, 0, bOwnPage, 1);
+    return answers;
+}
+
+// The lookup and page helpers of an object are its own: a copy or clone of an object whose
+// helpers already worked answers as a new object of that article, and goes on answering after
+// the original is gone (helpers bound to the original would read freed memory).
+TEST_F(MediaLookupTest, ACopyOfAnObjectThatLookedUpAnswersOnItsOwn) {
+    InsertDisk();
+    for (std::uint32_t lID : {1u, 2u, 5u, 8u}) {
+        SCOPED_TRACE(lID);
+        const MediaAnswers expected = AnswersOf(*Media(lID));
+        std::unique_ptr<KrdQLMediaDO> pOriginal = Media(lID);
+        EXPECT_EQ(expected, AnswersOf(*pOriginal));
+        int lLocation = 0;
+        int lWhere = 0;
+        // The original holds an open table in its cache while it is copied.
+        ASSERT_NE(nullptr, pOriginal->LocateViewData(lID, &lLocation, &lWhere));
+        std::unique_ptr<KrdDO> pClone = pOriginal->Clone();
+        auto pCopy = std::make_unique<KrdQLMediaDO>(*pOriginal);
+        pOriginal.reset();
+        auto* pCloned = dynamic_cast<KrdQLMediaDO*>(pClone.get());
+        ASSERT_NE(nullptr, pCloned);
+        EXPECT_EQ(expected, AnswersOf(*pCloned));
+        EXPECT_EQ(expected, AnswersOf(*pCopy));
+    }
+}
+
+// An object read again onto another article answers for that article as a new object of it
+// does, whatever its lookup and page found for the article before.
+TEST_F(MediaLookupTest, AnObjectReadAgainAnswersForTheNewArticle) {
+    InsertDisk();
+    const std::pair<std::uint32_t, std::uint32_t> kRereads[] = {{5, 2}, {2, 5}, {1, 8}, {8, 1}};
+    for (const auto& [lFirst, lSecond] : kRereads) {
+        SCOPED_TRACE(std::to_string(lFirst) + " then " + std::to_string(lSecond));
+        const MediaAnswers expected = AnswersOf(*Media(lSecond));
+        std::unique_ptr<KrdQLMediaDO> pMedia = Media(lFirst);
+        const MediaAnswers first = AnswersOf(*pMedia);
+        EXPECT_FALSE(first == expected);
+        std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(1);
+        ASSERT_TRUE(pTree);
+        ASSERT_EQ(0, pTree->SeekUInt32(lSecond, "ID", true));
+        ASSERT_TRUE(pMedia->ReadRecord(*pTree));
+        EXPECT_EQ(expected, AnswersOf(*pMedia));
+    }
+}
+
 // A disk that holds another version of the book: the host is asked with kind 3 (the disk's
 // book is older) or 4 (newer), with the book's display name, until it refuses.
 TEST_F(MediaLookupTest, AnotherVersionOnTheDiskIsAskedForByItsKind) {
