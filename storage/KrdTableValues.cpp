@@ -15,8 +15,8 @@
 #include "storage/KrdTablePaths.h"
 #include "storage/compress/KrdCompress.h"
 
-using plat::xbase::FieldLayout;
 using plat::xbase::EngineResult;
+using plat::xbase::FieldLayout;
 
 namespace {
 
@@ -68,9 +68,8 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
     if (!IsMemo(*pField)) {
         return m_Handle->AssignBytes(*pField, in_Value) == EngineResult::kOk ? 0 : -1;
     }
-    std::vector<std::uint8_t> stored;
-    KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, stored);
-    return m_Handle->AssignMemo(*pField, stored) == EngineResult::kOk ? 0 : -1;
+    KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, m_StoredMemo);
+    return m_Handle->AssignMemo(*pField, m_StoredMemo) == EngineResult::kOk ? 0 : -1;
 }
 
 // ---- reading -----------------------------------------------------------------------------

@@ -54,7 +54,7 @@ void KrdInputFile::Close() {
 }
 
 bool KrdInputFile::ReadLineFromFile() {
-    std::string piece;
+    std::string& piece = m_FileLine;
     for (;;) {
         plat::Result<bool> read = m_File->ReadLine(piece);
         if (!read || !*read) {

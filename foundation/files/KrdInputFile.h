@@ -72,6 +72,7 @@ private:
     bool ReadLineFromText();
 
     std::optional<plat::fs::TextFile> m_File;
+    std::string m_FileLine;  // the line as the file holds it, kept for its room
     wstring m_Line;
     char16_t m_Delimiter = u'|';
     bool m_bTabSplits = false;

@@ -9,6 +9,11 @@ namespace {
 // Memo values are small and written often: the default level balances size and speed.
 constexpr int kCompressionLevel = 3;
 
+// The shortest frame this codec writes: the magic number (4 bytes), the frame header (its
+// descriptor and at least one byte of content size), one block header (3) and the checksum
+// (4). A frame that holds any byte holds at least one byte of block content besides.
+constexpr size_t kShortestFrame = 4 + 2 + 3 + 4;
+
 }  // namespace
 
 struct BufferCodec::Contexts {
@@ -37,6 +42,12 @@ bool BufferCodec::IsReady() const {
 
 size_t BufferCodec::Compress(const void* in_pInput, size_t in_lInputLength, void* io_pOutput,
                              size_t in_lCapacity) {
+    // Memo values are often only a few bytes long: one whose every frame would be at least
+    // as long as the room given cannot shrink, and is answered without compressing it.
+    const size_t lShortest = kShortestFrame + (in_lInputLength > 0 ? 1 : 0);
+    if (in_lCapacity <= lShortest) {
+        return 0;
+    }
     const size_t lResult = ZSTD_compress2(m_pContexts->m_pCompress, io_pOutput, in_lCapacity,
                                           in_pInput, in_lInputLength);
     if (ZSTD_isError(lResult) || lResult >= in_lCapacity) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compress/BufferCodec.h"
 #include "platform/compress/CompressTestData.h"
 #include "platform/compress/ZipArchive.h"
 #include "platform/fs/Attributes.h"
@@ -585,6 +586,48 @@ TEST_F(CompressBufferTest, BuffersThatDoNotShrinkAnswerDoesNotFit) {
             CX_DOES_NOT_FIT)
             << input.size();
     }
+}
+
+// A short value is answered without compressing it when no frame could be shorter than the
+// room given: every answer with room for the input alone must be the one that ample room
+// gives, for short values that compress well and ones that do not.
+TEST(BufferCodecTest, ShortValuesAnswerAsWithAmpleRoom) {
+    plat::compress::BufferCodec codec;
+    ASSERT_TRUE(codec.IsReady());
+    constexpr size_t kAmpleRoom = 256;
+    std::vector<std::string> inputs;
+    for (size_t lLength = 0; lLength <= 64; ++lLength) {
+        inputs.push_back(std::string(lLength, 'a'));
+        std::string pairs;
+        for (size_t i = 0; i < lLength; ++i) {
+            pairs.push_back("ab"[i % 2]);
+        }
+        inputs.push_back(pairs);
+        inputs.push_back(RandomBytes(lLength, static_cast<unsigned>(lLength)));
+    }
+    bool bAnyShrank = false;
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.size());
+        std::string ample(kAmpleRoom, '\0');
+        const size_t lAmple =
+            codec.Compress(input.data(), input.size(), ample.data(), ample.size());
+        ASSERT_GT(lAmple, 0u);
+        std::string tight(input.size(), '\0');
+        const size_t lTight =
+            codec.Compress(input.data(), input.size(), tight.data(), tight.size());
+        if (lTight > 0) {
+            // The compressor may need more working room than the frame it writes, so a value
+            // that shrinks with ample room need not shrink with less; one that shrinks with
+            // less comes out the same.
+            bAnyShrank = true;
+            EXPECT_EQ(tight.substr(0, lTight), ample.substr(0, lAmple));
+        }
+        if (lAmple >= input.size()) {
+            EXPECT_EQ(lTight, 0u);
+        }
+    }
+    // The lengths reach past the shortest value that shrinks.
+    EXPECT_TRUE(bAnyShrank);
 }
 
 TEST_F(CompressBufferTest, CorruptBuffersAreRefusedWithoutHarm) {

@@ -1,5 +1,7 @@
 #include "platform/fs/TextFile.h"
 
+#include <cstring>
+
 namespace plat::fs {
 namespace {
 
@@ -114,21 +116,37 @@ Result<std::size_t> TextFile::Read(char* io_pBuffer, std::size_t in_Size) {
 }
 
 Result<bool> TextFile::ReadLine(std::string& io_Line) {
+    CheckMode(false);
     io_Line.clear();
     bool bAny = false;
+    // A line is the bytes up to the next LF, taken from the buffer a stretch at a time; a CR
+    // just before that LF is the CR of a CR LF pair, which reads as the LF alone (as Get reads
+    // it), whichever fill of the buffer it came in.
     for (;;) {
-        Result<int> next = Get();
-        if (!next) {
-            return next.GetStatus();
+        if (m_Position == m_End) {
+            Result<bool> more = Refill();
+            if (!more) {
+                return more.GetStatus();
+            }
+            if (!*more) {
+                return bAny;
+            }
         }
-        if (*next == kEndOfFile) {
-            return bAny;
+        const char* pStart = m_Buffer.data() + m_Position;
+        const std::size_t lAvailable = m_End - m_Position;
+        const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', lAvailable));
+        if (pLf == nullptr) {
+            io_Line.append(pStart, lAvailable);
+            m_Position = m_End;
+            bAny = true;
+            continue;
         }
-        if (*next == '\n') {
-            return true;
+        io_Line.append(pStart, static_cast<std::size_t>(pLf - pStart));
+        m_Position += static_cast<std::size_t>(pLf - pStart) + 1;
+        if (!io_Line.empty() && io_Line.back() == '\r') {
+            io_Line.pop_back();
         }
-        bAny = true;
-        io_Line.push_back(static_cast<char>(*next));
+        return true;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/fs/DriveCTest.h"
 
 namespace plat::fs {
@@ -47,6 +50,52 @@ TEST_F(TextFileTest, ACrLfPairSplitAcrossTheBufferIsStillOneLf) {
     EXPECT_EQ(line, "end");  // a last line without LF is a line
     EXPECT_FALSE(*file->ReadLine(line));
     EXPECT_EQ(*file->Get(), TextFile::kEndOfFile);
+}
+
+// Lines read whole are the text that Get reads, cut at each LF: a CR LF pair ends a line
+// as one LF, also when the buffer's fill splits the pair or the line, and a lone CR stays.
+TEST_F(TextFileTest, LinesAreTheTextThatGetReadsCutAtEachLf) {
+    const std::string full(65536, 'x');
+    const std::string almost(65535, 'x');
+    const std::string onDisk[] = {
+        "a\r\nb\r\n",
+        "a\rb\n\r",
+        "\r\r\n\n\r\n",
+        "no end",
+        "ends in CR\r",
+        almost + "\r\nnext\r\n",
+        almost + "\rY\r\n",
+        almost + "\r",
+        full + "\r\n" + full + "\n",
+        "a\r\n" + almost + "\r\r\n\r\n" + full + full + "\r\nlast",
+    };
+    for (const std::string& text : onDisk) {
+        SCOPED_TRACE(text.size());
+        WriteFileBytes(Host("lines.txt"), text);
+        Result<TextFile> byCharacter = TextFile::Open("C:\\LINES.TXT", TextMode::Read);
+        ASSERT_TRUE(byCharacter) << byCharacter.Message();
+        std::vector<std::string> expected(1);
+        for (Result<int> next = byCharacter->Get(); *next != TextFile::kEndOfFile;
+             next = byCharacter->Get()) {
+            if (*next == '\n') {
+                expected.emplace_back();
+            } else {
+                expected.back().push_back(static_cast<char>(*next));
+            }
+        }
+        if (expected.back().empty()) {
+            expected.pop_back();  // no line after the last LF
+        }
+        Result<TextFile> byLine = TextFile::Open("C:\\LINES.TXT", TextMode::Read);
+        ASSERT_TRUE(byLine);
+        std::vector<std::string> lines;
+        std::string line;
+        while (*byLine->ReadLine(line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(*byLine->Get(), TextFile::kEndOfFile);
+    }
 }
 
 TEST_F(TextFileTest, WritingTurnsLfIntoCrLfAndAppendingKeepsTheFile) {

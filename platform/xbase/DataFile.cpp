@@ -402,6 +402,35 @@ Status DataFile::ReadRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& 
     return {};
 }
 
+Status DataFile::ReadStoredRecordRun(std::uint32_t in_lFirst, std::uint32_t in_lCount,
+                                     std::vector<std::uint8_t>& io_Bytes) const {
+    const std::size_t lLength = m_Header.m_Layout.m_lRecordLength;
+    io_Bytes.resize(std::size_t{in_lCount} * lLength);
+    // A private batch holds its records past m_lBatchWritten: the ones before are in the file.
+    std::uint32_t lInFile = in_lCount;
+    if (m_bPrivateBatch) {
+        lInFile =
+            in_lFirst > m_lBatchWritten ? 0 : std::min(in_lCount, m_lBatchWritten - in_lFirst + 1);
+    }
+    if (lInFile > 0) {
+        const std::span<std::uint8_t> bytes(io_Bytes.data(), std::size_t{lInFile} * lLength);
+        if (Status read = m_Data.ReadAtFromFile(RecordOffset(in_lFirst), bytes); !read) {
+            return Restate(read, "records " + std::to_string(in_lFirst) + " to " +
+                                     std::to_string(in_lFirst + lInFile - 1) +
+                                     " cannot be read: " + read.Message());
+        }
+    }
+    std::vector<std::uint8_t> record;
+    for (std::uint32_t i = lInFile; i < in_lCount; ++i) {
+        if (Status read = ReadRecord(in_lFirst + i, record); !read) {
+            return read;
+        }
+        std::copy(record.begin(), record.end(),
+                  io_Bytes.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * lLength));
+    }
+    return {};
+}
+
 std::int32_t DataFile::RecordCount() {
     Result<std::uint32_t> lCount = ReadRecordCount();
     if (!lCount) {

@@ -157,6 +157,11 @@ public:
     Status ReadStoredRecord(std::uint32_t in_lRecNo, std::vector<std::uint8_t>& io_Bytes) const {
         return ReadRecord(in_lRecNo, io_Bytes);
     }
+    // The in_lCount records from in_lFirst on, as ReadStoredRecord reads them, one after
+    // another in io_Bytes, for a reader that takes every record once: those in the file are
+    // read from it in one piece, past its mapping (FileHandle::ReadAtFromFile).
+    Status ReadStoredRecordRun(std::uint32_t in_lFirst, std::uint32_t in_lCount,
+                               std::vector<std::uint8_t>& io_Bytes) const;
 
     // Rewrites the table without its marked records, keeping the others in order, and the
     // memo file without the values no live record uses. Afterwards no record is current.

@@ -78,6 +78,10 @@ Status FileHandle::ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_By
     if (m_View.Read(in_Offset, io_Bytes)) {
         return {};
     }
+    return ReadAtFromFile(in_Offset, io_Bytes);
+}
+
+Status FileHandle::ReadAtFromFile(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const {
     Result<std::size_t> lRead = m_File.ReadAt(in_Offset, io_Bytes.data(), io_Bytes.size());
     if (!lRead) {
         return lRead.GetStatus();

@@ -53,6 +53,10 @@ public:
     // Reads exactly io_Bytes.size() bytes at in_Offset; a short file is a failure
     // (ErrorCode::Corrupt, naming the offset the file should reach).
     Status ReadAt(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const;
+    // Reads as ReadAt does, but from the file itself, past the mapping: for a long run of
+    // bytes read once, one system call costs less than touching the mapping's pages for the
+    // first time (and unmapping them again at the close).
+    Status ReadAtFromFile(std::uint64_t in_Offset, std::span<std::uint8_t> io_Bytes) const;
     Status WriteAt(std::uint64_t in_Offset, std::span<const std::uint8_t> in_Bytes);
     // Reads the byte at in_Offset through the mapping alone (SharedMapping::ReadByte); false
     // when the mapping does not serve it, and the caller reads it with ReadAt.

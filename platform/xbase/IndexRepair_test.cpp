@@ -812,6 +812,41 @@ TEST_F(IndexRepairTest, APrivateBatchListsItsRecordsAtItsEndAndFindsThemOnTheWay
     }
 }
 
+// Runs of records read in one piece are the records read one at a time: runs within the
+// records a private batch has written out, within those it still holds, across the two, and
+// up to the last record.
+TEST_F(IndexRepairTest, ARunOfRecordsReadsAsItsRecordsOneAtATime) {
+    CreateWideIndexedTable(m_Context, Base(), 3);
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    ASSERT_EQ(pTable->BeginBatch(DataFile::BatchKind::kPrivate), EngineResult::kOk);
+    for (std::uint32_t i = 1; i <= kPrivateAppends; ++i) {
+        ASSERT_TRUE(AppendBatchRecord(*pTable, i)) << i << ": " << m_Context.LastError();
+    }
+    const auto lCount = static_cast<std::uint32_t>(pTable->RecordCount());
+    std::vector<std::uint8_t> all;
+    std::vector<std::uint8_t> record;
+    for (std::uint32_t lRecNo = 1; lRecNo <= lCount; ++lRecNo) {
+        ASSERT_TRUE(pTable->ReadStoredRecord(lRecNo, record));
+        all.insert(all.end(), record.begin(), record.end());
+    }
+    const std::size_t lLength = record.size();
+    std::vector<std::uint8_t> run;
+    for (const std::uint32_t lFirst : {1u, 2u, 512u, 2000u, lCount / 2, lCount - 600, lCount}) {
+        for (const std::uint32_t lWanted : {1u, 3u, 512u, 1500u, lCount}) {
+            const std::uint32_t lRun = std::min(lWanted, lCount - lFirst + 1);
+            ASSERT_TRUE(pTable->ReadStoredRecordRun(lFirst, lRun, run));
+            const auto from = all.begin() + static_cast<std::ptrdiff_t>((lFirst - 1) * lLength);
+            EXPECT_TRUE(std::equal(run.begin(), run.end(), from,
+                                   from + static_cast<std::ptrdiff_t>(lRun * lLength)) &&
+                        run.size() == lRun * lLength)
+                << "from " << lFirst << ", " << lRun << " records";
+        }
+    }
+    ASSERT_EQ(pTable->EndBatch(), EngineResult::kOk) << m_Context.LastError();
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+}
+
 // A process killed inside a private batch leaves a table that is not taken as it stood: the
 // index stays marked, and the next open rebuilds it from the records that reached the file,
 // every one of them whole (its memo value included), none of those still held counted.

@@ -366,20 +366,33 @@ Status IndexedTable::ListUnlisted() {
         return m_Table.GetContext().LastFailure();
     }
     const auto lLast = static_cast<std::uint32_t>(lCount);
-    // The records are read one at a time into one buffer, where the batch holds them or from
-    // the file.
     std::vector<std::uint8_t> bytes;
     if (m_lUnlistedFrom == 1) {
+        // Every record is read once: a run of them at a time into one buffer, where the batch
+        // holds them or from the file in one piece.
+        constexpr std::uint32_t kRunRecords = 512;
         std::uint32_t lNext = 1;
+        std::uint32_t lRunFirst = 1;
+        std::uint32_t lRunCount = 0;
         Status read;
         auto source = [&](CdxRecord& io_Record) {
             if (lNext > lLast || !read) {
                 return false;
             }
-            read = m_Table.ReadStoredRecord(lNext, bytes);
-            io_Record.m_lRecord = lNext++;
-            io_Record.m_Bytes = bytes;
-            return read.IsOk();
+            if (lNext >= lRunFirst + lRunCount) {
+                lRunFirst = lNext;
+                lRunCount = std::min(kRunRecords, lLast - lNext + 1);
+                read = m_Table.ReadStoredRecordRun(lRunFirst, lRunCount, bytes);
+                if (!read) {
+                    return false;
+                }
+            }
+            const std::size_t lLength = bytes.size() / lRunCount;
+            io_Record.m_lRecord = lNext;
+            io_Record.m_Bytes = std::span<const std::uint8_t>(bytes).subspan(
+                (lNext - lRunFirst) * lLength, lLength);
+            ++lNext;
+            return true;
         };
         Status rebuilt = m_pIndex->Rebuild(source, lLast);
         if (!read) {

@@ -174,14 +174,24 @@ Result<KeyExpression> KeyExpression::Compile(std::string_view in_Text,
 }
 
 std::string KeyExpression::Evaluate(std::span<const std::uint8_t> in_Record) const {
-    std::string key;
-    key.reserve(m_lLength);
+    // Blank first: the bytes a record cut short does not have read as blanks, which UPPER
+    // leaves as they are. Each part is then copied whole, not byte by byte.
+    std::string key(m_lLength, ' ');
+    char* pKey = key.data();
     for (const Part& part : m_Parts) {
-        for (std::size_t i = 0; i < part.m_sLength; ++i) {
-            std::size_t at = part.m_lOffset + i;
-            std::uint8_t byte = at < in_Record.size() ? in_Record[at] : ' ';
-            key.push_back(static_cast<char>(part.m_bUpper ? UpperAscii(byte) : byte));
+        const std::size_t lHeld =
+            part.m_lOffset < in_Record.size()
+                ? std::min<std::size_t>(part.m_sLength, in_Record.size() - part.m_lOffset)
+                : 0;
+        if (lHeld > 0) {
+            std::memcpy(pKey, in_Record.data() + part.m_lOffset, lHeld);
         }
+        if (part.m_bUpper) {
+            for (std::size_t i = 0; i < lHeld; ++i) {
+                pKey[i] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i])));
+            }
+        }
+        pKey += part.m_sLength;
     }
     return key;
 }

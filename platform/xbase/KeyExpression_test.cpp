@@ -44,6 +44,32 @@ TEST(KeyExpression, UpperChangesOnlyAsciiLetters) {
     EXPECT_EQ(key.substr(0, 11), std::string("ABCD\xe9T\xe9 A-Z"));
 }
 
+// A record cut short (a file that ends early) reads as blanks past its end: within a part,
+// at a part's start, and under UPPER alike.
+TEST(KeyExpression, BytesPastACutRecordReadAsBlanks) {
+    TestRecord record{0x01020304, "abcdefghijklmnopqrst", 7, 0x20, '0', false};
+    const std::vector<std::uint8_t> whole = record.Bytes();
+    const std::string blanks13(13, ' ');
+    struct Case {
+        const char* m_Expression;
+        std::size_t m_lCut;  // bytes of the record kept: the deletion flag, then ID, NAME, ...
+        std::string m_Key;
+    } cases[] = {
+        {"NAME + ID", 12, "abcdefg" + blanks13 + BigEndian(0x01020304)},
+        {"UPPER(NAME) + PARENTID", 12, "ABCDEFG" + blanks13 + "    "},
+        {"UPPER(NAME) + PARENTID", whole.size(), "ABCDEFGHIJKLMNOPQRST" + BigEndian(7)},
+        {"ID + UPPER(NAME)", 3, std::string("\x01\x02  ") + std::string(20, ' ')},
+        {"ID + UPPER(NAME)", 0, std::string(24, ' ')},
+        {"PARENTID + CHILDNUM", 27, std::string("\0\0", 2) + "  " + "    "},
+    };
+    for (const Case& c : cases) {
+        KeyExpression expression = KeyExpression::Compile(c.m_Expression, TestLayout()).Value();
+        const std::vector<std::uint8_t> cut(whole.begin(),
+                                            whole.begin() + static_cast<std::ptrdiff_t>(c.m_lCut));
+        EXPECT_EQ(expression.Evaluate(cut), c.m_Key) << c.m_Expression << " cut at " << c.m_lCut;
+    }
+}
+
 TEST(KeyExpression, RefusesWhatItCannotEvaluateAndNamesTheExpression) {
     const char* refused[] = {
         "",                                                                  // nothing

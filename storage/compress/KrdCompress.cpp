@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -73,11 +74,6 @@ bool ClearArchiveAttribute(const std::string& in_Folder) {
     const plat::Result<std::uint32_t> attributes = plat::fs::GetAttributes(in_Folder);
     return attributes &&
            plat::fs::SetAttributes(in_Folder, *attributes & ~plat::fs::kAttributeArchive).IsOk();
-}
-
-void AppendBigEndian32(KrdByteBuffer& io_Bytes, std::uint32_t in_lValue) {
-    const auto bytes = plat::BigEndian32(in_lValue);
-    io_Bytes.insert(io_Bytes.end(), bytes.begin(), bytes.end());
 }
 
 constexpr std::uint32_t kMemoHeaderLength = 4;
@@ -275,20 +271,27 @@ void KrdCompress::CompressBuffer(KrdByteBuffer& io_Buffer, std::uint32_t& io_lLe
     if (in_lInputLength == 0 || in_lInputLength > std::numeric_limits<std::int32_t>::max()) {
         return;
     }
+    io_Buffer.resize(in_lInputLength);
+    io_lLength = CompressInto(io_Buffer.data(), in_pInput, in_lInputLength);
+    io_Buffer.resize(io_lLength);
+}
+
+std::uint32_t KrdCompress::CompressInto(std::uint8_t* io_pOutput, const std::uint8_t* in_pInput,
+                                        std::uint32_t in_lInputLength) {
+    if (in_lInputLength == 0 || in_lInputLength > std::numeric_limits<std::int32_t>::max()) {
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_pBinding->m_pBuf2BufInit() < 0) {
-        return;
+        return 0;
     }
-    io_Buffer.resize(in_lInputLength);
     const std::int32_t lCompressed = m_pBinding->m_pBuf2BufCompress(
-        in_pInput, io_Buffer.data(), static_cast<std::int32_t>(in_lInputLength));
+        in_pInput, io_pOutput, static_cast<std::int32_t>(in_lInputLength));
     m_pBinding->m_pBuf2BufClose();
     if (lCompressed <= 0 || static_cast<std::uint32_t>(lCompressed) >= in_lInputLength) {
-        io_Buffer.clear();
-        return;
+        return 0;
     }
-    io_Buffer.resize(static_cast<std::size_t>(lCompressed));
-    io_lLength = static_cast<std::uint32_t>(lCompressed);
+    return static_cast<std::uint32_t>(lCompressed);
 }
 
 bool KrdCompress::ExpandBuffer(KrdByteBuffer& io_Buffer, std::uint32_t in_lUncompressedLength,
@@ -321,21 +324,21 @@ bool KrdCompress::ExpandBuffer(KrdByteBuffer& io_Buffer, std::uint32_t in_lUncom
 
 void KrdCompress::MemoCompress(KrdByteBuffer& io_Stored, const std::uint8_t* in_pValue,
                                std::uint32_t in_lLength) {
-    io_Stored.clear();
-    KrdByteBuffer compressed;
+    // The value is compressed straight behind the header's place, in room for the value as it
+    // is, which is all a compressed form that is kept may take.
+    io_Stored.resize(kMemoHeaderLength + std::size_t{in_lLength});
+    std::uint8_t* pPayload = io_Stored.data() + kMemoHeaderLength;
     std::uint32_t lCompressed = 0;
     // A value longer than the limit would not be read back compressed: keep it as it is.
     if (in_lLength <= kMaxExpandedLength) {
-        CompressBuffer(compressed, lCompressed, in_pValue, in_lLength);
+        lCompressed = CompressInto(pPayload, in_pValue, in_lLength);
     }
+    const auto header = plat::BigEndian32(lCompressed > 0 ? in_lLength : 0);
+    std::copy(header.begin(), header.end(), io_Stored.begin());
     if (lCompressed > 0) {
-        io_Stored.reserve(kMemoHeaderLength + lCompressed);
-        AppendBigEndian32(io_Stored, in_lLength);
-        io_Stored.insert(io_Stored.end(), compressed.begin(), compressed.end());
-    } else {
-        io_Stored.reserve(kMemoHeaderLength + in_lLength);
-        AppendBigEndian32(io_Stored, 0);
-        io_Stored.insert(io_Stored.end(), in_pValue, in_pValue + in_lLength);
+        io_Stored.resize(kMemoHeaderLength + std::size_t{lCompressed});
+    } else if (in_lLength > 0) {
+        std::memcpy(pPayload, in_pValue, in_lLength);
     }
 }
 

@@ -80,6 +80,12 @@ public:
 private:
     struct Binding;
 
+    // Compresses the input into io_pOutput, which has room for in_lInputLength bytes: the
+    // compressed length, or 0 for an empty input or when the compressed form would not be
+    // shorter than the input.
+    std::uint32_t CompressInto(std::uint8_t* io_pOutput, const std::uint8_t* in_pInput,
+                               std::uint32_t in_lInputLength);
+
     // Extracts the entries of the archive that the file pattern's last component matches,
     // with the progress value registered around it when in_bProgress.
     bool ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
