@@ -5,6 +5,7 @@
 #include "attributes/KrdBookAttribKeys.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdLibraryNames.h"
+#include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruServiceRoots.h"
 #include "foundation/config/KruSettings.h"
@@ -66,10 +67,24 @@ bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFo
     wstring path;
     in_pLibrary->GetBookKindPath(path, KrdLibraryKind::kAttributesTable, in_BookFolder,
                                  in_lLocation, false);
-    if (path.empty() || !TableFileExists(path, false)) {
+    if (path.empty()) {
         return false;
     }
-    return OpenStore(path);
+    // The table's open is the existence test: at each lock it looks at the data file's path
+    // once, both to find the table there and to tell whether a file kept open from the last
+    // lock is still the one there (another process may have deleted the table, or made a new
+    // one), so no look of its own is made first.
+    try {
+        return OpenStore(path);
+    } catch (const KruException& error) {
+        const plat::ErrorCode code = error.GetStatus().Code();
+        if (error.GetCode() != KruExceptionCode::kTableOpenFailed ||
+            (code != plat::ErrorCode::NotFound && code != plat::ErrorCode::PathNotFound)) {
+            throw;
+        }
+        m_pClosed = std::move(m_pPreferences);
+        return false;
+    }
 }
 
 bool KrdBookAttribs::OpenPath(const wstring& in_Path) {

@@ -33,6 +33,7 @@
 #include "platform/sync/SyncTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
+#include "storage/tables/KrdPreferencesTable.h"
 #include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
@@ -434,6 +435,43 @@ TEST_F(BookTest, FreshReadsSeeWhatAnotherWriterDidBetweenThem) {
     EXPECT_EQ(u"", pBook->GetUpdateVersion());
     wstring border;
     EXPECT_FALSE(pBook->ReadBorder(border));
+    EXPECT_FALSE(pBook->IsLocked());
+}
+
+// Another writer deletes the attribute table and makes a new one at the same path, with other
+// values, as another process does: nothing announces it to this process (the new table is
+// made in a folder of its own and its files moved into place behind the file layer's back).
+// The next fresh read finds the new table, not the file this thread kept open from the read
+// before.
+TEST_F(BookTest, AFreshReadSeesATableAnotherWriterDeletedAndMadeAnew) {
+    const fs::path folder = BookFolder("Program");
+    const fs::path made = TempPath("made");
+    fs::create_directories(made);
+    Write({{u"Update Version #", u"1"}, {u"Border", u"1"}});
+    std::unique_ptr<KrdQLBook> pBook = Attached();
+    EXPECT_EQ(u"1", pBook->GetUpdateVersion());
+    for (const wstring& version : {wstring(u"2"), wstring(u"3")}) {
+        std::thread writer([&] {
+            const wstring table = WinPath(made / "attributes");
+            {
+                KrdPreferencesTable created;
+                created.Attach(table, 1, nullptr);
+                EXPECT_TRUE(created.CreateTable());
+            }
+            Write({{u"Update Version #", version}}, table);
+            EndThreadTables();
+        });
+        writer.join();
+        for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+            const std::string name = std::string("attributes") + pExtension;
+            fs::remove(folder / name);
+            fs::rename(made / name, folder / name);
+        }
+        EXPECT_EQ(version, pBook->GetUpdateVersion());
+        // The old table's other values went with it.
+        wstring border;
+        EXPECT_FALSE(pBook->ReadBorder(border));
+    }
     EXPECT_FALSE(pBook->IsLocked());
 }
 

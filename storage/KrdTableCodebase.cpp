@@ -303,8 +303,9 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     m_ReadOnlyCause = {};
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr) {
-        // A file kept under the path is the table, wherever its host path now leads: the path
-        // is mapped only when no file is kept.
+        // A file kept under the path is the table while the file at its own host path is
+        // still that file (Take closes it otherwise): the path is mapped only when no file
+        // is handed back.
         m_Handle = pManager->Take(in_Path);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();

@@ -47,15 +47,27 @@ void KrdTableManager::Keep(wstring_view in_Path, KrdTableHandle in_Handle) {
 
 KrdTableHandle KrdTableManager::Take(wstring_view in_Path) {
     wstring key = TableKeyPath(in_Path);
-    std::lock_guard lock(m_Mutex);
-    auto entry = m_ByPath.find(key);
-    if (entry == m_ByPath.end()) {
-        return KrdTableHandle();
+    for (;;) {
+        KrdTableHandle handle;
+        {
+            std::lock_guard lock(m_Mutex);
+            auto entry = m_ByPath.find(key);
+            if (entry == m_ByPath.end()) {
+                return KrdTableHandle();
+            }
+            handle = std::move(entry->second->m_Handle);
+            m_Kept.erase(entry->second);
+            m_ByPath.erase(entry);
+        }
+        // Another process may have deleted the table and made a new one at its path, which no
+        // announcement of this process tells: a kept file that is no longer the one there is
+        // closed, and the next (or none, and a new open) is tried. The look is made outside
+        // the mutex: the handle is the caller's already.
+        if (handle.IsStillAtItsPath()) {
+            return handle;
+        }
+        handle.Close();
     }
-    KrdTableHandle handle = std::move(entry->second->m_Handle);
-    m_Kept.erase(entry->second);
-    m_ByPath.erase(entry);
-    return handle;
 }
 
 KrdTableManager::PathMap::iterator KrdTableManager::CloseKept(PathMap::iterator in_Entry) {

@@ -8,7 +8,14 @@
 // A bounded number of files is kept (GetMaxKept): keeping one more closes the file kept longest
 // ago, so a process that opens thousands of tables one after the other stays well below its
 // limit of open files. Keep, Take and the announcements cost the logarithm of the number of
-// kept files, plus the files they close.
+// kept files, plus the files they close; Take also looks once at the data file's path.
+//
+// Another process that deletes a table and makes a new one at its path announces nothing
+// here, so Take hands a kept file back only while its path still leads to that very file
+// (device and inode of the data file). The data file alone is compared: a table deleted and
+// made anew has a new data file (the kept one is still open, so its identity cannot be given
+// to another file), and its index and memo files, opened with the data file, are opened
+// anew with it.
 //
 // Threads: Keep and Take are called only by the owning thread, but announcements
 // (CloseTablesUnder) come from any thread. Every slot is touched only under the manager's
@@ -49,7 +56,9 @@ public:
     // kept longest ago is closed first.
     void Keep(wstring_view in_Path, KrdTableHandle in_Handle);
     // The first file kept under the path (letter case aside); the manager lets it go and the
-    // caller owns the file again. An empty handle when none is kept.
+    // caller owns the file again. An empty handle when none is kept. A kept file whose path
+    // now leads to another file, or to none (the table was deleted, and perhaps made anew, by
+    // another process), is closed instead of handed back: the caller opens what is there now.
     KrdTableHandle Take(wstring_view in_Path);
 
     // Closes the files kept under every path that begins with in_Path: a base path closes

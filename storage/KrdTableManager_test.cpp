@@ -102,11 +102,11 @@ TEST_F(KrdTableManagerTest, ManyClosedTablesStayWithinTheOpenFileLimit) {
         ASSERT_TRUE(pTable->IsOpen()) << i;
         ASSERT_EQ(0, pTable->Close());
     }
-    EXPECT_EQ(std::min<std::size_t>(kTables, ThreadManager().GetMaxKept()),
-              ThreadManager().GetKeptCount());
-    std::filesystem::remove(TempPath("many" + std::to_string(kTables - 1) + ".dbf"));
+    const std::size_t lKept = std::min<std::size_t>(kTables, ThreadManager().GetMaxKept());
+    EXPECT_EQ(lKept, ThreadManager().GetKeptCount());
     KrdTableCodebase table;
     ASSERT_EQ(0, table.Open(Base("many" + std::to_string(kTables - 1)), 0, 0, 0, 1));
+    EXPECT_EQ(lKept - 1, ThreadManager().GetKeptCount());
     EXPECT_EQ(0, table.GetRecordCount());
 }
 
@@ -158,12 +158,75 @@ TEST_F(KrdTableManagerTest, ShareableTableClosedAndReopenedInAnotherCaseGetsItsF
     ASSERT_EQ(0, pTable->Close());
     EXPECT_EQ(1u, ThreadManager().GetKeptCount());
 
-    // The files stay open: removing them now does not stop the reopen from finding them.
-    std::filesystem::remove(TempPath("Shelf.dbf"));
     wstring upper = ToUpperText(Base("Shelf"));
     ASSERT_EQ(0, pTable->Open(upper, 0, 0, 0, 1));
     EXPECT_EQ(0u, ThreadManager().GetKeptCount());
     EXPECT_EQ(1, pTable->GetRecordCount());
+}
+
+// A kept file is handed back only while its path still leads to it: another process may have
+// deleted the table (nothing announces that here), or deleted it and made a new one.
+TEST_F(KrdTableManagerTest, TakeHandsBackAKeptFileOnlyWhileItsPathLeadsToIt) {
+    enum class Change { kNone, kDeleted, kDeletedAndMadeAnew };
+    for (Change change : {Change::kNone, Change::kDeleted, Change::kDeletedAndMadeAnew}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        KrdTableManager manager;
+        KrdTableHandle handle = OpenHandle("Moved");
+        plat::xbase::DataFile* pFile = &*handle;
+        // Kept twice under the path: when stale, neither file is handed back.
+        manager.Keep(u"C:\\Lib\\Moved", std::move(handle));
+        manager.Keep(u"C:\\Lib\\Moved", OpenHandle("Moved"));
+        KrdTableHandle newer;
+        if (change != Change::kNone) {
+            std::filesystem::remove(TempPath("Moved.dbf"));
+        }
+        if (change == Change::kDeletedAndMadeAnew) {
+            newer = OpenHandle("Moved");
+        }
+        KrdTableHandle taken = manager.Take(u"c:\\lib\\moved");
+        if (change == Change::kNone) {
+            ASSERT_TRUE(taken);
+            EXPECT_EQ(pFile, &*taken);
+            EXPECT_EQ(1u, manager.GetKeptCount());
+        } else {
+            // The stale files are closed, not kept.
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(0u, manager.GetKeptCount());
+        }
+    }
+}
+
+// A table deleted and made anew with other records by another writer, as another process
+// does: nothing announces it to this process (the new table is made under another name by a
+// thread with tables of its own, and its files are moved into place behind the file layer's
+// back). The next open of the table in this thread reads the new table.
+TEST_F(KrdTableManagerTest, ReopenReadsATableAnotherWriterDeletedAndMadeAnew) {
+    auto pTable = CreateSample("Shelf", 1);
+    ASSERT_TRUE(AppendSample(*pTable, 7, u"seven"));
+    ASSERT_EQ(0, pTable->Close());
+    ASSERT_EQ(1u, ThreadManager().GetKeptCount());
+
+    std::thread writer([&] {
+        auto pNew = CreateSample("Made", 1);
+        EXPECT_TRUE(AppendSample(*pNew, 8, u"eight"));
+        EXPECT_TRUE(AppendSample(*pNew, 9, u"nine"));
+        pNew.reset();
+        EndThreadTables();
+    });
+    writer.join();
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        std::filesystem::remove(TempPath(std::string("Shelf") + pExtension));
+        std::filesystem::rename(TempPath(std::string("Made") + pExtension),
+                                TempPath(std::string("Shelf") + pExtension));
+    }
+
+    ASSERT_EQ(0, pTable->Open(Base("Shelf"), 0, 0, 0, 1));
+    EXPECT_EQ(2, pTable->GetRecordCount());
+    EXPECT_EQ(0, pTable->SeekUInt32(9, "ID", true));
+    wstring name;
+    EXPECT_EQ(0, pTable->GetString("NAME", name));
+    EXPECT_EQ(u"nine", name);
+    EXPECT_NE(0, pTable->SeekUInt32(7, "ID", true));
 }
 
 TEST_F(KrdTableManagerTest, ThreadWithoutSharingHasNoManagerAndClosesItsFiles) {

@@ -145,6 +145,15 @@ Result<bool> HostPathExists(const std::string& in_HostPath) {
     return HostFailure(errno, "cannot find", in_HostPath);
 }
 
+Result<FileIdentity> HostFileIdentity(const std::string& in_HostPath) {
+    struct stat info {};
+    if (stat(in_HostPath.c_str(), &info) != 0) {
+        return HostFailure(errno, "cannot find", in_HostPath);
+    }
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath) {
     struct stat info {};
     if (lstat(in_HostPath.c_str(), &info) != 0) {

@@ -68,6 +68,17 @@ bool IsHostPathReadOnly(const std::string& in_HostPath);
 // a failure naming the path when the host cannot tell (a folder on the way that cannot be
 // searched, an I/O error).
 Result<bool> HostPathExists(const std::string& in_HostPath);
+// Which file a path names: two paths name the same file exactly when their identities are
+// equal. While a file is open its identity is not given to another file, so a file deleted
+// and made anew at the same path while one of ours holds the old one open has another.
+struct FileIdentity {
+    std::uint64_t m_lDevice = 0;
+    std::uint64_t m_lInode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at a host path (a link: its target's); NotFound / PathNotFound
+// when nothing is there.
+Result<FileIdentity> HostFileIdentity(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(int in_lFd);
 Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);

@@ -1,0 +1,24 @@
+#include "storage/KrdTableHandle.h"
+
+KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext,
+                               std::unique_ptr<plat::xbase::DataFile> in_pFile)
+    : m_pContext(std::move(in_pContext)), m_pFile(std::move(in_pFile)) {
+    if (!m_pFile) {
+        return;
+    }
+    // The file was opened or created under the tables' lock, which every table operation of
+    // every process holds, so the file at its path now is the one just opened.
+    m_DataPath = m_pFile->DataPath().string();
+    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(m_DataPath);
+    if (identity) {
+        m_Identity = *identity;
+    }
+}
+
+bool KrdTableHandle::IsStillAtItsPath() const {
+    if (!m_pFile || !m_Identity) {
+        return false;
+    }
+    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(m_DataPath);
+    return identity && *identity == *m_Identity;
+}
