@@ -31,7 +31,8 @@ KrdSettingsCodeBase& ThreadSettings() {
 
 // The narrow form of a table's base path and the host base of its files; the failure names
 // the path and why it cannot be mapped.
-plat::Status MapTableBase(wstring_view in_Path, std::string& io_Base, std::string& io_HostBase) {
+plat::Status MapTableBase(wstring_view in_Path, std::string& io_Base, std::string& io_HostBase,
+                          std::string* io_pHostDataPath = nullptr) {
     if (!NarrowTablePath(in_Path, io_Base)) {
         return plat::Status::Failure(plat::ErrorCode::TooLong,
                                      "cannot open the table " +
@@ -39,7 +40,7 @@ plat::Status MapTableBase(wstring_view in_Path, std::string& io_Base, std::strin
                                          ": the path is longer than 259 characters or holds a "
                                          "zero character");
     }
-    return TableHostBase(io_Base, io_HostBase);
+    return TableHostBase(io_Base, io_HostBase, io_pHostDataPath);
 }
 
 void EnsureThreadManager() {
@@ -302,11 +303,12 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     m_bReadOnly = false;
     m_ReadOnlyCause = {};
     KrdTableManager* pManager = Manager();
-    if (pManager != nullptr) {
-        // A file kept under the path is the table while the file at its own host path is
-        // still that file (Take closes it otherwise): the path is mapped only when no file
-        // is handed back.
-        m_Handle = pManager->Take(in_Path);
+    // The path is mapped as the drive map stands now: a kept file is the table only while the
+    // path still leads to it (Take closes it otherwise).
+    std::string hostDataPath;
+    const plat::Status mapped = MapTableBase(in_Path, base, hostBase, &hostDataPath);
+    if (pManager != nullptr && mapped) {
+        m_Handle = pManager->Take(in_Path, hostDataPath);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
             NoteIndexCollation(in_Path, hostBase);
@@ -314,7 +316,6 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
             return 0;
         }
     }
-    const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
     std::unique_ptr<DataFile> pFile;
     // Why the last attempt failed: the engine's number is cleared between the attempts, the
     // reason is kept here.

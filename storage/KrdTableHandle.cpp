@@ -8,17 +8,17 @@ KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext
     }
     // The file was opened or created under the tables' lock, which every table operation of
     // every process holds, so the file at its path now is the one just opened.
-    m_DataPath = m_pFile->DataPath().string();
-    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(m_DataPath);
+    plat::Result<plat::fs::FileIdentity> identity =
+        plat::fs::HostFileIdentity(m_pFile->DataPath().string());
     if (identity) {
         m_Identity = *identity;
     }
 }
 
-bool KrdTableHandle::IsStillAtItsPath() const {
+bool KrdTableHandle::IsFileAt(const std::string& in_HostDataPath) const {
     if (!m_pFile || !m_Identity) {
         return false;
     }
-    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(m_DataPath);
+    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(in_HostDataPath);
     return identity && *identity == *m_Identity;
 }

@@ -4,10 +4,10 @@
 // the file is open: a handle kept by an open-table manager or held by a table object stays
 // valid even after its thread's settings object is deleted. An empty handle holds nothing.
 //
-// A handle also notes which file its data file is (its host path and identity, taken when the
-// handle is made from a file just opened or created, under the tables' lock), so that a file
-// kept open between uses can tell whether the path still leads to it (IsStillAtItsPath):
-// another process may have deleted the table and made a new one there.
+// A handle also notes which file its data file is (its identity, taken when the handle is made
+// from a file just opened or created, under the tables' lock), so that a file kept open between
+// uses can tell whether a path still leads to it (IsFileAt): another process may have deleted
+// the table and made a new one there, or the path's drive may now lead to another folder.
 #pragma once
 
 #include <memory>
@@ -28,7 +28,6 @@ public:
         if (this != &io_Other) {
             m_pFile = std::move(io_Other.m_pFile);  // the old file closes before its context goes
             m_pContext = std::move(io_Other.m_pContext);
-            m_DataPath = std::move(io_Other.m_DataPath);
             m_Identity = io_Other.m_Identity;
         }
         return *this;
@@ -40,10 +39,10 @@ public:
     plat::xbase::DataFile& operator*() const { return *m_pFile; }
     plat::xbase::Context& GetContext() const { return *m_pContext; }
 
-    // Whether the file at the data file's path is still the one open here (one look at the
-    // path). False when the file there is another, nothing is there, or the identity of the
-    // open file was not learnt when it was opened.
-    bool IsStillAtItsPath() const;
+    // Whether the file at in_HostDataPath is the one open here (one look at the path). False
+    // when the file there is another, nothing is there, or the identity of the open file was
+    // not learnt when it was opened.
+    bool IsFileAt(const std::string& in_HostDataPath) const;
 
     // Closes the file (it is closed whatever the engine reports) and empties the handle;
     // true when the engine reports success or the handle was empty.
@@ -61,6 +60,5 @@ private:
     // Declared first, destroyed last: the file never outlives its context.
     std::shared_ptr<plat::xbase::Context> m_pContext;
     std::unique_ptr<plat::xbase::DataFile> m_pFile;
-    std::string m_DataPath;                            // the data file's host path as opened
-    std::optional<plat::fs::FileIdentity> m_Identity;  // of the file at m_DataPath when opened
+    std::optional<plat::fs::FileIdentity> m_Identity;  // of the data file when opened
 };

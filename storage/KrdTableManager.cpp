@@ -45,7 +45,7 @@ void KrdTableManager::Keep(wstring_view in_Path, KrdTableHandle in_Handle) {
     m_ByPath.emplace(std::move(key), m_Kept.begin());
 }
 
-KrdTableHandle KrdTableManager::Take(wstring_view in_Path) {
+KrdTableHandle KrdTableManager::Take(wstring_view in_Path, const std::string& in_HostDataPath) {
     wstring key = TableKeyPath(in_Path);
     for (;;) {
         KrdTableHandle handle;
@@ -59,11 +59,11 @@ KrdTableHandle KrdTableManager::Take(wstring_view in_Path) {
             m_Kept.erase(entry->second);
             m_ByPath.erase(entry);
         }
-        // Another process may have deleted the table and made a new one at its path, which no
-        // announcement of this process tells: a kept file that is no longer the one there is
-        // closed, and the next (or none, and a new open) is tried. The look is made outside
-        // the mutex: the handle is the caller's already.
-        if (handle.IsStillAtItsPath()) {
+        // Another process may have deleted the table and made a new one at its path, or the
+        // path's drive may lead elsewhere now, which no announcement of this process tells: a
+        // kept file that is no longer the one there is closed, and the next (or none, and a
+        // new open) is tried. The look is made outside the mutex: the handle is the caller's.
+        if (handle.IsFileAt(in_HostDataPath)) {
             return handle;
         }
         handle.Close();

@@ -8,11 +8,12 @@
 // A bounded number of files is kept (GetMaxKept): keeping one more closes the file kept longest
 // ago, so a process that opens thousands of tables one after the other stays well below its
 // limit of open files. Keep, Take and the announcements cost the logarithm of the number of
-// kept files, plus the files they close; Take also looks once at the data file's path.
+// kept files, plus the files they close; Take also looks once at the data file's host path.
 //
 // Another process that deletes a table and makes a new one at its path announces nothing
-// here, so Take hands a kept file back only while its path still leads to that very file
-// (device and inode of the data file). The data file alone is compared: a table deleted and
+// here, nor does a drive mapped to another folder, so Take hands a kept file back only while
+// the path, as the drive map maps it now, still leads to that very file (device and inode of
+// the data file). The data file alone is compared: a table deleted and
 // made anew has a new data file (the kept one is still open, so its identity cannot be given
 // to another file), and its index and memo files, opened with the data file, are opened
 // anew with it.
@@ -59,7 +60,8 @@ public:
     // caller owns the file again. An empty handle when none is kept. A kept file whose path
     // now leads to another file, or to none (the table was deleted, and perhaps made anew, by
     // another process), is closed instead of handed back: the caller opens what is there now.
-    KrdTableHandle Take(wstring_view in_Path);
+    // in_HostDataPath is the host path of the table's data file as in_Path maps now.
+    KrdTableHandle Take(wstring_view in_Path, const std::string& in_HostDataPath);
 
     // Closes the files kept under every path that begins with in_Path: a base path closes
     // that table, a folder path every table below it.

@@ -31,6 +31,11 @@ protected:
         return KrdTableHandle(pContext, std::move(pFile));
     }
 
+    // The host path of the data file of OpenHandle(in_Name).
+    std::string DataPathOf(const std::string& in_Name) {
+        return TempPath(in_Name + ".dbf").string();
+    }
+
     KrdTableManager& ThreadManager() {
         auto* pManager = dynamic_cast<KrdTableManager*>(GetThreadCurrentObject());
         EXPECT_NE(nullptr, pManager);
@@ -43,11 +48,18 @@ TEST_F(KrdTableManagerTest, TakeFindsAKeptFileInAnyLetterCaseOnce) {
     KrdTableHandle handle = OpenHandle("Base");
     plat::xbase::DataFile* pFile = &*handle;
     manager.Keep(u"C:\\Lib\\Base", std::move(handle));
-    EXPECT_FALSE(manager.Take(u"c:\\lib\\other"));
-    KrdTableHandle taken = manager.Take(u"c:/LIB/base");
+    EXPECT_FALSE(manager.Take(u"c:\\lib\\other", DataPathOf("Base")));
+    KrdTableHandle taken = manager.Take(u"c:/LIB/base", DataPathOf("Base"));
     ASSERT_TRUE(taken);
     EXPECT_EQ(pFile, &*taken);
-    EXPECT_FALSE(manager.Take(u"c:\\lib\\base"));
+    EXPECT_FALSE(manager.Take(u"c:\\lib\\base", DataPathOf("Base")));
+    // A path that now leads to another file (its drive mapped elsewhere) takes nothing, and
+    // the kept file, no longer the table at that path, is closed.
+    KrdTableHandle other = OpenHandle("Other");
+    manager.Keep(u"C:\\Lib\\Base", std::move(taken));
+    EXPECT_FALSE(manager.Take(u"c:\\lib\\base", DataPathOf("Other")));
+    EXPECT_EQ(0u, manager.GetKeptCount());
+    taken = OpenHandle("Again");
     // The freed slot is used again.
     manager.Keep(u"C:\\Lib\\Base", std::move(taken));
     EXPECT_EQ(1u, manager.GetKeptCount());
@@ -61,18 +73,20 @@ TEST_F(KrdTableManagerTest, KeepingBeyondTheBoundClosesTheFileKeptLongestAgo) {
     auto path = [](std::size_t in_lIndex) {
         return u"C:\\Lib\\T" + WidenText(std::to_string(in_lIndex));
     };
+    // Each path's kept files are those of OpenHandle("t<index>"), and "again" for path 0.
+    auto data = [&](std::size_t in_lIndex) { return DataPathOf("t" + std::to_string(in_lIndex)); };
     for (std::size_t i = 0; i < lMax; ++i) {
         manager.Keep(path(i), OpenHandle("t" + std::to_string(i)));
     }
     // Table 0 is taken and kept again: table 1 is now the oldest.
-    KrdTableHandle first = manager.Take(path(0));
+    KrdTableHandle first = manager.Take(path(0), data(0));
     ASSERT_TRUE(first);
     manager.Keep(path(0), std::move(first));
     manager.Keep(path(lMax), OpenHandle("extra"));
     EXPECT_EQ(lMax, manager.GetKeptCount());
-    EXPECT_FALSE(manager.Take(path(1)));
-    EXPECT_TRUE(manager.Take(path(2)));
-    EXPECT_TRUE(manager.Take(path(lMax)));
+    EXPECT_FALSE(manager.Take(path(1), data(1)));
+    EXPECT_TRUE(manager.Take(path(2), data(2)));
+    EXPECT_TRUE(manager.Take(path(lMax), DataPathOf("extra")));
     // Twice the same path: eviction closes the older of the two files.
     KrdTableHandle again = OpenHandle("again");
     plat::xbase::DataFile* pAgain = &*again;
@@ -83,10 +97,10 @@ TEST_F(KrdTableManagerTest, KeepingBeyondTheBoundClosesTheFileKeptLongestAgo) {
         manager.Keep(path(1000 + i), OpenHandle("more" + std::to_string(i)));
     }
     EXPECT_EQ(lMax, manager.GetKeptCount());
-    KrdTableHandle kept = manager.Take(path(0));
+    KrdTableHandle kept = manager.Take(path(0), DataPathOf("again"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(pAgain, &*kept);
-    EXPECT_FALSE(manager.Take(path(0)));
+    EXPECT_FALSE(manager.Take(path(0), DataPathOf("again")));
     // The announcement of a folder closes everything below it at once.
     manager.CloseTablesUnder(u"c:\\lib\\");
     EXPECT_EQ(0u, manager.GetKeptCount());
@@ -183,7 +197,7 @@ TEST_F(KrdTableManagerTest, TakeHandsBackAKeptFileOnlyWhileItsPathLeadsToIt) {
         if (change == Change::kDeletedAndMadeAnew) {
             newer = OpenHandle("Moved");
         }
-        KrdTableHandle taken = manager.Take(u"c:\\lib\\moved");
+        KrdTableHandle taken = manager.Take(u"c:\\lib\\moved", DataPathOf("Moved"));
         if (change == Change::kNone) {
             ASSERT_TRUE(taken);
             EXPECT_EQ(pFile, &*taken);

@@ -46,7 +46,8 @@ wstring TableKeyPath(wstring_view in_Path) {
     return ToLowerText(in_Path);
 }
 
-plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase) {
+plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase,
+                           std::string* io_pHostDataPath) {
     plat::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
     if (!host) {
         return host.GetStatus();
@@ -56,5 +57,8 @@ plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase)
                                      plat::fs::Cp1252ToUtf8(in_Base) + " names no table");
     }
     io_HostBase = host->substr(0, host->size() - kDataExtensionLength);
+    if (io_pHostDataPath != nullptr) {
+        *io_pHostDataPath = std::move(*host);
+    }
     return {};
 }

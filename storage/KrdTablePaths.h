@@ -25,5 +25,7 @@ wstring TableKeyPath(wstring_view in_Path);
 // The host path of a table's base: the data file base + ".dbf" is looked up without regard to
 // case, so the host base is the data file's host path without its extension (the engine adds
 // ".dbf", ".cdx" and ".fpt" to it). The failure of the mapping when the path cannot be mapped
-// (it names the data file).
-plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase);
+// (it names the data file). io_pHostDataPath, when given, receives the data file's host path as
+// found (its extension in the letter case it has).
+plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase,
+                           std::string* io_pHostDataPath = nullptr);
