@@ -205,9 +205,14 @@ wstring ToLowerText(wstring_view in_Text) {
 }
 
 wstring ToUpperText(wstring_view in_Text) {
-    wstring upper(in_Text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperUnit);
+    wstring upper;
+    ToUpperText(upper, in_Text);
     return upper;
+}
+
+void ToUpperText(wstring& io_Out, wstring_view in_Text) {
+    io_Out.assign(in_Text);
+    std::transform(io_Out.begin(), io_Out.end(), io_Out.begin(), UpperUnit);
 }
 
 // ---- Separators and words ----

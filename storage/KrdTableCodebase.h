@@ -263,6 +263,8 @@ private:
     // The stored form of the memo value being assigned, kept from one assignment to the next
     // so that its room is used again; used only under the table's lock.
     std::vector<std::uint8_t> m_StoredMemo;
+    // The narrowed key of the last text seek, kept so that a seek reuses its room.
+    std::string m_SoughtKey;
     bool m_bLockHeld = false;
     bool m_bLockHeldByCaller = false;  // HoldLock took the lock; ReleaseLock gives it back
 };

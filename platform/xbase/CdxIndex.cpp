@@ -261,12 +261,16 @@ std::optional<std::size_t> CdxIndex::FindTag(std::string_view in_Name) const {
 }
 
 std::string CdxIndex::Fold(std::string in_Key) const {
+    FoldInPlace(in_Key);
+    return in_Key;
+}
+
+void CdxIndex::FoldInPlace(std::string& io_Key) const {
     if (m_Collation == CdxCollation::kNoCase) {
-        for (char& c : in_Key) {
+        for (char& c : io_Key) {
             c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
         }
     }
-    return in_Key;
 }
 
 std::string CdxIndex::KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const {
@@ -278,7 +282,14 @@ bool CdxIndex::Admits(std::size_t in_lTag, std::span<const std::uint8_t> in_Reco
 }
 
 std::string CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key) const {
-    return Fold(std::string(in_Key.substr(0, KeyLength(in_lTag))));
+    std::string key;
+    SeekKey(in_lTag, in_Key, key);
+    return key;
+}
+
+void CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key, std::string& io_Key) const {
+    io_Key.assign(in_Key.substr(0, KeyLength(in_lTag)));
+    FoldInPlace(io_Key);
 }
 
 CdxTree CdxIndex::Tree(std::size_t in_lTag) const {
