@@ -109,10 +109,19 @@ void AppendNarrowText(std::string& io_Out, wstring_view in_Text) {
     const std::size_t lAt = io_Out.size();
     io_Out.resize(lAt + in_Text.size());
     char* pOut = io_Out.data() + lAt;
-    for (const char16_t wUnit : in_Text) {
-        // A unit of 255 or less is its own byte; only the rest need the code page's table.
-        *pOut++ = static_cast<char>(wUnit <= 0xFF ? static_cast<std::uint8_t>(wUnit)
-                                                  : UnitToCodePage1252(wUnit));
+    // A unit of 255 or less is its own byte, as nearly every unit is: one plain pass narrows
+    // them all, and only a text that had a unit above that asks the code page's table.
+    char16_t wUnits = 0;
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        wUnits |= in_Text[i];
+        pOut[i] = static_cast<char>(in_Text[i]);
+    }
+    if (wUnits > 0xFF) {
+        for (std::size_t i = 0; i < in_Text.size(); ++i) {
+            if (in_Text[i] > 0xFF) {
+                pOut[i] = static_cast<char>(UnitToCodePage1252(in_Text[i]));
+            }
+        }
     }
 }
 
