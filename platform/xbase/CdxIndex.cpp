@@ -266,10 +266,22 @@ std::string CdxIndex::Fold(std::string in_Key) const {
 }
 
 void CdxIndex::FoldInPlace(std::string& io_Key) const {
-    if (m_Collation == CdxCollation::kNoCase) {
-        for (char& c : io_Key) {
-            c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+    if (m_Collation != CdxCollation::kNoCase) {
+        return;
+    }
+    // Every seek folds its key: whole chunks of a fixed length let the compiler fold many
+    // bytes per instruction, the rest goes byte by byte.
+    constexpr std::size_t kChunk = 16;
+    char* pKey = io_Key.data();
+    const std::size_t lLength = io_Key.size();
+    std::size_t i = 0;
+    for (; i + kChunk <= lLength; i += kChunk) {
+        for (std::size_t j = 0; j < kChunk; ++j) {
+            pKey[i + j] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i + j])));
         }
+    }
+    for (; i < lLength; ++i) {
+        pKey[i] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i])));
     }
 }
 
