@@ -109,10 +109,19 @@ void AppendNarrowText(std::string& io_Out, wstring_view in_Text) {
     const std::size_t lAt = io_Out.size();
     io_Out.resize(lAt + in_Text.size());
     char* pOut = io_Out.data() + lAt;
-    for (const char16_t wUnit : in_Text) {
-        // A unit of 255 or less is its own byte; only the rest need the code page's table.
-        *pOut++ = static_cast<char>(wUnit <= 0xFF ? static_cast<std::uint8_t>(wUnit)
-                                                  : UnitToCodePage1252(wUnit));
+    // A unit of 255 or less is its own byte, as nearly every unit is: one plain pass narrows
+    // them all, and only a text that had a unit above that asks the code page's table.
+    char16_t wUnits = 0;
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        wUnits |= in_Text[i];
+        pOut[i] = static_cast<char>(in_Text[i]);
+    }
+    if (wUnits > 0xFF) {
+        for (std::size_t i = 0; i < in_Text.size(); ++i) {
+            if (in_Text[i] > 0xFF) {
+                pOut[i] = static_cast<char>(UnitToCodePage1252(in_Text[i]));
+            }
+        }
     }
 }
 
@@ -205,9 +214,27 @@ wstring ToLowerText(wstring_view in_Text) {
 }
 
 wstring ToUpperText(wstring_view in_Text) {
-    wstring upper(in_Text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperUnit);
+    wstring upper;
+    ToUpperText(upper, in_Text);
     return upper;
+}
+
+void ToUpperText(wstring& io_Out, wstring_view in_Text) {
+    io_Out.assign(in_Text);
+    // Keys are upper-cased for every seek: whole chunks of a fixed length let the compiler
+    // treat many units per instruction, the rest goes unit by unit.
+    constexpr std::size_t kChunk = 16;
+    char16_t* pText = io_Out.data();
+    const std::size_t lLength = io_Out.size();
+    std::size_t i = 0;
+    for (; i + kChunk <= lLength; i += kChunk) {
+        for (std::size_t j = 0; j < kChunk; ++j) {
+            pText[i + j] = UpperUnit(pText[i + j]);
+        }
+    }
+    for (; i < lLength; ++i) {
+        pText[i] = UpperUnit(pText[i]);
+    }
 }
 
 // ---- Separators and words ----

@@ -75,6 +75,8 @@ bool FormatByte3(wstring& io_Out, std::uint8_t in_Value, bool in_bPad);        /
 
 wstring ToLowerText(wstring_view in_Text);
 wstring ToUpperText(wstring_view in_Text);
+// Into the caller's string, whose room is reused.
+void ToUpperText(wstring& io_Out, wstring_view in_Text);
 
 // ---- Separators and words ----
 

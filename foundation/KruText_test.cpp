@@ -166,6 +166,22 @@ TEST(Case, OnlyAsciiLettersChange) {
     EXPECT_EQ(ToLowerText(u"ABC xyz @[`{"), u"abc xyz @[`{");
     EXPECT_EQ(ToUpperText(u"ABC xyz @[`{"), u"ABC XYZ @[`{");
     EXPECT_EQ(ToLowerText(u"\x8A\x8C\xDE"), u"\x8A\x8C\xDE");
+    // Every length up to past three chunks of the upper-casing loop, each unit in every
+    // position, also written into a string that held a longer text before.
+    const wstring_view kUnits = u"az`{\xE9Mq";
+    const wstring_view kUpper = u"AZ`{\xE9MQ";
+    wstring into(80, u'x');
+    for (std::size_t lLength = 0; lLength <= 50; ++lLength) {
+        wstring text;
+        wstring expected;
+        for (std::size_t i = 0; i < lLength; ++i) {
+            text += kUnits[(i + lLength) % kUnits.size()];
+            expected += kUpper[(i + lLength) % kUpper.size()];
+        }
+        EXPECT_EQ(ToUpperText(text), expected) << lLength;
+        ToUpperText(into, text);
+        EXPECT_EQ(into, expected) << lLength;
+    }
 }
 
 // ---- Separators and words ----

@@ -140,25 +140,25 @@ void KrdPreferences::Close() {
 
 // ---- key look-up -------------------------------------------------------------------------
 
+const wstring& KrdPreferences::SoughtKey(wstring_view in_Key) {
+    // The tag holds UPPER(NAME) blank-padded to the field's width: a shorter key is padded so
+    // that it does not match longer keys that begin with it.
+    ToUpperText(m_sSoughtKey, in_Key);
+    if (m_sSoughtKey.size() < kKeyWidth) {
+        m_sSoughtKey.resize(kKeyWidth, u' ');
+    }
+    return m_sSoughtKey;
+}
+
 bool KrdPreferences::FindKey(wstring_view in_Key) {
     if (!m_pTable || !HasCodePage1252Form(in_Key)) {
         return false;
     }
-    // The tag holds UPPER(NAME) blank-padded to the field's width: a shorter key is padded so
-    // that it does not match longer keys that begin with it.
-    wstring key = ToUpperText(in_Key);
-    if (key.size() < kKeyWidth) {
-        key.resize(kKeyWidth, u' ');
-    }
-    return m_pTable->Seek(key, kNameTag, true) == 0;
+    return m_pTable->Seek(SoughtKey(in_Key), kNameTag, true) == 0;
 }
 
 bool KrdPreferences::FindNextOfKey(wstring_view in_Key) {
-    wstring key = ToUpperText(in_Key);
-    if (key.size() < kKeyWidth) {
-        key.resize(kKeyWidth, u' ');
-    }
-    return m_pTable->Seek(key, kNameTag, false) == 0;
+    return m_pTable->Seek(SoughtKey(in_Key), kNameTag, false) == 0;
 }
 
 bool KrdPreferences::ReadValue(std::vector<std::uint8_t>& io_Bytes) {

@@ -145,6 +145,8 @@ public:
 private:
     class WriteStep;
 
+    // The key as tag "NAME" holds it, in m_sSoughtKey.
+    const wstring& SoughtKey(wstring_view in_Key);
     // Seeks the key on tag "NAME" from the start; found makes its record current.
     bool FindKey(wstring_view in_Key);
     // Seeks the next record of the same key after the current one.
@@ -175,4 +177,6 @@ private:
     // object holds the tables' own).
     const KrdCompress* m_pTableCompressor = nullptr;
     std::unique_ptr<KrdTable> m_pSpareTable;
+    // The last key sought, kept so that a seek reuses its room.
+    wstring m_sSoughtKey;
 };

@@ -307,16 +307,27 @@ wstring KrdUserPreferences::GetSignInURL() const {
 
 void KrdUserPreferences::LoadServerSettings() {
     const wstring signIn = GetSignInURL();
+    // What the store held for each key, so that only a value the open changed or supplied is
+    // written back: the write-back of an unchanged value would find it equal in the store and
+    // write nothing, after a seek and a read of its own under the table's lock.
+    wstring storedURL;
     const bool bHasName =
         m_pStore && m_pStore->GetString(QuilloraServerNameKey, m_QuilloraServerName);
-    m_QuilloraServerURL = ReadText(QuilloraServerURLKey, signIn);
+    const bool bHasURL = m_pStore && m_pStore->GetString(QuilloraServerURLKey, storedURL);
+    m_QuilloraServerURL = bHasURL ? storedURL : signIn;
+    bool bHasStoreURL = false;
+    bool bHasStoreName = false;
     if (bHasName) {
-        if (!m_pStore->GetString(ActiveStoreURLKey, m_ActiveStoreURL)) {
+        bHasStoreURL = m_pStore->GetString(ActiveStoreURLKey, m_ActiveStoreURL);
+        if (!bHasStoreURL) {
             m_ActiveStoreURL = m_QuilloraServerURL;
             m_ActiveStoreName = m_QuilloraServerName;
-        } else if (!m_pStore->GetString(ActiveStoreNameKey, m_ActiveStoreName)) {
-            m_ActiveStoreName =
-                m_ActiveStoreURL != m_QuilloraServerURL ? m_ActiveStoreURL : m_QuilloraServerName;
+        } else {
+            bHasStoreName = m_pStore->GetString(ActiveStoreNameKey, m_ActiveStoreName);
+            if (!bHasStoreName) {
+                m_ActiveStoreName = m_ActiveStoreURL != m_QuilloraServerURL ? m_ActiveStoreURL
+                                                                            : m_QuilloraServerName;
+            }
         }
     } else {
         m_QuilloraServerName = QuilloraStoreName;
@@ -334,11 +345,17 @@ void KrdUserPreferences::LoadServerSettings() {
     if (m_pStore) {
         m_pStore->GetAllValues(BookstoreURLKey, m_BookstoreURLs);
     }
+    // Whether each list differs from the records the store holds under its key; the names are
+    // read only beside stored URLs.
+    bool bURLsChanged = false;
+    bool bNamesChanged = true;
     if (m_BookstoreURLs.empty()) {
         m_BookstoreURLs.push_back(m_QuilloraServerURL);
         m_BookstoreNames.push_back(m_QuilloraServerName);
+        bURLsChanged = true;
     } else {
         m_pStore->GetAllValues(BookstoreNameKey, m_BookstoreNames);
+        bNamesChanged = m_BookstoreNames.size() < m_BookstoreURLs.size();
         // The lists are parallel: a URL without a name is named by itself, as a URL list
         // without any names is.
         for (std::size_t i = m_BookstoreNames.size(); i < m_BookstoreURLs.size(); ++i) {
@@ -346,6 +363,7 @@ void KrdUserPreferences::LoadServerSettings() {
         }
         if (std::find(m_BookstoreNames.begin(), m_BookstoreNames.end(), m_QuilloraServerName) ==
             m_BookstoreNames.end()) {
+            bNamesChanged = true;
             auto at =
                 std::find(m_BookstoreURLs.begin(), m_BookstoreURLs.end(), m_QuilloraServerURL);
             if (at != m_BookstoreURLs.end()) {
@@ -354,17 +372,30 @@ void KrdUserPreferences::LoadServerSettings() {
             } else {
                 m_BookstoreURLs.push_back(m_QuilloraServerURL);
                 m_BookstoreNames.push_back(m_QuilloraServerName);
+                bURLsChanged = true;
             }
         }
     }
 
-    // Written back through the setters; the store leaves unchanged values alone.
-    SetQuilloraServerName(m_QuilloraServerName);
-    SetQuilloraServerURL(m_QuilloraServerURL);
-    SetActiveStoreName(m_ActiveStoreName);
-    SetActiveStoreURL(m_ActiveStoreURL);
-    SetBookstoreNames();
-    SetBookstoreURLs();
+    // Written back through the setters when the open changed or supplied them.
+    if (!bHasName) {
+        SetQuilloraServerName(m_QuilloraServerName);
+    }
+    if (!bHasURL || m_QuilloraServerURL != storedURL) {
+        SetQuilloraServerURL(m_QuilloraServerURL);
+    }
+    if (!bHasStoreName) {
+        SetActiveStoreName(m_ActiveStoreName);
+    }
+    if (!bHasStoreURL) {
+        SetActiveStoreURL(m_ActiveStoreURL);
+    }
+    if (bNamesChanged) {
+        SetBookstoreNames();
+    }
+    if (bURLsChanged) {
+        SetBookstoreURLs();
+    }
 }
 
 bool KrdUserPreferences::SetBookstoreURLs(const std::vector<wstring>* in_pList) {

@@ -260,9 +260,11 @@ private:
     std::uint8_t m_Shareable = 0;
     // This object's hold on the tables' compressor, taken when it found no compressor set.
     KrdTablesCompressHold m_CompressHold;
-    // The stored form of the memo value being assigned, kept from one assignment to the next
-    // so that its room is used again; used only under the table's lock.
+    // The stored form of the memo value being assigned or read, kept from one to the next so
+    // that its room is used again; used only under the table's lock.
     std::vector<std::uint8_t> m_StoredMemo;
+    // The narrowed key of the last text seek, kept so that a seek reuses its room.
+    std::string m_SoughtKey;
     bool m_bLockHeld = false;
     bool m_bLockHeldByCaller = false;  // HoldLock took the lock; ReleaseLock gives it back
 };

@@ -360,5 +360,6 @@ std::int16_t KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_p
 }
 
 std::int16_t KrdTableCodebase::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
-    return SeekKey(NarrowText(in_Key), in_pTag, in_bFromStart);
+    NarrowText(m_SoughtKey, in_Key);
+    return SeekKey(m_SoughtKey, in_pTag, in_bFromStart);
 }

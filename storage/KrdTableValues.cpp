@@ -46,7 +46,8 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         io_Value.assign(bytes.begin(), bytes.end());
         return true;
     }
-    std::vector<std::uint8_t> stored;
+    // The stored form goes where the assignments build theirs: no allocation per read.
+    std::vector<std::uint8_t>& stored = m_StoredMemo;
     if (m_Handle->ReadMemo(in_Field, stored) != EngineResult::kOk) {
         return false;
     }

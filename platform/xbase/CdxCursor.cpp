@@ -232,12 +232,14 @@ Result<std::uint32_t> CdxCursor::SetPosition(double in_Fraction) {
 Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStart) {
     Current();
     CdxTree tree = m_Index.Tree(m_lTag);
-    std::string key = m_Index.SeekKey(m_lTag, in_Key);
+    m_Index.SeekKey(m_lTag, in_Key, m_Sought.m_Key);
+    m_Sought.m_lRecord = 0;
+    const std::string& key = m_Sought.m_Key;
     Result<const CdxEntry*> pFound = nullptr;
     if (!in_bFromStart && m_bOnEntry && BeginsWith(Current(), key)) {
         pFound = Step(tree, true);
     } else if (Ascending()) {
-        pFound = tree.LowerBound({key, 0}, false, m_Place);
+        pFound = tree.LowerBound(m_Sought, false, m_Place);
     } else {
         // Backwards order: the last stored entry not above the highest key that begins
         // with the sought one.

@@ -97,6 +97,9 @@ private:
     mutable bool m_bKeyInPlace = false;
     bool m_bOnEntry = false;
     CdxTree::Place m_Place;  // where m_Current lies, when known
+    // The key of the last seek (record 0: before every entry of the key), kept so that a
+    // seek reuses its room.
+    CdxEntry m_Sought;
     bool m_bBof = false;
     bool m_bEof = false;
     // Counts under the tag's interior pages for positioning by fraction, kept while the

@@ -261,12 +261,28 @@ std::optional<std::size_t> CdxIndex::FindTag(std::string_view in_Name) const {
 }
 
 std::string CdxIndex::Fold(std::string in_Key) const {
-    if (m_Collation == CdxCollation::kNoCase) {
-        for (char& c : in_Key) {
-            c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+    FoldInPlace(in_Key);
+    return in_Key;
+}
+
+void CdxIndex::FoldInPlace(std::string& io_Key) const {
+    if (m_Collation != CdxCollation::kNoCase) {
+        return;
+    }
+    // Every seek folds its key: whole chunks of a fixed length let the compiler fold many
+    // bytes per instruction, the rest goes byte by byte.
+    constexpr std::size_t kChunk = 16;
+    char* pKey = io_Key.data();
+    const std::size_t lLength = io_Key.size();
+    std::size_t i = 0;
+    for (; i + kChunk <= lLength; i += kChunk) {
+        for (std::size_t j = 0; j < kChunk; ++j) {
+            pKey[i + j] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i + j])));
         }
     }
-    return in_Key;
+    for (; i < lLength; ++i) {
+        pKey[i] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i])));
+    }
 }
 
 std::string CdxIndex::KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const {
@@ -278,7 +294,14 @@ bool CdxIndex::Admits(std::size_t in_lTag, std::span<const std::uint8_t> in_Reco
 }
 
 std::string CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key) const {
-    return Fold(std::string(in_Key.substr(0, KeyLength(in_lTag))));
+    std::string key;
+    SeekKey(in_lTag, in_Key, key);
+    return key;
+}
+
+void CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key, std::string& io_Key) const {
+    io_Key.assign(in_Key.substr(0, KeyLength(in_lTag)));
+    FoldInPlace(io_Key);
 }
 
 CdxTree CdxIndex::Tree(std::size_t in_lTag) const {

@@ -114,6 +114,8 @@ public:
     bool Admits(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const;
     // A seek key as the tag compares it: folded by the collation, cut to the key length.
     std::string SeekKey(std::size_t in_lTag, std::string_view in_Key) const;
+    // The same into the caller's string, whose room is reused.
+    void SeekKey(std::size_t in_lTag, std::string_view in_Key, std::string& io_Key) const;
 
     // Every entry of a tag in stored (ascending) order, checking the whole tree on the way.
     Result<std::vector<CdxEntry>> Entries(std::size_t in_lTag) const;
@@ -140,6 +142,7 @@ private:
                                                    std::uint32_t& io_lRecords,
                                                    std::size_t in_lRecordHint = 0) const;
     std::string Fold(std::string in_Key) const;
+    void FoldInPlace(std::string& io_Key) const;
     Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
     Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
 

@@ -358,7 +358,40 @@ bool KrdCompress::MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pSt
         io_Value.assign(pPayload, pPayload + lPayload);
         return true;
     }
-    return ExpandBuffer(io_Value, lHeader, pPayload, lPayload);
+    const bool bKept = lHeader <= kMostExpandedMemoLength;
+    if (bKept && FindExpandedMemo(io_Value, in_pStored, in_lStoredLength)) {
+        return true;
+    }
+    if (!ExpandBuffer(io_Value, lHeader, pPayload, lPayload)) {
+        return false;
+    }
+    if (bKept) {
+        KeepExpandedMemo(io_Value, in_pStored, in_lStoredLength);
+    }
+    return true;
+}
+
+bool KrdCompress::FindExpandedMemo(KrdByteBuffer& io_Value, const std::uint8_t* in_pStored,
+                                   std::uint32_t in_lStoredLength) {
+    std::lock_guard<std::mutex> lock(m_ExpandedMemoMutex);
+    for (const ExpandedMemo& memo : m_ExpandedMemos) {
+        if (memo.m_Stored.size() == in_lStoredLength &&
+            std::memcmp(memo.m_Stored.data(), in_pStored, in_lStoredLength) == 0) {
+            io_Value = memo.m_Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KrdCompress::KeepExpandedMemo(const KrdByteBuffer& in_Value, const std::uint8_t* in_pStored,
+                                   std::uint32_t in_lStoredLength) {
+    std::lock_guard<std::mutex> lock(m_ExpandedMemoMutex);
+    ExpandedMemo& memo = m_ExpandedMemos[m_lNextExpandedMemo];
+    m_lNextExpandedMemo = (m_lNextExpandedMemo + 1) % kExpandedMemoCount;
+    // The entries' buffers keep their room: replacing one allocates nothing once warm.
+    memo.m_Stored.assign(in_pStored, in_pStored + in_lStoredLength);
+    memo.m_Value = in_Value;
 }
 
 namespace {

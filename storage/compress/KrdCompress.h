@@ -12,6 +12,8 @@
 // operation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -73,12 +75,33 @@ public:
                       std::uint32_t in_lLength);
     // The value of a stored memo form. A stored length of 0 is the empty value. False (value
     // empty) when the stored form is damaged: shorter than its header, or its payload does not
-    // expand to exactly the header's length.
+    // expand to exactly the header's length. A compressed form expanded lately is answered
+    // from the copy kept of its value (see ExpandedMemo).
     bool MemoExpand(KrdByteBuffer& io_Value, const std::uint8_t* in_pStored,
                     std::uint32_t in_lStoredLength);
 
 private:
     struct Binding;
+
+    // A compressed memo form expanded lately and its value. The same values are read again
+    // and again (the user's preferences read the same keys at every open), and expanding
+    // one costs far more than copying it. An entry answers only the very same stored bytes,
+    // header and payload alike, so a value changed in its file never meets a stale copy.
+    struct ExpandedMemo {
+        KrdByteBuffer m_Stored;
+        KrdByteBuffer m_Value;
+    };
+    // How many expanded memo values are kept, and the longest value kept: small values are
+    // the ones read repeatedly, and the copies together stay within a few pages.
+    static constexpr std::size_t kExpandedMemoCount = 16;
+    static constexpr std::uint32_t kMostExpandedMemoLength = 4096;
+
+    // Copies the kept value of the stored form into io_Value; false when none is kept.
+    bool FindExpandedMemo(KrdByteBuffer& io_Value, const std::uint8_t* in_pStored,
+                          std::uint32_t in_lStoredLength);
+    // Keeps the stored form and its value in place of the oldest entry.
+    void KeepExpandedMemo(const KrdByteBuffer& in_Value, const std::uint8_t* in_pStored,
+                          std::uint32_t in_lStoredLength);
 
     // Compresses the input into io_pOutput, which has room for in_lInputLength bytes: the
     // compressed length, or 0 for an empty input or when the compressed form would not be
@@ -94,6 +117,9 @@ private:
     std::unique_ptr<Binding> m_pBinding;  // the loaded library and its entry points
     std::uint8_t m_Slot = 0;
     std::mutex m_Mutex;  // one library call sequence at a time
+    std::array<ExpandedMemo, kExpandedMemoCount> m_ExpandedMemos;
+    std::size_t m_lNextExpandedMemo = 0;  // the oldest entry, replaced next
+    std::mutex m_ExpandedMemoMutex;       // guards the two above
 };
 
 // The process-wide compressor of memo values.

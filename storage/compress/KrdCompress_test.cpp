@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "foundation/KruText.h"
 #include "platform/compress/CompressTestData.h"
@@ -261,6 +262,52 @@ TEST_F(KrdCompressTest, DamagedMemoValuesFailTheReadWithoutHarm) {
         EXPECT_FALSE(m_Compress.MemoExpand(read, c.m_Stored.data(),
                                            static_cast<uint32_t>(c.m_Stored.size())));
         EXPECT_TRUE(read.empty());
+    }
+}
+
+// Values expanded again are answered from copies kept of them: only the very same stored form
+// may be answered so, whatever buffer it is read from and whatever its header says.
+TEST_F(KrdCompressTest, ExpandedValuesAnswerOnlyTheirOwnStoredForm) {
+    auto stored = [&](const std::string& in_Text) {
+        KrdByteBuffer form;
+        m_Compress.MemoCompress(form, Bytes(in_Text).data(), static_cast<uint32_t>(in_Text.size()));
+        EXPECT_NE(form[0] | form[1] | form[2] | form[3], 0) << "stored uncompressed";
+        return form;
+    };
+    auto expand = [&](const KrdByteBuffer& in_Stored, KrdByteBuffer& io_Value) {
+        return m_Compress.MemoExpand(io_Value, in_Stored.data(),
+                                     static_cast<uint32_t>(in_Stored.size()));
+    };
+    // A value changed in place: same length, same header, read through the same buffer.
+    const std::string first = Repeated(600) + "first";
+    std::string second = first;
+    second[second.size() - 5] = 'F';
+    KrdByteBuffer buffer = stored(first);
+    KrdByteBuffer value;
+    ASSERT_TRUE(expand(buffer, value));
+    EXPECT_EQ(value, Bytes(first));
+    buffer = stored(second);
+    ASSERT_TRUE(expand(buffer, value));
+    EXPECT_EQ(value, Bytes(second));
+    // A damaged copy of a value read a moment ago fails as any damaged value does.
+    KrdByteBuffer damaged = buffer;
+    damaged[damaged.size() - 2] ^= 0x20;
+    value = {7};
+    EXPECT_FALSE(expand(damaged, value));
+    EXPECT_TRUE(value.empty());
+    // More values than are kept, read round and round: each answers its own text.
+    std::vector<std::string> texts;
+    std::vector<KrdByteBuffer> forms;
+    for (int i = 0; i < 40; ++i) {
+        texts.push_back(Repeated(200 + 7 * static_cast<size_t>(i)) + std::to_string(i));
+        forms.push_back(stored(texts.back()));
+    }
+    for (int lRound = 0; lRound < 3; ++lRound) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(expand(forms[i], value));
+            EXPECT_EQ(value, Bytes(texts[i]));
+        }
     }
 }
 
