@@ -493,8 +493,17 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     KillPoint("fonts");
     {
         const FullDiskPoint fullDisk("templates");
-        bComplete = step(pAdder->CopyTemplates(nullptr)) && bComplete;
-        bComplete = step(pAdder->UpdateTemplates(nullptr)) && bComplete;
+        // Both steps run in any case; their answers count only for a book that brings a set,
+        // as they are false also when there is nothing to install.
+        const bool bBringsSet = pAdder->BringsTemplateSet();
+        const bool bSetCopied = pAdder->CopyTemplates(nullptr);
+        if (bBringsSet) {
+            bComplete = step(bSetCopied) && bComplete;
+        }
+        const bool bSetUpdated = pAdder->UpdateTemplates(nullptr);
+        if (bBringsSet) {
+            bComplete = step(bSetUpdated) && bComplete;
+        }
     }
     KillPoint("templates");
     if (!bExisting) {

@@ -163,6 +163,18 @@ TEST_F(InstallEngineTest, AFullInstallOfANewBookCopiesEverythingButTheMacFolders
     }));
 }
 
+// A book that brings no template set folder (its set is the library's already, or it names
+// none) has nothing for the template steps to do: it is installed whole, not incompletely.
+TEST_F(InstallEngineTest, ABookWithoutATemplateSetFolderIsInstalledWhole) {
+    UseSet("fresh", 2);
+    fs::remove_all(DiskBook(kNewIsbn) / "Herbal");
+    ASSERT_EQ(m_pEngine->InstallBook(Record(kNewIsbn, KrdSwapDO::kActionFull)),
+              KreInstallEngine::kDone);
+    EXPECT_FALSE(fs::exists(Product() / "Data" / "Template" / "Herbal"));
+    EXPECT_SAME_TREE(Installed(kNewIsbn), ExpectedInstall(kNewIsbn));
+    ExpectNoLeftovers();
+}
+
 // A book whose data folders are larger than 10 MiB leaves them on the disk when the product
 // needs its disk: the copy's total is the full size less the data folders.
 TEST_F(InstallEngineTest, LargeDataFoldersStayOnTheDisk) {

@@ -218,6 +218,10 @@ public:
     // rename that fails gives its cause to io_pCause as the file functions do, KruFolderTree.h).
     void GetTemplateSource(wstring& io_Path, const wstring* in_pSuffix,
                            plat::Status* io_pCause = nullptr);
+    // Whether the book holds a set folder for CopyTemplates and UpdateTemplates to install (a
+    // book that names no set, or whose set folder is not there, has nothing to install; their
+    // false answer then reports no failure). Reads the set name; renames nothing.
+    bool BringsTemplateSet();
     bool CopyTemplates(const wstring* in_pSuffix);
     bool UpdateTemplates(const wstring* in_pSuffix);
     void MoveTemplateIcons(const wstring& in_SetFolder);

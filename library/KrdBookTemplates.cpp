@@ -84,6 +84,11 @@ void KrdBookOperator::GetTemplateSource(wstring& io_Path, const wstring* in_pSuf
     }
 }
 
+bool KrdBookOperator::BringsTemplateSet() {
+    wstring source;
+    return FindBookSet(*this, nullptr, source, nullptr) && !source.empty();
+}
+
 bool KrdBookOperator::CopyTemplates(const wstring* in_pSuffix) {
     wstring source;
     wstring target;
