@@ -212,6 +212,9 @@ private:
     }
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
+    // As Refuse, for a failure of the file layer: its code (DiskFull, ...) and host error
+    // number stay with the data file's path and its message.
+    EngineResult Refuse(const Status& in_Cause);
     // The edge of the engine's interface: the failure's text goes to the context; kFailed.
     EngineResult Report(const Status& in_Failure);
     EngineResult CheckWritableBuffer(const FieldLayout* in_pField);
