@@ -1624,8 +1624,9 @@ TEST_P(InstallFullDiskTest, TheFirstRunAfterSpaceIsFreedCompletes) {
     for (const auto& [isbn, lDisk] : m_Disks) {
         EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
     }
-    // An append cut by the full disk leaves its index marked unfinished, and the next open
-    // rebuilds it: the same keys (the lookups above found every book), its own page layout.
+    // An append cut by the full disk may leave pages its index took on the index's free list,
+    // and a write-back cut there leaves its index marked unfinished, which the next open
+    // rebuilds: the same keys (the lookups above found every book), their own page layout.
     LibrarySnapshot uncut = UncutInstall();
     for (LibrarySnapshot* pSnapshot : {&rerun, &uncut}) {
         std::erase_if(pSnapshot->m_Files, [](const auto& in_Entry) {

@@ -877,11 +877,14 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     ScopedRangeLock appendLock(m_Data, kLockBase);
     if (!m_bBatch && (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr)) {
         if (Status locked = appendLock.Acquire(); !locked) {
+            update.Unchanged();
             return Refuse(locked);
         }
     }
     if (!m_PendingMemos.empty()) {
+        // New memo blocks that no record names yet, or values no key is made of.
         if (Status stored = StorePendingMemos(); !stored) {
+            update.Unchanged();
             return Report(stored);
         }
     }
@@ -904,10 +907,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     } else if (in_bAppend) {
         Result<std::uint32_t> lRead = ReadRecordCount();
         if (!lRead) {
+            update.Unchanged();
             return Report(lRead.GetStatus());
         }
         lCount = *lRead;
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+            update.Unchanged();
             return Refuse("is full");
         }
         std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lCount + 1);
@@ -919,7 +924,11 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
             written = m_Data.WriteAt(1, dateAndCount);
         }
         if (!written) {
-            UndoAppend(lCount);
+            // The index was told nothing: with the record taken back it lists the table's
+            // records as they are, and needs no repair.
+            if (UndoAppend(lCount)) {
+                update.Unchanged();
+            }
             return Refuse(written);
         }
         lRecNo = static_cast<std::int32_t>(lCount + 1);
@@ -937,9 +946,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         m_Context.Fail(indexed);
         if (in_bAppend) {
             // The caller is told the append failed, so the record must not stay: a retry
-            // would add it twice. The index is left marked unfinished and is rebuilt at the
-            // next open.
-            UndoAppend(lCount);
+            // would add it twice. The index took its entries back (IndexHooks::OnAppend):
+            // when the record is gone again the two agree. Otherwise the index is left marked
+            // unfinished and is rebuilt by the next writer alone on it or the next open.
+            if (UndoAppend(lCount)) {
+                update.Unchanged();
+            }
             return EngineResult::kFailed;
         }
     } else {
@@ -952,12 +964,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     return indexed ? EngineResult::kOk : EngineResult::kFailed;
 }
 
-void DataFile::UndoAppend(std::uint32_t in_lCount) {
+bool DataFile::UndoAppend(std::uint32_t in_lCount) {
     if (m_bPrivateBatch) {
         // The record was the last one held (HoldAppend writes what it holds before it adds).
         m_HeldRecords.resize(m_HeldRecords.size() - m_Header.m_Layout.m_lRecordLength);
         m_lBatchCount = in_lCount;
-        return;
+        return true;
     }
     // Best effort after a failure already reported: the count first, which is what makes
     // the record part of the table, then the end mark and the file's length. When the count
@@ -966,10 +978,11 @@ void DataFile::UndoAppend(std::uint32_t in_lCount) {
     // longer open.
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
     if (!m_Data.WriteAt(1, EncodeDateAndCount(in_lCount))) {
-        return;
+        return false;
     }
     m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile).IgnoreError();
     m_Data.Truncate(RecordOffset(in_lCount + 1) + 1).IgnoreError();
+    return true;
 }
 
 Status DataFile::HoldAppend(std::uint32_t in_lCount) {

@@ -228,8 +228,9 @@ private:
     // The one place where a record's bytes reach the data file (append or write-back).
     EngineResult CommitRecord(bool in_bAppend);
     Status StorePendingMemos();
-    // Takes back an append whose record follows in_lCount records.
-    void UndoAppend(std::uint32_t in_lCount);
+    // Takes back an append whose record follows in_lCount records: true when the table is
+    // back to those records, false when the file keeps the record (its count not restored).
+    bool UndoAppend(std::uint32_t in_lCount);
     // A private batch's append and write-back of the record buffer (CommitRecord).
     Status HoldAppend(std::uint32_t in_lCount);
     Status WriteHeld(std::uint32_t in_lRecNo);
