@@ -1385,6 +1385,21 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              EXPECT_NE(causes[0].find("No space left on device"), std::string::npos) << causes[0];
              EXPECT_FALSE(HasRow(IsbnOnDisk(2)));
              EXPECT_TRUE(HasRow(IsbnOnDisk(1)));
+             // The append that failed left the library's index byte for byte as a run killed
+             // just before the registration leaves it: no entry, no page, no repair pending.
+             const fs::path index = Product() / "Data" / "library.cdx";
+             const std::string cut = ReadFileBytes(index);
+             CloseLibrary();
+             krd::testing::EndThreadTables();
+             fs::remove_all(TempPath("set"));
+             m_Actions.clear();
+             m_Disks.clear();
+             m_Statuses.clear();
+             PrepareStage("fresh", {{7, 2}});
+             int lExit = 0;
+             RunStageInChild({"--kill-at", "committed:2"}, &lExit);
+             EXPECT_EQ(lExit, -1);
+             EXPECT_TRUE(ReadFileBytes(index) == cut) << "library.cdx changed";
          }},
         {"a cancel in the middle of a copy",
          [this]() {
@@ -1636,8 +1651,9 @@ TEST_P(InstallFullDiskTest, TheFirstRunAfterSpaceIsFreedCompletes) {
     for (const auto& [isbn, lDisk] : m_Disks) {
         EXPECT_EQ(CountOnShelves(isbn), 1) << isbn;
     }
-    // An append cut by the full disk leaves its index marked unfinished, and the next open
-    // rebuilds it: the same keys (the lookups above found every book), its own page layout.
+    // An append cut by the full disk may leave pages its index took on the index's free list,
+    // and a write-back cut there leaves its index marked unfinished, which the next open
+    // rebuilds: the same keys (the lookups above found every book), their own page layout.
     LibrarySnapshot uncut = UncutInstall();
     for (LibrarySnapshot* pSnapshot : {&rerun, &uncut}) {
         std::erase_if(pSnapshot->m_Files, [](const auto& in_Entry) {

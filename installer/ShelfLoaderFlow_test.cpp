@@ -1050,7 +1050,8 @@ namespace {
 // Every road that ends a book or a run says which file or folder and why, with a status that is
 // not success: the library's table held by another program; the disk set's folder missing; a
 // set given by a host folder, whose later disks no prompt can be answered for (how to give
-// them is said); a product on a read-only file system, in both stages.
+// them is said); a product on a read-only file system, in both stages; a disk that runs full
+// while a book is written into the library's tables, said to be full.
 TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
     struct Case {
         const char* m_pName;
@@ -1086,6 +1087,13 @@ TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
          },
          {"(its disk could not be asked for)", "is on no drive that takes disks",
           "name their folders with --disks"}},
+        {"the disk full while the first book is registered in the library's tables",
+         [&] {
+             setenv("QUILLORA_INSTALL_FULL_DISK_AT", "register:1", 1);
+             return std::vector<std::string>{"SecondStage", m_Source, Product().string()};
+         },
+         {"The installation stopped at the book",
+          "Cause: no space left on the disk: cannot append a record to ", "library.dbf"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
@@ -1095,6 +1103,7 @@ TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
         const std::vector<std::string> arguments = c.m_Prepare();
         const CommandResult result = Run("", arguments, {DisksOption()});
         pHolder.reset();
+        unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
         EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
         std::size_t lAt = 0;
         for (const std::string& expected : c.m_Output) {

@@ -369,7 +369,8 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         plat::fs::File::FailWritesAfterForTesting(-1);
         EXPECT_EQ(-1, sAnswer) << c.m_pName;
         const plat::Status& cause = pTable->GetLastStatus();
-        EXPECT_FALSE(cause.IsOk()) << c.m_pName;
+        // The full disk stays one up to the caller, which words it as such.
+        EXPECT_EQ(cause.Code(), plat::ErrorCode::DiskFull) << c.m_pName << ": " << cause.Message();
         EXPECT_NE(cause.Message().find("No space left on device"), std::string::npos)
             << c.m_pName << ": " << cause.Message();
         EXPECT_NE(cause.Message().find(path), std::string::npos)

@@ -297,6 +297,9 @@ Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {
     }
     std::vector<std::uint8_t> zeros(in_lBytes, 0);
     if (Status written = WriteAt(lOffset, zeros.data(), zeros.size()); !written) {
+        // A full disk may take part of the write: the file goes back to its length, so no
+        // piece of a page is left past its last one. No page names those bytes.
+        m_File.SetSize(*lSize).IgnoreError();  // the write's failure is the one reported
         return written;
     }
     return static_cast<std::uint32_t>(lOffset);

@@ -335,13 +335,24 @@ Status CdxIndex::Insert(std::size_t in_lTag, const std::string& in_Key, std::uin
     return tree.Insert({in_Key, in_lRecord});
 }
 
-Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
+Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
+                          bool& io_bTakenBack) {
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
-        if (Admits(i, in_Record)) {
-            if (Status inserted = Insert(i, KeyOf(i, in_Record), in_lRecord); !inserted) {
-                return inserted;
+        if (!Admits(i, in_Record)) {
+            continue;
+        }
+        Status inserted = Insert(i, KeyOf(i, in_Record), in_lRecord);
+        if (inserted) {
+            continue;
+        }
+        // A removal takes no new page, so it holds where the insert ran out of room. A unique
+        // tag that left the record out holds no entry of it: nothing is removed there.
+        for (std::size_t j = 0; j < i; ++j) {
+            if (Admits(j, in_Record) && !Tree(j).Remove({KeyOf(j, in_Record), in_lRecord})) {
+                io_bTakenBack = false;
             }
         }
+        return inserted;
     }
     return {};
 }

@@ -91,8 +91,16 @@ public:
     // The tag of that name, compared without regard to case.
     std::optional<std::size_t> FindTag(std::string_view in_Name) const;
 
-    // Record changes: every tag is brought up to date before the call returns.
-    Status OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record);
+    // Record changes: every tag is brought up to date before the call returns. A failed
+    // append takes the record's entries back out of the tags that listed it before the
+    // failure (a tag whose insert failed is left as it was: CdxTree), so that no tag names a
+    // record the data file takes back; io_bTakenBack turns false when that failed as well.
+    Status OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
+                    bool& io_bTakenBack);
+    Status OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record) {
+        bool bTakenBack = true;
+        return OnAppend(in_lRecord, in_Record, bTakenBack);
+    }
     Status OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
                    std::span<const std::uint8_t> in_NewRecord);
     // Rebuilds every tag from the records (in record-number order): each tag's keys sorted,

@@ -871,6 +871,40 @@ Result<std::vector<CdxNode>> CdxTree::SplitToFit(const CdxNode& in_Node) const {
 }
 
 Status CdxTree::Store(Path& io_Path) {
+    // Nothing is written until the change holds every new page it needs: taking a page is
+    // what fails on a full disk (the file grows), and a change stopped between its writes
+    // would leave the tree damaged (a split page's right half that no parent names, a root
+    // split without its new root). Pages taken before such a failure go back to the free list.
+    struct Write {
+        enum class Kind { kPage, kLeftLink, kRightLink, kFree, kRoot };
+        Kind m_Kind;
+        std::uint32_t m_lPage;
+        std::uint32_t m_lValue = 0;   // a link's new neighbour
+        CdxPage m_Bytes{};            // kPage: the page as encoded
+        NodePtr m_pCached = nullptr;  // kPage: the node as the cache keeps it (null: no cache)
+    };
+    std::vector<Write> writes;
+    std::vector<std::uint32_t> taken;
+    auto writeNode = [&](std::uint32_t in_lPage, const CdxNode& in_Node) -> Status {
+        assert(IsSoundNode(in_Node));
+        Write write{Write::Kind::kPage, in_lPage};
+        if (!EncodeNode(in_Node, m_lKeyLength, write.m_Bytes)) {
+            return Status::Failure(ErrorCode::TooLong, "index " + m_File.Where(in_lPage) +
+                                                           ": node does not fit its page");
+        }
+        if (m_pCache != nullptr) {
+            write.m_pCached = CdxPackedNode::Share(CdxPackedNode::Pack(in_Node, m_lKeyLength));
+        }
+        writes.push_back(std::move(write));
+        return {};
+    };
+    auto giveBack = [&](const Status& in_Failure) {
+        // In the reverse order of taking, so a free list the pages came from is as it was.
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            m_File.FreePage(*it).IgnoreError();  // the failure is the one reported
+        }
+        return in_Failure;
+    };
     std::size_t lLevel = io_Path.size() - 1;
     while (true) {
         bool bRootLevel = lLevel == 0;
@@ -880,18 +914,14 @@ Status CdxTree::Store(Path& io_Path) {
             if (bRootLevel) {
                 CdxNode empty;
                 empty.m_wAttributes = kRootLeaf;
-                return WriteNode(lPage, empty);
+                if (Status planned = writeNode(lPage, empty); !planned) {
+                    return giveBack(planned);
+                }
+                break;
             }
-            if (Status linked = RelinkNeighbour(node.m_lLeft, false, node.m_lRight); !linked) {
-                return linked;
-            }
-            if (Status linked = RelinkNeighbour(node.m_lRight, true, node.m_lLeft); !linked) {
-                return linked;
-            }
-            ForgetPage(lPage);
-            if (Status freed = m_File.FreePage(lPage); !freed) {
-                return freed;
-            }
+            writes.push_back({Write::Kind::kRightLink, node.m_lLeft, node.m_lRight});
+            writes.push_back({Write::Kind::kLeftLink, node.m_lRight, node.m_lLeft});
+            writes.push_back({Write::Kind::kFree, lPage});
             Step& parent = io_Path[lLevel - 1];
             CdxNode& parentNode = parent.Edit();
             parentNode.m_Entries.erase(parentNode.m_Entries.begin() +
@@ -903,16 +933,15 @@ Status CdxTree::Store(Path& io_Path) {
         }
         // A node that fits its page (as nearly every one does) is encoded once, and the edited
         // copy, packed, goes into the cache.
-        CdxPage encoded{};
-        if (EncodeNode(node, m_lKeyLength, encoded)) {
+        Write write{Write::Kind::kPage, lPage};
+        if (EncodeNode(node, m_lKeyLength, write.m_Bytes)) {
             assert(IsSoundNode(node));
-            ForgetPage(lPage);
-            if (Status written = m_File.WritePage(lPage, encoded); !written) {
-                return written;
+            if (m_pCache != nullptr) {
+                write.m_pCached = CdxPackedNode::Share(CdxPackedNode::Pack(node, m_lKeyLength));
             }
-            CacheWritten(lPage, node);
+            writes.push_back(std::move(write));
             if (bRootLevel) {
-                return {};
+                break;
             }
             Step& parent = io_Path[lLevel - 1];
             bool bCovered =
@@ -920,7 +949,7 @@ Status CdxTree::Store(Path& io_Path) {
                     ? parent.m_pEdited->m_Entries[parent.m_lIndex] == node.m_Entries.back()
                     : parent.Node().Holds(parent.m_lIndex, node.m_Entries.back());
             if (bCovered) {
-                return {};
+                break;
             }
             // An interior entry carries the last entry under its child.
             parent.Edit().m_Entries[parent.m_lIndex] = node.m_Entries.back();
@@ -929,28 +958,27 @@ Status CdxTree::Store(Path& io_Path) {
         }
         Result<std::vector<CdxNode>> split = SplitToFit(node);
         if (!split) {
-            return split.GetStatus();
+            return giveBack(split.GetStatus());
         }
         std::vector<CdxNode>& pieces = *split;
         std::vector<std::uint32_t> pages{lPage};
         for (std::size_t i = 1; i < pieces.size(); ++i) {
             Result<std::uint32_t> lNew = m_File.AllocatePage();
             if (!lNew) {
-                return lNew.GetStatus();
+                return giveBack(lNew.GetStatus());
             }
+            taken.push_back(*lNew);
             pages.push_back(*lNew);
         }
         std::uint32_t lOldRight = node.m_lRight;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces[i].m_lLeft = i == 0 ? node.m_lLeft : pages[i - 1];
             pieces[i].m_lRight = i + 1 < pieces.size() ? pages[i + 1] : lOldRight;
-            if (Status written = WriteNode(pages[i], pieces[i]); !written) {
-                return written;
+            if (Status planned = writeNode(pages[i], pieces[i]); !planned) {
+                return giveBack(planned);
             }
         }
-        if (Status linked = RelinkNeighbour(lOldRight, true, pages.back()); !linked) {
-            return linked;
-        }
+        writes.push_back({Write::Kind::kLeftLink, lOldRight, pages.back()});
         std::vector<CdxEntry> coverings;
         for (const CdxNode& piece : pieces) {
             coverings.push_back(piece.m_Entries.back());
@@ -959,8 +987,9 @@ Status CdxTree::Store(Path& io_Path) {
             // The old root splits: a new interior root above the pieces, stored like any node.
             Result<std::uint32_t> lRootPage = m_File.AllocatePage();
             if (!lRootPage) {
-                return lRootPage.GetStatus();
+                return giveBack(lRootPage.GetStatus());
             }
+            taken.push_back(*lRootPage);
             Step root;
             root.m_lPage = *lRootPage;
             root.m_pEdited = std::make_shared<CdxNode>();
@@ -968,9 +997,7 @@ Status CdxTree::Store(Path& io_Path) {
             root.m_pEdited->m_Entries = coverings;
             root.m_pEdited->m_Children = pages;
             io_Path.insert(io_Path.begin(), std::move(root));
-            if (Status rooted = SetRoot(*lRootPage); !rooted) {
-                return rooted;
-            }
+            writes.push_back({Write::Kind::kRoot, *lRootPage});
             lLevel = 0;
             continue;
         }
@@ -985,6 +1012,34 @@ Status CdxTree::Store(Path& io_Path) {
                                      pages.end());
         --lLevel;
     }
+    for (const Write& write : writes) {
+        Status written;
+        switch (write.m_Kind) {
+            case Write::Kind::kPage:
+                ForgetPage(write.m_lPage);
+                written = m_File.WritePage(write.m_lPage, write.m_Bytes);
+                if (written && write.m_pCached != nullptr) {
+                    m_pCache->Put(write.m_lPage, write.m_pCached);
+                }
+                break;
+            case Write::Kind::kLeftLink:
+            case Write::Kind::kRightLink:
+                written = RelinkNeighbour(write.m_lPage, write.m_Kind == Write::Kind::kLeftLink,
+                                          write.m_lValue);
+                break;
+            case Write::Kind::kFree:
+                ForgetPage(write.m_lPage);
+                written = m_File.FreePage(write.m_lPage);
+                break;
+            case Write::Kind::kRoot:
+                written = SetRoot(write.m_lPage);
+                break;
+        }
+        if (!written) {
+            return written;
+        }
+    }
+    return {};
 }
 
 Result<std::uint64_t> CdxTree::CountUnder(std::uint32_t in_lPage, std::size_t in_lDepth) const {

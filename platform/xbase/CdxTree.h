@@ -134,6 +134,8 @@ public:
     // Writes an empty root leaf and points the header at it.
     Status InitEmpty();
 
+    // An insert that cannot have the new pages it needs (a full disk) fails with the tree's
+    // entries and pages as they were; pages it took before the failure are on the free list.
     Status Insert(const CdxEntry& in_Entry);
     // False when the entry is not in the tree.
     Result<bool> Remove(const CdxEntry& in_Entry);
@@ -283,6 +285,8 @@ private:
                                        Place& io_Place) const;
     static Result<std::optional<CdxEntry>> Copy(const Result<const CdxEntry*>& in_Found);
 
+    // Writes the edited path's nodes back, splitting those that outgrew their page: every new
+    // page is taken before anything is written.
     Status Store(Path& io_Path);
     Result<std::vector<CdxNode>> SplitToFit(const CdxNode& in_Node) const;
     bool Fits(const CdxNode& in_Node) const;

@@ -324,6 +324,10 @@ EngineResult DataFile::Refuse(const std::string& in_Why) {
     return EngineResult::kFailed;
 }
 
+EngineResult DataFile::Refuse(const Status& in_Cause) {
+    return Report(Restate(in_Cause, DataPath().string() + " " + in_Cause.Message()));
+}
+
 EngineResult DataFile::Report(const Status& in_Failure) {
     m_Context.Fail(in_Failure);
     return EngineResult::kFailed;
@@ -341,12 +345,12 @@ EngineResult DataFile::SetProductionIndexFlag(bool in_bSet) {
     }
     std::array<std::uint8_t, 1> flags{};
     if (Status read = m_Data.ReadAt(kDbfTableFlagsOffset, flags); !read) {
-        return Refuse(read.Message());
+        return Refuse(read);
     }
     flags[0] = in_bSet ? (flags[0] | kDbfHasProductionIndex)
                        : (flags[0] & static_cast<std::uint8_t>(~kDbfHasProductionIndex));
     if (Status written = m_Data.WriteAt(kDbfTableFlagsOffset, flags); !written) {
-        return Refuse(written.Message());
+        return Refuse(written);
     }
     m_Header.m_TableFlags = flags[0];
     return EngineResult::kOk;
@@ -873,11 +877,14 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     ScopedRangeLock appendLock(m_Data, kLockBase);
     if (!m_bBatch && (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr)) {
         if (Status locked = appendLock.Acquire(); !locked) {
-            return Refuse(locked.Message());
+            update.Unchanged();
+            return Refuse(locked);
         }
     }
     if (!m_PendingMemos.empty()) {
+        // New memo blocks that no record names yet, or values no key is made of.
         if (Status stored = StorePendingMemos(); !stored) {
+            update.Unchanged();
             return Report(stored);
         }
     }
@@ -892,7 +899,7 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         if (Status held =
                 in_bAppend ? HoldAppend(lCount) : WriteHeld(static_cast<std::uint32_t>(lRecNo));
             !held) {
-            return Refuse(held.Message());
+            return Refuse(held);
         }
         if (in_bAppend) {
             lRecNo = static_cast<std::int32_t>(lCount + 1);
@@ -900,10 +907,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     } else if (in_bAppend) {
         Result<std::uint32_t> lRead = ReadRecordCount();
         if (!lRead) {
+            update.Unchanged();
             return Report(lRead.GetStatus());
         }
         lCount = *lRead;
         if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+            update.Unchanged();
             return Refuse("is full");
         }
         std::vector<std::uint8_t> dateAndCount = EncodeDateAndCount(lCount + 1);
@@ -915,14 +924,18 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
             written = m_Data.WriteAt(1, dateAndCount);
         }
         if (!written) {
-            UndoAppend(lCount);
-            return Refuse(written.Message());
+            // The index was told nothing: with the record taken back it lists the table's
+            // records as they are, and needs no repair.
+            if (UndoAppend(lCount)) {
+                update.Unchanged();
+            }
+            return Refuse(written);
         }
         lRecNo = static_cast<std::int32_t>(lCount + 1);
     } else if (Status written =
                    m_Data.WriteAt(RecordOffset(static_cast<std::uint32_t>(lRecNo)), m_Record);
                !written) {
-        return Refuse(written.Message());
+        return Refuse(written);
     }
     Status indexed;
     if (m_pIndex != nullptr) {
@@ -933,9 +946,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         m_Context.Fail(indexed);
         if (in_bAppend) {
             // The caller is told the append failed, so the record must not stay: a retry
-            // would add it twice. The index is left marked unfinished and is rebuilt at the
-            // next open.
-            UndoAppend(lCount);
+            // would add it twice. The index took its entries back (IndexHooks::OnAppend):
+            // when the record is gone again the two agree. Otherwise the index is left marked
+            // unfinished and is rebuilt by the next writer alone on it or the next open.
+            if (UndoAppend(lCount)) {
+                update.Unchanged();
+            }
             return EngineResult::kFailed;
         }
     } else {
@@ -948,12 +964,12 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     return indexed ? EngineResult::kOk : EngineResult::kFailed;
 }
 
-void DataFile::UndoAppend(std::uint32_t in_lCount) {
+bool DataFile::UndoAppend(std::uint32_t in_lCount) {
     if (m_bPrivateBatch) {
         // The record was the last one held (HoldAppend writes what it holds before it adds).
         m_HeldRecords.resize(m_HeldRecords.size() - m_Header.m_Layout.m_lRecordLength);
         m_lBatchCount = in_lCount;
-        return;
+        return true;
     }
     // Best effort after a failure already reported: the count first, which is what makes
     // the record part of the table, then the end mark and the file's length. When the count
@@ -962,10 +978,11 @@ void DataFile::UndoAppend(std::uint32_t in_lCount) {
     // longer open.
     const std::array<std::uint8_t, 1> endOfFile{kDbfEndOfFile};
     if (!m_Data.WriteAt(1, EncodeDateAndCount(in_lCount))) {
-        return;
+        return false;
     }
     m_Data.WriteAt(RecordOffset(in_lCount + 1), endOfFile).IgnoreError();
     m_Data.Truncate(RecordOffset(in_lCount + 1) + 1).IgnoreError();
+    return true;
 }
 
 Status DataFile::HoldAppend(std::uint32_t in_lCount) {
@@ -1097,7 +1114,8 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
     }
     Result<std::uint64_t> lBlock = ParseMemoReference(FieldBytes(in_Field));
     if (!lBlock) {
-        return Refuse("record " + std::to_string(m_lRecNo) + " " + lBlock.Message());
+        return Refuse(Restate(lBlock.GetStatus(),
+                              "record " + std::to_string(m_lRecNo) + " " + lBlock.Message()));
     }
     if (*lBlock == 0) {
         io_Value.clear();
@@ -1137,7 +1155,7 @@ EngineResult DataFile::BeginBatch(BatchKind in_Kind) {
         if (m_pIndex != nullptr) {
             m_pIndex->OnAfterCommit(true);  // nothing was changed under it
         }
-        return Refuse(locked.Message());
+        return Refuse(locked);
     }
     m_pBatchIndex = m_pIndex;
     m_bBatch = true;
@@ -1203,7 +1221,7 @@ EngineResult DataFile::EndBatch() {
     }
     if (m_Data.IsOpen()) {
         if (Status unlocked = m_Data.Unlock(kLockBase, 1); !unlocked) {
-            return Refuse(unlocked.Message());
+            return Refuse(unlocked);
         }
     }
     return result;
@@ -1233,7 +1251,7 @@ EngineResult DataFile::Unlock() {
     if (Status unlocked =
             m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords);
         !unlocked) {
-        return Refuse(unlocked.Message());
+        return Refuse(unlocked);
     }
     return EngineResult::kOk;
 }
@@ -1439,7 +1457,7 @@ EngineResult DataFile::Pack() {
     }
     ScopedRangeLock appendLock(m_Data, kLockBase);
     if (Status locked = appendLock.Acquire(); !locked) {
-        return Refuse(locked.Message());
+        return Refuse(locked);
     }
     Result<std::uint32_t> lCount = ReadRecordCount();
     if (!lCount) {
@@ -1506,7 +1524,7 @@ EngineResult DataFile::Pack() {
     }
     if (Status kept = journal.Write(); !kept) {
         journal.Remove().IgnoreError();  // the write's failure is the one reported
-        return Refuse("cannot be packed: " + kept.Message());
+        return Refuse(Restate(kept, "cannot be packed: " + kept.Message()));
     }
     Status packedFiles = WritePacked(moves, lMemoEnd, lFirstChanged, packed, lLiveCount);
     if (!packedFiles) {
@@ -1514,10 +1532,10 @@ EngineResult DataFile::Pack() {
         if (Status undone = journal.RollBack(); !undone) {
             sError += "; the old table comes back at the next open (" + undone.Message() + ")";
         }
-        return Refuse("cannot be packed: " + sError);
+        return Refuse(Restate(packedFiles, "cannot be packed: " + sError));
     }
     if (Status removed = journal.Remove(); !removed) {
-        return Refuse(removed.Message());
+        return Refuse(removed);
     }
     if (m_pIndex != nullptr) {
         if (Status rebuilt = m_pIndex->OnRebuild(*this); !rebuilt) {

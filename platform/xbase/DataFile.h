@@ -212,6 +212,9 @@ private:
     }
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
+    // As Refuse, for a failure of the file layer: its code (DiskFull, ...) and host error
+    // number stay with the data file's path and its message.
+    EngineResult Refuse(const Status& in_Cause);
     // The edge of the engine's interface: the failure's text goes to the context; kFailed.
     EngineResult Report(const Status& in_Failure);
     EngineResult CheckWritableBuffer(const FieldLayout* in_pField);
@@ -225,8 +228,9 @@ private:
     // The one place where a record's bytes reach the data file (append or write-back).
     EngineResult CommitRecord(bool in_bAppend);
     Status StorePendingMemos();
-    // Takes back an append whose record follows in_lCount records.
-    void UndoAppend(std::uint32_t in_lCount);
+    // Takes back an append whose record follows in_lCount records: true when the table is
+    // back to those records, false when the file keeps the record (its count not restored).
+    bool UndoAppend(std::uint32_t in_lCount);
     // A private batch's append and write-back of the record buffer (CommitRecord).
     Status HoldAppend(std::uint32_t in_lCount);
     Status WriteHeld(std::uint32_t in_lRecNo);

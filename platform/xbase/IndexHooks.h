@@ -21,7 +21,10 @@ class DataFile;
 class IndexHooks {
 public:
     virtual ~IndexHooks() = default;
-    // Each answers the failure that kept the index from taking the change.
+    // Each answers the failure that kept the index from taking the change. A failed OnAppend
+    // leaves the index as it was when it can (the data file takes the record back): the
+    // entries listed before the failure are taken back out, and when that fails as well the
+    // index ends its update incomplete whatever OnAfterCommit is told.
     virtual Status OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_Record) = 0;
     virtual Status OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
                            std::span<const std::uint8_t> in_NewRecord) = 0;
@@ -29,8 +32,9 @@ public:
     virtual Status OnRebuild(DataFile& io_Table) = 0;
     // Around every change of the records (append, write-back, pack): before the data file is
     // changed (a failure stops the change before anything is written), and after the index
-    // was told of it (in_bIndexed false when that failed or the change stopped half-way), so
-    // an index can tell a change cut short by a crash. The change is over when the end is
+    // was told of it (in_bIndexed false when that failed or the change stopped half-way; true
+    // as well when the change failed and the records are back as they were), so an index can
+    // tell a change cut short by a crash. The change is over when the end is
     // told, so OnAfterCommit answers nothing: an index records a failure of its own there in
     // the data file's context, without changing what the data file answers.
     virtual Status OnBeforeCommit() { return {}; }
@@ -67,6 +71,9 @@ public:
         return begun;
     }
     void Indexed() { m_bIndexed = true; }
+    // The change stopped with the records as they were before it and the index told nothing
+    // it kept: the index needs no repair for it.
+    void Unchanged() { m_bIndexed = true; }
 
 private:
     IndexHooks* m_pIndex;

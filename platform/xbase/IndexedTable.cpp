@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/Context.h"
@@ -294,7 +295,11 @@ Status IndexedTable::OnAppend(std::int32_t in_lRecNo, std::span<const std::uint8
     if (m_lUnlistedFrom != 0 && static_cast<std::uint32_t>(in_lRecNo) >= m_lUnlistedFrom) {
         return {};  // listed by ListUnlisted, with its bytes as they are then
     }
-    return m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record);
+    bool bTakenBack = true;
+    Status appended =
+        m_pIndex->OnAppend(static_cast<std::uint32_t>(in_lRecNo), in_Record, bTakenBack);
+    m_bEntriesLeft = m_bEntriesLeft || !bTakenBack;
+    return appended;
 }
 
 Status IndexedTable::OnWrite(std::int32_t in_lRecNo, std::span<const std::uint8_t> in_OldRecord,
@@ -342,7 +347,8 @@ Status IndexedTable::OnBeforeCommit() {
 }
 
 void IndexedTable::OnAfterCommit(bool in_bIndexed) {
-    if (Status ended = m_Repair.EndUpdate(in_bIndexed); !ended) {
+    const bool bComplete = in_bIndexed && !std::exchange(m_bEntriesLeft, false);
+    if (Status ended = m_Repair.EndUpdate(bComplete); !ended) {
         m_Table.GetContext().Fail(ended);
     }
 }

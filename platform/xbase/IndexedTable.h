@@ -112,6 +112,9 @@ private:
     IndexRepair m_Repair;
     // The first record no tag lists yet (a private batch's appends); 0 when all are listed.
     std::uint32_t m_lUnlistedFrom = 0;
+    // A failed append left entries in the tags that could not be taken back out: the update
+    // ends incomplete whatever the data file tells (the index is repaired later).
+    bool m_bEntriesLeft = false;
 };
 
 }  // namespace plat::xbase

@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 
+#include "platform/xbase/CdxFile.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
 namespace plat::xbase {
@@ -488,6 +489,115 @@ TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
     std::vector<std::string> names = Walk(*pTable);
     ASSERT_EQ(names.size(), static_cast<std::size_t>(lAppended + 1));
     EXPECT_EQ(names.back(), "n" + std::to_string(1000 + lAppended) + "     ");
+}
+
+// A disk that runs full at any byte of an append (the file layer's test hook, stepped over
+// every write the append makes): the append answers DiskFull whichever write met the full disk
+// (a memo block, the record, a page of the index), the table keeps its records, and the index
+// lists what they give, names nothing under the key that failed, and is left clean (no repair
+// pending, no piece of a page past its last one). The two tags have keys of one length, so
+// they split their root on the same append: a budget that lets the first one split and stops
+// the second shows the first one's entry taken back out.
+TEST_F(IndexedTableTest, AnAppendCutByAFullDiskAnswersDiskFullAndLeavesTheIndexClean) {
+    auto makeTable = [&](const std::string& in_Name) {
+        auto pTable = CreateSample(in_Name);
+        auto pIndex = IndexedTable::Create(
+            *pTable,
+            {{"UPPER", "UPPER(NAME)", "", false, false}, {"PLAIN", "NAME", "", false, false}},
+            CdxCollation::kMachine);
+        EXPECT_NE(pIndex, nullptr) << m_Context.LastError();
+        return std::make_pair(std::move(pTable), pIndex);
+    };
+    auto appendProbe = [&](DataFile& io_Table) {
+        EXPECT_EQ(io_Table.AppendStart(), EngineResult::kOk);
+        EXPECT_EQ(io_Table.Blank(), EngineResult::kOk);
+        EXPECT_TRUE(AssignNameAndNotes(io_Table, "n0000", std::string(300, 'q')));
+        return io_Table.Append();
+    };
+    const char* const pExtensions[] = {".dbf", ".fpt", ".cdx"};
+    auto copyTable = [&](const std::string& in_From, const std::string& in_To) {
+        for (const char* pExtension : pExtensions) {
+            quillora::testing::WriteFileBytes(
+                TempPath(in_To + pExtension),
+                quillora::testing::ReadFileBytes(TempPath(in_From + pExtension)));
+        }
+    };
+    // The number of records after which the probe's append splits the root of both tags.
+    auto [pTable, pIndex] = makeTable("table");
+    std::int32_t lRecords = 0;
+    std::uintmax_t lIndexSize = 0;
+    for (bool bBothSplit = false; !bBothSplit;) {
+        ASSERT_LT(++lRecords, 1000) << "the tags never split";
+        AppendRecord(*pTable, "n" + std::to_string(1000 + lRecords), CodeOf(lRecords));
+        ASSERT_EQ(pTable->Flush(), EngineResult::kOk);
+        copyTable("table", "probe");
+        lIndexSize = std::filesystem::file_size(TempPath("probe.cdx"));
+        auto pProbe = DataFile::Open(m_Context, Base("probe"));
+        ASSERT_NE(pProbe, nullptr) << m_Context.LastError();
+        auto pProbeIndex = IndexedTable::OpenProduction(*pProbe);
+        ASSERT_NE(pProbeIndex, nullptr) << m_Context.LastError();
+        ASSERT_EQ(appendProbe(*pProbe), EngineResult::kOk) << m_Context.LastError();
+        pProbeIndex.reset();
+        pProbe.reset();
+        bBothSplit =
+            std::filesystem::file_size(TempPath("probe.cdx")) >= lIndexSize + 4 * kCdxPageSize;
+    }
+    pIndex.reset();
+    pTable.reset();
+    copyTable("table", "before");
+
+    std::map<std::string, int> failedAt;  // the file whose write met the full disk: budgets
+    bool bFirstTagSplit = false;
+    EngineResult appended = EngineResult::kFailed;
+    for (std::int64_t lBudget = 0; appended != EngineResult::kOk; lBudget += 13) {
+        ASSERT_LT(lBudget, 20000) << "the append never succeeded";
+        SCOPED_TRACE("budget " + std::to_string(lBudget));
+        copyTable("before", "table");
+        auto pCut = DataFile::Open(m_Context, Base());
+        ASSERT_NE(pCut, nullptr) << m_Context.LastError();
+        auto pCutIndex = IndexedTable::OpenProduction(*pCut);
+        ASSERT_NE(pCutIndex, nullptr) << m_Context.LastError();
+        m_Context.ClearError();
+        plat::fs::File::FailWritesAfterForTesting(lBudget);
+        appended = appendProbe(*pCut);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        if (appended == EngineResult::kOk) {
+            continue;
+        }
+        const Status cause = m_Context.LastFailure();
+        EXPECT_EQ(cause.Code(), ErrorCode::DiskFull) << cause.Message();
+        for (const char* pExtension : {".cdx", ".fpt", ".dbf"}) {
+            if (cause.Message().find(pExtension) != std::string::npos) {
+                ++failedAt[pExtension];
+                break;
+            }
+        }
+        EXPECT_EQ(pCut->RecordCount(), lRecords);
+        EXPECT_TRUE(pCutIndex->CheckAgainstRecords().IsOk())
+            << pCutIndex->CheckAgainstRecords().Message();
+        for (const auto& [tag, key] : {std::pair{"UPPER", "N0000"}, std::pair{"PLAIN", "n0000"}}) {
+            pCutIndex->Select(tag);
+            EXPECT_NE(pCutIndex->Seek(key, true), IndexSeek::kExact) << tag;
+        }
+        pCutIndex.reset();
+        pCut.reset();
+        const std::string index = quillora::testing::ReadFileBytes(TempPath("table.cdx"));
+        EXPECT_EQ(index[kCdxUpdateMarkOffset], 0) << "a repair is left pending";
+        EXPECT_EQ(index.size() % kCdxPageSize, 0u);
+        bFirstTagSplit = bFirstTagSplit || index.size() >= lIndexSize + 2 * kCdxPageSize;
+    }
+    EXPECT_GT(failedAt[".fpt"], 0);
+    EXPECT_GT(failedAt[".dbf"], 0);
+    EXPECT_GT(failedAt[".cdx"], 0);
+    EXPECT_TRUE(bFirstTagSplit) << "no budget stopped the second tag after the first one split";
+    // The append that succeeded lists the record under both tags.
+    auto pTableAfter = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTableAfter, nullptr);
+    auto pIndexAfter = IndexedTable::OpenProduction(*pTableAfter);
+    ASSERT_NE(pIndexAfter, nullptr);
+    EXPECT_TRUE(pIndexAfter->CheckAgainstRecords().IsOk());
+    pIndexAfter->Select("PLAIN");
+    EXPECT_EQ(pIndexAfter->Seek("n0000", true), IndexSeek::kExact);
 }
 
 // A step in tag order leaves the record's read to its first use. A record that the file no
