@@ -36,6 +36,9 @@ using bench::BigEndian;
 using bench::Clock;
 using bench::Seconds;
 
+// Runs of each side at each size.
+constexpr int kRounds = 5;
+
 void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep("tree_build_bench", in_bOk, in_pWhat);
 }
@@ -220,10 +223,13 @@ int main(int argc, char** argv) {
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         const std::uint32_t lCount = sizes[s];
         const std::vector<Item> items = MakeItems(lCount);
-        // The machine is shared: each side runs three times, in turns; its best time counts.
+        // The machine is shared: each side runs kRounds times, in turns; its best time counts.
+        // Either side's time of one run swings by half and more with the machine's load (its
+        // processor time with it: neither side waits for the disk), and the first build of the
+        // process is slower still; more runs make a quiet one for each side likelier.
         double ours = 1e9;
         double sqlite = 1e9;
-        for (int lRound = 0; lRound < 3; ++lRound) {
+        for (int lRound = 0; lRound < kRounds; ++lRound) {
             const std::filesystem::path round = folder / std::to_string(lRound);
             std::filesystem::create_directories(round / "src");
             std::filesystem::create_directories(round / "book");

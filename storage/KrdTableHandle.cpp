@@ -1,5 +1,9 @@
 #include "storage/KrdTableHandle.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext,
                                std::unique_ptr<plat::xbase::DataFile> in_pFile)
     : m_pContext(std::move(in_pContext)), m_pFile(std::move(in_pFile)) {
@@ -21,4 +25,45 @@ bool KrdTableHandle::IsFileAt(const std::string& in_HostDataPath) const {
     }
     plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(in_HostDataPath);
     return identity && *identity == *m_Identity;
+}
+
+namespace {
+
+// Whether the field's name is the text, without regard to ASCII case (as the layout compares).
+bool NamesField(const char* in_pName, const std::string& in_Field) {
+    // Table code names fields as the layout holds them, in capitals: that is looked at first.
+    if (std::strncmp(in_pName, in_Field.data(), in_Field.size()) == 0) {
+        return in_pName[in_Field.size()] == '\0';
+    }
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    std::size_t i = 0;
+    for (; i < in_Field.size(); ++i) {
+        if (in_pName[i] == '\0' || upper(in_pName[i]) != upper(in_Field[i])) {
+            return false;
+        }
+    }
+    return in_pName[i] == '\0';
+}
+
+}  // namespace
+
+const plat::xbase::FieldLayout* KrdTableHandle::Field(const char* in_pName) const {
+    if (!m_pFile || in_pName == nullptr) {
+        return nullptr;
+    }
+    // Fibonacci hashing of the address: its top bits pick the place.
+    constexpr unsigned kPlaceBits = std::bit_width(kFoundFields - 1);
+    const std::size_t lPlace = static_cast<std::size_t>(
+        (reinterpret_cast<std::uintptr_t>(in_pName) * 0x9E3779B97F4A7C15ull) >> (64 - kPlaceBits));
+    FoundField& found = m_Found[lPlace];
+    // The first field of a name is the one found, so a remembered field that the text still
+    // names is the one a lookup would find.
+    if (found.m_pName == in_pName && NamesField(in_pName, found.m_pField->m_Name)) {
+        return found.m_pField;
+    }
+    const plat::xbase::FieldLayout* pField = m_pFile->Field(in_pName);
+    if (pField != nullptr) {
+        found = {in_pName, pField};
+    }
+    return pField;
 }

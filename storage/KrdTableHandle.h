@@ -8,8 +8,14 @@
 // from a file just opened or created, under the tables' lock), so that a file kept open between
 // uses can tell whether a path still leads to it (IsFileAt): another process may have deleted
 // the table and made a new one there, or the path's drive may now lead to another folder.
+//
+// Fields are looked up by name through the handle (Field), which remembers what it found for
+// each name's address: the layout of an open file never changes, and what is remembered goes
+// with the file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +35,7 @@ public:
             m_pFile = std::move(io_Other.m_pFile);  // the old file closes before its context goes
             m_pContext = std::move(io_Other.m_pContext);
             m_Identity = io_Other.m_Identity;
+            m_Found = io_Other.m_Found;
         }
         return *this;
     }
@@ -38,6 +45,12 @@ public:
     plat::xbase::DataFile* operator->() const { return m_pFile.get(); }
     plat::xbase::DataFile& operator*() const { return *m_pFile; }
     plat::xbase::Context& GetContext() const { return *m_pContext; }
+
+    // The field of that name, as the data file's Field finds it; null when there is none or the
+    // handle is empty. Table code names its fields by literals, one lookup for every value it
+    // writes, so the field found is remembered by the name's address and answered again while
+    // the text there still names it.
+    const plat::xbase::FieldLayout* Field(const char* in_pName) const;
 
     // Whether the file at in_HostDataPath is the one open here (one look at the path). False
     // when the file there is another, nothing is there, or the identity of the open file was
@@ -52,6 +65,7 @@ public:
         }
         bool bClosed = m_pFile->Close() == plat::xbase::EngineResult::kOk;
         m_pFile.reset();
+        m_Found = {};
         m_pContext.reset();
         return bClosed;
     }
@@ -61,4 +75,13 @@ private:
     std::shared_ptr<plat::xbase::Context> m_pContext;
     std::unique_ptr<plat::xbase::DataFile> m_pFile;
     std::optional<plat::fs::FileIdentity> m_Identity;  // of the data file when opened
+
+    // A field found by Field, with the address of the name it was asked by.
+    struct FoundField {
+        const char* m_pName = nullptr;
+        const plat::xbase::FieldLayout* m_pField = nullptr;
+    };
+    // Fields found lately, by a hash of their names' addresses (one table's fields fit).
+    static constexpr std::size_t kFoundFields = 64;
+    mutable std::array<FoundField, kFoundFields> m_Found{};
 };

@@ -37,7 +37,7 @@ const FieldLayout* KrdTableCodebase::FindField(const char* in_pField) const {
     if (!m_Handle || in_pField == nullptr) {
         return nullptr;
     }
-    return m_Handle->Field(in_pField);
+    return m_Handle.Field(in_pField);
 }
 
 bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {

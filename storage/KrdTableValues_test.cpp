@@ -1,6 +1,7 @@
 // Field values: big-endian numbers and texts in character fields, memo values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -147,6 +148,24 @@ TEST_F(KrdTableValuesTest, MissingFieldsLeaveTheOutValueAlone) {
     EXPECT_EQ('k', c);
 }
 
+// A field is named by the text at an address: when the text there changes, the field it
+// names now is the one used, in any case, and a text that only begins like a name names no
+// field.
+TEST_F(KrdTableValuesTest, FieldsAreThoseTheNameNamesNow) {
+    char name[8] = "NAME";
+    ASSERT_EQ(0, m_pTable->AssignString(name, u"first"));
+    std::strcpy(name, "FIVE");
+    ASSERT_EQ(0, m_pTable->AssignString(name, u"five"));
+    std::strcpy(name, "name");
+    ASSERT_EQ(0, m_pTable->AssignString(name, u"second"));
+    for (const char* pPart : {"NAM", "NAMES", "", "FIV"}) {
+        std::strcpy(name, pPart);
+        EXPECT_EQ(-1, m_pTable->AssignString(name, u"none")) << pPart;
+    }
+    EXPECT_EQ("second    ", RawField("NAME"));
+    EXPECT_EQ("five ", RawField("FIVE"));
+}
+
 TEST_F(KrdTableValuesTest, GetBytesNeverWritesPastTheBuffer) {
     ASSERT_EQ(0, m_pTable->AssignString("NAME", u"abcdefghij"));
     std::uint8_t buffer[16];
@@ -269,7 +288,8 @@ TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
         ASSERT_NE(nullptr, pFile);
         ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(1));
         const std::uint8_t damaged[] = {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'};
-        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->AssignMemo(*pFile->Field("MEMO"), damaged));
+        ASSERT_EQ(plat::xbase::EngineResult::kOk,
+                  pFile->AssignMemo(*pFile->Field("MEMO"), damaged));
         ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
     }
     ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));

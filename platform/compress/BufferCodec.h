@@ -24,6 +24,12 @@ public:
     size_t Compress(const void* in_pInput, size_t in_lInputLength, void* io_pOutput,
                     size_t in_lCapacity);
 
+    // A length that no frame of the input is shorter than. For a short value that repeats no
+    // run of three bytes it counts what the literals would cost at best, so that such a value,
+    // which cannot shrink, is answered without compressing it; otherwise it is the shortest
+    // frame of any input of that length.
+    static size_t ShortestFrame(const void* in_pInput, size_t in_lInputLength);
+
     // Expands one whole frame into io_pOutput. True only when the input is exactly one frame
     // that expands to exactly in_lOutputLength bytes and its checksum holds.
     bool Expand(const void* in_pInput, size_t in_lInputLength, void* io_pOutput,

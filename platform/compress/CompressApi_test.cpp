@@ -630,6 +630,49 @@ TEST(BufferCodecTest, ShortValuesAnswerAsWithAmpleRoom) {
     EXPECT_TRUE(bAnyShrank);
 }
 
+// A short value is answered without compressing it when the shortest frame it could have is
+// no shorter than the room given: that length must never be longer than the frame the
+// compressor writes, for values that repeat (runs, pairs), ones from a few letters that a
+// Huffman code would shorten, and text and noise that do not shrink.
+TEST(BufferCodecTest, NoFrameIsShorterThanTheShortestFrameAnswered) {
+    plat::compress::BufferCodec codec;
+    ASSERT_TRUE(codec.IsReady());
+    constexpr size_t kAmpleRoom = 256;
+    std::mt19937 random(7);
+    std::vector<std::string> inputs;
+    for (size_t lLength = 0; lLength <= 80; ++lLength) {
+        inputs.push_back(std::string(lLength, 'a'));
+        for (const std::string alphabet : {"ab", "abc", "abcd", "etaoin shrdlu", "0123456789"}) {
+            std::string text;
+            for (size_t i = 0; i < lLength; ++i) {
+                text.push_back(alphabet[random() % alphabet.size()]);
+            }
+            inputs.push_back(text);
+            // The same letters in turn: a repeat from the first round on.
+            for (size_t i = 0; i < lLength; ++i) {
+                text[i] = alphabet[i % alphabet.size()];
+            }
+            inputs.push_back(text);
+        }
+        inputs.push_back(RandomBytes(lLength, static_cast<unsigned>(lLength) + 100));
+    }
+    for (std::uint32_t lId : {1u, 7u, 4242u, 99999u, 123456u}) {
+        inputs.push_back("Item " + std::to_string(lId) + " of the book");
+        inputs.push_back("Caption of item " + std::to_string(lId));
+    }
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        std::string ample(kAmpleRoom, '\0');
+        const size_t lAmple =
+            codec.Compress(input.data(), input.size(), ample.data(), ample.size());
+        ASSERT_GT(lAmple, 0u);
+        EXPECT_LE(plat::compress::BufferCodec::ShortestFrame(input.data(), input.size()), lAmple);
+    }
+    // A name with no repeat is seen not to shrink without the compressor.
+    const std::string name = "Item 123456 of the book";
+    EXPECT_GE(plat::compress::BufferCodec::ShortestFrame(name.data(), name.size()), name.size());
+}
+
 TEST_F(CompressBufferTest, CorruptBuffersAreRefusedWithoutHarm) {
     const std::string input = CompressibleText(3000);
     const std::string good = Compress(input);

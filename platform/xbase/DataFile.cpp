@@ -449,7 +449,7 @@ void DataFile::LeaveRecord() {
     m_bDeferred = false;
     m_bAppending = false;
     m_bChanged = false;
-    m_PendingMemos.clear();
+    m_PendingMemos.Clear();
     m_Stored.clear();
 }
 
@@ -777,11 +777,11 @@ EngineResult DataFile::Blank() {
         return result;
     }
     BlankRecord(m_Header.m_Layout, m_Header.m_Version, m_Record);
-    m_PendingMemos.clear();
+    m_PendingMemos.Clear();
     for (const FieldLayout& field : Layout().m_Fields) {
         if (IsMemoField(field, Version())) {
             // Emptying a stored memo is a change of value: the reference goes on write-back.
-            m_PendingMemos[static_cast<std::size_t>(&field - Layout().m_Fields.data())].clear();
+            m_PendingMemos.Set(static_cast<std::size_t>(&field - Layout().m_Fields.data()));
         }
     }
     m_bChanged = true;
@@ -831,7 +831,11 @@ EngineResult DataFile::SetDeletionFlag(std::uint8_t in_Flag) {
 // ---- the one place where record bytes reach the file -------------------------------------
 
 Status DataFile::StorePendingMemos() {
-    for (auto& [lFieldIndex, value] : m_PendingMemos) {
+    for (std::size_t lFieldIndex = 0; lFieldIndex < m_PendingMemos.FieldLimit(); ++lFieldIndex) {
+        const std::vector<std::uint8_t>* pValue = m_PendingMemos.Find(lFieldIndex);
+        if (pValue == nullptr) {
+            continue;
+        }
         const FieldLayout& field = FieldAt(lFieldIndex);
         std::span<std::uint8_t> reference(m_Record.data() + field.m_lOffset, field.m_sLength);
         std::uint64_t lOldBlock = 0;
@@ -841,7 +845,7 @@ Status DataFile::StorePendingMemos() {
             Result<std::uint64_t> lStoredBlock = ParseMemoReference(stored);
             lOldBlock = lStoredBlock ? *lStoredBlock : 0;  // a broken one is replaced, not reused
         }
-        Result<std::uint64_t> lBlock = m_Memo.Write(value, lOldBlock);
+        Result<std::uint64_t> lBlock = m_Memo.Write(*pValue, lOldBlock);
         if (!lBlock) {
             return lBlock.GetStatus();
         }
@@ -851,7 +855,7 @@ Status DataFile::StorePendingMemos() {
                                        " does not fit in field " + field.m_Name);
         }
     }
-    m_PendingMemos.clear();
+    m_PendingMemos.Clear();
     return {};
 }
 
@@ -875,13 +879,13 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     // takes it too: the tags' pages are read, changed and written back, so two writers
     // changing them at once would lose one another's entries.
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (!m_bBatch && (in_bAppend || !m_PendingMemos.empty() || m_pIndex != nullptr)) {
+    if (!m_bBatch && (in_bAppend || !m_PendingMemos.IsEmpty() || m_pIndex != nullptr)) {
         if (Status locked = appendLock.Acquire(); !locked) {
             update.Unchanged();
             return Refuse(locked);
         }
     }
-    if (!m_PendingMemos.empty()) {
+    if (!m_PendingMemos.IsEmpty()) {
         // New memo blocks that no record names yet, or values no key is made of.
         if (Status stored = StorePendingMemos(); !stored) {
             update.Unchanged();
@@ -1084,8 +1088,8 @@ EngineResult DataFile::AssignMemo(const FieldLayout& in_Field,
     if (!IsMemoField(in_Field, Version()) || !m_Memo.IsOpen()) {
         return Refuse("field " + in_Field.m_Name + " is not a memo field");
     }
-    m_PendingMemos[static_cast<std::size_t>(&in_Field - Layout().m_Fields.data())].assign(
-        in_Value.begin(), in_Value.end());
+    m_PendingMemos.Set(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()))
+        .assign(in_Value.begin(), in_Value.end());
     m_bChanged = true;
     return EngineResult::kOk;
 }
@@ -1106,10 +1110,9 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
             return Report(written);
         }
     }
-    auto pending =
-        m_PendingMemos.find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()));
-    if (pending != m_PendingMemos.end()) {
-        io_Value = pending->second;
+    if (const std::vector<std::uint8_t>* pPending =
+            m_PendingMemos.Find(static_cast<std::size_t>(&in_Field - Layout().m_Fields.data()))) {
+        io_Value = *pPending;
         return EngineResult::kOk;
     }
     Result<std::uint64_t> lBlock = ParseMemoReference(FieldBytes(in_Field));

@@ -37,6 +37,7 @@
 #include "platform/xbase/FileHandle.h"
 #include "platform/xbase/IndexHooks.h"
 #include "platform/xbase/MemoFile.h"
+#include "platform/xbase/PendingMemos.h"
 #include "platform/xbase/RecordLayout.h"
 
 namespace plat::xbase {
@@ -290,7 +291,7 @@ private:
     mutable std::vector<std::uint8_t> m_Record;  // the buffer
     mutable std::vector<std::uint8_t> m_Stored;  // the current record as the file holds it
     std::vector<std::uint8_t> m_Appended;        // an appended record and the end mark after it
-    std::map<std::size_t, std::vector<std::uint8_t>> m_PendingMemos;  // by field index
+    PendingMemos m_PendingMemos;
     mutable std::int32_t m_lRecNo = -1;
     // The current record is not read yet (StandOnLater).
     mutable bool m_bDeferred = false;

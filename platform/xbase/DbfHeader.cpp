@@ -37,41 +37,6 @@ bool IsValidName(const std::string& in_Name) {
 
 }  // namespace
 
-bool IsMemoType(char in_cType) {
-    return in_cType == 'M' || in_cType == 'B' || in_cType == 'G';
-}
-
-bool IsVisualFoxPro(std::uint8_t in_Version) {
-    return in_Version >= 0x30 && in_Version <= 0x32;
-}
-
-bool IsMemoField(const FieldLayout& in_Field, std::uint8_t in_Version) {
-    return IsMemoType(in_Field.m_cType) && !(in_Field.m_cType == 'B' && IsVisualFoxPro(in_Version));
-}
-
-bool IsBinaryField(const FieldLayout& in_Field, std::uint8_t in_Version) {
-    switch (in_Field.m_cType) {
-        case 'I':
-        case 'Y':
-        case 'T':
-        case 'O':
-        case 'Q':
-        case '0':
-        case '@':
-        case '+':
-            return true;
-        case 'B':
-        case 'M':
-        case 'G':
-        case 'W':
-            // Visual FoxPro doubles, and its memo references (4-byte block numbers).
-            return IsVisualFoxPro(in_Version) &&
-                   (in_Field.m_cType == 'B' || in_Field.m_sLength == 4);
-        default:
-            return false;
-    }
-}
-
 bool HasMemoFields(const RecordLayout& in_Layout, std::uint8_t in_Version) {
     return std::any_of(
         in_Layout.m_Fields.begin(), in_Layout.m_Fields.end(),

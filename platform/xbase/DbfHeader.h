@@ -53,18 +53,52 @@ struct FieldDefinition {
     std::uint8_t m_Decimals = 0;
 };
 
+// These four are asked for every field of every record written: inline, so that each is a
+// few comparisons where it is asked.
+
 // True for the field types whose value lives in the memo file: M, B and G.
-bool IsMemoType(char in_cType);
+inline bool IsMemoType(char in_cType) {
+    return in_cType == 'M' || in_cType == 'B' || in_cType == 'G';
+}
+
 // Visual FoxPro tables (versions 0x30 to 0x32) keep their own binary field kinds.
-bool IsVisualFoxPro(std::uint8_t in_Version);
+inline bool IsVisualFoxPro(std::uint8_t in_Version) {
+    return in_Version >= 0x30 && in_Version <= 0x32;
+}
+
 // Whether a field of a table of that version keeps its value in the memo file: a memo type,
 // except that a Visual FoxPro table stores B as an 8-byte double in the record.
-bool IsMemoField(const FieldLayout& in_Field, std::uint8_t in_Version);
+inline bool IsMemoField(const FieldLayout& in_Field, std::uint8_t in_Version) {
+    return IsMemoType(in_Field.m_cType) && !(in_Field.m_cType == 'B' && IsVisualFoxPro(in_Version));
+}
+
 // Whether a field is stored as binary bytes in the record, whose blank value is all zero
 // bytes (as FoxPro blanks them): integers (I), currency (Y), date-times (T), doubles (B of
 // Visual FoxPro, O), varbinary (Q), the null flags (type 0), timestamps (@) and
 // autoincrements (+); also the 4-byte memo references of Visual FoxPro.
-bool IsBinaryField(const FieldLayout& in_Field, std::uint8_t in_Version);
+inline bool IsBinaryField(const FieldLayout& in_Field, std::uint8_t in_Version) {
+    switch (in_Field.m_cType) {
+        case 'I':
+        case 'Y':
+        case 'T':
+        case 'O':
+        case 'Q':
+        case '0':
+        case '@':
+        case '+':
+            return true;
+        case 'B':
+        case 'M':
+        case 'G':
+        case 'W':
+            // Visual FoxPro doubles, and its memo references (4-byte block numbers).
+            return IsVisualFoxPro(in_Version) &&
+                   (in_Field.m_cType == 'B' || in_Field.m_sLength == 4);
+        default:
+            return false;
+    }
+}
+
 bool HasMemoFields(const RecordLayout& in_Layout, std::uint8_t in_Version = kVersionFoxProMemo);
 // Fills a record with the blank value of every field: blanks, zero bytes for binary fields,
 // no deletion mark.

@@ -62,6 +62,42 @@ TEST_F(MemoTest, ValuesOfEveryLengthReadBackByteForByte) {
     }
 }
 
+// The pending values of one record are forgotten when the next one starts, however that
+// record is begun: a long value, then a record that assigns no value (without a blank, and
+// with one), a value taken back by a blank, and a short value; alone and in a private batch.
+TEST_F(MemoTest, AValuePendingForOneRecordNeverReachesTheNext) {
+    for (const bool bBatch : {false, true}) {
+        SCOPED_TRACE(bBatch ? "in a batch" : "alone");
+        auto pTable = CreateSample(bBatch ? "batch" : "alone");
+        if (bBatch) {
+            ASSERT_EQ(pTable->BeginBatch(DataFile::BatchKind::kPrivate), EngineResult::kOk);
+        }
+        const FieldLayout& notes = *pTable->Field("NOTES");
+        const std::string longValue = SampleValue(100000, 'a');
+        AppendRecord(*pTable, "long", "", &longValue);
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "unblanked"), EngineResult::kOk);
+        EXPECT_EQ(ReadNotes(*pTable), "");
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+        AppendRecord(*pTable, "blanked", "");
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignMemo(notes, Bytes("taken back")), EngineResult::kOk);
+        ASSERT_EQ(pTable->Blank(), EngineResult::kOk);
+        EXPECT_EQ(ReadNotes(*pTable), "");
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+        const std::string shortValue = "short";
+        AppendRecord(*pTable, "short", "", &shortValue);
+        if (bBatch) {
+            ASSERT_EQ(pTable->EndBatch(), EngineResult::kOk);
+        }
+        const std::string expected[] = {longValue, "", "", "", shortValue};
+        for (std::int32_t lRecNo = 1; lRecNo <= 5; ++lRecNo) {
+            ASSERT_EQ(pTable->Go(lRecNo), EngineResult::kOk);
+            EXPECT_EQ(ReadNotes(*pTable), expected[lRecNo - 1]) << lRecNo;
+        }
+    }
+}
+
 TEST_F(MemoTest, RewrittenValueStaysInItsBlocksWhenItFitsElseMovesToTheEnd) {
     auto pTable = CreateSample();
     std::string sFirst = SampleValue(60, 'a');  // 68 bytes: 3 blocks

@@ -166,25 +166,43 @@ struct KrdCompress::Binding {
     }
 };
 
-KrdCompress::KrdCompress() : m_Slot(ClaimSlot()) {
-    plat::Result<plat::module::Library> library =
-        plat::module::Library::Load(kLibraryNames[m_Slot]);
-    plat::Status bound = library.GetStatus();
-    if (library) {
-        m_pBinding = std::make_unique<Binding>(std::move(library).Value());
-        bound = m_pBinding->BindAll();
+KrdCompress::Binding& KrdCompress::BindingOf(std::uint8_t in_Slot) {
+    // The bound copies, by slot; guarded by g_SlotMutex. A copy once loaded stays loaded until
+    // the process ends: a table build makes and frees its compressor each time, and loading a
+    // copy anew (mapping, relocating and binding it) cost more than a small build's memo
+    // values. The end of a compressor still cleans the copy's state (cxCleanup), so the next
+    // compressor of the slot finds it as a fresh load would; and two compressors alive at once
+    // still use the two copies.
+    static std::array<Binding*, kLibraryNames.size()> s_Bindings = {};
+    std::lock_guard<std::mutex> lock(g_SlotMutex);
+    if (s_Bindings[in_Slot] != nullptr) {
+        return *s_Bindings[in_Slot];
     }
-    if (!bound) {
-        m_pBinding.reset();
-        ReleaseSlot(m_Slot);
+    plat::Result<plat::module::Library> library =
+        plat::module::Library::Load(kLibraryNames[in_Slot]);
+    if (!library) {
+        throw KrdCompressError(library.GetStatus().Message());
+    }
+    auto pBinding = std::make_unique<Binding>(std::move(library).Value());
+    if (plat::Status bound = pBinding->BindAll(); !bound) {
         throw KrdCompressError(bound.Message());
+    }
+    s_Bindings[in_Slot] = pBinding.release();  // lives until the process ends
+    return *s_Bindings[in_Slot];
+}
+
+KrdCompress::KrdCompress() : m_Slot(ClaimSlot()) {
+    try {
+        m_pBinding = &BindingOf(m_Slot);
+    } catch (...) {
+        ReleaseSlot(m_Slot);
+        throw;
     }
     m_pBinding->m_pInit();
 }
 
 KrdCompress::~KrdCompress() {
     m_pBinding->m_pCleanup();
-    m_pBinding.reset();
     ReleaseSlot(m_Slot);
 }
 

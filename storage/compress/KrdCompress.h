@@ -2,8 +2,9 @@
 //
 // One object per loaded copy of the library: the first compressor alive loads "DaRuvor.dll",
 // a second one alive at the same time loads "DaRuvor2.dll", so that the two share no state; a
-// third is refused. Book archives are packed, extracted, expanded and measured through it, and
-// memo values are compressed and expanded through the process-wide compressor.
+// third is refused. A copy stays loaded once loaded; each compressor's end cleans its state. Book
+// archives are packed, extracted, expanded and measured through it, and memo values are compressed
+// and expanded through the process-wide compressor.
 //
 // Every operation reports failure by its result, never by an exception; only construction
 // throws (KrdCompressError naming the library or entry point) when the library is missing,
@@ -103,6 +104,10 @@ private:
     void KeepExpandedMemo(const KrdByteBuffer& in_Value, const std::uint8_t* in_pStored,
                           std::uint32_t in_lStoredLength);
 
+    // The copy of the library for the slot, loaded and bound the first time; throws
+    // KrdCompressError naming the library or entry point when it cannot be.
+    static Binding& BindingOf(std::uint8_t in_Slot);
+
     // Compresses the input into io_pOutput, which has room for in_lInputLength bytes: the
     // compressed length, or 0 for an empty input or when the compressed form would not be
     // shorter than the input.
@@ -114,7 +119,7 @@ private:
     bool ExtractMatching(const wstring& in_Archive, const wstring& in_Spec,
                          const wstring& in_Folder, bool in_bProgress);
 
-    std::unique_ptr<Binding> m_pBinding;  // the loaded library and its entry points
+    Binding* m_pBinding = nullptr;  // the slot's copy of the library, which outlives this
     std::uint8_t m_Slot = 0;
     std::mutex m_Mutex;  // one library call sequence at a time
     std::array<ExpandedMemo, kExpandedMemoCount> m_ExpandedMemos;

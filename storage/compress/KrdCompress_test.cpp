@@ -79,6 +79,33 @@ TEST_F(KrdCompressTest, SecondCompressorLoadsTheSecondCopyAndAThirdIsRefused) {
     EXPECT_EQ(value, Bytes(text));
 }
 
+// The library keeps state for the process (the drive map's caches, with a descriptor that
+// watches the map folder): compressors made and freed one after the other, each reading an
+// archive by its drive path, must not leave that state behind once per compressor.
+TEST_F(KrdCompressTest, CompressorsMadeOneAfterTheOtherLeaveNoDescriptorsBehind) {
+    const fs::path archive = TempPath("book.qxb");
+    ASSERT_TRUE(m_Compress.PackFile(W(MakeBook()), W(archive)));
+    const plat::Result<std::string> drivePath = plat::fs::ToWindowsPath(archive.string());
+    ASSERT_TRUE(drivePath);
+    auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    auto readArchive = [&drivePath] {
+        KrdCompress compress;
+        std::uint32_t lSize = 0;
+        EXPECT_TRUE(compress.GetArchiveSize(WidenText(*drivePath), lSize));
+        EXPECT_GT(lSize, 0u);
+    };
+    // The first use of the copy may open what it keeps for the process.
+    readArchive();
+    const auto lBefore = openDescriptors();
+    constexpr int kRounds = 20;
+    for (int lRound = 0; lRound < kRounds; ++lRound) {
+        readArchive();
+    }
+    EXPECT_EQ(openDescriptors(), lBefore);
+}
+
 TEST_F(KrdCompressTest, PackedBookIsListedAndExpandedLikeUnzipDoes) {
     const fs::path book = MakeBook();
     const fs::path archive = TempPath("1234.qxb");
