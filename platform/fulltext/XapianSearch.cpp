@@ -19,18 +19,18 @@ namespace {
 
 // A search is matched window by window: each step matches the query over the next window of
 // document numbers only, so that a step's work is bounded and the hits found so far can be read
-// between steps. The first window is small, so that the first hits come at once; each next one
-// is kStepGrowth times as large up to kMaxStepDocuments, so that a query, whose engine structure
-// (its terms' posting lists, looked up anew) every step builds, is built a few times rather than
-// once per thousand documents: a collection of 50,000 documents takes four steps. Every match of a
-// window goes, with its weight and sort key, to a collector, and the hits are ordered here as the
-// engine's sort would order them: a window's weights are the whole collection's (the window only
-// filters), so the windows' hits together are the whole search's. The first page of hits is ordered
-// when a hit is first asked for, the rest when a hit beyond it is.
+// between steps. The first window is small, so that the first hits come at once; every later
+// one is kStepDocuments large, so that a collection of up to 66,560 documents takes two steps:
+// each step builds the query's engine structure anew (its terms' statistics and posting lists,
+// looked up in the tables again), which costs about what matching a few thousand documents does.
+// Every match of a window goes, with its weight and sort key, to a collector, and the hits are
+// ordered here as the engine's sort would order them: a window's weights are the whole
+// collection's (the window only filters), so the windows' hits together are the whole search's.
+// The first page of hits is ordered when a hit is first asked for, the rest when a hit beyond it
+// is.
 constexpr Xapian::doccount kFirstWindow = 100;
 constexpr Xapian::docid kFirstStepDocuments = 1024;
-constexpr Xapian::docid kStepGrowth = 4;
-constexpr Xapian::docid kMaxStepDocuments = 65536;
+constexpr Xapian::docid kStepDocuments = 65536;
 
 // The document numbers of a window [first, end): a filter that the matcher advances with
 // skip_to. It answers every number of the window, held or not, so that advancing it is
@@ -316,7 +316,7 @@ public:
             }
             const Xapian::docid lEnd =
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
-            m_lStepDocuments = std::min(m_lStepDocuments * kStepGrowth, kMaxStepDocuments);
+            m_lStepDocuments = kStepDocuments;
             MakeRoomForTheRest();
             auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
             m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
