@@ -203,9 +203,16 @@ public:
         }
     }
 
+    // Hits before the document are passed over: a match that starts before its window's
+    // first document has found them before.
+    void PassOverBelow(Xapian::docid in_lDocument) { m_lFirst = in_lDocument; }
+
     void operator()(const Xapian::Document& in_Document, double in_dWeight) override {
-        const std::size_t lKeyAt = m_Collected.m_Keys.size();
         const Xapian::docid lDocument = in_Document.get_docid();
+        if (lDocument < m_lFirst) {
+            return;
+        }
+        const std::size_t lKeyAt = m_Collected.m_Keys.size();
         if (m_lPlainSlot) {
             AppendPlainValue(lDocument);
         } else if (m_bKeyed) {
@@ -238,6 +245,7 @@ private:
     bool m_bKeyed;
     Xapian::ValueIterator m_Values;  // the plain slot's stream, once opened
     bool m_bValuesOpen = false;
+    Xapian::docid m_lFirst = 0;  // the first document of the window matched
     std::optional<Xapian::valueno> m_lPlainSlot;
     Xapian::MultiValueKeyMaker m_Maker;
 };
@@ -318,9 +326,19 @@ public:
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
             m_lStepDocuments = kStepDocuments;
             MakeRoomForTheRest();
-            auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
-            m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
-                                               Xapian::Query(pWindow.release()->release())));
+            if (!m_Parsed.m_bRanked && lEnd > m_lLast && m_lNext - 1 <= kFirstStepDocuments) {
+                // An unranked window that runs to the end of the collection and starts within
+                // the first window's reach is matched without the window filter, which costs
+                // every hit a step of the engine's conjunction: the collector passes over the
+                // few hits before the window instead. (A ranked query keeps the filter: the
+                // engine's percentages count it among the query's parts.)
+                m_Enquire->set_query(m_Parsed.m_Query);
+            } else {
+                auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
+                m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
+                                                   Xapian::Query(pWindow.release()->release())));
+            }
+            m_pCollector->PassOverBelow(m_lNext);
             // Every match of the window, counted, goes to the collector. The engine's result
             // set keeps one hit, the window's best (first by relevance, then by number): a
             // ranked query's set then knows how weights convert to percentages, and the set of
