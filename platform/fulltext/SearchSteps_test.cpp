@@ -212,6 +212,58 @@ TEST_F(SearchStepsTest, RankedOrdersBreakTiesByTheirFieldsAcrossSteps) {
     }
 }
 
+// A title order reads each hit's title as the search found it, step after step: hits without a
+// title (they sort first, by number) stand before and after titled ones in a window and in the
+// next window, the last documents lack one and a titled one follows them; a commit between
+// steps changes nothing that the search reads. The harbour documents are 1, 501, ..., 2501;
+// k0500 and k2500 lose their titles, x1 (2601, untitled) and x2 (2602, "a0") are added.
+TEST_F(SearchStepsTest, TitleOrdersReadEveryHitsOwnTitleAcrossSteps) {
+    const auto document = [&](const std::string& in_Key, const std::string& in_Title) {
+        m_Gateway.m_Documents[in_Key] = {in_Title, "4",
+                                         "<HTML><HEAD><MEDIA>XXX4XXX</MEDIA><ST>" + in_Title +
+                                             "</ST></HEAD><BODY>a quiet harbour at dawn "
+                                             "</BODY></HTML>"};
+    };
+    document("k0500", "");
+    document("k2500", "");
+    document("x1", "");
+    document("x2", "a0");
+    const std::vector<std::string> changed = {"k0500", "k2500", "x1", "x2"};
+    ASSERT_TRUE(m_pCollection->Submit(changed, SubmitKind::kIndex));
+    ASSERT_TRUE(m_pCollection->Commit());
+    ASSERT_EQ(*m_pCollection->FindDocument("x2"), 2602u);
+
+    const char* const kFound = "k0500 k2500 x1 x2 k0000 k1000 k1500 k2000";
+    for (const bool bChangeBetween : {false, true}) {
+        SCOPED_TRACE(bChangeBetween ? "a commit between steps" : "no change");
+        Result<std::unique_ptr<Search>> search = m_pCollection->NewSearch(
+            {"(<WORD>harbour)", QueryParserKind::kQueryLanguage, -1, "TITLE asc"});
+        ASSERT_TRUE(search) << search.Message();
+        Result<bool> more = (*search)->Step();
+        ASSERT_TRUE(more && *more) << more.Message();
+        if (bChangeBetween) {
+            // Titles given to the untitled and taken from a titled one, after the first window.
+            document("k2500", "b0");
+            document("x1", "c0");
+            document("x2", "");
+            ASSERT_TRUE(m_pCollection->Submit(std::vector<std::string>{"k2500", "x1", "x2"},
+                                              SubmitKind::kIndex));
+            ASSERT_TRUE(m_pCollection->Commit());
+        }
+        while (more && *more) {
+            more = (*search)->Step();
+        }
+        ASSERT_TRUE(more) << more.Message();
+        std::string keys;
+        for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
+            Result<SearchHit> hit = (*search)->Hit(i);
+            ASSERT_TRUE(hit) << hit.Message();
+            keys += (keys.empty() ? "" : " ") + *(*search)->DocumentKey(hit->m_lDocument);
+        }
+        EXPECT_EQ(keys, kFound);
+    }
+}
+
 // A query past the stated size is refused with a message that says so; the terms the
 // collection lacks and repeated words change nothing that is found.
 TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) {

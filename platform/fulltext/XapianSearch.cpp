@@ -19,16 +19,18 @@ namespace {
 
 // A search is matched window by window: each step matches the query over the next window of
 // document numbers only, so that a step's work is bounded and the hits found so far can be read
-// between steps. The first window is small, so that the first hits come at once; each next one
-// is twice as large up to kMaxStepDocuments, so that a long query, whose engine structure every
-// step builds anew, is built a few times rather than once per thousand documents. Every match of a
-// window goes, with its weight and sort key, to a collector, and the hits are ordered here as the
-// engine's sort would order them: a window's weights are the whole collection's (the window only
-// filters), so the windows' hits together are the whole search's. The first page of hits is ordered
-// when a hit is first asked for, the rest when a hit beyond it is.
+// between steps. The first window is small, so that the first hits come at once; every later
+// one is kStepDocuments large, so that a collection of up to 66,560 documents takes two steps:
+// each step builds the query's engine structure anew (its terms' statistics and posting lists,
+// looked up in the tables again), which costs about what matching a few thousand documents does.
+// Every match of a window goes, with its weight and sort key, to a collector, and the hits are
+// ordered here as the engine's sort would order them: a window's weights are the whole
+// collection's (the window only filters), so the windows' hits together are the whole search's.
+// The first page of hits is ordered when a hit is first asked for, the rest when a hit beyond it
+// is.
 constexpr Xapian::doccount kFirstWindow = 100;
 constexpr Xapian::docid kFirstStepDocuments = 1024;
-constexpr Xapian::docid kMaxStepDocuments = 16384;
+constexpr Xapian::docid kStepDocuments = 65536;
 
 // The document numbers of a window [first, end): a filter that the matcher advances with
 // skip_to. It answers every number of the window, held or not, so that advancing it is
@@ -185,11 +187,14 @@ private:
 
 // Takes every hit of a match with its weight and sort key: one ascending field's slot value as
 // it is, several fields (or a descending one) keyed as the engine's multi-value key maker keys
-// them, no field no key.
+// them, no field no key. The one field's values are read from the slot's value stream, which
+// the collector keeps open across the matches of a search: the hits come in the documents'
+// order, within a window and from one window to the next, so the stream only moves forward.
 class HitCollector : public Xapian::MatchSpy {
 public:
-    HitCollector(const std::vector<SortField>& in_Fields, CollectedHits& io_Collected)
-        : m_Collected(io_Collected), m_bKeyed(!in_Fields.empty()) {
+    HitCollector(const Xapian::Database& in_Database, const std::vector<SortField>& in_Fields,
+                 CollectedHits& io_Collected)
+        : m_Database(in_Database), m_Collected(io_Collected), m_bKeyed(!in_Fields.empty()) {
         if (in_Fields.size() == 1 && !in_Fields.front().m_bDescending) {
             m_lPlainSlot = OrderSlot(in_Fields.front().m_Kind);
         }
@@ -198,14 +203,21 @@ public:
         }
     }
 
+    // Hits before the document are passed over: a match that starts before its window's
+    // first document has found them before.
+    void PassOverBelow(Xapian::docid in_lDocument) { m_lFirst = in_lDocument; }
+
     void operator()(const Xapian::Document& in_Document, double in_dWeight) override {
+        const Xapian::docid lDocument = in_Document.get_docid();
+        if (lDocument < m_lFirst) {
+            return;
+        }
         const std::size_t lKeyAt = m_Collected.m_Keys.size();
         if (m_lPlainSlot) {
-            m_Collected.m_Keys += in_Document.get_value(*m_lPlainSlot);
+            AppendPlainValue(lDocument);
         } else if (m_bKeyed) {
             m_Collected.m_Keys += m_Maker(in_Document);
         }
-        const Xapian::docid lDocument = in_Document.get_docid();
         m_Collected.m_Hits.push_back(
             {lKeyAt, static_cast<std::uint32_t>(m_Collected.m_Keys.size() - lKeyAt), lDocument,
              in_dWeight});
@@ -213,10 +225,38 @@ public:
     }
 
 private:
+    // Appends the document's value of the plain slot; nothing when it has none.
+    void AppendPlainValue(Xapian::docid in_lDocument) {
+        if (!m_bValuesOpen) {
+            m_Values = m_Database.valuestream_begin(*m_lPlainSlot);
+            m_bValuesOpen = true;
+        }
+        const Xapian::ValueIterator end;  // the end of every value stream
+        if (m_Values != end && m_Values.get_docid() < in_lDocument) {
+            m_Values.skip_to(in_lDocument);
+        }
+        if (m_Values != end && m_Values.get_docid() == in_lDocument) {
+            m_Collected.m_Keys += *m_Values;
+        }
+    }
+
+    Xapian::Database m_Database;
     CollectedHits& m_Collected;
     bool m_bKeyed;
+    Xapian::ValueIterator m_Values;  // the plain slot's stream, once opened
+    bool m_bValuesOpen = false;
+    Xapian::docid m_lFirst = 0;  // the first document of the window matched
     std::optional<Xapian::valueno> m_lPlainSlot;
     Xapian::MultiValueKeyMaker m_Maker;
+};
+
+// The engine's sort key of every hit: none. The engine's result set of a step serves only to
+// count and scale (the hits are ordered here, from what the collector took); sorted by this key,
+// a hit that does not displace the set's one item is handed to the collector and left at once,
+// where under the relevance order every hit would pass through the set's heap.
+class NoSortKey : public Xapian::KeyMaker {
+public:
+    std::string operator()(const Xapian::Document&) const override { return {}; }
 };
 
 class XapianSearch : public Search {
@@ -262,8 +302,13 @@ public:
             relevance = HitOrder::Relevance::kFirst;  // no field: by relevance
         }
         m_Order.emplace(relevance, m_Collected);
-        m_pCollector = std::make_unique<HitCollector>(keys, m_Collected);
+        m_pCollector = std::make_unique<HitCollector>(m_Database, keys, m_Collected);
         m_Enquire->add_matchspy(m_pCollector.get());
+        if (m_Parsed.m_bRanked) {
+            m_Enquire->set_sort_by_relevance_then_key(&m_NoSortKey, false);
+        } else {
+            m_Enquire->set_sort_by_key(&m_NoSortKey, false);
+        }
         return {};
     }
 
@@ -279,15 +324,27 @@ public:
             }
             const Xapian::docid lEnd =
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
-            m_lStepDocuments = std::min(m_lStepDocuments * 2, kMaxStepDocuments);
-            auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
-            m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
-                                               Xapian::Query(pWindow.release()->release())));
-            // Every match of the window, counted, goes to the collector. A ranked query keeps
-            // one hit in the engine's result set, which then knows how weights convert to
-            // percentages; the set of the best hit so far is kept for that.
-            const Xapian::MSet window = m_Enquire->get_mset(0, m_Parsed.m_bRanked ? 1 : 0,
-                                                            std::max<Xapian::doccount>(m_lAll, 1));
+            m_lStepDocuments = kStepDocuments;
+            MakeRoomForTheRest();
+            if (!m_Parsed.m_bRanked && lEnd > m_lLast && m_lNext - 1 <= kFirstStepDocuments) {
+                // An unranked window that runs to the end of the collection and starts within
+                // the first window's reach is matched without the window filter, which costs
+                // every hit a step of the engine's conjunction: the collector passes over the
+                // few hits before the window instead. (A ranked query keeps the filter: the
+                // engine's percentages count it among the query's parts.)
+                m_Enquire->set_query(m_Parsed.m_Query);
+            } else {
+                auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
+                m_Enquire->set_query(Xapian::Query(Xapian::Query::OP_FILTER, m_Parsed.m_Query,
+                                                   Xapian::Query(pWindow.release()->release())));
+            }
+            m_pCollector->PassOverBelow(m_lNext);
+            // Every match of the window, counted, goes to the collector. The engine's result
+            // set keeps one hit, the window's best (first by relevance, then by number): a
+            // ranked query's set then knows how weights convert to percentages, and the set of
+            // the best hit so far is kept for that.
+            const Xapian::MSet window =
+                m_Enquire->get_mset(0, 1, std::max<Xapian::doccount>(m_lAll, 1));
             if (m_Parsed.m_bRanked && !window.empty() &&
                 (m_Scale.empty() || window.begin().get_weight() > m_Scale.begin().get_weight())) {
                 m_Scale = window;
@@ -447,6 +504,24 @@ private:
                       (std::uint64_t{m_Info.m_lSearched} * 1000 + m_lAll - 1) / m_lAll);
     }
 
+    // Makes room for the hits that the rest of the search will likely find, estimated from the
+    // share of the documents searched so far, so that the lists grow by one copy or two rather
+    // than by doubling step after step.
+    void MakeRoomForTheRest() {
+        const std::size_t lFound = m_Collected.m_Hits.size();
+        if (m_lNext <= 1 || lFound == 0) {
+            return;
+        }
+        const std::uint64_t lExpected = std::uint64_t{lFound} * m_lLast / (m_lNext - 1);
+        if (lExpected <= m_Collected.m_Hits.capacity()) {
+            return;
+        }
+        const std::size_t lRoom = static_cast<std::size_t>(lExpected + lExpected / 8);
+        m_Collected.m_Hits.reserve(lRoom);
+        m_Collected.m_Documents.reserve(lRoom);
+        m_Collected.m_Keys.reserve(m_Collected.m_Keys.size() / lFound * lRoom);
+    }
+
     // Orders the first page of the hits kept.
     void OrderTheFirstPage() {
         const Xapian::doccount lPage = std::min(m_Info.m_lHitsKept, kFirstWindow);
@@ -548,6 +623,7 @@ private:
     // outlives the enquiry that holds it.
     CollectedHits m_Collected;
     std::unique_ptr<HitCollector> m_pCollector;
+    NoSortKey m_NoSortKey;  // outlives the enquiry that holds it
     std::optional<HitOrder> m_Order;
     Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
