@@ -716,6 +716,16 @@ std::map<std::string, std::string> Attributes(const fs::path& in_Book) {
 // back by row).
 class InstallStageTest : public InstallEngineTest {
 protected:
+    // Lets the last stage's library, set and records go, for a case that prepares a set anew.
+    void ClearStage() {
+        CloseLibrary();
+        krd::testing::EndThreadTables();
+        fs::remove_all(TempPath("set"));
+        m_Actions.clear();
+        m_Disks.clear();
+        m_Statuses.clear();
+    }
+
     // Prepares the set; in_Levels gives the level chosen in the book list for a book of each
     // install status (a status missing keeps the book's default).
     void PrepareStage(const std::string& in_Set, const std::map<int, int>& in_Levels) {
@@ -1389,12 +1399,7 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
              // just before the registration leaves it: no entry, no page, no repair pending.
              const fs::path index = Product() / "Data" / "library.cdx";
              const std::string cut = ReadFileBytes(index);
-             CloseLibrary();
-             krd::testing::EndThreadTables();
-             fs::remove_all(TempPath("set"));
-             m_Actions.clear();
-             m_Disks.clear();
-             m_Statuses.clear();
+             ClearStage();
              PrepareStage("fresh", {{7, 2}});
              int lExit = 0;
              RunStageInChild({"--kill-at", "committed:2"}, &lExit);
@@ -1437,12 +1442,7 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);
-        CloseLibrary();
-        krd::testing::EndThreadTables();
-        fs::remove_all(TempPath("set"));
-        m_Actions.clear();
-        m_Disks.clear();
-        m_Statuses.clear();
+        ClearStage();
         const std::vector<std::string> options = test.m_Prepare();
         const std::vector<std::string> lines = RunStageInChild(options);
         std::string output;

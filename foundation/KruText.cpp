@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/CodePage1252.h"
+#include "platform/EachUnit.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,20 +222,8 @@ wstring ToUpperText(wstring_view in_Text) {
 
 void ToUpperText(wstring& io_Out, wstring_view in_Text) {
     io_Out.assign(in_Text);
-    // Keys are upper-cased for every seek: whole chunks of a fixed length let the compiler
-    // treat many units per instruction, the rest goes unit by unit.
-    constexpr std::size_t kChunk = 16;
-    char16_t* pText = io_Out.data();
-    const std::size_t lLength = io_Out.size();
-    std::size_t i = 0;
-    for (; i + kChunk <= lLength; i += kChunk) {
-        for (std::size_t j = 0; j < kChunk; ++j) {
-            pText[i + j] = UpperUnit(pText[i + j]);
-        }
-    }
-    for (; i < lLength; ++i) {
-        pText[i] = UpperUnit(pText[i]);
-    }
+    plat::ChangeEachUnit(io_Out.data(), io_Out.size(),
+                         [](char16_t in_wUnit) { return UpperUnit(in_wUnit); });
 }
 
 // ---- Separators and words ----

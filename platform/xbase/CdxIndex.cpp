@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/EachUnit.h"
 #include "platform/xbase/EngineStatus.h"
 
 namespace plat::xbase {
@@ -269,20 +270,9 @@ void CdxIndex::FoldInPlace(std::string& io_Key) const {
     if (m_Collation != CdxCollation::kNoCase) {
         return;
     }
-    // Every seek folds its key: whole chunks of a fixed length let the compiler fold many
-    // bytes per instruction, the rest goes byte by byte.
-    constexpr std::size_t kChunk = 16;
-    char* pKey = io_Key.data();
-    const std::size_t lLength = io_Key.size();
-    std::size_t i = 0;
-    for (; i + kChunk <= lLength; i += kChunk) {
-        for (std::size_t j = 0; j < kChunk; ++j) {
-            pKey[i + j] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i + j])));
-        }
-    }
-    for (; i < lLength; ++i) {
-        pKey[i] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(pKey[i])));
-    }
+    plat::ChangeEachUnit(io_Key.data(), io_Key.size(), [](char in_Byte) {
+        return static_cast<char>(UpperAscii(static_cast<std::uint8_t>(in_Byte)));
+    });
 }
 
 std::string CdxIndex::KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const {
