@@ -2,15 +2,19 @@
 // by step, each step's hits readable at once, the counts a caller polls never promising more
 // documents than the collection holds; and the bounds of a query's size.
 #include <gtest/gtest.h>
+#include <xapian.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fulltext/FullText.h"
 #include "platform/fulltext/FullTextTestSupport.h"
+#include "platform/fulltext/QueryParser.h"
 
 namespace {
 
@@ -389,6 +393,119 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     EXPECT_EQ(found.size(), expected.size());  // each once
     EXPECT_EQ(expected.size(), static_cast<std::size_t>(kWordDocuments + 6));
     EXPECT_EQ(run(query, "Score desc TITLE asc").front(), "w077");
+}
+
+// A ranked query's percentages are the engine's for the query matched whole, however the steps
+// cut the collection into windows (the window filter is no part of the query), whether the hits
+// are read after every step or at the end. The best document holds two of the three words
+// ("dawn", the rarest, and "quiet"), so no hit scores 100. The documents stand at numbers within
+// the first window, across the first two windows (1,024 and 65,536 numbers), and beyond them, where
+// no step matches the whole collection; the best document in the first, a middle or the last
+// window. The indexer numbers documents one after another, so the test writes the few documents
+// straight into the collection's database at the numbers of the layout.
+using RankedPercentagesTest = FileTest;
+
+TEST_F(RankedPercentagesTest, PercentagesAreTheWholeQuerysInEveryStepPattern) {
+    const char* const kBodies[] = {"dawn quiet", "harbour", "quiet water", "harbour water water",
+                                   "water harbour"};
+    struct Layout {
+        const char* m_pName;
+        std::vector<Xapian::docid> m_Documents;  // of the bodies, in their order
+    };
+    const Layout layouts[] = {
+        {"first window", {2, 1, 3, 4, 5}},
+        {"two windows, best in the first", {600, 1, 1500, 40000, 66000}},
+        {"two windows, best in the second", {66000, 1, 600, 1500, 40000}},
+        {"three windows, best in the second", {40000, 1, 600, 66600, 70000}},
+        {"three windows, best in the third", {70000, 1, 600, 40000, 66600}},
+    };
+    struct Query {
+        const char* m_pText;
+        QueryParserKind m_Kind;
+    };
+    const Query queries[] = {
+        {"harbour quiet dawn", QueryParserKind::kFreeText},
+        {"(<WORD>harbour <ACCRUE> <WORD>quiet <ACCRUE> <WORD>dawn)",
+         QueryParserKind::kQueryLanguage},
+    };
+    MapGateway gateway;
+    std::unique_ptr<Session> pSession =
+        quillora::testing::OpenEnglishSession(TempPath(""), gateway);
+    ASSERT_NE(pSession, nullptr);
+    const Xapian::Stem stem("english");
+    int lLayout = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.m_pName);
+        const fs::path folder = TempPath("coll" + std::to_string(lLayout++));
+        Result<std::unique_ptr<Collection>> collection =
+            pSession->OpenCollection({nullptr, folder, {}, true});
+        ASSERT_TRUE(collection) << collection.Message();
+        {
+            Xapian::WritableDatabase writable(folder.string(), Xapian::DB_OPEN);
+            for (std::size_t i = 0; i < layout.m_Documents.size(); ++i) {
+                Xapian::Document document;
+                Xapian::termpos lPosition = 0;
+                std::istringstream words(kBodies[i]);
+                for (std::string word; words >> word;) {
+                    document.add_posting(word, ++lPosition);
+                    document.add_term("Z" + stem(word));
+                }
+                writable.replace_document(layout.m_Documents[i], document);
+            }
+            writable.commit();
+        }
+        const Xapian::Database database(folder.string());
+        for (const Query& query : queries) {
+            SCOPED_TRACE(query.m_pText);
+            QueryEnvironment environment;
+            environment.m_Stem = stem;
+            environment.m_pDatabase = &database;
+            environment.m_SlotOf = [](const std::string&) { return -1; };
+            Result<ParsedQuery> parsed = ParseQuery(query.m_pText, query.m_Kind, environment);
+            ASSERT_TRUE(parsed) << parsed.Message();
+            ASSERT_TRUE(parsed->m_bRanked);
+            Xapian::Enquire whole(database);
+            whole.set_query(parsed->m_Query);
+            const Xapian::MSet expected = whole.get_mset(0, database.get_doccount());
+            std::map<Xapian::docid, int> percentOf;
+            for (auto it = expected.begin(); it != expected.end(); ++it) {
+                percentOf[*it] = it.get_percent();
+            }
+            ASSERT_EQ(percentOf.size(), layout.m_Documents.size());
+            ASSERT_EQ(*expected.begin(), layout.m_Documents[0]);
+            ASSERT_LT(expected.begin().get_percent(), 100);
+
+            for (const bool bEveryStep : {false, true}) {
+                SCOPED_TRACE(bEveryStep ? "read after every step" : "read at the end");
+                Result<std::unique_ptr<Search>> search =
+                    (*collection)->NewSearch({query.m_pText, query.m_Kind, -1, ""});
+                ASSERT_TRUE(search) << search.Message();
+                const auto check = [&] {
+                    for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
+                        Result<SearchHit> hit = (*search)->Hit(i);
+                        ASSERT_TRUE(hit) << hit.Message();
+                        EXPECT_EQ(static_cast<int>(hit->m_bScore), percentOf[hit->m_lDocument])
+                            << "document " << hit->m_lDocument;
+                    }
+                };
+                int lSteps = 0;
+                Result<bool> more = true;
+                while (more && *more) {
+                    more = (*search)->Step();
+                    ++lSteps;
+                    if (bEveryStep) {
+                        check();
+                    }
+                }
+                ASSERT_TRUE(more) << more.Message();
+                const Xapian::docid lLast =
+                    *std::max_element(layout.m_Documents.begin(), layout.m_Documents.end());
+                EXPECT_EQ(lSteps, lLast > 1024 + 65536 ? 3 : lLast > 1024 ? 2 : 1);
+                EXPECT_EQ((*search)->Info().m_lHitsKept, layout.m_Documents.size());
+                check();
+            }
+        }
+    }
 }
 
 }  // namespace

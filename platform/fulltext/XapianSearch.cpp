@@ -326,12 +326,13 @@ public:
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
             m_lStepDocuments = kStepDocuments;
             MakeRoomForTheRest();
-            if (!m_Parsed.m_bRanked && lEnd > m_lLast && m_lNext - 1 <= kFirstStepDocuments) {
-                // An unranked window that runs to the end of the collection and starts within
-                // the first window's reach is matched without the window filter, which costs
-                // every hit a step of the engine's conjunction: the collector passes over the
-                // few hits before the window instead. (A ranked query keeps the filter: the
-                // engine's percentages count it among the query's parts.)
+            // A window that runs to the end of the collection and starts within the first
+            // window's reach is matched without the window filter, which costs every hit a step
+            // of the engine's conjunction: the collector passes over the few hits before the
+            // window instead. Such a match covers the whole collection, so its result set's
+            // scale is the whole query's.
+            const bool bWhole = lEnd > m_lLast && m_lNext - 1 <= kFirstStepDocuments;
+            if (bWhole) {
                 m_Enquire->set_query(m_Parsed.m_Query);
             } else {
                 auto pWindow = std::make_unique<DocumentWindow>(m_lNext, lEnd);
@@ -340,14 +341,17 @@ public:
             }
             m_pCollector->PassOverBelow(m_lNext);
             // Every match of the window, counted, goes to the collector. The engine's result
-            // set keeps one hit, the window's best (first by relevance, then by number): a
-            // ranked query's set then knows how weights convert to percentages, and the set of
-            // the best hit so far is kept for that.
+            // set keeps one hit, the window's best (first by relevance, then by number): its
+            // weight is the best so far of a query that weighs its hits itself, and the set of
+            // an unfiltered match converts a ranked query's weights to percentages.
             const Xapian::MSet window =
                 m_Enquire->get_mset(0, 1, std::max<Xapian::doccount>(m_lAll, 1));
-            if (m_Parsed.m_bRanked && !window.empty() &&
-                (m_Scale.empty() || window.begin().get_weight() > m_Scale.begin().get_weight())) {
-                m_Scale = window;
+            if (m_Parsed.m_bRanked && !window.empty()) {
+                m_dBestWeight = std::max(m_dBestWeight, window.begin().get_weight());
+                if (bWhole && !m_bScaled) {
+                    m_Scale = window;
+                    m_bScaled = true;
+                }
             }
             m_lNext = lEnd;
             m_bDone = lEnd > m_lLast;
@@ -379,11 +383,14 @@ public:
         SearchHit hit;
         hit.m_lDocument = ordered.m_lDocument;
         if (m_Parsed.m_bOwnWeights) {
-            const double dBest = m_Scale.empty() ? 0.0 : m_Scale.begin().get_weight();
             hit.m_bScore = static_cast<std::uint8_t>(
-                dBest > 0 ? std::clamp(static_cast<int>(ordered.m_dWeight * 100 / dBest), 0, 100)
-                          : 0);
+                m_dBestWeight > 0
+                    ? std::clamp(static_cast<int>(ordered.m_dWeight * 100 / m_dBestWeight), 0, 100)
+                    : 0);
         } else if (m_Parsed.m_bRanked) {
+            if (Status scaled = Scale(); !scaled) {
+                return scaled;
+            }
             hit.m_bScore = static_cast<std::uint8_t>(
                 std::clamp(m_Scale.convert_to_percent(ordered.m_dWeight), 0, 100));
         }
@@ -481,6 +488,26 @@ public:
     }
 
 private:
+    // Makes the percentage scale of a ranked query known. The engine's scale counts the query's
+    // parts that the best hit matches against all of them: a window filter would count as one
+    // more part matched, so only a match without it gives the scale. When no step matched so
+    // (a collection beyond the first two windows, or a step still to come), one match of the
+    // query alone, for its best hit only, gives it.
+    Status Scale() {
+        if (m_bScaled) {
+            return {};
+        }
+        try {
+            Xapian::Enquire whole(m_Database);
+            whole.set_query(m_Parsed.m_Query);
+            m_Scale = whole.get_mset(0, 1);
+        } catch (const Xapian::Error& error) {
+            return EngineFailure(error, "scale the hits of \"" + m_Request.m_Query + "\"");
+        }
+        m_bScaled = true;
+        return {};
+    }
+
     // The counts after a step: the hits so far (at most the most asked kept), and the
     // documents searched, an estimate from the window's place among the document numbers.
     // The progress is rounded up, so that searched * 1000 / progress, the total a caller
@@ -627,7 +654,11 @@ private:
     std::optional<HitOrder> m_Order;
     Xapian::doccount m_lOrdered = 0;
     std::optional<Xapian::Enquire> m_Enquire;
-    Xapian::MSet m_Scale;  // a ranked query's weights to percentages: the best hit's window
+    // A ranked query's weights to percentages: the result set of a match without the window
+    // filter, once m_bScaled.
+    Xapian::MSet m_Scale;
+    bool m_bScaled = false;
+    double m_dBestWeight = 0;         // the best weight of the windows matched so far
     bool m_bDocumentsSorted = false;  // the collected documents in their order
     SearchInfo m_Info;
     // The collection as the first step found it, and the first document number of the next
