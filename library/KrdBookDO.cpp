@@ -130,9 +130,10 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         io_Table.GetUInt32(kIDField, lBookID);
         KrdDO::ReadRecord(io_Table);
         std::uint8_t status = 0;
-        m_lReadStatus = io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status)
-                            ? status
-                            : 0;
+        const bool bRead =
+            io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status);
+        m_bStatusFromRow = bRead && tableName == LibraryTableName;
+        m_lReadStatus = bRead ? status : 0;
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
     } else {
         std::uint32_t lEntryID = 0;
@@ -141,6 +142,7 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         io_Table.GetUInt32(kBookIDField, lBookID);
         KrdHierarchicalDO::ReadRecord(io_Table);
         m_lReadStatus = 0;
+        m_bStatusFromRow = false;
         // The book's fields come from its library record. Without one, the entry keeps its own
         // name and the book fields stay empty: the library table stands on some other record
         // then, whose fields are not this book's.
@@ -403,6 +405,10 @@ int KrdBookDO::GetStoredStatus() const {
         return kStatusUnknown;
     }
     return status;
+}
+
+int KrdBookDO::GetStatusOfFreshRow() const {
+    return m_bStatusFromRow && m_pLibrary != nullptr ? m_lReadStatus : GetStoredStatus();
 }
 
 bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {

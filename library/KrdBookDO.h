@@ -96,6 +96,13 @@ public:
     int GetStoredStatus() const override;
     // BOOKSTAT as the record was read (0 when its table has none), without asking the table.
     int GetReadStatus() const { return m_lReadStatus; }
+    // BOOKSTAT as this very object read it from its library row, for a caller that has just
+    // taken the object from a table list (which reads the row as the table holds it at that
+    // moment, as GetStoredStatus would): it spares reopening the library table for every book
+    // of a walk. A copy, a bookcase entry and a record read from a table without BOOKSTAT
+    // answer GetStoredStatus, so an object kept from an earlier read never answers an old
+    // status.
+    int GetStatusOfFreshRow() const;
 
     // KrdBookRecord (GetStoredStatus above implements it too).
     bool IsAttributesLoaded() const override { return IsBookLoaded(); }
@@ -337,6 +344,8 @@ private:
     std::int32_t m_lRequestedStatus = kNoStatusRequest;
     // BOOKSTAT as read with the record, for a record that belongs to no library.
     int m_lReadStatus = 0;
+    // Whether m_lReadStatus was read from this object's own library row (never copied).
+    bool m_bStatusFromRow = false;
     // Why the last SetLibraryStatus that failed failed (GetLastStatus).
     plat::Status m_LastStatus;
 };

@@ -472,6 +472,26 @@ TEST_F(BookDOTest, TheStatusProtocolStoresExactlyTheRequestedBytes) {
     EXPECT_EQ(expected, DumpWithPython(LibraryFile(), {"id"}, {"bookstat"}, {}));
 }
 
+// A record read from its library row answers the status it read; a copy of it, and a record
+// that read no row, ask the table, so they see a status written since.
+TEST_F(BookDOTest, OnlyTheRecordReadFromItsRowAnswersTheStatusItRead) {
+    WriteLibrary({{1, u"One", 1, 0, u"ONE", 1, 1, u"", 1, u"1"}});
+    auto pRead = ReadBook(1);
+    EXPECT_EQ(1, pRead->GetStatusOfFreshRow());
+    const std::unique_ptr<KrdDO> pCopy = pRead->Clone();
+    KrdBookDO unread(&m_Library);
+    unread.SetID(KrdBookID(1));
+    {
+        auto pTable = OpenTable(LibraryFile());
+        ASSERT_EQ(0, pTable->SeekUInt32(1, "ID", true));
+        ASSERT_EQ(0, pTable->AssignByte("BOOKSTAT", 4));
+        ASSERT_EQ(0, pTable->Flush());
+    }
+    EXPECT_EQ(4, dynamic_cast<const KrdBookDO&>(*pCopy).GetStatusOfFreshRow());
+    EXPECT_EQ(4, unread.GetStatusOfFreshRow());
+    EXPECT_EQ(4, ReadBook(1)->GetStatusOfFreshRow());
+}
+
 TEST_F(BookDOTest, ARecordWhoseRowIsMissingWritesNothing) {
     WriteLibrary({
         {1, u"One", 0, 0, u"ONE", 1, 1, u"", 1, u"1"},

@@ -393,8 +393,9 @@ std::uint32_t KrnNodeCreator::GetResultCount(bool* io_pExact) {
 
 // ---- which objects are shown
 
-bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO) const {
+bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO, bool in_bFromList) const {
     const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
+    const bool bListedRecord = in_bFromList && pBook;
     if (!pBook) {
         KrdBook* pOwner = OwnerBook(in_pDO);
         pBook = pOwner ? pOwner->GetBookDO() : nullptr;
@@ -402,7 +403,7 @@ bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO) const {
     if (!pBook) {
         return false;
     }
-    const int lStatus = pBook->GetStoredStatus();
+    const int lStatus = bListedRecord ? pBook->GetStatusOfFreshRow() : pBook->GetStoredStatus();
     if (lStatus == 2 || lStatus == 4 || lStatus == 5) {
         return true;
     }
@@ -419,18 +420,19 @@ bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO) const {
            lStatus != KrdBookDO::kStatusActive;
 }
 
-bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO) const {
+bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO, bool in_bFromList) const {
     if (IsOneOf(m_lType, {T::kBookContentsExpanding, T::kBookContents, T::kBookUpdates,
                           T::kBookResults, T::kBookContentsWithAnnotations, T::kMediaItems})) {
         return dynamic_cast<const KrdMediaDO*>(in_pDO) && IsBookHidden(in_pDO);
     }
     if (m_lType == T::kActiveBooks) {
         const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
-        return pBook && pBook->GetStoredStatus() != KrdBookDO::kStatusActive;
+        return pBook && (in_bFromList ? pBook->GetStatusOfFreshRow() : pBook->GetStoredStatus()) !=
+                            KrdBookDO::kStatusActive;
     }
     if (IsOneOf(m_lType, {T::kLibraryBooks, T::kAnnotatedBooks, T::kPacketBooks, T::kUnlistedBooks,
                           T::kRelatedMedia})) {
-        return IsBookHidden(in_pDO);
+        return IsBookHidden(in_pDO, in_bFromList);
     }
     if (m_lType == T::kDefaultPacketNotes) {
         // The user's own notes only: imported packets are listed elsewhere.
@@ -480,7 +482,7 @@ std::unique_ptr<KrdDO> KrnNodeCreator::GetSonDO(KrnNode* in_pParent, std::int32_
         pResult = in_pLeftBrother && in_pLeftBrother->GetDO()
                       ? pList->Next(in_pLeftBrother->GetDO())
                       : pList->First();
-        while (pResult && IsFilteredOut(pResult.get())) {
+        while (pResult && IsFilteredOut(pResult.get(), true)) {
             pResult = pList->Next(pResult.get());
         }
     }
@@ -662,7 +664,7 @@ void KrnNodeCreator::MergeSons(KrnNode* in_pNode) {
             if (auto* pList = dynamic_cast<KrdListDS*>(pSource);
                 pList && !dynamic_cast<KrdQueryDS*>(pSource)) {
                 pDO = pLastObject ? pList->Next(pLastObject.get()) : pList->First();
-                while (pDO && IsFilteredOut(pDO.get())) {
+                while (pDO && IsFilteredOut(pDO.get(), true)) {
                     pDO = pList->Next(pDO.get());
                 }
                 if (pDO) {
@@ -751,7 +753,7 @@ void KrnNodeCreator::MatchSons(KrnNode* in_pNode) {
             break;
         }
         pDO = pList->Next(pCurrent.get());
-        while (pDO && IsFilteredOut(pDO.get())) {
+        while (pDO && IsFilteredOut(pDO.get(), true)) {
             pDO = pList->Next(pDO.get());
         }
     }

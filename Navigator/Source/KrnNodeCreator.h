@@ -261,9 +261,12 @@ private:
     bool BuildRoot();
     // The container's root, or null.
     KrnNode* Root() const;
-    // Whether the book (a book record, or a media object's book) is hidden in this type.
-    bool IsBookHidden(const KrdDO* in_pDO) const;
-    bool IsFilteredOut(const KrdDO* in_pDO) const;
+    // Whether the book (a book record, or a media object's book) is hidden in this type. A
+    // book record that a list has just handed out (in_bFromList) answers the status read with
+    // its row (KrdBookDO::GetStatusOfFreshRow); any other object asks the library table, so a
+    // node's object kept since an earlier walk never answers an old status.
+    bool IsBookHidden(const KrdDO* in_pDO, bool in_bFromList = false) const;
+    bool IsFilteredOut(const KrdDO* in_pDO, bool in_bFromList = false) const;
     // Type 9 does not show shelves whose type is neither 1 nor 4.
     bool IsHiddenShelf(const KrdDO* in_pDO) const;
     void SetSonChildDSType(KrdDO* in_pDO, const KrnNode* in_pParent) const;
