@@ -622,7 +622,9 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
         return kRunStops;
     }
     KrdBookShelfDO* pNewShelf = nullptr;
-    if (!m_pShelfEngine->PlaceBook(&books, pNewShelf)) {
+    // books read the book's row with the notice above: the placement marks the book seen
+    // through it.
+    if (!m_pShelfEngine->PlaceListedBook(&books, pNewShelf)) {
         // A book whose attributes cannot be read names no shelf because it is damaged. Any
         // other book that stands on no shelf now (it names none, or its shelf cannot be made)
         // is installed all the same: the user shelves it.

@@ -18,7 +18,7 @@
 // - a book the library holds already: the staged copy is committed once the copy, the fonts
 //   and the template set are done; a failed or cancelled copy leaves the old book whole;
 // - a new book: the staged copy is committed, the library row written (Register) and the book
-//   put on its shelf (KreShelfEngine::PlaceBook); when the commit or the registration fails,
+//   put on its shelf (KreShelfEngine::PlaceListedBook); when the commit or the registration fails,
 //   or the registered book cannot be found again, the book's row, shelf entries and folder
 //   are taken away again (RollBackAdd), so that nothing of it stays.
 // A process killed in the middle leaves at most a staging folder (or an old folder moved

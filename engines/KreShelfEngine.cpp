@@ -148,6 +148,11 @@ int KreShelfEngine::AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfO
 
 bool KreShelfEngine::InsertIfMissing(std::uint8_t& io_Code, const KrdDO* in_pBook,
                                      KrnDONav* io_pShelfBooks) {
+    return InsertIfMissing(io_Code, in_pBook, io_pShelfBooks, nullptr);
+}
+
+bool KreShelfEngine::InsertIfMissing(std::uint8_t& io_Code, const KrdDO* in_pBook,
+                                     KrnDONav* io_pShelfBooks, KrnDONav* io_pListed) {
     io_Code = 0;
     std::unique_ptr<KrnDONav> pOwned;
     KrnDONav* pNav = ShelfOrCurrent(io_pShelfBooks, pOwned);
@@ -159,12 +164,26 @@ bool KreShelfEngine::InsertIfMissing(std::uint8_t& io_Code, const KrdDO* in_pBoo
     }
     const bool bInserted = pNav->InsertDO(in_pBook, IsAfterSome(pNav, in_pBook), true);
     if (bInserted) {
-        MarkBookSeen(pNav);
+        MarkBookSeen(pNav, io_pListed);
     }
     return bInserted;
 }
 
 bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav) {
+    return MarkBookSeen(io_pNav, nullptr);
+}
+
+bool KreShelfEngine::StandsOnListedBook(KrnDONav* io_pListed, const KrdBookDO& in_Book) const {
+    if (io_pListed == nullptr || m_pControlTower == nullptr || io_pListed->GetImp() == nullptr ||
+        io_pListed->GetImp()->GetControlTower() != m_pControlTower ||
+        io_pListed->GetType() != KrnNavigatorType::kLibraryBooks) {
+        return false;
+    }
+    const KrdDO* pListed = io_pListed->GetCurrentDO();
+    return pListed != nullptr && pListed->IsSame(in_Book);
+}
+
+bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav, KrnDONav* io_pListed) {
     auto* pBook = io_pNav != nullptr ? dynamic_cast<KrdBookDO*>(io_pNav->GetCurrentDO()) : nullptr;
     if (pBook == nullptr || !pBook->IsNew()) {
         return true;
@@ -172,21 +191,44 @@ bool KreShelfEngine::MarkBookSeen(KrnDONav* io_pNav) {
     if (m_pControlTower == nullptr) {
         return false;
     }
-    KrnDONav books(m_pControlTower, KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
-    if (!FindInNav(&books, pBook, true)) {
-        return false;
+    // The flag is written through a library-books navigator standing on the book: the
+    // caller's when it has one that read the row after its last write, else a new one walked
+    // to the book.
+    std::unique_ptr<KrnDONav> pOwned;
+    KrnDONav* pBooks = io_pListed;
+    if (!StandsOnListedBook(io_pListed, *pBook)) {
+        pOwned = std::make_unique<KrnDONav>(m_pControlTower, KrnNavigatorType::kLibraryBooks,
+                                            nullptr, nullptr, 0);
+        pBooks = pOwned.get();
+        if (!FindInNav(pBooks, pBook, true)) {
+            return false;
+        }
     }
-    auto* pListed = dynamic_cast<KrdBookDO*>(books.GetCurrentDO());
+    auto* pListed = dynamic_cast<KrdBookDO*>(pBooks->GetCurrentDO());
     if (pListed == nullptr) {
         return false;
     }
     pListed->ClearBookFlag();
-    const bool bSaved = books.SaveCurrent();
+    const bool bSaved = pBooks->SaveCurrent();
+    if (!bSaved && !pOwned) {
+        // Nothing was written or announced, but the caller's list shows the flag cleared that
+        // the row still holds: a change notice makes the lists read the rows again.
+        pBooks->NotifyChanged();
+    }
     io_pNav->NotifyChanged();
     return bSaved;
 }
 
 bool KreShelfEngine::PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf) {
+    return PlaceBook(io_pNav, io_pNewShelf, nullptr);
+}
+
+bool KreShelfEngine::PlaceListedBook(KrnDONav* io_pBooks, KrdBookShelfDO*& io_pNewShelf) {
+    return PlaceBook(io_pBooks, io_pNewShelf, io_pBooks);
+}
+
+bool KreShelfEngine::PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf,
+                               KrnDONav* io_pListed) {
     io_pNewShelf = nullptr;
     auto* pBook = io_pNav != nullptr ? dynamic_cast<KrdBookDO*>(io_pNav->GetCurrentDO()) : nullptr;
     if (pBook == nullptr || !m_pBookcaseNav) {
@@ -208,7 +250,7 @@ bool KreShelfEngine::PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf)
     }
     std::unique_ptr<KrnDONav> pShelfBooks = NewBookcaseNav(shelves.GetCurrentDO());
     std::uint8_t code = 0;
-    const bool bPlaced = InsertIfMissing(code, pBook, pShelfBooks.get());
+    const bool bPlaced = InsertIfMissing(code, pBook, pShelfBooks.get(), io_pListed);
     pShelfBooks.reset();
     io_pNewShelf = bFound ? nullptr : dynamic_cast<KrdBookShelfDO*>(m_pBookcaseNav->GetCurrentDO());
     return bPlaced;
@@ -242,7 +284,7 @@ bool KreShelfEngine::PlaceBook(KrdBookDO& io_Book, std::unique_ptr<KrdBookShelfD
     }
     std::unique_ptr<KrnDONav> pBooks = BookListNavOn(io_Book);
     KrdBookShelfDO* pNewShelf = nullptr;
-    if (!pBooks || !PlaceBook(pBooks.get(), pNewShelf)) {
+    if (!pBooks || !PlaceListedBook(pBooks.get(), pNewShelf)) {
         return false;
     }
     if (io_pNewShelf != nullptr && pNewShelf != nullptr) {

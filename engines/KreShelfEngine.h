@@ -99,6 +99,13 @@ public:
     // shelf is added when missing and handed back in io_pNewShelf (as the bookcase navigator
     // holds it; null when the shelf was there). True when the book stands on its shelf.
     bool PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf);
+    // PlaceBook where io_pBooks is a navigator over the library's books (type 16) on this
+    // engine's tower that stands on the book and has read the book's row since it was last
+    // written (it was made, or told of a change, after the write): the book is marked seen
+    // through io_pBooks itself. Any other navigator is taken as PlaceBook takes it. Marking
+    // the book seen otherwise makes a second navigator over the library and walks it to the
+    // book, which costs the more the more books the library holds.
+    bool PlaceListedBook(KrnDONav* io_pBooks, KrdBookShelfDO*& io_pNewShelf);
 
     // ---- The install road: library records ----------------------------------------------
     // AddShelf of a copy of in_Shelf in sorted place; the added shelf, copied, in io_pAdded
@@ -212,6 +219,15 @@ public:
     static std::vector<std::unique_ptr<KrdDO>> BooksOf(KrnDONav* io_pNav);
 
 private:
+    // The operations of the same names; io_pListed, when not null, is a navigator that
+    // PlaceListedBook accepts, through which the book is marked seen.
+    bool PlaceBook(KrnDONav* io_pNav, KrdBookShelfDO*& io_pNewShelf, KrnDONav* io_pListed);
+    bool InsertIfMissing(std::uint8_t& io_Code, const KrdDO* in_pBook, KrnDONav* io_pShelfBooks,
+                         KrnDONav* io_pListed);
+    bool MarkBookSeen(KrnDONav* io_pNav, KrnDONav* io_pListed);
+    // Whether io_pListed is a library-books navigator of this engine's tower standing on the
+    // book.
+    bool StandsOnListedBook(KrnDONav* io_pListed, const KrdBookDO& in_Book) const;
     // io_pShelf, or (null) a new navigator over the current shelf's books, kept in io_pOwned.
     KrnDONav* ShelfOrCurrent(KrnDONav* io_pShelf, std::unique_ptr<KrnDONav>& io_pOwned);
     // A navigator over the books of the shelf as the bookcase stores it (null: the current

@@ -142,6 +142,92 @@ TEST_F(ShelfEngineTest, APlacedBookIsMarkedSeenOnlyWhenItWasNew) {
     EXPECT_TRUE(bFound);
 }
 
+// A new book placed through a library-books navigator that stands on it (PlaceListedBook)
+// ends as one placed through any navigator (PlaceBook), which finds the book in a list of its
+// own: on its shelf, its row's flag cleared, and every library-books navigator of the tower,
+// the caller's included, showing the same books in the same order with the book seen. A
+// navigator of another tower is only read: the flag goes through the engine's tower.
+TEST_F(ShelfEngineTest, AListedBookIsMarkedSeenAsThroughAListOfItsOwn) {
+    UseSet("installed", 1);
+    const std::vector<std::string> books = InstalledBooks();
+    ASSERT_GE(books.size(), 3u);
+    enum Way { kAnyNavigator, kListedHere, kListedOnAnotherTower };
+    struct Case {
+        const char* m_pName;
+        Way m_lWay;
+        std::string m_Isbn;
+    };
+    const Case cases[] = {
+        {"PlaceBook", kAnyNavigator, books[0]},
+        {"PlaceListedBook", kListedHere, books[1]},
+        {"PlaceListedBook, another tower", kListedOnAnotherTower, books[2]},
+    };
+    CloseLibrary();
+    krd::testing::EndThreadTables();
+    {
+        std::unique_ptr<KrdTable> pTable =
+            OpenExistingTable(1, WinPath(Product() / "Data" / "library"));
+        ASSERT_NE(pTable, nullptr);
+        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
+        }
+        ASSERT_EQ(pTable->Flush(), 0);
+    }
+    krd::testing::EndThreadTables();
+    OpenLibrary();
+    EmptyBookcase();
+    // What a library-books navigator shows: each book's number and whether it is new.
+    const auto shown = [](KrnDONav& io_Nav) {
+        std::vector<std::pair<wstring, bool>> items;
+        for (KrdDO* pDO = io_Nav.GoToFirst(); pDO != nullptr; pDO = io_Nav.GoToNext()) {
+            auto* pBook = dynamic_cast<KrdBookDO*>(pDO);
+            items.emplace_back(pBook != nullptr ? pBook->GetISBN() : u"?",
+                               pBook != nullptr && pBook->IsNew());
+        }
+        return items;
+    };
+    KrnDONav watcher(m_pTower.get(), 16, nullptr, nullptr, 0);
+    KrnControlTower otherTower(m_pLibrary);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        KrnDONav caller(test.m_lWay == kListedOnAnotherTower ? &otherTower : m_pTower.get(), 16,
+                        nullptr, nullptr, 0);
+        ASSERT_TRUE(m_pEngine->FindInNav(&caller, &Book(test.m_Isbn), true));
+        auto* pBefore = dynamic_cast<KrdBookDO*>(caller.GetCurrentDO());
+        ASSERT_NE(pBefore, nullptr);
+        ASSERT_TRUE(pBefore->IsNew());
+        KrdBookShelfDO* pNewShelf = nullptr;
+        ASSERT_TRUE(test.m_lWay == kAnyNavigator ? m_pEngine->PlaceBook(&caller, pNewShelf)
+                                                 : m_pEngine->PlaceListedBook(&caller, pNewShelf));
+        EXPECT_TRUE(m_pEngine->IsOnAnyShelf(Book(test.m_Isbn)));
+        bool bFound = false;
+        for (const std::string& row : LibraryRows()) {
+            if (row.find("ISBN=" + Hex(test.m_Isbn) + " ") != std::string::npos) {
+                bFound = true;
+                EXPECT_NE(row.find("NEWSTAT=00"), std::string::npos) << row;
+            }
+        }
+        EXPECT_TRUE(bFound);
+        // A list made now reads the rows: every navigator told of the change shows the same.
+        KrnDONav fresh(m_pTower.get(), 16, nullptr, nullptr, 0);
+        const auto expected = shown(fresh);
+        const auto book = std::find_if(expected.begin(), expected.end(), [&](const auto& in_Item) {
+            return in_Item.first == WidenText(test.m_Isbn);
+        });
+        ASSERT_NE(book, expected.end());
+        EXPECT_FALSE(book->second);
+        EXPECT_EQ(shown(watcher), expected);
+        if (test.m_lWay != kListedOnAnotherTower) {
+            auto* pAfter = dynamic_cast<KrdBookDO*>(caller.GetCurrentDO());
+            ASSERT_NE(pAfter, nullptr);
+            EXPECT_EQ(pAfter->GetISBN(), WidenText(test.m_Isbn));
+            EXPECT_FALSE(pAfter->IsNew());
+            EXPECT_EQ(shown(caller), expected);
+        }
+    }
+    ExpectBooksInOrder();
+}
+
 // Adding a shelf re-sorts the whole bookcase (types first, then names), whatever order it was
 // stored in, and navigators made earlier on the same tower see the result; an equal shelf is
 // refused and changes nothing.
