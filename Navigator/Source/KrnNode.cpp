@@ -20,7 +20,7 @@ KrnNode::KrnNode(KrnNode* in_pParent, std::int32_t in_lNumberAmongBrothers,
     : m_pParent(in_pParent),
       m_lNumberAmongBrothers(in_lNumberAmongBrothers),
       m_pDO(std::move(in_pDO)),
-      m_pHierarchical(dynamic_cast<KrdHierarchicalDO*>(m_pDO.get())),
+      m_pHierarchical(m_pDO ? m_pDO->AsHierarchical() : nullptr),
       m_pDataSource(in_pDataSource),
       m_bSequential(in_bSequential ? 1 : 0) {
     m_Weights.m_lNumberOfChildren = in_lNumberOfChildren;
@@ -144,7 +144,7 @@ bool KrnNode::UseSequentialNumber() const {
 }
 
 std::unique_ptr<KrdDO> KrnNode::SetDO(std::unique_ptr<KrdDO> in_pDO) {
-    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pDO.get());
+    m_pHierarchical = in_pDO ? in_pDO->AsHierarchical() : nullptr;
     return std::exchange(m_pDO, std::move(in_pDO));
 }
 
@@ -491,7 +491,7 @@ bool KrnNode::ReplaceDO(std::unique_ptr<KrdDO> in_pUpdatedDO) {
             }
         }
     }
-    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pUpdatedDO.get());
+    m_pHierarchical = in_pUpdatedDO->AsHierarchical();
     m_pDO = std::move(in_pUpdatedDO);
     return true;
 }
