@@ -163,20 +163,21 @@ void KrnNode::LinkAfter(KrnNode* in_pLeftBrother) {
         }
         return;
     }
+    // The parent numbers its sons: every son's number among brothers is the stored one.
+    const std::int32_t lNumber = m_lNumberAmongBrothers;
     KrnNode* pStart = in_pLeftBrother ? in_pLeftBrother : m_pParent->m_pLeftSon;
-    if (pStart && GetNumberAmongBrothers() < pStart->GetNumberAmongBrothers() &&
-        pStart != m_pParent->m_pLeftSon) {
+    if (pStart && lNumber < pStart->m_lNumberAmongBrothers && pStart != m_pParent->m_pLeftSon) {
         // The hint lies beyond the node's place: find the place from the first son, so that a
         // wrong hint cannot break the order of the numbers.
         pStart = m_pParent->m_pLeftSon;
     }
-    if (!pStart || GetNumberAmongBrothers() < pStart->GetNumberAmongBrothers()) {
+    if (!pStart || lNumber < pStart->m_lNumberAmongBrothers) {
         LinkFirst(m_pParent->m_pLeftSon);
         return;
     }
     KrnNode* currentLeft = pStart;
     while (currentLeft->m_pRightBrother &&
-           currentLeft->m_pRightBrother->GetNumberAmongBrothers() <= GetNumberAmongBrothers()) {
+           currentLeft->m_pRightBrother->m_lNumberAmongBrothers <= lNumber) {
         currentLeft = currentLeft->m_pRightBrother;
     }
     KRN_CHECK(currentLeft->GetNumberAmongBrothers() < GetNumberAmongBrothers());
