@@ -102,16 +102,31 @@ std::int32_t KrnNode::GetNumberAmongBrothers() const {
 }
 
 KrnNode* KrnNode::FirstSonNumberedFrom(std::int32_t in_lNumber) const {
-    const auto it = std::lower_bound(m_Sons.begin(), m_Sons.end(), in_lNumber,
-                                     [](const KrnNode* in_pSon, std::int32_t in_lValue) {
-                                         return in_pSon->m_lNumberAmongBrothers < in_lValue;
-                                     });
-    if (it == m_Sons.end()) {
+    if (m_Sons.empty()) {
+        return nullptr;
+    }
+    // The lower bound of the number. The positions of a long list land anywhere among its
+    // sons, so each halving step picks its half by a select rather than a branch, which would
+    // be mispredicted half of the time; the count of steps depends on the count of sons only.
+    KrnNode* const* pBase = m_Sons.begin();
+    for (std::size_t lCount = m_Sons.size(); lCount > 1;) {
+        const std::size_t lHalf = lCount / 2;
+        const std::size_t lNextHalf = (lCount - lHalf) / 2;
+        // The sons the next step may read, asked for while this step waits for its own.
+        __builtin_prefetch(pBase[lNextHalf]);
+        __builtin_prefetch(pBase[lHalf + lNextHalf]);
+        pBase = pBase[lHalf]->m_lNumberAmongBrothers < in_lNumber ? pBase + lHalf : pBase;
+        lCount -= lHalf;
+    }
+    if ((*pBase)->m_lNumberAmongBrothers < in_lNumber) {
+        ++pBase;
+    }
+    if (pBase == m_Sons.end()) {
         return nullptr;
     }
     // A son made next to this one, or this one deleted, is looked for here first.
-    m_Sons.SetHint(static_cast<std::size_t>(it - m_Sons.begin()));
-    return *it;
+    m_Sons.SetHint(static_cast<std::size_t>(pBase - m_Sons.begin()));
+    return *pBase;
 }
 
 std::size_t KrnNode::IndexOfSon(const KrnNode* in_pSon) const {

@@ -242,7 +242,7 @@ KrdDS* KrnNodeCreator::ChildSourceOf(KrdDO* in_pDO) const {
 }
 
 bool KrnNodeCreator::NumbersSons(const KrdDS* in_pSource) const {
-    if (!dynamic_cast<const KrdHierarchicalDS*>(in_pSource)) {
+    if (!in_pSource || !in_pSource->AsHierarchical()) {
         return false;
     }
     if (m_bUsesBookshelfList || m_bUsesAnnotationList || m_bUsesBinderList) {
@@ -469,7 +469,7 @@ std::unique_ptr<KrdDO> KrnNodeCreator::GetSonDO(KrnNode* in_pParent, std::int32_
     }
     KrdDS* pSource = in_pParent->GetDataSource();
     std::unique_ptr<KrdDO> pResult;
-    if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
+    if (KrdHierarchicalDS* pTree = pSource ? pSource->AsHierarchical() : nullptr) {
         if (in_pParent->GetDO()) {
             pResult =
                 pTree->GetChild(*in_pParent->GetDO(), static_cast<std::uint32_t>(in_lNumber) + 1);
