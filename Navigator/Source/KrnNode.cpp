@@ -534,12 +534,12 @@ bool KrnNode::IsAncestorOrSelfOf(const KrnNode* in_pNode) const {
 }
 
 bool KrnNode::IsAmiMedia() const {
-    auto* pMedia = dynamic_cast<const KrdMediaDO*>(m_pDO.get());
+    const KrdMediaDO* pMedia = m_pDO ? m_pDO->AsMedia() : nullptr;
     return pMedia && pMedia->GetPlacement() == kMediaPlacementAMI;
 }
 
 bool KrnNode::IsPlacedMedia() const {
-    auto* pMedia = dynamic_cast<const KrdMediaDO*>(m_pDO.get());
+    const KrdMediaDO* pMedia = m_pDO ? m_pDO->AsMedia() : nullptr;
     if (!pMedia) {
         return false;
     }
