@@ -24,6 +24,8 @@
 
 class KrdDOID;
 class KrdDSFactory;
+class KrdHierarchicalDO;
+class KrdMediaDO;
 class KrdTable;
 
 // The result of Compare.
@@ -99,6 +101,14 @@ public:
     virtual bool PrepareRemoval();
     // A second ordering text owned by the object, or null.
     virtual const wstring* GetSecondaryText() const;
+    // The object as a tree node or as a media object (this), or null when it is none: the
+    // answer a dynamic_cast gives, for the callers that ask it of every object they list,
+    // without the run-time search of the class hierarchy. KrdHierarchicalDO and KrdMediaDO
+    // answer themselves; every other class keeps these.
+    virtual KrdHierarchicalDO* AsHierarchical() { return nullptr; }
+    virtual const KrdHierarchicalDO* AsHierarchical() const { return nullptr; }
+    virtual KrdMediaDO* AsMedia() { return nullptr; }
+    virtual const KrdMediaDO* AsMedia() const { return nullptr; }
 
     const wstring& GetName() const { return m_Name; }
     int GetChildDSType() const { return m_lChildDSType; }

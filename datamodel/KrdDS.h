@@ -33,6 +33,7 @@
 class KrdDO;
 class KrdDOID;
 class KrdDSFactory;
+class KrdHierarchicalDS;
 class KrdTable;
 
 class KrdDS {
@@ -64,6 +65,11 @@ public:
     virtual void SetOwner(KrdDSFactory* in_pOwner);
     // Writes a changed object back into its record.
     virtual bool UpdateDO(KrdDO& io_Object) = 0;
+    // The source as a tree source (this), or null when it is none: the answer a dynamic_cast
+    // gives, without the run-time search, for the navigator that asks it of every son it
+    // makes. KrdHierarchicalDS answers itself; every other class keeps these.
+    virtual KrdHierarchicalDS* AsHierarchical() { return nullptr; }
+    virtual const KrdHierarchicalDS* AsHierarchical() const { return nullptr; }
 
     // A new object built from the table's current record, or null (no table, no current
     // record, an unknown DO type, a failed read).

@@ -7,10 +7,23 @@
 // A source that a factory creates goes back to it through ReleaseDS, never by delete: a
 // factory may cache one source and hand it out several times (counting the hand-outs in the
 // source's share count), and deletes it when the last user gives it back.
+//
+// Every factory carries its kind, fixed by its constructor: callers that need the book or the
+// library behind an object's owner (once for every object a navigator shows) ask the kind and
+// cast statically instead of searching the class hierarchy at run time. KrdBook and KrdLibrary
+// set theirs in their only constructors; every other factory is kOther.
 #pragma once
+
+#include <cstdint>
 
 class KrdDO;
 class KrdDS;
+
+enum class KrdDSFactoryKind : std::uint8_t {
+    kOther = 0,
+    kBook = 1,     // a KrdBook (any of its subclasses)
+    kLibrary = 2,  // a KrdLibrary (any of its subclasses)
+};
 
 class KrdDSFactory {
 public:
@@ -30,8 +43,18 @@ public:
     // False for null.
     virtual bool ReleaseDS(KrdDS* in_pSource) = 0;
 
+    KrdDSFactoryKind GetFactoryKind() const { return m_Kind; }
+
 protected:
+    KrdDSFactory() = default;
+    explicit KrdDSFactory(KrdDSFactoryKind in_Kind) : m_Kind(in_Kind) {}
+    KrdDSFactory(const KrdDSFactory&) = default;
+    KrdDSFactory& operator=(const KrdDSFactory&) = default;
+
     // The common release: one use less, and the source is deleted when none is left (a source
     // never shared counts no uses). False for null.
     static bool ReleaseSharedDS(KrdDS* in_pSource);
+
+private:
+    KrdDSFactoryKind m_Kind = KrdDSFactoryKind::kOther;
 };

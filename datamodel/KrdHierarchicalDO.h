@@ -31,6 +31,8 @@ public:
     bool Verify(const KrdDO* in_pOther, int* io_pError) const override;
     // "NUMCHILD", "CHILDNUM", "PARENTID" (when there is a parent), then the base write.
     bool WriteRecord(KrdTable& io_Table) override;
+    KrdHierarchicalDO* AsHierarchical() override { return this; }
+    const KrdHierarchicalDO* AsHierarchical() const override { return this; }
     virtual std::uint32_t GetNumChildren() const;
     // The child count as a navigator shows it (the record keeps its own until written).
     void SetNumChildren(std::uint32_t in_lNumChildren) { m_lNumChild = in_lNumChildren; }

@@ -41,6 +41,8 @@ public:
 
     // Reads the table's own name.
     void OnOpen() override;
+    KrdHierarchicalDS* AsHierarchical() override { return this; }
+    const KrdHierarchicalDS* AsHierarchical() const override { return this; }
     // Seeks the object's record in "ID" and lets the object write itself into it; the record's
     // tree fields stay as the tree has them (an object read before its brothers moved carries
     // stale ones). false when the object has no number or its record is not found.

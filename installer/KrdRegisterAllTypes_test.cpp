@@ -1,11 +1,15 @@
 // The object factory's whole table after every subsystem registered its types: each number of
 // KrdDOType.h that the system makes answers an object of its class, carrying its type numbers,
-// and every other key of each kind answers null.
+// and every other key of each kind answers null. Every class made, and every data-source
+// factory of the system, answers its kind queries (KrdDO::AsHierarchical and AsMedia,
+// KrdDSFactory::GetFactoryKind) as a dynamic_cast would.
 #include "installer/KrdRegisterAllTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <typeinfo>
+#include <vector>
 
 #include "compiler/KrdBookContent.h"
 #include "compiler/KrdMetaData.h"
@@ -18,15 +22,21 @@
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdDSFactory.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdNetworkUserDO.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "installer/KrdSwapDO.h"
+#include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdBriefCase.h"
+#include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdMediaDBDO.h"
+#include "pages/KrdMediaDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaUpdateDO.h"
 #include "pages/KrdUrlMediaDO.h"
@@ -98,6 +108,46 @@ TEST(KrdRegisterAllTypesTest, EveryDOTypeOfTheSystemIsMadeAndNoOtherKey) {
     // 13 is the one number below the highest that names nothing.
     EXPECT_EQ(0u, EveryDOType().count(KrdDOType::kUnused13));
     EXPECT_EQ(KrdDOType::kNetworkUser, EveryDOType().rbegin()->first);
+}
+
+TEST(KrdRegisterAllTypesTest, EveryDOTypeAnswersItsKindAsTheCastDoes) {
+    RegisterAllTypes();
+    for (const auto& [lType, made] : EveryDOType()) {
+        SCOPED_TRACE(lType);
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<unsigned>(lType));
+        ASSERT_TRUE(pObject);
+        KrdDO& object = *pObject;
+        const KrdDO& constObject = object;
+        EXPECT_EQ(dynamic_cast<KrdHierarchicalDO*>(&object), object.AsHierarchical());
+        EXPECT_EQ(dynamic_cast<const KrdHierarchicalDO*>(&object), constObject.AsHierarchical());
+        EXPECT_EQ(dynamic_cast<KrdMediaDO*>(&object), object.AsMedia());
+        EXPECT_EQ(dynamic_cast<const KrdMediaDO*>(&object), constObject.AsMedia());
+    }
+    // Both answers are the object itself where it is one, whichever base the caller holds.
+    std::unique_ptr<KrdDO> pMedia = KrdFactory().CreateDO(KrdDOType::kQLMedia);
+    ASSERT_TRUE(pMedia && pMedia->AsMedia() && pMedia->AsHierarchical());
+    EXPECT_EQ(pMedia->AsHierarchical(), pMedia->AsMedia()->AsHierarchical());
+    EXPECT_EQ(nullptr, KrdFactory().CreateDO(KrdDOType::kQryString)->AsHierarchical());
+}
+
+TEST(KrdRegisterAllTypesTest, EveryFactoryAnswersItsKindAsTheCastDoes) {
+    RegisterAllTypes();
+    std::vector<std::unique_ptr<KrdDSFactory>> factories;
+    factories.push_back(KrdFactory().CreateBook(1));
+    factories.push_back(std::make_unique<KrdBriefCase>());
+    factories.push_back(std::make_unique<KrdLibrary>());
+    factories.push_back(std::make_unique<KrdBookCase>());
+    for (const std::unique_ptr<KrdDSFactory>& pFactory : factories) {
+        ASSERT_TRUE(pFactory);
+        KrdDSFactory& factory = *pFactory;
+        SCOPED_TRACE(typeid(factory).name());
+        auto* pBook = dynamic_cast<KrdBook*>(pFactory.get());
+        EXPECT_EQ(pBook, KrdBook::FromFactory(pFactory.get()));
+        EXPECT_EQ(pBook != nullptr, factory.GetFactoryKind() == KrdDSFactoryKind::kBook);
+        EXPECT_EQ(dynamic_cast<KrdLibrary*>(pFactory.get()) != nullptr,
+                  factory.GetFactoryKind() == KrdDSFactoryKind::kLibrary);
+    }
+    EXPECT_EQ(nullptr, KrdBook::FromFactory(nullptr));
 }
 
 TEST(KrdRegisterAllTypesTest, EveryOtherKindIsMadeByItsNumbersOnly) {

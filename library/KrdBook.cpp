@@ -41,7 +41,8 @@ std::uint16_t VersionNumber(const wstring& in_Text) {
 // ---- book
 
 KrdBook::KrdBook()
-    : m_pSemaphore(std::make_unique<KruSemaphore>(kAttributesSemaphoreName)),
+    : KrdDSFactory(KrdDSFactoryKind::kBook),
+      m_pSemaphore(std::make_unique<KruSemaphore>(kAttributesSemaphoreName)),
       m_pCache(std::make_unique<KrdBookAttributeCache>()) {}
 
 KrdBook::~KrdBook() {

@@ -62,6 +62,14 @@ public:
     KrdBook(const KrdBook&) = delete;
     KrdBook& operator=(const KrdBook&) = delete;
 
+    // The book a factory is, by its kind (no run-time type search); null for null and for any
+    // other factory.
+    static KrdBook* FromFactory(KrdDSFactory* in_pFactory) {
+        return in_pFactory != nullptr && in_pFactory->GetFactoryKind() == KrdDSFactoryKind::kBook
+                   ? static_cast<KrdBook*>(in_pFactory)
+                   : nullptr;
+    }
+
     // Takes a clone of the record (the caller keeps its own) and the library (not owned), the
     // record's template set when it names one, then loads the basic attributes and exports
     // the book's pictures under the lock. True.

@@ -128,7 +128,9 @@ bool IsNamedBookKind(std::int32_t in_lKind) {
 
 }  // namespace
 
-KrdLibrary::KrdLibrary() : m_pUserPreferences(std::make_unique<KrdUserPreferences>()) {}
+KrdLibrary::KrdLibrary()
+    : KrdDSFactory(KrdDSFactoryKind::kLibrary),
+      m_pUserPreferences(std::make_unique<KrdUserPreferences>()) {}
 
 KrdLibrary::~KrdLibrary() {
     // The shared sources go back first, while the books and components they stand on live.

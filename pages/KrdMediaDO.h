@@ -97,6 +97,8 @@ public:
     // one of them has an identifier. Two objects without identifiers (record buffers not yet
     // read) are the same when KrdDO::IsSame says so (type and name).
     bool IsSame(const KrdDO& in_Other) const override;
+    KrdMediaDO* AsMedia() override { return this; }
+    const KrdMediaDO* AsMedia() const override { return this; }
     // The base does nothing; the derived classes keep the owner in their forms.
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // The tree fields and "NAME" (the local identifier is not read), then the item's

@@ -1,11 +1,21 @@
 #include "Navigator/Source/KrnBaseList.h"
 
+#include <array>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnConnectable.h"
 
 #define KRN_CHECK_UNIT "Navigator\\Source\\KrnBaseList"
+
+namespace {
+
+// The entries a broadcast copies on the stack; a longer list is copied to the heap.
+constexpr std::size_t kInlineSnapshot = 8;
+
+}  // namespace
 
 KrnBaseNode::KrnBaseNode(KrnConnectable* in_pConnectable, KrnBaseNode* in_pPrevious)
     : m_pConnectable(in_pConnectable) {
@@ -100,10 +110,24 @@ bool KrnBaseList::Remove(KrnConnectable* in_pConnectable) {
 }
 
 bool KrnBaseList::Broadcast(int in_lKind, KrnNode* in_pNode) {
-    std::vector<KrnBaseNode*> snapshot;
-    snapshot.reserve(static_cast<std::size_t>(m_lNumberOfNodes));
-    for (KrnBaseNode* pNode = m_pHead; pNode; pNode = pNode->m_pNext) {
-        snapshot.push_back(pNode);
+    // The entries as they stand now: the notified may add or remove entries. A container is
+    // told of every node it deletes (the trim of a long list deletes one at nearly every
+    // step) and few navigators share one, so a short list is copied without a heap block.
+    std::array<KrnBaseNode*, kInlineSnapshot> inlineSnapshot{};
+    std::vector<KrnBaseNode*> longSnapshot;
+    std::size_t lCount = 0;
+    KrnBaseNode* pEntry = m_pHead;
+    for (; pEntry && lCount < inlineSnapshot.size(); pEntry = pEntry->m_pNext) {
+        inlineSnapshot[lCount++] = pEntry;
+    }
+    std::span<KrnBaseNode* const> snapshot(inlineSnapshot.data(), lCount);
+    if (pEntry) {
+        longSnapshot.reserve(static_cast<std::size_t>(m_lNumberOfNodes));
+        longSnapshot.assign(inlineSnapshot.begin(), inlineSnapshot.end());
+        for (; pEntry; pEntry = pEntry->m_pNext) {
+            longSnapshot.push_back(pEntry);
+        }
+        snapshot = longSnapshot;
     }
     // Holding the state keeps the entries removed meanwhile alive until this broadcast ends.
     std::shared_ptr<State> pState = m_pState;

@@ -157,6 +157,28 @@ TEST_F(BaseListTest, ReceiversChangingTheListMeetASnapshot) {
     }
 }
 
+// A list longer than a broadcast copies on the stack: every entry is still called once, in
+// order, and the copy is still a snapshot (an entry removed meanwhile is passed, one added is
+// not called until the next broadcast).
+TEST_F(BaseListTest, ALongListMeetsTheSameSnapshot) {
+    Fill(11);  // a .. k
+    Item(0).m_OnChange = [this] {
+        Item(0).m_OnChange = nullptr;
+        m_List.Remove(&Item(9));
+        auto pNew = std::make_unique<RecordingConnectable>("l", &m_Log);
+        m_List.Add(pNew.get());
+        m_Items.push_back(std::move(pNew));
+    };
+    Item(10).m_bAnswer = false;
+    EXPECT_FALSE(m_List.Broadcast(4, nullptr));
+    EXPECT_EQ(m_Log, "a:4 b:4 c:4 d:4 e:4 f:4 g:4 h:4 i:4 k:4");
+    m_Log.clear();
+    EXPECT_FALSE(m_List.Broadcast(5, nullptr));
+    EXPECT_EQ(m_Log, "a:5 b:5 c:5 d:5 e:5 f:5 g:5 h:5 i:5 k:5 l:5");
+    EXPECT_EQ(m_List.GetNumberOfNodes(), 11);
+    EXPECT_EQ(m_Checks.Take(), "");
+}
+
 TEST_F(BaseListTest, AListDeletedByAReceiverEndsTheBroadcast) {
     std::string log;
     auto pList = std::make_unique<KrnBaseList>();

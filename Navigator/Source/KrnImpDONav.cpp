@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "Navigator/Source/KrnCheck.h"
@@ -27,6 +28,16 @@ constexpr int kHiddenShelfType = 4;
 bool IsPlacedInPage(std::uint8_t in_bPlacement) {
     return in_bPlacement == kMediaPlacementMC || in_bPlacement == kMediaPlacementME ||
            in_bPlacement == kMediaPlacementMB || in_bPlacement == kMediaPlacementMG;
+}
+
+// The placement of a media object of a known media type; none for any other object. Only the
+// media filters ask it: the others pass every object without looking at its kind.
+std::optional<std::uint8_t> TypedMediaPlacement(const KrdDO& in_DO) {
+    const KrdMediaDO* pMedia = in_DO.AsMedia();
+    if (!pMedia || pMedia->GetMediaType() == 0) {
+        return std::nullopt;
+    }
+    return pMedia->GetPlacement();
 }
 
 // A value computed in floating point, truncated toward zero and kept within 32 bits.
@@ -244,18 +255,19 @@ bool KrnImpDONav::PassesFilter(const KrdDO* in_pDO, std::int32_t in_lFilterKind)
     if (!in_pDO) {
         return false;
     }
-    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(in_pDO);
-    const bool bTypedMedia = pMedia && pMedia->GetMediaType() != 0;
-    const std::uint8_t bPlacement = bTypedMedia ? pMedia->GetPlacement() : 0;
     switch (in_lFilterKind) {
-        case kFilterPlacedMedia:
-            return bTypedMedia && IsPlacedInPage(bPlacement);
+        case kFilterPlacedMedia: {
+            const std::optional<std::uint8_t> bPlacement = TypedMediaPlacement(*in_pDO);
+            return bPlacement && IsPlacedInPage(*bPlacement);
+        }
         case kFilterAmiMedia:
-            return bTypedMedia && bPlacement == kMediaPlacementAMI;
-        case kFilterShownMedia:
-            return bTypedMedia && (IsPlacedInPage(bPlacement) || bPlacement == kMediaPlacementAMI);
+            return TypedMediaPlacement(*in_pDO) == kMediaPlacementAMI;
+        case kFilterShownMedia: {
+            const std::optional<std::uint8_t> bPlacement = TypedMediaPlacement(*in_pDO);
+            return bPlacement && (IsPlacedInPage(*bPlacement) || *bPlacement == kMediaPlacementAMI);
+        }
         case kFilterNoAmiMedia:
-            return !(bTypedMedia && bPlacement == kMediaPlacementAMI);
+            return TypedMediaPlacement(*in_pDO) != kMediaPlacementAMI;
         case kFilterFilledBinders: {
             const auto* pBinder = dynamic_cast<const KrdBinderDO*>(in_pDO);
             return pBinder && pBinder->GetNumChildren() != 0;

@@ -20,7 +20,7 @@ KrnNode::KrnNode(KrnNode* in_pParent, std::int32_t in_lNumberAmongBrothers,
     : m_pParent(in_pParent),
       m_lNumberAmongBrothers(in_lNumberAmongBrothers),
       m_pDO(std::move(in_pDO)),
-      m_pHierarchical(dynamic_cast<KrdHierarchicalDO*>(m_pDO.get())),
+      m_pHierarchical(m_pDO ? m_pDO->AsHierarchical() : nullptr),
       m_pDataSource(in_pDataSource),
       m_bSequential(in_bSequential ? 1 : 0) {
     m_Weights.m_lNumberOfChildren = in_lNumberOfChildren;
@@ -102,16 +102,31 @@ std::int32_t KrnNode::GetNumberAmongBrothers() const {
 }
 
 KrnNode* KrnNode::FirstSonNumberedFrom(std::int32_t in_lNumber) const {
-    const auto it = std::lower_bound(m_Sons.begin(), m_Sons.end(), in_lNumber,
-                                     [](const KrnNode* in_pSon, std::int32_t in_lValue) {
-                                         return in_pSon->m_lNumberAmongBrothers < in_lValue;
-                                     });
-    if (it == m_Sons.end()) {
+    if (m_Sons.empty()) {
+        return nullptr;
+    }
+    // The lower bound of the number. The positions of a long list land anywhere among its
+    // sons, so each halving step picks its half by a select rather than a branch, which would
+    // be mispredicted half of the time; the count of steps depends on the count of sons only.
+    KrnNode* const* pBase = m_Sons.begin();
+    for (std::size_t lCount = m_Sons.size(); lCount > 1;) {
+        const std::size_t lHalf = lCount / 2;
+        const std::size_t lNextHalf = (lCount - lHalf) / 2;
+        // The sons the next step may read, asked for while this step waits for its own.
+        __builtin_prefetch(pBase[lNextHalf]);
+        __builtin_prefetch(pBase[lHalf + lNextHalf]);
+        pBase = pBase[lHalf]->m_lNumberAmongBrothers < in_lNumber ? pBase + lHalf : pBase;
+        lCount -= lHalf;
+    }
+    if ((*pBase)->m_lNumberAmongBrothers < in_lNumber) {
+        ++pBase;
+    }
+    if (pBase == m_Sons.end()) {
         return nullptr;
     }
     // A son made next to this one, or this one deleted, is looked for here first.
-    m_Sons.SetHint(static_cast<std::size_t>(it - m_Sons.begin()));
-    return *it;
+    m_Sons.SetHint(static_cast<std::size_t>(pBase - m_Sons.begin()));
+    return *pBase;
 }
 
 std::size_t KrnNode::IndexOfSon(const KrnNode* in_pSon) const {
@@ -144,7 +159,7 @@ bool KrnNode::UseSequentialNumber() const {
 }
 
 std::unique_ptr<KrdDO> KrnNode::SetDO(std::unique_ptr<KrdDO> in_pDO) {
-    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pDO.get());
+    m_pHierarchical = in_pDO ? in_pDO->AsHierarchical() : nullptr;
     return std::exchange(m_pDO, std::move(in_pDO));
 }
 
@@ -163,20 +178,21 @@ void KrnNode::LinkAfter(KrnNode* in_pLeftBrother) {
         }
         return;
     }
+    // The parent numbers its sons: every son's number among brothers is the stored one.
+    const std::int32_t lNumber = m_lNumberAmongBrothers;
     KrnNode* pStart = in_pLeftBrother ? in_pLeftBrother : m_pParent->m_pLeftSon;
-    if (pStart && GetNumberAmongBrothers() < pStart->GetNumberAmongBrothers() &&
-        pStart != m_pParent->m_pLeftSon) {
+    if (pStart && lNumber < pStart->m_lNumberAmongBrothers && pStart != m_pParent->m_pLeftSon) {
         // The hint lies beyond the node's place: find the place from the first son, so that a
         // wrong hint cannot break the order of the numbers.
         pStart = m_pParent->m_pLeftSon;
     }
-    if (!pStart || GetNumberAmongBrothers() < pStart->GetNumberAmongBrothers()) {
+    if (!pStart || lNumber < pStart->m_lNumberAmongBrothers) {
         LinkFirst(m_pParent->m_pLeftSon);
         return;
     }
     KrnNode* currentLeft = pStart;
     while (currentLeft->m_pRightBrother &&
-           currentLeft->m_pRightBrother->GetNumberAmongBrothers() <= GetNumberAmongBrothers()) {
+           currentLeft->m_pRightBrother->m_lNumberAmongBrothers <= lNumber) {
         currentLeft = currentLeft->m_pRightBrother;
     }
     KRN_CHECK(currentLeft->GetNumberAmongBrothers() < GetNumberAmongBrothers());
@@ -491,7 +507,7 @@ bool KrnNode::ReplaceDO(std::unique_ptr<KrdDO> in_pUpdatedDO) {
             }
         }
     }
-    m_pHierarchical = dynamic_cast<KrdHierarchicalDO*>(in_pUpdatedDO.get());
+    m_pHierarchical = in_pUpdatedDO->AsHierarchical();
     m_pDO = std::move(in_pUpdatedDO);
     return true;
 }
@@ -518,12 +534,12 @@ bool KrnNode::IsAncestorOrSelfOf(const KrnNode* in_pNode) const {
 }
 
 bool KrnNode::IsAmiMedia() const {
-    auto* pMedia = dynamic_cast<const KrdMediaDO*>(m_pDO.get());
+    const KrdMediaDO* pMedia = m_pDO ? m_pDO->AsMedia() : nullptr;
     return pMedia && pMedia->GetPlacement() == kMediaPlacementAMI;
 }
 
 bool KrnNode::IsPlacedMedia() const {
-    auto* pMedia = dynamic_cast<const KrdMediaDO*>(m_pDO.get());
+    const KrdMediaDO* pMedia = m_pDO ? m_pDO->AsMedia() : nullptr;
     if (!pMedia) {
         return false;
     }

@@ -52,13 +52,13 @@ bool IsOneOf(int in_lValue, std::initializer_list<int> in_Values) {
 }
 
 KrdHierarchicalDO* Hierarchical(KrdDO* in_pDO) {
-    return dynamic_cast<KrdHierarchicalDO*>(in_pDO);
+    return in_pDO ? in_pDO->AsHierarchical() : nullptr;
 }
 
 // The book a media object belongs to: the factory that made it. Null for other objects.
 KrdBook* OwnerBook(const KrdDO* in_pDO) {
-    const auto* pMedia = dynamic_cast<const KrdMediaDO*>(in_pDO);
-    return pMedia ? dynamic_cast<KrdBook*>(pMedia->GetOwner()) : nullptr;
+    const KrdMediaDO* pMedia = in_pDO ? in_pDO->AsMedia() : nullptr;
+    return pMedia ? KrdBook::FromFactory(pMedia->GetOwner()) : nullptr;
 }
 
 // The identifier value of the book a media object or a book record stands for; 0 for none.
@@ -242,7 +242,7 @@ KrdDS* KrnNodeCreator::ChildSourceOf(KrdDO* in_pDO) const {
 }
 
 bool KrnNodeCreator::NumbersSons(const KrdDS* in_pSource) const {
-    if (!dynamic_cast<const KrdHierarchicalDS*>(in_pSource)) {
+    if (!in_pSource || !in_pSource->AsHierarchical()) {
         return false;
     }
     if (m_bUsesBookshelfList || m_bUsesAnnotationList || m_bUsesBinderList) {
@@ -423,7 +423,7 @@ bool KrnNodeCreator::IsBookHidden(const KrdDO* in_pDO, bool in_bFromList) const 
 bool KrnNodeCreator::IsFilteredOut(const KrdDO* in_pDO, bool in_bFromList) const {
     if (IsOneOf(m_lType, {T::kBookContentsExpanding, T::kBookContents, T::kBookUpdates,
                           T::kBookResults, T::kBookContentsWithAnnotations, T::kMediaItems})) {
-        return dynamic_cast<const KrdMediaDO*>(in_pDO) && IsBookHidden(in_pDO);
+        return in_pDO && in_pDO->AsMedia() && IsBookHidden(in_pDO);
     }
     if (m_lType == T::kActiveBooks) {
         const auto* pBook = dynamic_cast<const KrdBookDO*>(in_pDO);
@@ -457,7 +457,7 @@ void KrnNodeCreator::SetSonChildDSType(KrdDO* in_pDO, const KrnNode* in_pParent)
                                                        : KrdDSType::kQuery);
     } else if (m_lType == T::kBookContentsWithAnnotations || m_lType == T::kMediaItems) {
         in_pDO->SetChildDSType(KrdDSType::kAnnotatedTree);
-    } else if (m_lType == T::kBinderAnnotations && dynamic_cast<KrdMediaDO*>(in_pDO)) {
+    } else if (m_lType == T::kBinderAnnotations && in_pDO->AsMedia()) {
         in_pDO->SetChildDSType(KrdDSType::kAnnotatedTree);
     }
 }
@@ -469,7 +469,7 @@ std::unique_ptr<KrdDO> KrnNodeCreator::GetSonDO(KrnNode* in_pParent, std::int32_
     }
     KrdDS* pSource = in_pParent->GetDataSource();
     std::unique_ptr<KrdDO> pResult;
-    if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource)) {
+    if (KrdHierarchicalDS* pTree = pSource ? pSource->AsHierarchical() : nullptr) {
         if (in_pParent->GetDO()) {
             pResult =
                 pTree->GetChild(*in_pParent->GetDO(), static_cast<std::uint32_t>(in_lNumber) + 1);
@@ -533,7 +533,7 @@ KrnNode* KrnNodeCreator::CreateSon(KrnNode* in_pParent, std::int32_t in_lNumber,
         return nullptr;
     }
     // Only the types that open each book to its level ask whether the object is a medium.
-    auto* pMedia = m_bExpandsToBookLevel ? dynamic_cast<KrdMediaDO*>(pDO.get()) : nullptr;
+    KrdMediaDO* pMedia = m_bExpandsToBookLevel ? pDO->AsMedia() : nullptr;
     const bool bMedia = pMedia != nullptr;
     if (bMedia) {
         // The level the media item's book opens to.
@@ -621,7 +621,8 @@ void KrnNodeCreator::MarkNode(KrnNode* in_pNode) {
     if (!bNumberedTitles && !bEqualNeighbours) {
         return;
     }
-    auto* pMedia = in_pNode ? dynamic_cast<KrdMediaDO*>(in_pNode->GetDO()) : nullptr;
+    KrdDO* pDO = in_pNode ? in_pNode->GetDO() : nullptr;
+    KrdMediaDO* pMedia = pDO ? pDO->AsMedia() : nullptr;
     if (!pMedia) {
         return;
     }
