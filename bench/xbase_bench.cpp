@@ -17,14 +17,20 @@
 // Each read measure is compared three times: with SQLite in one read transaction around the
 // whole phase (BEGIN ... COMMIT; prepared statements) reading through PRAGMA mmap_size, the
 // line that counts (our engine reads its files through mappings too); in the same transaction
-// through its default page cache; and in autocommit (a transaction per statement). Every phase runs
-// at least twice, and again while its passes took less than a fifth of a second in all (at most
-// kMaxPasses times); its shortest pass counts. A short pass (a walk of 10,000 rows takes
-// about a millisecond) is thus taken many times, so that one pass slowed by the system does
-// not decide the figure; both sides follow the same rule.
+// through its default page cache; and in autocommit (a transaction per statement). Every phase
+// is timed by one rule, at every size and on both sides: it runs once untimed (its first touches
+// of the mapped pages are not timed), then kTimedPasses passes, each repeating the phase until
+// it did at least kOpsPerPass operations (a walk of 10,000 rows takes about a millisecond: ten
+// of them make a pass); the shortest pass counts, as the time of one run of the phase. The same
+// number of passes of the same number of operations at every size keeps the figures of
+// different sizes comparable: a minimum taken over more passes would be lower.
 //
 // Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>` (seconds
-// to the microsecond), the line that counts first, then both sides' peak resident memory.
+// to the microsecond), the line that counts first, then both sides' peak resident memory. When
+// both 100,000 and 1,000,000 rows are measured, `<measure>-growth ours <x> sqlite-txn-mmap <y>
+// ratio <x/y>` follows for seek-row and walk-memo: each side's time per operation at 1,000,000
+// rows over its time per operation at 100,000 rows (1.00: a row costs the same in the larger
+// table), and ours over SQLite's.
 //
 // Usage: xbase_bench [rows...] (default 10000 100000 1000000). Each side runs in child
 // processes of its own, so a peak memory (getrusage of the child) counts one engine alone: our
@@ -42,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -72,17 +79,20 @@ struct Times {
     double m_Reads[kMeasures] = {};
 };
 
-// Runs a pass at least twice, and again until the passes took a fifth of a second (at most
-// kMaxPasses); the shortest counts, so that neither side is timed only with caches still cold.
-constexpr int kMaxPasses = 1000;
-double Best(const std::function<void()>& in_Pass) {
-    double lBest = 1e30, lTotal = 0;
-    for (int i = 0; i < kMaxPasses && (i < 2 || lTotal < 0.2); ++i) {
+// The time of one run of a phase of in_lOps operations: one untimed run, then kTimedPasses
+// passes of runs of at least kOpsPerPass operations in all; the shortest pass, per run.
+constexpr int kTimedPasses = 3;
+constexpr std::uint32_t kOpsPerPass = 100000;
+double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
+    const std::uint32_t lRuns = std::max<std::uint32_t>(1, (kOpsPerPass + in_lOps - 1) / in_lOps);
+    in_Run();
+    double lBest = 1e30;
+    for (int i = 0; i < kTimedPasses; ++i) {
         auto start = Clock::now();
-        in_Pass();
-        double lTime = Seconds(start);
-        lTotal += lTime;
-        lBest = std::min(lBest, lTime);
+        for (std::uint32_t r = 0; r < lRuns; ++r) {
+            in_Run();
+        }
+        lBest = std::min(lBest, Seconds(start) / lRuns);
     }
     return lBest;
 }
@@ -156,10 +166,11 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
         }
         Check(lWalked == in_lRows, "walk");
     };
-    times.m_Reads[kSeekKey] = Best(seekKey);
-    times.m_Reads[kSeekRow] = Best(seekRow);
-    times.m_Reads[kWalkKey] = Best([&] { walk(false); });
-    times.m_Reads[kWalkMemo] = Best([&] { walk(true); });
+    const auto lOps = static_cast<std::uint32_t>(in_Seeks.size());
+    times.m_Reads[kSeekKey] = Best(lOps, seekKey);
+    times.m_Reads[kSeekRow] = Best(lOps, seekRow);
+    times.m_Reads[kWalkKey] = Best(in_lRows, [&] { walk(false); });
+    times.m_Reads[kWalkMemo] = Best(in_lRows, [&] { walk(true); });
     return times;
 }
 
@@ -232,8 +243,8 @@ void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::
         }
         g_lSink = g_lSink + lBytes;
     };
-    auto phase = [&](const std::function<void()>& in_Pass) {
-        return Best([&] {
+    auto phase = [&](std::uint32_t in_lOps, const std::function<void()>& in_Pass) {
+        return Best(in_lOps, [&] {
             if (bTransaction) {
                 Exec(pDb, "BEGIN");
             }
@@ -271,10 +282,11 @@ void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::
         sqlite3_reset(in_pStatement);
         Check(lWalked == in_lRows, "sqlite walk");
     };
-    io_Times[kSeekKey] = phase([&] { seek(pSeekKey, false); });
-    io_Times[kSeekRow] = phase([&] { seek(pSeekRow, true); });
-    io_Times[kWalkKey] = phase([&] { walk(pWalkKey, false); });
-    io_Times[kWalkMemo] = phase([&] { walk(pWalkRow, true); });
+    const auto lOps = static_cast<std::uint32_t>(in_Seeks.size());
+    io_Times[kSeekKey] = phase(lOps, [&] { seek(pSeekKey, false); });
+    io_Times[kSeekRow] = phase(lOps, [&] { seek(pSeekRow, true); });
+    io_Times[kWalkKey] = phase(in_lRows, [&] { walk(pWalkKey, false); });
+    io_Times[kWalkMemo] = phase(in_lRows, [&] { walk(pWalkRow, true); });
     for (sqlite3_stmt* pStatement : {pSeekKey, pSeekRow, pWalkKey, pWalkRow}) {
         sqlite3_finalize(pStatement);
     }
@@ -320,6 +332,17 @@ struct MappedFigures {
     double m_Reads[kMeasures] = {};
 };
 
+// The sizes the growth lines compare, and the measures they cover.
+constexpr std::uint32_t kGrowthFrom = 100000;
+constexpr std::uint32_t kGrowthTo = 1000000;
+constexpr Measure kGrowthMeasures[] = {kSeekRow, kWalkMemo};
+
+// Either side's time per operation of each read measure at one size.
+struct PerOperation {
+    double m_Ours[kMeasures] = {};
+    double m_Mapped[kMeasures] = {};
+};
+
 std::vector<std::uint32_t> SeekIds(std::uint32_t in_lRows) {
     std::mt19937 random(1);
     std::vector<std::uint32_t> seeks(in_lRows);
@@ -351,6 +374,7 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {10000, 100000, 1000000};
     }
+    std::map<std::uint32_t, PerOperation> perOperations;
     for (std::uint32_t lRows : sizes) {
         std::filesystem::path folder = ScratchFolder();
         std::vector<std::uint32_t> seeks = SeekIds(lRows);
@@ -404,6 +428,21 @@ int main(int argc, char** argv) {
         }
         std::printf("memory@%u ours peak %.1f MiB sqlite-txn-mmap peak %.1f MiB\n", lRows, peakMiB,
                     mappedPeakMiB);
+        PerOperation& perOperation = perOperations[lRows];
+        for (int m = 0; m < kMeasures; ++m) {
+            perOperation.m_Ours[m] = ours.m_Reads[m] / lRows;
+            perOperation.m_Mapped[m] = mapped.m_Reads[m] / lRows;
+        }
+        auto from = perOperations.find(kGrowthFrom), to = perOperations.find(kGrowthTo);
+        if ((lRows == kGrowthFrom || lRows == kGrowthTo) && from != perOperations.end() &&
+            to != perOperations.end()) {
+            for (Measure m : kGrowthMeasures) {
+                double lOurs = to->second.m_Ours[m] / from->second.m_Ours[m];
+                double lMapped = to->second.m_Mapped[m] / from->second.m_Mapped[m];
+                std::printf("%s-growth ours %.2f sqlite-txn-mmap %.2f ratio %.2f\n",
+                            kMeasureNames[m], lOurs, lMapped, lOurs / lMapped);
+            }
+        }
         std::fflush(stdout);
     }
     return 0;
