@@ -1,16 +1,12 @@
 #include "html/KruParseUtils.h"
 
 #include "foundation/KruText.h"
+#include "platform/AsciiCase.h"
+
+using plat::EqualsEntryIgnoreCase;
+using plat::FoldAscii;
 
 KruParseUtils::~KruParseUtils() = default;
-
-namespace {
-
-constexpr char FoldAscii(char in_Char) {
-    return in_Char >= 'A' && in_Char <= 'Z' ? static_cast<char>(in_Char - 'A' + 'a') : in_Char;
-}
-
-}  // namespace
 
 bool EqualsIgnoreCase(std::string_view in_A, std::string_view in_B) {
     if (in_A.size() != in_B.size()) {
@@ -27,22 +23,6 @@ bool EqualsIgnoreCase(std::string_view in_A, std::string_view in_B) {
 bool WideEqualsIgnoreCase(wstring_view in_A, wstring_view in_B) {
     return ToLowerText(in_A) == ToLowerText(in_B);
 }
-
-namespace {
-
-// EqualsIgnoreCase against a zero-terminated entry, stopping at the first difference: the
-// lists are asked once or more per tag of a page, so the entries' lengths are not counted.
-bool EqualsEntryIgnoreCase(std::string_view in_Text, const char* in_pEntry) {
-    std::size_t i = 0;
-    for (; i < in_Text.size(); ++i) {
-        if (in_pEntry[i] == '\0' || FoldAscii(in_Text[i]) != FoldAscii(in_pEntry[i])) {
-            return false;
-        }
-    }
-    return in_pEntry[i] == '\0';
-}
-
-}  // namespace
 
 bool IsInList(std::string_view in_Text, const char* const* in_pList) {
     int lIndex = 0;

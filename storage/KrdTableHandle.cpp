@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/AsciiCase.h"
+
 KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext,
                                std::unique_ptr<plat::xbase::DataFile> in_pFile)
     : m_pContext(std::move(in_pContext)), m_pFile(std::move(in_pFile)) {
@@ -35,14 +37,7 @@ bool NamesField(const char* in_pName, const std::string& in_Field) {
     if (std::strncmp(in_pName, in_Field.data(), in_Field.size()) == 0) {
         return in_pName[in_Field.size()] == '\0';
     }
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    std::size_t i = 0;
-    for (; i < in_Field.size(); ++i) {
-        if (in_pName[i] == '\0' || upper(in_pName[i]) != upper(in_Field[i])) {
-            return false;
-        }
-    }
-    return in_pName[i] == '\0';
+    return plat::EqualsEntryIgnoreCase(in_Field, in_pName);
 }
 
 }  // namespace
