@@ -30,7 +30,12 @@
 // both 100,000 and 1,000,000 rows are measured, `<measure>-growth ours <x> sqlite-txn-mmap <y>
 // ratio <x/y>` follows for seek-row and walk-memo: each side's time per operation at 1,000,000
 // rows over its time per operation at 100,000 rows (1.00: a row costs the same in the larger
-// table), and ours over SQLite's.
+// table), and ours over SQLite's. The sizes are measured minutes apart, while the machine's
+// pace drifts by a quarter and more over minutes on a shared host, so the growth is measured on
+// its own once both sizes are built: each side opens both sizes' files in one process and times
+// their passes alternately, kGrowthRounds rounds of an untimed run and a timed pass of each size
+// (the untimed run gives the size back the processor's caches the other size took), the
+// shortest pass of each size counting.
 //
 // Usage: xbase_bench [rows...] (default 10000 100000 1000000). Each side runs in child
 // processes of its own, so a peak memory (getrusage of the child) counts one engine alone: our
@@ -79,20 +84,25 @@ struct Times {
     double m_Reads[kMeasures] = {};
 };
 
-// The time of one run of a phase of in_lOps operations: one untimed run, then kTimedPasses
-// passes of runs of at least kOpsPerPass operations in all; the shortest pass, per run.
+// The time of one run of a phase of in_lOps operations in one timed pass: runs of the phase
+// until they did at least kOpsPerPass operations in all.
 constexpr int kTimedPasses = 3;
 constexpr std::uint32_t kOpsPerPass = 100000;
-double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
+double Pass(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
     const std::uint32_t lRuns = std::max<std::uint32_t>(1, (kOpsPerPass + in_lOps - 1) / in_lOps);
+    auto start = Clock::now();
+    for (std::uint32_t r = 0; r < lRuns; ++r) {
+        in_Run();
+    }
+    return Seconds(start) / lRuns;
+}
+
+// The time of one run of a phase: one untimed run, then the shortest of kTimedPasses passes.
+double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
     in_Run();
     double lBest = 1e30;
     for (int i = 0; i < kTimedPasses; ++i) {
-        auto start = Clock::now();
-        for (std::uint32_t r = 0; r < lRuns; ++r) {
-            in_Run();
-        }
-        lBest = std::min(lBest, Seconds(start) / lRuns);
+        lBest = std::min(lBest, Pass(in_lOps, in_Run));
     }
     return lBest;
 }
@@ -100,13 +110,107 @@ double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
 // Bytes read, summed so that no read can be left out by the compiler.
 volatile std::size_t g_lSink = 0;
 
+// The read phases of our engine over one table and its index, each one run of the measure:
+// every seek of the list, or one walk of every row.
+class OurReader {
+public:
+    OurReader(plat::xbase::DataFile& io_Table, plat::xbase::IndexedTable& io_Index,
+              std::uint32_t in_lRows, const std::vector<std::uint32_t>& in_Seeks)
+        : m_Table(io_Table),
+          m_Index(io_Index),
+          m_lRows(in_lRows),
+          m_Seeks(in_Seeks),
+          m_Id(*io_Table.Field("ID")),
+          m_Name(*io_Table.Field("NAME")),
+          m_Notes(*io_Table.Field("NOTES")),
+          m_IdCursor(io_Index.Index(), IdTag(io_Index)) {}
+
+    std::uint32_t Ops(Measure in_Measure) const {
+        return in_Measure == kSeekKey || in_Measure == kSeekRow
+                   ? static_cast<std::uint32_t>(m_Seeks.size())
+                   : m_lRows;
+    }
+    void Run(Measure in_Measure) {
+        switch (in_Measure) {
+            case kSeekKey:
+                SeekKeys();
+                break;
+            case kSeekRow:
+                SeekRows();
+                break;
+            case kWalkKey:
+                Walk(false);
+                break;
+            default:
+                Walk(true);
+                break;
+        }
+    }
+
+private:
+    static std::size_t IdTag(plat::xbase::IndexedTable& io_Index) {
+        std::optional<std::size_t> idTag = io_Index.Index().FindTag("ID");
+        Check(idTag.has_value(), "id tag");
+        return *idTag;
+    }
+    // Every field of the current record: what a program showing the row reads.
+    void ReadRow() {
+        std::size_t lBytes = m_Table.FieldBytes(m_Id).size() + m_Table.FieldBytes(m_Name).size();
+        Check(m_Table.ReadMemo(m_Notes, m_Value) == plat::xbase::EngineResult::kOk, "read memo");
+        g_lSink = g_lSink + lBytes + m_Value.size();
+    }
+    // The key alone: where the id leads, as an index search answers it.
+    void SeekKeys() {
+        for (std::uint32_t lId : m_Seeks) {
+            plat::Result<plat::xbase::CdxSeekResult> found = m_IdCursor.Seek(BigEndian(lId), true);
+            Check(found && *found == plat::xbase::CdxSeekResult::kExact, "seek");
+            g_lSink = g_lSink + m_IdCursor.Record();
+        }
+    }
+    // The table stood on the record found, every field read.
+    void SeekRows() {
+        m_Index.Select("ID");
+        for (std::uint32_t lId : m_Seeks) {
+            Check(m_Index.Seek(BigEndian(lId), true) == plat::xbase::IndexSeek::kExact, "seek");
+            ReadRow();
+        }
+    }
+    void Walk(bool in_bRow) {
+        using plat::xbase::EngineResult;
+        m_Index.Select("NAME");
+        std::uint32_t lWalked = 0;
+        for (EngineResult r = m_Table.Top(); r == EngineResult::kOk; r = m_Table.Skip(1)) {
+            ++lWalked;
+            if (in_bRow) {
+                ReadRow();
+            }
+        }
+        Check(lWalked == m_lRows, "walk");
+    }
+
+    plat::xbase::DataFile& m_Table;
+    plat::xbase::IndexedTable& m_Index;
+    const std::uint32_t m_lRows;
+    const std::vector<std::uint32_t>& m_Seeks;
+    const plat::xbase::FieldLayout& m_Id;
+    const plat::xbase::FieldLayout& m_Name;
+    const plat::xbase::FieldLayout& m_Notes;
+    plat::xbase::CdxCursor m_IdCursor;
+    std::vector<std::uint8_t> m_Value;
+};
+
+// The bench's table in in_Folder: ID, NAME and a memo under the tags ID and NAME.
+std::filesystem::path OurBase(const std::filesystem::path& in_Folder) {
+    return in_Folder / "bench";
+}
+
 Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
               const std::vector<std::uint32_t>& in_Seeks) {
     using namespace plat::xbase;
     Context context;
     const FieldDefinition fields[] = {
         {"ID", 'C', 4, 0}, {"NAME", 'C', 40, 0}, {"NOTES", 'M', 10, 0}};
-    auto pTable = DataFile::Create(context, in_Folder / "bench", fields);
+    auto pTable = DataFile::Create(context, OurBase(in_Folder), fields);
     Check(pTable != nullptr, "create table");
     auto pIndex = IndexedTable::Create(
         *pTable, {{"ID", "ID", "", false, false}, {"NAME", "UPPER(NAME)", "", false, false}},
@@ -129,48 +233,11 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
     }
     times.m_Append = Seconds(start);
 
-    std::vector<std::uint8_t> value;
-    // Every field of the current record: what a program showing the row reads.
-    auto readRow = [&] {
-        std::size_t lBytes = pTable->FieldBytes(id).size() + pTable->FieldBytes(name).size();
-        Check(pTable->ReadMemo(notes, value) == EngineResult::kOk, "read memo");
-        g_lSink = g_lSink + lBytes + value.size();
-    };
-    // The key alone: where the id leads, as an index search answers it.
-    std::optional<std::size_t> idTag = pIndex->Index().FindTag("ID");
-    Check(idTag.has_value(), "id tag");
-    CdxCursor idCursor(pIndex->Index(), *idTag);
-    auto seekKey = [&] {
-        for (std::uint32_t lId : in_Seeks) {
-            plat::Result<CdxSeekResult> found = idCursor.Seek(BigEndian(lId), true);
-            Check(found && *found == CdxSeekResult::kExact, "seek");
-            g_lSink = g_lSink + idCursor.Record();
-        }
-    };
-    // The table stood on the record found, every field read.
-    auto seekRow = [&] {
-        pIndex->Select("ID");
-        for (std::uint32_t lId : in_Seeks) {
-            Check(pIndex->Seek(BigEndian(lId), true) == IndexSeek::kExact, "seek");
-            readRow();
-        }
-    };
-    auto walk = [&](bool in_bRow) {
-        pIndex->Select("NAME");
-        std::uint32_t lWalked = 0;
-        for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
-            ++lWalked;
-            if (in_bRow) {
-                readRow();
-            }
-        }
-        Check(lWalked == in_lRows, "walk");
-    };
-    const auto lOps = static_cast<std::uint32_t>(in_Seeks.size());
-    times.m_Reads[kSeekKey] = Best(lOps, seekKey);
-    times.m_Reads[kSeekRow] = Best(lOps, seekRow);
-    times.m_Reads[kWalkKey] = Best(in_lRows, [&] { walk(false); });
-    times.m_Reads[kWalkMemo] = Best(in_lRows, [&] { walk(true); });
+    OurReader reader(*pTable, *pIndex, in_lRows, in_Seeks);
+    for (int m = 0; m < kMeasures; ++m) {
+        const auto measure = static_cast<Measure>(m);
+        times.m_Reads[m] = Best(reader.Ops(measure), [&] { reader.Run(measure); });
+    }
     return times;
 }
 
@@ -221,20 +288,57 @@ double SqliteAppend(const std::filesystem::path& in_Path, const char* in_pJourna
 // How SQLite runs the read phases.
 enum class SqliteMode { kTransaction, kAutocommit, kMapped };
 
-// The read measures on the database the rows were appended to, through a connection of its
-// own: in one read transaction per phase, or a transaction per statement.
-void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
-                 const std::vector<std::uint32_t>& in_Seeks, double (&io_Times)[kMeasures]) {
-    sqlite3* pDb = OpenSqlite(in_Path);
-    if (in_Mode == SqliteMode::kMapped) {
-        Exec(pDb, "PRAGMA mmap_size=4294967296;");
+// SQLite's read phases over the database the rows were appended to, through a connection of
+// its own, each one run of the measure: in one read transaction around the run (also reading
+// through a mapping), or a transaction per statement.
+class SqliteReader {
+public:
+    SqliteReader(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
+                 const std::vector<std::uint32_t>& in_Seeks)
+        : m_pDb(OpenSqlite(in_Path)),
+          m_bTransaction(in_Mode != SqliteMode::kAutocommit),
+          m_lRows(in_lRows),
+          m_Seeks(in_Seeks) {
+        if (in_Mode == SqliteMode::kMapped) {
+            Exec(m_pDb, "PRAGMA mmap_size=4294967296;");
+        }
+        m_Statements[kSeekKey] = Prepare(m_pDb, "SELECT rowid FROM t WHERE id = ?");
+        m_Statements[kSeekRow] = Prepare(m_pDb, "SELECT id, name, notes FROM t WHERE id = ?");
+        m_Statements[kWalkKey] = Prepare(m_pDb, "SELECT rowid FROM t ORDER BY upper(name)");
+        m_Statements[kWalkMemo] =
+            Prepare(m_pDb, "SELECT id, name, notes FROM t ORDER BY upper(name)");
     }
-    bool bTransaction = in_Mode != SqliteMode::kAutocommit;
-    sqlite3_stmt* pSeekKey = Prepare(pDb, "SELECT rowid FROM t WHERE id = ?");
-    sqlite3_stmt* pSeekRow = Prepare(pDb, "SELECT id, name, notes FROM t WHERE id = ?");
-    sqlite3_stmt* pWalkKey = Prepare(pDb, "SELECT rowid FROM t ORDER BY upper(name)");
-    sqlite3_stmt* pWalkRow = Prepare(pDb, "SELECT id, name, notes FROM t ORDER BY upper(name)");
-    auto readRow = [](sqlite3_stmt* in_pStatement) {
+    ~SqliteReader() {
+        for (sqlite3_stmt* pStatement : m_Statements) {
+            sqlite3_finalize(pStatement);
+        }
+        sqlite3_close(m_pDb);
+    }
+    SqliteReader(const SqliteReader&) = delete;
+    SqliteReader& operator=(const SqliteReader&) = delete;
+
+    std::uint32_t Ops(Measure in_Measure) const {
+        return in_Measure == kSeekKey || in_Measure == kSeekRow
+                   ? static_cast<std::uint32_t>(m_Seeks.size())
+                   : m_lRows;
+    }
+    void Run(Measure in_Measure) {
+        if (m_bTransaction) {
+            Exec(m_pDb, "BEGIN");
+        }
+        const bool bRow = in_Measure == kSeekRow || in_Measure == kWalkMemo;
+        if (in_Measure == kSeekKey || in_Measure == kSeekRow) {
+            Seek(m_Statements[in_Measure], bRow);
+        } else {
+            Walk(m_Statements[in_Measure], bRow);
+        }
+        if (m_bTransaction) {
+            Exec(m_pDb, "COMMIT");
+        }
+    }
+
+private:
+    static void ReadRow(sqlite3_stmt* in_pStatement) {
         std::size_t lBytes = 0;
         for (int c = 0; c < 3; ++c) {
             const void* pBytes = sqlite3_column_blob(in_pStatement, c);
@@ -242,55 +346,48 @@ void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::
             Check(pBytes != nullptr, "sqlite column");
         }
         g_lSink = g_lSink + lBytes;
-    };
-    auto phase = [&](std::uint32_t in_lOps, const std::function<void()>& in_Pass) {
-        return Best(in_lOps, [&] {
-            if (bTransaction) {
-                Exec(pDb, "BEGIN");
-            }
-            in_Pass();
-            if (bTransaction) {
-                Exec(pDb, "COMMIT");
-            }
-        });
-    };
-    auto seek = [&](sqlite3_stmt* in_pStatement, bool in_bRow) {
-        for (std::uint32_t lId : in_Seeks) {
+    }
+    static void ReadKeyOrRow(sqlite3_stmt* in_pStatement, bool in_bRow) {
+        if (in_bRow) {
+            ReadRow(in_pStatement);
+        } else {
+            g_lSink = g_lSink + static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, 0));
+        }
+    }
+    void Seek(sqlite3_stmt* in_pStatement, bool in_bRow) {
+        for (std::uint32_t lId : m_Seeks) {
             std::string id = BigEndian(lId);
             sqlite3_bind_blob(in_pStatement, 1, id.data(), 4, SQLITE_TRANSIENT);
             Check(sqlite3_step(in_pStatement) == SQLITE_ROW, "sqlite seek");
-            if (in_bRow) {
-                readRow(in_pStatement);
-            } else {
-                g_lSink =
-                    g_lSink + static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, 0));
-            }
+            ReadKeyOrRow(in_pStatement, in_bRow);
             sqlite3_reset(in_pStatement);
         }
-    };
-    auto walk = [&](sqlite3_stmt* in_pStatement, bool in_bRow) {
+    }
+    void Walk(sqlite3_stmt* in_pStatement, bool in_bRow) {
         std::uint32_t lWalked = 0;
         while (sqlite3_step(in_pStatement) == SQLITE_ROW) {
             ++lWalked;
-            if (in_bRow) {
-                readRow(in_pStatement);
-            } else {
-                g_lSink =
-                    g_lSink + static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, 0));
-            }
+            ReadKeyOrRow(in_pStatement, in_bRow);
         }
         sqlite3_reset(in_pStatement);
-        Check(lWalked == in_lRows, "sqlite walk");
-    };
-    const auto lOps = static_cast<std::uint32_t>(in_Seeks.size());
-    io_Times[kSeekKey] = phase(lOps, [&] { seek(pSeekKey, false); });
-    io_Times[kSeekRow] = phase(lOps, [&] { seek(pSeekRow, true); });
-    io_Times[kWalkKey] = phase(in_lRows, [&] { walk(pWalkKey, false); });
-    io_Times[kWalkMemo] = phase(in_lRows, [&] { walk(pWalkRow, true); });
-    for (sqlite3_stmt* pStatement : {pSeekKey, pSeekRow, pWalkKey, pWalkRow}) {
-        sqlite3_finalize(pStatement);
+        Check(lWalked == m_lRows, "sqlite walk");
     }
-    sqlite3_close(pDb);
+
+    sqlite3* m_pDb;
+    const bool m_bTransaction;
+    const std::uint32_t m_lRows;
+    const std::vector<std::uint32_t>& m_Seeks;
+    sqlite3_stmt* m_Statements[kMeasures] = {};
+};
+
+// The read measures of one mode, each timed by the one rule (Best).
+void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
+                 const std::vector<std::uint32_t>& in_Seeks, double (&io_Times)[kMeasures]) {
+    SqliteReader reader(in_Path, in_Mode, in_lRows, in_Seeks);
+    for (int m = 0; m < kMeasures; ++m) {
+        const auto measure = static_cast<Measure>(m);
+        io_Times[m] = Best(reader.Ops(measure), [&] { reader.Run(measure); });
+    }
 }
 
 // Runs in_Run in a child process; its figures come back through a pipe, its peak resident
@@ -332,16 +429,42 @@ struct MappedFigures {
     double m_Reads[kMeasures] = {};
 };
 
-// The sizes the growth lines compare, and the measures they cover.
+// The sizes the growth lines compare, the measures they cover, and the rounds of their
+// alternated passes.
 constexpr std::uint32_t kGrowthFrom = 100000;
 constexpr std::uint32_t kGrowthTo = 1000000;
 constexpr Measure kGrowthMeasures[] = {kSeekRow, kWalkMemo};
+constexpr std::size_t kGrowthCount = std::size(kGrowthMeasures);
+constexpr int kGrowthRounds = 5;
 
-// Either side's time per operation of each read measure at one size.
-struct PerOperation {
-    double m_Ours[kMeasures] = {};
-    double m_Mapped[kMeasures] = {};
+// Each growth measure's time per operation at kGrowthTo rows over that at kGrowthFrom rows.
+struct Growth {
+    double m_Ratio[kGrowthCount] = {};
 };
+
+// The growth of one side between its readers of the two sizes: per measure, kGrowthRounds
+// rounds, each running every size's phase once untimed and then timing one pass of it; the
+// shortest pass of each size counts.
+template <typename Reader>
+Growth AlternatedGrowth(Reader& io_From, Reader& io_To) {
+    Growth growth;
+    Reader* const readers[] = {&io_From, &io_To};
+    for (std::size_t g = 0; g < kGrowthCount; ++g) {
+        const Measure measure = kGrowthMeasures[g];
+        double perOperation[] = {1e30, 1e30};
+        for (int r = 0; r < kGrowthRounds; ++r) {
+            for (std::size_t s = 0; s < std::size(readers); ++s) {
+                Reader& reader = *readers[s];
+                auto run = [&] { reader.Run(measure); };
+                run();
+                const std::uint32_t lOps = reader.Ops(measure);
+                perOperation[s] = std::min(perOperation[s], Pass(lOps, run) / lOps);
+            }
+        }
+        growth.m_Ratio[g] = perOperation[1] / perOperation[0];
+    }
+    return growth;
+}
 
 std::vector<std::uint32_t> SeekIds(std::uint32_t in_lRows) {
     std::mt19937 random(1);
@@ -359,6 +482,30 @@ std::filesystem::path ScratchFolder() {
     return folder;
 }
 
+// Our side's growth, both tables opened in one process as a program opens its tables.
+Growth OurGrowth(const std::filesystem::path& in_From, const std::filesystem::path& in_To) {
+    using namespace plat::xbase;
+    Context context;
+    auto pFromTable = DataFile::Open(context, OurBase(in_From));
+    auto pToTable = DataFile::Open(context, OurBase(in_To));
+    Check(pFromTable != nullptr && pToTable != nullptr, "open tables");
+    auto pFromIndex = IndexedTable::OpenProduction(*pFromTable);
+    auto pToIndex = IndexedTable::OpenProduction(*pToTable);
+    Check(pFromIndex != nullptr && pToIndex != nullptr, "open indexes");
+    const std::vector<std::uint32_t> fromSeeks = SeekIds(kGrowthFrom), toSeeks = SeekIds(kGrowthTo);
+    OurReader from(*pFromTable, *pFromIndex, kGrowthFrom, fromSeeks);
+    OurReader to(*pToTable, *pToIndex, kGrowthTo, toSeeks);
+    return AlternatedGrowth(from, to);
+}
+
+// SQLite's growth through mmap in one read transaction a run, both databases open at once.
+Growth SqliteGrowth(const std::filesystem::path& in_From, const std::filesystem::path& in_To) {
+    const std::vector<std::uint32_t> fromSeeks = SeekIds(kGrowthFrom), toSeeks = SeekIds(kGrowthTo);
+    SqliteReader from(in_From / "journal.sqlite", SqliteMode::kMapped, kGrowthFrom, fromSeeks);
+    SqliteReader to(in_To / "journal.sqlite", SqliteMode::kMapped, kGrowthTo, toSeeks);
+    return AlternatedGrowth(from, to);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,13 +521,23 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {10000, 100000, 1000000};
     }
-    std::map<std::uint32_t, PerOperation> perOperations;
+    // The folders of the sizes the growth compares stay until it is measured.
+    const bool bGrowth =
+        std::ranges::count(sizes, kGrowthFrom) > 0 && std::ranges::count(sizes, kGrowthTo) > 0;
+    std::map<std::uint32_t, std::filesystem::path> kept;
+    auto keepOrRemove = [&](std::uint32_t in_lRows, const std::filesystem::path& in_Folder) {
+        if (bGrowth && (in_lRows == kGrowthFrom || in_lRows == kGrowthTo) &&
+            kept.emplace(in_lRows, in_Folder).second) {
+            return;
+        }
+        std::filesystem::remove_all(in_Folder);
+    };
     for (std::uint32_t lRows : sizes) {
         std::filesystem::path folder = ScratchFolder();
         std::vector<std::uint32_t> seeks = SeekIds(lRows);
         if (bOursOnly) {
             Times ours = RunOurs(folder, lRows, seeks);
-            std::filesystem::remove_all(folder);
+            keepOrRemove(lRows, folder);
             std::printf("ours@%u append %.6f", lRows, ours.m_Append);
             for (int m = 0; m < kMeasures; ++m) {
                 std::printf(" %s %.6f", kMeasureNames[m], ours.m_Reads[m]);
@@ -413,7 +570,7 @@ int main(int argc, char** argv) {
                 return figures;
             },
             "sqlite mapped reads", mappedPeakMiB);
-        std::filesystem::remove_all(folder);
+        keepOrRemove(lRows, folder);
         auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
                             double in_Reference) {
             std::printf("%s@%u ours %.6f %s %.6f ratio %.2f\n", in_pMeasure, lRows, in_Ours,
@@ -428,22 +585,32 @@ int main(int argc, char** argv) {
         }
         std::printf("memory@%u ours peak %.1f MiB sqlite-txn-mmap peak %.1f MiB\n", lRows, peakMiB,
                     mappedPeakMiB);
-        PerOperation& perOperation = perOperations[lRows];
-        for (int m = 0; m < kMeasures; ++m) {
-            perOperation.m_Ours[m] = ours.m_Reads[m] / lRows;
-            perOperation.m_Mapped[m] = mapped.m_Reads[m] / lRows;
+        std::fflush(stdout);
+    }
+    if (bGrowth) {
+        const std::filesystem::path& from = kept.at(kGrowthFrom);
+        const std::filesystem::path& to = kept.at(kGrowthTo);
+        double peakMiB = 0;
+        const Growth ours =
+            RunInChild<Growth>([&] { return OurGrowth(from, to); }, "our growth", peakMiB);
+        Growth mapped;
+        if (!bOursOnly) {
+            mapped = RunInChild<Growth>([&] { return SqliteGrowth(from, to); },
+                                        "sqlite mapped growth", peakMiB);
         }
-        auto from = perOperations.find(kGrowthFrom), to = perOperations.find(kGrowthTo);
-        if ((lRows == kGrowthFrom || lRows == kGrowthTo) && from != perOperations.end() &&
-            to != perOperations.end()) {
-            for (Measure m : kGrowthMeasures) {
-                double lOurs = to->second.m_Ours[m] / from->second.m_Ours[m];
-                double lMapped = to->second.m_Mapped[m] / from->second.m_Mapped[m];
-                std::printf("%s-growth ours %.2f sqlite-txn-mmap %.2f ratio %.2f\n",
-                            kMeasureNames[m], lOurs, lMapped, lOurs / lMapped);
+        for (std::size_t g = 0; g < kGrowthCount; ++g) {
+            const char* pName = kMeasureNames[kGrowthMeasures[g]];
+            if (bOursOnly) {
+                std::printf("%s-growth ours %.2f\n", pName, ours.m_Ratio[g]);
+            } else {
+                std::printf("%s-growth ours %.2f sqlite-txn-mmap %.2f ratio %.2f\n", pName,
+                            ours.m_Ratio[g], mapped.m_Ratio[g],
+                            ours.m_Ratio[g] / mapped.m_Ratio[g]);
             }
         }
-        std::fflush(stdout);
+        for (const auto& [lRows, folder] : kept) {
+            std::filesystem::remove_all(folder);
+        }
     }
     return 0;
 }
