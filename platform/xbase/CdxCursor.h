@@ -48,11 +48,9 @@ public:
     // The current record, 0 when there is none.
     std::uint32_t Record() const { return m_bOnEntry ? m_Current.m_lRecord : 0; }
     // The record in_lSteps skips (in_bForward, else backwards) would reach when it lies in
-    // the current entry's leaf, else 0: a hint for reading ahead (RecordOrder::Upcoming), from
-    // a leaf that may be out of date.
-    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const {
-        return m_bOnEntry ? m_Place.LeafNeighbour(in_bForward == Ascending(), in_lSteps) : 0;
-    }
+    // the current entry's leaf or the leaf beside it (CdxTree::Upcoming), else 0: a hint for
+    // reading ahead (RecordOrder::Upcoming), from pages that may be out of date.
+    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const;
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
     Result<double> Position() const;
@@ -105,6 +103,8 @@ private:
     // Counts under the tag's interior pages for positioning by fraction, kept while the
     // tag's change counter stays (CdxTree::RankSums).
     mutable CdxTree::RankSums m_RankSums;
+    // The neighbouring leaf's page the look ahead last read (Upcoming).
+    mutable CdxTree::LeafHint m_Hint;
 };
 
 }  // namespace plat::xbase

@@ -730,6 +730,45 @@ Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     return true;
 }
 
+std::uint32_t CdxTree::Upcoming(const Place& in_Place, bool in_bUp, std::size_t in_lSteps,
+                               LeafHint& io_Hint) const {
+    if (!in_Place.m_bSet || in_Place.m_Path.empty() || in_Place.m_Path.back().m_pNode == nullptr) {
+        return 0;
+    }
+    const CdxPackedNode& leaf = in_Place.m_Path.back().Node();
+    const std::size_t lIndex = in_Place.m_Path.back().m_lIndex;
+    if (!leaf.IsLeaf() || lIndex >= leaf.Size()) {
+        return 0;
+    }
+    // How far into the neighbouring leaf the steps go (from its first entry upwards, from its
+    // last downwards).
+    std::size_t lBeyond = 0;
+    if (in_bUp) {
+        if (lIndex + in_lSteps < leaf.Size()) {
+            return leaf.Record(lIndex + in_lSteps);
+        }
+        lBeyond = lIndex + in_lSteps - leaf.Size();
+    } else {
+        if (in_lSteps <= lIndex) {
+            return leaf.Record(lIndex - in_lSteps);
+        }
+        lBeyond = in_lSteps - lIndex - 1;
+    }
+    const std::uint32_t lNeighbour = in_bUp ? leaf.Right() : leaf.Left();
+    if (lNeighbour == kNoPage) {
+        return 0;
+    }
+    if (io_Hint.m_lPage != lNeighbour || io_Hint.m_lCounter != in_Place.m_lCounter) {
+        io_Hint.m_lPage = kNoPage;
+        if (Status read = m_File.ReadPage(lNeighbour, io_Hint.m_Page); !read) {
+            return 0;
+        }
+        io_Hint.m_lPage = lNeighbour;
+        io_Hint.m_lCounter = in_Place.m_lCounter;
+    }
+    return LeafRecordAt(io_Hint.m_Page, lBeyond, !in_bUp);
+}
+
 Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForward) const {
     // The step may read pages on the way to the neighbouring leaf: when a change overlapped
     // it, the entry beside the place's one is searched afresh (Reading).
