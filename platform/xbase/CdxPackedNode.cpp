@@ -29,8 +29,8 @@ constexpr std::size_t kWord = 8;
 
 // Copies in_lCount bytes; reads at most in_lFromRoom bytes of in_pFrom and writes at most
 // in_lRoom bytes of io_pTo (both at least in_lCount).
-inline void CopyRun(char* io_pTo, const char* in_pFrom, std::size_t in_lCount,
-                    std::size_t in_lRoom, std::size_t in_lFromRoom) {
+inline void CopyRun(char* io_pTo, const char* in_pFrom, std::size_t in_lCount, std::size_t in_lRoom,
+                    std::size_t in_lFromRoom) {
     const std::size_t lWordRoom = std::min(in_lRoom, in_lFromRoom);
     std::size_t j = 0;
     for (; j < in_lCount && j + kWord <= lWordRoom; j += kWord) {

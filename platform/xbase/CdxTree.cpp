@@ -731,7 +731,7 @@ Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
 }
 
 std::uint32_t CdxTree::Upcoming(const Place& in_Place, bool in_bUp, std::size_t in_lSteps,
-                               LeafHint& io_Hint) const {
+                                LeafHint& io_Hint) const {
     if (!in_Place.m_bSet || in_Place.m_Path.empty() || in_Place.m_Path.back().m_pNode == nullptr) {
         return 0;
     }
