@@ -182,16 +182,8 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
     return Record();
 }
 
-std::uint32_t CdxCursor::Upcoming(bool in_bForward, std::size_t in_lSteps) const {
-    if (!m_bOnEntry) {
-        return 0;
-    }
-    const bool bUp = in_bForward == Ascending();
-    // Within the leaf without the tree (nearly every call).
-    if (std::uint32_t lRecord = m_Place.LeafNeighbour(bUp, in_lSteps); lRecord != 0) {
-        return lRecord;
-    }
-    return m_Index.Tree(m_lTag).Upcoming(m_Place, bUp, in_lSteps, m_Hint);
+std::uint32_t CdxCursor::UpcomingBeyondLeaf(bool in_bUp, std::size_t in_lSteps) const {
+    return m_Index.Tree(m_lTag).Upcoming(m_Place, in_bUp, in_lSteps, m_Hint);
 }
 
 Result<double> CdxCursor::Position() const {

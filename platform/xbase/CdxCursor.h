@@ -50,7 +50,17 @@ public:
     // The record in_lSteps skips (in_bForward, else backwards) would reach when it lies in
     // the current entry's leaf or the leaf beside it (CdxTree::Upcoming), else 0: a hint for
     // reading ahead (RecordOrder::Upcoming), from pages that may be out of date.
-    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const;
+    std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const {
+        if (!m_bOnEntry) {
+            return 0;
+        }
+        const bool bUp = in_bForward == Ascending();
+        // Within the leaf without the tree (nearly every call).
+        if (std::uint32_t lRecord = m_Place.LeafNeighbour(bUp, in_lSteps); lRecord != 0) {
+            return lRecord;
+        }
+        return UpcomingBeyondLeaf(bUp, in_lSteps);
+    }
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
     Result<double> Position() const;
@@ -69,6 +79,8 @@ public:
 
 private:
     bool Ascending() const { return !m_Index.Tag(m_lTag).m_bDescending; }
+    // Upcoming past the place's leaf (in stored order: in_bUp), from the neighbouring leaf.
+    std::uint32_t UpcomingBeyondLeaf(bool in_bUp, std::size_t in_lSteps) const;
     Result<const CdxEntry*> FirstInOrder(const CdxTree& in_Tree);
     Result<const CdxEntry*> LastInOrder(const CdxTree& in_Tree);
     // One step in tag order (in_bForward) from the current entry; null at the end. Corrupt

@@ -186,7 +186,7 @@ Result<std::uint32_t> CdxTree::Root() const {
 }
 
 Status CdxTree::TakeCounter() const {
-    if (!m_bCounterFresh) {
+    if (!m_bCounterFresh && !m_File.ReadCounterMapped(m_lHeader, m_lCounter)) {
         Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
         if (!lCounter) {
             return lCounter.GetStatus();
