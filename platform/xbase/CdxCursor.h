@@ -89,7 +89,7 @@ private:
     // The step nearly every step of a walk is: to the neighbouring entry of the place's leaf
     // in stored order (in_bUp: the next one), the counter read and no key copied
     // (CdxTree::StepInLeaf). True when it was taken; false when the full step is needed.
-    Result<bool> StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp);
+    bool StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp);
     // Makes the entry current; null: none. The place's own entry is not copied: its key is
     // taken from the place when it is needed (Current), before the place moves otherwise
     // than by a step within its leaf.

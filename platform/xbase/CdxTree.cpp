@@ -701,7 +701,7 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     return StepAcrossLeaves(io_Place, false);
 }
 
-Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
+bool CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     if (!io_Place.m_bSet || m_bChanging) {
         return false;
     }
@@ -717,12 +717,25 @@ Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     if (node.Record(lTo) == node.Record(lFrom) && node.Key(lTo) == node.Key(lFrom)) {
         return false;
     }
-    // The counter first, as Root reads it: the leaf is the tree's as long as it is unchanged
-    // (a change begun since raises it only when it ends).
-    if (Status taken = TakeCounter(); !taken) {
-        return taken;
+    // The counter first, as Root reads it (TakeCounter): the leaf is the tree's as long as it
+    // is unchanged (a change begun since raises it only when it ends).
+    std::uint32_t lCounter = 0;
+    if (m_bCounterFresh) {
+        return false;
     }
-    if (m_lCounter != io_Place.m_lCounter) {
+    if (!m_File.ReadCounterMapped(m_lHeader, lCounter)) {
+        Result<std::uint32_t> lRead = m_File.ReadCounter(m_lHeader);
+        if (!lRead) {
+            return false;  // the full step reads it again and answers the failure
+        }
+        lCounter = *lRead;
+    }
+    m_lCounter = lCounter;
+    m_bCounterRead = true;
+    if (m_pCache != nullptr) {
+        m_pCache->Validate(lCounter);
+    }
+    if (lCounter != io_Place.m_lCounter) {
         return false;
     }
     leaf.m_lIndex = lTo;

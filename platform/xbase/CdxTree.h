@@ -173,10 +173,11 @@ public:
     // own leaf (in_bForward: the next one), when the change counter, read now (the only read
     // of the call; no page is read), is still the one the place was found under. True when
     // the place moved; false, the place unchanged, when the step would leave the leaf, the
-    // counter moved, the place is not set, or the neighbour is not beyond the place's entry
-    // (a damaged page): the caller then takes the full step (Resume, then Next or Previous),
-    // which reads the counter again.
-    Result<bool> StepInLeaf(Place& io_Place, bool in_bForward) const;
+    // counter moved or could not be read, the place is not set, or the
+    // neighbour is not beyond the place's entry (a damaged page): the caller then takes the
+    // full step (Resume, then Next or Previous), which reads the counter again and answers a
+    // failure to read it. No result object: it costs a good part of the step.
+    bool StepInLeaf(Place& io_Place, bool in_bForward) const;
     // The record in_lSteps entries after (in_bUp) or before the place's entry in stored order,
     // 0 when unknown: from the place's own leaf, or past its end from the neighbouring leaf's
     // page as the file holds it now (LeafRecordAt, copied once into io_Hint), so that a walk
