@@ -21,55 +21,7 @@ std::uint32_t LowBits(unsigned in_Bits) {
     return in_Bits >= 32 ? 0xFFFFFFFFu : ((1u << in_Bits) - 1u);
 }
 
-// A leaf's keys are a few bytes each, in runs whose lengths differ from key to key: a call of
-// the library's copy, fill or comparison for each run cost more than the runs themselves. The
-// helpers below move words of eight bytes in line instead, writing up to in_lRoom bytes from
-// the start (bytes past in_lCount that a later run of the same key overwrites).
 constexpr std::size_t kWord = 8;
-
-// Copies in_lCount bytes; reads at most in_lFromRoom bytes of in_pFrom and writes at most
-// in_lRoom bytes of io_pTo (both at least in_lCount).
-inline void CopyRun(char* io_pTo, const char* in_pFrom, std::size_t in_lCount, std::size_t in_lRoom,
-                    std::size_t in_lFromRoom) {
-    const std::size_t lWordRoom = std::min(in_lRoom, in_lFromRoom);
-    std::size_t j = 0;
-    for (; j < in_lCount && j + kWord <= lWordRoom; j += kWord) {
-        std::memcpy(io_pTo + j, in_pFrom + j, kWord);
-    }
-    for (; j < in_lCount; ++j) {
-        io_pTo[j] = in_pFrom[j];
-    }
-}
-
-// Sets exactly in_lCount bytes to in_cByte.
-inline void FillRun(char* io_pTo, char in_cByte, std::size_t in_lCount) {
-    std::uint64_t lWord = 0;
-    std::memset(&lWord, in_cByte, kWord);
-    std::size_t j = 0;
-    for (; j + kWord <= in_lCount; j += kWord) {
-        std::memcpy(io_pTo + j, &lWord, kWord);
-    }
-    for (; j < in_lCount; ++j) {
-        io_pTo[j] = in_cByte;
-    }
-}
-
-// in_pA against in_pB over bytes in_lFrom to in_lTo (unsigned), as memcmp orders them.
-inline int CompareRun(const char* in_pA, const char* in_pB, std::size_t in_lFrom,
-                      std::size_t in_lTo) {
-    std::size_t j = in_lFrom;
-    while (j + kWord <= in_lTo && std::memcmp(in_pA + j, in_pB + j, kWord) == 0) {
-        j += kWord;
-    }
-    for (; j < in_lTo; ++j) {
-        const auto a = static_cast<unsigned char>(in_pA[j]);
-        const auto b = static_cast<unsigned char>(in_pB[j]);
-        if (a != b) {
-            return a < b ? -1 : 1;
-        }
-    }
-    return 0;
-}
 
 // The packed entry of in_lBytes bytes at in_lAt of a leaf page: one load of eight bytes when
 // the page holds them (the bits past the entry are masked off by the caller's fields).
@@ -301,35 +253,33 @@ Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLeng
     const std::uint32_t lDupMask = LowBits(dupBits);
     const std::uint32_t lTrailMask = LowBits(trailBits);
     std::size_t lKeyStart = kCdxPageSize;
-    const std::size_t lLength = in_lKeyLength;
     for (std::size_t i = 0; i < lCount; ++i) {
         const std::uint64_t packed = LoadEntry(in_Page, kCdxLeafStart + i * bytes, bytes);
         std::size_t lDup = (packed >> recordBits) & lDupMask;
         std::size_t lTrail = (packed >> (recordBits + dupBits)) & lTrailMask;
-        if (lDup + lTrail > lLength || (i == 0 && lDup != 0)) {
+        if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
             return Corrupt(in_Where,
                            "leaf key " + std::to_string(i) + " counts exceed the key length");
         }
-        std::size_t lStored = lLength - lDup - lTrail;
+        std::size_t lStored = in_lKeyLength - lDup - lTrail;
         if (lKeyStart < lInfoEnd + lStored) {
             return Corrupt(in_Where, "leaf key bytes overlap the entry table");
         }
         lKeyStart -= lStored;
         // The key repeats the first bytes of the one before it (never for the first key,
-        // checked above), then its own bytes, then the blanks cut from its end: each run may
-        // write past its end within the key, the runs after it write over that.
-        char* pKey = pKeys + i * lLength;
-        const char* pPrevious = i > 0 ? pKey - lLength : pKey;  // no run of the first reads it
-        CopyRun(pKey, pPrevious, lDup, lLength, lLength);
-        CopyRun(pKey + lDup, reinterpret_cast<const char*>(&in_Page[lKeyStart]), lStored,
-                lLength - lDup, kCdxPageSize - lKeyStart);
-        FillRun(pKey + lDup + lStored, kCutBlank, lTrail);
+        // checked above), then its own bytes, then the blanks cut from its end.
+        char* pKey = pKeys + i * in_lKeyLength;
+        if (lDup > 0) {
+            std::memcpy(pKey, pKey - in_lKeyLength, lDup);
+        }
+        std::memcpy(pKey + lDup, &in_Page[lKeyStart], lStored);
+        std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
         const auto lRecord = static_cast<std::uint32_t>(packed & lRecordMask);
         pWords[i] = lRecord;
         // Checked while the key is at hand; its first lDup bytes are the previous key's by
         // construction, so the comparison starts after them.
         if (i > 0) {
-            int c = CompareRun(pKey, pPrevious, lDup, lLength);
+            int c = std::memcmp(pKey + lDup, pKey - in_lKeyLength + lDup, in_lKeyLength - lDup);
             if (c < 0 || (c == 0 && lRecord < pWords[i - 1])) {
                 return outOfOrder(i);
             }
