@@ -63,13 +63,13 @@ Result<const CdxEntry*> CdxCursor::Step(const CdxTree& in_Tree, bool in_bForward
     return pNext;
 }
 
-Result<bool> CdxCursor::StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp) {
-    Result<bool> bInLeaf = in_Tree.StepInLeaf(m_Place, in_bUp);
-    if (bInLeaf && *bInLeaf) {
-        m_Current.m_lRecord = m_Place.Record();
-        m_bKeyInPlace = true;
+bool CdxCursor::StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp) {
+    if (!in_Tree.StepInLeaf(m_Place, in_bUp)) {
+        return false;
     }
-    return bInLeaf;
+    m_Current.m_lRecord = m_Place.Record();
+    m_bKeyInPlace = true;
+    return true;
 }
 
 void CdxCursor::Take(const CdxEntry* in_pEntry) {
@@ -135,11 +135,7 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
     // Stored order is ascending; a descending tag walks it backwards.
     bool bUp = Ascending();
     for (; lCount > 0; --lCount) {
-        Result<bool> bInLeaf = StepWithinLeaf(tree, bUp);
-        if (!bInLeaf) {
-            return bInLeaf.GetStatus();
-        }
-        if (*bInLeaf) {
+        if (StepWithinLeaf(tree, bUp)) {
             continue;
         }
         Result<const CdxEntry*> pNext = Step(tree, true);
@@ -154,11 +150,7 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
         Take(*pNext);
     }
     for (; lCount < 0; ++lCount) {
-        Result<bool> bInLeaf = StepWithinLeaf(tree, !bUp);
-        if (!bInLeaf) {
-            return bInLeaf.GetStatus();
-        }
-        if (*bInLeaf) {
+        if (StepWithinLeaf(tree, !bUp)) {
             continue;
         }
         Result<const CdxEntry*> pPrevious = Step(tree, false);
@@ -180,6 +172,10 @@ Result<std::uint32_t> CdxCursor::Skip(long in_lCount) {
         Take(*pPrevious);
     }
     return Record();
+}
+
+std::uint32_t CdxCursor::UpcomingBeyondLeaf(bool in_bUp, std::size_t in_lSteps) const {
+    return m_Index.Tree(m_lTag).Upcoming(m_Place, in_bUp, in_lSteps, m_Hint);
 }
 
 Result<double> CdxCursor::Position() const {

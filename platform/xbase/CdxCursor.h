@@ -48,10 +48,18 @@ public:
     // The current record, 0 when there is none.
     std::uint32_t Record() const { return m_bOnEntry ? m_Current.m_lRecord : 0; }
     // The record in_lSteps skips (in_bForward, else backwards) would reach when it lies in
-    // the current entry's leaf, else 0: a hint for reading ahead (RecordOrder::Upcoming), from
-    // a leaf that may be out of date.
+    // the current entry's leaf or the leaf beside it (CdxTree::Upcoming), else 0: a hint for
+    // reading ahead (RecordOrder::Upcoming), from pages that may be out of date.
     std::uint32_t Upcoming(bool in_bForward, std::size_t in_lSteps) const {
-        return m_bOnEntry ? m_Place.LeafNeighbour(in_bForward == Ascending(), in_lSteps) : 0;
+        if (!m_bOnEntry) {
+            return 0;
+        }
+        const bool bUp = in_bForward == Ascending();
+        // Within the leaf without the tree (nearly every call).
+        if (std::uint32_t lRecord = m_Place.LeafNeighbour(bUp, in_lSteps); lRecord != 0) {
+            return lRecord;
+        }
+        return UpcomingBeyondLeaf(bUp, in_lSteps);
     }
 
     // The current entry's place in tag order, 0.0 (first) to 1.0 (last; also at end of file).
@@ -71,6 +79,8 @@ public:
 
 private:
     bool Ascending() const { return !m_Index.Tag(m_lTag).m_bDescending; }
+    // Upcoming past the place's leaf (in stored order: in_bUp), from the neighbouring leaf.
+    std::uint32_t UpcomingBeyondLeaf(bool in_bUp, std::size_t in_lSteps) const;
     Result<const CdxEntry*> FirstInOrder(const CdxTree& in_Tree);
     Result<const CdxEntry*> LastInOrder(const CdxTree& in_Tree);
     // One step in tag order (in_bForward) from the current entry; null at the end. Corrupt
@@ -79,7 +89,7 @@ private:
     // The step nearly every step of a walk is: to the neighbouring entry of the place's leaf
     // in stored order (in_bUp: the next one), the counter read and no key copied
     // (CdxTree::StepInLeaf). True when it was taken; false when the full step is needed.
-    Result<bool> StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp);
+    bool StepWithinLeaf(const CdxTree& in_Tree, bool in_bUp);
     // Makes the entry current; null: none. The place's own entry is not copied: its key is
     // taken from the place when it is needed (Current), before the place moves otherwise
     // than by a step within its leaf.
@@ -105,6 +115,8 @@ private:
     // Counts under the tag's interior pages for positioning by fraction, kept while the
     // tag's change counter stays (CdxTree::RankSums).
     mutable CdxTree::RankSums m_RankSums;
+    // The neighbouring leaf's page the look ahead last read (Upcoming).
+    mutable CdxTree::LeafHint m_Hint;
 };
 
 }  // namespace plat::xbase

@@ -217,14 +217,25 @@ Status CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header
     return WriteAt(in_lOffset, bytes.data(), bytes.size());
 }
 
-Result<std::uint32_t> CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
-    std::uint64_t lAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset;
+bool CdxFile::ReadCounterMapped(std::uint32_t in_lHeaderOffset, std::uint32_t& io_lCounter) const {
     std::uint8_t bytes[4] = {};
     // Read before every use of cached pages (a walk reads it at each step): straight from the
     // mapping when it holds the bytes, without the layers of a general read.
-    if (m_View.Read(lAt, std::span(bytes, sizeof bytes))) {
-        return LoadBe32(bytes);
+    if (!m_View.Read(static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset,
+                     std::span(bytes, sizeof bytes))) {
+        return false;
     }
+    io_lCounter = LoadBe32(bytes);
+    return true;
+}
+
+Result<std::uint32_t> CdxFile::ReadCounter(std::uint32_t in_lHeaderOffset) const {
+    std::uint32_t lCounter = 0;
+    if (ReadCounterMapped(in_lHeaderOffset, lCounter)) {
+        return lCounter;
+    }
+    std::uint64_t lAt = static_cast<std::uint64_t>(in_lHeaderOffset) + kCounterOffset;
+    std::uint8_t bytes[4] = {};
     if (Status read = ReadAt(lAt, bytes, sizeof bytes); !read) {
         return read;
     }

@@ -110,6 +110,9 @@ public:
     Status WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
     // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
     Result<std::uint32_t> ReadCounter(std::uint32_t in_lHeaderOffset) const;
+    // The same read when the mapping serves it (true, the counter in io_lCounter), the read a
+    // walk makes at each step; false, nothing read, when ReadCounter must read the file.
+    bool ReadCounterMapped(std::uint32_t in_lHeaderOffset, std::uint32_t& io_lCounter) const;
     Status WriteCounter(std::uint32_t in_lHeaderOffset, std::uint32_t in_lCounter);
     // The change mark of the header at in_lOffset alone (one byte).
     Result<bool> ReadChangeMark(std::uint32_t in_lHeaderOffset) const;

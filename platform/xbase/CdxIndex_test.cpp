@@ -376,8 +376,9 @@ TEST_F(CdxIndexTest, ACursorSteppedOntoAnEntryAnswersFromThatEntry) {
 
 // The cursor's look ahead (records read ahead of a walk) names, when it names a record at
 // all, the record that many skips would reach, in either direction and in ascending and
-// descending tags; it names none off an entry. Within a leaf it knows them: a walk over many
-// leaves is named ahead at most of its steps.
+// descending tags; it names none off an entry. It reads past the end of its leaf into the
+// neighbouring one, so that in an index no other handle changes it names every record a walk
+// over many leaves reaches, the first ones of the next leaf too.
 TEST_F(CdxIndexTest, TheCursorsLookAheadNamesOnlyRecordsItsSkipsReach) {
     for (bool bDescending : {false, true}) {
         SCOPED_TRACE(bDescending ? "descending" : "ascending");
@@ -402,21 +403,14 @@ TEST_F(CdxIndexTest, TheCursorsLookAheadNamesOnlyRecordsItsSkipsReach) {
         ASSERT_EQ(walked.size(), 400u);
         EXPECT_EQ(cursor.Upcoming(true, 1), 0u);  // past the end: on no entry
         EXPECT_EQ(cursor.Upcoming(false, 1), 0u);
-        std::size_t lNamed = 0;
         for (std::size_t i = 0; i < walked.size(); ++i) {
             for (std::size_t k = 1; k <= 3; ++k) {
                 std::uint32_t lForward = i + k < walked.size() ? walked[i + k] : 0;
                 std::uint32_t lBackward = i >= k ? walked[i - k] : 0;
-                if (named[i][k - 1] != 0) {
-                    EXPECT_EQ(named[i][k - 1], lForward) << "entry " << i << ", " << k << " on";
-                    ++lNamed;
-                }
-                if (named[i][k + 2] != 0) {
-                    EXPECT_EQ(named[i][k + 2], lBackward) << "entry " << i << ", " << k << " back";
-                }
+                EXPECT_EQ(named[i][k - 1], lForward) << "entry " << i << ", " << k << " on";
+                EXPECT_EQ(named[i][k + 2], lBackward) << "entry " << i << ", " << k << " back";
             }
         }
-        EXPECT_GT(lNamed, walked.size() * 3 / 2) << "the look ahead names too few";
     }
 }
 

@@ -169,6 +169,20 @@ int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
     return in_A.m_lRecord < in_B.m_lRecord ? -1 : (in_A.m_lRecord > in_B.m_lRecord ? 1 : 0);
 }
 
+std::uint32_t LeafRecordAt(const CdxPage& in_Page, std::size_t in_lIndex, bool in_bFromEnd) {
+    const std::size_t lCount = NodeKeyCount(in_Page);
+    const unsigned recordBits = in_Page[20];
+    const unsigned bytes = in_Page[23];
+    if ((LoadLe16(in_Page.data()) & CdxNode::kLeaf) == 0 || in_lIndex >= lCount ||
+        recordBits == 0 || recordBits > 32 || bytes == 0 || bytes > 8 ||
+        kCdxLeafStart + lCount * bytes > kCdxPageSize) {
+        return 0;
+    }
+    const std::size_t lAt = in_bFromEnd ? lCount - 1 - in_lIndex : in_lIndex;
+    return static_cast<std::uint32_t>(LoadLe(&in_Page[kCdxLeafStart + lAt * bytes], bytes) &
+                                      Mask(recordBits));
+}
+
 Result<CdxNode> DecodeNode(const CdxPage& in_Page, std::size_t in_lKeyLength,
                            const std::string& in_Where) {
     // One decoder checks every page: the editable form is the compact one unpacked.

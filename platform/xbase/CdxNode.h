@@ -109,4 +109,10 @@ inline std::uint16_t NodeKeyCount(const CdxPage& in_Page) {
     return LoadLe16(in_Page.data() + 2);
 }
 
+// The record number of entry in_lIndex of an encoded leaf (counted from its last entry
+// backwards when in_bFromEnd), read from its packed entry alone, nothing else decoded or
+// checked; 0 when the page is no leaf, has no such entry or its widths do not fit the page.
+// For hints that may be wrong (reading ahead of a walk), never for answers.
+std::uint32_t LeafRecordAt(const CdxPage& in_Page, std::size_t in_lIndex, bool in_bFromEnd);
+
 }  // namespace plat::xbase

@@ -166,5 +166,39 @@ TEST(CdxNode, HostilePagesGiveErrorsNotCrashes) {
     EXPECT_EQ(DecodeNode(interior, 4, "test").Code(), ErrorCode::Corrupt);
 }
 
+// The record number of one leaf entry read from its packed bits alone (a walk's look ahead
+// into the next leaf): every entry from either end, whatever the width of the entries; none
+// beyond the entries, from an interior page, or from widths that do not fit the page.
+TEST(CdxNode, ALeafEntrysRecordIsReadFromItsBitsAlone) {
+    for (std::uint32_t lBase : {1u, 300u, 70000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(lBase);
+        std::vector<CdxEntry> entries;
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            entries.push_back({"K" + std::to_string(100 + i), lBase + i});
+        }
+        CdxPage page{};
+        ASSERT_TRUE(EncodeNode(Leaf(entries), 4, page));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(LeafRecordAt(page, i, false), entries[i].m_lRecord) << i;
+            EXPECT_EQ(LeafRecordAt(page, i, true), entries[entries.size() - 1 - i].m_lRecord) << i;
+        }
+        EXPECT_EQ(LeafRecordAt(page, entries.size(), false), 0u);
+        EXPECT_EQ(LeafRecordAt(page, entries.size(), true), 0u);
+        CdxPage wide = page;
+        wide[23] = 200;  // entries wider than eight bytes
+        EXPECT_EQ(LeafRecordAt(wide, 0, false), 0u);
+        CdxPage overflowing = page;
+        overflowing[3] = 0x7f;  // more entries than the page holds
+        EXPECT_EQ(LeafRecordAt(overflowing, 0, false), 0u);
+    }
+    CdxNode interior;
+    interior.m_wAttributes = CdxNode::kRoot;
+    interior.m_Entries = {{"KEY1", 5}};
+    interior.m_Children = {0x400};
+    CdxPage page{};
+    ASSERT_TRUE(EncodeNode(interior, 4, page));
+    EXPECT_EQ(LeafRecordAt(page, 0, false), 0u);
+}
+
 }  // namespace
 }  // namespace plat::xbase

@@ -1,6 +1,7 @@
 #include "platform/xbase/CdxPackedNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "platform/ByteOrder.h"
@@ -18,6 +19,19 @@ Status Corrupt(const std::string& in_Where, const std::string& in_Why) {
 
 std::uint32_t LowBits(unsigned in_Bits) {
     return in_Bits >= 32 ? 0xFFFFFFFFu : ((1u << in_Bits) - 1u);
+}
+
+constexpr std::size_t kWord = 8;
+
+// The packed entry of in_lBytes bytes at in_lAt of a leaf page: one load of eight bytes when
+// the page holds them (the bits past the entry are masked off by the caller's fields).
+inline std::uint64_t LoadEntry(const CdxPage& in_Page, std::size_t in_lAt, unsigned in_lBytes) {
+    if (std::endian::native == std::endian::little && in_lAt + kWord <= kCdxPageSize) {
+        std::uint64_t lWord = 0;
+        std::memcpy(&lWord, &in_Page[in_lAt], kWord);
+        return lWord;
+    }
+    return LoadLe(&in_Page[in_lAt], in_lBytes);
 }
 
 }  // namespace
@@ -240,7 +254,7 @@ Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLeng
     const std::uint32_t lTrailMask = LowBits(trailBits);
     std::size_t lKeyStart = kCdxPageSize;
     for (std::size_t i = 0; i < lCount; ++i) {
-        const std::uint64_t packed = LoadLe(&in_Page[kCdxLeafStart + i * bytes], bytes);
+        const std::uint64_t packed = LoadEntry(in_Page, kCdxLeafStart + i * bytes, bytes);
         std::size_t lDup = (packed >> recordBits) & lDupMask;
         std::size_t lTrail = (packed >> (recordBits + dupBits)) & lTrailMask;
         if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {

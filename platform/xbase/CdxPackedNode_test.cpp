@@ -46,6 +46,27 @@ TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
           {std::string("\xff\xff\xff\xff", 4), 0xFFFFFFFFu}}},
         {"a single byte key", 1, {{"a", 1}, {"b", 1}, {"b", 2}}},
         {"the longest key", 240, {{std::string(240, 'k'), 1}, {std::string(239, 'k') + "l", 2}}},
+        // Keys are rebuilt eight bytes at a time: shared beginnings, own bytes and blanks
+        // that start and end inside a word and across words.
+        {"runs that start and end across words of eight bytes",
+         40,
+         {{"AB" + std::string(20, ' ') + '\x01' + std::string(17, ' '), 1},
+          {"AB" + std::string(38, ' '), 2},
+          {"NAME 1234567 OF ROW" + std::string(21, ' '), 3},
+          {"NAME 1234568 OF ROW" + std::string(21, ' '), 9},
+          {"NAME 12345680 OF ROW" + std::string(20, ' '), 4},
+          {"NAME 1234568000000000000000000000000 OF ", 6},
+          {"NAME 1234568000000000000000000000000 OFX", 6},
+          {std::string(40, 'x'), 5},
+          {std::string(39, 'x') + 'y', 5}}},
+        {"a leaf full of one blank key, its last entries at the page's end", 3,
+         [] {
+             std::vector<CdxEntry> entries;
+             for (std::uint32_t r = 1; r <= 162; ++r) {
+                 entries.push_back({"   ", r});
+             }
+             return entries;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);
@@ -124,6 +145,7 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
         const char* m_What;
         bool m_bLeaf;
         std::vector<CdxEntry> m_Entries;
+        std::size_t m_lKeyLength = 4;
     } cases[] = {
         {"leaf keys descending", true, {{"KEY2", 1}, {"KEY1", 2}}},
         {"leaf records of one key descending", true, {{"KEY1", 7}, {"KEY1", 3}}},
@@ -132,6 +154,11 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
          {{"KEY1", 1}, {"KEY3", 2}, {"KEY2", 3}}},
         {"interior keys descending", false, {{"KEY2", 1}, {"KEY1", 2}}},
         {"interior records of one key descending", false, {{"KEY1", 7}, {"KEY1", 3}}},
+        {"leaf keys descending in the third word after the shared bytes",
+         true,
+         {{"AB" + std::string(38, ' '), 1},
+          {"AB" + std::string(20, ' ') + '\x01' + std::string(17, ' '), 2}},
+         40},
     };
     for (const Case& c : cases) {
         CdxNode node;
@@ -141,10 +168,12 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
             node.m_Children = {0x400, 0x600};
         }
         CdxPage page{};
-        ASSERT_TRUE(EncodeNode(node, 4, page)) << c.m_What;
-        EXPECT_EQ(CdxPackedNode::Decode(page, 4, "test").Code(), ErrorCode::Corrupt) << c.m_What;
-        EXPECT_EQ(DecodeNode(page, 4, "test").Code(), ErrorCode::Corrupt) << c.m_What;
-        EXPECT_EQ(CdxPackedNode::DecodeShared(page, 4, "test").Code(), ErrorCode::Corrupt)
+        const std::size_t lLength = c.m_lKeyLength;
+        ASSERT_TRUE(EncodeNode(node, lLength, page)) << c.m_What;
+        EXPECT_EQ(CdxPackedNode::Decode(page, lLength, "test").Code(), ErrorCode::Corrupt)
+            << c.m_What;
+        EXPECT_EQ(DecodeNode(page, lLength, "test").Code(), ErrorCode::Corrupt) << c.m_What;
+        EXPECT_EQ(CdxPackedNode::DecodeShared(page, lLength, "test").Code(), ErrorCode::Corrupt)
             << c.m_What;
     }
     CdxPage page{};

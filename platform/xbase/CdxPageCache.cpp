@@ -40,12 +40,10 @@ void CdxPageCache::Share(std::shared_ptr<Budget> in_pBudget) {
     m_pBudget->m_Members.push_back(this);
 }
 
-void CdxPageCache::Validate(std::uint32_t in_lCounter) {
-    if (!m_bStamped || in_lCounter != m_lCounter) {
-        Clear();
-        m_bStamped = true;
-        m_lCounter = in_lCounter;
-    }
+void CdxPageCache::Belong(std::uint32_t in_lCounter) {
+    Clear();
+    m_bStamped = true;
+    m_lCounter = in_lCounter;
 }
 
 void CdxPageCache::Clear() {

@@ -80,7 +80,12 @@ public:
 
     // Keeps the cache when it was filled under in_lCounter, drops everything otherwise; the
     // cache then belongs to in_lCounter.
-    void Validate(std::uint32_t in_lCounter);
+    // (In line: a walk validates at each step.)
+    void Validate(std::uint32_t in_lCounter) {
+        if (!m_bStamped || in_lCounter != m_lCounter) {
+            Belong(in_lCounter);
+        }
+    }
     // The counter the cache belongs to (only meaningful after Validate).
     std::uint32_t Counter() const { return m_lCounter; }
     // A change of the tree by this handle ends with the counter raised to in_lCounter: the
@@ -156,6 +161,8 @@ private:
         std::size_t m_lCount = 0;
     };
 
+    // Drops everything; the cache then belongs to in_lCounter.
+    void Belong(std::uint32_t in_lCounter);
     // The memory a decoded node takes, roughly.
     static std::size_t BytesOf(const CdxPackedNode& in_Node);
     // The entry of a page (its node null when it is not cached); with in_bMake, the table's

@@ -186,7 +186,7 @@ Result<std::uint32_t> CdxTree::Root() const {
 }
 
 Status CdxTree::TakeCounter() const {
-    if (!m_bCounterFresh) {
+    if (!m_bCounterFresh && !m_File.ReadCounterMapped(m_lHeader, m_lCounter)) {
         Result<std::uint32_t> lCounter = m_File.ReadCounter(m_lHeader);
         if (!lCounter) {
             return lCounter.GetStatus();
@@ -701,7 +701,7 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     return StepAcrossLeaves(io_Place, false);
 }
 
-Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
+bool CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     if (!io_Place.m_bSet || m_bChanging) {
         return false;
     }
@@ -717,17 +717,69 @@ Result<bool> CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     if (node.Record(lTo) == node.Record(lFrom) && node.Key(lTo) == node.Key(lFrom)) {
         return false;
     }
-    // The counter first, as Root reads it: the leaf is the tree's as long as it is unchanged
-    // (a change begun since raises it only when it ends).
-    if (Status taken = TakeCounter(); !taken) {
-        return taken;
+    // The counter first, as Root reads it (TakeCounter): the leaf is the tree's as long as it
+    // is unchanged (a change begun since raises it only when it ends).
+    std::uint32_t lCounter = 0;
+    if (m_bCounterFresh) {
+        return false;
     }
-    if (m_lCounter != io_Place.m_lCounter) {
+    if (!m_File.ReadCounterMapped(m_lHeader, lCounter)) {
+        Result<std::uint32_t> lRead = m_File.ReadCounter(m_lHeader);
+        if (!lRead) {
+            return false;  // the full step reads it again and answers the failure
+        }
+        lCounter = *lRead;
+    }
+    m_lCounter = lCounter;
+    m_bCounterRead = true;
+    if (m_pCache != nullptr) {
+        m_pCache->Validate(lCounter);
+    }
+    if (lCounter != io_Place.m_lCounter) {
         return false;
     }
     leaf.m_lIndex = lTo;
     io_Place.m_bEntryStale = true;
     return true;
+}
+
+std::uint32_t CdxTree::Upcoming(const Place& in_Place, bool in_bUp, std::size_t in_lSteps,
+                                LeafHint& io_Hint) const {
+    if (!in_Place.m_bSet || in_Place.m_Path.empty() || in_Place.m_Path.back().m_pNode == nullptr) {
+        return 0;
+    }
+    const CdxPackedNode& leaf = in_Place.m_Path.back().Node();
+    const std::size_t lIndex = in_Place.m_Path.back().m_lIndex;
+    if (!leaf.IsLeaf() || lIndex >= leaf.Size()) {
+        return 0;
+    }
+    // How far into the neighbouring leaf the steps go (from its first entry upwards, from its
+    // last downwards).
+    std::size_t lBeyond = 0;
+    if (in_bUp) {
+        if (lIndex + in_lSteps < leaf.Size()) {
+            return leaf.Record(lIndex + in_lSteps);
+        }
+        lBeyond = lIndex + in_lSteps - leaf.Size();
+    } else {
+        if (in_lSteps <= lIndex) {
+            return leaf.Record(lIndex - in_lSteps);
+        }
+        lBeyond = in_lSteps - lIndex - 1;
+    }
+    const std::uint32_t lNeighbour = in_bUp ? leaf.Right() : leaf.Left();
+    if (lNeighbour == kNoPage) {
+        return 0;
+    }
+    if (io_Hint.m_lPage != lNeighbour || io_Hint.m_lCounter != in_Place.m_lCounter) {
+        io_Hint.m_lPage = kNoPage;
+        if (Status read = m_File.ReadPage(lNeighbour, io_Hint.m_Page); !read) {
+            return 0;
+        }
+        io_Hint.m_lPage = lNeighbour;
+        io_Hint.m_lCounter = in_Place.m_lCounter;
+    }
+    return LeafRecordAt(io_Hint.m_Page, lBeyond, !in_bUp);
 }
 
 Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForward) const {

@@ -122,6 +122,14 @@ public:
         mutable bool m_bEntryStale = false;
     };
 
+    // A copy of a leaf's page as the file held it, kept by a cursor for its look ahead
+    // (Upcoming) while its place stays in the same leaf under the same change counter.
+    struct LeafHint {
+        CdxPage m_Page{};
+        std::uint32_t m_lPage = kNoPage;  // the page copied; kNoPage: none
+        std::uint32_t m_lCounter = 0;     // the place's counter then
+    };
+
     // in_pCache (optional, not owned) keeps decoded pages of this tree between calls; it must
     // serve this tree (this file and header) only.
     CdxTree(CdxFile& io_File, std::uint32_t in_lHeaderOffset, std::size_t in_lKeyLength,
@@ -165,10 +173,18 @@ public:
     // own leaf (in_bForward: the next one), when the change counter, read now (the only read
     // of the call; no page is read), is still the one the place was found under. True when
     // the place moved; false, the place unchanged, when the step would leave the leaf, the
-    // counter moved, the place is not set, or the neighbour is not beyond the place's entry
-    // (a damaged page): the caller then takes the full step (Resume, then Next or Previous),
-    // which reads the counter again.
-    Result<bool> StepInLeaf(Place& io_Place, bool in_bForward) const;
+    // counter moved or could not be read, the place is not set, or the
+    // neighbour is not beyond the place's entry (a damaged page): the caller then takes the
+    // full step (Resume, then Next or Previous), which reads the counter again and answers a
+    // failure to read it. No result object: it costs a good part of the step.
+    bool StepInLeaf(Place& io_Place, bool in_bForward) const;
+    // The record in_lSteps entries after (in_bUp) or before the place's entry in stored order,
+    // 0 when unknown: from the place's own leaf, or past its end from the neighbouring leaf's
+    // page as the file holds it now (LeafRecordAt, copied once into io_Hint), so that a walk
+    // reading ahead crosses into the next leaf before its step decodes it. Neither the change
+    // counter nor the page is checked: a hint for reading ahead, never an answer.
+    std::uint32_t Upcoming(const Place& in_Place, bool in_bUp, std::size_t in_lSteps,
+                           LeafHint& io_Hint) const;
 
     // The running counts of entries under the children of interior pages (the entries under
     // its first child, under its first two, ...), kept by a caller between calls of Rank and

@@ -38,16 +38,24 @@ public:
     }
     Result<std::int32_t> Next(std::int32_t in_lRecNo,
                               std::span<const std::uint8_t> in_Record) override {
-        if (Status listed = m_Owner.ListUnlisted(); !listed) {
-            return listed;
+        // Asked first: nearly every step finds every record listed, and a call answering a
+        // status costs a good part of a step within a leaf.
+        if (m_Owner.m_lUnlistedFrom != 0) {
+            if (Status listed = m_Owner.ListUnlisted(); !listed) {
+                return listed;
+            }
         }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(1));
     }
     Result<std::int32_t> Previous(std::int32_t in_lRecNo,
                                   std::span<const std::uint8_t> in_Record) override {
-        if (Status listed = m_Owner.ListUnlisted(); !listed) {
-            return listed;
+        // Asked first: nearly every step finds every record listed, and a call answering a
+        // status costs a good part of a step within a leaf.
+        if (m_Owner.m_lUnlistedFrom != 0) {
+            if (Status listed = m_Owner.ListUnlisted(); !listed) {
+                return listed;
+            }
         }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(-1));
