@@ -110,6 +110,16 @@ double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
 // Bytes read, summed so that no read can be left out by the compiler.
 volatile std::size_t g_lSink = 0;
 
+bool IsSeek(Measure in_Measure) {
+    return in_Measure == kSeekKey || in_Measure == kSeekRow;
+}
+
+// The operations one run of a measure makes: a seek each of the list, or a row each of a walk.
+std::uint32_t OpsOf(Measure in_Measure, std::uint32_t in_lRows,
+                    const std::vector<std::uint32_t>& in_Seeks) {
+    return IsSeek(in_Measure) ? static_cast<std::uint32_t>(in_Seeks.size()) : in_lRows;
+}
+
 // The read phases of our engine over one table and its index, each one run of the measure:
 // every seek of the list, or one walk of every row.
 class OurReader {
@@ -125,11 +135,7 @@ public:
           m_Notes(*io_Table.Field("NOTES")),
           m_IdCursor(io_Index.Index(), IdTag(io_Index)) {}
 
-    std::uint32_t Ops(Measure in_Measure) const {
-        return in_Measure == kSeekKey || in_Measure == kSeekRow
-                   ? static_cast<std::uint32_t>(m_Seeks.size())
-                   : m_lRows;
-    }
+    std::uint32_t Ops(Measure in_Measure) const { return OpsOf(in_Measure, m_lRows, m_Seeks); }
     void Run(Measure in_Measure) {
         switch (in_Measure) {
             case kSeekKey:
@@ -317,17 +323,13 @@ public:
     SqliteReader(const SqliteReader&) = delete;
     SqliteReader& operator=(const SqliteReader&) = delete;
 
-    std::uint32_t Ops(Measure in_Measure) const {
-        return in_Measure == kSeekKey || in_Measure == kSeekRow
-                   ? static_cast<std::uint32_t>(m_Seeks.size())
-                   : m_lRows;
-    }
+    std::uint32_t Ops(Measure in_Measure) const { return OpsOf(in_Measure, m_lRows, m_Seeks); }
     void Run(Measure in_Measure) {
         if (m_bTransaction) {
             Exec(m_pDb, "BEGIN");
         }
         const bool bRow = in_Measure == kSeekRow || in_Measure == kWalkMemo;
-        if (in_Measure == kSeekKey || in_Measure == kSeekRow) {
+        if (IsSeek(in_Measure)) {
             Seek(m_Statements[in_Measure], bRow);
         } else {
             Walk(m_Statements[in_Measure], bRow);
