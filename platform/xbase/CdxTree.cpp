@@ -193,12 +193,16 @@ Status CdxTree::TakeCounter() const {
         }
         m_lCounter = *lCounter;
     }
+    BelongToCounter();
+    return {};
+}
+
+void CdxTree::BelongToCounter() const {
     m_bCounterFresh = false;
     m_bCounterRead = true;
     if (m_pCache != nullptr) {
         m_pCache->Validate(m_lCounter);
     }
-    return {};
 }
 
 Status CdxTree::SetRoot(std::uint32_t in_lRoot) {
@@ -717,25 +721,15 @@ bool CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
     if (node.Record(lTo) == node.Record(lFrom) && node.Key(lTo) == node.Key(lFrom)) {
         return false;
     }
-    // The counter first, as Root reads it (TakeCounter): the leaf is the tree's as long as it
-    // is unchanged (a change begun since raises it only when it ends).
-    std::uint32_t lCounter = 0;
-    if (m_bCounterFresh) {
+    // The counter first, as Root reads it: the leaf is the tree's as long as it is unchanged
+    // (a change begun since raises it only when it ends). Only the mapping's copy is read
+    // here; a counter the mapping cannot give (or one a read under way took) is left to the
+    // full step, whose TakeCounter reads the file and answers a failure.
+    if (m_bCounterFresh || !m_File.ReadCounterMapped(m_lHeader, m_lCounter)) {
         return false;
     }
-    if (!m_File.ReadCounterMapped(m_lHeader, lCounter)) {
-        Result<std::uint32_t> lRead = m_File.ReadCounter(m_lHeader);
-        if (!lRead) {
-            return false;  // the full step reads it again and answers the failure
-        }
-        lCounter = *lRead;
-    }
-    m_lCounter = lCounter;
-    m_bCounterRead = true;
-    if (m_pCache != nullptr) {
-        m_pCache->Validate(lCounter);
-    }
-    if (lCounter != io_Place.m_lCounter) {
+    BelongToCounter();
+    if (m_lCounter != io_Place.m_lCounter) {
         return false;
     }
     leaf.m_lIndex = lTo;

@@ -173,7 +173,7 @@ public:
     // own leaf (in_bForward: the next one), when the change counter, read now (the only read
     // of the call; no page is read), is still the one the place was found under. True when
     // the place moved; false, the place unchanged, when the step would leave the leaf, the
-    // counter moved or could not be read, the place is not set, or the
+    // counter moved or the mapping could not give it, the place is not set, or the
     // neighbour is not beyond the place's entry (a damaged page): the caller then takes the
     // full step (Resume, then Next or Previous), which reads the counter again and answers a
     // failure to read it. No result object: it costs a good part of the step.
@@ -254,6 +254,9 @@ private:
     // The counter of this call (read now, unless the read under way has just read it), the
     // cache dropped when the counter no longer vouches for it.
     Status TakeCounter() const;
+    // Makes m_lCounter, just read, the counter of this call (TakeCounter): the cache dropped
+    // when it no longer vouches for it.
+    void BelongToCounter() const;
     // Runs a read of the tree (answering a Result) again until no change overlapped it
     // (see above); inside this handle's own change it runs once.
     template <typename Read>

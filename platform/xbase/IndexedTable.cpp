@@ -38,24 +38,16 @@ public:
     }
     Result<std::int32_t> Next(std::int32_t in_lRecNo,
                               std::span<const std::uint8_t> in_Record) override {
-        // Asked first: nearly every step finds every record listed, and a call answering a
-        // status costs a good part of a step within a leaf.
-        if (m_Owner.m_lUnlistedFrom != 0) {
-            if (Status listed = m_Owner.ListUnlisted(); !listed) {
-                return listed;
-            }
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
         }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(1));
     }
     Result<std::int32_t> Previous(std::int32_t in_lRecNo,
                                   std::span<const std::uint8_t> in_Record) override {
-        // Asked first: nearly every step finds every record listed, and a call answering a
-        // status costs a good part of a step within a leaf.
-        if (m_Owner.m_lUnlistedFrom != 0) {
-            if (Status listed = m_Owner.ListUnlisted(); !listed) {
-                return listed;
-            }
+        if (Status listed = m_Owner.ListUnlisted(); !listed) {
+            return listed;
         }
         StandOn(in_lRecNo, in_Record);
         return Answer(m_Cursor.Skip(-1));
@@ -371,10 +363,7 @@ Status IndexedTable::OnBatchEnd(DataFile& /*io_Table*/) {
     return listed;
 }
 
-Status IndexedTable::ListUnlisted() {
-    if (m_lUnlistedFrom == 0) {
-        return {};
-    }
+Status IndexedTable::ListUnlistedRecords() {
     const std::int32_t lCount = m_Table.RecordCount();  // a private batch's held ones included
     if (lCount < 0) {
         return m_Table.GetContext().LastFailure();

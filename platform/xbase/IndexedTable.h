@@ -103,8 +103,10 @@ private:
     Result<bool> RebuildFromStoredRecords();
     // Lists the records a private batch appended so far: when the table had none before,
     // every tag is built anew from the sorted keys of all records (CdxIndex::Rebuild), else
-    // the new records are added one by one.
-    Status ListUnlisted();
+    // the new records are added one by one. Asked at every step of a walk, which nearly
+    // always finds every record listed: that answer is given in line.
+    Status ListUnlisted() { return m_lUnlistedFrom == 0 ? Status{} : ListUnlistedRecords(); }
+    Status ListUnlistedRecords();
 
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
