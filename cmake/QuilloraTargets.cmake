@@ -266,10 +266,12 @@ function(quillora_fuzz_target name)
 endfunction()
 
 # quillora_benchmark(<name> SOURCES <files...> LIBS <libs...>)
-# A benchmark executable: built by `make bench`, never run by the tests.
+# A benchmark executable: built by `make bench`, never run by the tests. Each runs on the one
+# processor it starts on (bench/OneProcessor.cpp).
 function(quillora_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES}
+        ${PROJECT_SOURCE_DIR}/bench/OneProcessor.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillora_warnings)
     add_dependencies(benchmarks ${name})
