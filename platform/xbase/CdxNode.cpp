@@ -133,10 +133,10 @@ bool EncodeLeaf(const CdxNode& in_Node, std::size_t in_lKeyLength, CdxPage& io_P
     StoreLe32(&io_Page[14], Mask(layout.m_RecordBits));
     io_Page[18] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
     io_Page[19] = static_cast<std::uint8_t>(Mask(layout.m_CountBits));
-    io_Page[20] = static_cast<std::uint8_t>(layout.m_RecordBits);
-    io_Page[21] = static_cast<std::uint8_t>(layout.m_CountBits);
-    io_Page[22] = static_cast<std::uint8_t>(layout.m_CountBits);
-    io_Page[23] = static_cast<std::uint8_t>(layout.m_Bytes);
+    io_Page[kCdxLeafRecordBitsAt] = static_cast<std::uint8_t>(layout.m_RecordBits);
+    io_Page[kCdxLeafDupBitsAt] = static_cast<std::uint8_t>(layout.m_CountBits);
+    io_Page[kCdxLeafTrailBitsAt] = static_cast<std::uint8_t>(layout.m_CountBits);
+    io_Page[kCdxLeafEntryBytesAt] = static_cast<std::uint8_t>(layout.m_Bytes);
     return true;
 }
 
@@ -171,8 +171,8 @@ int CompareEntries(const CdxEntry& in_A, const CdxEntry& in_B) {
 
 std::uint32_t LeafRecordAt(const CdxPage& in_Page, std::size_t in_lIndex, bool in_bFromEnd) {
     const std::size_t lCount = NodeKeyCount(in_Page);
-    const unsigned recordBits = in_Page[20];
-    const unsigned bytes = in_Page[23];
+    const unsigned recordBits = in_Page[kCdxLeafRecordBitsAt];
+    const unsigned bytes = in_Page[kCdxLeafEntryBytesAt];
     if ((LoadLe16(in_Page.data()) & CdxNode::kLeaf) == 0 || in_lIndex >= lCount ||
         recordBits == 0 || recordBits > 32 || bytes == 0 || bytes > 8 ||
         kCdxLeafStart + lCount * bytes > kCdxPageSize) {

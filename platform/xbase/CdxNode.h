@@ -39,6 +39,13 @@ using CdxPage = std::array<std::uint8_t, kCdxPageSize>;
 // Where the entries of an interior and of a leaf node begin in their page.
 inline constexpr std::size_t kCdxInteriorStart = 12;
 inline constexpr std::size_t kCdxLeafStart = 24;
+// Where a leaf's page gives the widths of its packed entries: the bits of the record number,
+// of the count of bytes shared with the key before and of trailing blanks, and the bytes of
+// one entry.
+inline constexpr std::size_t kCdxLeafRecordBitsAt = 20;
+inline constexpr std::size_t kCdxLeafDupBitsAt = 21;
+inline constexpr std::size_t kCdxLeafTrailBitsAt = 22;
+inline constexpr std::size_t kCdxLeafEntryBytesAt = 23;
 
 // One key of a tag: the key bytes (exactly the tag's key length) and the record number.
 // Entries are ordered by key bytes (unsigned), then by record number.

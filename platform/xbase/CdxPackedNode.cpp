@@ -228,10 +228,10 @@ Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLeng
         }
         return {};
     }
-    unsigned recordBits = in_Page[20];
-    unsigned dupBits = in_Page[21];
-    unsigned trailBits = in_Page[22];
-    unsigned bytes = in_Page[23];
+    unsigned recordBits = in_Page[kCdxLeafRecordBitsAt];
+    unsigned dupBits = in_Page[kCdxLeafDupBitsAt];
+    unsigned trailBits = in_Page[kCdxLeafTrailBitsAt];
+    unsigned bytes = in_Page[kCdxLeafEntryBytesAt];
     if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
         return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
                                      std::to_string(dupBits) + "/" + std::to_string(trailBits) +
