@@ -100,6 +100,11 @@ bool KrdAttributesTxt::Read() {
     m_ExtraLines.clear();
     m_RefusedFiles.clear();
     m_Status = plat::Status();
+    if (!IsSideFileInside(kFileName)) {
+        m_Status = plat::Status::Failure(plat::ErrorCode::AccessDenied,
+                                         NarrowText(m_Path) + " leads outside the book source");
+        return false;
+    }
     auto pInput = std::make_unique<KrdInputFile>();
     if (!pInput->Open(m_Path)) {
         m_Status =

@@ -80,9 +80,10 @@ public:
     // cannot be read. After a read the compile date is today's ("MM/DD/YYYY") and the
     // overview and copyright page texts come from their side files (when present). A side
     // file whose name or link leads outside the folder (IsEntryInsideFolder) is not read: its
-    // value is empty (as for a missing one) and its path goes to GetRefusedFiles.
+    // value is empty (as for a missing one) and its path goes to GetRefusedFiles. So does
+    // "attributes.txt" itself when it is a link leading outside: nothing is read then (false).
     bool Read();
-    // The side files the last Read refused, by path, in the order met.
+    // The files the last Read refused, by path, in the order met.
     const std::vector<wstring>& GetRefusedFiles() const { return m_RefusedFiles; }
     // Writes "attributes.txt", its side files, "Overview.txt" and "CopyrightPage.txt".
     // False when a "Field" value cannot be written (nothing is changed then), or when any of

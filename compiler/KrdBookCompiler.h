@@ -69,6 +69,16 @@ public:
     static constexpr std::int32_t kDocumentTwiceMessage = 244;
     static constexpr std::int32_t kLinkLeadsNowhereMessage = 245;
     static constexpr std::int32_t kNothingImportedMessage = 246;
+    // What an Open eBook import took no article or medium from (text 1 its path): a document
+    // or picture of 0 bytes; a document whose character set is not known (text 2 why); a
+    // picture of a document that names no file of the package (text 1 the name as written).
+    // A document declared UTF-8 whose bytes are not is read as Windows-1252 and reported
+    // with kNotAsDeclaredMessage (text 1 its path, text 2 why).
+    static constexpr std::int32_t kEmptyDocumentMessage = 248;
+    static constexpr std::int32_t kEmptyPictureMessage = 249;
+    static constexpr std::int32_t kUndecodableDocumentMessage = 250;
+    static constexpr std::int32_t kNotAsDeclaredMessage = 251;
+    static constexpr std::int32_t kPictureWithoutFileMessage = 252;
 
     KrdBookCompiler();
     explicit KrdBookCompiler(std::int32_t in_lSourceKind);
@@ -104,7 +114,13 @@ public:
     std::unique_ptr<KrdViewdataTable> OpenViewdataTable();
     bool UpdateTreeFromSource();
     bool BuildLibraryEntry();
+    // Copies the fonts "fonts.txt" names from the fonts store; a "fonts.txt" that is a link
+    // leading outside the source folder is not read (kOutsideSourceMessage, its path; false).
     bool CopyFonts();
+    // Copy the source's tools folder and its external-files folder (a package's own folder for
+    // an Open eBook source) into the book's folders of those kinds, replacing them. What the
+    // folder holds that leads outside it through a symbolic link, file or folder, is not copied
+    // and is reported with kOutsideSourceMessage (its path).
     bool CopyTools();
     bool CopyExternalFiles();
     bool CopyTemplateFolder();
@@ -246,7 +262,8 @@ public:
     // Other kinds store the value as written; then message 29 (name, value) for an empty name and
     // 45 (name) for an empty value. Messages 143 first and 144 last. False, with message 142 (text
     // 1 the path, text 2 the cause: the host file and why), when the source file or the table does
-    // not open.
+    // not open; false with kOutsideSourceMessage (its path) when the source file is a link
+    // leading outside its folder.
     bool ApplyAttributeFile(const wstring& in_sAttributeFile, const wstring& in_sTablePath);
     // Packs the folder into the archive through a partial file beside it, which replaces the
     // archive only once it is complete: on failure the archive is as it was and no partial

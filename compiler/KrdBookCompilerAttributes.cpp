@@ -258,6 +258,12 @@ bool KrdBookCompiler::PackBook(const wstring& in_sAttributeFile) {
 bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
                                          const wstring& in_sTablePath) {
     AskMessage(kAttributesStartMessage);
+    // The attribute file is a source's file: a link from its folder to a file outside is not
+    // read.
+    if (!IsSourceFileInside(in_sAttributeFile)) {
+        AskMessage(kOutsideSourceMessage, &in_sAttributeFile);
+        return false;
+    }
     KrdPreferences attributes;
     std::string cause;
     if (!OpenAttributes(attributes, in_sTablePath, cause)) {

@@ -64,8 +64,9 @@ constexpr std::int32_t kToolsFolderKind = 53;
 const char16_t kMacMarker[] = u"(mac)";
 
 // Makes the target folder anew (an existing one removed with its contents) and copies the
-// source tree into it.
-bool ReplaceFolderByCopy(const wstring& in_sSource, wstring in_sTarget) {
+// source tree into it. The tree is the source's: what it holds that leads outside it through
+// a symbolic link is not copied but reported with the refused-path message.
+bool ReplaceFolderByCopy(KrdCompiler& io_Compiler, const wstring& in_sSource, wstring in_sTarget) {
     if (FolderExists(in_sTarget, true)) {
         RemoveFolderTree(in_sTarget);
         StripTrailingBackslash(in_sTarget);
@@ -73,7 +74,12 @@ bool ReplaceFolderByCopy(const wstring& in_sSource, wstring in_sTarget) {
     if (!CreateFolder(in_sTarget)) {
         return false;
     }
-    return CopyFolderTree(in_sSource, in_sTarget, 0, nullptr, 0, nullptr);
+    std::vector<wstring> outside;
+    const bool bCopied = CopyFolderTreeInside(in_sSource, in_sTarget, outside);
+    for (const wstring& path : outside) {
+        io_Compiler.AskMessage(KrdCompiler::kOutsideSourceMessage, &path);
+    }
+    return bCopied;
 }
 
 // The book's template set: its name (the book record's TEMPNAME) and its folder. False
@@ -180,7 +186,8 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     }
     const bool bBuilt = pTree->Build(in_sImportFolder, m_Folder2);
     for (const KrdSourceMessage& message : pContent->GetMessages()) {
-        AskMessage(message.m_lNumber, &message.m_Text);
+        AskMessage(message.m_lNumber, &message.m_Text,
+                   message.m_Text2.empty() ? nullptr : &message.m_Text2);
     }
     if (!bBuilt || !pContent->HasSourceArticles()) {
         pTree.reset();  // before the content it reads
@@ -239,8 +246,13 @@ bool KrdBookCompiler::UpdateTreeFromSource() {
 // ---- the view data of one item
 
 wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
+    const wstring list = SourceFilePath(m_Folder1, u"tree.txt");
+    if (!IsSourceFileInside(list)) {
+        AskMessage(kOutsideSourceMessage, &list);
+        return wstring();
+    }
     KrdInputFile file;
-    if (!file.Open(SourceFilePath(m_Folder1, u"tree.txt"))) {
+    if (!file.Open(list)) {
         return wstring();
     }
     while (file.ReadLine()) {
@@ -354,8 +366,13 @@ bool KrdBookCompiler::CopyFonts() {
     wstring store = WidenText(storeSetting);
     AppendBackslash(store);
     const wstring macStore = store + u"MAC FONTS\\";
+    const wstring listPath = SourceFilePath(m_Folder1, u"fonts.txt");
+    if (!IsSourceFileInside(listPath)) {
+        AskMessage(kOutsideSourceMessage, &listPath);
+        return false;
+    }
     KrdInputFile list;
-    if (!list.Open(SourceFilePath(m_Folder1, u"fonts.txt"))) {
+    if (!list.Open(listPath)) {
         return true;
     }
     while (list.ReadLine()) {
@@ -390,7 +407,7 @@ bool KrdBookCompiler::CopyTools() {
     }
     wstring target;
     return m_pBook && m_pBook->GetKindPath(target, kToolsFolderKind, 1, true) &&
-           ReplaceFolderByCopy(source, target);
+           ReplaceFolderByCopy(*this, source, target);
 }
 
 bool KrdBookCompiler::CopyExternalFiles() {
@@ -405,7 +422,7 @@ bool KrdBookCompiler::CopyExternalFiles() {
     }
     wstring target;
     return m_pBook && m_pBook->GetKindPath(target, kExternalFilesKind, 1, true) &&
-           ReplaceFolderByCopy(source, target);
+           ReplaceFolderByCopy(*this, source, target);
 }
 
 bool KrdBookCompiler::CopyTemplateFolder() {

@@ -27,6 +27,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "platform/fs/CodePage.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdQryTypeTable.h"
@@ -391,11 +392,98 @@ TEST_F(BookAuthoringTest, TreeFileTakesItsFirstAndClosingLinesFromTheSideFiles) 
     EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
               "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
 
+    // Closing lines that "EndLines.txt" holds one of would take the place of two and drop an
+    // item: the update is refused with the file's path, and the tree stays whole.
+    WriteSource("EndLines.txt", "\r\nonly end\r\n\r\n");
+    m_Messages.clear();
+    EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
+    EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(Source("EndLines.txt")))));
+    EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
+              "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
+    fs::remove(Source("EndLines.txt"));
+
     fs::remove(Source("Tree.txt"));
     m_Messages.clear();
     EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
     EXPECT_TRUE(HasMessage(142));
     EXPECT_FALSE(fs::exists(Source("Tree.txt")));
+}
+
+TEST_F(BookAuthoringTest, SourceFilesLinkedOutsideAreNeitherReadNorCopied) {
+    const std::int32_t lOutside = KrdBookCompiler::kOutsideSourceMessage;
+    fs::create_directories(TempPath("outside"));
+    auto linkOut = [this](const std::string& in_Name, const std::string& in_Text) {
+        WriteFileBytes(TempPath("outside") / in_Name, in_Text);
+        fs::remove(Source(in_Name));
+        fs::create_symlink(TempPath("outside") / in_Name, Source(in_Name));
+        return NarrowText(WinPath(Source(in_Name)));
+    };
+
+    // The tree file and the view-data list of a native source.
+    WriteNativeSource();
+    std::string path = linkOut("Tree.txt",
+                               "0|1|mc|text|book|html|atlas.htm|na|na||||0|0|english|"
+                               "1|Stolen\r\n");
+    EXPECT_FALSE(MakeCompiler(KrdBookCompiler::kNativeSource)
+                     ->ImportBookSource(WinPath(TempPath("src")), false));
+    EXPECT_TRUE(HasMessage(lOutside, path));
+    EXPECT_EQ(DumpCompiledTables(TempPath("compile")).find("Stolen"), std::string::npos);
+    path = linkOut("tree.txt", "x|2|c|d|e|f|nile.htm\r\n");
+    m_Messages.clear();
+    EXPECT_EQ(MakeCompiler(KrdBookCompiler::kNativeSource)->FindTreeTxtFileName(2), u"");
+    EXPECT_TRUE(HasMessage(lOutside, path));
+
+    // The fonts list, and an attribute file applied to the book.
+    WriteIni(ProgramFolder() / "BC.ini",
+             "[Directories]\nFonts=" + NarrowText(WinPath(TempPath("store"))) + "\n");
+    fs::create_directories(TempPath("store"));
+    WriteFileBytes(TempPath("store") / "Arial.ttf", "arial");
+    path = linkOut("fonts.txt", "Arial.ttf\r\n");
+    m_Messages.clear();
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kNativeSource);
+    EXPECT_FALSE(pCompiler->CopyFonts());
+    EXPECT_TRUE(HasMessage(lOutside, path));
+    EXPECT_FALSE(fs::exists(Compiled("Fonts") / "Arial.ttf"));
+    path = linkOut("set.txt", "Author|Field|Stolen Author\r\n");
+    m_Messages.clear();
+    EXPECT_FALSE(
+        pCompiler->ApplyAttributeFile(WinPath(Source("set.txt")), WinPath(Compiled("attributes"))));
+    EXPECT_TRUE(HasMessage(lOutside, path));
+    pCompiler.reset();
+
+    // An Open eBook package file.
+    fs::remove_all(TempPath("src"));
+    fs::remove_all(TempPath("compile"));
+    WritePackage("0-00-111111-1");
+    path = linkOut("river.opf", ReadFileBytes(Source("river.opf")));
+    m_Messages.clear();
+    EXPECT_FALSE(MakeCompiler(KrdBookCompiler::kOebSource)
+                     ->ImportBookSource(WinPath(TempPath("src")), false));
+    EXPECT_TRUE(HasMessage(lOutside, path));
+    EXPECT_FALSE(HasMessage(KrdBookCompiler::kFileMissingMessage));
+}
+
+TEST_F(BookAuthoringTest, ExternalFilesStayInsideThePackage) {
+    // A package's folder is its external files: a file link and a folder link out of it are
+    // neither copied nor entered, the package's own files are.
+    WritePackage("0-00-111111-1");
+    fs::create_directories(TempPath("outside") / "etc");
+    WriteFileBytes(TempPath("outside") / "passwd", "root:x:0:0");
+    WriteFileBytes(TempPath("outside") / "etc" / "shadow", "root:secret");
+    fs::create_symlink(TempPath("outside") / "passwd", Source("notes.txt"));
+    fs::create_directory_symlink(TempPath("outside") / "etc", Source("etc"));
+    fs::create_directories(Source("pictures"));
+    WriteFileBytes(Source("pictures") / "p.gif", "GIF89a");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+    EXPECT_TRUE(pCompiler->CopyExternalFiles());
+    pCompiler.reset();
+    const fs::path copied = Compiled("ExternalFiles");
+    EXPECT_EQ(NamesIn(copied),
+              (std::set<std::string>{"a.html", "b.html", "pictures", "river.opf"}));
+    EXPECT_EQ(ReadFileBytes(copied / "pictures" / "p.gif"), "GIF89a");
+    const std::string src = NarrowText(WinPath(TempPath("src")));
+    EXPECT_TRUE(HasMessage(KrdBookCompiler::kOutsideSourceMessage, src + "\\etc"));
+    EXPECT_TRUE(HasMessage(KrdBookCompiler::kOutsideSourceMessage, src + "\\notes.txt"));
 }
 
 TEST_F(BookAuthoringTest, ArchivesPackUnderBothNamesAndAFailedPackKeepsTheOlderOne) {
@@ -648,6 +736,37 @@ std::map<std::uint32_t, CompiledArticle> ReadCompiledArticles(const fs::path& in
     return articles;
 }
 
+// UTF-8 text as a book holds it: in code page 1252, a character the code page lacks as a
+// character reference.
+std::string InBookCodePage(const std::string& in_Utf8) {
+    std::string out;
+    for (std::size_t lAt = 0; lAt < in_Utf8.size();) {
+        std::size_t lLength = 1;
+        const auto lead = static_cast<unsigned char>(in_Utf8[lAt]);
+        if (lead >= 0xF0) {
+            lLength = 4;
+        } else if (lead >= 0xE0) {
+            lLength = 3;
+        } else if (lead >= 0xC0) {
+            lLength = 2;
+        }
+        const std::string one = in_Utf8.substr(lAt, lLength);
+        std::string byte;
+        if (plat::fs::Utf8ToCp1252(one, byte)) {
+            out += byte;
+        } else {
+            constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+            std::uint32_t lChar = lead & kLeadBits[lLength];
+            for (std::size_t i = 1; i < one.size(); ++i) {
+                lChar = (lChar << 6) | (static_cast<unsigned char>(one[i]) & 0x3F);
+            }
+            out += "&#" + std::to_string(lChar) + ";";
+        }
+        lAt += lLength;
+    }
+    return out;
+}
+
 // The text with its blanks and line breaks collapsed, as article names are.
 std::string Collapsed(const std::string& in_Text) {
     std::string out;
@@ -763,7 +882,8 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
             ASSERT_TRUE(compress.ExpandArchive(WidenText(epub.string()), WidenText(root.string())));
         }
         const fs::path package = root / "OEBPS";
-        const std::string opf = ReadFileBytes(package / "content.opf");
+        // The package and its documents are UTF-8; the book holds their text in its code page.
+        const std::string opf = InBookCodePage(ReadFileBytes(package / "content.opf"));
         m_Messages.clear();
         m_TwoTexts.clear();
         std::unique_ptr<KrdBookCompiler> pCompiler =
@@ -831,7 +951,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         std::map<std::string, std::size_t> packageWords;
         std::set<std::string> documentSet(documents.begin(), documents.end());
         for (const std::string& document : documents) {
-            const std::string text = ReadFileBytes(package / document);
+            const std::string text = InBookCodePage(ReadFileBytes(package / document));
             for (std::size_t p = text.find("<h"); p != std::string::npos;
                  p = text.find("<h", p + 1)) {
                 if (p + 3 >= text.size() || (text[p + 2] != '1' && text[p + 2] != '2') ||
@@ -853,7 +973,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         // anchor (an id or a name) the document they name lacks.
         std::map<std::string, std::set<std::string>> anchors;
         for (const std::string& document : documents) {
-            const std::string text = ReadFileBytes(package / document);
+            const std::string text = InBookCodePage(ReadFileBytes(package / document));
             for (const char* pAttribute : {"id", "name"}) {
                 for (std::string& value : AttributeValues(text, pAttribute)) {
                     anchors[document].insert(std::move(value));
@@ -863,7 +983,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         std::size_t lBrokenLinks = 0;
         for (const std::string& document : documents) {
             for (const std::string& value :
-                 AttributeValues(ReadFileBytes(package / document), "href")) {
+                 AttributeValues(InBookCodePage(ReadFileBytes(package / document)), "href")) {
                 const std::size_t lHash = value.find('#');
                 const std::string file = value.substr(0, lHash);
                 if (!file.empty() && documentSet.count(file) == 0) {
@@ -884,10 +1004,25 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         // No word of the documents is lost: each stands in the book's article names and texts
         // at least as often (the text before a document's first heading included).
         std::map<std::string, std::size_t> bookWords;
+        std::size_t lArticlesWithFuer = 0;
         for (const auto& [lID, article] : articles) {
-            for (const auto& [word, lCount] : CountWords(article.m_Name + " " + article.m_Text)) {
+            const std::map<std::string, std::size_t> words =
+                CountWords(article.m_Name + " " + article.m_Text);
+            for (const auto& [word, lCount] : words) {
                 bookWords[word] += lCount;
             }
+            // As a search finds the word: in either case.
+            const std::string kFuer =
+                "f\xFC"
+                "r";
+            const std::string kFuerCapital =
+                "F\xFC"
+                "r";
+            lArticlesWithFuer += words.count(kFuer) + words.count(kFuerCapital) != 0 ? 1 : 0;
+        }
+        // The German manual's UTF-8 words are the book's words in its code page.
+        if (language == "de") {
+            EXPECT_GE(lArticlesWithFuer, 2u);
         }
         std::size_t lLostWords = 0;
         for (const auto& [word, lCount] : packageWords) {

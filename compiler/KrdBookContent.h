@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -19,8 +20,14 @@
 
 // A numbered message of the book compiler about a book source, with its one text.
 struct KrdSourceMessage {
+    KrdSourceMessage() = default;
+    KrdSourceMessage(std::int32_t in_lNumber, wstring in_Text, wstring in_Text2 = {})
+        : m_lNumber(in_lNumber), m_Text(std::move(in_Text)), m_Text2(std::move(in_Text2)) {}
+
     std::int32_t m_lNumber = 0;
     wstring m_Text;
+    // The message's second text (the cause), when it has one.
+    wstring m_Text2;
 
     bool operator==(const KrdSourceMessage&) const = default;
 };

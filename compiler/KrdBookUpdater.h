@@ -248,6 +248,11 @@ private:
     bool InsertTopLevelItems();
     bool InsertTopLevelItem(KrdDO& io_Root, UpdateRecord& io_Item, int in_lCount, int& io_lRunning);
     bool ApplyTreeRecords(std::vector<UpdateRecord>& io_Records);
+    // Why a new item of the packet found no parent to go under, for GetStatus: its parents
+    // among the packet's items lead back to it (a cycle), end at an item that neither the book
+    // nor the packet holds, or come later in the packet than the item.
+    plat::Status MissingParentStatus(const UpdateRecord& in_Record,
+                                     const std::vector<UpdateRecord>& in_Records);
     bool AddItem(UpdateRecord& io_Record);
     bool AppendEmbeddedItem(UpdateRecord& io_Record);
     // io_bInserted: whether the record went in (not when its predecessor is not installed).

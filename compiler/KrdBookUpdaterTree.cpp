@@ -3,6 +3,7 @@
 // new items directly under the root article as one block, then every other record. Every
 // added, changed and removed item is taken into or out of the query tables at once; its
 // document in the full-text collection is updated once the packet stands (FlushIndexLists).
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -388,10 +389,47 @@ bool KrdBookUpdater::ApplyTreeRecords(std::vector<UpdateRecord>& io_Records) {
             bDone = ReplaceItem(record);
         }
         if (!bDone) {
+            if (m_Status.IsOk() && record.m_lAction == kNewItem &&
+                !FindInstalled(record.m_lParentID)) {
+                m_Status = MissingParentStatus(record, io_Records);
+            }
             return false;
         }
     }
     return true;
+}
+
+plat::Status KrdBookUpdater::MissingParentStatus(const UpdateRecord& in_Record,
+                                                 const std::vector<UpdateRecord>& in_Records) {
+    const std::string item = "the new item " + std::to_string(in_Record.m_lID);
+    std::uint32_t lParent = in_Record.m_lParentID;
+    // Each step follows an item of the packet, so a walk of more steps than it holds has come
+    // back on itself.
+    for (std::size_t lSteps = 0; lSteps <= in_Records.size(); ++lSteps) {
+        if (lParent == in_Record.m_lID || lSteps == in_Records.size()) {
+            return plat::Status::Failure(plat::ErrorCode::Corrupt,
+                                         "the parents of " + item +
+                                             " in the packet name each other in a cycle: none "
+                                             "of them has a place");
+        }
+        if (FindInstalled(lParent)) {
+            break;
+        }
+        const auto found =
+            std::find_if(in_Records.begin(), in_Records.end(), [lParent](const UpdateRecord& in_R) {
+                return in_R.m_lID == lParent && in_R.m_lAction == kNewItem;
+            });
+        if (found == in_Records.end()) {
+            return plat::Status::Failure(plat::ErrorCode::Corrupt,
+                                         item + " has the parent " + std::to_string(lParent) +
+                                             ", which neither the book nor the packet holds");
+        }
+        lParent = found->m_lParentID;
+    }
+    return plat::Status::Failure(plat::ErrorCode::Corrupt,
+                                 item + " comes before its parent " +
+                                     std::to_string(in_Record.m_lParentID) +
+                                     " in the packet: it has no place yet");
 }
 
 bool KrdBookUpdater::AddItem(UpdateRecord& io_Record) {

@@ -709,6 +709,41 @@ TEST_F(BookUpdaterTest, NewTopLevelArticlesWhosePredecessorsFormACycleAreRefused
     EXPECT_TRUE(HasPiece("tree" + number));
 }
 
+// New articles whose parents form a cycle, or that name a parent neither the book nor the
+// packet holds, have no place: the packet is refused whole, and GetStatus says why.
+TEST_F(BookUpdaterTest, NewArticlesWithoutAParentToGoUnderAreRefusedWithTheReason) {
+    ASSERT_NO_FATAL_FAILURE(GiveRootFiveChildren());
+    struct Case {
+        const char* m_pWhat;
+        std::vector<PacketRow> m_Rows;
+        const char* m_pReason;
+    };
+    const Case cases[] = {
+        {"a cycle of parents",
+         {{80, 81, 0, 1, 1, 1, u"X page"},
+          {81, 82, 0, 1, 1, 1, u"Y page"},
+          {82, 80, 0, 1, 1, 1, u"Z page"}},
+         "cycle"},
+        {"a parent nowhere", {{80, 999, 0, 1, 1, 1, u"X page"}}, "999"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        const std::vector<std::string> tree = TreeDump();
+        const std::string number = NextPacketNumber();
+        WritePacketTree(number, test.m_Rows);
+        std::unique_ptr<KrdBookUpdater> pUpdater = MakeUpdater(m_Library);
+        pUpdater->SetOptions(pUpdater->GetOptions() & ~KrdBookUpdater::kMakeHandler);
+        EXPECT_FALSE(pUpdater->UpdateBook(nullptr));
+        EXPECT_NE(pUpdater->GetStatus().Message().find(test.m_pReason), std::string::npos)
+            << pUpdater->GetStatus().Message();
+        pUpdater.reset();
+        EXPECT_EQ(TreeDump(), tree);
+        for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+            fs::remove(BookFolder() / ("tree" + number + pExtension));
+        }
+    }
+}
+
 // A removed item whose view data names files outside the book folder deletes none of them;
 // the file of the book folder that another removed item names goes.
 TEST_F(BookUpdaterTest, ARemovedItemDeletesNoFileOutsideTheBook) {

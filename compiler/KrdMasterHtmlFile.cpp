@@ -25,8 +25,13 @@ void KrdMasterHtmlFile::SetFolder(const wstring& in_Folder) {
 
 bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
     SetFolder(in_Folder);
+    m_RefusedPath.clear();
     wstring path = m_Folder;
     AppendBackslash(path);
+    if (!IsEntryInsideFolder(m_Folder, kFileList)) {
+        m_RefusedPath = path + kFileList;
+        return false;
+    }
     KrdInputFile list;
     if (!list.Open(path + kFileList)) {
         return false;
@@ -41,6 +46,7 @@ bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
 }
 
 bool KrdMasterHtmlFile::OpenNextFile() {
+    m_RefusedPath.clear();
     ++m_wIndex;
     if (m_wIndex >= m_FileNames.size()) {
         m_bAtEnd = true;
@@ -56,12 +62,13 @@ bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
     } else {
         m_pInput->Close();
     }
-    if (!IsEntryInsideFolder(m_Folder, in_Name)) {
-        return false;
-    }
     wstring folder = m_Folder;
     AppendBackslash(folder);
     wstring path = folder + in_Name;
+    if (!IsEntryInsideFolder(m_Folder, in_Name)) {
+        m_RefusedPath = path;
+        return false;
+    }
     wstring found;
     if (!FileExists(path, true) && FindFileAnyExtension(path, found)) {
         // The name without extension stands for the file of that name with one, which must
@@ -71,6 +78,7 @@ bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
         SplitPath(path, listedName, &listedFolder);
         path = listedFolder + found;
         if (!IsEntryInsideFolder(m_Folder, path.substr(folder.size()))) {
+            m_RefusedPath = path;
             return false;
         }
     }

@@ -19,9 +19,10 @@
 //
 // The list comes from a book source, which is outside input: a listed name that would leave
 // the folder (a drive, a rooted path, ".." climbing out, a symbolic link to a file outside) is
-// never opened; OpenNextFile answers
-// false for it as for a file that cannot be read. A listed name without extension that
-// exists in the folder only with one is that file.
+// never opened; OpenNextFile answers false for it as for a file that cannot be read, and
+// GetRefusedPath names it. "FileList.txt" itself is not read when it is a link leading outside
+// the folder. A listed name without extension that exists in the folder only with one is that
+// file.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,7 @@ public:
     // The lines after the current one up to the next marker line, each followed by CR LF; that
     // marker line becomes current, or, at the file's end, none. Empty when no line is current.
     void ReadArticleText(wstring& io_Text) override;
+    wstring GetRefusedPath() const override { return m_RefusedPath; }
 
     // Opens the named file of the folder and makes its first line current. False when the
     // name leaves the folder or the file cannot be opened.
@@ -81,4 +83,5 @@ private:
     std::uint16_t m_wIndex = 0xFFFF;
     std::vector<wstring> m_FileNames;
     bool m_bAtEnd = true;
+    wstring m_RefusedPath;
 };

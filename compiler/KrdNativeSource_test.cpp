@@ -582,6 +582,67 @@ TEST_F(NativeSourceTest, TreeRewriteThatCannotWriteLeavesTheTreeAsItWas) {
     EXPECT_NE(Read("Tree.txt").find("|Renamed again\r\n"), std::string::npos);
 }
 
+TEST_F(NativeSourceTest, ChangedEndLinesOfOneLineLeaveTheTreeWhole) {
+    // The reader keeps the one line it read; written back, it is still one line, which would
+    // take the place of the tree's two closing lines.
+    WriteSource();
+    Write("EndLines.txt", "900| 1| a| b| c| d| e| f| g| h| i| j| k| l| m| n |The End\r\n");
+    KrdQLMetaData meta;
+    meta.SetSourceFolder(Folder());
+    EXPECT_FALSE(meta.Open());
+    meta.SetEndLineName(u"Finis");
+    EXPECT_FALSE(meta.Close());
+    EXPECT_NE(meta.GetStatus().Message().find("EndLines.txt"), std::string::npos)
+        << meta.GetStatus().Message();
+    EXPECT_EQ(Read("Tree.txt"), TreeText());
+}
+
+TEST_F(NativeSourceTest, RecordFilesLinkedOutsideTheSourceAreNotRead) {
+    // Each file a link to a file outside the folder whose text differs from the source's own:
+    // none of it may reach the metadata, and the file is listed as refused.
+    struct Case {
+        const char* m_pName;
+        std::string m_Outside;
+        wstring (KrdQLMetaData::*m_pGetter)();
+    };
+    const Case cases[] = {
+        {"lib.txt", "Stolen |9-9 |Stolen Title |1 |", &KrdQLMetaData::GetTitle},
+        {"attributes.txt", "Author|Field|Stolen Author\r\n", &KrdQLMetaData::GetAuthor},
+        {"line1.txt", "1| 0| 0 |TEXT |BOOK |GIF |c.gif |h1| h2| h3| h4| h5| h6| h7| h8| h9 |X",
+         &KrdQLMetaData::GetCoverType},
+        {"EndLines.txt", "9| 1| a| b| c| d| e| f| g| h| i| j| k| l| m| n |Stolen\r\n9|x\r\n",
+         &KrdQLMetaData::GetEndLineName},
+    };
+    fs::create_directories(TempPath("outside"));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        WriteSource();
+        const fs::path outside = TempPath("outside") / test.m_pName;
+        WriteFileBytes(outside, test.m_Outside);
+        fs::remove(Host(test.m_pName));
+        fs::create_symlink(outside, Host(test.m_pName));
+        KrdQLMetaData meta;
+        meta.SetSourceFolder(Folder());
+        EXPECT_FALSE(meta.Open());
+        EXPECT_EQ((meta.*test.m_pGetter)(), u"");
+        EXPECT_EQ(meta.GetRefusedFiles(), std::vector<wstring>{PathOf(test.m_pName)});
+        fs::remove(Host(test.m_pName));
+    }
+
+    // A tree file that links outside is neither read nor replaced by the rewrite.
+    WriteSource();
+    WriteFileBytes(TempPath("outside") / "Tree.txt", "stolen first\r\nstolen end\r\n");
+    fs::remove(Host("Tree.txt"));
+    fs::create_symlink(TempPath("outside") / "Tree.txt", Host("Tree.txt"));
+    KrdQLMetaData meta;
+    meta.SetSourceFolder(Folder());
+    ASSERT_TRUE(meta.Open());
+    EXPECT_FALSE(meta.Close());
+    EXPECT_NE(meta.GetStatus().Message().find("Tree.txt"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(Host("Tree.txt")));
+    EXPECT_EQ(ReadFileBytes(TempPath("outside") / "Tree.txt"), "stolen first\r\nstolen end\r\n");
+}
+
 TEST_F(NativeSourceTest, RenameBookReplacesTheTreesFirstLineOnly) {
     WriteSource();
     KrdQLMetaData meta;

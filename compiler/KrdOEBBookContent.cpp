@@ -34,7 +34,11 @@ bool KrdOEBBookContent::Open() {
     if (!m_pPackage->Read()) {
         wstring path = GetSourceFolder();
         AppendBackslash(path);
-        m_OpenMessage = KrdSourceMessage{KrdBookCompiler::kFileMissingMessage, path + u"*.opf"};
+        m_OpenMessage =
+            m_pPackage->IsRefused()
+                ? KrdSourceMessage{KrdBookCompiler::kOutsideSourceMessage,
+                                   m_pPackage->GetFilePath()}
+                : KrdSourceMessage{KrdBookCompiler::kFileMissingMessage, path + u"*.opf"};
         return false;
     }
     m_OpenMessage.reset();

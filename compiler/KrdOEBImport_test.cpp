@@ -237,11 +237,9 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
          "<a href='style.css'>s</a><h2><a href=\"notes.html\">Notes link</a></h2>still y",
          3, false},
         // A single-quoted and an unquoted attribute; the cat again (its article was made
-        // already); an image that names no manifest item.
+        // already); an image that names no manifest item is reported, and left out.
         {2, 9, 2, 9, 8, "E", "", 2,
-         "z <!EMBEDDED=000000005 FRAME=off HEIGHT=20 ><!EMBEDDED=000000004 FRAME=off> "
-         "<!EMBEDDED= FRAME=off>",
-         3, false},
+         "z <!EMBEDDED=000000005 FRAME=off HEIGHT=20 ><!EMBEDDED=000000004 FRAME=off> ", 3, false},
         {3, 5, 3, 6, 2, "Figure 1", "Figure 1", 2, src + "pics/dog.jpg", 3, true},
         // h1, h6, h5, h3: the h6 and the h5 are both children of the h1, and so is the h3.
         {1, 7, 2, 9, 8, "N1", "", 1, "a", 3, false},
@@ -262,7 +260,8 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
     EXPECT_FALSE(content.GetNextFile(file));
     EXPECT_EQ(content.GetMessages(),
               (std::vector<KrdSourceMessage>{
-                  {KrdBookCompiler::kSpineEntryWithoutItemMessage, u"ghost"}}));
+                  {KrdBookCompiler::kSpineEntryWithoutItemMessage, u"ghost"},
+                  {KrdBookCompiler::kPictureWithoutFileMessage, u"../pics/none.gif"}}));
 }
 
 TEST_F(OebImportTest, TablesAndAnchorsMatchTheGoldenDump) {
@@ -332,7 +331,8 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
                  {"x", "y", "z", "ok"}),
          {{"ok.html", Document("OK", "<p>fine <img src=\"../../../secret.gif\"></p>")}},
          {"T", "OK"},
-         {"243 ../../secret.html", "243 C:\\secret.html", "243 /secret.html"}},
+         {"243 ../../secret.html", "243 C:\\secret.html", "243 /secret.html",
+          "243 ../../../secret.gif"}},
         {"a spine entry missing from the manifest",
          Package("", Item("a", "a.html", "text/html"), {"nothing", "a"}),
          {{"a.html", Document("A", "a")}},
@@ -412,6 +412,161 @@ TEST_F(OebImportTest, LinksInThePackageToFilesOutsideAreNotRead) {
     EXPECT_EQ(content.GetMessages(), (std::vector<KrdSourceMessage>{
                                          {KrdBookCompiler::kDocumentRefusedMessage, u"link.html"},
                                          {KrdBookCompiler::kDocumentRefusedMessage, u"pic.gif"}}));
+}
+
+// UTF-16 text with a byte-order mark, from text whose characters are all below U+0100.
+std::string Utf16(const std::string& in_Latin1, bool in_bLittleEndian) {
+    std::string bytes = in_bLittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : in_Latin1) {
+        const char low = c;
+        bytes += in_bLittleEndian ? std::string{low, '\0'} : std::string{'\0', low};
+    }
+    return bytes;
+}
+
+// Each document is read in its own character set and reaches the book in code page 1252: the
+// words of a UTF-8, UTF-16 or Latin-1 document are the book's words.
+TEST_F(OebImportTest, DocumentsAreDecodedIntoTheBooksCodePage) {
+    const std::string kXmlUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case {
+        const char* m_pWhat;
+        std::string m_PackageDeclaration;  // the package file's XML declaration
+        std::string m_Document;
+        std::string m_View;  // the document's article, in code page 1252
+        std::vector<std::string> m_Messages;
+    };
+    const Case cases[] = {
+        {"UTF-8 declared by the package",
+         kXmlUtf8,
+         Document("T", "<p>Moos f\xC3\xBCr 5 \xE2\x82\xAC</p>"),
+         "<p>Moos f\xFCr 5 \x80</p>",
+         {}},
+        {"UTF-8 declared by the document",
+         "<?xml version=\"1.0\"?>",
+         kXmlUtf8 + Document("T", "<p>f\xC3\xBCr</p>"),
+         "<p>f\xFCr</p>",
+         {}},
+        {"UTF-8 declared by nothing",
+         "<?xml version=\"1.0\"?>",
+         Document("T", "<p>f\xC3\xBCr</p>"),
+         "<p>f\xFCr</p>",
+         {}},
+        {"a character the code page lacks stays visible",
+         kXmlUtf8,
+         Document("T", "<p>\xD1\x8F \xE6\x97\xA5</p>"),
+         "<p>&#1103; &#26085;</p>",
+         {}},
+        {"UTF-16 little-endian",
+         "<?xml version=\"1.0\"?>",
+         Utf16(Document("T",
+                        "<p>Stra\xDF"
+                        "e f\xFCr</p>"),
+               true),
+         "<p>Stra\xDF"
+         "e f\xFCr</p>",
+         {}},
+        {"UTF-16 big-endian",
+         kXmlUtf8,
+         Utf16(Document("T", "<p>caf\xE9</p>"), false),
+         "<p>caf\xE9</p>",
+         {}},
+        {"Latin-1 declared by a meta element",
+         kXmlUtf8,
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=iso-8859-1\"><title>T</title></head><body><p>f\xFCr</p></body></html>",
+         "<p>f\xFCr</p>",
+         {}},
+        {"Latin-1 declared by nothing",
+         "<?xml version=\"1.0\"?>",
+         Document("T", "<p>f\xFCr</p>"),
+         "<p>f\xFCr</p>",
+         {}},
+        {"Latin-1 in a package that declares UTF-8",
+         kXmlUtf8,
+         Document("T", "<p>f\xFCr</p>"),
+         "<p>f\xFCr</p>",
+         {"251 ~d.html"}},
+        {"Shift_JIS",
+         "<?xml version=\"1.0\"?>",
+         "<html><head><meta charset=\"shift_jis\"><title>T</title></head><body><p>\x93\xFA"
+         "\x96\x7B</p></body></html>",
+         "<p>&#26085;&#26412;</p>",
+         {}},
+        {"a character set not known",
+         "<?xml version=\"1.0\"?>",
+         "<html><head><meta charset=\"x-unheard-of\"><title>T</title></head><body>x</body></html>",
+         "",
+         {"250 ~d.html"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pWhat);
+        fs::remove_all(TempPath("src"));
+        std::string package =
+            Package("<dc:title>Book</dc:title>", Item("d", "d.html", "text/html"), {"d"});
+        package.replace(0, package.find("?>") + 2, test.m_PackageDeclaration);
+        WriteSource("book.opf", package);
+        WriteSource("d.html", test.m_Document);
+        KrdOEBBookContent content;
+        SetFolders(content);
+        const std::vector<Article> articles = Walk(content);
+        std::vector<std::string> views;
+        for (const Article& article : articles) {
+            if (article.m_lID != 1) {
+                views.push_back(article.m_View);
+            }
+        }
+        EXPECT_EQ(views, test.m_View.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{test.m_View});
+        std::vector<std::string> messages;
+        for (const KrdSourceMessage& message : content.GetMessages()) {
+            std::string text = Narrow(message.m_Text);
+            const std::string folder = Narrow(SourceFolder()) + "\\";
+            if (text.starts_with(folder)) {
+                text = "~" + text.substr(folder.size());
+            }
+            messages.push_back(std::to_string(message.m_lNumber) + " " + text);
+            EXPECT_FALSE(message.m_Text2.empty()) << messages.back();
+        }
+        EXPECT_EQ(messages, test.m_Messages);
+    }
+}
+
+// An empty document gives no article, an empty picture and a picture that is no file of the
+// package no medium and no marker: each is reported with its file instead.
+TEST_F(OebImportTest, EmptyAndMissingFilesAreReportedNotImported) {
+    WriteFileBytes(TempPath("secret.gif"), "SECRET");
+    WriteSource(
+        "book.opf",
+        Package("<dc:title>T</dc:title>",
+                Item("empty", "empty.html", "text/html") + Item("ok", "ok.html", "text/html") +
+                    Item("blank", "blank.gif", "image/gif") + Item("pic", "pic.gif", "image/gif"),
+                {"empty", "ok"}));
+    WriteSource("empty.html", "");
+    WriteSource("blank.gif", "");
+    WriteSource("pic.gif", "GIF89a");
+    WriteSource("ok.html",
+                Document("OK",
+                         "<p>a <img src=\"blank.gif\" alt=\"Blank\"> b <img src=\"gone.gif\"> "
+                         "c <img src=\"../secret.gif\" alt=\"Out\"> d <img src=\"pic.gif\" "
+                         "alt=\"Pic\"> e <img src=\"blank.gif\"></p>"));
+    KrdOEBBookContent content;
+    SetFolders(content);
+    std::vector<std::string> got;
+    for (const Article& article : Walk(content, SourceFolder() + u"\\")) {
+        got.push_back(article.m_Name + " | " + article.m_View);
+    }
+    EXPECT_EQ(
+        got,
+        (std::vector<std::string>{
+            "T | ", "OK | <p>a Blank b  c Out d <!EMBEDDED=000000005 FRAME=off alt=\"Pic\"> e </p>",
+            "Pic | ~pic.gif"}));
+    const wstring folder = SourceFolder() + u"\\";
+    EXPECT_EQ(content.GetMessages(),
+              (std::vector<KrdSourceMessage>{
+                  {KrdBookCompiler::kEmptyDocumentMessage, folder + u"empty.html"},
+                  {KrdBookCompiler::kEmptyPictureMessage, folder + u"blank.gif"},
+                  {KrdBookCompiler::kPictureWithoutFileMessage, u"gone.gif"},
+                  {KrdBookCompiler::kDocumentRefusedMessage, u"../secret.gif"}}));
 }
 
 TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {

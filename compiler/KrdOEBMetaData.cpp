@@ -49,6 +49,13 @@ bool KrdOEBMetaData::Open() {
     return m_pPackage->Read();
 }
 
+std::vector<wstring> KrdOEBMetaData::GetRefusedFiles() const {
+    if (m_pPackage != nullptr && m_pPackage->IsRefused()) {
+        return {m_pPackage->GetFilePath()};
+    }
+    return {};
+}
+
 bool KrdOEBMetaData::Close() {
     return true;
 }

@@ -44,6 +44,8 @@ public:
     // the package file cannot be read.
     bool Open() override;
     bool Close() override;
+    // The package file, when the last Open refused it for leading outside the source folder.
+    std::vector<wstring> GetRefusedFiles() const override;
     bool RenameBook(const wstring& in_Folder, const wstring& in_Title) override;
     wstring ReadTemplateNameOf(const wstring& in_Folder) override;
     wstring ReadTitleOf(const wstring& in_Folder) override;

@@ -2,6 +2,8 @@
 
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdOebHtmlParser.h"
+#include "compiler/KrdSourceRecordFiles.h"
+#include "compiler/KrdSourceText.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruWholeFile.h"
 
@@ -165,9 +167,19 @@ bool KrdOEBPackage::SetFolder(const wstring& in_Folder) {
 }
 
 bool KrdOEBPackage::Read() {
-    wstring text;
-    if (m_FilePath.empty() || !ReadTextFile(m_FilePath, text)) {
+    wstring bytes;
+    m_bRefused = !m_FilePath.empty() && !IsSourceFileInside(m_FilePath);
+    if (m_FilePath.empty() || m_bRefused || !ReadTextFile(m_FilePath, bytes)) {
         return false;
+    }
+    // The package's values reach the book as text in its code page, as its documents do; a
+    // package in an unknown character set keeps its bytes.
+    const std::string raw = NarrowText(bytes);
+    m_DeclaredCharset = XmlDeclaredCharset(raw);
+    wstring text;
+    std::string problem;
+    if (DecodeSourceText(raw, {}, text, problem) == KrdSourceDecoding::kUndecodable) {
+        text = std::move(bytes);
     }
     m_Metadata = FindElement(text, u"metadata");
     m_Manifest = FindElement(text, u"manifest");

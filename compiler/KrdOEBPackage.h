@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,8 +44,16 @@ public:
     // (empty on a fresh package). Always false: the answer is not used.
     bool SetFolder(const wstring& in_Folder);
     const wstring& GetFilePath() const { return m_FilePath; }
-    // Reads the package file and cuts its sections. False when it cannot be read.
+    // Reads the package file, decoded into code page 1252 as its documents are
+    // (KrdSourceText.h), and cuts its sections. False when it cannot be read, or when it
+    // is a symbolic link leading outside its folder (IsSourceFileInside), which IsRefused
+    // then tells.
     bool Read();
+    bool IsRefused() const { return m_bRefused; }
+    // The character set the package file's XML declaration names (its label, lower case);
+    // empty when it names none. The documents of the package that declare none are read in
+    // it (KrdSourceText.h).
+    const std::string& GetDeclaredCharset() const { return m_DeclaredCharset; }
 
     wstring GetTitle();
     wstring GetAuthors();
@@ -77,6 +86,8 @@ private:
     wstring Cached(wstring& io_Value, wstring_view in_Element);
 
     wstring m_FilePath;
+    bool m_bRefused = false;
+    std::string m_DeclaredCharset;
     wstring m_Metadata;
     wstring m_Manifest;
     wstring m_Spine;

@@ -5,6 +5,7 @@
 #include "compiler/KrdAnchorTranslator.h"
 #include "compiler/KrdBookCompiler.h"
 #include "compiler/KrdOebHtmlParser.h"
+#include "compiler/KrdSourceText.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
@@ -119,6 +120,7 @@ bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolde
     m_Spine.Load(in_Package.GetSpineSection());
     m_SourceFolder = in_SourceFolder;
     m_WorkingFolder = in_WorkingFolder;
+    m_PackageCharset = in_Package.GetDeclaredCharset();
     m_lNextArticleID = static_cast<std::uint32_t>(m_Manifest.GetItemCount() + 2);
     // The anchors table starts empty with every import, documents or none.
     m_pTranslator = std::make_unique<KrdAnchorTranslator>();
@@ -126,8 +128,15 @@ bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolde
     return true;
 }
 
-void KrdOEBParser::Refuse(std::int32_t in_lMessage, const wstring& in_Text) {
-    m_Messages.push_back({in_lMessage, in_Text});
+void KrdOEBParser::Refuse(std::int32_t in_lMessage, const wstring& in_Text,
+                          const wstring& in_Cause) {
+    m_Messages.push_back({in_lMessage, in_Text, in_Cause});
+}
+
+void KrdOEBParser::RefuseOnce(std::int32_t in_lMessage, const wstring& in_Text) {
+    if (m_RefusedPictures.insert(in_Text).second) {
+        Refuse(in_lMessage, in_Text);
+    }
 }
 
 void KrdOEBParser::RegisterAnchor(const wstring& in_Name, const wstring& in_Link) {
@@ -237,10 +246,7 @@ bool KrdOEBParser::NextDocument() {
         }
         const wstring path = PathOf(href);
         wstring text;
-        if (!ReadTextFile(path, text)) {
-            Refuse(FileExists(path, false) ? KrdBookCompiler::kDocumentRefusedMessage
-                                           : KrdBookCompiler::kFileMissingMessage,
-                   path);
+        if (!ReadDocument(path, text)) {
             continue;
         }
         m_lDocumentIndex = m_Manifest.GetIndex();
@@ -263,6 +269,33 @@ bool KrdOEBParser::NextDocument() {
     }
 }
 
+bool KrdOEBParser::ReadDocument(const wstring& in_Path, wstring& io_Text) {
+    wstring bytes;
+    if (!ReadTextFile(in_Path, bytes)) {
+        Refuse(FileExists(in_Path, false) ? KrdBookCompiler::kDocumentRefusedMessage
+                                          : KrdBookCompiler::kFileMissingMessage,
+               in_Path);
+        return false;
+    }
+    // An empty document holds no article: it would give one without a name or a word.
+    if (bytes.empty()) {
+        Refuse(KrdBookCompiler::kEmptyDocumentMessage, in_Path);
+        return false;
+    }
+    std::string problem;
+    switch (DecodeSourceText(NarrowText(bytes), m_PackageCharset, io_Text, problem)) {
+        case KrdSourceDecoding::kDecoded:
+            return true;
+        case KrdSourceDecoding::kReadAsWindows1252:
+            Refuse(KrdBookCompiler::kNotAsDeclaredMessage, in_Path, WidenText(problem));
+            return true;
+        case KrdSourceDecoding::kUndecodable:
+            break;
+    }
+    Refuse(KrdBookCompiler::kUndecodableDocumentMessage, in_Path, WidenText(problem));
+    return false;
+}
+
 void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
                                bool in_bObject) {
     KrdOebHtmlParser scanner(std::move(io_Text));
@@ -280,9 +313,11 @@ void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_vi
         }
         const std::size_t lTagEnd = scanner.FindTagEnd(lTag);
         out.append(text, lCopied, lTag - lCopied);
+        bool bLeftOut = false;
         out += ConvertElement(text.substr(lTag, lTagEnd - lTag), in_Attribute, in_Tag.size() + 1,
-                              in_bObject);
-        lCopied = lTagEnd;
+                              in_bObject, bLeftOut);
+        // An element left out goes with its ">".
+        lCopied = bLeftOut && lTagEnd < text.size() ? lTagEnd + 1 : lTagEnd;
         if (lTagEnd >= text.size()) {
             break;
         }
@@ -297,18 +332,33 @@ void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_vi
 }
 
 wstring KrdOEBParser::ConvertElement(wstring in_Tag, wstring_view in_Attribute,
-                                     std::size_t in_lLength, bool in_bObject) {
+                                     std::size_t in_lLength, bool in_bObject, bool& io_bLeftOut) {
     const wstring source = TakeAttribute(in_Tag, in_Attribute);
     if (source.empty()) {
         return in_Tag;
     }
     wstring reference;
     wstring href;
-    if (ResolveHref(m_DocumentHref, source, href) && m_Manifest.FindItem(href, false)) {
-        reference = FormatNineDigitID(static_cast<std::uint32_t>(m_Manifest.GetIndex() + 2));
-        if (in_bObject) {
-            m_Manifest.GetCurrentItem()->m_bObject = 1;
-        }
+    // A picture that leads out of the package, names none of its files or is empty is
+    // reported and left out: its text ("alt") stands in its place.
+    std::int32_t lRefusal = 0;
+    wstring refused = source;
+    if (!ResolveHref(m_DocumentHref, source, href) || !IsEntryInsideFolder(m_SourceFolder, href)) {
+        lRefusal = KrdBookCompiler::kDocumentRefusedMessage;
+    } else if (!m_Manifest.FindItem(href, false)) {
+        lRefusal = KrdBookCompiler::kPictureWithoutFileMessage;
+    } else if (GetFileSizeOf(PathOf(href)) == 0 && FileExists(PathOf(href), true)) {
+        lRefusal = KrdBookCompiler::kEmptyPictureMessage;
+        refused = PathOf(href);
+    }
+    if (lRefusal != 0) {
+        RefuseOnce(lRefusal, refused);
+        io_bLeftOut = true;
+        return TakeAttribute(in_Tag, u"alt");
+    }
+    reference = FormatNineDigitID(static_cast<std::uint32_t>(m_Manifest.GetIndex() + 2));
+    if (in_bObject) {
+        m_Manifest.GetCurrentItem()->m_bObject = 1;
     }
     const wstring width = TakeAttribute(in_Tag, u"width");
     const wstring height = TakeAttribute(in_Tag, u"height");

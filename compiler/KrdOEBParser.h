@@ -6,7 +6,11 @@
 // ("<object", attribute "data") replaced by embedded-media markers:
 //     <img src="pics/cat.gif" width="10" alt="Cat">
 //  -> <!EMBEDDED=000000005 FRAME=off WIDTH=10  alt="Cat">
-// (the nine-digit ID of the manifest item that the source names, empty when none does).
+// (the nine-digit ID of the manifest item that the source names). An element whose source
+// leads out of the package folder, names no manifest item or names an empty file gives no
+// marker: it is reported (GetMessages, once per source) and its "alt" text takes its place.
+// A document of 0 bytes gives no article and is reported; each document is decoded from its
+// character set into code page 1252 (KrdSourceText.h), and one that cannot be is reported.
 // The output text is built in one pass: nothing is erased in place.
 //
 // The document is then cut into text articles at its headings ("<h1" to "<h9", with or
@@ -123,8 +127,10 @@ private:
     bool NextEmbeddedArticle();
     void MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
                      bool in_bObject);
+    // The marker of an image or object element (its text without the closing ">"); for one
+    // left out (io_bLeftOut set) the text of its "alt".
     wstring ConvertElement(wstring in_Tag, wstring_view in_Attribute, std::size_t in_lLength,
-                           bool in_bObject);
+                           bool in_bObject, bool& io_bLeftOut);
     // Reads the heading at the position: names the article and answers where the article's
     // text after the heading begins. in_bNamesArticle: the heading is no part of the view, so
     // its id and named anchor are registered as the article itself (when it stays in the view,
@@ -144,7 +150,13 @@ private:
     // Registers every "id" of the text as an anchor of the current article.
     void RegisterIds(const KrdOebHtmlParser& in_Scanner);
     void RegisterAnchor(const wstring& in_Name, const wstring& in_Link);
-    void Refuse(std::int32_t in_lMessage, const wstring& in_Text);
+    void Refuse(std::int32_t in_lMessage, const wstring& in_Text, const wstring& in_Cause = {});
+    // Refuse, once per text: a picture embedded many times is reported once.
+    void RefuseOnce(std::int32_t in_lMessage, const wstring& in_Text);
+    // Reads a document and decodes it into the book's code page (KrdSourceText.h). False,
+    // with its message, when it cannot be read, is empty or cannot be decoded; a document
+    // read otherwise than declared is reported and taken.
+    bool ReadDocument(const wstring& in_Path, wstring& io_Text);
     wstring PathOf(const wstring& in_Href) const;
 
     KrdOebPackageSpine m_Spine;
@@ -188,4 +200,8 @@ private:
     std::size_t m_lTextArticles = 0;
     // The documents read, by href (without a "#" part).
     std::unordered_set<wstring> m_TakenDocuments;
+    // The pictures reported, by the text their message names.
+    std::unordered_set<wstring> m_RefusedPictures;
+    // The character set the package declares (its label), for documents that declare none.
+    std::string m_PackageCharset;
 };

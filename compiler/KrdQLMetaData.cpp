@@ -66,7 +66,13 @@ bool KrdQLMetaData::Open() {
     m_pLib->SetFolder(folder);
     m_pLineOne->SetFolder(folder);
     m_pEndLines->SetFolder(folder);
-    // Every file is read, also after one failed.
+    m_RefusedFiles.clear();
+    for (const wstring& path : {m_pLib->GetPath(), m_pLineOne->GetPath(), m_pEndLines->GetPath()}) {
+        if (!IsSourceFileInside(path)) {
+            m_RefusedFiles.push_back(path);
+        }
+    }
+    // Every file is read, also after one failed; a refused one reads as missing.
     bool bRead = true;
     if (!m_pAttributes->Read()) {
         bRead = false;
@@ -125,6 +131,13 @@ bool KrdQLMetaData::RewriteTree() {
         m_Status = output.GetStatus();
         return false;
     }
+    // A tree file that leads outside the folder is not read, nor put back in its place.
+    if (!IsSourceFileInside(treePath)) {
+        output.Discard();
+        m_Status = plat::Status::Failure(plat::ErrorCode::AccessDenied,
+                                         NarrowText(treePath) + " leads outside the book source");
+        return false;
+    }
     KrdInputFile tree;
     if (!tree.Open(treePath)) {
         output.Discard();
@@ -148,10 +161,22 @@ bool KrdQLMetaData::RewriteTree() {
     tree.Close();
     if (m_pEndLines != nullptr && m_pEndLines->IsChanged()) {
         KrdInputFile endLines;
+        std::vector<wstring> lines;
         if (endLines.Open(m_pEndLines->GetPath())) {
             while (endLines.ReadLine()) {
-                output.WriteText(endLines.GetLine(), true);
+                lines.push_back(endLines.GetLine());
             }
+        }
+        // The closing lines take the place of the tree's last two: fewer would drop an item.
+        if (lines.size() < 2) {
+            output.Discard();
+            Fail(NarrowText(m_pEndLines->GetPath()) +
+                 " holds fewer than the tree's two closing lines; " + NarrowText(treePath) +
+                 " is left as it was");
+            return false;
+        }
+        for (const wstring& line : lines) {
+            output.WriteText(line, true);
         }
     } else {
         output.WriteText(older, true);
@@ -281,7 +306,10 @@ void KrdQLMetaData::SetEndLineName(const wstring& in_Value) {
 }
 
 std::vector<wstring> KrdQLMetaData::GetRefusedFiles() const {
-    return m_pAttributes != nullptr ? m_pAttributes->GetRefusedFiles() : std::vector<wstring>();
+    std::vector<wstring> refused =
+        m_pAttributes != nullptr ? m_pAttributes->GetRefusedFiles() : std::vector<wstring>();
+    refused.insert(refused.end(), m_RefusedFiles.begin(), m_RefusedFiles.end());
+    return refused;
 }
 
 wstring KrdQLMetaData::GetBodyAttributes() {

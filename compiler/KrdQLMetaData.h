@@ -8,7 +8,9 @@
 // "EndLines.txt" where those changed.
 //
 // The tree is rewritten into "TreeTmp.txt", which is put over "Tree.txt" in one step only once
-// it is complete: a failed write leaves "Tree.txt" as it was and answers false.
+// it is complete: a failed write leaves "Tree.txt" as it was and answers false. Changed end
+// lines that "EndLines.txt" holds fewer than two of are refused the same way: they would take
+// the place of the tree's last two lines and drop one of its items.
 //
 // Nothing is written on destruction or when a new folder resets the object: values set after
 // the last Close are dropped. GetStatus names the file and the cause of the last failure.
@@ -86,7 +88,8 @@ public:
     bool PopExtraAttribute(wstring& io_Name, wstring& io_Value) override;
     // "lib.txt" field 4 read as a decimal number (its leading digits; 0 when none), low 8 bits.
     std::uint8_t GetBookType() override;
-    // The side files of "attributes.txt" that were refused.
+    // The files the last Open refused for leading outside the source folder: "attributes.txt"
+    // or its side files, "lib.txt", "line1.txt", "EndLines.txt".
     std::vector<wstring> GetRefusedFiles() const override;
     // 2 "attributes.txt", 4 "lib.txt", 5 "tree.txt"; empty for any other kind.
     wstring GetFileName(std::uint16_t in_wKind, const wstring& in_Folder) override;
@@ -102,6 +105,9 @@ private:
 
     std::unique_ptr<KrdAttributesTxt> m_pAttributes;
     std::unique_ptr<KrdEndLinesTxt> m_pEndLines;
+    // "lib.txt", "line1.txt" and "EndLines.txt" when the last Open refused them for leading
+    // outside the source folder.
+    std::vector<wstring> m_RefusedFiles;
     std::unique_ptr<KrdLineOneTxt> m_pLineOne;
     std::unique_ptr<KrdLibTxt> m_pLib;
     plat::Status m_Status;

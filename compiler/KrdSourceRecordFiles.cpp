@@ -2,6 +2,7 @@
 
 #include "compiler/KrdOutputFile.h"
 #include "foundation/files/KrdInputFile.h"
+#include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
 
@@ -23,9 +24,9 @@ const char16_t* const kCodeJpeg = u"JPG";
 const char16_t* const kCodeGif = u"GIF";
 const char16_t* const kFlashCoverFile = u"Cover.swf";
 
-// Opens the file and reads its first non-empty line.
+// Opens the file, when it stays inside its folder, and reads its first non-empty line.
 bool OpenFirstLine(KrdInputFile& io_Input, const wstring& in_Path) {
-    return io_Input.Open(in_Path) && io_Input.ReadLine();
+    return IsSourceFileInside(in_Path) && io_Input.Open(in_Path) && io_Input.ReadLine();
 }
 
 }  // namespace
@@ -34,6 +35,12 @@ wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name) {
     wstring path = in_Folder;
     AppendBackslash(path);
     return path + in_Name;
+}
+
+bool IsSourceFileInside(const wstring& in_Path) {
+    wstring folder;
+    FolderOfPath(in_Path, folder);
+    return IsEntryInsideFolder(folder, in_Path.substr(folder.size()));
 }
 
 // ---- lib.txt

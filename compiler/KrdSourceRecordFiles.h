@@ -11,9 +11,10 @@
 //   name, the second line is kept whole.
 //
 // Files are 8-bit text read through KrdInputFile: empty lines are skipped, fields are split at
-// "|" and trimmed; a missing field is empty. Each character is written as its low 8 bits. A
-// failed read leaves the fields as they were; writing then creates the file from them. Every
-// write replaces the file whole or leaves it as it was.
+// "|" and trimmed; a missing field is empty. A file that is a symbolic link leading outside its
+// folder is not read (IsSourceFileInside): Read answers false as for a missing one. Each character
+// is written as its low 8 bits. A failed read leaves the fields as they were; writing then creates
+// the file from them. Every write replaces the file whole or leaves it as it was.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,11 @@
 
 // The path of a file of a folder: the folder, a backslash, the name.
 wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name);
+// Whether a file of a source folder, by its path, stays inside that folder
+// (IsEntryInsideFolder): false for a symbolic link that leads outside it, so that a source's
+// fixed-name files ("lib.txt", "fonts.txt" ...) never bring in an outside file's text. A
+// missing file passes (its reader tells it is missing).
+bool IsSourceFileInside(const wstring& in_Path);
 
 class KrdLibTxt {
 public:

@@ -542,9 +542,11 @@ std::string DecoderFor(std::string_view in_Label) {
     return {};
 }
 
-// The charset of the first <meta> that declares one, as a label. Browsers look in the first
-// 1024 bytes before they parse, and their parser honours a later one too (reading the page
-// again): so the whole page counts, but for comments and scripts, which hold no element.
+}  // namespace
+
+// Browsers look in the first 1024 bytes before they parse, and their parser honours a later
+// one too (reading the page again): so the whole page counts, but for comments and scripts,
+// which hold no element.
 std::string MetaCharset(std::string_view in_Bytes) {
     const std::string start = FreezeLowerText(in_Bytes);
     for (std::size_t lMeta = start.find('<'); lMeta != std::string::npos;
@@ -579,8 +581,6 @@ std::string MetaCharset(std::string_view in_Bytes) {
     }
     return {};
 }
-
-}  // namespace
 
 plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
                              std::string& io_Out) {

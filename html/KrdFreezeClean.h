@@ -66,6 +66,10 @@ inline constexpr std::uint64_t kParserBytesBase = 64u << 20;
 plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanContext& in_Context,
                              std::string& io_Out);
 
+// The charset label of the page's first <meta> that declares one (outside comments and
+// scripts), in lower case; empty when none does.
+std::string MetaCharset(std::string_view in_Bytes);
+
 // The character set of a downloaded page, as a browser finds it: a byte-order mark, else the
 // label in_Declared (the "charset" of its Content-Type answer), else a <meta> declaration in
 // the page (the first, outside comments and scripts), else windows-1252. The answer is a name for

@@ -587,6 +587,26 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
     });
 }
 
+bool CopyFolderTreeInside(const wstring& in_Source, const wstring& in_Target,
+                          std::vector<wstring>& io_Outside, plat::Status* io_pCause) {
+    std::string source, target;
+    if (!FolderExists(in_Source, false)) {
+        return NoSourceFolder(in_Source, io_pCause);
+    }
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
+        return false;
+    }
+    source = WithoutBackslash(source);
+    return ReplaceFolderWith(target, io_pCause, [&](const std::string& in_Stage) {
+        plat::fs::TreeCopyOptions options;
+        options.m_BlockSize = kTreeCopyBlock;
+        options.m_OnOutside = [&io_Outside](const std::string& in_Path) {
+            io_Outside.push_back(WidenText(in_Path));
+        };
+        return KeptOk(plat::fs::CopyTreeInto(source, in_Stage, options), io_pCause);
+    });
+}
+
 bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,
                      std::uint8_t in_Flags, CopyProgressCallback in_pCallback,
                      std::int32_t in_lUserData, std::int32_t* io_plCounter,

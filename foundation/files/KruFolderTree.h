@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
@@ -115,6 +116,13 @@ bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
 bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uint8_t in_Flags,
                     CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
                     std::int32_t* io_plCounter, plat::Status* io_pCause = nullptr);
+// CopyFolderTree for a tree that comes from outside input (a book source): an entry that is a
+// symbolic link leading outside the source folder (plat::fs::CheckInsideFolder), file or
+// folder, is neither copied nor entered, and its path is appended to io_Outside; the rest is
+// copied. No free-space test beforehand (a link would count what it leads to): a full disk
+// fails the copy, and the target is replaced only once the whole copy has succeeded.
+bool CopyFolderTreeInside(const wstring& in_Source, const wstring& in_Target,
+                          std::vector<wstring>& io_Outside, plat::Status* io_pCause = nullptr);
 // The recursive copy of the source tree into an existing target folder (merging: files of
 // the same name are replaced, others stay).
 bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,

@@ -96,12 +96,16 @@ Status CopyBytes(File& io_Source, File& io_Target, const TreeCopyOptions& in_Opt
 
 class TreeCopier {
 public:
-    explicit TreeCopier(const TreeCopyOptions& in_Options) : m_Options(in_Options) {}
+    // in_SourceRoot: the Windows form of the copy's source folder, which a copy told to keep
+    // inside it checks each link against.
+    TreeCopier(const TreeCopyOptions& in_Options, std::string in_SourceRoot)
+        : m_Options(in_Options), m_SourceRoot(std::move(in_SourceRoot)) {}
 
-    // Copies the entries of one source folder into one target folder; in_bNewTarget when the
-    // target was just made by this copy (so it holds nothing yet).
-    Status CopyFolder(const File& in_Source, const File& in_Target,
-                      const std::string& in_TargetPath, bool in_bNewTarget) {
+    // Copies the entries of one source folder (in_SourcePath its Windows form) into one target
+    // folder; in_bNewTarget when the target was just made by this copy (so it holds nothing
+    // yet).
+    Status CopyFolder(const File& in_Source, const std::string& in_SourcePath,
+                      const File& in_Target, const std::string& in_TargetPath, bool in_bNewTarget) {
         Result<std::vector<TreeEntry>> entries = ReadEntries(in_Source);
         if (!entries) {
             return entries.GetStatus();
@@ -115,6 +119,11 @@ public:
             existing = FoldedNames(*targetEntries);
         }
         for (const TreeEntry& entry : *entries) {
+            const std::string source = in_SourcePath + "\\" + entry.m_Name;
+            if (LeadsOutside(in_Source, entry, source)) {
+                m_Options.m_OnOutside(source);
+                continue;
+            }
             const std::string target = in_TargetPath + "\\" + entry.m_Name;
             if (target.size() > kMaxPathLength) {
                 return Status::Failure(ErrorCode::TooLong,
@@ -127,8 +136,8 @@ public:
             const std::string targetName =
                 found != existing.end() ? found->second : entry.m_HostName;
             const Status copied = entry.m_Facts.m_bFolder
-                                      ? CopySubfolder(in_Source, entry, in_Target, targetName,
-                                                      target, found != existing.end())
+                                      ? CopySubfolder(in_Source, entry, source, in_Target,
+                                                      targetName, target, found != existing.end())
                                       : CopyFile(in_Source, entry, in_Target, targetName, target,
                                                  found != existing.end());
             if (!copied) {
@@ -140,7 +149,20 @@ public:
     }
 
 private:
-    Status CopySubfolder(const File& in_Source, const TreeEntry& in_Entry, const File& in_Target,
+    // Whether a copy told to keep inside its source meets an entry that is a symbolic link
+    // leading outside it. Only links are checked: every other entry lies in a folder the copy
+    // already found inside.
+    bool LeadsOutside(const File& in_Source, const TreeEntry& in_Entry,
+                      const std::string& in_SourcePath) const {
+        if (!m_Options.m_OnOutside) {
+            return false;
+        }
+        Result<EntryFacts> own = in_Source.FactsAt(in_Entry.m_HostName, false);
+        return own && own->m_bLink && !CheckInsideFolder(in_SourcePath, m_SourceRoot);
+    }
+
+    Status CopySubfolder(const File& in_Source, const TreeEntry& in_Entry,
+                         const std::string& in_SourcePath, const File& in_Target,
                          const std::string& in_TargetName, const std::string& in_TargetPath,
                          bool in_bExists) {
         if (!in_bExists) {
@@ -156,7 +178,7 @@ private:
         if (!target) {
             return target.GetStatus();
         }
-        return CopyFolder(*source, *target, in_TargetPath, !in_bExists);
+        return CopyFolder(*source, in_SourcePath, *target, in_TargetPath, !in_bExists);
     }
 
     Status CopyFile(const File& in_Source, const TreeEntry& in_Entry, const File& in_Target,
@@ -193,6 +215,7 @@ private:
     }
 
     const TreeCopyOptions& m_Options;
+    std::string m_SourceRoot;
 };
 
 Result<std::uint64_t> MeasureFolder(const File& in_Folder, std::size_t in_lPathLength) {
@@ -262,8 +285,8 @@ Status CopyTreeInto(std::string_view in_Source, std::string_view in_Target,
     if (Status opened = OpenFolder(in_Target, target); !opened) {
         return opened;
     }
-    TreeCopier copier(in_Options);
-    return copier.CopyFolder(source.m_Folder, target.m_Folder, target.m_Path, false);
+    TreeCopier copier(in_Options, source.m_Path);
+    return copier.CopyFolder(source.m_Folder, source.m_Path, target.m_Folder, target.m_Path, false);
 }
 
 Result<std::uint64_t> MeasureTree(std::string_view in_Folder) {

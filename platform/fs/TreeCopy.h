@@ -7,7 +7,8 @@
 // - entries are taken in the order a directory search lists them (names without regard to
 //   case); host names with no code page 1252 form, or with a character a Windows-form name
 //   cannot hold, are passed over, as a search leaves them out;
-// - symbolic links are followed, as opening a path follows them; a tree whose Windows-form
+// - symbolic links are followed, as opening a path follows them, unless the copy is told to
+//   keep inside its source (TreeCopyOptions::m_OnOutside); a tree whose Windows-form
 //   paths would grow beyond kMaxPathLength (a link loop, for instance) fails with TooLong;
 // - names of the target are matched without regard to case, so a file replaces the file
 //   that a Windows-form path of its name would open.
@@ -15,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/Status.h"
@@ -27,6 +30,11 @@ struct TreeCopyOptions {
     // after every block (also the last, short one); false cancels the copy.
     CopyProgress m_Progress;
     std::size_t m_BlockSize = 1 << 20;
+    // When set, the copy keeps inside in_Source: an entry that is a symbolic link leading
+    // outside it (CheckInsideFolder), file or folder, is neither copied nor entered; its
+    // Windows-form source path is told here and the copy goes on. Without it links are
+    // followed wherever they lead.
+    std::function<void(const std::string& in_Path)> m_OnOutside;
 };
 
 // Copies every file and folder below in_Source into the existing folder in_Target, merging:

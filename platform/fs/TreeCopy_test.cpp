@@ -88,4 +88,45 @@ TEST_F(TreeCopyTest, FailuresLeaveNoHalfFileUnderATargetName) {
     EXPECT_EQ(plat::fs::MeasureTree(Win(source)).Code(), plat::ErrorCode::TooLong);
 }
 
+TEST_F(TreeCopyTest, ACopyKeptInsideItsSourcePassesOverLinksLeadingOut) {
+    const fs::path outside = TempPath("outside");
+    fs::create_directories(outside / "deep");
+    WriteFileBytes(outside / "secret", "secret");
+    WriteFileBytes(outside / "deep" / "more", "more");
+    const fs::path source = TempPath("src");
+    fs::create_directories(source / "Sub");
+    WriteFileBytes(source / "a.txt", "a");
+    WriteFileBytes(source / "Sub" / "s.txt", "s");
+    // Links out of the source, a file and a folder, at the top and below; links that stay
+    // inside it are followed as ever.
+    fs::create_symlink(outside / "secret", source / "notes.txt");
+    fs::create_directory_symlink(outside, source / "etc");
+    fs::create_symlink(outside / "deep" / "more", source / "Sub" / "more.txt");
+    fs::create_symlink(source / "a.txt", source / "Sub" / "alias.txt");
+    fs::create_directory_symlink(source / "Sub", source / "SubAlias");
+    const fs::path target = TempPath("dst");
+    fs::create_directories(target);
+
+    std::vector<std::string> refused;
+    plat::fs::TreeCopyOptions options;
+    options.m_OnOutside = [&](const std::string& in_Path) { refused.push_back(in_Path); };
+    ASSERT_TRUE(plat::fs::CopyTreeInto(Win(source), Win(target), options));
+    EXPECT_EQ(refused, (std::vector<std::string>{Win(source / "etc"), Win(source / "notes.txt"),
+                                                 Win(source / "Sub" / "more.txt"),
+                                                 Win(source / "SubAlias" / "more.txt")}));
+    EXPECT_FALSE(fs::exists(target / "notes.txt"));
+    EXPECT_FALSE(fs::exists(target / "etc"));
+    EXPECT_FALSE(fs::exists(target / "Sub" / "more.txt"));
+    EXPECT_EQ(ReadFileBytes(target / "a.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(target / "Sub" / "alias.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(target / "SubAlias" / "s.txt"), "s");
+
+    // Without the option the links are followed.
+    const fs::path followed = TempPath("followed");
+    fs::create_directories(followed);
+    ASSERT_TRUE(plat::fs::CopyTreeInto(Win(source), Win(followed), {}));
+    EXPECT_EQ(ReadFileBytes(followed / "notes.txt"), "secret");
+    EXPECT_EQ(ReadFileBytes(followed / "etc" / "deep" / "more"), "more");
+}
+
 }  // namespace

@@ -32,4 +32,8 @@ public:
     // The current article's lines up to the next marker, each followed by CR LF; the next
     // marker becomes current. Empty when no file is open.
     virtual void ReadArticleText(wstring& io_Text) = 0;
+    // The path of the file the last Load or OpenNextFile refused because it leads outside the
+    // folder, by its name ("..", a rooted path) or through a symbolic link; empty when that
+    // call refused none.
+    virtual wstring GetRefusedPath() const = 0;
 };

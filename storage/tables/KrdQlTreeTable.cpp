@@ -52,6 +52,8 @@ const wstring kKindInternet = u"internet";
 const wstring kKindNone = u"na";
 const wstring kMasterHtml = u"MasterHTML";
 const wstring kCaptionFilePrefix = u"..\\";
+// Why an "EndLines.txt" of one line is refused.
+const char16_t kOneClosingLine[] = u"it holds one line; the tree's two closing lines are wanted";
 
 // The content as a source in the product's own format; null for any other content.
 const KrdNativeBookSource* NativeSource(const KrdTreeContent* in_pContent) {
@@ -78,11 +80,24 @@ bool KrdQlTreeTable::FindTreeFile(wstring& io_Path) {
         return false;
     }
     pContent->GetTreeFilePath(io_Path);
+    if (!SourceFileInside(io_Path)) {
+        return false;
+    }
     if (!FileExists(io_Path, false)) {
         ReportMessage(kNoTreeFileMessage, &io_Path);
         return false;
     }
     return true;
+}
+
+bool KrdQlTreeTable::SourceFileInside(const wstring& in_Path) {
+    wstring folder;
+    FolderOfPath(in_Path, folder);
+    if (IsEntryInsideFolder(folder, in_Path.substr(folder.size()))) {
+        return true;
+    }
+    ReportMessage(KrdCompiler::kOutsideSourceMessage, &in_Path);
+    return false;
 }
 
 bool KrdQlTreeTable::BeginBuild() {
@@ -91,7 +106,10 @@ bool KrdQlTreeTable::BeginBuild() {
         return false;
     }
     m_pMasterHtml = NativeSource(GetBookContent())->MakeMasterArticleList();
-    m_pMasterHtml->Load(m_SourceFolder);
+    if (!m_pMasterHtml->Load(m_SourceFolder) && !m_pMasterHtml->GetRefusedPath().empty()) {
+        const wstring refused = m_pMasterHtml->GetRefusedPath();
+        ReportMessage(KrdCompiler::kOutsideSourceMessage, &refused);
+    }
     m_bError = 0;
     if (!KrdTreeTable::BeginBuild()) {
         m_pMasterHtml.reset();
@@ -300,6 +318,10 @@ bool KrdQlTreeTable::ResolveMedium(const wstring& in_Value, const wstring& in_Ki
     const bool bMasterHtml = in_Value == kMasterHtml;
     if (bMasterHtml) {
         if (m_pMasterHtml->IsNoFileOpen() && !m_pMasterHtml->OpenNextFile()) {
+            const wstring refused = m_pMasterHtml->GetRefusedPath();
+            if (!refused.empty()) {
+                ReportItem(KrdCompiler::kOutsideSourceMessage, &refused);
+            }
             ReportItem(kNoArticleFileMessage);
             m_bError = 1;
             bAnswer = false;
@@ -467,9 +489,21 @@ bool KrdQlTreeTable::UpdateFromSource() {
     }
     wstring folder;
     FolderOfPath(treePath, folder);  // with its "\"
+    const wstring lineOnePath = folder + u"line1.txt";
+    const wstring endLinesPath = folder + u"EndLines.txt";
+    if (!SourceFileInside(lineOnePath) || !SourceFileInside(endLinesPath)) {
+        return false;
+    }
     std::vector<wstring> tree = ReadSourceLines(treePath);
-    const std::vector<wstring> lineOne = ReadSourceLines(folder + u"line1.txt");
-    const std::vector<wstring> endLines = ReadSourceLines(folder + u"EndLines.txt");
+    const std::vector<wstring> lineOne = ReadSourceLines(lineOnePath);
+    const std::vector<wstring> endLines = ReadSourceLines(endLinesPath);
+    // The closing lines are the tree's last two: one line alone would take the place of two
+    // and drop an item of the tree.
+    if (endLines.size() == 1) {
+        const wstring cause = kOneClosingLine;
+        ReportMessage(kNoTreeFileMessage, &endLinesPath, &cause);
+        return false;
+    }
     if (!lineOne.empty()) {
         if (tree.empty()) {
             tree.push_back(lineOne.front());

@@ -55,12 +55,19 @@ public:
     // holds no line leaves those lines of the tree as they are. Empty lines of the tree are
     // dropped and every line ends with CR LF. The new tree is put over the old one only once
     // it is whole. False, with the tree unchanged, when the content is no native source, its
-    // tree file is missing (message 142) or the new tree cannot be written. The table itself
-    // is not used: the book compiler runs this on a table attached to no path.
+    // tree file is missing (message 142), "EndLines.txt" holds one line only (message 142:
+    // its path, the cause), one of the three files leads outside the source folder through a
+    // symbolic link (kOutsideSourceMessage, its path) or the new tree cannot be written. The
+    // table itself is not used: the book compiler runs this on a table attached to no path.
     bool UpdateFromSource() override;
     // The source's tree file: false (and message 142 when the content is native but the file
-    // is missing) unless the content is a native one whose "Tree.txt" exists.
+    // is missing, kOutsideSourceMessage when it leads outside its folder) unless the content
+    // is a native one whose "Tree.txt" exists.
     bool FindTreeFile(wstring& io_Path);
+    // Whether a fixed-name file of the source folder (by its full path) stays inside that
+    // folder (IsEntryInsideFolder); false with kOutsideSourceMessage and the path when it
+    // leads outside through a symbolic link.
+    bool SourceFileInside(const wstring& in_Path);
 
 protected:
     // Both media of the current line, then its caption and hotspot; false when the first

@@ -352,12 +352,26 @@ TEST_F(QlTreeTableTest, MasterArticlesOutOfOrderOrMissingStopTheBuild) {
         const char* m_pWhat;
         std::string m_FileList;
         std::string m_Articles;
-        BuildMessage m_Message;
+        std::vector<BuildMessage> m_Expected;
     };
+    // The next article's file outside the source folder: named above it, or a link to it.
+    WriteFileBytes(TempPath("out.htm"), "<!Article=2>\r\nsecret\r\n");
+    fs::create_symlink(TempPath("out.htm"), TempPath("src") / "link.htm");
+    const std::int32_t lOutside = KrdCompiler::kOutsideSourceMessage;
     const Case cases[] = {
-        {"article out of order", "a.htm\r\n", "<!Article=1>\r\none\r\n<!Article=3>\r\nthree\r\n",
-         ItemMessage(140, 3, 2)},
-        {"no further file", "a.htm\r\n", "<!Article=1>\r\none\r\n", ItemMessage(141, 3, 2)},
+        {"article out of order",
+         "a.htm\r\n",
+         "<!Article=1>\r\none\r\n<!Article=3>\r\nthree\r\n",
+         {ItemMessage(140, 3, 2)}},
+        {"no further file", "a.htm\r\n", "<!Article=1>\r\none\r\n", {ItemMessage(141, 3, 2)}},
+        {"a file named above the folder",
+         "a.htm\r\n..\\out.htm\r\n",
+         "<!Article=1>\r\none\r\n",
+         {ItemMessage(lOutside, 3, 2, SourcePath("..\\out.htm")), ItemMessage(141, 3, 2)}},
+        {"a file linked outside",
+         "a.htm\r\nlink.htm\r\n",
+         "<!Article=1>\r\none\r\n",
+         {ItemMessage(lOutside, 3, 2, SourcePath("link.htm")), ItemMessage(141, 3, 2)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pWhat);
@@ -370,7 +384,7 @@ TEST_F(QlTreeTableTest, MasterArticlesOutOfOrderOrMissingStopTheBuild) {
                               "1|5|mc|text|internet|html|x|na|na||||0|0|english|1|Between",
                               "1|2|mc|text|book|html|MasterHTML|na|na||||0|0|english|1|Two",
                               "1|6|mc|text|internet|html|x|na|na||||0|0|english|1|After"}));
-        EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{c.m_Message}));
+        EXPECT_EQ(m_Messages, c.m_Expected);
         const auto records = TreeRecords(tree);
         // The build stops at the line: the records before stay, nothing after it is written,
         // and the levels are not closed.

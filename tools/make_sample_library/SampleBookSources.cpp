@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/KruText.h"
+#include "platform/fs/CodePage.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ namespace {
 //   slow green light  Mosses of the Uplands "Under the Canopy" (Lighthouse Keeping "Night
 //                     Watches" holds the three words, not the phrase)
 //   mosses            Mosses of the Uplands "Where Mosses Grow", "Under the Canopy"
+//   für (FC)          Mosses of the Uplands "Collecting Samples" (the Open eBook package's
+//                     documents are written in UTF-8)
 struct WrittenBook {
     const char* m_pOverview;
     std::vector<SampleArticle> m_Articles;
@@ -59,7 +62,8 @@ const std::vector<WrittenBook>& WrittenBooks() {
            "wears a coat of them.</p>"},
           {"Collecting Samples",
            "<p>Take a small piece only, dry it in a paper bag, and write the place and the "
-           "date on the bag.</p>"}},
+           "date on the bag, as the old label of a German collection does: Moos f\xFCr die "
+           "Sammlung.</p>"}},
          "Moss on a Stone"},
         {"<p>Workshop notes on keeping old clocks going.</p>",
          {{"Setting the Escapement",
@@ -218,9 +222,10 @@ void WriteNativeSource(const wstring& in_Folder, const SampleBookSource& in_Book
         tree += line + kLineEnd;
     }
     write("Tree.txt", tree);
-    // The tree's first line and its closing line, which a compile writes back into "Tree.txt".
+    // The tree's first line and its two closing lines, which a compile writes back into
+    // "Tree.txt" in place of the lines they stand for.
     write("line1.txt", lines.front() + kLineEnd);
-    write("EndLines.txt", lines.back() + kLineEnd);
+    write("EndLines.txt", lines[lines.size() - 2] + kLineEnd + lines.back() + kLineEnd);
     write("FileList.txt", std::string(kMasterFile) + kLineEnd);
     write(kMasterFile, master);
     write(kPictureFile, in_Book.m_Picture);
@@ -246,17 +251,21 @@ void WriteOebSource(const wstring& in_Folder, const SampleBookSource& in_Book) {
             body += "<p><img src=\"" + std::string(kPictureFile) + "\" alt=\"" +
                     in_Book.m_PictureTitle + "\"></p>";
         }
-        write(id + ".html", "<html><head><title>" + article.m_Title + "</title></head><body>" +
-                                body + "</body></html>\n");
+        // The package's documents are UTF-8, as most packages are: the compile takes them into
+        // the book's code page.
+        write(id + ".html", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html><head><title>" +
+                                plat::fs::Cp1252ToUtf8(article.m_Title) + "</title></head><body>" +
+                                plat::fs::Cp1252ToUtf8(body) + "</body></html>\n");
     }
     manifest += "<item id=\"picture\" href=\"" + std::string(kPictureFile) +
                 "\" media-type=\"image/gif\"/>\n";
-    write("book.opf", "<?xml version=\"1.0\"?>\n<package>\n<metadata><dc:title>" +
-                          NarrowText(in_Book.m_Title) + "</dc:title><dc:identifier>" +
-                          NarrowText(in_Book.m_Isbn) +
-                          "</dc:identifier><dc:language>en</dc:language></metadata>\n"
-                          "<manifest>\n" +
-                          manifest + "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n");
+    write("book.opf",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n<metadata><dc:title>" +
+              plat::fs::Cp1252ToUtf8(NarrowText(in_Book.m_Title)) + "</dc:title><dc:identifier>" +
+              NarrowText(in_Book.m_Isbn) +
+              "</dc:identifier><dc:language>en</dc:language></metadata>\n"
+              "<manifest>\n" +
+              manifest + "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n");
     write(kPictureFile, in_Book.m_Picture);
 }
 

@@ -43,6 +43,8 @@ const char16_t* const kSets[] = {u"Basic", u"Herbal", u"Atlas"};
 // sources.
 constexpr char16_t kOebSet[] = u"OEB";
 constexpr char16_t kSourcesFolder[] = u"sources";
+// The folder of the books' second compiles (SampleDiskSetOptions::m_bCompileTwice).
+constexpr char16_t kSecondCompileFolder[] = u"again";
 const char16_t* const kShelves[] = {u"Sea and Shore", u"Crafts and Skills", u"Field and Garden"};
 
 // The version every book of the set has on the disks.
@@ -177,6 +179,7 @@ public:
         }
         RemoveSampleFolder(ProductFolder());
         RemoveSampleFolder(JoinSamplePath(m_Root, kSourcesFolder));
+        RemoveSampleFolder(JoinSamplePath(m_Root, kSecondCompileFolder));
         MakeSampleFolder(JoinSamplePath(ProductFolder(), u"Data"));
         WriteProductData();
         for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
@@ -291,6 +294,12 @@ private:
         WriteSampleBookSource(sourceFolder, source);
         const wstring folder = JoinSamplePath(BooksFolder(in_Book.m_lDisk), book.m_Isbn);
         CompileSampleBook(ProductFolder(), sourceFolder, folder, source);
+        if (m_Options.m_bCompileTwice) {
+            // The source as the first compile left it, compiled once more beside the set.
+            CompileSampleBook(
+                ProductFolder(), sourceFolder,
+                JoinSamplePath(JoinSamplePath(m_Root, kSecondCompileFolder), book.m_Isbn), source);
+        }
         WriteScalePages(folder, book.m_Title, in_lIndex);
 
         const wstring set = JoinSamplePath(folder, source.m_bOpenEBook ? kOebSet : book.m_Set);

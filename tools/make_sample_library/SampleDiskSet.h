@@ -42,6 +42,9 @@ struct SampleDiskSetOptions {
     int m_lBooks = 10;             // 1 to kMaxDiskSetBooks
     std::uint32_t m_lScaleMB = 0;  // extra MiB over the whole set
     bool m_bPreinstalled = false;  // the library holds books of the set already
+    // Each book is compiled a second time, from its source as the first compile left it, into
+    // <folder>/again/<ISBN> (tables and media only), so that both compiles can be compared.
+    bool m_bCompileTwice = false;
 };
 
 inline constexpr int kDiskSetDisks = 3;

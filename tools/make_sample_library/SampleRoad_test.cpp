@@ -90,8 +90,9 @@ protected:
     void SetUp() override {
         SampleLibraryCounts counts;
         std::string error;
-        ASSERT_TRUE(MakeSampleDiskSet(Set().string(), SampleDiskSetOptions(), counts, error))
-            << error;
+        SampleDiskSetOptions options;
+        options.m_bCompileTwice = true;
+        ASSERT_TRUE(MakeSampleDiskSet(Set().string(), options, counts, error)) << error;
         krd::testing::EndThreadTables();
         // Drive D: of the test's prefix leads to the first disk, as the demo points it.
         const fs::path drives = m_Prefix.Path() / "drives";
@@ -279,7 +280,37 @@ for my $tag ($top->tags) {
 }
 )";
 
+// Every record of a book folder's tree and view-data tables, one line each.
+const char* const kDumpBookTables = R"(
+import sys, os, dbf
+for name in ('tree', 'viewdata'):
+    t = dbf.Table(os.path.join(sys.argv[1], name + '.dbf'), codepage='cp437')
+    t.open(dbf.READ_ONLY)
+    for record in t:
+        print(name, [record[field] for field in t.field_names])
+    t.close()
+)";
+
 TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
+    // ---- the sources as the first compile left them compile again into the same books
+    int lCompiledTwice = 0;
+    for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
+        const fs::path books = Set() / ("disk" + std::to_string(lDisk)) / "Data" / "Books";
+        for (const auto& entry : fs::directory_iterator(books)) {
+            SCOPED_TRACE(entry.path().string());
+            const CommandResult first =
+                RunCommand({"/usr/bin/python3", "-c", kDumpBookTables, entry.path().string()});
+            const CommandResult second =
+                RunCommand({"/usr/bin/python3", "-c", kDumpBookTables,
+                            (Set() / "again" / entry.path().filename()).string()});
+            ASSERT_EQ(first.m_lExitCode, 0) << first.m_Output;
+            ASSERT_EQ(second.m_lExitCode, 0) << second.m_Output;
+            EXPECT_EQ(second.m_Output, first.m_Output);
+            ++lCompiledTwice;
+        }
+    }
+    EXPECT_EQ(lCompiledTwice, 10);
+
     // ---- the two install stages, headless
     CommandResult result = Install({"FirstStage", "D:\\", Product().string(), "0", "0"});
     ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
@@ -408,6 +439,8 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
          "A Book of Knots: Drawing Knots with node.js | The Clockmaker's Notes: A Timer in "
          "node.js"},
         {u"Full Text", u"\"slow green light\"", "Mosses of the Uplands: Under the Canopy"},
+        // A word of a UTF-8 document of the Open eBook package, typed in code page 1252.
+        {u"Full Text", u"f\u00FCr", "Mosses of the Uplands: Collecting Samples"},
         // The titles hold words as written: "Knots" is not "knot".
         {u"Title", u"knot", "A Book of Knots: The Reef Knot"},
     };
