@@ -88,6 +88,12 @@ std::string ShelfToolName(const KrdDO& in_Object) {
     return plat::fs::Cp1252ToUtf8(NarrowText(in_Object.GetDisplayName(name, 0)));
 }
 
+std::string ShelfToolCounts(const ShelfToolBookcase& in_Bookcase) {
+    const std::size_t lShelves = in_Bookcase.m_Shelves.size();
+    return std::to_string(in_Bookcase.m_lBooks) + (in_Bookcase.m_lBooks == 1 ? " book" : " books") +
+           " on " + std::to_string(lShelves) + (lShelves == 1 ? " shelf" : " shelves");
+}
+
 ShelfToolBookcase ReadShelfToolBookcase(KrnControlTower& io_Tower) {
     ShelfToolBookcase bookcase;
     std::set<wstring> shelved;

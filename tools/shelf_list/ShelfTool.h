@@ -55,6 +55,9 @@ struct ShelfToolBookcase {
     int m_lBooks = 0;
 };
 
+// "<n> books on <m> shelves" ("1 book", "1 shelf" for one).
+std::string ShelfToolCounts(const ShelfToolBookcase& in_Bookcase);
+
 // Walks the bookcase over the control tower: a bookcase navigator (the shelves), for each shelf
 // a navigator of that type rooted at the shelf (its books), and a navigator of the library's
 // books for those on no shelf.

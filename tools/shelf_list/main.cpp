@@ -71,10 +71,7 @@ int List(const wstring& in_Product) {
             std::printf("  %s\n", book.m_Name.c_str());
         }
     }
-    const int lBooks = bookcase.m_lBooks;
-    const int lShelves = static_cast<int>(bookcase.m_Shelves.size());
-    std::printf("library: %d %s on %d %s\n", lBooks, lBooks == 1 ? "book" : "books", lShelves,
-                lShelves == 1 ? "shelf" : "shelves");
+    std::printf("library: %s\n", ShelfToolCounts(bookcase).c_str());
     return 0;
 }
 

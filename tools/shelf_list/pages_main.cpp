@@ -317,9 +317,8 @@ std::string IndexPage(const ShelfToolBookcase& in_Bookcase,
         "pages</title>\n<style>\nbody { font-family: sans-serif; }\nli.article img { height: "
         "3em; vertical-align: middle; margin-left: 0.5em; }\n</style>\n</head>\n<body>\n<h1>The "
         "library's pages</h1>\n";
-    page += "<p>" + std::to_string(in_Bookcase.m_lBooks) + " books on " +
-            std::to_string(in_Bookcase.m_Shelves.size()) +
-            " shelves, each book with its articles as the reader's engines generate them.</p>\n";
+    page += "<p>" + ShelfToolCounts(in_Bookcase) +
+            ", each book with its articles as the reader's engines generate them.</p>\n";
     std::set<wstring> listed;
     const auto addBooks = [&](const std::string& in_Heading,
                               const std::vector<ShelfToolBook>& in_ShelfBooks) {
