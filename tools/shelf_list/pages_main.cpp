@@ -410,16 +410,16 @@ int Write(const wstring& in_Product, const std::string& in_Output) {
         return 2;
     }
     AppendBackslash(output);
-    if (!MakeFolder(output)) {
-        return 1;
-    }
     std::string shown = in_Output;
     while (shown.size() > 1 && shown.back() == '/') {
         shown.pop_back();
     }
-    return RunOnReaderEngines(
-               kTool, in_Product,
-               [&](KrGuiEngine& io_Engine) { return WritePages(io_Engine, output, shown); })
+    // The folder is made once the library has opened: a library that cannot be opened leaves
+    // nothing behind.
+    return RunOnReaderEngines(kTool, in_Product,
+                              [&](KrGuiEngine& io_Engine) {
+                                  return MakeFolder(output) && WritePages(io_Engine, output, shown);
+                              })
                ? 0
                : 1;
 }
