@@ -2,9 +2,11 @@
 #   make test   set up the machine, configure, build and run every test
 #   make build  set up the machine and build everything
 #   make demo   build the programs the demo runs, then install a sample disk set into a
-#               fresh library, headless, list its shelves and search it (tools/demo.sh;
-#               everything under $(BUILD_DIR)/demo/)
-# CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+#               fresh library, headless, list its shelves, search it and write the pages of
+#               its books with an index to open in a browser (tools/demo.sh; everything under
+#               $(BUILD_DIR)/demo/)
+# CI (CI=true) builds with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/; its
+# demo runs there too, on the programs its tests built.
 
 JOBS      ?= $(shell nproc)
 SANITIZE  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
@@ -33,9 +35,10 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
 # The demo runs the installer (with its resource library), the disk-set writer (which compiles
-# the set's books, with the full-text kit library), the shelf lister and the search tool: it
-# builds those and what they link, not the tests and fuzz replays.
-DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list shelf_search vdk200
+# the set's books, with the full-text kit library), the shelf lister, the search tool and the
+# page writer: it builds those and what they link, not the tests and fuzz replays.
+DEMO_TARGETS = ShelfLoader quillora_slres make_sample_library shelf_list shelf_search \
+               shelf_pages vdk200
 demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	@BUILD_DIR=$(BUILD_DIR) bash tools/demo.sh

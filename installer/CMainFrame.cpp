@@ -26,6 +26,9 @@ namespace {
 
 constexpr char kNoSpaceText[] = "Not enough disk space to run this option!";
 constexpr char kFrameProgramName[] = "ShelfLoader";
+// The numbered strings of the message that ends a choice stage that recorded a choice.
+constexpr int kChoiceRecordedText = 160;
+constexpr int kChoiceRecordedCaption = 161;
 
 // Hands the progress dialog an engine for as long as the engine lives.
 class EngineOfProgressDlg {
@@ -86,6 +89,9 @@ ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
                 return EndWithNothing(ShelfLoaderExitStatus::kCancelled);
             }
             if (!bAgain) {
+                if (status == ShelfLoaderExitStatus::kDone) {
+                    ShowChoiceRecorded();
+                }
                 return status;
             }
         }
@@ -144,6 +150,47 @@ ShelfLoaderExitStatus CMainFrame::EndWithNothing(ShelfLoaderExitStatus in_Status
 void CMainFrame::ShowNoSpaceMessage() {
     plat::ui::ShowMessageBox({kFrameProgramName, kNoSpaceText, plat::ui::MessageButtons::Ok,
                               plat::ui::MessageIcon::None});
+}
+
+void CMainFrame::ShowChoiceRecorded() {
+    const KrgResourceLibrary* pLibrary = KrgResourceLibrary::GetCurrent();
+    if (pLibrary == nullptr) {
+        return;
+    }
+    int lFull = 0;
+    int lCompact = 0;
+    int lRemove = 0;
+    int lLeft = 0;
+    for (int lRow = 0;; ++lRow) {
+        const std::unique_ptr<KrdSwapDO> pRecord = m_pSwap->GetRecordAt(lRow);
+        if (!pRecord) {
+            break;
+        }
+        switch (pRecord->GetAction()) {
+            case KrdSwapDO::kActionFull:
+            case KrdSwapDO::kActionCompactToFull:
+                ++lFull;
+                break;
+            case KrdSwapDO::kActionCompact:
+            case KrdSwapDO::kActionFullToCompact:
+                ++lCompact;
+                break;
+            case KrdSwapDO::kActionRemove:
+                ++lRemove;
+                break;
+            case KrdSwapDO::kActionNone:
+                ++lLeft;
+                break;
+            default:
+                // A book of no disk of the set: the install stage passes over it.
+                break;
+        }
+    }
+    const KrgStringTable& strings = pLibrary->Strings();
+    plat::ui::ShowMessageBox(
+        {strings.Format(kChoiceRecordedCaption, {}),
+         strings.Format(kChoiceRecordedText, {lFull, lCompact, lRemove, lLeft}),
+         plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::None});
 }
 
 std::int64_t CMainFrame::CurrentSize() {

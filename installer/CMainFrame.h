@@ -151,6 +151,8 @@ private:
     ShelfLoaderExitStatus EndWithNothing(ShelfLoaderExitStatus in_Status);
     // The space message of a chosen option that does not fit.
     void ShowNoSpaceMessage();
+    // Says what the choice stage recorded: the books by the action the install stage takes.
+    void ShowChoiceRecorded();
     // The bytes the books on the disks take now.
     std::int64_t CurrentSize();
     // Counts the swap table's books for the install stage's tally (see the file comment).

@@ -403,7 +403,11 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
         {{"--ui=headless", "secondstage", src, prod}, 2, ""},
         // The install stage runs: this product's library is no library it can open.
         {{"--ui=headless", "SecondStage", src, prod}, 1, "message box (error)"},
-        {{"--ui=headless", "--answers=" + answers, "InOneStage", src, prod, "0", "2"}, 0, ""},
+        // A choice recorded is said (a disk set of no books: none to install).
+        {{"--ui=headless", "--answers=" + answers, "InOneStage", src, prod, "0", "2"},
+         0,
+         "--- message box: Choice recorded ---\nYour choice was recorded. Books to install in "
+         "full: 0; in compact form: 0; to remove: 0; left as they are: 0.\n"},
         {{"--ui=text", "SecondStage", src, prod}, 2, "--ui"},
         {{"--ui=headless", "--answers=" + answers + ".none", "SecondStage", src, prod},
          2,

@@ -55,6 +55,10 @@ const std::vector<KrgStringRole> kRoles = {
     {156, "t",
      "install error: a book not installed as its shelf place could not be written (the book's "
      "name)"},
+    {160, "iiii",
+     "choice recorded: the books to install in full, in compact form, to remove, left as they "
+     "are"},
+    {161, "", "caption of the choice recorded"},
 };
 
 }  // namespace

@@ -364,6 +364,25 @@ TEST_F(ShelfLoaderFlowTest, TheChoiceStageRecordsAConfirmedChoiceOrNothing) {
             }
         }
         EXPECT_EQ(Actions(), expected) << result.m_Output;
+        // A recorded choice ends with a message that says what the install stage will do, the
+        // books counted by their actions; a road that recorded nothing says nothing of it.
+        const auto count = [&expected](std::initializer_list<int> in_Actions) {
+            return std::to_string(std::count_if(expected.begin(), expected.end(), [&](int a) {
+                return std::find(in_Actions.begin(), in_Actions.end(), a) != in_Actions.end();
+            }));
+        };
+        const std::string said =
+            "--- message box: Choice recorded ---\nYour choice was recorded. Books to install in "
+            "full: " +
+            count({KrdSwapDO::kActionFull, KrdSwapDO::kActionCompactToFull}) +
+            "; in compact form: " +
+            count({KrdSwapDO::kActionCompact, KrdSwapDO::kActionFullToCompact}) +
+            "; to remove: " + count({KrdSwapDO::kActionRemove}) +
+            "; left as they are: " + count({KrdSwapDO::kActionNone}) +
+            ".\nThe install stage (SecondStage) carries it out.\n--- [OK] answered OK";
+        EXPECT_EQ(result.m_Output.find(said) != std::string::npos, c.m_lExitCode == 0)
+            << said << "\nin\n"
+            << result.m_Output;
     }
 }
 

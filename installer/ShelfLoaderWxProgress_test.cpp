@@ -144,6 +144,9 @@ protected:
         CMainFrame frame;
         ASSERT_EQ(frame.OnCreate(), ShelfLoaderExitStatus::kDone);
         EndThreadTables();
+        // The choice ends with the one message that says what it recorded.
+        ASSERT_EQ(m_pBoxes->Shown().size(), 1u) << m_BoxOutput.str();
+        ASSERT_EQ(m_pBoxes->Shown()[0].m_Caption, "Choice recorded");
     }
 
     std::vector<std::string> Arguments(const char* in_pStage) const {
@@ -182,7 +185,7 @@ TEST_F(WxProgressTest, CancelInTheProgressWindowEndsTheRunAfterTheBookInHand) {
               ": " + action);
     ASSERT_EQ(frame.m_Books.size(), 1u);
     EXPECT_FALSE(fs::exists(TempPath("set") / "product" / "Data" / "Books" / frame.m_Books[0]));
-    EXPECT_TRUE(m_pBoxes->Shown().empty()) << m_BoxOutput.str();
+    EXPECT_EQ(m_pBoxes->Shown().size(), 1u) << m_BoxOutput.str();
     // The window was hidden by Cancel, and stays so once the run is over.
     EXPECT_EQ(ShownProgressWindow(), nullptr);
 }

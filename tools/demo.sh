@@ -9,7 +9,11 @@
 #      map is checked to be as it was before the run;
 #   5. shelf_list prints each shelf of the library with its books;
 #   6. shelf_search searches the library's full text for a word of the sample's texts through
-#      the reader's engines and prints the books and the articles that hold it.
+#      the reader's engines and prints the books and the articles that hold it;
+#   7. shelf_pages writes the pages of the library's books, as the reader's engines generate
+#      them, with an index page, into <build>/demo/pages/; each page the index links and each
+#      picture a page names is checked to be there, and the index is named to open in a
+#      browser.
 # Run by the Makefile after the build; BUILD_DIR names the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +39,9 @@ if [[ ! -d $drives ]]; then
     ln -s / "$drives/z:"
 fi
 ln -sfn "$set_folder/disk1" "$drives/d:"
+
+echo "== the product folder, where the library goes (its Data folder): $product"
+echo "   the prefix (QUILLORA_PREFIX: the drive map and the registry): $QUILLORA_PREFIX"
 
 echo "== choosing what to install (option 0: each book's default)"
 "$bin/ShelfLoader" --ui=headless FirstStage 'D:\' "$product" 0 0
@@ -63,3 +70,17 @@ echo "== the shelves of the library"
 
 echo "== a search of the library's full text"
 "$bin/shelf_search" "$product" "café"
+
+echo "== the pages of the library's books, as the reader's engines generate them"
+pages=$demo/pages
+"$bin/shelf_pages" "$product" "$pages"
+# The index and every page it links are there, and so is every picture each of them names
+# (the pages' checker of the tests, tools/testsupport/check_page.py).
+mapfile -t linked < <(grep -o '<a href="[^"]*"' "$pages/index.html" | sed 's/^<a href="//; s/"$//')
+if [[ ${#linked[@]} -eq 0 ]]; then
+    echo "demo: the index $pages/index.html links no page" >&2
+    exit 1
+fi
+/usr/bin/python3 tools/testsupport/check_page.py --files "$pages/index.html" "${linked[@]/#/$pages/}"
+echo "checked: the index, its ${#linked[@]} pages and the pictures they name are there"
+echo "== open $pages/index.html in a browser"

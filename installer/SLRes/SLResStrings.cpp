@@ -59,6 +59,11 @@ constexpr SLResString kStrings[] = {
     {156, "t",
      "The book \"{1}\" could not be put on its shelf, so it was not installed. The "
      "installation goes on; run it again once the shelves can be written."},
+    // The choice stage's end: what it recorded for the install stage to carry out.
+    {160, "iiii",
+     "Your choice was recorded. Books to install in full: {1}; in compact form: {2}; to "
+     "remove: {3}; left as they are: {4}.\nThe install stage (SecondStage) carries it out."},
+    {161, "", "Choice recorded"},
     // Start-up and the flow: a table that cannot be opened, any other failure.
     {26, "t", "The table {1} cannot be opened.\nThe installation cannot go on."},
     {27, "", "Table cannot be opened"},

@@ -76,8 +76,8 @@ Result<UiOptions> TakeUiOptions(std::vector<std::string>& io_Arguments) {
         } else {
             return Refused(ErrorCode::Unsupported,
                            "unknown option \"" + std::string(argument) +
-                               "\" (the options are --ui=windowed, --ui=headless and "
-                               "--answers=FILE, --disks=FOLDER,...)");
+                               "\" (the options are --ui=windowed or --ui=headless, "
+                               "--answers=FILE and --disks=FOLDER,...)");
         }
         if (pTarget->has_value()) {
             return Refused(ErrorCode::InvalidName,

@@ -53,7 +53,11 @@ TEST_F(UiOptionsTest, RefusesWhatItDoesNotKnowNamingTheOptionAndTouchesNothing) 
         const char* m_Named;
     };
     const Case cases[] = {
-        {{"prog", "--gui", "FirstStage"}, ErrorCode::Unsupported, "--gui"},
+        // The options the program has, as one list.
+        {{"prog", "--gui", "FirstStage"},
+         ErrorCode::Unsupported,
+         "unknown option \"--gui\" (the options are --ui=windowed or --ui=headless, "
+         "--answers=FILE and --disks=FOLDER,...)"},
         {{"prog", "--ui=text", "FirstStage"}, ErrorCode::InvalidName, "\"text\""},
         {{"prog", "--ui=", "FirstStage"}, ErrorCode::InvalidName, "--ui"},
         {{"prog", "--ui=headless", "--ui=headless"}, ErrorCode::InvalidName, "twice"},

@@ -1,12 +1,12 @@
 // One book's road through the whole system: the sample disk set compiled by the book compiler,
 // installed by the installer's two stages headless, its installed tables read by an
 // independent reader, its collections listed by xapian-delve, searched by the demo's
-// shelf_search; then the installed library opened through the GUI engine; two of its books
-// read through the book tree, the topic engine and the reading context (each article's page
-// generated and read by the page checker); the library searched through the search tab engine:
-// a word, an accented word, a dotted word and a phrase in full text, and a word in the titles,
-// each finding exactly the articles that hold it, in the books that hold them; a hit added to
-// a binder is there when the library is opened again.
+// shelf_search, its pages written by the demo's shelf_pages; then the installed library opened
+// through the GUI engine; two of its books read through the book tree, the topic engine and the
+// reading context (each article's page generated and read by the page checker); the library
+// searched through the search tab engine: a word, an accented word, a dotted word and a phrase in
+// full text, and a word in the titles, each finding exactly the articles that hold it, in the books
+// that hold them; a hit added to a binder is there when the library is opened again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,66 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
               "  Tides and Harbours\n"
               "    The Harbour Caf\u00E9\n"
               "found in 2 articles of 2 books\n");
+
+    // ---- the demo's page writer: an index that lists the shelves, every book and each of its
+    // articles linked to its page; every page, and every picture the index and the pages name,
+    // a file of the folder (no address into the drive map left, which a browser cannot open)
+    const fs::path pages = TempPath("pages");
+    const CommandResult written = RunCommand(
+        {(RoadProgramFolder() / "shelf_pages").string(), Product().string(), pages.string()});
+    ASSERT_EQ(written.m_lExitCode, 0) << written.m_Output;
+    EXPECT_TRUE(
+        written.m_Output.ends_with("pages: 10 of 10 books in " + pages.string() + "/index.html\n"))
+        << written.m_Output;
+    const std::string index = quillora::testing::ReadFileBytes(pages / "index.html");
+    EXPECT_TRUE(quillora::testing::PageIsWellFormed(pages / "index.html", std::nullopt, false,
+                                                    false, true));
+    std::size_t lArticles = 0;
+    const std::vector<SampleDiskSetBook> setBooks = SampleDiskSetBooks(SampleDiskSetOptions());
+    for (std::size_t lBook = 0; lBook < setBooks.size(); ++lBook) {
+        SampleBookSource source;
+        FillSampleBookTexts(static_cast<int>(lBook), source);
+        // The book's first topic (its overview, or an Open eBook package's title page), then
+        // its articles; each listed under its book, titles in UTF-8.
+        const std::string title = plat::fs::Cp1252ToUtf8(NarrowText(setBooks[lBook].m_Title));
+        const std::size_t lBookAt = index.find("<li class=\"book\">" + title + "\n");
+        ASSERT_NE(lBookAt, std::string::npos) << title << "\n" << index;
+        std::size_t lAt = lBookAt;
+        for (const SampleArticle& article : source.m_Articles) {
+            lAt = index.find(">" + plat::fs::Cp1252ToUtf8(article.m_Title) + "</a>", lAt);
+            EXPECT_NE(lAt, std::string::npos) << title << ": " << article.m_Title;
+        }
+        lArticles += 1 + source.m_Articles.size();
+    }
+    // The shelves as shelf_list names them, in its order, the book on no shelf last.
+    std::size_t lShelfAt = 0;
+    std::istringstream listing(shelves.m_Output);
+    for (std::string line; std::getline(listing, line);) {
+        if (!line.starts_with(" ") && !line.starts_with("library: ")) {
+            lShelfAt = index.find("<h2>" + line + "</h2>", lShelfAt);
+            EXPECT_NE(lShelfAt, std::string::npos) << line << "\n" << index;
+        }
+    }
+    EXPECT_NE(index.find("<h2>(on no shelf)</h2>\n<ul>\n<li class=\"book\">Early Lamps\n"),
+              std::string::npos)
+        << index;
+    static const std::regex kLink("<a href=\"([^\"]+)\">");
+    std::size_t lLinked = 0;
+    for (std::sregex_iterator it(index.begin(), index.end(), kLink), end; it != end; ++it) {
+        ++lLinked;
+        const fs::path page = pages / (*it)[1].str();
+        SCOPED_TRACE(page.string());
+        EXPECT_TRUE(quillora::testing::PageIsWellFormed(page, std::nullopt, false, false, true));
+        EXPECT_EQ(quillora::testing::ReadFileBytes(page).find("file:"), std::string::npos);
+    }
+    EXPECT_EQ(lLinked, lArticles);
+    // Each book's picture, and no background, is shown in the index beside its article.
+    std::size_t lShown = 0;
+    for (std::size_t lAt = index.find("<img"); lAt != std::string::npos;
+         lAt = index.find("<img", lAt + 1)) {
+        ++lShown;
+    }
+    EXPECT_EQ(lShown, 10u) << index;
 
     // ---- two books read through the reader's engines, a native one and the Open eBook one:
     // each topic is shown as the current media, itself an article of its own book, whose page

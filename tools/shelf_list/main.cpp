@@ -16,19 +16,11 @@
 // stand on no shelf are listed under "(on no shelf)", which is left out when there are none.
 // Exit status: 0 listed, 1 the library cannot be opened, 2 wrong arguments.
 #include <cstdio>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "Navigator/Source/KrnControlTower.h"
-#include "Navigator/Source/KrnDONav.h"
-#include "Navigator/Source/KrnNavigatorType.h"
-#include "datamodel/KrdDO.h"
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruPathText.h"
-#include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/PathMap.h"
 #include "platform/module/Library.h"
@@ -61,45 +53,25 @@ int List(const wstring& in_Product) {
         return 1;
     }
     library.LoadBooks();
-    int lShelves = 0;
-    int lBooks = 0;
+    ShelfToolBookcase bookcase;
     {
         KrnControlTower tower(&library);
-        KrnDONav bookcase(&tower, KrnNavigatorType::kUserShelves, nullptr, nullptr, 1);
-        std::set<wstring> shelved;
-        for (KrdDO* pShelf = bookcase.GoToFirst(); pShelf != nullptr;
-             pShelf = bookcase.GoToRightBrother()) {
-            ++lShelves;
-            std::printf("%s\n", ShelfToolName(*pShelf).c_str());
-            // The shelf's books: a navigator of the same type rooted at the shelf.
-            KrnDONav books(&tower, KrnNavigatorType::kUserShelves, pShelf, nullptr, 1);
-            for (KrdDO* pBook = books.GoToFirst(); pBook != nullptr; pBook = books.GoToNext()) {
-                std::printf("  %s\n", ShelfToolName(*pBook).c_str());
-                if (const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook)) {
-                    shelved.insert(pBookDO->GetISBN());
-                }
-            }
-        }
-        // The library's books, shelved or not; those on no shelf under a heading of their own.
-        std::vector<std::string> unshelved;
-        KrnDONav libraryBooks(&tower, KrnNavigatorType::kLibraryBooks, nullptr, nullptr, 0);
-        for (KrdDO* pBook = libraryBooks.GoToFirst(); pBook != nullptr;
-             pBook = libraryBooks.GoToNext()) {
-            ++lBooks;
-            const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook);
-            if (pBookDO != nullptr && shelved.count(pBookDO->GetISBN()) == 0) {
-                unshelved.push_back(ShelfToolName(*pBook));
-            }
-        }
-        if (!unshelved.empty()) {
-            std::printf("(on no shelf)\n");
-            for (const std::string& name : unshelved) {
-                std::printf("  %s\n", name.c_str());
-            }
+        bookcase = ReadShelfToolBookcase(tower);
+    }
+    for (const ShelfToolShelf& shelf : bookcase.m_Shelves) {
+        std::printf("%s\n", shelf.m_Name.c_str());
+        for (const ShelfToolBook& book : shelf.m_Books) {
+            std::printf("  %s\n", book.m_Name.c_str());
         }
     }
-    std::printf("library: %d %s on %d %s\n", lBooks, lBooks == 1 ? "book" : "books", lShelves,
-                lShelves == 1 ? "shelf" : "shelves");
+    // The books on no shelf under a heading of their own.
+    if (!bookcase.m_Unshelved.empty()) {
+        std::printf("(on no shelf)\n");
+        for (const ShelfToolBook& book : bookcase.m_Unshelved) {
+            std::printf("  %s\n", book.m_Name.c_str());
+        }
+    }
+    std::printf("library: %s\n", ShelfToolCounts(bookcase).c_str());
     return 0;
 }
 

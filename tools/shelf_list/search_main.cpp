@@ -27,9 +27,7 @@
 #include "engines/KrGuiEngine.h"
 #include "engines/KreSearchHandlers.h"
 #include "engines/KreSearchTabEngine.h"
-#include "foundation/KruException.h"
 #include "foundation/KruText.h"
-#include "foundation/files/KruPathText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
@@ -37,12 +35,6 @@
 #include "tools/shelf_list/ShelfTool.h"
 
 namespace {
-
-// The GUI engine's file name in the product folder: the engine takes its program folder from
-// the path up to it.
-constexpr char16_t kEngineFile[] = u"Engine.dll";
-// Opens as mode 1, or 2 with the root fallback on (the product's own "Data" folder).
-constexpr std::int32_t kOpenMode = 0;
 
 using Found = std::map<std::string, std::vector<std::string>>;
 
@@ -85,31 +77,10 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
                      in_Word.c_str());
         return 2;
     }
-    wstring engine = in_Product;
-    AppendBackslash(engine);
-    KrGuiEngine* pEngine = CreateGuiEngine(engine + kEngineFile);
-    if (pEngine == nullptr) {
-        std::fprintf(stderr, "shelf_search: no engine over %s\n", NarrowText(engine).c_str());
-        return 1;
-    }
-    pEngine->SetRootFallback(true);
     Found found;
-    bool bSearched = false;
-    try {
-        if (pEngine->OpenLibrary(kOpenMode)) {
-            pEngine->CreateEngines(false);
-            bSearched = RunTextSearch(*pEngine, WidenText(word), found);
-        } else {
-            std::fprintf(stderr, "shelf_search: the library of %s cannot be opened\n",
-                         NarrowText(engine).c_str());
-        }
-    } catch (const KruException& error) {
-        std::fprintf(stderr, "shelf_search: the library of %s cannot be opened%s%s\n",
-                     NarrowText(engine).c_str(), error.GetMessage().empty() ? "" : ": ",
-                     NarrowText(error.GetMessage()).c_str());
-    }
-    DestroyGuiEngine();
-    if (!bSearched) {
+    if (!RunOnReaderEngines("shelf_search", in_Product, [&](KrGuiEngine& io_Engine) {
+            return RunTextSearch(io_Engine, WidenText(word), found);
+        })) {
         return 1;
     }
     std::printf("%s\n", in_Word.c_str());
