@@ -3,7 +3,9 @@
 // one per tag), and the list of free pages.
 //
 // Header layout (FoxPro compact index header; integers little-endian unless said):
-//   0  root node offset          4  free-page list (-1 none; used in the file header only)
+//   0  root node offset          4  free-page list (the first free page; 0 none, as
+//                                    FoxPro-format programs write it, -1 read as none too;
+//                                    used in the file header only)
 //   8  change counter (big-endian; raised after every change of the tag's tree, once its
 //      pages are written; handles check it before trusting pages they decoded earlier)
 //  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
@@ -23,8 +25,10 @@
 // 508  offset of the key expression in the pool (0), 510 its length with the terminating zero
 // 512  expression pool: key expression, zero byte, filter, zero byte
 //
-// A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
-// page. This class caches nothing: every read goes to the file (through a shared mapping,
+// A free page holds, at offset 0, the offset of the next free page (0 after the last) and
+// zeros after it, the layout FoxPro-format programs share; a page with 0xFFFF at offset 0
+// and the next at offset 4 (as earlier versions of this engine wrote) is read as free too.
+// This class caches nothing: every read goes to the file (through a shared mapping,
 // SharedMapping.h), every write reaches it at once, so other handles and
 // processes see each change. A writable open stores into bytes the file is known to hold
 // (the length last asked of it, or reached by a write of this object: an index file never
@@ -47,6 +51,10 @@
 namespace plat::xbase {
 
 inline constexpr std::size_t kCdxHeaderSize = 1024;
+// The free-list head, and the next pointer of the last free page, when there is no free page.
+inline constexpr std::uint32_t kNoFreePage = 0;
+// Whether a free-list pointer ends the list (0, or the -1 that other writers may use).
+bool IsNoFreePage(std::uint32_t in_lFreeList);
 inline constexpr std::size_t kCdxUpdateMarkOffset = 16;
 inline constexpr std::size_t kCdxChangeMarkOffset = 17;
 using CdxHeaderBytes = std::array<std::uint8_t, kCdxHeaderSize>;
@@ -59,7 +67,7 @@ struct CdxHeader {
     static constexpr std::uint8_t kStructure = 128;
 
     std::uint32_t m_lRoot = kNoPage;
-    std::uint32_t m_lFreeList = kNoPage;
+    std::uint32_t m_lFreeList = kNoFreePage;
     std::uint32_t m_lCounter = 0;
     std::uint16_t m_wKeyLength = 0;
     std::uint8_t m_Options = kCompact;
@@ -146,6 +154,8 @@ private:
     Status ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     Status WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     Status RequireWritable() const;
+    // The free page after in_lPage on the free list (either layout), checked to be one.
+    Result<std::uint32_t> NextFreePage(std::uint32_t in_lPage) const;
     // The file header's free-list field alone.
     Status WriteFreeList(std::uint32_t in_lFirstFree);
 

@@ -1367,7 +1367,7 @@ Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
             if (!fileHeader) {
                 return fileHeader.GetStatus();
             }
-            if (fileHeader->m_lFreeList == kNoPage) {
+            if (IsNoFreePage(fileHeader->m_lFreeList)) {
                 break;
             }
             Result<std::uint32_t> lPage = m_File.AllocatePage();
