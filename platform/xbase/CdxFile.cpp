@@ -220,6 +220,12 @@ Status CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header
     return WriteAt(in_lOffset, bytes.data(), bytes.size());
 }
 
+Status CdxFile::WriteRoot(std::uint32_t in_lHeaderOffset, std::uint32_t in_lRoot) {
+    std::uint8_t bytes[4] = {};
+    StoreLe32(bytes, in_lRoot);
+    return WriteAt(in_lHeaderOffset, bytes, sizeof bytes);
+}
+
 bool CdxFile::ReadCounterMapped(std::uint32_t in_lHeaderOffset, std::uint32_t& io_lCounter) const {
     std::uint8_t bytes[4] = {};
     // Read before every use of cached pages (a walk reads it at each step): straight from the

@@ -1,6 +1,9 @@
 // Tables and compound indexes written by another FoxPro-format program (testdata/harbour-cdx,
 // its README): read as that program reads them, and written so that both sides still agree.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +18,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/xbase/CdxFile.h"
+#include "platform/xbase/IndexRepair.h"
 #include "platform/xbase/IndexedTable.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
@@ -123,7 +127,8 @@ protected:
     std::unique_ptr<DataFile> OpenCopy(const std::string& in_Base) {
         for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
             std::filesystem::copy_file(kFixtures / (in_Base + pExtension),
-                                       TempPath(in_Base + pExtension));
+                                       TempPath(in_Base + pExtension),
+                                       std::filesystem::copy_options::overwrite_existing);
             std::filesystem::permissions(TempPath(in_Base + pExtension),
                                          std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::add);
@@ -294,6 +299,276 @@ TEST_F(OtherProgramsIndexTest, ThousandChangesKeepEveryTagExactAndTheFreeListSha
 
         // A rebuild packs the tags tighter than changes one by one: pages are left free.
         EXPECT_FALSE(FreePagesOf(TempPath(base + ".cdx")).empty());
+    }
+}
+
+// A rebuild that cannot get the pages it needs (here: the free list leads to a page in use)
+// fails before it writes a page: every tag still lists what it listed.
+TEST_F(OtherProgramsIndexTest, ARebuildThatFindsNoPagesLeavesEveryTagAsItWas) {
+    auto pTable = OpenCopy("first300");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::int32_t i = 0; i < 3 * 300; ++i) {
+        ASSERT_EQ(pTable->Go(1 + i % 300), EngineResult::kOk);
+        records.emplace_back(pTable->RecordBytes().begin(), pTable->RecordBytes().end());
+    }
+    RecordLayout layout = pTable->Layout();
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    const std::string path = TempPath("first300.cdx").string();
+    auto pIndex = CdxIndex::Open(path, layout, false);
+    ASSERT_TRUE(pIndex) << pIndex.Message();
+    CdxIndex& index = **pIndex;
+    std::map<std::string, std::vector<CdxEntry>> before = AllEntries(index);
+
+    {
+        Result<CdxFile> file = CdxFile::Open(path, false);
+        ASSERT_TRUE(file);
+        Result<std::vector<CdxEntry>> directory = CdxTree(*file, 0, 10).All();
+        ASSERT_TRUE(directory);
+        Result<CdxHeader> tagHeader = file->ReadHeader(directory->front().m_lRecord);
+        ASSERT_TRUE(tagHeader);
+        CdxHeader fileHeader = file->ReadHeader(0).Value();
+        fileHeader.m_lFreeList = tagHeader->m_lRoot;  // a root: attributes 1 or 3
+        ASSERT_TRUE(file->WriteHeader(0, fileHeader));
+    }
+    Status rebuilt = index.Rebuild(RecordsInMemory(records));
+    EXPECT_EQ(rebuilt.Code(), ErrorCode::Corrupt) << rebuilt.Message();
+    EXPECT_TRUE(before == AllEntries(index)) << "a tag was left half-changed";
+}
+
+// The header offsets of the tags of an index (its directory's entries) and the file header.
+std::vector<std::uint32_t> HeaderOffsets(CdxFile& io_File) {
+    Result<std::vector<CdxEntry>> directory = CdxTree(io_File, 0, 10).All();
+    EXPECT_TRUE(directory) << directory.Message();
+    std::vector<std::uint32_t> offsets{0};
+    for (const CdxEntry& entry : directory ? *directory : std::vector<CdxEntry>{}) {
+        offsets.push_back(entry.m_lRecord);
+    }
+    return offsets;
+}
+
+// The other program keeps its header and page lengths (0x0400, 0x0200) and a signature in
+// bytes 16-23 of every header: no change is under way, no update unfinished, and our changes
+// leave those bytes as they are.
+TEST_F(OtherProgramsIndexTest, TheOtherProgramsHeaderBytesAreNeitherMarksNorOverwritten) {
+    const std::string path = TempPath("first300.cdx").string();
+    auto pTable = OpenCopy("first300");
+    ASSERT_NE(pTable, nullptr);
+    Result<CdxFile> file = CdxFile::Open(path, true);
+    ASSERT_TRUE(file);
+    std::vector<std::uint32_t> headers = HeaderOffsets(*file);
+    auto lengthsAndSignatures = [&] {
+        std::vector<std::uint8_t> bytes(8 * headers.size());
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            std::ifstream in(path, std::ios::binary);
+            in.seekg(headers[i] + 16);
+            in.read(reinterpret_cast<char*>(&bytes[8 * i]), 8);
+        }
+        return bytes;
+    };
+    const std::vector<std::uint8_t> before = lengthsAndSignatures();
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        EXPECT_EQ(before[8 * i + 1], 0x04) << "not the other program's header at " << headers[i];
+        Result<bool> bChanging = file->ReadChangeMark(headers[i]);
+        ASSERT_TRUE(bChanging);
+        EXPECT_FALSE(*bChanging) << "header " << headers[i];
+    }
+    IndexRepair repair;
+    ASSERT_TRUE(repair.Open(path, true));
+    EXPECT_EQ(repair.Inspect().Value(), IndexRepair::State::kClean);
+
+    // Appends that split leaves and raise new roots, through a writer's update.
+    for (std::int32_t i = 0; i < 400; ++i) {
+        ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "A" + std::to_string(i)),
+                  EngineResult::kOk);
+        ASSERT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+    }
+    EXPECT_EQ(lengthsAndSignatures(), before);
+}
+
+// An index made case-blind by the other program: 0 in the file header, 1 in each tag. Each
+// tag folds as its header says, and the index counts as case-blind when rebuilt.
+TEST_F(OtherProgramsIndexTest, EachTagFoldsCaseAsItsOwnHeaderSays) {
+    auto pTable = OpenCopy("tiny");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_TRUE(
+        IndexedTable::Create(*pTable, {{"NAME", "NAME", "", false, false}}, CdxCollation::kNoCase));
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    const std::string path = TempPath("tiny.cdx").string();
+    {
+        Result<CdxFile> file = CdxFile::Open(path, false);
+        ASSERT_TRUE(file);
+        CdxHeader fileHeader = file->ReadHeader(0).Value();
+        fileHeader.m_Collation = 0;
+        ASSERT_TRUE(file->WriteHeader(0, fileHeader));
+    }
+    EXPECT_EQ(CdxIndex::RecordedCollation(path).Value(), CdxCollation::kNoCase);
+    pTable = DataFile::Open(m_Context, TempPath("tiny"));
+    ASSERT_NE(pTable, nullptr);
+    std::shared_ptr<IndexedTable> pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    EXPECT_EQ(pIndex->Index().Collation(), CdxCollation::kNoCase);
+    ASSERT_EQ(pTable->Go(1), EngineResult::kOk);
+    std::string name = Text(pTable->FieldBytes(*pTable->Field("NAME")));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    pIndex->Select("NAME");
+    EXPECT_EQ(pIndex->Seek(name, true), IndexSeek::kExact);
+    Status checked = pIndex->CheckAgainstRecords();
+    EXPECT_TRUE(checked) << checked.Message();
+}
+
+// Tags this engine cannot evaluate (expressions other programs allow, keys over Visual
+// FoxPro's nullable fields) refuse a writable open, naming the tag: the tag would fall behind
+// the records. Read-only, they are set aside: the table opens, its other tags and its record
+// order serve, and a seek in the tag set aside says why it cannot.
+TEST_F(OtherProgramsIndexTest, TagsThisEngineCannotEvaluateAreSetAsideAndTheTableIsNotChanged) {
+    struct Case {
+        const char* m_pTag;
+        const char* m_pExpression;  // null: as it is
+        const char* m_pFilter;      // null: as it is
+        bool m_bNullable;           // the key one byte longer, the table with null flags
+        const char* m_pSaid;
+    };
+    const Case cases[] = {
+        {"CODEF", "STR(AGE,6)", nullptr, false, "STR(AGE,6)"},
+        {"NAME", "DTOS(BIRTH)+NAME", nullptr, false, "DTOS(BIRTH)+NAME"},
+        {"UNAMECITY", "TRIM(NAME)+CITY", nullptr, false, "TRIM(NAME)+CITY"},
+        {"LIVE", nullptr, "!DELETED()", false, "!DELETED()"},
+        {"CODEF", nullptr, "AGE > 30", false, "AGE > 30"},
+        {"UCODE", nullptr, nullptr, true, "nullable keys are not supported"},
+    };
+    const Walks walks = ReadWalks("tiny");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pTag);
+        ASSERT_NE(OpenCopy("tiny"), nullptr);  // copied afresh, and closed again at once
+        {
+            Result<CdxFile> file = CdxFile::Open(TempPath("tiny.cdx").string(), false);
+            ASSERT_TRUE(file);
+            Result<std::vector<CdxEntry>> directory = CdxTree(*file, 0, 10).All();
+            ASSERT_TRUE(directory);
+            auto entry = std::find_if(directory->begin(), directory->end(), [&](const CdxEntry& e) {
+                return e.m_Key.substr(0, e.m_Key.find_last_not_of(' ') + 1) == c.m_pTag;
+            });
+            ASSERT_NE(entry, directory->end());
+            CdxHeader header = file->ReadHeader(entry->m_lRecord).Value();
+            header.m_Expression = c.m_pExpression ? c.m_pExpression : header.m_Expression;
+            header.m_Filter = c.m_pFilter ? c.m_pFilter : header.m_Filter;
+            header.m_wKeyLength += c.m_bNullable ? 1 : 0;
+            ASSERT_TRUE(file->WriteHeader(entry->m_lRecord, header));
+        }
+        if (c.m_bNullable) {
+            // Field 6 (ACTIVE) becomes the null flags of Visual FoxPro.
+            std::fstream dbf(TempPath("tiny.dbf"), std::ios::in | std::ios::out | std::ios::binary);
+            dbf.seekp(32 + 5 * 32 + 11);
+            dbf.put('0');
+        }
+        auto pTable = DataFile::Open(m_Context, TempPath("tiny"));
+        ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+        EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
+        EXPECT_NE(m_Context.LastError().find(std::string("tag ") + c.m_pTag), std::string::npos)
+            << m_Context.LastError();
+        EXPECT_NE(m_Context.LastError().find(c.m_pSaid), std::string::npos);
+        pTable.reset();
+
+        Context reader;
+        reader.GetSettings().m_bReadOnly = true;
+        pTable = DataFile::Open(reader, TempPath("tiny"));
+        ASSERT_NE(pTable, nullptr) << reader.LastError();
+        std::shared_ptr<IndexedTable> pIndex = IndexedTable::OpenProduction(*pTable);
+        ASSERT_NE(pIndex, nullptr) << reader.LastError();
+
+        const auto& setAside = pIndex->Index().SetAsideTags();
+        ASSERT_EQ(setAside.size(), 1u);
+        EXPECT_EQ(setAside[0].m_Name, c.m_pTag);
+        const std::string reason = setAside[0].m_Reason.Message();
+        EXPECT_NE(reason.find(std::string("tag ") + c.m_pTag + " is set aside"), std::string::npos)
+            << reason;
+        EXPECT_NE(reason.find(c.m_pSaid), std::string::npos) << reason;
+        EXPECT_EQ(pIndex->Tags().size(), walks.m_TagOrder.size() - 1);
+
+        // The other tags and record order serve.
+        for (const std::string& name : walks.m_TagOrder) {
+            if (name != c.m_pTag) {
+                pIndex->Select(name);
+                EXPECT_EQ(WalkLive(*pTable, true), walks.m_Tags.at(name).m_Forward) << name;
+            }
+        }
+        pIndex->Select(c.m_pTag);
+        std::int32_t lWalked = 0;
+        for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
+            EXPECT_EQ(pTable->RecordNumber(), ++lWalked);
+        }
+        EXPECT_EQ(lWalked, pTable->RecordCount());
+        EXPECT_EQ(pIndex->Seek("A", true), IndexSeek::kFailed);
+        EXPECT_NE(reader.LastError().find(reason), std::string::npos) << reader.LastError();
+        EXPECT_FALSE(pIndex->Index().RequireEveryTagKept());
+    }
+}
+
+// Another program holds a lock over the whole index (a POSIX lock of its process, as other
+// xBase programs and lock tools take them): a change of the table waits for it a bounded
+// time, then fails naming the index and the cause, and leaves the table as it was.
+TEST_F(OtherProgramsIndexTest, ALockAnotherProgramHoldsEndsTheWaitWithAMessage) {
+    ASSERT_NE(OpenCopy("tiny"), nullptr);  // copied, and closed again at once
+    const std::string path = TempPath("tiny.cdx").string();
+    int locked[2] = {-1, -1};
+    int release[2] = {-1, -1};
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = open(path.c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;  // from 0 to the end, and past it
+        char byte = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        if (write(locked[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    // The other program lets go when the test ends, whichever way it ends.
+    struct LetGo {
+        int m_lRelease;
+        pid_t m_Child;
+        ~LetGo() { Now(); }
+        void Now() {
+            if (m_lRelease >= 0) {
+                static_cast<void>(write(m_lRelease, "x", 1));
+                int status = 0;
+                waitpid(m_Child, &status, 0);
+                m_lRelease = -1;
+            }
+        }
+    } letGo{release[1], child};
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y') << "the other process could not lock the index";
+
+    auto pTable = DataFile::Open(m_Context, TempPath("tiny"));
+    ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+    ASSERT_NE(IndexedTable::OpenProduction(*pTable), nullptr) << m_Context.LastError();
+    const std::int32_t lCount = pTable->RecordCount();
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "waits"), EngineResult::kOk);
+    EXPECT_EQ(pTable->Append(), EngineResult::kFailed);
+    const std::string message = m_Context.LastError();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("locked by another program"), std::string::npos) << message;
+    EXPECT_EQ(pTable->RecordCount(), lCount);
+
+    // Once the other program lets go, the change goes through.
+    letGo.Now();
+    ASSERT_EQ(pTable->AppendStart(), EngineResult::kOk);
+    ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "after"), EngineResult::kOk);
+    EXPECT_EQ(pTable->Append(), EngineResult::kOk) << m_Context.LastError();
+    Status checked = IndexOf(*pTable).CheckAgainstRecords();
+    EXPECT_TRUE(checked) << checked.Message();
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) {
+        close(fd);
     }
 }
 
