@@ -367,6 +367,11 @@ Status CdxTree::MakeEmptyRoot() {
     return SetRoot(*lPage);
 }
 
+Status CdxTree::NotMarkedRoot(std::uint32_t in_lPage) const {
+    // A page of zeros, as the last free page on the free list reads, is no empty tree.
+    return Corrupt(m_File.Where(in_lPage), "the root is not marked as one");
+}
+
 Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
     if (in_lDepth >= kMaxDepth) {
         return Corrupt(m_File.Where(in_lPage), "tree deeper than " + std::to_string(kMaxDepth) +
@@ -376,6 +381,9 @@ Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const 
 }
 
 Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
+    if (in_Path.empty() && !in_Child.Node().IsRoot()) {
+        return NotMarkedRoot(in_Child.m_lPage);
+    }
     if (in_Path.empty() || in_Child.Node().Empty()) {
         return {};
     }
@@ -1270,6 +1278,9 @@ Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
         return pNode.GetStatus();
     }
     const CdxPackedNode& node = **pNode;
+    if (in_lDepth == 0 && !node.IsRoot()) {
+        return NotMarkedRoot(in_lPage);
+    }
     if (node.IsLeaf()) {
         if (io_pEntries != nullptr) {
             for (std::size_t i = 0; i < node.Size(); ++i) {

@@ -572,6 +572,33 @@ TEST_F(OtherProgramsIndexTest, ALockAnotherProgramHoldsEndsTheWaitWithAMessage) 
     }
 }
 
+// A free page reads as zeros after its first 4 bytes (and as all zeros at the end of the
+// list): a tag whose root is such a page is damaged, never an empty tag.
+TEST_F(OtherProgramsIndexTest, ATagWhoseRootIsAFreePageIsDamaged) {
+    ASSERT_NE(OpenCopy("tiny"), nullptr);  // copied, and closed again at once
+    const std::string path = TempPath("tiny.cdx").string();
+    {
+        Result<CdxFile> file = CdxFile::Open(path, false);
+        ASSERT_TRUE(file);
+        Result<std::uint32_t> lFree = file->AppendSpace(kCdxPageSize);  // all zeros
+        ASSERT_TRUE(lFree);
+        std::uint32_t lHeader = HeaderOffsets(*file).back();  // UNAMECITY, last by name
+        ASSERT_TRUE(file->WriteRoot(lHeader, *lFree));
+    }
+    auto pTable = DataFile::Open(m_Context, TempPath("tiny"));
+    ASSERT_NE(pTable, nullptr);
+    std::shared_ptr<IndexedTable> pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    Status checked = pIndex->CheckAgainstRecords();
+    EXPECT_EQ(checked.Code(), ErrorCode::Corrupt);
+    EXPECT_NE(checked.Message().find("the root is not marked as one"), std::string::npos)
+        << checked.Message();
+    pIndex->Select("UNAMECITY");
+    EXPECT_EQ(pIndex->Seek("A", true), IndexSeek::kFailed);
+    EXPECT_NE(m_Context.LastError().find("the root is not marked as one"), std::string::npos)
+        << m_Context.LastError();
+}
+
 // The free list as each writer leaves it: pages are taken from its head, in its order, and
 // the file grows only once it is empty; a page in use on it is refused, nothing taken.
 TEST_F(OtherProgramsIndexTest, FreeListsAsEveryWriterLeavesThemAreTaken) {
