@@ -227,7 +227,13 @@ std::int16_t KrdTableCodebase::AddTag(const char* in_pName, const char* in_pExpr
     KrdTagInfo tag;
     tag.m_Name = in_pName;
     if (tag.m_Name.size() > KrdTagInfo::kMaxNameLength) {
-        tag.m_Name.resize(KrdTagInfo::kMaxNameLength);
+        // A name cut short would no longer select its tag: walks and seeks by the name given
+        // would find no tag.
+        SetLastStatus(plat::Status::Failure(plat::ErrorCode::TooLong,
+                                            "tag name \"" + tag.m_Name + "\" is longer than " +
+                                                std::to_string(KrdTagInfo::kMaxNameLength) +
+                                                " characters, the most an index tag name holds"));
+        return -1;
     }
     tag.m_Expression = in_bUpper ? "UPPER(" + std::string(in_pExpression) + ")" : in_pExpression;
     if (in_pFilter != nullptr) {

@@ -197,6 +197,7 @@ std::unique_ptr<KrdTagInfo> KrdTableCodebase::NextTag() {
         pTag->m_Filter = tag.m_Filter;
     }
     pTag->m_sUnique = tag.m_sUnique;
+    pTag->m_sDescending = tag.m_bDescending ? KrdTagInfo::kDescendingCode : std::int16_t{0};
     return pTag;
 }
 

@@ -392,6 +392,25 @@ TEST_F(KrdTableNavigationTest, CreateIndexBuildsTheProductionIndexFromTheTagList
     auto pSecond = (table.FirstTag(), table.NextTag());
     ASSERT_NE(nullptr, pSecond);
     EXPECT_EQ(std::optional<std::string>(".NOT. DELETED()"), pSecond->m_Filter);
+    EXPECT_EQ(KrdTagInfo::kDescendingCode, pSecond->m_sDescending);
+    EXPECT_EQ(0, table.FirstTag()->m_sDescending);
+}
+
+// A tag name longer than a tag can hold is refused, not cut short: the name given would
+// select no tag afterwards.
+TEST_F(KrdTableNavigationTest, ATagNameLongerThanTenCharactersIsRefused) {
+    KrdTableCodebase table;
+    table.AddField("NAME", 'C', 8, 0);
+    EXPECT_EQ(-1, table.AddTag("NAMEINFULL1", "NAME", nullptr, false, false, false));
+    EXPECT_NE(table.GetLastStatus().Message().find("\"NAMEINFULL1\" is longer than 10"),
+              std::string::npos)
+        << table.GetLastStatus().Message();
+    ASSERT_EQ(0, table.AddTag("NAMEINFULL", "NAME", nullptr, false, false, false));
+    ASSERT_EQ(0, table.Open(Base("longname"), 1, 0, 0, 0));
+    auto pTag = table.FirstTag();
+    ASSERT_NE(nullptr, pTag);
+    EXPECT_EQ("NAMEINFULL", pTag->m_Name);
+    EXPECT_EQ(nullptr, table.NextTag());
 }
 
 // Tables created with option 1 compare letters without regard to case.

@@ -55,8 +55,18 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         io_Value.clear();
         return true;
     }
-    // A damaged value (a header that its payload does not expand to) is a failed read.
-    return KrdMemoValue::Load(*KrdGlobalCompressUse(m_CompressHold), stored, io_Value);
+    // A value not in the stored form of this layer (a header that its payload does not
+    // expand to: damaged, or written by another program) is a failed read, never a part of it.
+    if (!KrdMemoValue::Load(*KrdGlobalCompressUse(m_CompressHold), stored, io_Value)) {
+        SetLastStatus(plat::Status::Failure(
+            plat::ErrorCode::Corrupt,
+            "memo " + in_Field.m_Name + " of record " + std::to_string(m_Handle->RecordNumber()) +
+                " in " + m_Handle->DataPath().string() +
+                " is not in this table's stored form (a 4-byte length, then the value, "
+                "compressed when that is shorter): damaged, or written by another program"));
+        return false;
+    }
+    return true;
 }
 
 std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,

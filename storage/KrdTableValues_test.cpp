@@ -278,29 +278,41 @@ TEST_F(KrdTableValuesTest, MemoNumbersAndEmptyMemos) {
     EXPECT_EQ(0x7F000000u, lValue);  // the missing bytes count as 0
 }
 
-// A stored form whose header promises more than its payload holds is a failed read, never a
-// value of the header's length.
+// A stored form whose header promises more than its payload holds, or a memo another program
+// wrote as it is, is a failed read with a message, never a value of the header's length nor
+// a part of the memo.
 TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
-    ASSERT_EQ(0, m_pTable->Close());
-    {
-        plat::xbase::Context context;
-        auto pFile = plat::xbase::DataFile::Open(context, TempPath("values").string());
-        ASSERT_NE(nullptr, pFile);
-        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(1));
-        const std::uint8_t damaged[] = {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'};
-        ASSERT_EQ(plat::xbase::EngineResult::kOk,
-                  pFile->AssignMemo(*pFile->Field("MEMO"), damaged));
-        ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'},
+        {'W', 'r', 'i', 't', 't', 'e', 'n', ' ', 'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'},
+    };
+    for (const std::vector<std::uint8_t>& stored : cases) {
+        SCOPED_TRACE(std::string(stored.begin(), stored.end()));
+        ASSERT_EQ(0, m_pTable->Close());
+        {
+            plat::xbase::Context context;
+            auto pFile = plat::xbase::DataFile::Open(context, TempPath("values").string());
+            ASSERT_NE(nullptr, pFile);
+            ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(1));
+            ASSERT_EQ(plat::xbase::EngineResult::kOk,
+                      pFile->AssignMemo(*pFile->Field("MEMO"), stored));
+            ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
+        }
+        ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));
+        ASSERT_EQ(0, m_pTable->GoTo(1));
+        wstring text = u"unchanged";
+        EXPECT_EQ(-1, m_pTable->GetString("MEMO", text));
+        EXPECT_EQ(u"unchanged", text);
+        EXPECT_NE(std::string::npos,
+                  m_pTable->GetLastStatus().Message().find("memo MEMO of record 1 in " +
+                                                           TempPath("values.dbf").string() +
+                                                           " is not in this table's stored form"))
+            << m_pTable->GetLastStatus().Message();
+        std::uint8_t buffer[16];
+        EXPECT_EQ(-1, m_pTable->GetBytes("MEMO", buffer, sizeof(buffer)));
+        std::ostringstream out;
+        EXPECT_EQ(-1, m_pTable->ExportFieldToStream("MEMO", out));
     }
-    ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));
-    ASSERT_EQ(0, m_pTable->GoTo(1));
-    wstring text = u"unchanged";
-    EXPECT_EQ(-1, m_pTable->GetString("MEMO", text));
-    EXPECT_EQ(u"unchanged", text);
-    std::uint8_t buffer[16];
-    EXPECT_EQ(-1, m_pTable->GetBytes("MEMO", buffer, sizeof(buffer)));
-    std::ostringstream out;
-    EXPECT_EQ(-1, m_pTable->ExportFieldToStream("MEMO", out));
 }
 
 TEST_F(KrdTableValuesTest, FilesAndStreamsInAndOut) {

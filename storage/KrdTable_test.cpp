@@ -68,8 +68,9 @@ void PatchFile(const std::filesystem::path& in_Path, const std::string& in_From,
     std::ofstream(in_Path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// An index written by another program may hold a tag the engine cannot evaluate: the open
-// still fails with code 9, and its text names the path, the tag, its expression and why.
+// An index written by another program may hold a tag the engine cannot evaluate: the table
+// opens read-only, that tag set aside (its records walk in record order, its other tags serve),
+// and a write is refused with a text that names the path, the tag, its expression and why.
 TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
     const struct {
         const char* m_pWhat;
@@ -82,24 +83,29 @@ TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_pWhat);
-        CreateSample("foreign").reset();
+        {
+            auto pTable = CreateSample("foreign");
+            ASSERT_TRUE(AppendSample(*pTable, 2, u"two"));
+            ASSERT_TRUE(AppendSample(*pTable, 1, u"one"));
+        }
         PatchFile(TempPath("foreign.cdx"), test.m_pFrom, test.m_pTo);
         KrdTableCodebase table;
-        try {
-            table.Open(Base("foreign"), 0, 0, 0, 0);
-            ADD_FAILURE() << "opened";
-        } catch (const KruException& error) {
-            EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
-            std::string message = NarrowText(error.GetMessage());
-            EXPECT_EQ(0u, message.find(NarrowText(Base("foreign")) + ": ")) << message;
-            EXPECT_NE(std::string::npos, message.find(std::string("tag ") + test.m_pTag))
-                << message;
-            EXPECT_NE(std::string::npos, message.find(test.m_pTo)) << message;
+        ASSERT_EQ(0, table.Open(Base("foreign"), 0, 0, 0, 0));
+        EXPECT_TRUE(table.GetLastStatus().IsOk());
+        std::vector<std::int32_t> records;
+        for (std::int16_t r = table.Top(test.m_pTag); r == 0; r = table.Skip(test.m_pTag, 1)) {
+            records.push_back(table.GetRecordNumber());
         }
-        // The table keeps the same reason beside the exception.
-        EXPECT_NE(std::string::npos,
-                  table.GetLastStatus().Message().find(std::string("tag ") + test.m_pTag))
-            << table.GetLastStatus().Message();
+        EXPECT_EQ((std::vector<std::int32_t>{1, 2}), records);
+        ASSERT_EQ(0, table.SeekUInt32(1, "ID", true));
+        EXPECT_EQ(2, table.GetRecordNumber());
+
+        EXPECT_EQ(-1, table.DeleteRecord(1));
+        const std::string message = table.GetLastStatus().Message();
+        EXPECT_NE(std::string::npos, message.find(NarrowText(Base("foreign")))) << message;
+        EXPECT_NE(std::string::npos, message.find(std::string("tag ") + test.m_pTag)) << message;
+        EXPECT_NE(std::string::npos, message.find(test.m_pTo)) << message;
+        ASSERT_EQ(0, table.Close());
         EXPECT_TRUE(SemaphoreIsFree());
     }
 }

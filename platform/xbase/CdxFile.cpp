@@ -11,7 +11,10 @@ namespace plat::xbase {
 
 namespace {
 
-constexpr std::uint16_t kFreePageMark = 0xFFFF;
+// The free-page layout an earlier version of this engine wrote: the mark at offset 0, the
+// next free page at offset 4. Still read, never written.
+constexpr std::uint16_t kOldFreePageMark = 0xFFFF;
+constexpr std::size_t kOldFreeNextOffset = 4;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kFreeListOffset = 4;
 constexpr std::uint64_t kCounterOffset = 8;
@@ -217,6 +220,12 @@ Status CdxFile::WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header
     return WriteAt(in_lOffset, bytes.data(), bytes.size());
 }
 
+Status CdxFile::WriteRoot(std::uint32_t in_lHeaderOffset, std::uint32_t in_lRoot) {
+    std::uint8_t bytes[4] = {};
+    StoreLe32(bytes, in_lRoot);
+    return WriteAt(in_lHeaderOffset, bytes, sizeof bytes);
+}
+
 bool CdxFile::ReadCounterMapped(std::uint32_t in_lHeaderOffset, std::uint32_t& io_lCounter) const {
     std::uint8_t bytes[4] = {};
     // Read before every use of cached pages (a walk reads it at each step): straight from the
@@ -316,23 +325,42 @@ Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {
     return static_cast<std::uint32_t>(lOffset);
 }
 
+bool IsNoFreePage(std::uint32_t in_lFreeList) {
+    return in_lFreeList == kNoFreePage || in_lFreeList == kNoPage;
+}
+
+Result<std::uint32_t> CdxFile::NextFreePage(std::uint32_t in_lPage) const {
+    CdxPage page{};
+    if (Status read = ReadPage(in_lPage, page); !read) {
+        return read;
+    }
+    std::uint32_t lNext = LoadLe32(&page[0]);
+    if (LoadLe16(&page[0]) == kOldFreePageMark && LoadLe16(&page[2]) == 0) {
+        lNext = LoadLe32(&page[kOldFreeNextOffset]);
+    }
+    // A page in use starts with its node attributes (0 to 3) and its key count: never a
+    // page offset, unless it is an interior node whose count happens to look like one.
+    if (!IsNoFreePage(lNext) && (lNext % kCdxPageSize != 0 || lNext < kCdxHeaderSize)) {
+        return CorruptFile("corrupt index " + Where(in_lPage) + ": free-list page in use");
+    }
+    return lNext;
+}
+
 Result<std::uint32_t> CdxFile::AllocatePage() {
     Result<CdxHeader> fileHeader = ReadHeader(0);
     if (!fileHeader) {
         return fileHeader.GetStatus();
     }
-    if (fileHeader->m_lFreeList == kNoPage) {
+    if (IsNoFreePage(fileHeader->m_lFreeList)) {
         return AppendSpace(kCdxPageSize);
     }
     std::uint32_t lPage = fileHeader->m_lFreeList;
-    CdxPage page{};
-    if (Status read = ReadPage(lPage, page); !read) {
-        return read;
+    Result<std::uint32_t> lNext = NextFreePage(lPage);
+    if (!lNext) {
+        return lNext.GetStatus();
     }
-    if (LoadLe16(&page[0]) != kFreePageMark) {
-        return CorruptFile("corrupt index " + Where(lPage) + ": free-list page in use");
-    }
-    if (Status written = WriteFreeList(LoadLe32(&page[4])); !written) {
+    // The list's end is written as the other programs write it, whichever way it was read.
+    if (Status written = WriteFreeList(IsNoFreePage(*lNext) ? kNoFreePage : *lNext); !written) {
         return written;
     }
     return lPage;
@@ -344,8 +372,8 @@ Status CdxFile::FreePage(std::uint32_t in_lOffset) {
         return fileHeader.GetStatus();
     }
     CdxPage page{};
-    StoreLe16(&page[0], kFreePageMark);
-    StoreLe32(&page[4], fileHeader->m_lFreeList);
+    std::uint32_t lNext = fileHeader->m_lFreeList;
+    StoreLe32(&page[0], IsNoFreePage(lNext) ? kNoFreePage : lNext);
     if (Status written = WritePage(in_lOffset, page); !written) {
         return written;
     }

@@ -3,28 +3,37 @@
 // one per tag), and the list of free pages.
 //
 // Header layout (FoxPro compact index header; integers little-endian unless said):
-//   0  root node offset          4  free-page list (-1 none; used in the file header only)
+//   0  root node offset          4  free-page list (the first free page; 0 none, as
+//                                    FoxPro-format programs write it, -1 read as none too;
+//                                    used in the file header only)
 //   8  change counter (big-endian; raised after every change of the tag's tree, once its
 //      pages are written; handles check it before trusting pages they decoded earlier)
 //  12  key length (16-bit)      14  options: 1 unique, 8 FOR filter, 32 compact, 64 compound,
 //                                    128 structure (the file header carries 32+64+128)
 //  15  signature (1)
-//  16  update mark (file header only; in the reserved area other readers skip): the number
+//  16  other programs' header and page lengths (0x0400, 0x0200), their signature, read as
+//      nothing and kept as they are
+//  24  update mark (file header only; in the reserved area other readers skip): the number
 //      of record changes begun and not yet brought into the tags (IndexRepair.h), 0 when
-//      none; kept by every rewrite of the header, and the free list is written without it
-//  17  change mark (in the reserved area too): 1 while a change of this header's tree is
+//      none; kept by every rewrite of the header, and the free list is written without it.
+//      Earlier versions of this engine kept it at byte 16 (IndexRepair.cpp reads it there
+//      still, in a header whose bytes 17-19 show no other program's lengths)
+//  25  change mark (in the reserved area too): 1 while a change of this header's tree is
 //      under way (set before its first page is written, cleared after the counter is
 //      raised), 0 otherwise; readers that take no lock retry a read that overlapped one
-// 499  collation: 0 keys compare as unsigned bytes; 1 letters without regard to case: every
-//      key is stored with a-z folded to A-Z and seek keys are folded alike, so the bytes still
-//      compare unsigned (other xBase libraries read this byte as "keys upper-cased")
+// 499  collation, of each tag in its own header: 0 keys compare as unsigned bytes; 1 letters
+//      without regard to case: every key is stored with a-z folded to A-Z and seek keys are
+//      folded alike, so the bytes still compare unsigned (other xBase libraries read this
+//      byte as "keys upper-cased"; some leave it 0 in the file header whatever the tags hold)
 // 502  descending (16-bit: 0 ascending, 1 descending; keys are stored ascending either way)
 // 504  offset of the filter in the expression pool, 506 its length with the terminating zero,
 // 508  offset of the key expression in the pool (0), 510 its length with the terminating zero
 // 512  expression pool: key expression, zero byte, filter, zero byte
 //
-// A free page carries the attributes 0xFFFF and, at offset 4, the offset of the next free
-// page. This class caches nothing: every read goes to the file (through a shared mapping,
+// A free page holds, at offset 0, the offset of the next free page (0 after the last) and
+// zeros after it, the layout FoxPro-format programs share; a page with 0xFFFF at offset 0
+// and the next at offset 4 (as earlier versions of this engine wrote) is read as free too.
+// This class caches nothing: every read goes to the file (through a shared mapping,
 // SharedMapping.h), every write reaches it at once, so other handles and
 // processes see each change. A writable open stores into bytes the file is known to hold
 // (the length last asked of it, or reached by a write of this object: an index file never
@@ -47,8 +56,14 @@
 namespace plat::xbase {
 
 inline constexpr std::size_t kCdxHeaderSize = 1024;
-inline constexpr std::size_t kCdxUpdateMarkOffset = 16;
-inline constexpr std::size_t kCdxChangeMarkOffset = 17;
+// The free-list head, and the next pointer of the last free page, when there is no free page.
+inline constexpr std::uint32_t kNoFreePage = 0;
+// Whether a free-list pointer ends the list (0, or the -1 that other writers may use).
+bool IsNoFreePage(std::uint32_t in_lFreeList);
+inline constexpr std::size_t kCdxUpdateMarkOffset = 24;
+inline constexpr std::size_t kCdxChangeMarkOffset = 25;
+// Where earlier versions of this engine kept the update mark.
+inline constexpr std::size_t kCdxOldUpdateMarkOffset = 16;
 using CdxHeaderBytes = std::array<std::uint8_t, kCdxHeaderSize>;
 
 struct CdxHeader {
@@ -59,7 +74,7 @@ struct CdxHeader {
     static constexpr std::uint8_t kStructure = 128;
 
     std::uint32_t m_lRoot = kNoPage;
-    std::uint32_t m_lFreeList = kNoPage;
+    std::uint32_t m_lFreeList = kNoFreePage;
     std::uint32_t m_lCounter = 0;
     std::uint16_t m_wKeyLength = 0;
     std::uint8_t m_Options = kCompact;
@@ -107,7 +122,11 @@ public:
         }
     }
     Result<CdxHeader> ReadHeader(std::uint32_t in_lOffset) const;
+    // The whole header (as a new file's), every byte not in CdxHeader written 0.
     Status WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
+    // The root field of the header at in_lOffset alone: the bytes other programs keep in
+    // a header stay as they are.
+    Status WriteRoot(std::uint32_t in_lHeaderOffset, std::uint32_t in_lRoot);
     // The change counter of the header at in_lOffset alone (4 bytes, one read or write).
     Result<std::uint32_t> ReadCounter(std::uint32_t in_lHeaderOffset) const;
     // The same read when the mapping serves it (true, the counter in io_lCounter), the read a
@@ -146,6 +165,8 @@ private:
     Status ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t in_lSize) const;
     Status WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize);
     Status RequireWritable() const;
+    // The free page after in_lPage on the free list (either layout), checked to be one.
+    Result<std::uint32_t> NextFreePage(std::uint32_t in_lPage) const;
     // The file header's free-list field alone.
     Status WriteFreeList(std::uint32_t in_lFirstFree);
 

@@ -88,6 +88,7 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Create(const std::string& in_Path,
             return filter.GetStatus();
         }
         TagState tag{definition, std::move(key).Value(), std::move(filter).Value()};
+        tag.m_Collation = in_Collation;
         tag.m_Definition.m_Name = UpperName(definition.m_Name);
         tag.m_Definition.m_Filter = tag.m_Filter.Text();
         if (Status named = CheckTagName(tag.m_Definition.m_Name); !named) {
@@ -159,7 +160,7 @@ Status CdxIndex::WriteNewFile(std::vector<TagState>& io_Tags) {
         header.m_Options = CdxHeader::kCompact |
                            (tag.m_Definition.m_bUnique ? CdxHeader::kUnique : 0) |
                            (tag.m_Filter.IsEmpty() ? 0 : CdxHeader::kForFilter);
-        header.m_Collation = static_cast<std::uint8_t>(m_Collation);
+        header.m_Collation = static_cast<std::uint8_t>(tag.m_Collation);
         header.m_lCounter = FirstCounter();
         header.m_bDescending = tag.m_Definition.m_bDescending;
         header.m_Expression = tag.m_Definition.m_Expression;
@@ -179,6 +180,42 @@ Status CdxIndex::WriteNewFile(std::vector<TagState>& io_Tags) {
     return {};
 }
 
+namespace {
+
+// Why this engine cannot keep a tag: a key or filter it cannot evaluate, or a key over
+// Visual FoxPro's nullable fields (a byte before the key says whether it is null). None when
+// it can, or when the expressions fail otherwise (the caller refuses those as they are).
+std::optional<Status> Unusable(const Result<KeyExpression>& in_Key,
+                               const Result<FilterExpression>& in_Filter,
+                               const CdxHeader& in_Header, const RecordLayout& in_Layout) {
+    if (!in_Key || !in_Filter) {
+        const Status& failed = !in_Key ? in_Key.GetStatus() : in_Filter.GetStatus();
+        return failed.Code() == ErrorCode::Unsupported ? std::optional<Status>(failed)
+                                                       : std::nullopt;
+    }
+    if (in_Header.m_wKeyLength == in_Key->Length() + 1 && in_Layout.HasNullFlags()) {
+        return Status::Failure(ErrorCode::Unsupported, "nullable keys are not supported (key " +
+                                                           in_Header.m_Expression + ")");
+    }
+    return std::nullopt;
+}
+
+// The collation of an index as a whole: the file header's, or the tags' where each of them
+// folds case while the file header says nothing (as some other programs leave it).
+CdxCollation IndexCollation(const CdxHeader& in_FileHeader,
+                            const std::vector<std::uint8_t>& in_TagCollations) {
+    const auto noCase = static_cast<std::uint8_t>(CdxCollation::kNoCase);
+    if (in_FileHeader.m_Collation == noCase ||
+        (!in_TagCollations.empty() &&
+         std::all_of(in_TagCollations.begin(), in_TagCollations.end(),
+                     [&](std::uint8_t in_Collation) { return in_Collation == noCase; }))) {
+        return CdxCollation::kNoCase;
+    }
+    return CdxCollation::kMachine;
+}
+
+}  // namespace
+
 Result<CdxCollation> CdxIndex::RecordedCollation(const std::string& in_Path) {
     Result<CdxFile> opened = CdxFile::Open(in_Path, true);
     if (!opened) {
@@ -189,7 +226,19 @@ Result<CdxCollation> CdxIndex::RecordedCollation(const std::string& in_Path) {
     if (!fileHeader) {
         return fileHeader.GetStatus();
     }
-    return static_cast<CdxCollation>(fileHeader->m_Collation);
+    Result<std::vector<CdxEntry>> directory = CdxTree(*opened, kFileHeader, kTagNameLength).All();
+    if (!directory) {
+        return directory.GetStatus();
+    }
+    std::vector<std::uint8_t> tagCollations;
+    for (const CdxEntry& entry : *directory) {
+        Result<CdxHeader> header = opened->ReadHeader(entry.m_lRecord);
+        if (!header) {
+            return header.GetStatus();
+        }
+        tagCollations.push_back(header->m_Collation);
+    }
+    return IndexCollation(*fileHeader, tagCollations);
 }
 
 Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
@@ -215,6 +264,7 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
 
     std::unique_ptr<CdxIndex> index(new CdxIndex(
         std::move(opened).Value(), static_cast<CdxCollation>(fileHeader->m_Collation)));
+    std::vector<std::uint8_t> tagCollations;
     for (const CdxEntry& entry : *directory) {
         std::string name = entry.m_Key.substr(0, entry.m_Key.find_last_not_of(' ') + 1);
         Result<CdxHeader> header = index->m_File.ReadHeader(entry.m_lRecord);
@@ -225,10 +275,22 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
             return Restate(in_Cause, "index " + in_Path + " tag " + name + ": " + in_Why);
         };
         Result<KeyExpression> key = KeyExpression::Compile(header->m_Expression, in_Layout);
+        Result<FilterExpression> filter = FilterExpression::Compile(header->m_Filter, in_Layout);
+        // A tag this engine cannot keep refuses a writable open (the tag would fall behind
+        // the records); a read-only open sets it aside: the table's other tags, its records
+        // and its walks in record order stay of use.
+        if (std::optional<Status> unusable = Unusable(key, filter, *header, in_Layout)) {
+            if (!in_bReadOnly) {
+                return refuse(*unusable, unusable->Message());
+            }
+            index->m_SetAside.push_back(
+                {name, Restate(*unusable, "index " + in_Path + " tag " + name +
+                                              " is set aside, not used: " + unusable->Message())});
+            continue;
+        }
         if (!key) {
             return refuse(key.GetStatus(), key.Message());
         }
-        Result<FilterExpression> filter = FilterExpression::Compile(header->m_Filter, in_Layout);
         if (!filter) {
             return refuse(filter.GetStatus(), filter.Message());
         }
@@ -242,13 +304,35 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::Open(const std::string& in_Path,
             return refuse(damaged, "key length " + std::to_string(header->m_wKeyLength) +
                                        " does not match its expression");
         }
-        if (header->m_Collation != fileHeader->m_Collation) {
-            return refuse(damaged, "collation differs from the file's");
-        }
+        // Each tag folds keys as its own header says.
+        tag.m_Collation = static_cast<CdxCollation>(header->m_Collation);
+        tagCollations.push_back(header->m_Collation);
         tag.m_pCache->Share(index->m_pPageBudget);
         index->m_Tags.push_back(std::move(tag));
     }
+    index->m_Collation = IndexCollation(*fileHeader, tagCollations);
     return index;
+}
+
+const Status* CdxIndex::SetAsideReason(std::string_view in_Name) const {
+    std::string name = UpperName(in_Name);
+    for (const SetAsideTag& tag : m_SetAside) {
+        if (tag.m_Name == name) {
+            return &tag.m_Reason;
+        }
+    }
+    return nullptr;
+}
+
+Status CdxIndex::RequireEveryTagKept() const {
+    if (m_SetAside.empty()) {
+        return {};
+    }
+    const Status& reason = m_SetAside.front().m_Reason;
+    return Status::Failure(ErrorCode::Unsupported,
+                           reason.Message() +
+                               "; the table cannot be changed, as that tag would no longer "
+                               "list its records");
 }
 
 std::optional<std::size_t> CdxIndex::FindTag(std::string_view in_Name) const {
@@ -261,13 +345,8 @@ std::optional<std::size_t> CdxIndex::FindTag(std::string_view in_Name) const {
     return std::nullopt;
 }
 
-std::string CdxIndex::Fold(std::string in_Key) const {
-    FoldInPlace(in_Key);
-    return in_Key;
-}
-
-void CdxIndex::FoldInPlace(std::string& io_Key) const {
-    if (m_Collation != CdxCollation::kNoCase) {
+void CdxIndex::FoldInPlace(std::size_t in_lTag, std::string& io_Key) const {
+    if (m_Tags.at(in_lTag).m_Collation != CdxCollation::kNoCase) {
         return;
     }
     plat::ChangeEachUnit(io_Key.data(), io_Key.size(), [](char in_Byte) {
@@ -276,7 +355,9 @@ void CdxIndex::FoldInPlace(std::string& io_Key) const {
 }
 
 std::string CdxIndex::KeyOf(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const {
-    return Fold(m_Tags.at(in_lTag).m_Key.Evaluate(in_Record));
+    std::string key = m_Tags.at(in_lTag).m_Key.Evaluate(in_Record);
+    FoldInPlace(in_lTag, key);
+    return key;
 }
 
 bool CdxIndex::Admits(std::size_t in_lTag, std::span<const std::uint8_t> in_Record) const {
@@ -291,7 +372,7 @@ std::string CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key) cons
 
 void CdxIndex::SeekKey(std::size_t in_lTag, std::string_view in_Key, std::string& io_Key) const {
     io_Key.assign(in_Key.substr(0, KeyLength(in_lTag)));
-    FoldInPlace(io_Key);
+    FoldInPlace(in_lTag, io_Key);
 }
 
 CdxTree CdxIndex::Tree(std::size_t in_lTag) const {
@@ -327,6 +408,9 @@ Status CdxIndex::Insert(std::size_t in_lTag, const std::string& in_Key, std::uin
 
 Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
                           bool& io_bTakenBack) {
+    if (Status kept = RequireEveryTagKept(); !kept) {
+        return kept;  // nothing listed: nothing to take back
+    }
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
         if (!Admits(i, in_Record)) {
             continue;
@@ -349,6 +433,9 @@ Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t
 
 Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
                          std::span<const std::uint8_t> in_NewRecord) {
+    if (Status kept = RequireEveryTagKept(); !kept) {
+        return kept;
+    }
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {
         bool bWasIn = Admits(i, in_OldRecord);
         bool bIsIn = Admits(i, in_NewRecord);
@@ -399,6 +486,9 @@ std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& 
 }
 
 Status CdxIndex::Rebuild(const CdxRecordSource& in_Source, std::size_t in_lRecordHint) {
+    if (Status kept = RequireEveryTagKept(); !kept) {
+        return kept;
+    }
     std::uint32_t lRecords = 0;
     std::vector<std::vector<CdxEntry>> entries = EntriesFrom(in_Source, lRecords, in_lRecordHint);
     for (std::size_t i = 0; i < m_Tags.size(); ++i) {

@@ -12,9 +12,10 @@
 // change counter before every use (CdxPageCache.h); a new file's counters start at random.
 //
 // Collation (chosen at create, recorded at byte 499 of the file header and of every tag
-// header): kMachine compares keys as unsigned bytes, so big-endian numbers sort by value;
-// kNoCase stores every key with a-z folded to A-Z and folds seek keys alike, so a seek in
-// any letter case finds. Only ASCII letters fold; every other byte compares as itself.
+// header; each tag of an existing file folds as its own header says): kMachine compares keys as
+// unsigned bytes, so big-endian numbers sort by value; kNoCase stores every key with a-z folded to
+// A-Z and folds seek keys alike, so a seek in any letter case finds. Only ASCII letters fold; every
+// other byte compares as itself.
 //
 // Unique tags hold the first record of each key: a record whose key a unique tag already
 // holds is left out of that tag without error, and stays out until a rebuild (a record that
@@ -71,16 +72,33 @@ public:
                                                     const RecordLayout& in_Layout,
                                                     const std::vector<CdxTagDefinition>& in_Tags,
                                                     CdxCollation in_Collation);
-    // The collation an existing index file records in its header, read without opening its
-    // tags: what a rebuild of the file keeps.
+    // The collation an existing index file records (its header's, or its tags' where every
+    // one folds case), read without compiling its tags: what a rebuild of the file keeps.
     static Result<CdxCollation> RecordedCollation(const std::string& in_Path);
-    // Opens an existing index; its tags' expressions are compiled against the layout.
+    // Opens an existing index; its tags' expressions are compiled against the layout. A tag
+    // whose key or filter this engine cannot evaluate (ErrorCode::Unsupported from the
+    // expression, or a key over nullable fields) refuses a writable open, naming the tag and
+    // why; a read-only open sets it aside: left out of the tags below, with the reason
+    // (SetAsideTags), and every change is refused (RequireEveryTagKept), as it would leave
+    // that tag behind its records.
     static Result<std::unique_ptr<CdxIndex>> Open(const std::string& in_Path,
                                                   const RecordLayout& in_Layout, bool in_bReadOnly);
 
     const std::string& Path() const { return m_File.Path(); }
+    // The index's collation as RecordedCollation tells it.
     CdxCollation Collation() const { return m_Collation; }
     bool IsReadOnly() const { return m_File.IsReadOnly(); }
+
+    struct SetAsideTag {
+        std::string m_Name;  // as stored, upper-case
+        Status m_Reason;     // Unsupported, naming the index, the tag and the cause
+    };
+    const std::vector<SetAsideTag>& SetAsideTags() const { return m_SetAside; }
+    // The reason a tag of that name (compared without regard to case) was set aside; null
+    // when it was not.
+    const Status* SetAsideReason(std::string_view in_Name) const;
+    // Success when every tag of the file is in use; else Unsupported, naming a tag set aside.
+    Status RequireEveryTagKept() const;
 
     // Tags in the order of definition (the order of their headers in the file).
     std::size_t TagCount() const { return m_Tags.size(); }
@@ -136,6 +154,7 @@ private:
         KeyExpression m_Key;
         FilterExpression m_Filter;
         std::uint32_t m_lHeader = 0;
+        CdxCollation m_Collation = CdxCollation::kMachine;
         // Decoded pages of the tag's tree, trusted while its change counter stands still.
         std::unique_ptr<CdxPageCache> m_pCache = std::make_unique<CdxPageCache>();
     };
@@ -149,14 +168,14 @@ private:
     std::vector<std::vector<CdxEntry>> EntriesFrom(const CdxRecordSource& in_Source,
                                                    std::uint32_t& io_lRecords,
                                                    std::size_t in_lRecordHint = 0) const;
-    std::string Fold(std::string in_Key) const;
-    void FoldInPlace(std::string& io_Key) const;
+    void FoldInPlace(std::size_t in_lTag, std::string& io_Key) const;
     Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
     Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
 
     mutable CdxFile m_File;
     CdxCollation m_Collation;
     std::vector<TagState> m_Tags;
+    std::vector<SetAsideTag> m_SetAside;
     // The room the tags' page caches share.
     std::shared_ptr<CdxPageCache::Budget> m_pPageBudget =
         std::make_shared<CdxPageCache::Budget>(CdxPageCache::kDefaultBudget);

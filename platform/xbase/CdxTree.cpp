@@ -206,13 +206,8 @@ void CdxTree::BelongToCounter() const {
 }
 
 Status CdxTree::SetRoot(std::uint32_t in_lRoot) {
-    Result<CdxHeader> header = m_File.ReadHeader(m_lHeader);
-    if (!header) {
-        return header.GetStatus();
-    }
-    header->m_lRoot = in_lRoot;
     // The counter is raised when the change ends.
-    if (Status written = m_File.WriteHeader(m_lHeader, *header); !written) {
+    if (Status written = m_File.WriteRoot(m_lHeader, in_lRoot); !written) {
         return written;
     }
     if (m_pCache != nullptr) {
@@ -372,6 +367,11 @@ Status CdxTree::MakeEmptyRoot() {
     return SetRoot(*lPage);
 }
 
+Status CdxTree::NotMarkedRoot(std::uint32_t in_lPage) const {
+    // A page of zeros, as the last free page on the free list reads, is no empty tree.
+    return Corrupt(m_File.Where(in_lPage), "the root is not marked as one");
+}
+
 Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const {
     if (in_lDepth >= kMaxDepth) {
         return Corrupt(m_File.Where(in_lPage), "tree deeper than " + std::to_string(kMaxDepth) +
@@ -381,6 +381,9 @@ Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const 
 }
 
 Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
+    if (in_Path.empty() && !in_Child.Node().IsRoot()) {
+        return NotMarkedRoot(in_Child.m_lPage);
+    }
     if (in_Path.empty() || in_Child.Node().Empty()) {
         return {};
     }
@@ -1275,6 +1278,9 @@ Status CdxTree::Walk(std::uint32_t in_lPage, std::size_t in_lDepth,
         return pNode.GetStatus();
     }
     const CdxPackedNode& node = **pNode;
+    if (in_lDepth == 0 && !node.IsRoot()) {
+        return NotMarkedRoot(in_lPage);
+    }
     if (node.IsLeaf()) {
         if (io_pEntries != nullptr) {
             for (std::size_t i = 0; i < node.Size(); ++i) {
@@ -1326,22 +1332,11 @@ Status CdxTree::Load(std::vector<CdxEntry> in_Sorted) {
 }
 
 Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
-    // A rebuild cut short by a crash leaves the root on pages it had freed: the repair that
-    // follows rebuilds the tree anew and leaves those pages unused.
-    // (A tree that cannot be walked is left alike.)
-    Result<std::vector<std::uint32_t>> oldPages = Pages();
-    for (std::uint32_t lPage : oldPages ? *oldPages : std::vector<std::uint32_t>()) {
-        ForgetPage(lPage);
-        if (Status freed = m_File.FreePage(lPage); !freed) {
-            return freed;
-        }
-    }
-    if (io_Sorted.empty()) {
-        return MakeEmptyRoot();
-    }
     // Leaves packed full, then each interior level over the one below, up to a single root.
     std::vector<CdxNode> level;
-    {
+    if (io_Sorted.empty()) {
+        level.emplace_back().m_wAttributes = kRootLeaf;
+    } else {
         CdxNode piece;
         piece.m_wAttributes = CdxNode::kLeaf;
         CdxLeafFill fill(m_lKeyLength);
@@ -1357,46 +1352,78 @@ Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
         }
         level.push_back(std::move(piece));
     }
-    std::size_t lFanOut = (kCdxPageSize - 12) / (m_lKeyLength + 8);
+    const std::size_t lFanOut = (kCdxPageSize - 12) / (m_lKeyLength + 8);
+    std::size_t lNeeded = 0;
+    for (std::size_t lNodes = level.size();; lNodes = (lNodes + lFanOut - 1) / lFanOut) {
+        lNeeded += lNodes;
+        if (lNodes == 1) {
+            break;
+        }
+    }
+    // Every page the new tree takes is in hand before any page is written: the old tree's
+    // own pages first, then free pages, then new ones at the end of the file. A failure to
+    // find one (a full disk, a damaged free list) leaves the old tree as it was. (A tree that
+    // cannot be walked gives no pages; the repair that rebuilds it leaves them unused.)
+    Result<std::vector<std::uint32_t>> oldPages = Pages();
+    std::vector<std::uint32_t> pages =
+        oldPages ? std::move(oldPages).Value() : std::vector<std::uint32_t>();
+    std::sort(pages.begin(), pages.end());
+    std::vector<std::uint32_t> leftOver;
+    if (pages.size() > lNeeded) {
+        leftOver.assign(pages.begin() + static_cast<std::ptrdiff_t>(lNeeded), pages.end());
+        pages.resize(lNeeded);
+    }
+    std::vector<std::uint32_t> taken;
+    auto giveBack = [&](const Status& in_Failure) {
+        // In the reverse order of taking, so the free list is as it was.
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            m_File.FreePage(*it).IgnoreError();  // the failure is the one reported
+        }
+        return in_Failure;
+    };
+    while (pages.size() < lNeeded) {
+        Result<CdxHeader> fileHeader = m_File.ReadHeader(0);
+        if (!fileHeader) {
+            return giveBack(fileHeader.GetStatus());
+        }
+        if (IsNoFreePage(fileHeader->m_lFreeList)) {
+            break;
+        }
+        Result<std::uint32_t> lPage = m_File.AllocatePage();
+        if (!lPage) {
+            return giveBack(lPage.GetStatus());
+        }
+        taken.push_back(*lPage);
+        pages.push_back(*lPage);
+    }
+    // Pages before this one are written one by one; from it on they lie one after another
+    // at the end of the file, and each level's share of them is written in one piece.
+    const std::size_t lFirstAppended = pages.size();
+    if (pages.size() < lNeeded) {
+        Result<std::uint32_t> lFirst =
+            m_File.AppendSpace(static_cast<std::uint32_t>((lNeeded - pages.size()) * kCdxPageSize));
+        if (!lFirst) {
+            return giveBack(lFirst.GetStatus());
+        }
+        for (std::uint32_t lAt = *lFirst; pages.size() < lNeeded; lAt += kCdxPageSize) {
+            pages.push_back(lAt);
+        }
+    }
+    std::size_t lNext = 0;  // the first page of pages not yet given to a node
     while (true) {
-        // The free pages first (those of the tree replaced), one by one; the rest of the level
-        // at the end of the file, reserved and then written together.
-        std::vector<std::uint32_t> pages;
-        while (pages.size() < level.size()) {
-            Result<CdxHeader> fileHeader = m_File.ReadHeader(0);
-            if (!fileHeader) {
-                return fileHeader.GetStatus();
-            }
-            if (fileHeader->m_lFreeList == kNoPage) {
-                break;
-            }
-            Result<std::uint32_t> lPage = m_File.AllocatePage();
-            if (!lPage) {
-                return lPage.GetStatus();
-            }
-            pages.push_back(*lPage);
-        }
-        const std::size_t lFreeTaken = pages.size();
-        if (lFreeTaken < level.size()) {
-            Result<std::uint32_t> lFirst = m_File.AppendSpace(
-                static_cast<std::uint32_t>((level.size() - lFreeTaken) * kCdxPageSize));
-            if (!lFirst) {
-                return lFirst.GetStatus();
-            }
-            for (std::size_t i = lFreeTaken; i < level.size(); ++i) {
-                pages.push_back(*lFirst +
-                                static_cast<std::uint32_t>((i - lFreeTaken) * kCdxPageSize));
-            }
-        }
+        const std::size_t lBase = lNext;
+        lNext += level.size();
         if (level.size() == 1) {
             level[0].m_wAttributes |= CdxNode::kRoot;
         }
-        std::vector<std::uint8_t> run((level.size() - lFreeTaken) * kCdxPageSize);
+        const std::size_t lRunFrom = std::max(lBase, lFirstAppended);
+        std::vector<std::uint8_t> run((lNext - std::min(lNext, lRunFrom)) * kCdxPageSize);
         for (std::size_t i = 0; i < level.size(); ++i) {
-            level[i].m_lLeft = i == 0 ? kNoPage : pages[i - 1];
-            level[i].m_lRight = i + 1 < level.size() ? pages[i + 1] : kNoPage;
-            if (i < lFreeTaken) {
-                if (Status written = WriteNode(pages[i], level[i]); !written) {
+            const std::size_t lAt = lBase + i;
+            level[i].m_lLeft = i == 0 ? kNoPage : pages[lAt - 1];
+            level[i].m_lRight = i + 1 < level.size() ? pages[lAt + 1] : kNoPage;
+            if (lAt < lFirstAppended) {
+                if (Status written = WriteNode(pages[lAt], level[i]); !written) {
                     return written;
                 }
                 continue;
@@ -1404,23 +1431,23 @@ Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
             assert(IsSoundNode(level[i]));
             CdxPage page{};
             if (!EncodeNode(level[i], m_lKeyLength, page)) {
-                return Status::Failure(ErrorCode::TooLong, "index " + m_File.Where(pages[i]) +
+                return Status::Failure(ErrorCode::TooLong, "index " + m_File.Where(pages[lAt]) +
                                                                ": node does not fit its page");
             }
             std::copy(page.begin(), page.end(),
-                      run.begin() + static_cast<std::ptrdiff_t>((i - lFreeTaken) * kCdxPageSize));
-            ForgetPage(pages[i]);
+                      run.begin() + static_cast<std::ptrdiff_t>((lAt - lRunFrom) * kCdxPageSize));
+            ForgetPage(pages[lAt]);
         }
         if (!run.empty()) {
-            if (Status written = m_File.WritePages(pages[lFreeTaken], run); !written) {
+            if (Status written = m_File.WritePages(pages[lRunFrom], run); !written) {
                 return written;
             }
-        }
-        for (std::size_t i = lFreeTaken; i < level.size(); ++i) {
-            CacheWritten(pages[i], level[i]);
+            for (std::size_t lAt = lRunFrom; lAt < lNext; ++lAt) {
+                CacheWritten(pages[lAt], level[lAt - lBase]);
+            }
         }
         if (level.size() == 1) {
-            return SetRoot(pages[0]);
+            break;
         }
         std::vector<CdxNode> upper;
         for (std::size_t i = 0; i < level.size(); ++i) {
@@ -1429,10 +1456,20 @@ Status CdxTree::LoadPages(std::vector<CdxEntry>& io_Sorted) {
                 upper.back().m_wAttributes = 0;
             }
             upper.back().m_Entries.push_back(level[i].m_Entries.back());
-            upper.back().m_Children.push_back(pages[i]);
+            upper.back().m_Children.push_back(pages[lBase + i]);
         }
         level = std::move(upper);
     }
+    if (Status rooted = SetRoot(pages[lNext - 1]); !rooted) {
+        return rooted;
+    }
+    for (std::uint32_t lPage : leftOver) {
+        ForgetPage(lPage);
+        if (Status freed = m_File.FreePage(lPage); !freed) {
+            return freed;
+        }
+    }
+    return {};
 }
 
 }  // namespace plat::xbase

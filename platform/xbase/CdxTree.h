@@ -279,7 +279,10 @@ private:
     Status DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter) const;
     Result<Path> DescendEdge(bool in_bLast) const;
     Status CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
-    // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says.
+    // Corrupt: the tree's root page lacks the root mark.
+    Status NotMarkedRoot(std::uint32_t in_lPage) const;
+    // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says,
+    // or when a root (in_Path empty) lacks the root mark.
     Status CheckUnder(const Path& in_Path, const Step& in_Child) const;
     // Goes down the first (in_bLast: last) edge from a page; in_bPassing: on the way of a step
     // from one leaf to its neighbour (NodeAt).

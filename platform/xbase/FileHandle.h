@@ -10,6 +10,7 @@
 // the file (the file layer's status, or ErrorCode::Corrupt for a file that ends too soon).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -77,7 +78,10 @@ public:
     Status Sync();
 
     // Byte-range locks of this open file. TryLock does not wait: ErrorCode::InUse when
-    // another open file holds a conflicting lock. Lock waits for the range.
+    // another open file holds a conflicting lock. Lock waits for the range, kLockWait at
+    // most (a lock another program holds may never be let go): then ErrorCode::InUse, with
+    // a message naming the file and that another program holds it.
+    static constexpr std::chrono::seconds kLockWait{10};
     Status TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind);
     Status Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind);
     Status Unlock(std::uint64_t in_Offset, std::uint64_t in_Length);

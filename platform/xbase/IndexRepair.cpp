@@ -1,5 +1,6 @@
 #include "platform/xbase/IndexRepair.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -45,15 +46,40 @@ Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bRea
     return {};
 }
 
-Result<std::uint8_t> IndexRepair::ReadMark() const {
-    std::array<std::uint8_t, 1> mark{};
-    if (Status read = m_File.ReadAt(kCdxUpdateMarkOffset, mark); !read) {
+Result<IndexRepair::Marks> IndexRepair::ReadMarks() const {
+    std::array<std::uint8_t, kCdxUpdateMarkOffset + 1 - kCdxOldUpdateMarkOffset> bytes{};
+    if (Status read = m_File.ReadAt(kCdxOldUpdateMarkOffset, bytes); !read) {
         return read;
     }
-    return mark[0];
+    // Earlier versions kept the mark at byte 16, and only their change mark (0 or 1) in the
+    // byte after it; other programs keep their header length (0x0400) and page length there.
+    constexpr std::size_t kOldChangeMark = 1;
+    constexpr std::size_t kPageLength = 2;
+    const bool bOldLayout =
+        bytes[kOldChangeMark] <= 1 && bytes[kPageLength] == 0 && bytes[kPageLength + 1] == 0;
+    return Marks{bytes.back(), bOldLayout ? bytes.front() : std::uint8_t{0}};
+}
+
+Result<std::uint8_t> IndexRepair::ReadMark() const {
+    Result<Marks> marks = ReadMarks();
+    if (!marks) {
+        return marks.GetStatus();
+    }
+    return std::max(marks->m_Mark, marks->m_OldMark);
 }
 
 Status IndexRepair::WriteMark(std::uint8_t in_Mark) {
+    Result<Marks> marks = ReadMarks();
+    if (!marks) {
+        return marks.GetStatus();
+    }
+    if (marks->m_OldMark != 0) {
+        // The mark moves to its place: what the old one counted is in the new one.
+        const std::array<std::uint8_t, 1> cleared{0};
+        if (Status written = m_File.WriteAt(kCdxOldUpdateMarkOffset, cleared); !written) {
+            return written;
+        }
+    }
     const std::array<std::uint8_t, 1> mark{in_Mark};
     return m_File.WriteAt(kCdxUpdateMarkOffset, mark);
 }

@@ -59,7 +59,14 @@ public:
     Status EndRepair(bool in_bRepaired);
 
 private:
+    struct Marks {
+        std::uint8_t m_Mark = 0;
+        std::uint8_t m_OldMark = 0;  // where earlier versions kept it (CdxFile.h); 0 if none
+    };
+    Result<Marks> ReadMarks() const;
+    // The larger of the two marks: changes an earlier version left unfinished count too.
     Result<std::uint8_t> ReadMark() const;
+    // Writes the mark, and clears the earlier versions' one.
     Status WriteMark(std::uint8_t in_Mark);
     // Raises or lowers the mark by one under the mark's own lock byte, as writers in updates
     // of their own may change it at the same time.

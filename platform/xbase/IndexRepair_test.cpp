@@ -135,6 +135,26 @@ TEST_F(IndexRepairTest, ChangesLeaveTheMarkClearAndOtherReadersUntouched) {
 
 // The mark and the lock byte decide: a mark nobody holds is a dead writer's (repair), a mark
 // whose lock byte a live writer holds is that writer's (leave it), no mark means nothing to do.
+// Earlier versions kept the mark at byte 16: a mark a dead writer of theirs left there is
+// repaired as well, and moved to its place.
+TEST_F(IndexRepairTest, AMarkWhereEarlierVersionsKeptItIsRepairedAndCleared) {
+    CreateIndexedTable();
+    AppendWithoutIndex("bravo", "0002");
+    {
+        FileHandle file;
+        ASSERT_TRUE(file.Open(IndexFile(), FileHandle::Mode::kReadWrite));
+        ASSERT_TRUE(file.WriteAt(kCdxOldUpdateMarkOffset, std::array<std::uint8_t, 1>{2}));
+    }
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr);
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+    EXPECT_EQ(ExpectTagsMatchRecords(*pTable, *pIndex), 4);
+    std::string bytes = quillora::testing::ReadFileBytes(IndexFile());
+    EXPECT_EQ(bytes[kCdxOldUpdateMarkOffset], 0);
+    EXPECT_EQ(Mark(), 0);
+}
+
 TEST_F(IndexRepairTest, OpenRepairsAnIndexOnlyWhenItsWriterDied) {
     struct Case {
         const char* m_pName;

@@ -172,13 +172,16 @@ std::vector<IndexTagInfo> IndexedTable::Tags() const {
     for (std::size_t i = 0; i < m_pIndex->TagCount(); ++i) {
         const CdxTagDefinition& tag = m_pIndex->Tag(i);
         tags.push_back({tag.m_Name, tag.m_Expression, tag.m_Filter,
-                        tag.m_bUnique ? IndexTagInfo::kUniqueCode : std::int16_t{0}});
+                        tag.m_bUnique ? IndexTagInfo::kUniqueCode : std::int16_t{0},
+                        tag.m_bDescending});
     }
     return tags;
 }
 
 void IndexedTable::Select(std::string_view in_Tag) {
     std::optional<std::size_t> tag = in_Tag.empty() ? std::nullopt : m_pIndex->FindTag(in_Tag);
+    const Status* pSetAside = in_Tag.empty() ? nullptr : m_pIndex->SetAsideReason(in_Tag);
+    m_SetAsideSelected = pSetAside != nullptr ? std::optional<Status>(*pSetAside) : std::nullopt;
     m_pOrder = tag ? std::make_unique<TagOrder>(*this, *tag) : nullptr;
     m_Table.SelectOrder(m_pOrder.get());
 }
@@ -207,6 +210,10 @@ Status IndexedTable::PlaceCursorOnCurrent() {
 }
 
 IndexSeek IndexedTable::Seek(std::string_view in_Key, bool in_bFromStart) {
+    if (!m_pOrder && m_SetAsideSelected) {
+        Fail(*m_SetAsideSelected);
+        return IndexSeek::kFailed;
+    }
     if (!m_pOrder) {
         m_Table.GetContext().Fail("index " + m_pIndex->Path() + ": no tag selected for a seek");
         return IndexSeek::kFailed;
@@ -343,6 +350,10 @@ Status IndexedTable::OnRebuild(DataFile& io_Table) {
 }
 
 Status IndexedTable::OnBeforeCommit() {
+    // Nothing changes while a tag is set aside: it would no longer list the records.
+    if (Status kept = m_pIndex->RequireEveryTagKept(); !kept) {
+        return kept;
+    }
     return m_Repair.BeginUpdate([this] { return RebuildFromStoredRecords(); });
 }
 

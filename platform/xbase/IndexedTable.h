@@ -31,6 +31,7 @@ struct IndexTagInfo {
     std::string m_Expression;
     std::string m_Filter;  // empty for none
     std::int16_t m_sUnique = 0;
+    bool m_bDescending = false;
 };
 
 // What a seek through the selected tag found.
@@ -55,7 +56,8 @@ public:
     std::vector<IndexTagInfo> Tags() const;
 
     // Selects the tag of that name for Top, Bottom, Skip and seeks; an empty or unknown
-    // name selects record-number order.
+    // name selects record-number order, as does a tag set aside (CdxIndex::Open), whose
+    // reason a seek then answers.
     void Select(std::string_view in_Tag);
     std::optional<std::size_t> SelectedTag() const;
 
@@ -111,6 +113,7 @@ private:
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
     std::unique_ptr<TagOrder> m_pOrder;
+    std::optional<Status> m_SetAsideSelected;  // why the tag selected last was set aside
     IndexRepair m_Repair;
     // The first record no tag lists yet (a private batch's appends); 0 when all are listed.
     std::uint32_t m_lUnlistedFrom = 0;

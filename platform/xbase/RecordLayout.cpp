@@ -22,4 +22,11 @@ const FieldLayout* RecordLayout::Find(std::string_view in_Name) const {
     return nullptr;
 }
 
+bool RecordLayout::HasNullFlags() const {
+    constexpr char kNullFlagsType = '0';
+    return std::any_of(m_Fields.begin(), m_Fields.end(), [](const FieldLayout& in_Field) {
+        return in_Field.m_cType == kNullFlagsType;
+    });
+}
+
 }  // namespace plat::xbase

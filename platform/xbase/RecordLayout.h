@@ -23,6 +23,9 @@ struct RecordLayout {
 
     // The field of that name, compared without regard to ASCII case; null when there is none.
     const FieldLayout* Find(std::string_view in_Name) const;
+    // Whether the layout has the field of type '0' in which Visual FoxPro keeps which fields
+    // of a record are null (_NullFlags).
+    bool HasNullFlags() const;
 };
 
 // A record's deletion flag byte: '*' marks a deleted record, ' ' a live one.
