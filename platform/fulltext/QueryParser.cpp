@@ -1246,10 +1246,10 @@ private:
     bool m_bOwnWeights = false;
 };
 
-Status TooManyTerms(std::size_t in_lTerms) {
+Status TooManyTerms(std::size_t in_lTerms, std::size_t in_lMost) {
     return Status::Failure(ErrorCode::InvalidName, "the query holds " + std::to_string(in_lTerms) +
                                                        " terms; a search takes at most " +
-                                                       std::to_string(kMaxQueryTerms));
+                                                       std::to_string(in_lMost));
 }
 
 }  // namespace
@@ -1267,17 +1267,22 @@ std::string TitleStartKey(std::string_view in_Title) {
 
 Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind,
                                const QueryEnvironment& in_Environment) {
-    if (in_Text.size() > kMaxQueryBytes) {
+    const bool bFreeText = in_Kind == QueryParserKind::kFreeText;
+    const std::size_t lMostBytes =
+        bFreeText ? kMaxQueryBytes : kMaxQueryBytes * kQueryLanguageGrowth;
+    const std::size_t lMostTerms =
+        bFreeText ? kMaxQueryTerms : kMaxQueryTerms * kQueryLanguageGrowth;
+    if (in_Text.size() > lMostBytes) {
         return Status::Failure(ErrorCode::InvalidName, "the query is " +
                                                            std::to_string(in_Text.size()) +
                                                            " bytes long; a search takes at most " +
-                                                           std::to_string(kMaxQueryBytes));
+                                                           std::to_string(lMostBytes));
     }
     Builder builder(in_Environment);
     ParsedQuery parsed;
     if (in_Kind == QueryParserKind::kFreeText) {
-        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > kMaxQueryTerms) {
-            return TooManyTerms(lWords);
+        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > lMostTerms) {
+            return TooManyTerms(lWords, lMostTerms);
         }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
@@ -1289,8 +1294,8 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
     if (!tokens) {
         return tokens.GetStatus();
     }
-    if (tokens->size() > kMaxQueryTerms) {
-        return TooManyTerms(tokens->size() - 1);  // the end is no term
+    if (tokens->size() > lMostTerms) {
+        return TooManyTerms(tokens->size() - 1, lMostTerms);  // the end is no term
     }
     Parser parser(std::move(tokens).Value());
     Result<Node> tree = parser.Run();

@@ -72,9 +72,10 @@
 // ranked.
 //
 // Errors: a text that does not follow the language answers InvalidName naming the offset of
-// the fault; nesting deeper than kMaxDepth is refused the same way, and so is a text longer
-// than kMaxQueryBytes or of more than kMaxQueryTerms terms (the free text's words; the query
-// language's words, operators and brackets), so that what a query costs stays bounded.
+// the fault; nesting deeper than kMaxDepth is refused the same way, and so is a free text
+// longer than kMaxQueryBytes or of more than kMaxQueryTerms words, or a query-language text of
+// more than kQueryLanguageGrowth times either (its words, operators and brackets counted), so
+// that what a query costs stays bounded.
 //
 // Cost. Parsing and building take time linear in the text. An unranked OR (and the free text)
 // leaves out the terms that the collection lacks and repeated alternatives, which change

@@ -5,6 +5,7 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -116,6 +117,41 @@ TEST_F(SearchStepsTest, ASearchRunsAWindowAStepWithItsHitsReadableBetween) {
             // The percentages are those of the whole search: the best hit is 100.
             EXPECT_EQ((*search)->Hit(0)->m_bScore, 100);
         }
+    }
+}
+
+// A step's share of the collection follows the time steps take against the request's budget:
+// with no time at all, every step after the first searches only a few dozen documents and the
+// search goes on step by step; with time to spare, the second step searches the rest. The hits
+// are the same either way.
+TEST_F(SearchStepsTest, EachStepKeepsToTheStepBudget) {
+    const struct {
+        std::chrono::nanoseconds m_Budget;
+        bool m_bSpare;
+    } cases[] = {{std::chrono::nanoseconds(0), false}, {std::chrono::hours(1), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_bSpare);
+        SearchRequest request{"harbour", QueryParserKind::kQueryLanguage, -1, "TITLE asc"};
+        request.m_StepBudget = c.m_Budget;
+        Result<std::unique_ptr<Search>> search = m_pCollection->NewSearch(request);
+        ASSERT_TRUE(search) << search.Message();
+        std::vector<std::uint32_t> searched;
+        for (Result<bool> more = true; more && *more;) {
+            more = (*search)->Step();
+            ASSERT_TRUE(more) << more.Message();
+            searched.push_back((*search)->Info().m_lSearched);
+        }
+        ASSERT_GE(searched.size(), 2u);
+        EXPECT_EQ(searched.back(), static_cast<std::uint32_t>(kSteppedDocuments));
+        for (std::size_t i = 1; i < searched.size(); ++i) {
+            const std::uint32_t lStep = searched[i] - searched[i - 1];
+            if (c.m_bSpare) {
+                EXPECT_EQ(lStep, kSteppedDocuments - searched[0]);
+            } else {
+                EXPECT_LT(lStep, 100u) << "step " << i;
+            }
+        }
+        EXPECT_EQ(TitlesSoFar(**search), "t0 t1000 t1500 t2000 t2500 t500");
     }
 }
 
@@ -276,15 +312,28 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
             m_pCollection->NewSearch({in_Query, in_Kind, -1, "TITLE asc"});
         return search ? std::string("accepted") : search.Message();
     };
-    std::string manyWords;
-    for (std::size_t i = 0; i <= kMaxQueryTerms; ++i) {
-        manyWords += "w ";
-    }
-    EXPECT_NE(refusal(manyWords, QueryParserKind::kFreeText).find("terms"), std::string::npos);
-    EXPECT_NE(refusal(manyWords, QueryParserKind::kQueryLanguage).find("terms"), std::string::npos);
+    // A free text is limited as typed; the query language, which a program writes from a typed
+    // text, kQueryLanguageGrowth times as much.
+    const auto words = [](std::size_t in_lCount) {
+        std::string text;
+        for (std::size_t i = 0; i < in_lCount; ++i) {
+            text += "w ";
+        }
+        return text;
+    };
+    const std::size_t lWrittenTerms = kMaxQueryTerms * kQueryLanguageGrowth;
+    EXPECT_NE(refusal(words(kMaxQueryTerms + 1), QueryParserKind::kFreeText).find("terms"),
+              std::string::npos);
+    EXPECT_EQ(refusal(words(kMaxQueryTerms + 1), QueryParserKind::kQueryLanguage), "accepted");
+    EXPECT_NE(refusal(words(lWrittenTerms + 1), QueryParserKind::kQueryLanguage).find("terms"),
+              std::string::npos);
     EXPECT_NE(
         refusal(std::string(kMaxQueryBytes + 1, 'w'), QueryParserKind::kFreeText).find("bytes"),
         std::string::npos);
+    EXPECT_NE(refusal(std::string(kMaxQueryBytes * kQueryLanguageGrowth + 1, 'w'),
+                      QueryParserKind::kQueryLanguage)
+                  .find("bytes"),
+              std::string::npos);
     // The kit's own reason for a text it cannot read names the query.
     EXPECT_NE(refusal("(harbour", QueryParserKind::kQueryLanguage).find("\"(harbour\""),
               std::string::npos);

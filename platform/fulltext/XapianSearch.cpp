@@ -1,6 +1,7 @@
 #include "platform/fulltext/XapianSearch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,9 +29,27 @@ namespace {
 // collection's (the window only filters), so the windows' hits together are the whole search's.
 // The first page of hits is ordered when a hit is first asked for, the rest when a hit beyond it
 // is.
+//
+// A step's window then follows the time steps take: each next window is the last one scaled by
+// the step budget over the time the last step took, within kLeastStepDocuments and
+// kStepDocuments, so that a step of a slow query (many words, long postings) or on a loaded
+// machine stays within about its budget, and the search goes on at the caller's next step.
 constexpr Xapian::doccount kFirstWindow = 100;
 constexpr Xapian::docid kFirstStepDocuments = 1024;
 constexpr Xapian::docid kStepDocuments = 65536;
+constexpr Xapian::docid kLeastStepDocuments = 64;
+
+// The next window: the last one scaled by the budget over the time it took.
+Xapian::docid NextWindow(Xapian::docid in_lLast, std::chrono::nanoseconds in_Took,
+                         std::chrono::nanoseconds in_Budget) {
+    if (in_Took.count() <= 0) {
+        return kStepDocuments;
+    }
+    const double dScaled = static_cast<double>(in_lLast) * static_cast<double>(in_Budget.count()) /
+                           static_cast<double>(in_Took.count());
+    return static_cast<Xapian::docid>(std::clamp(dScaled, static_cast<double>(kLeastStepDocuments),
+                                                 static_cast<double>(kStepDocuments)));
+}
 
 // The document numbers of a window [first, end): a filter that the matcher advances with
 // skip_to. It answers every number of the window, held or not, so that advancing it is
@@ -322,9 +341,10 @@ public:
                 m_lLast = m_Database.get_lastdocid();
                 m_lNext = 1;
             }
+            const auto started = std::chrono::steady_clock::now();
             const Xapian::docid lEnd =
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
-            m_lStepDocuments = kStepDocuments;
+            const Xapian::docid lWindow = lEnd - m_lNext;
             MakeRoomForTheRest();
             // A window that runs to the end of the collection and starts within the first
             // window's reach is matched without the window filter, which costs every hit a step
@@ -355,6 +375,8 @@ public:
             }
             m_lNext = lEnd;
             m_bDone = lEnd > m_lLast;
+            m_lStepDocuments = NextWindow(lWindow, std::chrono::steady_clock::now() - started,
+                                          m_Request.m_StepBudget);
             m_lOrdered = 0;  // new hits: the order is made again when asked for
             m_bDocumentsSorted = false;
             UpdateInfo();
