@@ -378,8 +378,9 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
 }
 
 // A free text of many words (more than the engine's own OR takes) finds exactly the documents
-// that its words find one by one, across the windows, each once; the document that holds the
-// most of its words ranks first, and its score is 100; the query matches again after its steps.
+// that its words find one by one, across the windows, each once, however many steps read its
+// postings; the document that holds the most of its words ranks first, and its score is 100;
+// the query matches again after its steps.
 TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     constexpr int kWordDocuments = 150;
     const auto word = [](int in_lWord) { return "v" + std::to_string(in_lWord); };
@@ -399,10 +400,12 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     ASSERT_TRUE(m_pCollection->Commit());
 
     // The keys of every hit of a search run to its end, in its order.
-    const auto run = [&](const std::string& in_Query, const char* in_pSort) {
+    const auto run = [&](const std::string& in_Query, const char* in_pSort,
+                         std::chrono::nanoseconds in_Budget = kStepBudget) {
         std::vector<std::string> found;
-        Result<std::unique_ptr<Search>> search =
-            m_pCollection->NewSearch({in_Query, QueryParserKind::kFreeText, -1, in_pSort});
+        SearchRequest request{in_Query, QueryParserKind::kFreeText, -1, in_pSort};
+        request.m_StepBudget = in_Budget;
+        Result<std::unique_ptr<Search>> search = m_pCollection->NewSearch(request);
         EXPECT_TRUE(search) << search.Message();
         if (!search) {
             return found;
@@ -442,6 +445,11 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     EXPECT_EQ(found.size(), expected.size());  // each once
     EXPECT_EQ(expected.size(), static_cast<std::size_t>(kWordDocuments + 6));
     EXPECT_EQ(run(query, "Score desc TITLE asc").front(), "w077");
+    // Read window by window in the most steps (each of a few dozen documents), the union's
+    // postings give the same hits, in the same order.
+    EXPECT_EQ(run(query, "TITLE asc", std::chrono::nanoseconds(0)), found);
+    EXPECT_EQ(run(query, "Score desc TITLE asc", std::chrono::nanoseconds(0)),
+              run(query, "Score desc TITLE asc"));
 }
 
 // A ranked query's percentages are the engine's for the query matched whole, however the steps

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -288,6 +289,7 @@ public:
         QueryEnvironment environment;
         environment.m_Stem = m_Stem;
         environment.m_pDatabase = &m_Database;
+        environment.m_pReadLimit = m_pReadLimit;
         const Xapian::Database* pDatabase = &m_Database;
         environment.m_SlotOf = [pDatabase](const std::string& in_Zone) {
             const std::string value =
@@ -360,12 +362,16 @@ public:
                                                    Xapian::Query(pWindow.release()->release())));
             }
             m_pCollector->PassOverBelow(m_lNext);
+            // A window's match reads the postings of the window alone; anything else matched
+            // later (a hit's words) reads what it needs.
+            *m_pReadLimit = bWhole ? 0 : lEnd;
             // Every match of the window, counted, goes to the collector. The engine's result
             // set keeps one hit, the window's best (first by relevance, then by number): its
             // weight is the best so far of a query that weighs its hits itself, and the set of
             // an unfiltered match converts a ranked query's weights to percentages.
             const Xapian::MSet window =
                 m_Enquire->get_mset(0, 1, std::max<Xapian::doccount>(m_lAll, 1));
+            *m_pReadLimit = 0;
             if (m_Parsed.m_bRanked && !window.empty()) {
                 m_dBestWeight = std::max(m_dBestWeight, window.begin().get_weight());
                 if (bWhole && !m_bScaled) {
@@ -381,6 +387,7 @@ public:
             m_bDocumentsSorted = false;
             UpdateInfo();
         } catch (const Xapian::Error& error) {
+            *m_pReadLimit = 0;
             m_bDone = true;
             return EngineFailure(error, "search \"" + m_Request.m_Query + "\"");
         }
@@ -680,7 +687,9 @@ private:
     // filter, once m_bScaled.
     Xapian::MSet m_Scale;
     bool m_bScaled = false;
-    double m_dBestWeight = 0;         // the best weight of the windows matched so far
+    double m_dBestWeight = 0;  // the best weight of the windows matched so far
+    // Where the query's unions of many terms stop reading postings while a window is matched.
+    std::shared_ptr<Xapian::docid> m_pReadLimit = std::make_shared<Xapian::docid>(0);
     bool m_bDocumentsSorted = false;  // the collected documents in their order
     SearchInfo m_Info;
     // The collection as the first step found it, and the first document number of the next
