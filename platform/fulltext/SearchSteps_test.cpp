@@ -534,8 +534,10 @@ TEST_F(RankedPercentagesTest, PercentagesAreTheWholeQuerysInEveryStepPattern) {
 
             for (const bool bEveryStep : {false, true}) {
                 SCOPED_TRACE(bEveryStep ? "read after every step" : "read at the end");
-                Result<std::unique_ptr<Search>> search =
-                    (*collection)->NewSearch({query.m_pText, query.m_Kind, -1, ""});
+                // With time to spare, every window after the first is the largest.
+                SearchRequest request{query.m_pText, query.m_Kind, -1, ""};
+                request.m_StepBudget = std::chrono::hours(1);
+                Result<std::unique_ptr<Search>> search = (*collection)->NewSearch(request);
                 ASSERT_TRUE(search) << search.Message();
                 const auto check = [&] {
                     for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {
