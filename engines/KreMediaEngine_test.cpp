@@ -377,3 +377,39 @@ TEST_F(MediaEnginesTest, ReadingContextShowsMediaAndBooksThroughTheHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opening a media object by its ids: one the book holds is shown and goes first into both
+// history lists; an id the book's tree does not hold, or a book the library lacks, answers
+// false and changes nothing (no nameless entry in either list, the current media kept).
+TEST_F(MediaEnginesTest, OpeningAMissingMediaObjectChangesNothing) {
+    KreReadingContext& reading = *m_pEngine->GetReadingContext();
+    const std::uint32_t lBook = quillora::testing::kFixtureBookID;
+    ASSERT_TRUE(reading.OpenMediaObject(kReadingDesk, lBook));
+    // History list A, history list B, the current media.
+    auto state = [&] {
+        Names names = Listed(reading.GetHistoryA());
+        names.push_back("|");
+        for (const std::string& name : Listed(reading.GetHistoryB())) {
+            names.push_back(name);
+        }
+        names.push_back("|");
+        names.push_back(NameOf(reading.GetCurrentMedia()));
+        return names;
+    };
+    const Names before = state();
+    EXPECT_EQ(before.back(), "Reading desk");
+    EXPECT_EQ(before.front(), "Reading desk");
+    const struct {
+        std::uint32_t m_lMedia;
+        std::uint32_t m_lBook;
+    } kCases[] = {{99999, lBook}, {0, lBook}, {kReadingDesk, 99999}, {kReadingDesk, 0}};
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(testing::Message() << test.m_lMedia << " in " << test.m_lBook);
+        EXPECT_FALSE(reading.OpenMediaObject(test.m_lMedia, test.m_lBook));
+        EXPECT_EQ(state(), before);
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engines/KreMediaShow.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "foundation/KruText.h"
+#include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdAnnotationDO.h"
@@ -809,8 +810,14 @@ bool KreReadingContext::OpenMediaObject(std::uint32_t in_lMediaId, std::uint32_t
     }
     std::unique_ptr<KrdDO> pObject = pLibrary->CreateMediaDO(in_lMediaId, in_lBookId);
     auto* pMedia = dynamic_cast<KrdMediaDO*>(pObject.get());
-    if (pMedia == nullptr || !m_pHistoryA->InsertDO(pMedia, true, true) ||
-        !InsertFirstInB(pMedia, true)) {
+    // An id the book's tree does not hold (a stale link, 0) opens nothing: no nameless entry
+    // goes into the history lists, and the current media stays.
+    const KrdBookID bookID(in_lBookId);
+    KrdBook* pBook = pLibrary->GetBook(&bookID);
+    if (pMedia == nullptr || pBook == nullptr || pBook->GetTreeDO(in_lMediaId) == nullptr) {
+        return false;
+    }
+    if (!m_pHistoryA->InsertDO(pMedia, true, true) || !InsertFirstInB(pMedia, true)) {
         return false;
     }
     return ShowMediaItem(pMedia);

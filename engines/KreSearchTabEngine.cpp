@@ -13,6 +13,7 @@
 #include "engines/KreTreeCtrlNav.h"
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaDO.h"
+#include "platform/fs/Composition.h"
 #include "preferences/KrdUserPreferences.h"
 
 namespace {
@@ -375,10 +376,14 @@ bool KreSearchTabEngine::RunSearch(const wstring& in_Text, bool in_bFreeText, bo
     if (m_pCurrentHandler == nullptr) {
         return false;
     }
+    // Text typed or pasted with accents apart ("e" and U+0301) is searched as the composed
+    // letters the books hold.
+    wstring text = in_Text;
+    plat::fs::ComposeCharacters(text);
     if (auto* pText = dynamic_cast<KreSrchTextHandler*>(m_pCurrentHandler)) {
-        return pText->RunTextSearch(in_Text, in_bFreeText, in_bAllMedia);
+        return pText->RunTextSearch(text, in_bFreeText, in_bAllMedia);
     }
-    return m_pCurrentHandler->RunStringSearch(in_Text, in_bFreeText);
+    return m_pCurrentHandler->RunStringSearch(text, in_bFreeText);
 }
 
 bool KreSearchTabEngine::RunFixedSearch() {

@@ -39,6 +39,7 @@
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
+#include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdTreeTable.h"
@@ -774,6 +775,46 @@ TEST_F(ThreeBookSearchTest, ABookWhoseFolderIsGoneShowsNothingOfAnother) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find(u"Wild Atlas"), wstring::npos) << NarrowText(notes[0]);
     m_pSearch = std::make_unique<KreSearchTabEngine>();
+}
+
+// A book whose tree table is damaged (cut, emptied, its header zeroed) after its collection
+// was made: a search over the three books finds the other books' hits, and the damaged book is
+// left out and noted once, by its name, for the reader to tell.
+TEST_F(ThreeBookSearchTest, ABookWithADamagedTreeIsLeftOutOfTheSearchAndNoted) {
+    IndexAllBooks();
+    const std::filesystem::path tree = DataFolder() / "Books" / kAtlasIsbn / "tree.dbf";
+    const std::string intact = quillora::testing::ReadFileBytes(tree);
+    ASSERT_GT(intact.size(), 64u);
+    const struct {
+        const char* m_pName;
+        std::string m_Bytes;
+    } cases[] = {
+        {"cut", intact.substr(0, intact.size() / 2)},
+        {"emptied", ""},
+        {"header zeroed", std::string(32, '\0') + intact.substr(32)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        m_pSearch.reset();
+        DestroyGuiEngine();
+        quillora::testing::WriteFileBytes(tree, test.m_Bytes);
+        NotifyFileReplaced(quillora::testing::WinPath(tree.parent_path() / "tree"));
+        KrdQryControlVerity::ResetForTest();
+        m_pEngine = CreateGuiEngine(quillora::testing::WinPath(ProgramFolder() / "Engine.dll"));
+        ASSERT_NE(nullptr, m_pEngine);
+        m_pEngine->SetRootFallback(true);
+        ASSERT_TRUE(m_pEngine->OpenLibrary(0));
+        m_pEngine->CreateEngines(false);
+        m_pSearch = std::make_unique<KreSearchTabEngine>();
+        ASSERT_EQ(Search({"Full Text"}), (Texts{"Full Text=1"}));
+        RunCases(
+            {{u"Full Text", u"ocelots", "1: Ocelots and wolves, Roman herons | 3: Quiet reeds"},
+             {u"Full Text", u"herons", "1: Roman herons"}});
+        const std::vector<wstring>& notes = m_pEngine->GetLibrary()->GetUnreadableBooks();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(u"Wild Atlas"), wstring::npos) << NarrowText(notes[0]);
+        EXPECT_NE(notes[0].find(u"tree.dbf"), wstring::npos) << NarrowText(notes[0]);
+    }
 }
 
 // The open-books list with three books: its root answers the books it holds, and removing one

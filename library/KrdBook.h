@@ -519,6 +519,9 @@ private:
     std::vector<wstring> m_TableAttributeValues;
 
     // ---- data sources
+    // The tree table (OpenTreeTable); null when there is none, and null with the book noted
+    // unreadable in its library (by name and cause) when the table layer cannot open it.
+    std::unique_ptr<KrdTable> OpenTreeTableOrNote();
     // A source of that class and type over a newly opened tree table, set up as the book's;
     // null when the tree table cannot be opened.
     template <class T>

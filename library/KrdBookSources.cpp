@@ -52,11 +52,9 @@ void KrdBook::SetUpSource(KrdDS& io_Source, int in_lDSType) {
     io_Source.SetBookID(GetBookID());
 }
 
-template <class T>
-std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
-    std::unique_ptr<KrdTable> pTree;
+std::unique_ptr<KrdTable> KrdBook::OpenTreeTableOrNote() {
     try {
-        pTree = OpenTreeTable(0);
+        return OpenTreeTable(0);
     } catch (const KruException& error) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
@@ -74,6 +72,11 @@ std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
         }
         return nullptr;
     }
+}
+
+template <class T>
+std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
+    std::unique_ptr<KrdTable> pTree = OpenTreeTableOrNote();
     if (!pTree) {
         return nullptr;
     }
@@ -131,7 +134,8 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
     }
     switch (in_lDSType) {
         case KrdDSType::kQuery: {
-            std::unique_ptr<KrdTable> pTree = OpenTreeTable(0);
+            // A search over many books leaves out one whose tree is damaged (noted).
+            std::unique_ptr<KrdTable> pTree = OpenTreeTableOrNote();
             if (!pTree || !IsLoaded()) {
                 return nullptr;
             }

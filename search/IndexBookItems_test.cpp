@@ -120,9 +120,10 @@ TEST_F(IndexBookTest, AWholeBookBecomesOneDocumentPerItemWithItsKeyTitleMediaAnd
         bool m_bPresent;
     };
     const Case cases[] = {
-        {20, "XKEYWORD:cafe society", true},  // accents folded, the reference's ";" kept
+        {20, "XKEYWORD:caf\xC3\xA9 society", true},  // accent kept, the reference's ";" kept
         {20, "XKEYWORD:rare books", true},
-        {20, "XKEYWORD:cafe", false},
+        {20, "XKEYWORD:caf\xC3\xA9", false},
+        {20, "XKEYWORD:cafe society", false},  // an accent is a letter of its own
         {21, "XPUBLICATIONSTART:2147485423M07D04", true},
         {21, "XPUBLICATIONSTART:M07D04", true},
         {21, "XPUBLICATIONEND:2147485446M12D31", true},
@@ -156,7 +157,7 @@ TEST_F(IndexBookTest, IndexDocumentsOfTheItemsMatchTheirGoldenTexts) {
     };
     const Case cases[] = {
         {20,
-         "<HTML><HEAD><keyword>XXXCafe societyXXX;XXXRare booksXXX</keyword>"
+         "<HTML><HEAD><keyword>XXXCaf\xE9 societyXXX;XXXRare booksXXX</keyword>"
          "<MEDIA>XXX4XXX</MEDIA><ALLMEDIA>XXXtrueXXX</ALLMEDIA><ST>Keyword article</ST></HEAD>"
          "<BODY>Keyword article <p>Keyword body</p></BODY></HTML>"},
         {21,

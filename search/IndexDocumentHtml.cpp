@@ -100,8 +100,10 @@ void WriteIndexHeadFields(const KrdMediaDO& in_Item, wstring& io_Head) {
     if (in_Item.IsArticleType()) {
         AppendZone(io_Head, u"ALLMEDIA", u"XXXtrueXXX");
     }
+    // The name as the full text holds it (markup gone, accents kept): a title search finds
+    // "café" as the full text search does.
     wstring name;
-    AppendZone(io_Head, u"ST", in_Item.GetNameForm2(name));
+    AppendZone(io_Head, u"ST", in_Item.GetDisplayName(name, 0));
 }
 
 void ExtractMarkerFields(wstring& io_Text, wstring& io_Head) {

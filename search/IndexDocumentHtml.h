@@ -7,7 +7,8 @@
 // the zone "<" name ">" with its values, each between two field token markers ("XXX"), so that
 // each value is one word of its own; a marker "<!" base " (date)=" start "|" end ">" becomes the
 // date zones base "Start" and base "End", each holding one date word. The head fields are the
-// media type, the ALLMEDIA mark of article items and the item's name (zone ST).
+// media type, the ALLMEDIA mark of article items and the item's name (zone ST), accents kept as
+// in the body text, so that every criterion finds a word by one rule.
 //
 // Values written into zones are normalised with KrdQryControlVerity::NormaliseZoneValue, the
 // normaliser the query side uses for the values it looks for, so that an accented or
@@ -33,7 +34,7 @@ wstring& ComposeIndexHtml(const KrdMediaDO& in_Item, wstring& io_Text);
 
 // Appends the head fields of the item: "<MEDIA>XXX" n "XXX</MEDIA>" (n: the media type's low
 // byte in decimal), "<ALLMEDIA>XXXtrueXXX</ALLMEDIA>" for an article type, "<ST>" the item's
-// second name form "</ST>".
+// display name (markup gone, accents kept, as the full text holds it) "</ST>".
 void WriteIndexHeadFields(const KrdMediaDO& in_Item, wstring& io_Head);
 
 // Moves the marker comments at the start of the text into zones appended to io_Head, from the

@@ -63,8 +63,8 @@ TEST(IndexDocumentHtml, FieldValuesAreNormalisedAsQueriesAreAndEachBetweenMarker
     };
     const Case cases[] = {
         {"a;b", "XXXaXXX;XXXbXXX"},
-        {"Caf&eacute;", "XXXCafeXXX"},  // a reference's ";" is no separator
-        {"Caf&#233; noir;Th\xe9", "XXXCafe noirXXX;XXXTheXXX"},  // accents folded
+        {"Caf&eacute;", "XXXCaf\xe9XXX"},  // a reference's ";" is no separator
+        {"Caf&#233; noir;Th\xe9", "XXXCaf\xe9 noirXXX;XXXTh\xe9XXX"},  // accents kept
         {"  O'Brien  ", "XXXO BrienXXX"},
         {"", "XXXXXX"},
         {"a;", "XXXaXXX;XXXXXX"},
@@ -78,7 +78,7 @@ TEST(IndexDocumentHtml, FieldValuesAreNormalisedAsQueriesAreAndEachBetweenMarker
     // The query side normalises what it looks for alike, so an accented value is found.
     wstring asked = u"Caf\u00e9 Noir";
     KrdQryControlVerity::NormaliseZoneValue(asked);
-    EXPECT_EQ(NarrowText(asked), "Cafe Noir");
+    EXPECT_EQ(NarrowText(asked), "Caf\xE9 Noir");
 }
 
 TEST(IndexDocumentHtml, DateZonesHoldTheWordsOfTheDatesThatCanBeRead) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBook.h"
+#include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdQryControlVerity.h"
 
@@ -120,6 +121,10 @@ bool KrdCollectionList::FindOrOpen(KrdBook* in_pObject, bool in_bCreate,
     plat::fulltext::CollectionRequest request;
     request.m_pContext = in_pObject;
     request.m_bCreate = bCreate;
+    // A book's collection belongs to it by its ISBN (the briefcase's has no owner).
+    if (pBriefCase == nullptr && in_pObject->GetBookDO() != nullptr) {
+        request.m_Owner = NarrowText(in_pObject->GetBookDO()->GetISBN());
+    }
     plat::Result<std::string> hostFolder = HostPathOf(folder);
     if (!hostFolder) {
         m_pOwner->NoteFailure(hostFolder.GetStatus());

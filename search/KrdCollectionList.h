@@ -8,7 +8,9 @@
 //   book, for creation      created; false when the folder exists already;
 //   book, not for creation  opened; false when the folder does not exist.
 // A created collection takes its zone file from the object's style folder (its template
-// folder + "\VerityStyles") when that holds one. The control counts every collection opened
+// folder + "\VerityStyles") when that holds one. A book's collection records the book's ISBN
+// when it is made, and one that records another ISBN (copied or restored into the wrong book's
+// folder) is refused as damaged. The control counts every collection opened
 // with a session (its sessions are renewed after every 128).
 //
 // Invariants: every entry's collection is open and owned by the list; no row holds one ID

@@ -18,6 +18,7 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
+#include "platform/fs/Composition.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdCollectionList.h"
 #include "search/KrdIndexGateway.h"
@@ -349,6 +350,7 @@ void KrdQryControlVerity::NormaliseZoneValue(wstring& io_Value) {
         lAt += std::max<TextPosition>(lConsumed, 1);
     }
     io_Value = std::move(decoded);
+    plat::fs::ComposeCharacters(io_Value);
     NormaliseText(io_Value, kZoneValueOptions);
 }
 

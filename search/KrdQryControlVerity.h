@@ -67,8 +67,9 @@ class KrdQryControlVerity : public KrdQryControl {
 public:
     // The options of NormaliseText for values written into zones and looked for in them, once
     // NormaliseZoneValue has decoded every character reference (named, markup and numeric):
-    // apostrophes and hyphens to spaces, folded to ASCII, punctuation removed, trimmed.
-    static constexpr std::uint16_t kZoneValueOptions = 0x138;
+    // apostrophes and hyphens to spaces, punctuation removed, trimmed. Accents are kept, as the
+    // full text keeps them: "café" is found as typed, by every criterion alike.
+    static constexpr std::uint16_t kZoneValueOptions = 0x130;
     // The number of collections opened with one session before the language gets a new one.
     static constexpr int kCollectionsPerSession = 128;
 

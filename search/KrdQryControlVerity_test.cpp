@@ -279,6 +279,55 @@ TEST_F(KitControlTest, CollectionsAreCreatedAndOpenedByTheirFolders) {
     EXPECT_FALSE(unopened.GetLastFailure().IsOk());
 }
 
+// A book's collection records the book's ISBN: one copied into another book's folder is
+// refused as damaged, naming the folder and both books; the book it was made for, a book
+// without an ISBN, and a collection that records none (made before the record) open.
+TEST_F(KitControlTest, ACollectionOfAnotherBookIsRefusedAsDamaged) {
+    const auto made = [&](std::uint32_t in_lID, const wstring& in_Isbn) {
+        std::unique_ptr<CollectionBook> pBook = Book(in_lID);
+        pBook->SetIsbn(in_Isbn);
+        plat::fulltext::Collection* pCollection = nullptr;
+        EXPECT_TRUE(m_Control.GetBookCollection(pBook.get(), true, pCollection))
+            << m_Control.GetLastFailure().Message();
+        m_Control.CloseBookCollection(pBook.get());
+    };
+    made(1, u"0-11-111111-1");
+    made(2, u"");
+    for (const auto& [lFrom, lTo] : {std::pair{1, 3}, std::pair{2, 4}}) {
+        fs::create_directories(FolderOf(lTo).parent_path());
+        fs::copy(FolderOf(lFrom), FolderOf(lTo), fs::copy_options::recursive);
+    }
+    const struct {
+        std::uint32_t m_lBook;
+        const char16_t* m_pIsbn;
+        plat::ErrorCode m_Failure;
+    } cases[] = {
+        {1, u"0-11-111111-1", plat::ErrorCode::None},
+        {3, u"0-33-333333-3", plat::ErrorCode::Corrupt},  // book 1's collection
+        {3, u"", plat::ErrorCode::None},                  // nothing to compare
+        {4, u"0-44-444444-4", plat::ErrorCode::None},     // a collection of no recorded book
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_lBook);
+        std::unique_ptr<CollectionBook> pBook = Book(c.m_lBook);
+        pBook->SetIsbn(c.m_pIsbn);
+        m_Control.NoteFailure({});
+        plat::fulltext::Collection* pFound = nullptr;
+        EXPECT_EQ(m_Control.GetBookCollection(pBook.get(), false, pFound),
+                  c.m_Failure == plat::ErrorCode::None);
+        const plat::Status failure = m_Control.GetLastFailure();
+        EXPECT_EQ(failure.Code(), c.m_Failure) << failure.Message();
+        if (c.m_Failure != plat::ErrorCode::None) {
+            EXPECT_NE(failure.Message().find(FolderOf(3).string()), std::string::npos)
+                << failure.Message();
+            EXPECT_NE(failure.Message().find("0-11-111111-1"), std::string::npos);
+            EXPECT_NE(failure.Message().find("0-33-333333-3"), std::string::npos);
+            EXPECT_NE(failure.Message().find("damaged"), std::string::npos);
+        }
+        m_Control.CloseBookCollection(pBook.get());
+    }
+}
+
 TEST_F(KitControlTest, NewCollectionsTakeTheZoneFileOfTheTemplateStyles) {
     const std::string styles = "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n  keyword\r\n}\r\n";
     fs::create_directories(TempPath("Template") / "VerityStyles");
@@ -453,13 +502,17 @@ TEST_F(QryControlTest, HandlersRegisterAndUnregister) {
 }
 
 TEST_F(QryControlTest, ZoneValuesAreNormalisedOneWayForIndexAndQuery) {
-    // Accents folded, references decoded, punctuation gone: what a book's marker holds is
-    // what a keyword search asks for.
+    // References decoded, punctuation gone, accents kept as the full text keeps them: what a
+    // book's marker holds is what a keyword search asks for, and an accent is a letter of its
+    // own ("cafe" is not "café", in every criterion alike).
     wstring indexed = u"Caf\u00E9 &eacute;t&#233;, Paris!";
-    wstring asked = u"Cafe ete Paris";
+    wstring asked = u"Caf\u00E9 \u00E9t\u00E9 Paris";
+    wstring unaccented = u"Cafe ete Paris";
     KrdQryControlVerity::NormaliseZoneValue(indexed);
     KrdQryControlVerity::NormaliseZoneValue(asked);
+    KrdQryControlVerity::NormaliseZoneValue(unaccented);
     EXPECT_EQ(indexed, asked);
+    EXPECT_NE(indexed, unaccented);
 
     // Markup references are characters too, never words of their names, and each reference
     // is decoded once.
@@ -472,7 +525,7 @@ TEST_F(QryControlTest, ZoneValuesAreNormalisedOneWayForIndexAndQuery) {
         {u"AT&amp;T", u"AT&T", "ATT"},
         {u"AT&#38;T", u"AT&T", "ATT"},
         {u"&lt;Rock&gt; &quot;n&quot; Roll", u"<Rock> \"n\" Roll", "Rock n Roll"},
-        {u"Caf&#233;&nbsp;noir", u"Caf\u00E9\u00A0noir", "Cafe noir"},
+        {u"Caf&#233;&nbsp;noir", u"Caf\u00E9\u00A0noir", "Caf\xE9 noir"},
         {u"&amp;eacute;", nullptr, "eacute"},
     };
     for (const Case& c : cases) {

@@ -33,8 +33,6 @@ constexpr std::int32_t kRemoveMode = 2;
 constexpr std::int32_t kMaintenanceValues[] = {1, 4, 8, 64, 16};
 // Work steps given to a started search while it has counted no hit, after the first.
 constexpr int kExtraWorkRounds = 10;
-// The work a poll of the counts gives a running search: steps until this much time passed.
-constexpr auto kPollSlice = std::chrono::milliseconds(50);
 // The options with which a title looked for is normalised.
 constexpr std::uint16_t kTitleTextOptions = 0xFF;
 
@@ -228,6 +226,8 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
                                              : plat::fulltext::QueryParserKind::kQueryLanguage;
     request.m_lMaxHits = io_Query.GetMaxHits() == 0 ? -1 : io_Query.GetMaxHits();
     request.m_Sort = GetSortOrder(io_Query);
+    request.m_StepBudget = m_StepBudget;
+    const auto end = std::chrono::steady_clock::now() + m_StepBudget;
     plat::Result<std::unique_ptr<plat::fulltext::Search>> search =
         m_pCollection->NewSearch(request);
     if (!search) {
@@ -239,7 +239,9 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     m_pSearch->m_pSearch = std::move(search).Value();
     m_pSearch->m_bWorkLeft = m_pSearch->Work();
     ReadSearchCounts(nullptr, nullptr);
-    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch->m_bWorkLeft; ++i) {
+    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch->m_bWorkLeft &&
+                    std::chrono::steady_clock::now() < end;
+         ++i) {
         m_pSearch->m_bWorkLeft = m_pSearch->Work();
         ReadSearchCounts(nullptr, nullptr);
     }
@@ -255,7 +257,7 @@ bool KrdQryHandlerVerity::FreeSearch() {
 
 std::uint32_t KrdQryHandlerVerity::GetSearchCounts(int* io_pSearched, int* io_pTotal) {
     if (m_pSearch && m_pSearch->m_bWorkLeft && !m_bInterrupted) {
-        const auto end = std::chrono::steady_clock::now() + kPollSlice;
+        const auto end = std::chrono::steady_clock::now() + m_StepBudget;
         do {
             m_pSearch->m_bWorkLeft = m_pSearch->Work();
         } while (m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end);

@@ -34,6 +34,7 @@
 // The owner book and the control are borrowed; the collection belongs to the control.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,7 @@
 
 #include "foundation/WideString.h"
 #include "html/KruHTMLUtils.h"
+#include "platform/fulltext/FullText.h"
 #include "search/KrdQryHandler.h"
 
 class KrdLibrary;
@@ -108,7 +110,9 @@ public:
     // Frees a running search, opens the collection (no creation), builds the query text,
     // keeps an 8-bit copy of it and starts the search with the query's maximum hits (0: no
     // limit), the free-text parser for a free-text query and the sort order
-    // (GetSortOrder); then up to eleven work steps while no hit is counted. False
+    // (GetSortOrder); then up to eleven work steps while no hit is counted and the step
+    // budget (SetStepBudget) since the start is not spent: a search over a large collection
+    // returns within about the budget, its work going on at each poll of the counts. False
     // when the collection, the text or the start fails (a failed start clears the field
     // name, so HighlightDocument then declines).
     bool RunQuery(KrdQuery& io_Query) override;
@@ -123,13 +127,17 @@ public:
     // is the hit's plus the score offset after a ranked query, else 0. Null without a search,
     // with no hits counted or when the kit fails; the current index becomes in_lIndex.
     std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) override;
-    // Gives a running search its work steps for up to kPollSlice, then: the hits available
+    // Gives a running search its work steps for up to the step budget, then: the hits available
     // (also kept as the result count); searched so far and the estimated total (never
     // decreasing during a search) into the outputs. 0 without a search. A caller polls it until
     // searched equals the total, and may free the search between polls.
     std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) override;
     // True.
     bool IsReady() override;
+    // The time RunQuery and each poll of the counts give a search's work, and that each of the
+    // kit's steps aims for (plat::fulltext::kStepBudget unless set). At least one step is
+    // always done.
+    void SetStepBudget(std::chrono::nanoseconds in_Budget) { m_StepBudget = in_Budget; }
     // The sort field's value ("TITLE") of the hit.
     bool GetResultText(std::uint32_t in_lIndex, wstring& io_Text) override;
     std::uint32_t GetCurrentIndex() override;
@@ -234,6 +242,7 @@ private:
     bool m_bRanked = false;
     std::uint8_t m_ScoreOffset = 0;
     bool m_bInterrupted = false;
+    std::chrono::nanoseconds m_StepBudget = plat::fulltext::kStepBudget;
     // Estimated number of documents to search; starts at 1, never decreases during a search.
     std::uint32_t m_lProgressEstimate = 1;
     wstring m_FieldName;

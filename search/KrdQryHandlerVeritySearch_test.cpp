@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -182,6 +183,27 @@ protected:
         return HitIds();
     }
     // The ids of the hits counted so far, in order, joined by blanks.
+    // More items than one step's window (ids 1000 on, "Many <n>"); every 500th holds
+    // "mooring"; the collection is made anew with them.
+    static constexpr std::uint32_t kManyItems = 1200;
+    void IndexManyItems() {
+        std::vector<wstring> texts;
+        texts.reserve(kManyItems * 2);
+        std::vector<IndexFixtureItem> items;
+        for (std::uint32_t i = 0; i < kManyItems; ++i) {
+            texts.push_back(u"Many " + WidenText(std::to_string(i)));
+            texts.push_back(i % 500 == 0 ? u"<p>A quiet mooring.</p>" : u"<p>Open water.</p>");
+        }
+        for (std::uint32_t i = 0; i < kManyItems; ++i) {
+            items.push_back({1000 + i, 1, 4, texts[i * 2].c_str(), texts[i * 2 + 1].c_str()});
+        }
+        std::string error;
+        ASSERT_TRUE(AppendIndexFixtureItems(m_Library, items, error)) << error;
+        ASSERT_TRUE(m_pHandler->BeginIndexUpdate(kManyItems, 3, true));
+        ASSERT_TRUE(m_pHandler->AddAllDocuments());
+        ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+    }
+
     std::string HitIds() {
         std::string ids;
         std::uint8_t score = 0;
@@ -481,32 +503,64 @@ TEST_F(VeritySearchTest, ARefusedQueryCarriesItsReason) {
     };
     EXPECT_NE(reason(u"harbour and", false).find("ends with an operator"), std::string::npos);
     EXPECT_NE(reason(u"harbour not dawn", false).find("\"not\" stands only"), std::string::npos);
-    wstring many;
-    for (std::size_t i = 0; i <= plat::fulltext::kMaxQueryTerms; ++i) {
-        many += u"w ";
+    // The size limits count what the person typed, its words and bytes, whatever the query
+    // written from it holds, and the refusal names the search.
+    const std::size_t lMostWords = plat::fulltext::kMaxQueryTerms;
+    const std::size_t lMostBytes = plat::fulltext::kMaxQueryBytes;
+    const auto words = [](std::size_t in_lCount, const wstring& in_Joiner) {
+        wstring text = u"w";
+        for (std::size_t i = 1; i < in_lCount; ++i) {
+            text += in_Joiner + u"w";
+        }
+        return text;
+    };
+    // Words of 20 letters and a blank, the last one longer, to make the bytes wanted.
+    const auto bytes = [](std::size_t in_lCount) {
+        wstring text;
+        while (text.size() + 42 < in_lCount) {
+            text += u"abcdefghijabcdefghij ";
+        }
+        return text + wstring(in_lCount - text.size(), u'k');
+    };
+    const std::string kWordsFault = "words; a search takes at most " + std::to_string(lMostWords);
+    const std::string kBytesFault =
+        "bytes long; a search takes at most " + std::to_string(lMostBytes) + " bytes";
+    const struct {
+        const char* m_pLabel;
+        wstring m_Value;
+        bool m_bFreeText;
+        const char* m_pFault;  // null: the search runs
+    } cases[] = {
+        {"free text of too many words", words(lMostWords + 1, u" "), true, kWordsFault.c_str()},
+        {"too many words", words(lMostWords + 1, u" "), false, kWordsFault.c_str()},
+        {"an OR of the most words", words(lMostWords, u" or "), false, nullptr},
+        {"the most bytes", bytes(lMostBytes), false, nullptr},
+        {"a byte more", bytes(lMostBytes + 1), false, kBytesFault.c_str()},
+        {"free text, a byte more", bytes(lMostBytes + 1), true, kBytesFault.c_str()},
+        {"no word", u"*", false, "the search \"*\" cannot be read: it holds no word"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pLabel);
+        m_Control.NoteFailure({});
+        KrdQuery query;
+        Fill(query, {Text(c.m_Value)});
+        query.SetFreeText(c.m_bFreeText);
+        EXPECT_EQ(m_pHandler->RunQuery(query), c.m_pFault == nullptr);
+        const std::string fault = m_Control.GetLastFailure().Message();
+        if (c.m_pFault == nullptr) {
+            EXPECT_EQ(fault, "");
+            continue;
+        }
+        EXPECT_NE(fault.find(c.m_pFault), std::string::npos) << fault.substr(0, 200);
+        EXPECT_EQ(fault.rfind("the search \"", 0), 0u) << fault.substr(0, 200);
     }
-    EXPECT_NE(reason(many, true).find("terms; a search takes at most"), std::string::npos);
 }
 
 // RunQuery gives a long search a few steps and returns while it still runs; each poll of the
 // counts gives it more, until every document is searched and every hit counted.
 TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
-    constexpr std::uint32_t kMany = 1200;  // more than one step's window
-    std::vector<wstring> texts;
-    texts.reserve(kMany * 2);
-    std::vector<IndexFixtureItem> items;
-    for (std::uint32_t i = 0; i < kMany; ++i) {
-        texts.push_back(u"Many " + WidenText(std::to_string(i)));
-        texts.push_back(i % 500 == 0 ? u"<p>A quiet mooring.</p>" : u"<p>Open water.</p>");
-    }
-    for (std::uint32_t i = 0; i < kMany; ++i) {
-        items.push_back({1000 + i, 1, 4, texts[i * 2].c_str(), texts[i * 2 + 1].c_str()});
-    }
-    std::string error;
-    ASSERT_TRUE(AppendIndexFixtureItems(m_Library, items, error)) << error;
-    ASSERT_TRUE(m_pHandler->BeginIndexUpdate(kMany, 3, true));
-    ASSERT_TRUE(m_pHandler->AddAllDocuments());
-    ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+    IndexManyItems();
+    ASSERT_FALSE(HasFatalFailure());
 
     KrdQuery query;
     Fill(query, {Text(u"mooring")});
@@ -529,9 +583,46 @@ TEST_F(VeritySearchTest, RunQueryReturnsBeforeALongSearchEnds) {
         ASSERT_LT(lPolls, 1000);
     }
     EXPECT_EQ(lHits, 3u);
-    EXPECT_GE(lTotal, static_cast<int>(kMany));
+    EXPECT_GE(lTotal, static_cast<int>(kManyItems));
     // In title order: "many 0", "many 1000", "many 500".
     EXPECT_EQ(HitIds(), "1000 2000 1500");
+}
+
+// RunQuery and each poll give a search's work the handler's step budget. With none, a search
+// that finds nothing is given one step by RunQuery and one by each poll, each after the first
+// over a few dozen documents: RunQuery returns long before the work is done, and the polls
+// carry it to the end. With time to spare, RunQuery does it all.
+TEST_F(VeritySearchTest, RunQueryAndEachPollKeepToTheStepBudget) {
+    IndexManyItems();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        std::chrono::nanoseconds m_Budget;
+        bool m_bSpare;
+    } cases[] = {{std::chrono::nanoseconds(0), false}, {std::chrono::hours(1), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_bSpare);
+        m_pHandler->SetStepBudget(c.m_Budget);
+        KrdQuery query;
+        Fill(query, {Text(u"zzyzxnowhere")});
+        ASSERT_TRUE(m_pHandler->RunQuery(query));
+        int lSearched = 0;
+        int lTotal = 0;
+        EXPECT_EQ(m_pHandler->GetSearchCounts(&lSearched, &lTotal), 0u);
+        if (c.m_bSpare) {
+            EXPECT_EQ(lSearched, lTotal);
+            continue;
+        }
+        // The first step's window and one of the fewest documents.
+        EXPECT_LT(lSearched, 1024 + 100);
+        EXPECT_LT(lSearched, lTotal);
+        int lPolls = 1;
+        while (lSearched != lTotal) {
+            m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+            ASSERT_LT(++lPolls, 1000) << lSearched << " of " << lTotal;
+        }
+        EXPECT_GE(lTotal, static_cast<int>(kManyItems));
+        EXPECT_GT(lPolls, 2);
+    }
 }
 
 // A caller polls until the searched count meets the total; a search that finds nothing (a word

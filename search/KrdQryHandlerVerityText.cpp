@@ -7,6 +7,7 @@
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
+#include "platform/fs/Composition.h"
 #include "platform/fulltext/IndexTerms.h"
 #include "platform/fulltext/Tokenizer.h"
 #include "preferences/KrdUserPreferences.h"
@@ -144,6 +145,35 @@ std::vector<TextPosition> WordStarts(wstring_view in_Text) {
 wstring_view WordAt(wstring_view in_Text, TextPosition in_lStart) {
     const wstring_view rest = in_Text.substr(in_lStart);
     return rest.substr(0, rest.find(u' '));
+}
+
+// How a message names what the person typed: whole when short, else its start and "...".
+std::string TypedSearchName(wstring_view in_Typed) {
+    constexpr std::size_t kNamedUnits = 40;
+    std::string name = "the search \"" + NarrowText(in_Typed.substr(0, kNamedUnits));
+    return name + (in_Typed.size() > kNamedUnits ? "...\"" : "\"");
+}
+
+// Why a typed search is larger than a search takes, counted as the person typed it (its bytes,
+// its words), not as the query written from it; empty when it fits.
+std::string TypedSizeFault(wstring_view in_Typed) {
+    // One byte per character: the code page's.
+    if (in_Typed.size() > plat::fulltext::kMaxQueryBytes) {
+        return TypedSearchName(in_Typed) + " is " + std::to_string(in_Typed.size()) +
+               " bytes long; a search takes at most " +
+               std::to_string(plat::fulltext::kMaxQueryBytes) + " bytes";
+    }
+    // Its words to search for: "and", "or" and "not" join them.
+    std::size_t lWords = 0;
+    for (const TextPosition lStart : WordStarts(in_Typed)) {
+        lWords += OperatorWordAt(WordAt(in_Typed, lStart)) == OperatorKind::kNone ? 1 : 0;
+    }
+    if (lWords > plat::fulltext::kMaxQueryTerms) {
+        return TypedSearchName(in_Typed) + " holds " + std::to_string(lWords) +
+               " words; a search takes at most " + std::to_string(plat::fulltext::kMaxQueryTerms) +
+               " words";
+    }
+    return {};
 }
 
 // Inserts in_Insertion before every word start that in_bEach allows.
@@ -335,6 +365,12 @@ bool KrdQryHandlerVerity::BuildQueryText(const KrdQuery& in_Query, wstring& io_T
         }
         m_FieldName = pCondition->GetFieldType().GetQueryName();
         pCondition->GetCriterion()->GetQueryValue(io_Text);
+        plat::fs::ComposeCharacters(io_Text);
+        m_TextFault = TypedSizeFault(io_Text);
+        if (!m_TextFault.empty()) {
+            io_Text.clear();
+            return false;
+        }
         NormaliseText(io_Text, kFreeTextOptions);
         CutAsIndexWords(io_Text);
         m_bRanked = true;
@@ -391,6 +427,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
         // The value as the book holds it, quoted, so that it stays one token.
         wstring value;
         pCriterion->GetQueryValue(value);
+        plat::fs::ComposeCharacters(value);
         body = QuoteLiteral(FieldToken(value)) + wstring(kIn) + field;
     } else if (lType == kTypeDate) {
         const auto* pDate = dynamic_cast<const KrdQryDateDO*>(pCriterion);
@@ -401,8 +438,15 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
     } else {
         wstring value;
         pCriterion->GetQueryValue(value);
+        // A letter typed with its accent apart is the one letter the index holds.
+        plat::fs::ComposeCharacters(value);
         const bool bZoneValue = field != kTextField && lType != kTypeNameZone;
         const bool bTitlePrefix = field == kTitleField && in_Query.IsTitlePrefix();
+        const wstring typed = value;
+        m_TextFault = TypedSizeFault(typed);
+        if (!m_TextFault.empty()) {
+            return false;
+        }
         if (bZoneValue) {
             KrdQryControlVerity::NormaliseZoneValue(value);
         } else {
@@ -411,7 +455,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
             // The start of a title is taken literally: its "and" or "not" is part of the
             // title, never an operator.
             if (bTitlePrefix ? WordStarts(value).empty() : !ValidateFreeText(value)) {
-                m_TextFault = "the search \"" + NarrowText(value) + "\" cannot be read: " +
+                m_TextFault = TypedSearchName(typed) + " cannot be read: " +
                               std::string(bTitlePrefix ? "it holds no word" : FreeTextFault(value));
                 return false;
             }

@@ -111,7 +111,7 @@ inline const std::vector<GoldenQuery>& GoldenQueries() {
          .m_pFieldName = "KEYWORD"},
         {.m_pLabel = "keyword normalised",
          .m_Conditions = {{.m_pField = "Keywords", .m_pValue = u"Caf\u00E9-Society, &amp; Co."}},
-         .m_pText = "((XXXCafe Society  CoXXX)<IN>KEYWORD)",
+         .m_pText = "((XXXCaf\xE9 Society  CoXXX)<IN>KEYWORD)",
          .m_pFieldName = "KEYWORD"},
         {.m_pLabel = "keyword and media type",
          .m_Conditions =

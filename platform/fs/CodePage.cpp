@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/fs/Composition.h"
+
 namespace plat::fs {
 namespace {
 
@@ -133,6 +135,27 @@ bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out) {
         if (!DecodeUtf8(in_Text, pos, ch)) {
             return false;
         }
+        const int lByte = UnicodeToCp1252(ch);
+        if (lByte < 0) {
+            return false;
+        }
+        io_Out.push_back(static_cast<char>(lByte));
+    }
+    return true;
+}
+
+bool ComposedUtf8ToCp1252(std::string_view in_Text, std::string& io_Out) {
+    std::u32string text;
+    for (std::size_t pos = 0; pos < in_Text.size();) {
+        char32_t ch = 0;
+        if (!DecodeUtf8(in_Text, pos, ch)) {
+            return false;
+        }
+        text.push_back(ch);
+    }
+    ComposeCharacters(text);
+    io_Out.clear();
+    for (const char32_t ch : text) {
         const int lByte = UnicodeToCp1252(ch);
         if (lByte < 0) {
             return false;

@@ -20,6 +20,11 @@ std::string Cp1252ToUtf8(std::string_view in_Text);
 // UTF-8 or holds a character outside the code page.
 bool Utf8ToCp1252(std::string_view in_Text, std::string& io_Out);
 
+// The same for text a person typed or pasted (a word to search for): the text is composed
+// first (ComposeCharacters, Composition.h), so that a letter given with its accent apart ("e"
+// and U+0301) is the code page's one letter.
+bool ComposedUtf8ToCp1252(std::string_view in_Text, std::string& io_Out);
+
 // UTF-8 -> code page 1252 for text that may hold anything (a saved web page): each character
 // outside the code page, and each byte of malformed UTF-8, becomes in_Replacement.
 std::string Utf8ToCp1252Lossy(std::string_view in_Text, char in_Replacement);

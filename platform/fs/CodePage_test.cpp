@@ -1,4 +1,5 @@
 #include "platform/fs/CodePage.h"
+#include "platform/fs/Composition.h"
 
 #include <gtest/gtest.h>
 
@@ -77,3 +78,49 @@ TEST(CodePageTest, CompareNoCaseIsATotalStableOrder) {
 
 }  // namespace
 }  // namespace plat::fs
+
+// Letters given with their accents apart are composed before the text takes the code page:
+// marks put in canonical order, a mark joined to its letter unless a mark of its class stands
+// between them; composed text, marks without a letter and other planes stay as they are.
+TEST(CompositionTest, LettersGivenWithTheirAccentsApartAreComposed) {
+    const struct {
+        std::u16string m_In;
+        std::u16string m_Out;
+    } cases[] = {
+        {u"cafe\u0301", u"caf\u00E9"},
+        {u"cre\u0300me bru\u0302le\u0301e", u"cr\u00E8me br\u00FBl\u00E9e"},
+        {u"caf\u00E9", u"caf\u00E9"},
+        {u"S\u030Cko\u0308l", u"\u0160k\u00F6l"},
+        {u"a\u0302\u0323", u"\u1EAD"},  // dot below (220) joins before the circumflex (230)
+        {u"a\u0301\u0301", u"\u00E1\u0301"},
+        {u"\u0301e", u"\u0301e"},
+        {u"x\u0301", u"x\u0301"},
+        {u"\U0001F600e\u0301\U0001F600", u"\U0001F600\u00E9\U0001F600"},
+        {std::u16string(1, char16_t{0xD800}) + u"e\u0301",
+         std::u16string(1, char16_t{0xD800}) + u"\u00E9"},  // an unpaired surrogate
+        {u"", u""},
+    };
+    for (const auto& test : cases) {
+        std::u16string text = test.m_In;
+        plat::fs::ComposeCharacters(text);
+        EXPECT_EQ(text, test.m_Out);
+    }
+    const struct {
+        const char* m_pUtf8;
+        bool m_bHeld;
+        const char* m_pCp1252;
+    } typed[] = {
+        {"cafe\xCC\x81", true, "caf\xE9"},
+        {"caf\xC3\xA9", true, "caf\xE9"},
+        {"S\xCC\x8C", true, "\x8A"},
+        {"e\xCC\x81\xCC\x81", false, ""},  // the second accent has no letter of the code page
+        {"caf\xC3", false, ""},
+    };
+    for (const auto& test : typed) {
+        std::string out;
+        EXPECT_EQ(plat::fs::ComposedUtf8ToCp1252(test.m_pUtf8, out), test.m_bHeld) << test.m_pUtf8;
+        if (test.m_bHeld) {
+            EXPECT_EQ(out, test.m_pCp1252);
+        }
+    }
+}

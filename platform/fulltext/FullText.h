@@ -58,11 +58,18 @@
 //     value the slot number in decimal
 // so the query side finds a date zone's slot in the collection it searches.
 //
+// Owner. A collection made for a book records the book's identity (CollectionRequest::m_Owner)
+// under kOwnerKey; opening it for a book of another identity fails with Corrupt, naming the
+// folder and both identities, so that a collection copied or restored into the wrong book's
+// folder never answers for that book. A collection without the record (made before it existed,
+// or for no owner) is opened for any book.
+//
 // Zone file. "Style/Style.zon" lists, besides the head zones that every document carries,
 // elements of the body that are zones too: each line "element: name" (blanks and tabs around
 // it ignored) makes the words of the body's <name> elements zone words of that name as well.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -86,6 +93,8 @@ inline constexpr std::string_view kZoneSlotKeyPrefix = "zone-slot:";
 // The metadata key of the collection's format, and the format this build writes and reads.
 inline constexpr std::string_view kFormatVersionKey = "format-version";
 inline constexpr unsigned kFormatVersion = 1;
+// The metadata key of the identity of the book a collection indexes.
+inline constexpr std::string_view kOwnerKey = "indexes-book";
 inline constexpr std::string_view kZoneFile = "Style/Style.zon";
 inline constexpr std::string_view kDefaultZoneFile =
     "$control: 1\r\nzones:\r\n{\r\n  allmedia\r\n}\r\n";
@@ -136,16 +145,24 @@ enum class SubmitKind { kIndex, kDelete };
 // How the query text is read: the query language, or plain words (free text).
 enum class QueryParserKind { kQueryLanguage, kFreeText };
 
-// The largest query a search takes: a longer text, or one of more terms (the free text's words;
-// the query language's words, operators and brackets), is refused (InvalidName, saying so).
+// The largest search a person may type: a longer text, or one of more words, is refused
+// (InvalidName, saying so). A free text is taken as typed, so these are its limits. A text in
+// the query language is what a program writes from a typed search: each word with its
+// operators (up to four terms a word), and the whole twice in a ranked search; so it may hold
+// kQueryLanguageGrowth times as many bytes and terms (words, operators and brackets).
 inline constexpr std::size_t kMaxQueryBytes = 1 << 20;
 inline constexpr std::size_t kMaxQueryTerms = 50000;
+inline constexpr std::size_t kQueryLanguageGrowth = 16;
+
+// The time a step of a search aims to take (Search::Step).
+inline constexpr std::chrono::milliseconds kStepBudget{50};
 
 struct SearchRequest {
     std::string m_Query;  // code page 1252
     QueryParserKind m_Parser = QueryParserKind::kQueryLanguage;
-    std::int32_t m_lMaxHits = -1;  // the most hits kept; -1: no limit
-    std::string m_Sort;            // the sort order
+    std::int32_t m_lMaxHits = -1;                         // the most hits kept; -1: no limit
+    std::string m_Sort;                                   // the sort order
+    std::chrono::nanoseconds m_StepBudget = kStepBudget;  // the time a step aims to take
 };
 
 struct SearchInfo {
@@ -172,9 +189,13 @@ class Search {
 public:
     virtual ~Search() = default;
     // Does the next piece of the search, a bounded share of the collection's documents; false
-    // when no work remains. Between steps Info counts the hits found so far and Hit reads them
-    // in sort order (the order of the hits so far: a later step may put new hits before them).
-    // A failed step ends the search, keeping the hits found before it.
+    // when no work remains. The share follows the time the search's steps took: a step that
+    // took longer than the request's step budget has the next one search fewer documents (at
+    // least a few dozen), one that took less lets it search more, so that a step over a large
+    // collection, or of a query of many words, returns within about its budget. Between steps Info
+    // counts the hits found so far and Hit reads them in sort order (the order of the hits so far:
+    // a later step may put new hits before them). A failed step ends the search, keeping the hits
+    // found before it.
     virtual Result<bool> Step() = 0;
     virtual SearchInfo Info() const = 0;
     // The hit at a 0-based index in sort order; NotFound past the last hit.
@@ -199,6 +220,8 @@ struct CollectionRequest {
     std::filesystem::path m_Folder;       // host path of the collection folder
     std::filesystem::path m_StyleFolder;  // host path; creation only, may be empty
     bool m_bCreate = false;
+    std::string m_Owner =
+        {};  // the book's identity (code page 1252); empty: none recorded or checked
 };
 
 class Collection {

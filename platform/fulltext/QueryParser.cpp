@@ -799,21 +799,25 @@ private:
 // document length normalisation (which would cost a lookup per document).
 class TermUnionSource : public Xapian::PostingSource {
 public:
-    explicit TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors = {})
+    TermUnionSource(std::vector<std::string> in_Terms, std::vector<double> in_Factors,
+                    std::shared_ptr<const Xapian::docid> in_pReadLimit)
         : m_pState(std::make_shared<State>()) {
         m_pState->m_Terms = std::move(in_Terms);
         m_pState->m_Factors = std::move(in_Factors);
+        m_pState->m_pReadLimit = std::move(in_pReadLimit);
     }
 
     // The table is made once for a database: a search matches the query window after window,
-    // and the engine inits a copy of the source for each; the copies share the table.
+    // and the engine inits a copy of the source for each; the copies share the table, which
+    // reads the terms' postings only as far as the documents asked for (and never past the
+    // read limit while one is set), so that each window reads its own share of them.
     void init(const Xapian::Database& in_Database) override {
         State& state = *m_pState;
         const std::string identity =
             in_Database.get_uuid() + ":" + std::to_string(in_Database.get_revision());
         if (identity != state.m_Identity) {
             state.m_Identity = identity;
-            Fill(in_Database, state);
+            Start(in_Database, state);
         }
         m_lCurrent = 0;
         set_maxweight(state.m_dMaxWeight);
@@ -835,26 +839,37 @@ public:
     TermUnionSource* clone() const override { return new TermUnionSource(m_pState); }
 
 private:
+    // The documents whose postings a read takes at least, past those read already.
+    static constexpr Xapian::docid kReadChunk = 4096;
+
     struct State {
         std::vector<std::string> m_Terms;
-        std::vector<double> m_Factors;      // per term; empty: unweighted
-        std::string m_Identity;             // the database the table holds: uuid and revision
-        std::vector<bool> m_Held;           // by document number: held by a term
-        std::vector<double> m_Weights;      // ranked: by document number, its weight
-        Xapian::doccount m_lDocuments = 0;  // documents held
-        Xapian::doccount m_lLargest = 0;    // the most documents one term holds
+        std::vector<double> m_Factors;                      // per term; empty: unweighted
+        std::shared_ptr<const Xapian::docid> m_pReadLimit;  // 0 or null: none
+        std::string m_Identity;  // the database the table holds: uuid and revision
+        std::vector<Xapian::PostingIterator> m_Postings;  // per term: where its reading stands
+        std::vector<double> m_TermWeights;                // ranked: per term, factor * idf
+        Xapian::docid m_lReadTo = 1;                      // the documents below it are read
+        std::vector<bool> m_Held;                         // by document number: held by a term
+        std::vector<double> m_Weights;                    // ranked: by document number, its weight
+        Xapian::doccount m_lDocuments = 0;                // at most the documents held
+        Xapian::doccount m_lLargest = 0;                  // the most documents one term holds
         double m_dMaxWeight = 0;
     };
 
     explicit TermUnionSource(std::shared_ptr<State> in_pState) : m_pState(std::move(in_pState)) {}
 
-    static void Fill(const Xapian::Database& in_Database, State& io_State) {
+    // Sizes the table and opens every term's postings; reads none of them yet.
+    static void Start(const Xapian::Database& in_Database, State& io_State) {
         const std::size_t lSize = std::size_t{in_Database.get_lastdocid()} + 1;
         io_State.m_Held.assign(lSize, false);
         io_State.m_Weights.assign(io_State.m_Factors.empty() ? 0 : lSize, 0.0);
-        io_State.m_lDocuments = 0;
+        io_State.m_Postings.assign(io_State.m_Terms.size(), Xapian::PostingIterator());
+        io_State.m_TermWeights.assign(io_State.m_Terms.size(), 0.0);
+        io_State.m_lReadTo = 1;
         io_State.m_lLargest = 0;
         io_State.m_dMaxWeight = 0;
+        std::uint64_t lSum = 0;
         const auto lAll = static_cast<double>(in_Database.get_doccount());
         for (std::size_t i = 0; i < io_State.m_Terms.size(); ++i) {
             const std::string& term = io_State.m_Terms[i];
@@ -862,38 +877,63 @@ private:
             if (lFrequency == 0) {
                 continue;
             }
+            lSum += lFrequency;
             io_State.m_lLargest = std::max(io_State.m_lLargest, lFrequency);
-            double dTerm = 0;
             if (!io_State.m_Factors.empty()) {
-                dTerm = io_State.m_Factors[i] * std::log(1.0 + lAll / lFrequency);
-                io_State.m_dMaxWeight += dTerm;
+                io_State.m_TermWeights[i] =
+                    io_State.m_Factors[i] * std::log(1.0 + lAll / lFrequency);
+                io_State.m_dMaxWeight += io_State.m_TermWeights[i];
             }
-            for (auto it = in_Database.postlist_begin(term); it != in_Database.postlist_end(term);
-                 ++it) {
+            io_State.m_Postings[i] = in_Database.postlist_begin(term);
+        }
+        io_State.m_lDocuments = static_cast<Xapian::doccount>(
+            std::min<std::uint64_t>(lSum, in_Database.get_doccount()));
+    }
+
+    // Reads every term's postings of the documents below in_lEnd.
+    static void Read(State& io_State, Xapian::docid in_lEnd) {
+        const Xapian::PostingIterator end;
+        for (std::size_t i = 0; i < io_State.m_Postings.size(); ++i) {
+            Xapian::PostingIterator& it = io_State.m_Postings[i];
+            const double dTerm = io_State.m_TermWeights[i];
+            for (; it != end && *it < in_lEnd; ++it) {
                 const Xapian::docid lDocument = *it;
-                if (lDocument >= lSize) {
+                if (lDocument >= io_State.m_Held.size()) {
                     continue;
                 }
-                if (!io_State.m_Held[lDocument]) {
-                    io_State.m_Held[lDocument] = true;
-                    ++io_State.m_lDocuments;
-                }
+                io_State.m_Held[lDocument] = true;
                 if (dTerm != 0) {
                     const auto dWdf = static_cast<double>(it.get_wdf());
                     io_State.m_Weights[lDocument] += dTerm * dWdf / (dWdf + 1.0);
                 }
             }
         }
+        io_State.m_lReadTo = std::max(io_State.m_lReadTo, in_lEnd);
     }
 
-    // Stands on the first held document from the number on (past the table: the end).
+    // Stands on the first held document from the number on (past the table: the end), reading
+    // postings as far as that needs. At the read limit it stands on the limit itself, which
+    // lies outside the window being matched.
     void AdvanceTo(Xapian::docid in_lDocument) {
-        const std::vector<bool>& held = m_pState->m_Held;
-        std::size_t l = in_lDocument;
-        while (l < held.size() && !held[l]) {
-            ++l;
+        State& state = *m_pState;
+        const auto lSize = static_cast<Xapian::docid>(state.m_Held.size());
+        Xapian::docid l = in_lDocument;
+        for (;;) {
+            while (l < state.m_lReadTo && !state.m_Held[l]) {
+                ++l;
+            }
+            if (l < state.m_lReadTo || state.m_lReadTo >= lSize) {
+                break;
+            }
+            const Xapian::docid lLimit = state.m_pReadLimit != nullptr && *state.m_pReadLimit != 0
+                                             ? std::min(*state.m_pReadLimit, lSize)
+                                             : lSize;
+            if (state.m_lReadTo >= lLimit) {
+                break;
+            }
+            Read(state, std::min(lLimit, std::max(l + 1, state.m_lReadTo + kReadChunk)));
         }
-        m_lCurrent = static_cast<Xapian::docid>(l);
+        m_lCurrent = std::min(l, lSize);
     }
 
     std::shared_ptr<State> m_pState;
@@ -1011,7 +1051,8 @@ public:
                                                         static_cast<double>(lCount)));
         }
         if (terms.size() >= kTermUnionFrom) {
-            auto pUnion = std::make_unique<TermUnionSource>(std::move(terms), std::move(factors));
+            auto pUnion = std::make_unique<TermUnionSource>(std::move(terms), std::move(factors),
+                                                            m_Env.m_pReadLimit);
             m_bOwnWeights = true;
             return Xapian::Query(pUnion.release()->release());
         }
@@ -1021,7 +1062,7 @@ public:
 private:
     // Replaces the alternatives of an unweighted OR that are terms, or ORs of terms (a word and
     // its stem), by one union of their terms when there are many of them.
-    static void GatherTermUnion(std::vector<Xapian::Query>& io_Parts) {
+    void GatherTermUnion(std::vector<Xapian::Query>& io_Parts) {
         std::vector<std::string> terms;
         std::vector<Xapian::Query> others;
         const auto isTerm = [](const Xapian::Query& in_Query) {
@@ -1046,7 +1087,8 @@ private:
         if (terms.size() < kTermUnionFrom) {
             return;
         }
-        auto pUnion = std::make_unique<TermUnionSource>(std::move(terms));
+        auto pUnion = std::make_unique<TermUnionSource>(std::move(terms), std::vector<double>(),
+                                                        m_Env.m_pReadLimit);
         others.emplace_back(pUnion.release()->release());
         io_Parts = std::move(others);
     }
@@ -1246,10 +1288,10 @@ private:
     bool m_bOwnWeights = false;
 };
 
-Status TooManyTerms(std::size_t in_lTerms) {
+Status TooManyTerms(std::size_t in_lTerms, std::size_t in_lMost) {
     return Status::Failure(ErrorCode::InvalidName, "the query holds " + std::to_string(in_lTerms) +
                                                        " terms; a search takes at most " +
-                                                       std::to_string(kMaxQueryTerms));
+                                                       std::to_string(in_lMost));
 }
 
 }  // namespace
@@ -1267,17 +1309,22 @@ std::string TitleStartKey(std::string_view in_Title) {
 
 Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind,
                                const QueryEnvironment& in_Environment) {
-    if (in_Text.size() > kMaxQueryBytes) {
+    const bool bFreeText = in_Kind == QueryParserKind::kFreeText;
+    const std::size_t lMostBytes =
+        bFreeText ? kMaxQueryBytes : kMaxQueryBytes * kQueryLanguageGrowth;
+    const std::size_t lMostTerms =
+        bFreeText ? kMaxQueryTerms : kMaxQueryTerms * kQueryLanguageGrowth;
+    if (in_Text.size() > lMostBytes) {
         return Status::Failure(ErrorCode::InvalidName, "the query is " +
                                                            std::to_string(in_Text.size()) +
                                                            " bytes long; a search takes at most " +
-                                                           std::to_string(kMaxQueryBytes));
+                                                           std::to_string(lMostBytes));
     }
     Builder builder(in_Environment);
     ParsedQuery parsed;
     if (in_Kind == QueryParserKind::kFreeText) {
-        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > kMaxQueryTerms) {
-            return TooManyTerms(lWords);
+        if (const std::size_t lWords = SplitWords(in_Text).size(); lWords > lMostTerms) {
+            return TooManyTerms(lWords, lMostTerms);
         }
         parsed.m_Query = builder.FreeText(in_Text);
         parsed.m_bRanked = true;
@@ -1289,8 +1336,8 @@ Result<ParsedQuery> ParseQuery(std::string_view in_Text, QueryParserKind in_Kind
     if (!tokens) {
         return tokens.GetStatus();
     }
-    if (tokens->size() > kMaxQueryTerms) {
-        return TooManyTerms(tokens->size() - 1);  // the end is no term
+    if (tokens->size() > lMostTerms) {
+        return TooManyTerms(tokens->size() - 1, lMostTerms);  // the end is no term
     }
     Parser parser(std::move(tokens).Value());
     Result<Node> tree = parser.Run();

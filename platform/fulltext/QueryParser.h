@@ -72,18 +72,20 @@
 // ranked.
 //
 // Errors: a text that does not follow the language answers InvalidName naming the offset of
-// the fault; nesting deeper than kMaxDepth is refused the same way, and so is a text longer
-// than kMaxQueryBytes or of more than kMaxQueryTerms terms (the free text's words; the query
-// language's words, operators and brackets), so that what a query costs stays bounded.
+// the fault; nesting deeper than kMaxDepth is refused the same way, and so is a free text
+// longer than kMaxQueryBytes or of more than kMaxQueryTerms words, or a query-language text of
+// more than kQueryLanguageGrowth times either (its words, operators and brackets counted), so
+// that what a query costs stays bounded.
 //
 // Cost. Parsing and building take time linear in the text. An unranked OR (and the free text)
 // leaves out the terms that the collection lacks and repeated alternatives, which change
 // nothing it matches; the free text weighs a repeated word as often as it is written. An
 // unranked OR of many terms, and a free text of many terms (64 and more), read the terms'
-// postings term after term into one table of the documents, once per search, whose cost grows
-// with the postings, where the engine's OR of many terms grows with their square. The free text's
-// union ranks a document by the sum, over the terms it holds, of times written * log(1 + documents
-// / documents holding the term)
+// postings term after term into one table of the documents, once per search, as far as the
+// documents matched so far (a window of a search at a time), whose cost grows with the postings,
+// where the engine's OR of many terms grows with their square. The free text's union ranks a
+// document by the sum, over the terms it holds, of times written * log(1 + documents / documents
+// holding the term)
 // * wdf / (wdf + 1): rarer and more frequent words weigh more, as in the engine's weighting of
 // a shorter free text, but without its document length normalisation, so that the weights
 // (and so the order among hits) of a long free text differ from the engine's.
@@ -93,6 +95,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +120,10 @@ struct QueryEnvironment {
     // The collection's words, to find the forms of a stem within proximity operators (the
     // stems of the index carry no positions); null: only the word itself.
     const Xapian::Database* m_pDatabase = nullptr;
+    // Where the unions of many terms (see Cost) stop reading their terms' postings for now: a
+    // search that matches a window of documents sets it to the window's end while it does, so
+    // that each step reads only its window's postings. Null or 0: no limit.
+    std::shared_ptr<const Xapian::docid> m_pReadLimit;
 };
 
 // A word that a search hit may show: a term of the index, or every term of that prefix whose

@@ -5,6 +5,7 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -116,6 +117,41 @@ TEST_F(SearchStepsTest, ASearchRunsAWindowAStepWithItsHitsReadableBetween) {
             // The percentages are those of the whole search: the best hit is 100.
             EXPECT_EQ((*search)->Hit(0)->m_bScore, 100);
         }
+    }
+}
+
+// A step's share of the collection follows the time steps take against the request's budget:
+// with no time at all, every step after the first searches only a few dozen documents and the
+// search goes on step by step; with time to spare, the second step searches the rest. The hits
+// are the same either way.
+TEST_F(SearchStepsTest, EachStepKeepsToTheStepBudget) {
+    const struct {
+        std::chrono::nanoseconds m_Budget;
+        bool m_bSpare;
+    } cases[] = {{std::chrono::nanoseconds(0), false}, {std::chrono::hours(1), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_bSpare);
+        SearchRequest request{"harbour", QueryParserKind::kQueryLanguage, -1, "TITLE asc"};
+        request.m_StepBudget = c.m_Budget;
+        Result<std::unique_ptr<Search>> search = m_pCollection->NewSearch(request);
+        ASSERT_TRUE(search) << search.Message();
+        std::vector<std::uint32_t> searched;
+        for (Result<bool> more = true; more && *more;) {
+            more = (*search)->Step();
+            ASSERT_TRUE(more) << more.Message();
+            searched.push_back((*search)->Info().m_lSearched);
+        }
+        ASSERT_GE(searched.size(), 2u);
+        EXPECT_EQ(searched.back(), static_cast<std::uint32_t>(kSteppedDocuments));
+        for (std::size_t i = 1; i < searched.size(); ++i) {
+            const std::uint32_t lStep = searched[i] - searched[i - 1];
+            if (c.m_bSpare) {
+                EXPECT_EQ(lStep, kSteppedDocuments - searched[0]);
+            } else {
+                EXPECT_LT(lStep, 100u) << "step " << i;
+            }
+        }
+        EXPECT_EQ(TitlesSoFar(**search), "t0 t1000 t1500 t2000 t2500 t500");
     }
 }
 
@@ -276,15 +312,28 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
             m_pCollection->NewSearch({in_Query, in_Kind, -1, "TITLE asc"});
         return search ? std::string("accepted") : search.Message();
     };
-    std::string manyWords;
-    for (std::size_t i = 0; i <= kMaxQueryTerms; ++i) {
-        manyWords += "w ";
-    }
-    EXPECT_NE(refusal(manyWords, QueryParserKind::kFreeText).find("terms"), std::string::npos);
-    EXPECT_NE(refusal(manyWords, QueryParserKind::kQueryLanguage).find("terms"), std::string::npos);
+    // A free text is limited as typed; the query language, which a program writes from a typed
+    // text, kQueryLanguageGrowth times as much.
+    const auto words = [](std::size_t in_lCount) {
+        std::string text;
+        for (std::size_t i = 0; i < in_lCount; ++i) {
+            text += "w ";
+        }
+        return text;
+    };
+    const std::size_t lWrittenTerms = kMaxQueryTerms * kQueryLanguageGrowth;
+    EXPECT_NE(refusal(words(kMaxQueryTerms + 1), QueryParserKind::kFreeText).find("terms"),
+              std::string::npos);
+    EXPECT_EQ(refusal(words(kMaxQueryTerms + 1), QueryParserKind::kQueryLanguage), "accepted");
+    EXPECT_NE(refusal(words(lWrittenTerms + 1), QueryParserKind::kQueryLanguage).find("terms"),
+              std::string::npos);
     EXPECT_NE(
         refusal(std::string(kMaxQueryBytes + 1, 'w'), QueryParserKind::kFreeText).find("bytes"),
         std::string::npos);
+    EXPECT_NE(refusal(std::string(kMaxQueryBytes * kQueryLanguageGrowth + 1, 'w'),
+                      QueryParserKind::kQueryLanguage)
+                  .find("bytes"),
+              std::string::npos);
     // The kit's own reason for a text it cannot read names the query.
     EXPECT_NE(refusal("(harbour", QueryParserKind::kQueryLanguage).find("\"(harbour\""),
               std::string::npos);
@@ -329,8 +378,9 @@ TEST_F(SearchStepsTest, QueriesAreBoundedAndAbsentOrRepeatedWordsChangeNothing) 
 }
 
 // A free text of many words (more than the engine's own OR takes) finds exactly the documents
-// that its words find one by one, across the windows, each once; the document that holds the
-// most of its words ranks first, and its score is 100; the query matches again after its steps.
+// that its words find one by one, across the windows, each once, however many steps read its
+// postings; the document that holds the most of its words ranks first, and its score is 100;
+// the query matches again after its steps.
 TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     constexpr int kWordDocuments = 150;
     const auto word = [](int in_lWord) { return "v" + std::to_string(in_lWord); };
@@ -350,10 +400,12 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     ASSERT_TRUE(m_pCollection->Commit());
 
     // The keys of every hit of a search run to its end, in its order.
-    const auto run = [&](const std::string& in_Query, const char* in_pSort) {
+    const auto run = [&](const std::string& in_Query, const char* in_pSort,
+                         std::chrono::nanoseconds in_Budget = kStepBudget) {
         std::vector<std::string> found;
-        Result<std::unique_ptr<Search>> search =
-            m_pCollection->NewSearch({in_Query, QueryParserKind::kFreeText, -1, in_pSort});
+        SearchRequest request{in_Query, QueryParserKind::kFreeText, -1, in_pSort};
+        request.m_StepBudget = in_Budget;
+        Result<std::unique_ptr<Search>> search = m_pCollection->NewSearch(request);
         EXPECT_TRUE(search) << search.Message();
         if (!search) {
             return found;
@@ -393,6 +445,11 @@ TEST_F(SearchStepsTest, ALongFreeTextFindsTheUnionOfItsWords) {
     EXPECT_EQ(found.size(), expected.size());  // each once
     EXPECT_EQ(expected.size(), static_cast<std::size_t>(kWordDocuments + 6));
     EXPECT_EQ(run(query, "Score desc TITLE asc").front(), "w077");
+    // Read window by window in the most steps (each of a few dozen documents), the union's
+    // postings give the same hits, in the same order.
+    EXPECT_EQ(run(query, "TITLE asc", std::chrono::nanoseconds(0)), found);
+    EXPECT_EQ(run(query, "Score desc TITLE asc", std::chrono::nanoseconds(0)),
+              run(query, "Score desc TITLE asc"));
 }
 
 // A ranked query's percentages are the engine's for the query matched whole, however the steps
@@ -477,8 +534,10 @@ TEST_F(RankedPercentagesTest, PercentagesAreTheWholeQuerysInEveryStepPattern) {
 
             for (const bool bEveryStep : {false, true}) {
                 SCOPED_TRACE(bEveryStep ? "read after every step" : "read at the end");
-                Result<std::unique_ptr<Search>> search =
-                    (*collection)->NewSearch({query.m_pText, query.m_Kind, -1, ""});
+                // With time to spare, every window after the first is the largest.
+                SearchRequest request{query.m_pText, query.m_Kind, -1, ""};
+                request.m_StepBudget = std::chrono::hours(1);
+                Result<std::unique_ptr<Search>> search = (*collection)->NewSearch(request);
                 ASSERT_TRUE(search) << search.Message();
                 const auto check = [&] {
                     for (std::uint32_t i = 0; i < (*search)->Info().m_lHitsKept; ++i) {

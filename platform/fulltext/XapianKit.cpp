@@ -104,6 +104,7 @@ public:
                      Gateway* in_pGateway, StatusSink* in_pStatus)
         : m_pContext(in_Request.m_pContext),
           m_Folder(in_Request.m_Folder),
+          m_Owner(in_Request.m_Owner),
           m_Stem(in_Stem),
           m_bStems(!in_Stem.is_none()),
           m_pGateway(in_pGateway),
@@ -142,6 +143,9 @@ public:
                                                    m_Folder.string() + " are damaged");
         }
         m_BodyZones = ReadBodyZones(m_Folder / kZoneFile);
+        if (Status owned = CheckOwner(); !owned) {
+            return owned;
+        }
         return CheckFormat();
     }
 
@@ -260,6 +264,25 @@ public:
     }
 
 private:
+    // The recorded owner against the one asked for: another book's collection is damage.
+    Status CheckOwner() {
+        if (m_Owner.empty()) {
+            return {};
+        }
+        std::string stored;
+        try {
+            stored = m_Reader.get_metadata(std::string(kOwnerKey));
+        } catch (const Xapian::Error& error) {
+            return FromXapian(error, "read the owner of the collection " + m_Folder.string());
+        }
+        if (stored.empty() || stored == m_Owner) {
+            return {};
+        }
+        return Failure(ErrorCode::Corrupt, "the collection " + m_Folder.string() +
+                                               " indexes the book " + stored + ", not " + m_Owner +
+                                               ": it is damaged");
+    }
+
     // The stored format against this build's: the same is fine, a newer one is refused, any
     // other (none, older, unreadable) has the collection rebuilt.
     Status CheckFormat() {
@@ -501,6 +524,7 @@ private:
 
     void* m_pContext;
     stdfs::path m_Folder;
+    std::string m_Owner;
     Xapian::Stem m_Stem;
     bool m_bStems;
     Gateway* m_pGateway;
@@ -566,6 +590,9 @@ private:
         try {
             Xapian::WritableDatabase database(in_Request.m_Folder.string(), Xapian::DB_CREATE);
             XapianCollection::RecordFormat(database);
+            if (!in_Request.m_Owner.empty()) {
+                database.set_metadata(std::string(kOwnerKey), in_Request.m_Owner);
+            }
             database.commit();
             database.close();
         } catch (const Xapian::Error& xapianError) {

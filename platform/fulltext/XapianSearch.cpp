@@ -1,9 +1,11 @@
 #include "platform/fulltext/XapianSearch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -28,9 +30,27 @@ namespace {
 // collection's (the window only filters), so the windows' hits together are the whole search's.
 // The first page of hits is ordered when a hit is first asked for, the rest when a hit beyond it
 // is.
+//
+// A step's window then follows the time steps take: each next window is the last one scaled by
+// the step budget over the time the last step took, within kLeastStepDocuments and
+// kStepDocuments, so that a step of a slow query (many words, long postings) or on a loaded
+// machine stays within about its budget, and the search goes on at the caller's next step.
 constexpr Xapian::doccount kFirstWindow = 100;
 constexpr Xapian::docid kFirstStepDocuments = 1024;
 constexpr Xapian::docid kStepDocuments = 65536;
+constexpr Xapian::docid kLeastStepDocuments = 64;
+
+// The next window: the last one scaled by the budget over the time it took.
+Xapian::docid NextWindow(Xapian::docid in_lLast, std::chrono::nanoseconds in_Took,
+                         std::chrono::nanoseconds in_Budget) {
+    if (in_Took.count() <= 0) {
+        return kStepDocuments;
+    }
+    const double dScaled = static_cast<double>(in_lLast) * static_cast<double>(in_Budget.count()) /
+                           static_cast<double>(in_Took.count());
+    return static_cast<Xapian::docid>(std::clamp(dScaled, static_cast<double>(kLeastStepDocuments),
+                                                 static_cast<double>(kStepDocuments)));
+}
 
 // The document numbers of a window [first, end): a filter that the matcher advances with
 // skip_to. It answers every number of the window, held or not, so that advancing it is
@@ -269,6 +289,7 @@ public:
         QueryEnvironment environment;
         environment.m_Stem = m_Stem;
         environment.m_pDatabase = &m_Database;
+        environment.m_pReadLimit = m_pReadLimit;
         const Xapian::Database* pDatabase = &m_Database;
         environment.m_SlotOf = [pDatabase](const std::string& in_Zone) {
             const std::string value =
@@ -322,9 +343,10 @@ public:
                 m_lLast = m_Database.get_lastdocid();
                 m_lNext = 1;
             }
+            const auto started = std::chrono::steady_clock::now();
             const Xapian::docid lEnd =
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
-            m_lStepDocuments = kStepDocuments;
+            const Xapian::docid lWindow = lEnd - m_lNext;
             MakeRoomForTheRest();
             // A window that runs to the end of the collection and starts within the first
             // window's reach is matched without the window filter, which costs every hit a step
@@ -340,12 +362,16 @@ public:
                                                    Xapian::Query(pWindow.release()->release())));
             }
             m_pCollector->PassOverBelow(m_lNext);
+            // A window's match reads the postings of the window alone; anything else matched
+            // later (a hit's words) reads what it needs.
+            *m_pReadLimit = bWhole ? 0 : lEnd;
             // Every match of the window, counted, goes to the collector. The engine's result
             // set keeps one hit, the window's best (first by relevance, then by number): its
             // weight is the best so far of a query that weighs its hits itself, and the set of
             // an unfiltered match converts a ranked query's weights to percentages.
             const Xapian::MSet window =
                 m_Enquire->get_mset(0, 1, std::max<Xapian::doccount>(m_lAll, 1));
+            *m_pReadLimit = 0;
             if (m_Parsed.m_bRanked && !window.empty()) {
                 m_dBestWeight = std::max(m_dBestWeight, window.begin().get_weight());
                 if (bWhole && !m_bScaled) {
@@ -355,10 +381,13 @@ public:
             }
             m_lNext = lEnd;
             m_bDone = lEnd > m_lLast;
+            m_lStepDocuments = NextWindow(lWindow, std::chrono::steady_clock::now() - started,
+                                          m_Request.m_StepBudget);
             m_lOrdered = 0;  // new hits: the order is made again when asked for
             m_bDocumentsSorted = false;
             UpdateInfo();
         } catch (const Xapian::Error& error) {
+            *m_pReadLimit = 0;
             m_bDone = true;
             return EngineFailure(error, "search \"" + m_Request.m_Query + "\"");
         }
@@ -658,7 +687,9 @@ private:
     // filter, once m_bScaled.
     Xapian::MSet m_Scale;
     bool m_bScaled = false;
-    double m_dBestWeight = 0;         // the best weight of the windows matched so far
+    double m_dBestWeight = 0;  // the best weight of the windows matched so far
+    // Where the query's unions of many terms stop reading postings while a window is matched.
+    std::shared_ptr<Xapian::docid> m_pReadLimit = std::make_shared<Xapian::docid>(0);
     bool m_bDocumentsSorted = false;  // the collected documents in their order
     SearchInfo m_Info;
     // The collection as the first step found it, and the first document number of the next

@@ -6,7 +6,9 @@
 // reading context (each article's page generated and read by the page checker); the library
 // searched through the search tab engine: a word, an accented word, a dotted word and a phrase in
 // full text, and a word in the titles, each finding exactly the articles that hold it, in the books
-// that hold them; a hit added to a binder is there when the library is opened again.
+// that hold them, an accent typed apart from its letter found as the letter; a hit added to a
+// binder is there when the library is opened again; with one book's tree cut, a search finds the
+// other books' hits and names the book it left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
@@ -360,16 +363,20 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
     EXPECT_TRUE(shelves.m_Output.size() > kUnshelved.size() &&
                 shelves.m_Output.ends_with(kUnshelved))
         << shelves.m_Output;
-    const CommandResult found = RunCommand(
-        {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
-    EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;
-    EXPECT_EQ(found.m_Output,
-              "caf\u00E9\n"
-              "  Bread at Home\n"
-              "    The Village Caf\u00E9\n"
-              "  Tides and Harbours\n"
-              "    The Harbour Caf\u00E9\n"
-              "found in 2 articles of 2 books\n");
+    const std::string kCafeFound =
+        "caf\u00E9\n"
+        "  Bread at Home\n"
+        "    The Village Caf\u00E9\n"
+        "  Tides and Harbours\n"
+        "    The Harbour Caf\u00E9\n"
+        "found in 2 articles of 2 books\n";
+    // The word as typed, its accent given with the letter or apart from it.
+    for (const char* pWord : {"caf\u00E9", "cafe\u0301"}) {
+        const CommandResult found = RunCommand(
+            {(RoadProgramFolder() / "shelf_search").string(), Product().string(), pWord});
+        EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;
+        EXPECT_EQ(found.m_Output, kCafeFound);
+    }
 
     // ---- the demo's page writer: an index that lists the shelves, every book and each of its
     // articles linked to its page; every page, and every picture the index and the pages name,
@@ -494,6 +501,14 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
          "Mosses of the Uplands: Mosses of the Uplands, Under the Canopy, Where Mosses Grow"},
         {u"Full Text", u"caf\u00E9",
          "Bread at Home: The Village Café | Tides and Harbours: The Harbour Café"},
+        // One rule for every criterion, the accent kept; a letter typed with its accent apart
+        // is the one letter.
+        {u"Title", u"caf\u00E9",
+         "Bread at Home: The Village Café | Tides and Harbours: The Harbour Café"},
+        {u"Title", u"cafe\u0301",
+         "Bread at Home: The Village Café | Tides and Harbours: The Harbour Café"},
+        {u"Full Text", u"cafe\u0301",
+         "Bread at Home: The Village Café | Tides and Harbours: The Harbour Café"},
         {u"Full Text", u"cr\u00E8me br\u00FBl\u00E9e",
          "Bread at Home: A Sunday Bake | Tides and Harbours: The Harbour Café"},
         {u"Full Text", u"node.js",
@@ -522,17 +537,45 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
     CloseEngine();
     OpenEngine();
     ASSERT_FALSE(HasFatalFailure());
-    KreBinderHandler binders;
-    std::unique_ptr<KreTreeCtrlNav> pNav = binders.NewBinderNav(u"Road finds");
-    ASSERT_NE(pNav, nullptr);
-    Texts items;
-    KrnDONav walk(*pNav, false);
-    for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
-        if (walk.GetCurrentLevel() == 0) {
-            items.push_back(RoadName(pDO));
+    {
+        KreBinderHandler binders;
+        std::unique_ptr<KreTreeCtrlNav> pNav = binders.NewBinderNav(u"Road finds");
+        ASSERT_NE(pNav, nullptr);
+        Texts items;
+        KrnDONav walk(*pNav, false);
+        for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
+            if (walk.GetCurrentLevel() == 0) {
+                items.push_back(RoadName(pDO));
+            }
+        }
+        EXPECT_EQ(items, Texts{"Under the Canopy"});
+    }
+    // The tree table of a book without the word, as the library names it.
+    fs::path knots;
+    for (std::uint32_t lID = 1; lID <= 2 * static_cast<std::uint32_t>(lBooks); ++lID) {
+        KrdBook* pBook = m_pEngine->GetLibrary()->GetBookOfID(lID);
+        if (pBook != nullptr && RoadName(pBook->GetBookDO()) == "A Book of Knots") {
+            knots = SampleHostPath(pBook->GetTreePath(KrdPathLocation::kDataOnly));
         }
     }
-    EXPECT_EQ(items, Texts{"Under the Canopy"});
+    CloseEngine();
+
+    // ---- one book's tree cut: the search finds the other books' hits and names the book it
+    // had to leave out
+    ASSERT_FALSE(knots.empty());
+    if (knots.extension() != ".dbf") {
+        knots += ".dbf";
+    }
+    ASSERT_TRUE(fs::exists(knots)) << knots;
+    fs::resize_file(knots, fs::file_size(knots) / 2);
+    const CommandResult cut = RunCommand(
+        {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
+    EXPECT_EQ(cut.m_lExitCode, 0) << cut.m_Output;
+    EXPECT_TRUE(cut.m_Output.starts_with(kCafeFound)) << cut.m_Output;
+    const std::string left = cut.m_Output.substr(std::min(cut.m_Output.size(), kCafeFound.size()));
+    EXPECT_TRUE(left.starts_with("not searched: A Book of Knots: ")) << cut.m_Output;
+    EXPECT_NE(left.find("tree.dbf"), std::string::npos) << cut.m_Output;
+    EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << cut.m_Output;
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 // through the reader's engines: the GUI engine over the product folder (its work folder is the
 // product's "Temp", emptied, and removed at the end), its library opened and its engines made;
 // then the search tab engine starts a search with the library's full-text criterion and runs
-// it for the word (UTF-8, of the letters of code page 1252, which the library's texts hold).
+// it for the word (UTF-8, of the letters of code page 1252, which the library's texts hold; a
+// letter typed with its accent apart is composed first).
 // Prints
-//   <word>
+//   <word>           (composed)
 //     <book>
 //       <article>
 //   ...
 //   found in <n> articles of <m> books
-// ("1 article", "1 book" for one), books and their articles in name order. Exit status: 0 searched
-// (whether or not anything was found), 1 the library cannot be opened or has no full-text
+//   not searched: <book>: <cause>
+// ("1 article", "1 book" for one), books and their articles in name order; the last lines name
+// each book the search had to leave out (its tree cannot be read), with the cause. Exit status: 0
+// searched (whether or not anything was found), 1 the library cannot be opened or has no full-text
 // criterion, or the search fails, 2 wrong arguments (a word of other letters too).
 #include <algorithm>
 #include <cstdio>
@@ -71,19 +74,25 @@ bool RunTextSearch(KrGuiEngine& io_Engine, const wstring& in_Word, Found& io_Fou
 }
 
 int Search(const wstring& in_Product, const std::string& in_Word) {
+    // A letter typed with its accent apart ("e" and U+0301) is the code page's one letter.
     std::string word;
-    if (!plat::fs::Utf8ToCp1252(in_Word, word)) {
+    if (!plat::fs::ComposedUtf8ToCp1252(in_Word, word)) {
         std::fprintf(stderr, "shelf_search: %s has letters the library's texts cannot hold\n",
                      in_Word.c_str());
         return 2;
     }
     Found found;
+    std::vector<std::string> leftOut;
     if (!RunOnReaderEngines("shelf_search", in_Product, [&](KrGuiEngine& io_Engine) {
-            return RunTextSearch(io_Engine, WidenText(word), found);
+            const bool bSearched = RunTextSearch(io_Engine, WidenText(word), found);
+            for (const wstring& note : io_Engine.GetLibrary()->GetUnreadableBooks()) {
+                leftOut.push_back(plat::fs::Cp1252ToUtf8(NarrowText(note)));
+            }
+            return bSearched;
         })) {
         return 1;
     }
-    std::printf("%s\n", in_Word.c_str());
+    std::printf("%s\n", plat::fs::Cp1252ToUtf8(word).c_str());
     std::size_t lArticles = 0;
     for (auto& [book, articles] : found) {
         std::sort(articles.begin(), articles.end());
@@ -95,6 +104,9 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
     }
     std::printf("found in %zu %s of %zu %s\n", lArticles, lArticles == 1 ? "article" : "articles",
                 found.size(), found.size() == 1 ? "book" : "books");
+    for (const std::string& note : leftOut) {
+        std::printf("not searched: %s\n", note.c_str());
+    }
     return 0;
 }
 
