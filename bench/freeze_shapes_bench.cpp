@@ -94,6 +94,11 @@ std::string OneDiv(std::size_t in_lBytes) {
     return Fill(in_lBytes, "<!DOCTYPE html><title>one div</title>", "<div>", "bottom");
 }
 
+std::string StyleUrls(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>style urls</title><style>", "url(a)@",
+                "</style><p>text</p>");
+}
+
 // The resident memory now and at its peak, in bytes (VmRSS, VmHWM).
 std::size_t ProcStatus(const char* in_pField) {
     std::ifstream status("/proc/self/status");
@@ -124,7 +129,8 @@ int main(int in_lArgs, char** in_ppArgs) {
                             {"attrs100", HundredAttributes},
                             {"blocks10000", DeepBlocks},
                             {"onetag", OneTag},
-                            {"onediv", OneDiv}};
+                            {"onediv", OneDiv},
+                            {"style-urls", StyleUrls}};
     const std::size_t sizes[] = {200u << 10, 2u << 20, 10u << 20};
     const char* const sizeNames[] = {"200K", "2M", "10M"};
     const stdfs::path folder = stdfs::temp_directory_path() / "freeze_shapes_bench";

@@ -45,6 +45,9 @@
 #include "html/KrdFreezeNames.h"
 #include "html/KruParseUtils.h"
 
+// How long the work on pages goes on after a cancel, at most.
+inline constexpr std::uint32_t kCancelGraceMs = 300;
+
 // The limits of one freeze. The defaults are those a user's freeze runs with.
 struct KrdFreezeLimits {
     std::uint64_t m_lMaxFileBytes = 16u << 20;   // one page or file: 16 MiB
@@ -94,8 +97,17 @@ public:
     bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
                           std::string& io_LocalName);
 
+    // Asked during the work on a page (its parse, its styles, its cleaning), with how far it
+    // is: answers whether to go on. False once the freeze's time is up (then IsTimeUp), and
+    // when the progress callback answers false (then cancelled). Once cancelled, the
+    // callback is asked no more, and the work goes on for kCancelGraceMs, so that a page cut
+    // short is still written when that is quick, but a cancel ends the freeze within a second.
+    bool Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll);
+
     // True when a download was stopped by the progress callback.
     bool IsCancelled() const { return m_bCancelled; }
+    // True when the freeze ran out of its time (KrdFreezeLimits::m_lMaxTotalMs).
+    bool IsTimeUp() const { return m_bTimeUp; }
     // The title to put into the main page (may be empty).
     const wstring& GetTitle() const { return m_Title; }
     // The URLs met so far, in order, with their local names and whether they failed.
@@ -122,12 +134,16 @@ private:
     bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
                        std::string& io_LocalName, bool& io_bAnswer);
     void MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind);
+    // Sets the cancelled flag, and when it was first set.
+    void SetCancelled();
     // Gives the entry of a local name its new name.
     void Rename(const std::string& in_OldName, const std::string& in_NewName);
     // The two halves of DownloadResource, after the entry is made; false when the file is not
     // kept. io_LocalName receives the picture's final name.
     bool SavePicture(const std::string& in_Url, std::string& io_LocalName);
     bool SaveStylesheet(const std::string& in_Url, const std::string& in_LocalName);
+    // True when the style is safe, every picture it names a saved file (KrdFreezeStyle.h).
+    bool IsSafeStyle(std::string_view in_Css) const;
     // True when in_Name is the local name of a page (in_bPage) or a file of this freeze that
     // has not failed.
     bool IsSaved(std::string_view in_Name, bool in_bPage) const;
@@ -152,6 +168,9 @@ private:
     std::vector<std::uint8_t> m_FailedFlags;
     std::vector<std::string> m_LocalNames;
     std::vector<KrdFreezeKind> m_Kinds;  // parallel: the kind each URL was named for
+    // The entry of each URL met, by its class ("p" for a page, "f" for a file) and its
+    // lower-case text: a URL met again is found at once, however many were met.
+    std::unordered_map<std::string, std::size_t> m_Entries;
     // Local names not failed, with whether each is a page.
     std::unordered_map<std::string, bool> m_SavedNames;
     int m_lMaximumDepth = 1;
@@ -162,6 +181,8 @@ private:
     wstring m_Password;
     wstring m_Title;
     bool m_bCancelled = false;
+    bool m_bTimeUp = false;
+    std::chrono::steady_clock::time_point m_CancelledAt;  // when m_bCancelled was set
     KruInetProgress m_pProgress = nullptr;
     std::uint32_t m_lProgressData = 0;
 
