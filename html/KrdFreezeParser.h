@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "html/KrdFreezeNames.h"
 #include "html/KruHTMLParse.h"
@@ -70,6 +71,8 @@ public:
     void Flush() override;
 
     const std::string& GetPage() const { return m_Page; }
+    // The page, handed over (the parser holds it no more).
+    std::string TakePage() { return std::move(m_Page); }
     // The length of the page about to be parsed, reported to the freezer as the parse goes on.
     void SetPageBytes(std::uint64_t in_lBytes) { m_lPageBytes = in_lBytes; }
 

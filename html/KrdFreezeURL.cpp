@@ -21,6 +21,11 @@ constexpr char16_t kDefaultFileName[] = u"default.html";
 // Bytes at the start of a downloaded image that tell its picture type.
 constexpr std::uint32_t kSniffBytes = 16;
 
+// Empties a text and gives its memory back.
+void ReleaseText(std::string& io_Text) {
+    std::string().swap(io_Text);
+}
+
 // The key of a URL's entry: its class (a page, or a file kept as it is) and its text without
 // regard to case.
 std::string EntryKey(bool in_bPage, std::string_view in_Url) {
@@ -158,31 +163,23 @@ void KrdFreezeURL::MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind) 
 }
 
 bool KrdFreezeURL::Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= m_Deadline) {
+    if (std::chrono::steady_clock::now() >= m_Deadline) {
         m_bTimeUp = true;
     }
     if (m_bTimeUp) {
         return false;
     }
     if (m_bCancelled) {
-        return now - m_CancelledAt < std::chrono::milliseconds(kCancelGraceMs);
+        return in_lAll <= kFinishAfterCancelBytes;
     }
     if (m_pProgress != nullptr &&
         !m_pProgress(static_cast<std::uint32_t>(std::min<std::uint64_t>(in_lDone, 0xFFFFFFFFu)),
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(in_lAll, 0xFFFFFFFFu)),
                      m_lProgressData)) {
-        SetCancelled();
+        m_bCancelled = true;
         return false;
     }
     return true;
-}
-
-void KrdFreezeURL::SetCancelled() {
-    if (!m_bCancelled) {
-        m_bCancelled = true;
-        m_CancelledAt = std::chrono::steady_clock::now();
-    }
 }
 
 bool KrdFreezeURL::IsSaved(std::string_view in_Name, bool in_bPage) const {
@@ -219,7 +216,7 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
     std::uint32_t lBytes = 0;
     const bool bRead = Open(io_Copier, in_Url) && io_Copier.CopyToText(text, lBytes);
     if (io_Copier.WasCancelled()) {
-        SetCancelled();
+        m_bCancelled = true;
     }
     if (!bRead) {
         return false;
@@ -242,7 +239,7 @@ bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) 
     KruInetCopy copier;
     const bool bWritten = Open(copier, in_Url) && copier.CopyToFileWide(in_Path);
     if (copier.WasCancelled()) {
-        SetCancelled();
+        m_bCancelled = true;
     }
     if (bWritten) {
         m_lBytesKept += GetFileSizeOf(in_Path);
@@ -250,26 +247,30 @@ bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) 
     return bWritten;
 }
 
-bool KrdFreezeURL::FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path) {
+bool KrdFreezeURL::FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path) {
     std::string page;
     std::string text;
-    if (!DecodeFrozenPage(in_Page.m_Bytes, in_Page.m_Charset, text)) {
-        page = FrozenPageAsText(in_Page.m_Bytes);  // no character set to read it in
+    if (!DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text)) {
+        page = FrozenPageAsText(io_Page.m_Bytes);  // no character set to read it in
     } else {
-        // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
-        // attributes, or for what the cleaning would leave out anyway.
-        std::string bounded;
-        const std::string_view within = BoundFrozenPage(text, bounded);
-        KrdFreezeParser parser(this, in_lDepth, in_Page.m_Url);
-        parser.SetPageBytes(within.size());
-        ++m_lNesting;
-        parser.ParseText(within);
-        --m_lNesting;
-        text.clear();
-        text.shrink_to_fit();
-        bounded.clear();
-        bounded.shrink_to_fit();
-        if (!Clean(parser.GetPage(), page)) {
+        // Each copy of the page is let go as soon as the next step has what it needs: the
+        // bytes once decoded, the decoded text and the parser once the parser's page is taken.
+        ReleaseText(io_Page.m_Bytes);
+        std::string frozen;
+        {
+            // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
+            // attributes, or for what the cleaning would leave out anyway.
+            std::string bounded;
+            const std::string_view within = BoundFrozenPage(text, bounded);
+            KrdFreezeParser parser(this, in_lDepth, io_Page.m_Url);
+            parser.SetPageBytes(within.size());
+            ++m_lNesting;
+            parser.ParseText(within);
+            --m_lNesting;
+            frozen = parser.TakePage();
+        }
+        ReleaseText(text);
+        if (!Clean(frozen, page)) {
             return false;
         }
     }
@@ -285,8 +286,8 @@ bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
     context.m_Continue = [this, lBytes](std::uint64_t in_lDone, std::uint64_t in_lAll) {
         return Proceed(in_lAll == 0 ? 0 : lBytes * in_lDone / in_lAll, lBytes);
     };
-    // Stopped by a cancel (now, or once the time a cancel leaves has passed), the page cut
-    // short is written (as clean as a whole one; stopped during the parse there is nothing to
+    // Stopped by a cancel (now, or before for a page too long to finish), the page cut short
+    // is written (as clean as a whole one; stopped during the parse there is nothing to
     // write); stopped by the freeze's time limit, or beyond what the parser may hold, the page
     // fails.
     const plat::Status cleaned = CleanFrozenPage(in_Page, context, io_Clean);

@@ -45,8 +45,17 @@
 #include "html/KrdFreezeNames.h"
 #include "html/KruParseUtils.h"
 
-// How long the work on pages goes on after a cancel, at most.
-inline constexpr std::uint32_t kCancelGraceMs = 300;
+// The memory a whole freeze of one page needs at most (its download, the freeze parser, the
+// parse, the cleaning and the writing): this many bytes a byte of the page, and a base. The
+// parse and the tree it hands over hold the most, and are kept within their own allowance
+// (KrdFreezeClean.h: a page that needs more fails); the rest is a few copies of the page, each
+// let go as soon as the next step has what it needs.
+inline constexpr std::uint64_t kFreezeBytesPerPageByte = 90;
+inline constexpr std::uint64_t kFreezeBytesBase = 96u << 20;
+
+// The most bytes of a page (or a style) whose work goes on after a cancel: a few
+// milliseconds' work.
+inline constexpr std::uint64_t kFinishAfterCancelBytes = 256u << 10;
 
 // The limits of one freeze. The defaults are those a user's freeze runs with.
 struct KrdFreezeLimits {
@@ -99,9 +108,9 @@ public:
 
     // Asked during the work on a page (its parse, its styles, its cleaning), with how far it
     // is: answers whether to go on. False once the freeze's time is up (then IsTimeUp), and
-    // when the progress callback answers false (then cancelled). Once cancelled, the
-    // callback is asked no more, and the work goes on for kCancelGraceMs, so that a page cut
-    // short is still written when that is quick, but a cancel ends the freeze within a second.
+    // when the progress callback answers false (then cancelled). Once cancelled, the callback
+    // is asked no more, and only work on at most kFinishAfterCancelBytes goes on: a small page
+    // cut short is still written whole, but a cancel ends the freeze at once.
     bool Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll);
 
     // True when a download was stopped by the progress callback.
@@ -134,8 +143,6 @@ private:
     bool BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Url, std::string& io_Url,
                        std::string& io_LocalName, bool& io_bAnswer);
     void MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind);
-    // Sets the cancelled flag, and when it was first set.
-    void SetCancelled();
     // Gives the entry of a local name its new name.
     void Rename(const std::string& in_OldName, const std::string& in_NewName);
     // The two halves of DownloadResource, after the entry is made; false when the file is not
@@ -151,10 +158,11 @@ private:
     bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
     bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
-    // Decodes a page into UTF-8, runs the freeze parser over it, cleans it (KrdFreezeClean.h)
-    // and writes it to in_Path; a page in a character set that cannot be decoded is written as
-    // text. False when it cannot be written, or its cleaning ran out of the freeze's time.
-    bool FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path);
+    // Decodes a page into UTF-8 (letting its bytes go), runs the freeze parser over it, cleans
+    // it (KrdFreezeClean.h) and writes it to in_Path; a page in a character set that cannot be
+    // decoded is written as text. False when it cannot be written, or its cleaning ran out of the
+    // freeze's time.
+    bool FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path);
     // The cleaning of one page, under the freeze's time limit and progress callback.
     bool Clean(const std::string& in_Page, std::string& io_Clean);
     wstring LocalPath(const std::string& in_LocalName) const;
@@ -182,7 +190,6 @@ private:
     wstring m_Title;
     bool m_bCancelled = false;
     bool m_bTimeUp = false;
-    std::chrono::steady_clock::time_point m_CancelledAt;  // when m_bCancelled was set
     KruInetProgress m_pProgress = nullptr;
     std::uint32_t m_lProgressData = 0;
 
