@@ -122,7 +122,8 @@ bool IsChosenSource(std::string_view in_Type, std::string_view in_Media) {
 bool HoldsStyleUrl(std::string_view in_Text) {
     for (std::size_t lAt = in_Text.find('('); lAt != std::string_view::npos;
          lAt = in_Text.find('(', lAt + 1)) {
-        if (lAt >= 3 && FreezeLowerText(in_Text.substr(lAt - 3, 3)) == "url") {
+        if (lAt >= 3 && FreezeLowerChar(in_Text[lAt - 3]) == 'u' &&
+            FreezeLowerChar(in_Text[lAt - 2]) == 'r' && FreezeLowerChar(in_Text[lAt - 1]) == 'l') {
             return true;
         }
     }
