@@ -13,8 +13,8 @@
 //   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)[ OVER THE BOUND]
 // (the peak is the resident memory the freeze added, from /proc/self; the bound is the one
 // KrdFreezeURL.h states, kFreezeBytesPerPageByte times the page and kFreezeBytesBase), then the
-// largest page once more, cancelled from the progress callback at the call that came halfway
-// through its last run:
+// largest page once more, cancelled from the progress callback halfway through (in time or
+// in calls) the calls of its last run:
 //   freeze-hostile-shapes <shape>@10M cancel at <s> s returned <s> s later ok|SLOW|NOT ASKED
 // (ok: within a second), then per shape
 //   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
@@ -137,17 +137,20 @@ void ResetPeak() {
 }
 
 // The progress callback of the bench: it notes when each call came (since g_Start), and from
-// call g_lCancelAt on answers false, noting when it first did.
+// g_lCancelAt seconds or call g_lCancelAtCall on (whichever comes first: a run may be much
+// faster or slower than the last on a loaded machine) answers false, noting when it first did.
 Clock::time_point g_Start;
 std::vector<double> g_CallSeconds;
-std::size_t g_lCancelAt = SIZE_MAX;
+double g_lCancelAt = 1e30;
+std::size_t g_lCancelAtCall = SIZE_MAX;
 Clock::time_point g_CancelledAt;
 bool g_bCancelled = false;
 
 bool Progress(std::uint32_t /*in_lBytes*/, std::uint32_t /*in_lLength*/,
               std::uint32_t /*in_lUserData*/) {
     const Clock::time_point now = Clock::now();
-    if (g_CallSeconds.size() >= g_lCancelAt) {
+    if (std::chrono::duration<double>(now - g_Start).count() >= g_lCancelAt ||
+        g_CallSeconds.size() >= g_lCancelAtCall) {
         if (!g_bCancelled) {
             g_bCancelled = true;
             g_CancelledAt = now;
@@ -231,15 +234,13 @@ int main(int in_lArgs, char** in_ppArgs) {
             std::fflush(stdout);
             bAllOk = bAllOk && bFrozen && bWithin;
         }
-        // The largest page once more, cancelled at the call that came halfway through its
-        // last run.
+        // The largest page once more, cancelled halfway through (in time or in calls) the
+        // calls of its last run.
         {
             stdfs::remove_all(folder);
             stdfs::create_directories(folder);
-            const double lHalf = g_CallSeconds.empty() ? 0 : g_CallSeconds.back() / 2;
-            g_lCancelAt = static_cast<std::size_t>(
-                std::lower_bound(g_CallSeconds.begin(), g_CallSeconds.end(), lHalf) -
-                g_CallSeconds.begin());
+            g_lCancelAt = g_CallSeconds.empty() ? 0 : g_CallSeconds.back() / 2;
+            g_lCancelAtCall = g_CallSeconds.size() / 2;
             g_CallSeconds.clear();
             g_bCancelled = false;
             KrdFreezeURL freezer;
@@ -261,7 +262,8 @@ int main(int in_lArgs, char** in_ppArgs) {
                 : g_bCancelled ? "SLOW"
                                : "NOT ASKED");
             bAllOk = bAllOk && bPrompt;
-            g_lCancelAt = SIZE_MAX;
+            g_lCancelAt = 1e30;
+            g_lCancelAtCall = SIZE_MAX;
         }
         // Time against the size each page came to (a page is whole pieces of its shape).
         const double lFirst = (seconds[1] / seconds[0]) / (bytes[1] / bytes[0]);

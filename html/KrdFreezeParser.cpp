@@ -169,11 +169,13 @@ bool KrdFreezeParser::HasCurrentAttribute(const char* in_pAttribute) const {
 }
 
 void KrdFreezeParser::AskToGoOn() {
-    if (++m_lSinceAsked < kParseAskEvery) {
+    const std::uint64_t lWritten = DocumentOutput().size();
+    if (++m_lSinceAsked < kParseAskEvery && lWritten < m_lAskedAt + kParseAskBytes) {
         return;
     }
     m_lSinceAsked = 0;
-    if (!m_pFreezer->Proceed(DocumentOutput().size(), m_lPageBytes)) {
+    m_lAskedAt = lWritten;
+    if (!m_pFreezer->Proceed(lWritten, m_lPageBytes)) {
         Stop();
     }
 }

@@ -32,8 +32,8 @@
 // to the freezer replaces the page's title, escaped as HTML text.
 //
 // The parser asks the freezer whether to go on (KrdFreezeURL::Proceed) every kParseAskEvery tags
-// and within each long style; answered false, it stops, and the rest of the page is copied
-// unchanged (and cleaned all the same).
+// or kParseAskBytes bytes, and within each long style; answered false, it stops, and the rest of
+// the page is copied unchanged (and cleaned all the same).
 //
 // References resolve against the address of the page being parsed, their character
 // references ("&amp;") decoded first, as a browser reads them. Once the freeze is
@@ -54,8 +54,10 @@
 
 class KrdFreezeURL;
 
-// Tags the parser reads between two questions to the freezer.
+// Tags, or bytes of the page written, the parser goes through between two questions to the
+// freezer, whichever comes first (a page of long tags takes long per tag).
 inline constexpr std::uint32_t kParseAskEvery = 4096;
+inline constexpr std::uint64_t kParseAskBytes = 64u << 10;
 
 class KrdFreezeParser : public KruHTMLParse {
 public:
@@ -100,7 +102,8 @@ private:
     // was given the chosen picture (false: it keeps its own).
     void FreezeSource();
     bool FreezePictureImage();
-    // Asks the freezer whether to go on, every kParseAskEvery calls; stops the parse when not.
+    // Asks the freezer whether to go on, every kParseAskEvery calls or kParseAskBytes written;
+    // stops the parse when not.
     void AskToGoOn();
     bool DownloadPicture(std::string_view in_Address, std::string& io_LocalName);
     // Removes every "on..." attribute and every script address.
@@ -119,6 +122,7 @@ private:
     bool m_bSourceChosen = false;     // a "source" of the open "picture" was chosen
     std::string m_PictureSource;      // its address, as the page gives it
     std::uint32_t m_lSinceAsked = 0;  // tags read since the freezer was last asked
+    std::uint64_t m_lAskedAt = 0;     // the page written when it was last asked
     std::uint64_t m_lPageBytes = 0;
     std::string m_PageUrl;
     std::string m_Page;
