@@ -14,7 +14,7 @@
 // (the peak is the resident memory the freeze added, from /proc/self; the bound is the one
 // KrdFreezeURL.h states, kFreezeBytesPerPageByte times the page and kFreezeBytesBase), then the
 // largest page once more, cancelled from the progress callback halfway through (in time or
-// in calls) the calls of its last run:
+// in calls) the work on the page after its download in its last run:
 //   freeze-hostile-shapes <shape>@10M cancel at <s> s returned <s> s later ok|SLOW|NOT ASKED
 // (ok: within a second), then per shape
 //   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
@@ -136,28 +136,44 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The progress callback of the bench: it notes when each call came (since g_Start), and from
-// g_lCancelAt seconds or call g_lCancelAtCall on (whichever comes first: a run may be much
-// faster or slower than the last on a loaded machine) answers false, noting when it first did.
+// The progress callback of the bench. The calls that come after the page's download (the last
+// call of which reports the page whole) are the work on the page; the callback notes when each
+// came (since the download ended), and from g_lCancelAfter seconds or work call
+// g_lCancelAtCall on (whichever comes first: a run may be much faster or slower than the last
+// on a loaded machine) answers false, noting when it first did.
 Clock::time_point g_Start;
-std::vector<double> g_CallSeconds;
-double g_lCancelAt = 1e30;
+std::uint32_t g_lPageBytes = 0;
+double g_lDownloaded = -1;  // seconds from g_Start to the download's last call; -1 before
+std::vector<double> g_WorkSeconds;
+double g_lCancelAfter = 1e30;
 std::size_t g_lCancelAtCall = SIZE_MAX;
 Clock::time_point g_CancelledAt;
 bool g_bCancelled = false;
 
-bool Progress(std::uint32_t /*in_lBytes*/, std::uint32_t /*in_lLength*/,
-              std::uint32_t /*in_lUserData*/) {
+void StartRun(std::size_t in_lPageBytes) {
+    g_Start = Clock::now();
+    g_lPageBytes = static_cast<std::uint32_t>(in_lPageBytes);
+    g_lDownloaded = -1;
+    g_WorkSeconds.clear();
+}
+
+bool Progress(std::uint32_t in_lBytes, std::uint32_t in_lLength, std::uint32_t /*in_lUserData*/) {
     const Clock::time_point now = Clock::now();
-    if (std::chrono::duration<double>(now - g_Start).count() >= g_lCancelAt ||
-        g_CallSeconds.size() >= g_lCancelAtCall) {
+    const double lSeconds = std::chrono::duration<double>(now - g_Start).count();
+    if (g_lDownloaded < 0) {
+        if (in_lLength == g_lPageBytes && in_lBytes == in_lLength) {
+            g_lDownloaded = lSeconds;
+        }
+        return true;
+    }
+    if (lSeconds - g_lDownloaded >= g_lCancelAfter || g_WorkSeconds.size() >= g_lCancelAtCall) {
         if (!g_bCancelled) {
             g_bCancelled = true;
             g_CancelledAt = now;
         }
         return false;
     }
-    g_CallSeconds.push_back(std::chrono::duration<double>(now - g_Start).count());
+    g_WorkSeconds.push_back(lSeconds - g_lDownloaded);
     return true;
 }
 
@@ -210,9 +226,9 @@ int main(int in_lArgs, char** in_ppArgs) {
                 ResetPeak();
                 KrdFreezeURL freezer;
                 freezer.SetProgress(&Progress, 0);
-                g_CallSeconds.clear();
                 wstring fileName;
-                const Clock::time_point start = g_Start = Clock::now();
+                StartRun(page.size());
+                const Clock::time_point start = g_Start;
                 bFrozen = bFrozen &&
                           freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
                                          quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
@@ -234,19 +250,19 @@ int main(int in_lArgs, char** in_ppArgs) {
             std::fflush(stdout);
             bAllOk = bAllOk && bFrozen && bWithin;
         }
-        // The largest page once more, cancelled halfway through (in time or in calls) the
-        // calls of its last run.
+        // The largest page once more, cancelled halfway through (in time or in calls) the work
+        // on the page in its last run, after the download.
         {
             stdfs::remove_all(folder);
             stdfs::create_directories(folder);
-            g_lCancelAt = g_CallSeconds.empty() ? 0 : g_CallSeconds.back() / 2;
-            g_lCancelAtCall = g_CallSeconds.size() / 2;
-            g_CallSeconds.clear();
+            g_lCancelAfter = g_WorkSeconds.empty() ? 0 : g_WorkSeconds.back() / 2;
+            g_lCancelAtCall = g_WorkSeconds.size() / 2;
             g_bCancelled = false;
             KrdFreezeURL freezer;
             freezer.SetProgress(&Progress, 0);
             wstring fileName;
-            const Clock::time_point start = g_Start = Clock::now();
+            StartRun(static_cast<std::size_t>(bytes.back()));
+            const Clock::time_point start = g_Start;
             freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
                            quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
             const Clock::time_point end = Clock::now();
@@ -262,7 +278,7 @@ int main(int in_lArgs, char** in_ppArgs) {
                 : g_bCancelled ? "SLOW"
                                : "NOT ASKED");
             bAllOk = bAllOk && bPrompt;
-            g_lCancelAt = 1e30;
+            g_lCancelAfter = 1e30;
             g_lCancelAtCall = SIZE_MAX;
         }
         // Time against the size each page came to (a page is whole pieces of its shape).
