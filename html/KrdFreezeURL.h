@@ -107,16 +107,14 @@ public:
                           std::string& io_LocalName);
 
     // Asked during the work on a page (its parse, its styles, its cleaning), with how far it
-    // is: answers whether to go on. False once the freeze's time is up (then IsTimeUp), and
-    // when the progress callback answers false (then cancelled). Once cancelled, the callback
-    // is asked no more, and only work on at most kFinishAfterCancelBytes goes on: a small page
-    // cut short is still written whole, but a cancel ends the freeze at once.
+    // is: answers whether to go on. False once the freeze's time is up, and when the progress
+    // callback answers false (then cancelled). Once cancelled, the callback is asked no more,
+    // and only work on at most kFinishAfterCancelBytes goes on: a small page cut short is still
+    // written whole, but a cancel ends the freeze at once.
     bool Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll);
 
     // True when a download was stopped by the progress callback.
     bool IsCancelled() const { return m_bCancelled; }
-    // True when the freeze ran out of its time (KrdFreezeLimits::m_lMaxTotalMs).
-    bool IsTimeUp() const { return m_bTimeUp; }
     // The title to put into the main page (may be empty).
     const wstring& GetTitle() const { return m_Title; }
     // The URLs met so far, in order, with their local names and whether they failed.
