@@ -13,8 +13,8 @@
 //   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)[ OVER THE BOUND]
 // (the peak is the resident memory the freeze added, from /proc/self; the bound is the one
 // KrdFreezeURL.h states, kFreezeBytesPerPageByte times the page and kFreezeBytesBase), then the
-// largest page once more, cancelled from the progress callback halfway through (in time or
-// in calls) the work on the page after its download in its last run:
+// largest page once more, cancelled from the progress callback within the work on the page
+// after its download (halfway through its last run's time, or a quarter of its calls):
 //   freeze-hostile-shapes <shape>@10M cancel at <s> s returned <s> s later ok|SLOW|NOT ASKED
 // (ok: within a second), then per shape
 //   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
@@ -250,13 +250,14 @@ int main(int in_lArgs, char** in_ppArgs) {
             std::fflush(stdout);
             bAllOk = bAllOk && bFrozen && bWithin;
         }
-        // The largest page once more, cancelled halfway through (in time or in calls) the work
-        // on the page in its last run, after the download.
+        // The largest page once more, cancelled halfway through the time of the work on the
+        // page in its last run, after the download, or at a quarter of its calls (some are
+        // asked by time, so a faster run makes fewer).
         {
             stdfs::remove_all(folder);
             stdfs::create_directories(folder);
             g_lCancelAfter = g_WorkSeconds.empty() ? 0 : g_WorkSeconds.back() / 2;
-            g_lCancelAtCall = g_WorkSeconds.size() / 2;
+            g_lCancelAtCall = g_WorkSeconds.size() / 4;
             g_bCancelled = false;
             KrdFreezeURL freezer;
             freezer.SetProgress(&Progress, 0);
