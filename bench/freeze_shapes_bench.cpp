@@ -6,18 +6,28 @@
 //   blocks10000   blocks 10,000 levels deep, one after another
 //   onetag        one tag with all the attributes
 //   onediv        one <div> nesting all the way down
+//   paragraphs    closed paragraphs of one word, the densest in nodes
+//   table         a plain data table
+//   style-urls    one <style> of "url(a)@" repeated
 // Arguments, when given, name the shapes to run (all by default). Prints a line per page
-//   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)
-// (the peak is the resident memory the freeze added, from /proc/self), then per shape
+//   freeze-hostile-shapes <shape>@<size> <s> s peak +<MB> MB (<n>x the page)[ OVER THE BOUND]
+// (the peak is the resident memory the freeze added, from /proc/self; the bound is the one
+// KrdFreezeURL.h states, kFreezeBytesPerPageByte times the page and kFreezeBytesBase), then the
+// largest page once more, cancelled from the progress callback within the work on the page
+// after its download (halfway through its last run's time, or a quarter of its calls):
+//   freeze-hostile-shapes <shape>@10M cancel at <s> s returned <s> s later ok|SLOW|NOT ASKED
+// (ok: within a second), then per shape
 //   freeze-hostile-shapes <shape> growth <a> <b> (time's growth over size's) ok|SLOW
 // where a and b are how much faster than the size the time grew from 200K to 2M and from 2M to
 // 10M, measured against the size each page came to, and ok means neither is above 1.2 (10x the
 // size within 12x the time). Each time is the best of several runs (at least three, and two
-// seconds of them). Exit status 1 when a shape grew faster, or a page failed to freeze.
+// seconds of them). Exit status 1 when a shape grew faster, a page failed to freeze or went
+// over the bound, or a cancel came back late.
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +51,8 @@ constexpr double kAllowedGrowth = 1.2;  // time may grow this much faster than t
 constexpr int kMinRuns = 3;
 constexpr int kMaxRuns = 50;
 constexpr double kMinSeconds = 2.0;
+// A cancel returns within this many seconds.
+constexpr double kCancelSeconds = 1.0;
 
 std::string Fill(std::size_t in_lBytes, const std::string& in_Start, const std::string& in_Piece,
                  const std::string& in_End = {}) {
@@ -94,6 +106,20 @@ std::string OneDiv(std::size_t in_lBytes) {
     return Fill(in_lBytes, "<!DOCTYPE html><title>one div</title>", "<div>", "bottom");
 }
 
+std::string Paragraphs(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>paragraphs</title>", "<p>w</p>");
+}
+
+std::string DataTable(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>table</title><table>",
+                "<tr><td>1</td><td>2</td><td>3</td></tr>\n", "</table>");
+}
+
+std::string StyleUrls(std::size_t in_lBytes) {
+    return Fill(in_lBytes, "<!DOCTYPE html><title>style urls</title><style>", "url(a)@",
+                "</style><p>text</p>");
+}
+
 // The resident memory now and at its peak, in bytes (VmRSS, VmHWM).
 std::size_t ProcStatus(const char* in_pField) {
     std::ifstream status("/proc/self/status");
@@ -110,6 +136,47 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The progress callback of the bench. The calls that come after the page's download (the last
+// call of which reports the page whole) are the work on the page; the callback notes when each
+// came (since the download ended), and from g_lCancelAfter seconds or work call
+// g_lCancelAtCall on (whichever comes first: a run may be much faster or slower than the last
+// on a loaded machine) answers false, noting when it first did.
+Clock::time_point g_Start;
+std::uint32_t g_lPageBytes = 0;
+double g_lDownloaded = -1;  // seconds from g_Start to the download's last call; -1 before
+std::vector<double> g_WorkSeconds;
+double g_lCancelAfter = 1e30;
+std::size_t g_lCancelAtCall = SIZE_MAX;
+Clock::time_point g_CancelledAt;
+bool g_bCancelled = false;
+
+void StartRun(std::size_t in_lPageBytes) {
+    g_Start = Clock::now();
+    g_lPageBytes = static_cast<std::uint32_t>(in_lPageBytes);
+    g_lDownloaded = -1;
+    g_WorkSeconds.clear();
+}
+
+bool Progress(std::uint32_t in_lBytes, std::uint32_t in_lLength, std::uint32_t /*in_lUserData*/) {
+    const Clock::time_point now = Clock::now();
+    const double lSeconds = std::chrono::duration<double>(now - g_Start).count();
+    if (g_lDownloaded < 0) {
+        if (in_lLength == g_lPageBytes && in_lBytes == in_lLength) {
+            g_lDownloaded = lSeconds;
+        }
+        return true;
+    }
+    if (lSeconds - g_lDownloaded >= g_lCancelAfter || g_WorkSeconds.size() >= g_lCancelAtCall) {
+        if (!g_bCancelled) {
+            g_bCancelled = true;
+            g_CancelledAt = now;
+        }
+        return false;
+    }
+    g_WorkSeconds.push_back(lSeconds - g_lDownloaded);
+    return true;
+}
+
 struct Shape {
     const char* m_pName;
     std::function<std::string(std::size_t)> m_Make;
@@ -124,7 +191,10 @@ int main(int in_lArgs, char** in_ppArgs) {
                             {"attrs100", HundredAttributes},
                             {"blocks10000", DeepBlocks},
                             {"onetag", OneTag},
-                            {"onediv", OneDiv}};
+                            {"onediv", OneDiv},
+                            {"paragraphs", Paragraphs},
+                            {"table", DataTable},
+                            {"style-urls", StyleUrls}};
     const std::size_t sizes[] = {200u << 10, 2u << 20, 10u << 20};
     const char* const sizeNames[] = {"200K", "2M", "10M"};
     const stdfs::path folder = stdfs::temp_directory_path() / "freeze_shapes_bench";
@@ -155,8 +225,10 @@ int main(int in_lArgs, char** in_ppArgs) {
                 const std::size_t lBefore = ProcStatus("VmRSS");
                 ResetPeak();
                 KrdFreezeURL freezer;
+                freezer.SetProgress(&Progress, 0);
                 wstring fileName;
-                const Clock::time_point start = Clock::now();
+                StartRun(page.size());
+                const Clock::time_point start = g_Start;
                 bFrozen = bFrozen &&
                           freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
                                          quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
@@ -168,11 +240,47 @@ int main(int in_lArgs, char** in_ppArgs) {
                     std::max(lAdded, lPeak > lBefore ? static_cast<double>(lPeak - lBefore) : 0.0);
             }
             seconds.push_back(lBest);
-            std::printf("freeze-hostile-shapes %s@%s %.3f s peak +%.0f MB (%.1fx the page)%s\n",
+            const bool bWithin =
+                lAdded <= static_cast<double>(kFreezeBytesPerPageByte) * bytes.back() +
+                              static_cast<double>(kFreezeBytesBase);
+            std::printf("freeze-hostile-shapes %s@%s %.3f s peak +%.0f MB (%.1fx the page)%s%s\n",
                         shape.m_pName, sizeNames[i], lBest, lAdded / (1 << 20),
-                        lAdded / bytes.back(), bFrozen ? "" : " NOT FROZEN");
+                        lAdded / bytes.back(), bWithin ? "" : " OVER THE BOUND",
+                        bFrozen ? "" : " NOT FROZEN");
             std::fflush(stdout);
-            bAllOk = bAllOk && bFrozen;
+            bAllOk = bAllOk && bFrozen && bWithin;
+        }
+        // The largest page once more, cancelled halfway through the time of the work on the
+        // page in its last run, after the download, or at a quarter of its calls (some are
+        // asked by time, so a faster run makes fewer).
+        {
+            stdfs::remove_all(folder);
+            stdfs::create_directories(folder);
+            g_lCancelAfter = g_WorkSeconds.empty() ? 0 : g_WorkSeconds.back() / 2;
+            g_lCancelAtCall = g_WorkSeconds.size() / 4;
+            g_bCancelled = false;
+            KrdFreezeURL freezer;
+            freezer.SetProgress(&Progress, 0);
+            wstring fileName;
+            StartRun(static_cast<std::size_t>(bytes.back()));
+            const Clock::time_point start = g_Start;
+            freezer.Freeze(fileName, WidenText(server.Url("/page.html")),
+                           quillora::testing::WinPath(folder) + u"\\", u"", u"", u"");
+            const Clock::time_point end = Clock::now();
+            const double lAfter =
+                g_bCancelled ? std::chrono::duration<double>(end - g_CancelledAt).count() : 0;
+            const bool bPrompt = g_bCancelled && freezer.IsCancelled() && lAfter <= kCancelSeconds;
+            std::printf(
+                "freeze-hostile-shapes %s@%s cancel at %.3f s returned %.3f s later %s\n",
+                shape.m_pName, sizeNames[std::size(sizes) - 1],
+                g_bCancelled ? std::chrono::duration<double>(g_CancelledAt - start).count() : 0.0,
+                lAfter,
+                bPrompt        ? "ok"
+                : g_bCancelled ? "SLOW"
+                               : "NOT ASKED");
+            bAllOk = bAllOk && bPrompt;
+            g_lCancelAfter = 1e30;
+            g_lCancelAtCall = SIZE_MAX;
         }
         // Time against the size each page came to (a page is whole pieces of its shape).
         const double lFirst = (seconds[1] / seconds[0]) / (bytes[1] / bytes[0]);

@@ -125,12 +125,6 @@ bool IsPlainAttribute(std::string_view in_Name) {
     return kNames.count(in_Name) > 0;
 }
 
-// A style text of the page as it is kept: its "@import" rules left out (its addresses are the
-// page's: they stay as they are, and are checked).
-std::string PageStyle(std::string_view in_Css) {
-    return RewriteFrozenStyle(in_Css, [](std::string_view in_Url) { return std::string(in_Url); });
-}
-
 bool IsSafeStyle(std::string_view in_Css, const KrdFreezeCleanContext& in_Context) {
     return IsSafeFrozenStyle(in_Css, in_Context.m_IsSavedFile);
 }
@@ -230,6 +224,10 @@ private:
     void WriteAttribute(std::string_view in_Name, std::string_view in_Value);
     // The text of a <style> element.
     std::string StyleText(const Node& in_Node) const;
+    // Writes a <style> element when its text, its "@import" rules left out, is safe (its
+    // addresses are the page's: they stay as they are, and are checked). False when m_Continue
+    // stopped the rewrite.
+    bool WriteStyle(const Node& in_Node, std::uint64_t in_lDone, std::uint64_t in_lTotal);
     // The value the attribute keeps, or false when it goes.
     bool KeepAttribute(const Node& in_Node, const html::Attribute& in_Attribute) const;
     void WriteHead();
@@ -290,14 +288,14 @@ Cleaner::Action Cleaner::Decide(const Node& in_Node) const {
         return Action::Unwrap;  // noscript, xmp, custom and unknown elements: their content
     }
     if (name == "style") {
-        // A style block of text only, checked as a whole; anything else goes.
+        // A style block of text only (checked as a whole when written); anything else goes.
         for (std::uint32_t lChild = in_Node.m_lFirstChild; lChild != kNoNode;
              lChild = m_Tree.m_Nodes[lChild].m_lNextSibling) {
             if (m_Tree.m_Nodes[lChild].m_Kind != NodeKind::Text) {
                 return Action::Drop;
             }
         }
-        return IsSafeStyle(PageStyle(StyleText(in_Node)), m_Context) ? Action::Keep : Action::Drop;
+        return Action::Keep;
     }
     if (name == "meta") {
         const std::string* pEquiv = FindAttribute(in_Node, "http-equiv");
@@ -375,6 +373,25 @@ std::string Cleaner::StyleText(const Node& in_Node) const {
         css += m_Tree.m_Nodes[lChild].m_Text;
     }
     return css;
+}
+
+bool Cleaner::WriteStyle(const Node& in_Node, std::uint64_t in_lDone, std::uint64_t in_lTotal) {
+    std::string css;
+    const bool bWhole = RewriteFrozenStyle(
+        StyleText(in_Node), [](std::string_view in_Url) { return std::string(in_Url); },
+        [this, in_lDone, in_lTotal](std::uint64_t, std::uint64_t) {
+            return !m_Context.m_Continue || m_Context.m_Continue(in_lDone, in_lTotal);
+        },
+        css);
+    if (!bWhole) {
+        return false;
+    }
+    if (IsSafeStyle(css, m_Context)) {
+        WriteStartTag(in_Node, in_Node.m_Name);
+        m_Out += css;
+        m_Out += "</style>";
+    }
+    return true;
 }
 
 void Cleaner::WriteAttribute(std::string_view in_Name, std::string_view in_Value) {
@@ -458,6 +475,12 @@ bool Cleaner::Run() {
             }
             continue;
         }
+        if (node.m_Name == "style") {
+            if (!WriteStyle(node, lDone, lTotal)) {
+                return false;
+            }
+            continue;
+        }
         WriteStartTag(node, node.m_Name);
         if (node.m_Name == "head") {
             WriteHead();
@@ -467,11 +490,6 @@ bool Cleaner::Run() {
         }
         if (node.m_Name == "iframe") {
             m_Out += "</iframe>";  // its content is no markup
-            continue;
-        }
-        if (node.m_Name == "style") {
-            m_Out += PageStyle(StyleText(node));  // checked whole by Decide
-            m_Out += "</style>";
             continue;
         }
         stack.push_back({node.m_lFirstChild, &node.m_Name});
@@ -542,12 +560,210 @@ std::string DecoderFor(std::string_view in_Label) {
     return {};
 }
 
+// The bytes browsers look through for a <meta> charset before they parse a page.
+constexpr std::size_t kPrescanBytes = 1024;
+
+// The browsers' look through the first bytes of a page (the prescan of the HTML standard):
+// comments are passed over, and so is every other tag with its attributes, read as that look
+// reads them; text is passed over byte by byte, the text of a <script> too, so a <meta> written
+// inside a script counts. Reads no further than its end.
+class Prescan {
+public:
+    explicit Prescan(std::string_view in_Bytes)
+        : m_Bytes(in_Bytes.substr(0, std::min(in_Bytes.size(), kPrescanBytes))) {}
+
+    // The label of the first <meta> that declares a character set a browser knows; "" when
+    // none does.
+    std::string Label();
+
+private:
+    struct Attribute {
+        std::string m_Name;
+        std::string m_Value;
+    };
+    bool At(std::string_view in_Lower) const {
+        return m_Bytes.size() - m_lAt >= in_Lower.size() &&
+               FreezeLowerText(m_Bytes.substr(m_lAt, in_Lower.size())) == in_Lower;
+    }
+    bool More() const { return m_lAt < m_Bytes.size(); }
+    char Byte() const { return m_Bytes[m_lAt]; }
+    // Reads the next attribute of a tag; false at the tag's end (or the bytes' end).
+    bool NextAttribute(Attribute& io_Attribute);
+    void SkipBlanksAndSlashes();
+    // The label a <meta> declares, by the attributes from m_lAt on; "" when it declares none.
+    std::string MetaLabel();
+
+    std::string_view m_Bytes;
+    std::size_t m_lAt = 0;
+};
+
+void Prescan::SkipBlanksAndSlashes() {
+    while (More() && (IsFreezeBlank(Byte()) || Byte() == '/')) {
+        ++m_lAt;
+    }
+}
+
+bool Prescan::NextAttribute(Attribute& io_Attribute) {
+    io_Attribute = {};
+    SkipBlanksAndSlashes();
+    if (!More() || Byte() == '>') {
+        return false;
+    }
+    // The name: up to "=" (not its first byte), a blank, "/" or ">".
+    while (More()) {
+        const char c = Byte();
+        if (c == '=' && !io_Attribute.m_Name.empty()) {
+            break;
+        }
+        if (IsFreezeBlank(c) || c == '/' || c == '>') {
+            break;
+        }
+        io_Attribute.m_Name.push_back(FreezeLowerChar(c));
+        ++m_lAt;
+    }
+    while (More() && IsFreezeBlank(Byte())) {
+        ++m_lAt;
+    }
+    if (!More() || Byte() != '=') {
+        return More();  // an attribute without a value
+    }
+    ++m_lAt;
+    while (More() && IsFreezeBlank(Byte())) {
+        ++m_lAt;
+    }
+    if (More() && (Byte() == '"' || Byte() == '\'')) {
+        const char quote = Byte();
+        for (++m_lAt; More() && Byte() != quote; ++m_lAt) {
+            io_Attribute.m_Value.push_back(FreezeLowerChar(Byte()));
+        }
+        if (!More()) {
+            return false;
+        }
+        ++m_lAt;
+        return true;
+    }
+    while (More() && !IsFreezeBlank(Byte()) && Byte() != '>') {
+        io_Attribute.m_Value.push_back(FreezeLowerChar(Byte()));
+        ++m_lAt;
+    }
+    return More();
+}
+
+// The charset a "content" value names ("text/html; charset=utf-8"), as browsers extract it.
+std::string ContentCharset(std::string_view in_Lower) {
+    for (std::size_t lAt = in_Lower.find("charset"); lAt != std::string_view::npos;
+         lAt = in_Lower.find("charset", lAt)) {
+        lAt += 7;
+        std::size_t i = lAt;
+        while (i < in_Lower.size() && IsFreezeBlank(in_Lower[i])) {
+            ++i;
+        }
+        if (i == in_Lower.size() || in_Lower[i] != '=') {
+            continue;
+        }
+        ++i;
+        while (i < in_Lower.size() && IsFreezeBlank(in_Lower[i])) {
+            ++i;
+        }
+        if (i == in_Lower.size()) {
+            return {};
+        }
+        if (in_Lower[i] == '"' || in_Lower[i] == '\'') {
+            const std::size_t lClose = in_Lower.find(in_Lower[i], i + 1);
+            return lClose == std::string_view::npos
+                       ? std::string()
+                       : std::string(in_Lower.substr(i + 1, lClose - i - 1));
+        }
+        std::size_t lEnd = i;
+        while (lEnd < in_Lower.size() && !IsFreezeBlank(in_Lower[lEnd]) && in_Lower[lEnd] != ';') {
+            ++lEnd;
+        }
+        return std::string(in_Lower.substr(i, lEnd - i));
+    }
+    return {};
+}
+
+std::string Prescan::MetaLabel() {
+    std::unordered_set<std::string> names;
+    bool bPragma = false;
+    bool bNeedPragma = false;
+    std::string label;
+    Attribute attribute;
+    while (NextAttribute(attribute)) {
+        if (!names.insert(attribute.m_Name).second) {
+            continue;  // only the first of a name counts
+        }
+        if (attribute.m_Name == "http-equiv") {
+            bPragma = bPragma || attribute.m_Value == "content-type";
+        } else if (attribute.m_Name == "content" && label.empty()) {
+            label = ContentCharset(attribute.m_Value);
+            bNeedPragma = !label.empty();
+        } else if (attribute.m_Name == "charset") {
+            label = attribute.m_Value;
+            bNeedPragma = false;
+        }
+    }
+    if (label.empty() || (bNeedPragma && !bPragma) || DecoderFor(label).empty()) {
+        return {};
+    }
+    return label;
+}
+
+std::string Prescan::Label() {
+    while (More()) {
+        if (At("<!--")) {
+            const std::size_t lEnd = m_Bytes.find("-->", m_lAt + 2);
+            if (lEnd == std::string_view::npos) {
+                return {};
+            }
+            m_lAt = lEnd + 3;
+            continue;
+        }
+        if (At("<meta") && m_Bytes.size() - m_lAt > 5 &&
+            (IsFreezeBlank(m_Bytes[m_lAt + 5]) || m_Bytes[m_lAt + 5] == '/')) {
+            m_lAt += 5;
+            const std::string label = MetaLabel();
+            if (!label.empty()) {
+                return label;
+            }
+            ++m_lAt;
+            continue;
+        }
+        const bool bEndTag = At("</");
+        const std::size_t lName = m_lAt + (bEndTag ? 2 : 1);
+        const bool bLetter = lName < m_Bytes.size() && FreezeLowerChar(m_Bytes[lName]) >= 'a' &&
+                             FreezeLowerChar(m_Bytes[lName]) <= 'z';
+        if (Byte() == '<' && bLetter) {
+            // Another tag: its name, then its attributes, are passed over.
+            while (More() && !IsFreezeBlank(Byte()) && Byte() != '>') {
+                ++m_lAt;
+            }
+            Attribute attribute;
+            while (NextAttribute(attribute)) {
+            }
+        } else if (At("<!") || At("</") || At("<?")) {
+            const std::size_t lEnd = m_Bytes.find('>', m_lAt);
+            if (lEnd == std::string_view::npos) {
+                return {};
+            }
+            m_lAt = lEnd;
+        }
+        ++m_lAt;
+    }
+    return {};
+}
+
 }  // namespace
 
-// Browsers look in the first 1024 bytes before they parse, and their parser honours a later
-// one too (reading the page again): so the whole page counts, but for comments and scripts,
-// which hold no element.
+// The charset of the first <meta> that declares one, as a label. Browsers look in the first
+// 1024 bytes before they parse (Prescan), and their parser honours a later one too (reading
+// the page again): so the whole page counts, but for comments and scripts, which hold no
+// element.
 std::string MetaCharset(std::string_view in_Bytes) {
+    const std::string prescanned = Prescan(in_Bytes).Label();
+    if (!prescanned.empty()) {
+        return prescanned;
+    }
     const std::string start = FreezeLowerText(in_Bytes);
     for (std::size_t lMeta = start.find('<'); lMeta != std::string::npos;
          lMeta = start.find('<', lMeta + 1)) {

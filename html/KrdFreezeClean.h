@@ -27,13 +27,15 @@
 //
 // The work is one linear pass that bounds the page's shape (KrdFreezeBounds.h), one parse and
 // one walk, each linear in the page. The caller's m_Continue is asked during the parse (every
-// few milliseconds) and every few thousand nodes of the walk; answering false stops the
-// cleaning: stopped in the walk, the page written so far is left, cut short but as clean as a
-// whole one. Memory: the parser may hold at most kParserBytesPerPageByte times the page and
-// kParserBytesBase (a page that needs more fails); the tree it hands over is smaller than that,
-// and the page written is within a few times the page. Measured over a whole freeze
-// (bench/freeze_shapes_bench.cpp), a page of ordinary markup, the densest in nodes, needs
-// about 40 times its size; the hostile shapes, bounded, less.
+// few milliseconds), every few thousand nodes of the walk and within each long <style>;
+// answering false stops the cleaning: stopped in the walk, the page written so far is left,
+// cut short but as clean as a whole one. Memory: the parser and the tree it hands over may hold
+// at most kParserBytesPerPageByte times the page and kParserBytesBase, counted as the allocator
+// holds them (a page that needs more fails TooLong, before the tree is made); the page written
+// is within a few times the page. The densest page in nodes, closed paragraphs of one word
+// ("<p>w</p>"), needs nearly all of it; ordinary markup about half. A whole freeze stays within
+// the bound KrdFreezeURL.h states (kFreezeBytesPerPageByte), which bench/freeze_shapes_bench
+// checks.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +59,7 @@ struct KrdFreezeCleanContext {
 extern const char* const kFreezeContentPolicy;
 
 // The parser's memory allowance for a page: this many bytes a byte of the page, and a base.
-inline constexpr std::uint64_t kParserBytesPerPageByte = 32;
+inline constexpr std::uint64_t kParserBytesPerPageByte = 84;
 inline constexpr std::uint64_t kParserBytesBase = 64u << 20;
 
 // Cleans a page given in UTF-8 into io_Out. Fails Cancelled when m_Continue stopped it (io_Out

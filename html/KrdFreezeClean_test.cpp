@@ -193,6 +193,20 @@ TEST(KrdFreezeCleanTest, FindsTheCharsetAsABrowser) {
         {"<p>plain", "", "WINDOWS-1252"},
         {"<p>x", "latin1", "WINDOWS-1252"},
         {"<p>x", "utf-7", ""},
+        // Within the first 1024 bytes, as browsers look before they parse: a script's text
+        // is read as any text, and a tag's attributes are passed over whole.
+        {"<script>document.write('<meta charset=\"iso-8859-2\">')</script>", "", "ISO-8859-2"},
+        {"<p title=\"<meta charset=koi8-r>\"><meta charset=iso-8859-7>", "", "ISO-8859-7"},
+        {"<!-- <meta charset=koi8-r> --><meta charset=iso-8859-5>", "", "ISO-8859-5"},
+        {"<meta charset=x-unknown><META CHARSET=iso-8859-2>", "", "ISO-8859-2"},
+        // A "content" counts only with http-equiv="content-type".
+        {"<meta http-equiv=refresh content=\"0; charset=koi8-r\"><meta charset=iso-8859-2>", "",
+         "ISO-8859-2"},
+        {"<meta content='text/html; charset=\"koi8-r\"' http-equiv=\"Content-Type\">", "",
+         "KOI8-R"},
+        // Beyond them a script holds no element.
+        {"<script>" + std::string(1100, ' ') + "'<meta charset=iso-8859-2>'</script>", "",
+         "WINDOWS-1252"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_Bytes);

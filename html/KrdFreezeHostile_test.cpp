@@ -447,11 +447,12 @@ TEST_F(KrdFreezeHostileTest, WhatIsKeptIsReadAsTheBrowserReadsIt) {
 
     // The redirected frame's picture was asked for beside the frame's final address.
     const auto [remote, remoteFiles] = freeze("remote.html");
-    // (Image1, Image2 and Frame1 were asked for first and failed: the beacon's "srcset"
-    // picture, "missing.gif", the beacon's frame.)
-    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.htm", "Image3.gif"}));
-    EXPECT_EQ(ReadFileBytes(remote / "Image3.gif"), "GIF89a-sub");
-    EXPECT_NE(ReadFileBytes(remote / "Frame2.htm").find("<img src=\"Image3.gif\">"),
+    // (Image1 to Image6 and Frame1 were asked for first and failed: the beacon's pictures of
+    // the style block, the "srcset" and the picture's source, "missing.gif", the beacon's
+    // pictures of two style attributes, the beacon's frame.)
+    EXPECT_EQ(remoteFiles, (std::set<std::string>{"default.html", "Frame2.htm", "Image7.gif"}));
+    EXPECT_EQ(ReadFileBytes(remote / "Image7.gif"), "GIF89a-sub");
+    EXPECT_NE(ReadFileBytes(remote / "Frame2.htm").find("<img src=\"Image7.gif\">"),
               std::string::npos);
 
     // Met as an image (a page or an SVG drawing is no picture: refused) and as a frame (frozen

@@ -1,8 +1,12 @@
 #include "html/KrdFreezeParser.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "foundation/KruText.h"
+#include "html/KrdFreezeAscii.h"
+#include "html/KrdFreezeStyle.h"
 #include "html/KrdFreezeURL.h"
 #include "html/KruAttribParse.h"
 #include "html/KruHTMLTextScan.h"
@@ -100,6 +104,43 @@ std::string SourceSetCandidate(std::string_view in_SourceSet) {
     return first;
 }
 
+// True when a "source" of a "picture" is one a browser would choose: of a picture format it
+// shows (or of no type given) and for the screen (or for no media given). The width a query
+// asks for is not known here: a source for certain widths only is passed over.
+bool IsChosenSource(std::string_view in_Type, std::string_view in_Media) {
+    const std::string type = FreezeLowerText(in_Type);
+    const std::string media = FreezeLowerText(in_Media);
+    static const char* const kShownTypes[] = {
+        "",           "image/png",  "image/jpeg", "image/gif",     "image/webp",
+        "image/avif", "image/apng", "image/bmp",  "image/svg+xml", "image/x-icon"};
+    const bool bShown =
+        std::find(std::begin(kShownTypes), std::end(kShownTypes), type) != std::end(kShownTypes);
+    return bShown && (media.empty() || media == "all" || media == "screen");
+}
+
+// True when a text holds "url(" in any case.
+bool HoldsStyleUrl(std::string_view in_Text) {
+    for (std::size_t lAt = in_Text.find('('); lAt != std::string_view::npos;
+         lAt = in_Text.find('(', lAt + 1)) {
+        if (lAt >= 3 && FreezeLowerChar(in_Text[lAt - 3]) == 'u' &&
+            FreezeLowerChar(in_Text[lAt - 2]) == 'r' && FreezeLowerChar(in_Text[lAt - 1]) == 'l') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An address taken from a style attribute's raw text: decoded as a browser decodes the
+// attribute, and without the quotes a character reference wrote around it ("&quot;a.gif&quot;").
+std::string AttributeStyleAddress(std::string_view in_Reference) {
+    std::string address = DecodedValue(in_Reference);
+    if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') &&
+        address.back() == address.front()) {
+        address = address.substr(1, address.size() - 2);
+    }
+    return address;
+}
+
 }  // namespace
 
 KrdFreezeParser::KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl)
@@ -127,8 +168,21 @@ bool KrdFreezeParser::HasCurrentAttribute(const char* in_pAttribute) const {
     return KruAttribParse(GetCurrentTagText(), 0).HasAttribute(in_pAttribute);
 }
 
+void KrdFreezeParser::AskToGoOn() {
+    const std::uint64_t lWritten = DocumentOutput().size();
+    if (++m_lSinceAsked < kParseAskEvery && lWritten < m_lAskedAt + kParseAskBytes) {
+        return;
+    }
+    m_lSinceAsked = 0;
+    m_lAskedAt = lWritten;
+    if (!m_pFreezer->Proceed(lWritten, m_lPageBytes)) {
+        Stop();
+    }
+}
+
 bool KrdFreezeParser::OnStartTag(const std::string& in_Name, const std::string& /*in_TagText*/) {
     m_bTokenDropped = false;
+    AskToGoOn();
     if (!IsPlainTagName(in_Name)) {
         Drop();
         return true;
@@ -136,10 +190,95 @@ bool KrdFreezeParser::OnStartTag(const std::string& in_Name, const std::string& 
     if (IsInList(in_Name, kFreezeTags) && !FreezeTag(in_Name)) {
         return false;
     }
+    if (EqualsIgnoreCase(in_Name, "picture")) {
+        m_bInPicture = true;
+        m_bSourceChosen = false;
+        m_PictureSource.clear();
+    } else if (EqualsIgnoreCase(in_Name, "source")) {
+        FreezeSource();
+    }
     if (!m_bTokenDropped) {
         RemoveScripts();
+        FreezeStyleAttribute();
     }
     return true;
+}
+
+bool KrdFreezeParser::DownloadPicture(std::string_view in_Address, std::string& io_LocalName) {
+    const std::optional<std::string> url = ResolveWebReference(m_PageUrl, std::string(in_Address));
+    return url && m_pFreezer->DownloadResource(KrdFreezeKind::Image, *url, io_LocalName);
+}
+
+bool KrdFreezeParser::LocaliseStyle(std::string_view in_Css, bool in_bAttribute,
+                                    std::string& io_Css) {
+    const bool bWhole = RewriteFrozenStyle(
+        in_Css,
+        [this, in_bAttribute](std::string_view in_Reference) {
+            std::string local;
+            const bool bSaved = in_bAttribute
+                                    ? DownloadPicture(AttributeStyleAddress(in_Reference), local)
+                                    : DownloadPicture(in_Reference, local);
+            return bSaved ? local : std::string();
+        },
+        [this](std::uint64_t in_lDone, std::uint64_t in_lAll) {
+            return m_pFreezer->Proceed(in_lDone, in_lAll);
+        },
+        io_Css);
+    if (!bWhole) {
+        Stop();
+    }
+    return bWhole;
+}
+
+void KrdFreezeParser::FreezeStyleAttribute() {
+    const std::string& tag = GetCurrentTagText();
+    if (!HoldsStyleUrl(tag)) {
+        return;  // the common case, found without reading the attributes
+    }
+    const KruAttribParse attributes(kBorrowText, tag, 0);
+    std::uint32_t lStart = 0;
+    std::uint32_t lLength = 0;
+    bool bQuoted = false;
+    if (!attributes.GetValuePosition("style", lStart, lLength, bQuoted)) {
+        return;
+    }
+    const std::string_view value = std::string_view(tag).substr(lStart, lLength);
+    std::string css;
+    if (!HoldsStyleUrl(value) || !LocaliseStyle(value, true, css)) {
+        return;
+    }
+    // The addresses written are in double quotes, written as character references: the value
+    // reads back whole however it is quoted.
+    std::string escaped;
+    escaped.reserve(css.size());
+    for (const char c : css) {
+        if (c == '"') {
+            escaped += "&quot;";
+        } else {
+            escaped.push_back(c);
+        }
+    }
+    SetAttributeValue("style", escaped.c_str());
+}
+
+void KrdFreezeParser::FreezeSource() {
+    if (!m_bInPicture || m_bSourceChosen ||
+        !IsChosenSource(CurrentValue("type"), CurrentValue("media"))) {
+        return;
+    }
+    m_PictureSource = SourceSetCandidate(CurrentValue("srcset"));
+    m_bSourceChosen = !m_PictureSource.empty();
+}
+
+bool KrdFreezeParser::FreezePictureImage() {
+    const bool bChosen = m_bInPicture && m_bSourceChosen;
+    m_bInPicture = m_bSourceChosen = false;  // the first "img" of a picture shows it
+    std::string localName;
+    if (!bChosen || !Download(KrdFreezeKind::Image, m_PictureSource, m_lDepth, localName)) {
+        return false;
+    }
+    return SetAttributeValue("src", localName.c_str()) ||
+           SetAttributeValue("srcset", localName.c_str());
 }
 
 bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
@@ -164,7 +303,9 @@ bool KrdFreezeParser::FreezeTag(const std::string& in_Name) {
         }
     } else if (EqualsIgnoreCase(in_Name, "img") || EqualsIgnoreCase(in_Name, "image")) {
         const std::string source = CurrentValue("src");
-        if (!source.empty()) {
+        if (FreezePictureImage()) {
+            // the picture its sources chose
+        } else if (!source.empty()) {
             LocaliseOrDrop(KrdFreezeKind::Image, "src", source);
         } else if (!HasCurrentAttribute("src")) {
             const std::string candidate = SourceSetCandidate(CurrentValue("srcset"));
@@ -263,7 +404,8 @@ void KrdFreezeParser::FreezeRefresh() {
 
 void KrdFreezeParser::RemoveScriptCalls() {
     RemoveAttributesWhere([](const KruAttribParse& in_Tag, std::uint32_t in_lIndex) {
-        return in_Tag.GetAttributeValue(in_lIndex).find_first_of("()") != std::string::npos;
+        return EqualsIgnoreCase(in_Tag.GetAttributeName(in_lIndex), "style") &&
+               CanFrozenStyleRunScript(DecodedValue(in_Tag.GetAttributeValue(in_lIndex)));
     });
 }
 
@@ -274,9 +416,18 @@ void KrdFreezeParser::RemoveScripts() {
     });
 }
 
-void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view /*in_Content*/,
-                               bool /*in_bKept*/) {
-    if (EqualsIgnoreCase(in_Name, "a")) {
+void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view in_Content,
+                               bool in_bKept) {
+    AskToGoOn();
+    if (EqualsIgnoreCase(in_Name, "style")) {
+        std::string css;
+        if (in_bKept && HoldsStyleUrl(in_Content) && LocaliseStyle(in_Content, false, css)) {
+            ReplaceElementContent(css);
+        }
+    } else if (EqualsIgnoreCase(in_Name, "picture")) {
+        m_bInPicture = false;
+        m_bSourceChosen = false;
+    } else if (EqualsIgnoreCase(in_Name, "a")) {
         if (m_bLinkDropped) {
             Drop();
         }

@@ -7,6 +7,14 @@
 //   base          removed (references resolve against the page's own address)
 //   body, td, th  "background" downloaded as an image, else removed
 //   form          "action" removed
+//   picture       the first "source" a browser would choose (a "type" of a picture format a
+//                 browser shows, or none; a "media" of "all" or "screen", or none) gives the
+//                 picture of its "img": its "srcset" candidate at the usual density, downloaded
+//                 as an image and set as the "img"'s "src" (or "srcset"); when that download
+//                 fails, the "img" keeps its own
+//   style         (an element, or any tag's attribute) each picture named by "url(...)"
+//                 downloaded as an image and pointed at (KrdFreezeStyle.h), "none" where the
+//                 download fails; the rest of the style stays
 //   frame, iframe the page downloaded and frozen as a frame, else the tag removed
 //   img, image    "src" downloaded as an image, else the tag removed; with no "src", the
 //                 "srcset" candidate a browser shows at its usual density, likewise (set
@@ -18,8 +26,14 @@
 // A tag whose name a browser would read differently ("<svg/onload=...>": name "svg" and an
 // attribute) is removed. Every tag, of the list or not, then loses each "on..." attribute and each
 // attribute whose value is a "javascript:" or "vbscript:" address; the links that stay and the tags
-// "body", "td", "th" and "form" also lose every attribute whose value holds "(" or ")". At depth 0
-// a title given to the freezer replaces the page's title, escaped as HTML text.
+// "body", "td", "th" and "form" also lose a "style" that can run script (an "expression", a
+// behaviour or binding, an escape). Other values holding "(" or ")" ("rgb(0,128,0)", "calc(...)",
+// "Price (EUR)") stay: the cleaning checks every style and address again. At depth 0 a title given
+// to the freezer replaces the page's title, escaped as HTML text.
+//
+// The parser asks the freezer whether to go on (KrdFreezeURL::Proceed) every kParseAskEvery tags
+// or kParseAskBytes bytes, and within each long style; answered false, it stops, and the rest of
+// the page is copied unchanged (and cleaned all the same).
 //
 // References resolve against the address of the page being parsed, their character
 // references ("&amp;") decoded first, as a browser reads them. Once the freeze is
@@ -30,13 +44,20 @@
 // many attributes costs time linear in its length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "html/KrdFreezeNames.h"
 #include "html/KruHTMLParse.h"
 
 class KrdFreezeURL;
+
+// Tags, or bytes of the page written, the parser goes through between two questions to the
+// freezer, whichever comes first (a page of long tags takes long per tag).
+inline constexpr std::uint32_t kParseAskEvery = 4096;
+inline constexpr std::uint64_t kParseAskBytes = 64u << 10;
 
 class KrdFreezeParser : public KruHTMLParse {
 public:
@@ -52,6 +73,10 @@ public:
     void Flush() override;
 
     const std::string& GetPage() const { return m_Page; }
+    // The page, handed over (the parser holds it no more).
+    std::string TakePage() { return std::move(m_Page); }
+    // The length of the page about to be parsed, reported to the freezer as the parse goes on.
+    void SetPageBytes(std::uint64_t in_lBytes) { m_lPageBytes = in_lBytes; }
 
 private:
     // The action of a tag of the freeze list; false only for "script" (left out whole).
@@ -66,8 +91,21 @@ private:
     // Points the attribute at the local copy of what it names, or removes the tag.
     void LocaliseOrDrop(KrdFreezeKind in_Kind, const char* in_pAttribute,
                         const std::string& in_Reference);
-    // Removes every attribute whose value holds "(" or ")".
+    // Removes a "style" that can run script.
     void RemoveScriptCalls();
+    // Downloads the pictures a style names and points it at them; false when the freezer
+    // stopped the rewrite (then the parse is stopped). in_bAttribute: the style is the raw
+    // text of an attribute value, whose character references a browser decodes first.
+    bool LocaliseStyle(std::string_view in_Css, bool in_bAttribute, std::string& io_Css);
+    void FreezeStyleAttribute();
+    // A "source" of a "picture", and the "img" that shows what its sources chose: true when it
+    // was given the chosen picture (false: it keeps its own).
+    void FreezeSource();
+    bool FreezePictureImage();
+    // Asks the freezer whether to go on, every kParseAskEvery calls or kParseAskBytes written;
+    // stops the parse when not.
+    void AskToGoOn();
+    bool DownloadPicture(std::string_view in_Address, std::string& io_LocalName);
     // Removes every "on..." attribute and every script address.
     void RemoveScripts();
     // Removes the tag just matched.
@@ -80,6 +118,12 @@ private:
     bool m_bLinkDropped = false;
     bool m_bTokenDropped = false;  // the tag just matched was removed  // the open "a" lost its
                                    // start tag, so its end tag goes too
+    bool m_bInPicture = false;
+    bool m_bSourceChosen = false;     // a "source" of the open "picture" was chosen
+    std::string m_PictureSource;      // its address, as the page gives it
+    std::uint32_t m_lSinceAsked = 0;  // tags read since the freezer was last asked
+    std::uint64_t m_lAskedAt = 0;     // the page written when it was last asked
+    std::uint64_t m_lPageBytes = 0;
     std::string m_PageUrl;
     std::string m_Page;
 };

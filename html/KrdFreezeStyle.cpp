@@ -6,12 +6,14 @@
 
 namespace {
 
-// The address of the "url(" at in_lAt of a lower-cased style: where it starts and ends (the
-// end is its closing quote or the last character before the blank or ")" that ends it), and
-// where the whole "url(...)" ends. False when it never ends.
+// The address of the "url(" at in_lAt of a style: where it starts and ends (the end is its
+// closing quote or the last character before the blank or ")" that ends it), where what
+// follows the address starts, and where the whole "url(...)" ends. False when it never ends.
+// Every search goes forward from in_lAt and stops at the first ")" after the address.
 struct StyleUrl {
     std::size_t m_lStart = 0;
     std::size_t m_lEnd = 0;
+    std::size_t m_lRest = 0;
     std::size_t m_lAfter = 0;
 };
 
@@ -37,11 +39,25 @@ bool FindStyleUrl(std::string_view in_Css, std::size_t in_lAt, StyleUrl& io_Url)
         io_Url.m_lEnd = lEnd;
         i = lEnd;
     }
+    io_Url.m_lRest = i;
     const std::size_t lClose = in_Css.find(')', i);
     if (lClose == std::string_view::npos) {
         return false;
     }
     io_Url.m_lAfter = lClose + 1;
+    return true;
+}
+
+// True when in_Css holds in_pLower at in_lAt, without regard to ASCII case.
+bool HoldsAt(std::string_view in_Css, std::size_t in_lAt, std::string_view in_Lower) {
+    if (in_Css.size() - in_lAt < in_Lower.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < in_Lower.size(); ++i) {
+        if (FreezeLowerChar(in_Css[in_lAt + i]) != in_Lower[i]) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -65,55 +81,93 @@ std::size_t ImportRuleEnd(std::string_view in_Css, std::size_t in_lAt) {
 
 }  // namespace
 
-std::string RewriteFrozenStyle(std::string_view in_Css,
-                               const std::function<std::string(std::string_view)>& in_Localise) {
-    const std::string lower = FreezeLowerText(in_Css);
-    std::string out;
-    out.reserve(in_Css.size());
+bool RewriteFrozenStyle(std::string_view in_Css,
+                        const std::function<std::string(std::string_view)>& in_Localise,
+                        const KrdStyleContinue& in_Continue, std::string& io_Out) {
+    io_Out.clear();
+    io_Out.reserve(in_Css.size());
     std::size_t lCopied = 0;
+    std::size_t lNextAsk = kStyleContinueEvery;
     std::size_t i = 0;
     while (i < in_Css.size()) {
-        const std::size_t lImport = lower.find("@import", i);
-        const std::size_t lUrl = lower.find("url(", i);
-        if (lImport == std::string::npos && lUrl == std::string::npos) {
-            break;
+        if (i >= lNextAsk) {
+            if (in_Continue && !in_Continue(i, in_Css.size())) {
+                return false;
+            }
+            lNextAsk = i + kStyleContinueEvery;
         }
-        if (lImport < lUrl) {
-            out.append(in_Css.substr(lCopied, lImport - lCopied));
-            lCopied = i = ImportRuleEnd(in_Css, lImport);
+        const char c = in_Css[i];
+        if (c == '@' && HoldsAt(in_Css, i, "@import")) {
+            io_Out.append(in_Css.substr(lCopied, i - lCopied));
+            lCopied = i = ImportRuleEnd(in_Css, i);
+            continue;
+        }
+        if ((c != 'u' && c != 'U') || !HoldsAt(in_Css, i, "url(")) {
+            ++i;
             continue;
         }
         StyleUrl url;
-        if (!FindStyleUrl(in_Css, lUrl, url)) {
+        if (!FindStyleUrl(in_Css, i, url)) {
             break;  // an address that never ends: the check refuses the style
         }
-        out.append(in_Css.substr(lCopied, lUrl - lCopied));
+        io_Out.append(in_Css.substr(lCopied, i - lCopied));
         const std::string local =
             in_Localise(in_Css.substr(url.m_lStart, url.m_lEnd - url.m_lStart));
-        out += local.empty() ? std::string("none") : "url(\"" + local + "\")";
+        if (local.empty()) {
+            io_Out += "none";
+        } else {
+            io_Out += "url(\"";
+            io_Out += local;
+            io_Out += "\")";
+        }
         lCopied = i = url.m_lAfter;
     }
-    out.append(in_Css.substr(lCopied));
-    return out;
+    io_Out.append(in_Css.substr(lCopied));
+    return true;
+}
+
+namespace {
+
+// CanFrozenStyleRunScript of a lower-case style.
+bool LowerStyleCanRunScript(std::string_view in_Lower) {
+    for (const char* pScript :
+         {"\\", "expression", "javascript:", "vbscript:", "behavior", "binding"}) {
+        if (in_Lower.find(pScript) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CanFrozenStyleRunScript(std::string_view in_Css) {
+    return LowerStyleCanRunScript(FreezeLowerText(in_Css));
 }
 
 bool IsSafeFrozenStyle(std::string_view in_Css,
                        const std::function<bool(std::string_view)>& in_IsSavedFile) {
     const std::string css = FreezeLowerText(in_Css);
-    for (const char* pForbidden :
-         {"\\", "@import", "expression", "javascript:", "vbscript:", "behavior", "binding",
-          "image-set", "src(", "</", "<!--", "-->"}) {
+    if (LowerStyleCanRunScript(css)) {
+        return false;
+    }
+    for (const char* pForbidden : {"@import", "image-set", "src(", "</", "<!--", "-->"}) {
         if (css.find(pForbidden) != std::string::npos) {
             return false;
         }
     }
-    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;
-         lAt = css.find("url(", lAt + 4)) {
+    // Each address is read once: the next "url(" is looked for after the ")" that ends this
+    // one, and only blanks may stand between the address and that ")".
+    for (std::size_t lAt = css.find("url("); lAt != std::string::npos;) {
         StyleUrl url;
         if (!FindStyleUrl(css, lAt, url) ||
+            !std::all_of(css.begin() + static_cast<std::ptrdiff_t>(url.m_lRest),
+                         css.begin() + static_cast<std::ptrdiff_t>(url.m_lAfter - 1),
+                         IsFreezeBlank) ||
             !in_IsSavedFile(in_Css.substr(url.m_lStart, url.m_lEnd - url.m_lStart))) {
             return false;
         }
+        lAt = css.find("url(", url.m_lAfter);
     }
     return true;
 }

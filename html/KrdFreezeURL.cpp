@@ -7,6 +7,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruWholeFile.h"
+#include "html/KrdFreezeAscii.h"
 #include "html/KrdFreezeBounds.h"
 #include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
@@ -19,6 +20,17 @@ namespace {
 constexpr char16_t kDefaultFileName[] = u"default.html";
 // Bytes at the start of a downloaded image that tell its picture type.
 constexpr std::uint32_t kSniffBytes = 16;
+
+// Empties a text and gives its memory back.
+void ReleaseText(std::string& io_Text) {
+    std::string().swap(io_Text);
+}
+
+// The key of a URL's entry: its class (a page, or a file kept as it is) and its text without
+// regard to case.
+std::string EntryKey(bool in_bPage, std::string_view in_Url) {
+    return (in_bPage ? "p" : "f") + FreezeLowerText(in_Url);
+}
 
 // "scheme://host:port" of an absolute address; "" when it is none.
 std::string OriginOf(const std::string& in_Url) {
@@ -45,12 +57,14 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
                           const wstring& in_Title, const wstring& in_User,
                           const wstring& in_Password) {
     m_bCancelled = false;
+    m_bTimeUp = false;
     // What an earlier call met belongs to its folder: nothing of it may stand for a file here.
     m_lLinkCounter = m_lImageCounter = m_lFrameCounter = m_lStylesheetCounter = 0;
     m_FetchedURLs.clear();
     m_FailedFlags.clear();
     m_LocalNames.clear();
     m_Kinds.clear();
+    m_Entries.clear();
     m_SavedNames.clear();
     m_lBytesKept = 0;
     m_lNesting = 0;
@@ -92,13 +106,11 @@ bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Ur
     // A URL met again as the same class of file (a page, or a file kept as it is) keeps its
     // name; met as the other class it is fetched again, so that nothing saved unchanged is
     // ever opened as a page.
-    for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
-        if (IsPageKind(m_Kinds[i]) == IsPageKind(in_Kind) &&
-            EqualsIgnoreCase(m_FetchedURLs[i], io_Url)) {
-            io_bAnswer = m_FailedFlags[i] == 0;
-            io_LocalName = m_LocalNames[i];
-            return false;
-        }
+    const auto found = m_Entries.find(EntryKey(IsPageKind(in_Kind), io_Url));
+    if (found != m_Entries.end()) {
+        io_bAnswer = m_FailedFlags[found->second] == 0;
+        io_LocalName = m_LocalNames[found->second];
+        return false;
     }
     if (m_FetchedURLs.size() >= m_Limits.m_lMaxFiles) {
         return false;
@@ -119,6 +131,7 @@ bool KrdFreezeURL::BeginDownload(KrdFreezeKind in_Kind, const std::string& in_Ur
     }
     // The counter goes up first, so the first image is "Image1".
     io_LocalName = MakeFreezeName(in_Kind, ++*pCounter);
+    m_Entries.emplace(EntryKey(IsPageKind(in_Kind), io_Url), m_FetchedURLs.size());
     m_FetchedURLs.push_back(io_Url);
     m_FailedFlags.push_back(0);
     m_LocalNames.push_back(io_LocalName);
@@ -142,14 +155,31 @@ void KrdFreezeURL::Rename(const std::string& in_OldName, const std::string& in_N
 }
 
 void KrdFreezeURL::MarkFailed(const std::string& in_Url, KrdFreezeKind in_Kind) {
-    for (std::size_t i = 0; i < m_FetchedURLs.size(); ++i) {
-        if (IsPageKind(m_Kinds[i]) == IsPageKind(in_Kind) &&
-            EqualsIgnoreCase(m_FetchedURLs[i], in_Url)) {
-            m_FailedFlags[i] = 1;
-            m_SavedNames.erase(m_LocalNames[i]);
-            return;
-        }
+    const auto found = m_Entries.find(EntryKey(IsPageKind(in_Kind), in_Url));
+    if (found != m_Entries.end()) {
+        m_FailedFlags[found->second] = 1;
+        m_SavedNames.erase(m_LocalNames[found->second]);
     }
+}
+
+bool KrdFreezeURL::Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll) {
+    if (std::chrono::steady_clock::now() >= m_Deadline) {
+        m_bTimeUp = true;
+    }
+    if (m_bTimeUp) {
+        return false;
+    }
+    if (m_bCancelled) {
+        return in_lAll <= kFinishAfterCancelBytes;
+    }
+    if (m_pProgress != nullptr &&
+        !m_pProgress(static_cast<std::uint32_t>(std::min<std::uint64_t>(in_lDone, 0xFFFFFFFFu)),
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(in_lAll, 0xFFFFFFFFu)),
+                     m_lProgressData)) {
+        m_bCancelled = true;
+        return false;
+    }
+    return true;
 }
 
 bool KrdFreezeURL::IsSaved(std::string_view in_Name, bool in_bPage) const {
@@ -217,25 +247,30 @@ bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) 
     return bWritten;
 }
 
-bool KrdFreezeURL::FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path) {
+bool KrdFreezeURL::FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path) {
     std::string page;
     std::string text;
-    if (!DecodeFrozenPage(in_Page.m_Bytes, in_Page.m_Charset, text)) {
-        page = FrozenPageAsText(in_Page.m_Bytes);  // no character set to read it in
+    if (!DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text)) {
+        page = FrozenPageAsText(io_Page.m_Bytes);  // no character set to read it in
     } else {
-        // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
-        // attributes, or for what the cleaning would leave out anyway.
-        std::string bounded;
-        const std::string_view within = BoundFrozenPage(text, bounded);
-        KrdFreezeParser parser(this, in_lDepth, in_Page.m_Url);
-        ++m_lNesting;
-        parser.ParseText(within);
-        --m_lNesting;
-        text.clear();
-        text.shrink_to_fit();
-        bounded.clear();
-        bounded.shrink_to_fit();
-        if (!Clean(parser.GetPage(), page)) {
+        // Each copy of the page is let go as soon as the next step has what it needs: the
+        // bytes once decoded, the decoded text and the parser once the parser's page is taken.
+        ReleaseText(io_Page.m_Bytes);
+        std::string frozen;
+        {
+            // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
+            // attributes, or for what the cleaning would leave out anyway.
+            std::string bounded;
+            const std::string_view within = BoundFrozenPage(text, bounded);
+            KrdFreezeParser parser(this, in_lDepth, io_Page.m_Url);
+            parser.SetPageBytes(within.size());
+            ++m_lNesting;
+            parser.ParseText(within);
+            --m_lNesting;
+            frozen = parser.TakePage();
+        }
+        ReleaseText(text);
+        if (!Clean(frozen, page)) {
             return false;
         }
     }
@@ -247,31 +282,17 @@ bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
     KrdFreezeCleanContext context;
     context.m_IsSavedPage = [this](std::string_view in_Name) { return IsSaved(in_Name, true); };
     context.m_IsSavedFile = [this](std::string_view in_Name) { return IsSaved(in_Name, false); };
-    bool bTimeUp = false;
     const std::uint64_t lBytes = in_Page.size();
-    context.m_Continue = [this, lBytes, &bTimeUp](std::uint64_t in_lDone, std::uint64_t in_lAll) {
-        if (std::chrono::steady_clock::now() >= m_Deadline) {
-            bTimeUp = true;
-            return false;
-        }
-        if (m_bCancelled || m_pProgress == nullptr) {
-            return true;  // a freeze cut short still cleans what it writes
-        }
-        const std::uint64_t lAt = in_lAll == 0 ? 0 : lBytes * in_lDone / in_lAll;
-        if (!m_pProgress(static_cast<std::uint32_t>(std::min<std::uint64_t>(lAt, 0xFFFFFFFFu)),
-                         static_cast<std::uint32_t>(std::min<std::uint64_t>(lBytes, 0xFFFFFFFFu)),
-                         m_lProgressData)) {
-            m_bCancelled = true;
-            return false;
-        }
-        return true;
+    context.m_Continue = [this, lBytes](std::uint64_t in_lDone, std::uint64_t in_lAll) {
+        return Proceed(in_lAll == 0 ? 0 : lBytes * in_lDone / in_lAll, lBytes);
     };
-    // Stopped by a cancel, the page cut short is written (as clean as a whole one; stopped
-    // during the parse there is nothing to write); stopped by the freeze's time limit, or
-    // beyond what the parser may hold, the page fails.
+    // Stopped by a cancel (now, or before for a page too long to finish), the page cut short
+    // is written (as clean as a whole one; stopped during the parse there is nothing to
+    // write); stopped by the freeze's time limit, or beyond what the parser may hold, the page
+    // fails.
     const plat::Status cleaned = CleanFrozenPage(in_Page, context, io_Clean);
     return cleaned ||
-           (cleaned.Code() == plat::ErrorCode::Cancelled && !bTimeUp && !io_Clean.empty());
+           (cleaned.Code() == plat::ErrorCode::Cancelled && !m_bTimeUp && !io_Clean.empty());
 }
 
 bool KrdFreezeURL::DownloadPage(KrdFreezeKind in_Kind, const std::string& in_Url,
@@ -346,19 +367,29 @@ bool KrdFreezeURL::SaveStylesheet(const std::string& in_Url, const std::string& 
         return false;
     }
     // Its pictures are saved as the page's are, found beside the sheet's own address.
-    const std::string css =
-        RewriteFrozenStyle(sheet.m_Bytes, [this, &sheet](std::string_view in_Reference) {
+    std::string css;
+    const bool bWhole = RewriteFrozenStyle(
+        sheet.m_Bytes,
+        [this, &sheet](std::string_view in_Reference) {
             const std::optional<std::string> picture =
                 ResolveWebReference(sheet.m_Url, std::string(in_Reference));
             std::string local;
             return picture && DownloadResource(KrdFreezeKind::Image, *picture, local)
                        ? local
                        : std::string();
-        });
-    if (!IsSafeFrozenStyle(css,
-                           [this](std::string_view in_Name) { return IsSaved(in_Name, false); })) {
+        },
+        [this](std::uint64_t in_lDone, std::uint64_t in_lAll) {
+            return Proceed(in_lDone, in_lAll);
+        },
+        css);
+    if (!bWhole || !IsSafeStyle(css)) {
         return false;
     }
     return css.size() <= 0xFFFFFFFFu && WriteBytesToFile(LocalPath(in_LocalName), css.data(),
                                                          static_cast<std::uint32_t>(css.size()));
+}
+
+bool KrdFreezeURL::IsSafeStyle(std::string_view in_Css) const {
+    return IsSafeFrozenStyle(in_Css,
+                             [this](std::string_view in_Name) { return IsSaved(in_Name, false); });
 }

@@ -45,6 +45,18 @@
 #include "html/KrdFreezeNames.h"
 #include "html/KruParseUtils.h"
 
+// The memory a whole freeze of one page needs at most (its download, the freeze parser, the
+// parse, the cleaning and the writing): this many bytes a byte of the page, and a base. The
+// parse and the tree it hands over hold the most, and are kept within their own allowance
+// (KrdFreezeClean.h: a page that needs more fails); the rest is a few copies of the page, each
+// let go as soon as the next step has what it needs.
+inline constexpr std::uint64_t kFreezeBytesPerPageByte = 90;
+inline constexpr std::uint64_t kFreezeBytesBase = 96u << 20;
+
+// The most bytes of a page (or a style) whose work goes on after a cancel: a few
+// milliseconds' work.
+inline constexpr std::uint64_t kFinishAfterCancelBytes = 256u << 10;
+
 // The limits of one freeze. The defaults are those a user's freeze runs with.
 struct KrdFreezeLimits {
     std::uint64_t m_lMaxFileBytes = 16u << 20;   // one page or file: 16 MiB
@@ -94,6 +106,13 @@ public:
     bool DownloadResource(KrdFreezeKind in_Kind, const std::string& in_Url,
                           std::string& io_LocalName);
 
+    // Asked during the work on a page (its parse, its styles, its cleaning), with how far it
+    // is: answers whether to go on. False once the freeze's time is up, and when the progress
+    // callback answers false (then cancelled). Once cancelled, the callback is asked no more,
+    // and only work on at most kFinishAfterCancelBytes goes on: a small page cut short is still
+    // written whole, but a cancel ends the freeze at once.
+    bool Proceed(std::uint64_t in_lDone, std::uint64_t in_lAll);
+
     // True when a download was stopped by the progress callback.
     bool IsCancelled() const { return m_bCancelled; }
     // The title to put into the main page (may be empty).
@@ -128,6 +147,8 @@ private:
     // kept. io_LocalName receives the picture's final name.
     bool SavePicture(const std::string& in_Url, std::string& io_LocalName);
     bool SaveStylesheet(const std::string& in_Url, const std::string& in_LocalName);
+    // True when the style is safe, every picture it names a saved file (KrdFreezeStyle.h).
+    bool IsSafeStyle(std::string_view in_Css) const;
     // True when in_Name is the local name of a page (in_bPage) or a file of this freeze that
     // has not failed.
     bool IsSaved(std::string_view in_Name, bool in_bPage) const;
@@ -135,10 +156,11 @@ private:
     bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
     bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
-    // Decodes a page into UTF-8, runs the freeze parser over it, cleans it (KrdFreezeClean.h)
-    // and writes it to in_Path; a page in a character set that cannot be decoded is written as
-    // text. False when it cannot be written, or its cleaning ran out of the freeze's time.
-    bool FreezePage(const FetchedPage& in_Page, int in_lDepth, const wstring& in_Path);
+    // Decodes a page into UTF-8 (letting its bytes go), runs the freeze parser over it, cleans
+    // it (KrdFreezeClean.h) and writes it to in_Path; a page in a character set that cannot be
+    // decoded is written as text. False when it cannot be written, or its cleaning ran out of the
+    // freeze's time.
+    bool FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path);
     // The cleaning of one page, under the freeze's time limit and progress callback.
     bool Clean(const std::string& in_Page, std::string& io_Clean);
     wstring LocalPath(const std::string& in_LocalName) const;
@@ -152,6 +174,9 @@ private:
     std::vector<std::uint8_t> m_FailedFlags;
     std::vector<std::string> m_LocalNames;
     std::vector<KrdFreezeKind> m_Kinds;  // parallel: the kind each URL was named for
+    // The entry of each URL met, by its class ("p" for a page, "f" for a file) and its
+    // lower-case text: a URL met again is found at once, however many were met.
+    std::unordered_map<std::string, std::size_t> m_Entries;
     // Local names not failed, with whether each is a page.
     std::unordered_map<std::string, bool> m_SavedNames;
     int m_lMaximumDepth = 1;
@@ -162,6 +187,7 @@ private:
     wstring m_Password;
     wstring m_Title;
     bool m_bCancelled = false;
+    bool m_bTimeUp = false;
     KruInetProgress m_pProgress = nullptr;
     std::uint32_t m_lProgressData = 0;
 

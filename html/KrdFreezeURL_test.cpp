@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "html/KrdFreezeClean.h"
+#include "html/KrdFreezeParser.h"
+#include "html/KrdFreezeStyle.h"
 #include "tools/testsupport/HttpTestServer.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -74,8 +77,14 @@ std::uint32_t g_lStopAfter = 0xFFFFFFFFu;
 std::uint32_t g_lStopAtHalfOf = 0;
 std::uint32_t g_lLastLength = 0;
 
+// When set, every call is recorded: the bytes and the length it reported.
+std::vector<std::pair<std::uint32_t, std::uint32_t>>* g_pCalls = nullptr;
+
 bool Progress(std::uint32_t in_lBytes, std::uint32_t in_lLength, std::uint32_t /*in_lUserData*/) {
     g_lLastLength = in_lLength;
+    if (g_pCalls != nullptr) {
+        g_pCalls->emplace_back(in_lBytes, in_lLength);
+    }
     if (g_lStopAtHalfOf != 0 && in_lLength == g_lStopAtHalfOf && in_lBytes >= in_lLength / 2) {
         return false;
     }
@@ -406,6 +415,141 @@ TEST_F(KrdFreezeURLTest, AProgressCallbackStopsACleaningInProgress) {
     EXPECT_GT(cut.size(), whole.size() / 2);
     EXPECT_EQ(cut.substr(0, 200), whole.substr(0, 200));
     EXPECT_EQ(cut.find("onclick"), std::string::npos);
+}
+
+// A cancel asked for while a long style is rewritten, or while the page is first read, stops
+// the work there: the callback is asked no more, and nothing after that point is fetched.
+TEST_F(KrdFreezeURLTest, AProgressCallbackStopsTheStyleRewriteAndTheFirstRead) {
+    m_Limits.m_lMaxFileBytes = 2000000;
+    m_Limits.m_lMaxTotalBytes = 4000000;
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-a"));
+    m_Server.Serve("/last.gif", Reply(200, "GIF89a-last"));
+    auto asked = [this](const std::string& in_Target) {
+        std::size_t lCount = 0;
+        for (const RecordedRequest& request : m_Server.Requests()) {
+            lCount += request.m_Target == in_Target ? 1 : 0;
+        }
+        return lCount;
+    };
+
+    // The style rewrite reports the style's own length: stopped at half of it.
+    std::string css;
+    while (css.size() < 8 * kStyleContinueEvery) {
+        css += "url(a.gif)@";
+    }
+    ServePage("/style.html", "<style>" + css + "</style><img src=last.gif>");
+    g_lStopAtHalfOf = static_cast<std::uint32_t>(css.size());
+    KrdFreezeURL styled;
+    EXPECT_FALSE(Freeze("/style.html", "", "", "", &styled));
+    EXPECT_TRUE(styled.IsCancelled());
+    EXPECT_EQ(g_lLastLength, css.size());  // asked no more after the stop
+    EXPECT_EQ(asked("/a.gif"), 1u);        // its one picture, before the stop
+    EXPECT_EQ(asked("/last.gif"), 0u);     // nothing after it
+
+    // The first read of a page of many tags asks every so many tags, with the page's length;
+    // the download before it, with the same length, ends on a call that reports it all.
+    std::string html;
+    while (html.size() < 20 * kParseAskEvery) {
+        html += "<p>p</p>";
+    }
+    html += "<img src=last.gif>";
+    ServePage("/tags.html", html);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+    g_pCalls = &calls;
+    g_lStopAtHalfOf = 0;
+    ASSERT_TRUE(Freeze("/tags.html"));
+    g_pCalls = nullptr;
+    EXPECT_EQ(asked("/last.gif"), 1u);
+    std::size_t lFirstRead = 0;
+    while (lFirstRead < calls.size() &&
+           calls[lFirstRead] != std::pair{static_cast<std::uint32_t>(html.size()),
+                                          static_cast<std::uint32_t>(html.size())}) {
+        ++lFirstRead;
+    }
+    ++lFirstRead;  // the call after the download's last
+    ASSERT_LT(lFirstRead, calls.size());
+    EXPECT_EQ(calls[lFirstRead].second, html.size());
+    EXPECT_LT(calls[lFirstRead].first, html.size() / 2);
+
+    g_lProgressCalls = 0;
+    g_lStopAfter = static_cast<std::uint32_t>(lFirstRead) + 1;
+    KrdFreezeURL read;
+    EXPECT_FALSE(Freeze("/tags.html", "", "", "", &read));
+    EXPECT_TRUE(read.IsCancelled());
+    EXPECT_EQ(g_lProgressCalls, g_lStopAfter);
+    EXPECT_EQ(asked("/last.gif"), 1u);  // not again: the read stopped before it
+}
+
+// A saved page keeps what its page shows: values that call no script, however they are
+// written; the pictures its own styles name, saved beside it; the picture a browser would
+// choose among a picture's sources.
+TEST_F(KrdFreezeURLTest, ASavedPageKeepsWhatItShows) {
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-a"));
+    m_Server.Serve("/b.gif", Reply(200, "GIF89a-b"));
+    m_Server.Serve("/c.gif", Reply(200, "GIF89a-c"));
+    m_Server.Serve("/d.gif", Reply(200, "GIF89a-d"));
+    ServePage("/frame.html", "<body style=\"background:url(d.gif) #eee\">framed");
+    struct Case {
+        const char* m_pPage;
+        const char* m_pFrozen;
+        // The picture the page shows, and what it was saved from (none when null).
+        const char* m_pPicture = nullptr;
+        const char* m_pPictureBytes = nullptr;
+    };
+    const Case cases[] = {
+        // Colours, widths and titles that hold brackets.
+        {"<table><tr><td style=\"background:rgb(0,128,0)\" title=\"Price (EUR)\">1<th "
+         "width=\"calc(10%)\" style=\"width:calc(100% - 2em)\">2</table>",
+         "|<table><tbody><tr><td style=\"background:rgb(0,128,0)\" title=\"Price (EUR)\">1</td>"
+         "<th width=\"calc(10%)\" style=\"width:calc(100% - 2em)\">2</th></tr></tbody></table>"},
+        {"<body style='color:rgb(1,2,3)' title=\"(top)\"><a href=#x title=\"More (1)\">x</a>"
+         "<form title=\"Order (now)\" action=buy.cgi></form>",
+         "|<body style=\"color:rgb(1,2,3)\" title=\"(top)\"><a href=\"#x\" title=\"More (1)\">x</a>"
+         "<form title=\"Order (now)\"></form></body>"},
+        // A style that can run script goes; the rest of the tag stays.
+        {"<table><tr><td style=\"width:expression(alert(1))\" title=\"(c)\">c</table>",
+         "|<table><tbody><tr><td title=\"(c)\">c</td></tr></tbody></table>"},
+        // The pictures of the page's own styles are saved; the rest of each style stays, and
+        // a picture that cannot be saved becomes "none".
+        {"<body style=\"background:url(a.gif) #fff; color:red\"><p "
+         "style=background:URL(&quot;b.gif&quot;)>p",
+         "|<body style=\"background:url(&quot;Image1.gif&quot;) #fff; color:red\"><p "
+         "style=\"background:url(&quot;Image2.gif&quot;)\">p</p></body>",
+         "Image1.gif", "GIF89a-a"},
+        {"<style>p{background:url(a.gif)} b{color:red}</style><style>i{background:url(missing.gif) "
+         "rgb(0,0,1)}</style>",
+         "<style>p{background:url(\"Image1.gif\")} b{color:red}</style><style>i{background:none "
+         "rgb(0,0,1)}</style>|",
+         "Image1.gif", "GIF89a-a"},
+        {"<div style=\"background:url(missing.gif); color:blue\">d</div>",
+         "|<div style=\"background:none; color:blue\">d</div>"},
+        // The source a browser chooses: the first for the screen, of a type it shows.
+        {"<picture><source srcset=b.gif><img src=a.gif></picture>", "|<img src=\"Image1.gif\">",
+         "Image1.gif", "GIF89a-b"},
+        {"<picture><source srcset=a.gif media=\"(min-width: 900px)\"><source "
+         "type=image/x-unknown srcset=a.gif><source srcset=\"c.gif 1x, d.gif 2x\"><img "
+         "src=a.gif alt=p></picture>",
+         "|<img src=\"Image1.gif\" alt=\"p\">", "Image1.gif", "GIF89a-c"},
+        // Its picture cannot be saved: the image's own is.
+        {"<picture><source srcset=missing.gif><img src=a.gif></picture><img src=b.gif>",
+         "|<img src=\"Image2.gif\"><img src=\"Image3.gif\">", "Image2.gif", "GIF89a-a"},
+        {"<frameset><frame src=frame.html></frameset>",
+         "|<frameset><frame src=\"Frame1.htm\"></frameset>", "Image1.gif", "GIF89a-d"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pPage);
+        stdfs::remove_all(Folder());
+        stdfs::create_directory(Folder());
+        ServePage("/page.html", test.m_pPage);
+        ASSERT_TRUE(Freeze("/page.html"));
+        EXPECT_EQ(Written(Page()), test.m_pFrozen);
+        if (test.m_pPicture != nullptr) {
+            EXPECT_EQ(Page(test.m_pPicture), test.m_pPictureBytes);
+        }
+    }
+    EXPECT_NE(
+        Page("Frame1.htm").find("<body style=\"background:url(&quot;Image1.gif&quot;) #eee\">"),
+        std::string::npos);
 }
 
 // An address is followed as a browser reads it: character references decoded, relative to

@@ -1,6 +1,7 @@
 #include "platform/html/HtmlTree.h"
 
 #include <gumbo.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <csetjmp>
@@ -47,7 +48,7 @@ public:
 
     static void* AllocateFor(void* io_pPool, std::size_t in_lSize) {
         auto* pPool = static_cast<Pool*>(io_pPool);
-        pPool->Check(in_lSize);
+        pPool->Check(sizeof(Header) + in_lSize + kChunkBytes);
         auto* pHeader = static_cast<Header*>(std::malloc(sizeof(Header) + in_lSize));
         if (pHeader == nullptr) {
             std::abort();  // Gumbo has no way to report a failed allocation
@@ -55,10 +56,9 @@ public:
         Header& head = pPool->m_Head;
         pHeader->m_pPrev = &head;
         pHeader->m_pNext = head.m_pNext;
-        pHeader->m_lSize = in_lSize;
         head.m_pNext->m_pPrev = pHeader;
         head.m_pNext = pHeader;
-        pPool->m_lHeld += in_lSize;
+        pPool->m_lHeld += Cost(pHeader);
         return pHeader + 1;
     }
     static void Release(void* io_pPool, void* in_pAt) {
@@ -68,9 +68,11 @@ public:
         Header* pHeader = static_cast<Header*>(in_pAt) - 1;
         pHeader->m_pPrev->m_pNext = pHeader->m_pNext;
         pHeader->m_pNext->m_pPrev = pHeader->m_pPrev;
-        static_cast<Pool*>(io_pPool)->m_lHeld -= pHeader->m_lSize;
+        static_cast<Pool*>(io_pPool)->m_lHeld -= Cost(pHeader);
         std::free(pHeader);
     }
+    // The memory the pool holds, as the allocator holds it.
+    std::uint64_t Held() const { return m_lHeld; }
 
     // Where a stopped parse lands (set by RunParser), and why it stopped.
     std::jmp_buf m_Landing{};
@@ -81,8 +83,15 @@ private:
     struct alignas(16) Header {
         Header* m_pPrev;
         Header* m_pNext;
-        std::size_t m_lSize;
     };
+    // The allocator's own bytes beside each block it hands out.
+    static constexpr std::size_t kChunkBytes = sizeof(void*);
+
+    // What a block really takes: Gumbo makes millions of small allocations, whose bookkeeping
+    // weighs as much as what they hold.
+    static std::size_t Cost(Header* in_pHeader) {
+        return malloc_usable_size(in_pHeader) + kChunkBytes;
+    }
 
     // Leaves the parser when it would hold too much, or when the caller says stop.
     void Check(std::size_t in_lSize) {
@@ -173,9 +182,10 @@ struct Frame {
     std::uint32_t m_lLastChild;
 };
 
-// The nodes under a document's children, counted without recursion.
-std::size_t CountNodes(const GumboVector& in_Children) {
+// The nodes under a document's children, counted without recursion, and their attributes.
+std::size_t CountNodes(const GumboVector& in_Children, std::size_t& io_lAttributes) {
     std::size_t lCount = 0;
+    io_lAttributes = 0;
     std::vector<const GumboVector*> pending = {&in_Children};
     while (!pending.empty()) {
         const GumboVector* pChildren = pending.back();
@@ -183,13 +193,21 @@ std::size_t CountNodes(const GumboVector& in_Children) {
         lCount += pChildren->length;
         for (unsigned i = 0; i < pChildren->length; ++i) {
             const auto* pNode = static_cast<const GumboNode*>(pChildren->data[i]);
-            if ((pNode->type == GUMBO_NODE_ELEMENT || pNode->type == GUMBO_NODE_TEMPLATE) &&
-                pNode->v.element.children.length > 0) {
+            if (pNode->type != GUMBO_NODE_ELEMENT && pNode->type != GUMBO_NODE_TEMPLATE) {
+                continue;
+            }
+            io_lAttributes += pNode->v.element.attributes.length;
+            if (pNode->v.element.children.length > 0) {
                 pending.push_back(&pNode->v.element.children);
             }
         }
     }
     return lCount;
+}
+
+Status NeedsMoreMemory() {
+    return Status::Failure(ErrorCode::TooLong,
+                           "an HTML page needs more memory to read than it is allowed");
 }
 
 }  // namespace
@@ -208,11 +226,15 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
     // The output lives in the pool, which frees it: gumbo_destroy_output is never called.
     const GumboOutput* pOutput = RunParser(pool, options, in_Utf8);
     if (pOutput == nullptr) {
-        if (pool.m_Stop == Stop::Memory) {
-            return Status::Failure(ErrorCode::TooLong,
-                                   "an HTML page needs more memory to read than it is allowed");
-        }
-        return Stopped();
+        return pool.m_Stop == Stop::Memory ? NeedsMoreMemory() : Stopped();
+    }
+    // The tree is copied while the parser still holds its own: both count.
+    std::size_t lAttributes = 0;
+    const std::size_t lNodes = CountNodes(pOutput->document->v.document.children, lAttributes) + 1;
+    if (in_lMaxParserBytes != 0 &&
+        pool.Held() + lNodes * sizeof(Node) + lAttributes * sizeof(Attribute) >
+            in_lMaxParserBytes) {
+        return NeedsMoreMemory();
     }
 
     Tree tree;
@@ -221,7 +243,7 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
     tree.m_Doctype.m_Name = Text(document.name);
     tree.m_Doctype.m_PublicId = Text(document.public_identifier);
     tree.m_Doctype.m_SystemId = Text(document.system_identifier);
-    tree.m_Nodes.reserve(CountNodes(document.children) + 1);
+    tree.m_Nodes.reserve(lNodes);
     tree.m_Nodes.emplace_back().m_Kind = NodeKind::Document;
 
     std::vector<Frame> stack;

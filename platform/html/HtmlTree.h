@@ -16,8 +16,10 @@
 // - in_Continue is asked before the parse, during it (every few milliseconds of the parser's
 //   work, from its memory allocations) and every few thousand nodes while the tree is copied;
 //   answering false stops at once with a Cancelled status;
-// - in_lMaxParserBytes, when not 0, is the most memory the parser may hold at once; a page
-//   that needs more stops the parse with a TooLong status.
+// - in_lMaxParserBytes, when not 0, is the most memory the parser may hold at once, counted
+//   as the allocator holds it (its bookkeeping of Gumbo's many small blocks included), with
+//   the nodes and attributes of the tree it hands over, which are made while the parser still
+//   holds its own; a page that needs more stops the parse with a TooLong status.
 // A parse stopped inside the parser leaves it by a jump back to Parse (the parser is C and
 // holds nothing but memory, all of it from a pool that Parse frees).
 #pragma once
