@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -409,6 +410,29 @@ TEST(WxBookListDialogTest, EscapeAndClicksOutsideTheRowsChangeNothing) {
             ClickOn(OpenDialog()->FindWindow(wxID_CANCEL));
         },
     });
+    EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+    EXPECT_TRUE(steps.Done());
+}
+
+// A title far wider than the screen: the dialog grows no wider than the screen, the status and
+// action columns stay whole and on it, and the title's column takes what is left.
+TEST(WxBookListDialogTest, ALongTitleGrowsTheDialogNoWiderThanTheScreen) {
+    RecordingController controller;
+    controller.m_State.m_Rows[1].m_Cells[0] = std::string(180, 'W') + " of the Birds";
+    Steps steps({[&] {
+        wxDialog* pDialog = OpenDialog();
+        const wxRect screen = wxDisplay(0U).GetClientArea();
+        EXPECT_LE(pDialog->GetSize().x, screen.width);
+        const wxGrid* pList = Find<wxGrid>(1005);
+        // The right edge of the action column lies inside the list's window.
+        const int lColumnsRight = pList->GetRowLabelSize() + pList->GetColSize(0) +
+                                  pList->GetColSize(1) + pList->GetColSize(2);
+        EXPECT_LE(lColumnsRight, pList->GetClientSize().x + pList->GetRowLabelSize());
+        EXPECT_LT(pList->GetColSize(0),
+                  controller.m_Layout.m_Measure(controller.m_State.m_Rows[1].m_Cells[0]));
+        EXPECT_GE(pList->GetColSize(2), controller.m_Layout.m_Measure("Install in full"));
+        ClickOn(pDialog->FindWindow(wxID_CANCEL));
+    }});
     EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
     EXPECT_TRUE(steps.Done());
 }
