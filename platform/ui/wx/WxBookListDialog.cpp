@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxStopWatch.h"
 #include "platform/ui/wx/WxText.h"
 
 namespace plat::ui {
@@ -526,6 +527,7 @@ DialogEnd WxBookListDialog::Run(BookListController& io_Controller) {
         ReportDialogNotShown("book-by-book dialog", loaded);
         return DialogEnd::Cancel;
     }
+    const DialogStopWatch stopWatch(dialog, wxID_CANCEL);
     switch (dialog.ShowModal()) {
         case wxID_OK:
             return DialogEnd::Ok;

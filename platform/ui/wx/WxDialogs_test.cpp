@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "installer/SLRes/SLResApi.h"
 #include "platform/module/Library.h"
+#include "platform/ui/StopRequest.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxBookListDialog.h"
 #include "platform/ui/wx/WxChoiceDialog.h"
@@ -466,6 +468,30 @@ TEST(WxBookListDialogTest, OkClosesOnlyWhenTheControllerAcceptsAndAgainEndsWithA
             ClickOn(OpenDialog()->FindWindow(wxID_CANCEL));
         }});
         EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+    }
+}
+
+// Ctrl-C or SIGTERM while a dialog is open ends it as Cancel does, without a click and without
+// a second request; nothing the dialog holds is taken as confirmed.
+TEST(WxDialogsTest, AStopRequestEndsAnOpenDialogAsCancel) {
+    CatchStopRequests();
+    for (const int lSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(lSignal);
+        {
+            Steps steps({[lSignal] { std::raise(lSignal); }});
+            const ChoiceDialogAnswer answer = ActiveChoiceDialog()->Run(FourRows());
+            EXPECT_EQ(answer.m_End, DialogEnd::Cancel);
+            EXPECT_TRUE(steps.Done());
+            ForgetStopRequest();
+        }
+        {
+            RecordingController controller;
+            Steps steps({[lSignal] { std::raise(lSignal); }});
+            EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+            EXPECT_TRUE(steps.Done());
+            EXPECT_EQ(controller.m_lOkPresses, 0);
+            ForgetStopRequest();
+        }
     }
 }
 
