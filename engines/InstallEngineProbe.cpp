@@ -192,6 +192,8 @@ int Run(int argc, char** argv) {
                 pReason = "cancelled";
             } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
                 pReason = "not-asked";
+            } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAnswered) {
+                pReason = "not-answered";
             }
             std::printf("left out %s %s\n", NarrowText(book.m_Isbn).c_str(), pReason);
         }

@@ -70,7 +70,9 @@ KrdUserPreferences* KreUserPreferences::GetLibraryPreferences() {
 KrGuiEngine::KrGuiEngine(const wstring& in_EnginePath) {
     SetEnginePath(in_EnginePath);
     ParentFolder(in_EnginePath, m_ProgramFolder);
-    ::GetWorkFolder(m_ProgramFolder, m_WorkFolder);
+    if (::GetWorkFolder(m_ProgramFolder, m_WorkFolder)) {
+        m_pWorkFolderUse = KruWorkFolderUse::Begin(m_WorkFolder);
+    }
     SetAppFolderFromPath(in_EnginePath);
 }
 
@@ -105,8 +107,8 @@ KrGuiEngine::~KrGuiEngine() {
     Release(m_pBookTree, "book tree");
     Release(m_pControlTower, "control tower");
     Release(m_pLibrary, "library");
-    if (!m_WorkFolder.empty()) {
-        RemoveFolderTree(m_WorkFolder);
+    if (m_pWorkFolderUse) {
+        m_pWorkFolderUse->RemoveIfSoleUser();
     }
 }
 
@@ -143,6 +145,11 @@ void KrGuiEngine::EnableFileCounter(bool in_bEnabled) {
 }
 
 void KrGuiEngine::ClearWorkFolder() {
+    // Files of another program that works in the same folder stay.
+    if (m_pWorkFolderUse ? m_pWorkFolderUse->HasOtherUsers()
+                         : KruWorkFolderUse::IsUsedByOthers(m_WorkFolder)) {
+        return;
+    }
     DeleteFilesInFolder(m_WorkFolder);
 }
 

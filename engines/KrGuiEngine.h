@@ -10,7 +10,9 @@
 //
 // Order of use: CreateGuiEngine, OpenLibrary, CreateEngines; DestroyGuiEngine releases the
 // engines, the tower and the library, then removes the work folder with everything in it (the
-// library is opened with it as its user folder, so that folder is the reader's scratch space).
+// library is opened with it as its user folder, so that folder is the reader's scratch space)
+// when no other program of the product holds a use of it (KruWorkFolderUse.h: an install, or
+// another reader, works in the same folder); the folder is left to them otherwise.
 // One thread (the GUI thread).
 #pragma once
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "foundation/config/KruWorkFolderUse.h"
 
 class KrdLibrary;
 class KrdUserPreferences;
@@ -192,6 +195,9 @@ private:
     std::unique_ptr<KrdLibrary> m_pLibrary;
     wstring m_ProgramFolder;
     wstring m_WorkFolder;
+    // This engine's use of the work folder, held for its life; null when none could be taken
+    // (the folder is then never removed).
+    std::unique_ptr<KruWorkFolderUse> m_pWorkFolderUse;
     // The engine table, in the order CreateEngines builds it.
     std::unique_ptr<KrnControlTower> m_pControlTower;
     std::unique_ptr<KreMediaTypesHandler> m_pMediaTypesHandler;

@@ -21,6 +21,7 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruRegistryUser.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/config/KruWorkFolderUse.h"
 #include "foundation/files/KruFileFailure.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
@@ -31,6 +32,7 @@
 #include "library/KrdOpenTable.h"
 #include "platform/TestKillPoint.h"
 #include "platform/fs/File.h"
+#include "platform/fs/PathMap.h"
 #include "platform/fs/Volumes.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
@@ -138,6 +140,7 @@ bool KreInstallEngine::OpenLibrary() {
     if (!GetWorkFolder(program, user)) {
         return false;
     }
+    m_pWorkFolderUse = KruWorkFolderUse::Begin(user);
     wstring secondary = m_pSwap->GetSourceFolder();
     AppendBackslash(secondary);
     secondary += u"Data\\";
@@ -190,6 +193,17 @@ void KreInstallEngine::ClearLeftovers() {
 }
 
 // ---- the run
+
+KreLeftOutBook::Reason KreInstallEngine::WhyDiskIsMissing() const {
+    if (m_pDiskPrompter == nullptr) {
+        return KreLeftOutBook::Reason::kDiskGivenUp;
+    }
+    if (!m_pDiskPrompter->CanAskForDisks()) {
+        return KreLeftOutBook::Reason::kDiskNotAsked;
+    }
+    return m_pDiskPrompter->WasLastPromptAnswered() ? KreLeftOutBook::Reason::kDiskGivenUp
+                                                    : KreLeftOutBook::Reason::kDiskNotAnswered;
+}
 
 bool KreInstallEngine::RequestDisk(const KreInstallRecord& in_Record) {
     return m_pDiskPrompter != nullptr &&
@@ -300,13 +314,11 @@ bool KreInstallEngine::Run() {
                     bGivenUp = !bDiskPresent;
                 }
                 if (bGivenUp) {
-                    // A disk nobody could be asked for was not given up: its books are not
-                    // installed as chosen, and the run says so.
-                    const bool bAsked =
-                        m_pDiskPrompter == nullptr || m_pDiskPrompter->CanAskForDisks();
-                    LeaveOut(*pRecord, bAsked ? KreLeftOutBook::Reason::kDiskGivenUp
-                                              : KreLeftOutBook::Reason::kDiskNotAsked);
-                    bResult = bResult && bAsked;
+                    // A disk nobody could be asked for, or whose prompt nobody could answer, was
+                    // not given up: its books are not installed as chosen, and the run says so.
+                    const KreLeftOutBook::Reason reason = WhyDiskIsMissing();
+                    LeaveOut(*pRecord, reason);
+                    bResult = bResult && reason == KreLeftOutBook::Reason::kDiskGivenUp;
                     continue;
                 }
             }
@@ -386,6 +398,14 @@ int KreInstallEngine::InstallBook(const KreInstallRecord& in_Record) {
     }
     if (!IsSingleName(in_Record.GetISBN())) {
         return kBookFailed;  // its folders would lie outside the Books folder
+    }
+    // A program beside the install may have taken the work folder's folders away.
+    if (!m_pLibrary->MakeUserFolders()) {
+        KeepCause(plat::Status::Failure(
+            plat::ErrorCode::Io,
+            "cannot make the work folder " +
+                plat::fs::DisplayPath(NarrowText(m_pLibrary->GetUserFolder()))));
+        return kBookFailed;
     }
     switch (lAction) {
         case KreInstallRecord::kActionFull:

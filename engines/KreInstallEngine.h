@@ -92,14 +92,16 @@ class KreProgressSink;
 class KreShelfEngine;
 class KrnControlTower;
 class KrnDONav;
+class KruWorkFolderUse;
 
 // A record the run did not carry out, and why.
 struct KreLeftOutBook {
     enum class Reason {
-        kDiskGivenUp,   // the user gave up the book's disk
-        kNoDiskOfSet,   // its "DISKNUM" is 0 or above the set's disk count
-        kCancelled,     // the run was cancelled while the book was in hand: it was undone
-        kDiskNotAsked,  // its disk could not be asked for (the source is on no disk drive)
+        kDiskGivenUp,      // the user gave up the book's disk
+        kNoDiskOfSet,      // its "DISKNUM" is 0 or above the set's disk count
+        kCancelled,        // the run was cancelled while the book was in hand: it was undone
+        kDiskNotAsked,     // its disk could not be asked for (the source is on no disk drive)
+        kDiskNotAnswered,  // its disk was asked for, and no one could answer the prompt
     };
     wstring m_Name;  // the record's display name (its ISBN when it has none)
     wstring m_Isbn;
@@ -206,6 +208,9 @@ private:
     // the binders' book list (the shelf engine's deletions, announced to every navigator).
     void RemoveFromShelves(KrnControlTower* in_pTower, KrdBookDO* in_pBook);
     void RemoveFromBookList(KrnControlTower* in_pTower, KrdBookDO* in_pBook);
+    // Why the disk that RequestDisk did not bring is missing: given up by the user, not asked
+    // for, or asked for with no one to answer.
+    KreLeftOutBook::Reason WhyDiskIsMissing() const;
     // Adds the record to the books left out.
     void LeaveOut(const KreInstallRecord& in_Record, KreLeftOutBook::Reason in_Reason);
     // Writes the status the record's action gives into the product's swap table (row in_lRow).
@@ -231,6 +236,9 @@ private:
     bool IsCdless() const;
 
     KreInstallTable* m_pSwap;
+    // The install's use of the work folder (the library's user folder), held while the engine
+    // lives, so that a reader closing beside it leaves the folder alone.
+    std::unique_ptr<KruWorkFolderUse> m_pWorkFolderUse;
     std::unique_ptr<KrdLibrary> m_pLibrary;
     std::unique_ptr<KrnControlTower> m_pControlTower;
     std::unique_ptr<KrnDONav> m_pNavigator;

@@ -46,6 +46,10 @@ public:
     // takes disks (a host folder given as the source); RequestDisk then answers false without
     // asking, and the engine reports the disk's books as not asked for, not given up.
     virtual bool CanAskForDisks() { return true; }
+    // Whether the last RequestDisk that answered false was answered by someone who gave the
+    // disk up; false when no one could answer its prompt (a run without windows with no step
+    // left for it): the engine then reports the disk's books as not answered for, not given up.
+    virtual bool WasLastPromptAnswered() { return true; }
     // Whether the drive holds the disk numbered in_wDiskNumber now, without asking anyone
     // (the engine asks this of disk 1 before its first record). A host that cannot tell
     // answers true.

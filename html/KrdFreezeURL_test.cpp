@@ -583,6 +583,9 @@ TEST_F(KrdFreezeURLTest, ASecondFreezeStartsAfresh) {
 
 // The caller's title replaces the main page's title, as text.
 TEST_F(KrdFreezeURLTest, TheTitleIsPutInAsText) {
+    // No limit is at stake here: the fixture's tight time limits, meant for hostile answers,
+    // would fail a loaded machine's slow but sound freeze. The freezes run to their end.
+    m_Limits = KrdFreezeLimits();
     ServePage("/page.html", "<title>Old</title><p>x</p>");
     ASSERT_TRUE(Freeze("/page.html", "<script>alert(1)</script> & more"));
     EXPECT_EQ(Written(Page()),

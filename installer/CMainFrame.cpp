@@ -17,6 +17,7 @@
 #include "installer/KrgShelfLoaderDialog.h"
 #include "installer/KrgShelfLoaderProgressDlg.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "platform/TestKillPoint.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "platform/ui/MessageBox.h"
@@ -74,6 +75,15 @@ ShelfLoaderExitStatus CMainFrame::OnCreate() {
 }
 
 ShelfLoaderExitStatus CMainFrame::RunChoiceStage() {
+    m_bChoiceOutcomeRecorded = true;
+    const ShelfLoaderExitStatus status = RunChoiceRounds();
+    if (m_bChoiceOutcomeRecorded) {
+        m_pSwap->MarkChoiceRecorded();
+    }
+    return status;
+}
+
+ShelfLoaderExitStatus CMainFrame::RunChoiceRounds() {
     try {
         for (;;) {
             if (m_bRepeat) {
@@ -139,8 +149,10 @@ ShelfLoaderExitStatus CMainFrame::EndWithNothing(ShelfLoaderExitStatus in_Status
     try {
         SetInstallLevel(kLevelNothing);
     } catch (const KruException& exception) {
-        // The table that failed before fails again: it keeps what it held, which the install
-        // stage then finds; say so once more rather than hide it.
+        // The table that failed before fails again: it keeps what it held, and the choice's
+        // mark with it, so that the install stage records nothing; say so once more rather
+        // than hide it.
+        m_bChoiceOutcomeRecorded = false;
         ShowExceptionBox(exception);
         return ShelfLoaderExitStatus::kFailed;
     }
@@ -247,6 +259,8 @@ bool CMainFrame::RunBookChoice() {
                           m_pApplication->IsCdless(), m_FreeSpace);
     dialog.SetPreselected(m_bBookByBookPreselected);
     const plat::ui::DialogEnd end = dialog.DoModal();
+    // The tests' kill hook: a stage killed with the dialog's edits in the table.
+    plat::KillAtTestPoint("QUILLORA_INSTALL_KILL_AT", "book-choice");
     m_bRepeat = dialog.IsAgain();
     return end == plat::ui::DialogEnd::Ok || m_bRepeat;
 }
@@ -289,6 +303,15 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         return ShelfLoaderExitStatus::kFailed;
     }
     try {
+        if (m_pSwap->DropUnconfirmedChoice()) {
+            plat::ui::ShowMessageBox(
+                {kFrameProgramName,
+                 "The last choice of what to install was never confirmed (its choice stage "
+                 "ended before OK): nothing of it is installed. Run the choice stage again to "
+                 "choose.",
+                 plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error, true});
+            return ShelfLoaderExitStatus::kRefused;
+        }
         KreInstallEngine engine(m_pSwap);
         KrgShelfLoaderProgressDlg* pProgress = GetProgressDlg(&engine);
         const EngineOfProgressDlg engineOfDialog(*pProgress, engine);
@@ -436,6 +459,7 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
     // that could not be asked for.
     std::string others;
     bool bDisksNotAsked = false;
+    bool bDisksNotAnswered = false;
     for (const Trouble& trouble : m_Troubles) {
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
@@ -486,6 +510,9 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
         } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAsked) {
             pReason = "its disk could not be asked for";
             bDisksNotAsked = true;
+        } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAnswered) {
+            pReason = "no one answered the prompt for its disk";
+            bDisksNotAnswered = true;
         }
         notInstalled.Add(book.m_Name, pReason);
     }
@@ -496,6 +523,11 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                   "give as the source the root of a drive mapped to the first disk (for "
                   "instance D:\\) and insert the other disks into that drive, or name their "
                   "folders with --disks";
+    }
+    if (bDisksNotAnswered) {
+        others +=
+            "; no one could answer the prompts for the other disks: to install their "
+            "books in a run without windows, name the disks' folders with --disks";
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.

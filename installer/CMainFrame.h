@@ -143,8 +143,11 @@ private:
     // Whether the install stage's source folder is there, or is the root of a drive that takes
     // disks (its disk is then asked for); otherwise a message names the folder and its cause.
     bool SourceFolderFound();
-    // The choice stage's loop; the status it ends with.
+    // The choice stage: its rounds, then the choice's mark taken away once the outcome is
+    // recorded (KrdSwap::MarkChoiceBegun); the status it ends with.
     ShelfLoaderExitStatus RunChoiceStage();
+    // The choice stage's loop; the status it ends with.
+    ShelfLoaderExitStatus RunChoiceRounds();
     // Carries out the chosen option; the status, or none to go round again.
     ShelfLoaderExitStatus CarryOutChoice(bool& io_bAgain);
     // Records level 5 after a road that chose nothing; in_Status passes through.
@@ -176,6 +179,8 @@ private:
     wstring m_ProductFolder;
     CShelfLoaderApp* m_pApplication = nullptr;
     bool m_bRepeat = false;
+    // False when the choice stage could not record its outcome: the choice's mark then stays.
+    bool m_bChoiceOutcomeRecorded = true;
     bool m_bBookByBookPreselected = false;
     KrdSwap* m_pSwap = nullptr;
     bool m_bCompactFits = false;

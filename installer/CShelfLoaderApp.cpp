@@ -250,6 +250,7 @@ bool CShelfLoaderApp::ReadStartupSettings(const std::string& in_StageWord,
     m_pSwap = std::make_unique<KrdSwap>();
     m_pSwap->SetFolders(m_SourceFolder, m_ProductFolder);
     if (m_lStage == kChoiceStage) {
+        m_pSwap->MarkChoiceBegun();
         m_pSwap->BuildTable();
     }
     m_lReservedMegabytes = in_lReservedMegabytes;

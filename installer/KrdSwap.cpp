@@ -12,10 +12,13 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
 #include "foundation/files/KruFileUtils.h"
+#include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdSwapDO.h"
+#include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
@@ -130,6 +133,37 @@ wstring KrdSwap::ProductSwapPath() const {
     wstring path = m_ProductFolder;
     GetSwapTablePath(path);
     return path;
+}
+
+std::string KrdSwap::ChoiceMarkPath() const {
+    return NarrowText(ProductSwapPath()) + ".choosing";
+}
+
+void KrdSwap::MarkChoiceBegun() {
+    plat::Status cause;
+    const wstring data = Join(m_ProductFolder, DataFolderName);
+    if (!CreateFolderPath(data, &cause)) {
+        ThrowTableOpenFailed(ProductSwapPath(), cause);
+    }
+    plat::Result<plat::fs::File> mark = plat::fs::File::Open(
+        ChoiceMarkPath(), plat::fs::Access::Write, plat::fs::Disposition::CreateAlways);
+    if (!mark) {
+        ThrowTableOpenFailed(ProductSwapPath(), mark.GetStatus());
+    }
+}
+
+void KrdSwap::MarkChoiceRecorded() {
+    // A mark that stays only makes the next install stage record nothing once more.
+    plat::fs::RemoveFile(ChoiceMarkPath()).IgnoreError();
+}
+
+bool KrdSwap::DropUnconfirmedChoice() {
+    if (!plat::fs::PathExists(ChoiceMarkPath())) {
+        return false;
+    }
+    SetInstallLevel(kLevelNothing);
+    MarkChoiceRecorded();
+    return true;
 }
 
 wstring KrdSwap::LibraryPath() const {

@@ -54,6 +54,9 @@ public:
     // A record that is no swap record: false.
     bool UpdateRecordByRow(KreInstallRecord& io_Record, int in_lRow) override;
 
+    // The level of SetInstallLevel that records nothing for every book.
+    static constexpr int kLevelNothing = 5;
+
     // Sent (kNotify) for a set's record whose ISBN is no plain folder name; text 1 the ISBN.
     static constexpr std::int32_t kUnsafeIsbnMessage = 165;
     // Asked by FillRecordFromBook when a book's ISBN differs from its folder's name; text 1 the
@@ -101,6 +104,21 @@ public:
     // record that cannot be written throws code 9.
     bool SetInstallLevel(int in_lLevel);
 
+    // The choice's confirmation. BuildTable writes each book's default action, and the
+    // book-by-book dialog writes each edit, straight into the product table: a choice stage
+    // killed before its outcome is recorded would leave actions that no one confirmed for the
+    // install stage to carry out. So the stage marks the table as being chosen (the file
+    // "swap.choosing" beside it) before it builds it, and takes the mark away once the choice,
+    // or nothing, is recorded.
+    // Writes the mark (the product's "Data" folder made when missing); throws code 9 naming
+    // the mark and its cause when it cannot be written.
+    void MarkChoiceBegun();
+    // Takes the mark away.
+    void MarkChoiceRecorded();
+    // When the mark is there: nothing recorded for every book (level 5) and the mark taken
+    // away; true. False when there was no mark.
+    bool DropUnconfirmedChoice();
+
     // The record of list row in_lRow (0 = first), new and the caller's; null when no record
     // has that row.
     std::unique_ptr<KrdSwapDO> GetRecordAt(int in_lRow);
@@ -137,6 +155,8 @@ public:
 
 private:
     wstring ProductSwapPath() const;
+    // The mark of a choice being made (see MarkChoiceBegun).
+    std::string ChoiceMarkPath() const;
     wstring LibraryPath() const;
     wstring InstalledBookFolder(const wstring& in_ISBN) const;
     // Opens the row list when it is not open.

@@ -8,6 +8,7 @@
 #include "installer/KrgResourceLibrary.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StopRequest.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ bool KrgSwapCD::CanAskForDisks() {
 bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNumber,
                            std::int32_t /*in_lFlag*/) {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
+    m_bLastPromptAnswered = true;
     if (pApp == nullptr || !CanAskForDisks()) {
         return false;
     }
@@ -85,8 +87,14 @@ bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNum
                 return true;
             case plat::ui::InsertDiskEnd::NotAnswered:
                 // Nobody can answer the question either: asking again would never end.
+                m_bLastPromptAnswered = false;
                 return false;
             case plat::ui::InsertDiskEnd::Cancel:
+                // Ctrl-C or SIGTERM closed the prompt: the run ends as Cancel ends it.
+                if (plat::ui::IsStopRequested()) {
+                    m_Engine.Cancel();
+                    return false;
+                }
                 if (AskGiveUp(in_DiskName)) {
                     return false;
                 }

@@ -42,6 +42,8 @@ public:
     // False when the source folder's drive takes no disk (plat::fs::CanHoldDisks: a host folder
     // given as the source, on Z:): no prompt could ever be answered.
     bool CanAskForDisks() override;
+    // False when the last prompt that brought no disk ended with no one to answer it.
+    bool WasLastPromptAnswered() override { return m_bLastPromptAnswered; }
 
     // Whether the disk numbered in_wDiskNumber is in the drive now (the check the prompt makes:
     // the disk's Setup\Product.ini names the product and the number); it becomes the
@@ -57,4 +59,5 @@ public:
 private:
     KreInstallEngine& m_Engine;
     KrgSwapHost* m_pFrame;
+    bool m_bLastPromptAnswered = true;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "installer/ShelfLoaderDlg.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
+#include "platform/sync/SyncTestSupport.h"
 #include "platform/ui/UiSession.h"
 #include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
@@ -241,6 +243,34 @@ protected:
 
     const std::string m_Source = "D:\\";
 };
+
+// A choice stage killed before its outcome is recorded (an edit made in the book-by-book
+// dialog, OK never pressed) leaves in the product table actions that no one confirmed: the
+// next install stage takes them back (nothing recorded for every book), installs nothing and
+// says why; the stage after it finds nothing to do.
+TEST_F(ShelfLoaderFlowTest, AChoiceStageKilledBeforeItsOutcomeLeavesNothingToInstall) {
+    MakeSet(false);
+    setenv("QUILLORA_INSTALL_KILL_AT", "book-choice", 1);
+    const CommandResult killed =
+        Run("option 3\nok\nrow 0 item 0\n", {"FirstStage", m_Source, Product().string()});
+    unsetenv("QUILLORA_INSTALL_KILL_AT");
+    ASSERT_EQ(killed.m_lExitCode, -1) << killed.m_Output;
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    const CommandResult install = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(install.m_lExitCode, static_cast<int>(Status::kRefused)) << install.m_Output;
+    EXPECT_NE(install.m_Output.find("The last choice of what to install was never confirmed"),
+              std::string::npos)
+        << install.m_Output;
+    for (const int lAction : Actions()) {
+        EXPECT_EQ(lAction, KrdSwapDO::kActionNone);
+    }
+    EXPECT_NE(ShelfListing().find("library: 0 books"), std::string::npos);
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("0 books installed, 6 books left as they were."),
+              std::string::npos)
+        << again.m_Output;
+}
 
 // Every road out of the choice stage, each with the status it ends with and what the install
 // stage would then find recorded: the confirmed choice, or nothing (level 5: every action 1).
@@ -598,20 +628,34 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
           "OK refused: the prompt stays open", "disk 2 inserted",
           "closed: the disk is in the drive"}},
         // Cancel, No: asked again; Cancel, Yes: the disk is given up for the rest of the run:
-        // its books are passed over without a message and it is not asked for again (the run
-        // is done); a prompt nobody answers gives disk 3 up. The closing line lists the books
-        // left out.
+        // its books are passed over without a message and it is not asked for again. A prompt
+        // nobody answers is no choice of a person: disk 3's books are not installed as
+        // chosen, the run fails and says how to give the disks. The closing line lists the
+        // books left out.
         {"Cancel then No, then Cancel then Yes",
          "cancel\nno\ncancel\nyes\n",
          false,
-         0,
+         1,
          2,
          {"Quillora Sample Disk 2", "ended Cancel", "answered No", "Quillora Sample Disk 2",
           "ended Cancel", "answered Yes", "Quillora Sample Disk 3", "not answered",
           "2 books installed, 0 books left as they were, 4 books not installed: ",
-          "(its disk was not inserted)"},
+          "(its disk was not inserted)", "(no one answered the prompt for its disk)",
+          "name the disks' folders with --disks"},
          "answered Yes",
          {"Quillora Sample Disk 2", "was not installed"}},
+        // No --disks and no answers: the prompt for disk 2 ends unanswered, and so does disk
+        // 3's; neither is taken for a disk a person gave up.
+        {"no way to answer the prompts",
+         "",
+         false,
+         1,
+         2,
+         {"Quillora Sample Disk 2", "not answered", "Quillora Sample Disk 3", "not answered",
+          "2 books installed, 0 books left as they were, 4 books not installed: ",
+          "(no one answered the prompt for its disk)", "name the disks' folders with --disks"},
+         "Book 1 of 6",
+         {"(its disk was not inserted)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pName);
@@ -902,32 +946,65 @@ TEST_F(ShelfLoaderFlowTest, AHeldBookcaseTableFailsTheBooksAndARerunShelvesThem)
 namespace {
 
 // Two runs of the install stage on one product: the second, started while the first copies
-// its first book, is refused at once and says why, and leaves the drive map to the first,
-// which installs every book once. The lock goes with its process: after a run killed in the
-// middle, the next run is not refused and completes the install.
+// its first book (the first is held still meanwhile, so that it is sure to be running), is
+// refused at once and says why, and leaves the drive map to the first, which installs every
+// book once. Every installer of the product meets the lock: one that names the product through
+// a link to the set's folder, one with a runtime folder of its own, and one with a prefix of
+// its own (another user's). The lock goes with its process: after a run killed in the middle,
+// the next run is not refused and completes the install.
 TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns) {
+    using plat::sync::testing::ScopedEnvironmentVariable;
     MakeSet(false, 6, 24);
     ChooseEveryBookInFull();
     const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
     {
-        const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
+        for (const char* pRuntime : {"run-first", "run-second"}) {
+            fs::create_directories(TempPath(pRuntime));
+        }
+        std::unique_ptr<RunningProgram> first;
+        {
+            const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", TempPath("run-first"));
+            first = Start(arguments, {DisksOption()});
+        }
         ASSERT_TRUE(first->ReadUntilLineStarting("progress")) << first->Output();
-        // The second names the product through a link to the set's folder.
+        first->Signal(SIGSTOP);
         const fs::path alias = TempPath("alias");
         fs::create_directory_symlink(Set(), alias);
-        const CommandResult second =
-            Run("", {"SecondStage", m_Source, (alias / "product").string()}, {DisksOption()});
-        EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
-        EXPECT_NE(second.m_Output.find("another install of the product in " +
-                                       (alias / "product").string() + " is running"),
-                  std::string::npos)
-            << second.m_Output;
-        // The drive map stays the first run's: D: leads to one of the set's disks as the first
-        // names them (it may have gone on to its second disk meanwhile), never through the
-        // second's link.
-        const std::string driveAfterSecond = DriveLinkOfD(m_Prefix.Path());
-        EXPECT_EQ(driveAfterSecond.rfind(Set().string() + "/disk", 0), 0u) << driveAfterSecond;
-        EXPECT_EQ(driveAfterSecond.find(alias.string()), std::string::npos) << driveAfterSecond;
+        const fs::path otherPrefix = TempPath("other-prefix");
+        // Another user's prefix: a drive map of its own, with the same drives.
+        fs::create_directories(otherPrefix);
+        fs::copy(m_Prefix.Path() / "drives", otherPrefix / "drives",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        struct Case {
+            const char* m_pName;
+            fs::path m_Product;                    // the product as the second names it
+            std::optional<std::string> m_Runtime;  // its XDG_RUNTIME_DIR
+            std::optional<std::string> m_Prefix;   // its QUILLORA_PREFIX (none: the test's)
+        };
+        const Case cases[] = {
+            {"through a link to the set", alias / "product", TempPath("run-first").string(), {}},
+            {"with a runtime folder of its own", Product(), TempPath("run-second").string(), {}},
+            {"with a prefix of its own", Product(), std::nullopt, otherPrefix.string()},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.m_pName);
+            const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", c.m_Runtime);
+            const ScopedEnvironmentVariable prefix("QUILLORA_PREFIX",
+                                                   c.m_Prefix.value_or(m_Prefix.Path().string()));
+            const CommandResult second =
+                Run("", {"SecondStage", m_Source, c.m_Product.string()}, {DisksOption()});
+            EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
+            EXPECT_NE(second.m_Output.find("another install of the product in " +
+                                           c.m_Product.string() + " is running"),
+                      std::string::npos)
+                << second.m_Output;
+            // The drive map stays the first run's: D: leads to one of the set's disks as the
+            // first names them, never through the second's link.
+            const std::string driveAfterSecond = DriveLinkOfD(m_Prefix.Path());
+            EXPECT_EQ(driveAfterSecond.rfind(Set().string() + "/disk", 0), 0u) << driveAfterSecond;
+            EXPECT_EQ(driveAfterSecond.find(alias.string()), std::string::npos) << driveAfterSecond;
+        }
+        first->Signal(SIGCONT);
         EXPECT_EQ(first->Finish(), 0) << first->Output();
         ExpectEveryBookOnce(ShelfListing());
     }
@@ -943,6 +1020,36 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
     const CommandResult again = Run("", arguments, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
     ExpectEveryBookOnce(ShelfListing());
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that opens and closes the library while an install works in the product's work
+// folder (the install held still meanwhile, so that it is sure to be in the middle of a book)
+// leaves the work folder and its query and backgrounds folders to the install, which goes on
+// and installs every book. Once the install has ended, a reader is the folder's only user and
+// takes it away when it closes.
+TEST_F(ShelfLoaderFlowTest, AReaderClosingBesideAnInstallLeavesTheWorkFolderToIt) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> search{(ProgramFolder() / "shelf_search").string(),
+                                          Product().string(), "café"};
+    const std::unique_ptr<RunningProgram> install =
+        Start({"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    ASSERT_TRUE(install->ReadUntilLineStarting("progress")) << install->Output();
+    install->Signal(SIGSTOP);
+    const CommandResult reader = RunCommand(search);
+    for (const char* pFolder : {"Temp", "Temp/Backgrounds", "Temp/qlqry"}) {
+        EXPECT_TRUE(fs::is_directory(Product() / pFolder)) << pFolder << "\n" << reader.m_Output;
+    }
+    install->Signal(SIGCONT);
+    EXPECT_EQ(install->Finish(), 0) << install->Output();
+    ExpectEveryBookOnce(ShelfListing());
+    const CommandResult alone = RunCommand(search);
+    EXPECT_EQ(alone.m_lExitCode, 0) << alone.m_Output;
+    EXPECT_FALSE(fs::exists(Product() / "Temp"));
 }
 
 }  // namespace

@@ -177,18 +177,8 @@ bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFol
     }
     m_UserFolder = in_UserFolder;
 
-    if (in_lMode != 8) {
-        m_QueryFolder = m_UserFolder;
-        AppendPart(m_QueryFolder, QueryFolderName);
-        if (!EnsureFolder(m_QueryFolder)) {
-            return false;
-        }
-        wstring backgrounds;
-        GetKindPath(backgrounds, Kind::kBackgroundsFolder, KrdPathLocation::kDataOrSecondary,
-                    false);
-        if (!EnsureFolder(backgrounds)) {
-            return false;
-        }
+    if (in_lMode != 8 && !MakeUserFolders()) {
+        return false;
     }
     if (!m_bCompressPublished) {
         MakeGlobalCompress(&m_Compress);
@@ -201,6 +191,20 @@ bool KrdLibrary::Open(const wstring& in_ProgramFolder, const wstring& in_UserFol
         return true;
     }
     return OpenComponents(in_lMode);
+}
+
+bool KrdLibrary::MakeUserFolders() {
+    if (!EnsureFolder(m_UserFolder)) {
+        return false;
+    }
+    m_QueryFolder = m_UserFolder;
+    AppendPart(m_QueryFolder, QueryFolderName);
+    if (!EnsureFolder(m_QueryFolder)) {
+        return false;
+    }
+    wstring backgrounds;
+    GetKindPath(backgrounds, Kind::kBackgroundsFolder, KrdPathLocation::kDataOrSecondary, false);
+    return EnsureFolder(backgrounds);
 }
 
 bool KrdLibrary::OpenComponents(std::int32_t in_lMode) {

@@ -153,6 +153,10 @@ public:
     // never written over; a table that is not there, or held by another program, is no
     // failure here.
     bool OpenComponents(std::int32_t in_lMode);
+    // Makes the user folder's query folder U\qlqry and backgrounds folder U\Backgrounds (and U
+    // itself) when missing, as Open does: a program that shares U with others (KruWorkFolderUse)
+    // makes them again before it works in them. False when one cannot be made.
+    bool MakeUserFolders();
     // Why the last Open or OpenComponents answered false, where a table was at fault; success
     // otherwise.
     const plat::Status& GetLastOpenStatus() const { return m_LastOpenStatus; }

@@ -6,6 +6,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/config/KruWorkFolderUse.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -141,7 +142,11 @@ bool PrepareWorkFolder(const wstring& in_Folder, bool in_bPrivate) {
                DeleteFilesInFolder(in_Folder);
     }
     if (FolderExists(in_Folder, true)) {
-        DeleteFilesInFolder(in_Folder);
+        // Files that another program of the product is working with stay: an install beside
+        // a reader unpacks into this folder.
+        if (!KruWorkFolderUse::IsUsedByOthers(in_Folder)) {
+            DeleteFilesInFolder(in_Folder);
+        }
         return true;
     }
     return CreateFolder(in_Folder);

@@ -83,7 +83,8 @@ int GraphicsPathLength(const std::string& in_FileName, const std::string& in_Sec
 // ---- Work and tool folders ----
 
 // Makes or cleans the temporary work folder: base + "\Temp", emptied of files (subfolders
-// stay) when it exists, created when it does not. In the network edition, or when that
+// stay) when it exists and no other program holds a use of it (KruWorkFolderUse.h), created
+// when it does not. In the network edition, or when that
 // folder cannot be created, the folder "PennaTemp" of the machine's temporary folder, which
 // must be private to the user (PrivateFolder.h): a planted folder or link is never used.
 bool GetWorkFolder(const wstring& in_Base, wstring& io_Folder);

@@ -34,4 +34,8 @@ bool IsStopRequested() {
     return s_bStopRequested != 0;
 }
 
+void ForgetStopRequest() {
+    s_bStopRequested = 0;
+}
+
 }  // namespace plat::ui

@@ -13,5 +13,7 @@ namespace plat::ui {
 void CatchStopRequests();
 // Whether a stop was requested since the catch began.
 bool IsStopRequested();
+// Forgets an answered request: for a process that goes on after it (a test that raised one).
+void ForgetStopRequest();
 
 }  // namespace plat::ui

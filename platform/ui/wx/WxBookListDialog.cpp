@@ -5,10 +5,12 @@
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <utility>
 
 #include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxStopWatch.h"
 #include "platform/ui/wx/WxText.h"
 
 namespace plat::ui {
@@ -233,9 +236,11 @@ public:
             return std::max(dc.GetTextExtent(FromCp1252(in_Text)).x, 0);
         };
         m_Controller.Initialise(layout);
-        // A column narrower than its widest text grows, and the list and the dialog with it;
-        // the controller then fills the list again for the wider columns.
-        const std::array<int, kColumns> extra = ExtraColumnWidths(layout.m_Measure);
+        // A column narrower than its widest text grows, and the list and the dialog with it,
+        // as far as the screen allows; the controller then fills the list again for the wider
+        // columns.
+        std::array<int, kColumns> extra = ExtraColumnWidths(layout.m_Measure);
+        CapToScreen(extra);
         const int lExtra = extra[0] + extra[1] + extra[2];
         if (lExtra > 0) {
             layout.m_lFirstColumnWidth += extra[0];
@@ -275,6 +280,22 @@ public:
     }
 
 private:
+    // Takes what would carry the dialog beyond the screen's width off the growth, from the
+    // books' column first (its long titles are then cut with an ellipsis), so that the status
+    // and action columns and the buttons stay on the screen.
+    void CapToScreen(std::array<int, kColumns>& io_Extra) const {
+        const int lDisplay = wxDisplay::GetFromWindow(this);
+        const wxRect screen =
+            wxDisplay(lDisplay == wxNOT_FOUND ? 0U : static_cast<unsigned>(lDisplay))
+                .GetClientArea();
+        int lOver = GetSize().x + io_Extra[0] + io_Extra[1] + io_Extra[2] - screen.width;
+        for (int& lGrowth : io_Extra) {
+            const int lCut = std::clamp(lOver, 0, lGrowth);
+            lGrowth -= lCut;
+            lOver -= lCut;
+        }
+    }
+
     // How much wider each column must be to show its title and every cell whole: a cell's
     // padding (or its right-part marker) counts as one blank, and the fitting margins (and an
     // editable column's arrow) are added.
@@ -506,6 +527,7 @@ DialogEnd WxBookListDialog::Run(BookListController& io_Controller) {
         ReportDialogNotShown("book-by-book dialog", loaded);
         return DialogEnd::Cancel;
     }
+    const DialogStopWatch stopWatch(dialog, wxID_CANCEL);
     switch (dialog.ShowModal()) {
         case wxID_OK:
             return DialogEnd::Ok;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxStopWatch.h"
 #include "platform/ui/wx/WxText.h"
 
 namespace plat::ui {
@@ -83,6 +84,7 @@ ChoiceDialogAnswer WxChoiceDialog::Run(const ChoiceDialogContent& in_Content) {
     }
     dialog.Layout();
     dialog.GetSizer()->Fit(&dialog);
+    const DialogStopWatch stopWatch(dialog, wxID_CANCEL);
     if (dialog.ShowModal() != wxID_OK) {
         return answer;
     }

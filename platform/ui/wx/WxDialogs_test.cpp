@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -14,6 +15,7 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -23,6 +25,7 @@
 
 #include "installer/SLRes/SLResApi.h"
 #include "platform/module/Library.h"
+#include "platform/ui/StopRequest.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxBookListDialog.h"
 #include "platform/ui/wx/WxChoiceDialog.h"
@@ -413,6 +416,29 @@ TEST(WxBookListDialogTest, EscapeAndClicksOutsideTheRowsChangeNothing) {
     EXPECT_TRUE(steps.Done());
 }
 
+// A title far wider than the screen: the dialog grows no wider than the screen, the status and
+// action columns stay whole and on it, and the title's column takes what is left.
+TEST(WxBookListDialogTest, ALongTitleGrowsTheDialogNoWiderThanTheScreen) {
+    RecordingController controller;
+    controller.m_State.m_Rows[1].m_Cells[0] = std::string(180, 'W') + " of the Birds";
+    Steps steps({[&] {
+        wxDialog* pDialog = OpenDialog();
+        const wxRect screen = wxDisplay(0U).GetClientArea();
+        EXPECT_LE(pDialog->GetSize().x, screen.width);
+        const wxGrid* pList = Find<wxGrid>(1005);
+        // The right edge of the action column lies inside the list's window.
+        const int lColumnsRight = pList->GetRowLabelSize() + pList->GetColSize(0) +
+                                  pList->GetColSize(1) + pList->GetColSize(2);
+        EXPECT_LE(lColumnsRight, pList->GetClientSize().x + pList->GetRowLabelSize());
+        EXPECT_LT(pList->GetColSize(0),
+                  controller.m_Layout.m_Measure(controller.m_State.m_Rows[1].m_Cells[0]));
+        EXPECT_GE(pList->GetColSize(2), controller.m_Layout.m_Measure("Install in full"));
+        ClickOn(pDialog->FindWindow(wxID_CANCEL));
+    }});
+    EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+    EXPECT_TRUE(steps.Done());
+}
+
 TEST(WxBookListDialogTest, OkClosesOnlyWhenTheControllerAcceptsAndAgainEndsWithAgain) {
     {
         RecordingController controller;
@@ -442,6 +468,30 @@ TEST(WxBookListDialogTest, OkClosesOnlyWhenTheControllerAcceptsAndAgainEndsWithA
             ClickOn(OpenDialog()->FindWindow(wxID_CANCEL));
         }});
         EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+    }
+}
+
+// Ctrl-C or SIGTERM while a dialog is open ends it as Cancel does, without a click and without
+// a second request; nothing the dialog holds is taken as confirmed.
+TEST(WxDialogsTest, AStopRequestEndsAnOpenDialogAsCancel) {
+    CatchStopRequests();
+    for (const int lSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(lSignal);
+        {
+            Steps steps({[lSignal] { std::raise(lSignal); }});
+            const ChoiceDialogAnswer answer = ActiveChoiceDialog()->Run(FourRows());
+            EXPECT_EQ(answer.m_End, DialogEnd::Cancel);
+            EXPECT_TRUE(steps.Done());
+            ForgetStopRequest();
+        }
+        {
+            RecordingController controller;
+            Steps steps({[lSignal] { std::raise(lSignal); }});
+            EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);
+            EXPECT_TRUE(steps.Done());
+            EXPECT_EQ(controller.m_lOkPresses, 0);
+            ForgetStopRequest();
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/removable/DeviceWatch.h"
 #include "platform/ui/wx/WxDialogLayout.h"
+#include "platform/ui/wx/WxStopWatch.h"
 #include "platform/ui/wx/WxText.h"
 
 namespace plat::ui {
@@ -86,6 +87,7 @@ InsertDiskEnd WxInsertDiskDialog::Run(InsertDiskController& io_Controller) {
         }
     });
     pump.Start(kPumpMilliseconds);
+    const DialogStopWatch stopWatch(dialog, wxID_CANCEL);
     const int lCode = dialog.ShowModal();
     pump.Stop();
     switch (lCode) {
