@@ -72,8 +72,9 @@ class LettersTable : public KrdQLTable {
 public:
     bool CreateTable() override {
         static const KrdFieldSpec kFields[] = {{"NAME", 'C', 20}};
-        return CreateTableWithFields(*this, kFields, 1);
+        return CreateTableWithFields(*this, kFields);
     }
+    std::uint8_t GetCreationOption() const override { return 1; }
     void DefineTags() override { GetTable()->AddTag("NAME", "NAME", nullptr, false, false, false); }
 };
 

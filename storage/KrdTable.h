@@ -14,11 +14,13 @@
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
-// tag). Open records its outcome, success included; writing, appending, deleting and packing
-// records, seeking and flushing record theirs when they fail (a seek that finds no key is no
-// failure). The objects that work through a table hand that status up with their own failures
-// (the library's book operator, KrdBookOperator::GetLastStatus), which is how the installer
-// names the cause of a book that fails at a table step.
+// tag). Open records its outcome, success included; writing, blanking, appending, deleting,
+// locking and packing records, seeking, flushing, unlocking, and beginning or ending a batch
+// record theirs when they fail (a seek that finds no key is no failure), and so does a Close
+// that ends a batch whose records cannot be written. The objects that work through a table hand
+// that status up with their own failures (the library's book operator,
+// KrdBookOperator::GetLastStatus), which is how the installer names the cause of a book that fails
+// at a table step.
 //
 // Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
 // (code page 1252) before they reach the engine. A null tag name selects record-number order,
@@ -64,6 +66,8 @@ public:
     virtual std::unique_ptr<KrdTagInfo> FirstTag() = 0;
     virtual std::unique_ptr<KrdTagInfo> NextTag() = 0;
     // Creates an index from the tag list on the open table; empty name: the production index.
+    // Its tags take the collation of the creation option given to the last Open, whatever an
+    // index file there was or the thread's last create said.
     virtual std::int16_t CreateIndex(wstring_view in_Name) = 0;
     // Whether the production index opens with its data file (on by default).
     virtual bool SetAutoOpen(bool in_bAutoOpen) = 0;
@@ -74,7 +78,8 @@ public:
     // GetLastStatus. It reads every record: for small tables, at their open.
     virtual std::int16_t CheckIndex() = 0;
     // Opens (or with in_Create, creates) the table at a base path. in_CreationOption chooses the
-    // collation of new tags: 0 key bytes in machine order, 1 letters without regard to case.
+    // collation of the tags the create or a later CreateIndex makes: 0 key bytes in machine
+    // order, 1 letters without regard to case.
     // A shareable table hands its files to the thread's manager when it closes.
     virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
                               std::uint8_t in_Reserved, std::uint8_t in_CreationOption,

@@ -228,11 +228,6 @@ private:
                                                                                              : -1;
     }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
-    // Notes the collation of the production index of the table just opened: the attached
-    // index's, or, when it was not opened with the table, the one its file records (the file
-    // found from in_HostBase, or, when that is empty, from the table's path in_Path).
-    void NoteIndexCollation(wstring_view in_Path, const std::string& in_HostBase);
-
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
     bool m_bUnlockAfterAppend = false;
@@ -253,10 +248,6 @@ private:
     plat::Status m_ReadOnlyCause;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
-    // The collation of the table's production index as it was opened or made: an index
-    // created anew over the table (a re-index) keeps it, whatever collation the thread's
-    // engine settings hold for new tables by then. Unknown for a table that had no index.
-    std::optional<plat::xbase::CdxCollation> m_IndexCollation;
     std::uint8_t m_Shareable = 0;
     // This object's hold on the tables' compressor, taken when it found no compressor set.
     KrdTablesCompressHold m_CompressHold;

@@ -33,7 +33,7 @@ bool KrdQryHierarchicalTable::DefineSecondaryFields() {
                                            {"CHILDNUM", 'C', 4},
                                            {"NUMCHILD", 'C', 4},
                                            {"NAME", 'M', 10}};
-    return CreateListLayout(kFields, &AddTreeTags, 0);
+    return CreateListLayout(kFields, &AddTreeTags);
 }
 
 bool KrdQryHierarchicalTable::DefineSecondaryTags() {
