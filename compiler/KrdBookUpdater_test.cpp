@@ -180,7 +180,7 @@ protected:
             OpenExistingTable(1, WinPath(BookFolder() / ("attributes" + in_Number)));
         ASSERT_NE(pTable, nullptr);
         for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
-            pTable->DeleteRecord(-1);
+            ASSERT_EQ(pTable->DeleteRecord(-1), 0);
         }
         ASSERT_EQ(pTable->Pack(), 0);
         ASSERT_TRUE(pTable->AppendStart() == 0 && pTable->Blank() == 0 &&

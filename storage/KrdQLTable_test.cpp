@@ -381,9 +381,7 @@ TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
         ASSERT_TRUE(table.CreateTable());
         for (std::uint32_t lId : {30u, 10u, 20u}) {
             KrdTable& t = *table.GetTable();
-            t.AppendStart();
-            t.Blank();
-            t.AssignUInt32("ID", lId);
+            ASSERT_TRUE(t.AppendStart() == 0 && t.Blank() == 0 && t.AssignUInt32("ID", lId) == 0);
             ASSERT_EQ(0, t.Append());
         }
         // The object that created the table re-indexes it too.

@@ -104,7 +104,8 @@ KrdTableCodebase::~KrdTableCodebase() {
     // Nothing may leave a destructor: a pack that cannot reopen the table (code 9) or a
     // semaphore failure (code 12) ends here, and the files are disposed of all the same.
     try {
-        Pack();
+        // Nobody is left to hear a pack that fails: the marked records stay, still marked.
+        static_cast<void>(Pack());
     } catch (...) {
     }
     try {
@@ -115,7 +116,8 @@ KrdTableCodebase::~KrdTableCodebase() {
     }
     if (m_bLockHeldByCaller) {
         try {
-            ReleaseLock();
+            // The lock goes with the semaphore object whatever the release answers.
+            static_cast<void>(ReleaseLock());
         } catch (...) {
         }
     }
