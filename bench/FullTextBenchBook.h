@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "datamodel/KrdQryCriteria.h"
@@ -50,8 +51,9 @@ public:
     }
     // A new row of that query name and type, read back.
     KrdQryTypeDO Add(const char16_t* in_pQueryName, int in_lType) {
-        m_Table.AppendStart();
-        m_Table.Blank();
+        if (m_Table.AppendStart() != 0 || m_Table.Blank() != 0) {
+            throw std::runtime_error("cannot start a row: " + m_Table.GetLastStatus().Message());
+        }
         m_Table.AssignString("NAME", u"f");
         m_Table.AssignString("QRYNAME", in_pQueryName);
         m_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));

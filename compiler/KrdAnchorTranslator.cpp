@@ -84,11 +84,12 @@ bool KrdAnchorTranslator::InitForRewrite(const wstring& in_AnchorsFolder,
         m_pAnchors.reset();
         return false;
     }
-    m_pAnchors->Reindex(false);
-    if (KrdTable* pTable = m_pAnchors->GetTable()) {
-        pTable->Pack(0);
+    // A table whose index cannot be made would answer every link "not found".
+    KrdTable* pTable = m_pAnchors->Reindex(false) ? m_pAnchors->GetTable() : nullptr;
+    if (pTable == nullptr || (pTable->IsOpen() && pTable->Pack(0) != 0) || !m_pAnchors->Reopen(0)) {
+        m_pAnchors.reset();
+        return false;
     }
-    m_pAnchors->Reopen(0);
     m_BookFolder = in_BookFolder;
     return true;
 }

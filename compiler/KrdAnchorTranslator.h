@@ -43,7 +43,7 @@ public:
     bool InitForCollect(const wstring& in_Folder);
     void Register(const wstring& in_AnchorName, const wstring& in_FileName, const wstring& in_Link);
     // Opens the existing anchors table of the folder and keeps the book folder. False when
-    // the folder or the table does not exist.
+    // the folder or the table does not exist, or its index cannot be made.
     bool InitForRewrite(const wstring& in_AnchorsFolder, const wstring& in_BookFolder);
     // The translation pass over the book's view-data table. True.
     bool RewriteLinks();

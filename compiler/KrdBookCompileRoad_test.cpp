@@ -486,34 +486,69 @@ TEST_F(CompileRoadTest, ASearchFindsTheWordsOfTheCompiledBook) {
     EXPECT_TRUE(Search(u"wombat").empty());
 }
 
+// A point at which the kill tests cut the road: the hook's variable and its point.
+struct RoadKillPoint {
+    const char* m_pVariable;
+    const char* m_pPoint;
+};
+constexpr const char* kRoadHook = "QUILLORA_COMPILE_KILL_AT";
+constexpr const char* kTableHook = "QUILLORA_TABLE_KILL_AT";
+
 // The fixed points of every phase of the road at which the kill tests cut it: a few records
-// into each phase and at its end.
-const char* const kRoadKillPoints[] = {
-    "index-document:2", "index-built",   "query-record:3", "query-built", "media-hit:2",
-    "media-built",      "tree-record:3", "tree-reindexed", "tree-built",
+// into each phase and at its end, and inside each re-index of the road, when the old index is
+// gone and the new one not yet made. The road's start re-indexes the tree of a book it has
+// not completed: the tree pass's re-index is the second.
+const RoadKillPoint kRoadKillPoints[] = {
+    {kRoadHook, "index-document:2"},  {kRoadHook, "index-built"},
+    {kRoadHook, "query-record:3"},    {kRoadHook, "query-built"},
+    {kRoadHook, "media-hit:2"},       {kRoadHook, "media-built"},
+    {kRoadHook, "tree-record:3"},     {kTableHook, "reindex-tree"},
+    {kTableHook, "reindex-tree:2"},   {kRoadHook, "tree-reindexed"},
+    {kTableHook, "reindex-viewdata"}, {kRoadHook, "tree-built"},
 };
 
 // Runs the compile road in a process of its own (compile_road_probe) over the fixture's
 // library, killed at the point when one is given. Answers its exit status (-1: killed).
-int RunRoadProcess(const fs::path& in_Root, const std::string& in_KillPoint) {
-    if (in_KillPoint.empty()) {
-        unsetenv("QUILLORA_COMPILE_KILL_AT");
-    } else {
-        setenv("QUILLORA_COMPILE_KILL_AT", in_KillPoint.c_str(), 1);
+int RunRoadProcess(const fs::path& in_Root, const RoadKillPoint* in_pKillPoint = nullptr) {
+    if (in_pKillPoint != nullptr) {
+        setenv(in_pKillPoint->m_pVariable, in_pKillPoint->m_pPoint, 1);
     }
     const quillora::testing::CommandResult result = quillora::testing::RunCommand(
         {COMPILE_ROAD_PROBE, NarrowText(WinPath(in_Root / "Program")),
          NarrowText(WinPath(in_Root / "User")),
          std::string(1, quillora::testing::kFixtureDiskDrive) + ":\\Data\\",
          NarrowText(wstring(kBookIsbn))});
-    unsetenv("QUILLORA_COMPILE_KILL_AT");
+    unsetenv(kRoadHook);
+    unsetenv(kTableHook);
     EXPECT_TRUE(result.m_Output.empty()) << result.m_Output;
     return result.m_lExitCode;
 }
 
+// Each tag of a compound index with the records it lists in its order, and the collation its
+// header records (byte 499), read by Perl's XBase::Index.
+const char* const kTagsInOrder = R"(
+use strict;
+use XBase::Index;
+for my $file (@ARGV) {
+    open(my $in, '<:raw', $file) or die "$file: $!";
+    seek($in, 499, 0);
+    read($in, my $collation, 1) == 1 or die "$file: too short";
+    print "$file collation ", ord($collation), "\n";
+    my $top = XBase::Index->new($file, type => 'C') or die XBase::Index->errstr;
+    for my $tag (sort $top->tags) {
+        my $index = XBase::Index->new($file, tag => $tag, type => 'C') or die XBase::Index->errstr;
+        $index->prepare_select;
+        my @records;
+        while (my ($key, $record) = $index->fetch) { push @records, $record; }
+        print "$tag: @records\n";
+    }
+}
+)";
+
 // What the road built, read by independent readers: every record of the query tables and of
-// the tree (python3 dbfread), the collection's document count and terms (xapian-delve), and
-// whether the tables open with their indexes.
+// the tree (python3 dbfread), every tag of the tree and view-data indexes in its order (Perl's
+// XBase::Index), the collection's document count and terms (xapian-delve), and whether the
+// tables open with their indexes and find each record of the tree by its ID.
 std::string DumpRoadResult(const fs::path& in_Book) {
     const char* const kScript = R"(
 for path in sys.argv[1:]:
@@ -526,14 +561,32 @@ for path in sys.argv[1:]:
     std::string dump = quillora::testing::RunDbfRead(
         kScript, {(in_Book / "MEDIA.dbf").string(), (in_Book / "AUTHOR.dbf").string(),
                   (in_Book / "tree.dbf").string()});
+    const quillora::testing::CommandResult tags = quillora::testing::RunCommand(
+        {"/usr/bin/perl", "-e", kTagsInOrder, (in_Book / "tree.cdx").string(),
+         (in_Book / "viewdata.cdx").string()});
+    dump += tags.m_Output + "tags read " + std::to_string(tags.m_lExitCode) + "\n";
     dump += "documents " + std::to_string(DelveDocumentCount(in_Book / "query")) + "\n";
     for (const std::string& term : quillora::testing::Delve(in_Book / "query", {"-1", "-a"})) {
         dump += term + "\n";
     }
     krd::testing::EndThreadTables();
-    for (const char* pTable : {"MEDIA", "AUTHOR", "tree"}) {
+    for (const char* pTable : {"MEDIA", "AUTHOR", "tree", "viewdata"}) {
         std::unique_ptr<KrdTable> pOpen = OpenExistingTable(1, WinPath(in_Book / pTable));
         dump += std::string(pTable) + (pOpen != nullptr ? " opens\n" : " does not open\n");
+        if (pOpen == nullptr || std::string(pTable) == "MEDIA" || std::string(pTable) == "AUTHOR") {
+            continue;
+        }
+        // Each record's ID seeks that record.
+        for (std::int32_t lRecord = 1; lRecord <= pOpen->GetRecordCount(); ++lRecord) {
+            std::uint32_t lId = 0;
+            std::uint32_t lFound = 0;
+            const bool bFound = pOpen->GoTo(lRecord) == 0 && pOpen->GetUInt32("ID", lId) == 0 &&
+                                pOpen->SeekUInt32(lId, "ID", true) == 0 &&
+                                pOpen->GetUInt32("ID", lFound) == 0 && lFound == lId;
+            if (!bFound) {
+                dump += "  the seek for " + std::to_string(lId) + " misses\n";
+            }
+        }
     }
     krd::testing::EndThreadTables();
     return dump;
@@ -552,17 +605,22 @@ TEST_F(CompileRoadWithoutControlTest, ARoadKilledAtAnyPointIsCompletedByTheNextR
         fs::remove_all(BookFolder());
         fs::copy(pristine, BookFolder(), fs::copy_options::recursive);
     };
-    ASSERT_EQ(RunRoadProcess(m_Root, ""), 0);
+    ASSERT_EQ(RunRoadProcess(m_Root), 0);
     const std::string uncut = DumpRoadResult(BookFolder());
     ASSERT_NE(uncut.find("MEDIA.dbf"), std::string::npos) << uncut;
     ASSERT_EQ(uncut.find("does not open"), std::string::npos) << uncut;
+    ASSERT_NE(uncut.find("tags read 0"), std::string::npos) << uncut;
+    ASSERT_EQ(uncut.find("misses"), std::string::npos) << uncut;
+    // The tags of both tables compare key bytes in machine order.
+    ASSERT_NE(uncut.find("tree.cdx collation 0"), std::string::npos) << uncut;
+    ASSERT_NE(uncut.find("viewdata.cdx collation 0"), std::string::npos) << uncut;
 
-    for (const char* pPoint : kRoadKillPoints) {
-        SCOPED_TRACE(pPoint);
+    for (const RoadKillPoint& point : kRoadKillPoints) {
+        SCOPED_TRACE(point.m_pPoint);
         restore();
-        EXPECT_EQ(RunRoadProcess(m_Root, pPoint), -1) << "the road did not reach the point";
+        EXPECT_EQ(RunRoadProcess(m_Root, &point), -1) << "the road did not reach the point";
         EXPECT_FALSE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
-        EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
+        EXPECT_EQ(RunRoadProcess(m_Root), 0);
         EXPECT_TRUE(fs::exists(BookFolder() / KrdBookCompiler::kCompletionMarkName));
         EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
     }
@@ -589,7 +647,7 @@ TEST_F(CompileRoadWithoutControlTest, ARoadKilledAtAnyPointIsCompletedByTheNextR
         } else {
             quillora::testing::WriteFileBytes(BookFolder() / damage.m_pIndex, "");
         }
-        EXPECT_EQ(RunRoadProcess(m_Root, ""), 0);
+        EXPECT_EQ(RunRoadProcess(m_Root), 0);
         EXPECT_EQ(DumpRoadResult(BookFolder()), uncut);
     }
 }

@@ -17,6 +17,7 @@
 #include "pages/KrdQLMediaDO.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControl.h"
+#include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandler.h"
 #include "storage/KrdTable.h"
 
@@ -243,7 +244,7 @@ bool KrdBookCompiler::BuildFullTextIndex() {
         }
         pBook->SetQueryFolder(wstring());
         RemoveFolderIfThere(building);
-        return false;
+        return CollectionFailed(building);
     }
     // A build starts afresh, whatever an earlier one was told.
     m_bContinue = 1;
@@ -291,28 +292,42 @@ bool KrdBookCompiler::BuildFullTextIndex() {
     bResult = bResult && bCommitted && m_bContinue != 0;
     if (!bResult) {
         RemoveFolderIfThere(building);
-        return false;
+        // A cancel is no failure to report; a collection that was not committed is.
+        return bCommitted ? false : CollectionFailed(building);
     }
-    const bool bReplaced = ReplaceFolder(building, queryFolder);
+    const plat::Status replaced = ReplaceFolder(building, queryFolder);
     KillPoint("index-built");
-    return bReplaced;
+    return replaced ? true : CollectionFailed(queryFolder, replaced);
 }
 
-bool KrdBookCompiler::ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget) {
+bool KrdBookCompiler::CollectionFailed(const wstring& in_sFolder, const plat::Status& in_Cause) {
+    if (!in_Cause.IsOk()) {
+        return TableStepFailed(in_sFolder, CauseOf(in_Cause));
+    }
+    const auto* pControl = dynamic_cast<const KrdQryControlVerity*>(FullTextControl());
+    if (pControl == nullptr || pControl->GetLastFailure().IsOk()) {
+        return TableStepFailed(in_sFolder, "the full-text collection could not be written");
+    }
+    return TableStepFailed(in_sFolder, CauseOf(pControl->GetLastFailure()));
+}
+
+plat::Status KrdBookCompiler::ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget) {
     const wstring previous = in_sTarget + kPreviousSuffix;
     RemoveFolderIfThere(previous);
     const bool bHadTarget = FolderExists(in_sTarget, true);
-    if (bHadTarget && !RenameFileTo(in_sTarget, previous)) {
-        RemoveFolderIfThere(in_sNew);
-        return false;
+    if (bHadTarget) {
+        if (plat::Status moved = RenameFileTo(in_sTarget, previous); !moved) {
+            RemoveFolderIfThere(in_sNew);
+            return moved;
+        }
     }
-    if (!RenameFileTo(in_sNew, in_sTarget)) {
+    if (plat::Status moved = RenameFileTo(in_sNew, in_sTarget); !moved) {
         if (bHadTarget) {
             RenameFileTo(previous, in_sTarget).IgnoreError();  // best effort after the failure
         }
         RemoveFolderIfThere(in_sNew);
-        return false;
+        return moved;
     }
     RemoveFolderIfThere(previous);
-    return true;
+    return {};
 }

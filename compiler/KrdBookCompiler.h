@@ -33,6 +33,7 @@ class KrdLibrary;
 class KrdMediaDO;
 class KrdMetaData;
 class KrdQLBook;
+class KrdQLTable;
 class KrdQryControl;
 class KrdQryTable;
 class KrdQryTypeDO;
@@ -54,7 +55,8 @@ public:
     // folder but is not one plain name (IsSingleName) or, for a query name, not a zone name;
     // the step leaves that name alone.
     static constexpr std::int32_t kRefusedNameMessage = 240;
-    // A table that cannot be made (its path), and a file of the source that is missing.
+    // A table that cannot be made (text 1 its path, text 2 the cause when the table layer gave
+    // one), and a file of the source that is missing.
     static constexpr std::int32_t kTableNotMadeMessage = 31;
     static constexpr std::int32_t kFileMissingMessage = 142;
     // What an Open eBook import could not take (text 1 as said): a spine entry that names no
@@ -177,7 +179,10 @@ public:
     void AddMediaToQueryTables(const KrdQryTypeList& in_Types, KrdQryTableList& io_Tables,
                                KrdMediaDO& io_Media, std::int32_t in_lAdd);
     // Re-indexes, packs and deletes every table (the tables write their changes as they go).
-    void CloseQueryTables(KrdQryTableList& io_Tables);
+    // A table that is not open (it did not open) is left as it is. False, with
+    // kTableStepFailedMessage for each table that failed, when an open one cannot be
+    // re-indexed or packed.
+    bool CloseQueryTables(KrdQryTableList& io_Tables);
     // Builds every query table afresh from the book's tree. Messages 18 and 152; progress phase
     // 2. When the build is cancelled (or a table cannot be made), the partly filled tables are
     // deleted so that QueryTablesExist answers false and the next compile builds them again.
@@ -198,8 +203,16 @@ public:
     // ends the pass with false.
     bool BuildTreeTable();
     // Makes the index of the compile folder's "tree" afresh from its records (a reindex that
-    // was cut short leaves none, or a damaged one). False when it cannot be made.
+    // was cut short leaves none, or a damaged one). False, with kTableStepFailedMessage, when
+    // it cannot be made.
     bool ReindexTree();
+    // Asks kTableNotMadeMessage with the table's path and, when its table object kept one, the
+    // cause.
+    void TableNotMade(const KrdQLTable& in_Table);
+    // Re-indexes the table and, with in_bPack, removes its marked records (Reindex, then
+    // Pack); false, with kTableStepFailedMessage naming the table and the cause, when either
+    // fails.
+    bool ReindexTable(KrdQLTable& io_Table, bool in_bPack);
     // Fills the media query table from one all-media search. Messages 46 and 153; progress
     // phase 9. The wait for the search is bounded: 500 ms rounds, at most a minute, ended
     // early by a false progress answer (the full-text engine's counts are final at once).
@@ -354,8 +367,11 @@ private:
     // without a source folder or when the source kind has no metadata class.
     KrdMetaData* OpenSourceMetaData();
     // Moves the folder in_sNew to in_sTarget, replacing a folder there; on failure the target
-    // is as it was and in_sNew is removed.
-    bool ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget);
+    // is as it was, in_sNew is removed and the answer says why.
+    plat::Status ReplaceFolder(const wstring& in_sNew, const wstring& in_sTarget);
+    // Asks kTableStepFailedMessage for the book's collection at in_sFolder that could not be
+    // built, with the full-text control's cause (or in_Cause when given), and answers false.
+    bool CollectionFailed(const wstring& in_sFolder, const plat::Status& in_Cause = {});
     // OpenQueryTables, answering whether every table is open.
     bool OpenEveryQueryTable(const KrdQryTypeList& in_Types, bool in_bCreate,
                              KrdQryTableList& io_Tables);

@@ -147,7 +147,7 @@ bool KrdBookCompiler::BuildAttributesTable() {
         table.Attach(path, kTableType, this);
         table.SetSource(m_pMetaData.get());
         if (!table.CreateTable()) {
-            AskMessage(kTableNotMadeMessage, &path);
+            TableNotMade(table);
             return true;
         }
         if (!table.FillFromSource()) {

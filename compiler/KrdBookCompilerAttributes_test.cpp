@@ -268,7 +268,11 @@ TEST_F(BookAttributesTest, ATableThatCannotBeCreatedIsReportedAndGetsNoEntries) 
     EXPECT_TRUE(pCompiler->BuildAttributesTable());
     const std::string path =
         NarrowText(WinPath(TempPath("no") / "such" / "folder")) + "\\attributes";
-    EXPECT_EQ(m_Messages, (std::vector<AttributeMessage>{{143, "", ""}, {31, path, ""}}));
+    // Message 31 carries the path and the cause, which names the table's file and why.
+    const std::string cause = "cannot open " +
+                              (TempPath("no") / "such" / "folder" / "attributes.dbf").string() +
+                              ": No such file or directory";
+    EXPECT_EQ(m_Messages, (std::vector<AttributeMessage>{{143, "", ""}, {31, path, cause}}));
     EXPECT_FALSE(fs::exists(TempPath("no")));
 }
 

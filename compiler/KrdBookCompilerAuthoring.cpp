@@ -157,6 +157,7 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     {
         std::unique_ptr<KrdViewdataTable> pViewdata = OpenViewdataTable();
         if (!pViewdata->CreateTable()) {
+            TableNotMade(*pViewdata);
             return false;
         }
     }
@@ -172,9 +173,7 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     pContent->SetWorkingFolder(m_sTempFolder);
     pTree->SetBookContent(pContent.get());
     if (!pTree->CreateTable()) {
-        const wstring path = pTree->GetBasePath();
-        pTree.reset();
-        AskMessage(kTableNotMadeMessage, &path);
+        TableNotMade(*pTree);
         return false;
     }
     if (in_bOpenInternetMedia && m_pLibrary != nullptr) {
@@ -190,23 +189,19 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
                    message.m_Text2.empty() ? nullptr : &message.m_Text2);
     }
     if (!bBuilt || !pContent->HasSourceArticles()) {
+        if (!pTree->GetLastFailure().IsOk()) {
+            TableStepFailed(pTree->GetBasePath(), CauseOf(pTree->GetLastFailure()));
+        }
         pTree.reset();  // before the content it reads
         if (bBuilt) {
             AskMessage(kNothingImportedMessage, &m_Folder1);
         }
         return false;
     }
-    pTree->Reindex(false);
-    if (KrdTable* pTable = pTree->GetTable()) {
-        pTable->Pack();
-    }
+    const bool bTreeIndexed = ReindexTable(*pTree, true);
     pTree.reset();
-    {
-        std::unique_ptr<KrdViewdataTable> pViewdata = OpenViewdataTable();
-        pViewdata->Reindex(false);
-        if (KrdTable* pTable = pViewdata->GetTable()) {
-            pTable->Pack();
-        }
+    if (!bTreeIndexed || !ReindexTable(*OpenViewdataTable(), true)) {
+        return false;
     }
     KrdFilesImport files;
     files.Init(pContent.get(), m_Folder1, m_Folder2);
@@ -239,6 +234,9 @@ bool KrdBookCompiler::UpdateTreeFromSource() {
     pContent->SetWorkingFolder(m_sTempFolder);
     pTree->SetBookContent(pContent.get());
     const bool bUpdated = pTree->UpdateFromSource();
+    if (!bUpdated && !pTree->GetLastFailure().IsOk()) {
+        TableStepFailed(m_Folder1, CauseOf(pTree->GetLastFailure()));
+    }
     pTree.reset();
     return bUpdated;
 }
@@ -313,7 +311,7 @@ bool KrdBookCompiler::BuildLibraryEntry() {
         }
         AskMessage(kLibraryEntryBuiltMessage);
     } else {
-        AskMessage(kTableNotMadeMessage, &path);
+        TableNotMade(table);
     }
     return true;
 }

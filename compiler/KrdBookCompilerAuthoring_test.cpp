@@ -28,6 +28,7 @@
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "platform/fs/CodePage.h"
+#include "platform/fs/File.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdQryTypeTable.h"
@@ -484,6 +485,27 @@ TEST_F(BookAuthoringTest, ExternalFilesStayInsideThePackage) {
     const std::string src = NarrowText(WinPath(TempPath("src")));
     EXPECT_TRUE(HasMessage(KrdBookCompiler::kOutsideSourceMessage, src + "\\etc"));
     EXPECT_TRUE(HasMessage(KrdBookCompiler::kOutsideSourceMessage, src + "\\notes.txt"));
+}
+
+// A tree file that cannot be written (a full disk) fails the step with the source folder and
+// the cause, and leaves the old file as it was.
+TEST_F(BookAuthoringTest, ATreeFileThatCannotBeWrittenFailsTheStepWithTheCause) {
+    WriteSource("Tree.txt", "old first\r\nitem a\r\n");
+    WriteSource("line1.txt", "new first\r\n");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kNativeSource);
+    plat::fs::File::FailWritesAfterForTesting(0);
+    const bool bUpdated = pCompiler->UpdateTreeFromSource();
+    plat::fs::File::FailWritesAfterForTesting(-1);
+    EXPECT_FALSE(bUpdated);
+    EXPECT_EQ(ReadFileBytes(Source("Tree.txt")), "old first\r\nitem a\r\n");
+    const auto failed =
+        std::find_if(m_TwoTexts.begin(), m_TwoTexts.end(), [](const TwoTextMessage& in_Message) {
+            return in_Message.m_lNumber == KrdCompiler::kTableStepFailedMessage;
+        });
+    ASSERT_NE(failed, m_TwoTexts.end());
+    EXPECT_EQ(failed->m_Text1, NarrowText(WinPath(TempPath("src"))));
+    EXPECT_NE(failed->m_Text2.find("Tree.txt"), std::string::npos) << failed->m_Text2;
+    EXPECT_NE(failed->m_Text2.find("space"), std::string::npos) << failed->m_Text2;
 }
 
 TEST_F(BookAuthoringTest, ArchivesPackUnderBothNamesAndAFailedPackKeepsTheOlderOne) {

@@ -102,6 +102,38 @@ void KrdBookCompiler::KillPoint(const char* in_pPoint) {
     plat::KillAtTestPoint("QUILLORA_COMPILE_KILL_AT", in_pPoint);
 }
 
+void KrdBookCompiler::TableNotMade(const KrdQLTable& in_Table) {
+    const wstring& path = in_Table.GetBasePath();
+    const KrdTable* pTable = in_Table.GetTable();
+    if (pTable == nullptr || pTable->GetLastStatus().IsOk()) {
+        AskMessage(kTableNotMadeMessage, &path);
+        return;
+    }
+    const wstring cause = WidenText(CauseOf(pTable->GetLastStatus()));
+    AskMessage(kTableNotMadeMessage, &path, &cause);
+}
+
+bool KrdBookCompiler::ReindexTable(KrdQLTable& io_Table, bool in_bPack) {
+    const wstring& path = io_Table.GetBasePath();
+    try {
+        if (!io_Table.Reindex(false)) {
+            const KrdTable* pTable = io_Table.GetTable();
+            return TableStepFailed(path, pTable != nullptr ? CauseOf(pTable->GetLastStatus())
+                                                           : std::string("no table object"));
+        }
+        // A table the re-index left closed has no deletion of its object pending: a pack
+        // would have nothing to remove.
+        if (KrdTable* pTable = io_Table.GetTable();
+            in_bPack && pTable != nullptr && pTable->IsOpen() && pTable->Pack() != 0) {
+            return TableStepFailed(path, CauseOf(pTable->GetLastStatus()));
+        }
+    } catch (const KruException& error) {
+        // The table layer refused the files (code 9: they do not open again).
+        return TableStepFailed(path, error);
+    }
+    return true;
+}
+
 std::unique_ptr<KrdQryTable> KrdBookCompiler::OpenQueryTable(const KrdQryTypeDO& in_Type) {
     std::unique_ptr<KrdQryTable> pTable =
         KrdFactory().CreateQryTable(static_cast<unsigned>(in_Type.GetQueryType()));
@@ -170,22 +202,22 @@ void KrdBookCompiler::AddMediaToQueryTables(const KrdQryTypeList& in_Types,
     }
 }
 
-void KrdBookCompiler::CloseQueryTables(KrdQryTableList& io_Tables) {
+bool KrdBookCompiler::CloseQueryTables(KrdQryTableList& io_Tables) {
+    bool bClosed = true;
     for (std::unique_ptr<KrdQryTable>& pTable : io_Tables) {
         if (!pTable) {
             continue;
         }
-        try {
-            pTable->CloseTree();
-            if (pTable->Reindex(false) && pTable->GetTable() != nullptr) {
-                pTable->GetTable()->Pack();
-            }
-        } catch (const KruException&) {
-            // A table the layer cannot open again keeps what it wrote.
+        // CloseTree answers true in every table class: it only ends the walk of a tree.
+        static_cast<void>(pTable->CloseTree());
+        // A table that did not open (an update's book may lack one) holds no change to index.
+        if (KrdTable* pOpen = pTable->GetTable(); pOpen != nullptr && pOpen->IsOpen()) {
+            bClosed = ReindexTable(*pTable, true) && bClosed;
         }
         pTable.reset();
     }
     io_Tables.clear();
+    return bClosed;
 }
 
 bool KrdBookCompiler::BuildQueryTables() {
@@ -234,7 +266,9 @@ bool KrdBookCompiler::BuildQueryTables() {
     }
     pTree.reset();
     ReportProgress(lCount, lCount, 2, 0, 0);
-    CloseQueryTables(tables);
+    if (!CloseQueryTables(tables)) {
+        bResult = false;
+    }
     KillPoint("query-built");
     AskMessage(152);
     if (!bResult) {

@@ -206,7 +206,10 @@ bool KrdBookCompiler::BuildTreeTable() {
             pTable->GetUInt32("ID", lId);
             AskNumberMessage(53, lId);
         }
-        pTable->AssignString("NAMESORT", name);
+        if (pTable->AssignString("NAMESORT", name) != 0) {
+            m_lDocumentTotal = 0;
+            return TableStepFailed(treePath, CauseOf(pTable->GetLastStatus()));
+        }
         KillPoint("tree-record");
         if (pTable->Skip(nullptr, 1) != 0) {
             break;
@@ -214,21 +217,22 @@ bool KrdBookCompiler::BuildTreeTable() {
     }
     ReportProgress(lCount, lCount, kTreePassPhase, 0, 0);
     m_lDocumentTotal = 0;
+    // The last record's change is written back here, not by a move.
+    if (pTable->Flush() != 0) {
+        return TableStepFailed(treePath, CauseOf(pTable->GetLastStatus()));
+    }
     pTable.reset();
 
     if (!ReindexTree()) {
         return false;  // the table layer refused the files it had just written
     }
     KillPoint("tree-reindexed");
-    try {
+    if (FileExists(CompilePath(kViewdataTableName), false)) {
         KrdViewdataTable viewdata;
         viewdata.Attach(CompilePath(kViewdataTableName), kTableType, this);
-        if (FileExists(CompilePath(kViewdataTableName), false)) {
-            viewdata.Reindex(false);
+        if (!ReindexTable(viewdata, false)) {
+            return false;  // the table layer refused the files it had just written
         }
-    } catch (const KruException& error) {
-        // The table layer refused the files it had just written.
-        return TableStepFailed(CompilePath(kViewdataTableName), error);
     }
     KillPoint("tree-built");
     AskMessage(154);
@@ -236,13 +240,9 @@ bool KrdBookCompiler::BuildTreeTable() {
 }
 
 bool KrdBookCompiler::ReindexTree() {
-    try {
-        KrdTreeTable tree;
-        tree.Attach(CompilePath(kTreeTableName), kTableType, this);
-        return tree.Reindex(false);
-    } catch (const KruException& error) {
-        return TableStepFailed(CompilePath(kTreeTableName), error);
-    }
+    KrdTreeTable tree;
+    tree.Attach(CompilePath(kTreeTableName), kTableType, this);
+    return ReindexTable(tree, false);
 }
 
 bool KrdBookCompiler::BuildMediaQueryTable() {

@@ -85,7 +85,9 @@ KrdBookUpdater::KrdBookUpdater(KrdLibrary* in_pLibrary) : KrdBookOperator(in_pLi
 KrdBookUpdater::~KrdBookUpdater() {
     m_pHandler.reset();
     if (m_pCompiler != nullptr) {
-        m_pCompiler->CloseQueryTables(m_QueryTables);
+        // Nothing can fail an update that is over: a table that cannot be re-indexed has been
+        // reported (kTableStepFailedMessage), and the next compile of the book rebuilds it.
+        static_cast<void>(m_pCompiler->CloseQueryTables(m_QueryTables));
         m_QueryTypes.clear();
     }
     m_pOwnCompiler.reset();
@@ -282,8 +284,9 @@ bool KrdBookUpdater::ReloadLoadedBook() {
 }
 
 bool KrdBookUpdater::Finish(bool in_bChanged) {
+    bool bClosed = true;
     if ((m_wOptions & kOpenQueryTables) != 0 && m_pCompiler != nullptr) {
-        m_pCompiler->CloseQueryTables(m_QueryTables);
+        bClosed = m_pCompiler->CloseQueryTables(m_QueryTables);
         m_QueryTypes.clear();
     }
     if (in_bChanged && m_pCompiler != nullptr) {
@@ -303,7 +306,7 @@ bool KrdBookUpdater::Finish(bool in_bChanged) {
     if ((m_wOptions & kMakeHandler) != 0) {
         m_pHandler.reset();
     }
-    const bool bResult = !in_bChanged || ReloadLoadedBook();
+    const bool bResult = (!in_bChanged || ReloadLoadedBook()) && bClosed;
     m_pOwnCompiler.reset();
     m_pCompiler = nullptr;
     m_pBook = nullptr;
@@ -523,7 +526,9 @@ bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
     if (!bDone) {
         DropHeldEffects();
         ForgetHeldEffects();
-        m_pCompiler->CloseQueryTables(m_QueryTables);
+        // The packet fails already; a table that cannot be re-indexed on the way back has been
+        // reported (kTableStepFailedMessage) and is opened afresh below.
+        static_cast<void>(m_pCompiler->CloseQueryTables(m_QueryTables));
         m_pUpdateViewData.reset();
         RestoreTables();
         // The tables of the next packets open afresh.

@@ -72,8 +72,9 @@ class LettersTable : public KrdQLTable {
 public:
     bool CreateTable() override {
         static const KrdFieldSpec kFields[] = {{"NAME", 'C', 20}};
-        return CreateTableWithFields(*this, kFields, 1);
+        return CreateTableWithFields(*this, kFields);
     }
+    std::uint8_t GetCreationOption() const override { return 1; }
     void DefineTags() override { GetTable()->AddTag("NAME", "NAME", nullptr, false, false, false); }
 };
 
@@ -179,7 +180,7 @@ protected:
             OpenExistingTable(1, WinPath(BookFolder() / ("attributes" + in_Number)));
         ASSERT_NE(pTable, nullptr);
         for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
-            pTable->DeleteRecord(-1);
+            ASSERT_EQ(pTable->DeleteRecord(-1), 0);
         }
         ASSERT_EQ(pTable->Pack(), 0);
         ASSERT_TRUE(pTable->AppendStart() == 0 && pTable->Blank() == 0 &&

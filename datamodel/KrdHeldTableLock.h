@@ -27,7 +27,8 @@ public:
     // The work must not throw.
     ~KrdHeldTableLock() {
         if (m_bHeld) {
-            m_Table.ReleaseLock();
+            // It answers false only for a lock this object did not take (m_bHeld says it did).
+            static_cast<void>(m_Table.ReleaseLock());
             s_pCurrent = m_pOuter;
             for (std::function<void()>& action : m_Deferred) {
                 action();

@@ -505,7 +505,9 @@ bool KrdHierarchicalDS::RemoveChild(KrdDO& io_Parent, std::uint32_t in_lPosition
     table.WriteRecord();
     if (m_bPackAfterRemoval != 0) {
         try {
-            table.Pack(1);
+            // A pack that fails leaves the removed records marked, which no walk or seek stands
+            // on: the removal stands, and the next pack takes them out.
+            static_cast<void>(table.Pack(1));
         } catch (const KruException& error) {
             // The pack reopens the table; one that no longer opens leaves the source unusable.
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
-#include "datamodel/KrdLibraryNames.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -196,7 +196,9 @@ bool KrdTagListDS::RemoveCurrent(KrdDO& io_Object) {
     m_lNextID = lNext;
     m_lPreviousID = lPrevious;
     try {
-        pTable->Pack(1);
+        // A pack that fails leaves the record marked, which no walk or seek stands on: the
+        // removal stands, and the next pack takes it out.
+        static_cast<void>(pTable->Pack(1));
     } catch (const KruException& error) {
         // The pack reopens the table; a table that cannot be reopened ends the list's use.
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {

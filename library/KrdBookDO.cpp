@@ -438,7 +438,10 @@ bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {
                                         "no library row of the book " + NarrowText(m_sISBN));
         return false;
     }
-    pTable->Unlock();
+    if (pTable->Unlock() != 0) {
+        m_LastStatus = pTable->GetLastStatus();
+        return false;
+    }
     return true;
 }
 

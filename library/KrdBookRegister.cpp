@@ -198,8 +198,9 @@ void KrdBookOperator::DeleteLibraryRecord() {
     KrdHeldTableLock lock(*m_pLibraryTable);
     m_bNoLibraryRecord = !lock || !m_pLibraryTable->PadToFieldWidth("ISBN", key) ||
                          m_pLibraryTable->Seek(key, "ISBN", true) != 0;
-    if (!m_bNoLibraryRecord) {
-        m_pLibraryTable->DeleteRecord(-1);
+    if (!m_bNoLibraryRecord && m_pLibraryTable->DeleteRecord(-1) != 0) {
+        // The row stays: its cause is kept for whoever reports the removal.
+        m_LastStatus = m_pLibraryTable->GetLastStatus();
     }
 }
 

@@ -67,7 +67,8 @@ public:
     ~WriteStep() {
         if (m_bHeld) {
             m_Table.Flush();
-            m_Table.ReleaseLock();
+            // It answers false only for a lock this step did not take (m_bHeld says it did).
+            static_cast<void>(m_Table.ReleaseLock());
         }
     }
     WriteStep(const WriteStep&) = delete;
@@ -120,8 +121,9 @@ void KrdPreferences::Close() {
         return;
     }
     try {
-        // As the destructor does: deletions still pending are packed before the files go.
-        pTable->Pack(1);
+        // As the destructor does: deletions still pending are packed before the files go. A pack
+        // that fails leaves them marked, which no read stands on; the next pack takes them out.
+        static_cast<void>(pTable->Pack(1));
         if (pTable->Close() != 0) {
             return;  // the object is dropped: its destructor lets go of what it still holds
         }

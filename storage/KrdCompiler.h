@@ -45,9 +45,10 @@ public:
     // is neither read nor copied.
     static constexpr std::int32_t kOutsideSourceMessage = 301;
     // The message (asked; text 1 the path of the table or file, text 2 the cause, naming the
-    // host file and why) for a step the table or compression layer refused by an exception: a
-    // table that does not open, an index that cannot be rebuilt, a compressor that cannot be
-    // made. The step fails.
+    // host file and why) for a step whose files the layers below refused: a table that does
+    // not open, an index that cannot be rebuilt, records that cannot be written (a full disk),
+    // a source file or full-text collection that cannot be written, a compressor that cannot
+    // be made. The step fails.
     static constexpr std::int32_t kTableStepFailedMessage = 247;
 
     KrdCompiler() = default;

@@ -5,6 +5,7 @@
 #include "foundation/KruText.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruSiblingPath.h"
+#include "platform/TestKillPoint.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/TextFile.h"
 #include "storage/KrdTableMakers.h"
@@ -15,6 +16,16 @@ namespace {
 // The table implementation of a table type key; null for a key that nobody registered.
 std::unique_ptr<KrdTable> MakeTable(std::int32_t in_lKey) {
     return KrdTableMakers::CreateTable(in_lKey);
+}
+
+// The tests' kill hook inside a re-index (plat::KillAtTestPoint), under QUILLORA_TABLE_KILL_AT:
+// the point "reindex-" + the table's name in lower case ("reindex-tree"), met when the old index
+// file is gone and the new one not yet made, as a crash there leaves the table.
+void KillInsideReindex(const wstring& in_BasePath) {
+    const std::size_t lStart = in_BasePath.find_last_of(u"\\/:");
+    const wstring name = lStart == wstring::npos ? in_BasePath : in_BasePath.substr(lStart + 1);
+    plat::KillAtTestPoint("QUILLORA_TABLE_KILL_AT",
+                          ("reindex-" + NarrowText(ToLowerText(name))).c_str());
 }
 
 // Switches the automatic opening of the production index off for a scope, on again after it
@@ -112,6 +123,10 @@ bool KrdQLTable::OpenImportFile(const wstring& in_Path) {
 
 void KrdQLTable::DefineTags() {}
 
+std::uint8_t KrdQLTable::GetCreationOption() const {
+    return 0;
+}
+
 bool KrdQLTable::DefineSecondaryFields() {
     return false;
 }
@@ -149,11 +164,12 @@ bool KrdQLTable::Reindex(bool in_bUseSecondary) {
     NotifyFileReplaced(m_BasePath);
     {
         AutoOpenOff autoOpenOff(*pTable);
-        pTable->Open(m_BasePath, 0, 0, 0, 0);
+        pTable->Open(m_BasePath, 0, 0, GetCreationOption(), 0);
     }
     // The engine keeps the production index at base + ".cdx"; a "." in a folder's name is
     // no extension of the base.
     DeleteFileAt(m_BasePath + u".cdx");
+    KillInsideReindex(m_BasePath);
     const bool bCreated = pTable->CreateIndex(u"") == 0;
     if (pTable->IsOpen() && !bWasOpen) {
         pTable->Close();

@@ -50,14 +50,20 @@ public:
     virtual void DefineTags();
     // Defines the fields and tags and creates the table at the base path, leaving it open.
     virtual bool CreateTable() = 0;
+    // The collation of the class's tags, as KrdTable::Open's creation option takes it: 0 key
+    // bytes in machine order, 1 letters without regard to case. It belongs to the class: the
+    // create and every re-index make the tags under it, whatever the thread's settings or an
+    // old index file say. The base: 0.
+    virtual std::uint8_t GetCreationOption() const;
     // The secondary layout of classes that have one; the base has none (false).
     virtual bool DefineSecondaryFields();
     virtual bool DefineSecondaryTags();
     // Rebuilds the production index (base + ".cdx") from the class's tags, on the secondary
     // table (DefineSecondaryTags) or the primary one (DefineTags): the table is opened
-    // exclusively without its index, the old index file is deleted and a new one made. A
-    // table that was open stays open (exclusively); one that was closed is closed again. True
-    // when the index was made. A table that cannot be opened throws KruException code 9.
+    // exclusively without its index, the old index file is deleted and a new one made under
+    // the class's collation (GetCreationOption). A table that was open stays open
+    // (exclusively); one that was closed is closed again. True when the index was made. A
+    // table that cannot be opened throws KruException code 9.
     virtual bool Reindex(bool in_bUseSecondary);
     // Writes the whole table, in record order, as a text dump at the path (the alternate
     // header and rows when asked). The old file is replaced only by a complete new one. False

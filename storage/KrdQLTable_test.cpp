@@ -34,7 +34,7 @@ public:
         pTable->AddField("TITLE", 'C', 20, 0);
         pTable->AddField("NOTE", 'M', 10, 0);
         DefineTags();
-        return pTable->Open(GetBasePath(), 1, 0, m_CreationOption, 1) == 0;
+        return pTable->Open(GetBasePath(), 1, 0, GetCreationOption(), 1) == 0;
     }
     void DefineTags() override { GetTable()->AddTag("ID", "ID", nullptr, false, false, false); }
     bool WriteExportHeader(std::ostream& io_Stream) override {
@@ -73,10 +73,6 @@ public:
         return pTable->AssignUInt32("ID", static_cast<std::uint32_t>(TextToLong(id))) == 0 &&
                pTable->AssignString("TITLE", title) == 0 && pTable->AssignString("NOTE", note) == 0;
     }
-
-protected:
-    // The collation of the tags the table is created with (0 key bytes, 1 letters).
-    std::uint8_t m_CreationOption = 0;
 };
 
 // A table class without an import of its own (the base reads no field).
@@ -89,13 +85,16 @@ public:
 // bytes, as a book tree keeps its record IDs) and "TITLE".
 class CollatedNoteTable : public NoteTable {
 public:
-    explicit CollatedNoteTable(std::uint8_t in_CreationOption) {
-        m_CreationOption = in_CreationOption;
-    }
+    explicit CollatedNoteTable(std::uint8_t in_CreationOption)
+        : m_CreationOption(in_CreationOption) {}
+    std::uint8_t GetCreationOption() const override { return m_CreationOption; }
     void DefineTags() override {
         GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
         GetTable()->AddTag("TITLE", "TITLE", nullptr, false, false, false);
     }
+
+private:
+    std::uint8_t m_CreationOption;  // the collation of its tags (0 key bytes, 1 letters)
 };
 
 using Progress = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
@@ -382,9 +381,7 @@ TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
         ASSERT_TRUE(table.CreateTable());
         for (std::uint32_t lId : {30u, 10u, 20u}) {
             KrdTable& t = *table.GetTable();
-            t.AppendStart();
-            t.Blank();
-            t.AssignUInt32("ID", lId);
+            ASSERT_TRUE(t.AppendStart() == 0 && t.Blank() == 0 && t.AssignUInt32("ID", lId) == 0);
             ASSERT_EQ(0, t.Append());
         }
         // The object that created the table re-indexes it too.
@@ -432,23 +429,37 @@ while (my ($key, $record) = $index->fetch) { push @records, $record; }
 print join('', map { "$_ " } sort { $a <=> $b } @records);
 )";
 
-// A re-index keeps the collation the index file records, whatever collation the thread's
-// settings hold for new tables (the last table created sets it). IDs 1089 and 1121 differ only
-// in a byte that is "A" in one and "a" in the other: under the letters collation the unique ID
-// tag would keep one of them, and a seek for 1121 would stand on 1089.
-TEST_F(QLTableTest, ReindexKeepsTheCollationTheIndexFileRecords) {
+// A re-index makes the tags under the table's own collation, whatever collation the thread's
+// settings hold for new tables (the last table created sets it) and whatever index file it
+// finds: a kill inside an earlier re-index leaves none, or one cut short, and an index file may
+// record another collation. IDs 1089 and 1121 differ only in a byte that is "A" in one and "a"
+// in the other: under the letters collation the unique ID tag would keep one of them, and a
+// seek for 1121 would stand on 1089.
+TEST_F(QLTableTest, ReindexMakesTheTagsUnderTheTablesOwnCollation) {
     constexpr std::uint8_t kMachine = 0, kLetters = 1;
     constexpr std::size_t kCollationByte = 499;
     const std::vector<std::uint32_t> kIds = {0x441, 0x461, 0x41, 0x61, 0x4161, 0x6141, 7};
+    enum class OldIndex { kKept, kGone, kCut, kOtherCollation };
     struct Case {
-        std::uint8_t m_Own;    // the collation the table was made with
+        std::uint8_t m_Own;    // the collation of the table's class
         std::uint8_t m_Other;  // the collation of a table made after it
-    } const kCases[] = {{kMachine, kLetters}, {kLetters, kMachine}};
+        OldIndex m_OldIndex;   // what the re-index finds of the table's index file
+    } const kCases[] = {
+        {kMachine, kLetters, OldIndex::kKept},
+        {kLetters, kMachine, OldIndex::kKept},
+        {kMachine, kLetters, OldIndex::kGone},
+        {kLetters, kMachine, OldIndex::kGone},
+        {kMachine, kLetters, OldIndex::kCut},
+        {kLetters, kMachine, OldIndex::kCut},
+        {kMachine, kLetters, OldIndex::kOtherCollation},
+    };
     for (const Case& test : kCases) {
-        SCOPED_TRACE("made with " + std::to_string(test.m_Own));
+        SCOPED_TRACE("own collation " + std::to_string(test.m_Own) + ", old index " +
+                     std::to_string(static_cast<int>(test.m_OldIndex)));
         const std::string name = "collated" + std::to_string(test.m_Own);
         {
-            CollatedNoteTable table(test.m_Own);
+            CollatedNoteTable table(test.m_OldIndex == OldIndex::kOtherCollation ? test.m_Other
+                                                                                 : test.m_Own);
             table.Attach(Base(name), 1, nullptr);
             ASSERT_TRUE(table.CreateTable());
             KrdTable& t = *table.GetTable();
@@ -459,14 +470,17 @@ TEST_F(QLTableTest, ReindexKeepsTheCollationTheIndexFileRecords) {
                             t.Append() == 0);
             }
         }
+        krd::testing::EndThreadTables();
+        if (test.m_OldIndex == OldIndex::kGone) {
+            fs::remove(TempPath(name + ".cdx"));
+        } else if (test.m_OldIndex == OldIndex::kCut) {
+            WriteFileBytes(TempPath(name + ".cdx"), "");
+        }
         {
             CollatedNoteTable other(test.m_Other);
             other.Attach(Base(name + "other"), 1, nullptr);
             ASSERT_TRUE(other.CreateTable());
         }
-        const std::string cdx = ReadFileBytes(TempPath(name + ".cdx"));
-        ASSERT_GT(cdx.size(), kCollationByte);
-        ASSERT_EQ(test.m_Own, static_cast<std::uint8_t>(cdx[kCollationByte]));
 
         CollatedNoteTable table(test.m_Own);
         table.Attach(Base(name), 1, nullptr);

@@ -9,16 +9,20 @@
 // Results: a status is a signed 16-bit value, 0 for success and -1 for failure (table closed,
 // field or tag not found, engine failure, or the table's lock not obtained); bool results are
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
-// path, its status the cause), and a failing semaphore call throws code 12.
+// path, its status the cause), and a failing semaphore call throws code 12. The answers of
+// index creation, locking, blanking, deleting, unlocking, packing and batches may not be
+// dropped unread: a caller acts on a failure, or says in a comment why it need not.
 //
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
-// tag). Open records its outcome, success included; writing, appending, deleting and packing
-// records, seeking and flushing record theirs when they fail (a seek that finds no key is no
-// failure). The objects that work through a table hand that status up with their own failures
-// (the library's book operator, KrdBookOperator::GetLastStatus), which is how the installer
-// names the cause of a book that fails at a table step.
+// tag). Open records its outcome, success included; writing, blanking, appending, deleting,
+// locking and packing records, seeking, flushing, unlocking, and beginning or ending a batch
+// record theirs when they fail (a seek that finds no key is no failure), and so does a Close
+// that ends a batch whose records cannot be written. The objects that work through a table hand
+// that status up with their own failures (the library's book operator,
+// KrdBookOperator::GetLastStatus), which is how the installer names the cause of a book that fails
+// at a table step.
 //
 // Names of fields and tags are 8-bit texts; paths and texts of values are wide and are narrowed
 // (code page 1252) before they reach the engine. A null tag name selects record-number order,
@@ -64,7 +68,9 @@ public:
     virtual std::unique_ptr<KrdTagInfo> FirstTag() = 0;
     virtual std::unique_ptr<KrdTagInfo> NextTag() = 0;
     // Creates an index from the tag list on the open table; empty name: the production index.
-    virtual std::int16_t CreateIndex(wstring_view in_Name) = 0;
+    // Its tags take the collation of the creation option given to the last Open, whatever an
+    // index file there was or the thread's last create said.
+    [[nodiscard]] virtual std::int16_t CreateIndex(wstring_view in_Name) = 0;
     // Whether the production index opens with its data file (on by default).
     virtual bool SetAutoOpen(bool in_bAutoOpen) = 0;
     // Whether the open table's production index lists what the records in its data file give
@@ -74,7 +80,8 @@ public:
     // GetLastStatus. It reads every record: for small tables, at their open.
     virtual std::int16_t CheckIndex() = 0;
     // Opens (or with in_Create, creates) the table at a base path. in_CreationOption chooses the
-    // collation of new tags: 0 key bytes in machine order, 1 letters without regard to case.
+    // collation of the tags the create or a later CreateIndex makes: 0 key bytes in machine
+    // order, 1 letters without regard to case.
     // A shareable table hands its files to the thread's manager when it closes.
     virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
                               std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
@@ -83,10 +90,10 @@ public:
 
     // ---- records
     // The engine's lock result for the current record (0 locked).
-    virtual std::int16_t LockRecord() = 0;
+    [[nodiscard]] virtual std::int16_t LockRecord() = 0;
     virtual std::int16_t Flush() = 0;
     virtual std::int16_t AppendStart() = 0;
-    virtual std::int16_t Blank() = 0;
+    [[nodiscard]] virtual std::int16_t Blank() = 0;
     virtual std::int16_t Append() = 0;
 
     // ---- values of the current record
@@ -156,15 +163,15 @@ public:
 
     // ---- deletion, counts, writing
     // Marks the record (-1: the current one) deleted; the next Pack removes it.
-    virtual std::int16_t DeleteRecord(std::int32_t in_lRecord) = 0;
+    [[nodiscard]] virtual std::int16_t DeleteRecord(std::int32_t in_lRecord) = 0;
     // Records in the data file, marked ones included.
     virtual std::int32_t GetRecordCount() = 0;
     // The current record's number from 1; -1 on no record; 0 when closed.
     virtual std::int32_t GetRecordNumber() = 0;
     virtual std::int16_t WriteRecord() = 0;
-    virtual std::int16_t Unlock() = 0;
+    [[nodiscard]] virtual std::int16_t Unlock() = 0;
     // Removes the marked records and reopens the table; record numbers change.
-    virtual std::int16_t Pack(std::int32_t in_lIgnored = 0) = 0;
+    [[nodiscard]] virtual std::int16_t Pack(std::int32_t in_lIgnored = 0) = 0;
 
     // ---- names
     // The open data file's name without folder and extension, lower-cased.
@@ -181,9 +188,9 @@ public:
     // While it is held, no operation of another table object may be called: the lock is not
     // re-entrant and that call would wait for ever. false when the lock is not obtained or
     // this object holds it already.
-    virtual bool HoldLock() = 0;
+    [[nodiscard]] virtual bool HoldLock() = 0;
     // Gives back the lock that HoldLock took; false when HoldLock did not take it.
-    virtual bool ReleaseLock() = 0;
+    [[nodiscard]] virtual bool ReleaseLock() = 0;
     // Many appends and writes as one batch (a table being built, which nobody reads before
     // the build ends): from BeginBatch to EndBatch other writers of the table, in this
     // process or another, wait, and each change of this object takes no lock of its own. The
@@ -193,8 +200,8 @@ public:
     // the batch ends. A process that dies inside leaves the indexes marked for repair. Close
     // ends a batch. false when the table is not open for writing or is in a batch already;
     // EndBatch false also when the batch's records or indexes could not be written whole.
-    virtual bool BeginBatch() = 0;
-    virtual bool EndBatch() = 0;
+    [[nodiscard]] virtual bool BeginBatch() = 0;
+    [[nodiscard]] virtual bool EndBatch() = 0;
 
     // ---- the reason of a failure
     // Why the last failing operation failed (see "Reasons" above; also the last Open, the

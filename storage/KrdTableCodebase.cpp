@@ -19,6 +19,9 @@ using plat::xbase::EngineResult;
 
 namespace {
 
+// What a failing end of a batch could not do, for its message.
+constexpr const char* kEndBatchAction = "write the batch's records of";
+
 // The thread's engine context, created with the thread's first table object.
 KrdSettingsCodeBase& ThreadSettings() {
     KrdSettingsCodeBase* pSettings = GetThreadCodeBaseSettings();
@@ -101,7 +104,8 @@ KrdTableCodebase::~KrdTableCodebase() {
     // Nothing may leave a destructor: a pack that cannot reopen the table (code 9) or a
     // semaphore failure (code 12) ends here, and the files are disposed of all the same.
     try {
-        Pack();
+        // Nobody is left to hear a pack that fails: the marked records stay, still marked.
+        static_cast<void>(Pack());
     } catch (...) {
     }
     try {
@@ -112,7 +116,8 @@ KrdTableCodebase::~KrdTableCodebase() {
     }
     if (m_bLockHeldByCaller) {
         try {
-            ReleaseLock();
+            // The lock goes with the semaphore object whatever the release answers.
+            static_cast<void>(ReleaseLock());
         } catch (...) {
         }
     }
@@ -139,17 +144,25 @@ bool KrdTableCodebase::ReleaseLock() {
 bool KrdTableCodebase::BeginBatch() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || m_bReadOnly) {
-        return false;
+        return Refused(static_cast<bool>(lock), "begin a batch of", true) == 0;
     }
-    return m_Handle->BeginBatch(DataFile::BatchKind::kPrivate) == EngineResult::kOk;
+    return Checked(m_Handle->BeginBatch(DataFile::BatchKind::kPrivate), "begin a batch of") == 0;
 }
 
 bool KrdTableCodebase::EndBatch() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle || !m_Handle->IsInBatch()) {
-        return false;
+    if (!lock || !m_Handle) {
+        return Refused(static_cast<bool>(lock), kEndBatchAction) == 0;
     }
-    return m_Handle->EndBatch() == EngineResult::kOk;
+    if (!m_Handle->IsInBatch()) {
+        return Failed(plat::Status::Failure(plat::ErrorCode::Unsupported,
+                                            "cannot end a batch of " +
+                                                plat::fs::Cp1252ToUtf8(NarrowText(m_Path)) +
+                                                ": none was begun")) == 0;
+    }
+    // The records the batch held are lost when they cannot be written: the cause names the
+    // file and why (a full disk).
+    return Checked(m_Handle->EndBatch(), kEndBatchAction) == 0;
 }
 
 KrdTableManager* KrdTableCodebase::Manager() const {
@@ -317,7 +330,6 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         m_Handle = pManager->Take(in_Path, hostDataPath);
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
-            NoteIndexCollation(in_Path, hostBase);
             SetLastStatus({});
             return 0;
         }
@@ -355,7 +367,6 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     }
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
-    NoteIndexCollation(in_Path, hostBase);
     SetLastStatus({});
     return 0;
 }
@@ -374,27 +385,31 @@ bool KrdTableCodebase::DisposeHandle() {
         return true;
     }
     // A batch ends with this object's use of the handle (a kept handle is no longer this
-    // object's to write with).
+    // object's to write with); records it could not write make the close fail, with the cause.
+    bool bEnded = true;
     if (m_Handle->IsInBatch()) {
-        m_Handle->EndBatch();
+        bEnded = Checked(m_Handle->EndBatch(), kEndBatchAction) == 0;
     }
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr && m_Shareable != 0) {
         pManager->Keep(m_Path, std::move(m_Handle));
         m_Handle = KrdTableHandle();
-        return true;
+        return bEnded;
     }
-    return m_Handle.Close();
+    return m_Handle.Close() && bEnded;
 }
 
 // ---- records -----------------------------------------------------------------------------
 
 std::int16_t KrdTableCodebase::LockRecord() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle || m_Handle->RecordNumber() < 1) {
-        return -1;
+    if (!lock || !m_Handle) {
+        return Refused(static_cast<bool>(lock), "lock a record of");
     }
-    return static_cast<std::int16_t>(m_Handle->LockRecord());
+    if (m_Handle->RecordNumber() < 1) {
+        return EngineFailed(EngineResult::kEof, "lock a record of");
+    }
+    return Kept(m_Handle->LockRecord(), "lock a record of");
 }
 
 std::int16_t KrdTableCodebase::Flush() {
@@ -416,9 +431,9 @@ std::int16_t KrdTableCodebase::AppendStart() {
 std::int16_t KrdTableCodebase::Blank() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "blank the record of");
     }
-    return m_Handle->Blank() == EngineResult::kOk ? 0 : -1;
+    return Checked(m_Handle->Blank(), "blank the record of");
 }
 
 std::int16_t KrdTableCodebase::Append() {
@@ -428,13 +443,15 @@ std::int16_t KrdTableCodebase::Append() {
     }
     // The engine writes the header's count and date with the record.
     EngineResult result = m_Handle->Append();
-    if (result == EngineResult::kOk) {
-        if (m_bUnlockAfterAppend) {
-            Unlock();
-        }
-        m_Handle->Flush();
+    if (result != EngineResult::kOk) {
+        return Kept(result, "append a record to");
     }
-    return Kept(result, "append a record to");
+    // A record that cannot be unlocked or flushed is not known to be in the file: the append
+    // fails with that cause.
+    if (m_bUnlockAfterAppend && Unlock() != 0) {
+        return -1;
+    }
+    return Checked(m_Handle->Flush(), "append a record to");
 }
 
 std::int16_t KrdTableCodebase::WriteRecord() {
@@ -451,12 +468,12 @@ std::int16_t KrdTableCodebase::WriteRecord() {
 std::int16_t KrdTableCodebase::Unlock() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || m_bReadOnly) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "unlock", true);
     }
-    if (m_Handle->Unlock() != EngineResult::kOk) {
-        return -1;
+    if (const std::int16_t sUnlocked = Checked(m_Handle->Unlock(), "unlock"); sUnlocked != 0) {
+        return sUnlocked;
     }
-    return m_Handle->Flush() == EngineResult::kOk ? 0 : -1;
+    return Checked(m_Handle->Flush(), "unlock");
 }
 
 std::int32_t KrdTableCodebase::GetRecordCount() {

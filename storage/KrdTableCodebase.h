@@ -59,17 +59,17 @@ public:
     std::unique_ptr<KrdFieldInfo> GetNextFieldInfo() override;
     std::unique_ptr<KrdTagInfo> FirstTag() override;
     std::unique_ptr<KrdTagInfo> NextTag() override;
-    std::int16_t CreateIndex(wstring_view in_Name) override;
+    [[nodiscard]] std::int16_t CreateIndex(wstring_view in_Name) override;
     std::int16_t CheckIndex() override;
     bool SetAutoOpen(bool in_bAutoOpen) override;
     std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create, std::uint8_t in_Reserved,
                       std::uint8_t in_CreationOption, std::uint8_t in_Shareable) override;
     std::int16_t Close() override;
 
-    std::int16_t LockRecord() override;
+    [[nodiscard]] std::int16_t LockRecord() override;
     std::int16_t Flush() override;
     std::int16_t AppendStart() override;
-    std::int16_t Blank() override;
+    [[nodiscard]] std::int16_t Blank() override;
     std::int16_t Append() override;
 
     std::uint32_t GetFieldLength(const char* in_pField) override;
@@ -125,21 +125,21 @@ public:
     std::int16_t SeekString(wstring_view in_Text, const char* in_pTag, bool in_bFromStart) override;
     std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) override;
 
-    std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
+    [[nodiscard]] std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
     std::int32_t GetRecordNumber() override;
     std::int16_t WriteRecord() override;
-    std::int16_t Unlock() override;
-    std::int16_t Pack(std::int32_t in_lIgnored = 0) override;
+    [[nodiscard]] std::int16_t Unlock() override;
+    [[nodiscard]] std::int16_t Pack(std::int32_t in_lIgnored = 0) override;
 
     bool GetTableName(wstring& io_Name) override;
     bool HasField(const char* in_pField) override;
     bool PadToFieldWidth(const char* in_pField, wstring& io_Text) override;
 
-    bool HoldLock() override;
-    bool ReleaseLock() override;
-    bool BeginBatch() override;
-    bool EndBatch() override;
+    [[nodiscard]] bool HoldLock() override;
+    [[nodiscard]] bool ReleaseLock() override;
+    [[nodiscard]] bool BeginBatch() override;
+    [[nodiscard]] bool EndBatch() override;
 
     // The base path given to the last Open, as given (empty before the first Open): the name
     // under which the thread's open-table manager keeps the table's files. Appending ".dbf"
@@ -228,11 +228,6 @@ private:
                                                                                              : -1;
     }
     std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
-    // Notes the collation of the production index of the table just opened: the attached
-    // index's, or, when it was not opened with the table, the one its file records (the file
-    // found from in_HostBase, or, when that is empty, from the table's path in_Path).
-    void NoteIndexCollation(wstring_view in_Path, const std::string& in_HostBase);
-
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
     bool m_bUnlockAfterAppend = false;
@@ -253,10 +248,6 @@ private:
     plat::Status m_ReadOnlyCause;
     wstring m_Path;
     std::uint8_t m_CreationOption = 0;
-    // The collation of the table's production index as it was opened or made: an index
-    // created anew over the table (a re-index) keeps it, whatever collation the thread's
-    // engine settings hold for new tables by then. Unknown for a table that had no index.
-    std::optional<plat::xbase::CdxCollation> m_IndexCollation;
     std::uint8_t m_Shareable = 0;
     // This object's hold on the tables' compressor, taken when it found no compressor set.
     KrdTablesCompressHold m_CompressHold;

@@ -25,10 +25,10 @@ plat::xbase::IndexedTable* IndexOf(const KrdTableHandle& in_Handle) {
                      : nullptr;
 }
 
-plat::xbase::CdxCollation IndexCollation(const plat::xbase::Context& in_Context) {
-    return in_Context.GetSettings().m_Collation == plat::xbase::Collation::kGeneral
-               ? plat::xbase::CdxCollation::kNoCase
-               : plat::xbase::CdxCollation::kMachine;
+// The collation of the creation option an opener gives (see KrdTable::Open).
+plat::xbase::CdxCollation CreationCollation(std::uint8_t in_CreationOption) {
+    return in_CreationOption == 1 ? plat::xbase::CdxCollation::kNoCase
+                                  : plat::xbase::CdxCollation::kMachine;
 }
 
 std::vector<plat::xbase::CdxTagDefinition> TagDefinitions(const KrdTagList& in_Tags) {
@@ -99,43 +99,18 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
         SetLastStatus(m_pContext->LastFailure());
         return -1;
     }
-    m_IndexCollation.reset();
-    if (!m_Tags.IsEmpty() && (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
-                                                                 IndexCollation(*m_pContext)) ||
-                              pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
+    if (!m_Tags.IsEmpty() &&
+        (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
+                                            CreationCollation(m_CreationOption)) ||
+         pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
         SetLastStatus(m_pContext->LastFailure());
         pFile.reset();
         RemoveHalfMadeTable(in_HostBase);
         return -1;
     }
-    if (!m_Tags.IsEmpty()) {
-        m_IndexCollation = IndexCollation(*m_pContext);
-    }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
     SetLastStatus({});
     return 0;
-}
-
-void KrdTableCodebase::NoteIndexCollation(wstring_view in_Path, const std::string& in_HostBase) {
-    if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {
-        m_IndexCollation = pIndex->Index().Collation();
-        return;
-    }
-    m_IndexCollation.reset();
-    std::string hostBase = in_HostBase;
-    if (hostBase.empty()) {
-        std::string base;
-        if (!NarrowTablePath(in_Path, base) || !TableHostBase(base, hostBase)) {
-            return;
-        }
-    }
-    // Not opened with the table (automatic opening off, as a re-index opens it): the file's
-    // header says. A table without an index file has none to keep.
-    plat::Result<plat::xbase::CdxCollation> recorded = plat::xbase::CdxIndex::RecordedCollation(
-        plat::xbase::TableFileName(hostBase, ".cdx").string());
-    if (recorded) {
-        m_IndexCollation = *recorded;
-    }
 }
 
 std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
@@ -208,14 +183,13 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
         return -1;
     }
     m_bTagSelected = false;
-    // A new index over a table that had one keeps that one's collation: keys written under
-    // one collation and read under another would fold together (binary keys with letters of
-    // either case) and seeks would land on other records.
-    const plat::xbase::CdxCollation collation =
-        m_IndexCollation.value_or(IndexCollation(*m_pContext));
-    auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags), collation);
+    // The tags' collation is the one the opener gives for the table (its definition), never
+    // the thread's setting for new tables nor what an old or half-written index file says:
+    // binary keys made under the letters collation fold together (letters of either case)
+    // and seeks land on other records.
+    auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
+                                                    CreationCollation(m_CreationOption));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
-        m_IndexCollation = collation;
         return 0;
     }
     return -1;

@@ -101,9 +101,10 @@ std::int16_t KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
         return EngineFailed(packed, "pack");
     }
     m_bPackPending = false;
-    m_Handle->Flush();
-    Unlock();
-    m_Handle.Close();
+    // The packed files are closed and opened again just below: that reopen answers for them.
+    static_cast<void>(m_Handle->Flush());
+    static_cast<void>(Unlock());
+    static_cast<void>(m_Handle.Close());
     wstring path = m_Path;
     return Open(path, 0, 0, m_CreationOption, m_Shareable);
 }

@@ -455,7 +455,7 @@ TEST_F(KrdTableTest, FailedReopenInsidePackReleasesTheLock) {
     for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
         std::filesystem::remove(TempPath(std::string("gone") + pExtension));
     }
-    EXPECT_THROW(pTable->Pack(), KruException);
+    EXPECT_THROW(static_cast<void>(pTable->Pack()), KruException);
     EXPECT_TRUE(SemaphoreIsFree());
     EXPECT_FALSE(pTable->IsOpen());
 

@@ -74,7 +74,7 @@ public:
             const bool bIndexed = table.CreateIndex(u"") == 0;
             EXPECT_TRUE(bIndexed);
             m_bWritten = m_bWritten && bIndexed;
-            table.ReleaseLock();
+            EXPECT_TRUE(table.ReleaseLock());
         }
         for (int lIndex = 0; lIndex < in_lCount; ++lIndex) {
             m_Names.push_back(WidenText(ItemName(lIndex)));

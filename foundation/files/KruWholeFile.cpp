@@ -6,6 +6,7 @@
 #include "foundation/KruText.h"
 #include "foundation/KruTextBuffers.h"
 #include "foundation/files/KruFileUtils.h"
+#include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/PathMap.h"
@@ -50,15 +51,43 @@ bool ReadAllWidened(File& io_File, wstring& io_Text) {
     return true;
 }
 
-bool WriteChunks(File& io_File, const char* in_pBytes, std::uint32_t in_lLength) {
+plat::Status WriteChunks(File& io_File, const char* in_pBytes, std::uint32_t in_lLength) {
     for (std::uint32_t lDone = 0; lDone < in_lLength;) {
         const std::size_t lChunk = std::min<std::size_t>(kWriteChunk, in_lLength - lDone);
-        if (!io_File.Write(in_pBytes + lDone, lChunk)) {
-            return false;
+        if (plat::Status written = io_File.Write(in_pBytes + lDone, lChunk); !written) {
+            return written;
         }
         lDone += static_cast<std::uint32_t>(lChunk);
     }
-    return true;
+    return {};
+}
+
+// WriteBytesToFile with the cause of its failure.
+plat::Status WriteBytes(const wstring& in_Path, const void* in_pBytes, std::uint32_t in_lLength) {
+    std::string path;
+    if (!NarrowPath(in_Path, path)) {
+        return plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                     "cannot write " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path)) +
+                                         ": the path is too long or holds a zero character");
+    }
+    plat::Result<std::string> host = plat::fs::ToHostPath(path);
+    if (!host) {
+        return host.GetStatus();
+    }
+    // The old file is replaced only by a complete new one, which keeps its attributes.
+    plat::Result<std::unique_ptr<plat::fs::Replacement>> file = plat::fs::Replacement::Begin(*host);
+    if (!file) {
+        return file.GetStatus();
+    }
+    if ((*file)->ReplacesAFile()) {
+        plat::fs::NotifyFileReplaced(path, *host);
+    }
+    if (plat::Status written =
+            WriteChunks((*file)->Data(), static_cast<const char*>(in_pBytes), in_lLength);
+        !written) {
+        return written;
+    }
+    return (*file)->Commit();
 }
 
 }  // namespace
@@ -73,29 +102,23 @@ bool ReadTextFile(const wstring& in_Path, wstring& io_Text) {
 }
 
 bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {
+    plat::Status cause;
+    return WriteTextToFile(in_Path, in_Text, cause);
+}
+
+bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text, plat::Status& io_Cause) {
     const std::string bytes = NarrowText(in_Text);
-    return WriteBytesToFile(in_Path, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    plat::Status written =
+        WriteBytes(in_Path, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (!written) {
+        io_Cause = std::move(written);
+        return false;
+    }
+    return true;
 }
 
 bool WriteBytesToFile(const wstring& in_Path, const void* in_pBytes, std::uint32_t in_lLength) {
-    std::string path;
-    if (!NarrowPath(in_Path, path)) {
-        return false;
-    }
-    plat::Result<std::string> host = plat::fs::ToHostPath(path);
-    if (!host) {
-        return false;
-    }
-    // The old file is replaced only by a complete new one, which keeps its attributes.
-    plat::Result<std::unique_ptr<plat::fs::Replacement>> file = plat::fs::Replacement::Begin(*host);
-    if (!file) {
-        return false;
-    }
-    if ((*file)->ReplacesAFile()) {
-        plat::fs::NotifyFileReplaced(path, *host);
-    }
-    return WriteChunks((*file)->Data(), static_cast<const char*>(in_pBytes), in_lLength) &&
-           (*file)->Commit();
+    return WriteBytes(in_Path, in_pBytes, in_lLength).IsOk();
 }
 
 std::unique_ptr<char[]> ReadWholeFileA(const std::string& in_Path, std::uint32_t* io_plSize) {

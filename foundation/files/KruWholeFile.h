@@ -12,12 +12,16 @@
 #include <string>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 // The whole file as text. False when the file cannot be opened or read; io_Text is then
 // left as it was.
 bool ReadTextFile(const wstring& in_Path, wstring& io_Text);
 // Narrows the text and writes its bytes (no terminating zero) with WriteBytesToFile.
 bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text);
+// The same, with why it failed (the file and the cause: a full disk, a read-only folder) in
+// io_Cause; success leaves io_Cause as it was.
+bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text, plat::Status& io_Cause);
 // Replaces the file's content by the bytes. The bytes go to a temporary sibling that is
 // renamed over the file once they are all written, so a failed write (a full disk) leaves
 // the old file whole. False when any step fails.

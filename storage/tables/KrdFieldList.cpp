@@ -2,8 +2,7 @@
 
 #include "storage/KrdQLTable.h"
 
-bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields,
-                           std::uint8_t in_CreationOption) {
+bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields) {
     KrdTable* pTable = io_Table.GetTable();
     if (pTable == nullptr) {
         return false;
@@ -12,5 +11,5 @@ bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> i
         pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
     }
     io_Table.DefineTags();
-    return pTable->Open(io_Table.GetBasePath(), 1, 0, in_CreationOption, 1) == 0;
+    return pTable->Open(io_Table.GetBasePath(), 1, 0, io_Table.GetCreationOption(), 1) == 0;
 }

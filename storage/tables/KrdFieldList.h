@@ -15,8 +15,7 @@ struct KrdFieldSpec {
 };
 
 // Adds the fields in order to the attached table, lets the class add its tags (DefineTags),
-// and creates the table at the base path, shareable, with the collation of in_CreationOption
-// (0 key bytes, 1 letters without regard to case); files already at that base path are
-// replaced and the table is left open. False when no table is attached or the create fails.
-bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields,
-                           std::uint8_t in_CreationOption = 0);
+// and creates the table at the base path, shareable, with the collation of the class's tags
+// (KrdQLTable::GetCreationOption); files already at that base path are replaced and the table
+// is left open. False when no table is attached or the create fails.
+bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields);

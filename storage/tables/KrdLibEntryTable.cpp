@@ -15,7 +15,7 @@ bool KrdLibEntryTable::CreateTable() {
         {"NAME", 'M', 10},    {"TEMPNAME", 'C', 20},  {"ISBN", 'C', 30},
         {"BOOKTYPE", 'C', 1}, {"BOOKCHANGE", 'C', 1},
     };
-    return CreateTableWithFields(*this, kFields, 0);
+    return CreateTableWithFields(*this, kFields);
 }
 
 bool KrdLibEntryTable::ImportRecord() {

@@ -11,7 +11,7 @@ bool KrdLibraryTable::CreateTable() {
         {"BOOKPATH", 'C', 30}, {"BOOKTYPE", 'C', 1}, {"BOOKCHANGE", 'C', 1}, {"DOTYPE", 'C', 1},
         {"TEMPNAME", 'C', 20}, {"TBLTYPE", 'C', 1},  {"ISBN", 'C', 30},
     };
-    return CreateTableWithFields(*this, kFields, 0);
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdLibraryTable::DefineTags() {

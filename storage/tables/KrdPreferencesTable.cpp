@@ -50,7 +50,7 @@ bool KrdPreferencesTable::CreateTable() {
         {"NAME", 'C', 40},
         {"VALUE", 'M', 10},
     };
-    return CreateTableWithFields(*this, kFields, 1);
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdPreferencesTable::ReadValueFile(wstring& io_Value) const {

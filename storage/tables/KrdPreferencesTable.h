@@ -44,6 +44,8 @@ public:
     // Creates the table at the attached path (its files replaced), leaving it open; true when
     // the create succeeded.
     bool CreateTable() override;
+    // Letters without regard to case (1): names are found without regard to case.
+    std::uint8_t GetCreationOption() const override { return 1; }
     // The ImportText of this table: imports the attached import file (see above). False,
     // writing nothing, when the table is not open or no import file is attached; false when
     // progress cancels or a record cannot be appended.

@@ -125,13 +125,19 @@ void KrdQlTreeTable::EndBuild() {
     KrdTreeTable::EndBuild();
 }
 
+// A record that cannot be started or appended is reported with the item, and the build stops
+// with the table's cause (a step never reports success over a write it could not make).
 void KrdQlTreeTable::StartRecords() {
     KrdTable* pTree = GetTable();
     if (pTree == nullptr || pTree->AppendStart() != 0 || pTree->Blank() != 0) {
         ReportItem(kTreeRecordMessage);
+        if (pTree != nullptr) {
+            TableWriteFailed(*pTree);
+        }
     }
     if (m_pViewdataTable->AppendStart() != 0 || m_pViewdataTable->Blank() != 0) {
         ReportItem(kViewdataRecordMessage);
+        TableWriteFailed(*m_pViewdataTable);
     }
 }
 
@@ -139,9 +145,13 @@ void KrdQlTreeTable::AppendRecords() {
     KrdTable* pTree = GetTable();
     if (pTree == nullptr || pTree->Append() != 0) {
         ReportItem(kTreeRecordMessage);
+        if (pTree != nullptr) {
+            TableWriteFailed(*pTree);
+        }
     }
     if (m_pViewdataTable->Append() != 0) {
         ReportItem(kViewdataRecordMessage);
+        TableWriteFailed(*m_pViewdataTable);
     }
 }
 
@@ -523,5 +533,10 @@ bool KrdQlTreeTable::UpdateFromSource() {
         text += line;
         text += u"\r\n";
     }
-    return WriteTextToFile(treePath, text);
+    plat::Status cause;
+    if (!WriteTextToFile(treePath, text, cause)) {
+        NoteFailure(std::move(cause));
+        return false;
+    }
+    return true;
 }

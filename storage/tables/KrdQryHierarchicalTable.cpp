@@ -33,7 +33,7 @@ bool KrdQryHierarchicalTable::DefineSecondaryFields() {
                                            {"CHILDNUM", 'C', 4},
                                            {"NUMCHILD", 'C', 4},
                                            {"NAME", 'M', 10}};
-    return CreateListLayout(kFields, &AddTreeTags, 0);
+    return CreateListLayout(kFields, &AddTreeTags);
 }
 
 bool KrdQryHierarchicalTable::DefineSecondaryTags() {
@@ -130,8 +130,9 @@ bool KrdQryHierarchicalTable::ReadListLine(KrdInputFile& io_Reader) {
             // The children counts are written into records already stored. Seeking them
             // leaves the new record, which is then started again.
             CloseLevelsAbove(wLevel);
-            table.AppendStart();
-            table.Blank();
+            if (table.AppendStart() != 0 || table.Blank() != 0) {
+                return false;  // no record to fill; the table keeps the cause
+            }
         }
         if (wLevel + 1 < kLevelCount) {
             m_Parents[wLevel + 1] = lId;

@@ -19,7 +19,7 @@ bool KrdQryIdTable::CreateTable() {
 
 bool KrdQryIdTable::DefineSecondaryFields() {
     static const KrdFieldSpec kFields[] = {{"ID", 'C', 4}, {"NAME", 'C', 20}};
-    return CreateListLayout(kFields, &AddListTagsTo, 0);
+    return CreateListLayout(kFields, &AddListTagsTo);
 }
 
 bool KrdQryIdTable::DefineSecondaryTags() {

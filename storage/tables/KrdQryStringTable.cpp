@@ -23,7 +23,7 @@ void KrdQryStringTable::DefineTags() {
 bool KrdQryStringTable::CreateTable() {
     static const KrdFieldSpec kFields[] = {
         {"NAME", 'M', 10}, {"NAMESORT", 'C', 35}, {"COUNT", 'C', 4}};
-    return CreateTableWithFields(*this, kFields, 1);
+    return CreateTableWithFields(*this, kFields);
 }
 
 bool KrdQryStringTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -23,6 +23,8 @@ public:
     void DefineTags() override;
     // Creates the result layout at the base path; false when the create fails.
     bool CreateTable() override;
+    // Letters without regard to case (1): texts are found without regard to case.
+    std::uint8_t GetCreationOption() const override { return 1; }
     bool WriteExportHeader(std::ostream& io_Stream) override;
     bool WriteExportRow(std::ostream& io_Stream) override;
     // Seeks the text's key: found, COUNT goes up by one; not found, a record with the text,

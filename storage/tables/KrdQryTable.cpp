@@ -79,8 +79,7 @@ KrdTable* KrdQryTable::ListTable() const {
     return m_pSecondaryTable ? m_pSecondaryTable.get() : GetTable();
 }
 
-bool KrdQryTable::CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagAdder in_AddTags,
-                                   std::uint8_t in_CreationOption) {
+bool KrdQryTable::CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagAdder in_AddTags) {
     KrdTable* pTable = GetTable();
     if (pTable == nullptr) {
         return false;
@@ -89,7 +88,7 @@ bool KrdQryTable::CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagA
         pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
     }
     in_AddTags(*pTable);
-    return pTable->Open(GetBasePath(), 1, 0, in_CreationOption, 1) == 0;
+    return pTable->Open(GetBasePath(), 1, 0, GetCreationOption(), 1) == 0;
 }
 
 bool KrdQryTable::AddListTags(TagAdder in_AddTags) {

@@ -71,10 +71,9 @@ protected:
     // The table that holds the list: the secondary table when there is one, else the primary.
     KrdTable* ListTable() const;
     // The list layout: adds the fields and the tags to the primary table and creates it at the
-    // base path (shareable, existing files replaced, left open); false when no table is
-    // attached or the create fails.
-    bool CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagAdder in_AddTags,
-                          std::uint8_t in_CreationOption);
+    // base path (shareable, existing files replaced, left open) under the class's collation;
+    // false when no table is attached or the create fails.
+    bool CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagAdder in_AddTags);
     // Adds the list's tags to ListTable(); false without one.
     bool AddListTags(TagAdder in_AddTags);
     // The identifier of a list line's token: its value when it is 1 to 10 decimal digits,

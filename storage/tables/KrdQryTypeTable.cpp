@@ -19,7 +19,7 @@ bool KrdQryTypeTable::DefineSecondaryFields() {
     static const KrdFieldSpec kFields[] = {
         {"NAME", 'C', 35}, {"QRYNAME", 'C', 35}, {"QRYTYPE", 'C', 1}};
     // Names compare without regard to letter case.
-    return CreateListLayout(kFields, &AddNamedQueryTags, 1);
+    return CreateListLayout(kFields, &AddNamedQueryTags);
 }
 
 bool KrdQryTypeTable::DefineSecondaryTags() {

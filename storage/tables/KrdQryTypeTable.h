@@ -27,6 +27,8 @@ public:
     // Defines the three fields and the tags and creates the table at the base path, left
     // open; false when no table is attached or the create fails.
     bool DefineSecondaryFields() override;
+    // Letters without regard to case (1): query types are found by name without regard to case.
+    std::uint8_t GetCreationOption() const override { return 1; }
     // Adds the two tags to the table object.
     bool DefineSecondaryTags() override;
     bool WriteAltExportHeader(std::ostream& io_Stream) override;

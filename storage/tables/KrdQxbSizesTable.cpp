@@ -11,7 +11,7 @@ bool KrdQxbSizesTable::CreateTable() {
         {"SIZEVAL", 'C', 4},
         {"RIGHTSID", 'C', 4},
     };
-    return CreateTableWithFields(*this, kFields, 1);
+    return CreateTableWithFields(*this, kFields);
 }
 
 void KrdQxbSizesTable::DefineTags() {

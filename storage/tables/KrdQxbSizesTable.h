@@ -25,6 +25,8 @@ public:
     // Creates the table at the attached path (its files replaced), leaving it open; true when
     // the create succeeded.
     bool CreateTable() override;
+    // Letters without regard to case (1): books are found by name without regard to case.
+    std::uint8_t GetCreationOption() const override { return 1; }
     void DefineTags() override;
     bool WriteExportHeader(std::ostream& io_Stream) override;
     bool WriteExportRow(std::ostream& io_Stream) override;

@@ -101,10 +101,14 @@ public:
     void SetBookContent(KrdTreeContent* in_pContent) { m_pBookContent = in_pContent; }
     KrdTreeContent* GetBookContent() const { return m_pBookContent; }
     // The whole pass; true when every item was read and written, false when no content is
-    // set, the suffix is refused, BeginBuild fails, a reader asks to abort or to fail, or the
-    // progress callback cancels (message 155). Opening a table that fails throws
-    // KruException code 9.
+    // set, the suffix is refused, BeginBuild fails, a reader asks to abort or to fail, a
+    // record of either table cannot be started, appended or written at the batch's end (the
+    // cause in GetLastFailure), or the progress callback cancels (message 155). Opening a
+    // table that fails throws KruException code 9.
     virtual bool Build(const wstring& in_SourceFolder, const wstring& in_TargetFolder);
+    // Why the last Build or UpdateFromSource failed at a write: the table or file and the
+    // cause (a full disk); success when none failed so.
+    const plat::Status& GetLastFailure() const { return m_LastFailure; }
     // How many items of each category the source holds (message 50 per category); the base
     // cannot tell (false).
     virtual bool ReportCategoryCounts();
@@ -174,6 +178,11 @@ protected:
     std::uint32_t Counter() const { return static_cast<std::uint32_t>(m_lImportCount); }
     // Message with the counter and the current item's ID (and a text).
     void ReportItem(std::int32_t in_lNumber, const wstring* in_pText = nullptr);
+    // A write of in_Table failed: the build fails (m_bError), with the table's cause kept as
+    // the first failure (GetLastFailure).
+    void TableWriteFailed(const KrdTable& in_Table);
+    // The cause of a failed write that is no table's (UpdateFromSource's file).
+    void NoteFailure(plat::Status in_Cause);
 
     KrdTreeContent* m_pBookContent = nullptr;
     std::unique_ptr<KrdTable> m_pViewdataTable;
@@ -187,7 +196,7 @@ protected:
     std::vector<std::uint32_t> m_ChildCounts;
     // The level of the previous tree item.
     std::uint16_t m_wDepth = 0;
-    // Set by a reader when the build must fail.
+    // Set by a reader, or a write that failed, when the build must fail.
     std::uint8_t m_bError = 0;
     std::uint16_t m_wMediaFolderNumber = 0;
     // Relative to the target folder, ending with "\".
@@ -207,4 +216,8 @@ private:
     // to date for each one.
     std::unordered_map<std::uint32_t, std::int32_t> m_BuiltRecords;
     bool m_bBuiltRecordsKnown = false;
+    // Whether each table holds its records in a batch from BeginBuild to EndBuild.
+    bool m_bTreeBatch = false;
+    bool m_bViewdataBatch = false;
+    plat::Status m_LastFailure;
 };

@@ -45,6 +45,17 @@ wstring UpperHex(std::uint32_t in_lValue, std::size_t in_lWidth) {
 
 }  // namespace
 
+void KrdTreeTable::TableWriteFailed(const KrdTable& in_Table) {
+    m_bError = 1;
+    if (m_LastFailure.IsOk()) {
+        m_LastFailure = in_Table.GetLastStatus();
+    }
+}
+
+void KrdTreeTable::NoteFailure(plat::Status in_Cause) {
+    m_LastFailure = std::move(in_Cause);
+}
+
 void KrdTreeTable::ReportItem(std::int32_t in_lNumber, const wstring* in_pText) {
     if (in_pText != nullptr) {
         ReportTwoNumbersAndText(in_lNumber, Counter(), m_Item.m_lId, in_pText);
@@ -63,6 +74,7 @@ bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_Targe
         !(IsValidFileName(m_UpdateSuffix) && IsNameInsideFolder(u"viewdata" + m_UpdateSuffix))) {
         return false;
     }
+    m_LastFailure = {};
     m_pBookContent->Open();
     m_SourceFolder = in_SourceFolder;
     AppendBackslash(m_SourceFolder);
@@ -126,9 +138,10 @@ bool KrdTreeTable::BeginBuild() {
     m_MediaFolderName.clear();
     m_wFilesInFolder = kFilesPerMediaFolder;
     // The build writes both tables alone, one record after another: as one batch each, its
-    // appends take no lock of their own. A table that cannot start one is built without.
-    GetTable()->BeginBatch();
-    m_pViewdataTable->BeginBatch();
+    // appends take no lock of their own. A table that cannot start one is built without (each
+    // append then takes its lock and writes its record at once).
+    m_bTreeBatch = GetTable()->BeginBatch();
+    m_bViewdataBatch = m_pViewdataTable->BeginBatch();
     m_BuiltRecords.clear();
     m_bBuiltRecordsKnown = GetTable()->GetRecordCount() == 0;
     return true;
@@ -136,12 +149,16 @@ bool KrdTreeTable::BeginBuild() {
 
 void KrdTreeTable::EndBuild() {
     ReportProgress(m_lImportCount, m_lImportCount, 0);
-    if (KrdTable* pTree = GetTable(); pTree != nullptr) {
-        pTree->EndBatch();
+    // The batch's records reach the files here: records that cannot be written are lost, and
+    // the build fails with the table and the cause.
+    if (KrdTable* pTree = GetTable(); pTree != nullptr && m_bTreeBatch && !pTree->EndBatch()) {
+        TableWriteFailed(*pTree);
     }
-    if (m_pViewdataTable != nullptr) {
-        m_pViewdataTable->EndBatch();
+    if (m_pViewdataTable != nullptr && m_bViewdataBatch && !m_pViewdataTable->EndBatch()) {
+        TableWriteFailed(*m_pViewdataTable);
     }
+    m_bTreeBatch = false;
+    m_bViewdataBatch = false;
     m_pViewdataTable.reset();
     m_BuiltRecords = {};
     m_bBuiltRecordsKnown = false;
@@ -151,20 +168,22 @@ void KrdTreeTable::EndBuild() {
 
 void KrdTreeTable::StartRecords() {
     KrdTable* pTree = GetTable();
-    if (pTree != nullptr) {
-        pTree->AppendStart();
-        pTree->Blank();
+    if (pTree != nullptr && (pTree->AppendStart() != 0 || pTree->Blank() != 0)) {
+        TableWriteFailed(*pTree);
     }
-    m_pViewdataTable->AppendStart();
-    m_pViewdataTable->Blank();
+    if (m_pViewdataTable->AppendStart() != 0 || m_pViewdataTable->Blank() != 0) {
+        TableWriteFailed(*m_pViewdataTable);
+    }
 }
 
 void KrdTreeTable::AppendRecords() {
     KrdTable* pTree = GetTable();
-    if (pTree != nullptr) {
-        pTree->Append();
+    if (pTree != nullptr && pTree->Append() != 0) {
+        TableWriteFailed(*pTree);
     }
-    m_pViewdataTable->Append();
+    if (m_pViewdataTable->Append() != 0) {
+        TableWriteFailed(*m_pViewdataTable);
+    }
 }
 
 bool KrdTreeTable::IsAtEnd() {

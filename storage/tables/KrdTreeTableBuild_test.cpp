@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/KrdBookContent.h"
+#include "platform/fs/File.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/TreeTableTestSupport.h"
 
@@ -340,6 +341,31 @@ TEST_F(TreeTableBuildTest, CancelAndMissingContent) {
     EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{{155, "", "", ""}}));
     EXPECT_EQ(progress,
               (std::vector<std::array<std::int32_t, 3>>{{0, 0, 6}, {1, 0, 0}, {1, 1, 0}}));
+}
+
+// A tree table whose build finds the disk full when its batches end: the records it held
+// cannot be written.
+class FullDiskAtTheEndTree : public KrdTreeTable {
+public:
+    void EndBuild() override {
+        plat::fs::File::FailWritesAfterForTesting(0);
+        KrdTreeTable::EndBuild();
+        plat::fs::File::FailWritesAfterForTesting(-1);
+    }
+};
+
+// A full disk when the build's records reach the files fails the build, with the table and the
+// cause; a build that ends well reports no failure.
+TEST_F(TreeTableBuildTest, AFullDiskAtTheEndFailsTheBuildWithTheTableAndTheCause) {
+    KrdTreeTable tree;
+    ASSERT_TRUE(BuildItems(tree, AtLevels({0, 1, 1})));
+    EXPECT_TRUE(tree.GetLastFailure().IsOk()) << tree.GetLastFailure().Message();
+
+    FullDiskAtTheEndTree full;
+    EXPECT_FALSE(BuildItems(full, AtLevels({0, 1, 1})));
+    const plat::Status& failure = full.GetLastFailure();
+    EXPECT_EQ(failure.Code(), plat::ErrorCode::DiskFull) << failure.Message();
+    EXPECT_NE(failure.Message().find("tree"), std::string::npos) << failure.Message();
 }
 
 TEST_F(TreeTableBuildTest, NormaliseMarkerValues) {

@@ -14,10 +14,13 @@ namespace {
 
 // The compiler's messages that tell of something not done: an item the full-text handler
 // refused (20), a table that was not written whole (30) or not made (31), a missing source
-// file (142), a name refused (240).
-const std::set<std::int32_t> kFaultMessages = {20, 30, KrdBookCompiler::kTableNotMadeMessage,
+// file (142), a name refused (240), a step whose files could not be written (247).
+const std::set<std::int32_t> kFaultMessages = {20,
+                                               30,
+                                               KrdBookCompiler::kTableNotMadeMessage,
                                                KrdBookCompiler::kFileMissingMessage,
-                                               KrdBookCompiler::kRefusedNameMessage};
+                                               KrdBookCompiler::kRefusedNameMessage,
+                                               KrdBookCompiler::kTableStepFailedMessage};
 
 // The markup of a template set's pictures, which a book's pages name their pictures with: a GIF
 // or JPEG medium, an object in an article's text (with the link to its own page when it has
@@ -64,11 +67,13 @@ public:
         KrdBookCompiler compiler(m_Book.m_bOpenEBook ? KrdBookCompiler::kOebSource
                                                      : KrdBookCompiler::kNativeSource);
         compiler.SetMessageCallback([this](std::uint32_t, std::int32_t in_lNumber,
-                                           const wstring* in_pText1, const wstring*, const wstring*,
-                                           KrdMessageKind) {
+                                           const wstring* in_pText1, const wstring* in_pText2,
+                                           const wstring*, KrdMessageKind) {
             if (kFaultMessages.count(in_lNumber) != 0) {
+                // The texts: the file, and the cause when the message carries one.
                 m_Faults += " (message " + std::to_string(in_lNumber) +
-                            (in_pText1 != nullptr ? ": " + NarrowText(*in_pText1) : "") + ")";
+                            (in_pText1 != nullptr ? ": " + NarrowText(*in_pText1) : "") +
+                            (in_pText2 != nullptr ? ": " + NarrowText(*in_pText2) : "") + ")";
             }
             return 0;
         });
