@@ -118,6 +118,7 @@ bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolde
     m_Manifest.Load(in_Package.GetManifestSection());
     m_Spine.Load(in_Package.GetSpineSection());
     m_SourceFolder = in_SourceFolder;
+    m_pSourceCheck = std::make_unique<KruEntryCheck>(m_SourceFolder);
     m_WorkingFolder = in_WorkingFolder;
     m_lNextArticleID = static_cast<std::uint32_t>(m_Manifest.GetItemCount() + 2);
     // The anchors table starts empty with every import, documents or none.
@@ -231,7 +232,7 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        if (!IsEntryInsideFolder(m_SourceFolder, href)) {
+        if (!m_pSourceCheck->IsEntryInside(href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
             continue;
         }
@@ -417,7 +418,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
             continue;
         }
         item.m_bUsed = 1;
-        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
+        if (!m_pSourceCheck->IsEntryInside(item.m_Href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, item.m_Href);
             continue;
         }
