@@ -1,17 +1,21 @@
-// Benchmark of the Open eBook import's content walk against lxml. Three lines:
+// Benchmark of the Open eBook import's content walk against lxml. Four lines:
 //   oeb-5mb ours <s> lxml <s> ratio <ours/lxml>
 //       one 5 MB XHTML document with 5,000 headings and 2,000 images
 //   oeb-500docs ours <s> lxml <s> ratio <ours/lxml>
 //       a package of 500 documents (about 10 KB each, 10 headings and 2 images each)
-//   oeb-scale ours <s> five-1mb <s> ratio <ours/five-1mb>
+//   oeb-scale ours <s> four-1000docs <s> ratio <ours/four-1000docs>
+//       a package of 4,000 such documents against four imports of a package of 1,000: near 1
+//       when the import's cost grows linearly with the package
+//   oeb-scale-document ours <s> five-1mb <s> ratio <ours/five-1mb>
 //       the 5 MB document against five imports of a 1 MB one (1,000 headings, 400 images)
 // "Ours" is the content walk as the tree table drives it: Open, MoveNext, every field of every
 // article, with the anchors table collected in the working folder, no tree tables. The
 // reference (/usr/bin/python3 with python3-lxml, bench/oeb_import_reference.py) parses the
 // same files with libxml2, which also finds the headings and images, gathers each heading's
 // text and reads the src of every img, timed in the script: the parse doing the same work,
-// with no Python loop over every element. Each side
-// runs three times in turns; the best time counts.
+// with no Python loop over every element. Each side runs three times in turns; the best time
+// counts. Our side runs in this process, so its later rounds are warm: each run of the
+// reference likewise times kReferenceRounds rounds in its one process, the best counting.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
+
+// The rounds each run of the reference times in its one process.
+constexpr int kReferenceRounds = 3;
 
 void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep("oeb_import_bench", in_bOk, in_pWhat);
@@ -149,13 +156,30 @@ std::pair<double, double> Compare(const fs::path& in_Package, const fs::path& in
     for (int lRound = 0; lRound < 3; ++lRound) {
         if (lRound % 2 == 0) {
             ours = std::min(ours, RunOurs(in_Package, in_Work));
-            lxml = std::min(lxml, RunLxml(in_Documents, 1));
+            lxml = std::min(lxml, RunLxml(in_Documents, kReferenceRounds));
         } else {
-            lxml = std::min(lxml, RunLxml(in_Documents, 1));
+            lxml = std::min(lxml, RunLxml(in_Documents, kReferenceRounds));
             ours = std::min(ours, RunOurs(in_Package, in_Work));
         }
     }
     return {ours, lxml};
+}
+
+// Our import of the large package against in_lTimes imports of the small one, three rounds
+// in turns; the best of each (the small ones summed within a round).
+std::pair<double, double> Scale(const fs::path& in_Large, const fs::path& in_Small, int in_lTimes,
+                                const fs::path& in_Work) {
+    double large = 1e9;
+    double small = 1e9;
+    for (int lRound = 0; lRound < 3; ++lRound) {
+        large = std::min(large, RunOurs(in_Large, in_Work));
+        double sum = 0;
+        for (int i = 0; i < in_lTimes; ++i) {
+            sum += RunOurs(in_Small, in_Work);
+        }
+        small = std::min(small, sum);
+    }
+    return {large, small};
 }
 
 }  // namespace
@@ -182,18 +206,21 @@ int main() {
                 manyOurs / manyLxml);
     std::fflush(stdout);
 
+    // The package scale: one import of 4,000 documents against four of 1,000.
+    WritePackage(folder / "thousand", 1000, 10, 2, 10000);
+    WritePackage(folder / "fourthousand", 4000, 10, 2, 10000);
+    const auto [packageOurs, fourThousands] =
+        Scale(folder / "fourthousand", folder / "thousand", 4, folder / "work");
+    std::printf("oeb-scale ours %.6f four-1000docs %.6f ratio %.2f\n", packageOurs, fourThousands,
+                packageOurs / fourThousands);
+    std::fflush(stdout);
+    fs::remove_all(folder / "fourthousand");
+
     WritePackage(folder / "small", 1, 1000, 400, 1000000);
-    double small = 1e9;
-    double large = 1e9;
-    for (int lRound = 0; lRound < 3; ++lRound) {
-        large = std::min(large, RunOurs(folder / "big", folder / "work"));
-        double five = 0;
-        for (int i = 0; i < 5; ++i) {
-            five += RunOurs(folder / "small", folder / "work");
-        }
-        small = std::min(small, five);
-    }
-    std::printf("oeb-scale ours %.6f five-1mb %.6f ratio %.2f\n", large, small, large / small);
+    const auto [documentOurs, fiveSmall] =
+        Scale(folder / "big", folder / "small", 5, folder / "work");
+    std::printf("oeb-scale-document ours %.6f five-1mb %.6f ratio %.2f\n", documentOurs, fiveSmall,
+                documentOurs / fiveSmall);
     fs::remove_all(folder);
     return 0;
 }
