@@ -195,32 +195,28 @@ int main() {
     Check(static_cast<bool>(plat::fs::DriveMapFolder()), "drive map");
     ResetThreadTableState(1);
 
+    const auto print = [](const char* in_pMeasure, const std::pair<double, double>& in_Times,
+                          const char* in_pReference) {
+        std::printf("%s ours %.6f %s %.6f ratio %.2f\n", in_pMeasure, in_Times.first, in_pReference,
+                    in_Times.second, in_Times.first / in_Times.second);
+        std::fflush(stdout);
+    };
     const std::vector<fs::path> big = WritePackage(folder / "big", 1, 5000, 2000, 5000000);
-    const auto [bigOurs, bigLxml] = Compare(folder / "big", folder / "work", big);
-    std::printf("oeb-5mb ours %.6f lxml %.6f ratio %.2f\n", bigOurs, bigLxml, bigOurs / bigLxml);
-    std::fflush(stdout);
+    print("oeb-5mb", Compare(folder / "big", folder / "work", big), "lxml");
 
     const std::vector<fs::path> many = WritePackage(folder / "many", 500, 10, 2, 10000);
-    const auto [manyOurs, manyLxml] = Compare(folder / "many", folder / "work", many);
-    std::printf("oeb-500docs ours %.6f lxml %.6f ratio %.2f\n", manyOurs, manyLxml,
-                manyOurs / manyLxml);
-    std::fflush(stdout);
+    print("oeb-500docs", Compare(folder / "many", folder / "work", many), "lxml");
 
     // The package scale: one import of 4,000 documents against four of 1,000.
     WritePackage(folder / "thousand", 1000, 10, 2, 10000);
     WritePackage(folder / "fourthousand", 4000, 10, 2, 10000);
-    const auto [packageOurs, fourThousands] =
-        Scale(folder / "fourthousand", folder / "thousand", 4, folder / "work");
-    std::printf("oeb-scale ours %.6f four-1000docs %.6f ratio %.2f\n", packageOurs, fourThousands,
-                packageOurs / fourThousands);
-    std::fflush(stdout);
+    print("oeb-scale", Scale(folder / "fourthousand", folder / "thousand", 4, folder / "work"),
+          "four-1000docs");
     fs::remove_all(folder / "fourthousand");
 
     WritePackage(folder / "small", 1, 1000, 400, 1000000);
-    const auto [documentOurs, fiveSmall] =
-        Scale(folder / "big", folder / "small", 5, folder / "work");
-    std::printf("oeb-scale-document ours %.6f five-1mb %.6f ratio %.2f\n", documentOurs, fiveSmall,
-                documentOurs / fiveSmall);
+    print("oeb-scale-document", Scale(folder / "big", folder / "small", 5, folder / "work"),
+          "five-1mb");
     fs::remove_all(folder);
     return 0;
 }
