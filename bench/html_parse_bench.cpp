@@ -1,5 +1,7 @@
 // Parses a generated page of 5 MB nested 10,000 deep (divisions, lists, tables, quoted
 // attributes, comments, scripts) and prints
+//   plaintext ours <s> libxml2-c <s> ratio <ours/reference>
+//   accumulate ours <s> libxml2-c <s> ratio <ours/reference>
 //   plaintext ours <s> lxml <s> ratio <ours/reference>
 //   accumulate ours <s> lxml <s> ratio <ours/reference>
 //   plaintext ours <s> python-html.parser <s> ratio <ours/reference>
@@ -7,13 +9,17 @@
 //   plaintext-scale ours <s for 20 MB> 4x5MB <s> ratio <r>
 // "plaintext" is KruHTMLClean::GetPlainText of the page, "accumulate" a parse that keeps every
 // open element's content. The references collect the text of the same file: libxml2's HTML
-// parser through python3-lxml (C underneath, like ours: the lines that count) and, for the
-// record, python3's pure-Python html.parser. The scale line sets the plain text of a page four
-// times as large (and four times as deep) against four times the 5 MB time: near 1 when the work is
-// linear. Each measure is the best of several rounds, in processor time.
+// parser called from C in this process (htmlReadMemory, then a walk of the tree gathering every
+// text node: the lines that count), the same parser through python3-lxml (its text gathered by
+// lxml's own iteration) and python3's pure-Python html.parser, both for the record. The scale
+// line sets the plain text of a page four times as large (and four times as deep) against four
+// times the 5 MB time: near 1 when the work is linear. Each measure is the best of several
+// rounds, in processor time.
 //
 // Usage: html_parse_bench [rounds]
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -130,6 +136,58 @@ double ReferenceSeconds(const fs::path& in_Page, int in_lRounds, const char* in_
     return std::atof(result.m_Output.c_str());
 }
 
+// The text of every text node below the node, in document order, appended to io_Text;
+// iterative, as the page nests deeper than a recursion should go.
+void GatherText(xmlNode* in_pRoot, std::string& io_Text) {
+    std::vector<xmlNode*> stack{in_pRoot};
+    while (!stack.empty()) {
+        xmlNode* pNode = stack.back();
+        stack.pop_back();
+        if (pNode->type == XML_TEXT_NODE || pNode->type == XML_CDATA_SECTION_NODE) {
+            if (pNode->content != nullptr) {
+                io_Text += reinterpret_cast<const char*>(pNode->content);
+            }
+            continue;
+        }
+        // Children pushed last to first, so that the first is taken next.
+        xmlNode* pLast = pNode->children;
+        while (pLast != nullptr && pLast->next != nullptr) {
+            pLast = pLast->next;
+        }
+        for (xmlNode* pChild = pLast; pChild != nullptr; pChild = pChild->prev) {
+            stack.push_back(pChild);
+        }
+    }
+}
+
+// libxml2's HTML parser called from C: the page (read before the clock) parsed from memory as
+// Latin-1, its text gathered from the tree, the tree freed.
+double LibxmlSeconds(const fs::path& in_Page, int in_lRounds, std::size_t& io_lLength) {
+    const std::string bytes = quillora::testing::ReadFileBytes(in_Page);
+    // The page nests 10,000 levels deep: past libxml2's default limit of depth (the XML
+    // option serves the HTML parser too).
+    const int lOptions = static_cast<int>(XML_PARSE_HUGE) | HTML_PARSE_NOERROR |
+                         HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    return BestSeconds(in_lRounds, [&] {
+        htmlDocPtr pDoc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                         "ISO-8859-1", lOptions);
+        if (pDoc == nullptr) {
+            std::fprintf(stderr, "html_parse_bench: libxml2 parsed nothing\n");
+            std::exit(1);
+        }
+        std::string text;
+        GatherText(xmlDocGetRootElement(pDoc), text);
+        io_lLength = text.size();
+        xmlFreeDoc(pDoc);
+    });
+}
+
+void PrintLine(const char* in_pMeasure, double in_Ours, const char* in_pReference,
+               double in_Reference) {
+    std::printf("%s ours %.4f %s %.4f ratio %.3f\n", in_pMeasure, in_Ours, in_pReference,
+                in_Reference, in_Ours / in_Reference);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,17 +219,17 @@ int main(int argc, char** argv) {
         parser.ParseText(std::string_view(bytes));
         lWritten = bytes.size();
     });
-    std::printf("plaintext ours %.4f lxml %.4f ratio %.3f\n", plainOurs, libxml2,
-                plainOurs / libxml2);
-    std::printf("accumulate ours %.4f lxml %.4f ratio %.3f\n", accumulateOurs, libxml2,
-                accumulateOurs / libxml2);
-    std::printf("plaintext ours %.4f python-html.parser %.4f ratio %.3f\n", plainOurs, reference,
-                plainOurs / reference);
-    std::printf("accumulate ours %.4f python-html.parser %.4f ratio %.3f\n", accumulateOurs,
-                reference, accumulateOurs / reference);
+    std::size_t lLibxmlLength = 0;
+    const double libxml2C = LibxmlSeconds(page5, lRounds, lLibxmlLength);
+    PrintLine("plaintext", plainOurs, "libxml2-c", libxml2C);
+    PrintLine("accumulate", accumulateOurs, "libxml2-c", libxml2C);
+    PrintLine("plaintext", plainOurs, "lxml", libxml2);
+    PrintLine("accumulate", accumulateOurs, "lxml", libxml2);
+    PrintLine("plaintext", plainOurs, "python-html.parser", reference);
+    PrintLine("accumulate", accumulateOurs, "python-html.parser", reference);
 
     const double plain20 = PlainTextSeconds(page20, lRounds, lLength);
     std::printf("plaintext-scale ours %.4f 4x5MB %.4f ratio %.3f\n", plain20, 4 * plainOurs,
                 plain20 / (4 * plainOurs));
-    return lWritten > 0 && lLength > 0 ? 0 : 1;
+    return lWritten > 0 && lLength > 0 && lLibxmlLength > 0 ? 0 : 1;
 }

@@ -2,11 +2,11 @@
 // - load-books: the library loads its books from the library table (a book object per record,
 //   each reading its basic attributes from the book's attribute table under the attribute
 //   lock and writing its picture files), against SQLite reading the same library rows from one
-//   database and each book's same attribute keys from one database per book under a lock of
-//   the same kind, and copying the same background picture. Both sides open every book's
-//   attributes anew in every round, as the program's load at the opening of a library does:
-//   before each of our rounds the thread's table manager lets go of the books' tables it kept
-//   from the round before;
+//   database and each book's same attribute keys from one database per book, in one read
+//   transaction under a lock of the same kind, and copying the same background picture. Both sides
+//   open every book's attributes anew in every round, as the program's load at the opening of a
+//   library does: before each of our rounds the thread's table manager lets go of the books' tables
+//   it kept from the round before;
 // - bookcase-walk: the bookcase's tree (20 shelves holding the books) walked from its root,
 //   each book entry with the fields of its library record, against one SQLite join of the same
 //   rows in tree order.
@@ -285,6 +285,8 @@ double LoadBooksSqlite(const fs::path& in_Folder, const fs::path& in_Background,
         sqlite3_stmt* pRead = nullptr;
         sqlite3_prepare_v2(pBookDb, "SELECT value FROM attributes WHERE name = ?1", -1, &pRead,
                            nullptr);
+        // The book's keys in one read transaction, as ours reads them under one lock.
+        Exec(pBookDb, "BEGIN");
         for (const std::string& key : keys) {
             sqlite3_bind_text(pRead, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             if (sqlite3_step(pRead) == SQLITE_ROW) {
@@ -294,6 +296,7 @@ double LoadBooksSqlite(const fs::path& in_Folder, const fs::path& in_Background,
             }
             sqlite3_reset(pRead);
         }
+        Exec(pBookDb, "COMMIT");
         sqlite3_finalize(pRead);
         sqlite3_close(pBookDb);
         lock.Release();

@@ -1,17 +1,21 @@
-// Benchmark of the Open eBook import's content walk against lxml. Three lines:
+// Benchmark of the Open eBook import's content walk against lxml. Four lines:
 //   oeb-5mb ours <s> lxml <s> ratio <ours/lxml>
 //       one 5 MB XHTML document with 5,000 headings and 2,000 images
 //   oeb-500docs ours <s> lxml <s> ratio <ours/lxml>
 //       a package of 500 documents (about 10 KB each, 10 headings and 2 images each)
-//   oeb-scale ours <s> five-1mb <s> ratio <ours/five-1mb>
+//   oeb-scale ours <s> four-1000docs <s> ratio <ours/four-1000docs>
+//       a package of 4,000 such documents against four imports of a package of 1,000: near 1
+//       when the import's cost grows linearly with the package
+//   oeb-scale-document ours <s> five-1mb <s> ratio <ours/five-1mb>
 //       the 5 MB document against five imports of a 1 MB one (1,000 headings, 400 images)
 // "Ours" is the content walk as the tree table drives it: Open, MoveNext, every field of every
 // article, with the anchors table collected in the working folder, no tree tables. The
 // reference (/usr/bin/python3 with python3-lxml, bench/oeb_import_reference.py) parses the
 // same files with libxml2, which also finds the headings and images, gathers each heading's
 // text and reads the src of every img, timed in the script: the parse doing the same work,
-// with no Python loop over every element. Each side
-// runs three times in turns; the best time counts.
+// with no Python loop over every element. Each side runs three times in turns; the best time
+// counts. Our side runs in this process, so its later rounds are warm: each run of the
+// reference likewise times kReferenceRounds rounds in its one process, the best counting.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
+
+// The rounds each run of the reference times in its one process.
+constexpr int kReferenceRounds = 3;
 
 void Check(bool in_bOk, const char* in_pWhat) {
     bench::CheckStep("oeb_import_bench", in_bOk, in_pWhat);
@@ -149,13 +156,30 @@ std::pair<double, double> Compare(const fs::path& in_Package, const fs::path& in
     for (int lRound = 0; lRound < 3; ++lRound) {
         if (lRound % 2 == 0) {
             ours = std::min(ours, RunOurs(in_Package, in_Work));
-            lxml = std::min(lxml, RunLxml(in_Documents, 1));
+            lxml = std::min(lxml, RunLxml(in_Documents, kReferenceRounds));
         } else {
-            lxml = std::min(lxml, RunLxml(in_Documents, 1));
+            lxml = std::min(lxml, RunLxml(in_Documents, kReferenceRounds));
             ours = std::min(ours, RunOurs(in_Package, in_Work));
         }
     }
     return {ours, lxml};
+}
+
+// Our import of the large package against in_lTimes imports of the small one, three rounds
+// in turns; the best of each (the small ones summed within a round).
+std::pair<double, double> Scale(const fs::path& in_Large, const fs::path& in_Small, int in_lTimes,
+                                const fs::path& in_Work) {
+    double large = 1e9;
+    double small = 1e9;
+    for (int lRound = 0; lRound < 3; ++lRound) {
+        large = std::min(large, RunOurs(in_Large, in_Work));
+        double sum = 0;
+        for (int i = 0; i < in_lTimes; ++i) {
+            sum += RunOurs(in_Small, in_Work);
+        }
+        small = std::min(small, sum);
+    }
+    return {large, small};
 }
 
 }  // namespace
@@ -171,29 +195,28 @@ int main() {
     Check(static_cast<bool>(plat::fs::DriveMapFolder()), "drive map");
     ResetThreadTableState(1);
 
+    const auto print = [](const char* in_pMeasure, const std::pair<double, double>& in_Times,
+                          const char* in_pReference) {
+        std::printf("%s ours %.6f %s %.6f ratio %.2f\n", in_pMeasure, in_Times.first, in_pReference,
+                    in_Times.second, in_Times.first / in_Times.second);
+        std::fflush(stdout);
+    };
     const std::vector<fs::path> big = WritePackage(folder / "big", 1, 5000, 2000, 5000000);
-    const auto [bigOurs, bigLxml] = Compare(folder / "big", folder / "work", big);
-    std::printf("oeb-5mb ours %.6f lxml %.6f ratio %.2f\n", bigOurs, bigLxml, bigOurs / bigLxml);
-    std::fflush(stdout);
+    print("oeb-5mb", Compare(folder / "big", folder / "work", big), "lxml");
 
     const std::vector<fs::path> many = WritePackage(folder / "many", 500, 10, 2, 10000);
-    const auto [manyOurs, manyLxml] = Compare(folder / "many", folder / "work", many);
-    std::printf("oeb-500docs ours %.6f lxml %.6f ratio %.2f\n", manyOurs, manyLxml,
-                manyOurs / manyLxml);
-    std::fflush(stdout);
+    print("oeb-500docs", Compare(folder / "many", folder / "work", many), "lxml");
+
+    // The package scale: one import of 4,000 documents against four of 1,000.
+    WritePackage(folder / "thousand", 1000, 10, 2, 10000);
+    WritePackage(folder / "fourthousand", 4000, 10, 2, 10000);
+    print("oeb-scale", Scale(folder / "fourthousand", folder / "thousand", 4, folder / "work"),
+          "four-1000docs");
+    fs::remove_all(folder / "fourthousand");
 
     WritePackage(folder / "small", 1, 1000, 400, 1000000);
-    double small = 1e9;
-    double large = 1e9;
-    for (int lRound = 0; lRound < 3; ++lRound) {
-        large = std::min(large, RunOurs(folder / "big", folder / "work"));
-        double five = 0;
-        for (int i = 0; i < 5; ++i) {
-            five += RunOurs(folder / "small", folder / "work");
-        }
-        small = std::min(small, five);
-    }
-    std::printf("oeb-scale ours %.6f five-1mb %.6f ratio %.2f\n", large, small, large / small);
+    print("oeb-scale-document", Scale(folder / "big", folder / "small", 5, folder / "work"),
+          "five-1mb");
     fs::remove_all(folder);
     return 0;
 }

@@ -26,7 +26,10 @@
 // different sizes comparable: a minimum taken over more passes would be lower.
 //
 // Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>` (seconds
-// to the microsecond), the line that counts first, then both sides' peak resident memory. When
+// to the microsecond), the line that counts first, then both sides' peak resident memory (which
+// counts the pages of the files each maps) and their own memory (`own-memory@<rows>`: the
+// anonymous pages, heap and caches, the highest at the end of a phase with the tables open,
+// from /proc/self/smaps_rollup). When
 // both 100,000 and 1,000,000 rows are measured, `<measure>-growth ours <x> sqlite-txn-mmap <y>
 // ratio <x/y>` follows for seek-row and walk-memo: each side's time per operation at 1,000,000
 // rows over its time per operation at 100,000 rows (1.00: a row costs the same in the larger
@@ -52,8 +55,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -98,6 +103,29 @@ double Pass(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
     return Seconds(start) / lRuns;
 }
 
+// The process's own memory in MiB: its anonymous pages (heap, stacks, caches of decoded
+// pages), not the pages of the files it maps, which the peak resident memory also counts.
+// 0 where the system does not tell.
+double OwnMiB() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string name;
+    double kib = 0;
+    while (rollup >> name) {
+        if (name == "Anonymous:" && rollup >> kib) {
+            return kib / 1024.0;
+        }
+        rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// The highest own memory seen at the end of a phase in this process, its tables open.
+double g_OwnPeakMiB = 0;
+
+void NoteOwnMemory() {
+    g_OwnPeakMiB = std::max(g_OwnPeakMiB, OwnMiB());
+}
+
 // The time of one run of a phase: one untimed run, then the shortest of kTimedPasses passes.
 double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
     in_Run();
@@ -105,6 +133,7 @@ double Best(std::uint32_t in_lOps, const std::function<void()>& in_Run) {
     for (int i = 0; i < kTimedPasses; ++i) {
         lBest = std::min(lBest, Pass(in_lOps, in_Run));
     }
+    NoteOwnMemory();
     return lBest;
 }
 
@@ -239,6 +268,7 @@ Times RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
               "append");
     }
     times.m_Append = Seconds(start);
+    NoteOwnMemory();
 
     OurReader reader(*pTable, *pIndex, in_lRows, in_Seeks);
     for (int m = 0; m < kMeasures; ++m) {
@@ -393,25 +423,33 @@ void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::
     }
 }
 
-// Runs in_Run in a child process; its figures come back through a pipe, its peak resident
-// memory from wait4.
+// Runs in_Run in a child process; its figures and its own memory (NoteOwnMemory) come back
+// through a pipe, its peak resident memory from wait4.
 template <typename Figures>
-Figures RunInChild(const std::function<Figures()>& in_Run, const char* in_pWhat,
-                   double& io_PeakMiB) {
+Figures RunInChild(const std::function<Figures()>& in_Run, const char* in_pWhat, double& io_PeakMiB,
+                   double& io_OwnMiB) {
+    struct Sent {
+        Figures m_Figures;
+        double m_OwnMiB;
+    };
     int pipeEnds[2];
     Check(::pipe(pipeEnds) == 0, "pipe");
     pid_t child = ::fork();
     Check(child >= 0, "fork");
     if (child == 0) {
         ::close(pipeEnds[0]);
-        Figures figures = in_Run();
-        bool bSent = ::write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
+        g_OwnPeakMiB = 0;
+        Sent sent{in_Run(), 0};
+        sent.m_OwnMiB = g_OwnPeakMiB;
+        bool bSent = ::write(pipeEnds[1], &sent, sizeof sent) == sizeof sent;
         ::_exit(bSent ? 0 : 1);
     }
     ::close(pipeEnds[1]);
-    Figures figures;
-    bool bRead = ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
+    Sent sent{};
+    bool bRead = ::read(pipeEnds[0], &sent, sizeof sent) == sizeof sent;
     ::close(pipeEnds[0]);
+    io_OwnMiB = sent.m_OwnMiB;
+    const Figures& figures = sent.m_Figures;
     int status = 0;
     struct rusage usage {};
     Check(::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
@@ -545,13 +583,15 @@ int main(int argc, char** argv) {
             for (int m = 0; m < kMeasures; ++m) {
                 std::printf(" %s %.6f", kMeasureNames[m], ours.m_Reads[m]);
             }
-            std::printf("\n");
+            std::printf(" own-memory %.1f MiB\n", g_OwnPeakMiB);
             continue;
         }
         double peakMiB = 0;
-        const Times ours =
-            RunInChild<Times>([&] { return RunOurs(folder, lRows, seeks); }, "our side", peakMiB);
+        double ownMiB = 0;
+        const Times ours = RunInChild<Times>([&] { return RunOurs(folder, lRows, seeks); },
+                                             "our side", peakMiB, ownMiB);
         double sqlitePeakMiB = 0;
+        double sqliteOwnMiB = 0;
         const SqliteFigures sqlite = RunInChild<SqliteFigures>(
             [&] {
                 SqliteFigures figures;
@@ -563,8 +603,9 @@ int main(int argc, char** argv) {
                             figures.m_Autocommit);
                 return figures;
             },
-            "sqlite side", sqlitePeakMiB);
+            "sqlite side", sqlitePeakMiB, sqliteOwnMiB);
         double mappedPeakMiB = 0;
+        double mappedOwnMiB = 0;
         const MappedFigures mapped = RunInChild<MappedFigures>(
             [&] {
                 MappedFigures figures;
@@ -572,7 +613,7 @@ int main(int argc, char** argv) {
                             figures.m_Reads);
                 return figures;
             },
-            "sqlite mapped reads", mappedPeakMiB);
+            "sqlite mapped reads", mappedPeakMiB, mappedOwnMiB);
         keepOrRemove(lRows, folder);
         auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
                             double in_Reference) {
@@ -588,18 +629,21 @@ int main(int argc, char** argv) {
         }
         std::printf("memory@%u ours peak %.1f MiB sqlite-txn-mmap peak %.1f MiB\n", lRows, peakMiB,
                     mappedPeakMiB);
+        std::printf("own-memory@%u ours %.1f MiB sqlite-txn-mmap %.1f MiB ratio %.2f\n", lRows,
+                    ownMiB, mappedOwnMiB, ownMiB / mappedOwnMiB);
         std::fflush(stdout);
     }
     if (bGrowth) {
         const std::filesystem::path& from = kept.at(kGrowthFrom);
         const std::filesystem::path& to = kept.at(kGrowthTo);
         double peakMiB = 0;
+        double ownMiB = 0;
         const Growth ours =
-            RunInChild<Growth>([&] { return OurGrowth(from, to); }, "our growth", peakMiB);
+            RunInChild<Growth>([&] { return OurGrowth(from, to); }, "our growth", peakMiB, ownMiB);
         Growth mapped;
         if (!bOursOnly) {
             mapped = RunInChild<Growth>([&] { return SqliteGrowth(from, to); },
-                                        "sqlite mapped growth", peakMiB);
+                                        "sqlite mapped growth", peakMiB, ownMiB);
         }
         for (std::size_t g = 0; g < kGrowthCount; ++g) {
             const char* pName = kMeasureNames[kGrowthMeasures[g]];

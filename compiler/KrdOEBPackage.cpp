@@ -1,5 +1,10 @@
 #include "compiler/KrdOEBPackage.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "compiler/KrdSourceRecordFiles.h"
@@ -43,15 +48,37 @@ bool IsNameEnd(wstring_view in_Text, std::size_t in_lAt) {
            in_Text[in_lAt] == u'/';
 }
 
-// Whether the position lies inside an HTML comment of the text ("<!--" to the next "-->").
-bool IsInsideComment(wstring_view in_Text, std::size_t in_lAt) {
-    const std::size_t lOpen = in_Text.substr(0, in_lAt).rfind(u"<!--");
-    if (lOpen == KrdOebHtmlParser::kNone) {
-        return false;
+// The comments of a text ("<!--" to the next "-->", or to the end when none follows), found
+// once in one pass so that every tag search over the text asks them in constant time: a
+// search backwards from each tag would cost the whole text before it per tag.
+class CommentSpans {
+public:
+    explicit CommentSpans(wstring_view in_Text) {
+        for (std::size_t lOpen = in_Text.find(kOpen); lOpen != KrdOebHtmlParser::kNone;) {
+            const std::size_t lClose = in_Text.find(kClose, lOpen + kOpen.size());
+            const std::size_t lEnd =
+                lClose == KrdOebHtmlParser::kNone ? in_Text.size() : lClose + kClose.size();
+            m_Spans.emplace_back(lOpen, lEnd);
+            lOpen = lEnd >= in_Text.size() ? KrdOebHtmlParser::kNone : in_Text.find(kOpen, lEnd);
+        }
     }
-    const std::size_t lClose = in_Text.find(u"-->", lOpen + 4);
-    return lClose == KrdOebHtmlParser::kNone || lClose + 3 > in_lAt;
-}
+
+    // Whether the position lies inside one of the comments.
+    bool Holds(std::size_t in_lAt) const {
+        const auto after = std::upper_bound(m_Spans.begin(), m_Spans.end(), in_lAt,
+                                            [](std::size_t in_lPosition, const Span& in_Span) {
+                                                return in_lPosition < in_Span.first;
+                                            });
+        return after != m_Spans.begin() && in_lAt < std::prev(after)->second;
+    }
+
+private:
+    static constexpr wstring_view kOpen = u"<!--";
+    static constexpr wstring_view kClose = u"-->";
+    // [start, end) of each comment, in the text's order.
+    using Span = std::pair<std::size_t, std::size_t>;
+    std::vector<Span> m_Spans;
+};
 
 // The local part of an element name: "dc:title" gives "title".
 wstring_view LocalName(wstring_view in_Name) {
@@ -62,9 +89,10 @@ wstring_view LocalName(wstring_view in_Name) {
 // The first start tag (in_bClosing: end tag) at or after the position, outside comments, of
 // the element whose local name is in_Local, written with or without a namespace prefix
 // ("<metadata", "<opf:metadata", "</dc:title >"). The search is exact: an any-case search
-// passes lower-case texts. Answers where the tag's "<" stands; kNone when there is none.
-std::size_t FindElementTag(wstring_view in_Text, wstring_view in_Local, std::size_t in_lFrom,
-                           bool in_bClosing) {
+// passes lower-case texts. in_Comments are those of in_Text. Answers where the tag's "<"
+// stands; kNone when there is none.
+std::size_t FindElementTag(wstring_view in_Text, const CommentSpans& in_Comments,
+                           wstring_view in_Local, std::size_t in_lFrom, bool in_bClosing) {
     for (std::size_t lName = in_Text.find(in_Local, in_lFrom); lName != KrdOebHtmlParser::kNone;
          lName = in_Text.find(in_Local, lName + 1)) {
         std::size_t lAfter = lName + in_Local.size();
@@ -96,7 +124,7 @@ std::size_t FindElementTag(wstring_view in_Text, wstring_view in_Local, std::siz
             continue;
         }
         const std::size_t lTag = lStart - opener.size();
-        if (!IsInsideComment(in_Text, lTag)) {
+        if (!in_Comments.Holds(lTag)) {
             return lTag;
         }
     }
@@ -107,9 +135,10 @@ std::size_t FindElementTag(wstring_view in_Text, wstring_view in_Local, std::siz
 // from after the tag's name to the next "/>" (to the end of the section when there is none).
 template <class TVisit>
 void ForEachEntry(const wstring& in_Section, wstring_view in_Local, TVisit in_Visit) {
+    const CommentSpans comments(in_Section);
     std::size_t lFrom = 0;
     for (;;) {
-        const std::size_t lTag = FindElementTag(in_Section, in_Local, lFrom, false);
+        const std::size_t lTag = FindElementTag(in_Section, comments, in_Local, lFrom, false);
         if (lTag == KrdOebHtmlParser::kNone) {
             return;
         }
@@ -190,7 +219,8 @@ bool KrdOEBPackage::Read() {
 wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
     const wstring lower = ToLowerText(in_Text);
     const wstring local = ToLowerText(LocalName(in_Name));
-    const std::size_t lStart = FindElementTag(lower, local, 0, false);
+    const CommentSpans comments(lower);
+    const std::size_t lStart = FindElementTag(lower, comments, local, 0, false);
     if (lStart == KrdOebHtmlParser::kNone) {
         return wstring();
     }
@@ -199,7 +229,7 @@ wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
         return wstring();
     }
     const std::size_t lContent = lClose + 1;
-    std::size_t lEnd = FindElementTag(lower, local, lContent, true);
+    std::size_t lEnd = FindElementTag(lower, comments, local, lContent, true);
     if (lEnd == KrdOebHtmlParser::kNone) {
         lEnd = lower.size();
     }
@@ -209,10 +239,11 @@ wstring KrdOEBPackage::FindElement(wstring_view in_Text, wstring_view in_Name) {
 wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view in_Name,
                                             wstring_view in_Attribute, wstring_view in_Value) {
     const wstring_view local = LocalName(in_Name);
+    const CommentSpans comments(in_Text);
     wstring result;
     std::size_t lFrom = 0;
     for (;;) {
-        const std::size_t lElement = FindElementTag(in_Text, local, lFrom, false);
+        const std::size_t lElement = FindElementTag(in_Text, comments, local, lFrom, false);
         if (lElement == KrdOebHtmlParser::kNone) {
             return result;
         }
@@ -220,7 +251,7 @@ wstring KrdOEBPackage::FindFilteredElements(wstring_view in_Text, wstring_view i
         if (lTagEnd == KrdOebHtmlParser::kNone) {
             return result;
         }
-        const std::size_t lContentEnd = FindElementTag(in_Text, local, lTagEnd + 1, true);
+        const std::size_t lContentEnd = FindElementTag(in_Text, comments, local, lTagEnd + 1, true);
         const std::size_t lValue = FindAttributeValue(in_Text, lElement, lTagEnd, in_Attribute);
         if (lValue != KrdOebHtmlParser::kNone) {
             const std::size_t lQuote = in_Text.find(u'"', lValue);

@@ -265,6 +265,53 @@ TEST_F(PackageTest, ManifestAndSpine) {
     }
 }
 
+// A comment runs from "<!--" to the next "-->" (to the end of the text when none follows);
+// tags inside it are no entries, and a tag right after its end is one.
+TEST(PackageComments, TagsInsideCommentsAreSkipped) {
+    struct Case {
+        const char16_t* m_pSection;
+        std::vector<wstring> m_Ids;
+    };
+    const Case cases[] = {
+        // A comment holding tags, an entry right after its end.
+        {u"<!-- <item id=\"x\"/> <item id=\"y\"/> --><item id=\"a\"/>", {u"a"}},
+        // An unclosed comment hides everything after it.
+        {u"<item id=\"a\"/><!-- <item id=\"x\"/> <item id=\"y\"/>", {u"a"}},
+        // Comments one after the other; entries between and after them.
+        {u"<!-- 1 --><!-- 2 --><item id=\"a\"/><!-- <item id=\"x\"/> --><item id=\"b\"/>",
+         {u"a", u"b"}},
+        // The dashes that end the comment also end an opener inside it.
+        {u"<!-- x <!--><item id=\"a\"/>", {u"a"}},
+        // An opener inside a comment does not reach past the comment's end.
+        {u"<!-- <!-- --><item id=\"a\"/><!-- <item id=\"x\"/> -->", {u"a"}},
+        // "<!-->" opens a comment that its own dashes do not close.
+        {u"<!--><item id=\"x\"/> --><item id=\"a\"/>", {u"a"}},
+        // A tag that starts right at a comment's end, and dashes outside any comment.
+        {u"--><item id=\"a\"/><!----><item id=\"b\"/>", {u"a", u"b"}},
+    };
+    for (const Case& test : cases) {
+        KrdOebPackageManifest manifest;
+        manifest.Load(test.m_pSection);
+        std::vector<wstring> ids;
+        for (std::size_t i = 0; i < manifest.GetItemCount(); ++i) {
+            ids.push_back(manifest.GetItem(i).GetId());
+        }
+        EXPECT_EQ(ids, test.m_Ids) << N(test.m_pSection);
+    }
+    // The section's opening and closing tags are found outside comments too.
+    EXPECT_EQ(N(KrdOEBPackage::FindElement(
+                  u"<!-- <metadata>old</metadata> --><Metadata>new<!-- </metadata> --></metadata>",
+                  u"metadata")),
+              "new<!-- </metadata> -->");
+    EXPECT_EQ(N(KrdOEBPackage::FindElement(u"<!-- x <!--><metadata>seen</metadata>", u"metadata")),
+              "seen");
+    EXPECT_EQ(N(KrdOEBPackage::FindFilteredElements(
+                  u"<!-- <dc:creator role=\"aut\">Old</dc:creator> --><dc:creator "
+                  u"role=\"aut\">New</dc:creator><!-- <dc:creator role=\"aut\">Late",
+                  u"dc:creator", u"role", u"aut")),
+              "New");
+}
+
 TEST_F(PackageTest, FindingThePackageFile) {
     // None in the folder, one only in a subfolder, a folder that does not exist.
     fs::create_directories(TempPath("empty/sub"));

@@ -119,6 +119,7 @@ bool KrdOEBParser::Init(KrdOEBPackage& in_Package, const wstring& in_SourceFolde
     m_Manifest.Load(in_Package.GetManifestSection());
     m_Spine.Load(in_Package.GetSpineSection());
     m_SourceFolder = in_SourceFolder;
+    m_pSourceCheck = std::make_unique<KruEntryCheck>(m_SourceFolder);
     m_WorkingFolder = in_WorkingFolder;
     m_PackageCharset = in_Package.GetDeclaredCharset();
     m_lNextArticleID = static_cast<std::uint32_t>(m_Manifest.GetItemCount() + 2);
@@ -240,7 +241,7 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        if (!IsEntryInsideFolder(m_SourceFolder, href)) {
+        if (!m_pSourceCheck->IsEntryInside(href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
             continue;
         }
@@ -467,7 +468,7 @@ bool KrdOEBParser::NextEmbeddedArticle() {
             continue;
         }
         item.m_bUsed = 1;
-        if (!IsEntryInsideFolder(m_SourceFolder, item.m_Href)) {
+        if (!m_pSourceCheck->IsEntryInside(item.m_Href)) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, item.m_Href);
             continue;
         }

@@ -67,6 +67,7 @@
 #include "foundation/WideString.h"
 
 class KrdAnchorTranslator;
+class KruEntryCheck;
 
 // The media codes of a manifest item from its media type ("class/subtype"): class "image"
 // gives media type 6 and the format code of the subtype ("object" when an object element
@@ -162,6 +163,9 @@ private:
     KrdOebPackageSpine m_Spine;
     KrdOebPackageManifest m_Manifest;
     wstring m_SourceFolder;
+    // Whether the files the package names lie inside the source folder, its folders resolved
+    // once for the import.
+    std::unique_ptr<KruEntryCheck> m_pSourceCheck;
     wstring m_WorkingFolder;
     std::unique_ptr<KrdAnchorTranslator> m_pTranslator;
     wstring m_DocumentHref;

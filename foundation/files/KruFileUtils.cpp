@@ -117,6 +117,26 @@ bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name) {
            plat::fs::CheckInsideFolder(path, narrowFolder).IsOk();
 }
 
+namespace {
+
+wstring WithBackslash(wstring in_Folder) {
+    AppendBackslash(in_Folder);
+    return in_Folder;
+}
+
+}  // namespace
+
+KruEntryCheck::KruEntryCheck(const wstring& in_Folder)
+    : m_Folder(WithBackslash(in_Folder)),
+      m_bNarrowFolder(NarrowPath(m_Folder, m_NarrowFolder)),
+      m_Check(m_NarrowFolder) {}
+
+bool KruEntryCheck::IsEntryInside(const wstring& in_Name) {
+    std::string path;
+    return IsNameInsideFolder(in_Name) && m_bNarrowFolder && NarrowPath(m_Folder + in_Name, path) &&
+           m_Check.Check(path).IsOk();
+}
+
 bool FileExists(const wstring& in_Path, bool in_bExactName) {
     std::string pattern;
     return NarrowPath(in_bExactName ? in_Path : AnyExtensionPattern(in_Path), pattern) &&

@@ -17,6 +17,7 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
+#include "platform/fs/InsideFolderCheck.h"
 
 // The narrow form of a path for the file layer: false when it is longer than 259
 // characters or holds a unit that is no code page 1252 byte (above 255, or zero).
@@ -31,6 +32,22 @@ bool NarrowPath(const wstring& in_Path, std::string& io_Narrow);
 // test tells that the file is missing. Every file a source names is checked so before it is
 // read or copied.
 bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name);
+// IsEntryInsideFolder for the many names of one book source, one folder: the folders on the
+// names' way are resolved once for all of them (plat::fs::InsideFolderCheck, which tells what
+// it keeps), so that an import checking thousands of names asks the host about each name once.
+// One per import.
+class KruEntryCheck {
+public:
+    explicit KruEntryCheck(const wstring& in_Folder);
+    // IsEntryInsideFolder(the folder, in_Name).
+    bool IsEntryInside(const wstring& in_Name);
+
+private:
+    wstring m_Folder;  // with a final backslash
+    std::string m_NarrowFolder;
+    bool m_bNarrowFolder = false;
+    plat::fs::InsideFolderCheck m_Check;
+};
 // True when a folder search over the path or pattern finds at least one entry.
 bool PatternMatchesA(const std::string& in_Pattern);
 // Whether a file or folder exists. Without in_bExactName a name without extension also

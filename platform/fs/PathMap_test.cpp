@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/fs/DriveCTest.h"
+#include "platform/fs/InsideFolderCheck.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace plat::fs {
@@ -304,15 +306,38 @@ TEST_F(PathMapTest, AnEntryIsInsideAFolderOnlyWhenItsLinksResolveThere) {
         {"C:\\src\\sub\\page.html", "C:\\src\\sub\\page.html\\x", ErrorCode::NotFound},
         {"C:\\src\\sub\\page.html", "C:\\nowhere", ErrorCode::NotFound},
     };
+    // The check of many entries of one folder gives the same answers, one checker a folder
+    // serving every case of that folder in turn (its folders resolved at their first case).
+    std::map<std::string, InsideFolderCheck> checkers;
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.m_pPath) + " in " + test.m_pFolder);
-        const Status status = CheckInsideFolder(test.m_pPath, test.m_pFolder);
-        EXPECT_EQ(status.Code(), test.m_Code) << status.Message();
-        if (test.m_Code == ErrorCode::AccessDenied) {
-            EXPECT_NE(status.Message().find("leads outside the folder"), std::string::npos)
-                << status.Message();
+        InsideFolderCheck& checker =
+            checkers.try_emplace(test.m_pFolder, test.m_pFolder).first->second;
+        for (const Status& status :
+             {CheckInsideFolder(test.m_pPath, test.m_pFolder), checker.Check(test.m_pPath)}) {
+            EXPECT_EQ(status.Code(), test.m_Code) << status.Message();
+            if (test.m_Code == ErrorCode::AccessDenied) {
+                EXPECT_NE(status.Message().find("leads outside the folder"), std::string::npos)
+                    << status.Message();
+            }
         }
     }
+
+    // Entries changed after their folder was first checked are judged as they are now: a
+    // file replaced by a link leading out, a link made where nothing was, a folder link
+    // turned into a plain folder.
+    InsideFolderCheck checker("C:\\src");
+    ASSERT_TRUE(checker.Check("C:\\src\\sub\\page.html").IsOk());
+    ASSERT_TRUE(checker.Check("C:\\src\\sub\\late.html").IsOk());
+    stdfs::remove(c / "src" / "sub" / "page.html");
+    stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "sub" / "page.html");
+    stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "sub" / "late.html");
+    EXPECT_EQ(checker.Check("C:\\src\\sub\\page.html").Code(), ErrorCode::AccessDenied);
+    EXPECT_EQ(checker.Check("C:\\src\\sub\\late.html").Code(), ErrorCode::AccessDenied);
+    EXPECT_EQ(checker.Check("C:\\src\\door").Code(), ErrorCode::AccessDenied);
+    stdfs::remove(c / "src" / "door");
+    stdfs::create_directory(c / "src" / "door");
+    EXPECT_TRUE(checker.Check("C:\\src\\door").IsOk());
 }
 
 }  // namespace

@@ -193,21 +193,24 @@ std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
 }
 
 Status DataFile::OpenFiles() {
+    // Each name looked up once (TableFileName asks the host each time).
+    const std::filesystem::path dataPath = DataPath();
+    const std::filesystem::path memoPath = MemoPath();
     // A pack cut short leaves its journal: the old table is put back before anything reads it.
-    if (Status recovered = PackJournal::Recover(m_Base, DataPath(), MemoPath(), kLockBase);
+    if (Status recovered = PackJournal::Recover(m_Base, dataPath, memoPath, kLockBase);
         !recovered) {
         return recovered;
     }
-    m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(DataPath()) ||
-                  IsReadOnlyFile(MemoPath()) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
+    m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(dataPath) ||
+                  IsReadOnlyFile(memoPath) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
-    if (Status opened = m_Data.Open(DataPath(), mode); !opened) {
+    if (Status opened = m_Data.Open(dataPath, mode); !opened) {
         return opened;
     }
     m_Data.MapForReading(kMappedDataBytes);
     auto fail = [&](const Status& in_Cause, const std::string& in_Why) {
         m_Data.Close();
-        return Restate(in_Cause, DataPath().string() + " " + in_Why);
+        return Restate(in_Cause, dataPath.string() + " " + in_Why);
     };
     // The header (and with it the record count) is read before the file's size: an append of
     // another handle writes its record before the count, so the size read after a count
@@ -245,7 +248,7 @@ Status DataFile::OpenFiles() {
                     "claims " + std::to_string(lRecords) + " records, more than the file holds");
     }
     if (HasMemoFields(m_Header.m_Layout, m_Header.m_Version)) {
-        if (Status memo = m_Memo.Open(MemoPath(), !m_bReadOnly); !memo) {
+        if (Status memo = m_Memo.Open(memoPath, !m_bReadOnly); !memo) {
             return fail(memo,
                         "has memo fields, but its memo file cannot be used: " + memo.Message());
         }

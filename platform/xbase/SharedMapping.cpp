@@ -3,9 +3,12 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -107,6 +110,7 @@ bool GuardedCopyInOrder(std::uint8_t* io_pFirst, const std::uint8_t* in_pFirst,
 SharedMapping::SharedMapping(SharedMapping&& io_Other) noexcept
     : m_pBase(std::exchange(io_Other.m_pBase, nullptr)),
       m_lLength(std::exchange(io_Other.m_lLength, 0)),
+      m_lReach(std::exchange(io_Other.m_lReach, 0)),
       m_bWritable(std::exchange(io_Other.m_bWritable, false)) {}
 
 SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
@@ -114,6 +118,7 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
         Unmap();
         m_pBase = std::exchange(io_Other.m_pBase, nullptr);
         m_lLength = std::exchange(io_Other.m_lLength, 0);
+        m_lReach = std::exchange(io_Other.m_lReach, 0);
         m_bWritable = std::exchange(io_Other.m_bWritable, false);
     }
     return *this;
@@ -125,7 +130,11 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable)
         return;
     }
     InstallGuard();
-    const auto lLength = static_cast<std::size_t>(in_lLength);
+    struct stat info {};
+    const std::uint64_t lSize =
+        ::fstat(in_lFd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const auto lLength = static_cast<std::size_t>(
+        std::min(in_lLength, std::bit_ceil(std::max(lSize, kFirstMappedBytes))));
     void* pBase = MAP_FAILED;
     if (in_bWritable) {
         pBase = ::mmap(nullptr, lLength, PROT_READ | PROT_WRITE, MAP_SHARED, in_lFd, 0);
@@ -138,7 +147,27 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable)
         return;
     }
     m_pBase = static_cast<std::uint8_t*>(pBase);
-    m_lLength = in_lLength;
+    m_lLength = lLength;
+    m_lReach = in_lLength;
+}
+
+bool SharedMapping::Takes(std::uint64_t in_lOffset, std::size_t in_lSize) const {
+    if (m_pBase == nullptr || in_lOffset > m_lReach || in_lSize > m_lReach - in_lOffset) {
+        return false;
+    }
+    const std::uint64_t lEnd = in_lOffset + in_lSize;
+    if (lEnd <= m_lLength) {
+        return true;
+    }
+    const std::uint64_t lLength = std::min(m_lReach, std::max(2 * m_lLength, std::bit_ceil(lEnd)));
+    void* pBase = ::mremap(m_pBase, static_cast<std::size_t>(m_lLength),
+                           static_cast<std::size_t>(lLength), MREMAP_MAYMOVE);
+    if (pBase == MAP_FAILED) {
+        return false;
+    }
+    m_pBase = static_cast<std::uint8_t*>(pBase);
+    m_lLength = lLength;
+    return true;
 }
 
 void SharedMapping::Unmap() {
@@ -146,15 +175,16 @@ void SharedMapping::Unmap() {
         ::munmap(m_pBase, static_cast<std::size_t>(m_lLength));
         m_pBase = nullptr;
         m_lLength = 0;
+        m_lReach = 0;
         m_bWritable = false;
     }
 }
 
 bool SharedMapping::Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const {
     if (io_Bytes.empty()) {
-        return in_lOffset <= m_lLength && m_pBase != nullptr;
+        return in_lOffset <= m_lReach && m_pBase != nullptr;
     }
-    if (m_pBase == nullptr || in_lOffset > m_lLength || io_Bytes.size() > m_lLength - in_lOffset) {
+    if (!Takes(in_lOffset, io_Bytes.size())) {
         return false;
     }
     return GuardedCopy(io_Bytes.data(), m_pBase + in_lOffset, io_Bytes.size());
@@ -167,11 +197,7 @@ bool SharedMapping::GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_B
 
 bool SharedMapping::ReadInOrder(std::uint64_t in_lFirst, std::span<std::uint8_t> io_First,
                                 std::uint64_t in_lSecond, std::span<std::uint8_t> io_Second) const {
-    auto inside = [&](std::uint64_t in_lOffset, std::size_t in_lSize) {
-        return in_lOffset <= m_lLength && in_lSize <= m_lLength - in_lOffset;
-    };
-    if (m_pBase == nullptr || !inside(in_lFirst, io_First.size()) ||
-        !inside(in_lSecond, io_Second.size())) {
+    if (!Takes(in_lFirst, io_First.size()) || !Takes(in_lSecond, io_Second.size())) {
         return false;
     }
     return GuardedCopyInOrder(io_First.data(), m_pBase + in_lFirst, io_First.size(),

@@ -11,10 +11,14 @@
 //
 // Every read a mapping covers is served through it, however much of the file it spans (the
 // engine maps its files whole, kMapWholeFile): the system pages the file's bytes in as they
-// are read. They are the file's own cached pages, shared with every process and never
-// copied; they count as resident in this process while they are mapped in, but the system
-// takes them back when it needs the room, as it does the rest of its page cache. A walk or a
-// run of seeks over a large file thus costs no system call per read.
+// are read. The address space taken starts at the file's size (rounded up to a power of two,
+// at least kFirstMappedBytes) and doubles when a read reaches past it, up to the length asked
+// for: a fresh mapping of the whole 4 GiB would take page tables of its own at its first
+// read, which costs more than opening a small table takes otherwise (the load of a library
+// opens hundreds of them), while small mappings share theirs. They are the file's own cached pages,
+// shared with every process and never copied; they count as resident in this process while they are
+// mapped in, but the system takes them back when it needs the room, as it does the rest of its page
+// cache. A walk or a run of seeks over a large file thus costs no system call per read.
 //
 // A mapping of a file open for writing may also take writes (Write): a store into the
 // mapping reaches the same cached pages a positioned write would, so other processes see it
@@ -33,6 +37,8 @@ namespace plat::xbase {
 
 // A length that covers every file of the engine: their offsets are 32-bit.
 inline constexpr std::uint64_t kMapWholeFile = std::uint64_t{1} << 32;
+// The least address space a mapping starts with.
+inline constexpr std::uint64_t kFirstMappedBytes = std::uint64_t{1} << 16;
 
 class SharedMapping {
 public:
@@ -45,7 +51,8 @@ public:
 
     // Maps in_lLength bytes of the open file in_lFd from its start (nothing on a network
     // file system, or when the system refuses), for writing too when asked and the
-    // descriptor allows it. The descriptor may be closed afterwards.
+    // descriptor allows it; the address space grows to that length as reads reach further
+    // (see above). The descriptor may be closed afterwards.
     void Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable = false);
     void Unmap();
     bool IsMapped() const { return m_pBase != nullptr; }
@@ -56,7 +63,8 @@ public:
     bool Read(std::uint64_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
     // Reads the one byte at in_lOffset as Read does, with the least work on the way (a walk
     // reads a record's deletion mark at every step): the bounds check is inline and the byte
-    // is loaded under the fault guard without a copy routine. False when Read would be.
+    // is loaded under the fault guard without a copy routine. False when Read would be, and
+    // for a byte past the address space taken so far (Read takes more).
     bool ReadByte(std::uint64_t in_lOffset, std::uint8_t& io_Byte) const {
         if (in_lOffset >= m_lLength) {
             return false;  // also when nothing is mapped (length 0)
@@ -94,8 +102,15 @@ private:
     // Loads the byte under the fault guard; false when the file does not hold it.
     static bool GuardedLoad(const std::uint8_t* in_pByte, std::uint8_t& io_Byte);
 
-    std::uint8_t* m_pBase = nullptr;
-    std::uint64_t m_lLength = 0;
+    // Whether the mapping serves the bytes [in_lOffset, +in_lSize): they lie within the length
+    // asked for, and the address space taken reaches them (or is made to).
+    bool Takes(std::uint64_t in_lOffset, std::size_t in_lSize) const;
+
+    // The address space taken so far: it moves as it grows (the thread of the handle alone
+    // reads through it).
+    mutable std::uint8_t* m_pBase = nullptr;
+    mutable std::uint64_t m_lLength = 0;
+    std::uint64_t m_lReach = 0;  // the length asked for
     bool m_bWritable = false;
 };
 

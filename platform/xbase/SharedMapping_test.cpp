@@ -47,6 +47,43 @@ TEST_F(SharedMappingTest, ReadsFollowWritesGrowthAndTruncationWithoutFaulting) {
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 'd'));
 }
 
+// A whole-file mapping of a small file takes little address space at first and more as reads
+// reach further: a file grown far past its size at the mapping is read through the mapping,
+// its new bytes as written, and only past the length asked for do reads go to the file.
+TEST_F(SharedMappingTest, AMappingGrowsWithTheReadsOfAGrowingFile) {
+    FileHandle writer;
+    Status opened = writer.Open(TempPath("g.bin"), FileHandle::Mode::kCreate);
+    ASSERT_TRUE(opened) << opened.Message();
+    ASSERT_TRUE(writer.WriteAt(0, std::vector<std::uint8_t>(100, 'a')));
+    FileHandle reader;
+    opened = reader.Open(TempPath("g.bin"), FileHandle::Mode::kReadOnly);
+    ASSERT_TRUE(opened) << opened.Message();
+    reader.MapForReading(std::uint64_t{8} << 20);
+    // Offsets past the first address space, the last one straddling a doubling.
+    const std::uint64_t offsets[] = {kFirstMappedBytes + 7, (std::uint64_t{3} << 20) - 2,
+                                     (std::uint64_t{8} << 20) - 4};
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        const auto value = static_cast<std::uint8_t>('b' + i);
+        ASSERT_TRUE(writer.WriteAt(offsets[i], std::vector<std::uint8_t>(4, value)));
+        std::vector<std::uint8_t> bytes(4);
+        ASSERT_TRUE(reader.ReadAt(offsets[i], bytes)) << offsets[i];
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, value)) << offsets[i];
+        std::uint8_t mapped = 0;
+        ASSERT_TRUE(reader.ReadMappedByte(offsets[i] + 3, mapped)) << offsets[i];
+        EXPECT_EQ(mapped, value) << offsets[i];
+        // The bytes read before are still served, from wherever the mapping now lies.
+        ASSERT_TRUE(reader.ReadMappedByte(99, mapped));
+        EXPECT_EQ(mapped, 'a');
+    }
+    // Past the length asked for: a plain read of the file.
+    ASSERT_TRUE(writer.WriteAt(std::uint64_t{8} << 20, std::vector<std::uint8_t>(4, 'z')));
+    std::uint8_t mapped = 0;
+    EXPECT_FALSE(reader.ReadMappedByte(std::uint64_t{8} << 20, mapped));
+    std::vector<std::uint8_t> bytes(4);
+    ASSERT_TRUE(reader.ReadAt(std::uint64_t{8} << 20, bytes));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 'z'));
+}
+
 // Writes into a header a handle stores through its mapping reach the file as positioned
 // writes do (another open reading with plain reads sees them, and a write reaching past the
 // header is a positioned write); a file cut shorter under the mapping makes the store fault,
