@@ -385,6 +385,11 @@ public:
     wstring GetTemplateFolder();
     // The book's "viewdata" table of its table kind, opened shareable; null when missing.
     std::unique_ptr<KrdTable> OpenViewDataTable();
+    // Notes the book in its library as one whose tables cannot be read (a damaged tree, media
+    // table or memo), by its name and the cause: once per book, for the reader to tell the
+    // person. Nothing without a library.
+    void NoteUnreadable(const wstring& in_Cause);
+    void NoteUnreadable(const plat::Status& in_Cause);
     // Makes OpenTreeTable open the data folder's tree path followed by the suffix (the book
     // compiler's list updater works on such a copy); an empty suffix with false switches back.
     void SetTreeSuffix(const wstring& in_sSuffix, bool in_bUse);

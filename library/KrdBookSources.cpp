@@ -1,6 +1,7 @@
 // The book as a data-source factory: the lists and trees that stand on the book's own tables.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
@@ -15,6 +16,7 @@
 #include "datamodel/KrdTagListDS.h"
 #include "datamodel/KrdTagValueListDS.h"
 #include "foundation/KruException.h"
+#include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -23,6 +25,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdBookMediaObject.h"
 #include "library/KrdLibrary.h"
+#include "platform/fs/CodePage.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdAnnotationTables.h"
 
@@ -61,17 +64,30 @@ std::unique_ptr<KrdTable> KrdBook::OpenTreeTableOrNote() {
         }
         // A damaged tree table (cut, emptied) makes the book unreadable, not the library: the
         // book is noted for the reader to report and its tree has no source.
-        if (m_pLibrary != nullptr) {
-            wstring name;
-            const KrdDOID* pID = GetBookID();
-            if (m_pBookDO) {
-                m_pBookDO->GetDisplayName(name, 0);
-            }
-            m_pLibrary->NoteUnreadableBook(pID != nullptr ? pID->GetValue() : 0, name,
-                                           error.GetMessage());
-        }
+        NoteUnreadable(error.GetMessage());
         return nullptr;
     }
+}
+
+void KrdBook::NoteUnreadable(const wstring& in_Cause) {
+    if (m_pLibrary == nullptr) {
+        return;
+    }
+    wstring name;
+    const KrdDOID* pID = GetBookID();
+    if (m_pBookDO) {
+        m_pBookDO->GetDisplayName(name, 0);
+    }
+    m_pLibrary->NoteUnreadableBook(pID != nullptr ? pID->GetValue() : 0, name, in_Cause);
+}
+
+void KrdBook::NoteUnreadable(const plat::Status& in_Cause) {
+    // The status speaks UTF-8 (host paths); the system's texts are code page 1252.
+    std::string cause;
+    if (!plat::fs::Utf8ToCp1252(in_Cause.Message(), cause)) {
+        cause = in_Cause.Message();
+    }
+    NoteUnreadable(WidenText(cause));
 }
 
 template <class T>

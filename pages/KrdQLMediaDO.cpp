@@ -66,13 +66,20 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_wTreeLevel(in_Other.m_wTreeLevel),
       m_ObjectCounter(in_Other.m_ObjectCounter),
       m_pSecondaryText(CopyText(in_Other.m_pSecondaryText)),
-      m_pSectionText(CopyText(in_Other.m_pSectionText)) {
+      m_pSectionText(CopyText(in_Other.m_pSectionText)),
+      m_ReadFailure(in_Other.m_ReadFailure) {
     // The collaborators are not copied: the copy makes its own on first use, its locator with
     // an empty table cache.
     for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
         if (in_Other.m_MediaRecords[i]) {
             m_MediaRecords[i] = std::make_unique<KrdMediaDBDO>(*in_Other.m_MediaRecords[i]);
         }
+    }
+}
+
+void KrdQLMediaDO::NoteReadFailure(const plat::Status& in_Cause) {
+    if (m_ReadFailure.IsOk() && !in_Cause.IsOk()) {
+        m_ReadFailure = in_Cause;
     }
 }
 

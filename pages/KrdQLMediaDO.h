@@ -41,6 +41,7 @@
 
 #include "library/KrdBookArticle.h"
 #include "pages/KrdMediaDO.h"
+#include "platform/Status.h"
 #include "preferences/KrdReadingPlace.h"
 
 class KrdBook;
@@ -306,7 +307,9 @@ public:
     // file is written). in_lOption goes to the merged-page resolution; in_bAllowFilter lets
     // the host's page filter run; *out_pbDiskRequested (when given) tells whether a disk was
     // asked for. False when the attributes cannot be loaded, a disk is refused, the object has
-    // no id, the media lookup fails or the page file cannot be written.
+    // no id, the media lookup fails or the page file cannot be written. When the object's
+    // records cannot be read (GetReadFailure), the page says that the article cannot be shown
+    // and the book is noted as unreadable (KrdBook::NoteUnreadable).
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                       bool in_bAllowFilter, bool* out_pbDiskRequested) override;
     // The full-screen page of the object's medium, written into in_Folder (taken as given);
@@ -665,6 +668,12 @@ public:
     bool IsFirstLoad() const { return m_bFirstLoad; }
     bool IsSecondMediumLinked() const { return m_bSecondMediumLinked; }
     bool IsConnected() const { return m_bConnected; }
+    // The first failure met reading the object's records (a tree or view-data memo that cannot
+    // be read, a media table the table layer refuses); success while none was met. A page
+    // generated with a failure here says that the article cannot be shown.
+    const plat::Status& GetReadFailure() const { return m_ReadFailure; }
+    // Keeps in_Cause unless a failure is kept already; success is ignored.
+    void NoteReadFailure(const plat::Status& in_Cause);
     // The formats as the last lookup left them (no lookup is made).
     std::uint16_t GetFirstMediumFormat() const { return m_wFormat; }
     std::int16_t GetSecondMediumFormat() const { return m_sSecondFormat; }
@@ -779,6 +788,7 @@ private:
     wstring m_FullCaption;
     bool m_bEmbedded = false;
     bool m_bFirstLoad = true;
+    plat::Status m_ReadFailure;
     // The articles whose texts are being built, outermost first: a damaged tree that leads
     // back to one of them ends there.
     std::vector<std::uint32_t> m_ArticlesInProgress;

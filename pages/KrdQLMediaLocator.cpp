@@ -117,8 +117,28 @@ KrdTable* KrdQLMediaLocator::OpenBookTable(int in_lKind, int in_lLocation) {
     if (place == KrdQLMediaDO::kCachedTableCount) {
         return nullptr;
     }
-    m_TableCache[place] = OpenExistingTable(1, path);
+    m_TableCache[place] = OpenTableOrNote(path);
     return m_TableCache[place].get();
+}
+
+std::unique_ptr<KrdTable> KrdQLMediaLocator::OpenTableOrNote(const wstring& in_Path) {
+    plat::Status cause;
+    std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, in_Path, &cause);
+    // A table that is not there is looked for elsewhere; one that is there and cannot be read
+    // is damage the page must tell.
+    if (!pTable && cause.Code() != plat::ErrorCode::NotFound &&
+        cause.Code() != plat::ErrorCode::PathNotFound) {
+        m_Media.NoteReadFailure(cause);
+    }
+    return pTable;
+}
+
+bool KrdQLMediaLocator::ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text) {
+    if (io_Table.GetString(in_pField, io_Text) != 0) {
+        m_Media.NoteReadFailure(io_Table.GetLastStatus());
+        return false;
+    }
+    return true;
 }
 
 KrdTable* KrdQLMediaLocator::OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
@@ -150,7 +170,7 @@ KrdTable* KrdQLMediaLocator::OpenViewDataTable(const wstring& in_Path, int in_lL
     }
     const KrdQLMediaDO::CachedTable place =
         in_lLocation == kDisk ? KrdQLMediaDO::kCachedDiskViewData : KrdQLMediaDO::kCachedViewData;
-    m_TableCache[place] = OpenExistingTable(1, path);
+    m_TableCache[place] = OpenTableOrNote(path);
     return m_TableCache[place].get();
 }
 
@@ -477,14 +497,14 @@ bool KrdQLMediaLocator::LoadViewData(KrdTable& io_Table, int in_lLocationCode,
             wstring name;
             // The name comes from the book's table: one that leads outside the folder is
             // not read.
-            if (io_Table.GetString(kViewDataField, name) != 0 || in_Folder.empty() ||
+            if (!ReadMemoText(io_Table, kViewDataField, name) || in_Folder.empty() ||
                 !IsNameInsideFolder(name)) {
                 return false;
             }
             return m_Media.ReadTextFile(in_Folder + name, io_Text);
         }
         case kInRecord:
-            return io_Table.GetString(kViewDataField, io_Text) == 0;
+            return ReadMemoText(io_Table, kViewDataField, io_Text);
         case kElsewhere:
             return false;
         default:
@@ -521,14 +541,14 @@ bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
                     wstring name;
                     pBook->GetKindPath(folder, KrdLibraryKind::kBookFolder, lWhere, true);
                     AppendBackslash(folder);
-                    if (pTable->GetString(kViewDataField, name) == 0 && IsNameInsideFolder(name)) {
+                    if (ReadMemoText(*pTable, kViewDataField, name) && IsNameInsideFolder(name)) {
                         m_Media.ReadTextFile(folder + name, io_Text);
                     }
                 } else if (lLocation == kInRecord) {
-                    pTable->GetString(kViewDataField, io_Text);
+                    ReadMemoText(*pTable, kViewDataField, io_Text);
                 }
             } else {
-                pTable->GetString(kCaptionField, io_Text);
+                ReadMemoText(*pTable, kCaptionField, io_Text);
             }
             bFound = true;
             break;

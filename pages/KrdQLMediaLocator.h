@@ -77,6 +77,13 @@ public:
     wstring& GetInsertDiskText(wstring& io_Out);
 
 private:
+    // An existing table of the book opened; null when it cannot be, the cause kept in the
+    // object when the table is there and the table layer refuses it.
+    std::unique_ptr<KrdTable> OpenTableOrNote(const wstring& in_Path);
+    // A text field of the current record; false with the cause kept in the object when the
+    // table cannot give it (a damaged memo).
+    bool ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text);
+
     KrdQLMediaDO& m_Media;
     // The tables opened by lookups, by place (KrdQLMediaDO::CachedTable).
     std::array<std::unique_ptr<KrdTable>, KrdQLMediaDO::kCachedTableCount> m_TableCache;

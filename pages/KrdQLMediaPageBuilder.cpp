@@ -28,6 +28,17 @@ const char* const kSpanField = "USERNOTE";
 
 constexpr wstring_view kFullScreenMargins = u" LEFTMARGIN=0 TOPMARGIN=0";
 
+// What the page of an article says when the book's records cannot give it, and the name its
+// page file starts with (never that of an article page, which a later page would reuse).
+constexpr wstring_view kUnreadableArticleText =
+    u"This article cannot be shown: its book's files are damaged.";
+constexpr wstring_view kUnreadablePageStart =
+    u"<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
+    u"charset=windows-1252\"></HEAD>\r\n<BODY>\r\n<P>";
+constexpr wstring_view kUnreadablePageEnd = u"</P>\r\n</BODY></HTML>";
+constexpr wstring_view kUnreadablePagePrefix = u"unreadable";
+constexpr wstring_view kUnreadablePageExtension = u".htm";
+
 // Sets a media flag for the life of the object, and clears it again afterwards when it was
 // clear before.
 class ScopedMediaFlag {
@@ -57,8 +68,13 @@ private:
 bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_Result,
                                          int in_lOption, bool in_bAllowFilter,
                                          bool* out_pbDiskRequested) {
-    if (!m_Media.Locator().LoadBookAttributes() || !m_Media.Locator().WaitForDisk()) {
+    if (!m_Media.Locator().LoadBookAttributes()) {
         return false;
+    }
+    if (!m_Media.Locator().WaitForDisk()) {
+        // The disk was asked for because the book's own copy could not be read: the damage is
+        // said rather than nothing shown.
+        return !m_Media.GetReadFailure().IsOk() && GiveUnreadablePage(in_Folder, io_Result);
     }
     if (!m_Media.GetShowCopyright()) {
         m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
@@ -101,6 +117,10 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     if (out_pbDiskRequested != nullptr) {
         *out_pbDiskRequested = m_Media.m_bDiskRequested;
     }
+    if (!m_Media.GetReadFailure().IsOk()) {
+        m_Media.Locator().CloseCachedTables();
+        return GiveUnreadablePage(in_Folder, io_Result);
+    }
     if (!bFound) {
         m_Media.Locator().CloseCachedTables();
         return false;
@@ -137,6 +157,33 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     }
     io_Result = pagePath;
     if (pagePath.empty() || !m_Media.WriteTextFile(pagePath, page)) {
+        return false;
+    }
+    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    return true;
+}
+
+bool KrdQLMediaPageBuilder::GiveUnreadablePage(const wstring& in_Folder, wstring& io_Result) {
+    if (KrdBook* pBook = m_Media.GetOwnerBook()) {
+        pBook->NoteUnreadable(m_Media.GetReadFailure());
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    wstring page;
+    if (MediaFlagsHasAll(lFlags, kMediaFlagsPlainText)) {
+        page = kUnreadableArticleText;
+    } else {
+        page.append(kUnreadablePageStart).append(kUnreadableArticleText).append(kUnreadablePageEnd);
+    }
+    if (HasFlag(lFlags, kMediaFlagInlinePage)) {
+        ReplaceText(io_Result, std::move(page));
+        return true;
+    }
+    wstring name;
+    m_Media.FormatObjectID(name, 0);
+    wstring pagePath = in_Folder;
+    AppendBackslash(pagePath);
+    pagePath.append(kUnreadablePagePrefix).append(name).append(kUnreadablePageExtension);
+    if (!m_Media.WriteTextFile(pagePath, page)) {
         return false;
     }
     m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);

@@ -68,6 +68,11 @@ public:
     // As KrdQLMediaDO::GeneratePage (the contract stands there).
     bool GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                       bool in_bAllowFilter, bool* out_pbDiskRequested);
+    // The page of an article whose records cannot be read (KrdQLMediaDO::GetReadFailure): it
+    // says that the article cannot be shown, inline or as a page file of in_Folder as
+    // GeneratePage gives pages, and the book is noted as unreadable with the cause. False when the
+    // file cannot be written.
+    bool GiveUnreadablePage(const wstring& in_Folder, wstring& io_Result);
     // As KrdQLMediaDO::WriteFullScreenPage (the contract stands there).
     bool WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
                              bool* out_pbDiskRequested);

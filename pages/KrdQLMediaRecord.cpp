@@ -180,6 +180,12 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
             m_HtmlLevel = value;
         }
         KrdMediaDO::ReadRecord(*pSource);
+        // Every article has a name: an empty one is read again to tell a damaged memo (whose
+        // cause the page then gives) from a name stored empty.
+        wstring name;
+        if (GetName().empty() && pSource->GetString(kNameField, name) != 0) {
+            NoteReadFailure(pSource->GetLastStatus());
+        }
     }
     if (bBriefcase) {
         std::uint32_t lChildNum = 0;

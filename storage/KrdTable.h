@@ -17,10 +17,10 @@
 // so that whoever shows the failure can say why: a message naming the table's path and the
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
 // tag). Open records its outcome, success included; writing, blanking, appending, deleting,
-// locking and packing records, seeking, flushing, unlocking, and beginning or ending a batch
-// record theirs when they fail (a seek that finds no key is no failure), and so does a Close
-// that ends a batch whose records cannot be written. The objects that work through a table hand
-// that status up with their own failures (the library's book operator,
+// locking and packing records, reading a memo value, seeking, flushing, unlocking, and beginning or
+// ending a batch record theirs when they fail (a seek that finds no key is no failure), and so does
+// a Close that ends a batch whose records cannot be written. The objects that work through a table
+// hand that status up with their own failures (the library's book operator,
 // KrdBookOperator::GetLastStatus), which is how the installer names the cause of a book that fails
 // at a table step.
 //

@@ -48,7 +48,9 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
     }
     // The stored form goes where the assignments build theirs: no allocation per read.
     std::vector<std::uint8_t>& stored = m_StoredMemo;
-    if (m_Handle->ReadMemo(in_Field, stored) != EngineResult::kOk) {
+    // A memo the file cannot give (cut, or a block that is no memo) keeps the engine's reason.
+    if (const EngineResult read = m_Handle->ReadMemo(in_Field, stored); read != EngineResult::kOk) {
+        EngineFailed(read, "read a memo of");
         return false;
     }
     if (stored.empty()) {

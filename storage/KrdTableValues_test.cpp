@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -313,6 +314,33 @@ TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
         std::ostringstream out;
         EXPECT_EQ(-1, m_pTable->ExportFieldToStream("MEMO", out));
     }
+}
+
+// A memo the memo file no longer holds whole (the file cut inside it) is a failed read whose
+// reason names the memo file, so that whoever shows the failure can say which file is damaged.
+TEST_F(KrdTableValuesTest, AMemoPastTheEndOfItsCutFileIsAFailedReadWithItsCause) {
+    // Letters of no pattern, so that the stored form is not compressed below the cut.
+    constexpr std::size_t kValueLength = 3000;
+    constexpr std::uintmax_t kCut = 1000;
+    std::minstd_rand letters(7);
+    wstring value;
+    for (std::size_t l = 0; l < kValueLength; ++l) {
+        value += static_cast<char16_t>(u'a' + letters() % 26);
+    }
+    ASSERT_EQ(0, m_pTable->GoTo(1));
+    ASSERT_EQ(0, m_pTable->AssignString("MEMO", value));
+    ASSERT_EQ(0, m_pTable->WriteRecord());
+    ASSERT_EQ(0, m_pTable->Close());
+    const std::filesystem::path memo = TempPath("values.fpt");
+    ASSERT_GT(std::filesystem::file_size(memo), kCut);
+    std::filesystem::resize_file(memo, std::filesystem::file_size(memo) - kCut);
+    ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));
+    ASSERT_EQ(0, m_pTable->GoTo(1));
+    wstring text = u"unchanged";
+    EXPECT_EQ(-1, m_pTable->GetString("MEMO", text));
+    EXPECT_EQ(u"unchanged", text);
+    EXPECT_NE(std::string::npos, m_pTable->GetLastStatus().Message().find(memo.string()))
+        << m_pTable->GetLastStatus().Message();
 }
 
 TEST_F(KrdTableValuesTest, FilesAndStreamsInAndOut) {
