@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/SampleLibraryBench.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
@@ -28,6 +29,7 @@
 #include "platform/fulltext/FullText.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
+#include "storage/KrdMediaType.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -41,7 +43,7 @@ constexpr std::size_t kBodyBytes = 5000;
 // One generated article.
 struct Article {
     std::string m_Name;
-    unsigned m_lMediaType = 1;
+    unsigned m_lMediaType = KrdMediaType::kAnimation;
     std::vector<std::vector<std::string>> m_Values;  // per plain zone, its values
     std::string m_Dates[2][2];                       // per date zone, start and end "MM/DD/YYYY"
     std::string m_Body;
@@ -139,18 +141,19 @@ void WriteBook(KrdLibrary& io_Library, const std::vector<Article>& in_Articles) 
     for (const Article& article : in_Articles) {
         const wstring name = WidenText(article.m_Name);
         const wstring text = WidenText(StoredText(article));
-        CheckSample(treeTable.AppendStart() == 0 && treeTable.Blank() == 0 &&
-                        treeTable.AssignUInt32("ID", lID) == 0 &&
-                        treeTable.AssignString("NAME", name) == 0 &&
-                        treeTable.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                        treeTable.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
-                        treeTable.AssignUInt32("CHILDNUM", lID) == 0 &&
-                        treeTable.AssignUInt32("NUMCHILD", 0) == 0 &&
-                        treeTable.AssignByte("MOTYPE", 1) == 0 &&
-                        treeTable.AssignByte(
-                            "MEDIATYP", static_cast<std::uint8_t>(article.m_lMediaType)) == 0 &&
-                        treeTable.AssignByte("DOTYPE", 4) == 0 && treeTable.Append() == 0,
-                    "the generated tree");
+        CheckSample(
+            treeTable.AppendStart() == 0 && treeTable.Blank() == 0 &&
+                treeTable.AssignUInt32("ID", lID) == 0 &&
+                treeTable.AssignString("NAME", name) == 0 &&
+                treeTable.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                treeTable.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
+                treeTable.AssignUInt32("CHILDNUM", lID) == 0 &&
+                treeTable.AssignUInt32("NUMCHILD", 0) == 0 &&
+                treeTable.AssignByte("MOTYPE", 1) == 0 &&
+                treeTable.AssignByte("MEDIATYP", static_cast<std::uint8_t>(article.m_lMediaType)) ==
+                    0 &&
+                treeTable.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 && treeTable.Append() == 0,
+            "the generated tree");
         // The text is the caption as well: the index text is the same whichever the medium's
         // presentation reads.
         CheckSample(viewTable.AppendStart() == 0 && viewTable.Blank() == 0 &&

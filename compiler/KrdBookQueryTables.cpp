@@ -7,6 +7,7 @@
 #include "datamodel/KrdFactory.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdQueryType.h"
 #include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
@@ -25,10 +26,6 @@ namespace {
 
 // The query name whose table holds each object's media type number.
 const wstring kMediaQueryName = u"MEDIA";
-
-// The query type codes that are query table kinds.
-constexpr std::int32_t kFirstTableCode = 1;
-constexpr std::int32_t kLastTableCode = 4;
 
 }  // namespace
 
@@ -50,7 +47,7 @@ bool KrdBookCompiler::LoadQueryTypes(KrdQryTypeList& io_Types) {
         pType->ReadRecord(*pTable);
         const std::int32_t lCode = pType->GetQueryType();
         // Codes 0 and 5 to 8 are full-text fields; above 8 there is no table class.
-        if (lCode >= kFirstTableCode && lCode <= kLastTableCode) {
+        if (lCode >= KrdQueryType::kFirstWithTable && lCode <= KrdQueryType::kLastWithTable) {
             const wstring name = pType->GetQueryName();
             if (KrdQryHandlerVerity::IsZoneName(name)) {
                 io_Types.push_back(std::move(pType));

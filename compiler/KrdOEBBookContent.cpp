@@ -5,13 +5,12 @@
 #include "compiler/KrdOEBParser.h"
 #include "foundation/files/KruPathText.h"
 #include "storage/KrdMediaCodes.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
 constexpr std::int32_t kTitleMOType = 1;
 constexpr std::int32_t kOverviewMOType = 5;
-constexpr std::int32_t kTitleMediaType = 10;
-constexpr std::int32_t kOverviewMediaType = 9;
 constexpr std::int32_t kInRecord = 3;
 
 }  // namespace
@@ -119,9 +118,9 @@ std::int32_t KrdOEBBookContent::GetMOType() {
 std::int32_t KrdOEBBookContent::GetMediaType() {
     switch (m_State) {
         case kTitle:
-            return kTitleMediaType;
+            return KrdMediaType::kNone;
         case kOverview:
-            return kOverviewMediaType;
+            return KrdMediaType::kText;
         case kConverted:
             return m_pConverter->GetMediaType();
         default:

@@ -12,13 +12,12 @@
 #include "foundation/files/KruWholeFile.h"
 #include "html/KrdNineDigitID.h"
 #include "storage/KrdMediaCodes.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
 constexpr std::int32_t kTextArticle = 2;
 constexpr std::int32_t kEmbeddedArticle = 3;
-constexpr std::int32_t kTextMediaType = 9;
-constexpr std::int32_t kImageMediaType = 6;
 constexpr std::uint8_t kGifFormat = 1;
 const char16_t kMarker[] = u"<!EMBEDDED=";
 constexpr std::size_t kMarkerLength = 11;
@@ -99,14 +98,14 @@ void KrdMediaFmtUtils::GetMediaCodes(const KrdOebPackageManifestItem& in_Item,
     const wstring kind = lSlash == KrdOebHtmlParser::kNone ? type : type.substr(0, lSlash);
     const wstring subtype = lSlash == KrdOebHtmlParser::kNone ? type : type.substr(lSlash + 1);
     if (kind == u"image") {
-        io_lMediaType = kImageMediaType;
+        io_lMediaType = KrdMediaType::kPhoto;
         io_Format = MediaFormatFromName(in_Item.m_bObject != 0 ? wstring(u"object") : subtype);
         if (io_Format == 0) {
             io_Format = kGifFormat;
         }
         return;
     }
-    io_lMediaType = kTextMediaType;
+    io_lMediaType = KrdMediaType::kText;
     io_Format = kMediaFormatHtml;
 }
 
@@ -556,7 +555,7 @@ bool KrdOEBParser::NextArticle() {
         lTextStart = ReadHeading(lStart, true);
         m_lHeadingStart = lStart;
         m_lHeadingEnd = lTextStart;
-        m_lMediaType = kTextMediaType;
+        m_lMediaType = KrdMediaType::kText;
         m_Format = kMediaFormatHtml;
     }
     UpdateLevel();

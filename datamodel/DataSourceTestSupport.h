@@ -9,6 +9,7 @@
 
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdListDS.h"
 #include "storage/TableTestSupport.h"
 
@@ -20,7 +21,7 @@ struct SampleRecord {
     std::string m_Name;
     std::uint32_t m_lParent = 0;
     std::uint32_t m_lChildNum = 0;
-    std::uint8_t m_DOType = 14;
+    std::uint8_t m_DOType = KrdDOType::kAnnotation;
 };
 
 class DataSourceTest : public TableTest {

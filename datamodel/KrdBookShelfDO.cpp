@@ -1,6 +1,7 @@
 #include "datamodel/KrdBookShelfDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdShelfType.h"
 #include "storage/KrdTable.h"
 
 KrdBookShelfDO::KrdBookShelfDO() {
@@ -19,13 +20,13 @@ KrdBookShelfDO::~KrdBookShelfDO() = default;
 
 int KrdBookShelfDO::GetShelfTypeRank(int in_lShelfType) {
     switch (in_lShelfType) {
-        case 2:
+        case KrdShelfType::kUnshelvedBooks:
             return 0;
-        case 4:
+        case KrdShelfType::kDefault:
             return 1;
-        case 1:
+        case KrdShelfType::kUser:
             return 2;
-        case 3:
+        case KrdShelfType::kListedBooks:
             return 3;
         default:
             return 4;

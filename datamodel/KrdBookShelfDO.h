@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "datamodel/KrdHierarchicalDO.h"
+#include "datamodel/KrdShelfType.h"
 
 class KrdBookShelfDO : public KrdHierarchicalDO {
 public:
@@ -60,5 +61,5 @@ private:
     std::unique_ptr<KrdDOID> m_pID;
     wstring m_InternalName;
     wstring m_Description;
-    int m_lShelfType = 1;
+    int m_lShelfType = KrdShelfType::kUser;
 };

@@ -16,9 +16,6 @@ const wstring QueryNameMedia = u"MEDIA";
 
 namespace {
 
-constexpr std::int32_t kTitleQueryType = 5;
-constexpr std::int32_t kTextQueryType = 6;
-
 // Code unit by code unit; a prefix sorts first.
 KrdDOCompareResult CompareQueryUnits(const wstring& in_First, const wstring& in_Second) {
     const int lOrder = in_First.compare(in_Second);
@@ -47,23 +44,23 @@ KrdQryTypeDO::KrdQryTypeDO(int in_lKind) : KrdQryTypeDO() {
     switch (in_lKind) {
         case KrdQueryKind::kKeyword:
             m_QueryName = QueryNameKeyword;
-            m_lQueryType = 1;
+            m_lQueryType = KrdQueryType::kKeyword;
             break;
         case KrdQueryKind::kText:
             m_QueryName = QueryNameText;
-            m_lQueryType = kTextQueryType;
+            m_lQueryType = KrdQueryType::kText;
             break;
         case KrdQueryKind::kTitle:
             m_QueryName = QueryNameTitle;
-            m_lQueryType = kTitleQueryType;
+            m_lQueryType = KrdQueryType::kTitle;
             break;
         case KrdQueryKind::kSubject:
             m_QueryName = QueryNameSubject;
-            m_lQueryType = 2;
+            m_lQueryType = KrdQueryType::kSubject;
             break;
         case KrdQueryKind::kMedia:
             m_QueryName = QueryNameMedia;
-            m_lQueryType = 4;
+            m_lQueryType = KrdQueryType::kMedia;
             break;
         default:
             break;
@@ -108,9 +105,9 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
     // Rows of older tables name the two text zones without a type code.
     if (m_lQueryType == 0) {
         if (m_QueryName == QueryNameTitle) {
-            m_lQueryType = kTitleQueryType;
+            m_lQueryType = KrdQueryType::kTitle;
         } else if (m_QueryName == QueryNameText) {
-            m_lQueryType = kTextQueryType;
+            m_lQueryType = KrdQueryType::kText;
         }
     }
     KrdDO::ReadRecord(io_Table);

@@ -18,6 +18,7 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdHierarchicalDO.h"
+#include "datamodel/KrdQueryType.h"
 #include "foundation/KruDate.h"
 
 // The query names of the query kinds.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdDOType.h"
 #include "datamodel/KrdHierarchicalDO.h"
 #include "storage/KrdTable.h"
 
@@ -15,7 +16,7 @@ namespace krd::testing {
 class TreeRecordDO : public KrdHierarchicalDO {
 public:
     // DO type 14, the type the tests' tables carry.
-    TreeRecordDO() { m_lDOType = 14; }
+    TreeRecordDO() { m_lDOType = KrdDOType::kAnnotation; }
     TreeRecordDO(const TreeRecordDO& in_Other)
         : KrdHierarchicalDO(in_Other), m_pID(in_Other.m_pID ? in_Other.m_pID->Clone() : nullptr) {}
 

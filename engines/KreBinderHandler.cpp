@@ -10,13 +10,12 @@
 #include "pages/KrdMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
 // The filter kind of the binders that hold items.
 constexpr std::int32_t kBindersWithItems = 5;
-// The media type code of a frozen web page.
-constexpr int kFrozenPageMediaType = 16;
 
 // A navigator on the tower that lists nothing.
 std::unique_ptr<KreTreeCtrlNav> EmptyNav(KrnControlTower* in_pTower, int in_lType) {
@@ -300,7 +299,7 @@ bool KreBinderHandler::AddToBinder(KrdDO* in_pObject, KrnDONav* in_pBinderNav, b
     bool bAdded = in_pBinderNav != nullptr
                       ? AddMediaToBinder(pMedia, in_pBinderNav, true, in_bNotify)
                       : AddToCurrentBinder(pMedia, true, in_bNotify);
-    if (bAdded && pMedia->GetMediaType() == kFrozenPageMediaType) {
+    if (bAdded && pMedia->GetMediaType() == KrdMediaType::kFrozenPage) {
         auto* pCopy = dynamic_cast<KrdUrlMediaDO*>(pMedia);
         auto* pSource = dynamic_cast<KrdUrlMediaDO*>(in_pObject);
         bAdded = pCopy != nullptr && pSource != nullptr && pCopy->CopyToBinderImports(*pSource);

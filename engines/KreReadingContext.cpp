@@ -20,6 +20,7 @@
 #include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
+#include "storage/KrdMediaType.h"
 
 KreReadingContext::KreReadingContext(KrnControlTower* in_pControlTower,
                                      KrdUserPreferences* in_pPreferences)
@@ -349,9 +350,8 @@ bool KreReadingContext::IsCurrentNotMcPlacement() {
 }
 
 bool KreReadingContext::IsCurrentNotAnimation() {
-    constexpr int kAnimation = 1;
     KrdMediaDO* pMedia = GetCurrentMedia();
-    return !m_pTopicNav || pMedia == nullptr || pMedia->GetMediaType() != kAnimation;
+    return !m_pTopicNav || pMedia == nullptr || pMedia->GetMediaType() != KrdMediaType::kAnimation;
 }
 
 bool KreReadingContext::IsCurrentMediaTableRecord() {
@@ -882,7 +882,6 @@ bool KreReadingContext::AddTitleConditions(wstring& io_Title) {
 }
 
 KrdMediaDO* KreReadingContext::FindMap(wstring& io_Title) {
-    constexpr std::uint32_t kMapMediaType = 3;
     if (!m_pMapQuery) {
         m_pMapQuery = std::make_unique<KrdQuery>();
         m_pMapQuery->SetFreeText(false);
@@ -895,7 +894,7 @@ KrdMediaDO* KreReadingContext::FindMap(wstring& io_Title) {
         m_pMapQuery->ClearConditions();
     }
     {
-        const KrdQryIDDO mapType(kMapMediaType);
+        const KrdQryIDDO mapType(KrdMediaType::kMap);
         const KrdQueryCondition condition(&mapType, KrdQryTypeDO(KrdQueryKind::kMedia),
                                           KrdQueryCondition::kNoConnector, false);
         m_pMapQuery->AddCondition(&condition);

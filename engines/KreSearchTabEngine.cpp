@@ -6,6 +6,7 @@
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdQueryType.h"
 #include "datamodel/KrdRootDO.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBinderHandler.h"
@@ -15,12 +16,10 @@
 #include "pages/KrdMediaDO.h"
 #include "platform/fs/Composition.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
-// Media items of these types at the first level show their book's image.
-constexpr int kBookImageMediaTypeA = 9;
-constexpr int kBookImageMediaTypeB = 10;
 // The images of a root, and of such an item whose book has image 0.
 constexpr KreImagePair kRootImage{14, 14};
 constexpr KreImagePair kNoBookImage{4, 4};
@@ -291,28 +290,28 @@ bool KreSearchTabEngine::CreateHandlerForCriterion() {
     }
     const KrdQryTypeDO& criterion = *m_pCurrentCriterion;
     switch (criterion.GetQueryType()) {
-        case 1: {
+        case KrdQueryType::kKeyword: {
             KreSearchHandler* pHandler = Append(std::make_unique<KreSrchStringHandler>(criterion));
             return pHandler->GetListNav() != nullptr && !pHandler->GetListNav()->IsEmpty();
         }
-        case 2: {
+        case KrdQueryType::kSubject: {
             KreSearchHandler* pHandler = Append(std::make_unique<KreSrchHrchyHandler>(criterion));
             return pHandler->GetListNav() != nullptr && !pHandler->GetListNav()->IsEmpty();
         }
-        case 3:
-        case 4:
+        case KrdQueryType::kIdentifiers:
+        case KrdQueryType::kMedia:
             return true;
-        case 5:
-        case 6: {
+        case KrdQueryType::kTitle:
+        case KrdQueryType::kText: {
             auto pHandler = std::make_unique<KreSrchTextHandler>(criterion);
             const bool bReady = pHandler->IsReady();
             Append(std::move(pHandler));
             return bReady;
         }
-        case 7:
+        case KrdQueryType::kDate:
             Append(std::make_unique<KreSrchDateHandler>(criterion));
             return true;
-        case 8:
+        case KrdQueryType::kFixed:
             Append(std::make_unique<KreSrchFixedHandler>(criterion));
             return true;
         default:
@@ -512,7 +511,7 @@ KreImagePair KreSearchTabEngine::ClassifyDO(KrdDO* in_pDO) {
     }
     if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO)) {
         const int lType = pMedia->GetMediaType();
-        if ((lType == kBookImageMediaTypeA || lType == kBookImageMediaTypeB) &&
+        if ((lType == KrdMediaType::kText || lType == KrdMediaType::kNone) &&
             pMedia->GetLevel() == 1 && pMedia->GetBookDO() != nullptr) {
             const KreImagePair image = GetBookImage(pMedia);
             return image.m_lImage == 0 ? kNoBookImage : image;

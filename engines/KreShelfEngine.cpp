@@ -8,6 +8,7 @@
 #include "Navigator/Source/KrnNode.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "datamodel/KrdShelfType.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreHandlerBase.h"
@@ -22,12 +23,8 @@ namespace {
 
 // The binders' book list goes two levels deep.
 constexpr std::int16_t kBinderListLevels = 2;
-// Hides the default shelf (shelf type 4).
+// Hides the default shelf (KrdShelfType::kDefault).
 constexpr std::int32_t kShelvesFilterKind = 6;
-// The shelf types a bookcase navigator shows: the user's shelves and the default shelf; the
-// others are the special shelves of the book lists.
-constexpr int kUserShelfType = 1;
-constexpr int kDefaultShelfType = 4;
 // Shelves by the rank of their types, then by name.
 constexpr std::int32_t kShelfSortKey = 3;
 
@@ -114,9 +111,11 @@ std::unique_ptr<KrnDONav> KreShelfEngine::NewBookcaseNav(const KrdDO* in_pStart)
 }
 
 bool KreShelfEngine::IsHiddenInBookcase(const KrdDO* in_pShelfObject) {
+    // A bookcase navigator shows the user's shelves and the default shelf; the others are the
+    // special shelves of the book lists.
     const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pShelfObject);
-    return pShelf != nullptr && pShelf->GetShelfType() != kUserShelfType &&
-           pShelf->GetShelfType() != kDefaultShelfType;
+    return pShelf != nullptr && pShelf->GetShelfType() != KrdShelfType::kUser &&
+           pShelf->GetShelfType() != KrdShelfType::kDefault;
 }
 
 int KreShelfEngine::AddShelf(KrdBookShelfDO*& io_pShelf, const KrdDO* in_pShelfObject,
@@ -470,7 +469,7 @@ bool KreShelfEngine::EnsureDefaultShelf(const std::string& in_Name,
     KrnDONav shelves(*m_pBookcaseNav, true);
     for (KrdDO* pDO = shelves.GoToFirst(); pDO != nullptr; pDO = shelves.GoToNext()) {
         auto* pShelf = dynamic_cast<KrdBookShelfDO*>(pDO);
-        if (pShelf != nullptr && pShelf->GetShelfType() == kDefaultShelfType) {
+        if (pShelf != nullptr && pShelf->GetShelfType() == KrdShelfType::kDefault) {
             pShelf->SetName(name);
             pShelf->SetDescription(description);
             return shelves.SaveCurrent();
@@ -489,7 +488,7 @@ bool KreShelfEngine::EnsureDefaultShelf(const std::string& in_Name,
     if (pMade == nullptr) {
         return false;
     }
-    pMade->SetShelfType(kDefaultShelfType);
+    pMade->SetShelfType(KrdShelfType::kDefault);
     m_pBookcaseNav->SaveCurrent();
     m_pBookcaseNav->SetSortKey(kShelfSortKey);
     m_pBookcaseNav->Sort(true);

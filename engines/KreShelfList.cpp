@@ -4,15 +4,12 @@
 #include "Navigator/Source/KrnImpDONav.h"
 #include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBookShelfDO.h"
+#include "datamodel/KrdShelfType.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreShelfEngine.h"
 #include "library/KrdBookDO.h"
 
 namespace {
-
-// The special shelves of the lists of kinds 1 and 2.
-constexpr int kUnshelvedShelfType = 2;
-constexpr int kListedShelfType = 3;
 
 // The last stored shelf of the shelf type, as a copy; null when there is none.
 std::unique_ptr<KrdDO> FindSpecialShelf(KrnControlTower* in_pTower, int in_lShelfType) {
@@ -39,8 +36,9 @@ KreShelfList::KreShelfList(int in_lKind, KrnDONav* io_pBookcaseNav) : m_lKind(in
         m_pNav =
             std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kActiveBooks, nullptr, nullptr, 1);
     } else if (m_lKind == kUnshelvedBooks || m_lKind == kListedBooks) {
-        const std::unique_ptr<KrdDO> pShelf = FindSpecialShelf(
-            pTower, m_lKind == kUnshelvedBooks ? kUnshelvedShelfType : kListedShelfType);
+        const std::unique_ptr<KrdDO> pShelf =
+            FindSpecialShelf(pTower, m_lKind == kUnshelvedBooks ? KrdShelfType::kUnshelvedBooks
+                                                                : KrdShelfType::kListedBooks);
         if (pShelf) {
             m_pNav = std::make_unique<KrnDONav>(pTower, KrnNavigatorType::kShelves, pShelf.get(),
                                                 nullptr, 1);

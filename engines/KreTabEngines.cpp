@@ -8,6 +8,7 @@
 #include "engines/KreHandlerBase.h"
 #include "engines/KreTreeCtrlNav.h"
 #include "pages/KrdMediaDO.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ KreImagePair KreBinderTabEngine::ClassifyDO(KrdDO* in_pDO) {
     constexpr std::uint16_t kTopLevel = 1;
     constexpr std::int32_t kBookItemImage = 4;
     auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO);
-    if (pMedia != nullptr && (pMedia->GetMediaType() == 9 || pMedia->GetMediaType() == 10) &&
+    if (pMedia != nullptr &&
+        (pMedia->GetMediaType() == KrdMediaType::kText ||
+         pMedia->GetMediaType() == KrdMediaType::kNone) &&
         pMedia->GetLevel() == kTopLevel && pMedia->GetBookDO() != nullptr) {
         const KreImagePair images = GetBookImage(pMedia);
         return images.m_lImage == 0 ? KreImagePair{kBookItemImage, kBookItemImage} : images;

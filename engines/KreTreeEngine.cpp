@@ -13,6 +13,7 @@
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
@@ -21,12 +22,9 @@ std::vector<std::int32_t> s_MediaTypeImages;
 std::int32_t s_lRegisteredImages = 0;
 KreHandlerBase* s_pCurrentHandler = nullptr;
 
-// Media type codes with images of their own, and the first code of the media-type table.
-constexpr std::uint32_t kFirstTableMediaType = 100;
-// Where an unloaded book is kept: a removable disk (the media-type image of code 105), a
-// rewritable disc.
+// Where an unloaded book is kept: a removable disk (the media-type image of
+// KrdMediaType::kBookOnRemovableDisk), a rewritable disc.
 constexpr std::int32_t kRemovableDiskLocation = 2;
-constexpr std::uint32_t kRemovableDiskMediaType = 105;
 constexpr std::int32_t kRewritableDiscLocation = 4;
 // The placement of a media item that stands for its book.
 constexpr std::uint8_t kBookPlacement = 1;
@@ -111,9 +109,9 @@ std::int32_t KreTopicEngine::Activate(KrnDONav* io_pNav) {
     KrGuiEngine* pEngine = GetGuiEngine();
     KreReadingContext* pContext = pEngine != nullptr ? pEngine->GetReadingContext() : nullptr;
     switch (pMedia->GetMediaType()) {
-        case 0:
-        case 12:
-        case 16:
+        case KrdMediaType::kUndefined:
+        case KrdMediaType::kUrl:
+        case KrdMediaType::kFrozenPage:
             if (dynamic_cast<KrdUrlMediaDO*>(pMedia) == nullptr) {
                 return KreActivation::kNothing;
             }
@@ -149,7 +147,7 @@ KreImagePair KreTopicEngine::ClassifyDO(KrdDO* in_pDO) {
         }
         switch (pBook->GetLocationKind()) {
             case kRemovableDiskLocation:
-                return GetMediaTypeImage(kRemovableDiskMediaType);
+                return GetMediaTypeImage(KrdMediaType::kBookOnRemovableDisk);
             case kRewritableDiscLocation:
                 return {25, 25};
             default:
@@ -168,41 +166,41 @@ KreImagePair KreTopicEngine::ClassifyDO(KrdDO* in_pDO) {
 KreImagePair KreTopicEngine::GetMediaTypeImage(std::uint32_t in_lMediaType) {
     constexpr std::int32_t kNone = KreImagePair::kNoImage;
     switch (static_cast<std::int32_t>(in_lMediaType)) {
-        case 1:
+        case KrdMediaType::kAnimation:
             return {5, kNone};
-        case 2:
+        case KrdMediaType::kFlag:
             return {6, kNone};
-        case 3:
+        case KrdMediaType::kMap:
             return {7, kNone};
-        case 4:
+        case KrdMediaType::kSound:
             return {12, kNone};
-        case 5:
+        case KrdMediaType::kMusic:
             return {10, kNone};
-        case 6:
+        case KrdMediaType::kPhoto:
             return {8, kNone};
-        case 7:
+        case KrdMediaType::kSpeech:
             return {11, kNone};
-        case 8:
+        case KrdMediaType::kVideo:
             return {9, kNone};
-        case 9:
-        case 10:
+        case KrdMediaType::kText:
+        case KrdMediaType::kNone:
             return {4, kNone};
-        case 12:
+        case KrdMediaType::kUrl:
             return {13, 13};
-        case 14:
+        case KrdMediaType::kAnnotation:
             return {22, kNone};
-        case 16:
+        case KrdMediaType::kFrozenPage:
             return {24, 24};
-        case 18:
+        case KrdMediaType::kBookElsewhere:
             return {25, 25};
         default:
             break;
     }
     if (static_cast<std::int32_t>(in_lMediaType) <
-        static_cast<std::int32_t>(kFirstTableMediaType)) {
+        static_cast<std::int32_t>(KrdMediaType::kFirstListed)) {
         return {};
     }
-    const auto wIndex = static_cast<std::uint16_t>(in_lMediaType - kFirstTableMediaType);
+    const auto wIndex = static_cast<std::uint16_t>(in_lMediaType - KrdMediaType::kFirstListed);
     const std::int32_t lImage =
         wIndex < s_MediaTypeImages.size() ? s_MediaTypeImages[wIndex] : KreImagePair::kUnregistered;
     return {lImage, lImage};

@@ -6,6 +6,7 @@
 #include "datamodel/KrdHeldTableLock.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdLibraryNames.h"
+#include "datamodel/KrdQueryType.h"
 #include "foundation/KruRCString.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
@@ -25,7 +26,6 @@ namespace {
 
 // The resource text that names the highlight query.
 constexpr int kHighlightQueryText = 210;
-constexpr std::uint8_t kHighlightQueryType = 5;
 const wstring kHighlightQueryName = u"HIGH";
 
 }  // namespace
@@ -126,7 +126,7 @@ bool KrdBookOperator::AddHighlightQuery() {
         if (pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
             pTable->AssignString("NAME", highlightName) == 0 &&
             pTable->AssignString("QRYNAME", kHighlightQueryName) == 0 &&
-            pTable->AssignByte("QRYTYPE", kHighlightQueryType) == 0) {
+            pTable->AssignByte("QRYTYPE", KrdQueryType::kTitle) == 0) {
             pTable->Append();
         }
     }

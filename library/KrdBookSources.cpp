@@ -36,12 +36,6 @@ constexpr int kQueryTableKind = 1;
 constexpr int kBookSourcesOpenMode = 0;
 constexpr bool kBookSourcesShareable = true;
 
-// Query types of a query field.
-constexpr std::int32_t kWordList = 1;
-constexpr std::int32_t kHierarchy = 2;
-constexpr std::int32_t kIdList = 3;
-constexpr std::int32_t kIdListOther = 4;
-
 std::uint32_t IDValue(KrdDO& io_Object) {
     const KrdDOID* pID = io_Object.GetID(nullptr, false);
     return pID != nullptr ? pID->GetValue() : 0;
@@ -336,7 +330,8 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
     }
     const std::int32_t lQueryType = pField->GetQueryType();
     wstring tree;
-    if (lQueryType == kHierarchy || lQueryType == kIdList || lQueryType == kIdListOther) {
+    if (lQueryType == KrdQueryType::kSubject || lQueryType == KrdQueryType::kIdentifiers ||
+        lQueryType == KrdQueryType::kMedia) {
         GetKindPath(tree, KrdLibraryKind::kTemplatePath, KrdPathLocation::kDataOrSecondary, false);
         AppendBackslash(tree);
         tree += name;
@@ -346,17 +341,17 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
     }
     std::unique_ptr<KrdDS> pSource;
     int lDOType = 0;
-    if (lQueryType == kWordList) {
+    if (lQueryType == KrdQueryType::kKeyword) {
         auto pList = std::make_unique<KrdTagListDS>(KrdDSType::kQueryResult);
         pList->SetTagName("NAME");
         pSource = std::move(pList);
         lDOType = KrdDOType::kQryString;
-    } else if (lQueryType == kHierarchy) {
+    } else if (lQueryType == KrdQueryType::kSubject) {
         auto pTree = std::make_unique<KrdQryHierarchicalDS>(KrdDSType::kQueryResult);
         pTree->OpenTree(tree, kQueryTableKind);
         pSource = std::move(pTree);
         lDOType = KrdDOType::kQryHierarchical;
-    } else if (lQueryType == kIdList || lQueryType == kIdListOther) {
+    } else if (lQueryType == KrdQueryType::kIdentifiers || lQueryType == KrdQueryType::kMedia) {
         auto pIds = std::make_unique<KrdQryIDDS>(KrdDSType::kQueryResult);
         pIds->OpenIds(tree, kQueryTableKind);
         pSource = std::move(pIds);

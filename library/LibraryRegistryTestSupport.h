@@ -127,7 +127,7 @@ protected:
                                     binders.AssignUInt32("PARENTID", 1) == 0 &&
                                     binders.AssignUInt32("NUMCHILD", 0) == 0 &&
                                     binders.AssignUInt32("CHILDNUM", lNumber) == 0 &&
-                                    binders.AssignByte("DOTYPE", 4) == 0 &&
+                                    binders.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
                                     binders.AssignUInt32("BOOKID", row.m_lId) == 0 &&
                                     binders.AssignUInt32("MOID", 1) == 0 && binders.Append() == 0,
                                 "a briefcase entry");

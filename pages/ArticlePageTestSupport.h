@@ -12,13 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdOpenTable.h"
 #include "pages/MediaPageTestSupport.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 namespace quillora::testing {
@@ -26,14 +27,13 @@ namespace quillora::testing {
 class ArticlePageTest : public MediaPageTest {
 protected:
     static constexpr std::uint8_t kMergeablePlacement = 2;
-    static constexpr std::uint8_t kTextMediaType = 9;
     static constexpr std::uint8_t kHtmlFormat = 8;
 
     // Appends an article (a text of placement 2 unless told otherwise) as the last child of
     // its parent.
     void AddArticle(std::uint32_t in_lID, std::uint32_t in_lParent, const wstring& in_Name,
                     std::uint8_t in_Placement = kMergeablePlacement,
-                    std::uint8_t in_MediaType = kTextMediaType) {
+                    std::uint8_t in_MediaType = KrdMediaType::kText) {
         std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(1);
         ASSERT_NE(nullptr, pTree);
         ASSERT_EQ(0, pTree->SeekUInt32(in_lParent, "ID", true));

@@ -18,11 +18,11 @@
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 namespace {
 
-constexpr int kAnnotationMediaType = 14;
 constexpr std::uint8_t kAnnotationOwnPagePlacement = 3;
 // Dates are stored as "MM/DD/YYYY".
 // The open's third argument of a note's own table reads.
@@ -449,7 +449,7 @@ int KrdAnnotationDO::GetMediaType() const {
     if (const int lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook())) {
         return lPlaceType;
     }
-    return kAnnotationMediaType;
+    return KrdMediaType::kAnnotation;
 }
 
 std::uint16_t KrdAnnotationDO::GetMediaFormat() const {

@@ -4,11 +4,10 @@
 
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
-constexpr int kRemovableBookType = 105;
-constexpr int kElsewhereBookType = 18;
 constexpr std::int32_t kLocationRemovable = 2;
 constexpr std::int32_t kLocationElsewhere = 4;
 
@@ -24,9 +23,9 @@ int GetUnloadedBookPlaceType(const KrdBook* in_pBook) {
     }
     switch (pRecord->GetLocationKind()) {
         case kLocationRemovable:
-            return kRemovableBookType;
+            return KrdMediaType::kBookOnRemovableDisk;
         case kLocationElsewhere:
-            return kElsewhereBookType;
+            return KrdMediaType::kBookElsewhere;
         default:
             return 0;
     }

@@ -16,15 +16,10 @@
 #include "pages/KrdMediaFlags.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdMediaCodes.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 namespace {
-
-// Media types with a rank of their own.
-constexpr int kTypeText = 9;
-constexpr int kTypeURL = 12;
-constexpr int kTypeAnnotation = 14;
-constexpr int kTypeFrozenPage = 16;
 
 // The printing programs of the user preference "PrintingApp".
 constexpr std::int16_t kPrintThroughWordProcessor = 0;
@@ -400,7 +395,7 @@ int KrdMediaDO::IsPrintable(std::uint16_t in_wFormat, bool in_bAskObject) {
     if (m_pOwner == nullptr) {
         return kNotPrintable;
     }
-    const bool bText = GetMediaType() == kTypeText;
+    const bool bText = GetMediaType() == KrdMediaType::kText;
     std::uint16_t wFormat = in_wFormat;
     if (in_bAskObject) {
         wFormat = GetMediaFormat();
@@ -538,13 +533,13 @@ wstring& KrdMediaDO::DecorateText(wstring& io_Text, int in_lFlags) const {
 
 int KrdMediaDO::GetTypeRank(int in_lMediaType) {
     switch (in_lMediaType) {
-        case kTypeText:
+        case KrdMediaType::kText:
             return 0;
-        case kTypeAnnotation:
+        case KrdMediaType::kAnnotation:
             return 1;
-        case kTypeFrozenPage:
+        case KrdMediaType::kFrozenPage:
             return 2;
-        case kTypeURL:
+        case KrdMediaType::kUrl:
             return 3;
         default:
             return in_lMediaType + 4;

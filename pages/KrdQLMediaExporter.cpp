@@ -27,6 +27,7 @@
 #include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdTableCodebase.h"
 
@@ -38,10 +39,9 @@ constexpr int kGeneratedFile = 1;
 // Presentation kinds.
 constexpr int kNoPresentation = 0;
 
-// Media formats and types.
+// Media formats.
 // The format that a medium whose file is missing is shown with (its stand-in picture).
 constexpr std::uint16_t kStandInFormat = 2;
-constexpr int kMediaRecordType = 10;
 
 // Placements whose full-screen page is rebuilt from its medium when its page is reused.
 constexpr std::uint8_t kPlacementEMB = 4;
@@ -184,7 +184,7 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     }
 
     const int lKind = m_Media.PageBuilder().GetPresentationKind(m_Media.m_wFormat);
-    if (m_Media.GetMediaType() == kMediaRecordType || lKind == kNoPresentation) {
+    if (m_Media.GetMediaType() == KrdMediaType::kNone || lKind == kNoPresentation) {
         return true;
     }
     if (lKind == kHtmlPresentation) {

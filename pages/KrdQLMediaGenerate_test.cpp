@@ -11,11 +11,10 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaPageTestSupport.h"
+#include "storage/KrdMediaType.h"
 
 namespace quillora::testing {
 namespace {
-
-constexpr std::uint8_t kTextMediaType = 9;
 
 std::size_t FileCount(const std::filesystem::path& in_Folder) {
     std::size_t count = 0;
@@ -113,7 +112,7 @@ TEST_F(GenerateTest, ExportedTextRecordsItsSpan) {
 TEST_F(GenerateTest, TextChildrenAreMergedInChildOrder) {
     // Article 1's children: 2 "Cataloguing" (a text), 3 "Shelving" (placement ME, not a
     // text), 4 "Lending" (made a text here).
-    SetArticle(4, {}, {}, kTextMediaType);
+    SetArticle(4, {}, {}, KrdMediaType::kText);
     std::unique_ptr<KrdQLMediaDO> pObject = Object(1);
     pObject->SetMediaFlags(MediaFlagsDefault);
     pObject->EnsureTemplatePrefs();
@@ -132,7 +131,7 @@ TEST_F(GenerateTest, TextChildrenAreMergedInChildOrder) {
     EXPECT_NE(wstring::npos, text.find(u"Lending</H2>")) << NarrowText(text);
     EXPECT_EQ(wstring::npos, text.find(u"Shelving")) << NarrowText(text);
 
-    SetArticle(3, {}, {}, kTextMediaType);
+    SetArticle(3, {}, {}, KrdMediaType::kText);
     EXPECT_TRUE(Object(1)->HasMergeableChild(1));
 }
 

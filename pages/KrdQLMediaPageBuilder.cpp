@@ -18,11 +18,10 @@
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 namespace {
-
-constexpr std::uint8_t kTextMediaTypeCode = 9;
 
 const char* const kSpanField = "USERNOTE";
 
@@ -249,7 +248,7 @@ bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring
         m_Media.Locator().CloseCachedTables();
         return false;
     }
-    if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaTypeCode &&
+    if (ReadByteField(*pTree, kMediaTypeField) != KrdMediaType::kText &&
         HasFlag(lFlags, kMediaFlagFileUrls)) {
         pTree.reset();
         m_Media.Locator().CloseCachedTables();
@@ -343,7 +342,7 @@ bool KrdQLMediaPageBuilder::AppendMergedChildren(std::uint32_t in_lID, wstring& 
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
         std::uint32_t lChild = 0;
-        if (ReadByteField(*pChild, kMediaTypeField) != kTextMediaTypeCode ||
+        if (ReadByteField(*pChild, kMediaTypeField) != KrdMediaType::kText ||
             pChild->GetUInt32(kIDField, lChild) != 0) {
             continue;
         }
@@ -363,7 +362,7 @@ bool KrdQLMediaPageBuilder::HasMergeableChild(std::uint32_t in_lID) const {
     TreeChildWalker walker;
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
-        if (ReadByteField(*pChild, kMediaTypeField) == kTextMediaTypeCode &&
+        if (ReadByteField(*pChild, kMediaTypeField) == KrdMediaType::kText &&
             ReadByteField(*pChild, kPlacementField) == kPlacementME) {
             walker.Release();
             return true;

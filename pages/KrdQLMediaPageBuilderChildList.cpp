@@ -18,11 +18,10 @@
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdMediaType.h"
 
 namespace {
 
-// The media type of a text article; every other type is a medium.
-constexpr int kTextMediaType = 9;
 // The link forms, in the order in which they take precedence.
 constexpr MediaFlags kIconLinkFlags = kMediaFlagFileUrls | kMediaFlagExport;
 
@@ -85,7 +84,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
             return io_Out;
         }
         const int lMediaType = ReadByteField(*pTable, "MEDIATYP");
-        const bool bText = lMediaType == kTextMediaType;
+        const bool bText = lMediaType == KrdMediaType::kText;
         if (bText ? !bShowText : !bShowMedia) {
             continue;
         }

@@ -16,6 +16,7 @@
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdPageFields.h"
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -23,8 +24,6 @@ namespace {
 const char* const kDescriptionField = "DESCRIPT";
 const char* const kURLField = "URL";
 
-constexpr int kWebPageMediaType = 12;
-constexpr int kFrozenPageMediaType = 16;
 // The id list's first buffer and its growth, in bytes.
 constexpr std::int32_t kIdListBytes = 40;
 // The full-text handler kind.
@@ -160,7 +159,8 @@ bool KrdUrlMediaDO::PrepareRemoval() {
 }
 
 int KrdUrlMediaDO::GetMediaType() const {
-    return GetDOType() == KrdDOType::kLocalUrlMedia ? kFrozenPageMediaType : kWebPageMediaType;
+    return GetDOType() == KrdDOType::kLocalUrlMedia ? KrdMediaType::kFrozenPage
+                                                    : KrdMediaType::kUrl;
 }
 
 std::uint16_t KrdUrlMediaDO::GetMediaFormat() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdQueryType.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
@@ -22,13 +23,6 @@ namespace {
 constexpr wstring_view kTextField = u"TEXT";
 constexpr wstring_view kTitleField = u"TITLE";
 constexpr wstring_view kMediaField = u"MEDIA";
-
-// Field types (QRYTYPE) with a clause of their own; any other is a value or word search.
-constexpr std::int32_t kTypeMediaType = 3;
-constexpr std::int32_t kTypeMediaTypeToo = 4;
-constexpr std::int32_t kTypeNameZone = 5;
-constexpr std::int32_t kTypeDate = 7;
-constexpr std::int32_t kTypeLiteral = 8;
 
 // NormaliseText options: a free text as the kit's free-text parser reads it (markup and
 // references gone, apostrophes and hyphens to spaces), and the words of a word search (the same
@@ -416,20 +410,20 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
             return false;
         }
         body = FieldToken(u"true") + u"<IN>ALLMEDIA";
-    } else if (lType == kTypeMediaType || lType == kTypeMediaTypeToo) {
+    } else if (lType == KrdQueryType::kIdentifiers || lType == KrdQueryType::kMedia) {
         const auto* pType = dynamic_cast<const KrdQryIDDO*>(pCriterion);
         if (pType == nullptr) {
             return false;
         }
         body = FieldToken(WidenText(std::to_string(pType->GetMediaTypeValue() & 0xFF))) +
                wstring(kIn) + field;
-    } else if (lType == kTypeLiteral) {
+    } else if (lType == KrdQueryType::kFixed) {
         // The value as the book holds it, quoted, so that it stays one token.
         wstring value;
         pCriterion->GetQueryValue(value);
         plat::fs::ComposeCharacters(value);
         body = QuoteLiteral(FieldToken(value)) + wstring(kIn) + field;
-    } else if (lType == kTypeDate) {
+    } else if (lType == KrdQueryType::kDate) {
         const auto* pDate = dynamic_cast<const KrdQryDateDO*>(pCriterion);
         body = pDate != nullptr ? BuildDateClause(field, *pDate) : wstring();
         if (body.empty()) {
@@ -440,7 +434,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
         pCriterion->GetQueryValue(value);
         // A letter typed with its accent apart is the one letter the index holds.
         plat::fs::ComposeCharacters(value);
-        const bool bZoneValue = field != kTextField && lType != kTypeNameZone;
+        const bool bZoneValue = field != kTextField && lType != KrdQueryType::kTitle;
         const bool bTitlePrefix = field == kTitleField && in_Query.IsTitlePrefix();
         const wstring typed = value;
         m_TextFault = TypedSizeFault(typed);
@@ -580,7 +574,7 @@ wstring KrdQryHandlerVerity::BuildWordSearch(const KrdQuery& in_Query, wstring i
     if (!group.empty()) {
         in_Value = group + u"(" + in_Value + u")";
     }
-    if (in_lFieldType == kTypeNameZone) {
+    if (in_lFieldType == KrdQueryType::kTitle) {
         const wstring_view zone = in_FieldName == kTitleField ? kTitleZone : in_FieldName;
         in_Value = u"(" + in_Value + u")" + wstring(kIn) + wstring(zone);
     }

@@ -40,8 +40,18 @@ constexpr std::array<wstring_view, 24> kFormatWords = {
 
 // "other" reads as 10, the code of "na"; code 11 ("OTHER") is only ever written.
 constexpr NamedCode kCategoryNames[] = {
-    {u"animation", 1}, {u"flag", 2},  {u"map", 3},  {u"sound", 4}, {u"music", 5},  {u"photo", 6},
-    {u"speech", 7},    {u"video", 8}, {u"text", 9}, {u"na", 10},   {u"other", 10}, {u"bubble", 13},
+    {u"animation", KrdMediaType::kAnimation},
+    {u"flag", KrdMediaType::kFlag},
+    {u"map", KrdMediaType::kMap},
+    {u"sound", KrdMediaType::kSound},
+    {u"music", KrdMediaType::kMusic},
+    {u"photo", KrdMediaType::kPhoto},
+    {u"speech", KrdMediaType::kSpeech},
+    {u"video", KrdMediaType::kVideo},
+    {u"text", KrdMediaType::kText},
+    {u"na", KrdMediaType::kNone},
+    {u"other", KrdMediaType::kNone},
+    {u"bubble", KrdMediaType::kBubble},
 };
 
 // The code words of categories 0 to 16, by code; the empty ones have none of their own.
@@ -211,7 +221,7 @@ bool KrdQLTable::LoadMediaFormatList() {
 
 bool KrdQLTable::LoadMediaCategoryList() {
     return ReadNumberedSettingList(kMediaCategorySection, m_MediaCategoryNames,
-                                   kFirstListedMediaCategory);
+                                   KrdMediaType::kFirstListed);
 }
 
 MediaFormat KrdQLTable::FindListedMediaFormat(wstring_view in_LowerName) {
@@ -221,7 +231,7 @@ MediaFormat KrdQLTable::FindListedMediaFormat(wstring_view in_LowerName) {
 
 MediaCategory KrdQLTable::FindListedMediaCategory(wstring_view in_LowerName) {
     return ListedCodeOf(
-        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedMediaCategory,
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, KrdMediaType::kFirstListed,
         in_LowerName);
 }
 
@@ -232,7 +242,7 @@ wstring KrdQLTable::ListedMediaFormatName(MediaFormat in_Code) {
 
 wstring KrdQLTable::ListedMediaCategoryName(MediaCategory in_Code) {
     return ListedNameOf(
-        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedMediaCategory,
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, KrdMediaType::kFirstListed,
         in_Code);
 }
 
@@ -314,7 +324,7 @@ bool LoadExtraMediaFormats() {
 
 bool LoadExtraMediaTypes() {
     return ReadNumberedSettingList(kMediaCategorySection, ExtraTypeList(),
-                                   kFirstListedMediaCategory);
+                                   KrdMediaType::kFirstListed);
 }
 
 MediaFormat FindExtraMediaFormat(wstring_view in_LowerName) {
@@ -326,12 +336,12 @@ wstring ExtraMediaFormatName(MediaFormat in_Code) {
 }
 
 MediaCategory FindExtraMediaType(wstring_view in_LowerName) {
-    return ListedCodeOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedMediaCategory,
+    return ListedCodeOf(ExtraTypeList(), LoadExtraMediaTypes, KrdMediaType::kFirstListed,
                         in_LowerName);
 }
 
 wstring ExtraMediaTypeName(MediaType in_Type) {
-    return ListedNameOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedMediaCategory, in_Type);
+    return ListedNameOf(ExtraTypeList(), LoadExtraMediaTypes, KrdMediaType::kFirstListed, in_Type);
 }
 
 MediaFormat MediaFormatFromName(wstring_view in_Name) {

@@ -27,12 +27,13 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "storage/KrdMediaType.h"
 
 // The format of a medium (viewdata "FORMAT" and "FORMAT2"). 0 to 23 are fixed; 24 to 255 are
 // the positions of the settings file's format list.
 using MediaFormat = std::uint8_t;
 // The category of an item (tree "MEDIATYP"). 0 to 16 are fixed; 100 to 255 are 100 + the
-// position in the settings file's category list.
+// position in the settings file's category list. The numbers are named in KrdMediaType.h.
 using MediaCategory = std::uint8_t;
 // The placement of a medium in its article (tree "MOTYPE"), 0 to 6.
 using MediaPlacement = std::uint8_t;
@@ -52,14 +53,6 @@ inline constexpr MediaFormat kMediaFormatHtml = 8;
 inline constexpr MediaFormat kMediaFormatChimePdb = 19;
 inline constexpr MediaFormat kMediaFormatChimeMol = 20;
 inline constexpr MediaFormat kMediaFormatQuickTimeVR = 21;
-
-inline constexpr MediaCategory kMediaCategoryUndefined = 0;
-inline constexpr MediaCategory kMediaCategorySound = 4;
-inline constexpr MediaCategory kMediaCategoryMusic = 5;
-inline constexpr MediaCategory kMediaCategorySpeech = 7;
-inline constexpr MediaCategory kMediaCategoryNone = 10;
-// The first category code of the settings file's list.
-inline constexpr MediaCategory kFirstListedMediaCategory = 100;
 
 inline constexpr MediaPlacement kMediaPlacementUndefined = 0;
 inline constexpr MediaPlacement kMediaPlacementMC = 1;

@@ -474,7 +474,7 @@ TEST_F(ProgramMediaCodesTest, ATypeListDefiningKey255Ends) {
     EXPECT_EQ(0, MediaTypeFromName(u"k1"));
     EXPECT_EQ(0, MediaTypeFromName(u"k256"));
     std::vector<wstring> list;
-    ReadNumberedSettingList(kMediaCategorySection, list, kFirstListedMediaCategory);
+    ReadNumberedSettingList(kMediaCategorySection, list, KrdMediaType::kFirstListed);
     EXPECT_EQ(156u, list.size());
 }
 

@@ -15,15 +15,13 @@
 #include "datamodel/KrdBinderDO.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdShelfType.h"
 #include "pages/KrdMediaDO.h"
 #include "storage/KrdMediaCodes.h"
 
 #define KRN_CHECK_UNIT "Navigator\\Source\\KrnImpDONav"
 
 namespace {
-
-// The shelf type that filter kind 6 hides.
-constexpr int kHiddenShelfType = 4;
 
 bool IsPlacedInPage(std::uint8_t in_bPlacement) {
     return in_bPlacement == kMediaPlacementMC || in_bPlacement == kMediaPlacementME ||
@@ -274,7 +272,7 @@ bool KrnImpDONav::PassesFilter(const KrdDO* in_pDO, std::int32_t in_lFilterKind)
         }
         case kFilterNoType4Shelf: {
             const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pDO);
-            return !(pShelf && pShelf->GetShelfType() == kHiddenShelfType);
+            return !(pShelf && pShelf->GetShelfType() == KrdShelfType::kDefault);
         }
         default:
             return true;

@@ -21,6 +21,7 @@
 #include "datamodel/KrdListDS.h"
 #include "datamodel/KrdQueryDS.h"
 #include "datamodel/KrdRootDO.h"
+#include "datamodel/KrdShelfType.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
@@ -39,10 +40,6 @@ constexpr std::uint32_t kPlainRootChildCount = 100;
 // A book level outside 0..10 counts as 1.
 constexpr std::int16_t kDefaultBookLevel = 1;
 constexpr std::uint16_t kMaxBookLevel = 10;
-
-// The hidden shelf types of type 9: every type but these two.
-constexpr int kShownShelfTypeA = 1;
-constexpr int kShownShelfTypeB = 4;
 
 // Filter kind that rebuilds on entering or leaving it.
 constexpr std::int32_t kRebuildingFilterKind = 6;
@@ -446,9 +443,10 @@ bool KrnNodeCreator::IsHiddenShelf(const KrdDO* in_pDO) const {
     if (m_lType != T::kUserShelves) {
         return false;
     }
+    // The user's shelves list shows the shelves the user made and the default one.
     const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(in_pDO);
-    return pShelf && pShelf->GetShelfType() != kShownShelfTypeA &&
-           pShelf->GetShelfType() != kShownShelfTypeB;
+    return pShelf && pShelf->GetShelfType() != KrdShelfType::kUser &&
+           pShelf->GetShelfType() != KrdShelfType::kDefault;
 }
 
 void KrnNodeCreator::SetSonChildDSType(KrdDO* in_pDO, const KrnNode* in_pParent) const {

@@ -242,7 +242,7 @@ void KrdQlTreeTable::ReadPlacement() {
 
 void KrdQlTreeTable::ReadCategory() {
     m_Item.m_Category = MediaCategoryFromName(NextToken());
-    if (m_Item.m_Category == kMediaCategoryUndefined) {
+    if (m_Item.m_Category == KrdMediaType::kUndefined) {
         ReportItem(kBadCategoryMessage);
     }
 }
@@ -277,9 +277,9 @@ bool KrdQlTreeTable::ReadMedia() {
             if (bFirst) {
                 return false;
             }
-            if (m_Item.m_Category == kMediaCategorySound ||
-                m_Item.m_Category == kMediaCategoryMusic ||
-                m_Item.m_Category == kMediaCategorySpeech) {
+            if (m_Item.m_Category == KrdMediaType::kSound ||
+                m_Item.m_Category == KrdMediaType::kMusic ||
+                m_Item.m_Category == KrdMediaType::kSpeech) {
                 ReportItem(kSoundWithoutSecondMessage);
             }
         }
@@ -455,7 +455,7 @@ bool KrdQlTreeTable::ReportCategoryCounts() {
         input.NextToken(token);  // placement
         input.NextToken(token);
         const MediaCategory category = MediaCategoryFromName(token);
-        if (category == kMediaCategoryUndefined) {
+        if (category == KrdMediaType::kUndefined) {
             ReportTwoNumbers(kBadCategoryMessage, static_cast<std::uint32_t>(lLine), lId);
         }
         ++counts[category];

@@ -30,7 +30,7 @@ struct KrdTreeItem {
     std::uint16_t m_wLevel = 0;
     std::uint32_t m_lId = 0;
     std::int32_t m_lPlacement = kMediaPlacementUndefined;
-    MediaCategory m_Category = kMediaCategoryUndefined;
+    MediaCategory m_Category = KrdMediaType::kUndefined;
     std::uint8_t m_ParagraphNumber = 99;
     std::uint8_t m_HtmlLevel = 0;
     std::int32_t m_lLanguage = kLanguageEnglish;

@@ -2,6 +2,8 @@
 
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryNames.h"
+#include "datamodel/KrdQueryType.h"
+#include "datamodel/KrdShelfType.h"
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
@@ -194,17 +196,17 @@ void WriteSampleQueryTable(const wstring& in_Base) {
     query.Attach(in_Base, 1, nullptr);
     CheckSample(query.DefineSecondaryFields(), "a query table");
     KrdTable& table = *query.GetTable();
-    // Each criterion with the query type code of its kind: a keyword list (1), a subject
-    // hierarchy (2), and the full-text fields of the article's title (5) and text (6).
+    // Each criterion with the query type code of its kind: a keyword list, a subject hierarchy,
+    // and the full-text fields of the article's title and text.
     const struct {
         const char16_t* m_pName;
         const wstring* m_pQueryName;
         std::uint8_t m_Type;
     } queries[] = {
-        {u"Keyword", &KeywordQueryTypeName, 1},
-        {u"Full Text", &TextQueryTypeName, 6},
-        {u"Title", &TitleQueryTypeName, 5},
-        {u"Subject", &SubjectQueryTypeName, 2},
+        {u"Keyword", &KeywordQueryTypeName, KrdQueryType::kKeyword},
+        {u"Full Text", &TextQueryTypeName, KrdQueryType::kText},
+        {u"Title", &TitleQueryTypeName, KrdQueryType::kTitle},
+        {u"Subject", &SubjectQueryTypeName, KrdQueryType::kSubject},
     };
     for (const auto& query : queries) {
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
@@ -273,7 +275,7 @@ void WriteSampleBookcase(const wstring& in_Base, const std::vector<SampleBookcas
                         table.AssignUInt32("NUMCHILD", node.m_lChildren) == 0 &&
                         table.AssignByte("DOTYPE", node.m_Type) == 0 &&
                         table.AssignUInt32("BOOKID", node.m_lBookId) == 0 &&
-                        table.AssignByte("SHELFTYP", bShelf ? 1 : 0) == 0 &&
+                        table.AssignByte("SHELFTYP", bShelf ? KrdShelfType::kUser : 0) == 0 &&
                         table.AssignString("INTRNAME", bShelf ? node.m_Name : wstring()) == 0 &&
                         table.Append() == 0,
                     "the bookcase");
@@ -348,7 +350,7 @@ void WriteSampleBookTables(KrdLibrary& io_Library, const SampleBook& in_Book,
                             table.AssignUInt32("PARENTID", lId == 1 ? 0 : 1) == 0 &&
                             table.AssignUInt32("CHILDNUM", 1) == 0 &&
                             table.AssignUInt32("NUMCHILD", lId == 1 ? 1 : 0) == 0 &&
-                            table.AssignByte("DOTYPE", 4) == 0 &&
+                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
                             table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
                         "the tree");
         }

@@ -259,7 +259,7 @@ private:
             CheckSample(
                 table.AppendStart() == 0 && table.Blank() == 0 &&
                     table.AssignUInt32("ID", 1) == 0 && table.AssignString("NAME", u"Leaf") == 0 &&
-                    table.AssignByte("DOTYPE", 10) == 0 &&
+                    table.AssignByte("DOTYPE", KrdDOType::kMediaDB) == 0 &&
                     table.AssignByte("FORMAT", kSampleHtmlFormat) == 0 &&
                     table.AssignByte("LOCATION", kSampleInTableLocation) == 0 &&
                     table.AssignString("VIEWDATA", u"<p>Leaf</p>") == 0 && table.Append() == 0,
