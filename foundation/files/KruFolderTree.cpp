@@ -361,7 +361,8 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
             plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
         }
     }
-    plat::fs::NotifyFileReplaced(target);
+    // The file layer announces the target itself when it replaces it (and only then: a target
+    // that already holds the copy stays, and kept tables on it stay open).
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
     return KeptOk(plat::fs::CopyFile(source, target, options), io_pCause);
