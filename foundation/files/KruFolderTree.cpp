@@ -352,11 +352,17 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
     if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
-    if (!in_bFailIfExists && plat::fs::PathExists(target)) {
-        // A failure here shows as the copy's own failure, which is kept.
-        plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
+    if (!in_bFailIfExists) {
+        // A target with attributes (read-only among them) is made a normal file first; one
+        // that is already normal, or not there, is left alone. A failure here shows as the
+        // copy's own failure, which is kept.
+        plat::Result<std::uint32_t> lAttributes = plat::fs::GetAttributes(target);
+        if (lAttributes && *lAttributes != plat::fs::kAttributeNormal) {
+            plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
+        }
     }
-    plat::fs::NotifyFileReplaced(target);
+    // The file layer announces the target itself when it replaces it (and only then: a target
+    // that already holds the copy stays, and kept tables on it stay open).
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
     return KeptOk(plat::fs::CopyFile(source, target, options), io_pCause);

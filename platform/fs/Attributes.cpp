@@ -174,11 +174,17 @@ Result<FileInfo> HostFileInfo(const std::string& in_HostPath) {
 }
 
 Result<FileInfo> GetFileInfo(std::string_view in_Path) {
-    Result<std::string> host = ToHostPath(in_Path);
-    if (!host) {
-        return host.GetStatus();
+    Result<HostEntry> entry = ResolveHostEntry(in_Path);
+    if (!entry) {
+        return entry.GetStatus();
     }
-    return HostFileInfo(*host);
+    // The lookup has just read the entry: a file or folder is answered from that, and only a
+    // link (whose target answers) or a missing entry (whose failure names the cause) is asked
+    // about again.
+    if (entry->m_bExists && !S_ISLNK(entry->m_Info.st_mode)) {
+        return HostFileInfo(entry->m_Path, entry->m_Info, false);
+    }
+    return HostFileInfo(entry->m_Path);
 }
 
 bool PathExists(std::string_view in_Path) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
@@ -84,6 +86,54 @@ Status OpenSource(std::string_view in_Path, File& io_Source) {
     return {};
 }
 
+// The largest target compared with its source before a copy (TargetHoldsCopy): reading both
+// costs less than writing and renaming a new file, and a copy of a larger file is rare enough
+// to be written anew.
+constexpr std::uint64_t kLargestComparedCopy = std::uint64_t{1} << 20;
+// The bytes compared at a time.
+constexpr std::size_t kCompareBlock = std::size_t{1} << 16;
+
+// True when both files hold the same in_lSize bytes.
+bool HoldsSameBytes(const File& in_Source, const File& in_Target, std::uint64_t in_lSize) {
+    std::vector<std::uint8_t> source(kCompareBlock), target(kCompareBlock);
+    for (std::uint64_t lOffset = 0; lOffset < in_lSize;) {
+        const auto lWanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCompareBlock, in_lSize - lOffset));
+        Result<std::size_t> lSource = in_Source.ReadAt(lOffset, source.data(), lWanted);
+        Result<std::size_t> lTarget = in_Target.ReadAt(lOffset, target.data(), lWanted);
+        if (!lSource || !lTarget || *lSource != lWanted || *lTarget != lWanted ||
+            std::memcmp(source.data(), target.data(), lWanted) != 0) {
+            return false;
+        }
+        lOffset += lWanted;
+    }
+    return true;
+}
+
+// True when the existing target is already what the copy would make of it: a plain file of
+// ours with the source's length, modification time, permissions and hidden, system and
+// archive attributes, holding the same bytes. Such a target is left as it is: a reader never
+// sees it change, and the copy costs no new file and no rename (which also makes the file
+// system write the new file out at once). Anything unsure answers false, and the copy is made.
+bool TargetHoldsCopy(const File& in_Source, const EntryFacts& in_SourceFacts,
+                     const std::string& in_HostTarget) {
+    if (!in_SourceFacts.m_bRegular || in_SourceFacts.m_Size > kLargestComparedCopy) {
+        return false;
+    }
+    Result<File> target = File::OpenHost(in_HostTarget, Access::Read, Disposition::OpenExisting);
+    if (!target) {
+        return false;
+    }
+    Result<EntryFacts> facts = target->Facts();
+    return facts && facts->m_bRegular && facts->m_bOwnedByUs &&
+           facts->m_Size == in_SourceFacts.m_Size &&
+           facts->m_ModifiedNs == in_SourceFacts.m_ModifiedNs &&
+           facts->m_lMode == in_SourceFacts.m_lMode &&
+           ReadDosAttributes(target->NativeHandle()) ==
+               ReadDosAttributes(in_Source.NativeHandle()) &&
+           HoldsSameBytes(in_Source, *target, in_SourceFacts.m_Size);
+}
+
 // Copies an open host file to the target entry (as its lookup found it).
 Status CopyHostFile(File& io_Source, std::string_view in_Target, const HostEntry& in_TargetEntry,
                     const CopyOptions& in_Options) {
@@ -105,6 +155,14 @@ Status CopyHostFile(File& io_Source, std::string_view in_Target, const HostEntry
         }
         if (Status ok = CheckReplaceable(hostTarget, targetInfo, in_Options.m_bFailIfExists); !ok) {
             return ok;
+        }
+        if (S_ISREG(targetInfo.st_mode) && TargetHoldsCopy(io_Source, *sourceFacts, hostTarget)) {
+            const CopyProgress& progress = in_Options.m_Progress;
+            if (progress && (!progress(0) || !progress(sourceFacts->m_Size))) {
+                return Status::Failure(ErrorCode::Cancelled,
+                                       "copy to " + hostTarget + " cancelled");
+            }
+            return {};
         }
         NotifyFileReplaced(in_Target, hostTarget);
     }

@@ -47,9 +47,11 @@ struct CopyOptions {
 // sibling and renamed over it in one step. So a failed or cancelled copy leaves the old target
 // (or no target), never half a file under the target's name. The copy keeps the source's
 // modification time, its read-only attribute and its hidden, system and archive attributes.
-// A read-only target is not replaced (ReadOnly); a full disk is DiskFull; a cancel Cancelled.
-// Progress: called with 0 before the first block, after every full block, and once more after
-// the last, shorter (possibly empty) block, with the bytes copied so far.
+// A target that already is such a copy (the same bytes, time, permissions and attributes, a
+// file of ours of up to 1 MiB) is left as it is and not announced. A read-only target is not
+// replaced (ReadOnly); a full disk is DiskFull; a cancel Cancelled. Progress: called with 0 before
+// the first block, after every full block, and once more after the last, shorter (possibly empty)
+// block, with the bytes copied so far.
 Status CopyFile(std::string_view in_Source, std::string_view in_Target,
                 const CopyOptions& in_Options = {});
 

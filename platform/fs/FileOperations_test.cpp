@@ -103,6 +103,60 @@ TEST_F(FileOperationsTest, CopyKeepsTimeAndReadOnlyAndReplacesOnlyWhenAllowed) {
     EXPECT_EQ(Listing(""), (std::vector<std::string>{"Copy.dbf", "src.dbf"}));
 }
 
+// A target that already is the copy (same bytes, time, permissions and attributes) is left in
+// place: no new file, no announcement. Any difference, even one the length and time do not
+// show, gives a full copy, and the result is the source's in every case.
+TEST_F(FileOperationsTest, CopyOverAnIdenticalTargetLeavesItInPlace) {
+    const std::int64_t kTime = 1000000000LL * 1234567890 + 500;
+    struct Case {
+        const char* m_pName;
+        std::string m_Bytes;
+        std::int64_t m_lTime;
+        std::uint32_t m_lAttributes;
+        bool m_bKept;
+    };
+    const Case cases[] = {
+        {"identical", "source bytes", kTime, kAttributeArchive, true},
+        {"one byte differs", "source bytxs", kTime, kAttributeArchive, false},
+        {"shorter", "source", kTime, kAttributeArchive, false},
+        {"older", "source bytes", kTime - 1, kAttributeArchive, false},
+        {"other attributes", "source bytes", kTime, kAttributeArchive | kAttributeHidden, false},
+    };
+    WriteFileBytes(Host("src.gif"), "source bytes");
+    ASSERT_TRUE(SetModifiedTime("C:\\src.gif", kTime));
+    ASSERT_TRUE(SetAttributes("C:\\src.gif", kAttributeArchive));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        WriteFileBytes(Host("copy.gif"), test.m_Bytes);
+        ASSERT_TRUE(SetModifiedTime("C:\\copy.gif", test.m_lTime));
+        ASSERT_TRUE(SetAttributes("C:\\copy.gif", test.m_lAttributes));
+        const auto inode = [&] {
+            struct stat info {};
+            EXPECT_EQ(::stat(Host("copy.gif").c_str(), &info), 0);
+            return info.st_ino;
+        };
+        const auto before = inode();
+        m_Announced.clear();
+        std::vector<std::uint64_t> seen;
+        CopyOptions options;
+        options.m_Progress = [&](std::uint64_t in_Bytes) {
+            seen.push_back(in_Bytes);
+            return true;
+        };
+
+        ASSERT_TRUE(CopyFile("C:\\src.gif", "C:\\copy.gif", options));
+        EXPECT_EQ(inode() == before, test.m_bKept);
+        EXPECT_EQ(m_Announced.empty(), test.m_bKept);
+        EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 12}));
+        EXPECT_EQ(ReadFileBytes(Host("copy.gif")), "source bytes");
+        Result<FileInfo> copy = GetFileInfo("C:\\copy.gif");
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->m_ModifiedNs, kTime);
+        EXPECT_EQ(copy->m_lAttributes, kAttributeArchive);
+    }
+    EXPECT_EQ(Listing(""), (std::vector<std::string>{"copy.gif", "src.gif"}));
+}
+
 TEST_F(FileOperationsTest, CopyReportsProgressPerBlockAndCancelsCleanly) {
     WriteFileBytes(Host("big.bin"), std::string(10000, 'b'));
     WriteFileBytes(Host("empty.bin"), "");

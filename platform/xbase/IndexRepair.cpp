@@ -35,15 +35,25 @@ Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bRea
         !opened) {
         return opened;
     }
+    m_bMapped = false;
+    return {};
+}
+
+void IndexRepair::MapForUpdates() {
+    if (m_bMapped) {
+        return;
+    }
+    m_bMapped = true;
     // The mark is read under a lock byte (a system call, so no read moves before it), through
     // the mapping: every change of a record reads it, and it costs no system call of its own.
+    // A handle that only inspects the mark at the open reads it with one plain read instead:
+    // a mapping's first read costs more than that, and most opens change nothing.
     m_File.MapForReading(kCdxHeaderSize);
     // The mark is written through the mapping too (no system call), once the file is seen
     // to hold its header: an index file never becomes shorter than that.
     if (Result<std::uint64_t> lSize = m_File.Size(); lSize && *lSize >= kCdxHeaderSize) {
         m_File.WriteHeaderThroughMapping(kCdxHeaderSize);
     }
-    return {};
 }
 
 Result<IndexRepair::Marks> IndexRepair::ReadMarks() const {
@@ -101,6 +111,7 @@ Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
         ++m_lUpdates;  // an update inside an update: the outer one holds lock and mark
         return {};
     }
+    MapForUpdates();
     Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
     if (!sole && sole.Code() != ErrorCode::InUse) {
         return sole;

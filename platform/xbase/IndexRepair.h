@@ -71,10 +71,13 @@ private:
     // Raises or lowers the mark by one under the mark's own lock byte, as writers in updates
     // of their own may change it at the same time.
     Status StepMark(bool in_bRaise);
+    // Maps the header for the mark's reads and writes, at the first update of this handle.
+    void MapForUpdates();
 
     FileHandle m_File;
     int m_lUpdates = 0;          // BeginUpdate calls not yet ended
     bool m_bIncomplete = false;  // an update ended incomplete since the outermost one began
+    bool m_bMapped = false;      // MapForUpdates done
 };
 
 }  // namespace plat::xbase
