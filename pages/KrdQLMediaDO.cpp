@@ -52,7 +52,6 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_lCategory(in_Other.m_lCategory),
       m_wFormat(in_Other.m_wFormat),
       m_sSecondFormat(in_Other.m_sSecondFormat),
-      m_lLookedUpID(in_Other.m_lLookedUpID),
       m_lMediaDBID(in_Other.m_lMediaDBID),
       m_pAuthor(CopyText(in_Other.m_pAuthor)),
       m_pCopyDate(CopyText(in_Other.m_pCopyDate)),
@@ -62,19 +61,13 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_bFirstMediumElsewhere(in_Other.m_bFirstMediumElsewhere),
       m_bSecondMediumElsewhere(in_Other.m_bSecondMediumElsewhere),
       m_pTemplatePrefs(in_Other.m_pTemplatePrefs),
-      m_bUseViewDataSuffix(in_Other.m_bUseViewDataSuffix),
       m_wTreeLevel(in_Other.m_wTreeLevel),
       m_ObjectCounter(in_Other.m_ObjectCounter),
       m_pSecondaryText(CopyText(in_Other.m_pSecondaryText)),
       m_pSectionText(CopyText(in_Other.m_pSectionText)),
-      m_ReadFailure(in_Other.m_ReadFailure) {
-    // The collaborators are not copied: the copy makes its own on first use, its locator with
-    // an empty table cache.
-    for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
-        if (in_Other.m_MediaRecords[i]) {
-            m_MediaRecords[i] = std::make_unique<KrdMediaDBDO>(*in_Other.m_MediaRecords[i]);
-        }
-    }
+      m_ReadFailure(in_Other.m_ReadFailure),
+      m_Locator(*this, in_Other.m_Locator) {
+    // The other collaborators are not copied: the copy makes its own on first use.
 }
 
 void KrdQLMediaDO::NoteReadFailure(const plat::Status& in_Cause) {
@@ -85,16 +78,6 @@ void KrdQLMediaDO::NoteReadFailure(const plat::Status& in_Cause) {
 
 // The collaborators go with the object; the locator closes its cached tables.
 KrdQLMediaDO::~KrdQLMediaDO() = default;
-
-KrdQLMediaLocator& KrdQLMediaDO::MakeLocator() const {
-    m_pLocator = std::make_unique<KrdQLMediaLocator>(const_cast<KrdQLMediaDO&>(*this));
-    return *m_pLocator;
-}
-
-KrdQLMediaExporter& KrdQLMediaDO::MakeExporter() const {
-    m_pExporter = std::make_unique<KrdQLMediaExporter>(const_cast<KrdQLMediaDO&>(*this));
-    return *m_pExporter;
-}
 
 KrdQLMediaPageBuilder& KrdQLMediaDO::MakePageBuilder() const {
     m_pPageBuilder = std::make_unique<KrdQLMediaPageBuilder>(const_cast<KrdQLMediaDO&>(*this));
@@ -115,7 +98,7 @@ wstring& KrdQLMediaDO::GetQueryValue(wstring& io_Out) const {
 }
 
 const KrdMediaDBDO* KrdQLMediaDO::GetMediaRecord(bool in_bSecond) const {
-    return m_MediaRecords[in_bSecond ? 1 : 0].get();
+    return m_Locator.GetMediaRecord(in_bSecond);
 }
 
 KrdTable* KrdQLMediaDO::GetCachedTable(CachedTable in_Which) const {
@@ -123,8 +106,7 @@ KrdTable* KrdQLMediaDO::GetCachedTable(CachedTable in_Which) const {
 }
 
 void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
-    m_ViewDataSuffix = in_Suffix;
-    m_bUseViewDataSuffix = in_bUse;
+    m_Locator.SetViewDataSuffix(in_Suffix, in_bUse);
 }
 
 KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
@@ -145,83 +127,12 @@ KrdReadingPlaceKind KrdQLMediaDO::GetReadingPlace(const KrdDO*& /*io_pArticle*/,
 
 // ---- delegated to the locator
 
-KrdTable* KrdQLMediaDO::OpenBookTable(int in_lKind, int in_lLocation) {
-    return Locator().OpenBookTable(in_lKind, in_lLocation);
-}
-
-KrdTable* KrdQLMediaDO::OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
-    return Locator().OpenViewDataTable(in_Path, in_lLocation);
-}
-
-KrdTable* KrdQLMediaDO::FindRecordInKind(int in_lKind, std::uint32_t in_lID, int* out_plWhere) {
-    return Locator().FindRecordInKind(in_lKind, in_lID, out_plWhere);
-}
-
-KrdTable* KrdQLMediaDO::FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere) {
-    return Locator().FindViewDataRecord(in_lID, out_plWhere);
-}
-
-KrdTable* KrdQLMediaDO::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
-    return Locator().FindMediaTableRecord(in_lID, out_plWhere);
-}
-
-KrdTable* KrdQLMediaDO::OpenDiskMediaTable(std::uint32_t in_Unnamed0) {
-    return Locator().OpenDiskMediaTable(in_Unnamed0);
-}
-
-KrdTable* KrdQLMediaDO::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond,
-                                        int* out_plLocation, int* out_plWhere) {
-    return Locator().LoadMediaRecord(in_lMediaRecordID, in_bSecond, out_plLocation, out_plWhere);
-}
-
-KrdTable* KrdQLMediaDO::LocateViewData(std::uint32_t in_lID, int* out_plLocation,
-                                       int* out_plWhere) {
-    return Locator().LocateViewData(in_lID, out_plLocation, out_plWhere);
-}
-
-bool KrdQLMediaDO::RequestDisk(int in_lRequestKind, int in_lValue) {
-    return Locator().RequestDisk(in_lRequestKind, in_lValue);
-}
-
-bool KrdQLMediaDO::NotifyHost(int in_lKind) {
-    return Locator().NotifyHost(in_lKind);
-}
-
-bool KrdQLMediaDO::LoadViewData(KrdTable& io_Table, int in_lLocationCode, const wstring& in_Folder,
-                                wstring& io_Text) {
-    return Locator().LoadViewData(io_Table, in_lLocationCode, in_Folder, io_Text);
-}
-
-bool KrdQLMediaDO::ReadIndexText(wstring& io_Text) {
-    return Locator().ReadIndexText(io_Text);
-}
-
-bool KrdQLMediaDO::OpenIndexText() {
-    return Locator().OpenIndexText();
-}
-
-bool KrdQLMediaDO::CloseIndexText() {
-    return Locator().CloseIndexText();
-}
-
 std::uint16_t KrdQLMediaDO::GetMediaFormat() const {
     return Locator().GetMediaFormat();
 }
 
 bool KrdQLMediaDO::CanShowFullScreen() {
     return Locator().CanShowFullScreen();
-}
-
-void KrdQLMediaDO::CloseCachedTables() {
-    Locator().CloseCachedTables();
-}
-
-void KrdQLMediaDO::CloseMediaDBTable() {
-    Locator().CloseMediaDBTable();
-}
-
-bool KrdQLMediaDO::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest) {
-    return Locator().SelectSecondMedium(io_pTable, io_lLocation, in_bRequest);
 }
 
 int KrdQLMediaDO::CheckDiskNeeded() {
@@ -474,10 +385,6 @@ wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_Fir
     return PageBuilder().BuildMediaPageBody(io_Out, in_FirstPath, in_SecondPath, in_Caption);
 }
 
-wstring KrdQLMediaDO::EscapeURLValue(const wstring& in_Value) {
-    return KrdQLMediaPageBuilder::EscapeURLValue(in_Value);
-}
-
 void KrdQLMediaDO::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width,
                                        wstring& io_Height, std::uint16_t in_wFormat) {
     PageBuilder().SizeEmbeddedPicture(in_Path, io_Width, io_Height, in_wFormat);
@@ -560,109 +467,4 @@ wstring& KrdQLMediaDO::GetEndHeading(wstring& io_Out, std::uint8_t in_Level,
 
 wstring& KrdQLMediaDO::MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const {
     return PageBuilder().MakeAnchor(io_Out, in_lID);
-}
-
-// ---- delegated to the exporter
-
-bool KrdQLMediaDO::ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
-                                wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath) {
-    return Exporter().ResolveMedia(in_Name, out_pbReused, io_PagePath, io_MediaPath, io_Html,
-                                   io_pSecondPath);
-}
-
-bool KrdQLMediaDO::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
-                                   const wstring& in_PrimaryFolder,
-                                   const wstring& in_SecondaryFolder, const wstring& in_NameText,
-                                   wstring& io_Path, bool in_bSecond) {
-    return Exporter().LocateMediaFile(io_Table, in_lLocation, in_PrimaryFolder, in_SecondaryFolder,
-                                      in_NameText, io_Path, in_bSecond);
-}
-
-bool KrdQLMediaDO::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
-                                    std::int16_t* out_psFormat) {
-    return Exporter().GetMediaFilePath(in_Folder, io_Path, out_psFormat);
-}
-
-wstring& KrdQLMediaDO::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
-    return Exporter().GetMediaFileExtension(io_Out, in_wFormat);
-}
-
-wstring& KrdQLMediaDO::GetPageFolderName(wstring& io_Out) const {
-    return Exporter().GetPageFolderName(io_Out);
-}
-
-wstring& KrdQLMediaDO::GetPageFileName(wstring& io_Out) const {
-    return Exporter().GetPageFileName(io_Out);
-}
-
-bool KrdQLMediaDO::GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
-                                          const wstring* in_pIDText) {
-    return Exporter().GenerateFullScreenPage(in_Prefix, io_FoundName, in_pIDText);
-}
-
-bool KrdQLMediaDO::FindPageFile(const wstring& in_Prefix, wstring& io_FoundName,
-                                const wstring* in_pIDText) {
-    return Exporter().FindPageFile(in_Prefix, io_FoundName, in_pIDText);
-}
-
-bool KrdQLMediaDO::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
-                                    bool* out_pbReused, wstring& io_FullScreenHtml,
-                                    wstring& io_PagePath, wstring& io_MediaPath) {
-    return Exporter().MakePageFilePath(in_IDText, io_pTable, in_lLocation, out_pbReused,
-                                       io_FullScreenHtml, io_PagePath, io_MediaPath);
-}
-
-bool KrdQLMediaDO::ExportImage(wstring& io_Path) {
-    return Exporter().ExportImage(io_Path);
-}
-
-void KrdQLMediaDO::ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
-    Exporter().ExportPathImages(io_Text, in_FolderPrefix);
-}
-
-wstring KrdQLMediaDO::MakeRelativeImagePath(const wstring& in_Path) const {
-    return Exporter().MakeRelativeImagePath(in_Path);
-}
-
-wstring& KrdQLMediaDO::MakeLinkPath(wstring& io_Out, const wstring& in_Path,
-                                    bool in_bBarForColon) const {
-    return Exporter().MakeLinkPath(io_Out, in_Path, in_bBarForColon);
-}
-
-wstring& KrdQLMediaDO::MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
-    return Exporter().MakePageLinkPath(io_Out, in_Path);
-}
-
-wstring KrdQLMediaDO::MakeAspPath(const wstring& in_Path) {
-    return Exporter().MakeAspPath(in_Path);
-}
-
-wstring& KrdQLMediaDO::GetLinePageFileName(wstring& io_Out) const {
-    return Exporter().GetLinePageFileName(io_Out);
-}
-
-wstring& KrdQLMediaDO::GetLibraryFolderLink(wstring& io_Out) const {
-    return Exporter().GetLibraryFolderLink(io_Out);
-}
-
-bool KrdQLMediaDO::ReplaceGifTokens(wstring& io_Text) {
-    return Exporter().ReplaceGifTokens(io_Text);
-}
-
-bool KrdQLMediaDO::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
-                                         const wstring& in_IDText) {
-    return Exporter().WriteNotConnectedPage(io_Html, io_PagePath, in_IDText);
-}
-
-wstring& KrdQLMediaDO::GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation) {
-    return Exporter().GetMediaFolderPath(io_Out, in_bMediaDB, in_lLocation);
-}
-
-bool KrdQLMediaDO::CheckViewDataLocations() {
-    return Exporter().CheckViewDataLocations();
-}
-
-wstring& KrdQLMediaDO::BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText,
-                                         wstring& io_URL) {
-    return Exporter().BuildBookMediaURL(in_bSecond, in_IDText, io_URL);
 }

@@ -21,14 +21,15 @@
 // hands those operations to, each with its own contract: the locator (KrdQLMediaLocator.h:
 // media lookup, table cache, disk requests), the exporter (KrdQLMediaExporter.h: media files,
 // page files, pictures, links) and the page builder (KrdQLMediaPageBuilder.h: page text,
-// markup, pages, footer, merged pages). Each is made the first time an operation needs it (a
-// record that is only navigated makes none), holds a reference to this object and reads and
-// writes its record and page state; the only state of their own is the locator's table cache.
+// markup, pages, footer, merged pages). The locator is made with the object and owns the
+// lookup's state (table cache, disk state, view-data suffix, media records); the exporter and
+// the page builder are made the first time an operation needs them (a record that is only
+// navigated makes none) and read and write the object's page state.
 //
 // Invariants and ownership: the object owns its book id, the three inherited texts (author,
-// copy date, copy owner: null until first asked), the two media-table records (at most one is
-// held at a time), the section title and section text (null until built), its three
-// collaborators and, through its locator, the cached tables. The template set and the user
+// copy date, copy owner: null until first asked), the section title and section text (null
+// until built), its three collaborators and, through its locator, the cached tables and the
+// two media-table records (at most one is held at a time). The template set and the user
 // preferences are borrowed from the book and the library. A copy shares none of what it owns and
 // starts with an empty table cache, empty page texts and the page state of a new object (see the
 // copy constructor).
@@ -41,6 +42,8 @@
 
 #include "library/KrdBookArticle.h"
 #include "pages/KrdMediaDO.h"
+#include "pages/KrdQLMediaExporter.h"
+#include "pages/KrdQLMediaLocator.h"
 #include "platform/Status.h"
 #include "preferences/KrdReadingPlace.h"
 
@@ -48,8 +51,6 @@ class KrdBook;
 class KrdBookDO;
 class KrdLocalMOID;
 class KrdMediaDBDO;
-class KrdQLMediaExporter;
-class KrdQLMediaLocator;
 class KrdQLMediaPageBuilder;
 class KrdTable;
 class KrdTemplatePrefs;
@@ -75,17 +76,9 @@ public:
     // record and page operations; GetAncestorIDAtLevel is GetAncestorAtLevel's page id.
     std::uint32_t GetAncestorIDAtLevel(std::uint16_t in_wLevel) const override;
 
-    // The places of the table cache: the library-level view data (kind 16) in the user's
-    // library, the book's view data (kind 9) in the library and on the disk, the media table
-    // (kind 12) in the library and on the disk.
-    enum CachedTable : std::size_t {
-        kCachedLibraryViewData = 0,
-        kCachedViewData,
-        kCachedDiskViewData,
-        kCachedMediaTable,
-        kCachedDiskMediaTable,
-        kCachedTableCount
-    };
+    // The places of the table cache (the locator's, KrdQLMediaLocator.h).
+    using CachedTable = KrdQLMediaLocator::CachedTable;
+    using enum KrdQLMediaLocator::CachedTable;
 
     // Every member at its default: numbers 0, texts empty, pointers null; HTML level 1,
     // full-screen option 1, object counter 1, connected, may-load and first-load set.
@@ -187,6 +180,9 @@ public:
     // The library record of the owner book, not owned by the caller; null without a book or
     // while the book has none.
     KrdBookDO* GetBookDO() override;
+    // The owner as a book (not owned); null when the owner is none or no book. The locator,
+    // exporter and page builder reach the book's tables, texts and paths through it.
+    using KrdMediaDO::GetOwnerBook;
     // The article named by the record's "PARENTID", read afresh; null for none.
     std::unique_ptr<KrdDO> GetParent() const override;
     // Same book, and the other object's own id is this object's parent id.
@@ -245,33 +241,50 @@ public:
     std::uint32_t GetLanguage() const { return m_lLanguage; }
     std::uint32_t GetCategory() const { return m_lCategory; }
 
-    // ---- media record lookup and disk requests
-    // The view-data table (for a medium in the media database, the media table) positioned on
-    // the record of in_lID, or null; the table stays in the cache. *out_plLocation gets the
-    // record's "LOCATION", *out_plWhere 1 (library) or 2 (distribution disk).
-    KrdTable* LocateViewData(std::uint32_t in_lID, int* out_plLocation, int* out_plWhere);
-    // Kind 9: FindViewDataRecord, kind 12: FindMediaTableRecord, other kinds: null.
-    KrdTable* FindRecordInKind(int in_lKind, std::uint32_t in_lID, int* out_plWhere);
-    KrdTable* FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere);
-    KrdTable* FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere);
-    // Reads the media record's format and location and keeps a record object of it (the only
-    // one held).
+    // ---- media record lookup and disk requests: the locator's (KrdQLMediaLocator.h states
+    // each contract)
+    KrdTable* LocateViewData(std::uint32_t in_lID, int* out_plLocation, int* out_plWhere) {
+        return m_Locator.LocateViewData(in_lID, out_plLocation, out_plWhere);
+    }
+    KrdTable* FindRecordInKind(int in_lKind, std::uint32_t in_lID, int* out_plWhere) {
+        return m_Locator.FindRecordInKind(in_lKind, in_lID, out_plWhere);
+    }
+    KrdTable* FindViewDataRecord(std::uint32_t in_lID, int* out_plWhere) {
+        return m_Locator.FindViewDataRecord(in_lID, out_plWhere);
+    }
+    KrdTable* FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
+        return m_Locator.FindMediaTableRecord(in_lID, out_plWhere);
+    }
     KrdTable* LoadMediaRecord(std::uint32_t in_lMediaRecordID, bool in_bSecond, int* out_plLocation,
-                              int* out_plWhere);
-    KrdTable* OpenBookTable(int in_lKind, int in_lLocation);
-    KrdTable* OpenViewDataTable(const wstring& in_Path, int in_lLocation);
-    KrdTable* OpenDiskMediaTable(std::uint32_t in_lID);
-    // Asks the host (true: it did what was asked, try again).
-    bool RequestDisk(int in_lRequestKind, int in_lValue);
-    // Tells the host about the book; the host's answer.
-    bool NotifyHost(int in_lKind);
-    // The text of a view-data record by its location code.
+                              int* out_plWhere) {
+        return m_Locator.LoadMediaRecord(in_lMediaRecordID, in_bSecond, out_plLocation,
+                                         out_plWhere);
+    }
+    KrdTable* OpenBookTable(int in_lKind, int in_lLocation) {
+        return m_Locator.OpenBookTable(in_lKind, in_lLocation);
+    }
+    KrdTable* OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
+        return m_Locator.OpenViewDataTable(in_Path, in_lLocation);
+    }
+    KrdTable* OpenDiskMediaTable(std::uint32_t in_lID) {
+        return m_Locator.OpenDiskMediaTable(in_lID);
+    }
+    bool RequestDisk(int in_lRequestKind, int in_lValue) {
+        return m_Locator.RequestDisk(in_lRequestKind, in_lValue);
+    }
+    bool NotifyHost(int in_lKind) { return m_Locator.NotifyHost(in_lKind); }
     bool LoadViewData(KrdTable& io_Table, int in_lLocationCode, const wstring& in_Folder,
-                      wstring& io_Text);
-    // The object's text for the search indexer and the book compiler.
-    bool ReadIndexText(wstring& io_Text);
-    bool OpenIndexText();
-    bool CloseIndexText();
+                      wstring& io_Text) {
+        return m_Locator.LoadViewData(io_Table, in_lLocationCode, in_Folder, io_Text);
+    }
+    bool ReadIndexText(wstring& io_Text) { return m_Locator.ReadIndexText(io_Text); }
+    bool OpenIndexText() { return m_Locator.OpenIndexText(); }
+    bool CloseIndexText() { return m_Locator.CloseIndexText(); }
+    void CloseCachedTables() { m_Locator.CloseCachedTables(); }
+    void CloseMediaDBTable() { m_Locator.CloseMediaDBTable(); }
+    bool SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest) {
+        return m_Locator.SelectSecondMedium(io_pTable, io_lLocation, in_bRequest);
+    }
 
     // ---- services of the page operations
     void EnsureTemplatePrefs();
@@ -282,8 +295,6 @@ public:
     std::uint32_t GetIDValue() const;
     // The book's identifier text; empty without a book record.
     wstring& GetBookIDText(wstring& io_Out);
-    void CloseCachedTables();
-    void CloseMediaDBTable();
     // The host's page filter over the page text: runs only while the page filter is allowed
     // and the object was lent a host object (its associated object, KrdHostObject.h). When
     // the library no longer has that object registered, the object forgets it and the answer
@@ -291,8 +302,6 @@ public:
     // article) and its answer returned.
     bool RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption);
     wstring& GetOnLoadScript(wstring& io_Out) const;
-    wstring& BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText, wstring& io_URL);
-    bool SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocation, bool in_bRequest);
     wstring& GetTextCounterPart(wstring& io_Out) const;
     wstring& GetSearchTitle(wstring& io_Out);
     // Builds the section text (in_bText) or the section title, replacing the previous one.
@@ -399,97 +408,77 @@ public:
     wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
     // The anchor of an object in a page; in_lID 0: the object's own id.
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
-    // ---- media lookup and media file paths (the exporter)
-    // Finds the view-data record of the object named by in_Name (its id as text) and makes its
-    // medium reachable from the page folder: io_PagePath gets the page file path (an existing
-    // page may be reused: *out_pbReused), io_MediaPath the medium's file path or URL,
-    // io_pSecondPath (may be null) the second medium's, io_Html the medium's page (media page
-    // body, full-screen page or the HTML medium) when one is made. False when the record is
-    // missing, the medium is not allowed for the output, its file cannot be found, copied or
-    // exported, or a format that must play does not.
+    // ---- media files, page files, pictures and link paths: the exporter's
+    // (KrdQLMediaExporter.h states each contract)
     bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
-                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
-    // The path of the medium (in_bSecond: the second medium) of the view-data record that
-    // io_Table stands on, by location code: 1 a file generated into the page folder, 2 a file
-    // of the book (primary folder, else secondary folder, else after a disk request; copied
-    // into the page folder under media flag 0x10000000), 3 data of the table exported into the
-    // page folder, 4 the book-media URL or the no-connection picture. A "VIEWDATA" name that
-    // would lead outside its folder (an absolute path, a drive, a ".." step) is refused:
-    // false, nothing read, copied or written. True at once under media flag 0x20000000.
+                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath) {
+        return m_Exporter.ResolveMedia(in_Name, out_pbReused, io_PagePath, io_MediaPath, io_Html,
+                                       io_pSecondPath);
+    }
     bool LocateMediaFile(KrdTable& io_Table, int in_lLocation, const wstring& in_PrimaryFolder,
                          const wstring& in_SecondaryFolder, const wstring& in_NameText,
-                         wstring& io_Path, bool in_bSecond);
-    // The path of the object's media file in in_Folder (location 3: exported there; other
-    // locations: as LocateMediaFile finds it) and its format.
+                         wstring& io_Path, bool in_bSecond) {
+        return m_Exporter.LocateMediaFile(io_Table, in_lLocation, in_PrimaryFolder,
+                                          in_SecondaryFolder, in_NameText, io_Path, in_bSecond);
+    }
     bool GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
-                          std::int16_t* out_psFormat) override;
-    // The extension of a copied or exported medium of the format, without the dot: with
-    // "FlexibleFormats" the first of the format's extensions, else "mov" (4, 21), "pdb" (19),
-    // "mol" (20); empty for the others.
-    wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat);
-
-    // ---- page files, pictures and link paths (the exporter)
-    // The folder of the object's generated page, from its identifier: the first six of its
-    // nine digits, then "a" when the last three form a number below 500, else "b"
-    // (123456789 gives "123456b", 1000 gives "000001a").
-    wstring& GetPageFolderName(wstring& io_Out) const override;
-    // Object id text + book id text, + ".htm" for an HTML medium (format 8); empty without
-    // an own id.
-    wstring& GetPageFileName(wstring& io_Out) const override;
+                          std::int16_t* out_psFormat) override {
+        return m_Exporter.GetMediaFilePath(in_Folder, io_Path, out_psFormat);
+    }
+    wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
+        return m_Exporter.GetMediaFileExtension(io_Out, in_wFormat);
+    }
+    wstring& GetPageFolderName(wstring& io_Out) const override {
+        return m_Exporter.GetPageFolderName(io_Out);
+    }
+    wstring& GetPageFileName(wstring& io_Out) const override {
+        return m_Exporter.GetPageFileName(io_Out);
+    }
     // The slot of the page-file search: FindPageFile.
     bool GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
-                                const wstring* in_pIDText) override;
-    // Looks for an existing page file: in_Prefix + ("fs" for the full-screen page, "ra" for
-    // the related-articles page, else nothing) + id text (in_pIDText, else the own) + book id
-    // text + "*.htm"; io_FoundName gets the name found (cleared first).
-    bool FindPageFile(const wstring& in_Prefix, wstring& io_FoundName, const wstring* in_pIDText);
-    // The page file path for the object named in_IDText. Under media flag 0x4 an existing page
-    // is reused (*out_pbReused unless 0x4000000; for a full-screen page of placement 1, 3 or 4
-    // its medium is located again with io_pTable and in_lLocation, io_FullScreenHtml gets the
-    // full-screen page and io_MediaPath the medium); otherwise a new path with a counter text.
-    // False only when the reused full-screen page's medium cannot be located. An exported page
-    // (media flag 0x10000000) is named by the prefix and the id text alone, as the exported
-    // pages' links name it.
+                                const wstring* in_pIDText) override {
+        return m_Exporter.FindPageFile(in_Prefix, io_FoundName, in_pIDText);
+    }
+    bool FindPageFile(const wstring& in_Prefix, wstring& io_FoundName, const wstring* in_pIDText) {
+        return m_Exporter.FindPageFile(in_Prefix, io_FoundName, in_pIDText);
+    }
     bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
                           bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
-                          wstring& io_MediaPath);
-    // Copies the picture io_Path into the page folder's "images" folder as its file name +
-    // ".gif" (lower case) and turns io_Path into the page's link to the copy. Another picture
-    // of the same name copied earlier from another source keeps its copy: this one gets a
-    // suffix ("map_2.gif"). False, io_Path unchanged, when the copy fails.
-    bool ExportImage(wstring& io_Path);
-    // Exports every picture that io_Text names after "**shvil**" (in_FolderPrefix + the text
-    // up to the next double quote) and puts its link in place of the token and the old path.
-    void ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix);
-    // in_Path with the page folder replaced by "..\" (or "..\..\" under media flag 0x20000).
-    wstring MakeRelativeImagePath(const wstring& in_Path) const;
-    // Under media flag 0x10000000 the path unchanged, else MakeFileReference of it.
-    wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
-    // A file as the page's markup names it: under media flag 0x10000000 the path unchanged
-    // (the export copies it and links the copy), else MakePageFileReference of it.
-    wstring& MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const;
-    // The page folder replaced by the book's "asp prefix", then every backslash by "/".
-    wstring MakeAspPath(const wstring& in_Path);
-    // Fills "**gif2**" (the book's line page file name) and every "**ExtraGif#" token (the
-    // book's background prefix as a link). True.
-    bool ReplaceGifTokens(wstring& io_Text);
-    // The owner book's line-view page file name (the page background with "-line"); empty
-    // without an owner book.
-    wstring& GetLinePageFileName(wstring& io_Out) const;
-    // The library's program folder as a page names it (MakePageLinkPath);
-    // empty without an owner book.
-    wstring& GetLibraryFolderLink(wstring& io_Out) const;
-    // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page
-    // folder as "NoConnection" + a new counter text + ".htm" (io_PagePath); false when the
-    // file cannot be written.
-    bool WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath, const wstring& in_IDText);
-    // The owner book's media database folder (in_bMediaDB) or book folder at the location,
-    // with a trailing backslash; empty when the book has none.
-    wstring& GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation);
-    // Deletes the book-folder files that the object's view-data record names (LOCATION 2,
-    // LOCATION2 2) in the user's library; false when the record is missing or lies on the
-    // distribution disk. A name that leads outside the book folder deletes nothing.
-    bool CheckViewDataLocations() override;
+                          wstring& io_MediaPath) {
+        return m_Exporter.MakePageFilePath(in_IDText, io_pTable, in_lLocation, out_pbReused,
+                                           io_FullScreenHtml, io_PagePath, io_MediaPath);
+    }
+    bool ExportImage(wstring& io_Path) { return m_Exporter.ExportImage(io_Path); }
+    void ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
+        m_Exporter.ExportPathImages(io_Text, in_FolderPrefix);
+    }
+    wstring MakeRelativeImagePath(const wstring& in_Path) const {
+        return m_Exporter.MakeRelativeImagePath(in_Path);
+    }
+    wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const {
+        return m_Exporter.MakeLinkPath(io_Out, in_Path, in_bBarForColon);
+    }
+    wstring& MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
+        return m_Exporter.MakePageLinkPath(io_Out, in_Path);
+    }
+    wstring MakeAspPath(const wstring& in_Path) { return m_Exporter.MakeAspPath(in_Path); }
+    bool ReplaceGifTokens(wstring& io_Text) { return m_Exporter.ReplaceGifTokens(io_Text); }
+    wstring& GetLinePageFileName(wstring& io_Out) const {
+        return m_Exporter.GetLinePageFileName(io_Out);
+    }
+    wstring& GetLibraryFolderLink(wstring& io_Out) const {
+        return m_Exporter.GetLibraryFolderLink(io_Out);
+    }
+    bool WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath, const wstring& in_IDText) {
+        return m_Exporter.WriteNotConnectedPage(io_Html, io_PagePath, in_IDText);
+    }
+    wstring& GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation) {
+        return m_Exporter.GetMediaFolderPath(io_Out, in_bMediaDB, in_lLocation);
+    }
+    bool CheckViewDataLocations() override { return m_Exporter.CheckViewDataLocations(); }
+    wstring& BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText, wstring& io_URL) {
+        return m_Exporter.BuildBookMediaURL(in_bSecond, in_IDText, io_URL);
+    }
 
     // ---- embedded pictures, captions and player tips (the page builder)
     // Completes the size texts (ten digits) of a picture shown in an article: a JPEG by its
@@ -593,9 +582,6 @@ public:
     // The name of the next embedded object of a page: "ObjID" + the object counter in two
     // lower-case hexadecimal digits.
     wstring GetObjectName() const;
-    // A value put into an address: every byte but letters, digits and "-._~" as %XX, so that a
-    // value cannot end the address part it stands in or add parameters of its own.
-    static wstring EscapeURLValue(const wstring& in_Value);
 
     // ---- page footer and hyperlink rewriting (the page builder)
     // Appends the copyright footer (a link to the book's "Copyrights Page #" and the book's
@@ -660,12 +646,12 @@ public:
     wstring& MakeRedirectScript(wstring& io_Out) const;
 
     // ---- lookup state (the callers and the tests steer and read it)
-    bool IsMayLoad() const { return m_bMayLoad; }
-    void SetMayLoad(bool in_bMayLoad) { m_bMayLoad = in_bMayLoad; }
-    bool IsDiskRequested() const { return m_bDiskRequested; }
+    bool IsMayLoad() const { return m_Locator.IsMayLoad(); }
+    void SetMayLoad(bool in_bMayLoad) { m_Locator.SetMayLoad(in_bMayLoad); }
+    bool IsDiskRequested() const { return m_Locator.IsDiskRequested(); }
     bool IsEmbedded() const { return m_bEmbedded; }
     void SetEmbedded(bool in_bEmbedded) { m_bEmbedded = in_bEmbedded; }
-    bool IsFirstLoad() const { return m_bFirstLoad; }
+    bool IsFirstLoad() const { return m_Locator.IsFirstLoad(); }
     bool IsSecondMediumLinked() const { return m_bSecondMediumLinked; }
     bool IsConnected() const { return m_bConnected; }
     // The first failure met reading the object's records (a tree or view-data memo that cannot
@@ -676,30 +662,34 @@ public:
     void NoteReadFailure(const plat::Status& in_Cause);
     // The formats as the last lookup left them (no lookup is made).
     std::uint16_t GetFirstMediumFormat() const { return m_wFormat; }
+    void SetFirstMediumFormat(std::uint16_t in_wFormat) { m_wFormat = in_wFormat; }
     std::int16_t GetSecondMediumFormat() const { return m_sSecondFormat; }
-    std::uint32_t GetLookedUpID() const { return m_lLookedUpID; }
-    std::uint32_t GetViewDataMediaDBID() const { return m_lViewDataMediaDBID; }
+    std::uint32_t GetLookedUpID() const { return m_Locator.GetLookedUpID(); }
+    std::uint32_t GetViewDataMediaDBID() const { return m_Locator.GetViewDataMediaDBID(); }
     // The media-table record of the first (or second) medium; null when none is held.
     const KrdMediaDBDO* GetMediaRecord(bool in_bSecond) const;
     KrdTable* GetCachedTable(CachedTable in_Which) const;
     // A suffix appended to the view-data path on the distribution disk while in_bUse is set.
     void SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse);
-    const wstring& GetPageFolder() const { return m_PageFolder; }
+    const wstring& GetPageFolder() const { return m_Exporter.GetPageFolder(); }
     // Stored as given; EnsureTemplatePrefs appends the backslash that the page code relies on.
-    void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
-    const wstring& GetPageCounterText() const { return m_PageCounterText; }
-    void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
+    void SetPageFolder(const wstring& in_Folder) { m_Exporter.SetPageFolder(in_Folder); }
+    const wstring& GetPageCounterText() const { return m_Exporter.GetPageCounterText(); }
+    void SetPageCounterText(const wstring& in_Text) { m_Exporter.SetPageCounterText(in_Text); }
     // The anchor at which the page opens (a note shown in its article sets "A" + its id).
     const wstring& GetAnchorName() const { return m_AnchorName; }
     void SetAnchorName(const wstring& in_Name) { m_AnchorName = in_Name; }
     bool IsFullScreenPage() const { return m_bFullScreenPage; }
     void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
     void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }
-    const wstring& GetFullCaption() const { return m_FullCaption; }
+    const wstring& GetFullCaption() const { return m_Exporter.GetFullCaption(); }
     std::uint8_t GetObjectCounter() const { return m_ObjectCounter; }
     void SetSecondMediumFormat(std::int16_t in_sFormat) { m_sSecondFormat = in_sFormat; }
     void SetSecondMediumLinked(bool in_bLinked) { m_bSecondMediumLinked = in_bLinked; }
     // Whether the first (in_bSecond: the second) medium is kept on the product's server.
+    bool IsMediumElsewhere(bool in_bSecond) const {
+        return in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere;
+    }
     void SetMediumElsewhere(bool in_bSecond, bool in_bElsewhere) {
         (in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere) = in_bElsewhere;
     }
@@ -718,19 +708,15 @@ private:
     // The collaborators that do the object's work: the media lookup with its table cache and
     // disk requests, the page files and exports, the pages. Each holds a reference to this
     // object and reads and writes its record and page state.
-    friend class KrdQLMediaLocator;
-    friend class KrdQLMediaExporter;
     friend class KrdQLMediaPageBuilder;
     // Each is made on first use: an object that is only navigated (made, read, shown in a
     // list) never needs them. Made from a const object too, as the const operations hand their
     // work to them as well.
-    KrdQLMediaLocator& Locator() const { return m_pLocator ? *m_pLocator : MakeLocator(); }
-    KrdQLMediaExporter& Exporter() const { return m_pExporter ? *m_pExporter : MakeExporter(); }
+    KrdQLMediaLocator& Locator() const { return m_Locator; }
+    KrdQLMediaExporter& Exporter() const { return m_Exporter; }
     KrdQLMediaPageBuilder& PageBuilder() const {
         return m_pPageBuilder ? *m_pPageBuilder : MakePageBuilder();
     }
-    KrdQLMediaLocator& MakeLocator() const;
-    KrdQLMediaExporter& MakeExporter() const;
     KrdQLMediaPageBuilder& MakePageBuilder() const;
 
     // The attached template set, else the owner book's.
@@ -739,11 +725,12 @@ private:
     std::vector<std::uint32_t> GetAncestorIDs() const;
     // The book's tree table positioned on article in_lID; null when there is none.
     std::unique_ptr<KrdTable> OpenTreeAt(std::uint32_t in_lID) const;
-    // The same from the table cache: the tree table is opened once and kept until
-    // CloseCachedTables, so a page that looks up many articles (its embedded objects, its
-    // children, its ancestors) does not open the table for each. The table belongs to the
-    // cache; the next call may move it, so its fields are read at once.
-    KrdTable* SeekCachedTree(std::uint32_t in_lID) const;
+    // The same from the locator's table cache (KrdQLMediaLocator::SeekCachedTree), so that a
+    // page that looks up many articles (its embedded objects, its children, its ancestors)
+    // does not open the table for each.
+    KrdTable* SeekCachedTree(std::uint32_t in_lID) const {
+        return m_Locator.SeekCachedTree(in_lID);
+    }
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
@@ -753,8 +740,6 @@ private:
     std::uint32_t m_lCategory = 0;
     std::uint16_t m_wFormat = 0;
     std::int16_t m_sSecondFormat = 0;
-    std::uint32_t m_lLookedUpID = 0;
-    std::uint32_t m_lViewDataMediaDBID = 0;
     std::uint32_t m_lMediaDBID = 0;
     mutable std::unique_ptr<wstring> m_pAuthor;
     mutable std::unique_ptr<wstring> m_pCopyDate;
@@ -767,14 +752,8 @@ private:
     std::uint8_t m_FullScreenOption = 1;
     bool m_bFirstMediumElsewhere = false;
     bool m_bSecondMediumElsewhere = false;
-    mutable std::unique_ptr<KrdTable> m_pCachedTree;
     KrdTemplatePrefs* m_pTemplatePrefs = nullptr;
     KrdUserPreferences* m_pUserPreferences = nullptr;
-    wstring m_PageFolder;
-    std::array<std::unique_ptr<KrdMediaDBDO>, 2> m_MediaRecords;
-    wstring m_PageCounterText;
-    wstring m_ViewDataSuffix;
-    bool m_bUseViewDataSuffix = false;
     wstring m_ScriptText;
     mutable std::uint16_t m_wTreeLevel = 0;
     std::uint8_t m_ObjectCounter = 1;
@@ -782,21 +761,23 @@ private:
     bool m_bConnected = true;
     mutable std::unique_ptr<wstring> m_pSecondaryText;
     mutable std::unique_ptr<wstring> m_pSectionText;
-    bool m_bDiskRequested = false;
     wstring m_AnchorName;
-    bool m_bMayLoad = true;
-    wstring m_FullCaption;
     bool m_bEmbedded = false;
-    bool m_bFirstLoad = true;
     plat::Status m_ReadFailure;
     // The articles whose texts are being built, outermost first: a damaged tree that leads
     // back to one of them ends there.
     std::vector<std::uint32_t> m_ArticlesInProgress;
 
-    // ---- the collaborators, null until first used (Locator, Exporter, PageBuilder) and never
+    // ---- the lookup: the locator with its table cache, disk state and media records; made
+    // with the object (it allocates nothing until a lookup opens a table), never shared, and
+    // mutable because the const operations look media up too
+    mutable KrdQLMediaLocator m_Locator{*this};
+    // The page's file names and the media files: the exporter, made with the object (it
+    // allocates nothing until a name is set) and never shared; it looks up through m_Locator.
+    mutable KrdQLMediaExporter m_Exporter{*this, m_Locator};
+
+    // ---- the other collaborators, null until first used (Exporter, PageBuilder) and never
     // shared or copied; declared last so that they go first, while the state they read is
     // still whole
-    mutable std::unique_ptr<KrdQLMediaLocator> m_pLocator;
-    mutable std::unique_ptr<KrdQLMediaExporter> m_pExporter;
     mutable std::unique_ptr<KrdQLMediaPageBuilder> m_pPageBuilder;
 };

@@ -80,9 +80,9 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
         m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
     }
     m_Media.EnsureTemplatePrefs();
-    m_Media.m_PageCounterText.clear();
-    m_Media.m_PageFolder = in_Folder;
-    AppendBackslash(m_Media.m_PageFolder);
+    m_Media.SetPageCounterText({});
+    m_Media.SetPageFolder(in_Folder);
+    m_Media.Exporter().EndPageFolder();
     m_Media.m_bPageFilterAllowed = in_bAllowFilter;
     if (m_Media.GetLocalID() == nullptr) {
         return false;
@@ -115,7 +115,7 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     const bool bFound =
         m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+        *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
     if (!m_Media.GetReadFailure().IsOk()) {
         m_Media.Locator().CloseCachedTables();
@@ -195,7 +195,7 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
     if (!m_Media.Locator().LoadBookAttributes()) {
         return false;
     }
-    m_Media.m_PageFolder = in_Folder;
+    m_Media.SetPageFolder(in_Folder);
     m_Media.m_bFullScreenPage = true;
     m_Media.m_bPageFilterAllowed = false;
     m_Media.m_FullScreenOption = in_bOption ? 1 : 0;
@@ -210,7 +210,7 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
         m_Media.Exporter().ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
     m_Media.Locator().CloseCachedTables();
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+        *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
     if (!bFound || html.empty()) {
         return false;
@@ -233,14 +233,14 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
 bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                                int* io_plSpanOffset) {
     io_Text.clear();
-    if ((m_Media.m_bMayLoad && !m_Media.Locator().LoadBookAttributes()) ||
+    if ((m_Media.IsMayLoad() && !m_Media.Locator().LoadBookAttributes()) ||
         !m_Media.Locator().WaitForDisk()) {
         return false;
     }
     if (io_plSpanOffset != nullptr) {
         m_Media.SetMediaFlags(kMediaFlagsArticleExport);
     }
-    m_Media.m_PageFolder = in_Folder;
+    m_Media.SetPageFolder(in_Folder);
     m_Media.EnsureTemplatePrefs();
 
     const MediaFlags lFlags = m_Media.GetMediaFlags();
@@ -449,8 +449,8 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
     }
     m_Media.EnsureTemplatePrefs();
     m_Media.m_bPageFilterAllowed = in_lFilterAllowed != 0;
-    m_Media.m_PageFolder = in_Folder;
-    AppendBackslash(m_Media.m_PageFolder);
+    m_Media.SetPageFolder(in_Folder);
+    m_Media.Exporter().EndPageFolder();
     m_Media.SetGenerating(true);
 
     wstring idText;

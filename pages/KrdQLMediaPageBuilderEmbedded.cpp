@@ -224,7 +224,7 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     wstring colour;
     DecorateCaption(EscapeHTMLText(title), caption, colour);
     Fill(html, CaptionToken, caption, bEvery);
-    Fill(html, FullCaptionToken, m_Media.m_FullCaption, bEvery);
+    Fill(html, FullCaptionToken, m_Media.GetFullCaption(), bEvery);
     wstring sortName;
     m_Media.GetArticleSortName(sortName, lArticle);
     ReplacePlainTextToken(html, MediaNameToken, sortName, bEvery);

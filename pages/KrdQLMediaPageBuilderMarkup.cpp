@@ -102,8 +102,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
     m_Media.EnsureTemplatePrefs();
     const std::uint16_t wFormat =
         in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
-    const bool bElsewhere =
-        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
+    const bool bElsewhere = m_Media.IsMediumElsewhere(in_bSecond);
     wstring extra = in_ExtraAttributes;
     wstring html;
     wstring width;
@@ -225,7 +224,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
         in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
     if ((lFlags & kMediaFlagBarePage) != 0) {
         wstring id;
-        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.m_lLookedUpID), false);
+        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.GetLookedUpID()), false);
     } else {
         SubstituteMediaFile(io_Html, in_Path, in_bSecond);
     }
@@ -276,8 +275,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     const std::uint16_t wFormat =
         in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
-    const bool bElsewhere =
-        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
+    const bool bElsewhere = m_Media.IsMediumElsewhere(in_bSecond);
     wstring file;
     if (!bElsewhere || !m_Media.m_bConnected) {
         m_Media.Exporter().MakePageLinkPath(file, in_Path);
@@ -291,7 +289,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
         KruRegistration().SubstituteId(file);
         wstring id;
         ReplaceFirst(file, MediaDBIdToken,
-                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.m_lViewDataMediaDBID)));
+                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.GetViewDataMediaDBID())));
         ReplaceFirst(file, EmbeddingToken, m_Media.m_bEmbedded ? u"true" : u"false");
         wstring format;
         FormatULong(format, wFormat, false);
@@ -305,10 +303,10 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
         link = file;
     } else if ((lFlags & kMediaFlagRelativeLinks) != 0) {
         link = m_Media.Exporter().MakeAspPath(file);
-    } else if (file.starts_with(m_Media.m_PageFolder) && !m_Media.m_PageFolder.empty()) {
+    } else if (file.starts_with(m_Media.GetPageFolder()) && !m_Media.GetPageFolder().empty()) {
         // The copy lies next to the page: the link leads there from the page, whichever folder
         // the pages are opened from, and keeps the copy's name as it is written on disk.
-        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.m_PageFolder.size()), true);
+        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.GetPageFolder().size()), true);
     } else {
         m_Media.MakePageFileReference(link, file);
     }

@@ -349,8 +349,9 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
         wstring viewer = m_Media.m_pUserPreferences->GetFlashpixHLink();
         KruRegistration().SubstituteId(viewer);
         wstring mediaId;
-        ReplaceFirst(viewer, MediaDBIdToken,
-                     EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.m_lViewDataMediaDBID)));
+        ReplaceFirst(
+            viewer, MediaDBIdToken,
+            EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.GetViewDataMediaDBID())));
         ReplaceFirst(viewer, IconToken, link);
         ReplaceFirst(page, FlashPixMarker, viewer);
     }

@@ -127,9 +127,9 @@ bool KrdQLMediaPageBuilder::ResolveMergedPage(bool& out_bHandled, wstring& io_Pa
     }
     pAncestor->SetNavigationMode(kPrevNextNavigationBar);
     wstring found;
-    if (pAncestor->FindPageFile(m_Media.m_PageFolder, found, nullptr) &&
+    if (pAncestor->FindPageFile(m_Media.GetPageFolder(), found, nullptr) &&
         (m_Media.GetMediaFlags() & kFreshPageFlags) == 0) {
-        io_PageLink = m_Media.m_PageFolder + found;
+        io_PageLink = m_Media.GetPageFolder() + found;
         return true;
     }
     wstring link;
@@ -144,7 +144,7 @@ bool KrdQLMediaPageBuilder::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in
                                                  wstring& io_Text, int in_lOption) {
     io_Other.SetMediaFlags(m_Media.GetMediaFlags());
     io_Other.SetExtraText(m_Media.GetExtraText());
-    return io_Other.GeneratePage(m_Media.m_PageFolder, io_Text, in_lOption, in_bAllowFilter,
+    return io_Other.GeneratePage(m_Media.GetPageFolder(), io_Text, in_lOption, in_bAllowFilter,
                                  nullptr);
 }
 
@@ -156,7 +156,7 @@ bool KrdQLMediaPageBuilder::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_b
     if (!GenerateAncestorPage(io_Ancestor, in_bAllowFilter, link, in_lOption)) {
         return false;
     }
-    io_Path = m_Media.m_PageFolder + wstring(kSpeechPageName);
+    io_Path = m_Media.GetPageFolder() + wstring(kSpeechPageName);
     wstring text;
     if (!m_Media.ReadTextFile(io_Path, text)) {
         return false;
