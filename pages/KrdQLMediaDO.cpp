@@ -57,18 +57,15 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_pCopyDate(CopyText(in_Other.m_pCopyDate)),
       m_pCopyOwner(CopyText(in_Other.m_pCopyOwner)),
       m_lLanguage(in_Other.m_lLanguage),
-      m_bPageFilterAllowed(in_Other.m_bPageFilterAllowed),
       m_bFirstMediumElsewhere(in_Other.m_bFirstMediumElsewhere),
       m_bSecondMediumElsewhere(in_Other.m_bSecondMediumElsewhere),
       m_pTemplatePrefs(in_Other.m_pTemplatePrefs),
       m_wTreeLevel(in_Other.m_wTreeLevel),
-      m_ObjectCounter(in_Other.m_ObjectCounter),
       m_pSecondaryText(CopyText(in_Other.m_pSecondaryText)),
       m_pSectionText(CopyText(in_Other.m_pSectionText)),
       m_ReadFailure(in_Other.m_ReadFailure),
-      m_Locator(*this, in_Other.m_Locator) {
-    // The other collaborators are not copied: the copy makes its own on first use.
-}
+      m_Locator(*this, in_Other.m_Locator),
+      m_PageBuilder(*this, m_Locator, m_Exporter, in_Other.m_PageBuilder) {}
 
 void KrdQLMediaDO::NoteReadFailure(const plat::Status& in_Cause) {
     if (m_ReadFailure.IsOk() && !in_Cause.IsOk()) {
@@ -78,11 +75,6 @@ void KrdQLMediaDO::NoteReadFailure(const plat::Status& in_Cause) {
 
 // The collaborators go with the object; the locator closes its cached tables.
 KrdQLMediaDO::~KrdQLMediaDO() = default;
-
-KrdQLMediaPageBuilder& KrdQLMediaDO::MakePageBuilder() const {
-    m_pPageBuilder = std::make_unique<KrdQLMediaPageBuilder>(const_cast<KrdQLMediaDO&>(*this));
-    return *m_pPageBuilder;
-}
 
 int KrdQLMediaDO::GetReserved() const {
     return 0;
@@ -102,7 +94,7 @@ const KrdMediaDBDO* KrdQLMediaDO::GetMediaRecord(bool in_bSecond) const {
 }
 
 KrdTable* KrdQLMediaDO::GetCachedTable(CachedTable in_Which) const {
-    return Locator().GetCachedTable(in_Which);
+    return m_Locator.GetCachedTable(in_Which);
 }
 
 void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
@@ -128,46 +120,46 @@ KrdReadingPlaceKind KrdQLMediaDO::GetReadingPlace(const KrdDO*& /*io_pArticle*/,
 // ---- delegated to the locator
 
 std::uint16_t KrdQLMediaDO::GetMediaFormat() const {
-    return Locator().GetMediaFormat();
+    return m_Locator.GetMediaFormat();
 }
 
 bool KrdQLMediaDO::CanShowFullScreen() {
-    return Locator().CanShowFullScreen();
+    return m_Locator.CanShowFullScreen();
 }
 
 int KrdQLMediaDO::CheckDiskNeeded() {
-    return Locator().CheckDiskNeeded();
+    return m_Locator.CheckDiskNeeded();
 }
 
 wstring& KrdQLMediaDO::GetInsertDiskText(wstring& io_Out) {
-    return Locator().GetInsertDiskText(io_Out);
+    return m_Locator.GetInsertDiskText(io_Out);
 }
 
 // ---- delegated to the page builder
 
 bool KrdQLMediaDO::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
-    return PageBuilder().InsertAnnotations(io_Text, in_ulID);
+    return m_PageBuilder.InsertAnnotations(io_Text, in_ulID);
 }
 
 wstring& KrdQLMediaDO::BuildChildLinkList(wstring& io_Out, std::uint32_t in_lParentID,
                                           bool in_bHtmlShowsText) {
-    return PageBuilder().BuildChildLinkList(io_Out, in_lParentID, in_bHtmlShowsText);
+    return m_PageBuilder.BuildChildLinkList(io_Out, in_lParentID, in_bHtmlShowsText);
 }
 
 std::uint32_t KrdQLMediaDO::GetChildCountOf(std::uint32_t in_lID) const {
-    return PageBuilder().GetChildCountOf(in_lID);
+    return m_PageBuilder.GetChildCountOf(in_lID);
 }
 
 void KrdQLMediaDO::CompletePageFrame(wstring& io_Page) {
-    PageBuilder().CompletePageFrame(io_Page);
+    m_PageBuilder.CompletePageFrame(io_Page);
 }
 
 void KrdQLMediaDO::CompleteArticlePage(wstring& io_Page) {
-    PageBuilder().CompleteArticlePage(io_Page);
+    m_PageBuilder.CompleteArticlePage(io_Page);
 }
 
 void KrdQLMediaDO::CompleteArticleText(wstring& io_Text) {
-    PageBuilder().CompleteArticleText(io_Text);
+    m_PageBuilder.CompleteArticleText(io_Text);
 }
 
 void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
@@ -175,82 +167,78 @@ void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
 }
 
 int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
-    return PageBuilder().GetPresentationKind(in_wFormat);
+    return m_PageBuilder.GetPresentationKind(in_wFormat);
 }
 
 wstring KrdQLMediaDO::GetImagePlaceholder() const {
-    return PageBuilder().GetImagePlaceholder();
-}
-
-wstring KrdQLMediaDO::GetObjectName() const {
-    return PageBuilder().GetObjectName();
+    return m_PageBuilder.GetImagePlaceholder();
 }
 
 wstring KrdQLMediaDO::BuildEmbeddedObject(const wstring& in_Attributes, std::uint32_t in_lID,
                                           bool in_bRightAligned) {
-    return PageBuilder().BuildEmbeddedObject(in_Attributes, in_lID, in_bRightAligned);
+    return m_PageBuilder.BuildEmbeddedObject(in_Attributes, in_lID, in_bRightAligned);
 }
 
 bool KrdQLMediaDO::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID) {
-    return PageBuilder().InsertParagraphMedia(io_Text, in_lArticleID);
+    return m_PageBuilder.InsertParagraphMedia(io_Text, in_lArticleID);
 }
 
 void KrdQLMediaDO::AppendPageFooter(wstring& io_Page, bool in_bSkipRewrite) {
-    PageBuilder().AppendPageFooter(io_Page, in_bSkipRewrite);
+    m_PageBuilder.AppendPageFooter(io_Page, in_bSkipRewrite);
 }
 
 bool KrdQLMediaDO::RewriteHyperlinks(wstring& io_Page) {
-    return PageBuilder().RewriteHyperlinks(io_Page);
+    return m_PageBuilder.RewriteHyperlinks(io_Page);
 }
 
 bool KrdQLMediaDO::GeneratePage(const wstring& in_Folder, wstring& io_Result, int in_lOption,
                                 bool in_bAllowFilter, bool* out_pbDiskRequested) {
-    return PageBuilder().GeneratePage(in_Folder, io_Result, in_lOption, in_bAllowFilter,
+    return m_PageBuilder.GeneratePage(in_Folder, io_Result, in_lOption, in_bAllowFilter,
                                       out_pbDiskRequested);
 }
 
 bool KrdQLMediaDO::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
                                        bool* out_pbDiskRequested) {
-    return PageBuilder().WriteFullScreenPage(in_Folder, io_Path, in_bOption, out_pbDiskRequested);
+    return m_PageBuilder.WriteFullScreenPage(in_Folder, io_Path, in_bOption, out_pbDiskRequested);
 }
 
 bool KrdQLMediaDO::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                       int* io_plSpanOffset) {
-    return PageBuilder().ExtractArticleText(in_Folder, io_Text, io_plSpanOffset);
+    return m_PageBuilder.ExtractArticleText(in_Folder, io_Text, io_plSpanOffset);
 }
 
 bool KrdQLMediaDO::BuildArticleText(std::uint32_t in_lID, int in_lPlacement, wstring& io_Text,
                                     bool in_bTopLevel) {
-    return PageBuilder().BuildArticleText(in_lID, in_lPlacement, io_Text, in_bTopLevel);
+    return m_PageBuilder.BuildArticleText(in_lID, in_lPlacement, io_Text, in_bTopLevel);
 }
 
 bool KrdQLMediaDO::AppendMergedChildren(std::uint32_t in_lID, wstring& io_Text) {
-    return PageBuilder().AppendMergedChildren(in_lID, io_Text);
+    return m_PageBuilder.AppendMergedChildren(in_lID, io_Text);
 }
 
 bool KrdQLMediaDO::HasMergeableChild(std::uint32_t in_lID) const {
-    return PageBuilder().HasMergeableChild(in_lID);
+    return m_PageBuilder.HasMergeableChild(in_lID);
 }
 
 void KrdQLMediaDO::StoreTextSpan(const wstring& in_Text, int* io_plOffset) {
-    PageBuilder().StoreTextSpan(in_Text, io_plOffset);
+    m_PageBuilder.StoreTextSpan(in_Text, io_plOffset);
 }
 
 int KrdQLMediaDO::GetTextSpan(int* out_plOffset) {
-    return PageBuilder().GetTextSpan(out_plOffset);
+    return m_PageBuilder.GetTextSpan(out_plOffset);
 }
 
 bool KrdQLMediaDO::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
-    return PageBuilder().RunPageFilter(in_lID, io_Page, in_lOption);
+    return m_PageBuilder.RunPageFilter(in_lID, io_Page, in_lOption);
 }
 
 wstring& KrdQLMediaDO::GetOnLoadScript(wstring& io_Out) const {
-    return PageBuilder().GetOnLoadScript(io_Out);
+    return m_PageBuilder.GetOnLoadScript(io_Out);
 }
 
 wstring& KrdQLMediaDO::GetPageText(wstring& io_Text, const wstring& in_Folder, wstring& io_FileName,
                                    int in_Unnamed3, bool& io_bOwnPage, int in_lFilterAllowed) {
-    return PageBuilder().GetPageText(io_Text, in_Folder, io_FileName, in_Unnamed3, io_bOwnPage,
+    return m_PageBuilder.GetPageText(io_Text, in_Folder, io_FileName, in_Unnamed3, io_bOwnPage,
                                      in_lFilterAllowed);
 }
 
@@ -258,19 +246,19 @@ wstring& KrdQLMediaDO::BuildMediaMarkup(wstring& io_Out, const wstring& in_Path,
                                         const wstring& in_WidthIn, const wstring& in_HeightIn,
                                         const wstring& in_ExtraAttributes, wstring* out_pWidth,
                                         const wstring* in_pName) {
-    return PageBuilder().BuildMediaMarkup(io_Out, in_Path, in_bSecond, in_WidthIn, in_HeightIn,
+    return m_PageBuilder.BuildMediaMarkup(io_Out, in_Path, in_bSecond, in_WidthIn, in_HeightIn,
                                           in_ExtraAttributes, out_pWidth, in_pName);
 }
 
 bool KrdQLMediaDO::MoveBorderAttribute(wstring& io_Extra, wstring& io_Html,
                                        const wstring& in_Separators) {
-    return PageBuilder().MoveBorderAttribute(io_Extra, io_Html, in_Separators);
+    return m_PageBuilder.MoveBorderAttribute(io_Extra, io_Html, in_Separators);
 }
 
 void KrdQLMediaDO::SubstituteMediaTokens(wstring& io_Html, const wstring& in_Path, bool in_bSecond,
                                          const wstring& in_Width, const wstring& in_Height,
                                          bool in_bSizeDone) {
-    PageBuilder().SubstituteMediaTokens(io_Html, in_Path, in_bSecond, in_Width, in_Height,
+    m_PageBuilder.SubstituteMediaTokens(io_Html, in_Path, in_bSecond, in_Width, in_Height,
                                         in_bSizeDone);
 }
 
@@ -280,18 +268,18 @@ bool KrdQLMediaDO::ReadCommentSize(const wstring& in_Text, std::size_t in_lFrom,
 }
 
 wstring& KrdQLMediaDO::GetCategoryIconPath(wstring& io_Out) {
-    return PageBuilder().GetCategoryIconPath(io_Out);
+    return m_PageBuilder.GetCategoryIconPath(io_Out);
 }
 
 wstring& KrdQLMediaDO::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode) {
-    return PageBuilder().GetIconsModeFolder(io_Out, in_Mode);
+    return m_PageBuilder.GetIconsModeFolder(io_Out, in_Mode);
 }
 
 bool KrdQLMediaDO::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat, const wstring& in_Path,
                                              const wstring& in_WidthIn, const wstring& in_HeightIn,
                                              wstring& io_WidthOut, wstring& io_HeightOut,
                                              wstring& io_Html, const wstring* in_pName) {
-    return PageBuilder().BuildFlexiblePlayerMarkup(in_wFormat, in_Path, in_WidthIn, in_HeightIn,
+    return m_PageBuilder.BuildFlexiblePlayerMarkup(in_wFormat, in_Path, in_WidthIn, in_HeightIn,
                                                    io_WidthOut, io_HeightOut, io_Html, in_pName);
 }
 
@@ -299,118 +287,114 @@ bool KrdQLMediaDO::BuildPlayerMarkup(std::uint16_t in_wFormat, const wstring& in
                                      const wstring& in_WidthIn, const wstring& in_HeightIn,
                                      wstring& io_WidthOut, wstring& io_HeightOut, wstring& io_Html,
                                      const wstring* in_pName) {
-    return PageBuilder().BuildPlayerMarkup(in_wFormat, in_Path, in_WidthIn, in_HeightIn,
+    return m_PageBuilder.BuildPlayerMarkup(in_wFormat, in_Path, in_WidthIn, in_HeightIn,
                                            io_WidthOut, io_HeightOut, io_Html, in_pName);
 }
 
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageAncestor(bool in_bStopAtFirst,
                                                             bool in_bSameLevel) {
-    return PageBuilder().GetPageAncestor(in_bStopAtFirst, in_bSameLevel);
+    return m_PageBuilder.GetPageAncestor(in_bStopAtFirst, in_bSameLevel);
 }
 
 std::unique_ptr<KrdMediaDO> KrdQLMediaDO::GetContainingPage(bool in_bStopAtFirst,
                                                             bool in_bSameLevel) {
-    return PageBuilder().GetContainingPage(in_bStopAtFirst, in_bSameLevel);
+    return m_PageBuilder.GetContainingPage(in_bStopAtFirst, in_bSameLevel);
 }
 
 bool KrdQLMediaDO::IsMergedIntoParent() const {
-    return PageBuilder().IsMergedIntoParent();
+    return m_PageBuilder.IsMergedIntoParent();
 }
 
 bool KrdQLMediaDO::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink, int in_lOption,
                                      bool& out_bMerge, bool in_bAllowFilter) {
-    return PageBuilder().ResolveMergedPage(out_bHandled, io_PageLink, in_lOption, out_bMerge,
+    return m_PageBuilder.ResolveMergedPage(out_bHandled, io_PageLink, in_lOption, out_bMerge,
                                            in_bAllowFilter);
 }
 
 bool KrdQLMediaDO::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in_bAllowFilter,
                                         wstring& io_Text, int in_lOption) {
-    return PageBuilder().GenerateAncestorPage(io_Other, in_bAllowFilter, io_Text, in_lOption);
+    return m_PageBuilder.GenerateAncestorPage(io_Other, in_bAllowFilter, io_Text, in_lOption);
 }
 
 bool KrdQLMediaDO::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_bAllowFilter,
                                    const wstring& in_Anchor, wstring& io_Path, int in_lOption) {
-    return PageBuilder().BuildSpeechPage(io_Ancestor, in_bAllowFilter, in_Anchor, io_Path,
+    return m_PageBuilder.BuildSpeechPage(io_Ancestor, in_bAllowFilter, in_Anchor, io_Path,
                                          in_lOption);
 }
 
 void KrdQLMediaDO::GetParentLink(wstring& io_ID, wstring& io_Title) {
-    PageBuilder().GetParentLink(io_ID, io_Title);
+    m_PageBuilder.GetParentLink(io_ID, io_Title);
 }
 
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaDO::GetPageOwner() {
-    return PageBuilder().GetPageOwner();
+    return m_PageBuilder.GetPageOwner();
 }
 
 wstring& KrdQLMediaDO::MakeRedirectScript(wstring& io_Out) const {
-    return PageBuilder().MakeRedirectScript(io_Out);
+    return m_PageBuilder.MakeRedirectScript(io_Out);
 }
 
 wstring KrdQLMediaDO::BuildPageText(wstring in_Body, bool in_bTopLevel, std::uint32_t in_lID,
                                     std::uint8_t in_Level, const wstring& in_Title) {
-    return PageBuilder().BuildPageText(std::move(in_Body), in_bTopLevel, in_lID, in_Level,
+    return m_PageBuilder.BuildPageText(std::move(in_Body), in_bTopLevel, in_lID, in_Level,
                                        in_Title);
 }
 
-void KrdQLMediaDO::ExpandEmbeddedMarkers(wstring& io_Text) {
-    PageBuilder().ExpandEmbeddedMarkers(io_Text);
-}
-
 bool KrdQLMediaDO::WantsChildList(std::uint32_t in_lID) {
-    return PageBuilder().WantsChildList(in_lID);
+    return m_PageBuilder.WantsChildList(in_lID);
 }
 
 wstring& KrdQLMediaDO::BuildFullScreenPage(wstring& io_Out, const wstring& in_Path) {
-    return PageBuilder().BuildFullScreenPage(io_Out, in_Path);
+    return m_PageBuilder.BuildFullScreenPage(io_Out, in_Path);
 }
 
 wstring& KrdQLMediaDO::BuildFullScreenMarkup(wstring& io_Out, const wstring& in_Path,
                                              const wstring& in_WidthIn, wstring* out_pWidth,
                                              const wstring* in_pName) {
-    return PageBuilder().BuildFullScreenMarkup(io_Out, in_Path, in_WidthIn, out_pWidth, in_pName);
+    return m_PageBuilder.BuildFullScreenMarkup(io_Out, in_Path, in_WidthIn, out_pWidth, in_pName);
 }
 
 bool KrdQLMediaDO::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
                                           const wstring* in_pName) {
-    return PageBuilder().SizeFlexibleFullScreen(io_Html, io_Width, io_Height, in_pName);
+    return m_PageBuilder.SizeFlexibleFullScreen(io_Html, io_Width, io_Height, in_pName);
 }
 
 bool KrdQLMediaDO::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
                                   const wstring* in_pName) {
-    return PageBuilder().SizeFullScreen(io_Html, io_Width, io_Height, in_pName);
+    return m_PageBuilder.SizeFullScreen(io_Html, io_Width, io_Height, in_pName);
 }
 
 wstring& KrdQLMediaDO::BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
                                           const wstring& in_SecondPath, const wstring& in_Caption) {
-    return PageBuilder().BuildMediaPageBody(io_Out, in_FirstPath, in_SecondPath, in_Caption);
+    return m_PageBuilder.BuildMediaPageBody(io_Out, in_FirstPath, in_SecondPath, in_Caption);
 }
 
 void KrdQLMediaDO::SizeEmbeddedPicture(const wstring& in_Path, wstring& io_Width,
                                        wstring& io_Height, std::uint16_t in_wFormat) {
-    PageBuilder().SizeEmbeddedPicture(in_Path, io_Width, io_Height, in_wFormat);
+    m_PageBuilder.SizeEmbeddedPicture(in_Path, io_Width, io_Height, in_wFormat);
 }
 
 wstring& KrdQLMediaDO::GetNaturalPictureWidth(wstring& io_Out, const wstring& in_Path,
                                               std::uint16_t in_wFormat) {
-    return PageBuilder().GetNaturalPictureWidth(io_Out, in_Path, in_wFormat);
+    return m_PageBuilder.GetNaturalPictureWidth(io_Out, in_Path, in_wFormat);
 }
 
 wstring KrdQLMediaDO::GetBeforeEmbeddedText(const wstring& in_Text, TextPosition in_lPos) const {
-    return PageBuilder().GetBeforeEmbeddedText(in_Text, in_lPos);
+    return m_PageBuilder.GetBeforeEmbeddedText(in_Text, in_lPos);
 }
 
 wstring KrdQLMediaDO::GetAfterEmbeddedText() const {
-    return PageBuilder().GetAfterEmbeddedText();
+    return m_PageBuilder.GetAfterEmbeddedText();
 }
 
 bool KrdQLMediaDO::PlaceAtMarker(wstring& io_Text, const wstring& in_Marker,
                                  const wstring& in_Value) const {
-    return PageBuilder().PlaceAtMarker(io_Text, in_Marker, in_Value);
+    return m_PageBuilder.PlaceAtMarker(io_Text, in_Marker, in_Value);
 }
 
 bool KrdQLMediaDO::DecorateCaption(const wstring& in_Caption, wstring& io_Out,
                                    wstring& io_Colour) const {
-    return PageBuilder().DecorateCaption(in_Caption, io_Out, io_Colour);
+    return m_PageBuilder.DecorateCaption(in_Caption, io_Out, io_Colour);
 }
 
 bool KrdQLMediaDO::RemoveFirstImageTag(wstring& io_Text) {
@@ -418,53 +402,53 @@ bool KrdQLMediaDO::RemoveFirstImageTag(wstring& io_Text) {
 }
 
 bool KrdQLMediaDO::SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
-    return PageBuilder().SetOverridePlayable(in_wFormat, in_bPlayable);
+    return m_PageBuilder.SetOverridePlayable(in_wFormat, in_bPlayable);
 }
 
 void KrdQLMediaDO::LocalisePlayerTips(wstring& io_Text) {
-    PageBuilder().LocalisePlayerTips(io_Text);
+    m_PageBuilder.LocalisePlayerTips(io_Text);
 }
 
 bool KrdQLMediaDO::IsFormatPlayable(std::uint16_t in_wFormat) {
-    return PageBuilder().IsFormatPlayable(in_wFormat);
+    return m_PageBuilder.IsFormatPlayable(in_wFormat);
 }
 
 bool KrdQLMediaDO::SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable) {
-    return PageBuilder().SetFormatPlayable(in_wFormat, in_bPlayable);
+    return m_PageBuilder.SetFormatPlayable(in_wFormat, in_bPlayable);
 }
 
 void KrdQLMediaDO::ApplyTableAttributes(wstring& io_Text) const {
-    PageBuilder().ApplyTableAttributes(io_Text);
+    m_PageBuilder.ApplyTableAttributes(io_Text);
 }
 
 void KrdQLMediaDO::InsertBeforeParagraphText(wstring& io_Text) const {
-    PageBuilder().InsertBeforeParagraphText(io_Text);
+    m_PageBuilder.InsertBeforeParagraphText(io_Text);
 }
 
 wstring& KrdQLMediaDO::MakeHeadingTag(wstring& io_Out, std::uint8_t in_Level,
                                       bool in_bClosing) const {
-    return PageBuilder().MakeHeadingTag(io_Out, in_Level, in_bClosing);
+    return m_PageBuilder.MakeHeadingTag(io_Out, in_Level, in_bClosing);
 }
 
 wstring& KrdQLMediaDO::GetHeadingAttributes(wstring& io_Out, std::uint8_t in_Level) const {
-    return PageBuilder().GetHeadingAttributes(io_Out, in_Level);
+    return m_PageBuilder.GetHeadingAttributes(io_Out, in_Level);
 }
 
 wstring& KrdQLMediaDO::GetBeforeHeading(wstring& io_Out, std::uint8_t in_Level,
                                         bool in_bTopHeading) const {
-    return PageBuilder().GetBeforeHeading(io_Out, in_Level, in_bTopHeading);
+    return m_PageBuilder.GetBeforeHeading(io_Out, in_Level, in_bTopHeading);
 }
 
 wstring& KrdQLMediaDO::GetAfterHeading(wstring& io_Out, std::uint8_t in_Level,
                                        bool in_bTopHeading) const {
-    return PageBuilder().GetAfterHeading(io_Out, in_Level, in_bTopHeading);
+    return m_PageBuilder.GetAfterHeading(io_Out, in_Level, in_bTopHeading);
 }
 
 wstring& KrdQLMediaDO::GetEndHeading(wstring& io_Out, std::uint8_t in_Level,
                                      bool in_bTopHeading) const {
-    return PageBuilder().GetEndHeading(io_Out, in_Level, in_bTopHeading);
+    return m_PageBuilder.GetEndHeading(io_Out, in_Level, in_bTopHeading);
 }
 
 wstring& KrdQLMediaDO::MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const {
-    return PageBuilder().MakeAnchor(io_Out, in_lID);
+    return m_PageBuilder.MakeAnchor(io_Out, in_lID);
 }

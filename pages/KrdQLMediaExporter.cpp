@@ -22,6 +22,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"

@@ -21,6 +21,7 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"

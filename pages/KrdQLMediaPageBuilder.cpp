@@ -12,6 +12,7 @@
 #include "library/KrdHostObject.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -68,10 +69,10 @@ private:
 bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_Result,
                                          int in_lOption, bool in_bAllowFilter,
                                          bool* out_pbDiskRequested) {
-    if (!m_Media.Locator().LoadBookAttributes()) {
+    if (!m_Locator.LoadBookAttributes()) {
         return false;
     }
-    if (!m_Media.Locator().WaitForDisk()) {
+    if (!m_Locator.WaitForDisk()) {
         // The disk was asked for because the book's own copy could not be read: the damage is
         // said rather than nothing shown.
         return !m_Media.GetReadFailure().IsOk() && GiveUnreadablePage(in_Folder, io_Result);
@@ -82,8 +83,8 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     m_Media.EnsureTemplatePrefs();
     m_Media.SetPageCounterText({});
     m_Media.SetPageFolder(in_Folder);
-    m_Media.Exporter().EndPageFolder();
-    m_Media.m_bPageFilterAllowed = in_bAllowFilter;
+    m_Exporter.EndPageFolder();
+    m_bPageFilterAllowed = in_bAllowFilter;
     if (m_Media.GetLocalID() == nullptr) {
         return false;
     }
@@ -112,21 +113,20 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     wstring pagePath;
     wstring mediaPath;
     wstring body;
-    const bool bFound =
-        m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
+    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
     if (out_pbDiskRequested != nullptr) {
         *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
     if (!m_Media.GetReadFailure().IsOk()) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return GiveUnreadablePage(in_Folder, io_Result);
     }
     if (!bFound) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     if (HasFlag(lFlags, kMediaFlagFileUrls) && bReused) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         io_Result = pagePath;
         return true;
     }
@@ -134,7 +134,7 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     wstring title;
     m_Media.GetText(title, 0);
     wstring page =
-        BuildPageText(std::move(body), true, m_Media.GetIDValue(), m_Media.m_HtmlLevel, title);
+        BuildPageText(std::move(body), true, m_Media.GetIDValue(), m_Media.GetHtmlLevel(), title);
     KrdBook* pBook = m_Media.GetOwnerBook();
     if (!HasFlag(lFlags, kMediaFlagNoMerging) && bMerge && m_Media.GetPlacement() == kPlacementME &&
         m_Media.GetTreeLevel() >= pBook->GetMergingLevel()) {
@@ -149,7 +149,7 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     } else if (!MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB)) {
         CompletePageFrame(page);
     }
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
 
     if (HasFlag(lFlags, kMediaFlagInlinePage)) {
         ReplaceText(io_Result, std::move(page));
@@ -159,7 +159,7 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     if (pagePath.empty() || !m_Media.WriteTextFile(pagePath, page)) {
         return false;
     }
-    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    m_Exporter.MakeLinkPath(io_Result, pagePath, false);
     return true;
 }
 
@@ -186,19 +186,19 @@ bool KrdQLMediaPageBuilder::GiveUnreadablePage(const wstring& in_Folder, wstring
     if (!m_Media.WriteTextFile(pagePath, page)) {
         return false;
     }
-    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    m_Exporter.MakeLinkPath(io_Result, pagePath, false);
     return true;
 }
 
 bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path,
                                                 bool in_bOption, bool* out_pbDiskRequested) {
-    if (!m_Media.Locator().LoadBookAttributes()) {
+    if (!m_Locator.LoadBookAttributes()) {
         return false;
     }
     m_Media.SetPageFolder(in_Folder);
-    m_Media.m_bFullScreenPage = true;
-    m_Media.m_bPageFilterAllowed = false;
-    m_Media.m_FullScreenOption = in_bOption ? 1 : 0;
+    m_bFullScreenPage = true;
+    m_bPageFilterAllowed = false;
+    m_FullScreenOption = in_bOption ? 1 : 0;
     wstring name;
     m_Media.FormatObjectID(name, 0);
     m_Media.EnsureTemplatePrefs();
@@ -206,9 +206,8 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
     bool bReused = false;
     wstring mediaPath;
     wstring html;
-    const bool bFound =
-        m_Media.Exporter().ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
-    m_Media.Locator().CloseCachedTables();
+    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
+    m_Locator.CloseCachedTables();
     if (out_pbDiskRequested != nullptr) {
         *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
@@ -224,17 +223,16 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
         return false;
     }
     wstring link;
-    io_Path = m_Media.Exporter().MakeLinkPath(link, io_Path, false);
-    m_Media.m_bFullScreenPage = false;
-    m_Media.m_FullScreenOption = 1;
+    io_Path = m_Exporter.MakeLinkPath(link, io_Path, false);
+    m_bFullScreenPage = false;
+    m_FullScreenOption = 1;
     return true;
 }
 
 bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                                int* io_plSpanOffset) {
     io_Text.clear();
-    if ((m_Media.IsMayLoad() && !m_Media.Locator().LoadBookAttributes()) ||
-        !m_Media.Locator().WaitForDisk()) {
+    if ((m_Media.IsMayLoad() && !m_Locator.LoadBookAttributes()) || !m_Locator.WaitForDisk()) {
         return false;
     }
     if (io_plSpanOffset != nullptr) {
@@ -246,24 +244,23 @@ bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
     if (!pTree) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     if (ReadByteField(*pTree, kMediaTypeField) != kTextMediaTypeCode &&
         HasFlag(lFlags, kMediaFlagFileUrls)) {
         pTree.reset();
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     const int lPlacement = ReadByteField(*pTree, kPlacementField);
     pTree.reset();
     const bool bBuilt = BuildArticleText(m_Media.GetIDValue(), lPlacement, io_Text, true);
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
 
     if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr &&
-            m_Media.m_pUserPreferences->GetPrintHighlights()) {
+        if (UserPrefs() != nullptr && UserPrefs()->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Text);
         }
     }
@@ -279,12 +276,12 @@ bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring
 bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlacement,
                                              wstring& io_Text, bool in_bTopLevel) {
     io_Text.clear();
-    if (m_Media.GetOwnerBook() == nullptr || !m_Media.Locator().LoadBookAttributes()) {
+    if (m_Media.GetOwnerBook() == nullptr || !m_Locator.LoadBookAttributes()) {
         return false;
     }
     // A damaged tree whose children lead back to an article being built would never end.
-    if (std::find(m_Media.m_ArticlesInProgress.begin(), m_Media.m_ArticlesInProgress.end(),
-                  in_lID) != m_Media.m_ArticlesInProgress.end()) {
+    if (std::find(m_ArticlesInProgress.begin(), m_ArticlesInProgress.end(), in_lID) !=
+        m_ArticlesInProgress.end()) {
         return true;
     }
     wstring name;
@@ -302,19 +299,19 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
     // The article's own placement steers its page text and its media lookup.
     const std::uint8_t ownPlacement = m_Media.GetPlacement();
     m_Media.SetPlacement(static_cast<std::uint8_t>(in_lPlacement));
-    m_Media.m_ArticlesInProgress.push_back(in_lID);
+    m_ArticlesInProgress.push_back(in_lID);
     bool bReused = false;
     wstring pagePath;
     wstring mediaPath;
     wstring body;
     bool bResult = true;
-    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
-        if (m_Media.m_bConnected) {
+    if (!m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
+        if (m_Media.IsConnected()) {
             bResult = false;
         } else {
             wstring html;
-            m_Media.Exporter().WriteNotConnectedPage(html, pagePath, name);
-            m_Media.m_bConnected = false;
+            m_Exporter.WriteNotConnectedPage(html, pagePath, name);
+            m_Media.SetConnected(false);
         }
     } else if (!HasFlag(m_Media.GetMediaFlags(), kMediaFlagFileUrls) || !bReused) {
         io_Text = BuildPageText(std::move(body), in_bTopLevel, in_lID, level, title);
@@ -328,7 +325,7 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
         }
         io_Text += children;
     }
-    m_Media.m_ArticlesInProgress.pop_back();
+    m_ArticlesInProgress.pop_back();
     m_Media.SetPlacement(ownPlacement);
     return bResult;
 }
@@ -413,7 +410,7 @@ int KrdQLMediaPageBuilder::GetTextSpan(int* out_plOffset) {
 
 bool KrdQLMediaPageBuilder::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
     const void* pLent = m_Media.GetAssociatedObject();
-    if (!m_Media.m_bPageFilterAllowed || pLent == nullptr) {
+    if (!m_bPageFilterAllowed || pLent == nullptr) {
         return false;
     }
     // The object may be gone since it was lent: only one the library still knows is called,
@@ -428,9 +425,8 @@ bool KrdQLMediaPageBuilder::RunPageFilter(std::uint32_t in_lID, wstring& io_Page
 }
 
 wstring& KrdQLMediaPageBuilder::GetOnLoadScript(wstring& io_Out) const {
-    io_Out = m_Media.m_pTemplatePrefs != nullptr ? m_Media.m_pTemplatePrefs->GetOnLoadFunction()
-                                                 : wstring();
-    ReplaceFirst(io_Out, u"'**goof**", m_Media.m_ScriptText);
+    io_Out = Templates() != nullptr ? Templates()->GetOnLoadFunction() : wstring();
+    ReplaceFirst(io_Out, u"'**goof**", m_ScriptText);
     return io_Out;
 }
 
@@ -444,25 +440,25 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
     }
     // A book that is not loaded yet: the host loads it, and the object reads itself again.
     if (!pBook->IsAttributesLoaded() &&
-        (!m_Media.Locator().NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
+        (!m_Locator.NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
         return io_Text;
     }
     m_Media.EnsureTemplatePrefs();
-    m_Media.m_bPageFilterAllowed = in_lFilterAllowed != 0;
+    m_bPageFilterAllowed = in_lFilterAllowed != 0;
     m_Media.SetPageFolder(in_Folder);
-    m_Media.Exporter().EndPageFolder();
+    m_Exporter.EndPageFolder();
     m_Media.SetGenerating(true);
 
     wstring idText;
     wstring mediaPath;
     wstring body;
-    if (!m_Media.Exporter().ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage,
-                                         io_FileName, mediaPath, body, nullptr)) {
-        m_Media.Locator().CloseCachedTables();
+    if (!m_Exporter.ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage, io_FileName,
+                                 mediaPath, body, nullptr)) {
+        m_Locator.CloseCachedTables();
         return io_Text;
     }
     if ((m_Media.GetMediaFlags() & kMediaFlagFileUrls) != 0 && io_bOwnPage) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         io_Text = body;
         return io_Text;
     }
@@ -470,7 +466,7 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
         RunPageFilter(m_Media.GetIDValue(), body, 0);
     }
     CompletePageFrame(body);
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
     if (!io_FileName.empty()) {
         m_Media.SetGenerating(false);
         io_Text = body;
@@ -478,6 +474,25 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
     return io_Text;
 }
 
-KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator,
+                                             KrdQLMediaExporter& io_Exporter)
+    : m_Media(io_Media), m_Locator(io_Locator), m_Exporter(io_Exporter) {}
+
+KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator,
+                                             KrdQLMediaExporter& io_Exporter,
+                                             const KrdQLMediaPageBuilder& in_Other)
+    : m_Media(io_Media),
+      m_Locator(io_Locator),
+      m_Exporter(io_Exporter),
+      m_bPageFilterAllowed(in_Other.m_bPageFilterAllowed),
+      m_ObjectCounter(in_Other.m_ObjectCounter) {}
+
+KrdTemplatePrefs* KrdQLMediaPageBuilder::Templates() const {
+    return m_Media.GetAttachedTemplatePrefs();
+}
+
+KrdUserPreferences* KrdQLMediaPageBuilder::UserPrefs() const {
+    return m_Media.GetAttachedUserPreferences();
+}
 
 KrdQLMediaPageBuilder::~KrdQLMediaPageBuilder() = default;

@@ -23,6 +23,7 @@
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -81,8 +82,8 @@ private:
 
 int KrdQLMediaPageBuilder::GetPresentationKind(std::uint16_t in_wFormat) {
     m_Media.EnsureTemplatePrefs();
-    if (m_Media.m_pTemplatePrefs != nullptr && m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
-        return m_Media.m_pTemplatePrefs->GetSpecialFormat(in_wFormat);
+    if (Templates() != nullptr && Templates()->IsFlexibleFormats()) {
+        return Templates()->GetSpecialFormat(in_wFormat);
     }
     switch (in_wFormat) {
         case kMediaFormatUndefined:
@@ -107,7 +108,7 @@ wstring KrdQLMediaPageBuilder::GetImagePlaceholder() const {
 
 wstring KrdQLMediaPageBuilder::GetObjectName() const {
     wstring digits;
-    FormatHexByte(digits, m_Media.m_ObjectCounter);
+    FormatHexByte(digits, m_ObjectCounter);
     return kObjectNamePrefix + digits;
 }
 
@@ -141,12 +142,11 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     wstring mediaPath;
     wstring mediaHtml;
     wstring secondPath;
-    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml,
-                                         &secondPath)) {
+    if (!m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml, &secondPath)) {
         return wstring();
     }
     m_Media.EnsureTemplatePrefs();
-    if (m_Media.m_pTemplatePrefs == nullptr) {
+    if (Templates() == nullptr) {
         return wstring();
     }
     const std::uint8_t placement =
@@ -158,7 +158,7 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
 
     if (!bTemplate) {
         if (align == kAlignDefault) {
-            align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
+            align = Templates()->GetAlignmentDefault();
         }
         if (IsAligned(align)) {
             others = u"ALIGN=" + align + u" " + others;
@@ -173,13 +173,13 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
         return html;
     }
 
-    const bool bSecond = GetPresentationKind(static_cast<std::uint16_t>(m_Media.m_sSecondFormat)) !=
-                         kPresentationUndefined;
-    wstring html = placement == kPlacementAmi
-                       ? (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedAmi2Medias()
-                                  : m_Media.m_pTemplatePrefs->GetEmbedAmi1Media())
-                       : (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedded2Medias()
-                                  : m_Media.m_pTemplatePrefs->GetEmbedded1Media());
+    const bool bSecond =
+        GetPresentationKind(static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())) !=
+        kPresentationUndefined;
+    wstring html =
+        placement == kPlacementAmi
+            ? (bSecond ? Templates()->GetEmbedAmi2Medias() : Templates()->GetEmbedAmi1Media())
+            : (bSecond ? Templates()->GetEmbedded2Medias() : Templates()->GetEmbedded1Media());
     wstring media;
     wstring media2;
     wstring usedWidth;
@@ -192,11 +192,11 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     }
 
     if (align == kAlignDefault) {
-        align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
+        align = Templates()->GetAlignmentDefault();
     }
     wstring result;
     if (align == kAlignLeft) {
-        result = m_Media.m_pTemplatePrefs->GetEmbedLeftWrapS();
+        result = Templates()->GetEmbedLeftWrapS();
         wstring wrapWidth;
         FormatULong(wrapWidth,
                     static_cast<std::uint32_t>(ParseDecimal(usedWidth)) + kLeftWrapMargin, true);
@@ -206,7 +206,7 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     const bool bEvery = (lFlags & kMediaFlagExport) != 0;
     KrdBook* pBook = m_Media.GetOwnerBook();
     wstring category;
-    MediaTypeName(category, m_Media.m_lCategory);
+    MediaTypeName(category, m_Media.GetCategory());
     TrimSeparators(category, category);
     ReplaceFirst(html, CategoryToken, category);
     ReplaceFirst(html, WidthToken, usedWidth);
@@ -241,10 +241,10 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
             GetIconsFolder(icon);
             icon += MediaIconName;
             if ((lFlags & kMediaFlagExport) != 0) {
-                m_Media.Exporter().ExportImage(icon);
+                m_Exporter.ExportImage(icon);
             }
             wstring link;
-            m_Media.Exporter().MakePageLinkPath(link, icon);
+            m_Exporter.MakePageLinkPath(link, icon);
             ReplaceFirst(html, MediaPageIconToken,
                          u"<IMG SRC=\"" + link + u"\" ALT=\"" +
                              WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
@@ -255,7 +255,7 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     }
     result += html;
     if (align == kAlignLeft) {
-        result += m_Media.m_pTemplatePrefs->GetEmbedLeftWrapE();
+        result += Templates()->GetEmbedLeftWrapE();
     }
     return result;
 }
@@ -307,7 +307,7 @@ bool KrdQLMediaPageBuilder::InsertParagraphMedia(wstring& io_Text, std::uint32_t
         }
         PlaceAtMarker(io_Text, marker, piece);
         KeepBlocksOutOfParagraph(io_Text, lMarker, lMarker + piece.size());
-        ++m_Media.m_ObjectCounter;
+        ++m_ObjectCounter;
     }
     return true;
 }

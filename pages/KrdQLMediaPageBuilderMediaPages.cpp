@@ -18,6 +18,7 @@
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -82,13 +83,13 @@ wstring& KrdQLMediaPageBuilder::BuildFullScreenPage(wstring& io_Out, const wstri
     m_Media.EnsureTemplatePrefs();
     const wstring name = kFullScreenName;
     wstring body;
-    if (m_Media.m_pTemplatePrefs != nullptr &&
-        GetPresentationKind(m_Media.m_wFormat) != kPresentationUndefined &&
-        m_Media.m_wFormat <= m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
-        if (m_Media.IsPlayable(m_Media.m_wFormat)) {
+    if (Templates() != nullptr &&
+        GetPresentationKind(m_Media.GetFirstMediumFormat()) != kPresentationUndefined &&
+        m_Media.GetFirstMediumFormat() <= Templates()->GetMaxMediaFormat()) {
+        if (m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
             BuildFullScreenMarkup(body, in_Path, wstring(), nullptr, &name);
         } else {
-            body = m_Media.m_pTemplatePrefs->GetNotPlayableHtml(m_Media.m_wFormat);
+            body = Templates()->GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
         }
     }
     io_Out = kHeadStart + wstring(KruHTMLUtils::kCodePageDeclaration) + kHeadEnd + body + kPageEnd;
@@ -101,19 +102,19 @@ wstring& KrdQLMediaPageBuilder::BuildFullScreenMarkup(wstring& io_Out, const wst
                                                       const wstring* in_pName) {
     m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_Media.m_pTemplatePrefs == nullptr ||
-        GetPresentationKind(m_Media.m_wFormat) == kPresentationUndefined ||
-        m_Media.m_wFormat > m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
+    if (Templates() == nullptr ||
+        GetPresentationKind(m_Media.GetFirstMediumFormat()) == kPresentationUndefined ||
+        m_Media.GetFirstMediumFormat() > Templates()->GetMaxMediaFormat()) {
         return io_Out;
     }
-    wstring html = m_Media.m_pTemplatePrefs->GetFsMediaHtml(m_Media.m_wFormat);
+    wstring html = Templates()->GetFsMediaHtml(m_Media.GetFirstMediumFormat());
     if (html.empty()) {
         return BuildMediaMarkup(io_Out, in_Path, false, in_WidthIn, wstring(), wstring(),
                                 out_pWidth, in_pName);
     }
     wstring width;
     wstring height;
-    const bool bSized = m_Media.m_pTemplatePrefs->IsFlexibleFormats()
+    const bool bSized = Templates()->IsFlexibleFormats()
                             ? SizeFlexibleFullScreen(html, width, height, in_pName)
                             : SizeFullScreen(html, width, height, in_pName);
     if (!bSized) {
@@ -137,7 +138,7 @@ void KrdQLMediaPageBuilder::ShowFullScreenToolBar(wstring& io_Html) {
     wstring folder;
     GetIconsModeFolder(folder, wstring(MediaPageIconFolder));
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
-        m_Media.Exporter().ExportPathImages(io_Html, folder);
+        m_Exporter.ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
     }
@@ -145,15 +146,14 @@ void KrdQLMediaPageBuilder::ShowFullScreenToolBar(wstring& io_Html) {
 
 bool KrdQLMediaPageBuilder::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width,
                                                    wstring& io_Height, const wstring* in_pName) {
-    if (!m_Media.m_pTemplatePrefs->GetFsCapable(m_Media.m_wFormat)) {
+    if (!Templates()->GetFsCapable(m_Media.GetFirstMediumFormat())) {
         return true;
     }
     if (in_pName != nullptr) {
         ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
     }
     io_Width = kFullWidth;
-    if (m_Media.m_pTemplatePrefs->GetUsesToolBar(m_Media.m_wFormat) &&
-        m_Media.m_FullScreenOption != 0) {
+    if (Templates()->GetUsesToolBar(m_Media.GetFirstMediumFormat()) && m_FullScreenOption != 0) {
         io_Height = kToolBarHeight;
         ShowFullScreenToolBar(io_Html);
     } else {
@@ -164,7 +164,7 @@ bool KrdQLMediaPageBuilder::SizeFlexibleFullScreen(wstring& io_Html, wstring& io
 
 bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
                                            const wstring* in_pName) {
-    switch (m_Media.m_wFormat) {
+    switch (m_Media.GetFirstMediumFormat()) {
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
             io_Width = kFullWidth;
@@ -173,12 +173,12 @@ bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, 
         case kMediaFormatFlash:
         case kMediaFormatFlashSF:
         case kMediaFormatFlashHL:
-            ReplaceFirst(io_Html, MediaToken, m_Media.m_pTemplatePrefs->GetFlashObjHtml());
+            ReplaceFirst(io_Html, MediaToken, Templates()->GetFlashObjHtml());
             if (in_pName != nullptr) {
                 ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
             }
             io_Width = kFullWidth;
-            if (m_Media.m_FullScreenOption == 0) {
+            if (m_FullScreenOption == 0) {
                 io_Height = kFullHeight;
             } else {
                 io_Height = kToolBarHeight;
@@ -216,13 +216,13 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
                                                    const wstring& in_Caption) {
     m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_Media.m_pTemplatePrefs == nullptr) {
+    if (Templates() == nullptr) {
         return io_Out;
     }
-    KrdTemplatePrefs& set = *m_Media.m_pTemplatePrefs;
+    KrdTemplatePrefs& set = *Templates();
     KrdBook* pBook = m_Media.GetOwnerBook();
     const MediaFlags lFlags = m_Media.GetMediaFlags();
-    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.m_sSecondFormat);
+    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
     const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
     wstring page = bSecond ? set.GetAmiHtml2Medias() : set.GetAmiHtml1Media();
     const wstring name = kFullScreenName;
@@ -242,7 +242,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
     const wstring id = TenDigits(m_Media.GetIDValue());
     ReplaceFirst(media1, IdToken, id);
 
-    const int lFirstKind = GetPresentationKind(m_Media.m_wFormat);
+    const int lFirstKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < set.GetMinJpgAmiWid()) {
         width = TenDigits(static_cast<std::uint32_t>(set.GetMinJpgAmiWid()));
     }
@@ -260,8 +260,8 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
                  : pBook != nullptr                 ? pBook->GetCaptionBackground()
                                                     : wstring());
     ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
-    if (!m_Media.IsPlayable(m_Media.m_wFormat)) {
-        media1 = set.GetNotPlayableHtml(m_Media.m_wFormat);
+    if (!m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
+        media1 = set.GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
     }
     ReplaceFirst(page, MediaToken, media1);
     ReplaceFirst(page, CaptionBackgroundToken, u"");
@@ -272,19 +272,19 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
         ReplaceFirst(page, SecondMediaToken, media2);
     }
 
-    const bool bFullScreenButton =
-        set.IsFlexibleFormats()
-            ? set.GetFullScreenButton(m_Media.m_wFormat)
-            : m_Media.m_wFormat == kMediaFormatQuick || m_Media.m_wFormat == kMediaFormatQuickVR;
+    const bool bFullScreenButton = set.IsFlexibleFormats()
+                                       ? set.GetFullScreenButton(m_Media.GetFirstMediumFormat())
+                                       : m_Media.GetFirstMediumFormat() == kMediaFormatQuick ||
+                                             m_Media.GetFirstMediumFormat() == kMediaFormatQuickVR;
     if (bFullScreenButton && (lFlags & kMediaFlagBarePage) == 0) {
         wstring picture;
         GetIconsFolder(picture);
         picture += kFullScreenPicture;
         if ((lFlags & kMediaFlagExport) != 0) {
-            m_Media.Exporter().ExportImage(picture);
+            m_Exporter.ExportImage(picture);
         }
         wstring link;
-        m_Media.Exporter().MakePageLinkPath(link, picture);
+        m_Exporter.MakePageLinkPath(link, picture);
         ReplaceFirst(page, FullScreenLinkMarker,
                      u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
                          u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
@@ -298,7 +298,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
         parentTitle = WidenText(KruRCString::Get(kRelatedArticlesText));
     } else {
         GetParentLink(parentId, parentTitle);
-        if (!m_Media.IsGenerating() && m_Media.m_wTreeLevel == kTopMediaLevel) {
+        if (!m_Media.IsGenerating() && m_Media.GetKnownTreeLevel() == kTopMediaLevel) {
             parentId.clear();
             parentTitle.clear();
         }
@@ -328,25 +328,25 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
     }
 
     wstring category;
-    MediaTypeName(category, m_Media.m_lCategory);
+    MediaTypeName(category, m_Media.GetCategory());
     TrimSeparators(category, category);
     ReplaceFirst(page, CategoryToken, category);
 
     m_Media.EnsureUserPreferences();
-    if (m_Media.m_bSecondMediumLinked &&
+    if (m_Media.IsSecondMediumLinked() &&
         (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
-        (lFlags & kMediaFlagBarePage) == 0 && m_Media.m_pUserPreferences != nullptr &&
-        m_Media.m_pUserPreferences->GetConnectionType() != kOffline &&
+        (lFlags & kMediaFlagBarePage) == 0 && UserPrefs() != nullptr &&
+        UserPrefs()->GetConnectionType() != kOffline &&
         page.find(FlashPixMarker) != wstring::npos) {
         wstring picture;
         GetIconsFolder(picture);
         picture += FlashPixPictureName;
         if ((lFlags & kMediaFlagExport) != 0) {
-            m_Media.Exporter().ExportImage(picture);
+            m_Exporter.ExportImage(picture);
         }
         wstring link;
-        m_Media.Exporter().MakePageLinkPath(link, picture);
-        wstring viewer = m_Media.m_pUserPreferences->GetFlashpixHLink();
+        m_Exporter.MakePageLinkPath(link, picture);
+        wstring viewer = UserPrefs()->GetFlashpixHLink();
         KruRegistration().SubstituteId(viewer);
         wstring mediaId;
         ReplaceFirst(

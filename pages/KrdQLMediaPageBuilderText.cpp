@@ -22,6 +22,7 @@
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -182,7 +183,7 @@ wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
                     RemoveFirstImageTag(after);
                 }
             } else {
-                GetAfterHeading(after, m_Media.m_HtmlLevel, true);
+                GetAfterHeading(after, m_Media.GetHtmlLevel(), true);
                 after += MakeAnchor(piece, in_lID);
             }
         }
@@ -223,7 +224,7 @@ wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
     }
     if (HasFlag(lFlags, kMediaFlagPrinting)) {
         m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr && !m_Media.m_pUserPreferences->GetPrintMedia()) {
+        if (UserPrefs() != nullptr && !UserPrefs()->GetPrintMedia()) {
             return text;
         }
     }
@@ -285,7 +286,7 @@ void KrdQLMediaPageBuilder::ExpandEmbeddedMarkers(wstring& io_Text) {
         }
         // The marker stays right before its object: the paragraph, if any, closes before both.
         placed.emplace_back(markerInCopy, out.size());
-        ++m_Media.m_ObjectCounter;
+        ++m_ObjectCounter;
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
@@ -309,5 +310,5 @@ bool KrdQLMediaPageBuilder::WantsChildList(std::uint32_t in_lID) {
         return true;
     }
     m_Media.EnsureUserPreferences();
-    return m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
+    return UserPrefs() != nullptr && UserPrefs()->GetSubArticles();
 }
