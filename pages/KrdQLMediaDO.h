@@ -591,7 +591,8 @@ private:
     mutable std::unique_ptr<wstring> m_pCopyOwner;
     std::uint32_t m_lLanguage = 0;
 
-    // ---- page state
+    // ---- the medium's state and the page state the collaborators share, read and written
+    // through the accessors above
     bool m_bFirstMediumElsewhere = false;
     bool m_bSecondMediumElsewhere = false;
     KrdTemplatePrefs* m_pTemplatePrefs = nullptr;

@@ -5,6 +5,7 @@
 // (an embedded object's name) are joined to folders of the book and of the page only when
 // they stay inside that folder (IsNameInsideFolder): a name with a drive, a root or a ".."
 // step reads, copies, writes and deletes nothing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,23 +145,12 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     int lLocation = 0;
     int lWhere = 0;
     KrdTable* pTable = m_Locator.LocateViewData(lID, &lLocation, &lWhere);
-
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if (lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
-        return false;
-    }
-    if ((lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) != 0 &&
-        m_Media.IsPrintable(m_Media.GetFirstMediumFormat(), false) == 0) {
+    if (!MayShowMedium(lLocation)) {
         return false;
     }
     m_Media.ReadCategoryOf(lID);
-
-    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (lLocation == kElsewhere) {
-        m_Media.SetMediumElsewhere(false, true);
-        if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-            m_Media.SetConnected(false);
-        }
+        NoteMediumElsewhere(false);
     }
     if (pTable == nullptr) {
         return false;
@@ -168,45 +158,20 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     wstring primary;
     wstring secondary;
     if (lLocation != kElsewhere) {
-        GetMediaFolderPath(primary, m_Media.IsSecondMediumLinked(), kLibrary);
-        GetMediaFolderPath(secondary, m_Media.IsSecondMediumLinked(), kDisk);
+        GetMediaFolders(primary, secondary);
     }
-
-    if ((lFlags & kMediaFlagInlinePage) == 0 && !m_Media.IsEmbedded()) {
-        bool bReused = false;
-        const bool bMade = MakePageFilePath(in_Name, pTable, lLocation, &bReused, io_Html,
-                                            io_PagePath, io_MediaPath);
-        if (out_pbReused != nullptr) {
-            *out_pbReused = bReused;
-        }
-        if (!bMade || bReused) {
-            return bMade;
-        }
+    if (std::optional<bool> bEnded = MakeOwnPageFile(in_Name, *pTable, lLocation, out_pbReused,
+                                                     io_Html, io_PagePath, io_MediaPath)) {
+        return *bEnded;
     }
-
     const int lKind = m_Media.GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (m_Media.GetMediaType() == kMediaRecordType || lKind == kNoPresentation) {
         return true;
     }
     if (lKind == kHtmlPresentation) {
-        wstring folder = primary;
-        m_Locator.LoadViewData(*pTable, lLocation, folder, io_Html);
-        if (!io_Html.empty()) {
-            // Room for the closing texts, so a long article is not copied to grow by them.
-            io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
-                            AddedTextClose.size());
-            const bool bAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
-            if (bAdded) {
-                io_Html += AddedTextOpen;
-                io_Html += ClearLineBreak;
-                io_Html += AddedTextClose;
-            } else if ((lFlags & kMediaFlagExport) == 0) {
-                io_Html += ClearLineBreak;
-            }
-        }
+        LoadHtmlMedium(*pTable, lLocation, primary, io_Html);
         return true;
     }
-
     if (!LocateMediaFile(*pTable, lLocation, primary, secondary, in_Name, io_MediaPath, false)) {
         if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_Media.IsEmbedded()) {
             return false;
@@ -216,49 +181,117 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     // The caption belongs to the object's own record, which the second medium's lookup may
     // leave: it is read first.
     const wstring caption = ReadCaption(*pTable);
+    const wstring secondPath = ResolveSecondMedium(lID, in_Name, pTable, io_pSecondPath);
+    return FinishMediumPage(lID, caption, io_MediaPath, secondPath, io_Html);
+}
 
-    // The second medium.
-    KrdTable* pSecondTable = pTable;
+bool KrdQLMediaExporter::MayShowMedium(int in_lLocation) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (in_lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
+        return false;
+    }
+    return (lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) == 0 ||
+           m_Media.IsPrintable(m_Media.GetFirstMediumFormat(), false) != 0;
+}
+
+void KrdQLMediaExporter::NoteMediumElsewhere(bool in_bSecond) {
+    m_Media.SetMediumElsewhere(in_bSecond, true);
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
+    if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
+        m_Media.SetConnected(false);
+    }
+}
+
+void KrdQLMediaExporter::GetMediaFolders(wstring& io_Primary, wstring& io_Secondary) {
+    GetMediaFolderPath(io_Primary, m_Media.IsSecondMediumLinked(), kLibrary);
+    GetMediaFolderPath(io_Secondary, m_Media.IsSecondMediumLinked(), kDisk);
+}
+
+std::optional<bool> KrdQLMediaExporter::MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
+                                                        int in_lLocation, bool* out_pbReused,
+                                                        wstring& io_Html, wstring& io_PagePath,
+                                                        wstring& io_MediaPath) {
+    // A page shown inline and an embedded medium have no page file of their own.
+    if ((m_Media.GetMediaFlags() & kMediaFlagInlinePage) != 0 || m_Media.IsEmbedded()) {
+        return std::nullopt;
+    }
+    bool bReused = false;
+    const bool bMade = MakePageFilePath(in_Name, &io_Table, in_lLocation, &bReused, io_Html,
+                                        io_PagePath, io_MediaPath);
+    if (out_pbReused != nullptr) {
+        *out_pbReused = bReused;
+    }
+    if (!bMade || bReused) {
+        return bMade;
+    }
+    return std::nullopt;
+}
+
+void KrdQLMediaExporter::LoadHtmlMedium(KrdTable& io_Table, int in_lLocation,
+                                        const wstring& in_Folder, wstring& io_Html) {
+    m_Locator.LoadViewData(io_Table, in_lLocation, in_Folder, io_Html);
+    if (io_Html.empty()) {
+        return;
+    }
+    // Room for the closing texts, so a long article is not copied to grow by them.
+    io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
+                    AddedTextClose.size());
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagMarkAddedText) != 0) {
+        io_Html += AddedTextOpen;
+        io_Html += ClearLineBreak;
+        io_Html += AddedTextClose;
+    } else if ((lFlags & kMediaFlagExport) == 0) {
+        io_Html += ClearLineBreak;
+    }
+}
+
+wstring KrdQLMediaExporter::ResolveSecondMedium(std::uint32_t in_lID, const wstring& in_Name,
+                                                KrdTable* io_pTable, wstring* io_pSecondPath) {
+    KrdTable* pSecondTable = io_pTable;
     if (m_Media.IsSecondMediumLinked()) {
         int lSecondWhere = 0;
         pSecondTable =
-            m_Locator.FindRecordInKind(KrdLibraryKind::kViewdataTable, lID, &lSecondWhere);
+            m_Locator.FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, &lSecondWhere);
     }
     int lLocation2 = pSecondTable != nullptr ? ReadByteField(*pSecondTable, kLocation2Field) : 0;
     wstring secondPath;
     if (lLocation2 == 0) {
         m_Media.SetSecondMediumFormat(0);
-    } else if (m_Locator.SelectSecondMedium(pSecondTable, lLocation2, true) &&
-               pSecondTable != nullptr) {
-        const wstring secondName = in_Name + u"b";
-        wstring primary2;
-        wstring secondary2;
-        if (lLocation2 == kElsewhere) {
-            m_Media.SetMediumElsewhere(true, true);
-            if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-                m_Media.SetConnected(false);
-            }
-        } else {
-            GetMediaFolderPath(primary2, m_Media.IsSecondMediumLinked(), kLibrary);
-            GetMediaFolderPath(secondary2, m_Media.IsSecondMediumLinked(), kDisk);
-        }
-        if (!m_Media.IsMediumElsewhere(false) &&
-            !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, secondName,
-                             secondPath, true)) {
-            m_Media.SetSecondMediumFormat(static_cast<std::int16_t>(kStandInFormat));
-        }
-        if (io_pSecondPath != nullptr) {
-            *io_pSecondPath = secondPath;
-        }
+        return secondPath;
     }
+    if (!m_Locator.SelectSecondMedium(pSecondTable, lLocation2, true) || pSecondTable == nullptr) {
+        return secondPath;
+    }
+    wstring primary2;
+    wstring secondary2;
+    if (lLocation2 == kElsewhere) {
+        NoteMediumElsewhere(true);
+    } else {
+        GetMediaFolders(primary2, secondary2);
+    }
+    if (!m_Media.IsMediumElsewhere(false) &&
+        !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, in_Name + u"b",
+                         secondPath, true)) {
+        m_Media.SetSecondMediumFormat(static_cast<std::int16_t>(kStandInFormat));
+    }
+    if (io_pSecondPath != nullptr) {
+        *io_pSecondPath = secondPath;
+    }
+    return secondPath;
+}
 
+bool KrdQLMediaExporter::FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                                          const wstring& in_MediaPath, const wstring& in_SecondPath,
+                                          wstring& io_Html) {
     if (m_Media.IsFullScreenPage()) {
-        m_Media.BuildFullScreenPage(io_Html, io_MediaPath);
+        m_Media.BuildFullScreenPage(io_Html, in_MediaPath);
         return true;
     }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     if (m_Media.IsEmbedded()) {
         if ((lFlags & kMediaFlagExport) != 0) {
-            m_FullCaption = caption;
+            m_FullCaption = in_Caption;
             return true;
         }
         const auto wSecond = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
@@ -266,11 +299,11 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
                (m_Media.GetPresentationKind(wSecond) == kNoPresentation ||
                 m_Media.IsPlayable(wSecond));
     }
-    wstring pageCaption = caption;
+    wstring pageCaption = in_Caption;
     if ((lFlags & kMediaFlagPageFilter) != 0) {
-        m_Media.RunPageFilter(lID, pageCaption, 0);
+        m_Media.RunPageFilter(in_lID, pageCaption, 0);
     }
-    m_Media.BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
+    m_Media.BuildMediaPageBody(io_Html, in_MediaPath, in_SecondPath, pageCaption);
     return true;
 }
 
@@ -279,127 +312,163 @@ bool KrdQLMediaExporter::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                                          const wstring& in_SecondaryFolder,
                                          const wstring& in_NameText, wstring& io_Path,
                                          bool in_bSecond) {
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if ((lFlags & kMediaFlagBarePage) != 0) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         return true;
     }
-    const char* pField =
-        in_bSecond && !m_Media.IsSecondMediumLinked() ? kViewData2Field : kViewDataField;
-    const auto wFormat = in_bSecond ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
-                                    : m_Media.GetFirstMediumFormat();
     // The name text becomes part of file names in the page folder.
     if (!IsSingleName(in_NameText)) {
         return false;
     }
-    wstring bookID;
-    m_Media.GetBookIDText(bookID);
-    const wstring generatedName = in_NameText + bookID + m_PageCounterText;
-
-    // The copy's name in the page folder (its media subfolder, its extension).
-    // A format that names no extension keeps the source file's own, so that the copy still
-    // says what it holds.
-    const auto copyPath = [&](const wstring& in_SourceExtension) {
-        wstring sub;
-        if ((lFlags & kMediaFlagMediaSubfolder) != 0 && !m_PageFolder.empty()) {
-            sub = wstring(kMediaFolder) + u"\\";
-            CreateFolder(m_PageFolder + sub);
-            wstring formatName;
-            MediaFormatName(formatName, wFormat);
-            wstring trimmed;
-            if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
-                sub += trimmed + u"\\";
-                CreateFolder(m_PageFolder + sub);
-            }
-        }
-        wstring path = m_PageFolder + sub + generatedName;
-        wstring extension;
-        GetMediaFileExtension(extension, wFormat);
-        if (extension.empty()) {
-            extension = in_SourceExtension;
-        }
-        if (!extension.empty()) {
-            path += u"." + extension;
-        }
-        return path;
-    };
-
+    const MediumFile medium = DescribeMediumFile(in_NameText, in_bSecond);
     switch (in_lLocation) {
         case kGeneratedFile:
-            io_Path = m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true)) {
-                if (!m_Media.IsEmbedded()) {
-                    m_Media.EnsureTemplatePrefs();
-                    if (m_Media.GetAttachedTemplatePrefs() != nullptr) {
-                        m_Media.GetAttachedTemplatePrefs()->ExportNoSwapGif(io_Path);
-                    }
-                }
-                return false;
-            }
-            return true;
-        case kInBookFile: {
-            wstring name;
-            io_Table.GetString(pField, name);
-            wstring source = JoinInside(in_PrimaryFolder, name);
-            if (source.empty() || !FileExists(source, false)) {
-                source = JoinInside(in_SecondaryFolder, name);
-            }
-            if (!IsNameInsideFolder(name)) {
-                return false;
-            }
-            while (source.empty() || !FileExists(source, false)) {
-                if (!m_Media.IsMayLoad()) {
-                    return false;
-                }
-                const int lRequest =
-                    (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
-                if (!m_Locator.RequestDisk(lRequest, 0)) {
-                    return false;
-                }
-                m_Locator.CloseMediaDBTable();
-                // The disk's folder may have come in with the disk.
-                wstring disk = in_SecondaryFolder;
-                if (disk.empty()) {
-                    GetMediaFolderPath(disk, m_Media.IsSecondMediumLinked(), kDisk);
-                }
-                source = JoinInside(disk, name);
-            }
-            if ((lFlags & kMediaFlagExport) == 0) {
-                io_Path = source;
-                return true;
-            }
-            io_Path = copyPath(FileExtensionOf(name));
-            if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
-                return CopyFileTo(source, io_Path, false);
-            }
-            return true;
-        }
-        case kInRecord: {
-            io_Path = copyPath(wstring());
-            if (NeedsCopy(io_Path, TableDataFile(io_Table),
-                          (lFlags & kMediaFlagRefreshCopies) != 0)) {
-                return io_Table.ExportFieldToFile(pField, io_Path) == 0;
-            }
-            return true;
-        }
+            return LocateGeneratedFile(medium, io_Path);
+        case kInBookFile:
+            return LocateBookFile(io_Table, medium, in_PrimaryFolder, in_SecondaryFolder, io_Path);
+        case kInRecord:
+            return ExportRecordData(io_Table, medium, io_Path);
         case kElsewhere:
-            if (m_Media.IsSecondMediumLinked()) {
-                io_Path.clear();
-            }
-            if (m_Media.IsConnected()) {
-                BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
-                return true;
-            }
-            io_Path = m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true) && (lFlags & kMediaFlagExport) == 0) {
-                m_Media.EnsureTemplatePrefs();
-                if (m_Media.GetAttachedTemplatePrefs() != nullptr) {
-                    m_Media.GetAttachedTemplatePrefs()->ExportNoConnectionGif(io_Path);
-                }
-            }
-            return true;
+            return LocateMediumElsewhere(medium, in_bSecond, in_NameText, io_Path);
         default:
             return false;
     }
+}
+
+KrdQLMediaExporter::MediumFile KrdQLMediaExporter::DescribeMediumFile(const wstring& in_NameText,
+                                                                      bool in_bSecond) {
+    MediumFile medium;
+    medium.m_pField =
+        in_bSecond && !m_Media.IsSecondMediumLinked() ? kViewData2Field : kViewDataField;
+    medium.m_wFormat = in_bSecond ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                  : m_Media.GetFirstMediumFormat();
+    wstring bookID;
+    m_Media.GetBookIDText(bookID);
+    medium.m_GeneratedName = in_NameText + bookID + m_PageCounterText;
+    return medium;
+}
+
+wstring KrdQLMediaExporter::MakeCopyPath(const MediumFile& in_Medium,
+                                         const wstring& in_SourceExtension) {
+    // The copy goes into the page folder (its media subfolder under kMediaFlagMediaSubfolder,
+    // with a folder per format), named by the medium and with the format's extension. A format
+    // that names no extension keeps the source file's own, so that the copy still says what
+    // it holds.
+    wstring sub;
+    if ((m_Media.GetMediaFlags() & kMediaFlagMediaSubfolder) != 0 && !m_PageFolder.empty()) {
+        sub = wstring(kMediaFolder) + u"\\";
+        CreateFolder(m_PageFolder + sub);
+        wstring formatName;
+        MediaFormatName(formatName, in_Medium.m_wFormat);
+        wstring trimmed;
+        if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
+            sub += trimmed + u"\\";
+            CreateFolder(m_PageFolder + sub);
+        }
+    }
+    wstring path = m_PageFolder + sub + in_Medium.m_GeneratedName;
+    wstring extension;
+    GetMediaFileExtension(extension, in_Medium.m_wFormat);
+    if (extension.empty()) {
+        extension = in_SourceExtension;
+    }
+    if (!extension.empty()) {
+        path += u"." + extension;
+    }
+    return path;
+}
+
+bool KrdQLMediaExporter::LocateGeneratedFile(const MediumFile& in_Medium, wstring& io_Path) {
+    io_Path = m_PageFolder + in_Medium.m_GeneratedName;
+    if (FileExists(io_Path, true)) {
+        return true;
+    }
+    if (!m_Media.IsEmbedded()) {
+        m_Media.EnsureTemplatePrefs();
+        if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
+            pTemplates->ExportNoSwapGif(io_Path);
+        }
+    }
+    return false;
+}
+
+bool KrdQLMediaExporter::LocateBookFile(KrdTable& io_Table, const MediumFile& in_Medium,
+                                        const wstring& in_PrimaryFolder,
+                                        const wstring& in_SecondaryFolder, wstring& io_Path) {
+    wstring name;
+    io_Table.GetString(in_Medium.m_pField, name);
+    wstring source;
+    if (!FindBookFile(name, in_PrimaryFolder, in_SecondaryFolder, source)) {
+        return false;
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagExport) == 0) {
+        io_Path = source;
+        return true;
+    }
+    io_Path = MakeCopyPath(in_Medium, FileExtensionOf(name));
+    if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
+        return CopyFileTo(source, io_Path, false);
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::FindBookFile(const wstring& in_Name, const wstring& in_PrimaryFolder,
+                                      const wstring& in_SecondaryFolder, wstring& io_Source) {
+    io_Source = JoinInside(in_PrimaryFolder, in_Name);
+    if (io_Source.empty() || !FileExists(io_Source, false)) {
+        io_Source = JoinInside(in_SecondaryFolder, in_Name);
+    }
+    if (!IsNameInsideFolder(in_Name)) {
+        return false;
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    while (io_Source.empty() || !FileExists(io_Source, false)) {
+        if (!m_Media.IsMayLoad()) {
+            return false;
+        }
+        const int lRequest =
+            (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+        if (!m_Locator.RequestDisk(lRequest, 0)) {
+            return false;
+        }
+        m_Locator.CloseMediaDBTable();
+        // The disk's folder may have come in with the disk.
+        wstring disk = in_SecondaryFolder;
+        if (disk.empty()) {
+            GetMediaFolderPath(disk, m_Media.IsSecondMediumLinked(), kDisk);
+        }
+        io_Source = JoinInside(disk, in_Name);
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::ExportRecordData(KrdTable& io_Table, const MediumFile& in_Medium,
+                                          wstring& io_Path) {
+    io_Path = MakeCopyPath(in_Medium, wstring());
+    if (NeedsCopy(io_Path, TableDataFile(io_Table),
+                  (m_Media.GetMediaFlags() & kMediaFlagRefreshCopies) != 0)) {
+        return io_Table.ExportFieldToFile(in_Medium.m_pField, io_Path) == 0;
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::LocateMediumElsewhere(const MediumFile& in_Medium, bool in_bSecond,
+                                               const wstring& in_NameText, wstring& io_Path) {
+    if (m_Media.IsSecondMediumLinked()) {
+        io_Path.clear();
+    }
+    if (m_Media.IsConnected()) {
+        BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
+        return true;
+    }
+    io_Path = m_PageFolder + in_Medium.m_GeneratedName;
+    if (!FileExists(io_Path, true) && (m_Media.GetMediaFlags() & kMediaFlagExport) == 0) {
+        m_Media.EnsureTemplatePrefs();
+        if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
+            pTemplates->ExportNoConnectionGif(io_Path);
+        }
+    }
+    return true;
 }
 
 bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "foundation/WideString.h"
 
@@ -147,6 +148,65 @@ public:
     wstring& GetLibraryFolderLink(wstring& io_Out) const;
 
 private:
+    // The steps of ResolveMedia.
+    // Whether the medium at the location may be shown in the output the media flags ask for
+    // (none lying elsewhere on a bare page, only printable ones when printing).
+    bool MayShowMedium(int in_lLocation);
+    // The first (second) medium lies elsewhere; the object is not connected when the host's
+    // idle callback does not answer.
+    void NoteMediumElsewhere(bool in_bSecond);
+    // The medium's folders in the library (primary) and on the disk (secondary).
+    void GetMediaFolders(wstring& io_Primary, wstring& io_Secondary);
+    // The medium's own page file (not for an inline page or an embedded medium): the answer of
+    // ResolveMedia when the path cannot be made or an existing page is reused, else none.
+    std::optional<bool> MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
+                                        int in_lLocation, bool* out_pbReused, wstring& io_Html,
+                                        wstring& io_PagePath, wstring& io_MediaPath);
+    // The text of an HTML medium with the closing texts the media flags ask for.
+    void LoadHtmlMedium(KrdTable& io_Table, int in_lLocation, const wstring& in_Folder,
+                        wstring& io_Html);
+    // The path of the second medium of record in_lID (empty without one), also into
+    // *io_pSecondPath when one was selected; its format 2 when its file cannot be found.
+    wstring ResolveSecondMedium(std::uint32_t in_lID, const wstring& in_Name, KrdTable* io_pTable,
+                                wstring* io_pSecondPath);
+    // The medium's page once its files are found: the full-screen page, for an embedded medium
+    // whether it can be played (its caption kept for an export), else the media page body.
+    bool FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                          const wstring& in_MediaPath, const wstring& in_SecondPath,
+                          wstring& io_Html);
+
+    // What the steps of LocateMediaFile know of the medium: the view-data field that names or
+    // holds it, its format and the name of its generated or copied file (name text, book id,
+    // page counter text).
+    struct MediumFile {
+        const char* m_pField = nullptr;
+        std::uint16_t m_wFormat = 0;
+        wstring m_GeneratedName;
+    };
+    MediumFile DescribeMediumFile(const wstring& in_NameText, bool in_bSecond);
+    // The path of the medium's copy in the page folder: its media subfolder under
+    // kMediaFlagMediaSubfolder (made when missing), the format's extension, else
+    // in_SourceExtension.
+    wstring MakeCopyPath(const MediumFile& in_Medium, const wstring& in_SourceExtension);
+    // Location 1: the generated file in the page folder; false, with the stand-in picture
+    // exported there (not for an embedded medium), when it is missing.
+    bool LocateGeneratedFile(const MediumFile& in_Medium, wstring& io_Path);
+    // Location 2: the book's file, copied into the page folder for an export.
+    bool LocateBookFile(KrdTable& io_Table, const MediumFile& in_Medium,
+                        const wstring& in_PrimaryFolder, const wstring& in_SecondaryFolder,
+                        wstring& io_Path);
+    // The book file in_Name in the primary, else the secondary folder, else on the disk the host
+    // is asked for while may-load is set; false for a name leading outside its folder or a
+    // refused disk.
+    bool FindBookFile(const wstring& in_Name, const wstring& in_PrimaryFolder,
+                      const wstring& in_SecondaryFolder, wstring& io_Source);
+    // Location 3: the record's data exported into the page folder (again when stale).
+    bool ExportRecordData(KrdTable& io_Table, const MediumFile& in_Medium, wstring& io_Path);
+    // Location 4: the book-media URL while connected, else the generated file or the
+    // no-connection picture.
+    bool LocateMediumElsewhere(const MediumFile& in_Medium, bool in_bSecond,
+                               const wstring& in_NameText, wstring& io_Path);
+
     KrdQLMediaDO& m_Media;
     KrdQLMediaLocator& m_Locator;
     wstring m_PageFolder;

@@ -5,6 +5,7 @@
 // and location, and stays open until CloseCachedTables; the pointers handed out belong to the
 // cache. Nothing here throws: a table that cannot be opened counts as missing.
 #include <memory>
+#include <optional>
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdLibraryKind.h"
@@ -91,6 +92,11 @@ KrdQLMediaLocator::CachedTable CachePlace(int in_lKind, int in_lLocation) {
         default:
             return kCachedTableCount;
     }
+}
+
+// The disk a medium is asked for: the media disk under the media-disk flags, else the book's.
+int MediumDiskRequest(MediaFlags in_lFlags) {
+    return (in_lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
 }
 
 bool SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
@@ -326,128 +332,158 @@ KrdTable* KrdQLMediaLocator::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bo
 KrdTable* KrdQLMediaLocator::LocateViewData(std::uint32_t in_lID, int* out_plLocation,
                                             int* out_plWhere) {
     m_lLookedUpID = in_lID;
-    KrdBook* pBook = m_Media.GetOwnerBook();
     for (;;) {
-        KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-        while (pTable == nullptr) {
-            if (!m_bMayLoad) {
-                return nullptr;
-            }
-            if (m_bDiskRequested) {
-                m_bDiskRequested = false;
-                return nullptr;
-            }
-            if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
-                pBook->CheckDiskVersion() == kDiskPresent) {
-                return nullptr;
-            }
-            const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
-                                     ? kRequestMediaDisk
-                                     : kRequestBookDisk;
-            if (!RequestDisk(lRequest, 0)) {
-                return nullptr;
-            }
-            CloseMediaDBTable();
-            pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-        }
-        if (m_bDiskRequested) {
-            m_bDiskRequested = false;
+        KrdTable* pTable = FindViewDataAskingForDisk(in_lID, out_plWhere);
+        if (pTable == nullptr) {
             return nullptr;
         }
-
         *out_plLocation = ReadByteField(*pTable, kLocationField);
-        switch (*out_plLocation) {
-            case kNothingStored:
-                m_Media.SetFirstMediumFormat(0);
-                return pTable;
-            case kInBookFile:
-            case kInRecord:
-            case kElsewhere:
-                m_Media.SetSecondMediumLinked(false);
-                m_Media.SetFirstMediumFormat(
-                    static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField)));
-                m_lViewDataMediaDBID = 0;
-                return pTable;
-            case kInMediaDatabase:
-                break;
-            default:
-                return pTable;
+        if (*out_plLocation != kInMediaDatabase) {
+            TakeViewDataFormat(*pTable, *out_plLocation);
+            return pTable;
         }
-
         // The medium lies in the media database: its record id is the article's "MEDIADBID".
         m_Media.SetSecondMediumLinked(true);
-        const std::uint16_t wViewDataFormat =
+        const auto wViewDataFormat =
             static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-        m_lViewDataMediaDBID = 0;
-        if (pBook != nullptr) {
-            std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
-            if (SeekID(pTree.get(), in_lID)) {
-                pTree->GetUInt32(kMediaDBField, m_lViewDataMediaDBID);
-            }
-        }
+        m_lViewDataMediaDBID = ReadArticleMediaDBID(in_lID);
         if (KrdTable* pMedia =
                 LoadMediaRecord(m_lViewDataMediaDBID, false, out_plLocation, out_plWhere)) {
             return pMedia;
         }
         CloseCachedTables();
-        // The view-data table was closed with the cache: what is handed out from here is the
-        // table found again (the same record, where it was found before).
-        const auto viewDataAgain = [&]() -> KrdTable* {
-            const bool bMayLoad = m_bMayLoad;
-            m_bMayLoad = false;
-            KrdTable* pAgain =
-                FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-            m_bMayLoad = bMayLoad;
-            return pAgain;
-        };
-        bool bSearchAgain = false;
-        while (!bSearchAgain) {
-            const int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
-            if (m_bDiskRequested || m_Media.GetPlacement() != kOwnMediaPage ||
-                lStatus == kDiskPresent) {
-                m_bDiskRequested = false;
-                if (m_bFirstLoad) {
-                    m_Media.SetFirstMediumFormat(wViewDataFormat);
-                    *out_plLocation = kElsewhere;
-                    return viewDataAgain();
-                }
-                m_bFirstLoad = true;
-                if (!IsCdlessProduct()) {
-                    return nullptr;
-                }
-                m_Media.SetFirstMediumFormat(2);
-                return viewDataAgain();
-            }
-            if (!m_bMayLoad) {
-                return nullptr;
-            }
-            int lNow = lStatus;
-            while (lNow == kDiskMissing) {
-                KrdLibrary* pLibrary = m_Media.GetLibrary();
-                if (pLibrary != nullptr) {
-                    pLibrary->SetStateByte(1);
-                }
-                const bool bBrought = RequestDisk(kRequestBookDisk, 0);
-                if (pLibrary != nullptr) {
-                    pLibrary->SetStateByte(0);
-                }
-                if (!bBrought) {
-                    return nullptr;
-                }
-                lNow = pBook->CheckDiskVersion();
-            }
-            if (lNow != kDiskPresent) {
-                return nullptr;
-            }
-            // Pictures of the medium that the page code left in the program's work folder
-            // came from the old disk. Without a program folder there is no such folder: a
-            // bare "Temp" would name a folder of whatever the current folder is.
-            wstring appFolder;
-            if (GetAppFolder(appFolder) && !appFolder.empty()) {
-                DeleteFilesInFolder(appFolder + u"Temp");
-            }
-            bSearchAgain = true;
+        if (std::optional<KrdTable*> answer =
+                AnswerMissingMediaRecord(in_lID, wViewDataFormat, out_plLocation, out_plWhere)) {
+            return *answer;
         }
+    }
+}
+
+KrdTable* KrdQLMediaLocator::FindViewDataAskingForDisk(std::uint32_t in_lID, int* out_plWhere) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    while (pTable == nullptr) {
+        if (!m_bMayLoad || TakeDiskRequest()) {
+            return nullptr;
+        }
+        if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
+            pBook->CheckDiskVersion() == kDiskPresent) {
+            return nullptr;
+        }
+        if (!RequestDisk(MediumDiskRequest(m_Media.GetMediaFlags()), 0)) {
+            return nullptr;
+        }
+        CloseMediaDBTable();
+        pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    }
+    // A disk asked for while the record was looked for ends this lookup without it.
+    return TakeDiskRequest() ? nullptr : pTable;
+}
+
+bool KrdQLMediaLocator::TakeDiskRequest() {
+    const bool bRequested = m_bDiskRequested;
+    m_bDiskRequested = false;
+    return bRequested;
+}
+
+void KrdQLMediaLocator::TakeViewDataFormat(KrdTable& io_Table, int in_lLocation) {
+    switch (in_lLocation) {
+        case kNothingStored:
+            m_Media.SetFirstMediumFormat(0);
+            return;
+        case kInBookFile:
+        case kInRecord:
+        case kElsewhere:
+            m_Media.SetSecondMediumLinked(false);
+            m_Media.SetFirstMediumFormat(
+                static_cast<std::uint16_t>(ReadByteField(io_Table, kFormatField)));
+            m_lViewDataMediaDBID = 0;
+            return;
+        default:
+            return;
+    }
+}
+
+std::uint32_t KrdQLMediaLocator::ReadArticleMediaDBID(std::uint32_t in_lID) {
+    std::uint32_t lMediaDBID = 0;
+    if (KrdBook* pBook = m_Media.GetOwnerBook()) {
+        std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
+        if (SeekID(pTree.get(), in_lID)) {
+            pTree->GetUInt32(kMediaDBField, lMediaDBID);
+        }
+    }
+    return lMediaDBID;
+}
+
+std::optional<KrdTable*> KrdQLMediaLocator::AnswerMissingMediaRecord(std::uint32_t in_lID,
+                                                                     std::uint16_t in_wFormat,
+                                                                     int* out_plLocation,
+                                                                     int* out_plWhere) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    const int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
+    if (m_bDiskRequested || m_Media.GetPlacement() != kOwnMediaPage || lStatus == kDiskPresent) {
+        return TakeViewDataWithoutMedium(in_lID, in_wFormat, out_plLocation, out_plWhere);
+    }
+    if (!m_bMayLoad || !BringBookDisk(lStatus)) {
+        return static_cast<KrdTable*>(nullptr);
+    }
+    ForgetPicturesOfOldDisk();
+    return std::nullopt;
+}
+
+KrdTable* KrdQLMediaLocator::TakeViewDataWithoutMedium(std::uint32_t in_lID,
+                                                       std::uint16_t in_wFormat,
+                                                       int* out_plLocation, int* out_plWhere) {
+    m_bDiskRequested = false;
+    if (m_bFirstLoad) {
+        m_Media.SetFirstMediumFormat(in_wFormat);
+        *out_plLocation = kElsewhere;
+        return FindViewDataQuietly(in_lID, out_plWhere);
+    }
+    m_bFirstLoad = true;
+    if (!IsCdlessProduct()) {
+        return nullptr;
+    }
+    m_Media.SetFirstMediumFormat(2);
+    return FindViewDataQuietly(in_lID, out_plWhere);
+}
+
+KrdTable* KrdQLMediaLocator::FindViewDataQuietly(std::uint32_t in_lID, int* out_plWhere) {
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = false;
+    KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    m_bMayLoad = bMayLoad;
+    return pTable;
+}
+
+bool KrdQLMediaLocator::BringBookDisk(int in_lStatus) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    int lStatus = in_lStatus;
+    while (lStatus == kDiskMissing) {
+        // The library's state byte tells the host that the request comes from a lookup.
+        KrdLibrary* pLibrary = m_Media.GetLibrary();
+        if (pLibrary != nullptr) {
+            pLibrary->SetStateByte(1);
+        }
+        const bool bBrought = RequestDisk(kRequestBookDisk, 0);
+        if (pLibrary != nullptr) {
+            pLibrary->SetStateByte(0);
+        }
+        if (!bBrought) {
+            return false;
+        }
+        lStatus = pBook->CheckDiskVersion();
+    }
+    return lStatus == kDiskPresent;
+}
+
+void KrdQLMediaLocator::ForgetPicturesOfOldDisk() {
+    // Pictures of the medium that the page code left in the program's work folder came from
+    // the old disk. Without a program folder there is no such folder: a bare "Temp" would name
+    // a folder of whatever the current folder is.
+    wstring appFolder;
+    if (GetAppFolder(appFolder) && !appFolder.empty()) {
+        DeleteFilesInFolder(appFolder + u"Temp");
     }
 }
 
@@ -557,10 +593,7 @@ bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
         if (!bAskForDisk) {
             break;
         }
-        const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
-                                 ? kRequestMediaDisk
-                                 : kRequestBookDisk;
-        if (!RequestDisk(lRequest, 0)) {
+        if (!RequestDisk(MediumDiskRequest(m_Media.GetMediaFlags()), 0)) {
             break;
         }
         CloseMediaDBTable();
@@ -620,8 +653,7 @@ bool KrdQLMediaLocator::LoadBookAttributes() {
 }
 
 bool KrdQLMediaLocator::WaitForDisk() {
-    const int lKind = HasFlag(m_Media.GetMediaFlags(), kMediaFlagsMediaDisk) ? kRequestMediaDisk
-                                                                             : kRequestBookDisk;
+    const int lKind = MediumDiskRequest(m_Media.GetMediaFlags());
     while (CheckDiskNeeded() != kQLMediaDiskAvailable) {
         if (!RequestDisk(lKind, 0)) {
             return false;

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "foundation/WideString.h"
 
@@ -161,6 +162,33 @@ private:
     bool ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text);
     // The cached table of the kind and location, opened when the cache has none.
     KrdTable* CachedOrOpened(int in_lKind, int in_lLocation);
+    // The steps of LocateViewData.
+    // The view-data record of in_lID, asking the host for the disk while it is missing and
+    // may be asked for; null when it stays missing or a disk request is pending.
+    KrdTable* FindViewDataAskingForDisk(std::uint32_t in_lID, int* out_plWhere);
+    // Whether a disk was requested since the flag was last taken; clears it.
+    bool TakeDiskRequest();
+    // The object's first-medium format (and the linked and media DB state) from a view-data
+    // record whose medium is not in the media database.
+    void TakeViewDataFormat(KrdTable& io_Table, int in_lLocation);
+    // "MEDIADBID" of article in_lID in the book's tree; 0 when it is not there.
+    std::uint32_t ReadArticleMediaDBID(std::uint32_t in_lID);
+    // The answer when the media-database record of the medium is missing: the view-data record
+    // found again with the format the lookup stands for, null, or none (std::nullopt) when the
+    // book's disk was brought in and the lookup starts again.
+    std::optional<KrdTable*> AnswerMissingMediaRecord(std::uint32_t in_lID,
+                                                      std::uint16_t in_wFormat, int* out_plLocation,
+                                                      int* out_plWhere);
+    // The view-data record found again without asking for a disk, the medium taken as lying
+    // elsewhere (first lookup) or as its stand-in (a product installed without disks).
+    KrdTable* TakeViewDataWithoutMedium(std::uint32_t in_lID, std::uint16_t in_wFormat,
+                                        int* out_plLocation, int* out_plWhere);
+    // FindRecordInKind of the view data with the may-load flag cleared for the search.
+    KrdTable* FindViewDataQuietly(std::uint32_t in_lID, int* out_plWhere);
+    // Asks the host for the book's disk while it is missing; true when the right disk is in.
+    bool BringBookDisk(int in_lStatus);
+    // Deletes the pictures the page code left in the program's work folder from the old disk.
+    static void ForgetPicturesOfOldDisk();
 
     KrdQLMediaDO& m_Media;
     // The tables opened by lookups, by place.

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/WideString.h"
@@ -338,6 +339,74 @@ public:
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
 
 private:
+    // The steps of BuildEmbeddedObject.
+    // An embedded object's attributes: from its marker's text, or for an object given by id
+    // its id text, left or right alignment, a frame and sizes 0.
+    struct EmbeddedAttributes {
+        wstring m_Name;
+        wstring m_Align;
+        wstring m_Frame;
+        wstring m_Width;
+        wstring m_Height;
+        wstring m_Others;
+    };
+    EmbeddedAttributes ReadEmbeddedAttributes(const wstring& in_Attributes, std::uint32_t in_lID,
+                                              bool in_bRightAligned) const;
+    // The object without the template's frame: its markup, in an aligned table when aligned.
+    wstring BuildUnframedObject(EmbeddedAttributes& io_Attributes, const wstring& in_MediaPath,
+                                const wstring& in_ObjectName);
+    // The object in the template's frame for one or two media (its media page's frame for
+    // placement 3), between the left-wrap texts when aligned left.
+    wstring BuildFramedObject(EmbeddedAttributes& io_Attributes, std::uint8_t in_Placement,
+                              const wstring& in_MediaPath, const wstring& in_SecondPath,
+                              const wstring& in_ObjectName);
+    // The frame's tokens: category, width, alignment, caption background, medium, caption,
+    // full caption, name, border, caption colour and cell spacing.
+    void FillEmbeddedTemplate(wstring& io_Html, const wstring& in_Media,
+                              const wstring& in_UsedWidth, const wstring& in_Align,
+                              const wstring& in_Name);
+    // The link to the medium's own page in its frame (none on a bare page).
+    void FillMediaPageIcon(wstring& io_Html, const wstring& in_Name);
+
+    // The steps of BuildMediaPageBody.
+    // The markup of the first medium (named for the full-screen page, its id filled) and of
+    // the second; io_Width the width the markup used.
+    void BuildMediaPageMarkup(const wstring& in_FirstPath, const wstring& in_SecondPath,
+                              bool in_bSecond, wstring& io_Media1, wstring& io_Media2,
+                              wstring& io_Width);
+    // The page's media tokens: the object's text, width, caption background, cell spacing and
+    // each medium's markup (the template's not-playable text for a format that does not play);
+    // in_wSecondFormat is the second medium's format, none without one.
+    void FillMediaPageMedia(wstring& io_Page, wstring& io_Media1, wstring& io_Media2,
+                            const wstring& in_Width, std::optional<std::uint16_t> in_wSecondFormat);
+    // The full-screen button, for a format that has one and not on a bare page.
+    void FillFullScreenButton(wstring& io_Page);
+    // The link up (related articles, else the parent); taken out when it leads nowhere.
+    void FillParentLink(wstring& io_Page);
+    // The copyright marker, border, caption with its colour and the category.
+    void FillMediaPageFrame(wstring& io_Page, const wstring& in_Caption);
+    // The FlashPix viewer link of a picture from the media database while online.
+    void FillFlashPixViewer(wstring& io_Page, int in_lFirstKind);
+
+    // The steps of BuildPageText.
+    // The heading put before the article's text: anchor and text before the heading (a
+    // merged child), the heading tag with the title, the text after it, the markers that end
+    // the heading and start the text.
+    wstring BuildHeading(bool in_bTopLevel, std::uint32_t in_lID, std::uint8_t in_Level,
+                         const wstring& in_Title);
+    // The heading's opening tag (a merged child), its title as text and its closing tag with
+    // the book's text after the heading.
+    void AppendHeadingTitle(wstring& io_Head, bool in_bTopLevel, std::uint32_t in_lID,
+                            std::uint8_t in_Level, const wstring& in_Title);
+    // The book's text after a heading (none on a bare page), closing an anchor that in_Head
+    // and it leave open.
+    wstring MakeTextAfterHeading(const wstring& in_Head, bool in_bTopLevel, std::uint32_t in_lID,
+                                 std::uint8_t in_Level);
+    // Paragraph numbers and texts, annotations, the child list and the plain-text form.
+    void MarkUpParagraphs(wstring& io_Text, std::uint32_t in_lID, bool in_bEmptyBody);
+    // Paragraph media and embedded objects, then the tag and image removal the flags ask for.
+    void PlaceMediaAndClean(wstring& io_Text, std::uint32_t in_lID);
+
     // The object's template set and user preferences (attached by EnsureTemplatePrefs and
     // EnsureUserPreferences); null until attached.
     KrdTemplatePrefs* Templates() const;

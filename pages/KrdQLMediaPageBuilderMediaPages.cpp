@@ -5,6 +5,7 @@
 //
 // The object's text and its parent's title are plain text and go in escaped; the caption of
 // the media record and the templates are HTML and go in as they are.
+#include <optional>
 #include <string>
 
 #include "attributes/KrdTemplatePrefs.h"
@@ -219,78 +220,101 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
     if (Templates() == nullptr) {
         return io_Out;
     }
-    KrdTemplatePrefs& set = *Templates();
-    KrdBook* pBook = m_Media.GetOwnerBook();
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
     const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
     const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
-    wstring page = bSecond ? set.GetAmiHtml2Medias() : set.GetAmiHtml1Media();
-    const wstring name = kFullScreenName;
-
+    wstring page = bSecond ? Templates()->GetAmiHtml2Medias() : Templates()->GetAmiHtml1Media();
     wstring media1;
     wstring media2;
     wstring width;
-    if (bSecond) {
-        BuildMediaMarkup(media2, in_SecondPath, true, wstring(), wstring(), wstring(), &width,
+    BuildMediaPageMarkup(in_FirstPath, in_SecondPath, bSecond, media1, media2, width);
+    const int lFirstKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
+    if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < Templates()->GetMinJpgAmiWid()) {
+        width = TenDigits(static_cast<std::uint32_t>(Templates()->GetMinJpgAmiWid()));
+    }
+    FillMediaPageMedia(page, media1, media2, width,
+                       bSecond ? std::optional<std::uint16_t>(wSecondFormat) : std::nullopt);
+    FillFullScreenButton(page);
+    FillParentLink(page);
+    FillMediaPageFrame(page, in_Caption);
+    FillFlashPixViewer(page, lFirstKind);
+    io_Out = page;
+    return io_Out;
+}
+
+void KrdQLMediaPageBuilder::BuildMediaPageMarkup(const wstring& in_FirstPath,
+                                                 const wstring& in_SecondPath, bool in_bSecond,
+                                                 wstring& io_Media1, wstring& io_Media2,
+                                                 wstring& io_Width) {
+    const wstring name = kFullScreenName;
+    if (in_bSecond) {
+        BuildMediaMarkup(io_Media2, in_SecondPath, true, wstring(), wstring(), wstring(), &io_Width,
                          nullptr);
-        const wstring asked = width;
-        BuildMediaMarkup(media1, in_FirstPath, false, asked, wstring(), wstring(), &width, &name);
+        const wstring asked = io_Width;
+        BuildMediaMarkup(io_Media1, in_FirstPath, false, asked, wstring(), wstring(), &io_Width,
+                         &name);
     } else {
-        BuildMediaMarkup(media1, in_FirstPath, false, wstring(), wstring(), wstring(), &width,
+        BuildMediaMarkup(io_Media1, in_FirstPath, false, wstring(), wstring(), wstring(), &io_Width,
                          &name);
     }
-    const wstring id = TenDigits(m_Media.GetIDValue());
-    ReplaceFirst(media1, IdToken, id);
+    ReplaceFirst(io_Media1, IdToken, TenDigits(m_Media.GetIDValue()));
+}
 
-    const int lFirstKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
-    if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < set.GetMinJpgAmiWid()) {
-        width = TenDigits(static_cast<std::uint32_t>(set.GetMinJpgAmiWid()));
-    }
-
+void KrdQLMediaPageBuilder::FillMediaPageMedia(wstring& io_Page, wstring& io_Media1,
+                                               wstring& io_Media2, const wstring& in_Width,
+                                               std::optional<std::uint16_t> in_wSecondFormat) {
+    KrdTemplatePrefs& set = *Templates();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring text;
     m_Media.GetText(text, 0);
-    ReplacePlainTextToken(media1, MediaNameToken, text, false);
+    ReplacePlainTextToken(io_Media1, MediaNameToken, text, false);
     // The second medium's template may name the object too: a placeholder left in it would
     // reach the reader as it stands.
-    ReplacePlainTextToken(media2, MediaNameToken, text, false);
-    ReplacePlainTextToken(page, MediaNameToken, text, false);
-    ReplaceFirst(page, WidthToken, width);
-    ReplaceFirst(page, CaptionBackgroundToken,
-                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
-                                                    : wstring());
-    ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
+    ReplacePlainTextToken(io_Media2, MediaNameToken, text, false);
+    ReplacePlainTextToken(io_Page, MediaNameToken, text, false);
+    ReplaceFirst(io_Page, WidthToken, in_Width);
+    ReplaceFirst(io_Page, CaptionBackgroundToken,
+                 (m_Media.GetMediaFlags() & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                                  ? pBook->GetCaptionBackground()
+                                                                     : wstring());
+    ReplaceFirst(io_Page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
     if (!m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
-        media1 = set.GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
+        io_Media1 = set.GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
     }
-    ReplaceFirst(page, MediaToken, media1);
-    ReplaceFirst(page, CaptionBackgroundToken, u"");
-    if (bSecond) {
-        if (!m_Media.IsPlayable(wSecondFormat)) {
-            media2 = set.GetNotPlayableHtml(wSecondFormat);
+    ReplaceFirst(io_Page, MediaToken, io_Media1);
+    ReplaceFirst(io_Page, CaptionBackgroundToken, u"");
+    if (in_wSecondFormat) {
+        if (!m_Media.IsPlayable(*in_wSecondFormat)) {
+            io_Media2 = set.GetNotPlayableHtml(*in_wSecondFormat);
         }
-        ReplaceFirst(page, SecondMediaToken, media2);
+        ReplaceFirst(io_Page, SecondMediaToken, io_Media2);
     }
+}
 
-    const bool bFullScreenButton = set.IsFlexibleFormats()
-                                       ? set.GetFullScreenButton(m_Media.GetFirstMediumFormat())
-                                       : m_Media.GetFirstMediumFormat() == kMediaFormatQuick ||
-                                             m_Media.GetFirstMediumFormat() == kMediaFormatQuickVR;
-    if (bFullScreenButton && (lFlags & kMediaFlagBarePage) == 0) {
-        wstring picture;
-        GetIconsFolder(picture);
-        picture += kFullScreenPicture;
-        if ((lFlags & kMediaFlagExport) != 0) {
-            m_Exporter.ExportImage(picture);
-        }
-        wstring link;
-        m_Exporter.MakePageLinkPath(link, picture);
-        ReplaceFirst(page, FullScreenLinkMarker,
-                     u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
-                         u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
-                         u"\" BORDER=0></A>");
+void KrdQLMediaPageBuilder::FillFullScreenButton(wstring& io_Page) {
+    KrdTemplatePrefs& set = *Templates();
+    const std::uint16_t wFormat = m_Media.GetFirstMediumFormat();
+    const bool bFullScreenButton =
+        set.IsFlexibleFormats() ? set.GetFullScreenButton(wFormat)
+                                : wFormat == kMediaFormatQuick || wFormat == kMediaFormatQuickVR;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (!bFullScreenButton || (lFlags & kMediaFlagBarePage) != 0) {
+        return;
     }
+    wstring picture;
+    GetIconsFolder(picture);
+    picture += kFullScreenPicture;
+    if ((lFlags & kMediaFlagExport) != 0) {
+        m_Exporter.ExportImage(picture);
+    }
+    wstring link;
+    m_Exporter.MakePageLinkPath(link, picture);
+    ReplaceFirst(io_Page, FullScreenLinkMarker,
+                 u"<A HREF=\"" + wstring(kFullScreenLink) + TenDigits(m_Media.GetIDValue()) +
+                     u"\"><IMG SRC=\"" + link + u"\" ALT=\"" +
+                     WidenText(KruRCString::Get(kFullScreenButtonText)) + u"\" BORDER=0></A>");
+}
 
+void KrdQLMediaPageBuilder::FillParentLink(wstring& io_Page) {
     wstring parentId;
     wstring parentTitle;
     if (m_Media.IsAlternatePage()) {
@@ -303,60 +327,62 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
             parentTitle.clear();
         }
     }
-    if (parentId.empty() && RemoveParentLink(page)) {
+    if (parentId.empty() && RemoveParentLink(io_Page)) {
         // The link up led nowhere: it is gone with its title.
-    } else {
-        ReplaceFirst(page, ParentTargetToken, parentId);
-        ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
+        return;
     }
+    ReplaceFirst(io_Page, ParentTargetToken, parentId);
+    ReplacePlainTextToken(io_Page, ParentTitleToken, parentTitle, false);
+}
 
-    if ((lFlags & kMediaFlagCopyrightFooter) != 0) {
-        ReplaceFirst(page, CopyrightMarker, u"");
+void KrdQLMediaPageBuilder::FillMediaPageFrame(wstring& io_Page, const wstring& in_Caption) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if ((m_Media.GetMediaFlags() & kMediaFlagCopyrightFooter) != 0) {
+        ReplaceFirst(io_Page, CopyrightMarker, u"");
     }
-    ReplaceFirst(page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
-
+    ReplaceFirst(io_Page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
     if (!in_Caption.empty()) {
         wstring caption;
         wstring colour;
         DecorateCaption(in_Caption, caption, colour);
-        ReplaceAll(page, CaptionToken, caption, false);
-        ReplaceAll(page, CaptionColorToken, colour, false);
+        ReplaceAll(io_Page, CaptionToken, caption, false);
+        ReplaceAll(io_Page, CaptionColorToken, colour, false);
     } else {
         // Without a caption its colour has no use either: neither placeholder stays.
-        ReplaceFirst(page, CaptionToken, u"");
-        ReplaceAll(page, CaptionColorToken, u"", false);
+        ReplaceFirst(io_Page, CaptionToken, u"");
+        ReplaceAll(io_Page, CaptionColorToken, u"", false);
     }
-
     wstring category;
     MediaTypeName(category, m_Media.GetCategory());
     TrimSeparators(category, category);
-    ReplaceFirst(page, CategoryToken, category);
+    ReplaceFirst(io_Page, CategoryToken, category);
+}
 
+void KrdQLMediaPageBuilder::FillFlashPixViewer(wstring& io_Page, int in_lFirstKind) {
     m_Media.EnsureUserPreferences();
-    if (m_Media.IsSecondMediumLinked() &&
-        (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
-        (lFlags & kMediaFlagBarePage) == 0 && UserPrefs() != nullptr &&
-        UserPrefs()->GetConnectionType() != kOffline &&
-        page.find(FlashPixMarker) != wstring::npos) {
-        wstring picture;
-        GetIconsFolder(picture);
-        picture += FlashPixPictureName;
-        if ((lFlags & kMediaFlagExport) != 0) {
-            m_Exporter.ExportImage(picture);
-        }
-        wstring link;
-        m_Exporter.MakePageLinkPath(link, picture);
-        wstring viewer = UserPrefs()->GetFlashpixHLink();
-        KruRegistration().SubstituteId(viewer);
-        wstring mediaId;
-        ReplaceFirst(
-            viewer, MediaDBIdToken,
-            EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.GetViewDataMediaDBID())));
-        ReplaceFirst(viewer, IconToken, link);
-        ReplaceFirst(page, FlashPixMarker, viewer);
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (!m_Media.IsSecondMediumLinked() ||
+        (in_lFirstKind != kPresentationJpeg && in_lFirstKind != kPresentationGif) ||
+        (lFlags & kMediaFlagBarePage) != 0 || UserPrefs() == nullptr ||
+        UserPrefs()->GetConnectionType() == kOffline ||
+        io_Page.find(FlashPixMarker) == wstring::npos) {
+        return;
     }
-    io_Out = page;
-    return io_Out;
+    wstring picture;
+    GetIconsFolder(picture);
+    picture += FlashPixPictureName;
+    if ((lFlags & kMediaFlagExport) != 0) {
+        m_Exporter.ExportImage(picture);
+    }
+    wstring link;
+    m_Exporter.MakePageLinkPath(link, picture);
+    wstring viewer = UserPrefs()->GetFlashpixHLink();
+    KruRegistration().SubstituteId(viewer);
+    wstring mediaId;
+    ReplaceFirst(viewer, MediaDBIdToken,
+                 EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.GetViewDataMediaDBID())));
+    ReplaceFirst(viewer, IconToken, link);
+    ReplaceFirst(io_Page, FlashPixMarker, viewer);
 }
 
 wstring KrdQLMediaPageBuilder::EscapeURLValue(const wstring& in_Value) {
