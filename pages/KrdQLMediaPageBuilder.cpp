@@ -2,6 +2,7 @@
 // page file, a page text, a full-screen page or an exported text. Each brackets the work with
 // the loading of the book's attributes and the closing of the cached tables.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "foundation/KruTextBuffers.h"
@@ -77,35 +78,16 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
         // said rather than nothing shown.
         return !m_Media.GetReadFailure().IsOk() && GiveUnreadablePage(in_Folder, io_Result);
     }
-    if (!m_Media.GetShowCopyright()) {
-        m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
-    }
-    m_Media.EnsureTemplatePrefs();
-    m_Media.SetPageCounterText({});
-    m_Media.SetPageFolder(in_Folder);
-    m_Exporter.EndPageFolder();
-    m_bPageFilterAllowed = in_bAllowFilter;
+    StartPage(in_Folder, in_bAllowFilter);
     if (m_Media.GetLocalID() == nullptr) {
         return false;
     }
     wstring name;
     m_Media.FormatObjectID(name, 0);
-
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bMerge = true;
-    if (!HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
-        bool bHandled = false;
-        wstring link;
-        const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, bMerge, in_bAllowFilter);
-        if (bHandled) {
-            if (bResult) {
-                io_Result = link;
-                if (HasFlag(lFlags, kMediaFlagFileUrls)) {
-                    io_Result += u"#" + name;
-                }
-            }
-            return bResult;
-        }
+    if (std::optional<bool> bMerged =
+            TakeAncestorPage(name, in_lOption, in_bAllowFilter, bMerge, io_Result)) {
+        return *bMerged;
     }
     m_Media.GetTreeLevel();
 
@@ -125,18 +107,58 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
         m_Locator.CloseCachedTables();
         return false;
     }
-    if (HasFlag(lFlags, kMediaFlagFileUrls) && bReused) {
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagFileUrls) && bReused) {
         m_Locator.CloseCachedTables();
         io_Result = pagePath;
         return true;
     }
+    wstring page = AssemblePage(std::move(body), bMerge);
+    m_Locator.CloseCachedTables();
+    return DeliverPage(std::move(page), pagePath, io_Result);
+}
 
+void KrdQLMediaPageBuilder::StartPage(const wstring& in_Folder, bool in_bAllowFilter) {
+    if (!m_Media.GetShowCopyright()) {
+        m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
+    }
+    m_Media.EnsureTemplatePrefs();
+    m_Media.SetPageCounterText({});
+    m_Media.SetPageFolder(in_Folder);
+    m_Exporter.EndPageFolder();
+    m_bPageFilterAllowed = in_bAllowFilter;
+}
+
+std::optional<bool> KrdQLMediaPageBuilder::TakeAncestorPage(const wstring& in_Name, int in_lOption,
+                                                            bool in_bAllowFilter, bool& out_bMerge,
+                                                            wstring& io_Result) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
+        return std::nullopt;
+    }
+    bool bHandled = false;
+    wstring link;
+    const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, out_bMerge, in_bAllowFilter);
+    if (!bHandled) {
+        return std::nullopt;
+    }
+    if (bResult) {
+        io_Result = link;
+        if (HasFlag(lFlags, kMediaFlagFileUrls)) {
+            io_Result += u"#" + in_Name;
+        }
+    }
+    return bResult;
+}
+
+wstring KrdQLMediaPageBuilder::AssemblePage(wstring in_Body, bool in_bMerge) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     wstring title;
     m_Media.GetText(title, 0);
-    wstring page =
-        BuildPageText(std::move(body), true, m_Media.GetIDValue(), m_Media.GetHtmlLevel(), title);
+    wstring page = BuildPageText(std::move(in_Body), true, m_Media.GetIDValue(),
+                                 m_Media.GetHtmlLevel(), title);
     KrdBook* pBook = m_Media.GetOwnerBook();
-    if (!HasFlag(lFlags, kMediaFlagNoMerging) && bMerge && m_Media.GetPlacement() == kPlacementME &&
+    if (!HasFlag(lFlags, kMediaFlagNoMerging) && in_bMerge &&
+        m_Media.GetPlacement() == kPlacementME &&
         m_Media.GetTreeLevel() >= pBook->GetMergingLevel()) {
         AppendMergedChildren(m_Media.GetIDValue(), page);
     }
@@ -149,17 +171,20 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     } else if (!MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB)) {
         CompletePageFrame(page);
     }
-    m_Locator.CloseCachedTables();
+    return page;
+}
 
-    if (HasFlag(lFlags, kMediaFlagInlinePage)) {
-        ReplaceText(io_Result, std::move(page));
+bool KrdQLMediaPageBuilder::DeliverPage(wstring in_Page, const wstring& in_PagePath,
+                                        wstring& io_Result) {
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagInlinePage)) {
+        ReplaceText(io_Result, std::move(in_Page));
         return true;
     }
-    io_Result = pagePath;
-    if (pagePath.empty() || !m_Media.WriteTextFile(pagePath, page)) {
+    io_Result = in_PagePath;
+    if (in_PagePath.empty() || !m_Media.WriteTextFile(in_PagePath, in_Page)) {
         return false;
     }
-    m_Exporter.MakeLinkPath(io_Result, pagePath, false);
+    m_Exporter.MakeLinkPath(io_Result, in_PagePath, false);
     return true;
 }
 

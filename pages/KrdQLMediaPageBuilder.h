@@ -339,6 +339,23 @@ public:
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
 
 private:
+    // The steps of GeneratePage.
+    // The page's start: the copyright footer dropped when the book shows none, the template
+    // set, an empty counter text, the page folder and whether the page filter may run.
+    void StartPage(const wstring& in_Folder, bool in_bAllowFilter);
+    // The answer of GeneratePage when the object is shown in an ancestor's page (io_Result its
+    // link, with "#" and the object's name for file links); none when it has a page of its own
+    // or the flags ask for no merging. out_bMerge gets the user's "SubArticles".
+    std::optional<bool> TakeAncestorPage(const wstring& in_Name, int in_lOption,
+                                         bool in_bAllowFilter, bool& out_bMerge,
+                                         wstring& io_Result);
+    // The article's page from its body: page text, merged children, then the footer of a
+    // plain text or the page frame.
+    wstring AssemblePage(wstring in_Body, bool in_bMerge);
+    // The page handed out: inline in io_Result under kMediaFlagInlinePage, else written to
+    // in_PagePath and linked; false when it cannot be written.
+    bool DeliverPage(wstring in_Page, const wstring& in_PagePath, wstring& io_Result);
+
     // The steps of BuildEmbeddedObject.
     // An embedded object's attributes: from its marker's text, or for an object given by id
     // its id text, left or right alignment, a frame and sizes 0.
