@@ -360,9 +360,11 @@ private:
     // An embedded object's attributes: from its marker's text, or for an object given by id
     // its id text, left or right alignment, a frame and sizes 0.
     struct EmbeddedAttributes {
+        // The object's id text, its alignment and its frame ("off": none).
         wstring m_Name;
         wstring m_Align;
         wstring m_Frame;
+        // The size asked for and the attributes passed on to the medium's markup.
         wstring m_Width;
         wstring m_Height;
         wstring m_Others;
@@ -404,6 +406,8 @@ private:
     void FillMediaPageFrame(wstring& io_Page, const wstring& in_Caption);
     // The FlashPix viewer link of a picture from the media database while online.
     void FillFlashPixViewer(wstring& io_Page, int in_lFirstKind);
+    // The page's link to the library's icon in_Name (copied beside the page for an export).
+    wstring MakeIconLink(wstring_view in_Name);
 
     // The steps of BuildPageText.
     // The heading put before the article's text: anchor and text before the heading (a

@@ -274,14 +274,7 @@ void KrdQLMediaPageBuilder::FillMediaPageIcon(wstring& io_Html, const wstring& i
         return;
     }
     ReplaceAll(io_Html, IdToken, in_Name, false);
-    wstring icon;
-    GetIconsFolder(icon);
-    icon += MediaIconName;
-    if ((lFlags & kMediaFlagExport) != 0) {
-        m_Exporter.ExportImage(icon);
-    }
-    wstring link;
-    m_Exporter.MakePageLinkPath(link, icon);
+    const wstring link = MakeIconLink(MediaIconName);
     ReplaceFirst(io_Html, MediaPageIconToken,
                  u"<IMG SRC=\"" + link + u"\" ALT=\"" +
                      WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");

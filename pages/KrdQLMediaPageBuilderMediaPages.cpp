@@ -300,14 +300,7 @@ void KrdQLMediaPageBuilder::FillFullScreenButton(wstring& io_Page) {
     if (!bFullScreenButton || (lFlags & kMediaFlagBarePage) != 0) {
         return;
     }
-    wstring picture;
-    GetIconsFolder(picture);
-    picture += kFullScreenPicture;
-    if ((lFlags & kMediaFlagExport) != 0) {
-        m_Exporter.ExportImage(picture);
-    }
-    wstring link;
-    m_Exporter.MakePageLinkPath(link, picture);
+    const wstring link = MakeIconLink(kFullScreenPicture);
     ReplaceFirst(io_Page, FullScreenLinkMarker,
                  u"<A HREF=\"" + wstring(kFullScreenLink) + TenDigits(m_Media.GetIDValue()) +
                      u"\"><IMG SRC=\"" + link + u"\" ALT=\"" +
@@ -368,14 +361,7 @@ void KrdQLMediaPageBuilder::FillFlashPixViewer(wstring& io_Page, int in_lFirstKi
         io_Page.find(FlashPixMarker) == wstring::npos) {
         return;
     }
-    wstring picture;
-    GetIconsFolder(picture);
-    picture += FlashPixPictureName;
-    if ((lFlags & kMediaFlagExport) != 0) {
-        m_Exporter.ExportImage(picture);
-    }
-    wstring link;
-    m_Exporter.MakePageLinkPath(link, picture);
+    const wstring link = MakeIconLink(FlashPixPictureName);
     wstring viewer = UserPrefs()->GetFlashpixHLink();
     KruRegistration().SubstituteId(viewer);
     wstring mediaId;
@@ -387,4 +373,16 @@ void KrdQLMediaPageBuilder::FillFlashPixViewer(wstring& io_Page, int in_lFirstKi
 
 wstring KrdQLMediaPageBuilder::EscapeURLValue(const wstring& in_Value) {
     return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
+}
+
+wstring KrdQLMediaPageBuilder::MakeIconLink(wstring_view in_Name) {
+    wstring icon;
+    GetIconsFolder(icon);
+    icon += in_Name;
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
+        m_Exporter.ExportImage(icon);
+    }
+    wstring link;
+    m_Exporter.MakePageLinkPath(link, icon);
+    return link;
 }
