@@ -5,6 +5,7 @@
 // (an embedded object's name) are joined to folders of the book and of the page only when
 // they stay inside that folder (IsNameInsideFolder): a name with a drive, a root or a ".."
 // step reads, copies, writes and deletes nothing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -129,8 +131,8 @@ wstring SuffixedName(const wstring& in_Name, unsigned in_lNumber) {
 bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused,
                                       wstring& io_PagePath, wstring& io_MediaPath, wstring& io_Html,
                                       wstring* io_pSecondPath) {
-    m_Media.m_bFirstMediumElsewhere = false;
-    m_Media.m_bSecondMediumElsewhere = false;
+    m_Media.SetMediumElsewhere(false, false);
+    m_Media.SetMediumElsewhere(true, false);
     if (out_pbReused != nullptr) {
         *out_pbReused = false;
     }
@@ -142,24 +144,13 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     }
     int lLocation = 0;
     int lWhere = 0;
-    KrdTable* pTable = m_Media.Locator().LocateViewData(lID, &lLocation, &lWhere);
-
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if (lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
-        return false;
-    }
-    if ((lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) != 0 &&
-        m_Media.IsPrintable(m_Media.m_wFormat, false) == 0) {
+    KrdTable* pTable = m_Locator.LocateViewData(lID, &lLocation, &lWhere);
+    if (!MayShowMedium(lLocation)) {
         return false;
     }
     m_Media.ReadCategoryOf(lID);
-
-    KrdLibrary* pLibrary = m_Media.GetLibrary();
     if (lLocation == kElsewhere) {
-        m_Media.m_bFirstMediumElsewhere = true;
-        if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-            m_Media.m_bConnected = false;
-        }
+        NoteMediumElsewhere(false);
     }
     if (pTable == nullptr) {
         return false;
@@ -167,109 +158,152 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     wstring primary;
     wstring secondary;
     if (lLocation != kElsewhere) {
-        GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
-        GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
+        GetMediaFolders(primary, secondary);
     }
-
-    if ((lFlags & kMediaFlagInlinePage) == 0 && !m_Media.m_bEmbedded) {
-        bool bReused = false;
-        const bool bMade = MakePageFilePath(in_Name, pTable, lLocation, &bReused, io_Html,
-                                            io_PagePath, io_MediaPath);
-        if (out_pbReused != nullptr) {
-            *out_pbReused = bReused;
-        }
-        if (!bMade || bReused) {
-            return bMade;
-        }
+    if (std::optional<bool> bEnded = MakeOwnPageFile(in_Name, *pTable, lLocation, out_pbReused,
+                                                     io_Html, io_PagePath, io_MediaPath)) {
+        return *bEnded;
     }
-
-    const int lKind = m_Media.PageBuilder().GetPresentationKind(m_Media.m_wFormat);
+    const int lKind = m_Media.GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (m_Media.GetMediaType() == KrdMediaType::kNone || lKind == kNoPresentation) {
         return true;
     }
     if (lKind == kHtmlPresentation) {
-        wstring folder = primary;
-        m_Media.Locator().LoadViewData(*pTable, lLocation, folder, io_Html);
-        if (!io_Html.empty()) {
-            // Room for the closing texts, so a long article is not copied to grow by them.
-            io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
-                            AddedTextClose.size());
-            const bool bAdded = (lFlags & kMediaFlagMarkAddedText) != 0;
-            if (bAdded) {
-                io_Html += AddedTextOpen;
-                io_Html += ClearLineBreak;
-                io_Html += AddedTextClose;
-            } else if ((lFlags & kMediaFlagExport) == 0) {
-                io_Html += ClearLineBreak;
-            }
-        }
+        LoadHtmlMedium(*pTable, lLocation, primary, io_Html);
         return true;
     }
-
     if (!LocateMediaFile(*pTable, lLocation, primary, secondary, in_Name, io_MediaPath, false)) {
-        if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_Media.m_bEmbedded) {
+        if ((lLocation != kGeneratedFile && lLocation != kElsewhere) || m_Media.IsEmbedded()) {
             return false;
         }
-        m_Media.m_wFormat = kStandInFormat;
+        m_Media.SetFirstMediumFormat(kStandInFormat);
     }
     // The caption belongs to the object's own record, which the second medium's lookup may
     // leave: it is read first.
     const wstring caption = ReadCaption(*pTable);
+    const wstring secondPath = ResolveSecondMedium(lID, in_Name, pTable, io_pSecondPath);
+    return FinishMediumPage(lID, caption, io_MediaPath, secondPath, io_Html);
+}
 
-    // The second medium.
-    KrdTable* pSecondTable = pTable;
-    if (m_Media.m_bSecondMediumLinked) {
+bool KrdQLMediaExporter::MayShowMedium(int in_lLocation) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (in_lLocation == kElsewhere && (lFlags & kMediaFlagBarePage) != 0) {
+        return false;
+    }
+    return (lFlags & (kMediaFlagPrinting | kMediaFlagBarePage)) == 0 ||
+           m_Media.IsPrintable(m_Media.GetFirstMediumFormat(), false) != 0;
+}
+
+void KrdQLMediaExporter::NoteMediumElsewhere(bool in_bSecond) {
+    m_Media.SetMediumElsewhere(in_bSecond, true);
+    KrdLibrary* pLibrary = m_Media.GetLibrary();
+    if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
+        m_Media.SetConnected(false);
+    }
+}
+
+void KrdQLMediaExporter::GetMediaFolders(wstring& io_Primary, wstring& io_Secondary) {
+    GetMediaFolderPath(io_Primary, m_Media.IsSecondMediumLinked(), kLibrary);
+    GetMediaFolderPath(io_Secondary, m_Media.IsSecondMediumLinked(), kDisk);
+}
+
+std::optional<bool> KrdQLMediaExporter::MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
+                                                        int in_lLocation, bool* out_pbReused,
+                                                        wstring& io_Html, wstring& io_PagePath,
+                                                        wstring& io_MediaPath) {
+    // A page shown inline and an embedded medium have no page file of their own.
+    if ((m_Media.GetMediaFlags() & kMediaFlagInlinePage) != 0 || m_Media.IsEmbedded()) {
+        return std::nullopt;
+    }
+    bool bReused = false;
+    const bool bMade = MakePageFilePath(in_Name, &io_Table, in_lLocation, &bReused, io_Html,
+                                        io_PagePath, io_MediaPath);
+    if (out_pbReused != nullptr) {
+        *out_pbReused = bReused;
+    }
+    if (!bMade || bReused) {
+        return bMade;
+    }
+    return std::nullopt;
+}
+
+void KrdQLMediaExporter::LoadHtmlMedium(KrdTable& io_Table, int in_lLocation,
+                                        const wstring& in_Folder, wstring& io_Html) {
+    m_Locator.LoadViewData(io_Table, in_lLocation, in_Folder, io_Html);
+    if (io_Html.empty()) {
+        return;
+    }
+    // Room for the closing texts, so a long article is not copied to grow by them.
+    io_Html.reserve(io_Html.size() + AddedTextOpen.size() + ClearLineBreak.size() +
+                    AddedTextClose.size());
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagMarkAddedText) != 0) {
+        io_Html += AddedTextOpen;
+        io_Html += ClearLineBreak;
+        io_Html += AddedTextClose;
+    } else if ((lFlags & kMediaFlagExport) == 0) {
+        io_Html += ClearLineBreak;
+    }
+}
+
+wstring KrdQLMediaExporter::ResolveSecondMedium(std::uint32_t in_lID, const wstring& in_Name,
+                                                KrdTable* io_pTable, wstring* io_pSecondPath) {
+    KrdTable* pSecondTable = io_pTable;
+    if (m_Media.IsSecondMediumLinked()) {
         int lSecondWhere = 0;
         pSecondTable =
-            m_Media.Locator().FindRecordInKind(KrdLibraryKind::kViewdataTable, lID, &lSecondWhere);
+            m_Locator.FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, &lSecondWhere);
     }
     int lLocation2 = pSecondTable != nullptr ? ReadByteField(*pSecondTable, kLocation2Field) : 0;
     wstring secondPath;
     if (lLocation2 == 0) {
-        m_Media.m_sSecondFormat = 0;
-    } else if (m_Media.Locator().SelectSecondMedium(pSecondTable, lLocation2, true) &&
-               pSecondTable != nullptr) {
-        const wstring secondName = in_Name + u"b";
-        wstring primary2;
-        wstring secondary2;
-        if (lLocation2 == kElsewhere) {
-            m_Media.m_bSecondMediumElsewhere = true;
-            if (pLibrary == nullptr || pLibrary->CallIdleCallback() == 0) {
-                m_Media.m_bConnected = false;
-            }
-        } else {
-            GetMediaFolderPath(primary2, m_Media.m_bSecondMediumLinked, kLibrary);
-            GetMediaFolderPath(secondary2, m_Media.m_bSecondMediumLinked, kDisk);
-        }
-        if (!m_Media.m_bFirstMediumElsewhere &&
-            !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, secondName,
-                             secondPath, true)) {
-            m_Media.m_sSecondFormat = static_cast<std::int16_t>(kStandInFormat);
-        }
-        if (io_pSecondPath != nullptr) {
-            *io_pSecondPath = secondPath;
-        }
+        m_Media.SetSecondMediumFormat(0);
+        return secondPath;
     }
+    if (!m_Locator.SelectSecondMedium(pSecondTable, lLocation2, true) || pSecondTable == nullptr) {
+        return secondPath;
+    }
+    wstring primary2;
+    wstring secondary2;
+    if (lLocation2 == kElsewhere) {
+        NoteMediumElsewhere(true);
+    } else {
+        GetMediaFolders(primary2, secondary2);
+    }
+    if (!m_Media.IsMediumElsewhere(false) &&
+        !LocateMediaFile(*pSecondTable, lLocation2, primary2, secondary2, in_Name + u"b",
+                         secondPath, true)) {
+        m_Media.SetSecondMediumFormat(static_cast<std::int16_t>(kStandInFormat));
+    }
+    if (io_pSecondPath != nullptr) {
+        *io_pSecondPath = secondPath;
+    }
+    return secondPath;
+}
 
-    if (m_Media.m_bFullScreenPage) {
-        m_Media.PageBuilder().BuildFullScreenPage(io_Html, io_MediaPath);
+bool KrdQLMediaExporter::FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                                          const wstring& in_MediaPath, const wstring& in_SecondPath,
+                                          wstring& io_Html) {
+    if (m_Media.IsFullScreenPage()) {
+        m_Media.BuildFullScreenPage(io_Html, in_MediaPath);
         return true;
     }
-    if (m_Media.m_bEmbedded) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (m_Media.IsEmbedded()) {
         if ((lFlags & kMediaFlagExport) != 0) {
-            m_Media.m_FullCaption = caption;
+            m_FullCaption = in_Caption;
             return true;
         }
-        const auto wSecond = static_cast<std::uint16_t>(m_Media.m_sSecondFormat);
-        return m_Media.IsPlayable(m_Media.m_wFormat) &&
-               (m_Media.PageBuilder().GetPresentationKind(wSecond) == kNoPresentation ||
+        const auto wSecond = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
+        return m_Media.IsPlayable(m_Media.GetFirstMediumFormat()) &&
+               (m_Media.GetPresentationKind(wSecond) == kNoPresentation ||
                 m_Media.IsPlayable(wSecond));
     }
-    wstring pageCaption = caption;
+    wstring pageCaption = in_Caption;
     if ((lFlags & kMediaFlagPageFilter) != 0) {
-        m_Media.PageBuilder().RunPageFilter(lID, pageCaption, 0);
+        m_Media.RunPageFilter(in_lID, pageCaption, 0);
     }
-    m_Media.PageBuilder().BuildMediaPageBody(io_Html, io_MediaPath, secondPath, pageCaption);
+    m_Media.BuildMediaPageBody(io_Html, in_MediaPath, in_SecondPath, pageCaption);
     return true;
 }
 
@@ -278,127 +312,163 @@ bool KrdQLMediaExporter::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
                                          const wstring& in_SecondaryFolder,
                                          const wstring& in_NameText, wstring& io_Path,
                                          bool in_bSecond) {
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if ((lFlags & kMediaFlagBarePage) != 0) {
+    if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         return true;
     }
-    const char* pField =
-        in_bSecond && !m_Media.m_bSecondMediumLinked ? kViewData2Field : kViewDataField;
-    const auto wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
     // The name text becomes part of file names in the page folder.
     if (!IsSingleName(in_NameText)) {
         return false;
     }
-    wstring bookID;
-    m_Media.GetBookIDText(bookID);
-    const wstring generatedName = in_NameText + bookID + m_Media.m_PageCounterText;
-
-    // The copy's name in the page folder (its media subfolder, its extension).
-    // A format that names no extension keeps the source file's own, so that the copy still
-    // says what it holds.
-    const auto copyPath = [&](const wstring& in_SourceExtension) {
-        wstring sub;
-        if ((lFlags & kMediaFlagMediaSubfolder) != 0 && !m_Media.m_PageFolder.empty()) {
-            sub = wstring(kMediaFolder) + u"\\";
-            CreateFolder(m_Media.m_PageFolder + sub);
-            wstring formatName;
-            MediaFormatName(formatName, wFormat);
-            wstring trimmed;
-            if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
-                sub += trimmed + u"\\";
-                CreateFolder(m_Media.m_PageFolder + sub);
-            }
-        }
-        wstring path = m_Media.m_PageFolder + sub + generatedName;
-        wstring extension;
-        GetMediaFileExtension(extension, wFormat);
-        if (extension.empty()) {
-            extension = in_SourceExtension;
-        }
-        if (!extension.empty()) {
-            path += u"." + extension;
-        }
-        return path;
-    };
-
+    const MediumFile medium = DescribeMediumFile(in_NameText, in_bSecond);
     switch (in_lLocation) {
         case kGeneratedFile:
-            io_Path = m_Media.m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true)) {
-                if (!m_Media.m_bEmbedded) {
-                    m_Media.EnsureTemplatePrefs();
-                    if (m_Media.m_pTemplatePrefs != nullptr) {
-                        m_Media.m_pTemplatePrefs->ExportNoSwapGif(io_Path);
-                    }
-                }
-                return false;
-            }
-            return true;
-        case kInBookFile: {
-            wstring name;
-            io_Table.GetString(pField, name);
-            wstring source = JoinInside(in_PrimaryFolder, name);
-            if (source.empty() || !FileExists(source, false)) {
-                source = JoinInside(in_SecondaryFolder, name);
-            }
-            if (!IsNameInsideFolder(name)) {
-                return false;
-            }
-            while (source.empty() || !FileExists(source, false)) {
-                if (!m_Media.m_bMayLoad) {
-                    return false;
-                }
-                const int lRequest =
-                    (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
-                if (!m_Media.Locator().RequestDisk(lRequest, 0)) {
-                    return false;
-                }
-                m_Media.Locator().CloseMediaDBTable();
-                // The disk's folder may have come in with the disk.
-                wstring disk = in_SecondaryFolder;
-                if (disk.empty()) {
-                    GetMediaFolderPath(disk, m_Media.m_bSecondMediumLinked, kDisk);
-                }
-                source = JoinInside(disk, name);
-            }
-            if ((lFlags & kMediaFlagExport) == 0) {
-                io_Path = source;
-                return true;
-            }
-            io_Path = copyPath(FileExtensionOf(name));
-            if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
-                return CopyFileTo(source, io_Path, false);
-            }
-            return true;
-        }
-        case kInRecord: {
-            io_Path = copyPath(wstring());
-            if (NeedsCopy(io_Path, TableDataFile(io_Table),
-                          (lFlags & kMediaFlagRefreshCopies) != 0)) {
-                return io_Table.ExportFieldToFile(pField, io_Path) == 0;
-            }
-            return true;
-        }
+            return LocateGeneratedFile(medium, io_Path);
+        case kInBookFile:
+            return LocateBookFile(io_Table, medium, in_PrimaryFolder, in_SecondaryFolder, io_Path);
+        case kInRecord:
+            return ExportRecordData(io_Table, medium, io_Path);
         case kElsewhere:
-            if (m_Media.m_bSecondMediumLinked) {
-                io_Path.clear();
-            }
-            if (m_Media.m_bConnected) {
-                BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
-                return true;
-            }
-            io_Path = m_Media.m_PageFolder + generatedName;
-            if (!FileExists(io_Path, true) && (lFlags & kMediaFlagExport) == 0) {
-                m_Media.EnsureTemplatePrefs();
-                if (m_Media.m_pTemplatePrefs != nullptr) {
-                    m_Media.m_pTemplatePrefs->ExportNoConnectionGif(io_Path);
-                }
-            }
-            return true;
+            return LocateMediumElsewhere(medium, in_bSecond, in_NameText, io_Path);
         default:
             return false;
     }
+}
+
+KrdQLMediaExporter::MediumFile KrdQLMediaExporter::DescribeMediumFile(const wstring& in_NameText,
+                                                                      bool in_bSecond) {
+    MediumFile medium;
+    medium.m_pField =
+        in_bSecond && !m_Media.IsSecondMediumLinked() ? kViewData2Field : kViewDataField;
+    medium.m_wFormat = in_bSecond ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                  : m_Media.GetFirstMediumFormat();
+    wstring bookID;
+    m_Media.GetBookIDText(bookID);
+    medium.m_GeneratedName = in_NameText + bookID + m_PageCounterText;
+    return medium;
+}
+
+wstring KrdQLMediaExporter::MakeCopyPath(const MediumFile& in_Medium,
+                                         const wstring& in_SourceExtension) {
+    // The copy goes into the page folder (its media subfolder under kMediaFlagMediaSubfolder,
+    // with a folder per format), named by the medium and with the format's extension. A format
+    // that names no extension keeps the source file's own, so that the copy still says what
+    // it holds.
+    wstring sub;
+    if ((m_Media.GetMediaFlags() & kMediaFlagMediaSubfolder) != 0 && !m_PageFolder.empty()) {
+        sub = wstring(kMediaFolder) + u"\\";
+        CreateFolder(m_PageFolder + sub);
+        wstring formatName;
+        MediaFormatName(formatName, in_Medium.m_wFormat);
+        wstring trimmed;
+        if (TrimSeparators(formatName, trimmed) && IsSingleName(trimmed)) {
+            sub += trimmed + u"\\";
+            CreateFolder(m_PageFolder + sub);
+        }
+    }
+    wstring path = m_PageFolder + sub + in_Medium.m_GeneratedName;
+    wstring extension;
+    GetMediaFileExtension(extension, in_Medium.m_wFormat);
+    if (extension.empty()) {
+        extension = in_SourceExtension;
+    }
+    if (!extension.empty()) {
+        path += u"." + extension;
+    }
+    return path;
+}
+
+bool KrdQLMediaExporter::LocateGeneratedFile(const MediumFile& in_Medium, wstring& io_Path) {
+    io_Path = m_PageFolder + in_Medium.m_GeneratedName;
+    if (FileExists(io_Path, true)) {
+        return true;
+    }
+    if (!m_Media.IsEmbedded()) {
+        m_Media.EnsureTemplatePrefs();
+        if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
+            pTemplates->ExportNoSwapGif(io_Path);
+        }
+    }
+    return false;
+}
+
+bool KrdQLMediaExporter::LocateBookFile(KrdTable& io_Table, const MediumFile& in_Medium,
+                                        const wstring& in_PrimaryFolder,
+                                        const wstring& in_SecondaryFolder, wstring& io_Path) {
+    wstring name;
+    io_Table.GetString(in_Medium.m_pField, name);
+    wstring source;
+    if (!FindBookFile(name, in_PrimaryFolder, in_SecondaryFolder, source)) {
+        return false;
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagExport) == 0) {
+        io_Path = source;
+        return true;
+    }
+    io_Path = MakeCopyPath(in_Medium, FileExtensionOf(name));
+    if (NeedsCopy(io_Path, source, (lFlags & kMediaFlagRefreshCopies) != 0)) {
+        return CopyFileTo(source, io_Path, false);
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::FindBookFile(const wstring& in_Name, const wstring& in_PrimaryFolder,
+                                      const wstring& in_SecondaryFolder, wstring& io_Source) {
+    io_Source = JoinInside(in_PrimaryFolder, in_Name);
+    if (io_Source.empty() || !FileExists(io_Source, false)) {
+        io_Source = JoinInside(in_SecondaryFolder, in_Name);
+    }
+    if (!IsNameInsideFolder(in_Name)) {
+        return false;
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    while (io_Source.empty() || !FileExists(io_Source, false)) {
+        if (!m_Media.IsMayLoad()) {
+            return false;
+        }
+        const int lRequest =
+            (lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
+        if (!m_Locator.RequestDisk(lRequest, 0)) {
+            return false;
+        }
+        m_Locator.CloseMediaDBTable();
+        // The disk's folder may have come in with the disk.
+        wstring disk = in_SecondaryFolder;
+        if (disk.empty()) {
+            GetMediaFolderPath(disk, m_Media.IsSecondMediumLinked(), kDisk);
+        }
+        io_Source = JoinInside(disk, in_Name);
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::ExportRecordData(KrdTable& io_Table, const MediumFile& in_Medium,
+                                          wstring& io_Path) {
+    io_Path = MakeCopyPath(in_Medium, wstring());
+    if (NeedsCopy(io_Path, TableDataFile(io_Table),
+                  (m_Media.GetMediaFlags() & kMediaFlagRefreshCopies) != 0)) {
+        return io_Table.ExportFieldToFile(in_Medium.m_pField, io_Path) == 0;
+    }
+    return true;
+}
+
+bool KrdQLMediaExporter::LocateMediumElsewhere(const MediumFile& in_Medium, bool in_bSecond,
+                                               const wstring& in_NameText, wstring& io_Path) {
+    if (m_Media.IsSecondMediumLinked()) {
+        io_Path.clear();
+    }
+    if (m_Media.IsConnected()) {
+        BuildBookMediaURL(in_bSecond, in_NameText, io_Path);
+        return true;
+    }
+    io_Path = m_PageFolder + in_Medium.m_GeneratedName;
+    if (!FileExists(io_Path, true) && (m_Media.GetMediaFlags() & kMediaFlagExport) == 0) {
+        m_Media.EnsureTemplatePrefs();
+        if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
+            pTemplates->ExportNoConnectionGif(io_Path);
+        }
+    }
+    return true;
 }
 
 bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
@@ -409,9 +479,9 @@ bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_
     }
     int lLocation = 0;
     int lWhere = 0;
-    KrdTable* pTable = m_Media.Locator().LocateViewData(lID, &lLocation, &lWhere);
+    KrdTable* pTable = m_Locator.LocateViewData(lID, &lLocation, &lWhere);
     if (out_psFormat != nullptr) {
-        *out_psFormat = static_cast<std::int16_t>(m_Media.m_wFormat);
+        *out_psFormat = static_cast<std::int16_t>(m_Media.GetFirstMediumFormat());
     }
     bool bResult = false;
     if (pTable != nullptr) {
@@ -430,23 +500,24 @@ bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_
             wstring primary;
             wstring secondary;
             if (lLocation != kElsewhere) {
-                GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
-                GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
+                GetMediaFolderPath(primary, m_Media.IsSecondMediumLinked(), kLibrary);
+                GetMediaFolderPath(secondary, m_Media.IsSecondMediumLinked(), kDisk);
             }
             bResult =
                 LocateMediaFile(*pTable, lLocation, primary, secondary, idText, io_Path, false);
         }
     }
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
     return bResult;
 }
 
 wstring& KrdQLMediaExporter::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
     io_Out.clear();
     m_Media.EnsureTemplatePrefs();
-    if (m_Media.m_pTemplatePrefs != nullptr && m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
+    if (m_Media.GetAttachedTemplatePrefs() != nullptr &&
+        m_Media.GetAttachedTemplatePrefs()->IsFlexibleFormats()) {
         std::vector<wstring> extensions;
-        if (m_Media.m_pTemplatePrefs->GetFormatExtensions(in_wFormat, extensions) &&
+        if (m_Media.GetAttachedTemplatePrefs()->GetFormatExtensions(in_wFormat, extensions) &&
             !extensions.empty()) {
             io_Out = extensions.front();
         }
@@ -488,20 +559,14 @@ wstring& KrdQLMediaExporter::GetPageFileName(wstring& io_Out) const {
         // An object that names no article has no page.
         return io_Out;
     }
-    auto& self = const_cast<KrdQLMediaDO&>(m_Media);
     wstring bookID;
-    self.FormatObjectID(io_Out, 0);
-    io_Out += self.GetBookIDText(bookID);
-    if (m_Media.Locator().GetMediaFormat() == kHtmlFormat) {
+    m_Media.FormatObjectID(io_Out, 0);
+    io_Out += m_Media.GetBookIDText(bookID);
+    if (m_Locator.GetMediaFormat() == kHtmlFormat) {
         io_Out += kPageExtension;
     }
-    self.CloseCachedTables();
+    m_Locator.CloseCachedTables();
     return io_Out;
-}
-
-bool KrdQLMediaExporter::GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
-                                                const wstring* in_pIDText) {
-    return FindPageFile(in_Prefix, io_FoundName, in_pIDText);
 }
 
 // The prefix of the object's page name: "fs" for its full-screen page, "ra" for its
@@ -528,7 +593,7 @@ bool KrdQLMediaExporter::FindPageFile(const wstring& in_Prefix, wstring& io_Foun
     wstring bookID;
     m_Media.GetBookIDText(bookID);
     const wstring pattern = in_Prefix +
-                            PageKindPrefix(m_Media.m_bFullScreenPage, m_Media.IsAlternatePage()) +
+                            PageKindPrefix(m_Media.IsFullScreenPage(), m_Media.IsAlternatePage()) +
                             idText + bookID + u"*" + kPageExtension;
     return FindFileAnyExtension(pattern, io_FoundName);
 }
@@ -542,42 +607,43 @@ bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io
     }
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     if (lFlags == kMediaFlagsSpeechPage) {
-        io_PagePath = m_Media.m_PageFolder + u"speech" + kPageExtension;
+        io_PagePath = m_PageFolder + u"speech" + kPageExtension;
         return true;
     }
     wstring bookID;
     m_Media.GetBookIDText(bookID);
-    const wstring prefix = PageKindPrefix(m_Media.m_bFullScreenPage, m_Media.IsAlternatePage());
+    const wstring prefix = PageKindPrefix(m_Media.IsFullScreenPage(), m_Media.IsAlternatePage());
     if ((lFlags & kMediaFlagExport) != 0) {
         // Exported pages link each other by the object's id alone ("000000010.htm", and
         // "000000020.htm#000000021" into a merged page): the page takes that name, so that the
         // links between the exported pages find it; a page exported again replaces it.
-        io_PagePath = m_Media.m_PageFolder + prefix + in_IDText + kPageExtension;
+        io_PagePath = m_PageFolder + prefix + in_IDText + kPageExtension;
         return true;
     }
     wstring found;
-    if (FindPageFile(m_Media.m_PageFolder, found, &in_IDText)) {
+    if (FindPageFile(m_PageFolder, found, &in_IDText)) {
         if ((lFlags & kMediaFlagFileUrls) == 0) {
             return true;
         }
-        io_PagePath = m_Media.m_PageFolder + found;
+        io_PagePath = m_PageFolder + found;
         // The counter text is what the found name holds between the book id and ".htm".
         const std::size_t lStart = prefix.size() + in_IDText.size() + bookID.size();
         const std::size_t lEnd = found.size() - (sizeof(kPageExtension) / sizeof(char16_t) - 1);
-        m_Media.m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
+        m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
         const std::uint8_t placement = m_Media.GetPlacement();
-        if (m_Media.m_bFullScreenPage && (placement == kPlacementMC || placement == kPlacementAMI ||
-                                          placement == kPlacementEMB)) {
+        if (m_Media.IsFullScreenPage() &&
+            (placement == kPlacementMC || placement == kPlacementAMI ||
+             placement == kPlacementEMB)) {
             wstring primary;
             wstring secondary;
-            GetMediaFolderPath(primary, m_Media.m_bSecondMediumLinked, kLibrary);
-            GetMediaFolderPath(secondary, m_Media.m_bSecondMediumLinked, kDisk);
+            GetMediaFolderPath(primary, m_Media.IsSecondMediumLinked(), kLibrary);
+            GetMediaFolderPath(secondary, m_Media.IsSecondMediumLinked(), kDisk);
             if (io_pTable == nullptr ||
                 !LocateMediaFile(*io_pTable, in_lLocation, primary, secondary, in_IDText,
                                  io_MediaPath, false)) {
                 return false;
             }
-            m_Media.PageBuilder().BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
+            m_Media.BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
         }
         if ((lFlags & kMediaFlagNewPage) == 0 && out_pbReused != nullptr) {
             *out_pbReused = true;
@@ -585,20 +651,19 @@ bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io
         return true;
     }
     if ((lFlags & kMediaFlagNewPage) != 0) {
-        m_Media.GetTextCounterPart(m_Media.m_PageCounterText);
+        m_Media.GetTextCounterPart(m_PageCounterText);
     }
-    if (m_Media.m_PageCounterText.empty() && (lFlags & kMediaFlagFileUrls) != 0) {
+    if (m_PageCounterText.empty() && (lFlags & kMediaFlagFileUrls) != 0) {
         if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
-            pLibrary->GetNextCounterName(m_Media.m_PageCounterText);
+            pLibrary->GetNextCounterName(m_PageCounterText);
         }
     }
-    io_PagePath = m_Media.m_PageFolder + prefix + in_IDText + bookID + m_Media.m_PageCounterText +
-                  kPageExtension;
+    io_PagePath = m_PageFolder + prefix + in_IDText + bookID + m_PageCounterText + kPageExtension;
     return true;
 }
 
 bool KrdQLMediaExporter::ExportImage(wstring& io_Path) {
-    const wstring folder = m_Media.m_PageFolder + kImagesFolder + u"\\";
+    const wstring folder = m_PageFolder + kImagesFolder + u"\\";
     if (!FolderExists(folder, true)) {
         CreateFolder(folder);
     }
@@ -634,7 +699,7 @@ bool KrdQLMediaExporter::ExportImage(wstring& io_Path) {
         link = MakeRelativeImagePath(target);
     } else {
         link = target;
-        ReplaceFirstAnyCase(link, m_Media.m_PageFolder, kPageFolderLink);
+        ReplaceFirstAnyCase(link, m_PageFolder, kPageFolderLink);
     }
     m_Media.MakePageFileReference(io_Path, link);
     return true;
@@ -663,7 +728,7 @@ wstring KrdQLMediaExporter::MakeRelativeImagePath(const wstring& in_Path) const 
     // The page folder is found in the path whichever case either is written in.
     wstring path = in_Path;
     ReplaceFirstAnyCase(
-        path, m_Media.m_PageFolder,
+        path, m_PageFolder,
         (m_Media.GetMediaFlags() & kMediaFlagDeepRelativeLinks) != 0 ? u"..\\..\\" : u"..\\");
     return path;
 }
@@ -688,7 +753,7 @@ wstring& KrdQLMediaExporter::MakePageLinkPath(wstring& io_Out, const wstring& in
 wstring KrdQLMediaExporter::MakeAspPath(const wstring& in_Path) {
     wstring path = in_Path;
     KrdBook* pBook = m_Media.GetOwnerBook();
-    ReplaceFirst(path, m_Media.m_PageFolder, pBook != nullptr ? pBook->GetAspPrefix() : wstring());
+    ReplaceFirst(path, m_PageFolder, pBook != nullptr ? pBook->GetAspPrefix() : wstring());
     ReplaceAll(path, u"\\", u"/", false);
     return path;
 }
@@ -739,15 +804,15 @@ bool KrdQLMediaExporter::ReplaceGifTokens(wstring& io_Text) {
 bool KrdQLMediaExporter::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
                                                const wstring& in_IDText) {
     m_Media.EnsureTemplatePrefs();
-    io_Html = m_Media.m_pTemplatePrefs != nullptr ? m_Media.m_pTemplatePrefs->GetNotConnectedHtml()
-                                                  : wstring();
+    io_Html = m_Media.GetAttachedTemplatePrefs() != nullptr
+                  ? m_Media.GetAttachedTemplatePrefs()->GetNotConnectedHtml()
+                  : wstring();
     ReplaceFirst(io_Html, IdToken, EscapeHTMLText(in_IDText));
-    m_Media.m_PageCounterText.clear();
+    m_PageCounterText.clear();
     if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
-        pLibrary->GetNextCounterName(m_Media.m_PageCounterText);
+        pLibrary->GetNextCounterName(m_PageCounterText);
     }
-    io_PagePath =
-        m_Media.m_PageFolder + u"NoConnection" + m_Media.m_PageCounterText + kPageExtension;
+    io_PagePath = m_PageFolder + u"NoConnection" + m_PageCounterText + kPageExtension;
     return m_Media.WriteTextFile(io_PagePath, io_Html);
 }
 
@@ -768,13 +833,13 @@ wstring& KrdQLMediaExporter::GetMediaFolderPath(wstring& io_Out, bool in_bMediaD
 
 bool KrdQLMediaExporter::CheckViewDataLocations() {
     // Only the user's copy of the book's files is deleted: the lookup asks for no disk.
-    const bool bMayLoad = m_Media.m_bMayLoad;
-    m_Media.m_bMayLoad = false;
+    const bool bMayLoad = m_Media.IsMayLoad();
+    m_Media.SetMayLoad(false);
     int lWhere = 0;
-    KrdTable* pTable = m_Media.Locator().FindViewDataRecord(m_Media.GetIDValue(), &lWhere);
-    m_Media.m_bMayLoad = bMayLoad;
+    KrdTable* pTable = m_Locator.FindViewDataRecord(m_Media.GetIDValue(), &lWhere);
+    m_Media.SetMayLoad(bMayLoad);
     if (pTable == nullptr || lWhere == kDisk) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     wstring folder;
@@ -792,7 +857,7 @@ bool KrdQLMediaExporter::CheckViewDataLocations() {
     };
     deleteNamed(kLocationField, kViewDataField);
     deleteNamed(kLocation2Field, kViewData2Field);
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
     return true;
 }
 
@@ -801,23 +866,30 @@ wstring& KrdQLMediaExporter::BuildBookMediaURL(bool in_bSecond, const wstring& i
     KrdBook* pBook = m_Media.GetOwnerBook();
     io_URL = pBook != nullptr ? pBook->GetUrlBase() : wstring();
     wstring value;
-    ReplaceFirst(io_URL, u"**isbn**", KrdQLMediaDO::EscapeURLValue(m_Media.GetBookIDText(value)));
-    if (m_Media.m_bEmbedded) {
+    ReplaceFirst(io_URL, u"**isbn**",
+                 KrdQLMediaPageBuilder::EscapeURLValue(m_Media.GetBookIDText(value)));
+    if (m_Media.IsEmbedded()) {
         value = in_IDText;
     } else {
         m_Media.FormatObjectID(value, 0);
     }
-    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaDO::EscapeURLValue(value));
+    ReplaceFirst(io_URL, u"**bookmediaaidee**", KrdQLMediaPageBuilder::EscapeURLValue(value));
     // The registration number is escaped by the registration itself; without one the token
     // stays.
     KruRegistration().SubstituteId(io_URL);
-    ReplaceFirst(io_URL, u"**kenOlo**", m_Media.m_bEmbedded ? u"true" : u"false");
-    const unsigned lFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    ReplaceFirst(io_URL, u"**kenOlo**", m_Media.IsEmbedded() ? u"true" : u"false");
+    const unsigned lFormat = in_bSecond
+                                 ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                 : m_Media.GetFirstMediumFormat();
     ReplaceFirst(io_URL, u"**Sug**", WidenText(std::to_string(lFormat)));
     return io_URL;
 }
 
-KrdQLMediaExporter::KrdQLMediaExporter(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+KrdQLMediaExporter::KrdQLMediaExporter(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator)
+    : m_Media(io_Media), m_Locator(io_Locator) {}
+
+void KrdQLMediaExporter::EndPageFolder() {
+    AppendBackslash(m_PageFolder);
+}
 
 KrdQLMediaExporter::~KrdQLMediaExporter() = default;

@@ -5,9 +5,14 @@
 // medium that is not connected, and turns paths into the links a page writes (file URLs,
 // relative and server paths) as the media flags ask.
 //
-// Ownership: owned by its media object, made in the object's constructor and never shared. It
-// holds no state of its own: the page folder, counter text and media state it reads and writes
-// are the object's.
+// State: the exporter owns the names of the page's files: the page folder, the counter part
+// of the page file name, and the whole caption of the medium last resolved. It reads the
+// object's record (id, book, media flags, placement, formats) through the object's public
+// operations, writes the medium's formats, connected flag and medium-elsewhere flags there as
+// it resolves a medium, and looks records up through the object's locator, which it is given.
+//
+// Ownership: a member of its media object, made with it and never shared; a copy of the object
+// gets an exporter of its own with empty names.
 //
 // Invariants: a "VIEWDATA" name that would lead outside its folder is refused before anything
 // is read, copied, written or deleted; files are reached only through the file layer.
@@ -17,71 +22,194 @@
 // says; nothing is thrown.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <optional>
 
-#include "pages/KrdQLMediaDO.h"
+#include "foundation/WideString.h"
+
+class KrdQLMediaDO;
+class KrdQLMediaLocator;
+class KrdTable;
 
 class KrdQLMediaExporter {
 public:
-    // Works for io_Media, which owns it and outlives it.
-    explicit KrdQLMediaExporter(KrdQLMediaDO& io_Media);
+    // Works for io_Media, which owns it and outlives it, looking records up with io_Locator
+    // (the object's own); every name empty.
+    KrdQLMediaExporter(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator);
     ~KrdQLMediaExporter();
     KrdQLMediaExporter(const KrdQLMediaExporter&) = delete;
     KrdQLMediaExporter& operator=(const KrdQLMediaExporter&) = delete;
 
-    // As KrdQLMediaDO::ResolveMedia (the contract stands there).
+    // ---- the names it keeps
+    // The folder of the page being generated; EndPageFolder gives it the backslash the page
+    // code relies on.
+    const wstring& GetPageFolder() const { return m_PageFolder; }
+    void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
+    // Appends a backslash to a page folder that does not end in one.
+    void EndPageFolder();
+    // The counter part of the page file name: cleared at the start of every page, appended to
+    // generated media file names.
+    const wstring& GetPageCounterText() const { return m_PageCounterText; }
+    void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
+    // The whole caption of the media record ResolveMedia found last.
+    const wstring& GetFullCaption() const { return m_FullCaption; }
+
+    // ---- media lookup and media file paths
+    // Finds the view-data record of the object named by in_Name (its id as text) and makes its
+    // medium reachable from the page folder: io_PagePath gets the page file path (an existing
+    // page may be reused: *out_pbReused), io_MediaPath the medium's file path or URL,
+    // io_pSecondPath (may be null) the second medium's, io_Html the medium's page (media page
+    // body, full-screen page or the HTML medium) when one is made. False when the record is
+    // missing, the medium is not allowed for the output, its file cannot be found, copied or
+    // exported, or a format that must play does not.
     bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
                       wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
-    // As KrdQLMediaDO::LocateMediaFile (the contract stands there).
+    // The path of the medium (in_bSecond: the second medium) of the view-data record that
+    // io_Table stands on, by location code: 1 a file generated into the page folder, 2 a file
+    // of the book (primary folder, else secondary folder, else after a disk request; copied
+    // into the page folder under media flag 0x10000000), 3 data of the table exported into the
+    // page folder, 4 the book-media URL or the no-connection picture. A "VIEWDATA" name that
+    // would lead outside its folder (an absolute path, a drive, a ".." step) is refused:
+    // false, nothing read, copied or written. True at once under media flag 0x20000000.
     bool LocateMediaFile(KrdTable& io_Table, int in_lLocation, const wstring& in_PrimaryFolder,
                          const wstring& in_SecondaryFolder, const wstring& in_NameText,
                          wstring& io_Path, bool in_bSecond);
-    // As KrdQLMediaDO::GetMediaFilePath (the contract stands there).
+    // The path of the object's media file in in_Folder (location 3: exported there; other
+    // locations: as LocateMediaFile finds it) and its format.
     bool GetMediaFilePath(const wstring& in_Folder, wstring& io_Path, std::int16_t* out_psFormat);
-    // As KrdQLMediaDO::GetMediaFileExtension (the contract stands there).
+    // The extension of a copied or exported medium of the format, without the dot: with
+    // "FlexibleFormats" the first of the format's extensions, else "mov" (4, 21), "pdb" (19),
+    // "mol" (20); empty for the others.
     wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat);
-    // As KrdQLMediaDO::GetPageFolderName (the contract stands there).
+    // The owner book's media database folder (in_bMediaDB) or book folder at the location,
+    // with a trailing backslash; empty when the book has none.
+    wstring& GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation);
+    // Deletes the book-folder files that the object's view-data record names (LOCATION 2,
+    // LOCATION2 2) in the user's library; false when the record is missing or lies on the
+    // distribution disk. A name that leads outside the book folder deletes nothing.
+    bool CheckViewDataLocations();
+    // The address of a medium kept on the product's server (the book-media URL) for the
+    // object named in_IDText; says whether it is embedded.
+    wstring& BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText, wstring& io_URL);
+
+    // ---- page files
+    // The folder of the object's generated page, from its identifier: the first six of its
+    // nine digits, then "a" when the last three form a number below 500, else "b"
+    // (123456789 gives "123456b", 1000 gives "000001a").
     wstring& GetPageFolderName(wstring& io_Out) const;
-    // As KrdQLMediaDO::GetPageFileName (the contract stands there).
+    // Object id text + book id text, + ".htm" for an HTML medium (format 8); empty without
+    // an own id.
     wstring& GetPageFileName(wstring& io_Out) const;
-    // The slot of the page-file search: FindPageFile.
-    bool GenerateFullScreenPage(const wstring& in_Prefix, wstring& io_FoundName,
-                                const wstring* in_pIDText);
-    // As KrdQLMediaDO::FindPageFile (the contract stands there).
+    // Looks for an existing page file: in_Prefix + ("fs" for the full-screen page, "ra" for
+    // the related-articles page, else nothing) + id text (in_pIDText, else the own) + book id
+    // text + "*.htm"; io_FoundName gets the name found (cleared first).
     bool FindPageFile(const wstring& in_Prefix, wstring& io_FoundName, const wstring* in_pIDText);
-    // As KrdQLMediaDO::MakePageFilePath (the contract stands there).
+    // The page file path for the object named in_IDText. Under media flag 0x4 an existing page
+    // is reused (*out_pbReused unless 0x4000000; for a full-screen page of placement 1, 3 or 4
+    // its medium is located again with io_pTable and in_lLocation, io_FullScreenHtml gets the
+    // full-screen page and io_MediaPath the medium); otherwise a new path with a counter text.
+    // False only when the reused full-screen page's medium cannot be located. An exported page
+    // (media flag 0x10000000) is named by the prefix and the id text alone, as the exported
+    // pages' links name it.
     bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
                           bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
                           wstring& io_MediaPath);
-    // As KrdQLMediaDO::ExportImage (the contract stands there).
+    // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page
+    // folder as "NoConnection" + a new counter text + ".htm" (io_PagePath); false when the
+    // file cannot be written.
+    bool WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath, const wstring& in_IDText);
+
+    // ---- pictures and link paths
+    // Copies the picture io_Path into the page folder's "images" folder as its file name +
+    // ".gif" (lower case) and turns io_Path into the page's link to the copy. Another picture
+    // of the same name copied earlier from another source keeps its copy: this one gets a
+    // suffix ("map_2.gif"). False, io_Path unchanged, when the copy fails.
     bool ExportImage(wstring& io_Path);
-    // As KrdQLMediaDO::ExportPathImages (the contract stands there).
+    // Exports every picture that io_Text names after "**shvil**" (in_FolderPrefix + the text
+    // up to the next double quote) and puts its link in place of the token and the old path.
     void ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix);
     // in_Path with the page folder replaced by "..\" (or "..\..\" under media flag 0x20000).
     wstring MakeRelativeImagePath(const wstring& in_Path) const;
     // Under media flag 0x10000000 the path unchanged, else MakeFileReference of it.
     wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const;
-    // As KrdQLMediaDO::MakePageLinkPath (the contract stands there).
+    // A file as the page's markup names it: under media flag 0x10000000 the path unchanged
+    // (the export copies it and links the copy), else MakePageFileReference of it.
     wstring& MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const;
     // The page folder replaced by the book's "asp prefix", then every backslash by "/".
     wstring MakeAspPath(const wstring& in_Path);
-    // As KrdQLMediaDO::GetLinePageFileName (the contract stands there).
-    wstring& GetLinePageFileName(wstring& io_Out) const;
-    // As KrdQLMediaDO::GetLibraryFolderLink (the contract stands there).
-    wstring& GetLibraryFolderLink(wstring& io_Out) const;
-    // As KrdQLMediaDO::ReplaceGifTokens (the contract stands there).
+    // Fills "**gif2**" (the book's line page file name) and every "**ExtraGif#" token (the
+    // book's background prefix as a link). True.
     bool ReplaceGifTokens(wstring& io_Text);
-    // As KrdQLMediaDO::WriteNotConnectedPage (the contract stands there).
-    bool WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath, const wstring& in_IDText);
-    // As KrdQLMediaDO::GetMediaFolderPath (the contract stands there).
-    wstring& GetMediaFolderPath(wstring& io_Out, bool in_bMediaDB, int in_lLocation);
-    // As KrdQLMediaDO::CheckViewDataLocations (the contract stands there).
-    bool CheckViewDataLocations();
-    wstring& BuildBookMediaURL(bool in_bSecond, const wstring& in_IDText, wstring& io_URL);
+    // The owner book's line-view page file name (the page background with "-line"); empty
+    // without an owner book.
+    wstring& GetLinePageFileName(wstring& io_Out) const;
+    // The library's program folder as a page names it (MakePageLinkPath); empty without an
+    // owner book.
+    wstring& GetLibraryFolderLink(wstring& io_Out) const;
 
 private:
+    // The steps of ResolveMedia.
+    // Whether the medium at the location may be shown in the output the media flags ask for
+    // (none lying elsewhere on a bare page, only printable ones when printing).
+    bool MayShowMedium(int in_lLocation);
+    // The first (second) medium lies elsewhere; the object is not connected when the host's
+    // idle callback does not answer.
+    void NoteMediumElsewhere(bool in_bSecond);
+    // The medium's folders in the library (primary) and on the disk (secondary).
+    void GetMediaFolders(wstring& io_Primary, wstring& io_Secondary);
+    // The medium's own page file (not for an inline page or an embedded medium): the answer of
+    // ResolveMedia when the path cannot be made or an existing page is reused, else none.
+    std::optional<bool> MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
+                                        int in_lLocation, bool* out_pbReused, wstring& io_Html,
+                                        wstring& io_PagePath, wstring& io_MediaPath);
+    // The text of an HTML medium with the closing texts the media flags ask for.
+    void LoadHtmlMedium(KrdTable& io_Table, int in_lLocation, const wstring& in_Folder,
+                        wstring& io_Html);
+    // The path of the second medium of record in_lID (empty without one), also into
+    // *io_pSecondPath when one was selected; its format 2 when its file cannot be found.
+    wstring ResolveSecondMedium(std::uint32_t in_lID, const wstring& in_Name, KrdTable* io_pTable,
+                                wstring* io_pSecondPath);
+    // The medium's page once its files are found: the full-screen page, for an embedded medium
+    // whether it can be played (its caption kept for an export), else the media page body.
+    bool FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                          const wstring& in_MediaPath, const wstring& in_SecondPath,
+                          wstring& io_Html);
+
+    // What the steps of LocateMediaFile know of the medium: the view-data field that names or
+    // holds it, its format and the name of its generated or copied file (name text, book id,
+    // page counter text).
+    struct MediumFile {
+        const char* m_pField = nullptr;
+        std::uint16_t m_wFormat = 0;
+        wstring m_GeneratedName;
+    };
+    MediumFile DescribeMediumFile(const wstring& in_NameText, bool in_bSecond);
+    // The path of the medium's copy in the page folder: its media subfolder under
+    // kMediaFlagMediaSubfolder (made when missing), the format's extension, else
+    // in_SourceExtension.
+    wstring MakeCopyPath(const MediumFile& in_Medium, const wstring& in_SourceExtension);
+    // Location 1: the generated file in the page folder; false, with the stand-in picture
+    // exported there (not for an embedded medium), when it is missing.
+    bool LocateGeneratedFile(const MediumFile& in_Medium, wstring& io_Path);
+    // Location 2: the book's file, copied into the page folder for an export.
+    bool LocateBookFile(KrdTable& io_Table, const MediumFile& in_Medium,
+                        const wstring& in_PrimaryFolder, const wstring& in_SecondaryFolder,
+                        wstring& io_Path);
+    // The book file in_Name in the primary, else the secondary folder, else on the disk the host
+    // is asked for while may-load is set; false for a name leading outside its folder or a
+    // refused disk.
+    bool FindBookFile(const wstring& in_Name, const wstring& in_PrimaryFolder,
+                      const wstring& in_SecondaryFolder, wstring& io_Source);
+    // Location 3: the record's data exported into the page folder (again when stale).
+    bool ExportRecordData(KrdTable& io_Table, const MediumFile& in_Medium, wstring& io_Path);
+    // Location 4: the book-media URL while connected, else the generated file or the
+    // no-connection picture.
+    bool LocateMediumElsewhere(const MediumFile& in_Medium, bool in_bSecond,
+                               const wstring& in_NameText, wstring& io_Path);
+
     KrdQLMediaDO& m_Media;
+    KrdQLMediaLocator& m_Locator;
+    wstring m_PageFolder;
+    wstring m_PageCounterText;
+    wstring m_FullCaption;
 };

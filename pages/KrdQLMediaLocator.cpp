@@ -1,10 +1,11 @@
 // The media record lookup of KrdQLMediaDO: view-data and media-table records in the user's
 // library and on the book's distribution disk, and the disk requests to the host.
 //
-// Every table that a lookup opens goes into the object's table cache, one place per table kind
+// Every table that a lookup opens goes into the locator's table cache, one place per table kind
 // and location, and stays open until CloseCachedTables; the pointers handed out belong to the
 // cache. Nothing here throws: a table that cannot be opened counts as missing.
 #include <memory>
+#include <optional>
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdLibraryKind.h"
@@ -21,6 +22,7 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -77,18 +79,24 @@ constexpr int kStatusNoDiskWhenLoaded = 4;
 
 // The place of a table kind and location in the table cache; kCachedTableCount when the cache
 // keeps no such table.
-KrdQLMediaDO::CachedTable CachePlace(int in_lKind, int in_lLocation) {
+KrdQLMediaLocator::CachedTable CachePlace(int in_lKind, int in_lLocation) {
+    using enum KrdQLMediaLocator::CachedTable;
     const bool bDisk = in_lLocation == kDisk;
     switch (in_lKind) {
         case KrdLibraryKind::kUpdateViewdataTable:
-            return bDisk ? KrdQLMediaDO::kCachedTableCount : KrdQLMediaDO::kCachedLibraryViewData;
+            return bDisk ? kCachedTableCount : kCachedLibraryViewData;
         case KrdLibraryKind::kViewdataTable:
-            return bDisk ? KrdQLMediaDO::kCachedDiskViewData : KrdQLMediaDO::kCachedViewData;
+            return bDisk ? kCachedDiskViewData : kCachedViewData;
         case KrdLibraryKind::kMediaDBTable:
-            return bDisk ? KrdQLMediaDO::kCachedDiskMediaTable : KrdQLMediaDO::kCachedMediaTable;
+            return bDisk ? kCachedDiskMediaTable : kCachedMediaTable;
         default:
-            return KrdQLMediaDO::kCachedTableCount;
+            return kCachedTableCount;
     }
+}
+
+// The disk a medium is asked for: the media disk under the media-disk flags, else the book's.
+int MediumDiskRequest(MediaFlags in_lFlags) {
+    return (in_lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
 }
 
 bool SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
@@ -107,14 +115,14 @@ KrdTable* KrdQLMediaLocator::OpenBookTable(int in_lKind, int in_lLocation) {
     KrdBook* pBook = m_Media.GetOwnerBook();
     wstring path;
     if (pBook == nullptr ||
-        !pBook->GetKindPath(path, in_lKind, in_lLocation, m_Media.m_bUseViewDataSuffix)) {
+        !pBook->GetKindPath(path, in_lKind, in_lLocation, m_bUseViewDataSuffix)) {
         return nullptr;
     }
     if (in_lKind == KrdLibraryKind::kViewdataTable) {
         return OpenViewDataTable(path, in_lLocation);
     }
-    const KrdQLMediaDO::CachedTable place = CachePlace(in_lKind, in_lLocation);
-    if (place == KrdQLMediaDO::kCachedTableCount) {
+    const KrdQLMediaLocator::CachedTable place = CachePlace(in_lKind, in_lLocation);
+    if (place == kCachedTableCount) {
         return nullptr;
     }
     m_TableCache[place] = OpenTableOrNote(path);
@@ -143,21 +151,21 @@ bool KrdQLMediaLocator::ReadMemoText(KrdTable& io_Table, const char* in_pField, 
 
 KrdTable* KrdQLMediaLocator::OpenViewDataTable(const wstring& in_Path, int in_lLocation) {
     wstring path = in_Path;
-    if (m_Media.m_bUseViewDataSuffix) {
-        path += m_Media.m_ViewDataSuffix;
+    if (m_bUseViewDataSuffix) {
+        path += m_ViewDataSuffix;
     }
     if (in_lLocation == kDisk) {
         KrdBook* pBook = m_Media.GetOwnerBook();
         int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
         bool bRequested = false;
-        while (m_Media.m_bMayLoad && lStatus != kDiskPresent) {
+        while (m_bMayLoad && lStatus != kDiskPresent) {
             int lRequest = kRequestBookDisk;
             if (lStatus == kDiskOlderBook) {
                 lRequest = kRequestOlderDisk;
             } else if (lStatus == kDiskNewerBook) {
                 lRequest = kRequestNewerDisk;
             }
-            m_Media.m_bDiskRequested = true;
+            m_bDiskRequested = true;
             if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || !RequestDisk(lRequest, 0)) {
                 return nullptr;
             }
@@ -168,22 +176,21 @@ KrdTable* KrdQLMediaLocator::OpenViewDataTable(const wstring& in_Path, int in_lL
             CloseMediaDBTable();
         }
     }
-    const KrdQLMediaDO::CachedTable place =
-        in_lLocation == kDisk ? KrdQLMediaDO::kCachedDiskViewData : KrdQLMediaDO::kCachedViewData;
+    const KrdQLMediaLocator::CachedTable place =
+        in_lLocation == kDisk ? kCachedDiskViewData : kCachedViewData;
     m_TableCache[place] = OpenTableOrNote(path);
     return m_TableCache[place].get();
 }
 
-// The cached table of the kind and location, opened when the cache has none.
-static KrdTable* CachedOrOpened(KrdQLMediaDO& io_Media, int in_lKind, int in_lLocation) {
-    const KrdQLMediaDO::CachedTable place = CachePlace(in_lKind, in_lLocation);
-    if (place == KrdQLMediaDO::kCachedTableCount) {
+KrdTable* KrdQLMediaLocator::CachedOrOpened(int in_lKind, int in_lLocation) {
+    const CachedTable place = CachePlace(in_lKind, in_lLocation);
+    if (place == kCachedTableCount) {
         return nullptr;
     }
-    if (KrdTable* pTable = io_Media.GetCachedTable(place)) {
+    if (KrdTable* pTable = m_TableCache[place].get()) {
         return pTable;
     }
-    return io_Media.OpenBookTable(in_lKind, in_lLocation);
+    return OpenBookTable(in_lKind, in_lLocation);
 }
 
 // ---- finding records
@@ -211,7 +218,7 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
         {KrdLibraryKind::kViewdataTable, kDisk},
     };
     for (const Place& place : kPlaces) {
-        KrdTable* pTable = CachedOrOpened(m_Media, place.m_lKind, place.m_lLocation);
+        KrdTable* pTable = CachedOrOpened(place.m_lKind, place.m_lLocation);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = place.m_lLocation;
             return pTable;
@@ -220,7 +227,7 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
     // Then the disk, when the book has one and the host may be asked for it. The host is never
     // asked under kMediaFlagBarePage, here as in every other request of the lookup.
     KrdBook* pBook = m_Media.GetOwnerBook();
-    if (pBook == nullptr || pBook->GetDiskName().empty() || !m_Media.m_bMayLoad ||
+    if (pBook == nullptr || pBook->GetDiskName().empty() || !m_bMayLoad ||
         (m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || IsCdlessProduct()) {
         return nullptr;
     }
@@ -232,7 +239,7 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
     wstring mediaPath;
     if (pBook->CheckDiskVersion() == kDiskPresent &&
         pBook->GetKindPath(mediaPath, KrdLibraryKind::kMediaDBTable, kDisk, false)) {
-        KrdTable* pTable = CachedOrOpened(m_Media, KrdLibraryKind::kViewdataTable, kDisk);
+        KrdTable* pTable = CachedOrOpened(KrdLibraryKind::kViewdataTable, kDisk);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = kDisk;
             return pTable;
@@ -242,7 +249,7 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
 }
 
 KrdTable* KrdQLMediaLocator::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {
-    KrdTable* pTable = CachedOrOpened(m_Media, KrdLibraryKind::kMediaDBTable, kLibrary);
+    KrdTable* pTable = CachedOrOpened(KrdLibraryKind::kMediaDBTable, kLibrary);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kLibrary;
         return pTable;
@@ -250,7 +257,7 @@ KrdTable* KrdQLMediaLocator::FindMediaTableRecord(std::uint32_t in_lID, int* out
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         return nullptr;
     }
-    pTable = CachedOrOpened(m_Media, KrdLibraryKind::kMediaDBTable, kDisk);
+    pTable = CachedOrOpened(KrdLibraryKind::kMediaDBTable, kDisk);
     if (SeekID(pTable, in_lID)) {
         *out_plWhere = kDisk;
         return pTable;
@@ -265,18 +272,18 @@ KrdTable* KrdQLMediaLocator::FindMediaTableRecord(std::uint32_t in_lID, int* out
 
 KrdTable* KrdQLMediaLocator::OpenDiskMediaTable(std::uint32_t) {
     KrdBook* pBook = m_Media.GetOwnerBook();
-    std::unique_ptr<KrdTable>& cached = m_TableCache[KrdQLMediaDO::kCachedDiskMediaTable];
+    std::unique_ptr<KrdTable>& cached = m_TableCache[kCachedDiskMediaTable];
     if (pBook == nullptr || pBook->GetDiskName().empty()) {
         cached.reset();
         return nullptr;
     }
-    m_Media.m_bFirstLoad = false;
+    m_bFirstLoad = false;
     const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if (m_Media.m_bEmbedded && (lFlags & kEmbeddedDiskFlags) != kEmbeddedDiskFlags) {
+    if (m_Media.IsEmbedded() && (lFlags & kEmbeddedDiskFlags) != kEmbeddedDiskFlags) {
         cached.reset();
         return nullptr;
     }
-    if (!m_Media.m_bMayLoad || IsCdlessProduct()) {
+    if (!m_bMayLoad || IsCdlessProduct()) {
         cached.reset();
         return nullptr;
     }
@@ -310,143 +317,173 @@ KrdTable* KrdQLMediaLocator::LoadMediaRecord(std::uint32_t in_lMediaRecordID, bo
     }
     const int lFormat = ReadByteField(*pTable, kFormatField);
     if (in_bSecond) {
-        m_Media.m_sSecondFormat = static_cast<std::int16_t>(lFormat);
+        m_Media.SetSecondMediumFormat(static_cast<std::int16_t>(lFormat));
     } else {
-        m_Media.m_wFormat = static_cast<std::uint16_t>(lFormat);
+        m_Media.SetFirstMediumFormat(static_cast<std::uint16_t>(lFormat));
     }
     *out_plLocation = ReadByteField(*pTable, kLocationField);
     auto pRecord = std::make_unique<KrdMediaDBDO>(KrdDOID(in_lMediaRecordID));
     pRecord->SetOwner(m_Media.GetOwnerBook());
-    m_Media.m_MediaRecords[in_bSecond ? 1 : 0] = std::move(pRecord);
-    m_Media.m_MediaRecords[in_bSecond ? 0 : 1].reset();
+    m_MediaRecords[in_bSecond ? 1 : 0] = std::move(pRecord);
+    m_MediaRecords[in_bSecond ? 0 : 1].reset();
     return pTable;
 }
 
 KrdTable* KrdQLMediaLocator::LocateViewData(std::uint32_t in_lID, int* out_plLocation,
                                             int* out_plWhere) {
-    m_Media.m_lLookedUpID = in_lID;
-    KrdBook* pBook = m_Media.GetOwnerBook();
+    m_lLookedUpID = in_lID;
     for (;;) {
-        KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-        while (pTable == nullptr) {
-            if (!m_Media.m_bMayLoad) {
-                return nullptr;
-            }
-            if (m_Media.m_bDiskRequested) {
-                m_Media.m_bDiskRequested = false;
-                return nullptr;
-            }
-            if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
-                pBook->CheckDiskVersion() == kDiskPresent) {
-                return nullptr;
-            }
-            const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
-                                     ? kRequestMediaDisk
-                                     : kRequestBookDisk;
-            if (!RequestDisk(lRequest, 0)) {
-                return nullptr;
-            }
-            CloseMediaDBTable();
-            pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-        }
-        if (m_Media.m_bDiskRequested) {
-            m_Media.m_bDiskRequested = false;
+        KrdTable* pTable = FindViewDataAskingForDisk(in_lID, out_plWhere);
+        if (pTable == nullptr) {
             return nullptr;
         }
-
         *out_plLocation = ReadByteField(*pTable, kLocationField);
-        switch (*out_plLocation) {
-            case kNothingStored:
-                m_Media.m_wFormat = 0;
-                return pTable;
-            case kInBookFile:
-            case kInRecord:
-            case kElsewhere:
-                m_Media.m_bSecondMediumLinked = false;
-                m_Media.m_wFormat =
-                    static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-                m_Media.m_lViewDataMediaDBID = 0;
-                return pTable;
-            case kInMediaDatabase:
-                break;
-            default:
-                return pTable;
+        if (*out_plLocation != kInMediaDatabase) {
+            TakeViewDataFormat(*pTable, *out_plLocation);
+            return pTable;
         }
-
         // The medium lies in the media database: its record id is the article's "MEDIADBID".
-        m_Media.m_bSecondMediumLinked = true;
-        const std::uint16_t wViewDataFormat =
+        m_Media.SetSecondMediumLinked(true);
+        const auto wViewDataFormat =
             static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-        m_Media.m_lViewDataMediaDBID = 0;
-        if (pBook != nullptr) {
-            std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
-            if (SeekID(pTree.get(), in_lID)) {
-                pTree->GetUInt32(kMediaDBField, m_Media.m_lViewDataMediaDBID);
-            }
-        }
+        m_lViewDataMediaDBID = ReadArticleMediaDBID(in_lID);
         if (KrdTable* pMedia =
-                LoadMediaRecord(m_Media.m_lViewDataMediaDBID, false, out_plLocation, out_plWhere)) {
+                LoadMediaRecord(m_lViewDataMediaDBID, false, out_plLocation, out_plWhere)) {
             return pMedia;
         }
         CloseCachedTables();
-        // The view-data table was closed with the cache: what is handed out from here is the
-        // table found again (the same record, where it was found before).
-        const auto viewDataAgain = [&]() -> KrdTable* {
-            const bool bMayLoad = m_Media.m_bMayLoad;
-            m_Media.m_bMayLoad = false;
-            KrdTable* pAgain =
-                FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
-            m_Media.m_bMayLoad = bMayLoad;
-            return pAgain;
-        };
-        bool bSearchAgain = false;
-        while (!bSearchAgain) {
-            const int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
-            if (m_Media.m_bDiskRequested || m_Media.GetPlacement() != kOwnMediaPage ||
-                lStatus == kDiskPresent) {
-                m_Media.m_bDiskRequested = false;
-                if (m_Media.m_bFirstLoad) {
-                    m_Media.m_wFormat = wViewDataFormat;
-                    *out_plLocation = kElsewhere;
-                    return viewDataAgain();
-                }
-                m_Media.m_bFirstLoad = true;
-                if (!IsCdlessProduct()) {
-                    return nullptr;
-                }
-                m_Media.m_wFormat = 2;
-                return viewDataAgain();
-            }
-            if (!m_Media.m_bMayLoad) {
-                return nullptr;
-            }
-            int lNow = lStatus;
-            while (lNow == kDiskMissing) {
-                KrdLibrary* pLibrary = m_Media.GetLibrary();
-                if (pLibrary != nullptr) {
-                    pLibrary->SetStateByte(1);
-                }
-                const bool bBrought = RequestDisk(kRequestBookDisk, 0);
-                if (pLibrary != nullptr) {
-                    pLibrary->SetStateByte(0);
-                }
-                if (!bBrought) {
-                    return nullptr;
-                }
-                lNow = pBook->CheckDiskVersion();
-            }
-            if (lNow != kDiskPresent) {
-                return nullptr;
-            }
-            // Pictures of the medium that the page code left in the program's work folder
-            // came from the old disk. Without a program folder there is no such folder: a
-            // bare "Temp" would name a folder of whatever the current folder is.
-            wstring appFolder;
-            if (GetAppFolder(appFolder) && !appFolder.empty()) {
-                DeleteFilesInFolder(appFolder + u"Temp");
-            }
-            bSearchAgain = true;
+        if (std::optional<KrdTable*> answer =
+                AnswerMissingMediaRecord(in_lID, wViewDataFormat, out_plLocation, out_plWhere)) {
+            return *answer;
         }
+    }
+}
+
+KrdTable* KrdQLMediaLocator::FindViewDataAskingForDisk(std::uint32_t in_lID, int* out_plWhere) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    while (pTable == nullptr) {
+        if (!m_bMayLoad || TakeDiskRequest()) {
+            return nullptr;
+        }
+        if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0 || pBook == nullptr ||
+            pBook->CheckDiskVersion() == kDiskPresent) {
+            return nullptr;
+        }
+        if (!RequestDisk(MediumDiskRequest(m_Media.GetMediaFlags()), 0)) {
+            return nullptr;
+        }
+        CloseMediaDBTable();
+        pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    }
+    // A disk asked for while the record was looked for ends this lookup without it.
+    return TakeDiskRequest() ? nullptr : pTable;
+}
+
+bool KrdQLMediaLocator::TakeDiskRequest() {
+    const bool bRequested = m_bDiskRequested;
+    m_bDiskRequested = false;
+    return bRequested;
+}
+
+void KrdQLMediaLocator::TakeViewDataFormat(KrdTable& io_Table, int in_lLocation) {
+    switch (in_lLocation) {
+        case kNothingStored:
+            m_Media.SetFirstMediumFormat(0);
+            return;
+        case kInBookFile:
+        case kInRecord:
+        case kElsewhere:
+            m_Media.SetSecondMediumLinked(false);
+            m_Media.SetFirstMediumFormat(
+                static_cast<std::uint16_t>(ReadByteField(io_Table, kFormatField)));
+            m_lViewDataMediaDBID = 0;
+            return;
+        default:
+            return;
+    }
+}
+
+std::uint32_t KrdQLMediaLocator::ReadArticleMediaDBID(std::uint32_t in_lID) {
+    std::uint32_t lMediaDBID = 0;
+    if (KrdBook* pBook = m_Media.GetOwnerBook()) {
+        std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
+        if (SeekID(pTree.get(), in_lID)) {
+            pTree->GetUInt32(kMediaDBField, lMediaDBID);
+        }
+    }
+    return lMediaDBID;
+}
+
+std::optional<KrdTable*> KrdQLMediaLocator::AnswerMissingMediaRecord(std::uint32_t in_lID,
+                                                                     std::uint16_t in_wFormat,
+                                                                     int* out_plLocation,
+                                                                     int* out_plWhere) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    const int lStatus = pBook != nullptr ? pBook->CheckDiskVersion() : kDiskMissing;
+    if (m_bDiskRequested || m_Media.GetPlacement() != kOwnMediaPage || lStatus == kDiskPresent) {
+        return TakeViewDataWithoutMedium(in_lID, in_wFormat, out_plLocation, out_plWhere);
+    }
+    if (!m_bMayLoad || !BringBookDisk(lStatus)) {
+        return static_cast<KrdTable*>(nullptr);
+    }
+    ForgetPicturesOfOldDisk();
+    return std::nullopt;
+}
+
+KrdTable* KrdQLMediaLocator::TakeViewDataWithoutMedium(std::uint32_t in_lID,
+                                                       std::uint16_t in_wFormat,
+                                                       int* out_plLocation, int* out_plWhere) {
+    m_bDiskRequested = false;
+    if (m_bFirstLoad) {
+        m_Media.SetFirstMediumFormat(in_wFormat);
+        *out_plLocation = kElsewhere;
+        return FindViewDataQuietly(in_lID, out_plWhere);
+    }
+    m_bFirstLoad = true;
+    if (!IsCdlessProduct()) {
+        return nullptr;
+    }
+    m_Media.SetFirstMediumFormat(2);
+    return FindViewDataQuietly(in_lID, out_plWhere);
+}
+
+KrdTable* KrdQLMediaLocator::FindViewDataQuietly(std::uint32_t in_lID, int* out_plWhere) {
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = false;
+    KrdTable* pTable = FindRecordInKind(KrdLibraryKind::kViewdataTable, in_lID, out_plWhere);
+    m_bMayLoad = bMayLoad;
+    return pTable;
+}
+
+bool KrdQLMediaLocator::BringBookDisk(int in_lStatus) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    int lStatus = in_lStatus;
+    while (lStatus == kDiskMissing) {
+        // The library's state byte tells the host that the request comes from a lookup.
+        KrdLibrary* pLibrary = m_Media.GetLibrary();
+        if (pLibrary != nullptr) {
+            pLibrary->SetStateByte(1);
+        }
+        const bool bBrought = RequestDisk(kRequestBookDisk, 0);
+        if (pLibrary != nullptr) {
+            pLibrary->SetStateByte(0);
+        }
+        if (!bBrought) {
+            return false;
+        }
+        lStatus = pBook->CheckDiskVersion();
+    }
+    return lStatus == kDiskPresent;
+}
+
+void KrdQLMediaLocator::ForgetPicturesOfOldDisk() {
+    // Pictures of the medium that the page code left in the program's work folder came from
+    // the old disk. Without a program folder there is no such folder: a bare "Temp" would name
+    // a folder of whatever the current folder is.
+    wstring appFolder;
+    if (GetAppFolder(appFolder) && !appFolder.empty()) {
+        DeleteFilesInFolder(appFolder + u"Temp");
     }
 }
 
@@ -515,7 +552,7 @@ bool KrdQLMediaLocator::LoadViewData(KrdTable& io_Table, int in_lLocationCode,
 bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
     m_Media.EnsureTemplatePrefs();
     KrdBook* pBook = m_Media.GetOwnerBook();
-    bool bAskForDisk = m_Media.m_bMayLoad;
+    bool bAskForDisk = m_bMayLoad;
     if (KrdBookDO* pRecord = m_Media.GetBookDO()) {
         const int lStatus = pRecord->GetStoredStatus();
         if (lStatus == kStatusNoDisk ||
@@ -524,8 +561,8 @@ bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
         }
     }
     // The lookup itself asks for the disk only while the may-load flag is set.
-    const bool bMayLoad = m_Media.m_bMayLoad;
-    m_Media.m_bMayLoad = bAskForDisk;
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = bAskForDisk;
     bool bFound = false;
     for (;;) {
         int lWhere = 0;
@@ -556,15 +593,12 @@ bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
         if (!bAskForDisk) {
             break;
         }
-        const int lRequest = (m_Media.GetMediaFlags() & kMediaFlagsMediaDisk) != 0
-                                 ? kRequestMediaDisk
-                                 : kRequestBookDisk;
-        if (!RequestDisk(lRequest, 0)) {
+        if (!RequestDisk(MediumDiskRequest(m_Media.GetMediaFlags()), 0)) {
             break;
         }
         CloseMediaDBTable();
     }
-    m_Media.m_bMayLoad = bMayLoad;
+    m_bMayLoad = bMayLoad;
     CloseCachedTables();
     return bFound;
 }
@@ -579,18 +613,17 @@ bool KrdQLMediaLocator::CloseIndexText() {
 
 // ---- format and full screen
 
-std::uint16_t KrdQLMediaLocator::GetMediaFormat() const {
+std::uint16_t KrdQLMediaLocator::GetMediaFormat() {
     // The lookup fills the format, a member that stands for the record: asking for it
     // changes nothing the caller can see but the cache, which is closed again.
-    auto& self = const_cast<KrdQLMediaDO&>(m_Media);
-    const bool bMayLoad = self.m_bMayLoad;
-    self.m_bMayLoad = false;
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = false;
     int lLocation = 0;
     int lWhere = 0;
-    self.LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere);
-    self.m_bMayLoad = bMayLoad;
-    self.CloseCachedTables();
-    return m_Media.m_wFormat;
+    LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere);
+    m_bMayLoad = bMayLoad;
+    CloseCachedTables();
+    return m_Media.GetFirstMediumFormat();
 }
 
 bool KrdQLMediaLocator::CanShowFullScreen() {
@@ -600,15 +633,15 @@ bool KrdQLMediaLocator::CanShowFullScreen() {
     if (LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere) == nullptr) {
         return false;
     }
-    const std::uint16_t wFormat = m_Media.m_wFormat;
-    if (m_Media.m_pTemplatePrefs == nullptr || wFormat == 0 ||
-        wFormat > m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
+    const std::uint16_t wFormat = m_Media.GetFirstMediumFormat();
+    const KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs();
+    if (pTemplates == nullptr || wFormat == 0 || wFormat > pTemplates->GetMaxMediaFormat()) {
         return false;
     }
-    if (m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
-        return m_Media.m_pTemplatePrefs->GetFsCapable(wFormat);
+    if (pTemplates->IsFlexibleFormats()) {
+        return pTemplates->GetFsCapable(wFormat);
     }
-    return !m_Media.m_pTemplatePrefs->GetFsMediaHtml(wFormat).empty();
+    return !pTemplates->GetFsMediaHtml(wFormat).empty();
 }
 
 bool KrdQLMediaLocator::LoadBookAttributes() {
@@ -620,8 +653,7 @@ bool KrdQLMediaLocator::LoadBookAttributes() {
 }
 
 bool KrdQLMediaLocator::WaitForDisk() {
-    const int lKind = HasFlag(m_Media.GetMediaFlags(), kMediaFlagsMediaDisk) ? kRequestMediaDisk
-                                                                             : kRequestBookDisk;
+    const int lKind = MediumDiskRequest(m_Media.GetMediaFlags());
     while (CheckDiskNeeded() != kQLMediaDiskAvailable) {
         if (!RequestDisk(lKind, 0)) {
             return false;
@@ -633,10 +665,10 @@ bool KrdQLMediaLocator::WaitForDisk() {
 
 void KrdQLMediaLocator::CloseCachedTables() {
     // The update's view data goes last.
-    for (std::size_t i = KrdQLMediaDO::kCachedTableCount; i-- > 0;) {
+    for (std::size_t i = kCachedTableCount; i-- > 0;) {
         m_TableCache[i].reset();
     }
-    m_Media.m_pCachedTree.reset();
+    m_pCachedTree.reset();
     KrdBook* pBook = m_Media.GetOwnerBook();
     KrdLibrary* pLibrary = pBook != nullptr ? pBook->GetLibrary() : nullptr;
     if (pLibrary != nullptr && pLibrary->GetMediaDB() != nullptr) {
@@ -652,7 +684,7 @@ void KrdQLMediaLocator::CloseCachedTables() {
 }
 
 void KrdQLMediaLocator::CloseMediaDBTable() {
-    m_TableCache[KrdQLMediaDO::kCachedDiskMediaTable].reset();
+    m_TableCache[kCachedDiskMediaTable].reset();
     if (KrdLibrary* pLibrary = m_Media.GetLibrary()) {
         pLibrary->CloseMediaDB();
     }
@@ -671,41 +703,41 @@ bool KrdQLMediaLocator::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocati
         io_pTable->GetString(kViewData2Field, idText);
         const std::uint32_t lLinkedID = static_cast<std::uint32_t>(ParseDecimal(idText));
         if (lLinkedID == 0) {
-            m_Media.m_sSecondFormat = 0;
+            m_Media.SetSecondMediumFormat(0);
             return false;
         }
-        m_Media.m_bSecondMediumLinked = true;
+        m_Media.SetSecondMediumLinked(true);
         // The linked record may lie only on the disk: the host is asked for it only when the
         // caller allows requests.
-        const bool bMayLoad = m_Media.m_bMayLoad;
-        m_Media.m_bMayLoad = bMayLoad && in_bRequest;
+        const bool bMayLoad = m_bMayLoad;
+        m_bMayLoad = bMayLoad && in_bRequest;
         int lWhere = 0;
         KrdTable* pLinked = FindRecordInKind(KrdLibraryKind::kViewdataTable, lLinkedID, &lWhere);
-        m_Media.m_bMayLoad = bMayLoad;
+        m_bMayLoad = bMayLoad;
         if (pLinked != nullptr) {
             io_pTable = pLinked;
             return true;
         }
         // FORMAT2 was read before the search, which may have moved the table off the record.
-        m_Media.m_sSecondFormat = sFormat;
+        m_Media.SetSecondMediumFormat(sFormat);
         io_lLocation = kElsewhere;
         return true;
     }
     if (io_lLocation >= kInBookFile && io_lLocation <= kElsewhere) {
-        m_Media.m_bSecondMediumLinked = false;
-        m_Media.m_sSecondFormat = sFormat;
+        m_Media.SetSecondMediumLinked(false);
+        m_Media.SetSecondMediumFormat(sFormat);
     }
     return true;
 }
 
 int KrdQLMediaLocator::CheckDiskNeeded() {
     // Found without asking the host: the view data is at hand.
-    const bool bMayLoad = m_Media.m_bMayLoad;
-    m_Media.m_bMayLoad = false;
+    const bool bMayLoad = m_bMayLoad;
+    m_bMayLoad = false;
     int lWhere = 0;
     const bool bFound =
         FindRecordInKind(KrdLibraryKind::kViewdataTable, m_Media.GetIDValue(), &lWhere) != nullptr;
-    m_Media.m_bMayLoad = bMayLoad;
+    m_bMayLoad = bMayLoad;
     if (bFound) {
         CloseCachedTables();
         return kQLMediaDiskAvailable;
@@ -749,11 +781,42 @@ wstring& KrdQLMediaLocator::GetInsertDiskText(wstring& io_Out) {
     return io_Out;
 }
 
-KrdTable* KrdQLMediaLocator::GetCachedTable(KrdQLMediaDO::CachedTable in_Which) const {
+KrdTable* KrdQLMediaLocator::GetCachedTable(KrdQLMediaLocator::CachedTable in_Which) const {
     return m_TableCache[in_Which].get();
 }
 
+KrdTable* KrdQLMediaLocator::SeekCachedTree(std::uint32_t in_lID) {
+    if (!m_pCachedTree) {
+        KrdBook* pBook = m_Media.GetOwnerBook();
+        m_pCachedTree = pBook != nullptr ? pBook->OpenTreeTable(1) : nullptr;
+    }
+    if (!SeekID(m_pCachedTree.get(), in_lID)) {
+        return nullptr;
+    }
+    return m_pCachedTree.get();
+}
+
+const KrdMediaDBDO* KrdQLMediaLocator::GetMediaRecord(bool in_bSecond) const {
+    return m_MediaRecords[in_bSecond ? 1 : 0].get();
+}
+
+void KrdQLMediaLocator::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
+    m_ViewDataSuffix = in_Suffix;
+    m_bUseViewDataSuffix = in_bUse;
+}
+
 KrdQLMediaLocator::KrdQLMediaLocator(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+
+KrdQLMediaLocator::KrdQLMediaLocator(KrdQLMediaDO& io_Media, const KrdQLMediaLocator& in_Other)
+    : m_Media(io_Media),
+      m_lLookedUpID(in_Other.m_lLookedUpID),
+      m_bUseViewDataSuffix(in_Other.m_bUseViewDataSuffix) {
+    for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
+        if (in_Other.m_MediaRecords[i]) {
+            m_MediaRecords[i] = std::make_unique<KrdMediaDBDO>(*in_Other.m_MediaRecords[i]);
+        }
+    }
+}
 
 // The cached tables are the locator's own handles; closing them tells no one else.
 KrdQLMediaLocator::~KrdQLMediaLocator() = default;

@@ -2,6 +2,7 @@
 // page file, a page text, a full-screen page or an exported text. Each brackets the work with
 // the loading of the book's attributes and the closing of the cached tables.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "foundation/KruTextBuffers.h"
@@ -12,6 +13,7 @@
 #include "library/KrdHostObject.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -67,43 +69,24 @@ private:
 bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_Result,
                                          int in_lOption, bool in_bAllowFilter,
                                          bool* out_pbDiskRequested) {
-    if (!m_Media.Locator().LoadBookAttributes()) {
+    if (!m_Locator.LoadBookAttributes()) {
         return false;
     }
-    if (!m_Media.Locator().WaitForDisk()) {
+    if (!m_Locator.WaitForDisk()) {
         // The disk was asked for because the book's own copy could not be read: the damage is
         // said rather than nothing shown.
         return !m_Media.GetReadFailure().IsOk() && GiveUnreadablePage(in_Folder, io_Result);
     }
-    if (!m_Media.GetShowCopyright()) {
-        m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
-    }
-    m_Media.EnsureTemplatePrefs();
-    m_Media.m_PageCounterText.clear();
-    m_Media.m_PageFolder = in_Folder;
-    AppendBackslash(m_Media.m_PageFolder);
-    m_Media.m_bPageFilterAllowed = in_bAllowFilter;
+    StartPage(in_Folder, in_bAllowFilter);
     if (m_Media.GetLocalID() == nullptr) {
         return false;
     }
     wstring name;
     m_Media.FormatObjectID(name, 0);
-
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bMerge = true;
-    if (!HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
-        bool bHandled = false;
-        wstring link;
-        const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, bMerge, in_bAllowFilter);
-        if (bHandled) {
-            if (bResult) {
-                io_Result = link;
-                if (HasFlag(lFlags, kMediaFlagFileUrls)) {
-                    io_Result += u"#" + name;
-                }
-            }
-            return bResult;
-        }
+    if (std::optional<bool> bMerged =
+            TakeAncestorPage(name, in_lOption, in_bAllowFilter, bMerge, io_Result)) {
+        return *bMerged;
     }
     m_Media.GetTreeLevel();
 
@@ -111,31 +94,70 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     wstring pagePath;
     wstring mediaPath;
     wstring body;
-    const bool bFound =
-        m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
+    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+        *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
     if (!m_Media.GetReadFailure().IsOk()) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return GiveUnreadablePage(in_Folder, io_Result);
     }
     if (!bFound) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
-    if (HasFlag(lFlags, kMediaFlagFileUrls) && bReused) {
-        m_Media.Locator().CloseCachedTables();
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagFileUrls) && bReused) {
+        m_Locator.CloseCachedTables();
         io_Result = pagePath;
         return true;
     }
+    wstring page = AssemblePage(std::move(body), bMerge);
+    m_Locator.CloseCachedTables();
+    return DeliverPage(std::move(page), pagePath, io_Result);
+}
 
+void KrdQLMediaPageBuilder::StartPage(const wstring& in_Folder, bool in_bAllowFilter) {
+    if (!m_Media.GetShowCopyright()) {
+        m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
+    }
+    m_Media.EnsureTemplatePrefs();
+    m_Media.SetPageCounterText({});
+    m_Media.SetPageFolder(in_Folder);
+    m_Exporter.EndPageFolder();
+    m_bPageFilterAllowed = in_bAllowFilter;
+}
+
+std::optional<bool> KrdQLMediaPageBuilder::TakeAncestorPage(const wstring& in_Name, int in_lOption,
+                                                            bool in_bAllowFilter, bool& out_bMerge,
+                                                            wstring& io_Result) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (HasFlag(lFlags, kMediaFlagNoMerging | kMediaFlagNoAncestorPage | kMediaFlagExport)) {
+        return std::nullopt;
+    }
+    bool bHandled = false;
+    wstring link;
+    const bool bResult = ResolveMergedPage(bHandled, link, in_lOption, out_bMerge, in_bAllowFilter);
+    if (!bHandled) {
+        return std::nullopt;
+    }
+    if (bResult) {
+        io_Result = link;
+        if (HasFlag(lFlags, kMediaFlagFileUrls)) {
+            io_Result += u"#" + in_Name;
+        }
+    }
+    return bResult;
+}
+
+wstring KrdQLMediaPageBuilder::AssemblePage(wstring in_Body, bool in_bMerge) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     wstring title;
     m_Media.GetText(title, 0);
-    wstring page =
-        BuildPageText(std::move(body), true, m_Media.GetIDValue(), m_Media.m_HtmlLevel, title);
+    wstring page = BuildPageText(std::move(in_Body), true, m_Media.GetIDValue(),
+                                 m_Media.GetHtmlLevel(), title);
     KrdBook* pBook = m_Media.GetOwnerBook();
-    if (!HasFlag(lFlags, kMediaFlagNoMerging) && bMerge && m_Media.GetPlacement() == kPlacementME &&
+    if (!HasFlag(lFlags, kMediaFlagNoMerging) && in_bMerge &&
+        m_Media.GetPlacement() == kPlacementME &&
         m_Media.GetTreeLevel() >= pBook->GetMergingLevel()) {
         AppendMergedChildren(m_Media.GetIDValue(), page);
     }
@@ -148,17 +170,20 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     } else if (!MediaFlagsHasAll(lFlags, kMediaFlagsNoFrameB)) {
         CompletePageFrame(page);
     }
-    m_Media.Locator().CloseCachedTables();
+    return page;
+}
 
-    if (HasFlag(lFlags, kMediaFlagInlinePage)) {
-        ReplaceText(io_Result, std::move(page));
+bool KrdQLMediaPageBuilder::DeliverPage(wstring in_Page, const wstring& in_PagePath,
+                                        wstring& io_Result) {
+    if (HasFlag(m_Media.GetMediaFlags(), kMediaFlagInlinePage)) {
+        ReplaceText(io_Result, std::move(in_Page));
         return true;
     }
-    io_Result = pagePath;
-    if (pagePath.empty() || !m_Media.WriteTextFile(pagePath, page)) {
+    io_Result = in_PagePath;
+    if (in_PagePath.empty() || !m_Media.WriteTextFile(in_PagePath, in_Page)) {
         return false;
     }
-    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    m_Exporter.MakeLinkPath(io_Result, in_PagePath, false);
     return true;
 }
 
@@ -185,19 +210,19 @@ bool KrdQLMediaPageBuilder::GiveUnreadablePage(const wstring& in_Folder, wstring
     if (!m_Media.WriteTextFile(pagePath, page)) {
         return false;
     }
-    m_Media.Exporter().MakeLinkPath(io_Result, pagePath, false);
+    m_Exporter.MakeLinkPath(io_Result, pagePath, false);
     return true;
 }
 
 bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path,
                                                 bool in_bOption, bool* out_pbDiskRequested) {
-    if (!m_Media.Locator().LoadBookAttributes()) {
+    if (!m_Locator.LoadBookAttributes()) {
         return false;
     }
-    m_Media.m_PageFolder = in_Folder;
-    m_Media.m_bFullScreenPage = true;
-    m_Media.m_bPageFilterAllowed = false;
-    m_Media.m_FullScreenOption = in_bOption ? 1 : 0;
+    m_Media.SetPageFolder(in_Folder);
+    m_bFullScreenPage = true;
+    m_bPageFilterAllowed = false;
+    m_FullScreenOption = in_bOption ? 1 : 0;
     wstring name;
     m_Media.FormatObjectID(name, 0);
     m_Media.EnsureTemplatePrefs();
@@ -205,11 +230,10 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
     bool bReused = false;
     wstring mediaPath;
     wstring html;
-    const bool bFound =
-        m_Media.Exporter().ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
-    m_Media.Locator().CloseCachedTables();
+    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
+    m_Locator.CloseCachedTables();
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.m_bDiskRequested;
+        *out_pbDiskRequested = m_Media.IsDiskRequested();
     }
     if (!bFound || html.empty()) {
         return false;
@@ -223,46 +247,44 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
         return false;
     }
     wstring link;
-    io_Path = m_Media.Exporter().MakeLinkPath(link, io_Path, false);
-    m_Media.m_bFullScreenPage = false;
-    m_Media.m_FullScreenOption = 1;
+    io_Path = m_Exporter.MakeLinkPath(link, io_Path, false);
+    m_bFullScreenPage = false;
+    m_FullScreenOption = 1;
     return true;
 }
 
 bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                                int* io_plSpanOffset) {
     io_Text.clear();
-    if ((m_Media.m_bMayLoad && !m_Media.Locator().LoadBookAttributes()) ||
-        !m_Media.Locator().WaitForDisk()) {
+    if ((m_Media.IsMayLoad() && !m_Locator.LoadBookAttributes()) || !m_Locator.WaitForDisk()) {
         return false;
     }
     if (io_plSpanOffset != nullptr) {
         m_Media.SetMediaFlags(kMediaFlagsArticleExport);
     }
-    m_Media.m_PageFolder = in_Folder;
+    m_Media.SetPageFolder(in_Folder);
     m_Media.EnsureTemplatePrefs();
 
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
     if (!pTree) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     if (ReadByteField(*pTree, kMediaTypeField) != KrdMediaType::kText &&
         HasFlag(lFlags, kMediaFlagFileUrls)) {
         pTree.reset();
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         return false;
     }
     const int lPlacement = ReadByteField(*pTree, kPlacementField);
     pTree.reset();
     const bool bBuilt = BuildArticleText(m_Media.GetIDValue(), lPlacement, io_Text, true);
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
 
     if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr &&
-            m_Media.m_pUserPreferences->GetPrintHighlights()) {
+        if (UserPrefs() != nullptr && UserPrefs()->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Text);
         }
     }
@@ -278,12 +300,12 @@ bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring
 bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlacement,
                                              wstring& io_Text, bool in_bTopLevel) {
     io_Text.clear();
-    if (m_Media.GetOwnerBook() == nullptr || !m_Media.Locator().LoadBookAttributes()) {
+    if (m_Media.GetOwnerBook() == nullptr || !m_Locator.LoadBookAttributes()) {
         return false;
     }
     // A damaged tree whose children lead back to an article being built would never end.
-    if (std::find(m_Media.m_ArticlesInProgress.begin(), m_Media.m_ArticlesInProgress.end(),
-                  in_lID) != m_Media.m_ArticlesInProgress.end()) {
+    if (std::find(m_ArticlesInProgress.begin(), m_ArticlesInProgress.end(), in_lID) !=
+        m_ArticlesInProgress.end()) {
         return true;
     }
     wstring name;
@@ -301,19 +323,19 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
     // The article's own placement steers its page text and its media lookup.
     const std::uint8_t ownPlacement = m_Media.GetPlacement();
     m_Media.SetPlacement(static_cast<std::uint8_t>(in_lPlacement));
-    m_Media.m_ArticlesInProgress.push_back(in_lID);
+    m_ArticlesInProgress.push_back(in_lID);
     bool bReused = false;
     wstring pagePath;
     wstring mediaPath;
     wstring body;
     bool bResult = true;
-    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
-        if (m_Media.m_bConnected) {
+    if (!m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
+        if (m_Media.IsConnected()) {
             bResult = false;
         } else {
             wstring html;
-            m_Media.Exporter().WriteNotConnectedPage(html, pagePath, name);
-            m_Media.m_bConnected = false;
+            m_Exporter.WriteNotConnectedPage(html, pagePath, name);
+            m_Media.SetConnected(false);
         }
     } else if (!HasFlag(m_Media.GetMediaFlags(), kMediaFlagFileUrls) || !bReused) {
         io_Text = BuildPageText(std::move(body), in_bTopLevel, in_lID, level, title);
@@ -327,7 +349,7 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
         }
         io_Text += children;
     }
-    m_Media.m_ArticlesInProgress.pop_back();
+    m_ArticlesInProgress.pop_back();
     m_Media.SetPlacement(ownPlacement);
     return bResult;
 }
@@ -412,7 +434,7 @@ int KrdQLMediaPageBuilder::GetTextSpan(int* out_plOffset) {
 
 bool KrdQLMediaPageBuilder::RunPageFilter(std::uint32_t in_lID, wstring& io_Page, int in_lOption) {
     const void* pLent = m_Media.GetAssociatedObject();
-    if (!m_Media.m_bPageFilterAllowed || pLent == nullptr) {
+    if (!m_bPageFilterAllowed || pLent == nullptr) {
         return false;
     }
     // The object may be gone since it was lent: only one the library still knows is called,
@@ -427,9 +449,8 @@ bool KrdQLMediaPageBuilder::RunPageFilter(std::uint32_t in_lID, wstring& io_Page
 }
 
 wstring& KrdQLMediaPageBuilder::GetOnLoadScript(wstring& io_Out) const {
-    io_Out = m_Media.m_pTemplatePrefs != nullptr ? m_Media.m_pTemplatePrefs->GetOnLoadFunction()
-                                                 : wstring();
-    ReplaceFirst(io_Out, u"'**goof**", m_Media.m_ScriptText);
+    io_Out = Templates() != nullptr ? Templates()->GetOnLoadFunction() : wstring();
+    ReplaceFirst(io_Out, u"'**goof**", m_ScriptText);
     return io_Out;
 }
 
@@ -443,25 +464,25 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
     }
     // A book that is not loaded yet: the host loads it, and the object reads itself again.
     if (!pBook->IsAttributesLoaded() &&
-        (!m_Media.Locator().NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
+        (!m_Locator.NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
         return io_Text;
     }
     m_Media.EnsureTemplatePrefs();
-    m_Media.m_bPageFilterAllowed = in_lFilterAllowed != 0;
-    m_Media.m_PageFolder = in_Folder;
-    AppendBackslash(m_Media.m_PageFolder);
+    m_bPageFilterAllowed = in_lFilterAllowed != 0;
+    m_Media.SetPageFolder(in_Folder);
+    m_Exporter.EndPageFolder();
     m_Media.SetGenerating(true);
 
     wstring idText;
     wstring mediaPath;
     wstring body;
-    if (!m_Media.Exporter().ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage,
-                                         io_FileName, mediaPath, body, nullptr)) {
-        m_Media.Locator().CloseCachedTables();
+    if (!m_Exporter.ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage, io_FileName,
+                                 mediaPath, body, nullptr)) {
+        m_Locator.CloseCachedTables();
         return io_Text;
     }
     if ((m_Media.GetMediaFlags() & kMediaFlagFileUrls) != 0 && io_bOwnPage) {
-        m_Media.Locator().CloseCachedTables();
+        m_Locator.CloseCachedTables();
         io_Text = body;
         return io_Text;
     }
@@ -469,7 +490,7 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
         RunPageFilter(m_Media.GetIDValue(), body, 0);
     }
     CompletePageFrame(body);
-    m_Media.Locator().CloseCachedTables();
+    m_Locator.CloseCachedTables();
     if (!io_FileName.empty()) {
         m_Media.SetGenerating(false);
         io_Text = body;
@@ -477,6 +498,25 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
     return io_Text;
 }
 
-KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media) : m_Media(io_Media) {}
+KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator,
+                                             KrdQLMediaExporter& io_Exporter)
+    : m_Media(io_Media), m_Locator(io_Locator), m_Exporter(io_Exporter) {}
+
+KrdQLMediaPageBuilder::KrdQLMediaPageBuilder(KrdQLMediaDO& io_Media, KrdQLMediaLocator& io_Locator,
+                                             KrdQLMediaExporter& io_Exporter,
+                                             const KrdQLMediaPageBuilder& in_Other)
+    : m_Media(io_Media),
+      m_Locator(io_Locator),
+      m_Exporter(io_Exporter),
+      m_bPageFilterAllowed(in_Other.m_bPageFilterAllowed),
+      m_ObjectCounter(in_Other.m_ObjectCounter) {}
+
+KrdTemplatePrefs* KrdQLMediaPageBuilder::Templates() const {
+    return m_Media.GetAttachedTemplatePrefs();
+}
+
+KrdUserPreferences* KrdQLMediaPageBuilder::UserPrefs() const {
+    return m_Media.GetAttachedUserPreferences();
+}
 
 KrdQLMediaPageBuilder::~KrdQLMediaPageBuilder() = default;

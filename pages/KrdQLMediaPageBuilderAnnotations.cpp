@@ -15,6 +15,7 @@
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -40,8 +41,7 @@ wstring PlaceAnchor(std::uint32_t in_lPlace, std::uint8_t in_Paragraph) {
 
 bool KrdQLMediaPageBuilder::InsertAnnotations(wstring& io_Text, unsigned long in_ulID) {
     m_Media.EnsureUserPreferences();
-    if (m_Media.m_pUserPreferences != nullptr &&
-        m_Media.m_pUserPreferences->GetAnnotationDisplayType() == kAnnotationHidden) {
+    if (UserPrefs() != nullptr && UserPrefs()->GetAnnotationDisplayType() == kAnnotationHidden) {
         return false;
     }
     KrdBook* pBook = m_Media.GetOwnerBook();

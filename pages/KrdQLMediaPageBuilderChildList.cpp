@@ -12,6 +12,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -40,14 +41,12 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bShowMedia = true;
     bool bShowText = true;
-    const int lKind = GetPresentationKind(m_Media.m_wFormat);
+    const int lKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (lKind != kPresentationUndefined && lKind != kPresentationNone) {
         m_Media.EnsureUserPreferences();
-        bShowMedia = m_Media.m_pUserPreferences != nullptr &&
-                     m_Media.m_pUserPreferences->GetMediaHyperLinks();
+        bShowMedia = UserPrefs() != nullptr && UserPrefs()->GetMediaHyperLinks();
         // The preference's default: text links are shown.
-        bShowText = m_Media.m_pUserPreferences == nullptr ||
-                    m_Media.m_pUserPreferences->GetTextHyperLinks();
+        bShowText = UserPrefs() == nullptr || UserPrefs()->GetTextHyperLinks();
     }
     if (lKind == kPresentationHtml && in_bHtmlShowsText) {
         bShowText = true;
@@ -62,7 +61,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
     wstring iconFolder;
     if ((lFlags & kIconLinkFlags) != 0) {
         wstring folder;
-        m_Media.Exporter().MakePageLinkPath(iconFolder, GetIconsFolder(folder));
+        m_Exporter.MakePageLinkPath(iconFolder, GetIconsFolder(folder));
     }
     wstring bookID;
     if ((lFlags & kIconLinkFlags) == 0 && (lFlags & kMediaFlagNoMerging) != 0) {
@@ -110,7 +109,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
                 wstring iconPath;
                 GetIconsFolder(iconPath);
                 iconPath += digits;
-                if (m_Media.Exporter().ExportImage(iconPath)) {
+                if (m_Exporter.ExportImage(iconPath)) {
                     icon = iconPath;
                 }
             }
@@ -145,7 +144,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
 }
 
 std::uint32_t KrdQLMediaPageBuilder::GetChildCountOf(std::uint32_t in_lID) const {
-    KrdTable* pTree = m_Media.SeekCachedTree(in_lID);
+    KrdTable* pTree = m_Locator.SeekCachedTree(in_lID);
     std::uint32_t lCount = 0;
     if (!pTree || pTree->GetUInt32("NUMCHILD", lCount) != 0) {
         return 0;

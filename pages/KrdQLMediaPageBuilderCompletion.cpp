@@ -8,6 +8,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPageTextCleanup.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -36,8 +37,7 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
     KrdBook* pBook = m_Media.GetOwnerBook();
     if (HasFlag(lFlags, kMediaFlagPrintedPage)) {
         m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr &&
-            m_Media.m_pUserPreferences->GetPrintHighlights()) {
+        if (UserPrefs() != nullptr && UserPrefs()->GetPrintHighlights()) {
             ConvertHighlightSpansToMarkup(io_Page);
         }
     }
@@ -49,7 +49,7 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
         // The exported page carries its background along, as it does its pictures; one that
         // cannot be copied keeps its link to where it is.
         wstring background = pBook->GetBackgroundFile();
-        if (m_Media.Exporter().ExportImage(background)) {
+        if (m_Exporter.ExportImage(background)) {
             m_Media.AddPageFrame(io_Page, &background);
         } else {
             m_Media.AddPageFrame(io_Page);
@@ -92,8 +92,8 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
     wstring piece;
     if (m_Media.GetPlacement() != kPlacementAMI && !m_Media.IsGenerating()) {
         wstring heading;
-        GetBeforeHeading(heading, m_Media.m_HtmlLevel, true);
-        MakeHeadingTag(piece, m_Media.m_HtmlLevel, false);
+        GetBeforeHeading(heading, m_Media.GetHtmlLevel(), true);
+        MakeHeadingTag(piece, m_Media.GetHtmlLevel(), false);
         if (!ReplaceFirst(heading, HeadingTagMarker, piece)) {
             heading += piece;
         }
@@ -109,8 +109,8 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
         AppendPageFooter(io_Page, true);
         io_Page += pBook->GetAfterCopyright();
     }
-    io_Page += GetEndHeading(piece, m_Media.m_HtmlLevel, true);
-    m_Media.Exporter().ReplaceGifTokens(io_Page);
+    io_Page += GetEndHeading(piece, m_Media.GetHtmlLevel(), true);
+    m_Exporter.ReplaceGifTokens(io_Page);
     if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         io_Page += AddedTextOpen;
     }
@@ -125,8 +125,7 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
         if (pBook != nullptr) {
             pBook->GetKindPath(folder, KrdLibraryKind::kExternalFilesFolder, 0, false);
         }
-        ReplaceAll(io_Page, ExternalFilesToken, m_Media.Exporter().MakePageLinkPath(piece, folder),
-                   false);
+        ReplaceAll(io_Page, ExternalFilesToken, m_Exporter.MakePageLinkPath(piece, folder), false);
     }
 }
 
@@ -137,7 +136,7 @@ void KrdQLMediaPageBuilder::CompleteArticlePage(wstring& io_Page) {
 void KrdQLMediaPageBuilder::CompleteArticleText(wstring& io_Text) {
     KrdBook* pBook = m_Media.GetOwnerBook();
     wstring piece;
-    io_Text.insert(0, MakeHeadingTag(piece, m_Media.m_HtmlLevel, false));
+    io_Text.insert(0, MakeHeadingTag(piece, m_Media.GetHtmlLevel(), false));
     ReplaceFirst(io_Text, AfterBodyMarker, u"");
     ReplaceFirst(io_Text, IdToken, m_Media.FormatObjectID(piece, 0));
     ReplaceFirst(io_Text, SecondPictureToken, u"");

@@ -23,6 +23,7 @@
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -81,8 +82,8 @@ private:
 
 int KrdQLMediaPageBuilder::GetPresentationKind(std::uint16_t in_wFormat) {
     m_Media.EnsureTemplatePrefs();
-    if (m_Media.m_pTemplatePrefs != nullptr && m_Media.m_pTemplatePrefs->IsFlexibleFormats()) {
-        return m_Media.m_pTemplatePrefs->GetSpecialFormat(in_wFormat);
+    if (Templates() != nullptr && Templates()->IsFlexibleFormats()) {
+        return Templates()->GetSpecialFormat(in_wFormat);
     }
     switch (in_wFormat) {
         case kMediaFormatUndefined:
@@ -107,157 +108,176 @@ wstring KrdQLMediaPageBuilder::GetImagePlaceholder() const {
 
 wstring KrdQLMediaPageBuilder::GetObjectName() const {
     wstring digits;
-    FormatHexByte(digits, m_Media.m_ObjectCounter);
+    FormatHexByte(digits, m_ObjectCounter);
     return kObjectNamePrefix + digits;
 }
 
 wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
                                                    std::uint32_t in_lID, bool in_bRightAligned) {
     const EmbeddedScope embedded(m_Media);
-    wstring name;
-    wstring align;
-    wstring frame;
-    wstring width;
-    wstring height;
-    wstring others;
-    if (in_lID != 0) {
-        m_Media.FormatObjectID(name, in_lID);
-        align = in_bRightAligned ? kAlignRight : kAlignLeft;
-        frame = u"on";
-        width = u"0";
-        height = u"0";
-    } else {
-        const KruEmbeddedParser parser(in_Attributes, u" ");
-        name = parser.GetName();
-        align = parser.GetAlign();
-        frame = parser.GetFrame();
-        width = parser.GetWidth();
-        height = parser.GetHeight();
-        others = parser.GetOtherAttributes();
-    }
-
+    EmbeddedAttributes attributes = ReadEmbeddedAttributes(in_Attributes, in_lID, in_bRightAligned);
     bool bReused = false;
     wstring pagePath;
     wstring mediaPath;
     wstring mediaHtml;
     wstring secondPath;
-    if (!m_Media.Exporter().ResolveMedia(name, &bReused, pagePath, mediaPath, mediaHtml,
-                                         &secondPath)) {
+    if (!m_Exporter.ResolveMedia(attributes.m_Name, &bReused, pagePath, mediaPath, mediaHtml,
+                                 &secondPath)) {
         return wstring();
     }
     m_Media.EnsureTemplatePrefs();
-    if (m_Media.m_pTemplatePrefs == nullptr) {
+    if (Templates() == nullptr) {
         return wstring();
     }
     const std::uint8_t placement =
-        m_Media.GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(name)));
-    const bool bTemplate = !frame.empty() ? ToLowerText(frame) != kFrameOff
-                                          : placement == kPlacementAmi || IsAligned(align);
+        m_Media.GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(attributes.m_Name)));
+    const bool bTemplate = !attributes.m_Frame.empty()
+                               ? ToLowerText(attributes.m_Frame) != kFrameOff
+                               : placement == kPlacementAmi || IsAligned(attributes.m_Align);
     const wstring objectName = GetObjectName();
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-
     if (!bTemplate) {
-        if (align == kAlignDefault) {
-            align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
-        }
-        if (IsAligned(align)) {
-            others = u"ALIGN=" + align + u" " + others;
-        }
-        wstring html;
-        BuildMediaMarkup(html, mediaPath, false, width, height, others, nullptr, &objectName);
-        ReplaceFirst(html, IdToken, name);
-        if (IsAligned(align)) {
-            html = u"<TABLE ALIGN = " + align + u"><TR><TD> " + kCellLineEnd + html +
-                   u"</TD></TR></TABLE>" + kCellLineEnd;
-        }
-        return html;
+        return BuildUnframedObject(attributes, mediaPath, objectName);
     }
+    return BuildFramedObject(attributes, placement, mediaPath, secondPath, objectName);
+}
 
-    const bool bSecond = GetPresentationKind(static_cast<std::uint16_t>(m_Media.m_sSecondFormat)) !=
-                         kPresentationUndefined;
-    wstring html = placement == kPlacementAmi
-                       ? (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedAmi2Medias()
-                                  : m_Media.m_pTemplatePrefs->GetEmbedAmi1Media())
-                       : (bSecond ? m_Media.m_pTemplatePrefs->GetEmbedded2Medias()
-                                  : m_Media.m_pTemplatePrefs->GetEmbedded1Media());
+KrdQLMediaPageBuilder::EmbeddedAttributes KrdQLMediaPageBuilder::ReadEmbeddedAttributes(
+    const wstring& in_Attributes, std::uint32_t in_lID, bool in_bRightAligned) const {
+    EmbeddedAttributes attributes;
+    if (in_lID != 0) {
+        m_Media.FormatObjectID(attributes.m_Name, in_lID);
+        attributes.m_Align = in_bRightAligned ? kAlignRight : kAlignLeft;
+        attributes.m_Frame = u"on";
+        attributes.m_Width = u"0";
+        attributes.m_Height = u"0";
+        return attributes;
+    }
+    const KruEmbeddedParser parser(in_Attributes, u" ");
+    attributes.m_Name = parser.GetName();
+    attributes.m_Align = parser.GetAlign();
+    attributes.m_Frame = parser.GetFrame();
+    attributes.m_Width = parser.GetWidth();
+    attributes.m_Height = parser.GetHeight();
+    attributes.m_Others = parser.GetOtherAttributes();
+    return attributes;
+}
+
+wstring KrdQLMediaPageBuilder::BuildUnframedObject(EmbeddedAttributes& io_Attributes,
+                                                   const wstring& in_MediaPath,
+                                                   const wstring& in_ObjectName) {
+    wstring& align = io_Attributes.m_Align;
+    if (align == kAlignDefault) {
+        align = Templates()->GetAlignmentDefault();
+    }
+    wstring others = io_Attributes.m_Others;
+    if (IsAligned(align)) {
+        others = u"ALIGN=" + align + u" " + others;
+    }
+    wstring html;
+    BuildMediaMarkup(html, in_MediaPath, false, io_Attributes.m_Width, io_Attributes.m_Height,
+                     others, nullptr, &in_ObjectName);
+    ReplaceFirst(html, IdToken, io_Attributes.m_Name);
+    if (IsAligned(align)) {
+        html = u"<TABLE ALIGN = " + align + u"><TR><TD> " + kCellLineEnd + html +
+               u"</TD></TR></TABLE>" + kCellLineEnd;
+    }
+    return html;
+}
+
+wstring KrdQLMediaPageBuilder::BuildFramedObject(EmbeddedAttributes& io_Attributes,
+                                                 std::uint8_t in_Placement,
+                                                 const wstring& in_MediaPath,
+                                                 const wstring& in_SecondPath,
+                                                 const wstring& in_ObjectName) {
+    const bool bSecond =
+        GetPresentationKind(static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())) !=
+        kPresentationUndefined;
+    wstring html =
+        in_Placement == kPlacementAmi
+            ? (bSecond ? Templates()->GetEmbedAmi2Medias() : Templates()->GetEmbedAmi1Media())
+            : (bSecond ? Templates()->GetEmbedded2Medias() : Templates()->GetEmbedded1Media());
     wstring media;
     wstring media2;
     wstring usedWidth;
     if (bSecond) {
-        BuildMediaMarkup(media2, secondPath, true, u"0", u"", u"", nullptr, nullptr);
-        BuildMediaMarkup(media, mediaPath, false, u"", u"", u"", &usedWidth, &objectName);
+        BuildMediaMarkup(media2, in_SecondPath, true, u"0", u"", u"", nullptr, nullptr);
+        BuildMediaMarkup(media, in_MediaPath, false, u"", u"", u"", &usedWidth, &in_ObjectName);
     } else {
-        BuildMediaMarkup(media, mediaPath, false, width, height, others, &usedWidth, &objectName);
-        ReplaceFirst(media, IdToken, name);
+        BuildMediaMarkup(media, in_MediaPath, false, io_Attributes.m_Width, io_Attributes.m_Height,
+                         io_Attributes.m_Others, &usedWidth, &in_ObjectName);
+        ReplaceFirst(media, IdToken, io_Attributes.m_Name);
     }
-
+    wstring& align = io_Attributes.m_Align;
     if (align == kAlignDefault) {
-        align = m_Media.m_pTemplatePrefs->GetAlignmentDefault();
+        align = Templates()->GetAlignmentDefault();
     }
     wstring result;
     if (align == kAlignLeft) {
-        result = m_Media.m_pTemplatePrefs->GetEmbedLeftWrapS();
+        result = Templates()->GetEmbedLeftWrapS();
         wstring wrapWidth;
         FormatULong(wrapWidth,
                     static_cast<std::uint32_t>(ParseDecimal(usedWidth)) + kLeftWrapMargin, true);
         ReplaceFirst(result, WidthToken, wrapWidth);
     }
-
-    const bool bEvery = (lFlags & kMediaFlagExport) != 0;
-    KrdBook* pBook = m_Media.GetOwnerBook();
-    wstring category;
-    MediaTypeName(category, m_Media.m_lCategory);
-    TrimSeparators(category, category);
-    ReplaceFirst(html, CategoryToken, category);
-    ReplaceFirst(html, WidthToken, usedWidth);
-    ReplaceFirst(html, AlignmentToken, align);
-    ReplaceFirst(html, CaptionBackgroundToken,
-                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
-                                                    : wstring());
-    Fill(html, MediaToken, media, bEvery);
-    // The article's name is plain text: escaped before the book's caption texts wrap it.
-    const std::uint32_t lArticle = static_cast<std::uint32_t>(ParseDecimal(name));
-    wstring title;
-    m_Media.GetArticleName(title, lArticle);
-    wstring caption;
-    wstring colour;
-    DecorateCaption(EscapeHTMLText(title), caption, colour);
-    Fill(html, CaptionToken, caption, bEvery);
-    Fill(html, FullCaptionToken, m_Media.m_FullCaption, bEvery);
-    wstring sortName;
-    m_Media.GetArticleSortName(sortName, lArticle);
-    ReplacePlainTextToken(html, MediaNameToken, sortName, bEvery);
-    Fill(html, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring(), bEvery);
-    Fill(html, CaptionColorToken, colour, bEvery);
-    Fill(html, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring(), bEvery);
-
-    if (placement == kPlacementAmi) {
-        if ((lFlags & kMediaFlagBarePage) != 0) {
-            ReplaceFirst(html, MediaPageIconToken, u"");
-        } else {
-            ReplaceAll(html, IdToken, name, false);
-            wstring icon;
-            GetIconsFolder(icon);
-            icon += MediaIconName;
-            if ((lFlags & kMediaFlagExport) != 0) {
-                m_Media.Exporter().ExportImage(icon);
-            }
-            wstring link;
-            m_Media.Exporter().MakePageLinkPath(link, icon);
-            ReplaceFirst(html, MediaPageIconToken,
-                         u"<IMG SRC=\"" + link + u"\" ALT=\"" +
-                             WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
-        }
+    FillEmbeddedTemplate(html, media, usedWidth, align, io_Attributes.m_Name);
+    if (in_Placement == kPlacementAmi) {
+        FillMediaPageIcon(html, io_Attributes.m_Name);
     }
     if (bSecond) {
         ReplaceFirst(html, SecondMediaToken, media2);
     }
     result += html;
     if (align == kAlignLeft) {
-        result += m_Media.m_pTemplatePrefs->GetEmbedLeftWrapE();
+        result += Templates()->GetEmbedLeftWrapE();
     }
     return result;
+}
+
+void KrdQLMediaPageBuilder::FillEmbeddedTemplate(wstring& io_Html, const wstring& in_Media,
+                                                 const wstring& in_UsedWidth,
+                                                 const wstring& in_Align, const wstring& in_Name) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    const bool bEvery = (lFlags & kMediaFlagExport) != 0;
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    wstring category;
+    MediaTypeName(category, m_Media.GetCategory());
+    TrimSeparators(category, category);
+    ReplaceFirst(io_Html, CategoryToken, category);
+    ReplaceFirst(io_Html, WidthToken, in_UsedWidth);
+    ReplaceFirst(io_Html, AlignmentToken, in_Align);
+    ReplaceFirst(io_Html, CaptionBackgroundToken,
+                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
+                                                    : wstring());
+    Fill(io_Html, MediaToken, in_Media, bEvery);
+    // The article's name is plain text: escaped before the book's caption texts wrap it.
+    const std::uint32_t lArticle = static_cast<std::uint32_t>(ParseDecimal(in_Name));
+    wstring title;
+    m_Media.GetArticleName(title, lArticle);
+    wstring caption;
+    wstring colour;
+    DecorateCaption(EscapeHTMLText(title), caption, colour);
+    Fill(io_Html, CaptionToken, caption, bEvery);
+    Fill(io_Html, FullCaptionToken, m_Media.GetFullCaption(), bEvery);
+    wstring sortName;
+    m_Media.GetArticleSortName(sortName, lArticle);
+    ReplacePlainTextToken(io_Html, MediaNameToken, sortName, bEvery);
+    Fill(io_Html, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring(), bEvery);
+    Fill(io_Html, CaptionColorToken, colour, bEvery);
+    Fill(io_Html, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring(), bEvery);
+}
+
+void KrdQLMediaPageBuilder::FillMediaPageIcon(wstring& io_Html, const wstring& in_Name) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if ((lFlags & kMediaFlagBarePage) != 0) {
+        ReplaceFirst(io_Html, MediaPageIconToken, u"");
+        return;
+    }
+    ReplaceAll(io_Html, IdToken, in_Name, false);
+    const wstring link = MakeIconLink(MediaIconName);
+    ReplaceFirst(io_Html, MediaPageIconToken,
+                 u"<IMG SRC=\"" + link + u"\" ALT=\"" +
+                     WidenText(KruRCString::Get(kMediaPageLinkText)) + u"\" BORDER=0>");
 }
 
 bool KrdQLMediaPageBuilder::InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID) {
@@ -307,7 +327,7 @@ bool KrdQLMediaPageBuilder::InsertParagraphMedia(wstring& io_Text, std::uint32_t
         }
         PlaceAtMarker(io_Text, marker, piece);
         KeepBlocksOutOfParagraph(io_Text, lMarker, lMarker + piece.size());
-        ++m_Media.m_ObjectCounter;
+        ++m_ObjectCounter;
     }
     return true;
 }

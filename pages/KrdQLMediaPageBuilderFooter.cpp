@@ -13,6 +13,7 @@
 #include "library/KrdBookDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"

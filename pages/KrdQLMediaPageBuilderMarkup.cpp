@@ -21,6 +21,7 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -100,10 +101,10 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
                                                  const wstring& in_ExtraAttributes,
                                                  wstring* out_pWidth, const wstring* in_pName) {
     m_Media.EnsureTemplatePrefs();
-    const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
-    const bool bElsewhere =
-        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
+    const std::uint16_t wFormat = in_bSecond
+                                      ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                      : m_Media.GetFirstMediumFormat();
+    const bool bElsewhere = m_Media.IsMediumElsewhere(in_bSecond);
     wstring extra = in_ExtraAttributes;
     wstring html;
     wstring width;
@@ -113,21 +114,21 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
     if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         html = GetImagePlaceholder();
     } else {
-        if (m_Media.m_pTemplatePrefs == nullptr) {
+        if (Templates() == nullptr) {
             io_Out.clear();
             return io_Out;
         }
-        if (!m_Media.m_bEmbedded) {
-            html = m_Media.m_pTemplatePrefs->GetGalleryHtml(wFormat);
+        if (!m_Media.IsEmbedded()) {
+            html = Templates()->GetGalleryHtml(wFormat);
         }
         if (html.empty()) {
-            html = m_Media.m_pTemplatePrefs->GetMediaHtml(wFormat);
+            html = Templates()->GetMediaHtml(wFormat);
         }
         const int lKind = GetPresentationKind(wFormat);
         if (lKind != kPresentationJpeg && lKind != kPresentationGif) {
             ReplaceFirst(html, ExtraAttributesMarker, extra);
             const bool bPlayer =
-                m_Media.m_pTemplatePrefs->IsFlexibleFormats()
+                Templates()->IsFlexibleFormats()
                     ? BuildFlexiblePlayerMarkup(wFormat, in_Path, in_WidthIn, in_HeightIn, width,
                                                 height, html, in_pName)
                     : BuildPlayerMarkup(wFormat, in_Path, in_WidthIn, in_HeightIn, width, height,
@@ -144,9 +145,9 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
                 return io_Out;
             }
             html.insert(lTagEnd, kBlank + extra);
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 bool bSized = false;
-                if (m_Media.m_bEmbedded && !bElsewhere) {
+                if (m_Media.IsEmbedded() && !bElsewhere) {
                     width = in_WidthIn;
                     height = in_HeightIn;
                     if (ParseDecimal(height) == 0) {
@@ -165,12 +166,12 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
                     bSizeDone = true;
                     if (out_pWidth != nullptr) {
                         if (lKind == kPresentationJpeg && bElsewhere) {
-                            FormatULong(width,
-                                        static_cast<std::uint32_t>(
-                                            m_Media.m_bEmbedded
-                                                ? m_Media.m_pTemplatePrefs->GetPrtrtDefWidEmb()
-                                                : m_Media.m_pTemplatePrefs->GetPrtrtDefWidAmi()),
-                                        false);
+                            FormatULong(
+                                width,
+                                static_cast<std::uint32_t>(m_Media.IsEmbedded()
+                                                               ? Templates()->GetPrtrtDefWidEmb()
+                                                               : Templates()->GetPrtrtDefWidAmi()),
+                                false);
                         } else {
                             GetNaturalPictureWidth(width, in_Path, wFormat);
                         }
@@ -221,11 +222,12 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
                                                   const wstring& in_Height, bool in_bSizeDone) {
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     const bool bExport = (lFlags & kMediaFlagExport) != 0;
-    const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
+    const std::uint16_t wFormat = in_bSecond
+                                      ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                      : m_Media.GetFirstMediumFormat();
     if ((lFlags & kMediaFlagBarePage) != 0) {
         wstring id;
-        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.m_lLookedUpID), false);
+        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.GetLookedUpID()), false);
     } else {
         SubstituteMediaFile(io_Html, in_Path, in_bSecond);
     }
@@ -246,7 +248,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
     if (!in_bSecond || bExport) {
         wstring type;
         if (bExport) {
-            MediaTypeName(type, m_Media.m_lCategory);
+            MediaTypeName(type, m_Media.GetCategory());
             TrimSeparators(type, type);
         } else {
             type = TenDigits(static_cast<std::uint32_t>(m_Media.GetMediaType()));
@@ -274,25 +276,25 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
 void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring& in_Path,
                                                 bool in_bSecond) {
     const MediaFlags lFlags = m_Media.GetMediaFlags();
-    const std::uint16_t wFormat =
-        in_bSecond ? static_cast<std::uint16_t>(m_Media.m_sSecondFormat) : m_Media.m_wFormat;
-    const bool bElsewhere =
-        in_bSecond ? m_Media.m_bSecondMediumElsewhere : m_Media.m_bFirstMediumElsewhere;
+    const std::uint16_t wFormat = in_bSecond
+                                      ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
+                                      : m_Media.GetFirstMediumFormat();
+    const bool bElsewhere = m_Media.IsMediumElsewhere(in_bSecond);
     wstring file;
-    if (!bElsewhere || !m_Media.m_bConnected) {
-        m_Media.Exporter().MakePageLinkPath(file, in_Path);
-    } else if (m_Media.m_bSecondMediumLinked) {
+    if (!bElsewhere || !m_Media.IsConnected()) {
+        m_Exporter.MakePageLinkPath(file, in_Path);
+    } else if (m_Media.IsSecondMediumLinked()) {
         // The medium comes from the product's media server: each value is escaped for its
         // place in the address.
         m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr) {
-            file = m_Media.m_pUserPreferences->GetInternetMediaCGI();
+        if (UserPrefs() != nullptr) {
+            file = UserPrefs()->GetInternetMediaCGI();
         }
         KruRegistration().SubstituteId(file);
         wstring id;
         ReplaceFirst(file, MediaDBIdToken,
-                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.m_lViewDataMediaDBID)));
-        ReplaceFirst(file, EmbeddingToken, m_Media.m_bEmbedded ? u"true" : u"false");
+                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.GetViewDataMediaDBID())));
+        ReplaceFirst(file, EmbeddingToken, m_Media.IsEmbedded() ? u"true" : u"false");
         wstring format;
         FormatULong(format, wFormat, false);
         ReplaceFirst(file, FormatToken, format);
@@ -304,11 +306,11 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
     if ((lFlags & kMediaFlagExport) == 0) {
         link = file;
     } else if ((lFlags & kMediaFlagRelativeLinks) != 0) {
-        link = m_Media.Exporter().MakeAspPath(file);
-    } else if (file.starts_with(m_Media.m_PageFolder) && !m_Media.m_PageFolder.empty()) {
+        link = m_Exporter.MakeAspPath(file);
+    } else if (file.starts_with(m_Media.GetPageFolder()) && !m_Media.GetPageFolder().empty()) {
         // The copy lies next to the page: the link leads there from the page, whichever folder
         // the pages are opened from, and keeps the copy's name as it is written on disk.
-        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.m_PageFolder.size()), true);
+        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.GetPageFolder().size()), true);
     } else {
         m_Media.MakePageFileReference(link, file);
     }
@@ -362,12 +364,12 @@ wstring& KrdQLMediaPageBuilder::GetCategoryIconPath(wstring& io_Out) {
     wstring path;
     GetIconsFolder(path);
     wstring digits;
-    FormatHexByte(digits, static_cast<std::uint8_t>(m_Media.m_lCategory));
+    FormatHexByte(digits, static_cast<std::uint8_t>(m_Media.GetCategory()));
     path += digits + u"B";
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
-        m_Media.Exporter().ExportImage(path);
+        m_Exporter.ExportImage(path);
     }
-    return m_Media.Exporter().MakePageLinkPath(io_Out, path);
+    return m_Exporter.MakePageLinkPath(io_Out, path);
 }
 
 wstring& KrdQLMediaPageBuilder::GetIconsModeFolder(wstring& io_Out, const wstring& in_Mode) {
@@ -375,7 +377,7 @@ wstring& KrdQLMediaPageBuilder::GetIconsModeFolder(wstring& io_Out, const wstrin
     GetIconsFolder(path);
     path += in_Mode;
     AppendBackslash(path);
-    return m_Media.Exporter().MakePageLinkPath(io_Out, path);
+    return m_Exporter.MakePageLinkPath(io_Out, path);
 }
 
 // ---- player markup
@@ -389,7 +391,7 @@ void KrdQLMediaPageBuilder::FinishPlayerMarkup(wstring& io_Html, const wstring& 
     wstring folder;
     GetIconsModeFolder(folder, in_Mode);
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
-        m_Media.Exporter().ExportPathImages(io_Html, folder);
+        m_Exporter.ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
     }
@@ -405,11 +407,11 @@ bool KrdQLMediaPageBuilder::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat,
                                                       wstring& io_WidthOut, wstring& io_HeightOut,
                                                       wstring& io_Html, const wstring* in_pName) {
     m_Media.EnsureTemplatePrefs();
-    KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
+    KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr || in_wFormat == 0 || in_wFormat > pSet->GetMaxMediaFormat()) {
         return false;
     }
-    if (m_Media.m_bFullScreenPage && !pSet->GetFsCapable(in_wFormat)) {
+    if (m_bFullScreenPage && !pSet->GetFsCapable(in_wFormat)) {
         return true;
     }
     const int lKind = GetPresentationKind(in_wFormat);
@@ -431,8 +433,8 @@ bool KrdQLMediaPageBuilder::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat,
     if (pSet->GetEmbdWidth(in_wFormat) == 0) {
         io_WidthOut = AskedOr(in_WidthIn, pSet->GetWidth(in_wFormat));
         io_HeightOut = AskedOr(in_HeightIn, pSet->GetHeight(in_wFormat));
-        mode = m_Media.m_bEmbedded ? kModeEmbedded : kModeOwnPage;
-    } else if (m_Media.m_bEmbedded) {
+        mode = m_Media.IsEmbedded() ? kModeEmbedded : kModeOwnPage;
+    } else if (m_Media.IsEmbedded()) {
         io_WidthOut = AskedOr(in_WidthIn, pSet->GetEmbdWidth(in_wFormat));
         io_HeightOut = AskedOr(in_HeightIn, pSet->GetEmbdHeight(in_wFormat));
         mode = kModeEmbedded;
@@ -453,7 +455,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
                                               wstring& io_WidthOut, wstring& io_HeightOut,
                                               wstring& io_Html, const wstring* in_pName) {
     m_Media.EnsureTemplatePrefs();
-    KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
+    KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr) {
         return false;
     }
@@ -461,7 +463,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
     // the template's whatever was asked.
     const auto size = [&](std::int32_t in_lEmbeddedWidth, std::int32_t in_lEmbeddedHeight,
                           std::int32_t in_lWidth, std::int32_t in_lHeight) {
-        if (m_Media.m_bEmbedded) {
+        if (m_Media.IsEmbedded()) {
             io_WidthOut = AskedOr(in_WidthIn, in_lEmbeddedWidth);
             io_HeightOut = AskedOr(in_HeightIn, in_lEmbeddedHeight);
         } else {
@@ -469,11 +471,11 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
             io_HeightOut = TenDigits(static_cast<std::uint32_t>(in_lHeight));
         }
     };
-    const wstring mode = m_Media.m_bEmbedded ? kModeEmbedded : kModeOwnPage;
+    const wstring mode = m_Media.IsEmbedded() ? kModeEmbedded : kModeOwnPage;
     switch (in_wFormat) {
         case kMediaFormatAvi:
         case kMediaFormatMpg1:
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 size(pSet->GetVideoEmbdWidth(), pSet->GetVideoEmbdHeight(), pSet->GetVideoWidth(),
                      pSet->GetVideoHeight());
             }
@@ -481,7 +483,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
         case kMediaFormatRealAudio:
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 if (in_wFormat == kMediaFormatRealAudio && in_pName != nullptr) {
@@ -490,7 +492,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
             }
             return true;
         case kMediaFormatMpg2:
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 size(pSet->GetVobEmbdWidth(), pSet->GetVobEmbdHeight(), pSet->GetVobWidth(),
                      pSet->GetVobHeight());
             }
@@ -500,20 +502,20 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
         case kMediaFormatMidi:
         case kMediaFormatWav16:
             // A sound keeps the asked size on its own page too.
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 io_WidthOut = AskedOr(in_WidthIn, pSet->GetSoundWidth());
                 io_HeightOut = AskedOr(in_HeightIn, pSet->GetSoundHeight());
             }
             return true;
         case kMediaFormatChimePdb:
         case kMediaFormatChimeMol:
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 size(pSet->GetFlashEmbdWidth(), pSet->GetFlashEmbdHeight(), pSet->GetFlashWidth(),
                      pSet->GetFlashHeight());
             }
             return true;
         case kMediaFormatDShock:
-            if (!m_Media.m_bFullScreenPage) {
+            if (!m_bFullScreenPage) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 FinishPlayerMarkup(io_Html, mode, in_pName);
@@ -524,7 +526,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
         case kMediaFormatFlashHL:
             size(pSet->GetFlashEmbdWidth(), pSet->GetFlashEmbdHeight(), pSet->GetFlashWidth(),
                  pSet->GetFlashHeight());
-            if (in_wFormat != kMediaFormatFlash && !m_Media.m_bEmbedded) {
+            if (in_wFormat != kMediaFormatFlash && !m_Media.IsEmbedded()) {
                 io_WidthOut = pSet->GetFlashSfrWidth();
                 io_HeightOut = pSet->GetFlashSfrHeight();
             }
@@ -542,7 +544,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
                 ReplaceFirst(io_Html, PlayerNameToken, *in_pName);
                 ReplaceFirst(script, PlayerNameToken, *in_pName);
             }
-            m_Media.m_ScriptText += script + u"\r\n";
+            m_ScriptText += script + u"\r\n";
             return true;
         }
         case kMediaFormatIpix:

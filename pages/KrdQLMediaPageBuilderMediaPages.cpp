@@ -5,6 +5,7 @@
 //
 // The object's text and its parent's title are plain text and go in escaped; the caption of
 // the media record and the templates are HTML and go in as they are.
+#include <optional>
 #include <string>
 
 #include "attributes/KrdTemplatePrefs.h"
@@ -18,6 +19,7 @@
 #include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdPlainTextToken.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -82,13 +84,13 @@ wstring& KrdQLMediaPageBuilder::BuildFullScreenPage(wstring& io_Out, const wstri
     m_Media.EnsureTemplatePrefs();
     const wstring name = kFullScreenName;
     wstring body;
-    if (m_Media.m_pTemplatePrefs != nullptr &&
-        GetPresentationKind(m_Media.m_wFormat) != kPresentationUndefined &&
-        m_Media.m_wFormat <= m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
-        if (m_Media.IsPlayable(m_Media.m_wFormat)) {
+    if (Templates() != nullptr &&
+        GetPresentationKind(m_Media.GetFirstMediumFormat()) != kPresentationUndefined &&
+        m_Media.GetFirstMediumFormat() <= Templates()->GetMaxMediaFormat()) {
+        if (m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
             BuildFullScreenMarkup(body, in_Path, wstring(), nullptr, &name);
         } else {
-            body = m_Media.m_pTemplatePrefs->GetNotPlayableHtml(m_Media.m_wFormat);
+            body = Templates()->GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
         }
     }
     io_Out = kHeadStart + wstring(KruHTMLUtils::kCodePageDeclaration) + kHeadEnd + body + kPageEnd;
@@ -101,19 +103,19 @@ wstring& KrdQLMediaPageBuilder::BuildFullScreenMarkup(wstring& io_Out, const wst
                                                       const wstring* in_pName) {
     m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_Media.m_pTemplatePrefs == nullptr ||
-        GetPresentationKind(m_Media.m_wFormat) == kPresentationUndefined ||
-        m_Media.m_wFormat > m_Media.m_pTemplatePrefs->GetMaxMediaFormat()) {
+    if (Templates() == nullptr ||
+        GetPresentationKind(m_Media.GetFirstMediumFormat()) == kPresentationUndefined ||
+        m_Media.GetFirstMediumFormat() > Templates()->GetMaxMediaFormat()) {
         return io_Out;
     }
-    wstring html = m_Media.m_pTemplatePrefs->GetFsMediaHtml(m_Media.m_wFormat);
+    wstring html = Templates()->GetFsMediaHtml(m_Media.GetFirstMediumFormat());
     if (html.empty()) {
         return BuildMediaMarkup(io_Out, in_Path, false, in_WidthIn, wstring(), wstring(),
                                 out_pWidth, in_pName);
     }
     wstring width;
     wstring height;
-    const bool bSized = m_Media.m_pTemplatePrefs->IsFlexibleFormats()
+    const bool bSized = Templates()->IsFlexibleFormats()
                             ? SizeFlexibleFullScreen(html, width, height, in_pName)
                             : SizeFullScreen(html, width, height, in_pName);
     if (!bSized) {
@@ -137,7 +139,7 @@ void KrdQLMediaPageBuilder::ShowFullScreenToolBar(wstring& io_Html) {
     wstring folder;
     GetIconsModeFolder(folder, wstring(MediaPageIconFolder));
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
-        m_Media.Exporter().ExportPathImages(io_Html, folder);
+        m_Exporter.ExportPathImages(io_Html, folder);
     } else {
         ReplaceAll(io_Html, PathToken, folder, false);
     }
@@ -145,15 +147,14 @@ void KrdQLMediaPageBuilder::ShowFullScreenToolBar(wstring& io_Html) {
 
 bool KrdQLMediaPageBuilder::SizeFlexibleFullScreen(wstring& io_Html, wstring& io_Width,
                                                    wstring& io_Height, const wstring* in_pName) {
-    if (!m_Media.m_pTemplatePrefs->GetFsCapable(m_Media.m_wFormat)) {
+    if (!Templates()->GetFsCapable(m_Media.GetFirstMediumFormat())) {
         return true;
     }
     if (in_pName != nullptr) {
         ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
     }
     io_Width = kFullWidth;
-    if (m_Media.m_pTemplatePrefs->GetUsesToolBar(m_Media.m_wFormat) &&
-        m_Media.m_FullScreenOption != 0) {
+    if (Templates()->GetUsesToolBar(m_Media.GetFirstMediumFormat()) && m_FullScreenOption != 0) {
         io_Height = kToolBarHeight;
         ShowFullScreenToolBar(io_Html);
     } else {
@@ -164,7 +165,7 @@ bool KrdQLMediaPageBuilder::SizeFlexibleFullScreen(wstring& io_Html, wstring& io
 
 bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, wstring& io_Height,
                                            const wstring* in_pName) {
-    switch (m_Media.m_wFormat) {
+    switch (m_Media.GetFirstMediumFormat()) {
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
             io_Width = kFullWidth;
@@ -173,12 +174,12 @@ bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, 
         case kMediaFormatFlash:
         case kMediaFormatFlashSF:
         case kMediaFormatFlashHL:
-            ReplaceFirst(io_Html, MediaToken, m_Media.m_pTemplatePrefs->GetFlashObjHtml());
+            ReplaceFirst(io_Html, MediaToken, Templates()->GetFlashObjHtml());
             if (in_pName != nullptr) {
                 ReplaceAll(io_Html, PlayerNameToken, *in_pName, false);
             }
             io_Width = kFullWidth;
-            if (m_Media.m_FullScreenOption == 0) {
+            if (m_FullScreenOption == 0) {
                 io_Height = kFullHeight;
             } else {
                 io_Height = kToolBarHeight;
@@ -216,81 +217,97 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
                                                    const wstring& in_Caption) {
     m_Media.EnsureTemplatePrefs();
     io_Out.clear();
-    if (m_Media.m_pTemplatePrefs == nullptr) {
+    if (Templates() == nullptr) {
         return io_Out;
     }
-    KrdTemplatePrefs& set = *m_Media.m_pTemplatePrefs;
-    KrdBook* pBook = m_Media.GetOwnerBook();
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.m_sSecondFormat);
+    const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
     const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
-    wstring page = bSecond ? set.GetAmiHtml2Medias() : set.GetAmiHtml1Media();
-    const wstring name = kFullScreenName;
-
+    wstring page = bSecond ? Templates()->GetAmiHtml2Medias() : Templates()->GetAmiHtml1Media();
     wstring media1;
     wstring media2;
     wstring width;
-    if (bSecond) {
-        BuildMediaMarkup(media2, in_SecondPath, true, wstring(), wstring(), wstring(), &width,
+    BuildMediaPageMarkup(in_FirstPath, in_SecondPath, bSecond, media1, media2, width);
+    const int lFirstKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
+    if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < Templates()->GetMinJpgAmiWid()) {
+        width = TenDigits(static_cast<std::uint32_t>(Templates()->GetMinJpgAmiWid()));
+    }
+    FillMediaPageMedia(page, media1, media2, width,
+                       bSecond ? std::optional<std::uint16_t>(wSecondFormat) : std::nullopt);
+    FillFullScreenButton(page);
+    FillParentLink(page);
+    FillMediaPageFrame(page, in_Caption);
+    FillFlashPixViewer(page, lFirstKind);
+    io_Out = page;
+    return io_Out;
+}
+
+void KrdQLMediaPageBuilder::BuildMediaPageMarkup(const wstring& in_FirstPath,
+                                                 const wstring& in_SecondPath, bool in_bSecond,
+                                                 wstring& io_Media1, wstring& io_Media2,
+                                                 wstring& io_Width) {
+    const wstring name = kFullScreenName;
+    if (in_bSecond) {
+        BuildMediaMarkup(io_Media2, in_SecondPath, true, wstring(), wstring(), wstring(), &io_Width,
                          nullptr);
-        const wstring asked = width;
-        BuildMediaMarkup(media1, in_FirstPath, false, asked, wstring(), wstring(), &width, &name);
+        const wstring asked = io_Width;
+        BuildMediaMarkup(io_Media1, in_FirstPath, false, asked, wstring(), wstring(), &io_Width,
+                         &name);
     } else {
-        BuildMediaMarkup(media1, in_FirstPath, false, wstring(), wstring(), wstring(), &width,
+        BuildMediaMarkup(io_Media1, in_FirstPath, false, wstring(), wstring(), wstring(), &io_Width,
                          &name);
     }
-    const wstring id = TenDigits(m_Media.GetIDValue());
-    ReplaceFirst(media1, IdToken, id);
+    ReplaceFirst(io_Media1, IdToken, TenDigits(m_Media.GetIDValue()));
+}
 
-    const int lFirstKind = GetPresentationKind(m_Media.m_wFormat);
-    if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < set.GetMinJpgAmiWid()) {
-        width = TenDigits(static_cast<std::uint32_t>(set.GetMinJpgAmiWid()));
-    }
-
+void KrdQLMediaPageBuilder::FillMediaPageMedia(wstring& io_Page, wstring& io_Media1,
+                                               wstring& io_Media2, const wstring& in_Width,
+                                               std::optional<std::uint16_t> in_wSecondFormat) {
+    KrdTemplatePrefs& set = *Templates();
+    KrdBook* pBook = m_Media.GetOwnerBook();
     wstring text;
     m_Media.GetText(text, 0);
-    ReplacePlainTextToken(media1, MediaNameToken, text, false);
+    ReplacePlainTextToken(io_Media1, MediaNameToken, text, false);
     // The second medium's template may name the object too: a placeholder left in it would
     // reach the reader as it stands.
-    ReplacePlainTextToken(media2, MediaNameToken, text, false);
-    ReplacePlainTextToken(page, MediaNameToken, text, false);
-    ReplaceFirst(page, WidthToken, width);
-    ReplaceFirst(page, CaptionBackgroundToken,
-                 (lFlags & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
-                 : pBook != nullptr                 ? pBook->GetCaptionBackground()
-                                                    : wstring());
-    ReplaceFirst(page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
-    if (!m_Media.IsPlayable(m_Media.m_wFormat)) {
-        media1 = set.GetNotPlayableHtml(m_Media.m_wFormat);
+    ReplacePlainTextToken(io_Media2, MediaNameToken, text, false);
+    ReplacePlainTextToken(io_Page, MediaNameToken, text, false);
+    ReplaceFirst(io_Page, WidthToken, in_Width);
+    ReplaceFirst(io_Page, CaptionBackgroundToken,
+                 (m_Media.GetMediaFlags() & kMediaFlagPrinting) != 0 ? wstring(u"\"white\"")
+                 : pBook != nullptr                                  ? pBook->GetCaptionBackground()
+                                                                     : wstring());
+    ReplaceFirst(io_Page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
+    if (!m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
+        io_Media1 = set.GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
     }
-    ReplaceFirst(page, MediaToken, media1);
-    ReplaceFirst(page, CaptionBackgroundToken, u"");
-    if (bSecond) {
-        if (!m_Media.IsPlayable(wSecondFormat)) {
-            media2 = set.GetNotPlayableHtml(wSecondFormat);
+    ReplaceFirst(io_Page, MediaToken, io_Media1);
+    ReplaceFirst(io_Page, CaptionBackgroundToken, u"");
+    if (in_wSecondFormat) {
+        if (!m_Media.IsPlayable(*in_wSecondFormat)) {
+            io_Media2 = set.GetNotPlayableHtml(*in_wSecondFormat);
         }
-        ReplaceFirst(page, SecondMediaToken, media2);
+        ReplaceFirst(io_Page, SecondMediaToken, io_Media2);
     }
+}
 
+void KrdQLMediaPageBuilder::FillFullScreenButton(wstring& io_Page) {
+    KrdTemplatePrefs& set = *Templates();
+    const std::uint16_t wFormat = m_Media.GetFirstMediumFormat();
     const bool bFullScreenButton =
-        set.IsFlexibleFormats()
-            ? set.GetFullScreenButton(m_Media.m_wFormat)
-            : m_Media.m_wFormat == kMediaFormatQuick || m_Media.m_wFormat == kMediaFormatQuickVR;
-    if (bFullScreenButton && (lFlags & kMediaFlagBarePage) == 0) {
-        wstring picture;
-        GetIconsFolder(picture);
-        picture += kFullScreenPicture;
-        if ((lFlags & kMediaFlagExport) != 0) {
-            m_Media.Exporter().ExportImage(picture);
-        }
-        wstring link;
-        m_Media.Exporter().MakePageLinkPath(link, picture);
-        ReplaceFirst(page, FullScreenLinkMarker,
-                     u"<A HREF=\"" + wstring(kFullScreenLink) + id + u"\"><IMG SRC=\"" + link +
-                         u"\" ALT=\"" + WidenText(KruRCString::Get(kFullScreenButtonText)) +
-                         u"\" BORDER=0></A>");
+        set.IsFlexibleFormats() ? set.GetFullScreenButton(wFormat)
+                                : wFormat == kMediaFormatQuick || wFormat == kMediaFormatQuickVR;
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (!bFullScreenButton || (lFlags & kMediaFlagBarePage) != 0) {
+        return;
     }
+    const wstring link = MakeIconLink(kFullScreenPicture);
+    ReplaceFirst(io_Page, FullScreenLinkMarker,
+                 u"<A HREF=\"" + wstring(kFullScreenLink) + TenDigits(m_Media.GetIDValue()) +
+                     u"\"><IMG SRC=\"" + link + u"\" ALT=\"" +
+                     WidenText(KruRCString::Get(kFullScreenButtonText)) + u"\" BORDER=0></A>");
+}
 
+void KrdQLMediaPageBuilder::FillParentLink(wstring& io_Page) {
     wstring parentId;
     wstring parentTitle;
     if (m_Media.IsAlternatePage()) {
@@ -298,66 +315,74 @@ wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstrin
         parentTitle = WidenText(KruRCString::Get(kRelatedArticlesText));
     } else {
         GetParentLink(parentId, parentTitle);
-        if (!m_Media.IsGenerating() && m_Media.m_wTreeLevel == kTopMediaLevel) {
+        if (!m_Media.IsGenerating() && m_Media.GetKnownTreeLevel() == kTopMediaLevel) {
             parentId.clear();
             parentTitle.clear();
         }
     }
-    if (parentId.empty() && RemoveParentLink(page)) {
+    if (parentId.empty() && RemoveParentLink(io_Page)) {
         // The link up led nowhere: it is gone with its title.
-    } else {
-        ReplaceFirst(page, ParentTargetToken, parentId);
-        ReplacePlainTextToken(page, ParentTitleToken, parentTitle, false);
+        return;
     }
+    ReplaceFirst(io_Page, ParentTargetToken, parentId);
+    ReplacePlainTextToken(io_Page, ParentTitleToken, parentTitle, false);
+}
 
-    if ((lFlags & kMediaFlagCopyrightFooter) != 0) {
-        ReplaceFirst(page, CopyrightMarker, u"");
+void KrdQLMediaPageBuilder::FillMediaPageFrame(wstring& io_Page, const wstring& in_Caption) {
+    KrdBook* pBook = m_Media.GetOwnerBook();
+    if ((m_Media.GetMediaFlags() & kMediaFlagCopyrightFooter) != 0) {
+        ReplaceFirst(io_Page, CopyrightMarker, u"");
     }
-    ReplaceFirst(page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
-
+    ReplaceFirst(io_Page, BorderToken, pBook != nullptr ? pBook->GetBorder() : wstring());
     if (!in_Caption.empty()) {
         wstring caption;
         wstring colour;
         DecorateCaption(in_Caption, caption, colour);
-        ReplaceAll(page, CaptionToken, caption, false);
-        ReplaceAll(page, CaptionColorToken, colour, false);
+        ReplaceAll(io_Page, CaptionToken, caption, false);
+        ReplaceAll(io_Page, CaptionColorToken, colour, false);
     } else {
         // Without a caption its colour has no use either: neither placeholder stays.
-        ReplaceFirst(page, CaptionToken, u"");
-        ReplaceAll(page, CaptionColorToken, u"", false);
+        ReplaceFirst(io_Page, CaptionToken, u"");
+        ReplaceAll(io_Page, CaptionColorToken, u"", false);
     }
-
     wstring category;
-    MediaTypeName(category, m_Media.m_lCategory);
+    MediaTypeName(category, m_Media.GetCategory());
     TrimSeparators(category, category);
-    ReplaceFirst(page, CategoryToken, category);
+    ReplaceFirst(io_Page, CategoryToken, category);
+}
 
+void KrdQLMediaPageBuilder::FillFlashPixViewer(wstring& io_Page, int in_lFirstKind) {
     m_Media.EnsureUserPreferences();
-    if (m_Media.m_bSecondMediumLinked &&
-        (lFirstKind == kPresentationJpeg || lFirstKind == kPresentationGif) &&
-        (lFlags & kMediaFlagBarePage) == 0 && m_Media.m_pUserPreferences != nullptr &&
-        m_Media.m_pUserPreferences->GetConnectionType() != kOffline &&
-        page.find(FlashPixMarker) != wstring::npos) {
-        wstring picture;
-        GetIconsFolder(picture);
-        picture += FlashPixPictureName;
-        if ((lFlags & kMediaFlagExport) != 0) {
-            m_Media.Exporter().ExportImage(picture);
-        }
-        wstring link;
-        m_Media.Exporter().MakePageLinkPath(link, picture);
-        wstring viewer = m_Media.m_pUserPreferences->GetFlashpixHLink();
-        KruRegistration().SubstituteId(viewer);
-        wstring mediaId;
-        ReplaceFirst(viewer, MediaDBIdToken,
-                     EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.m_lViewDataMediaDBID)));
-        ReplaceFirst(viewer, IconToken, link);
-        ReplaceFirst(page, FlashPixMarker, viewer);
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (!m_Media.IsSecondMediumLinked() ||
+        (in_lFirstKind != kPresentationJpeg && in_lFirstKind != kPresentationGif) ||
+        (lFlags & kMediaFlagBarePage) != 0 || UserPrefs() == nullptr ||
+        UserPrefs()->GetConnectionType() == kOffline ||
+        io_Page.find(FlashPixMarker) == wstring::npos) {
+        return;
     }
-    io_Out = page;
-    return io_Out;
+    const wstring link = MakeIconLink(FlashPixPictureName);
+    wstring viewer = UserPrefs()->GetFlashpixHLink();
+    KruRegistration().SubstituteId(viewer);
+    wstring mediaId;
+    ReplaceFirst(viewer, MediaDBIdToken,
+                 EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.GetViewDataMediaDBID())));
+    ReplaceFirst(viewer, IconToken, link);
+    ReplaceFirst(io_Page, FlashPixMarker, viewer);
 }
 
 wstring KrdQLMediaPageBuilder::EscapeURLValue(const wstring& in_Value) {
     return WidenText(plat::http::EscapeValue(NarrowText(in_Value)));
+}
+
+wstring KrdQLMediaPageBuilder::MakeIconLink(wstring_view in_Name) {
+    wstring icon;
+    GetIconsFolder(icon);
+    icon += in_Name;
+    if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
+        m_Exporter.ExportImage(icon);
+    }
+    wstring link;
+    m_Exporter.MakePageLinkPath(link, icon);
+    return link;
 }

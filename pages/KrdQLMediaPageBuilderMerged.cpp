@@ -11,6 +11,7 @@
 #include "html/KrdArticleMarkers.h"
 #include "library/KrdBook.h"
 #include "pages/KrdPageFields.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -47,7 +48,7 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageAncestor(bool in_bSt
     }
     const std::vector<std::uint32_t> list = m_Media.GetAncestorChain();
     const std::size_t lLevel = list.size();
-    m_Media.m_wTreeLevel = static_cast<std::uint16_t>(lLevel);
+    m_Media.SetTreeLevel(static_cast<std::uint16_t>(lLevel));
 
     // d counts the entries from 1; the entry reached is list[d - 1].
     std::size_t d = 1;
@@ -78,7 +79,7 @@ std::unique_ptr<KrdMediaDO> KrdQLMediaPageBuilder::GetContainingPage(bool in_bSt
 }
 
 bool KrdQLMediaPageBuilder::IsMergedIntoParent() const {
-    if (m_Media.m_pUserPreferences == nullptr || !m_Media.m_pUserPreferences->GetSubArticles() ||
+    if (UserPrefs() == nullptr || !UserPrefs()->GetSubArticles() ||
         (m_Media.GetMediaFlags() & kMediaFlagNoMerging) != 0 ||
         m_Media.GetPlacement() != kMergeablePlacement) {
         return false;
@@ -103,13 +104,12 @@ bool KrdQLMediaPageBuilder::IsMergedIntoParent() const {
 bool KrdQLMediaPageBuilder::ResolveMergedPage(bool& out_bHandled, wstring& io_PageLink,
                                               int in_lOption, bool& out_bMerge,
                                               bool in_bAllowFilter) {
-    wstring anchor = m_Media.m_AnchorName;
+    wstring anchor = m_AnchorName;
     if (anchor.empty()) {
         m_Media.FormatObjectID(anchor, 0);
     }
     m_Media.EnsureUserPreferences();
-    out_bMerge =
-        m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
+    out_bMerge = UserPrefs() != nullptr && UserPrefs()->GetSubArticles();
     out_bHandled = false;
     if (!out_bMerge || m_Media.GetPlacement() != kMergeablePlacement) {
         return true;
@@ -127,9 +127,9 @@ bool KrdQLMediaPageBuilder::ResolveMergedPage(bool& out_bHandled, wstring& io_Pa
     }
     pAncestor->SetNavigationMode(kPrevNextNavigationBar);
     wstring found;
-    if (pAncestor->FindPageFile(m_Media.m_PageFolder, found, nullptr) &&
+    if (pAncestor->FindPageFile(m_Media.GetPageFolder(), found, nullptr) &&
         (m_Media.GetMediaFlags() & kFreshPageFlags) == 0) {
-        io_PageLink = m_Media.m_PageFolder + found;
+        io_PageLink = m_Media.GetPageFolder() + found;
         return true;
     }
     wstring link;
@@ -144,7 +144,7 @@ bool KrdQLMediaPageBuilder::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in
                                                  wstring& io_Text, int in_lOption) {
     io_Other.SetMediaFlags(m_Media.GetMediaFlags());
     io_Other.SetExtraText(m_Media.GetExtraText());
-    return io_Other.GeneratePage(m_Media.m_PageFolder, io_Text, in_lOption, in_bAllowFilter,
+    return io_Other.GeneratePage(m_Media.GetPageFolder(), io_Text, in_lOption, in_bAllowFilter,
                                  nullptr);
 }
 
@@ -156,7 +156,7 @@ bool KrdQLMediaPageBuilder::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_b
     if (!GenerateAncestorPage(io_Ancestor, in_bAllowFilter, link, in_lOption)) {
         return false;
     }
-    io_Path = m_Media.m_PageFolder + wstring(kSpeechPageName);
+    io_Path = m_Media.GetPageFolder() + wstring(kSpeechPageName);
     wstring text;
     if (!m_Media.ReadTextFile(io_Path, text)) {
         return false;
@@ -202,7 +202,7 @@ void KrdQLMediaPageBuilder::GetParentLink(wstring& io_ID, wstring& io_Title) {
 
 std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageOwner() {
     m_Media.EnsureUserPreferences();
-    if (m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles()) {
+    if (UserPrefs() != nullptr && UserPrefs()->GetSubArticles()) {
         return GetPageAncestor(false, false);
     }
     return std::make_unique<KrdQLMediaDO>(m_Media);
@@ -210,7 +210,7 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageOwner() {
 
 wstring& KrdQLMediaPageBuilder::MakeRedirectScript(wstring& io_Out) const {
     io_Out = u"<SCRIPT LANGUAGE=\"JavaScript\">\r\nlocation.href=\"#";
-    for (const char16_t ch : m_Media.m_AnchorName) {
+    for (const char16_t ch : m_AnchorName) {
         switch (ch) {
             case u'\\':
                 io_Out += u"\\\\";

@@ -14,6 +14,7 @@
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -80,7 +81,7 @@ void KrdQLMediaPageBuilder::SizeEmbeddedPicture(const wstring& in_Path, wstring&
         return;
     }
     m_Media.EnsureTemplatePrefs();
-    const KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
+    const KrdTemplatePrefs* pSet = Templates();
     const int lKind = GetPresentationKind(in_wFormat);
     if (lKind == kJpegPresentation) {
         unsigned lHeight = 0;
@@ -236,7 +237,7 @@ bool KrdQLMediaPageBuilder::SetOverridePlayable(std::uint16_t in_wFormat, bool i
 }
 
 void KrdQLMediaPageBuilder::LocalisePlayerTips(wstring& io_Text) {
-    const std::uint16_t wFormat = m_Media.m_wFormat;
+    const std::uint16_t wFormat = m_Media.GetFirstMediumFormat();
     if (wFormat != kFlashFormat && wFormat != kFlashSFrFormat && wFormat != kFlashHLFormat) {
         return;
     }
@@ -245,7 +246,7 @@ void KrdQLMediaPageBuilder::LocalisePlayerTips(wstring& io_Text) {
         return;
     }
     m_Media.EnsureTemplatePrefs();
-    const KrdTemplatePrefs* pSet = m_Media.m_pTemplatePrefs;
+    const KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr) {
         return;
     }

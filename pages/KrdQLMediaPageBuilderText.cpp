@@ -22,6 +22,7 @@
 #include "pages/KrdPageTextCleanup.h"
 #include "pages/KrdParagraphBlocks.h"
 #include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"
@@ -139,11 +140,31 @@ wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
     const std::uint8_t placement = m_Media.GetPlacement();
     const bool bEmptyBody = in_Body.empty();
     wstring text = std::move(in_Body);
-    wstring head;
-
     if (placement != kPlacementAMI && placement != kPlacementMC) {
         ApplyTableAttributes(text);
     }
+    text.insert(FindHeadingPlace(text), BuildHeading(in_bTopLevel, in_lID, in_Level, in_Title));
+    if (HasFlag(lFlags, kMediaFlagPageFilter)) {
+        RunPageFilter(in_lID, text, 0);
+    }
+    if (lFlags == kMediaFlagsSpeechPage) {
+        return text;
+    }
+    MarkUpParagraphs(text, in_lID, bEmptyBody);
+    if (HasFlag(lFlags, kMediaFlagPrinting)) {
+        m_Media.EnsureUserPreferences();
+        if (UserPrefs() != nullptr && !UserPrefs()->GetPrintMedia()) {
+            return text;
+        }
+    }
+    PlaceMediaAndClean(text, in_lID);
+    return text;
+}
+
+wstring KrdQLMediaPageBuilder::BuildHeading(bool in_bTopLevel, std::uint32_t in_lID,
+                                            std::uint8_t in_Level, const wstring& in_Title) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    wstring head;
     wstring piece;
     if (!in_bTopLevel) {
         if (HasFlag(lFlags, kMediaFlagAnchorBeforeHeading)) {
@@ -155,43 +176,8 @@ wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
     }
     // The heading anchor names the article the heading belongs to: a merged page holds several.
     ReplaceFirst(head, IdToken, m_Media.FormatObjectID(piece, in_lID));
-
-    if (placement != kPlacementAMI) {
-        if (!in_bTopLevel) {
-            MakeHeadingTag(piece, in_Level, false);
-            if (!PlaceAtMarker(head, wstring(HeadingTagMarker), piece)) {
-                head += piece;
-            }
-        }
-        // The title is the article's name, a text: it must reach the page as text.
-        if (!HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly) || !in_bTopLevel) {
-            head += EscapeHTMLText(in_Title);
-        }
-        wstring close;
-        MakeHeadingTag(close, in_Level, true);
-        wstring after;
-        if (!HasFlag(lFlags, kMediaFlagBarePage)) {
-            if (!in_bTopLevel || HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly)) {
-                GetAfterHeading(after, in_Level, false);
-                // The end of the link target that the text before the heading opens; a book
-                // whose heading texts open none gets no stray end tag.
-                if (LeavesAnchorOpen(head + after)) {
-                    after += u"</A>";
-                }
-                if (HasFlag(lFlags, kMediaFlagBit25)) {
-                    RemoveFirstImageTag(after);
-                }
-            } else {
-                GetAfterHeading(after, m_Media.m_HtmlLevel, true);
-                after += MakeAnchor(piece, in_lID);
-            }
-        }
-        if (ReplaceFirst(after, HeadingTagMarker, close)) {
-            head += after;
-        } else {
-            head += close;
-            head += after;
-        }
+    if (m_Media.GetPlacement() != kPlacementAMI) {
+        AppendHeadingTitle(head, in_bTopLevel, in_lID, in_Level, in_Title);
     }
     head += kLineEnd;
     head += HeadingEndMarker;
@@ -199,47 +185,92 @@ wstring KrdQLMediaPageBuilder::BuildPageText(wstring in_Body, bool in_bTopLevel,
     if (HasFlag(lFlags, kMediaFlagMarkAddedText)) {
         head = wstring(AddedTextOpen) + head + wstring(AddedTextClose);
     }
-    text.insert(FindHeadingPlace(text), head);
+    return head;
+}
 
-    if (HasFlag(lFlags, kMediaFlagPageFilter)) {
-        RunPageFilter(in_lID, text, 0);
+void KrdQLMediaPageBuilder::AppendHeadingTitle(wstring& io_Head, bool in_bTopLevel,
+                                               std::uint32_t in_lID, std::uint8_t in_Level,
+                                               const wstring& in_Title) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (!in_bTopLevel) {
+        wstring open;
+        MakeHeadingTag(open, in_Level, false);
+        if (!PlaceAtMarker(io_Head, wstring(HeadingTagMarker), open)) {
+            io_Head += open;
+        }
     }
-    if (lFlags == kMediaFlagsSpeechPage) {
-        return text;
+    // The title is the article's name, a text: it must reach the page as text.
+    if (!HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly) || !in_bTopLevel) {
+        io_Head += EscapeHTMLText(in_Title);
     }
-    NumberParagraphs(text);
-    InsertBeforeParagraphText(text);
+    wstring close;
+    MakeHeadingTag(close, in_Level, true);
+    wstring after = MakeTextAfterHeading(io_Head, in_bTopLevel, in_lID, in_Level);
+    if (ReplaceFirst(after, HeadingTagMarker, close)) {
+        io_Head += after;
+    } else {
+        io_Head += close;
+        io_Head += after;
+    }
+}
+
+wstring KrdQLMediaPageBuilder::MakeTextAfterHeading(const wstring& in_Head, bool in_bTopLevel,
+                                                    std::uint32_t in_lID, std::uint8_t in_Level) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    wstring after;
+    if (HasFlag(lFlags, kMediaFlagBarePage)) {
+        return after;
+    }
+    if (in_bTopLevel && !HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly)) {
+        wstring anchor;
+        GetAfterHeading(after, m_Media.GetHtmlLevel(), true);
+        after += MakeAnchor(anchor, in_lID);
+        return after;
+    }
+    GetAfterHeading(after, in_Level, false);
+    // The end of the link target that the text before the heading opens; a book whose heading
+    // texts open none gets no stray end tag.
+    if (LeavesAnchorOpen(in_Head + after)) {
+        after += u"</A>";
+    }
+    if (HasFlag(lFlags, kMediaFlagBit25)) {
+        RemoveFirstImageTag(after);
+    }
+    return after;
+}
+
+void KrdQLMediaPageBuilder::MarkUpParagraphs(wstring& io_Text, std::uint32_t in_lID,
+                                             bool in_bEmptyBody) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    NumberParagraphs(io_Text);
+    InsertBeforeParagraphText(io_Text);
     if (HasFlag(lFlags, kMediaFlagAnnotations)) {
-        InsertAnnotations(text, in_lID);
+        InsertAnnotations(io_Text, in_lID);
     }
     wstring list;
     if (WantsChildList(in_lID)) {
-        BuildChildLinkList(list, in_lID, bEmptyBody);
+        BuildChildLinkList(list, in_lID, in_bEmptyBody);
     }
-    ReplaceFirst(text, HeadingEndMarker, list);
-
+    ReplaceFirst(io_Text, HeadingEndMarker, list);
     if (IsPlainTextOutput(lFlags)) {
-        MakePlainText(text);
+        MakePlainText(io_Text);
     }
-    if (HasFlag(lFlags, kMediaFlagPrinting)) {
-        m_Media.EnsureUserPreferences();
-        if (m_Media.m_pUserPreferences != nullptr && !m_Media.m_pUserPreferences->GetPrintMedia()) {
-            return text;
-        }
-    }
+}
+
+void KrdQLMediaPageBuilder::PlaceMediaAndClean(wstring& io_Text, std::uint32_t in_lID) {
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
     if (HasFlag(lFlags, kMediaFlagsBits3And4)) {
-        InsertParagraphMedia(text, in_lID);
-        ExpandEmbeddedMarkers(text);
+        InsertParagraphMedia(io_Text, in_lID);
+        ExpandEmbeddedMarkers(io_Text);
     }
     if (HasFlag(lFlags, kMediaFlagStripBangTags)) {
-        StripBangTags(text);
+        StripBangTags(io_Text);
     }
     if (HasFlag(lFlags, kMediaFlagNoImages)) {
         static const char* const kImageElements[] = {"img", "image", nullptr};
         KruHTMLClean cleaner;
-        cleaner.Clean(text, kImageElements);
+        cleaner.Clean(io_Text, kImageElements);
     }
-    return text;
 }
 
 void KrdQLMediaPageBuilder::ExpandEmbeddedMarkers(wstring& io_Text) {
@@ -285,7 +316,7 @@ void KrdQLMediaPageBuilder::ExpandEmbeddedMarkers(wstring& io_Text) {
         }
         // The marker stays right before its object: the paragraph, if any, closes before both.
         placed.emplace_back(markerInCopy, out.size());
-        ++m_Media.m_ObjectCounter;
+        ++m_ObjectCounter;
         marker = FindEitherCase(io_Text, EmbeddedMarker, static_cast<TextPosition>(copied));
     }
     out.append(io_Text, copied);
@@ -309,5 +340,5 @@ bool KrdQLMediaPageBuilder::WantsChildList(std::uint32_t in_lID) {
         return true;
     }
     m_Media.EnsureUserPreferences();
-    return m_Media.m_pUserPreferences != nullptr && m_Media.m_pUserPreferences->GetSubArticles();
+    return UserPrefs() != nullptr && UserPrefs()->GetSubArticles();
 }

@@ -3,6 +3,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdHeadingMarkup.h"
 #include "pages/KrdParagraphMarkers.h"
+#include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
 #include "pages/KrdQLMediaPageBuilder.h"

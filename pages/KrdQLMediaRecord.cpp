@@ -294,17 +294,6 @@ std::unique_ptr<KrdTable> KrdQLMediaDO::OpenTreeAt(std::uint32_t in_lID) const {
     return pTree;
 }
 
-KrdTable* KrdQLMediaDO::SeekCachedTree(std::uint32_t in_lID) const {
-    if (!m_pCachedTree) {
-        KrdBook* pBook = GetOwnerBook();
-        m_pCachedTree = pBook != nullptr ? pBook->OpenTreeTable(1) : nullptr;
-    }
-    if (!m_pCachedTree || m_pCachedTree->SeekUInt32(in_lID, kIDField, true) != 0) {
-        return nullptr;
-    }
-    return m_pCachedTree.get();
-}
-
 bool KrdQLMediaDO::ReadCategoryOf(std::uint32_t in_lID) {
     m_lCategory = 0;
     KrdTable* pTree = SeekCachedTree(in_lID);

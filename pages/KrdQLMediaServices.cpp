@@ -35,7 +35,6 @@ namespace {
 
 const char* const kNoteField = "USERNOTE";
 
-
 const char16_t kSectionSeparator[] = u" - ";
 
 }  // namespace
@@ -48,7 +47,7 @@ void KrdQLMediaDO::EnsureTemplatePrefs() {
             m_pTemplatePrefs = pBook->GetTemplatePrefs();
         }
     }
-    AppendBackslash(m_PageFolder);
+    m_Exporter.EndPageFolder();
     EnsureUserPreferences();
 }
 
