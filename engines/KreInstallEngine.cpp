@@ -96,13 +96,16 @@ void KillPoint(const char* in_pPoint) {
 // The tests' full-disk hook: QUILLORA_INSTALL_FULL_DISK_AT="<step>" or "<step>:<n>" makes every
 // write of the process fail as on a full disk while the n-th book (default the first) goes
 // through that step, and lets them succeed again after it, so that a test can show what a disk
-// that runs full in the middle of one step leaves behind.
+// that runs full in the middle of one step leaves behind. "<step>:<n>:<bytes>" lets the step
+// write that many bytes first, so that a test can run the disk full at any write of the step.
+constexpr char kFullDiskVariable[] = "QUILLORA_INSTALL_FULL_DISK_AT";
+
 class FullDiskPoint {
 public:
     explicit FullDiskPoint(const char* in_pStep) {
-        m_bFull = plat::TestPointMet("QUILLORA_INSTALL_FULL_DISK_AT", in_pStep);
+        m_bFull = plat::TestPointMet(kFullDiskVariable, in_pStep);
         if (m_bFull) {
-            plat::fs::File::FailWritesAfterForTesting(0);
+            plat::fs::File::FailWritesAfterForTesting(plat::TestPointValue(kFullDiskVariable));
         }
     }
     ~FullDiskPoint() {

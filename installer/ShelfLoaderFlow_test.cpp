@@ -750,9 +750,11 @@ std::string DriveLinkOfD(const fs::path& in_Prefix) {
 }
 
 // Each book of the six-book set listed once, and the count line.
-void ExpectEveryBookOnce(const std::string& in_Listing) {
-    EXPECT_NE(in_Listing.find("library: 6 books on 3 shelves"), std::string::npos) << in_Listing;
-    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 0, false})) {
+void ExpectEveryBookOnce(const std::string& in_Listing, int in_lBooks = 6) {
+    EXPECT_NE(in_Listing.find("library: " + std::to_string(in_lBooks) + " books on 3 shelves"),
+              std::string::npos)
+        << in_Listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({in_lBooks, 0, false})) {
         const std::string title = "  " + NarrowText(book.m_Title) + "\n";
         const std::size_t lFirst = in_Listing.find(title);
         EXPECT_NE(lFirst, std::string::npos) << title << in_Listing;
@@ -1166,6 +1168,72 @@ TEST_F(ShelfLoaderFlowTest, ADiskFullInTheTemplateStepIsCompletedByTheFirstRerun
     for (const char* pFolder : {"Books", "Template"}) {
         SCOPED_TRACE(pFolder);
         EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder), TreeEntries(uncut / "Data" / pFolder));
+    }
+}
+
+// Two books of the ten-book set bring the template set "Atlas": "An Atlas of Islands" (the
+// eighth book the install reaches) and "Bread at Home" (the ninth). The disk runs full at a
+// write of the set's copy into the library (the program's full-disk hook, after 0 to 12,000
+// of the set's bytes):
+// - a whole run ends with status 1 and names the incomplete book, the cause and the file;
+// - a run that ends once the second book is copied (killed) leaves the first book in the
+//   library without its set, which the rerun's loaded library then knows of before the set is
+//   there.
+// Either way one rerun completes every book, each once, no book's folder keeps a set folder,
+// and the template sets are those of an install that was never cut.
+TEST_F(ShelfLoaderFlowTest, ATemplateSetCutByAFullDiskIsCompletedByOneRerun) {
+    constexpr int kBooks = 10;
+    constexpr int kFirstAtlasBook = 8;
+    MakeSet(false, kBooks);
+    ChooseEveryBookInFull();
+    const fs::path fresh = TempPath("fresh");
+    fs::copy(Set(), fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path uncut = TempPath("uncut") / "product";
+    fs::create_directories(uncut.parent_path());
+    fs::copy(Product(), uncut, fs::copy_options::recursive);
+    ASSERT_EQ(Run("", {"SecondStage", m_Source, uncut.string()}, {DisksOption()}).m_lExitCode, 0);
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    for (const std::int64_t lBytes : {0, 3000, 7000, 12000}) {
+        for (const bool bKilled : {false, true}) {
+            SCOPED_TRACE(std::to_string(lBytes) + (bKilled ? " bytes, killed" : " bytes"));
+            fs::remove_all(Set());
+            fs::copy(fresh, Set(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            setenv("QUILLORA_INSTALL_FULL_DISK_AT",
+                   ("templates:" + std::to_string(kFirstAtlasBook) + ":" + std::to_string(lBytes))
+                       .c_str(),
+                   1);
+            if (bKilled) {
+                setenv("QUILLORA_INSTALL_KILL_AT",
+                       ("copied:" + std::to_string(kFirstAtlasBook + 1)).c_str(), 1);
+            }
+            const CommandResult cut = Run("", arguments, {DisksOption()});
+            unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+            unsetenv("QUILLORA_INSTALL_KILL_AT");
+            if (bKilled) {
+                EXPECT_EQ(cut.m_lExitCode, -1) << cut.m_Output;
+            } else {
+                EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+                const std::string closing = ClosingLine(cut.m_Output);
+                for (const std::string& expected :
+                     {std::string("1 book installed incompletely: \"An Atlas of Islands\""),
+                      std::string("no space left on the disk"),
+                      (Product() / "Data" / "Template").string()}) {
+                    EXPECT_NE(closing.find(expected), std::string::npos) << expected << closing;
+                }
+            }
+            const CommandResult again = Run("", arguments, {DisksOption()});
+            EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+            ExpectEveryBookOnce(ShelfListing(), kBooks);
+            for (const fs::directory_entry& book :
+                 fs::directory_iterator(Product() / "Data" / "Books")) {
+                EXPECT_FALSE(fs::exists(book.path() / "Atlas")) << book.path();
+            }
+            for (const char* pFolder : {"Books", "Template"}) {
+                SCOPED_TRACE(pFolder);
+                EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder),
+                          TreeEntries(uncut / "Data" / pFolder));
+            }
+        }
     }
 }
 
