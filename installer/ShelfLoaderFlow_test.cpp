@@ -1237,6 +1237,37 @@ TEST_F(ShelfLoaderFlowTest, ATemplateSetCutByAFullDiskIsCompletedByOneRerun) {
     }
 }
 
+// Another program of ours holds record 1 of the bookcase (the shelves' root, which counts the
+// shelves) locked through the table layer all through an install, as it does while it edits
+// the record: each book that names a shelf is not installed, and its message names the table,
+// the record and the cause; no check of the navigator's is printed. Once the record is free,
+// the rerun installs those books, each once and on its shelf.
+TEST_F(ShelfLoaderFlowTest, ARecordOfTheBookcaseHeldByAnotherProgramFailsItsBooksUntilFree) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const fs::path bookcase = Product() / "Data" / "bookcase";
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    CommandResult held;
+    {
+        const krd::testing::ExclusiveFileHolder holder(
+            std::vector<std::string>{"lock-record", NarrowText(WindowsForm(bookcase)), "1"});
+        ASSERT_TRUE(holder.IsHolding());
+        held = Run("", arguments, {DisksOption()});
+    }
+    EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+    EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+    const std::string closing = ClosingLine(held.m_Output);
+    EXPECT_NE(closing.find("0 books installed"), std::string::npos) << closing;
+    for (const std::string& expected :
+         {std::string("its shelf place could not be written: in use by another program"),
+          "record 1 of " + bookcase.string() + ".dbf"}) {
+        EXPECT_NE(closing.find(expected), std::string::npos) << expected << closing;
+    }
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
 }  // namespace
 
 namespace {

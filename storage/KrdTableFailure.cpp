@@ -51,13 +51,15 @@ std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* 
     if (in_Result == EngineResult::kEof || in_Result == EngineResult::kBof) {
         return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": no such record"));
     }
-    if (in_Result == EngineResult::kLocked) {
-        return Failed(
-            plat::Status::Failure(plat::ErrorCode::InUse, what + ": another open holds its lock"));
-    }
-    // The engine's text names the host file and the cause; its code and host error number
-    // stay with it.
+    // The engine's text names the host file and the cause (a lock: the record and the file
+    // another open holds it in); its code and host error number stay with it.
     const plat::Status cause = m_pContext->LastFailure();
+    if (in_Result == EngineResult::kLocked) {
+        return Failed(plat::Status::Failure(
+            plat::ErrorCode::InUse,
+            what + ": " +
+                (cause.IsOk() ? std::string("another open holds its lock") : cause.Message())));
+    }
     return Failed(
         plat::Status::Failure(cause.Code(), what + ": " + cause.Message(), cause.HostError()));
 }

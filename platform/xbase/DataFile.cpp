@@ -28,6 +28,10 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
+
+std::uint64_t RecordLockByte(std::int32_t in_lRecNo) {
+    return kLockBase - static_cast<std::uint64_t>(in_lRecNo);
+}
 // A private batch writes the records it holds once they take this many bytes: large writes,
 // from a buffer small enough to be used again and again (memory touched for the first time
 // costs more than the writes it saves).
@@ -874,6 +878,17 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         return Report(begun);
     }
     std::int32_t lRecNo = m_lRecNo;
+    // A record that another handle or program holds locked is not written over.
+    ScopedRangeLock recordLock(m_Data, RecordLockByte(lRecNo));
+    if (!in_bAppend && !m_bPrivateBatch &&
+        std::find(m_LockedRecords.begin(), m_LockedRecords.end(), lRecNo) ==
+            m_LockedRecords.end()) {
+        if (Status locked = recordLock.Acquire(); !locked) {
+            update.Unchanged();
+            return Report(
+                Restate(locked, "record " + std::to_string(lRecNo) + " of " + locked.Message()));
+        }
+    }
     // Appends of all handles and processes take turns on the append lock, so each one reads
     // the count that the one before wrote; it is held until the index holds the record too,
     // so that a failed append can be taken back before another one follows it. New memo
@@ -1242,8 +1257,9 @@ EngineResult DataFile::LockRecord() {
     }
     // A read-only file can hold shared locks only; they still keep writers out.
     auto kind = m_bReadOnly ? FileHandle::LockKind::kShared : FileHandle::LockKind::kExclusive;
-    Status locked = m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind);
+    Status locked = m_Data.TryLock(RecordLockByte(m_lRecNo), 1, kind);
     if (locked) {
+        m_LockedRecords.push_back(m_lRecNo);
         return EngineResult::kOk;
     }
     m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + locked.Message());
@@ -1259,6 +1275,7 @@ EngineResult DataFile::Unlock() {
         !unlocked) {
         return Refuse(unlocked);
     }
+    m_LockedRecords.clear();
     return EngineResult::kOk;
 }
 

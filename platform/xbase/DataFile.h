@@ -194,7 +194,10 @@ public:
     bool IsInBatch() const { return m_bBatch; }
 
     // Locks the current record against other handles and processes (kLocked when another
-    // holds it); Unlock releases every record lock of this handle.
+    // holds it); Unlock releases every record lock of this handle. A change to a record that
+    // this handle has not locked takes the record's lock while it is written (outside a
+    // private batch), waiting FileHandle::kLockWait at most: a record another program holds
+    // locked is not written over, and the write fails with ErrorCode::InUse naming the record.
     EngineResult LockRecord();
     EngineResult Unlock();
 
@@ -318,6 +321,8 @@ private:
     std::uint32_t m_lBatchCount = 0;
     std::uint32_t m_lBatchWritten = 0;
     std::vector<std::uint8_t> m_HeldRecords;
+    // The records this handle holds locked (LockRecord), until Unlock.
+    std::vector<std::int32_t> m_LockedRecords;
 };
 
 }  // namespace plat::xbase
