@@ -1237,35 +1237,61 @@ TEST_F(ShelfLoaderFlowTest, ATemplateSetCutByAFullDiskIsCompletedByOneRerun) {
     }
 }
 
-// Another program of ours holds record 1 of the bookcase (the shelves' root, which counts the
-// shelves) locked through the table layer all through an install, as it does while it edits
-// the record: each book that names a shelf is not installed, and its message names the table,
-// the record and the cause; no check of the navigator's is printed. Once the record is free,
-// the rerun installs those books, each once and on its shelf.
-TEST_F(ShelfLoaderFlowTest, ARecordOfTheBookcaseHeldByAnotherProgramFailsItsBooksUntilFree) {
-    MakeSet(false);
-    ChooseEveryBookInFull();
-    const fs::path bookcase = Product() / "Data" / "bookcase";
+// Another program holds a record lock on record 1 of a library table all through an install:
+// - the bookcase's root (which counts the shelves), locked through the table layer as a program
+//   of ours does while it edits the record: each book that names a shelf is not installed, and
+//   its message names the table, the record and the cause;
+// - the preferences or the library table, locked with lockf from record 1's byte on, whose range
+//   runs to the end of the file and so holds the table's later lock bytes too (the append's,
+//   the access modes'): the run stops at its first book, naming the table and the cause.
+// No check of the navigator's is printed, and once the lock ends the rerun installs every book,
+// each once and on its shelf.
+TEST_F(ShelfLoaderFlowTest, ARecordHeldByAnotherProgramFailsItsBooksUntilItIsFree) {
+    struct Case {
+        const char* m_pTable;
+        const char* m_pLock;   // the probe's lock
+        const char* m_pCause;  // how the closing line gives the cause
+        std::string m_Named;   // what the closing line names
+    };
+    const fs::path data = Product() / "Data";
+    const Case cases[] = {
+        {"bookcase", "lock-record",
+         "its shelf place could not be written: in use by another program",
+         "record 1 of " + (data / "bookcase.dbf").string()},
+        {"preferences", "lock-from-record",
+         "the installation stopped at it: in use by another program",
+         (data / "preferences.dbf").string()},
+        {"library", "lock-from-record", "the installation stopped at it: in use by another program",
+         (data / "library.dbf").string()},
+    };
     const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
-    CommandResult held;
-    {
-        const krd::testing::ExclusiveFileHolder holder(
-            std::vector<std::string>{"lock-record", NarrowText(WindowsForm(bookcase)), "1"});
-        ASSERT_TRUE(holder.IsHolding());
-        held = Run("", arguments, {DisksOption()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pTable);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        const fs::path table = data / c.m_pTable;
+        const std::string lockOn = std::string(c.m_pLock) == "lock-record"
+                                       ? NarrowText(WindowsForm(table))
+                                       : table.string() + ".dbf";
+        CommandResult held;
+        {
+            const krd::testing::ExclusiveFileHolder holder(
+                std::vector<std::string>{c.m_pLock, lockOn, "1"});
+            ASSERT_TRUE(holder.IsHolding());
+            held = Run("", arguments, {DisksOption()});
+        }
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        const std::string closing = ClosingLine(held.m_Output);
+        for (const std::string& expected :
+             {std::string("0 books installed"), std::string(c.m_pCause), c.m_Named}) {
+            EXPECT_NE(closing.find(expected), std::string::npos) << expected << "\n" << closing;
+        }
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        ExpectEveryBookOnce(ShelfListing());
     }
-    EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
-    EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
-    const std::string closing = ClosingLine(held.m_Output);
-    EXPECT_NE(closing.find("0 books installed"), std::string::npos) << closing;
-    for (const std::string& expected :
-         {std::string("its shelf place could not be written: in use by another program"),
-          "record 1 of " + bookcase.string() + ".dbf"}) {
-        EXPECT_NE(closing.find(expected), std::string::npos) << expected << closing;
-    }
-    const CommandResult again = Run("", arguments, {DisksOption()});
-    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    ExpectEveryBookOnce(ShelfListing());
 }
 
 }  // namespace

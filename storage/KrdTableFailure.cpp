@@ -37,11 +37,13 @@ std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, 
         return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": it is not open"));
     }
     if (in_bWriting && m_bReadOnly) {
-        // When the open for writing failed, its cause says why (a read-only file system, ...).
+        // When the open for writing failed, its cause says why (a read-only file system,
+        // another program that keeps others from writing the table, ...), and its code too.
         const std::string why =
             m_ReadOnlyCause.IsOk() ? std::string() : ": " + m_ReadOnlyCause.Message();
-        return Failed(plat::Status::Failure(plat::ErrorCode::ReadOnly,
-                                            what + ": it is open read-only" + why));
+        const plat::ErrorCode code =
+            m_ReadOnlyCause.IsOk() ? plat::ErrorCode::ReadOnly : m_ReadOnlyCause.Code();
+        return Failed(plat::Status::Failure(code, what + ": it is open read-only" + why));
     }
     return Failed(plat::Status::Failure(plat::ErrorCode::Io, what));
 }

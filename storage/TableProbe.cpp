@@ -4,13 +4,17 @@
 //   storage_table_probe append <base> <first id> <count> [<kill after ms>]
 //   storage_table_probe hold <host path of a file>
 //   storage_table_probe lock-record <base> <record>
+//   storage_table_probe lock-from-record <host path of a data file> <record>
 //
 // hold opens the file exclusively through the file layer, as another program of ours that
 // keeps a table to itself does, prints "holding" and keeps it until its standard input ends
 // (the test closes its end, or dies); it prints the failure and answers 1 when the file
 // does not open. lock-record opens the table at the Windows-form base path and locks the
 // record through the table layer, as another program of ours that edits it does, then prints
-// "holding" and keeps it the same way.
+// "holding" and keeps it the same way. lock-from-record locks the data file from the record's
+// lock byte to the end of the file, as another program that locks the record with lockf (whose
+// range runs to the end of the file) does: the later lock bytes (the append's, the access
+// modes') are held too. It holds the lock the same way.
 //
 // Opens the table at the Windows-form base path and appends <count> records with the IDs
 // <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
@@ -27,6 +31,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "platform/fs/File.h"
+#include "platform/xbase/DataFile.h"
 #include "storage/KrdTableCodebase.h"
 
 namespace {
@@ -105,6 +110,24 @@ int LockRecordOf(const std::string& in_Base, std::int32_t in_lRecord) {
     return 0;
 }
 
+int LockFromRecord(const std::string& in_HostPath, std::int32_t in_lRecord) {
+    plat::Result<plat::fs::File> file = plat::fs::File::OpenHost(
+        in_HostPath, plat::fs::Access::ReadWrite, plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        std::printf("cannot open %s\n", file.Message().c_str());
+        return 1;
+    }
+    constexpr std::uint64_t kToTheEnd = 0;  // a range of length 0 runs to the end, as lockf's
+    if (plat::Status locked = file->LockRange(plat::xbase::DataFile::RecordLockByte(in_lRecord),
+                                              kToTheEnd, plat::fs::RangeLock::Exclusive, false);
+        !locked) {
+        std::printf("cannot lock %s\n", locked.Message().c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,12 +137,16 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "lock-record") {
         return LockRecordOf(argv[2], std::atoi(argv[3]));
     }
+    if (argc == 4 && std::string(argv[1]) == "lock-from-record") {
+        return LockFromRecord(argv[2], std::atoi(argv[3]));
+    }
     if (argc < 5 || std::string(argv[1]) != "append") {
         std::printf(
             "usage: %s append <base> <first id> <count> [<kill after ms>]\n"
             "       %s hold <host path of a file>\n"
-            "       %s lock-record <base> <record>\n",
-            argv[0], argv[0], argv[0]);
+            "       %s lock-record <base> <record>\n"
+            "       %s lock-from-record <host path of a data file> <record>\n",
+            argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     try {

@@ -28,10 +28,6 @@ constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
 constexpr std::uint64_t kWriterByte = kLockBase + 1;
 constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
-
-std::uint64_t RecordLockByte(std::int32_t in_lRecNo) {
-    return kLockBase - static_cast<std::uint64_t>(in_lRecNo);
-}
 // A private batch writes the records it holds once they take this many bytes: large writes,
 // from a buffer small enough to be used again and again (memory touched for the first time
 // costs more than the writes it saves).
@@ -1246,6 +1242,10 @@ EngineResult DataFile::EndBatch() {
         }
     }
     return result;
+}
+
+std::uint64_t DataFile::RecordLockByte(std::int32_t in_lRecNo) {
+    return kLockBase - static_cast<std::uint64_t>(in_lRecNo);
 }
 
 EngineResult DataFile::LockRecord() {

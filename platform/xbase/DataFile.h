@@ -200,6 +200,9 @@ public:
     // locked is not written over, and the write fails with ErrorCode::InUse naming the record.
     EngineResult LockRecord();
     EngineResult Unlock();
+    // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1); the bytes
+    // after it lock the records before it, the append and the access modes.
+    static std::uint64_t RecordLockByte(std::int32_t in_lRecNo);
 
 private:
     DataFile(Context& io_Context, std::filesystem::path in_Base);
