@@ -98,6 +98,7 @@ bool KrdTemplatePrefs::Init(KrdLibraryPaths* in_pOwner, const wstring& in_Name,
         return false;
     }
     m_Name = in_Name;
+    m_pOwner = nullptr;
     if (in_pRootFolder != nullptr) {
         wstring root = *in_pRootFolder;
         AppendBackslash(root);
@@ -111,18 +112,27 @@ bool KrdTemplatePrefs::Init(KrdLibraryPaths* in_pOwner, const wstring& in_Name,
         m_LanguageTablePath = root + language;
         AppendBackslash(m_LanguageTablePath);
         m_LanguageTablePath += PreferencesTableName;
-    } else if (!in_pOwner->GetBookKindPath(m_TemplateTablePath,
-                                           KrdLibraryKind::kTemplatePreferences, in_Name,
-                                           KrdPathLocation::kDataOrSecondary, false) ||
-               !in_pOwner->GetBookKindPath(m_LanguageTablePath,
-                                           KrdLibraryKind::kTemplateLanguagePreferences, in_Name,
-                                           KrdPathLocation::kDataOrSecondary, false)) {
-        return false;
+    } else {
+        m_pOwner = in_pOwner;
+        if (!LocateInLibrary()) {
+            return false;
+        }
     }
     return OpenAndLoad(in_bSkipLoad);
 }
 
+bool KrdTemplatePrefs::LocateInLibrary() {
+    return m_pOwner->GetBookKindPath(m_TemplateTablePath, KrdLibraryKind::kTemplatePreferences,
+                                     m_Name, KrdPathLocation::kDataOrSecondary, false) &&
+           m_pOwner->GetBookKindPath(m_LanguageTablePath,
+                                     KrdLibraryKind::kTemplateLanguagePreferences, m_Name,
+                                     KrdPathLocation::kDataOrSecondary, false);
+}
+
 bool KrdTemplatePrefs::Reload() {
+    if (m_pOwner != nullptr && !LocateInLibrary()) {
+        return false;
+    }
     return OpenAndLoad(false);
 }
 

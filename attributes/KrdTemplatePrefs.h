@@ -53,7 +53,10 @@ public:
     // a null owner (nothing changes), when a table cannot be located or opened.
     bool Init(KrdLibraryPaths* in_pOwner, const wstring& in_Name, const wstring* in_pRootFolder,
               bool in_bSkipLoad);
-    // Reads the whole set again from the same two tables; false when one cannot be opened.
+    // Reads the whole set again; false when a table cannot be located or opened. A set of the
+    // library (Init without a root folder) is located again first: the set may have been
+    // installed or replaced since, and a set that was not there when the object was made has
+    // its tables only now.
     bool Reload();
     wstring GetName() const { return m_Name; }
 
@@ -217,7 +220,12 @@ private:
     // DetectPlayable's work once the template table is open.
     bool DetectWithOpenTable(std::uint16_t in_wFormat);
 
+    // Locates the two tables of the set through the owner's paths (Init without a root).
+    bool LocateInLibrary();
+
     wstring m_Name;
+    // The owner whose paths locate the set; null for a set under a root folder.
+    KrdLibraryPaths* m_pOwner = nullptr;
     std::unique_ptr<KrdPreferences> m_pLanguageTable;
     wstring m_LanguageTablePath;
     std::unique_ptr<KrdPreferences> m_pTemplateTable;

@@ -1,8 +1,10 @@
 #include "engines/KreInstallEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Navigator/Source/KrnControlTower.h"
@@ -34,6 +36,7 @@
 #include "platform/fs/File.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/Volumes.h"
+#include "platform/xbase/FileHandle.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
@@ -96,13 +99,16 @@ void KillPoint(const char* in_pPoint) {
 // The tests' full-disk hook: QUILLORA_INSTALL_FULL_DISK_AT="<step>" or "<step>:<n>" makes every
 // write of the process fail as on a full disk while the n-th book (default the first) goes
 // through that step, and lets them succeed again after it, so that a test can show what a disk
-// that runs full in the middle of one step leaves behind.
+// that runs full in the middle of one step leaves behind. "<step>:<n>:<bytes>" lets the step
+// write that many bytes first, so that a test can run the disk full at any write of the step.
+constexpr char kFullDiskVariable[] = "QUILLORA_INSTALL_FULL_DISK_AT";
+
 class FullDiskPoint {
 public:
     explicit FullDiskPoint(const char* in_pStep) {
-        m_bFull = plat::TestPointMet("QUILLORA_INSTALL_FULL_DISK_AT", in_pStep);
+        m_bFull = plat::TestPointMet(kFullDiskVariable, in_pStep);
         if (m_bFull) {
-            plat::fs::File::FailWritesAfterForTesting(0);
+            plat::fs::File::FailWritesAfterForTesting(plat::TestPointValue(kFullDiskVariable));
         }
     }
     ~FullDiskPoint() {
@@ -598,40 +604,92 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
     return in_bComplete ? kDone : kDoneIncomplete;
 }
 
-plat::Status KreInstallEngine::LibraryTableStatus(int in_lKind) const {
+namespace {
+
+// Opens the library's table of the kind on its own; null with the cause when it does not open
+// (null with success when the library names no such table).
+std::unique_ptr<KrdTable> OpenLibraryTable(KrdLibrary& io_Library, int in_lKind,
+                                           plat::Status& io_Cause) {
     wstring path;
-    if (!m_pLibrary->GetKindPath(path, in_lKind, KrdPathLocation::kDataOnly, true) ||
-        path.empty()) {
-        return {};
+    if (!io_Library.GetKindPath(path, in_lKind, KrdPathLocation::kDataOnly, true) || path.empty()) {
+        return nullptr;
     }
     std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
     if (!pTable) {
-        return {};
+        return nullptr;
     }
     std::string failure;
     try {
         if (pTable->Open(path, 0, 0, 0, 1) == 0) {
-            return {};
+            return pTable;
         }
     } catch (const KruException& error) {
         failure = NarrowText(error.GetMessage());
     }
-    if (!pTable->GetLastStatus().IsOk()) {
-        return pTable->GetLastStatus();
+    io_Cause =
+        !pTable->GetLastStatus().IsOk()
+            ? pTable->GetLastStatus()
+            : plat::Status::Failure(plat::ErrorCode::Io,
+                                    failure.empty() ? "cannot open " + NarrowText(path) : failure);
+    return nullptr;
+}
+
+// Locks the table's current record, trying again while another program holds it, as a write
+// of the record waits for it; the lock is let go at once.
+plat::Status LockRecordBriefly(KrdTable& io_Table) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    const Clock::time_point giveUpAt = Clock::now() + plat::xbase::FileHandle::kLockWait;
+    while (io_Table.LockRecord() != 0) {
+        plat::Status held = io_Table.GetLastStatus();
+        if (held.Code() != plat::ErrorCode::InUse || Clock::now() >= giveUpAt) {
+            return held;
+        }
+        std::this_thread::sleep_for(kPause);
     }
-    return plat::Status::Failure(plat::ErrorCode::Io,
-                                 failure.empty() ? "cannot open " + NarrowText(path) : failure);
+    return io_Table.Unlock() == 0 ? plat::Status() : io_Table.GetLastStatus();
+}
+
+}  // namespace
+
+plat::Status KreInstallEngine::LibraryTableStatus(int in_lKind) const {
+    plat::Status cause;
+    OpenLibraryTable(*m_pLibrary, in_lKind, cause);
+    return cause;
+}
+
+plat::Status KreInstallEngine::LibraryRecordsStatus(int in_lKind) const {
+    plat::Status cause;
+    std::unique_ptr<KrdTable> pTable = OpenLibraryTable(*m_pLibrary, in_lKind, cause);
+    if (!pTable) {
+        return {};
+    }
+    const std::int32_t lCount = pTable->GetRecordCount();
+    for (std::int32_t lRecord = 1; lRecord <= lCount; ++lRecord) {
+        if (pTable->GoTo(lRecord) != 0) {
+            return pTable->GetLastStatus();
+        }
+        if (plat::Status locked = LockRecordBriefly(*pTable); !locked.IsOk()) {
+            return locked;
+        }
+    }
+    return {};
 }
 
 int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
     // A book that names a shelf is installed only onto it: with the bookcase table out of
     // reach (another program holds it) the placement could not be written, and the book would
     // stand on no shelf for good, its record done.
+    // A record of the bookcase that another program holds locked (the shelves' root, which
+    // counts them, or a shelf) fails the placement too, found here rather than halfway
+    // through the navigator's edit.
     if (io_Book.GetBookShelf() != nullptr) {
-        if (plat::Status cause = LibraryTableStatus(KrdLibraryKind::kBookcaseTable);
-            !cause.IsOk()) {
-            m_BookCause = std::move(cause);
-            return kBookNotShelved;
+        for (plat::Status cause : {LibraryTableStatus(KrdLibraryKind::kBookcaseTable),
+                                   LibraryRecordsStatus(KrdLibraryKind::kBookcaseTable)}) {
+            if (!cause.IsOk()) {
+                m_BookCause = std::move(cause);
+                return kBookNotShelved;
+            }
         }
     }
     // The change notice makes every navigator of the library (the bookcase engine's too) take

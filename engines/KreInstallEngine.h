@@ -225,6 +225,10 @@ private:
     // Why the library's table of the kind (KrdLibraryKind) cannot be opened now; success when
     // it opens.
     plat::Status LibraryTableStatus(int in_lKind) const;
+    // Why a record of the library's table of the kind cannot be written now: another program
+    // holds its lock (waited for as a write waits for it). Success when every record can be
+    // locked, or the table does not open (LibraryTableStatus says why).
+    plat::Status LibraryRecordsStatus(int in_lKind) const;
     // The cause a stopped book's message names: the book's cause (m_BookCause), else a library
     // table that cannot be opened; success when none is known.
     plat::Status CauseOfStop() const;

@@ -750,9 +750,11 @@ std::string DriveLinkOfD(const fs::path& in_Prefix) {
 }
 
 // Each book of the six-book set listed once, and the count line.
-void ExpectEveryBookOnce(const std::string& in_Listing) {
-    EXPECT_NE(in_Listing.find("library: 6 books on 3 shelves"), std::string::npos) << in_Listing;
-    for (const SampleDiskSetBook& book : SampleDiskSetBooks({6, 0, false})) {
+void ExpectEveryBookOnce(const std::string& in_Listing, int in_lBooks = 6) {
+    EXPECT_NE(in_Listing.find("library: " + std::to_string(in_lBooks) + " books on 3 shelves"),
+              std::string::npos)
+        << in_Listing;
+    for (const SampleDiskSetBook& book : SampleDiskSetBooks({in_lBooks, 0, false})) {
         const std::string title = "  " + NarrowText(book.m_Title) + "\n";
         const std::size_t lFirst = in_Listing.find(title);
         EXPECT_NE(lFirst, std::string::npos) << title << in_Listing;
@@ -1166,6 +1168,129 @@ TEST_F(ShelfLoaderFlowTest, ADiskFullInTheTemplateStepIsCompletedByTheFirstRerun
     for (const char* pFolder : {"Books", "Template"}) {
         SCOPED_TRACE(pFolder);
         EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder), TreeEntries(uncut / "Data" / pFolder));
+    }
+}
+
+// Two books of the ten-book set bring the template set "Atlas": "An Atlas of Islands" (the
+// eighth book the install reaches) and "Bread at Home" (the ninth). The disk runs full at a
+// write of the set's copy into the library (the program's full-disk hook, after 0 to 12,000
+// of the set's bytes):
+// - a whole run ends with status 1 and names the incomplete book, the cause and the file;
+// - a run that ends once the second book is copied (killed) leaves the first book in the
+//   library without its set, which the rerun's loaded library then knows of before the set is
+//   there.
+// Either way one rerun completes every book, each once, no book's folder keeps a set folder,
+// and the template sets are those of an install that was never cut.
+TEST_F(ShelfLoaderFlowTest, ATemplateSetCutByAFullDiskIsCompletedByOneRerun) {
+    constexpr int kBooks = 10;
+    constexpr int kFirstAtlasBook = 8;
+    MakeSet(false, kBooks);
+    ChooseEveryBookInFull();
+    const fs::path fresh = TempPath("fresh");
+    fs::copy(Set(), fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path uncut = TempPath("uncut") / "product";
+    fs::create_directories(uncut.parent_path());
+    fs::copy(Product(), uncut, fs::copy_options::recursive);
+    ASSERT_EQ(Run("", {"SecondStage", m_Source, uncut.string()}, {DisksOption()}).m_lExitCode, 0);
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    for (const std::int64_t lBytes : {0, 3000, 7000, 12000}) {
+        for (const bool bKilled : {false, true}) {
+            SCOPED_TRACE(std::to_string(lBytes) + (bKilled ? " bytes, killed" : " bytes"));
+            fs::remove_all(Set());
+            fs::copy(fresh, Set(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            setenv("QUILLORA_INSTALL_FULL_DISK_AT",
+                   ("templates:" + std::to_string(kFirstAtlasBook) + ":" + std::to_string(lBytes))
+                       .c_str(),
+                   1);
+            if (bKilled) {
+                setenv("QUILLORA_INSTALL_KILL_AT",
+                       ("copied:" + std::to_string(kFirstAtlasBook + 1)).c_str(), 1);
+            }
+            const CommandResult cut = Run("", arguments, {DisksOption()});
+            unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+            unsetenv("QUILLORA_INSTALL_KILL_AT");
+            if (bKilled) {
+                EXPECT_EQ(cut.m_lExitCode, -1) << cut.m_Output;
+            } else {
+                EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+                const std::string closing = ClosingLine(cut.m_Output);
+                for (const std::string& expected :
+                     {std::string("1 book installed incompletely: \"An Atlas of Islands\""),
+                      std::string("no space left on the disk"),
+                      (Product() / "Data" / "Template").string()}) {
+                    EXPECT_NE(closing.find(expected), std::string::npos) << expected << closing;
+                }
+            }
+            const CommandResult again = Run("", arguments, {DisksOption()});
+            EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+            ExpectEveryBookOnce(ShelfListing(), kBooks);
+            for (const fs::directory_entry& book :
+                 fs::directory_iterator(Product() / "Data" / "Books")) {
+                EXPECT_FALSE(fs::exists(book.path() / "Atlas")) << book.path();
+            }
+            for (const char* pFolder : {"Books", "Template"}) {
+                SCOPED_TRACE(pFolder);
+                EXPECT_EQ(TreeEntries(Product() / "Data" / pFolder),
+                          TreeEntries(uncut / "Data" / pFolder));
+            }
+        }
+    }
+}
+
+// Another program holds a record lock on record 1 of a library table all through an install:
+// - the bookcase's root (which counts the shelves), locked through the table layer as a program
+//   of ours does while it edits the record: each book that names a shelf is not installed, and
+//   its message names the table, the record and the cause;
+// - the preferences or the library table, locked with lockf from record 1's byte on, whose range
+//   runs to the end of the file and so holds the table's later lock bytes too (the append's,
+//   the access modes'): the run stops at its first book, naming the table and the cause.
+// No check of the navigator's is printed, and once the lock ends the rerun installs every book,
+// each once and on its shelf.
+TEST_F(ShelfLoaderFlowTest, ARecordHeldByAnotherProgramFailsItsBooksUntilItIsFree) {
+    struct Case {
+        const char* m_pTable;
+        const char* m_pLock;   // the probe's lock
+        const char* m_pCause;  // how the closing line gives the cause
+        std::string m_Named;   // what the closing line names
+    };
+    const fs::path data = Product() / "Data";
+    const Case cases[] = {
+        {"bookcase", "lock-record",
+         "its shelf place could not be written: in use by another program",
+         "record 1 of " + (data / "bookcase.dbf").string()},
+        {"preferences", "lock-from-record",
+         "the installation stopped at it: in use by another program",
+         (data / "preferences.dbf").string()},
+        {"library", "lock-from-record", "the installation stopped at it: in use by another program",
+         (data / "library.dbf").string()},
+    };
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pTable);
+        fs::remove_all(Set());
+        MakeSet(false);
+        ChooseEveryBookInFull();
+        const fs::path table = data / c.m_pTable;
+        const std::string lockOn = std::string(c.m_pLock) == "lock-record"
+                                       ? NarrowText(WindowsForm(table))
+                                       : table.string() + ".dbf";
+        CommandResult held;
+        {
+            const krd::testing::ExclusiveFileHolder holder(
+                std::vector<std::string>{c.m_pLock, lockOn, "1"});
+            ASSERT_TRUE(holder.IsHolding());
+            held = Run("", arguments, {DisksOption()});
+        }
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        const std::string closing = ClosingLine(held.m_Output);
+        for (const std::string& expected :
+             {std::string("0 books installed"), std::string(c.m_pCause), c.m_Named}) {
+            EXPECT_NE(closing.find(expected), std::string::npos) << expected << "\n" << closing;
+        }
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        ExpectEveryBookOnce(ShelfListing());
     }
 }
 

@@ -130,7 +130,8 @@ bool KrdBookOperator::Register(bool in_bExisting, bool in_bShelve, bool in_bNewB
         }
         return false;
     }
-    if (!m_pLibrary->BookAdded(m_lBookId, m_sBookFolder, in_bNewBook)) {
+    plat::Status cause;
+    if (!m_pLibrary->BookAdded(m_lBookId, m_sBookFolder, in_bNewBook, &cause)) {
         // A record the library cannot load would stay behind as a book nobody can open: the
         // record written here goes again, with the shelf place made for it.
         if (!in_bExisting) {
@@ -139,7 +140,8 @@ bool KrdBookOperator::Register(bool in_bExisting, bool in_bShelve, bool in_bNewB
                 RemoveFromBookcase(nullptr);
             }
         }
-        return Failed({}, "load the book " + NarrowText(m_sBookFolder) + " into the library");
+        return Failed(std::move(cause),
+                      "load the book " + NarrowText(m_sBookFolder) + " into the library");
     }
     FixBookAttributes();
     return true;

@@ -344,8 +344,11 @@ public:
     // After the book operator has written the library row of book in_lID: marks its folder and
     // attribute table as existing in the path cache and loads the book. With in_bNewBook a
     // book that takes part in hyper-search (Hyper-Query Status 0) joins the stored hyper-search
-    // list. False when the book cannot be loaded or its slot stays empty.
-    bool BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook);
+    // list. False when the book cannot be loaded or its slot stays empty, or when the list
+    // cannot be written (another program holds the preferences table): io_pCause then takes
+    // the table's cause, when given.
+    bool BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook,
+                   plat::Status* io_pCause = nullptr);
     // Removes the record's book from the library: finds its library row first, closes its
     // full-text collection, deletes its folder and its bookcase and briefcase entries, then
     // its row and the book object (which may be the record itself: the caller must not use a

@@ -98,7 +98,8 @@ KrdTagListDS* KrdLibrary::TakeBookList() {
 
 // ---- a book added or removed
 
-bool KrdLibrary::BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook) {
+bool KrdLibrary::BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, bool in_bNewBook,
+                           plat::Status* io_pCause) {
     if (!RefreshBookPath(Kind::kBookFolder, in_BookFolder, true) ||
         !RefreshBookPath(Kind::kAttributesTable, in_BookFolder, true)) {
         return false;
@@ -138,9 +139,10 @@ bool KrdLibrary::BookAdded(std::uint32_t in_lID, const wstring& in_BookFolder, b
             static_cast<std::size_t>(std::max(list.GetByteLength(), 1)));
         list.CopyTo(
             std::span<std::uint8_t>(pBytes.get(), static_cast<std::size_t>(list.GetByteLength())));
-        m_pUserPreferences->SetHyperSearchBooks(pBytes.get(),
-                                                static_cast<std::uint32_t>(list.GetByteLength()));
-        return true;
+        // A list that cannot be written would leave the book out of hyper-search for good:
+        // the book is not added, and the next run adds it.
+        return m_pUserPreferences->SetHyperSearchBooks(
+            pBytes.get(), static_cast<std::uint32_t>(list.GetByteLength()), io_pCause);
     }
     if (lStatus == kTakesPart) {
         SaveHyperSearchList(false, nullptr, nullptr);

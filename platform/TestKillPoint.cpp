@@ -27,6 +27,17 @@ bool TestPointMet(const char* in_pVariable, const char* in_pPoint) {
     return ++s_Hits[{in_pVariable, in_pPoint}] == lNth;
 }
 
+std::int64_t TestPointValue(const char* in_pVariable) {
+    const char* pWanted = std::getenv(in_pVariable);
+    if (pWanted == nullptr) {
+        return 0;
+    }
+    const std::string wanted = pWanted;
+    const std::size_t lFirst = wanted.find(':');
+    const std::size_t lSecond = lFirst == std::string::npos ? lFirst : wanted.find(':', lFirst + 1);
+    return lSecond == std::string::npos ? 0 : std::atoll(wanted.c_str() + lSecond + 1);
+}
+
 void KillAtTestPoint(const char* in_pVariable, const char* in_pPoint) {
     if (TestPointMet(in_pVariable, in_pPoint)) {
         std::fflush(nullptr);

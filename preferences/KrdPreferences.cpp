@@ -236,6 +236,10 @@ bool KrdPreferences::SetBool(wstring_view in_Key, bool in_bValue) {
     return SetByte(in_Key, in_bValue ? 1 : 0);
 }
 
+plat::Status KrdPreferences::GetLastStatus() const {
+    return m_pTable ? m_pTable->GetLastStatus() : plat::Status();
+}
+
 bool KrdPreferences::SetBytes(wstring_view in_Key, const std::uint8_t* in_pBytes,
                               std::uint32_t in_lLength) {
     if (in_pBytes == nullptr && in_lLength != 0) {

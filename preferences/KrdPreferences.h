@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdCompress;
 class KrdTable;
@@ -72,6 +73,9 @@ public:
     void Close();
     bool IsOpen() const { return m_pTable != nullptr; }
     const wstring& GetPath() const { return m_sPath; }
+    // Why the last operation of the store's table failed (KrdTable::GetLastStatus); success
+    // when none failed or the store is not open.
+    plat::Status GetLastStatus() const;
 
     // ---- setters: true when the value is stored
     bool SetString(wstring_view in_Key, wstring_view in_Text);

@@ -470,13 +470,16 @@ bool KrdUserPreferences::GetHyperSearchBooks(std::unique_ptr<std::uint8_t[]>& io
 }
 
 bool KrdUserPreferences::SetHyperSearchBooks(const std::uint8_t* in_pBuffer,
-                                             std::uint32_t in_lLength) {
+                                             std::uint32_t in_lLength, plat::Status* io_pCause) {
     bool bMustClose = false;
     KrdPreferences* pStore = GetSharedPreferences(bMustClose);
     if (pStore == nullptr) {
         return false;
     }
     const bool bWritten = pStore->SetBytes(HyperSearchBooksKey, in_pBuffer, in_lLength);
+    if (!bWritten && io_pCause != nullptr) {
+        *io_pCause = pStore->GetLastStatus();
+    }
     if (bMustClose) {
         CloseSharedPreferences();
     }

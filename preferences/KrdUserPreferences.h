@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferenceKeys.h"
 
@@ -83,7 +84,9 @@ public:
     // The raw list of book ids under "HyperSearchBooks" in the shared store. Get allocates the
     // buffer (the caller owns it) and sets the length (-1 when absent, then false).
     bool GetHyperSearchBooks(std::unique_ptr<std::uint8_t[]>& io_pBuffer, std::int32_t& io_lLength);
-    bool SetHyperSearchBooks(const std::uint8_t* in_pBuffer, std::uint32_t in_lLength);
+    // False when the list could not be stored, with the cause in io_pCause when given.
+    bool SetHyperSearchBooks(const std::uint8_t* in_pBuffer, std::uint32_t in_lLength,
+                             plat::Status* io_pCause = nullptr);
 
     // Loads the server, active-store and bookstore values and writes them back.
     void LoadServerSettings();

@@ -422,8 +422,8 @@ std::int16_t KrdTableCodebase::Flush() {
 
 std::int16_t KrdTableCodebase::AppendStart() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle) {
-        return Refused(static_cast<bool>(lock), "start a record of");
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return Refused(static_cast<bool>(lock), "start a record of", true);
     }
     return Checked(m_Handle->AppendStart(), "start a record of");
 }

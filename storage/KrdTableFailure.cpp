@@ -37,11 +37,13 @@ std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, 
         return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": it is not open"));
     }
     if (in_bWriting && m_bReadOnly) {
-        // When the open for writing failed, its cause says why (a read-only file system, ...).
+        // When the open for writing failed, its cause says why (a read-only file system,
+        // another program that keeps others from writing the table, ...), and its code too.
         const std::string why =
             m_ReadOnlyCause.IsOk() ? std::string() : ": " + m_ReadOnlyCause.Message();
-        return Failed(plat::Status::Failure(plat::ErrorCode::ReadOnly,
-                                            what + ": it is open read-only" + why));
+        const plat::ErrorCode code =
+            m_ReadOnlyCause.IsOk() ? plat::ErrorCode::ReadOnly : m_ReadOnlyCause.Code();
+        return Failed(plat::Status::Failure(code, what + ": it is open read-only" + why));
     }
     return Failed(plat::Status::Failure(plat::ErrorCode::Io, what));
 }
@@ -51,13 +53,15 @@ std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* 
     if (in_Result == EngineResult::kEof || in_Result == EngineResult::kBof) {
         return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": no such record"));
     }
-    if (in_Result == EngineResult::kLocked) {
-        return Failed(
-            plat::Status::Failure(plat::ErrorCode::InUse, what + ": another open holds its lock"));
-    }
-    // The engine's text names the host file and the cause; its code and host error number
-    // stay with it.
+    // The engine's text names the host file and the cause (a lock: the record and the file
+    // another open holds it in); its code and host error number stay with it.
     const plat::Status cause = m_pContext->LastFailure();
+    if (in_Result == EngineResult::kLocked) {
+        return Failed(plat::Status::Failure(
+            plat::ErrorCode::InUse,
+            what + ": " +
+                (cause.IsOk() ? std::string("another open holds its lock") : cause.Message())));
+    }
     return Failed(
         plat::Status::Failure(cause.Code(), what + ": " + cause.Message(), cause.HostError()));
 }

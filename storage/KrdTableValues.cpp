@@ -78,6 +78,9 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
     if (pField == nullptr) {
         return -1;
     }
+    if (m_bReadOnly) {
+        return Refused(true, "change a field of", true);
+    }
     if (!IsMemo(*pField)) {
         return m_Handle->AssignBytes(*pField, in_Value) == EngineResult::kOk ? 0 : -1;
     }

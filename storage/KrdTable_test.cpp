@@ -385,7 +385,8 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         EndThreadTables();
     }
 
-    // A table opened read-only refuses a write and says so.
+    // A table opened read-only because another open denies writing refuses a write, an append
+    // and a change of a field, and says so with that cause: the table is in use.
     auto pOwner = CreateSample();
     ASSERT_TRUE(AppendSample(*pOwner, 3, u"three"));
     ASSERT_EQ(0, pOwner->Close());
@@ -393,10 +394,19 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
     KrdTableCodebase reader;
     ASSERT_EQ(0, reader.Open(Base(), 0, 0, 0, 1));
     ASSERT_EQ(0, reader.Top(nullptr));
-    EXPECT_EQ(-1, reader.WriteRecord());
-    EXPECT_EQ(plat::ErrorCode::ReadOnly, reader.GetLastStatus().Code());
-    EXPECT_NE(reader.GetLastStatus().Message().find(path), std::string::npos)
-        << reader.GetLastStatus().Message();
+    const std::pair<const char*, std::function<std::int16_t()>> writes[] = {
+        {"write", [&] { return reader.WriteRecord(); }},
+        {"append", [&] { return reader.AppendStart(); }},
+        {"assign", [&] { return reader.AssignString("NAME", u"changed"); }},
+    };
+    for (const auto& [pName, write] : writes) {
+        EXPECT_EQ(-1, write()) << pName;
+        EXPECT_EQ(plat::ErrorCode::InUse, reader.GetLastStatus().Code()) << pName;
+        for (const std::string& expected : {path, std::string("open read-only")}) {
+            EXPECT_NE(reader.GetLastStatus().Message().find(expected), std::string::npos)
+                << pName << ": " << reader.GetLastStatus().Message();
+        }
+    }
 }
 
 TEST_F(KrdTableTest, ReadOnlyFilesOnWritableMediaAreMadeWritable) {

@@ -1,6 +1,7 @@
 // Test support: another process that keeps a table's file to itself.
 //
-// ExclusiveFileHolder starts storage_table_probe (from the test's own folder) with "hold", which
+// ExclusiveFileHolder starts storage_table_probe (from the test's own folder) with "hold" (or
+// "lock-record", which locks one record of a table through the table layer), which
 // opens the file exclusively through the file layer, as another program of ours that keeps a
 // table to itself does, and waits until the probe says it holds it. The probe lets go when the
 // object dies (its standard input ends), and also when the test process dies.
@@ -21,10 +22,16 @@ namespace krd::testing {
 
 class ExclusiveFileHolder {
 public:
-    explicit ExclusiveFileHolder(const std::filesystem::path& in_HostFile) {
+    explicit ExclusiveFileHolder(const std::filesystem::path& in_HostFile)
+        : ExclusiveFileHolder(std::vector<std::string>{"hold", in_HostFile.string()}) {}
+
+    // The probe started with other arguments ("lock-record <base> <record>"); it holds what they
+    // name until the object dies.
+    explicit ExclusiveFileHolder(std::vector<std::string> in_ProbeArguments) {
         const std::string probe =
             (plat::module::ExecutableFolder().Value() / "storage_table_probe").string();
-        std::vector<std::string> arguments{probe, "hold", in_HostFile.string()};
+        std::vector<std::string> arguments{probe};
+        arguments.insert(arguments.end(), in_ProbeArguments.begin(), in_ProbeArguments.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -59,7 +66,7 @@ public:
             m_FirstLine += c;
         }
         close(fromChild[0]);
-        EXPECT_TRUE(IsHolding()) << in_HostFile << ": " << m_FirstLine;
+        EXPECT_TRUE(IsHolding()) << arguments.back() << ": " << m_FirstLine;
     }
 
     ~ExclusiveFileHolder() {

@@ -3,11 +3,18 @@
 //
 //   storage_table_probe append <base> <first id> <count> [<kill after ms>]
 //   storage_table_probe hold <host path of a file>
+//   storage_table_probe lock-record <base> <record>
+//   storage_table_probe lock-from-record <host path of a data file> <record>
 //
 // hold opens the file exclusively through the file layer, as another program of ours that
 // keeps a table to itself does, prints "holding" and keeps it until its standard input ends
 // (the test closes its end, or dies); it prints the failure and answers 1 when the file
-// does not open.
+// does not open. lock-record opens the table at the Windows-form base path and locks the
+// record through the table layer, as another program of ours that edits it does, then prints
+// "holding" and keeps it the same way. lock-from-record locks the data file from the record's
+// lock byte to the end of the file, as another program that locks the record with lockf (whose
+// range runs to the end of the file) does: the later lock bytes (the append's, the access
+// modes') are held too. It holds the lock the same way.
 //
 // Opens the table at the Windows-form base path and appends <count> records with the IDs
 // <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
@@ -24,6 +31,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "platform/fs/File.h"
+#include "platform/xbase/DataFile.h"
 #include "storage/KrdTableCodebase.h"
 
 namespace {
@@ -68,6 +76,14 @@ int Append(const std::string& in_Base, std::uint32_t in_lFirst, std::uint32_t in
     return table.Close() == 0 ? 0 : 1;
 }
 
+// Keeps what the process holds until its standard input ends.
+void HoldUntilInputEnds() {
+    std::printf("holding\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+}
+
 int Hold(const std::string& in_HostPath) {
     plat::Result<plat::fs::File> file =
         plat::fs::File::OpenHost(in_HostPath, plat::fs::Access::ReadWrite,
@@ -76,10 +92,39 @@ int Hold(const std::string& in_HostPath) {
         std::printf("cannot hold %s\n", file.Message().c_str());
         return 1;
     }
-    std::printf("holding\n");
-    std::fflush(stdout);
-    while (std::getchar() != EOF) {
+    HoldUntilInputEnds();
+    return 0;
+}
+
+int LockRecordOf(const std::string& in_Base, std::int32_t in_lRecord) {
+    KrdTableCodebase table;
+    if (table.Open(WidenText(in_Base), 0, 0, 0, 1) != 0) {
+        std::printf("cannot open %s\n", in_Base.c_str());
+        return 1;
     }
+    if (table.GoTo(in_lRecord) != 0 || table.LockRecord() != 0) {
+        std::printf("cannot lock record %d of %s\n", in_lRecord, in_Base.c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
+    return 0;
+}
+
+int LockFromRecord(const std::string& in_HostPath, std::int32_t in_lRecord) {
+    plat::Result<plat::fs::File> file = plat::fs::File::OpenHost(
+        in_HostPath, plat::fs::Access::ReadWrite, plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        std::printf("cannot open %s\n", file.Message().c_str());
+        return 1;
+    }
+    constexpr std::uint64_t kToTheEnd = 0;  // a range of length 0 runs to the end, as lockf's
+    if (plat::Status locked = file->LockRange(plat::xbase::DataFile::RecordLockByte(in_lRecord),
+                                              kToTheEnd, plat::fs::RangeLock::Exclusive, false);
+        !locked) {
+        std::printf("cannot lock %s\n", locked.Message().c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
     return 0;
 }
 
@@ -89,11 +134,19 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "hold") {
         return Hold(argv[2]);
     }
+    if (argc == 4 && std::string(argv[1]) == "lock-record") {
+        return LockRecordOf(argv[2], std::atoi(argv[3]));
+    }
+    if (argc == 4 && std::string(argv[1]) == "lock-from-record") {
+        return LockFromRecord(argv[2], std::atoi(argv[3]));
+    }
     if (argc < 5 || std::string(argv[1]) != "append") {
         std::printf(
             "usage: %s append <base> <first id> <count> [<kill after ms>]\n"
-            "       %s hold <host path of a file>\n",
-            argv[0], argv[0]);
+            "       %s hold <host path of a file>\n"
+            "       %s lock-record <base> <record>\n"
+            "       %s lock-from-record <host path of a data file> <record>\n",
+            argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     try {

@@ -874,6 +874,17 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         return Report(begun);
     }
     std::int32_t lRecNo = m_lRecNo;
+    // A record that another handle or program holds locked is not written over.
+    ScopedRangeLock recordLock(m_Data, RecordLockByte(lRecNo));
+    if (!in_bAppend && !m_bPrivateBatch &&
+        std::find(m_LockedRecords.begin(), m_LockedRecords.end(), lRecNo) ==
+            m_LockedRecords.end()) {
+        if (Status locked = recordLock.Acquire(); !locked) {
+            update.Unchanged();
+            return Report(
+                Restate(locked, "record " + std::to_string(lRecNo) + " of " + locked.Message()));
+        }
+    }
     // Appends of all handles and processes take turns on the append lock, so each one reads
     // the count that the one before wrote; it is held until the index holds the record too,
     // so that a failed append can be taken back before another one follows it. New memo
@@ -1233,6 +1244,10 @@ EngineResult DataFile::EndBatch() {
     return result;
 }
 
+std::uint64_t DataFile::RecordLockByte(std::int32_t in_lRecNo) {
+    return kLockBase - static_cast<std::uint64_t>(in_lRecNo);
+}
+
 EngineResult DataFile::LockRecord() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
@@ -1242,8 +1257,9 @@ EngineResult DataFile::LockRecord() {
     }
     // A read-only file can hold shared locks only; they still keep writers out.
     auto kind = m_bReadOnly ? FileHandle::LockKind::kShared : FileHandle::LockKind::kExclusive;
-    Status locked = m_Data.TryLock(kLockBase - static_cast<std::uint64_t>(m_lRecNo), 1, kind);
+    Status locked = m_Data.TryLock(RecordLockByte(m_lRecNo), 1, kind);
     if (locked) {
+        m_LockedRecords.push_back(m_lRecNo);
         return EngineResult::kOk;
     }
     m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + locked.Message());
@@ -1259,6 +1275,7 @@ EngineResult DataFile::Unlock() {
         !unlocked) {
         return Refuse(unlocked);
     }
+    m_LockedRecords.clear();
     return EngineResult::kOk;
 }
 

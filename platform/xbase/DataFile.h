@@ -194,9 +194,15 @@ public:
     bool IsInBatch() const { return m_bBatch; }
 
     // Locks the current record against other handles and processes (kLocked when another
-    // holds it); Unlock releases every record lock of this handle.
+    // holds it); Unlock releases every record lock of this handle. A change to a record that
+    // this handle has not locked takes the record's lock while it is written (outside a
+    // private batch), waiting FileHandle::kLockWait at most: a record another program holds
+    // locked is not written over, and the write fails with ErrorCode::InUse naming the record.
     EngineResult LockRecord();
     EngineResult Unlock();
+    // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1); the bytes
+    // after it lock the records before it, the append and the access modes.
+    static std::uint64_t RecordLockByte(std::int32_t in_lRecNo);
 
 private:
     DataFile(Context& io_Context, std::filesystem::path in_Base);
@@ -318,6 +324,8 @@ private:
     std::uint32_t m_lBatchCount = 0;
     std::uint32_t m_lBatchWritten = 0;
     std::vector<std::uint8_t> m_HeldRecords;
+    // The records this handle holds locked (LockRecord), until Unlock.
+    std::vector<std::int32_t> m_LockedRecords;
 };
 
 }  // namespace plat::xbase

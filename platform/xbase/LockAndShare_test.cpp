@@ -187,6 +187,40 @@ TEST_F(LockAndShareTest, RecordLocksExcludeOtherHandlesAndProcesses) {
     EXPECT_EQ(pThird->LockRecord(), EngineResult::kFailed);
 }
 
+// A record that one handle holds locked is not written over by another: the change waits for
+// the lock as long as a lock is waited for, then fails "in use", naming the record and the
+// file. The holder writes it, and keeps its lock; once it lets go, the other handle's pending
+// change is written.
+TEST_F(LockAndShareTest, AChangeToARecordAnotherHandleHoldsLockedFailsUntilItIsFree) {
+    auto pHolder = CreateSample();
+    AppendRecord(*pHolder, "one", "1");
+    auto pWriter = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pWriter, nullptr) << m_Context.LastError();
+    ASSERT_EQ(pHolder->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pHolder->LockRecord(), EngineResult::kOk);
+
+    ASSERT_EQ(pWriter->Go(1), EngineResult::kOk);
+    ASSERT_EQ(pWriter->AssignText(*pWriter->Field("NAME"), "theirs"), EngineResult::kOk);
+    EXPECT_EQ(pWriter->Write(), EngineResult::kFailed);
+    EXPECT_EQ(m_Context.LastFailure().Code(), ErrorCode::InUse);
+    EXPECT_NE(m_Context.LastError().find("record 1 of " + Base().string() + ".dbf"),
+              std::string::npos)
+        << m_Context.LastError();
+
+    ASSERT_EQ(pHolder->AssignText(*pHolder->Field("NAME"), "ours"), EngineResult::kOk);
+    ASSERT_EQ(pHolder->Write(), EngineResult::kOk);
+    auto pReader = DataFile::Open(m_Context, Base());
+    ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
+    EXPECT_EQ(NameOf(*pReader), "ours      ");                // padded to the field's width
+    EXPECT_EQ(pReader->LockRecord(), EngineResult::kLocked);  // the holder still holds it
+
+    // The writer's change is still pending; once the holder lets go it is written.
+    ASSERT_EQ(pHolder->Unlock(), EngineResult::kOk);
+    EXPECT_EQ(pWriter->Write(), EngineResult::kOk) << m_Context.LastError();
+    ASSERT_EQ(pReader->Go(1), EngineResult::kOk);
+    EXPECT_EQ(NameOf(*pReader), "theirs    ");
+}
+
 TEST_F(LockAndShareTest, DenyWriteAccessKeepsOtherWritersOut) {
     CreateSample();
     auto pShared = DataFile::Open(m_Context, Base());
