@@ -83,18 +83,19 @@ public:
     // collation of the tags the create or a later CreateIndex makes: 0 key bytes in machine
     // order, 1 letters without regard to case.
     // A shareable table hands its files to the thread's manager when it closes.
-    virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
-                              std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
-                              std::uint8_t in_Shareable) = 0;
-    virtual std::int16_t Close() = 0;
+    [[nodiscard]] virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
+                                            std::uint8_t in_Reserved,
+                                            std::uint8_t in_CreationOption,
+                                            std::uint8_t in_Shareable) = 0;
+    [[nodiscard]] virtual std::int16_t Close() = 0;
 
     // ---- records
     // The engine's lock result for the current record (0 locked).
     [[nodiscard]] virtual std::int16_t LockRecord() = 0;
-    virtual std::int16_t Flush() = 0;
-    virtual std::int16_t AppendStart() = 0;
+    [[nodiscard]] virtual std::int16_t Flush() = 0;
+    [[nodiscard]] virtual std::int16_t AppendStart() = 0;
     [[nodiscard]] virtual std::int16_t Blank() = 0;
-    virtual std::int16_t Append() = 0;
+    [[nodiscard]] virtual std::int16_t Append() = 0;
 
     // ---- values of the current record
     virtual std::uint32_t GetFieldLength(const char* in_pField) = 0;
@@ -109,18 +110,22 @@ public:
     // field does not exist.
     virtual std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
                                   std::uint32_t in_lLength) = 0;
-    virtual std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) = 0;
-    virtual std::int16_t AssignFromStream(const char* in_pField, std::istream& io_Stream) = 0;
+    [[nodiscard]] virtual std::int16_t AssignFromFile(const char* in_pField,
+                                                      wstring_view in_Path) = 0;
+    [[nodiscard]] virtual std::int16_t AssignFromStream(const char* in_pField,
+                                                        std::istream& io_Stream) = 0;
     // With a picture, in_pText is a date laid out as the picture says, stored as CCYYMMDD.
-    virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
-                                    const char* in_pPicture) = 0;
-    virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
+    [[nodiscard]] virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
+                                                  const char* in_pPicture) = 0;
+    [[nodiscard]] virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
     virtual std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) = 0;
     virtual std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) = 0;
     virtual std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) = 0;
-    virtual std::int16_t AssignString(const char* in_pField, wstring_view in_Value) = 0;
-    virtual std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
-                                     std::uint32_t in_lLength) = 0;
+    [[nodiscard]] virtual std::int16_t AssignString(const char* in_pField,
+                                                    wstring_view in_Value) = 0;
+    [[nodiscard]] virtual std::int16_t AssignBytes(const char* in_pField,
+                                                   const std::uint8_t* in_pBytes,
+                                                   std::uint32_t in_lLength) = 0;
 
     // ---- navigation
     virtual std::int16_t GoTo(std::int32_t in_lRecord) = 0;
@@ -168,7 +173,7 @@ public:
     virtual std::int32_t GetRecordCount() = 0;
     // The current record's number from 1; -1 on no record; 0 when closed.
     virtual std::int32_t GetRecordNumber() = 0;
-    virtual std::int16_t WriteRecord() = 0;
+    [[nodiscard]] virtual std::int16_t WriteRecord() = 0;
     [[nodiscard]] virtual std::int16_t Unlock() = 0;
     // Removes the marked records and reopens the table; record numbers change.
     [[nodiscard]] virtual std::int16_t Pack(std::int32_t in_lIgnored = 0) = 0;
