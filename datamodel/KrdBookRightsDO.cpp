@@ -20,10 +20,10 @@ void ReadDate(KrdTable& io_Table, const char* in_pField, std::uint8_t in_bDurati
     io_Date.ParseTextA(NarrowText(text), in_bDuration, 0, 0, 0);
 }
 
-void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
+bool WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
     wstring text;
     in_Date.FormatText(text, 0);
-    io_Table.AssignString(in_pField, text);
+    return io_Table.AssignString(in_pField, text) == 0;
 }
 
 }  // namespace
@@ -110,25 +110,27 @@ bool KrdBookRightsDO::WriteRecord(KrdTable& io_Table) {
     if (m_pID) {
         io_Table.AssignUInt32("ID", m_pID->GetValue());
     }
-    io_Table.AssignString("ISBN", m_ISBN);
-    io_Table.AssignByte("PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF));
-    io_Table.AssignByte("BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF));
-    io_Table.AssignString("PRSITEID", m_PurchaseSiteID);
-    io_Table.AssignString("PRSITENAME", m_PurchaseSiteName);
-    WriteDate(io_Table, "PURCHDATE", m_PurchaseDate);
-    io_Table.AssignString("PURCHNUM", m_PurchaseNumber);
-    io_Table.AssignByte("REDOWNLOAD", m_bRedownload ? 1 : 0);
-    io_Table.AssignString("DNLOADURL", m_DownloadAddress);
+    bool bOk = io_Table.AssignString("ISBN", m_ISBN) == 0 &&
+               io_Table.AssignByte("PURCHTYPE",
+                                   static_cast<std::uint8_t>(m_lPurchaseType & 0xFF)) == 0 &&
+               io_Table.AssignByte("BOOKSOURCE",
+                                   static_cast<std::uint8_t>(m_lBookSource & 0xFF)) == 0 &&
+               io_Table.AssignString("PRSITEID", m_PurchaseSiteID) == 0 &&
+               io_Table.AssignString("PRSITENAME", m_PurchaseSiteName) == 0 &&
+               WriteDate(io_Table, "PURCHDATE", m_PurchaseDate) &&
+               io_Table.AssignString("PURCHNUM", m_PurchaseNumber) == 0 &&
+               io_Table.AssignByte("REDOWNLOAD", m_bRedownload ? 1 : 0) == 0 &&
+               io_Table.AssignString("DNLOADURL", m_DownloadAddress) == 0;
     io_Table.AssignUInt32("DNLOADSIZE", m_lDownloadSize);
-    io_Table.AssignString("DNLOADUSER", m_DownloadUser);
-    io_Table.AssignString("DNLOADPWD", m_DownloadPassword);
+    bOk = bOk && io_Table.AssignString("DNLOADUSER", m_DownloadUser) == 0 &&
+          io_Table.AssignString("DNLOADPWD", m_DownloadPassword) == 0;
     io_Table.AssignInt16("NBRUPDATES", m_sNumberOfUpdates);
-    WriteDate(io_Table, "UPDPERIOD", m_UpdatePeriod);
+    bOk = bOk && WriteDate(io_Table, "UPDPERIOD", m_UpdatePeriod);
     io_Table.AssignInt16("MAXUPDVERS", m_sMaxUpdateVersion);
-    WriteDate(io_Table, "MAXUPDDATE", m_LastUpdateDate);
-    io_Table.AssignByte("BACKEDUP", m_bBackedUp ? 1 : 0);
-    io_Table.AssignByte("INSTALLED", m_bInstalled ? 1 : 0);
-    return KrdDO::WriteRecord(io_Table);
+    return bOk && WriteDate(io_Table, "MAXUPDDATE", m_LastUpdateDate) &&
+           io_Table.AssignByte("BACKEDUP", m_bBackedUp ? 1 : 0) == 0 &&
+           io_Table.AssignByte("INSTALLED", m_bInstalled ? 1 : 0) == 0 &&
+           KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdBookRightsDO::GetID(const wstring*, bool in_bCreate) {

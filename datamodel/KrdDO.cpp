@@ -184,14 +184,14 @@ bool KrdDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
 }
 
 bool KrdDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignString("NAME", m_Name);
-    if (io_Table.HasField("NAMESORT")) {
-        io_Table.AssignString("NAMESORT", SortKey());
+    if (io_Table.AssignString("NAME", m_Name) != 0) {
+        return false;
     }
-    if (io_Table.HasField("DOTYPE")) {
-        io_Table.AssignByte("DOTYPE", static_cast<std::uint8_t>(m_lDOType & 0xFF));
+    if (io_Table.HasField("NAMESORT") && io_Table.AssignString("NAMESORT", SortKey()) != 0) {
+        return false;
     }
-    return true;
+    return !io_Table.HasField("DOTYPE") ||
+           io_Table.AssignByte("DOTYPE", static_cast<std::uint8_t>(m_lDOType & 0xFF)) == 0;
 }
 
 KrdDOID* KrdDO::GetID(const wstring*, bool) {

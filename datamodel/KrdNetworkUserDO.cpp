@@ -54,10 +54,9 @@ bool KrdNetworkUserDO::WriteRecord(KrdTable& io_Table) {
         io_Table.GetUInt32("ID", lID);
         m_pID = std::make_unique<KrdDOID>(lID);
     }
-    io_Table.AssignString("LASTNAME", m_LastName);
-    io_Table.AssignString("FIRSTNAME", m_FirstName);
-    io_Table.AssignString("PASSWORD", m_Password);
-    return KrdDO::WriteRecord(io_Table);
+    return io_Table.AssignString("LASTNAME", m_LastName) == 0 &&
+           io_Table.AssignString("FIRSTNAME", m_FirstName) == 0 &&
+           io_Table.AssignString("PASSWORD", m_Password) == 0 && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdNetworkUserDO::GetID(const wstring*, bool in_bCreate) {

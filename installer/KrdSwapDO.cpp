@@ -61,9 +61,11 @@ bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignString("ISBN", m_ISBN);
-    io_Table.AssignString("DISKNAME", m_DiskName);
-    io_Table.AssignByte("DISKNUM", m_DiskNumber);
+    if (io_Table.AssignString("ISBN", m_ISBN) != 0 ||
+        io_Table.AssignString("DISKNAME", m_DiskName) != 0 ||
+        io_Table.AssignByte("DISKNUM", m_DiskNumber) != 0) {
+        return false;
+    }
     io_Table.AssignUInt32("FULLSIZE", m_lFullSize);
     io_Table.AssignUInt32("COMPCTSIZE", m_lCompactSize);
     if (io_Table.HasField("VDATASIZE")) {
@@ -73,8 +75,10 @@ bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
         io_Table.AssignUInt32("DATADIRSIZ", m_lDataFolderSize);
     }
     if (io_Table.HasField("INSTACTION")) {
-        io_Table.AssignByte("INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF));
-        io_Table.AssignByte("INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF));
+        if (io_Table.AssignByte("INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF)) != 0 ||
+            io_Table.AssignByte("INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF)) != 0) {
+            return false;
+        }
         io_Table.AssignUInt32("ROWNUM", m_lRowNumber);
     } else {
         io_Table.AssignInt16("VERSION", m_sVersion);

@@ -72,7 +72,9 @@ void KrdMediaDB::Reopen() {
     if (!m_pTable) {
         return;
     }
-    m_pTable->Close();
+    // Its answer is not needed: only a batch, which this table never holds, can leave records
+    // unwritten at a close, and the open below lets go of the old files in any case.
+    static_cast<void>(m_pTable->Close());
     const wstring path = AnnounceSecondaryTable();
     // A table that cannot be opened there is not kept closed: GetTable would hand out a
     // table that answers nothing, for good. Without one, GetTable tries the normal rules.

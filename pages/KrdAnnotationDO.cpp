@@ -275,12 +275,16 @@ bool KrdAnnotationDO::WriteRecord(KrdTable& io_Table) {
             return false;
         }
         io_Table.AssignUInt32(kArticleIDField, GetArticleIDValue());
-        WriteDate(io_Table, kCreationDateField, m_CreationDate);
-        WriteDate(io_Table, kModificationDateField, m_ModificationDate);
-        io_Table.AssignString(kContentField, m_Content);
-        io_Table.AssignByte(kParagraphField, m_Paragraph);
+        if (!WriteDate(io_Table, kCreationDateField, m_CreationDate) ||
+            !WriteDate(io_Table, kModificationDateField, m_ModificationDate) ||
+            io_Table.AssignString(kContentField, m_Content) != 0 ||
+            io_Table.AssignByte(kParagraphField, m_Paragraph) != 0) {
+            return false;  // the table keeps the cause
+        }
     }
-    KrdDO::WriteRecord(io_Table);
+    if (!KrdDO::WriteRecord(io_Table)) {
+        return false;
+    }
     if (m_bNew) {
         m_bNew = false;
         // Written by a data source that holds its table's lock, the note is counted once the
@@ -403,8 +407,7 @@ bool KrdAnnotationDO::UpdateArticleNoteCount(bool in_bIncrement) {
     } else {
         counter.Decrement();
     }
-    pTree->AssignString(kNoteCountField, counter.GetText());
-    return pTree->Flush() == 0;
+    return pTree->AssignString(kNoteCountField, counter.GetText()) == 0 && pTree->Flush() == 0;
 }
 
 bool KrdAnnotationDO::RemovePacketIfEmpty() {

@@ -81,8 +81,8 @@ inline void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date
 }
 
 // A date field written in the numeric date style.
-inline void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
+inline bool WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
     wstring text;
     in_Date.FormatText(text, kNumericDateStyle);
-    io_Table.AssignString(in_pField, text);
+    return io_Table.AssignString(in_pField, text) == 0;
 }

@@ -208,9 +208,12 @@ bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
         }
         io_Table.AssignUInt32(kMOIDField, GetLocalIDValue());
     } else {
-        io_Table.AssignByte(kMediaTypeField, static_cast<std::uint8_t>(KrdMediaDO::GetMediaType()));
-        io_Table.AssignByte(kPlacementField, GetPlacement());
-        io_Table.AssignByte(kLanguageField, static_cast<std::uint8_t>(m_lLanguage));
+        if (io_Table.AssignByte(kMediaTypeField,
+                                static_cast<std::uint8_t>(KrdMediaDO::GetMediaType())) != 0 ||
+            io_Table.AssignByte(kPlacementField, GetPlacement()) != 0 ||
+            io_Table.AssignByte(kLanguageField, static_cast<std::uint8_t>(m_lLanguage)) != 0) {
+            return false;  // the table keeps the cause
+        }
         io_Table.AssignInt16(kVersionField, static_cast<std::int16_t>(m_wVersion));
         io_Table.AssignUInt32(kMediaDBField, m_lMediaDBID);
     }

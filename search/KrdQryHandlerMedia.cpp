@@ -102,7 +102,9 @@ bool KrdQryHandlerMedia::BeginIndexUpdate(std::uint32_t, std::int32_t, bool) {
     m_bUpdateOpen = false;
     if (KrdTable* pTarget = GetTarget()) {
         for (pTarget->Top(nullptr); !pTarget->IsEof(); pTarget->Skip(nullptr, 1)) {
-            pTarget->AssignByte("DUPLICAT", kLaterCopy);
+            if (pTarget->AssignByte("DUPLICAT", kLaterCopy) != 0) {
+                return false;  // the target keeps the cause
+            }
         }
     }
     if (!OpenMediaQueryTable()) {
@@ -146,10 +148,9 @@ bool KrdQryHandlerMedia::AddDocument(KrdDO& io_Item) {
     }
     list.m_Keys.push_back(lKey);
     KrdTable* pTarget = GetTarget();
-    if (pTarget != nullptr && pTarget->SeekUInt32(lItemID, "ID", true) == 0) {
-        pTarget->AssignString("DUPLICAT", kFirstCopy);
-    }
-    return true;
+    // The item is listed; a first-copy mark that cannot be written makes the answer false.
+    return pTarget == nullptr || pTarget->SeekUInt32(lItemID, "ID", true) != 0 ||
+           pTarget->AssignString("DUPLICAT", kFirstCopy) == 0;
 }
 
 bool KrdQryHandlerMedia::EndIndexUpdate(bool) {

@@ -147,8 +147,7 @@ bool KrdQryHierarchicalTable::ReadListLine(KrdInputFile& io_Reader) {
         table.AssignUInt32("CHILDNUM", kOutsideTree);
         table.AssignUInt32("NUMCHILD", kOutsideTree);
     }
-    ReadListName(io_Reader, lId);
-    return true;
+    return ReadListName(io_Reader, lId);
 }
 
 bool KrdQryHierarchicalTable::WriteNumberById(std::uint32_t in_lId, const char* in_pField,
@@ -167,7 +166,9 @@ bool KrdQryHierarchicalTable::OpenWithTree(const wstring& in_Name) {
         wstring path = m_TreeFolder;
         AppendBackslash(path);
         path += in_Name;
-        m_pSecondaryTable->Open(path, 0, 0, 0, 1);
+        if (m_pSecondaryTable->Open(path, 0, 0, 0, 1) != 0) {
+            return false;  // hits need the tree; the tree table keeps the cause
+        }
     }
     return KrdQryTable::OpenIfClosed(in_Name);
 }

@@ -77,8 +77,7 @@ bool KrdQryIdTable::ReadListLine(KrdInputFile& io_Reader) {
     io_Reader.NextToken(token);
     const std::uint32_t lId = ReadListIdentifier(token);
     GetTable()->AssignUInt32("ID", lId);
-    ReadListName(io_Reader, lId);
-    return true;
+    return ReadListName(io_Reader, lId);
 }
 
 bool KrdQryFastIdTable::CreateTable() {

@@ -181,6 +181,9 @@ protected:
     // A write of in_Table failed: the build fails (m_bError), with the table's cause kept as
     // the first failure (GetLastFailure).
     void TableWriteFailed(const KrdTable& in_Table);
+    // TableWriteFailed when in_sAnswer, the answer of a write of in_Table, is a failure: the
+    // build goes on to its end, which then fails with the first cause.
+    void CheckWrite(const KrdTable& in_Table, std::int16_t in_sAnswer);
     // The cause of a failed write that is no table's (UpdateFromSource's file).
     void NoteFailure(plat::Status in_Cause);
 

@@ -52,6 +52,12 @@ void KrdTreeTable::TableWriteFailed(const KrdTable& in_Table) {
     }
 }
 
+void KrdTreeTable::CheckWrite(const KrdTable& in_Table, std::int16_t in_sAnswer) {
+    if (in_sAnswer != 0) {
+        TableWriteFailed(in_Table);
+    }
+}
+
 void KrdTreeTable::NoteFailure(plat::Status in_Cause) {
     m_LastFailure = std::move(in_Cause);
 }
@@ -284,7 +290,10 @@ std::unique_ptr<KrdTable> KrdTreeTable::OpenViewdataTable() {
         path += m_UpdateSuffix;
     }
     NotifyMessage(kTableOpenedMessage, &path);
-    pTable->Open(path, 0, 0, 0, 1);
+    if (pTable->Open(path, 0, 0, 0, 1) != 0) {
+        TableWriteFailed(*pTable);
+        return nullptr;
+    }
     return pTable;
 }
 
@@ -347,28 +356,30 @@ bool KrdTreeTable::WriteTreeRecord() {
     tree.AssignUInt32("ID", m_Item.m_lId);
     if (m_bUpdate) {
         tree.AssignUInt32("UPDTSEQ", Counter());
-        tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction));
+        CheckWrite(tree, tree.AssignByte("UPDTACTION",
+                                         static_cast<std::uint8_t>(m_Item.m_lUpdateAction)));
     }
     WriteTreeLinks();
-    tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement));
-    tree.AssignByte("MEDIATYP", m_Item.m_Category);
-    tree.AssignByte("DOTYPE", m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia);
-    tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber);
-    tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel);
-    tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage));
+    CheckWrite(tree, tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement)));
+    CheckWrite(tree, tree.AssignByte("MEDIATYP", m_Item.m_Category));
+    CheckWrite(tree, tree.AssignByte("DOTYPE", m_bUpdate ? KrdDOType::kQLMediaUpdate
+                                                         : KrdDOType::kQLMedia));
+    CheckWrite(tree, tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber));
+    CheckWrite(tree, tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel));
+    CheckWrite(tree, tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage)));
     tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion));
     tree.AssignUInt32("MEDIADBID", 0);
-    tree.AssignByte("DUPLICAT", 1);
-    tree.AssignString("NAME", m_Item.m_Name);
+    CheckWrite(tree, tree.AssignByte("DUPLICAT", 1));
+    CheckWrite(tree, tree.AssignString("NAME", m_Item.m_Name));
     return true;
 }
 
 bool KrdTreeTable::WriteViewdataRecord() {
     KrdTable& viewdata = *m_pViewdataTable;
     viewdata.AssignUInt32("ID", m_Item.m_lId);
-    viewdata.AssignString("CAPTION", m_Item.m_Caption);
+    CheckWrite(viewdata, viewdata.AssignString("CAPTION", m_Item.m_Caption));
     if (!m_Item.m_HotspotPath.empty()) {
-        viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath);
+        CheckWrite(viewdata, viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath));
     }
     WriteMedium(true);
     WriteMedium(false);
@@ -380,7 +391,7 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
     const char* const pViewdata = in_bFirst ? "VIEWDATA" : "VIEWDATA2";
     const char* const pFormat = in_bFirst ? "FORMAT" : "FORMAT2";
     KrdTable& viewdata = *m_pViewdataTable;
-    viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location);
+    CheckWrite(viewdata, viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location));
     switch (medium.m_Location) {
         case kMediaLocationUndefined:
             return false;
@@ -398,7 +409,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                 } else {
                     wstring format;
                     m_pMediaTable->GetString("FORMAT", format);
-                    viewdata.AssignByte(pFormat, MediaFormatFromName(format));
+                    CheckWrite(viewdata,
+                               viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
                 }
             }
             break;
@@ -407,8 +419,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
             const wstring name = medium.m_bFromFile
                                      ? CopyMediaFile(medium.m_Path, medium.m_Format)
                                      : WriteMediaTextFile(medium.m_Text, medium.m_Format);
-            viewdata.AssignString(pViewdata, name);
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignString(pViewdata, name));
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         }
         case kMediaLocationTable:
@@ -418,15 +430,15 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                     ReportItem(kMediaNotStoredMessage, &what);
                 }
             } else {
-                viewdata.AssignString(pViewdata, medium.m_Text);
+                CheckWrite(viewdata, viewdata.AssignString(pViewdata, medium.m_Text));
             }
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         case kMediaLocationInternet: {
             wstring number;
             FormatULong(number, medium.m_lNumber, false);
-            viewdata.AssignString(pViewdata, number);
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignString(pViewdata, number));
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         }
         default:
