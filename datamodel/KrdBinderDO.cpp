@@ -46,7 +46,7 @@ bool KrdBinderDO::WriteRecord(KrdTable& io_Table) {
         m_pID = std::make_unique<KrdBinderID>(lID);
     }
     // The tree fields are the tree data source's.
-    return io_Table.AssignString("DESCRIPT", m_Description) == 0 && KrdDO::WriteRecord(io_Table);
+    return StoreString(io_Table, "DESCRIPT", m_Description) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdBinderDO::GetID(const wstring*, bool in_bCreate) {

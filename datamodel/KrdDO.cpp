@@ -183,8 +183,20 @@ bool KrdDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
     return true;
 }
 
+bool KrdDO::FieldStored(KrdTable& io_Table, const char* in_pField, std::int16_t in_sAnswer) {
+    return in_sAnswer == 0 || !io_Table.HasField(in_pField);
+}
+
+bool KrdDO::StoreString(KrdTable& io_Table, const char* in_pField, wstring_view in_Value) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignString(in_pField, in_Value));
+}
+
+bool KrdDO::StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Value) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignByte(in_pField, in_Value));
+}
+
 bool KrdDO::WriteRecord(KrdTable& io_Table) {
-    if (io_Table.AssignString("NAME", m_Name) != 0) {
+    if (!StoreString(io_Table, "NAME", m_Name)) {
         return false;
     }
     if (io_Table.HasField("NAMESORT") && io_Table.AssignString("NAMESORT", SortKey()) != 0) {

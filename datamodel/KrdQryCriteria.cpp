@@ -118,8 +118,8 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdQryTypeDO::WriteRecord(KrdTable& io_Table) {
-    return io_Table.AssignString("QRYNAME", m_QueryName) == 0 &&
-           io_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(m_lQueryType & 0xFF)) == 0 &&
+    return StoreString(io_Table, "QRYNAME", m_QueryName) &&
+           StoreByte(io_Table, "QRYTYPE", static_cast<std::uint8_t>(m_lQueryType & 0xFF)) &&
            KrdDO::WriteRecord(io_Table);
 }
 

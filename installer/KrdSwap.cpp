@@ -468,6 +468,8 @@ bool KrdSwap::FillRecordFromBook(const wstring& in_BooksFolder, const wstring& i
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
                 throw;
             }
+            // Said with its cause before the mismatch of the empty ISBN below leaves it out.
+            TableStepFailed(entry.GetBasePath(), error);
         }
     }
     CapitaliseWords(isbn);

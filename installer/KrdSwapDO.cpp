@@ -61,9 +61,8 @@ bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
-    if (io_Table.AssignString("ISBN", m_ISBN) != 0 ||
-        io_Table.AssignString("DISKNAME", m_DiskName) != 0 ||
-        io_Table.AssignByte("DISKNUM", m_DiskNumber) != 0) {
+    if (!StoreString(io_Table, "ISBN", m_ISBN) || !StoreString(io_Table, "DISKNAME", m_DiskName) ||
+        !StoreByte(io_Table, "DISKNUM", m_DiskNumber)) {
         return false;
     }
     io_Table.AssignUInt32("FULLSIZE", m_lFullSize);
@@ -75,8 +74,8 @@ bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
         io_Table.AssignUInt32("DATADIRSIZ", m_lDataFolderSize);
     }
     if (io_Table.HasField("INSTACTION")) {
-        if (io_Table.AssignByte("INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF)) != 0 ||
-            io_Table.AssignByte("INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF)) != 0) {
+        if (!StoreByte(io_Table, "INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF)) ||
+            !StoreByte(io_Table, "INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF))) {
             return false;
         }
         io_Table.AssignUInt32("ROWNUM", m_lRowNumber);

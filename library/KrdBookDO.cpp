@@ -220,7 +220,7 @@ bool KrdBookDO::WriteRecord(KrdTable& io_Table) {
         if (m_pBookID) {
             io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
         }
-    } else if (io_Table.AssignByte(kNewField, m_bNew ? 1 : 0) != 0) {
+    } else if (!StoreByte(io_Table, kNewField, m_bNew ? 1 : 0)) {
         return false;
     }
     return KrdDO::WriteRecord(io_Table);

@@ -20,7 +20,7 @@ bool OpenExisting(KrdTable& io_Table, const wstring& in_Path) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
-        return false;
+        return false;  // the table object keeps why (GetLastStatus)
     }
 }
 

@@ -277,8 +277,8 @@ bool KrdAnnotationDO::WriteRecord(KrdTable& io_Table) {
         io_Table.AssignUInt32(kArticleIDField, GetArticleIDValue());
         if (!WriteDate(io_Table, kCreationDateField, m_CreationDate) ||
             !WriteDate(io_Table, kModificationDateField, m_ModificationDate) ||
-            io_Table.AssignString(kContentField, m_Content) != 0 ||
-            io_Table.AssignByte(kParagraphField, m_Paragraph) != 0) {
+            !StoreString(io_Table, kContentField, m_Content) ||
+            !StoreByte(io_Table, kParagraphField, m_Paragraph)) {
             return false;  // the table keeps the cause
         }
     }

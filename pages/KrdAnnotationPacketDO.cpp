@@ -134,11 +134,11 @@ bool KrdAnnotationPacketDO::ReadRecord(KrdTable& io_Table) {
 bool KrdAnnotationPacketDO::WriteRecord(KrdTable& io_Table) {
     const bool bOwn = IsPacketTable(io_Table)
                           ? WriteDate(io_Table, "MODDATE", m_ModificationDate)
-                          : io_Table.AssignString("ISBN", m_ISBN) == 0 &&
-                                io_Table.AssignString("BOOKNAME", m_BookName) == 0;
+                          : StoreString(io_Table, "ISBN", m_ISBN) &&
+                                StoreString(io_Table, "BOOKNAME", m_BookName);
     return bOwn && WriteDate(io_Table, "CREATDATE", m_CreationDate) &&
-           io_Table.AssignString("DESCRIPT", m_Description) == 0 &&
-           io_Table.AssignString("AUTHOR", m_Author) == 0 && KrdDO::WriteRecord(io_Table);
+           StoreString(io_Table, "DESCRIPT", m_Description) &&
+           StoreString(io_Table, "AUTHOR", m_Author) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdAnnotationPacketDO::GetID(const wstring*, bool in_bCreate) {

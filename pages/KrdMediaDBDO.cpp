@@ -123,9 +123,9 @@ bool KrdMediaDBDO::WriteRecord(KrdTable& io_Table) {
     io_Table.AssignUInt32(kIDField, m_pRecordID ? m_pRecordID->GetValue() : 0);
     io_Table.AssignUInt32(kCopyrightHolderField, m_lCopyrightHolderID);
     io_Table.AssignUInt32(kPhotographerField, m_lPhotographerID);
-    return io_Table.AssignByte(kFormatField, m_Format) == 0 &&
-           io_Table.AssignByte(kLocationField, m_Location) == 0 &&
-           io_Table.AssignString(kViewDataField, m_ViewData) == 0;
+    return StoreByte(io_Table, kFormatField, m_Format) &&
+           StoreByte(io_Table, kLocationField, m_Location) &&
+           StoreString(io_Table, kViewDataField, m_ViewData);
 }
 
 KrdDOID* KrdMediaDBDO::GetID(const wstring*, bool in_bCreate) {

@@ -208,10 +208,10 @@ bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
         }
         io_Table.AssignUInt32(kMOIDField, GetLocalIDValue());
     } else {
-        if (io_Table.AssignByte(kMediaTypeField,
-                                static_cast<std::uint8_t>(KrdMediaDO::GetMediaType())) != 0 ||
-            io_Table.AssignByte(kPlacementField, GetPlacement()) != 0 ||
-            io_Table.AssignByte(kLanguageField, static_cast<std::uint8_t>(m_lLanguage)) != 0) {
+        if (!StoreByte(io_Table, kMediaTypeField,
+                       static_cast<std::uint8_t>(KrdMediaDO::GetMediaType())) ||
+            !StoreByte(io_Table, kPlacementField, GetPlacement()) ||
+            !StoreByte(io_Table, kLanguageField, static_cast<std::uint8_t>(m_lLanguage))) {
             return false;  // the table keeps the cause
         }
         io_Table.AssignInt16(kVersionField, static_cast<std::int16_t>(m_wVersion));

@@ -235,26 +235,28 @@ bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
     std::uint32_t lRecordID = 0;
     io_Table.GetUInt32(kIDField, lRecordID);
     const bool bUpdateTable = io_Table.HasField(kActionField);
-    bool bFields = io_Table.AssignString(kUserNoteField, m_UserNote) == 0;
+    bool bFields = StoreString(io_Table, kUserNoteField, m_UserNote);
     if (bUpdateTable) {
-        bFields = io_Table.AssignByte(kActionField,
-                                      static_cast<std::uint8_t>(m_lUpdateAction)) == 0 &&
+        bFields = StoreByte(io_Table, kActionField, static_cast<std::uint8_t>(m_lUpdateAction)) &&
                   bFields;
     }
     if (io_Table.HasField(kSequenceField)) {
         io_Table.AssignUInt32(kSequenceField, m_lUpdateSequence);
     }
-    bFields = io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(), m_lEmbedListLength) == 0 &&
+    bFields = FieldStored(io_Table, kEmbedListField,
+                          io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(),
+                                               m_lEmbedListLength)) &&
               bFields;
-    bFields = io_Table.AssignBytes(kRefListField, m_pRefList.get(), m_lRefListLength) == 0 &&
+    bFields = FieldStored(io_Table, kRefListField,
+                          io_Table.AssignBytes(kRefListField, m_pRefList.get(),
+                                               m_lRefListLength)) &&
               bFields;
-    bFields = io_Table.AssignByte(kParagraphField, m_ParagraphNumber) == 0 && bFields;
-    bFields = io_Table.AssignByte(kHtmlLevelField, GetHtmlLevel()) == 0 && bFields;
+    bFields = StoreByte(io_Table, kParagraphField, m_ParagraphNumber) && bFields;
+    bFields = StoreByte(io_Table, kHtmlLevelField, GetHtmlLevel()) && bFields;
     const bool bViewData = WriteViewData(lRecordID, io_Table);
     const bool bArticle = KrdQLMediaDO::WriteRecord(io_Table);
     if (!bUpdateTable) {
-        bFields = io_Table.AssignByte(kDOTypeField,
-                                      static_cast<std::uint8_t>(KrdDOType::kQLMedia)) == 0 &&
+        bFields = StoreByte(io_Table, kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia)) &&
                   bFields;
     }
     return bArticle && bViewData && bFields;

@@ -132,8 +132,8 @@ bool KrdUrlMediaDO::WriteRecord(KrdTable& io_Table) {
         const KrdBinderID id(lID);
         SetBinderID(&id);
     }
-    return io_Table.AssignString(kDescriptionField, m_sDescription) == 0 &&
-           io_Table.AssignString(kURLField, m_sURL) == 0 && KrdDO::WriteRecord(io_Table);
+    return StoreString(io_Table, kDescriptionField, m_sDescription) &&
+           StoreString(io_Table, kURLField, m_sURL) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdUrlMediaDO::GetID(const wstring*, bool in_bCreate) {

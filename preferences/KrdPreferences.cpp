@@ -139,6 +139,8 @@ void KrdPreferences::Close() {
             return;  // the object is dropped: its destructor lets go of what it still holds
         }
     } catch (...) {
+        // A close has no answer to give: a pack or close the table layer refuses leaves the
+        // pending deletions marked, which no read stands on, and the object is dropped.
         return;
     }
     // A table object that may hold the tables' compressor is not kept: keeping it would keep

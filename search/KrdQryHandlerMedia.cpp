@@ -73,6 +73,10 @@ bool KrdQryHandlerMedia::OpenMediaQueryTable() {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        // A damaged table: the book is noted for the reader to tell, with the table and why.
+        if (m_pOwner != nullptr) {
+            m_pOwner->NoteUnreadable(error.GetMessage());
+        }
         return false;
     }
     m_pMediaTable = std::move(pTable);

@@ -80,7 +80,8 @@ public:
 
     // Opens the media query table when it is not open: the book folder's "MEDIA" in the first
     // location, else the second; KruException code 13 when neither exists; false (no table)
-    // when it exists but cannot be opened.
+    // when it exists but cannot be opened, the owner book then noted unreadable with the cause
+    // (KrdBook::NoteUnreadable).
     bool OpenMediaQueryTable();
     // The largest media type of the table, as noted by BeginIndexUpdate.
     std::uint32_t GetLargestMediaType() const { return m_lLargestType; }

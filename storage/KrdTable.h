@@ -10,16 +10,19 @@
 // field or tag not found, engine failure, or the table's lock not obtained); bool results are
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
 // path, its status the cause), and a failing semaphore call throws code 12. The answers of
-// index creation, locking, blanking, deleting, unlocking, packing and batches may not be
-// dropped unread: a caller acts on a failure, or says in a comment why it need not.
+// opening, closing, index creation, locking, blanking, assigning, appending, writing,
+// flushing, deleting, unlocking, packing and batches may not be dropped unread: a caller acts
+// on a failure, or says in a comment why it need not.
 //
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
 // tag). Open records its outcome, success included; writing, blanking, appending, deleting,
-// locking and packing records, reading a memo value, seeking, flushing, unlocking, and beginning or
-// ending a batch record theirs when they fail (a seek that finds no key is no failure), and so does
-// a Close that ends a batch whose records cannot be written. The objects that work through a table
+// locking and packing records, assigning a value (but to a field the table does not have, which
+// HasField answers) or a file's bytes, reading a memo value, seeking, flushing, unlocking, and
+// beginning or ending a batch record theirs when they fail (a seek that finds no key is no
+// failure), and so does a Close that ends a batch whose records cannot be written or whose
+// lock is not obtained. The objects that work through a table
 // hand that status up with their own failures (the library's book operator,
 // KrdBookOperator::GetLastStatus), which is how the installer names the cause of a book that fails
 // at a table step.

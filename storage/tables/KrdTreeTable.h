@@ -178,12 +178,12 @@ protected:
     std::uint32_t Counter() const { return static_cast<std::uint32_t>(m_lImportCount); }
     // Message with the counter and the current item's ID (and a text).
     void ReportItem(std::int32_t in_lNumber, const wstring* in_pText = nullptr);
-    // A write of in_Table failed: the build fails (m_bError), with the table's cause kept as
+    // A write of io_Table failed: the build fails (m_bError), with the table's cause kept as
     // the first failure (GetLastFailure).
-    void TableWriteFailed(const KrdTable& in_Table);
-    // TableWriteFailed when in_sAnswer, the answer of a write of in_Table, is a failure: the
+    void TableWriteFailed(KrdTable& io_Table);
+    // TableWriteFailed when in_sAnswer, the answer of a write of io_Table, is a failure: the
     // build goes on to its end, which then fails with the first cause.
-    void CheckWrite(const KrdTable& in_Table, std::int16_t in_sAnswer);
+    void CheckWrite(KrdTable& io_Table, std::int16_t in_sAnswer);
     // The cause of a failed write that is no table's (UpdateFromSource's file).
     void NoteFailure(plat::Status in_Cause);
 

@@ -45,16 +45,25 @@ wstring UpperHex(std::uint32_t in_lValue, std::size_t in_lWidth) {
 
 }  // namespace
 
-void KrdTreeTable::TableWriteFailed(const KrdTable& in_Table) {
+void KrdTreeTable::TableWriteFailed(KrdTable& io_Table) {
     m_bError = 1;
+    if (!m_LastFailure.IsOk()) {
+        return;
+    }
+    m_LastFailure = io_Table.GetLastStatus();
     if (m_LastFailure.IsOk()) {
-        m_LastFailure = in_Table.GetLastStatus();
+        // A value for a field the table's layout lacks is refused without a reason of its own.
+        wstring name;
+        io_Table.GetTableName(name);
+        m_LastFailure = plat::Status::Failure(
+            plat::ErrorCode::InvalidName,
+            "the " + NarrowText(name) + " table does not take every value of its records");
     }
 }
 
-void KrdTreeTable::CheckWrite(const KrdTable& in_Table, std::int16_t in_sAnswer) {
+void KrdTreeTable::CheckWrite(KrdTable& io_Table, std::int16_t in_sAnswer) {
     if (in_sAnswer != 0) {
-        TableWriteFailed(in_Table);
+        TableWriteFailed(io_Table);
     }
 }
 
@@ -378,8 +387,11 @@ bool KrdTreeTable::WriteViewdataRecord() {
     KrdTable& viewdata = *m_pViewdataTable;
     viewdata.AssignUInt32("ID", m_Item.m_lId);
     CheckWrite(viewdata, viewdata.AssignString("CAPTION", m_Item.m_Caption));
-    if (!m_Item.m_HotspotPath.empty()) {
-        CheckWrite(viewdata, viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath));
+    // A hotspot file that is not there is the source's fault, reported as the item was read.
+    if (!m_Item.m_HotspotPath.empty() &&
+        viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath) != 0 &&
+        FileExists(m_Item.m_HotspotPath, true)) {
+        TableWriteFailed(viewdata);
     }
     WriteMedium(true);
     WriteMedium(false);
