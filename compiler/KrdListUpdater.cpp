@@ -263,8 +263,7 @@ bool KrdListUpdater::ProcessText(const wstring& in_Text, std::uint32_t in_lObjec
         if (!bValid) {
             bResult = false;
         } else if (!m_bNoBackReferences && lTargetID != 0 &&
-                   !UpdateRefList(in_lObjectID, lTargetID, in_lMode) &&
-                   in_lMode == kAddReference) {
+                   !UpdateRefList(in_lObjectID, lTargetID, in_lMode) && in_lMode == kAddReference) {
             // A removal answers false also for an object the list did not hold, which is no
             // failure; an addition that fails leaves the target without its back reference.
             bResult = false;

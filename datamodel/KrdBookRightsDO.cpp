@@ -112,10 +112,9 @@ bool KrdBookRightsDO::WriteRecord(KrdTable& io_Table) {
     }
     // Every value is assigned; the answer says whether one of them was refused.
     bool bOk = StoreString(io_Table, "ISBN", m_ISBN);
-    bOk = StoreByte(io_Table, "PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF)) &&
-          bOk;
-    bOk = StoreByte(io_Table, "BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF)) &&
-          bOk;
+    bOk =
+        StoreByte(io_Table, "PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF)) && bOk;
+    bOk = StoreByte(io_Table, "BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF)) && bOk;
     bOk = StoreString(io_Table, "PRSITEID", m_PurchaseSiteID) && bOk;
     bOk = StoreString(io_Table, "PRSITENAME", m_PurchaseSiteName) && bOk;
     bOk = StoreString(io_Table, "PURCHDATE", DateText(m_PurchaseDate)) && bOk;

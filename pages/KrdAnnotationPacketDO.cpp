@@ -132,10 +132,9 @@ bool KrdAnnotationPacketDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdAnnotationPacketDO::WriteRecord(KrdTable& io_Table) {
-    const bool bOwn = IsPacketTable(io_Table)
-                          ? WriteDate(io_Table, "MODDATE", m_ModificationDate)
-                          : StoreString(io_Table, "ISBN", m_ISBN) &&
-                                StoreString(io_Table, "BOOKNAME", m_BookName);
+    const bool bOwn = IsPacketTable(io_Table) ? WriteDate(io_Table, "MODDATE", m_ModificationDate)
+                                              : StoreString(io_Table, "ISBN", m_ISBN) &&
+                                                    StoreString(io_Table, "BOOKNAME", m_BookName);
     return bOwn && WriteDate(io_Table, "CREATDATE", m_CreationDate) &&
            StoreString(io_Table, "DESCRIPT", m_Description) &&
            StoreString(io_Table, "AUTHOR", m_Author) && KrdDO::WriteRecord(io_Table);

@@ -243,21 +243,22 @@ bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
     if (io_Table.HasField(kSequenceField)) {
         io_Table.AssignUInt32(kSequenceField, m_lUpdateSequence);
     }
-    bFields = FieldStored(io_Table, kEmbedListField,
-                          io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(),
-                                               m_lEmbedListLength)) &&
+    bFields = FieldStored(
+                  io_Table, kEmbedListField,
+                  io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(), m_lEmbedListLength)) &&
               bFields;
-    bFields = FieldStored(io_Table, kRefListField,
-                          io_Table.AssignBytes(kRefListField, m_pRefList.get(),
-                                               m_lRefListLength)) &&
-              bFields;
+    bFields =
+        FieldStored(io_Table, kRefListField,
+                    io_Table.AssignBytes(kRefListField, m_pRefList.get(), m_lRefListLength)) &&
+        bFields;
     bFields = StoreByte(io_Table, kParagraphField, m_ParagraphNumber) && bFields;
     bFields = StoreByte(io_Table, kHtmlLevelField, GetHtmlLevel()) && bFields;
     const bool bViewData = WriteViewData(lRecordID, io_Table);
     const bool bArticle = KrdQLMediaDO::WriteRecord(io_Table);
     if (!bUpdateTable) {
-        bFields = StoreByte(io_Table, kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia)) &&
-                  bFields;
+        bFields =
+            StoreByte(io_Table, kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia)) &&
+            bFields;
     }
     return bArticle && bViewData && bFields;
 }

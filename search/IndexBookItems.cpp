@@ -28,10 +28,10 @@ std::vector<std::string> BookItemKeys(KrdBook* in_pBook, plat::Status* io_pCause
     } catch (const KruException& error) {
         // A damaged tree table holds no documents we can read: the cause goes to the caller.
         if (io_pCause != nullptr) {
-            *io_pCause = !error.GetStatus().IsOk()
-                             ? error.GetStatus()
-                             : plat::Status::Failure(plat::ErrorCode::Io,
-                                                     NarrowText(error.GetMessage()));
+            *io_pCause =
+                !error.GetStatus().IsOk()
+                    ? error.GetStatus()
+                    : plat::Status::Failure(plat::ErrorCode::Io, NarrowText(error.GetMessage()));
         }
         return keys;
     }

@@ -74,8 +74,8 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
 std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
                                           std::span<const std::uint8_t> in_Value) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    const std::string action = std::string("assign ") + (in_pField != nullptr ? in_pField : "") +
-                               " of";
+    const std::string action =
+        std::string("assign ") + (in_pField != nullptr ? in_pField : "") + " of";
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), action.c_str(), true);
     }

@@ -365,14 +365,14 @@ bool KrdTreeTable::WriteTreeRecord() {
     tree.AssignUInt32("ID", m_Item.m_lId);
     if (m_bUpdate) {
         tree.AssignUInt32("UPDTSEQ", Counter());
-        CheckWrite(tree, tree.AssignByte("UPDTACTION",
-                                         static_cast<std::uint8_t>(m_Item.m_lUpdateAction)));
+        CheckWrite(
+            tree, tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction)));
     }
     WriteTreeLinks();
     CheckWrite(tree, tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement)));
     CheckWrite(tree, tree.AssignByte("MEDIATYP", m_Item.m_Category));
-    CheckWrite(tree, tree.AssignByte("DOTYPE", m_bUpdate ? KrdDOType::kQLMediaUpdate
-                                                         : KrdDOType::kQLMedia));
+    CheckWrite(tree, tree.AssignByte("DOTYPE",
+                                     m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia));
     CheckWrite(tree, tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber));
     CheckWrite(tree, tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel));
     CheckWrite(tree, tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage)));
@@ -403,7 +403,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
     const char* const pViewdata = in_bFirst ? "VIEWDATA" : "VIEWDATA2";
     const char* const pFormat = in_bFirst ? "FORMAT" : "FORMAT2";
     KrdTable& viewdata = *m_pViewdataTable;
-    CheckWrite(viewdata, viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location));
+    CheckWrite(viewdata,
+               viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location));
     switch (medium.m_Location) {
         case kMediaLocationUndefined:
             return false;
@@ -421,8 +422,7 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                 } else {
                     wstring format;
                     m_pMediaTable->GetString("FORMAT", format);
-                    CheckWrite(viewdata,
-                               viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
+                    CheckWrite(viewdata, viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
                 }
             }
             break;

@@ -48,8 +48,9 @@ TEST_F(TreeTableWritesTest, AnEmptyHtmlMediumIsReportedWithItsPath) {
     CreateTables(tree);
     ASSERT_TRUE(Build(tree)) << tree.GetLastFailure().Message();
     const std::string path = NarrowText(SourceFolder()) + "\\empty.htm";
-    EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{
-                              ItemMessage(KrdCompiler::kEmptyHtmlMediumMessage, 2, 2, path)}));
+    EXPECT_EQ(
+        m_Messages,
+        (std::vector<BuildMessage>{ItemMessage(KrdCompiler::kEmptyHtmlMediumMessage, 2, 2, path)}));
     // The item stays in the tree, with no text; the next one has its own.
     const auto viewdata = ViewdataRecords();
     ASSERT_EQ(viewdata.size(), 3u);
@@ -66,8 +67,7 @@ TEST_F(TreeTableWritesTest, AValueTheViewdataTableRefusesFailsTheBuildNamingTheT
     {
         KrdTableCodebase viewdata;
         for (const char* pField : {"ID", "VIEWDATA", "HOTSPOT", "VIEWDATA2"}) {
-            viewdata.AddField(pField, pField[0] == 'I' ? 'C' : 'M', pField[0] == 'I' ? 4 : 10,
-                              0);
+            viewdata.AddField(pField, pField[0] == 'I' ? 'C' : 'M', pField[0] == 'I' ? 4 : 10, 0);
         }
         for (const char* pField : {"FORMAT", "LOCATION", "FORMAT2", "LOCATION2"}) {
             viewdata.AddField(pField, 'C', 1, 0);
