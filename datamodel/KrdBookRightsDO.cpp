@@ -107,11 +107,9 @@ bool KrdBookRightsDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdBookRightsDO::WriteRecord(KrdTable& io_Table) {
-    if (m_pID) {
-        io_Table.AssignUInt32("ID", m_pID->GetValue());
-    }
     // Every value is assigned; the answer says whether one of them was refused.
-    bool bOk = StoreString(io_Table, "ISBN", m_ISBN);
+    bool bOk = !m_pID || StoreUInt32(io_Table, "ID", m_pID->GetValue());
+    bOk = StoreString(io_Table, "ISBN", m_ISBN) && bOk;
     bOk =
         StoreByte(io_Table, "PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF)) && bOk;
     bOk = StoreByte(io_Table, "BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF)) && bOk;
@@ -121,12 +119,12 @@ bool KrdBookRightsDO::WriteRecord(KrdTable& io_Table) {
     bOk = StoreString(io_Table, "PURCHNUM", m_PurchaseNumber) && bOk;
     bOk = StoreByte(io_Table, "REDOWNLOAD", m_bRedownload ? 1 : 0) && bOk;
     bOk = StoreString(io_Table, "DNLOADURL", m_DownloadAddress) && bOk;
-    io_Table.AssignUInt32("DNLOADSIZE", m_lDownloadSize);
+    bOk = StoreUInt32(io_Table, "DNLOADSIZE", m_lDownloadSize) && bOk;
     bOk = StoreString(io_Table, "DNLOADUSER", m_DownloadUser) && bOk;
     bOk = StoreString(io_Table, "DNLOADPWD", m_DownloadPassword) && bOk;
-    io_Table.AssignInt16("NBRUPDATES", m_sNumberOfUpdates);
+    bOk = StoreInt16(io_Table, "NBRUPDATES", m_sNumberOfUpdates) && bOk;
     bOk = StoreString(io_Table, "UPDPERIOD", DateText(m_UpdatePeriod)) && bOk;
-    io_Table.AssignInt16("MAXUPDVERS", m_sMaxUpdateVersion);
+    bOk = StoreInt16(io_Table, "MAXUPDVERS", m_sMaxUpdateVersion) && bOk;
     bOk = StoreString(io_Table, "MAXUPDDATE", DateText(m_LastUpdateDate)) && bOk;
     bOk = StoreByte(io_Table, "BACKEDUP", m_bBackedUp ? 1 : 0) && bOk;
     bOk = StoreByte(io_Table, "INSTALLED", m_bInstalled ? 1 : 0) && bOk;

@@ -195,6 +195,14 @@ bool KrdDO::StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in
     return FieldStored(io_Table, in_pField, io_Table.AssignByte(in_pField, in_Value));
 }
 
+bool KrdDO::StoreUInt32(KrdTable& io_Table, const char* in_pField, std::uint32_t in_lValue) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignUInt32(in_pField, in_lValue));
+}
+
+bool KrdDO::StoreInt16(KrdTable& io_Table, const char* in_pField, std::int16_t in_sValue) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignInt16(in_pField, in_sValue));
+}
+
 bool KrdDO::WriteRecord(KrdTable& io_Table) {
     if (!StoreString(io_Table, "NAME", m_Name)) {
         return false;

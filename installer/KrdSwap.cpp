@@ -255,8 +255,7 @@ void KrdSwap::BuildTable() {
     std::uint32_t lRow = 0;
     for (std::int32_t lRecord : listed) {
         if (product.GoTo(lRecord) == 0) {
-            product.AssignUInt32("ROWNUM", ++lRow);
-            if (product.WriteRecord() != 0) {
+            if (product.AssignUInt32("ROWNUM", ++lRow) != 0 || product.WriteRecord() != 0) {
                 ThrowTableOpenFailed(productPath, product.GetLastStatus());
             }
         }
@@ -264,8 +263,7 @@ void KrdSwap::BuildTable() {
     for (std::int32_t lRecord : unlisted) {
         std::uint32_t lOld = 0;
         if (product.GoTo(lRecord) == 0 && product.GetUInt32("ROWNUM", lOld) == 0 && lOld != 0) {
-            product.AssignUInt32("ROWNUM", 0);
-            if (product.WriteRecord() != 0) {
+            if (product.AssignUInt32("ROWNUM", 0) != 0 || product.WriteRecord() != 0) {
                 ThrowTableOpenFailed(productPath, product.GetLastStatus());
             }
         }

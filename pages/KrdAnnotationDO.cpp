@@ -265,17 +265,20 @@ bool KrdAnnotationDO::WriteRecord(KrdTable& io_Table) {
         if (!m_pBookID || !m_pOwnID) {
             return false;
         }
-        io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
-        io_Table.AssignUInt32(kArticleIDField, m_pOwnID->GetValue());
+        if (!StoreUInt32(io_Table, kBookIDField, m_pBookID->GetValue()) ||
+            !StoreUInt32(io_Table, kArticleIDField, m_pOwnID->GetValue())) {
+            return false;  // the table keeps the cause
+        }
     } else {
-        if (tableName == AnnotationTableName) {
-            io_Table.AssignUInt32(kPacketIDField, m_lPacketID);
+        if (tableName == AnnotationTableName &&
+            !StoreUInt32(io_Table, kPacketIDField, m_lPacketID)) {
+            return false;  // the table keeps the cause
         }
         if (GetLocalID() == nullptr) {
             return false;
         }
-        io_Table.AssignUInt32(kArticleIDField, GetArticleIDValue());
-        if (!WriteDate(io_Table, kCreationDateField, m_CreationDate) ||
+        if (!StoreUInt32(io_Table, kArticleIDField, GetArticleIDValue()) ||
+            !WriteDate(io_Table, kCreationDateField, m_CreationDate) ||
             !WriteDate(io_Table, kModificationDateField, m_ModificationDate) ||
             !StoreString(io_Table, kContentField, m_Content) ||
             !StoreByte(io_Table, kParagraphField, m_Paragraph)) {

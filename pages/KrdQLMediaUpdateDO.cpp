@@ -240,9 +240,7 @@ bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
         bFields = StoreByte(io_Table, kActionField, static_cast<std::uint8_t>(m_lUpdateAction)) &&
                   bFields;
     }
-    if (io_Table.HasField(kSequenceField)) {
-        io_Table.AssignUInt32(kSequenceField, m_lUpdateSequence);
-    }
+    bFields = StoreUInt32(io_Table, kSequenceField, m_lUpdateSequence) && bFields;
     bFields = FieldStored(
                   io_Table, kEmbedListField,
                   io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(), m_lEmbedListLength)) &&

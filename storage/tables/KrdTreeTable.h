@@ -66,13 +66,14 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override;
 
     // Stores in_lValue into in_pField of the live record whose ID is in_lId (found through
-    // the tag "ID"); nothing changes when no record has the ID. True.
+    // the tag "ID"); nothing changes when no record has the ID. False when the table refuses
+    // the value (kept as the build's failure, with the table's cause).
     bool SetNumberOfChildren(std::uint32_t in_lId, const char* in_pField, std::uint32_t in_lValue);
     // Appends one record for a hierarchical data object with its own and its parent's ID: an
     // embedded medium (placement 4) outside the tree, any other item as the in_lChildNumber-th
     // child of its parent with no children yet; the object writes its own fields. False when
     // the object is null or not hierarchical, no table is attached, the object has no ID or no
-    // parent ID (then nothing is appended), or the append fails.
+    // parent ID (then nothing is appended), the table refuses a field or the append fails.
     bool AppendFromDataObject(KrdRecordObject* in_pObject, std::uint32_t in_lChildNumber);
 
     // Update mode: the table carries the update fields and the tag "UPDTSEQ"; files and

@@ -126,6 +126,7 @@ bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_Targe
         } while (!IsAtEnd());
     }
     if (!m_bUpdate && !m_bError) {
+        // A refused count is kept as the build's failure (SetNumberOfChildren).
         for (std::uint16_t d = m_wDepth; d >= 1; --d) {
             SetNumberOfChildren(m_Parents[d], kNumberOfChildren, m_ChildCounts[d]);
         }
@@ -316,6 +317,7 @@ void KrdTreeTable::UpdateLevels() {
         m_wDepth = wLevel;
     } else {
         m_ChildCounts[wLevel] += 1;
+        // A refused count is kept as the build's failure (SetNumberOfChildren).
         while (m_wDepth > wLevel) {
             SetNumberOfChildren(m_Parents[m_wDepth], kNumberOfChildren, m_ChildCounts[m_wDepth]);
             --m_wDepth;
@@ -341,18 +343,18 @@ bool KrdTreeTable::WriteItem() {
 void KrdTreeTable::WriteTreeLinks() {
     KrdTable& tree = *GetTable();
     if (m_bUpdate) {
-        tree.AssignUInt32("PARENTID", m_Item.m_lUpdateParentId);
-        tree.AssignUInt32("CHILDNUM", m_Item.m_lUpdateChildNumber);
-        tree.AssignUInt32(kNumberOfChildren, 0);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", m_Item.m_lUpdateParentId));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", m_Item.m_lUpdateChildNumber));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, 0));
     } else if (m_Item.m_wLevel >= kOutsideTreeLevel) {
-        tree.AssignUInt32("PARENTID", kNoTreeNumber);
-        tree.AssignUInt32("CHILDNUM", kNoTreeNumber);
-        tree.AssignUInt32(kNumberOfChildren, kNoTreeNumber);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", kNoTreeNumber));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", kNoTreeNumber));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, kNoTreeNumber));
     } else {
         // The final count of children is written when the item's level closes.
-        tree.AssignUInt32("PARENTID", m_Parents[m_wDepth]);
-        tree.AssignUInt32("CHILDNUM", m_ChildCounts[m_wDepth]);
-        tree.AssignUInt32(kNumberOfChildren, 0);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", m_Parents[m_wDepth]));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", m_ChildCounts[m_wDepth]));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, 0));
     }
 }
 
@@ -362,9 +364,9 @@ bool KrdTreeTable::WriteTreeRecord() {
         return false;
     }
     KrdTable& tree = *pTree;
-    tree.AssignUInt32("ID", m_Item.m_lId);
+    CheckWrite(tree, tree.AssignUInt32("ID", m_Item.m_lId));
     if (m_bUpdate) {
-        tree.AssignUInt32("UPDTSEQ", Counter());
+        CheckWrite(tree, tree.AssignUInt32("UPDTSEQ", Counter()));
         CheckWrite(
             tree, tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction)));
     }
@@ -376,8 +378,8 @@ bool KrdTreeTable::WriteTreeRecord() {
     CheckWrite(tree, tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber));
     CheckWrite(tree, tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel));
     CheckWrite(tree, tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage)));
-    tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion));
-    tree.AssignUInt32("MEDIADBID", 0);
+    CheckWrite(tree, tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion)));
+    CheckWrite(tree, tree.AssignUInt32("MEDIADBID", 0));
     CheckWrite(tree, tree.AssignByte("DUPLICAT", 1));
     CheckWrite(tree, tree.AssignString("NAME", m_Item.m_Name));
     return true;
@@ -385,7 +387,7 @@ bool KrdTreeTable::WriteTreeRecord() {
 
 bool KrdTreeTable::WriteViewdataRecord() {
     KrdTable& viewdata = *m_pViewdataTable;
-    viewdata.AssignUInt32("ID", m_Item.m_lId);
+    CheckWrite(viewdata, viewdata.AssignUInt32("ID", m_Item.m_lId));
     CheckWrite(viewdata, viewdata.AssignString("CAPTION", m_Item.m_Caption));
     // A hotspot file that is not there is the source's fault, reported as the item was read.
     if (!m_Item.m_HotspotPath.empty() &&
@@ -410,10 +412,10 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
             return false;
         case kMediaLocationMediaDB:
             if (in_bFirst) {
-                viewdata.AssignUInt32(pViewdata, 0);
-                GetTable()->AssignUInt32("MEDIADBID", medium.m_lNumber);
+                CheckWrite(viewdata, viewdata.AssignUInt32(pViewdata, 0));
+                CheckWrite(*GetTable(), GetTable()->AssignUInt32("MEDIADBID", medium.m_lNumber));
             } else {
-                viewdata.AssignUInt32(pViewdata, medium.m_lNumber);
+                CheckWrite(viewdata, viewdata.AssignUInt32(pViewdata, medium.m_lNumber));
             }
             if (m_pMediaTable != nullptr && m_pMediaTable->IsOpen()) {
                 m_pMediaTable->Top(nullptr);
