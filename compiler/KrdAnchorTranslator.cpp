@@ -160,6 +160,8 @@ bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
 
 bool KrdAnchorTranslator::RewriteLinks() {
     m_Unresolved.clear();
+    m_FailedPath.clear();
+    m_Failure = {};
     wstring path = m_BookFolder;
     AppendBackslash(path);
     const wstring bookFolder = path;
@@ -206,12 +208,20 @@ bool KrdAnchorTranslator::RewriteLinks() {
         if (!bChanged) {
             continue;
         }
+        plat::Status cause;
         if (location == kLocationInRecord) {
-            table.AssignString("VIEWDATA", text);
-        } else {
-            WriteTextToFile(file, text);
+            if (table.AssignString("VIEWDATA", text) != 0) {
+                file = path;
+                cause = table.GetLastStatus();
+            }
+        } else if (!WriteTextToFile(file, text, cause) && cause.IsOk()) {
+            cause = plat::Status::Failure(plat::ErrorCode::Io, "cannot write the file");
+        }
+        if (!cause.IsOk() && m_Failure.IsOk()) {
+            m_FailedPath = file;
+            m_Failure = std::move(cause);
         }
     }
     m_pViewdata.reset();
-    return true;
+    return m_Failure.IsOk();
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdTable;
 class KrdTranslateAnchorsTable;
@@ -45,8 +46,12 @@ public:
     // Opens the existing anchors table of the folder and keeps the book folder. False when
     // the folder or the table does not exist, or its index cannot be made.
     bool InitForRewrite(const wstring& in_AnchorsFolder, const wstring& in_BookFolder);
-    // The translation pass over the book's view-data table. True.
+    // The translation pass over the book's view-data table. False when a rewritten text cannot
+    // be stored (in its record or its file): the pass goes on with the other records, and
+    // GetFailedPath and GetFailure name the first such table or file and why.
     bool RewriteLinks();
+    const wstring& GetFailedPath() const { return m_FailedPath; }
+    const plat::Status& GetFailure() const { return m_Failure; }
 
     // The links of one text rewritten as above; true when anything changed.
     bool RewriteText(wstring& io_Text);
@@ -72,4 +77,7 @@ private:
     // The anchor links of the last RewriteText that no record names.
     std::vector<wstring> m_TextUnresolved;
     std::vector<UnresolvedLink> m_Unresolved;
+    // The first text of the last RewriteLinks that could not be stored, and why.
+    wstring m_FailedPath;
+    plat::Status m_Failure;
 };

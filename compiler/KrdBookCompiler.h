@@ -75,7 +75,8 @@ public:
     // or picture of 0 bytes; a document whose character set is not known (text 2 why); a
     // picture of a document that names no file of the package (text 1 the name as written).
     // A document declared UTF-8 whose bytes are not is read as Windows-1252 and reported
-    // with kNotAsDeclaredMessage (text 1 its path, text 2 why).
+    // with kNotAsDeclaredMessage (text 1 its path, text 2 why). An HTML medium of 0 bytes in a
+    // native source is KrdCompiler::kEmptyHtmlMediumMessage (253).
     static constexpr std::int32_t kEmptyDocumentMessage = 248;
     static constexpr std::int32_t kEmptyPictureMessage = 249;
     static constexpr std::int32_t kUndecodableDocumentMessage = 250;

@@ -212,10 +212,13 @@ bool KrdBookCompiler::ImportBookSource(const wstring& in_sImportFolder,
     pContent.reset();
     KrdAnchorTranslator translator;
     if (translator.InitForRewrite(m_sTempFolder, m_Folder2)) {
-        translator.RewriteLinks();
+        const bool bRewritten = translator.RewriteLinks();
         for (const KrdAnchorTranslator::UnresolvedLink& link : translator.GetUnresolvedLinks()) {
             const wstring id = MessageNumberText(link.m_lID);
             AskMessage(kLinkLeadsNowhereMessage, &id, &link.m_Link);
+        }
+        if (!bRewritten) {
+            return TableStepFailed(translator.GetFailedPath(), CauseOf(translator.GetFailure()));
         }
     }
     AskMessage(kSourceImportedMessage);

@@ -299,7 +299,9 @@ bool KrdBookCompiler::BuildMediaQueryTable() {
                 KillPoint("media-built");
             }
         } catch (const KruException&) {
-            // No media query table to fill: the step does not fail.
+            // The step never fails (its answer is always true): a book without a media query
+            // table (code 13) has none to fill, and one whose table the layer refuses is left
+            // as it is; a media search of the book then tells its own failure.
         }
     }
     ReportProgress(static_cast<std::int32_t>(lHits), static_cast<std::int32_t>(lHits),

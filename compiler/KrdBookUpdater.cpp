@@ -470,14 +470,17 @@ bool KrdBookUpdater::UpdateBook(KrdProgressCallback in_pProgress) {
     return bFinished && bResult;
 }
 
-void KrdBookUpdater::CloseBookTables() {
+bool KrdBookUpdater::CloseBookTables() {
     if (m_pTreeSource) {
         m_pTreeSource.reset();
         NotifyBookFolder();
     }
-    if (m_pUpdateViewData) {
-        m_pUpdateViewData->Flush();
+    if (m_pUpdateViewData && m_pUpdateViewData->Flush() != 0) {
+        const wstring path = BookKindPath(KrdLibraryKind::kUpdateViewdataTable);
+        const std::string cause = KrdCompiler::CauseOf(m_pUpdateViewData->GetLastStatus());
+        return m_pCompiler != nullptr ? m_pCompiler->TableStepFailed(path, cause) : false;
     }
+    return true;
 }
 
 bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
@@ -501,7 +504,10 @@ bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
         CopyTemplates(&in_sNumber);
         return true;
     }
-    CloseBookTables();
+    // The backup copies the files: what the run's handles hold must be in them first.
+    if (!CloseBookTables()) {
+        return false;
+    }
     if (!BackUpTables()) {
         RestoreTables();
         return false;
@@ -522,7 +528,7 @@ bool KrdBookUpdater::ApplyUpdate(const wstring& in_sNumber, bool& io_bFound) {
     // The record of the held effects goes before the update number that commits the packet, so
     // that a run whose effects fail after the commit leaves them to the next run.
     bDone = bDone && WriteHeldEffects(in_sNumber) && SetUpdateVersion(wNumber);
-    CloseBookTables();
+    bDone = CloseBookTables() && bDone;
     if (!bDone) {
         DropHeldEffects();
         ForgetHeldEffects();

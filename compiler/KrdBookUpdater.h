@@ -207,7 +207,8 @@ private:
     // Forgets the held effects and the id lists of a failed packet.
     void ForgetHeldEffects();
     // Closes the run's handles on the tables a packet writes (they are reopened on need).
-    void CloseBookTables();
+    // False, with kTableStepFailedMessage, when the update view data cannot be written.
+    bool CloseBookTables();
 
     // ---- the record of the held effects (KrdBookUpdaterEffects.cpp)
     // The lines of a text the updater wrote (each ended by LF; the last may lack it).

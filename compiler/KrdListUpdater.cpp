@@ -216,10 +216,11 @@ bool KrdListUpdater::UpdateRefList(std::uint32_t in_lObjectID, std::uint32_t, in
         bAnswer = list.Remove(in_lObjectID);
     }
     const std::vector<std::uint8_t> changed = ListBytes(list);
-    if (changed != bytes) {
-        m_pTreeTable->AssignBytes(kRefListField, changed.data(),
-                                  static_cast<std::uint32_t>(changed.size()));
-        m_pTreeTable->Flush();
+    if (changed != bytes &&
+        (m_pTreeTable->AssignBytes(kRefListField, changed.data(),
+                                   static_cast<std::uint32_t>(changed.size())) != 0 ||
+         m_pTreeTable->Flush() != 0)) {
+        return false;  // the tree table keeps the cause
     }
     return bAnswer;
 }
@@ -261,8 +262,11 @@ bool KrdListUpdater::ProcessText(const wstring& in_Text, std::uint32_t in_lObjec
         const bool bValid = CheckLink(in_lObjectID, in_Text.substr(lPosition, lLength), lTargetID);
         if (!bValid) {
             bResult = false;
-        } else if (!m_bNoBackReferences && lTargetID != 0) {
-            UpdateRefList(in_lObjectID, lTargetID, in_lMode);
+        } else if (!m_bNoBackReferences && lTargetID != 0 &&
+                   !UpdateRefList(in_lObjectID, lTargetID, in_lMode) && in_lMode == kAddReference) {
+            // A removal answers false also for an object the list did not hold, which is no
+            // failure; an addition that fails leaves the target without its back reference.
+            bResult = false;
         }
         if (in_bCollect) {
             collected.Add(lTargetID);

@@ -79,7 +79,8 @@ public:
     virtual std::int32_t GetBadLinkMessage() const = 0;
     // Walks the entries of the text: each is checked (CheckLink; a failure makes the answer
     // false and the walk goes on); a valid entry to an object of this book adds or removes the
-    // object in the target's REFLIST (in_lMode) unless back references are off. With
+    // object in the target's REFLIST (in_lMode) unless back references are off (an addition
+    // that cannot be made or written makes the answer false). With
     // in_bCollect the targets are gathered and written as the object's EMBEDLIST when the
     // object has a view-data record (else message 41 and false). An empty text answers true
     // and writes nothing.
@@ -113,7 +114,8 @@ public:
     bool WriteViewdata(KrdTable* io_pFound, const wstring& in_Text);
     // Adds (kAddReference) or removes (kRemoveReference) the object in the REFLIST of the tree
     // record the table stands on (the target's); another mode changes nothing. The answer of
-    // KrdIdList::Add or Remove (true for another mode); false without a tree table.
+    // KrdIdList::Add or Remove (true for another mode); false without a tree table or when
+    // the changed list cannot be written (the tree table keeps the cause).
     bool UpdateRefList(std::uint32_t in_lObjectID, std::uint32_t in_lTargetID, int in_lMode);
     // The list's bytes as EMBEDLIST of the object's tree record; false when the record is not
     // found or the write fails.

@@ -45,9 +45,8 @@ bool KrdBinderDO::WriteRecord(KrdTable& io_Table) {
         io_Table.GetUInt32("ID", lID);
         m_pID = std::make_unique<KrdBinderID>(lID);
     }
-    io_Table.AssignString("DESCRIPT", m_Description);
     // The tree fields are the tree data source's.
-    return KrdDO::WriteRecord(io_Table);
+    return StoreString(io_Table, "DESCRIPT", m_Description) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdBinderDO::GetID(const wstring*, bool in_bCreate) {

@@ -20,10 +20,10 @@ void ReadDate(KrdTable& io_Table, const char* in_pField, std::uint8_t in_bDurati
     io_Date.ParseTextA(NarrowText(text), in_bDuration, 0, 0, 0);
 }
 
-void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
+wstring DateText(const KruDate& in_Date) {
     wstring text;
     in_Date.FormatText(text, 0);
-    io_Table.AssignString(in_pField, text);
+    return text;
 }
 
 }  // namespace
@@ -107,28 +107,28 @@ bool KrdBookRightsDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdBookRightsDO::WriteRecord(KrdTable& io_Table) {
-    if (m_pID) {
-        io_Table.AssignUInt32("ID", m_pID->GetValue());
-    }
-    io_Table.AssignString("ISBN", m_ISBN);
-    io_Table.AssignByte("PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF));
-    io_Table.AssignByte("BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF));
-    io_Table.AssignString("PRSITEID", m_PurchaseSiteID);
-    io_Table.AssignString("PRSITENAME", m_PurchaseSiteName);
-    WriteDate(io_Table, "PURCHDATE", m_PurchaseDate);
-    io_Table.AssignString("PURCHNUM", m_PurchaseNumber);
-    io_Table.AssignByte("REDOWNLOAD", m_bRedownload ? 1 : 0);
-    io_Table.AssignString("DNLOADURL", m_DownloadAddress);
-    io_Table.AssignUInt32("DNLOADSIZE", m_lDownloadSize);
-    io_Table.AssignString("DNLOADUSER", m_DownloadUser);
-    io_Table.AssignString("DNLOADPWD", m_DownloadPassword);
-    io_Table.AssignInt16("NBRUPDATES", m_sNumberOfUpdates);
-    WriteDate(io_Table, "UPDPERIOD", m_UpdatePeriod);
-    io_Table.AssignInt16("MAXUPDVERS", m_sMaxUpdateVersion);
-    WriteDate(io_Table, "MAXUPDDATE", m_LastUpdateDate);
-    io_Table.AssignByte("BACKEDUP", m_bBackedUp ? 1 : 0);
-    io_Table.AssignByte("INSTALLED", m_bInstalled ? 1 : 0);
-    return KrdDO::WriteRecord(io_Table);
+    // Every value is assigned; the answer says whether one of them was refused.
+    bool bOk = !m_pID || StoreUInt32(io_Table, "ID", m_pID->GetValue());
+    bOk = StoreString(io_Table, "ISBN", m_ISBN) && bOk;
+    bOk =
+        StoreByte(io_Table, "PURCHTYPE", static_cast<std::uint8_t>(m_lPurchaseType & 0xFF)) && bOk;
+    bOk = StoreByte(io_Table, "BOOKSOURCE", static_cast<std::uint8_t>(m_lBookSource & 0xFF)) && bOk;
+    bOk = StoreString(io_Table, "PRSITEID", m_PurchaseSiteID) && bOk;
+    bOk = StoreString(io_Table, "PRSITENAME", m_PurchaseSiteName) && bOk;
+    bOk = StoreString(io_Table, "PURCHDATE", DateText(m_PurchaseDate)) && bOk;
+    bOk = StoreString(io_Table, "PURCHNUM", m_PurchaseNumber) && bOk;
+    bOk = StoreByte(io_Table, "REDOWNLOAD", m_bRedownload ? 1 : 0) && bOk;
+    bOk = StoreString(io_Table, "DNLOADURL", m_DownloadAddress) && bOk;
+    bOk = StoreUInt32(io_Table, "DNLOADSIZE", m_lDownloadSize) && bOk;
+    bOk = StoreString(io_Table, "DNLOADUSER", m_DownloadUser) && bOk;
+    bOk = StoreString(io_Table, "DNLOADPWD", m_DownloadPassword) && bOk;
+    bOk = StoreInt16(io_Table, "NBRUPDATES", m_sNumberOfUpdates) && bOk;
+    bOk = StoreString(io_Table, "UPDPERIOD", DateText(m_UpdatePeriod)) && bOk;
+    bOk = StoreInt16(io_Table, "MAXUPDVERS", m_sMaxUpdateVersion) && bOk;
+    bOk = StoreString(io_Table, "MAXUPDDATE", DateText(m_LastUpdateDate)) && bOk;
+    bOk = StoreByte(io_Table, "BACKEDUP", m_bBackedUp ? 1 : 0) && bOk;
+    bOk = StoreByte(io_Table, "INSTALLED", m_bInstalled ? 1 : 0) && bOk;
+    return KrdDO::WriteRecord(io_Table) && bOk;
 }
 
 KrdDOID* KrdBookRightsDO::GetID(const wstring*, bool in_bCreate) {

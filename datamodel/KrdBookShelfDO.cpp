@@ -92,11 +92,10 @@ bool KrdBookShelfDO::WriteRecord(KrdTable& io_Table) {
         io_Table.GetUInt32("ID", lID);
         m_pID = std::make_unique<KrdBookShelfID>(lID);
     }
-    io_Table.AssignByte("SHELFTYP", static_cast<std::uint8_t>(m_lShelfType & 0xFF));
-    io_Table.AssignString("INTRNAME", m_InternalName);
-    io_Table.AssignString("DESCRIPT", m_Description);
     // The tree fields are the tree data source's.
-    return KrdDO::WriteRecord(io_Table);
+    return StoreByte(io_Table, "SHELFTYP", static_cast<std::uint8_t>(m_lShelfType & 0xFF)) &&
+           StoreString(io_Table, "INTRNAME", m_InternalName) &&
+           StoreString(io_Table, "DESCRIPT", m_Description) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdBookShelfDO::GetID(const wstring*, bool in_bCreate) {

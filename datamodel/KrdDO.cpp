@@ -183,15 +183,35 @@ bool KrdDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
     return true;
 }
 
+bool KrdDO::FieldStored(KrdTable& io_Table, const char* in_pField, std::int16_t in_sAnswer) {
+    return in_sAnswer == 0 || !io_Table.HasField(in_pField);
+}
+
+bool KrdDO::StoreString(KrdTable& io_Table, const char* in_pField, wstring_view in_Value) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignString(in_pField, in_Value));
+}
+
+bool KrdDO::StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Value) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignByte(in_pField, in_Value));
+}
+
+bool KrdDO::StoreUInt32(KrdTable& io_Table, const char* in_pField, std::uint32_t in_lValue) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignUInt32(in_pField, in_lValue));
+}
+
+bool KrdDO::StoreInt16(KrdTable& io_Table, const char* in_pField, std::int16_t in_sValue) {
+    return FieldStored(io_Table, in_pField, io_Table.AssignInt16(in_pField, in_sValue));
+}
+
 bool KrdDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignString("NAME", m_Name);
-    if (io_Table.HasField("NAMESORT")) {
-        io_Table.AssignString("NAMESORT", SortKey());
+    if (!StoreString(io_Table, "NAME", m_Name)) {
+        return false;
     }
-    if (io_Table.HasField("DOTYPE")) {
-        io_Table.AssignByte("DOTYPE", static_cast<std::uint8_t>(m_lDOType & 0xFF));
+    if (io_Table.HasField("NAMESORT") && io_Table.AssignString("NAMESORT", SortKey()) != 0) {
+        return false;
     }
-    return true;
+    return !io_Table.HasField("DOTYPE") ||
+           io_Table.AssignByte("DOTYPE", static_cast<std::uint8_t>(m_lDOType & 0xFF)) == 0;
 }
 
 KrdDOID* KrdDO::GetID(const wstring*, bool) {

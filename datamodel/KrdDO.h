@@ -127,6 +127,15 @@ public:
 protected:
     // Drops the three cached forms (the name changed).
     void DropCachedForms();
+    // For WriteRecord, in_sAnswer being the answer of assigning the field: true when the value
+    // was stored or the table has no such field (an object writes the fields its table holds);
+    // false when the table refused the value (it keeps the cause).
+    static bool FieldStored(KrdTable& io_Table, const char* in_pField, std::int16_t in_sAnswer);
+    // AssignString, AssignByte, AssignUInt32 and AssignInt16 answered as FieldStored does.
+    static bool StoreString(KrdTable& io_Table, const char* in_pField, wstring_view in_Value);
+    static bool StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Value);
+    static bool StoreUInt32(KrdTable& io_Table, const char* in_pField, std::uint32_t in_lValue);
+    static bool StoreInt16(KrdTable& io_Table, const char* in_pField, std::int16_t in_sValue);
 
     int m_lChildDSType = 0;
     int m_lDOType = 0;

@@ -49,10 +49,10 @@ bool KrdHierarchicalDO::Verify(const KrdDO* in_pOther, int* io_pError) const {
 }
 
 bool KrdHierarchicalDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignUInt32("NUMCHILD", m_lNumChild);
-    io_Table.AssignUInt32("CHILDNUM", m_lChildNum);
-    if (m_pParentID) {
-        io_Table.AssignUInt32("PARENTID", m_pParentID->GetValue());
+    if (!StoreUInt32(io_Table, "NUMCHILD", m_lNumChild) ||
+        !StoreUInt32(io_Table, "CHILDNUM", m_lChildNum) ||
+        (m_pParentID && !StoreUInt32(io_Table, "PARENTID", m_pParentID->GetValue()))) {
+        return false;  // the table keeps the cause
     }
     return KrdDO::WriteRecord(io_Table);
 }

@@ -502,7 +502,9 @@ bool KrdHierarchicalDS::RemoveChild(KrdDO& io_Parent, std::uint32_t in_lPosition
     }
     const bool bDeleted = DeleteSubtree(lChild);
     KrdTable& table = *GetTable();
-    table.WriteRecord();
+    if (table.WriteRecord() != 0) {
+        return KeepTableFailure("write a record of");
+    }
     if (m_bPackAfterRemoval != 0) {
         try {
             // A pack that fails leaves the removed records marked, which no walk or seek stands

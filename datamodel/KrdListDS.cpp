@@ -99,8 +99,13 @@ bool KrdListDS::AppendRecord(KrdDO& io_Object) {
 
 bool KrdListDS::WriteObjectIntoCurrent(KrdDO& io_Object) {
     KrdTable* pTable = GetTable();
-    return (pTable != nullptr && io_Object.WriteRecord(*pTable) && pTable->WriteRecord() == 0) ||
-           KeepTableFailure("write a record of");
+    if (pTable == nullptr) {
+        return KeepTableFailure("write a record of");
+    }
+    // A value the table refuses (open read-only, standing on no record) is refused by the
+    // record's write as well, whose reason is the one kept: the write is tried all the same.
+    const bool bFields = io_Object.WriteRecord(*pTable);
+    return (pTable->WriteRecord() == 0 && bFields) || KeepTableFailure("write a record of");
 }
 
 double KrdListDS::PositionFraction(std::uint32_t in_lPosition, std::uint32_t in_lCount) {

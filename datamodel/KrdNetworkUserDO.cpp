@@ -54,10 +54,9 @@ bool KrdNetworkUserDO::WriteRecord(KrdTable& io_Table) {
         io_Table.GetUInt32("ID", lID);
         m_pID = std::make_unique<KrdDOID>(lID);
     }
-    io_Table.AssignString("LASTNAME", m_LastName);
-    io_Table.AssignString("FIRSTNAME", m_FirstName);
-    io_Table.AssignString("PASSWORD", m_Password);
-    return KrdDO::WriteRecord(io_Table);
+    return StoreString(io_Table, "LASTNAME", m_LastName) &&
+           StoreString(io_Table, "FIRSTNAME", m_FirstName) &&
+           StoreString(io_Table, "PASSWORD", m_Password) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdNetworkUserDO::GetID(const wstring*, bool in_bCreate) {

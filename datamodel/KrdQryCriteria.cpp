@@ -115,10 +115,9 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdQryTypeDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignString("QRYNAME", m_QueryName);
-    io_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(m_lQueryType & 0xFF));
-    KrdDO::WriteRecord(io_Table);
-    return true;
+    return StoreString(io_Table, "QRYNAME", m_QueryName) &&
+           StoreByte(io_Table, "QRYTYPE", static_cast<std::uint8_t>(m_lQueryType & 0xFF)) &&
+           KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdQryTypeDO::GetID(const wstring*, bool) {

@@ -250,18 +250,22 @@ void KrdSwap::BuildTable() {
         product.GetChar("DISKNUM", cDisk);
         (cDisk != 0 ? listed : unlisted).push_back(product.GetRecordNumber());
     }
+    // A row number that cannot be written leaves the choice with rows that collide or are
+    // missing: as unusable as a table that does not open.
     std::uint32_t lRow = 0;
     for (std::int32_t lRecord : listed) {
         if (product.GoTo(lRecord) == 0) {
-            product.AssignUInt32("ROWNUM", ++lRow);
-            product.WriteRecord();
+            if (product.AssignUInt32("ROWNUM", ++lRow) != 0 || product.WriteRecord() != 0) {
+                ThrowTableOpenFailed(productPath, product.GetLastStatus());
+            }
         }
     }
     for (std::int32_t lRecord : unlisted) {
         std::uint32_t lOld = 0;
         if (product.GoTo(lRecord) == 0 && product.GetUInt32("ROWNUM", lOld) == 0 && lOld != 0) {
-            product.AssignUInt32("ROWNUM", 0);
-            product.WriteRecord();
+            if (product.AssignUInt32("ROWNUM", 0) != 0 || product.WriteRecord() != 0) {
+                ThrowTableOpenFailed(productPath, product.GetLastStatus());
+            }
         }
     }
 }
@@ -462,6 +466,8 @@ bool KrdSwap::FillRecordFromBook(const wstring& in_BooksFolder, const wstring& i
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
                 throw;
             }
+            // Said with its cause before the mismatch of the empty ISBN below leaves it out.
+            TableStepFailed(entry.GetBasePath(), error);
         }
     }
     CapitaliseWords(isbn);

@@ -137,7 +137,8 @@ public:
     static int ReadNumberOfDisks(const wstring& in_DiskFolder);
     // Fills the record from the book folder books folder\book name: NAME and ISBN from its
     // "libentry" table's first record (the ISBN with capitalised words; both empty when the
-    // table cannot be opened), VERSION from its "Update Version #" attribute and the four
+    // table cannot be opened, which is first asked as kTableStepFailedMessage with the table's
+    // path and the cause), VERSION from its "Update Version #" attribute and the four
     // sizes (MeasureBookSizes). When the ISBN differs from the folder name it asks
     // kIsbnMismatchMessage and answers false with the record unchanged. Disk name and number
     // are the caller's to set.

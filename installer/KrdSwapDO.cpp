@@ -61,23 +61,24 @@ bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdSwapDO::WriteRecord(KrdTable& io_Table) {
-    io_Table.AssignString("ISBN", m_ISBN);
-    io_Table.AssignString("DISKNAME", m_DiskName);
-    io_Table.AssignByte("DISKNUM", m_DiskNumber);
-    io_Table.AssignUInt32("FULLSIZE", m_lFullSize);
-    io_Table.AssignUInt32("COMPCTSIZE", m_lCompactSize);
-    if (io_Table.HasField("VDATASIZE")) {
-        io_Table.AssignUInt32("VDATASIZE", m_lViewDataSize);
+    if (!StoreString(io_Table, "ISBN", m_ISBN) || !StoreString(io_Table, "DISKNAME", m_DiskName) ||
+        !StoreByte(io_Table, "DISKNUM", m_DiskNumber)) {
+        return false;
     }
-    if (io_Table.HasField("DATADIRSIZ")) {
-        io_Table.AssignUInt32("DATADIRSIZ", m_lDataFolderSize);
+    if (!StoreUInt32(io_Table, "FULLSIZE", m_lFullSize) ||
+        !StoreUInt32(io_Table, "COMPCTSIZE", m_lCompactSize) ||
+        !StoreUInt32(io_Table, "VDATASIZE", m_lViewDataSize) ||
+        !StoreUInt32(io_Table, "DATADIRSIZ", m_lDataFolderSize)) {
+        return false;
     }
     if (io_Table.HasField("INSTACTION")) {
-        io_Table.AssignByte("INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF));
-        io_Table.AssignByte("INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF));
-        io_Table.AssignUInt32("ROWNUM", m_lRowNumber);
-    } else {
-        io_Table.AssignInt16("VERSION", m_sVersion);
+        if (!StoreByte(io_Table, "INSTSTATUS", static_cast<std::uint8_t>(m_lStatus & 0xFF)) ||
+            !StoreByte(io_Table, "INSTACTION", static_cast<std::uint8_t>(m_lAction & 0xFF)) ||
+            !StoreUInt32(io_Table, "ROWNUM", m_lRowNumber)) {
+            return false;
+        }
+    } else if (!StoreInt16(io_Table, "VERSION", m_sVersion)) {
+        return false;
     }
     return KrdDO::WriteRecord(io_Table);
 }

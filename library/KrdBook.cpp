@@ -49,6 +49,8 @@ KrdBook::~KrdBook() {
     try {
         FreeAttributeCache();
     } catch (...) {
+        // A destructor must not throw; the cache only lets go of values it read, and nothing
+        // is written here that anyone waits for.
     }
     ReleaseSharedSources();
     try {
@@ -167,6 +169,8 @@ std::int32_t KrdBook::CheckDiskVersion() {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        // A disk copy that cannot be read offers no newer version: the answer says so (3),
+        // and the installed book is left as it is.
     }
     if (!bOpened || !IsSameBookVersion(&disk)) {
         return 3;

@@ -376,7 +376,8 @@ public:
     // (or, with a suffix, a missing one) throws KruException code 9. The argument is ignored.
     virtual std::unique_ptr<KrdTable> OpenTreeTable(std::int32_t in_lUnused);
     // The book's media table (the table that also holds its tree): the tree table, null when
-    // the attributes are not loaded; a table that cannot be opened also answers null.
+    // the attributes are not loaded; a table that cannot be opened also answers null, the book
+    // noted unreadable with the cause (OpenTreeTableOrNote).
     std::unique_ptr<KrdTable> OpenMediaTable();
     // The path of the book's "query" table; the path of the tree table (tested); the template
     // set's folder when it exists (else empty).
@@ -413,8 +414,9 @@ public:
     // of that name under the library's Books folder; for a rooted BOOKPATH the folder it names
     // only when that folder holds the book's own library entry (its "libentry" table names the
     // book's ISBN). An empty or unsafe BOOKPATH removes nothing. False only when a folder that
-    // should go is still there; io_pCause then takes the first removal's cause as the file
-    // functions give it (KruFolderTree.h).
+    // should go is still there, or a rooted folder whose library entry cannot be read is kept
+    // (it may be the book's); io_pCause then takes the first removal's cause as the file
+    // functions give it (KruFolderTree.h), or why the entry could not be read.
     bool DeleteBookFolder(plat::Status* io_pCause = nullptr);
     // Forgets the cached existence of the book's paths under the (rooted) folder.
     void ForgetBookPaths(const wstring& in_sFolder);
@@ -543,8 +545,9 @@ private:
     // ---- paths and files
     // The tree table that the lookups keep open; opened on first use.
     KrdTable* GetLookupTreeTable();
-    // Whether the rooted folder holds the book's own library entry.
-    bool HoldsOwnLibEntry(const wstring& in_sFolder);
+    // Whether the rooted folder holds the book's own library entry. False also when the folder
+    // holds a library entry that cannot be read; io_Cause then says which and why.
+    bool HoldsOwnLibEntry(const wstring& in_sFolder, plat::Status& io_Cause);
 
     wstring m_sTreeSuffix;
     bool m_bTreeSuffix = false;

@@ -217,11 +217,11 @@ bool KrdBookDO::WriteRecord(KrdTable& io_Table) {
     wstring tableName;
     io_Table.GetTableName(tableName);
     if (tableName == BookcaseTableName) {
-        if (m_pBookID) {
-            io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
+        if (m_pBookID && !StoreUInt32(io_Table, kBookIDField, m_pBookID->GetValue())) {
+            return false;  // the table keeps the cause
         }
-    } else {
-        io_Table.AssignByte(kNewField, m_bNew ? 1 : 0);
+    } else if (!StoreByte(io_Table, kNewField, m_bNew ? 1 : 0)) {
+        return false;
     }
     return KrdDO::WriteRecord(io_Table);
 }

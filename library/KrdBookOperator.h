@@ -235,6 +235,8 @@ public:
     bool EnsureTableIndex(std::int32_t in_lKind);
     bool RepairBook(std::int32_t in_lCompilerCallback, bool in_bSkipCompile);
     bool CompileBook(std::int32_t in_lCompilerCallback);
+    // Adds the highlight query to each query-type table of the book's template set that lacks
+    // it; false when one could not be added (the table keeps why; the others are still done).
     bool AddHighlightQuery();
 
     // ---- what the steps found

@@ -8,6 +8,7 @@
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdFactory.h"
 #include "foundation/KruException.h"
+#include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
@@ -90,14 +91,7 @@ std::unique_ptr<KrdTable> KrdBook::OpenMediaTable() {
     if (!IsAttributesLoaded()) {
         return nullptr;
     }
-    try {
-        return OpenTreeTable(0);
-    } catch (const KruException& error) {
-        if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
-            throw;
-        }
-        return nullptr;
-    }
+    return OpenTreeTableOrNote();
 }
 
 wstring KrdBook::GetQueryTablePath(int in_lLocation, bool in_bNoCheck) {
@@ -243,7 +237,7 @@ void KrdBook::GetRelativeMediaPath(std::uint32_t in_lLocalMOID, bool in_bUp, boo
     KruHTMLUtils::MakeURL(io_URL, relative, true);
 }
 
-bool KrdBook::HoldsOwnLibEntry(const wstring& in_sFolder) {
+bool KrdBook::HoldsOwnLibEntry(const wstring& in_sFolder, plat::Status& io_Cause) {
     wstring entry = in_sFolder;
     AppendBackslash(entry);
     entry += m_pLibrary->GetKindName(KrdLibraryKind::kLibEntryTable);
@@ -253,7 +247,10 @@ bool KrdBook::HoldsOwnLibEntry(const wstring& in_sFolder) {
     std::unique_ptr<KrdTable> pTable;
     try {
         pTable = OpenShareable(GetTableType(), entry);
-    } catch (const KruException&) {
+    } catch (const KruException& error) {
+        io_Cause = !error.GetStatus().IsOk()
+                       ? error.GetStatus()
+                       : plat::Status::Failure(plat::ErrorCode::Io, NarrowText(error.GetMessage()));
         return false;
     }
     wstring isbn;
@@ -277,7 +274,16 @@ bool KrdBook::DeleteBookFolder(plat::Status* io_pCause) {
     if (IsSingleName(bookPath)) {
         bOwnFolder = !folder.empty();
     } else if (IsRootedPath(bookPath)) {
-        bOwnFolder = !folder.empty() && HoldsOwnLibEntry(folder);
+        plat::Status unread;
+        bOwnFolder = !folder.empty() && HoldsOwnLibEntry(folder, unread);
+        if (!unread.IsOk()) {
+            // The folder may be the book's: it stays, and the removal says why.
+            if (io_pCause != nullptr) {
+                *io_pCause = unread;
+            }
+            ForgetBookPaths(folder);
+            return false;
+        }
     }
     bool bResult = true;
     if (bOwnFolder) {

@@ -99,6 +99,7 @@ bool KrdBookOperator::AddHighlightQuery() {
     AppendBackslash(folder);
     const wstring highlightName = WidenText(KruRCString::Get(kHighlightQueryText));
     const int lTableType = pBook->GetTableType();
+    bool bAllAdded = true;
     for (const wstring& name : names) {
         const wstring path = folder + name + u"\\" + GetQueryTypeTableName();
         if (!FileExists(path, false)) {
@@ -123,12 +124,13 @@ bool KrdBookOperator::AddHighlightQuery() {
             (pTable->PadToFieldWidth("QRYNAME", key) && pTable->Seek(key, "QRYNAME", true) == 0)) {
             continue;
         }
-        if (pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
-            pTable->AssignString("NAME", highlightName) == 0 &&
-            pTable->AssignString("QRYNAME", kHighlightQueryName) == 0 &&
-            pTable->AssignByte("QRYTYPE", KrdQueryType::kTitle) == 0) {
-            pTable->Append();
-        }
+        // The table keeps the cause of a failure; the answer says that one failed.
+        const bool bAdded = pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
+                            pTable->AssignString("NAME", highlightName) == 0 &&
+                            pTable->AssignString("QRYNAME", kHighlightQueryName) == 0 &&
+                            pTable->AssignByte("QRYTYPE", KrdQueryType::kTitle) == 0 &&
+                            pTable->Append() == 0;
+        bAllAdded = bAdded && bAllAdded;
     }
-    return true;
+    return bAllAdded;
 }

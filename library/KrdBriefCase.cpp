@@ -234,6 +234,8 @@ bool KrdBriefCase::UpgradeTable() {
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
                 throw;
             }
+            // A table the layer refuses ends the conversion as a failed copy does: nothing is
+            // lost (the old table stays the briefcase) and the next start tries again.
         }
     }
     if (!bFilled) {

@@ -290,6 +290,7 @@ bool KrdLibrary::CheckTableReadable(int in_lKind) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        // The table object keeps why, and that is what is read below.
     }
     // Only a table that cannot be read fails the open here: one that is missing is made anew,
     // and one that another program holds now is the business of the step that writes it.

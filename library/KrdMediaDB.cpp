@@ -1,9 +1,9 @@
 #include "library/KrdMediaDB.h"
 
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool OpenExisting(KrdTable& io_Table, const wstring& in_Path) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
-        return false;
+        return false;  // the table object keeps why (GetLastStatus)
     }
 }
 
@@ -72,7 +72,9 @@ void KrdMediaDB::Reopen() {
     if (!m_pTable) {
         return;
     }
-    m_pTable->Close();
+    // Its answer is not needed: only a batch, which this table never holds, can leave records
+    // unwritten at a close, and the open below lets go of the old files in any case.
+    static_cast<void>(m_pTable->Close());
     const wstring path = AnnounceSecondaryTable();
     // A table that cannot be opened there is not kept closed: GetTable would hand out a
     // table that answers nothing, for good. Without one, GetTable tries the normal rules.

@@ -265,22 +265,29 @@ bool KrdAnnotationDO::WriteRecord(KrdTable& io_Table) {
         if (!m_pBookID || !m_pOwnID) {
             return false;
         }
-        io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
-        io_Table.AssignUInt32(kArticleIDField, m_pOwnID->GetValue());
+        if (!StoreUInt32(io_Table, kBookIDField, m_pBookID->GetValue()) ||
+            !StoreUInt32(io_Table, kArticleIDField, m_pOwnID->GetValue())) {
+            return false;  // the table keeps the cause
+        }
     } else {
-        if (tableName == AnnotationTableName) {
-            io_Table.AssignUInt32(kPacketIDField, m_lPacketID);
+        if (tableName == AnnotationTableName &&
+            !StoreUInt32(io_Table, kPacketIDField, m_lPacketID)) {
+            return false;  // the table keeps the cause
         }
         if (GetLocalID() == nullptr) {
             return false;
         }
-        io_Table.AssignUInt32(kArticleIDField, GetArticleIDValue());
-        WriteDate(io_Table, kCreationDateField, m_CreationDate);
-        WriteDate(io_Table, kModificationDateField, m_ModificationDate);
-        io_Table.AssignString(kContentField, m_Content);
-        io_Table.AssignByte(kParagraphField, m_Paragraph);
+        if (!StoreUInt32(io_Table, kArticleIDField, GetArticleIDValue()) ||
+            !WriteDate(io_Table, kCreationDateField, m_CreationDate) ||
+            !WriteDate(io_Table, kModificationDateField, m_ModificationDate) ||
+            !StoreString(io_Table, kContentField, m_Content) ||
+            !StoreByte(io_Table, kParagraphField, m_Paragraph)) {
+            return false;  // the table keeps the cause
+        }
     }
-    KrdDO::WriteRecord(io_Table);
+    if (!KrdDO::WriteRecord(io_Table)) {
+        return false;
+    }
     if (m_bNew) {
         m_bNew = false;
         // Written by a data source that holds its table's lock, the note is counted once the
@@ -403,8 +410,7 @@ bool KrdAnnotationDO::UpdateArticleNoteCount(bool in_bIncrement) {
     } else {
         counter.Decrement();
     }
-    pTree->AssignString(kNoteCountField, counter.GetText());
-    return pTree->Flush() == 0;
+    return pTree->AssignString(kNoteCountField, counter.GetText()) == 0 && pTree->Flush() == 0;
 }
 
 bool KrdAnnotationDO::RemovePacketIfEmpty() {

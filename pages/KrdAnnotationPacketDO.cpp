@@ -132,17 +132,12 @@ bool KrdAnnotationPacketDO::ReadRecord(KrdTable& io_Table) {
 }
 
 bool KrdAnnotationPacketDO::WriteRecord(KrdTable& io_Table) {
-    if (IsPacketTable(io_Table)) {
-        WriteDate(io_Table, "MODDATE", m_ModificationDate);
-    } else {
-        io_Table.AssignString("ISBN", m_ISBN);
-        io_Table.AssignString("BOOKNAME", m_BookName);
-    }
-    WriteDate(io_Table, "CREATDATE", m_CreationDate);
-    io_Table.AssignString("DESCRIPT", m_Description);
-    io_Table.AssignString("AUTHOR", m_Author);
-    KrdDO::WriteRecord(io_Table);
-    return true;
+    const bool bOwn = IsPacketTable(io_Table) ? WriteDate(io_Table, "MODDATE", m_ModificationDate)
+                                              : StoreString(io_Table, "ISBN", m_ISBN) &&
+                                                    StoreString(io_Table, "BOOKNAME", m_BookName);
+    return bOwn && WriteDate(io_Table, "CREATDATE", m_CreationDate) &&
+           StoreString(io_Table, "DESCRIPT", m_Description) &&
+           StoreString(io_Table, "AUTHOR", m_Author) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdAnnotationPacketDO::GetID(const wstring*, bool in_bCreate) {

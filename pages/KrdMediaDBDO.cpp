@@ -120,13 +120,12 @@ bool KrdMediaDBDO::WriteRecord(KrdTable& io_Table) {
     if (!IsMediaTable(io_Table)) {
         return m_pInner && m_pInner->WriteRecord(io_Table);
     }
-    io_Table.AssignUInt32(kIDField, m_pRecordID ? m_pRecordID->GetValue() : 0);
-    io_Table.AssignUInt32(kCopyrightHolderField, m_lCopyrightHolderID);
-    io_Table.AssignUInt32(kPhotographerField, m_lPhotographerID);
-    io_Table.AssignByte(kFormatField, m_Format);
-    io_Table.AssignByte(kLocationField, m_Location);
-    io_Table.AssignString(kViewDataField, m_ViewData);
-    return true;
+    return StoreUInt32(io_Table, kIDField, m_pRecordID ? m_pRecordID->GetValue() : 0) &&
+           StoreUInt32(io_Table, kCopyrightHolderField, m_lCopyrightHolderID) &&
+           StoreUInt32(io_Table, kPhotographerField, m_lPhotographerID) &&
+           StoreByte(io_Table, kFormatField, m_Format) &&
+           StoreByte(io_Table, kLocationField, m_Location) &&
+           StoreString(io_Table, kViewDataField, m_ViewData);
 }
 
 KrdDOID* KrdMediaDBDO::GetID(const wstring*, bool in_bCreate) {

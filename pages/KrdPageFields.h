@@ -80,9 +80,10 @@ inline void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date
     io_Date.ParseText(text, 0, 0, 0, 0);
 }
 
-// A date field written in the numeric date style.
-inline void WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
+// A date field written in the numeric date style; true when it was stored or the table has
+// no such field, false when the table refused it (it keeps the cause).
+inline bool WriteDate(KrdTable& io_Table, const char* in_pField, const KruDate& in_Date) {
     wstring text;
     in_Date.FormatText(text, kNumericDateStyle);
-    io_Table.AssignString(in_pField, text);
+    return io_Table.AssignString(in_pField, text) == 0 || !io_Table.HasField(in_pField);
 }

@@ -404,8 +404,10 @@ void KrdQLMediaPageBuilder::StoreTextSpan(const wstring& in_Text, int* io_plOffs
     span.InitFromText(packed);
     const auto lLength = static_cast<std::int32_t>(in_Text.size());
     span.SetValues(*io_plOffset, lLength);
+    // The span only marks where the article lies in an export; one that cannot be written
+    // leaves the record's old span, as a record not found leaves none, and the text is whole.
     if (pTree->AssignString(kSpanField, span.GetText()) == 0) {
-        pTree->WriteRecord();
+        static_cast<void>(pTree->WriteRecord());
     }
     *io_plOffset += lLength;
 }

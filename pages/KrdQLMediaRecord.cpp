@@ -203,16 +203,19 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
 
 bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
     if (IsBriefcase(io_Table)) {
-        if (m_pBookID) {
-            io_Table.AssignUInt32(kBookIDField, m_pBookID->GetValue());
+        if ((m_pBookID && !StoreUInt32(io_Table, kBookIDField, m_pBookID->GetValue())) ||
+            !StoreUInt32(io_Table, kMOIDField, GetLocalIDValue())) {
+            return false;  // the table keeps the cause
         }
-        io_Table.AssignUInt32(kMOIDField, GetLocalIDValue());
     } else {
-        io_Table.AssignByte(kMediaTypeField, static_cast<std::uint8_t>(KrdMediaDO::GetMediaType()));
-        io_Table.AssignByte(kPlacementField, GetPlacement());
-        io_Table.AssignByte(kLanguageField, static_cast<std::uint8_t>(m_lLanguage));
-        io_Table.AssignInt16(kVersionField, static_cast<std::int16_t>(m_wVersion));
-        io_Table.AssignUInt32(kMediaDBField, m_lMediaDBID);
+        if (!StoreByte(io_Table, kMediaTypeField,
+                       static_cast<std::uint8_t>(KrdMediaDO::GetMediaType())) ||
+            !StoreByte(io_Table, kPlacementField, GetPlacement()) ||
+            !StoreByte(io_Table, kLanguageField, static_cast<std::uint8_t>(m_lLanguage)) ||
+            !StoreInt16(io_Table, kVersionField, static_cast<std::int16_t>(m_wVersion)) ||
+            !StoreUInt32(io_Table, kMediaDBField, m_lMediaDBID)) {
+            return false;  // the table keeps the cause
+        }
     }
     // The tree fields belong to the tree's data source, which places the record.
     return KrdDO::WriteRecord(io_Table);

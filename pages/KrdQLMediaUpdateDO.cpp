@@ -235,23 +235,30 @@ bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
     std::uint32_t lRecordID = 0;
     io_Table.GetUInt32(kIDField, lRecordID);
     const bool bUpdateTable = io_Table.HasField(kActionField);
-    io_Table.AssignString(kUserNoteField, m_UserNote);
+    bool bFields = StoreString(io_Table, kUserNoteField, m_UserNote);
     if (bUpdateTable) {
-        io_Table.AssignByte(kActionField, static_cast<std::uint8_t>(m_lUpdateAction));
+        bFields = StoreByte(io_Table, kActionField, static_cast<std::uint8_t>(m_lUpdateAction)) &&
+                  bFields;
     }
-    if (io_Table.HasField(kSequenceField)) {
-        io_Table.AssignUInt32(kSequenceField, m_lUpdateSequence);
-    }
-    io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(), m_lEmbedListLength);
-    io_Table.AssignBytes(kRefListField, m_pRefList.get(), m_lRefListLength);
-    io_Table.AssignByte(kParagraphField, m_ParagraphNumber);
-    io_Table.AssignByte(kHtmlLevelField, GetHtmlLevel());
+    bFields = StoreUInt32(io_Table, kSequenceField, m_lUpdateSequence) && bFields;
+    bFields = FieldStored(
+                  io_Table, kEmbedListField,
+                  io_Table.AssignBytes(kEmbedListField, m_pEmbedList.get(), m_lEmbedListLength)) &&
+              bFields;
+    bFields =
+        FieldStored(io_Table, kRefListField,
+                    io_Table.AssignBytes(kRefListField, m_pRefList.get(), m_lRefListLength)) &&
+        bFields;
+    bFields = StoreByte(io_Table, kParagraphField, m_ParagraphNumber) && bFields;
+    bFields = StoreByte(io_Table, kHtmlLevelField, GetHtmlLevel()) && bFields;
     const bool bViewData = WriteViewData(lRecordID, io_Table);
     const bool bArticle = KrdQLMediaDO::WriteRecord(io_Table);
     if (!bUpdateTable) {
-        io_Table.AssignByte(kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia));
+        bFields =
+            StoreByte(io_Table, kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia)) &&
+            bFields;
     }
-    return bArticle && bViewData;
+    return bArticle && bViewData && bFields;
 }
 
 bool KrdQLMediaUpdateDO::WriteViewData(std::uint32_t in_lRecordID, KrdTable& io_RecordTable) {
@@ -290,8 +297,7 @@ bool KrdQLMediaUpdateDO::WriteViewData(std::uint32_t in_lRecordID, KrdTable& io_
     if (bWritten) {
         bWritten = bFound ? pTable->Flush() == 0 : pTable->Append() == 0;
     }
-    pTable->Close();
-    return bWritten;
+    return pTable->Close() == 0 && bWritten;
 }
 
 // ---- comparison

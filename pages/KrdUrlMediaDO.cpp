@@ -131,10 +131,8 @@ bool KrdUrlMediaDO::WriteRecord(KrdTable& io_Table) {
         const KrdBinderID id(lID);
         SetBinderID(&id);
     }
-    io_Table.AssignString(kDescriptionField, m_sDescription);
-    io_Table.AssignString(kURLField, m_sURL);
-    KrdDO::WriteRecord(io_Table);
-    return true;
+    return StoreString(io_Table, kDescriptionField, m_sDescription) &&
+           StoreString(io_Table, kURLField, m_sURL) && KrdDO::WriteRecord(io_Table);
 }
 
 KrdDOID* KrdUrlMediaDO::GetID(const wstring*, bool in_bCreate) {

@@ -66,7 +66,11 @@ public:
     explicit WriteStep(KrdTable& io_Table) : m_Table(io_Table), m_bHeld(io_Table.HoldLock()) {}
     ~WriteStep() {
         if (m_bHeld) {
-            m_Table.Flush();
+            if (!m_bFlushed) {
+                // Only a step that changed nothing, or ended by an exception that tells its
+                // failure, gets here: the flush has nothing to add to what the caller learns.
+                static_cast<void>(m_Table.Flush());
+            }
             // It answers false only for a lock this step did not take (m_bHeld says it did).
             static_cast<void>(m_Table.ReleaseLock());
         }
@@ -74,10 +78,17 @@ public:
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
     explicit operator bool() const { return m_bHeld; }
+    // Writes the step's changes to the files: true when in_bDone (the step's changes were
+    // made) and they are written; the table keeps the cause of a failure.
+    bool Done(bool in_bDone) {
+        m_bFlushed = true;
+        return m_Table.Flush() == 0 && in_bDone;
+    }
 
 private:
     KrdTable& m_Table;
     bool m_bHeld;
+    bool m_bFlushed = false;
 };
 
 KrdPreferences::KrdPreferences() = default;
@@ -128,6 +139,8 @@ void KrdPreferences::Close() {
             return;  // the object is dropped: its destructor lets go of what it still holds
         }
     } catch (...) {
+        // A close has no answer to give: a pack or close the table layer refuses leaves the
+        // pending deletions marked, which no read stands on, and the object is dropped.
         return;
     }
     // A table object that may hold the tables' compressor is not kept: keeping it would keep
@@ -205,14 +218,14 @@ bool KrdPreferences::StoreValue(wstring_view in_Key, const std::string& in_Bytes
         return false;
     }
     if (!FindKey(in_Key)) {
-        return AppendRecord(in_Key, in_Bytes);
+        return step.Done(AppendRecord(in_Key, in_Bytes));
     }
     if (ValueEquals(in_Bytes)) {
         return true;
     }
-    return m_pTable->AssignBytes(kValueField,
-                                 reinterpret_cast<const std::uint8_t*>(in_Bytes.data()),
-                                 static_cast<std::uint32_t>(in_Bytes.size())) == 0;
+    return step.Done(m_pTable->AssignBytes(kValueField,
+                                           reinterpret_cast<const std::uint8_t*>(in_Bytes.data()),
+                                           static_cast<std::uint32_t>(in_Bytes.size())) == 0);
 }
 
 bool KrdPreferences::SetString(wstring_view in_Key, wstring_view in_Text) {
@@ -260,11 +273,12 @@ bool KrdPreferences::SetFromFile(wstring_view in_Key, const wstring& in_Path) {
         return false;
     }
     if (FindKey(in_Key)) {
-        return m_pTable->AssignFromFile(kValueField, in_Path) == 0;
+        return step.Done(m_pTable->AssignFromFile(kValueField, in_Path) == 0);
     }
-    return m_pTable->AppendStart() == 0 && m_pTable->Blank() == 0 &&
-           m_pTable->AssignString(kNameField, in_Key) == 0 &&
-           m_pTable->AssignFromFile(kValueField, in_Path) == 0 && m_pTable->Append() == 0;
+    return step.Done(m_pTable->AppendStart() == 0 && m_pTable->Blank() == 0 &&
+                     m_pTable->AssignString(kNameField, in_Key) == 0 &&
+                     m_pTable->AssignFromFile(kValueField, in_Path) == 0 &&
+                     m_pTable->Append() == 0);
 }
 
 // ---- getters -----------------------------------------------------------------------------
@@ -443,7 +457,7 @@ bool KrdPreferences::AppendEntry(wstring_view in_Key, wstring_view in_Text) {
         return false;
     }
     WriteStep step(*m_pTable);
-    return step && AppendRecord(in_Key, bytes);
+    return step && step.Done(AppendRecord(in_Key, bytes));
 }
 
 bool KrdPreferences::GetAllValues(wstring_view in_Key, std::vector<wstring>& io_Values) {
@@ -507,7 +521,7 @@ bool KrdPreferences::SetAllValues(wstring_view in_Key, const std::vector<wstring
         }
         bAll = m_pTable->Pack(1) == 0 && bAll;
     }
-    return bAll;
+    return step.Done(bAll);
 }
 
 bool KrdPreferences::FindEntry(wstring_view in_Key, wstring_view in_Text) {
@@ -525,8 +539,8 @@ bool KrdPreferences::RemoveEntry(wstring_view in_Key, wstring_view in_Text) {
         return false;
     }
     WriteStep step(*m_pTable);
-    return step && FindEntry(in_Key, in_Text) && m_pTable->DeleteRecord(-1) == 0 &&
-           m_pTable->Pack(1) == 0;
+    return step && step.Done(FindEntry(in_Key, in_Text) && m_pTable->DeleteRecord(-1) == 0 &&
+                             m_pTable->Pack(1) == 0);
 }
 
 bool KrdPreferences::ReplaceEntryValue(wstring_view in_Key, wstring_view in_OldText,
@@ -536,9 +550,10 @@ bool KrdPreferences::ReplaceEntryValue(wstring_view in_Key, wstring_view in_OldT
         return false;
     }
     WriteStep step(*m_pTable);
-    return step && FindEntry(in_Key, in_OldText) &&
-           m_pTable->AssignBytes(kValueField, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 static_cast<std::uint32_t>(bytes.size())) == 0;
+    return step && step.Done(FindEntry(in_Key, in_OldText) &&
+                             m_pTable->AssignBytes(
+                                 kValueField, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                 static_cast<std::uint32_t>(bytes.size())) == 0);
 }
 
 bool KrdPreferences::GetAllNames(std::vector<wstring>& io_Names) {

@@ -5,6 +5,7 @@
 
 #include "datamodel/KrdDOID.h"
 #include "foundation/KruException.h"
+#include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "search/KrdQryControlVerity.h"
@@ -16,7 +17,7 @@ constexpr std::size_t kBatch = 200;
 
 }  // namespace
 
-std::vector<std::string> BookItemKeys(KrdBook* in_pBook) {
+std::vector<std::string> BookItemKeys(KrdBook* in_pBook, plat::Status* io_pCause) {
     std::vector<std::string> keys;
     if (in_pBook == nullptr) {
         return keys;
@@ -24,8 +25,15 @@ std::vector<std::string> BookItemKeys(KrdBook* in_pBook) {
     std::unique_ptr<KrdTable> pTree;
     try {
         pTree = in_pBook->OpenTreeTable(0);
-    } catch (const KruException&) {
-        return keys;  // a damaged tree table holds no documents we can read
+    } catch (const KruException& error) {
+        // A damaged tree table holds no documents we can read: the cause goes to the caller.
+        if (io_pCause != nullptr) {
+            *io_pCause =
+                !error.GetStatus().IsOk()
+                    ? error.GetStatus()
+                    : plat::Status::Failure(plat::ErrorCode::Io, NarrowText(error.GetMessage()));
+        }
+        return keys;
     }
     if (pTree == nullptr || pTree->Top(nullptr) != 0) {
         return keys;
@@ -39,6 +47,9 @@ std::vector<std::string> BookItemKeys(KrdBook* in_pBook) {
             keys.push_back(KrdQryControlVerity::MakeDocumentKey(in_pBook, item.GetIDValue()));
         }
         if (pTree->Skip(nullptr, 1) != 0) {
+            if (io_pCause != nullptr && !pTree->GetLastStatus().IsOk()) {
+                *io_pCause = pTree->GetLastStatus();
+            }
             break;
         }
     }
@@ -51,7 +62,12 @@ bool IndexBookItems(KrdQryControlVerity& io_Control, KrdBook* in_pBook) {
         !io_Control.GetBookCollection(in_pBook, true, pCollection)) {
         return false;
     }
-    const std::vector<std::string> keys = BookItemKeys(in_pBook);
+    plat::Status cause;
+    const std::vector<std::string> keys = BookItemKeys(in_pBook, &cause);
+    if (!cause.IsOk()) {
+        io_Control.NoteFailure(cause);
+        return false;
+    }
     const std::span<const std::string> all(keys);
     for (std::size_t lFrom = 0; lFrom < all.size(); lFrom += kBatch) {
         const plat::Status status =

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Status.h"
+
 class KrdBook;
 class KrdQryControlVerity;
 
@@ -14,11 +16,14 @@ inline constexpr unsigned kEmbeddedPlacement = 4;
 inline constexpr unsigned kSecondMediumPlacement = 5;
 
 // The document keys (KrdQryControlVerity::MakeDocumentKey) of the book's items that are
-// documents, in tree-table order; empty when the book has no readable tree table.
-std::vector<std::string> BookItemKeys(KrdBook* in_pBook);
+// documents, in tree-table order; empty when the book has no tree table. A tree table that
+// cannot be opened or read to its end gives the keys read so far, and its cause (the table
+// and why) in *io_pCause when one is given; success leaves *io_pCause as it was.
+std::vector<std::string> BookItemKeys(KrdBook* in_pBook, plat::Status* io_pCause = nullptr);
 
 // Indexes the book's items into its collection through the control (its gateway reads each
 // item), opening the collection, or creating it when its folder is missing, then commits.
 // Documents already there under the same keys are replaced. False, the reason kept as the
-// control's last failure, when the collection cannot be opened or a submission fails.
+// control's last failure, when the collection cannot be opened, the book's tree table cannot
+// be read (nothing is submitted) or a submission fails.
 bool IndexBookItems(KrdQryControlVerity& io_Control, KrdBook* in_pBook);

@@ -5,12 +5,12 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdDSListDS.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdMediaIDListDS.h"
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruException.h"
 #include "foundation/files/KruFileUtils.h"
 #include "library/KrdBook.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "pages/KrdMediaDO.h"
 #include "platform/ByteOrder.h"
 #include "search/KrdQuery.h"
@@ -73,6 +73,10 @@ bool KrdQryHandlerMedia::OpenMediaQueryTable() {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        // A damaged table: the book is noted for the reader to tell, with the table and why.
+        if (m_pOwner != nullptr) {
+            m_pOwner->NoteUnreadable(error.GetMessage());
+        }
         return false;
     }
     m_pMediaTable = std::move(pTable);
@@ -102,7 +106,9 @@ bool KrdQryHandlerMedia::BeginIndexUpdate(std::uint32_t, std::int32_t, bool) {
     m_bUpdateOpen = false;
     if (KrdTable* pTarget = GetTarget()) {
         for (pTarget->Top(nullptr); !pTarget->IsEof(); pTarget->Skip(nullptr, 1)) {
-            pTarget->AssignByte("DUPLICAT", kLaterCopy);
+            if (pTarget->AssignByte("DUPLICAT", kLaterCopy) != 0) {
+                return false;  // the target keeps the cause
+            }
         }
     }
     if (!OpenMediaQueryTable()) {
@@ -146,10 +152,9 @@ bool KrdQryHandlerMedia::AddDocument(KrdDO& io_Item) {
     }
     list.m_Keys.push_back(lKey);
     KrdTable* pTarget = GetTarget();
-    if (pTarget != nullptr && pTarget->SeekUInt32(lItemID, "ID", true) == 0) {
-        pTarget->AssignString("DUPLICAT", kFirstCopy);
-    }
-    return true;
+    // The item is listed; a first-copy mark that cannot be written makes the answer false.
+    return pTarget == nullptr || pTarget->SeekUInt32(lItemID, "ID", true) != 0 ||
+           pTarget->AssignString("DUPLICAT", kFirstCopy) == 0;
 }
 
 bool KrdQryHandlerMedia::EndIndexUpdate(bool) {

@@ -48,7 +48,8 @@ public:
     // Prepares the lists (the arguments are not read); see the file comment.
     bool BeginIndexUpdate(std::uint32_t in_lCount, std::int32_t in_lMode, bool in_bCreate) override;
     // Lists the item under its media type; true when listed or already listed, false for an
-    // item above the table's largest media type or outside an update.
+    // item above the table's largest media type or outside an update, and for one listed
+    // whose first-copy mark in the target cannot be written (the target keeps the cause).
     bool AddDocument(KrdDO& io_Item) override;
     // Writes the lists of the types 1 to the largest ID that have a row, frees the lists and
     // closes the table. The argument is not read.
@@ -79,7 +80,8 @@ public:
 
     // Opens the media query table when it is not open: the book folder's "MEDIA" in the first
     // location, else the second; KruException code 13 when neither exists; false (no table)
-    // when it exists but cannot be opened.
+    // when it exists but cannot be opened, the owner book then noted unreadable with the cause
+    // (KrdBook::NoteUnreadable).
     bool OpenMediaQueryTable();
     // The largest media type of the table, as noted by BeginIndexUpdate.
     std::uint32_t GetLargestMediaType() const { return m_lLargestType; }

@@ -157,8 +157,16 @@ bool KrdQryHandlerVerity::AddAllDocuments() {
     }
     // The items that are documents of their own, in the tree's sequence.
     bool bAdded = true;
-    for (std::string& key : BookItemKeys(m_pOwner)) {
+    plat::Status cause;
+    for (std::string& key : BookItemKeys(m_pOwner, &cause)) {
         bAdded = AddDocumentKey(std::move(key)) && bAdded;
+    }
+    if (!cause.IsOk()) {
+        // The items the tree gave are added all the same; the answer says the rest is not.
+        if (m_pControl != nullptr) {
+            m_pControl->NoteFailure(cause);
+        }
+        return false;
     }
     return bAdded;
 }

@@ -95,7 +95,8 @@ public:
     // then the commit that ends the update, whose result is the answer.
     bool EndIndexUpdate(bool in_bCommit) override;
     // Adds the keys of the owner's media items in sequence order, but those whose placement is
-    // 4 or 5 (IndexBookItems.h BookItemKeys), to the open update; false outside an update.
+    // 4 or 5 (IndexBookItems.h BookItemKeys), to the open update; false outside an update,
+    // and when the owner's tree table cannot be read (its cause the control's last failure).
     bool AddAllDocuments() override;
     // BeginIndexUpdate with the list's count, AddDocumentId for every id of the list (0 ends
     // it), EndIndexUpdate without commit.

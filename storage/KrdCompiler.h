@@ -50,6 +50,10 @@ public:
     // a source file or full-text collection that cannot be written, a compressor that cannot
     // be made. The step fails.
     static constexpr std::int32_t kTableStepFailedMessage = 247;
+    // The message (asked; text 1 the item counter, text 2 the item's ID, text 3 the path) for
+    // an HTML medium of 0 bytes that a native source's tree names: the item is written, with
+    // no text.
+    static constexpr std::int32_t kEmptyHtmlMediumMessage = 253;
 
     KrdCompiler() = default;
     virtual ~KrdCompiler() = default;

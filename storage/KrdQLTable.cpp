@@ -145,7 +145,9 @@ bool KrdQLTable::Reindex(bool in_bUseSecondary) {
         // The tags go to a fresh table object: the one that created the table holds its tags
         // already, and adding them twice would make an index with every tag doubled.
         bWasOpen = m_pTable->IsOpen();
-        m_pTable->Close();
+        if (m_pTable->Close() != 0) {
+            return false;  // the old object keeps the cause (GetTable)
+        }
         m_pTable = MakeTable(m_lTableTypeKey);
         if (m_pTable) {
             DefineTags();
@@ -157,22 +159,24 @@ bool KrdQLTable::Reindex(bool in_bUseSecondary) {
     }
     if (in_bUseSecondary) {
         bWasOpen = pTable->IsOpen();
-        if (bWasOpen) {
-            pTable->Close();
+        if (bWasOpen && pTable->Close() != 0) {
+            return false;
         }
     }
     NotifyFileReplaced(m_BasePath);
     {
         AutoOpenOff autoOpenOff(*pTable);
-        pTable->Open(m_BasePath, 0, 0, GetCreationOption(), 0);
+        if (pTable->Open(m_BasePath, 0, 0, GetCreationOption(), 0) != 0) {
+            return false;  // the index file is left as it was
+        }
     }
     // The engine keeps the production index at base + ".cdx"; a "." in a folder's name is
     // no extension of the base.
     DeleteFileAt(m_BasePath + u".cdx");
     KillInsideReindex(m_BasePath);
     const bool bCreated = pTable->CreateIndex(u"") == 0;
-    if (pTable->IsOpen() && !bWasOpen) {
-        pTable->Close();
+    if (pTable->IsOpen() && !bWasOpen && pTable->Close() != 0) {
+        return false;
     }
     return bCreated;
 }
@@ -182,7 +186,9 @@ bool KrdQLTable::ExportText(const wstring& in_Path, bool in_bAlternate) {
         return false;
     }
     KrdTable& table = *m_pTable;
-    table.Open(m_BasePath, 0, 0, 0, 1);
+    if (table.Open(m_BasePath, 0, 0, 0, 1) != 0) {
+        return false;
+    }
     DumpFile file;
     if (!file.Open(in_Path)) {
         return false;

@@ -62,7 +62,8 @@ public:
     // table (DefineSecondaryTags) or the primary one (DefineTags): the table is opened
     // exclusively without its index, the old index file is deleted and a new one made under
     // the class's collation (GetCreationOption). A table that was open stays open
-    // (exclusively); one that was closed is closed again. True when the index was made. A
+    // (exclusively); one that was closed is closed again. True when the index was made; false
+    // also when the table cannot be closed or opened, its cause then in GetTable()'s status. A
     // table that cannot be opened throws KruException code 9.
     virtual bool Reindex(bool in_bUseSecondary);
     // Writes the whole table, in record order, as a text dump at the path (the alternate

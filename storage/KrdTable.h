@@ -10,16 +10,19 @@
 // field or tag not found, engine failure, or the table's lock not obtained); bool results are
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
 // path, its status the cause), and a failing semaphore call throws code 12. The answers of
-// index creation, locking, blanking, deleting, unlocking, packing and batches may not be
-// dropped unread: a caller acts on a failure, or says in a comment why it need not.
+// opening, closing, index creation, locking, blanking, assigning, appending, writing,
+// flushing, deleting, unlocking, packing and batches may not be dropped unread: a caller acts
+// on a failure, or says in a comment why it need not.
 //
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the
 // cause (not found, read-only, in use by another open, a full disk, a damaged index and its
 // tag). Open records its outcome, success included; writing, blanking, appending, deleting,
-// locking and packing records, reading a memo value, seeking, flushing, unlocking, and beginning or
-// ending a batch record theirs when they fail (a seek that finds no key is no failure), and so does
-// a Close that ends a batch whose records cannot be written. The objects that work through a table
+// locking and packing records, assigning a value (but to a field the table does not have, which
+// HasField answers) or a file's bytes, reading a memo value, seeking, flushing, unlocking, and
+// beginning or ending a batch record theirs when they fail (a seek that finds no key is no
+// failure), and so does a Close that ends a batch whose records cannot be written or whose
+// lock is not obtained. The objects that work through a table
 // hand that status up with their own failures (the library's book operator,
 // KrdBookOperator::GetLastStatus), which is how the installer names the cause of a book that fails
 // at a table step.
@@ -83,18 +86,19 @@ public:
     // collation of the tags the create or a later CreateIndex makes: 0 key bytes in machine
     // order, 1 letters without regard to case.
     // A shareable table hands its files to the thread's manager when it closes.
-    virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
-                              std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
-                              std::uint8_t in_Shareable) = 0;
-    virtual std::int16_t Close() = 0;
+    [[nodiscard]] virtual std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
+                                            std::uint8_t in_Reserved,
+                                            std::uint8_t in_CreationOption,
+                                            std::uint8_t in_Shareable) = 0;
+    [[nodiscard]] virtual std::int16_t Close() = 0;
 
     // ---- records
     // The engine's lock result for the current record (0 locked).
     [[nodiscard]] virtual std::int16_t LockRecord() = 0;
-    virtual std::int16_t Flush() = 0;
-    virtual std::int16_t AppendStart() = 0;
+    [[nodiscard]] virtual std::int16_t Flush() = 0;
+    [[nodiscard]] virtual std::int16_t AppendStart() = 0;
     [[nodiscard]] virtual std::int16_t Blank() = 0;
-    virtual std::int16_t Append() = 0;
+    [[nodiscard]] virtual std::int16_t Append() = 0;
 
     // ---- values of the current record
     virtual std::uint32_t GetFieldLength(const char* in_pField) = 0;
@@ -109,18 +113,25 @@ public:
     // field does not exist.
     virtual std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
                                   std::uint32_t in_lLength) = 0;
-    virtual std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) = 0;
-    virtual std::int16_t AssignFromStream(const char* in_pField, std::istream& io_Stream) = 0;
+    [[nodiscard]] virtual std::int16_t AssignFromFile(const char* in_pField,
+                                                      wstring_view in_Path) = 0;
+    [[nodiscard]] virtual std::int16_t AssignFromStream(const char* in_pField,
+                                                        std::istream& io_Stream) = 0;
     // With a picture, in_pText is a date laid out as the picture says, stored as CCYYMMDD.
-    virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
-                                    const char* in_pPicture) = 0;
-    virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
-    virtual std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) = 0;
-    virtual std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) = 0;
-    virtual std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) = 0;
-    virtual std::int16_t AssignString(const char* in_pField, wstring_view in_Value) = 0;
-    virtual std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
-                                     std::uint32_t in_lLength) = 0;
+    [[nodiscard]] virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
+                                                  const char* in_pPicture) = 0;
+    [[nodiscard]] virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
+    [[nodiscard]] virtual std::int16_t AssignUInt32(const char* in_pField,
+                                                    std::uint32_t in_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignInt16(const char* in_pField,
+                                                   std::int16_t in_sValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignInt32(const char* in_pField,
+                                                   std::int32_t in_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignString(const char* in_pField,
+                                                    wstring_view in_Value) = 0;
+    [[nodiscard]] virtual std::int16_t AssignBytes(const char* in_pField,
+                                                   const std::uint8_t* in_pBytes,
+                                                   std::uint32_t in_lLength) = 0;
 
     // ---- navigation
     virtual std::int16_t GoTo(std::int32_t in_lRecord) = 0;
@@ -168,7 +179,7 @@ public:
     virtual std::int32_t GetRecordCount() = 0;
     // The current record's number from 1; -1 on no record; 0 when closed.
     virtual std::int32_t GetRecordNumber() = 0;
-    virtual std::int16_t WriteRecord() = 0;
+    [[nodiscard]] virtual std::int16_t WriteRecord() = 0;
     [[nodiscard]] virtual std::int16_t Unlock() = 0;
     // Removes the marked records and reopens the table; record numbers change.
     [[nodiscard]] virtual std::int16_t Pack(std::int32_t in_lIgnored = 0) = 0;

@@ -374,7 +374,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
 std::int16_t KrdTableCodebase::Close() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
-        return -1;
+        return Refused(false, "close");
     }
     return DisposeHandle() ? 0 : -1;
 }

@@ -62,15 +62,16 @@ public:
     [[nodiscard]] std::int16_t CreateIndex(wstring_view in_Name) override;
     std::int16_t CheckIndex() override;
     bool SetAutoOpen(bool in_bAutoOpen) override;
-    std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create, std::uint8_t in_Reserved,
-                      std::uint8_t in_CreationOption, std::uint8_t in_Shareable) override;
-    std::int16_t Close() override;
+    [[nodiscard]] std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
+                                    std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
+                                    std::uint8_t in_Shareable) override;
+    [[nodiscard]] std::int16_t Close() override;
 
     [[nodiscard]] std::int16_t LockRecord() override;
-    std::int16_t Flush() override;
-    std::int16_t AppendStart() override;
+    [[nodiscard]] std::int16_t Flush() override;
+    [[nodiscard]] std::int16_t AppendStart() override;
     [[nodiscard]] std::int16_t Blank() override;
-    std::int16_t Append() override;
+    [[nodiscard]] std::int16_t Append() override;
 
     std::uint32_t GetFieldLength(const char* in_pField) override;
     std::int16_t ExportFieldToFile(const char* in_pField, wstring_view in_Path) override;
@@ -82,17 +83,19 @@ public:
     std::int16_t GetString(const char* in_pField, wstring& io_Value) override;
     std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
                           std::uint32_t in_lLength) override;
-    std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) override;
-    std::int16_t AssignFromStream(const char* in_pField, std::istream& io_Stream) override;
-    std::int16_t AssignText(const char* in_pField, const char* in_pText,
-                            const char* in_pPicture) override;
-    std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
-    std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) override;
-    std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
-    std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
-    std::int16_t AssignString(const char* in_pField, wstring_view in_Value) override;
-    std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
-                             std::uint32_t in_lLength) override;
+    [[nodiscard]] std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) override;
+    [[nodiscard]] std::int16_t AssignFromStream(const char* in_pField,
+                                                std::istream& io_Stream) override;
+    [[nodiscard]] std::int16_t AssignText(const char* in_pField, const char* in_pText,
+                                          const char* in_pPicture) override;
+    [[nodiscard]] std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
+    [[nodiscard]] std::int16_t AssignUInt32(const char* in_pField,
+                                            std::uint32_t in_lValue) override;
+    [[nodiscard]] std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
+    [[nodiscard]] std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
+    [[nodiscard]] std::int16_t AssignString(const char* in_pField, wstring_view in_Value) override;
+    [[nodiscard]] std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
+                                           std::uint32_t in_lLength) override;
 
     std::int16_t GoTo(std::int32_t in_lRecord) override;
     std::int16_t Top(const char* in_pTag) override;
@@ -128,7 +131,7 @@ public:
     [[nodiscard]] std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
     std::int32_t GetRecordNumber() override;
-    std::int16_t WriteRecord() override;
+    [[nodiscard]] std::int16_t WriteRecord() override;
     [[nodiscard]] std::int16_t Unlock() override;
     [[nodiscard]] std::int16_t Pack(std::int32_t in_lIgnored = 0) override;
 

@@ -74,18 +74,28 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
 std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
                                           std::span<const std::uint8_t> in_Value) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
+    const std::string action =
+        std::string("assign ") + (in_pField != nullptr ? in_pField : "") + " of";
+    if (!lock || !m_Handle) {
+        return Refused(static_cast<bool>(lock), action.c_str(), true);
+    }
+    // A field the table does not have is the caller's question (HasField), not a failure of
+    // the table: it keeps no reason.
+    const FieldLayout* pField = FindField(in_pField);
     if (pField == nullptr) {
         return -1;
     }
     if (m_bReadOnly) {
         return Refused(true, "change a field of", true);
     }
+    EngineResult result = EngineResult::kOk;
     if (!IsMemo(*pField)) {
-        return m_Handle->AssignBytes(*pField, in_Value) == EngineResult::kOk ? 0 : -1;
+        result = m_Handle->AssignBytes(*pField, in_Value);
+    } else {
+        KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, m_StoredMemo);
+        result = m_Handle->AssignMemo(*pField, m_StoredMemo);
     }
-    KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, m_StoredMemo);
-    return m_Handle->AssignMemo(*pField, m_StoredMemo) == EngineResult::kOk ? 0 : -1;
+    return result == EngineResult::kOk ? 0 : EngineFailed(result, action.c_str());
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -272,14 +282,14 @@ std::int16_t KrdTableCodebase::AssignFromFile(const char* in_pField, wstring_vie
     auto file =
         plat::fs::File::Open(path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
     if (!file) {
-        return -1;
+        return Failed(file.GetStatus());
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[kReadBlockSize];
     for (;;) {
         auto lRead = file->Read(block, sizeof(block));
         if (!lRead) {
-            return -1;
+            return Failed(lRead.GetStatus());
         }
         if (*lRead == 0) {
             break;

@@ -92,9 +92,9 @@ bool KrdAnnotationPacketTable::AddFirstPacket() {
     } else {
         bResult = false;
     }
-    pTable->AssignText("NAMESORT", "", nullptr);
-    pTable->AssignString("CREATDATE", today);
-    pTable->AssignString("MODDATE", today);
+    bResult = pTable->AssignText("NAMESORT", "", nullptr) == 0 && bResult;
+    bResult = pTable->AssignString("CREATDATE", today) == 0 && bResult;
+    bResult = pTable->AssignString("MODDATE", today) == 0 && bResult;
     return pTable->Append() == 0 && bResult;
 }
 

@@ -29,8 +29,8 @@ bool KrdLibEntryTable::ImportRecord() {
         return false;
     }
     ++m_lImportCount;
-    ReadImportRecord();
-    return pTable->Append() == 0;
+    // A record whose values cannot all be stored is not appended; the table keeps the cause.
+    return ReadImportRecord() && pTable->Append() == 0;
 }
 
 bool KrdLibEntryTable::ReadSourceRecord() {
@@ -38,11 +38,10 @@ bool KrdLibEntryTable::ReadSourceRecord() {
     if (pTable == nullptr || m_pSource == nullptr) {
         return false;
     }
-    pTable->AssignString("NAME", m_pSource->GetTitle());
-    pTable->AssignString("TEMPNAME", m_pSource->GetTemplateName());
-    pTable->AssignString("ISBN", m_pSource->GetIsbn());
-    pTable->AssignByte("BOOKTYPE", m_pSource->GetBookType());
-    return true;
+    return pTable->AssignString("NAME", m_pSource->GetTitle()) == 0 &&
+           pTable->AssignString("TEMPNAME", m_pSource->GetTemplateName()) == 0 &&
+           pTable->AssignString("ISBN", m_pSource->GetIsbn()) == 0 &&
+           pTable->AssignByte("BOOKTYPE", m_pSource->GetBookType()) == 0;
 }
 
 bool KrdLibEntryTable::WriteExportHeader(std::ostream& io_Stream) {

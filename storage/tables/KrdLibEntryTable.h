@@ -30,11 +30,11 @@ public:
     bool CreateTable() override;
     // The ImportText of this table: lets the source load its files, then appends one record
     // filled by ReadImportRecord. False, appending nothing, when the table is not open or no
-    // source is set; false also when the append fails.
+    // source is set, or a value cannot be stored; false also when the append fails.
     bool ImportRecord();
     bool ImportText() override { return ImportRecord(); }
     // The ReadImportRecord of this table: NAME, TEMPNAME, ISBN and BOOKTYPE from the source;
-    // BOOKCHANGE stays blank. True.
+    // BOOKCHANGE stays blank. False when a value cannot be stored (the table keeps the cause).
     bool ReadSourceRecord();
     bool ReadImportRecord() override { return ReadSourceRecord(); }
     bool WriteExportHeader(std::ostream& io_Stream) override;

@@ -134,9 +134,8 @@ bool KrdPreferencesTable::WriteImportPair() {
     if (m_CurrentValue.empty()) {
         ReportMessage(kEmptyValueMessage, &m_CurrentName);
     }
-    pTable->AssignString("NAME", m_CurrentName);
-    pTable->AssignString("VALUE", m_CurrentValue);
-    return pTable->Append() == 0;
+    return pTable->AssignString("NAME", m_CurrentName) == 0 &&
+           pTable->AssignString("VALUE", m_CurrentValue) == 0 && pTable->Append() == 0;
 }
 
 bool KrdPreferencesTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -52,7 +52,7 @@ public:
     bool ImportPairs();
     bool ImportText() override { return ImportPairs(); }
     // The ReadImportRecord of this table: appends the current name and value as a record.
-    // False when the append fails.
+    // False when a value cannot be stored or the append fails.
     bool WriteImportPair();
     bool ReadImportRecord() override { return WriteImportPair(); }
     // Reads every line of the attached import file into the pair list. True.

@@ -378,7 +378,9 @@ bool KrdQlTreeTable::ResolveMedium(const wstring& in_Value, const wstring& in_Ki
         } else {
             medium.m_Location = kMediaLocationTable;
             if (in_Format == kMediaFormatHtml) {
-                if (MapFileView(path, medium.m_Text, 0) == 0 && lSize > 0) {
+                if (lSize == 0) {
+                    ReportItem(KrdCompiler::kEmptyHtmlMediumMessage, &path);
+                } else if (MapFileView(path, medium.m_Text, 0) == 0) {
                     ReportItem(kFileUnreadableMessage, &path);
                 }
             } else {

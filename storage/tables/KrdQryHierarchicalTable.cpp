@@ -113,7 +113,8 @@ bool KrdQryHierarchicalTable::ReadListLine(KrdInputFile& io_Reader) {
             ReportTwoNumbers(kSecondRootMessage, lLine, lId);
         }
     }
-    if (wLevel < kLevelCount) {
+    const bool bInTree = wLevel < kLevelCount;
+    if (bInTree) {
         if (wLevel > m_wCurrentLevel) {
             if (wLevel - m_wCurrentLevel > 1) {
                 ReportTwoNumbers(kLevelSkippedMessage, lLine, lId);
@@ -137,18 +138,13 @@ bool KrdQryHierarchicalTable::ReadListLine(KrdInputFile& io_Reader) {
         if (wLevel + 1 < kLevelCount) {
             m_Parents[wLevel + 1] = lId;
         }
-        table.AssignUInt32("ID", lId);
-        table.AssignUInt32("PARENTID", m_Parents[wLevel]);
-        table.AssignUInt32("CHILDNUM", m_Counts[wLevel]);
-        table.AssignUInt32("NUMCHILD", 0);
-    } else {
-        table.AssignUInt32("ID", lId);
-        table.AssignUInt32("PARENTID", kOutsideTree);
-        table.AssignUInt32("CHILDNUM", kOutsideTree);
-        table.AssignUInt32("NUMCHILD", kOutsideTree);
     }
-    ReadListName(io_Reader, lId);
-    return true;
+    // A refused link leaves the line unread; the table keeps the cause.
+    return table.AssignUInt32("ID", lId) == 0 &&
+           table.AssignUInt32("PARENTID", bInTree ? m_Parents[wLevel] : kOutsideTree) == 0 &&
+           table.AssignUInt32("CHILDNUM", bInTree ? m_Counts[wLevel] : kOutsideTree) == 0 &&
+           table.AssignUInt32("NUMCHILD", bInTree ? 0 : kOutsideTree) == 0 &&
+           ReadListName(io_Reader, lId);
 }
 
 bool KrdQryHierarchicalTable::WriteNumberById(std::uint32_t in_lId, const char* in_pField,
@@ -167,7 +163,9 @@ bool KrdQryHierarchicalTable::OpenWithTree(const wstring& in_Name) {
         wstring path = m_TreeFolder;
         AppendBackslash(path);
         path += in_Name;
-        m_pSecondaryTable->Open(path, 0, 0, 0, 1);
+        if (m_pSecondaryTable->Open(path, 0, 0, 0, 1) != 0) {
+            return false;  // hits need the tree; the tree table keeps the cause
+        }
     }
     return KrdQryTable::OpenIfClosed(in_Name);
 }

@@ -61,7 +61,8 @@ public:
     bool EndList() override;
     bool ReadListLine(KrdInputFile& io_Reader) override;
     // Opens the full tree at tree folder + "\" + in_Name (no create, shareable) as the
-    // secondary table, then the results (OpenIfClosed). True when the results are open.
+    // secondary table, then the results (OpenIfClosed). True when the results are open; false
+    // also when the tree cannot be opened.
     bool OpenWithTree(const wstring& in_Name);
     bool OpenIfClosed(const wstring& in_Name) override;
     bool AddHit(const wstring& in_Text) override;

@@ -76,9 +76,8 @@ bool KrdQryIdTable::ReadListLine(KrdInputFile& io_Reader) {
     wstring token;
     io_Reader.NextToken(token);
     const std::uint32_t lId = ReadListIdentifier(token);
-    GetTable()->AssignUInt32("ID", lId);
-    ReadListName(io_Reader, lId);
-    return true;
+    // A refused ID leaves the line unread; the table keeps the cause.
+    return GetTable()->AssignUInt32("ID", lId) == 0 && ReadListName(io_Reader, lId);
 }
 
 bool KrdQryFastIdTable::CreateTable() {

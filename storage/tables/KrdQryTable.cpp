@@ -30,8 +30,7 @@ bool KrdQryTable::ImportList(const wstring& in_Path) {
     while (bOk && reader.ReadLine()) {
         bOk = pTable->AppendStart() == 0 && pTable->Blank() == 0;
         if (bOk) {
-            ReadListLine(reader);
-            bOk = pTable->Append() == 0;
+            bOk = ReadListLine(reader) && pTable->Append() == 0;
         }
     }
     reader.Close();
@@ -53,8 +52,8 @@ bool KrdQryTable::OpenIfClosed(const wstring& /*in_Name*/) {
     if (pTable == nullptr) {
         return false;
     }
-    if (!pTable->IsOpen()) {
-        pTable->Open(GetBasePath(), 0, 0, 0, 1);
+    if (!pTable->IsOpen() && pTable->Open(GetBasePath(), 0, 0, 0, 1) != 0) {
+        return false;  // the table keeps the cause
     }
     return pTable->IsOpen();
 }
@@ -108,13 +107,13 @@ std::uint32_t KrdQryTable::ReadListIdentifier(const wstring& in_Token) {
     return lId;
 }
 
-void KrdQryTable::ReadListName(KrdInputFile& io_Reader, std::uint32_t in_lId) {
+bool KrdQryTable::ReadListName(KrdInputFile& io_Reader, std::uint32_t in_lId) {
     wstring name;
     io_Reader.NextToken(name);
     if (name.empty()) {
         ReportTwoNumbers(kEmptyNameMessage, LineCount(), in_lId);
     }
-    GetTable()->AssignString("NAME", name);
+    return GetTable()->AssignString("NAME", name) == 0;
 }
 
 bool KrdQryTable::SeekId(KrdTable& io_Table, std::uint32_t in_lId) {

@@ -46,8 +46,8 @@ public:
     // Builds the list (or tree) from a list file of tab-separated lines: BeginList, then for
     // each line a blank record filled by ReadListLine and appended, then EndList. The list
     // table must have been created (DefineSecondaryFields). False when the file cannot be
-    // read, no table is open or a record cannot be appended (the records appended before
-    // stay).
+    // read, no table is open or a record cannot be filled or appended (the records appended
+    // before stay).
     virtual bool ImportList(const wstring& in_Path);
     // The set-up and the tidy-up of ImportList; false in this base.
     virtual bool BeginList();
@@ -60,7 +60,8 @@ public:
     virtual bool RemoveHit(const wstring& in_Text);
     // Closes the full tree of a table that has one; true.
     virtual bool CloseTree();
-    // Fills the blank record from the reader's current line; false in this base.
+    // Fills the blank record from the reader's current line; false when a value cannot be
+    // stored, and in this base.
     virtual bool ReadListLine(KrdInputFile& io_Reader);
 
     const wstring& GetTreeFolder() const { return m_TreeFolder; }
@@ -80,7 +81,8 @@ protected:
     // else 0 (then message 10 with the line count and the token).
     std::uint32_t ReadListIdentifier(const wstring& in_Token);
     // Reads the name token into NAME; message 5 (line count, identifier) when it is empty.
-    void ReadListName(KrdInputFile& io_Reader, std::uint32_t in_lId);
+    // False when NAME cannot be stored.
+    bool ReadListName(KrdInputFile& io_Reader, std::uint32_t in_lId);
     // Seeks in_lId in the "ID" tag of the table (from the start); true when found.
     static bool SeekId(KrdTable& io_Table, std::uint32_t in_lId);
     // Adds one to COUNT of the record the table stands on; false when it cannot be read.

@@ -110,8 +110,10 @@ bool KrdTreeTable::WriteExportRow(std::ostream& io_Stream) {
 bool KrdTreeTable::SetNumberOfChildren(std::uint32_t in_lId, const char* in_pField,
                                        std::uint32_t in_lValue) {
     KrdTable* pTable = GetTable();
-    if (pTable != nullptr && FindRecordOfId(in_lId)) {
-        pTable->AssignUInt32(in_pField, in_lValue);
+    if (pTable != nullptr && FindRecordOfId(in_lId) &&
+        pTable->AssignUInt32(in_pField, in_lValue) != 0) {
+        TableWriteFailed(*pTable);
+        return false;
     }
     return true;
 }
@@ -147,16 +149,10 @@ bool KrdTreeTable::AppendFromDataObject(KrdRecordObject* in_pObject,
     }
     // The object writes its own fields first: a hierarchical object writes its own links too,
     // and the links of the record are the ones worked out here.
-    in_pObject->WriteRecord(*pTable);
-    pTable->AssignUInt32("ID", lID);
-    if (bEmbedded) {
-        pTable->AssignUInt32("PARENTID", kOutsideTree);
-        pTable->AssignUInt32("CHILDNUM", kOutsideTree);
-        pTable->AssignUInt32("NUMCHILD", kOutsideTree);
-    } else {
-        pTable->AssignUInt32("PARENTID", lParentID);
-        pTable->AssignUInt32("CHILDNUM", in_lChildNumber);
-        pTable->AssignUInt32("NUMCHILD", 0);
-    }
-    return pTable->Append() == 0;
+    // A refused field leaves the record unappended; the table keeps the cause.
+    return in_pObject->WriteRecord(*pTable) && pTable->AssignUInt32("ID", lID) == 0 &&
+           pTable->AssignUInt32("PARENTID", bEmbedded ? kOutsideTree : lParentID) == 0 &&
+           pTable->AssignUInt32("CHILDNUM", bEmbedded ? kOutsideTree : in_lChildNumber) == 0 &&
+           pTable->AssignUInt32("NUMCHILD", bEmbedded ? kOutsideTree : 0) == 0 &&
+           pTable->Append() == 0;
 }

@@ -66,13 +66,14 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override;
 
     // Stores in_lValue into in_pField of the live record whose ID is in_lId (found through
-    // the tag "ID"); nothing changes when no record has the ID. True.
+    // the tag "ID"); nothing changes when no record has the ID. False when the table refuses
+    // the value (kept as the build's failure, with the table's cause).
     bool SetNumberOfChildren(std::uint32_t in_lId, const char* in_pField, std::uint32_t in_lValue);
     // Appends one record for a hierarchical data object with its own and its parent's ID: an
     // embedded medium (placement 4) outside the tree, any other item as the in_lChildNumber-th
     // child of its parent with no children yet; the object writes its own fields. False when
     // the object is null or not hierarchical, no table is attached, the object has no ID or no
-    // parent ID (then nothing is appended), or the append fails.
+    // parent ID (then nothing is appended), the table refuses a field or the append fails.
     bool AppendFromDataObject(KrdRecordObject* in_pObject, std::uint32_t in_lChildNumber);
 
     // Update mode: the table carries the update fields and the tag "UPDTSEQ"; files and
@@ -178,9 +179,12 @@ protected:
     std::uint32_t Counter() const { return static_cast<std::uint32_t>(m_lImportCount); }
     // Message with the counter and the current item's ID (and a text).
     void ReportItem(std::int32_t in_lNumber, const wstring* in_pText = nullptr);
-    // A write of in_Table failed: the build fails (m_bError), with the table's cause kept as
+    // A write of io_Table failed: the build fails (m_bError), with the table's cause kept as
     // the first failure (GetLastFailure).
-    void TableWriteFailed(const KrdTable& in_Table);
+    void TableWriteFailed(KrdTable& io_Table);
+    // TableWriteFailed when in_sAnswer, the answer of a write of io_Table, is a failure: the
+    // build goes on to its end, which then fails with the first cause.
+    void CheckWrite(KrdTable& io_Table, std::int16_t in_sAnswer);
     // The cause of a failed write that is no table's (UpdateFromSource's file).
     void NoteFailure(plat::Status in_Cause);
 

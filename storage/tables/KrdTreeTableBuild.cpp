@@ -45,10 +45,25 @@ wstring UpperHex(std::uint32_t in_lValue, std::size_t in_lWidth) {
 
 }  // namespace
 
-void KrdTreeTable::TableWriteFailed(const KrdTable& in_Table) {
+void KrdTreeTable::TableWriteFailed(KrdTable& io_Table) {
     m_bError = 1;
+    if (!m_LastFailure.IsOk()) {
+        return;
+    }
+    m_LastFailure = io_Table.GetLastStatus();
     if (m_LastFailure.IsOk()) {
-        m_LastFailure = in_Table.GetLastStatus();
+        // A value for a field the table's layout lacks is refused without a reason of its own.
+        wstring name;
+        io_Table.GetTableName(name);
+        m_LastFailure = plat::Status::Failure(
+            plat::ErrorCode::InvalidName,
+            "the " + NarrowText(name) + " table does not take every value of its records");
+    }
+}
+
+void KrdTreeTable::CheckWrite(KrdTable& io_Table, std::int16_t in_sAnswer) {
+    if (in_sAnswer != 0) {
+        TableWriteFailed(io_Table);
     }
 }
 
@@ -111,6 +126,7 @@ bool KrdTreeTable::Build(const wstring& in_SourceFolder, const wstring& in_Targe
         } while (!IsAtEnd());
     }
     if (!m_bUpdate && !m_bError) {
+        // A refused count is kept as the build's failure (SetNumberOfChildren).
         for (std::uint16_t d = m_wDepth; d >= 1; --d) {
             SetNumberOfChildren(m_Parents[d], kNumberOfChildren, m_ChildCounts[d]);
         }
@@ -284,7 +300,10 @@ std::unique_ptr<KrdTable> KrdTreeTable::OpenViewdataTable() {
         path += m_UpdateSuffix;
     }
     NotifyMessage(kTableOpenedMessage, &path);
-    pTable->Open(path, 0, 0, 0, 1);
+    if (pTable->Open(path, 0, 0, 0, 1) != 0) {
+        TableWriteFailed(*pTable);
+        return nullptr;
+    }
     return pTable;
 }
 
@@ -298,6 +317,7 @@ void KrdTreeTable::UpdateLevels() {
         m_wDepth = wLevel;
     } else {
         m_ChildCounts[wLevel] += 1;
+        // A refused count is kept as the build's failure (SetNumberOfChildren).
         while (m_wDepth > wLevel) {
             SetNumberOfChildren(m_Parents[m_wDepth], kNumberOfChildren, m_ChildCounts[m_wDepth]);
             --m_wDepth;
@@ -323,18 +343,18 @@ bool KrdTreeTable::WriteItem() {
 void KrdTreeTable::WriteTreeLinks() {
     KrdTable& tree = *GetTable();
     if (m_bUpdate) {
-        tree.AssignUInt32("PARENTID", m_Item.m_lUpdateParentId);
-        tree.AssignUInt32("CHILDNUM", m_Item.m_lUpdateChildNumber);
-        tree.AssignUInt32(kNumberOfChildren, 0);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", m_Item.m_lUpdateParentId));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", m_Item.m_lUpdateChildNumber));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, 0));
     } else if (m_Item.m_wLevel >= kOutsideTreeLevel) {
-        tree.AssignUInt32("PARENTID", kNoTreeNumber);
-        tree.AssignUInt32("CHILDNUM", kNoTreeNumber);
-        tree.AssignUInt32(kNumberOfChildren, kNoTreeNumber);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", kNoTreeNumber));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", kNoTreeNumber));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, kNoTreeNumber));
     } else {
         // The final count of children is written when the item's level closes.
-        tree.AssignUInt32("PARENTID", m_Parents[m_wDepth]);
-        tree.AssignUInt32("CHILDNUM", m_ChildCounts[m_wDepth]);
-        tree.AssignUInt32(kNumberOfChildren, 0);
+        CheckWrite(tree, tree.AssignUInt32("PARENTID", m_Parents[m_wDepth]));
+        CheckWrite(tree, tree.AssignUInt32("CHILDNUM", m_ChildCounts[m_wDepth]));
+        CheckWrite(tree, tree.AssignUInt32(kNumberOfChildren, 0));
     }
 }
 
@@ -344,31 +364,36 @@ bool KrdTreeTable::WriteTreeRecord() {
         return false;
     }
     KrdTable& tree = *pTree;
-    tree.AssignUInt32("ID", m_Item.m_lId);
+    CheckWrite(tree, tree.AssignUInt32("ID", m_Item.m_lId));
     if (m_bUpdate) {
-        tree.AssignUInt32("UPDTSEQ", Counter());
-        tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction));
+        CheckWrite(tree, tree.AssignUInt32("UPDTSEQ", Counter()));
+        CheckWrite(
+            tree, tree.AssignByte("UPDTACTION", static_cast<std::uint8_t>(m_Item.m_lUpdateAction)));
     }
     WriteTreeLinks();
-    tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement));
-    tree.AssignByte("MEDIATYP", m_Item.m_Category);
-    tree.AssignByte("DOTYPE", m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia);
-    tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber);
-    tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel);
-    tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage));
-    tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion));
-    tree.AssignUInt32("MEDIADBID", 0);
-    tree.AssignByte("DUPLICAT", 1);
-    tree.AssignString("NAME", m_Item.m_Name);
+    CheckWrite(tree, tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement)));
+    CheckWrite(tree, tree.AssignByte("MEDIATYP", m_Item.m_Category));
+    CheckWrite(tree, tree.AssignByte("DOTYPE",
+                                     m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia));
+    CheckWrite(tree, tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber));
+    CheckWrite(tree, tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel));
+    CheckWrite(tree, tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage)));
+    CheckWrite(tree, tree.AssignInt16("VERSION", static_cast<std::int16_t>(m_Item.m_wVersion)));
+    CheckWrite(tree, tree.AssignUInt32("MEDIADBID", 0));
+    CheckWrite(tree, tree.AssignByte("DUPLICAT", 1));
+    CheckWrite(tree, tree.AssignString("NAME", m_Item.m_Name));
     return true;
 }
 
 bool KrdTreeTable::WriteViewdataRecord() {
     KrdTable& viewdata = *m_pViewdataTable;
-    viewdata.AssignUInt32("ID", m_Item.m_lId);
-    viewdata.AssignString("CAPTION", m_Item.m_Caption);
-    if (!m_Item.m_HotspotPath.empty()) {
-        viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath);
+    CheckWrite(viewdata, viewdata.AssignUInt32("ID", m_Item.m_lId));
+    CheckWrite(viewdata, viewdata.AssignString("CAPTION", m_Item.m_Caption));
+    // A hotspot file that is not there is the source's fault, reported as the item was read.
+    if (!m_Item.m_HotspotPath.empty() &&
+        viewdata.AssignFromFile("HOTSPOT", m_Item.m_HotspotPath) != 0 &&
+        FileExists(m_Item.m_HotspotPath, true)) {
+        TableWriteFailed(viewdata);
     }
     WriteMedium(true);
     WriteMedium(false);
@@ -380,16 +405,17 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
     const char* const pViewdata = in_bFirst ? "VIEWDATA" : "VIEWDATA2";
     const char* const pFormat = in_bFirst ? "FORMAT" : "FORMAT2";
     KrdTable& viewdata = *m_pViewdataTable;
-    viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location);
+    CheckWrite(viewdata,
+               viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location));
     switch (medium.m_Location) {
         case kMediaLocationUndefined:
             return false;
         case kMediaLocationMediaDB:
             if (in_bFirst) {
-                viewdata.AssignUInt32(pViewdata, 0);
-                GetTable()->AssignUInt32("MEDIADBID", medium.m_lNumber);
+                CheckWrite(viewdata, viewdata.AssignUInt32(pViewdata, 0));
+                CheckWrite(*GetTable(), GetTable()->AssignUInt32("MEDIADBID", medium.m_lNumber));
             } else {
-                viewdata.AssignUInt32(pViewdata, medium.m_lNumber);
+                CheckWrite(viewdata, viewdata.AssignUInt32(pViewdata, medium.m_lNumber));
             }
             if (m_pMediaTable != nullptr && m_pMediaTable->IsOpen()) {
                 m_pMediaTable->Top(nullptr);
@@ -398,7 +424,7 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                 } else {
                     wstring format;
                     m_pMediaTable->GetString("FORMAT", format);
-                    viewdata.AssignByte(pFormat, MediaFormatFromName(format));
+                    CheckWrite(viewdata, viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
                 }
             }
             break;
@@ -407,8 +433,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
             const wstring name = medium.m_bFromFile
                                      ? CopyMediaFile(medium.m_Path, medium.m_Format)
                                      : WriteMediaTextFile(medium.m_Text, medium.m_Format);
-            viewdata.AssignString(pViewdata, name);
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignString(pViewdata, name));
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         }
         case kMediaLocationTable:
@@ -418,15 +444,15 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                     ReportItem(kMediaNotStoredMessage, &what);
                 }
             } else {
-                viewdata.AssignString(pViewdata, medium.m_Text);
+                CheckWrite(viewdata, viewdata.AssignString(pViewdata, medium.m_Text));
             }
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         case kMediaLocationInternet: {
             wstring number;
             FormatULong(number, medium.m_lNumber, false);
-            viewdata.AssignString(pViewdata, number);
-            viewdata.AssignByte(pFormat, medium.m_Format);
+            CheckWrite(viewdata, viewdata.AssignString(pViewdata, number));
+            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
             break;
         }
         default:

@@ -65,8 +65,8 @@ bool KrdViewdataTable::StoreViewdata(std::uint32_t in_lId, const wstring& in_Sou
         return false;
     }
     KrdTable& table = *pTable;
-    if (!table.IsOpen()) {
-        table.Open(GetBasePath(), 0, 0, 0, 1);
+    if (!table.IsOpen() && table.Open(GetBasePath(), 0, 0, 0, 1) != 0) {
+        return false;  // the table keeps the cause
     }
     if (table.SeekUInt32(in_lId, kIdField, true) != 0) {
         return false;
