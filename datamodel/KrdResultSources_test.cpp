@@ -226,7 +226,7 @@ protected:
                 media.AssignUInt32("PARENTID", node.m_lParent);
                 media.AssignUInt32("CHILDNUM", node.m_lChildNum);
                 media.AssignUInt32("NUMCHILD", node.m_lNumChild);
-                media.AssignString("NAME", WidenText(node.m_pName));
+                ASSERT_EQ(0, media.AssignString("NAME", WidenText(node.m_pName)));
                 media.AssignInt16("USERNOTE", node.m_sNotes);
                 ASSERT_EQ(0, media.Append());
             }
@@ -246,8 +246,8 @@ protected:
             ASSERT_EQ(0, notes.AppendStart());
             ASSERT_EQ(0, notes.Blank());
             notes.AssignUInt32("ID", note.m_lId);
-            notes.AssignString("NAME", WidenText(note.m_pName));
-            notes.AssignString("NAMESORT", ToLowerText(WidenText(note.m_pName)));
+            ASSERT_EQ(0, notes.AssignString("NAME", WidenText(note.m_pName)));
+            ASSERT_EQ(0, notes.AssignString("NAMESORT", ToLowerText(WidenText(note.m_pName))));
             notes.AssignUInt32("MOID", note.m_lArticle);
             ASSERT_EQ(0, notes.Append());
         }

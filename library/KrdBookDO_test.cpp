@@ -181,16 +181,16 @@ protected:
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
             table.AssignUInt32("ID", row.m_lId);
-            table.AssignString("NAME", row.m_pName);
-            table.AssignByte("BOOKSTAT", row.m_BookStat);
-            table.AssignByte("NEWSTAT", row.m_NewStat);
-            table.AssignString("BOOKPATH", row.m_pPath);
-            table.AssignByte("BOOKTYPE", row.m_BookType);
-            table.AssignByte("BOOKCHANGE", 7);
-            table.AssignByte("DOTYPE", row.m_DOType);
-            table.AssignString("TEMPNAME", row.m_pTemplate);
-            table.AssignByte("TBLTYPE", row.m_TableType);
-            table.AssignString("ISBN", row.m_pISBN);
+            ASSERT_EQ(0, table.AssignString("NAME", row.m_pName));
+            ASSERT_EQ(0, table.AssignByte("BOOKSTAT", row.m_BookStat));
+            ASSERT_EQ(0, table.AssignByte("NEWSTAT", row.m_NewStat));
+            ASSERT_EQ(0, table.AssignString("BOOKPATH", row.m_pPath));
+            ASSERT_EQ(0, table.AssignByte("BOOKTYPE", row.m_BookType));
+            ASSERT_EQ(0, table.AssignByte("BOOKCHANGE", 7));
+            ASSERT_EQ(0, table.AssignByte("DOTYPE", row.m_DOType));
+            ASSERT_EQ(0, table.AssignString("TEMPNAME", row.m_pTemplate));
+            ASSERT_EQ(0, table.AssignByte("TBLTYPE", row.m_TableType));
+            ASSERT_EQ(0, table.AssignString("ISBN", row.m_pISBN));
             ASSERT_EQ(0, table.Append());
         }
     }
