@@ -118,9 +118,12 @@ public:
     [[nodiscard]] virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
                                                   const char* in_pPicture) = 0;
     [[nodiscard]] virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
-    virtual std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) = 0;
-    virtual std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) = 0;
-    virtual std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignUInt32(const char* in_pField,
+                                                    std::uint32_t in_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignInt16(const char* in_pField,
+                                                   std::int16_t in_sValue) = 0;
+    [[nodiscard]] virtual std::int16_t AssignInt32(const char* in_pField,
+                                                   std::int32_t in_lValue) = 0;
     [[nodiscard]] virtual std::int16_t AssignString(const char* in_pField,
                                                     wstring_view in_Value) = 0;
     [[nodiscard]] virtual std::int16_t AssignBytes(const char* in_pField,

@@ -89,9 +89,10 @@ public:
     [[nodiscard]] std::int16_t AssignText(const char* in_pField, const char* in_pText,
                                           const char* in_pPicture) override;
     [[nodiscard]] std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
-    std::int16_t AssignUInt32(const char* in_pField, std::uint32_t in_lValue) override;
-    std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
-    std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
+    [[nodiscard]] std::int16_t AssignUInt32(const char* in_pField,
+                                            std::uint32_t in_lValue) override;
+    [[nodiscard]] std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
+    [[nodiscard]] std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
     [[nodiscard]] std::int16_t AssignString(const char* in_pField, wstring_view in_Value) override;
     [[nodiscard]] std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
                                            std::uint32_t in_lLength) override;
