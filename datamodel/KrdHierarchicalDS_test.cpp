@@ -61,12 +61,12 @@ protected:
         const wstring name = WidenText("n" + std::to_string(in_lId));
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_lId);
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_lId));
         ASSERT_EQ(0, io_Table.AssignString("NAME", name));
         ASSERT_EQ(0, io_Table.AssignString("NAMESORT", name));
-        io_Table.AssignUInt32("PARENTID", in_lParent);
-        io_Table.AssignUInt32("CHILDNUM", in_lChildNum);
-        io_Table.AssignUInt32("NUMCHILD", in_lNumChild);
+        ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_lParent));
+        ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_lChildNum));
+        ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_lNumChild));
         ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_DOType));
         ASSERT_EQ(0, io_Table.Append());
     }

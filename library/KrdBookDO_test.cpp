@@ -180,7 +180,7 @@ protected:
         for (const BookDORow& row : in_Rows) {
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
-            table.AssignUInt32("ID", row.m_lId);
+            ASSERT_EQ(0, table.AssignUInt32("ID", row.m_lId));
             ASSERT_EQ(0, table.AssignString("NAME", row.m_pName));
             ASSERT_EQ(0, table.AssignByte("BOOKSTAT", row.m_BookStat));
             ASSERT_EQ(0, table.AssignByte("NEWSTAT", row.m_NewStat));
@@ -330,10 +330,10 @@ TEST_F(BookDOTest, BookcaseEntriesCarryTheirBooksRecordOrNone) {
             book.SetName(u"Entry " + WidenText(std::to_string(lEntry)));
             ASSERT_EQ(0, pTable->AppendStart());
             ASSERT_EQ(0, pTable->Blank());
-            pTable->AssignUInt32("ID", lEntry);
-            pTable->AssignUInt32("PARENTID", 3);
-            pTable->AssignUInt32("CHILDNUM", lEntry - 4);
-            pTable->AssignUInt32("NUMCHILD", 0);
+            ASSERT_EQ(0, pTable->AssignUInt32("ID", lEntry));
+            ASSERT_EQ(0, pTable->AssignUInt32("PARENTID", 3));
+            ASSERT_EQ(0, pTable->AssignUInt32("CHILDNUM", lEntry - 4));
+            ASSERT_EQ(0, pTable->AssignUInt32("NUMCHILD", 0));
             EXPECT_TRUE(book.WriteRecord(*pTable));
             ASSERT_EQ(0, pTable->Append());
         }

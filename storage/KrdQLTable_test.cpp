@@ -110,7 +110,7 @@ protected:
         for (const auto& [lId, title, note] : in_Rows) {
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
-            table.AssignUInt32("ID", lId);
+            ASSERT_EQ(0, table.AssignUInt32("ID", lId));
             ASSERT_EQ(0, table.AssignString("TITLE", title));
             ASSERT_EQ(0, table.AssignString("NOTE", note));
             ASSERT_EQ(0, table.Append());

@@ -351,7 +351,7 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         {"append",
          [](KrdTable& io_Table) {
              EXPECT_EQ(0, io_Table.AppendStart());
-             io_Table.AssignUInt32("ID", 9);
+             EXPECT_EQ(0, io_Table.AssignUInt32("ID", 9));
              return io_Table.Append();
          }},
         {"delete", [](KrdTable& io_Table) { return io_Table.DeleteRecord(1); }},

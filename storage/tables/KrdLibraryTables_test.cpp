@@ -49,7 +49,7 @@ std::vector<LibraryRow> SampleBooks() {
 void AppendBook(KrdTable& io_Table, const LibraryRow& in_Row) {
     ASSERT_EQ(0, io_Table.AppendStart());
     ASSERT_EQ(0, io_Table.Blank());
-    io_Table.AssignUInt32("ID", in_Row.m_lId);
+    ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_Row.m_lId));
     ASSERT_EQ(0, io_Table.AssignString("NAME", in_Row.m_Name));
     ASSERT_EQ(0, io_Table.AssignByte("BOOKSTAT", in_Row.m_BookStat));
     ASSERT_EQ(0, io_Table.AssignByte("NEWSTAT", in_Row.m_NewStat));
@@ -68,8 +68,8 @@ void AppendSize(KrdTable& io_Table, const wstring& in_Name, std::uint32_t in_lSi
     ASSERT_EQ(0, io_Table.AppendStart());
     ASSERT_EQ(0, io_Table.Blank());
     ASSERT_EQ(0, io_Table.AssignString("NAME", in_Name));
-    io_Table.AssignUInt32("SIZEVAL", in_lSize);
-    io_Table.AssignUInt32("RIGHTSID", in_lRights);
+    ASSERT_EQ(0, io_Table.AssignUInt32("SIZEVAL", in_lSize));
+    ASSERT_EQ(0, io_Table.AssignUInt32("RIGHTSID", in_lRights));
     ASSERT_EQ(0, io_Table.Append());
 }
 
@@ -101,7 +101,7 @@ protected:
         ASSERT_EQ(0, table.Blank());
         for (const auto& [pName, lWidth] : in_Fields) {
             if (std::string(pName) == "ID") {
-                table.AssignUInt32("ID", 5);
+                ASSERT_EQ(0, table.AssignUInt32("ID", 5));
             } else if (lWidth == 1) {
                 ASSERT_EQ(0, table.AssignByte(pName, 3));
             } else {

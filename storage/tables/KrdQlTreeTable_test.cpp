@@ -83,7 +83,7 @@ TEST_F(QlTreeTableTest, ASmallBookBuildsItsTreeViewdataAndMediaFolders) {
         ASSERT_EQ(0, media.Open(TargetFolder() + u"\\media", 1, 0, 0, 0));
         for (const auto& [id, format] : {std::pair{7u, u"WAV"}, std::pair{8u, u"gif"}}) {
             ASSERT_TRUE(media.AppendStart() == 0 && media.Blank() == 0);
-            media.AssignUInt32("ID", id);
+            ASSERT_EQ(0, media.AssignUInt32("ID", id));
             ASSERT_EQ(0, media.AssignString("FORMAT", format));
             ASSERT_EQ(0, media.Append());
         }

@@ -59,15 +59,15 @@ protected:
             ASSERT_EQ(0, io_Table.AssignByte("INSTACTION", in_Row.m_Action));
             ASSERT_EQ(0, io_Table.AssignByte("INSTSTATUS", in_Row.m_Status));
         } else {
-            io_Table.AssignInt16("VERSION", in_Row.m_sVersion);
+            ASSERT_EQ(0, io_Table.AssignInt16("VERSION", in_Row.m_sVersion));
         }
-        io_Table.AssignUInt32("FULLSIZE", in_Row.m_lFull);
-        io_Table.AssignUInt32("COMPCTSIZE", in_Row.m_lCompact);
+        ASSERT_EQ(0, io_Table.AssignUInt32("FULLSIZE", in_Row.m_lFull));
+        ASSERT_EQ(0, io_Table.AssignUInt32("COMPCTSIZE", in_Row.m_lCompact));
         ASSERT_EQ(0, io_Table.AssignByte("COPYMEDIA", in_Row.m_CopyMedia));
-        io_Table.AssignUInt32("VDATASIZE", in_Row.m_lViewData);
-        io_Table.AssignUInt32("DATADIRSIZ", in_Row.m_lDataDirs);
+        ASSERT_EQ(0, io_Table.AssignUInt32("VDATASIZE", in_Row.m_lViewData));
+        ASSERT_EQ(0, io_Table.AssignUInt32("DATADIRSIZ", in_Row.m_lDataDirs));
         ASSERT_EQ(0, io_Table.AssignByte("DISKNUM", in_Row.m_DiskNumber));
-        io_Table.AssignUInt32("ROWNUM", in_Row.m_lRow);
+        ASSERT_EQ(0, io_Table.AssignUInt32("ROWNUM", in_Row.m_lRow));
         ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", 19));
         ASSERT_EQ(0, io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name)));
         ASSERT_EQ(0, io_Table.Append());

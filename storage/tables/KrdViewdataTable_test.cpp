@@ -49,7 +49,7 @@ protected:
         KrdTable& t = *m_Table.GetTable();
         ASSERT_EQ(0, t.AppendStart());
         ASSERT_EQ(0, t.Blank());
-        t.AssignUInt32("ID", in_lId);
+        ASSERT_EQ(0, t.AssignUInt32("ID", in_lId));
         ASSERT_EQ(0, t.AssignString("VIEWDATA", in_Viewdata));
         ASSERT_EQ(0, t.AssignString("CAPTION", u"caption"));
         ASSERT_EQ(0, t.AssignByte("FORMAT", in_Format));
