@@ -51,7 +51,7 @@ protected:
                     table.AssignString("NAME", in_Name) == 0 &&
                     table.AssignString("TEMPNAME", in_TempName) == 0 &&
                     table.AssignString("ISBN", in_Isbn) == 0 && table.Append() == 0);
-        table.Close();
+        ASSERT_EQ(0, table.Close());
     }
 
     fs::path m_Folder;

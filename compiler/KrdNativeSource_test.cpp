@@ -723,8 +723,8 @@ TEST_F(NativeSourceTablesTest, LibraryEntryAndAttributesFillFromTheMetadata) {
                                         const wstring*, KrdMessageKind) { return 1; });
     attributes.SetSource(&meta);
     ASSERT_TRUE(attributes.ImportText());
-    entry.GetTable()->Close();
-    attributes.GetTable()->Close();
+    ASSERT_EQ(0, entry.GetTable()->Close());
+    ASSERT_EQ(0, attributes.GetTable()->Close());
 
     const char* const kScript = R"(
 import sys

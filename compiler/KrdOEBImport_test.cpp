@@ -167,7 +167,7 @@ protected:
         CreateTables(tree);
         tree.SetBookContent(&io_Content);
         const bool bBuilt = tree.Build(SourceFolder(), TargetFolder());
-        tree.GetTable()->Close();
+        EXPECT_EQ(0, tree.GetTable()->Close());
         KrdAnchorTranslator translator;
         EXPECT_TRUE(translator.InitForRewrite(WorkFolder(), TargetFolder()));
         EXPECT_TRUE(translator.RewriteLinks());

@@ -185,7 +185,7 @@ TEST_F(KrdFactoryTableTest, MediaUpdateObjectsTakeTheirActionFromTheRecord) {
         ASSERT_EQ(0, table.AssignUInt32("UPDTSEQ", row.m_lSequence));
         ASSERT_EQ(0, table.Flush());
     }
-    table.Close();
+    ASSERT_EQ(0, table.Close());
     TestBook book(Base("updtree"));
     KrdFactory factory;
     for (const Row& row : rows) {

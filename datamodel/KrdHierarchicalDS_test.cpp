@@ -61,13 +61,13 @@ protected:
         const wstring name = WidenText("n" + std::to_string(in_lId));
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_lId);
-        io_Table.AssignString("NAME", name);
-        io_Table.AssignString("NAMESORT", name);
-        io_Table.AssignUInt32("PARENTID", in_lParent);
-        io_Table.AssignUInt32("CHILDNUM", in_lChildNum);
-        io_Table.AssignUInt32("NUMCHILD", in_lNumChild);
-        io_Table.AssignByte("DOTYPE", in_DOType);
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_lId));
+        ASSERT_EQ(0, io_Table.AssignString("NAME", name));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", name));
+        ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_lParent));
+        ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_lChildNum));
+        ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_lNumChild));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_DOType));
         ASSERT_EQ(0, io_Table.Append());
     }
 
@@ -314,7 +314,7 @@ TEST_F(HierarchicalDSTest, InsertChildOpensTheGapAtItsPlace) {
         EXPECT_EQ(IdOf(*pChild), 9u);
         auto pStored = m_Source.GetDOByID(KrdDOID(9));
         EXPECT_EQ(NameOf(pStored), "new");
-        m_Source.GetTable()->Close();
+        ASSERT_EQ(0, m_Source.GetTable()->Close());
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(HierarchicalDSTest, RemoveChildTakesTheSubtreeAndClosesTheGap) {
         EXPECT_FALSE(m_Source.RemoveChild(*Handle(1), 3));
         ASSERT_TRUE(m_Source.RemoveChild(*Handle(4), 1));
         EXPECT_EQ(Shape(), "1(3 4)");
-        m_Source.GetTable()->Close();
+        ASSERT_EQ(0, m_Source.GetTable()->Close());
     }
 }
 
@@ -457,7 +457,7 @@ TEST_F(HierarchicalDSTest, SetChildOrderPlacesTheListedBrothersFirst) {
         }
         EXPECT_EQ(test.m_bResult, m_Source.SetChildOrder(order));
         EXPECT_EQ(test.m_Shape, Shape());
-        m_Source.GetTable()->Close();
+        ASSERT_EQ(0, m_Source.GetTable()->Close());
     }
 }
 

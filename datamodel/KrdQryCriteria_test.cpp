@@ -39,10 +39,10 @@ protected:
     static void AppendRow(KrdTable& io_Table, const wstring& in_QueryName, int in_lType) {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignString("NAME", u"row");
-        io_Table.AssignString("QRYNAME", in_QueryName);
+        ASSERT_EQ(0, io_Table.AssignString("NAME", u"row"));
+        ASSERT_EQ(0, io_Table.AssignString("QRYNAME", in_QueryName));
         if (in_lType >= 0) {
-            io_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
+            ASSERT_EQ(0, io_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)));
         }
         ASSERT_EQ(0, io_Table.Append());
     }
@@ -97,12 +97,12 @@ TEST_F(QryCriteriaTableTest, HitsReadTheirCountsAndIds) {
     auto pTable = CreateTable();
     ASSERT_EQ(0, pTable->AppendStart());
     ASSERT_EQ(0, pTable->Blank());
-    pTable->AssignUInt32("ID", 42);
-    pTable->AssignString("NAME", u"hit");
-    pTable->AssignUInt32("COUNT", 17);
-    pTable->AssignUInt32("PARENTID", 3);
-    pTable->AssignUInt32("CHILDNUM", 2);
-    pTable->AssignUInt32("NUMCHILD", 4);
+    ASSERT_EQ(0, pTable->AssignUInt32("ID", 42));
+    ASSERT_EQ(0, pTable->AssignString("NAME", u"hit"));
+    ASSERT_EQ(0, pTable->AssignUInt32("COUNT", 17));
+    ASSERT_EQ(0, pTable->AssignUInt32("PARENTID", 3));
+    ASSERT_EQ(0, pTable->AssignUInt32("CHILDNUM", 2));
+    ASSERT_EQ(0, pTable->AssignUInt32("NUMCHILD", 4));
     ASSERT_EQ(0, pTable->Append());
     ASSERT_EQ(0, pTable->Top(nullptr));
 

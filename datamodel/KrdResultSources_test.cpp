@@ -222,12 +222,12 @@ protected:
             for (const Node& node : nodes) {
                 ASSERT_EQ(0, media.AppendStart());
                 ASSERT_EQ(0, media.Blank());
-                media.AssignUInt32("ID", node.m_lId);
-                media.AssignUInt32("PARENTID", node.m_lParent);
-                media.AssignUInt32("CHILDNUM", node.m_lChildNum);
-                media.AssignUInt32("NUMCHILD", node.m_lNumChild);
-                media.AssignString("NAME", WidenText(node.m_pName));
-                media.AssignInt16("USERNOTE", node.m_sNotes);
+                ASSERT_EQ(0, media.AssignUInt32("ID", node.m_lId));
+                ASSERT_EQ(0, media.AssignUInt32("PARENTID", node.m_lParent));
+                ASSERT_EQ(0, media.AssignUInt32("CHILDNUM", node.m_lChildNum));
+                ASSERT_EQ(0, media.AssignUInt32("NUMCHILD", node.m_lNumChild));
+                ASSERT_EQ(0, media.AssignString("NAME", WidenText(node.m_pName)));
+                ASSERT_EQ(0, media.AssignInt16("USERNOTE", node.m_sNotes));
                 ASSERT_EQ(0, media.Append());
             }
         }
@@ -245,10 +245,10 @@ protected:
         for (const auto& note : kNotes) {
             ASSERT_EQ(0, notes.AppendStart());
             ASSERT_EQ(0, notes.Blank());
-            notes.AssignUInt32("ID", note.m_lId);
-            notes.AssignString("NAME", WidenText(note.m_pName));
-            notes.AssignString("NAMESORT", ToLowerText(WidenText(note.m_pName)));
-            notes.AssignUInt32("MOID", note.m_lArticle);
+            ASSERT_EQ(0, notes.AssignUInt32("ID", note.m_lId));
+            ASSERT_EQ(0, notes.AssignString("NAME", WidenText(note.m_pName)));
+            ASSERT_EQ(0, notes.AssignString("NAMESORT", ToLowerText(WidenText(note.m_pName))));
+            ASSERT_EQ(0, notes.AssignUInt32("MOID", note.m_lArticle));
             ASSERT_EQ(0, notes.Append());
         }
     }

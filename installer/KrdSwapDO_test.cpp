@@ -37,20 +37,20 @@ protected:
         EXPECT_EQ(0, table.Open(base, 1, 0, 0, 0));
         EXPECT_EQ(0, table.AppendStart());
         EXPECT_EQ(0, table.Blank());
-        table.AssignString("NAME", u"A Book");
-        table.AssignString("ISBN", u"0-11-222");
-        table.AssignString("DISKNAME", u"Disk Two");
-        table.AssignByte("DISKNUM", 2);
-        table.AssignUInt32("FULLSIZE", 70000);
-        table.AssignUInt32("COMPCTSIZE", 300);
+        EXPECT_EQ(0, table.AssignString("NAME", u"A Book"));
+        EXPECT_EQ(0, table.AssignString("ISBN", u"0-11-222"));
+        EXPECT_EQ(0, table.AssignString("DISKNAME", u"Disk Two"));
+        EXPECT_EQ(0, table.AssignByte("DISKNUM", 2));
+        EXPECT_EQ(0, table.AssignUInt32("FULLSIZE", 70000));
+        EXPECT_EQ(0, table.AssignUInt32("COMPCTSIZE", 300));
         if (in_bProduct) {
-            table.AssignUInt32("VDATASIZE", 11);
-            table.AssignUInt32("DATADIRSIZ", 12);
-            table.AssignByte("INSTSTATUS", 7);
-            table.AssignByte("INSTACTION", 1);
-            table.AssignUInt32("ROWNUM", 5);
+            EXPECT_EQ(0, table.AssignUInt32("VDATASIZE", 11));
+            EXPECT_EQ(0, table.AssignUInt32("DATADIRSIZ", 12));
+            EXPECT_EQ(0, table.AssignByte("INSTSTATUS", 7));
+            EXPECT_EQ(0, table.AssignByte("INSTACTION", 1));
+            EXPECT_EQ(0, table.AssignUInt32("ROWNUM", 5));
         } else {
-            table.AssignInt16("VERSION", 3);
+            EXPECT_EQ(0, table.AssignInt16("VERSION", 3));
         }
         EXPECT_EQ(0, table.Append());
         return base;

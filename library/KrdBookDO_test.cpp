@@ -180,17 +180,17 @@ protected:
         for (const BookDORow& row : in_Rows) {
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
-            table.AssignUInt32("ID", row.m_lId);
-            table.AssignString("NAME", row.m_pName);
-            table.AssignByte("BOOKSTAT", row.m_BookStat);
-            table.AssignByte("NEWSTAT", row.m_NewStat);
-            table.AssignString("BOOKPATH", row.m_pPath);
-            table.AssignByte("BOOKTYPE", row.m_BookType);
-            table.AssignByte("BOOKCHANGE", 7);
-            table.AssignByte("DOTYPE", row.m_DOType);
-            table.AssignString("TEMPNAME", row.m_pTemplate);
-            table.AssignByte("TBLTYPE", row.m_TableType);
-            table.AssignString("ISBN", row.m_pISBN);
+            ASSERT_EQ(0, table.AssignUInt32("ID", row.m_lId));
+            ASSERT_EQ(0, table.AssignString("NAME", row.m_pName));
+            ASSERT_EQ(0, table.AssignByte("BOOKSTAT", row.m_BookStat));
+            ASSERT_EQ(0, table.AssignByte("NEWSTAT", row.m_NewStat));
+            ASSERT_EQ(0, table.AssignString("BOOKPATH", row.m_pPath));
+            ASSERT_EQ(0, table.AssignByte("BOOKTYPE", row.m_BookType));
+            ASSERT_EQ(0, table.AssignByte("BOOKCHANGE", 7));
+            ASSERT_EQ(0, table.AssignByte("DOTYPE", row.m_DOType));
+            ASSERT_EQ(0, table.AssignString("TEMPNAME", row.m_pTemplate));
+            ASSERT_EQ(0, table.AssignByte("TBLTYPE", row.m_TableType));
+            ASSERT_EQ(0, table.AssignString("ISBN", row.m_pISBN));
             ASSERT_EQ(0, table.Append());
         }
     }
@@ -330,10 +330,10 @@ TEST_F(BookDOTest, BookcaseEntriesCarryTheirBooksRecordOrNone) {
             book.SetName(u"Entry " + WidenText(std::to_string(lEntry)));
             ASSERT_EQ(0, pTable->AppendStart());
             ASSERT_EQ(0, pTable->Blank());
-            pTable->AssignUInt32("ID", lEntry);
-            pTable->AssignUInt32("PARENTID", 3);
-            pTable->AssignUInt32("CHILDNUM", lEntry - 4);
-            pTable->AssignUInt32("NUMCHILD", 0);
+            ASSERT_EQ(0, pTable->AssignUInt32("ID", lEntry));
+            ASSERT_EQ(0, pTable->AssignUInt32("PARENTID", 3));
+            ASSERT_EQ(0, pTable->AssignUInt32("CHILDNUM", lEntry - 4));
+            ASSERT_EQ(0, pTable->AssignUInt32("NUMCHILD", 0));
             EXPECT_TRUE(book.WriteRecord(*pTable));
             ASSERT_EQ(0, pTable->Append());
         }

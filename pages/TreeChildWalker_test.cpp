@@ -59,7 +59,7 @@ protected:
             EXPECT_EQ(0, table.AssignUInt32("NUMCHILD", node.m_lChildren));
             EXPECT_EQ(0, table.Flush());
         }
-        table.Close();
+        EXPECT_EQ(0, table.Close());
         return Base("tree");
     }
 

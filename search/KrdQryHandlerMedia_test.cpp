@@ -183,14 +183,14 @@ TEST_F(MediaHandlerTest, TheHitsOfAnAllMediaSearchFillTheMediaQueryTable) {
     handler.BindTarget(pTree.get(), false);
     ASSERT_TRUE(handler.BeginIndexUpdate(0, 0, false));
     EXPECT_EQ(handler.GetLargestMediaType(), 101u);
-    pTree->Flush();
+    ASSERT_EQ(0, pTree->Flush());
     // Item 6 is of type 102, above the table's largest: it has no list to go into.
     EXPECT_EQ(FeedTree(handler), (std::vector<std::uint32_t>{6}));
     // A hit fed again changes nothing.
     std::unique_ptr<KrdDO> pAgain = Book()->GetTreeDO(3);
     EXPECT_TRUE(handler.AddDocument(*pAgain));
     ASSERT_TRUE(handler.EndIndexUpdate(true));
-    pTree->Flush();
+    ASSERT_EQ(0, pTree->Flush());
     pTree.reset();
 
     const std::vector<std::string> expected = {

@@ -93,9 +93,9 @@ protected:
         KrdTable& table = *m_pTypes;
         ASSERT_EQ(0, table.AppendStart());
         ASSERT_EQ(0, table.Blank());
-        table.AssignString("NAME", u"text");
-        table.AssignString("QRYNAME", u"TEXT");
-        table.AssignByte("QRYTYPE", 6);
+        ASSERT_EQ(0, table.AssignString("NAME", u"text"));
+        ASSERT_EQ(0, table.AssignString("QRYNAME", u"TEXT"));
+        ASSERT_EQ(0, table.AssignByte("QRYTYPE", 6));
         ASSERT_EQ(0, table.Append());
         KrdQryTypeDO type;
         ASSERT_TRUE(type.ReadRecord(table));

@@ -130,9 +130,9 @@ protected:
         KrdTable& table = *m_pTypes;
         EXPECT_EQ(0, table.AppendStart());
         EXPECT_EQ(0, table.Blank());
-        table.AssignString("NAME", u"field");
-        table.AssignString("QRYNAME", in_Name);
-        table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
+        EXPECT_EQ(0, table.AssignString("NAME", u"field"));
+        EXPECT_EQ(0, table.AssignString("QRYNAME", in_Name));
+        EXPECT_EQ(0, table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)));
         EXPECT_EQ(0, table.Append());
         KrdQryTypeDO type;
         EXPECT_TRUE(type.ReadRecord(table));

@@ -110,9 +110,9 @@ protected:
         for (const auto& [lId, title, note] : in_Rows) {
             ASSERT_EQ(0, table.AppendStart());
             ASSERT_EQ(0, table.Blank());
-            table.AssignUInt32("ID", lId);
-            table.AssignString("TITLE", title);
-            table.AssignString("NOTE", note);
+            ASSERT_EQ(0, table.AssignUInt32("ID", lId));
+            ASSERT_EQ(0, table.AssignString("TITLE", title));
+            ASSERT_EQ(0, table.AssignString("NOTE", note));
             ASSERT_EQ(0, table.Append());
         }
     }
@@ -262,7 +262,7 @@ TEST_F(QLTableTest, ACreateCutByAFullDiskLeavesNoFiles) {
         if (bCreated) {
             continue;  // the budget was enough for this table
         }
-        table.GetTable()->Close();
+        ASSERT_EQ(0, table.GetTable()->Close());
         for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
             EXPECT_FALSE(fs::exists(TempPath(name + pExtension))) << pExtension;
         }
@@ -359,7 +359,7 @@ TEST_F(QLTableTest, ImportNeedsAnInputAndAnOpenTable) {
     ASSERT_TRUE(table.CreateTable());
     EXPECT_FALSE(table.ImportText());  // the failed open left no input
     ASSERT_TRUE(table.OpenImportFile(WindowsForm(TempPath("in.txt"))));
-    table.GetTable()->Close();
+    ASSERT_EQ(0, table.GetTable()->Close());
     EXPECT_FALSE(table.ImportText());  // the table is closed
 
     // A class without an import of its own appends nothing for the lines.
@@ -395,7 +395,7 @@ TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
     ASSERT_TRUE(table.Reindex(false));
     EXPECT_FALSE(table.GetTable()->IsOpen());
     EXPECT_EQ(ReadFileBytes(TempPath("a.cdx")), "not ours");
-    table.GetTable()->Open(base, 0, 0, 0, 0);
+    ASSERT_EQ(0, table.GetTable()->Open(base, 0, 0, 0, 0));
     EXPECT_EQ(IdsInTagOrder(*table.GetTable()), (std::vector<std::uint32_t>{10, 20, 30}));
     EXPECT_EQ(0, table.GetTable()->SeekUInt32(20, "ID", true));
 
@@ -403,9 +403,9 @@ TEST_F(QLTableTest, ReindexRebuildsAMissingOrDamagedIndex) {
     fs::remove(TempPath("a.b/books.cdx"));
     NoteTable again;
     again.Attach(base, 1, nullptr);
-    table.GetTable()->Close();
+    ASSERT_EQ(0, table.GetTable()->Close());
     again.GetTable()->SetAutoOpen(false);
-    again.GetTable()->Open(base, 0, 0, 0, 0);
+    ASSERT_EQ(0, again.GetTable()->Open(base, 0, 0, 0, 0));
     again.GetTable()->SetAutoOpen(true);
     ASSERT_TRUE(again.Reindex(false));
     ASSERT_TRUE(again.GetTable()->IsOpen());
@@ -515,7 +515,7 @@ TEST_F(QLTableTest, ReindexMakesTheTagsUnderTheTablesOwnCollation) {
             EXPECT_EQ(static_cast<std::int32_t>(kIds.size()), lCount);
             EXPECT_EQ(0, t.SeekString(u"APPLE", "TITLE", true));
         }
-        t.Close();
+        ASSERT_EQ(0, t.Close());
     }
 }
 

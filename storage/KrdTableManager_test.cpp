@@ -251,7 +251,8 @@ TEST_F(KrdTableManagerTest, ThreadWithoutSharingHasNoManagerAndClosesItsFiles) {
     EXPECT_EQ(nullptr, GetThreadCurrentObject());
     ASSERT_EQ(0, pTable->Close());
     std::filesystem::remove(TempPath("Alone.dbf"));
-    EXPECT_THROW(pTable->Open(Base("Alone"), 0, 0, 0, 1), KruException);
+    // The open throws, so it has no answer to read.
+    EXPECT_THROW(static_cast<void>(pTable->Open(Base("Alone"), 0, 0, 0, 1)), KruException);
 }
 
 TEST_F(KrdTableManagerTest, FileLayerAnnouncementsReachTheManagers) {

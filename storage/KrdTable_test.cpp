@@ -40,8 +40,8 @@ TEST_F(KrdTableTest, OpeningAMissingTableThrowsCode9WithItsPath) {
     KrdTableCodebase table;
     wstring base = Base("missing");
     try {
-        table.Open(base, 0, 0, 0, 0);
-        FAIL() << "no exception";
+        const std::int16_t sAnswer = table.Open(base, 0, 0, 0, 0);
+        FAIL() << "no exception, answered " << sAnswer;
     } catch (const KruException& error) {
         EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
         EXPECT_EQ(base, error.GetMessage());
@@ -149,8 +149,8 @@ TEST_F(KrdTableTest, AFailedOpenKeepsTheFileLayersReasonBesideItsAnswer) {
             EXPECT_EQ(-1, table.Open(base, 1, 0, 0, 0));
         } else {
             try {
-                table.Open(base, 0, 0, 0, 0);
-                ADD_FAILURE() << "opened";
+                const std::int16_t sAnswer = table.Open(base, 0, 0, 0, 0);
+                ADD_FAILURE() << "no exception, answered " << sAnswer;
             } catch (const KruException& error) {
                 EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
                 const std::string message = NarrowText(error.GetMessage());
@@ -174,9 +174,10 @@ TEST_F(KrdTableTest, AFailedOpenKeepsTheFileLayersReasonBesideItsAnswer) {
         }
         EXPECT_TRUE(SemaphoreIsFree());
     }
-    // Let go by the other program, the table opens and its reason is cleared.
+    // Let go by the other program, the table opens and its reason is cleared. A missing table
+    // still throws, so that open has no answer to read.
     KrdTableCodebase table;
-    EXPECT_THROW(table.Open(Base("missing"), 0, 0, 0, 0), KruException);
+    EXPECT_THROW(static_cast<void>(table.Open(Base("missing"), 0, 0, 0, 0)), KruException);
     ASSERT_EQ(0, table.Open(Base("held"), 0, 0, 0, 0));
     EXPECT_TRUE(table.GetLastStatus().IsOk()) << table.GetLastStatus().Message();
 }
@@ -344,13 +345,13 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         {"write",
          [](KrdTable& io_Table) {
              io_Table.GoTo(1);
-             io_Table.AssignString("NAME", u"changed");
+             EXPECT_EQ(0, io_Table.AssignString("NAME", u"changed"));
              return io_Table.WriteRecord();
          }},
         {"append",
          [](KrdTable& io_Table) {
-             io_Table.AppendStart();
-             io_Table.AssignUInt32("ID", 9);
+             EXPECT_EQ(0, io_Table.AppendStart());
+             EXPECT_EQ(0, io_Table.AssignUInt32("ID", 9));
              return io_Table.Append();
          }},
         {"delete", [](KrdTable& io_Table) { return io_Table.DeleteRecord(1); }},

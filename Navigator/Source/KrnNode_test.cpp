@@ -470,7 +470,7 @@ TEST_F(NodeDataSourceTest, MoveInDSMovesTheRecordToTheSonsPlace) {
     EXPECT_FALSE(pSon->MoveInDS(-1));
     EXPECT_EQ(checks.Take(), "in_lNumber >= 0");
     ASSERT_TRUE(DeleteSubtree(pRoot));
-    source.GetTable()->Close();
+    ASSERT_EQ(0, source.GetTable()->Close());
 }
 
 }  // namespace

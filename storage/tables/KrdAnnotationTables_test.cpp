@@ -68,15 +68,15 @@ protected:
     static void Append(KrdTable& io_Table, const Annotation& in_Note) {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_Note.m_lId);
-        io_Table.AssignString("NAME", WidenText(in_Note.m_Name));
-        io_Table.AssignString("NAMESORT", WidenText(in_Note.m_Name));
-        io_Table.AssignUInt32("PACKETID", in_Note.m_lPacket);
-        io_Table.AssignUInt32("MOID", in_Note.m_lArticle);
-        io_Table.AssignString("CREATDATE", u"01/02/2003");
-        io_Table.AssignString("MODDATE", u"04/05/2006");
-        io_Table.AssignString("CONTENT", WidenText(in_Note.m_Content));
-        io_Table.AssignByte("PARAGRPHNO", in_Note.m_Paragraph);
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_Note.m_lId));
+        ASSERT_EQ(0, io_Table.AssignString("NAME", WidenText(in_Note.m_Name)));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", WidenText(in_Note.m_Name)));
+        ASSERT_EQ(0, io_Table.AssignUInt32("PACKETID", in_Note.m_lPacket));
+        ASSERT_EQ(0, io_Table.AssignUInt32("MOID", in_Note.m_lArticle));
+        ASSERT_EQ(0, io_Table.AssignString("CREATDATE", u"01/02/2003"));
+        ASSERT_EQ(0, io_Table.AssignString("MODDATE", u"04/05/2006"));
+        ASSERT_EQ(0, io_Table.AssignString("CONTENT", WidenText(in_Note.m_Content)));
+        ASSERT_EQ(0, io_Table.AssignByte("PARAGRPHNO", in_Note.m_Paragraph));
         ASSERT_EQ(0, io_Table.Append());
     }
 
@@ -240,10 +240,10 @@ TEST_F(AnnotationTablesTest, PacketsOfOneNameAndAuthorAreBothInTheNameTag) {
     for (std::uint32_t lId : {2u, 3u}) {
         ASSERT_EQ(0, t.AppendStart());
         ASSERT_EQ(0, t.Blank());
-        t.AssignUInt32("ID", lId);
-        t.AssignString("NAME", u"Same");
-        t.AssignString("NAMESORT", u"same");
-        t.AssignString("AUTHOR", u"Ann");
+        ASSERT_EQ(0, t.AssignUInt32("ID", lId));
+        ASSERT_EQ(0, t.AssignString("NAME", u"Same"));
+        ASSERT_EQ(0, t.AssignString("NAMESORT", u"same"));
+        ASSERT_EQ(0, t.AssignString("AUTHOR", u"Ann"));
         ASSERT_EQ(0, t.Append());
     }
     EXPECT_EQ(IdsInOrder(t, "NAMEAUTHOR"), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -282,11 +282,11 @@ TEST_F(AnnotationTablesTest, DumpsCarryTheHeadersAndValues) {
     KrdTable& o = *ofPacket.GetTable();
     ASSERT_EQ(0, o.AppendStart());
     ASSERT_EQ(0, o.Blank());
-    o.AssignUInt32("ID", 4294967295u);
-    o.AssignString("NAME", u"N");
-    o.AssignUInt32("MOID", 12);
-    o.AssignString("CONTENT", u"two\nlines");
-    o.AssignByte("PARAGRPHNO", 0);
+    ASSERT_EQ(0, o.AssignUInt32("ID", 4294967295u));
+    ASSERT_EQ(0, o.AssignString("NAME", u"N"));
+    ASSERT_EQ(0, o.AssignUInt32("MOID", 12));
+    ASSERT_EQ(0, o.AssignString("CONTENT", u"two\nlines"));
+    ASSERT_EQ(0, o.AssignByte("PARAGRPHNO", 0));
     ASSERT_EQ(0, o.Append());
     path = TempPath("anofpackt.txt");
     ASSERT_TRUE(ofPacket.ExportText(WindowsForm(path), false));
@@ -301,10 +301,10 @@ TEST_F(AnnotationTablesTest, DumpsCarryTheHeadersAndValues) {
     for (const char16_t* pName : {u"P1", u"P2"}) {
         ASSERT_EQ(0, i.AppendStart());
         ASSERT_EQ(0, i.Blank());
-        i.AssignString("NAME", pName);
-        i.AssignString("ISBN", u"0-123");
-        i.AssignString("BOOKNAME", u"Atlas");
-        i.AssignString("AUTHOR", u"Ann");
+        ASSERT_EQ(0, i.AssignString("NAME", pName));
+        ASSERT_EQ(0, i.AssignString("ISBN", u"0-123"));
+        ASSERT_EQ(0, i.AssignString("BOOKNAME", u"Atlas"));
+        ASSERT_EQ(0, i.AssignString("AUTHOR", u"Ann"));
         ASSERT_EQ(0, i.Append());
     }
     path = TempPath("anpcktinfo.txt");

@@ -135,7 +135,7 @@ TEST_F(AttributesTableTest, NeedsAnOpenTableAndASource) {
     source.AddExtraAttribute(u"Kept", u"still in the source");
     EXPECT_FALSE(m_Table.ImportText());
     m_Table.SetSource(&source);
-    m_Table.GetTable()->Close();
+    ASSERT_EQ(0, m_Table.GetTable()->Close());
     EXPECT_FALSE(m_Table.ImportText());
     KrdAttributesTable detached;
     detached.SetSource(&source);

@@ -41,17 +41,17 @@ protected:
     static void Append(KrdTable& io_Table, const Entry& in_Entry, const wstring& in_Sort = u"") {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_Entry.m_lId);
-        io_Table.AssignUInt32("PARENTID", in_Entry.m_lParent);
-        io_Table.AssignUInt32("CHILDNUM", in_Entry.m_lChildNum);
-        io_Table.AssignUInt32("NUMCHILD", in_Entry.m_lNumChild);
-        io_Table.AssignByte("DOTYPE", in_Entry.m_Type);
-        io_Table.AssignUInt32("BOOKID", in_Entry.m_lBook);
-        io_Table.AssignUInt32("MOID", in_Entry.m_lArticle);
-        io_Table.AssignString("NAME", WidenText(in_Entry.m_Name));
-        io_Table.AssignString("DESCRIPT", WidenText(in_Entry.m_Description));
-        io_Table.AssignString("URL", WidenText(in_Entry.m_Url));
-        io_Table.AssignString("NAMESORT", in_Sort);
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_Entry.m_lId));
+        ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_Entry.m_lParent));
+        ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_Entry.m_lChildNum));
+        ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_Entry.m_lNumChild));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_Entry.m_Type));
+        ASSERT_EQ(0, io_Table.AssignUInt32("BOOKID", in_Entry.m_lBook));
+        ASSERT_EQ(0, io_Table.AssignUInt32("MOID", in_Entry.m_lArticle));
+        ASSERT_EQ(0, io_Table.AssignString("NAME", WidenText(in_Entry.m_Name)));
+        ASSERT_EQ(0, io_Table.AssignString("DESCRIPT", WidenText(in_Entry.m_Description)));
+        ASSERT_EQ(0, io_Table.AssignString("URL", WidenText(in_Entry.m_Url)));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", in_Sort));
         ASSERT_EQ(0, io_Table.Append());
     }
 

@@ -49,17 +49,17 @@ std::vector<LibraryRow> SampleBooks() {
 void AppendBook(KrdTable& io_Table, const LibraryRow& in_Row) {
     ASSERT_EQ(0, io_Table.AppendStart());
     ASSERT_EQ(0, io_Table.Blank());
-    io_Table.AssignUInt32("ID", in_Row.m_lId);
-    io_Table.AssignString("NAME", in_Row.m_Name);
-    io_Table.AssignByte("BOOKSTAT", in_Row.m_BookStat);
-    io_Table.AssignByte("NEWSTAT", in_Row.m_NewStat);
-    io_Table.AssignString("BOOKPATH", in_Row.m_Path);
-    io_Table.AssignByte("BOOKTYPE", in_Row.m_BookType);
-    io_Table.AssignByte("BOOKCHANGE", in_Row.m_BookChange);
-    io_Table.AssignByte("DOTYPE", in_Row.m_DOType);
-    io_Table.AssignString("TEMPNAME", in_Row.m_Template);
-    io_Table.AssignByte("TBLTYPE", in_Row.m_TableType);
-    io_Table.AssignString("ISBN", in_Row.m_ISBN);
+    ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_Row.m_lId));
+    ASSERT_EQ(0, io_Table.AssignString("NAME", in_Row.m_Name));
+    ASSERT_EQ(0, io_Table.AssignByte("BOOKSTAT", in_Row.m_BookStat));
+    ASSERT_EQ(0, io_Table.AssignByte("NEWSTAT", in_Row.m_NewStat));
+    ASSERT_EQ(0, io_Table.AssignString("BOOKPATH", in_Row.m_Path));
+    ASSERT_EQ(0, io_Table.AssignByte("BOOKTYPE", in_Row.m_BookType));
+    ASSERT_EQ(0, io_Table.AssignByte("BOOKCHANGE", in_Row.m_BookChange));
+    ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_Row.m_DOType));
+    ASSERT_EQ(0, io_Table.AssignString("TEMPNAME", in_Row.m_Template));
+    ASSERT_EQ(0, io_Table.AssignByte("TBLTYPE", in_Row.m_TableType));
+    ASSERT_EQ(0, io_Table.AssignString("ISBN", in_Row.m_ISBN));
     ASSERT_EQ(0, io_Table.Append());
 }
 
@@ -67,9 +67,9 @@ void AppendSize(KrdTable& io_Table, const wstring& in_Name, std::uint32_t in_lSi
                 std::uint32_t in_lRights) {
     ASSERT_EQ(0, io_Table.AppendStart());
     ASSERT_EQ(0, io_Table.Blank());
-    io_Table.AssignString("NAME", in_Name);
-    io_Table.AssignUInt32("SIZEVAL", in_lSize);
-    io_Table.AssignUInt32("RIGHTSID", in_lRights);
+    ASSERT_EQ(0, io_Table.AssignString("NAME", in_Name));
+    ASSERT_EQ(0, io_Table.AssignUInt32("SIZEVAL", in_lSize));
+    ASSERT_EQ(0, io_Table.AssignUInt32("RIGHTSID", in_lRights));
     ASSERT_EQ(0, io_Table.Append());
 }
 
@@ -101,11 +101,11 @@ protected:
         ASSERT_EQ(0, table.Blank());
         for (const auto& [pName, lWidth] : in_Fields) {
             if (std::string(pName) == "ID") {
-                table.AssignUInt32("ID", 5);
+                ASSERT_EQ(0, table.AssignUInt32("ID", 5));
             } else if (lWidth == 1) {
-                table.AssignByte(pName, 3);
+                ASSERT_EQ(0, table.AssignByte(pName, 3));
             } else {
-                table.AssignString(pName, WidenText(pName));
+                ASSERT_EQ(0, table.AssignString(pName, WidenText(pName)));
             }
         }
         ASSERT_EQ(0, table.Append());
@@ -151,7 +151,7 @@ TEST_F(LibraryTablesTest, CreateReplacesOldFilesAndFailsWhereNoTableCanBe) {
     for (const LibraryRow& row : SampleBooks()) {
         AppendBook(*first.GetTable(), row);
     }
-    first.GetTable()->Close();
+    ASSERT_EQ(0, first.GetTable()->Close());
     KrdLibraryTable second;
     Create(second, "library");
     EXPECT_EQ(second.GetTable()->GetRecordCount(), 0);
@@ -256,7 +256,7 @@ TEST_F(LibraryTablesTest, LibraryEntryIsFilledFromTheSource) {
     entry.SetSource(nullptr);
     EXPECT_FALSE(entry.ImportText());
     entry.SetSource(&source);
-    entry.GetTable()->Close();
+    ASSERT_EQ(0, entry.GetTable()->Close());
     EXPECT_FALSE(entry.ImportText());
     EXPECT_EQ(source.m_lOpens, 0);
 

@@ -34,12 +34,12 @@ protected:
                            const std::string& in_Password) {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_lId);
-        io_Table.AssignString("NAME", WidenText(in_Name));
-        io_Table.AssignString("NAMESORT", WidenText(in_Name));
-        io_Table.AssignString("LASTNAME", u"Last");
-        io_Table.AssignString("FIRSTNAME", u"First");
-        io_Table.AssignString("PASSWORD", WidenText(in_Password));
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_lId));
+        ASSERT_EQ(0, io_Table.AssignString("NAME", WidenText(in_Name)));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", WidenText(in_Name)));
+        ASSERT_EQ(0, io_Table.AssignString("LASTNAME", u"Last"));
+        ASSERT_EQ(0, io_Table.AssignString("FIRSTNAME", u"First"));
+        ASSERT_EQ(0, io_Table.AssignString("PASSWORD", WidenText(in_Password)));
         ASSERT_EQ(0, io_Table.Append());
     }
 
@@ -118,26 +118,26 @@ TEST_F(UserTablesTest, PurchaseRecordDumpLeavesCredentialsOut) {
     KrdTable& t = *table.GetTable();
     ASSERT_EQ(0, t.AppendStart());
     ASSERT_EQ(0, t.Blank());
-    t.AssignUInt32("ID", 5);
-    t.AssignString("ISBN", u"0-12-345678-9");
-    t.AssignByte("PURCHTYPE", 2);
-    t.AssignString("NAME", u"Atlas of Birds");
-    t.AssignByte("BOOKSOURCE", 1);
-    t.AssignString("PRSITEID", u"S1");
-    t.AssignString("PRSITENAME", u"Shop");
-    t.AssignString("PURCHDATE", u"07/04/2002");
-    t.AssignString("PURCHNUM", u"N-77");
-    t.AssignByte("REDOWNLOAD", 1);
-    t.AssignString("DNLOADURL", u"https://example.org/b");
-    t.AssignUInt32("DNLOADSIZE", 123456);
-    t.AssignString("DNLOADUSER", u"buyer");
-    t.AssignString("DNLOADPWD", u"topsecret");
-    t.AssignInt16("NBRUPDATES", 3);
-    t.AssignString("UPDPERIOD", u"00/00/0001");
-    t.AssignInt16("MAXUPDVERS", -1);
-    t.AssignString("MAXUPDDATE", u"12/31/2003");
-    t.AssignByte("BACKEDUP", 0);
-    t.AssignByte("INSTALLED", 255);
+    ASSERT_EQ(0, t.AssignUInt32("ID", 5));
+    ASSERT_EQ(0, t.AssignString("ISBN", u"0-12-345678-9"));
+    ASSERT_EQ(0, t.AssignByte("PURCHTYPE", 2));
+    ASSERT_EQ(0, t.AssignString("NAME", u"Atlas of Birds"));
+    ASSERT_EQ(0, t.AssignByte("BOOKSOURCE", 1));
+    ASSERT_EQ(0, t.AssignString("PRSITEID", u"S1"));
+    ASSERT_EQ(0, t.AssignString("PRSITENAME", u"Shop"));
+    ASSERT_EQ(0, t.AssignString("PURCHDATE", u"07/04/2002"));
+    ASSERT_EQ(0, t.AssignString("PURCHNUM", u"N-77"));
+    ASSERT_EQ(0, t.AssignByte("REDOWNLOAD", 1));
+    ASSERT_EQ(0, t.AssignString("DNLOADURL", u"https://example.org/b"));
+    ASSERT_EQ(0, t.AssignUInt32("DNLOADSIZE", 123456));
+    ASSERT_EQ(0, t.AssignString("DNLOADUSER", u"buyer"));
+    ASSERT_EQ(0, t.AssignString("DNLOADPWD", u"topsecret"));
+    ASSERT_EQ(0, t.AssignInt16("NBRUPDATES", 3));
+    ASSERT_EQ(0, t.AssignString("UPDPERIOD", u"00/00/0001"));
+    ASSERT_EQ(0, t.AssignInt16("MAXUPDVERS", -1));
+    ASSERT_EQ(0, t.AssignString("MAXUPDDATE", u"12/31/2003"));
+    ASSERT_EQ(0, t.AssignByte("BACKEDUP", 0));
+    ASSERT_EQ(0, t.AssignByte("INSTALLED", 255));
     ASSERT_EQ(0, t.Append());
     const std::string dump = Dump(table);
     EXPECT_EQ(dump,

@@ -201,7 +201,7 @@ TEST_F(PreferencesTableTest, ImportNeedsAnOpenTableAndAnImportFile) {
     EXPECT_FALSE(m_Table.OpenImportFile(WindowsForm(TempPath("source") / "none.txt")));
     EXPECT_FALSE(m_Table.ImportText());
     // A closed table: nothing read, nothing written.
-    m_Table.GetTable()->Close();
+    ASSERT_EQ(0, m_Table.GetTable()->Close());
     EXPECT_FALSE(Import("One|text|1\n"));
     EXPECT_TRUE(m_Table.GetPairs().IsEmpty());
     EXPECT_TRUE(m_Progress.empty());
@@ -214,8 +214,8 @@ TEST_F(PreferencesTableTest, DumpWritesValuesAsTheyAre) {
     KrdTable& table = *m_Table.GetTable();
     ASSERT_EQ(0, table.AppendStart());
     ASSERT_EQ(0, table.Blank());
-    table.AssignString("NAME", u"Lines");
-    table.AssignString("VALUE", u"first\nsecond\tthird\n");
+    ASSERT_EQ(0, table.AssignString("NAME", u"Lines"));
+    ASSERT_EQ(0, table.AssignString("VALUE", u"first\nsecond\tthird\n"));
     ASSERT_EQ(0, table.Append());
     const fs::path path = TempPath("dump.txt");
     ASSERT_TRUE(m_Table.ExportText(WindowsForm(path), false));

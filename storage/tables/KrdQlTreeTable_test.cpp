@@ -83,11 +83,11 @@ TEST_F(QlTreeTableTest, ASmallBookBuildsItsTreeViewdataAndMediaFolders) {
         ASSERT_EQ(0, media.Open(TargetFolder() + u"\\media", 1, 0, 0, 0));
         for (const auto& [id, format] : {std::pair{7u, u"WAV"}, std::pair{8u, u"gif"}}) {
             ASSERT_TRUE(media.AppendStart() == 0 && media.Blank() == 0);
-            media.AssignUInt32("ID", id);
-            media.AssignString("FORMAT", format);
+            ASSERT_EQ(0, media.AssignUInt32("ID", id));
+            ASSERT_EQ(0, media.AssignString("FORMAT", format));
             ASSERT_EQ(0, media.Append());
         }
-        media.Close();
+        ASSERT_EQ(0, media.Close());
     }
     WriteSource("Tree.txt",
                 Lines({"0|1|mc|text|book|html|MasterHTML|na|na||||99|0|english|1|Contents",
@@ -255,7 +255,7 @@ TEST_F(QlTreeTableTest, MalformedLinesAreReportedWithTheirCounterAndStillWritten
         EXPECT_EQ(Text(t, "NAME"), lines.size() == 2 ? Text(t, "NAME") : "Root");
         ASSERT_EQ(0, t.SeekUInt32(9, "ID", true));
         EXPECT_EQ(Text(t, "NAME"), "Last");
-        t.Close();
+        ASSERT_EQ(0, t.Close());
         fs::remove_all(TempPath("book"));
         fs::create_directories(TempPath("book"));
     }
@@ -391,7 +391,7 @@ TEST_F(QlTreeTableTest, MasterArticlesOutOfOrderOrMissingStopTheBuild) {
         EXPECT_EQ(records.size(), 2u);
         EXPECT_EQ(records.at(1).m_lChildren, 0u);
         EXPECT_EQ(ViewdataRecords().at(1).m_Viewdata, "one\r\n");
-        tree.GetTable()->Close();
+        ASSERT_EQ(0, tree.GetTable()->Close());
         fs::remove_all(TempPath("book"));
         fs::create_directories(TempPath("book"));
     }
@@ -436,7 +436,7 @@ TEST_F(QlTreeTableTest, TheTreeFileAndANativeContentAreNeeded) {
     KrdQlTreeTable tree;
     EXPECT_FALSE(BuildSource(tree));  // no Tree.txt
     EXPECT_EQ(m_Messages, (std::vector<BuildMessage>{{142, SourcePath("Tree.txt"), "", ""}}));
-    tree.GetTable()->Close();
+    ASSERT_EQ(0, tree.GetTable()->Close());
 
     WriteSource("Tree.txt", Lines({kRootLine}));
     KrdOEBBookContent other;

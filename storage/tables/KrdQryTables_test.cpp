@@ -95,7 +95,7 @@ protected:
         }
         io_Results.AttachInFolder(Base("results"), WindowsForm(TempPath("")), 1, nullptr);
         ASSERT_TRUE(io_Results.CreateTable());
-        io_Results.GetTable()->Close();
+        ASSERT_EQ(0, io_Results.GetTable()->Close());
         ASSERT_TRUE(io_Results.OpenWithTree(u"tree"));
         Listen(io_Results);
     }
@@ -409,7 +409,7 @@ TEST_F(QryTablesTest, NamedQueriesTextFormRoundTrips) {
     EXPECT_EQ(type.GetQueryType(), 1);
 
     // The index is rebuilt from the same tags.
-    named.GetTable()->Close();
+    ASSERT_EQ(0, named.GetTable()->Close());
     KrdQryTypeTable reindexed;
     reindexed.Attach(Base("query"), 1, nullptr);
     try {

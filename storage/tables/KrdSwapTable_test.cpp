@@ -52,24 +52,24 @@ protected:
     static void Append(KrdTable& io_Table, const SwapRow& in_Row) {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignString("NAME", in_Row.m_Name);
-        io_Table.AssignString("ISBN", in_Row.m_ISBN);
-        io_Table.AssignString("DISKNAME", in_Row.m_DiskName);
+        ASSERT_EQ(0, io_Table.AssignString("NAME", in_Row.m_Name));
+        ASSERT_EQ(0, io_Table.AssignString("ISBN", in_Row.m_ISBN));
+        ASSERT_EQ(0, io_Table.AssignString("DISKNAME", in_Row.m_DiskName));
         if (io_Table.HasField("INSTACTION")) {
-            io_Table.AssignByte("INSTACTION", in_Row.m_Action);
-            io_Table.AssignByte("INSTSTATUS", in_Row.m_Status);
+            ASSERT_EQ(0, io_Table.AssignByte("INSTACTION", in_Row.m_Action));
+            ASSERT_EQ(0, io_Table.AssignByte("INSTSTATUS", in_Row.m_Status));
         } else {
-            io_Table.AssignInt16("VERSION", in_Row.m_sVersion);
+            ASSERT_EQ(0, io_Table.AssignInt16("VERSION", in_Row.m_sVersion));
         }
-        io_Table.AssignUInt32("FULLSIZE", in_Row.m_lFull);
-        io_Table.AssignUInt32("COMPCTSIZE", in_Row.m_lCompact);
-        io_Table.AssignByte("COPYMEDIA", in_Row.m_CopyMedia);
-        io_Table.AssignUInt32("VDATASIZE", in_Row.m_lViewData);
-        io_Table.AssignUInt32("DATADIRSIZ", in_Row.m_lDataDirs);
-        io_Table.AssignByte("DISKNUM", in_Row.m_DiskNumber);
-        io_Table.AssignUInt32("ROWNUM", in_Row.m_lRow);
-        io_Table.AssignByte("DOTYPE", 19);
-        io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name));
+        ASSERT_EQ(0, io_Table.AssignUInt32("FULLSIZE", in_Row.m_lFull));
+        ASSERT_EQ(0, io_Table.AssignUInt32("COMPCTSIZE", in_Row.m_lCompact));
+        ASSERT_EQ(0, io_Table.AssignByte("COPYMEDIA", in_Row.m_CopyMedia));
+        ASSERT_EQ(0, io_Table.AssignUInt32("VDATASIZE", in_Row.m_lViewData));
+        ASSERT_EQ(0, io_Table.AssignUInt32("DATADIRSIZ", in_Row.m_lDataDirs));
+        ASSERT_EQ(0, io_Table.AssignByte("DISKNUM", in_Row.m_DiskNumber));
+        ASSERT_EQ(0, io_Table.AssignUInt32("ROWNUM", in_Row.m_lRow));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", 19));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name)));
         ASSERT_EQ(0, io_Table.Append());
     }
 
@@ -153,7 +153,7 @@ TEST_F(SwapTableTest, SeeksByEachTagInBothLayouts) {
 TEST_F(SwapTableTest, CreateReplacesTheFilesOfTheBasePath) {
     KrdSwapTable first;
     Create(first, true, GoldenRows());
-    first.GetTable()->Close();
+    ASSERT_EQ(0, first.GetTable()->Close());
     KrdSwapTable second;
     Create(second, false, {});
     EXPECT_EQ(second.GetTable()->GetRecordCount(), 0);
@@ -165,7 +165,7 @@ TEST_F(SwapTableTest, DumpsMatchTheGoldenFiles) {
     KrdSwapTable current;
     Create(current, true, GoldenRows());
     EXPECT_EQ(Dump(current), Golden("swap_current.txt"));
-    current.GetTable()->Close();
+    ASSERT_EQ(0, current.GetTable()->Close());
 
     KrdSwapTable older;
     Create(older, false, GoldenRows());

@@ -141,7 +141,7 @@ TEST_F(TreeTableBuildTest, ParentsAndChildNumbersFollowTheLevels) {
                 << "item " << id;
         }
         EXPECT_EQ(m_Messages, c.m_Messages);
-        tree.GetTable()->Close();
+        ASSERT_EQ(0, tree.GetTable()->Close());
         fs::remove_all(TempPath("book"));
         fs::create_directories(TempPath("book"));
     }
@@ -281,7 +281,7 @@ TEST_F(TreeTableBuildTest, EveryTagOfTheBuiltTablesFindsEveryItem) {
         ASSERT_EQ(viewdata.SeekUInt32(lId, "ID", true), 0) << lId;
         ASSERT_EQ(Number(viewdata, "ID"), lId);
     }
-    viewdata.Close();
+    ASSERT_EQ(0, viewdata.Close());
 }
 
 TEST_F(TreeTableBuildTest, UpdateModeWritesTheUpdateFieldsAndSuffixedNames) {
@@ -318,7 +318,7 @@ TEST_F(TreeTableBuildTest, AnUpdateSuffixThatWouldLeaveTheBookIsRefused) {
         tree.SetUpdateSuffix(suffix);
         EXPECT_FALSE(tree.Build(SourceFolder(), TargetFolder()));
         EXPECT_EQ(tree.GetTable()->GetRecordCount(), 0);
-        tree.GetTable()->Close();
+        ASSERT_EQ(0, tree.GetTable()->Close());
     }
     EXPECT_FALSE(fs::exists(TempPath("x")));
 }

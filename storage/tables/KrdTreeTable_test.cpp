@@ -70,22 +70,22 @@ protected:
     static void Append(KrdTable& io_Table, const TreeRow& in_Row) {
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
-        io_Table.AssignUInt32("ID", in_Row.m_lId);
-        io_Table.AssignUInt32("PARENTID", in_Row.m_lParent);
-        io_Table.AssignUInt32("CHILDNUM", in_Row.m_lChildNum);
-        io_Table.AssignUInt32("NUMCHILD", in_Row.m_lNumChild);
-        io_Table.AssignByte("MOTYPE", in_Row.m_Placement);
-        io_Table.AssignByte("MEDIATYP", in_Row.m_Category);
-        io_Table.AssignByte("DOTYPE", 4);
-        io_Table.AssignByte("LANG", in_Row.m_Language);
-        io_Table.AssignInt16("VERSION", static_cast<std::int16_t>(in_Row.m_wVersion));
-        io_Table.AssignUInt32("MEDIADBID", in_Row.m_lMediaDBId);
-        io_Table.AssignByte("DUPLICAT", in_Row.m_Duplicate);
-        io_Table.AssignString("NAME", in_Row.m_Name);
-        io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name));
+        ASSERT_EQ(0, io_Table.AssignUInt32("ID", in_Row.m_lId));
+        ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_Row.m_lParent));
+        ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_Row.m_lChildNum));
+        ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_Row.m_lNumChild));
+        ASSERT_EQ(0, io_Table.AssignByte("MOTYPE", in_Row.m_Placement));
+        ASSERT_EQ(0, io_Table.AssignByte("MEDIATYP", in_Row.m_Category));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", 4));
+        ASSERT_EQ(0, io_Table.AssignByte("LANG", in_Row.m_Language));
+        ASSERT_EQ(0, io_Table.AssignInt16("VERSION", static_cast<std::int16_t>(in_Row.m_wVersion)));
+        ASSERT_EQ(0, io_Table.AssignUInt32("MEDIADBID", in_Row.m_lMediaDBId));
+        ASSERT_EQ(0, io_Table.AssignByte("DUPLICAT", in_Row.m_Duplicate));
+        ASSERT_EQ(0, io_Table.AssignString("NAME", in_Row.m_Name));
+        ASSERT_EQ(0, io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name)));
         if (io_Table.HasField("UPDTSEQ")) {
-            io_Table.AssignUInt32("UPDTSEQ", in_Row.m_lUpdateSeq);
-            io_Table.AssignByte("UPDTACTION", in_Row.m_UpdateAction);
+            ASSERT_EQ(0, io_Table.AssignUInt32("UPDTSEQ", in_Row.m_lUpdateSeq));
+            ASSERT_EQ(0, io_Table.AssignByte("UPDTACTION", in_Row.m_UpdateAction));
         }
         ASSERT_EQ(0, io_Table.Append());
     }
@@ -175,7 +175,7 @@ TEST_F(TreeTableTest, AMissingIndexIsRebuiltFromTheTags) {
         Create(table);
         Append(*table.GetTable(), {1, 0, 1, 1, 1, 9, 1, 1, 0, 1, u"Contents"});
         Append(*table.GetTable(), {2, 1, 1, 0, 2, 6, 1, 1, 7, 0, u"Eagle"});
-        table.GetTable()->Close();
+        ASSERT_EQ(0, table.GetTable()->Close());
     }
     fs::remove(TempPath("book/tree.cdx"));
     // As the book adder does it: a new object, the tags, a re-index.
@@ -239,7 +239,7 @@ TEST_F(TreeTableTest, SetNumberOfChildrenChangesTheRecordOfTheId) {
     Append(t, {2, 1, 1, 0, 1, 9, 1, 1, 0, 1, u"Child"});
     EXPECT_TRUE(table.SetNumberOfChildren(1, "NUMCHILD", 1));
     EXPECT_TRUE(table.SetNumberOfChildren(99, "NUMCHILD", 42));
-    t.Flush();
+    ASSERT_EQ(0, t.Flush());
     std::vector<std::uint32_t> counts;
     for (t.Top(nullptr); !t.IsEof(); t.Skip(nullptr, 1)) {
         counts.push_back(Number(t, "NUMCHILD"));

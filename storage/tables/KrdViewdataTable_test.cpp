@@ -49,13 +49,13 @@ protected:
         KrdTable& t = *m_Table.GetTable();
         ASSERT_EQ(0, t.AppendStart());
         ASSERT_EQ(0, t.Blank());
-        t.AssignUInt32("ID", in_lId);
-        t.AssignString("VIEWDATA", in_Viewdata);
-        t.AssignString("CAPTION", u"caption");
-        t.AssignByte("FORMAT", in_Format);
-        t.AssignByte("LOCATION", in_Location);
-        t.AssignByte("FORMAT2", in_Format2);
-        t.AssignByte("LOCATION2", in_Location2);
+        ASSERT_EQ(0, t.AssignUInt32("ID", in_lId));
+        ASSERT_EQ(0, t.AssignString("VIEWDATA", in_Viewdata));
+        ASSERT_EQ(0, t.AssignString("CAPTION", u"caption"));
+        ASSERT_EQ(0, t.AssignByte("FORMAT", in_Format));
+        ASSERT_EQ(0, t.AssignByte("LOCATION", in_Location));
+        ASSERT_EQ(0, t.AssignByte("FORMAT2", in_Format2));
+        ASSERT_EQ(0, t.AssignByte("LOCATION2", in_Location2));
         ASSERT_EQ(0, t.Append());
     }
 
@@ -128,7 +128,7 @@ TEST_F(ViewdataTableTest, StoreViewdataByLocation) {
     ASSERT_TRUE(m_Table.StoreViewdata(4, Source("x.gif", "x")));
     ASSERT_TRUE(m_Table.StoreViewdata(5, Source("y.gif", "y")));
     ASSERT_TRUE(m_Table.StoreViewdata(6, Source("empty.htm", "")));
-    m_Table.GetTable()->Flush();
+    ASSERT_EQ(0, m_Table.GetTable()->Flush());
     EXPECT_EQ(Viewdata(1), u"<p>Birds</p>\r\n");
     std::uint8_t bytes[32] = {};
     ASSERT_EQ(0, m_Table.GetTable()->SeekUInt32(2, "ID", true));
@@ -144,10 +144,10 @@ TEST_F(ViewdataTableTest, StoreViewdataByLocation) {
 
 TEST_F(ViewdataTableTest, StoreViewdataOpensTheTableAndTakesFileUrls) {
     Append(7, u"", 8, 3);
-    m_Table.GetTable()->Close();
+    ASSERT_EQ(0, m_Table.GetTable()->Close());
     const wstring path = Source("page.htm", "<b>x</b>");
     ASSERT_TRUE(m_Table.StoreViewdata(7, u"file:///" + path));
-    m_Table.GetTable()->Flush();
+    ASSERT_EQ(0, m_Table.GetTable()->Flush());
     EXPECT_EQ(Viewdata(7), u"<b>x</b>");
 }
 
@@ -189,7 +189,7 @@ TEST_F(ViewdataTableTest, StoreViewdataFailures) {
         EXPECT_EQ(m_Messages[0].m_Texts, texts) << test.m_lId;
     }
     EXPECT_FALSE(fs::exists(TempPath("escaped.dat")));
-    m_Table.GetTable()->Flush();
+    ASSERT_EQ(0, m_Table.GetTable()->Flush());
     EXPECT_EQ(Viewdata(1), u"");
     EXPECT_EQ(Viewdata(4), u"..\\escaped.dat");
 }

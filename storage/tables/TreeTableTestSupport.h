@@ -151,7 +151,7 @@ protected:
                                         Byte(t, "LOCATION"), Text(t, "VIEWDATA2"),
                                         Byte(t, "FORMAT2"),  Byte(t, "LOCATION2")};
         }
-        t.Close();
+        EXPECT_EQ(0, t.Close());
         return records;
     }
 
