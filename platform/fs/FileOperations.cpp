@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
