@@ -28,9 +28,10 @@
 #include "platform/fulltext/FullText.h"
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "library/KrdMediaDB.h"
 
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "pages/KrdRecordByte.h"
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
+#include "storage/KrdTable.h"
 
 namespace {
 
