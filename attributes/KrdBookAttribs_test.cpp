@@ -12,17 +12,17 @@
 
 #include "attributes/KrdBookAttribKeys.h"
 #include "attributes/KrdBookAttribs.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/fs/File.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdAttributesTable.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

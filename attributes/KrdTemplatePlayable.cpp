@@ -13,6 +13,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "preferences/KrdPreferences.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

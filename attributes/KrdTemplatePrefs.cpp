@@ -14,6 +14,7 @@
 #include "foundation/files/KruPathText.h"
 #include "preferences/KrdLibraryPaths.h"
 #include "preferences/KrdPreferences.h"
+#include "storage/KrdTable.h"
 
 const wstring KrdTemplatePrefs::kBuiltInQuickTimeFsHtml =
     u"<EMBED SRC=\"**Kovetz**\" WIDTH=\"**rochav**\" HEIGHT=\"**gova**\" CONTROLLER=TRUE "

@@ -15,9 +15,9 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "foundation/files/KruFolderTree.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleLibrary.h"
+#include "library/testsupport/SuiteSampleLibrary.h"
 #include "preferences/KrdPreferences.h"
-#include "tools/make_sample_library/SampleLibrary.h"
-#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 // What a set keeps beyond its getters: whether a table is held, the kept plug-in answers.
 class KrdTemplatePrefsTestPeer {

@@ -10,10 +10,10 @@
 
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruText.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fs/PathMap.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/KrdTableCodebase.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace bench {
 

@@ -27,9 +27,9 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleContent.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
-#include "tools/make_sample_library/SampleContent.h"
 
 namespace bench {
 

@@ -10,9 +10,9 @@
 #include "bench/BenchRows.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/fs/PathMap.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace bench {
 

@@ -48,10 +48,11 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "preferences/KrdPreferences.h"
-#include "tools/make_sample_library/SampleLibrary.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

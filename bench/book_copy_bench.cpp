@@ -22,11 +22,11 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
 #include "installer/KrdRegisterAllTypes.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
 #include "platform/fs/PathMap.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "foundation/files/KruFolderTree.h"
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

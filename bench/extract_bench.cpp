@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/compress/CompressApi.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

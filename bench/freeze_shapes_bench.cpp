@@ -38,7 +38,7 @@
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "html/KrdFreezeURL.h"
-#include "tools/testsupport/HttpTestServer.h"
+#include "testsupport/HttpTestServer.h"
 
 namespace {
 

@@ -30,9 +30,10 @@
 #include "search/IndexBookItems.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/KrdMediaType.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "foundation/KruText.h"
 #include "html/KruHTMLClean.h"
 #include "html/KruHTMLParse.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

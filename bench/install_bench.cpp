@@ -52,10 +52,10 @@
 #include "foundation/config/KruLocations.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "platform/fs/PathMap.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

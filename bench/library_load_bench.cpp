@@ -44,12 +44,13 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdLibraryBooks.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdAttributesTable.h"
 #include "storage/tables/KrdLibraryTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

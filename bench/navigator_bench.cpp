@@ -41,12 +41,12 @@
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/fs/PathMap.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdRegisterTableTypes.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "installer/KrdRegisterAllTypes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdQlTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"

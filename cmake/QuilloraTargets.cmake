@@ -154,16 +154,40 @@ function(quillora_test_compile_settings name)
     endif()
 endfunction()
 
+# quillora_test_main_library(<layer> <source>)
+# The library of a test main (quillora_test_main_<layer>), made in the folder whose types it
+# registers, from its own main file there, so that it links nothing above that folder: all
+# (installer/) every subsystem's types; tables, datamodel, library, pages, search or compiler the
+# types of that folder and of those below it (testsupport/TestMain.h runs the tests).
+set(QUILLORA_TEST_MAIN_LAYERS tables datamodel library pages search compiler)
+set(QUILLORA_TEST_MAIN_LAYER_LIBS quillora_storage_tables quillora_datamodel quillora_library
+    quillora_pages quillora_search quillora_compiler)
+function(quillora_test_main_library layer source)
+    if(layer STREQUAL "all")
+        set(layer_libs quillora_installer_all_types)
+    else()
+        list(FIND QUILLORA_TEST_MAIN_LAYERS ${layer} layer_index)
+        if(layer_index LESS 0)
+            message(FATAL_ERROR "no test main for the layer ${layer}")
+        endif()
+        math(EXPR layer_count "${layer_index} + 1")
+        list(SUBLIST QUILLORA_TEST_MAIN_LAYER_LIBS 0 ${layer_count} layer_libs)
+    endif()
+    quillora_library(quillora_test_main_${layer} SOURCES ${source}
+        PUBLIC_LIBS ${layer_libs} GTest::gtest)
+    quillora_test_code(quillora_test_main_${layer})
+endfunction()
+
 # quillora_test_main(<target> [<main>])
 # The main of a test executable, by what it registers in the object factory's table before the
-# tests run (tools/testsupport/TestMain*.cpp):
+# tests run (each folder's ...TestMain.cpp, quillora_test_main_library):
 #   PLAIN      GoogleTest's own main; nothing is registered;
 #   TABLES, DATAMODEL, LIBRARY, PAGES, SEARCH, COMPILER
 #              a layer's main: the types of that folder and of the folders below it, linking
-#              nothing above (TestMainLayer.cpp);
+#              nothing above;
 #   ALL        every subsystem's types (RegisterAllTypes): links the whole system.
-# Without <main>, a test gets its own folder's layer: PLAIN below the table layer (platform/,
-# foundation/, html/), which makes nothing through the factory; the table layer's, the data
+# Without <main>, a test gets its own folder's layer: PLAIN below the table layer (testsupport/,
+# platform/, foundation/, html/), which makes nothing through the factory; the table layer's, the data
 # model's (also for preferences/ and attributes/, which register nothing of their own), the
 # library's, the pages', the search's (also for the navigator), the compiler's (also for the
 # engines, which register nothing of their own); ALL for the installer and the tools. A test
@@ -171,7 +195,7 @@ endfunction()
 function(quillora_test_main name main)
     if(NOT main)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-        if(folder MATCHES "^(platform|foundation|html)(/|$)")
+        if(folder MATCHES "^(testsupport|platform|foundation|html)(/|$)")
             set(main PLAIN)
         elseif(folder MATCHES "^storage(/|$)")
             set(main TABLES)

@@ -10,9 +10,10 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "tools/testsupport/ProbeMain.h"
+#include "testsupport/ProbeMain.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int Run(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quillora::testing::RunProbe(
-        argc, argv, 4, "compile_road_probe <program> <user> <secondary> <ISBN>", &Run);
+    return quillora::testing::RunProbe(argc, argv, 4,
+                                       "compile_road_probe <program> <user> <secondary> <ISBN>",
+                                       &RegisterAllTypes, &Run);
 }

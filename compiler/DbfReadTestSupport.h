@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
 

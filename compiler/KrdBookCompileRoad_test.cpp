@@ -23,6 +23,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
@@ -31,8 +32,7 @@
 #include "storage/KrdTable.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdQryTypeTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdLibEntryTable.h"

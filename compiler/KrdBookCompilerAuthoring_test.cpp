@@ -27,12 +27,12 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdQryTypeTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

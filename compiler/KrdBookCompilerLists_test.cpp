@@ -8,7 +8,7 @@
 
 #include "compiler/KrdBookCompiler.h"
 #include "foundation/KruText.h"
-#include "tools/testsupport/MediaFixtureBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "storage/KrdTableCodebase.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

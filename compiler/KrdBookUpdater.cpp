@@ -27,6 +27,7 @@
 #include "library/KrdQLBook.h"
 #include "pages/KrdQLMediaUpdateDO.h"
 #include "search/KrdQryHandler.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdQryTable.h"
 #include "storage/tables/KrdViewdataTable.h"

@@ -24,6 +24,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdQryControlVerity.h"
@@ -33,8 +34,7 @@
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdTreeTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "compiler/KrdQLBookContent.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

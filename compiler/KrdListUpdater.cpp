@@ -12,6 +12,7 @@
 #include "html/KruArticleHyperlink.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdAttributesTable.h"
 #include "storage/tables/KrdLibEntryTable.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "foundation/KruText.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "storage/KrdTable.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"

@@ -3,6 +3,7 @@
 #include "datamodel/KrdDO.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdResultHits.h"
+#include "storage/KrdTable.h"
 
 KrdQryHierarchicalDS::KrdQryHierarchicalDS(int in_lDSType) : KrdHierarchicalDS(in_lDSType) {}
 

@@ -6,6 +6,7 @@
 #include "datamodel/KrdQryHitSource.h"
 #include "datamodel/KrdQryRequest.h"
 #include "datamodel/KrdSearchedBook.h"
+#include "storage/KrdTable.h"
 
 KrdQueryDS::KrdQueryDS(int in_lDSType, KrdSearchedBook* in_pBook)
     : KrdListDS(in_lDSType), m_pBook(in_pBook) {}

@@ -22,7 +22,7 @@
 #include "library/KrdLibrary.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "pages/KrdUrlMediaDO.h"
 #include "preferences/KrdUserPreferences.h"
 #include "search/KrdQuery.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "engines/ShelfEngineTestSupport.h"
 #include "foundation/KruText.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "storage/KrdTable.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace {
 

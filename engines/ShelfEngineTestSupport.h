@@ -18,10 +18,10 @@
 #include "datamodel/KrdHierarchicalDS.h"
 #include "engines/KreShelfEngine.h"
 #include "foundation/KruText.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "library/DiskSetBookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace quillora::testing {
 

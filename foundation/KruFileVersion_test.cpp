@@ -6,7 +6,7 @@
 
 #include "foundation/KruText.h"
 #include "platform/version/VersionTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/FuzzTestSupport.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
-#include "tools/fuzz/FuzzText.h"
 
 namespace {
 

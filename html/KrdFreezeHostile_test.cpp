@@ -21,8 +21,8 @@
 #include "html/KrdFreezeNames.h"
 #include "html/KrdFreezeURL.h"
 #include "platform/html/HtmlTree.h"
-#include "tools/testsupport/HttpTestServer.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
 #include "html/KrdFreezeStyle.h"
-#include "tools/testsupport/HttpTestServer.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/WideString.h"
 #include "library/KrdBook.h"
-#include "tools/testsupport/MediaFixtureBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 
 namespace {
 

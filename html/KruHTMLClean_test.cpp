@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fs/CodePage.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "html/KruHTMLParseTestSupport.h"
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FuzzTestSupport.h"
 #include "foundation/KruText.h"
 #include "html/KruHTMLTextScan.h"
 #include "html/KruHTMLUtils.h"
-#include "tools/fuzz/FuzzText.h"
 
 namespace {
 

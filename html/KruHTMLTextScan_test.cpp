@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/KruText.h"
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 TEST(KruHTMLUtils, MakeURL) {
     const struct {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/KruRCString.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "installer/KrgShelfLoaderDialog.h"
 #include "installer/KrgShelfLoaderListCtrl.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "platform/module/Library.h"
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace fs = std::filesystem;
 using krd::testing::TableTest;

@@ -26,6 +26,7 @@
 #include "installer/KrdSwap.h"
 #include "installer/KrdSwapDO.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
 #include "platform/sync/SyncTestSupport.h"
@@ -33,8 +34,7 @@
 #include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdSwapTable.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "installer/KrdSwapDO.h"
 #include "installer/KrgResourceLibrary.h"
 #include "installer/ShelfLoaderDlg.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "platform/module/Library.h"
 #include "platform/ui/wx/WindowedSession.h"
 #include "platform/ui/wx/WxTestDriver.h"
 #include "platform/ui/wx/WxText.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace {
 

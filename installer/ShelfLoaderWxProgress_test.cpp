@@ -23,6 +23,7 @@
 #include "installer/KrgResourceLibrary.h"
 #include "installer/KrgShelfLoaderProgress.h"
 #include "installer/WindowedSessionTestSupport.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/module/Library.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/wx/WxDialogLayout.h"
 #include "platform/ui/wx/WxTestDriver.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace {
 

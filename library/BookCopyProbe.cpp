@@ -15,9 +15,10 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/KruFileUtils.h"
+#include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "tools/testsupport/ProbeMain.h"
+#include "testsupport/ProbeMain.h"
 
 namespace {
 
@@ -64,5 +65,6 @@ int Run(char** argv) {
 
 int main(int argc, char** argv) {
     return quillora::testing::RunProbe(argc, argv, 4,
-                                       "book_copy_probe <program> <user> <secondary> <ISBN>", &Run);
+                                       "book_copy_probe <program> <user> <secondary> <ISBN>",
+                                       &RegisterAllTypes, &Run);
 }

@@ -30,6 +30,7 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/PathMap.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

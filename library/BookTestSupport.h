@@ -15,8 +15,8 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "storage/KrdTable.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace quillora::testing {
 

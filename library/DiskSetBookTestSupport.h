@@ -23,11 +23,11 @@
 #include "foundation/config/KruLocations.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "installer/KrdSwapDO.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "library/KrdLibrary.h"
 #include "platform/compress/CompressTestSupport.h"
 #include "storage/KrdCompiler.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
 
 namespace quillora::testing {
 

@@ -35,13 +35,13 @@
 #include "html/KrdHyperlinkBook.h"
 #include "platform/Status.h"
 #include "preferences/KrdReadingBook.h"
-#include "storage/KrdTable.h"
 
 class KrdBookAttribs;
 class KrdBookAttributeCache;
 class KrdBookDO;
 class KrdDOID;
 class KrdLibrary;
+class KrdTable;
 class KrdTemplatePrefs;
 class KruSemaphore;
 

@@ -10,6 +10,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdQxbSizesTable.h"
 
 KrdBookAdder::KrdBookAdder(KrdLibrary* in_pLibrary) : KrdBookOperator(in_pLibrary) {}

@@ -14,6 +14,8 @@
 
 #include "library/KrdBookOperator.h"
 
+class KrdTable;
+
 class KrdBookAdder : public KrdBookOperator {
 public:
     explicit KrdBookAdder(KrdLibrary* in_pLibrary);

@@ -16,7 +16,7 @@
 #include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
 #include "library/LibraryTreeTestSupport.h"
-#include "tools/make_sample_library/SampleContent.h"
+#include "library/testsupport/SampleContent.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
+#include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 
 namespace {

@@ -43,10 +43,11 @@
 #include "datamodel/KrdHierarchicalDO.h"
 #include "library/KrdBook.h"
 
+class KrdBook;
 class KrdBookShelfDO;
 class KrdLibrary;
-class KrdBook;
 class KrdQLMediaDO;
+class KrdTable;
 
 class KrdBookDO : public KrdHierarchicalDO, public KrdBookRecord {
 public:

@@ -25,13 +25,13 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/fs/File.h"
 #include "platform/removable/RemovableTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdLibraryTable.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundation/files/KruPathText.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -60,10 +60,10 @@
 #include "foundation/WideString.h"
 #include "platform/Status.h"
 #include "storage/KrdCompiler.h"
-#include "storage/KrdTable.h"
 
 class KrdBookDO;
 class KrdLibrary;
+class KrdTable;
 
 class KrdBookOperator {
 public:

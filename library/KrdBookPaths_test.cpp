@@ -16,6 +16,7 @@
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
 #include "preferences/KrdPreferences.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "library/KrdLibraryHooks.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdSearchControl.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableFiles.h"
 #include "storage/tables/KrdQryTypeTable.h"
 #include "storage/tables/KrdTreeTable.h"

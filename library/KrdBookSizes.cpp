@@ -1,11 +1,12 @@
 // The book adder's sizes table (QXBsizes): the expected size and the purchase record of each
 // book archive of the Books folder, by the archive's name.
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -26,15 +26,16 @@
 #include "foundation/KruText.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
+#include "library/testsupport/SampleContent.h"
 #include "pages/KrdAnnotationDO.h"
 #include "pages/KrdAnnotationPacketDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdUrlMediaDO.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdQryHierarchicalTable.h"
 #include "storage/tables/KrdQryIdTable.h"
 #include "storage/tables/KrdQryStringTable.h"
 #include "storage/tables/KrdTreeTable.h"
-#include "tools/make_sample_library/SampleContent.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBookAdder.h"
+#include "library/testsupport/SampleContent.h"
 #include "platform/fonts/FontTestSupport.h"
-#include "tools/make_sample_library/SampleContent.h"
 
 namespace {
 

@@ -29,12 +29,12 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/module/Library.h"
 #include "platform/sync/SyncTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdPreferencesTable.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/LibraryTreeTestSupport.h"
+#include "library/testsupport/SampleContent.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/tables/KrdBriefCaseTable.h"
-#include "tools/make_sample_library/SampleContent.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "library/LibraryRegistryTestSupport.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/version/VersionTestSupport.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "library/KrdMediaDB.h"
 #include "library/KrdQLBook.h"
 #include "library/KrdSearchControl.h"
+#include "library/testsupport/SampleLibrary.h"
+#include "library/testsupport/SuiteSampleLibrary.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/FileOperations.h"
 #include "preferences/KrdPreferences.h"
@@ -29,8 +31,6 @@
 #include "search/KrdSearchLanguage.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
-#include "tools/make_sample_library/SampleLibrary.h"
-#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
-#include "tools/make_sample_library/SampleLibrary.h"
+#include "library/testsupport/SampleLibrary.h"
 
 namespace {
 

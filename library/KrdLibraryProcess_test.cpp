@@ -17,8 +17,8 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibraryBooks.h"
 #include "library/LibraryRegistryTestSupport.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/module/Library.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

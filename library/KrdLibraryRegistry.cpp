@@ -30,6 +30,7 @@
 #include "library/KrdSearchControl.h"
 #include "platform/fs/PathMap.h"
 #include "preferences/KreNetworkAccounts.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/drives/KruDisk.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookAdder.h"
 #include "library/KrdLibrary.h"
-#include "datamodel/KrdLibraryKind.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "platform/removable/RemovableTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferenceKeys.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

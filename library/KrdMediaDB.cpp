@@ -4,6 +4,7 @@
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruException.h"
 #include "library/KrdLibrary.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
 
 namespace {

@@ -19,9 +19,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "storage/KrdTable.h"
+#include "foundation/WideString.h"
 
 class KrdLibrary;
+class KrdTable;
 
 class KrdMediaDB {
 public:

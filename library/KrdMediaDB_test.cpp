@@ -12,10 +12,11 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleLibrary.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdTableManager.h"
 #include "storage/KrdThreadTableState.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

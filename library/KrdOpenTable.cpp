@@ -6,6 +6,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruFileFailure.h"
+#include "storage/KrdTable.h"
 
 std::unique_ptr<KrdTable> OpenExistingTable(int in_lKind, const wstring& in_Path,
                                             plat::Status* io_pCause) {

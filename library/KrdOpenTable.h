@@ -9,7 +9,8 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
-#include "storage/KrdTable.h"
+
+class KrdTable;
 
 std::unique_ptr<KrdTable> OpenExistingTable(int in_lKind, const wstring& in_Path,
                                             plat::Status* io_pCause = nullptr);

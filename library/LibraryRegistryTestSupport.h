@@ -18,12 +18,12 @@
 #include "foundation/config/ConfigTestSupport.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
+#include "library/testsupport/SuiteSampleLibrary.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdLibraryTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
-#include "tools/make_sample_library/SuiteSampleLibrary.h"
 
 namespace quillora::testing {
 

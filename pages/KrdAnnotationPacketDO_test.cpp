@@ -14,6 +14,7 @@
 #include "datamodel/KrdTagListDS.h"
 #include "library/BookTestSupport.h"
 #include "library/KrdBook.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdAnnotationTables.h"
 
 namespace {

@@ -11,14 +11,15 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdIdListDS.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruWholeFile.h"
 #include "library/BookTestSupport.h"
-#include "datamodel/KrdLibraryKind.h"
 #include "library/KrdMediaDB.h"
 #include "pages/KrdQLMediaDO.h"
 #include "pages/MediaTestSupport.h"
 #include "platform/ByteOrder.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
 
 namespace {

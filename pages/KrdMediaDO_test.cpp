@@ -20,7 +20,7 @@
 #include "pages/MediaTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "preferences/KrdUserPreferences.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/PageChecker.h"
+#include "testsupport/PageChecker.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "library/KrdBookDO.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "pages/TreeChildWalker.h"
 #include "preferences/KrdUserPreferences.h"
 #include "storage/KrdMediaType.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

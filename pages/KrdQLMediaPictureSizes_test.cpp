@@ -10,8 +10,8 @@
 
 #include "datamodel/KrdDOID.h"
 #include "foundation/KruText.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

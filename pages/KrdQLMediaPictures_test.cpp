@@ -11,8 +11,8 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruRegistery.h"
 #include "library/KrdBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

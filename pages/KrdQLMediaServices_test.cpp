@@ -15,10 +15,10 @@
 #include "library/KrdHostObjects.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

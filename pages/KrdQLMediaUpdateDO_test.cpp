@@ -16,13 +16,13 @@
 #include "foundation/KruText.h"
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
+#include "library/testsupport/MediaFixtureBook.h"
+#include "library/testsupport/SampleContent.h"
 #include "pages/KrdQLMediaUpdateDO.h"
 #include "storage/KrdTable.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/KrdViewdataTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/HttpTestServer.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

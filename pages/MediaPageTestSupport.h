@@ -22,11 +22,11 @@
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdOpenTable.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/fs/DriveMap.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/PageChecker.h"
+#include "testsupport/PageChecker.h"
 
 namespace quillora::testing {
 

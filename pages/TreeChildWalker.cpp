@@ -1,6 +1,7 @@
 #include "pages/TreeChildWalker.h"
 
 #include "library/KrdBook.h"
+#include "storage/KrdTable.h"
 
 void TreeChildWalker::Init() {
     m_pTable.reset();

@@ -5,7 +5,7 @@
 // a Result<T>: a code from one enumeration that callers can test, and a message that names the
 // host path or the name at fault, ready for a log or a message box. Nothing of that kind throws.
 // Where the host gave an error number, the status keeps it (HostError), for callers whose own
-// interface reports that number.
+// interface reports that number; platform/HostFailure.h builds such a failure from errno.
 //
 // plat::UsageError is thrown only for misuse by the caller: asking a failed Result for its
 // value, a failure without a code, using a closed file. Those are programming errors, not
@@ -126,11 +126,5 @@ private:
     std::optional<T> m_Value;
     Status m_Status;
 };
-
-// Builds the failure for a host error number (errno) met while doing in_Action on in_Path:
-// "<action> <path>: <host error text>", with the code that fits the error number.
-Status HostFailure(int in_lErrno, const std::string& in_Action, const std::string& in_Path);
-// The code that fits a host error number.
-ErrorCode CodeForErrno(int in_lErrno);
 
 }  // namespace plat

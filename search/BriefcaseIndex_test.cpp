@@ -18,13 +18,13 @@
 #include "foundation/KruText.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdUrlMediaDO.h"
 #include "platform/fulltext/FullText.h"
 #include "search/IndexDocumentReader.h"
 #include "search/KrdQryControlVerity.h"
-#include "tools/testsupport/HttpTestServer.h"
-#include "tools/testsupport/MediaFixtureBook.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

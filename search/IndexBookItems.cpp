@@ -9,6 +9,7 @@
 #include "library/KrdBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "search/KrdQryControlVerity.h"
+#include "storage/KrdTable.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 
 #include "foundation/KruText.h"
 #include "library/KrdBriefCase.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexDocumentReader.h"
 #include "search/IndexFixtureItems.h"
 #include "search/KrdIndexGateway.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/KrdCompiler.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "foundation/KruNormalise.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
+#include "storage/KrdTable.h"
 
 namespace quillora::testing {
 

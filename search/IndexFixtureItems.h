@@ -1,4 +1,4 @@
-// Test support: items of the media fixture book (tools/testsupport/MediaFixtureBook.h) that
+// Test support: items of the media fixture book (library/testsupport/MediaFixtureBook.h) that
 // carry what the index document is made from: marker comments of plain and date fields, an
 // "embedded" marker, comments and names that end the marker extraction, articles and media,
 // and items placed inside other items. They are appended to the book's tree and view data in

@@ -25,7 +25,7 @@
 #include "search/KrdQryHandlerMedia.h"
 #include "search/KrdSearchLanguage.h"
 #include "storage/KrdCompiler.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "platform/ByteOrder.h"
 #include "search/KrdQuery.h"
 #include "storage/KrdTable.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdQryIdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "search/IndexBookItems.h"
@@ -24,7 +25,6 @@
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQuery.h"
 #include "storage/KrdTableCodebase.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

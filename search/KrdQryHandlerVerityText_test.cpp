@@ -10,13 +10,13 @@
 #include "datamodel/KrdQryCriteria.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "search/KrdQryControlVerity.h"
 #include "search/KrdQryHandlerVerity.h"
 #include "search/KrdQryTextTestSupport.h"
 #include "search/KrdQuery.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdQryTypeTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/TestKillPoint.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/TextFile.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/KrdThreadTableState.h"
 

@@ -25,7 +25,8 @@
 #include "foundation/files/KrdInputFile.h"
 #include "storage/KrdCompiler.h"
 #include "storage/KrdMediaCodes.h"
-#include "storage/KrdTable.h"
+
+class KrdTable;
 
 class KrdQLTable {
 public:

@@ -13,6 +13,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "platform/fs/File.h"
+#include "storage/KrdTable.h"
 #include "storage/TableTestSupport.h"
 
 namespace {

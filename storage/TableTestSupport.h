@@ -14,7 +14,7 @@
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/KruTableManager.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace krd::testing {
 

@@ -2,6 +2,7 @@
 """Checks that the production code's folders stand in layers, by their includes and their links.
 
 Usage: check_layers.py SOURCE_ROOT [--order a,b,c,...] [--within a,a/x,a/y,...]...
+                       [--allow-test-includes unit:unit,...]
                        [--links GRAPH [--allow-test-links test:target,...]]
 
 A unit is a top-level folder, or, for a folder whose sub-folders have an order of their own
@@ -18,6 +19,14 @@ folder) and fails when:
     error), or
   - with --within, a file includes a header of a sub-folder that stands after its own in that
     folder's order (a sub-folder missing from it is an error).
+With --order, also reads the includes of every file of the layers, tests and test support too,
+and fails when:
+  - a file includes a header of test support (one of a `testsupport/` folder: the top-level one
+    below every layer, or a layer's own, `library/testsupport/`; or a test-code header by the
+    names above, `...TestSupport.h`, a fixture) of a unit that stands above its own, or
+  - a production file includes a header of a test support folder, or
+  - a pair of --allow-test-includes (units whose tests include a higher unit's test support
+    today, kept until they are moved) no longer has such an include: the list only shrinks.
 With --links, also reads the link graph that the configure step writes (quillora_write_link_graph,
 cmake/QuilloraLinkGraph.cmake: one line a target, `name TAB type TAB folder TAB test|production
 TAB links TAB sources`; a target is test code when it is marked so or all its files are test
@@ -41,12 +50,14 @@ from collections import defaultdict
 
 SKIP_TOP = {"bench", "tools", "cmake", ".ci", ".git"}
 TEST_CODE = re.compile(r"(_test\.cpp$|_fuzz\.cpp$|/fuzz/|TestSupport\.h$|Test\.h$|"
-                       r"Fixture|Probe|TestData|TestRecords)")
+                       r"Fixture|Probe|TestData|TestRecords|TestMain)")
+TEST_SUPPORT_FOLDER = "testsupport"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]+)"', re.M)
 LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^<>]+)>$")
 
 
-def production_files(root):
+def layer_files(root):
+    """Every .cpp and .h file of the layer folders (tests and test support included)."""
     for folder, subfolders, names in os.walk(root):
         rel = os.path.relpath(folder, root)
         top = rel.split(os.sep)[0]
@@ -55,8 +66,23 @@ def production_files(root):
             continue
         for name in names:
             path = os.path.normpath(os.path.join(rel, name))
-            if name.endswith((".cpp", ".h")) and os.sep in path and not TEST_CODE.search("/" + path):
+            if name.endswith((".cpp", ".h")) and os.sep in path:
                 yield path
+
+
+def production_files(root):
+    for path in layer_files(root):
+        if not TEST_CODE.search("/" + path):
+            yield path
+
+
+def in_test_support_folder(path):
+    return TEST_SUPPORT_FOLDER in path.split("/")[:-1]
+
+
+def is_test_support(path):
+    """Whether a file is test support: in a test support folder, or test code by its name."""
+    return in_test_support_folder(path) or bool(TEST_CODE.search("/" + path))
 
 
 class Layers:
@@ -188,6 +214,42 @@ def check_includes(root, layers, ordered):
     return units, faults
 
 
+def check_test_support_includes(root, layers, allowed):
+    """Faults of includes of test support: from a unit below it, or from production code.
+    `allowed` holds the (unit, unit) pairs of upward includes of test support kept for now."""
+    files = [p.replace(os.sep, "/") for p in layer_files(root)]
+    tops = {p.split("/")[0] for p in files}
+    upward = defaultdict(list)
+    from_production = []
+    for path in files:
+        here = layers.unit(path)
+        with open(os.path.join(root, path), errors="replace") as f:
+            text = f.read()
+        for match in INCLUDE.finditer(text):
+            header, top = match.group(1), match.group(2)
+            if top not in tops or not is_test_support(header):
+                continue
+            if in_test_support_folder(header) and not is_test_support(path):
+                from_production.append(f"  {path}: {header}")
+            there = layers.unit(header)
+            if (there != here and layers.is_ranked(here) and layers.is_ranked(there)
+                    and layers.is_above(there, here)):
+                upward[(here, there)].append((path, header))
+    faults = []
+    if from_production:
+        faults.append("production files include test support:")
+        faults += from_production
+    for (a, b), uses in sorted(upward.items()):
+        if (a, b) in allowed:
+            continue
+        faults.append(f"{a} includes test support of {b}, which stands above it:")
+        faults += [f"  {path}: {header}" for path, header in uses]
+    for a, b in sorted(allowed - set(upward)):
+        faults.append(f"{a} no longer includes test support of {b}: take {a}:{b} off the list of "
+                      "units allowed to")
+    return faults
+
+
 def is_test_target(kind, sources):
     """Marked test code, or made of test code only (a probe, a fixture), as the includes count."""
     files = [source for source in sources.split(";") if source]
@@ -263,6 +325,8 @@ def main():
     parser.add_argument("root")
     parser.add_argument("--order", default="")
     parser.add_argument("--within", action="append", default=[])
+    parser.add_argument("--allow-test-includes", default="",
+                        help="unit:unit,... includes of a higher unit's test support kept for now")
     parser.add_argument("--links", default="")
     parser.add_argument("--allow-test-links", default="",
                         help="test:target,... links of tests above their folder kept for now")
@@ -271,6 +335,10 @@ def main():
     layers = Layers(os.path.abspath(args.root), args.order.split(",") if args.order else [],
                     args.within)
     units, faults = check_includes(layers.root, layers, bool(args.order))
+    if args.order:
+        allowed_includes = {tuple(pair.split(":", 1))
+                            for pair in args.allow_test_includes.split(",") if pair}
+        faults += check_test_support_includes(layers.root, layers, allowed_includes)
     if args.links:
         faults += check_links(args.links, layers, allowed)
     for fault in faults:

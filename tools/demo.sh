@@ -75,12 +75,12 @@ echo "== the pages of the library's books, as the reader's engines generate them
 pages=$demo/pages
 "$bin/shelf_pages" "$product" "$pages"
 # The index and every page it links are there, and so is every picture each of them names
-# (the pages' checker of the tests, tools/testsupport/check_page.py).
+# (the pages' checker of the tests, testsupport/check_page.py).
 mapfile -t linked < <(grep -o '<a href="[^"]*"' "$pages/index.html" | sed 's/^<a href="//; s/"$//')
 if [[ ${#linked[@]} -eq 0 ]]; then
     echo "demo: the index $pages/index.html links no page" >&2
     exit 1
 fi
-/usr/bin/python3 tools/testsupport/check_page.py --files "$pages/index.html" "${linked[@]/#/$pages/}"
+/usr/bin/python3 testsupport/check_page.py --files "$pages/index.html" "${linked[@]/#/$pages/}"
 echo "checked: the index, its ${#linked[@]} pages and the pictures they name are there"
 echo "== open $pages/index.html in a browser"

@@ -35,12 +35,12 @@
 #include "library/BookTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/LibraryTreeTestSupport.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/tables/KrdBriefCaseTable.h"
 #include "storage/tables/KrdTreeTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace {
 

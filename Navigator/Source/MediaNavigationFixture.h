@@ -27,9 +27,9 @@
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
+#include "library/testsupport/MediaFixtureBook.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
-#include "tools/testsupport/MediaFixtureBook.h"
 
 namespace krn::testing {
 

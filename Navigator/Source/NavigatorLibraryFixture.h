@@ -20,9 +20,9 @@
 #include "datamodel/KrdDOType.h"
 #include "foundation/KruNormalise.h"
 #include "library/BookTestSupport.h"
+#include "library/testsupport/SampleContent.h"
+#include "library/testsupport/SampleLibrary.h"
 #include "storage/tables/KrdBriefCaseTable.h"
-#include "tools/make_sample_library/SampleContent.h"
-#include "tools/make_sample_library/SampleLibrary.h"
 
 namespace krn::testing {
 

@@ -25,7 +25,7 @@
 #include "platform/fs/PathMap.h"
 #include "storage/KrdTableCodebase.h"
 #include "storage/TableTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace krn::testing {
 

@@ -11,7 +11,7 @@
 #include "foundation/config/KruSettings.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/registry/Registry.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/config/ConfigTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

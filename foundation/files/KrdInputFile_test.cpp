@@ -7,7 +7,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 using quillora::testing::WinPath;
 using quillora::testing::WriteFileBytes;

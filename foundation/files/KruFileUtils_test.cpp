@@ -7,7 +7,7 @@
 #include "foundation/files/FilesTestSupport.h"
 #include "platform/fs/File.h"
 #include "platform/ui/ScriptedFolderBrowser.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using quillora::testing::MakeReadOnly;

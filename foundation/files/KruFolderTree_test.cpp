@@ -13,7 +13,7 @@
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/File.h"
 #include "platform/fs/ReplaceNotice.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using quillora::testing::MakeReadOnly;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "foundation/files/FilesTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using quillora::testing::NarrowWinPath;

@@ -9,8 +9,8 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
-#include "tools/testsupport/HttpTestServer.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

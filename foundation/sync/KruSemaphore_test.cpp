@@ -7,7 +7,7 @@
 #include "foundation/KruException.h"
 #include "platform/sync/NamedSemaphore.h"
 #include "platform/sync/SyncTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/File.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

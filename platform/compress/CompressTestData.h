@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::compress::testing {
 

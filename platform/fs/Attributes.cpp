@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/FolderNameCache.h"
 #include "platform/fs/HostPath.h"

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/FolderNameCache.h"
 #include "platform/fs/HostPath.h"
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/HostStat.h"

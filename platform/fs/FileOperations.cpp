@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"

@@ -9,7 +9,7 @@
 #include "platform/fs/DriveCTest.h"
 #include "platform/fs/File.h"
 #include "platform/fs/ReplaceNotice.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::fs {
 namespace {

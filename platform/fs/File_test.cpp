@@ -12,7 +12,7 @@
 #include "platform/fs/DriveCTest.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/Replacement.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::fs {
 namespace {

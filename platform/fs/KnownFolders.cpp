@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/PathMap.h"

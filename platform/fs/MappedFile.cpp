@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/HostFailure.h"
+
 namespace plat::fs {
 
 MappedFile::~MappedFile() {

@@ -1,4 +1,5 @@
 #include "platform/fs/PathMap.h"
+#include "platform/HostFailure.h"
 #include "platform/fs/HostStat.h"
 
 #include <dirent.h>

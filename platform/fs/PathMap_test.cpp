@@ -8,7 +8,7 @@
 
 #include "platform/fs/DriveCTest.h"
 #include "platform/fs/InsideFolderCheck.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::fs {
 namespace {

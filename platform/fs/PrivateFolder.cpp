@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/File.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/HostStat.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/fs/DriveCTest.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::fs {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using quillora::testing::ReadFileBytes;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/PathMap.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/fulltext/FullText.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
 

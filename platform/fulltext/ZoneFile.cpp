@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
 #include "platform/fs/Replacement.h"

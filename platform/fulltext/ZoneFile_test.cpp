@@ -9,7 +9,7 @@
 
 #include "platform/fs/File.h"
 #include "platform/fulltext/FullText.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "tools/testsupport/HttpTestServer.h"
+#include "testsupport/HttpTestServer.h"
 
 namespace plat::http {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::ini {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::lz {
 namespace {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/HostFailure.h"
+
 namespace plat::module {
 
 namespace {

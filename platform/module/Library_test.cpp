@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::module {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fs/File.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::registry {
 namespace {

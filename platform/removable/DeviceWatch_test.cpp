@@ -9,7 +9,7 @@
 
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/FileOperations.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::removable {
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/DriveMap.h"
 
 namespace plat::removable {

@@ -11,7 +11,7 @@
 
 #include "platform/fs/DriveMap.h"
 #include "platform/removable/DriveProbe.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/HostFailure.h"
+
 namespace plat::sync {
 
 namespace {

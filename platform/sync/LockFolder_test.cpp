@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/sync/SyncTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::sync {
 namespace {

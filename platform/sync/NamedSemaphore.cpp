@@ -19,6 +19,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/HostFailure.h"
 #include "platform/fs/File.h"
 #include "platform/sync/LockFolder.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/sync/SyncTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::sync {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/ui/HeadlessMessageBoxes.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::ui {
 namespace {

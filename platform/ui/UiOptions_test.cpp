@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/HeadlessMessageBoxes.h"
 #include "platform/ui/UiSession.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::ui {
 namespace {

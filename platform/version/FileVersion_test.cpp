@@ -12,7 +12,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/version/VersionTestSupport.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

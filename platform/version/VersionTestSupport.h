@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace quillora::testing {
 

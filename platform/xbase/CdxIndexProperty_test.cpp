@@ -11,7 +11,7 @@
 #include "platform/xbase/CdxCursor.h"
 #include "platform/xbase/CdxIndex.h"
 #include "platform/xbase/CdxTestRecords.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::xbase {
 namespace {

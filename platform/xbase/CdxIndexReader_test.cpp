@@ -7,7 +7,7 @@
 
 #include "platform/xbase/CdxIndex.h"
 #include "platform/xbase/CdxTestRecords.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::xbase {
 namespace {

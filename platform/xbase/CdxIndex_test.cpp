@@ -12,7 +12,7 @@
 #include "platform/xbase/CdxCursor.h"
 #include "platform/xbase/CdxPageCache.h"
 #include "platform/xbase/CdxTestRecords.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::xbase {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xbase/FileHandle.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::xbase {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/xbase/DataFile.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace plat::xbase::testing {
 

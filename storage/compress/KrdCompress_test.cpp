@@ -16,7 +16,7 @@
 #include "platform/fs/Attributes.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

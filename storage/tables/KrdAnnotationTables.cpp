@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "foundation/KruDate.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 

@@ -1,5 +1,6 @@
 #include "storage/tables/KrdAttributesTable.h"
 
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdMetaDataSource.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "foundation/KruNormalise.h"
 #include "storage/KrdDOType.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"

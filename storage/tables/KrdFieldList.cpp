@@ -1,6 +1,7 @@
 #include "storage/tables/KrdFieldList.h"
 
 #include "storage/KrdQLTable.h"
+#include "storage/KrdTable.h"
 
 bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> in_Fields) {
     KrdTable* pTable = io_Table.GetTable();

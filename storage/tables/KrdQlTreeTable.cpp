@@ -10,6 +10,7 @@
 #include "foundation/files/KruFileUtils.h"
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdNativeBookSource.h"
 
 namespace {

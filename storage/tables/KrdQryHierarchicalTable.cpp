@@ -5,6 +5,7 @@
 
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"

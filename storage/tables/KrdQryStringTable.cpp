@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "foundation/KruNormalise.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 

@@ -1,6 +1,7 @@
 #include "storage/tables/KrdQryTable.h"
 
 #include "foundation/KruText.h"
+#include "storage/KrdTable.h"
 
 bool KrdQryTable::CreateTable() {
     return false;

@@ -24,6 +24,8 @@
 #include "storage/KrdQLTable.h"
 #include "storage/tables/KrdFieldList.h"
 
+class KrdTable;
+
 class KrdQryTable : public KrdQLTable {
 public:
     // Message numbers the query tables report (their texts are the owner's).

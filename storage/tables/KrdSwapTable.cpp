@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "foundation/KruText.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "storage/KrdTable.h"
 #include "storage/tables/KrdDumpColumns.h"
 #include "storage/tables/KrdFieldList.h"
 #include "storage/tables/KrdTreeRecordSource.h"

@@ -42,6 +42,8 @@
 #include "storage/tables/KrdTreeContent.h"
 #include "storage/tables/KrdTreeItem.h"
 
+class KrdTable;
+
 class KrdTreeTable : public KrdQLTable {
 public:
     // The value of PARENTID, CHILDNUM and NUMCHILD for an item outside the tree.

@@ -9,6 +9,7 @@
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
 #include "storage/KrdDOType.h"
+#include "storage/KrdTable.h"
 #include "storage/KrdTableMakers.h"
 #include "storage/tables/KrdTreeTable.h"
 

@@ -33,6 +33,8 @@
 #include "engines/KreTreeEngine.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
+#include "installer/testsupport/SampleBookSources.h"
+#include "installer/testsupport/SampleDiskSet.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
@@ -41,10 +43,8 @@
 #include "platform/module/Library.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/TableTestSupport.h"
-#include "tools/make_sample_library/SampleBookSources.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
-#include "tools/testsupport/PageChecker.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "testsupport/PageChecker.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 

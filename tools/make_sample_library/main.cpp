@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "installer/KrdRegisterAllTypes.h"
-#include "tools/make_sample_library/SampleDiskSet.h"
-#include "tools/make_sample_library/SampleLibrary.h"
+#include "installer/testsupport/SampleDiskSet.h"
+#include "library/testsupport/SampleLibrary.h"
 
 namespace {
 

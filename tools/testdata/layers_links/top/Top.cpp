@@ -1,0 +1,2 @@
+#include "top/Top.h"
+#include "top/testsupport/TopSupport.h"
