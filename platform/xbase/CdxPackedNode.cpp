@@ -34,6 +34,54 @@ inline std::uint64_t LoadEntry(const CdxPage& in_Page, std::size_t in_lAt, unsig
     return LoadLe(&in_Page[in_lAt], in_lBytes);
 }
 
+// Copies in_lBytes bytes (from sizeof(Word) to twice that) as two words that may overlap.
+template <typename Word>
+inline void CopyTwoWords(char* io_pTo, const char* in_pFrom, std::size_t in_lBytes) {
+    Word head = 0;
+    Word tail = 0;
+    std::memcpy(&head, in_pFrom, sizeof(Word));
+    std::memcpy(&tail, in_pFrom + in_lBytes - sizeof(Word), sizeof(Word));
+    std::memcpy(io_pTo, &head, sizeof(Word));
+    std::memcpy(io_pTo + in_lBytes - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Copies in_lBytes bytes, which for the parts of the short keys most tags have (up to 16
+// bytes) takes a few moves in line instead of a library call, the larger part of decoding a
+// leaf otherwise. Reads and writes no byte outside the two ranges.
+inline void CopyShort(char* io_pTo, const char* in_pFrom, std::size_t in_lBytes) {
+    if (in_lBytes >= sizeof(std::uint64_t) && in_lBytes <= 2 * sizeof(std::uint64_t)) {
+        CopyTwoWords<std::uint64_t>(io_pTo, in_pFrom, in_lBytes);
+    } else if (in_lBytes >= sizeof(std::uint32_t) && in_lBytes < sizeof(std::uint64_t)) {
+        CopyTwoWords<std::uint32_t>(io_pTo, in_pFrom, in_lBytes);
+    } else if (in_lBytes < sizeof(std::uint32_t)) {
+        for (std::size_t i = 0; i < in_lBytes; ++i) {
+            io_pTo[i] = in_pFrom[i];
+        }
+    } else {
+        std::memcpy(io_pTo, in_pFrom, in_lBytes);
+    }
+}
+
+// True when an entry does not come before the one before it, as entries ascend: in_pKey and
+// in_pBefore are the two keys past the bytes the first repeats from the second (in_lBytes
+// bytes each), in_lRecord and in_lBefore their record numbers. The first of those bytes
+// decides nearly always, so it is compared in line; a library call for every key would cost
+// more than the rest of the key's decoding.
+inline bool Ascends(const char* in_pKey, const char* in_pBefore, std::size_t in_lBytes,
+                    std::uint32_t in_lRecord, std::uint32_t in_lBefore) {
+    if (in_lBytes > 0) {
+        const auto first = static_cast<unsigned char>(in_pKey[0]);
+        const auto before = static_cast<unsigned char>(in_pBefore[0]);
+        if (first != before) {
+            return first > before;
+        }
+        if (int c = std::memcmp(in_pKey + 1, in_pBefore + 1, in_lBytes - 1); c != 0) {
+            return c > 0;
+        }
+    }
+    return in_lRecord >= in_lBefore;
+}
+
 }  // namespace
 
 void CdxPackedNode::Measure(std::size_t in_lCount, bool in_bChildren) {
@@ -269,20 +317,18 @@ Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLeng
         // The key repeats the first bytes of the one before it (never for the first key,
         // checked above), then its own bytes, then the blanks cut from its end.
         char* pKey = pKeys + i * in_lKeyLength;
-        if (lDup > 0) {
-            std::memcpy(pKey, pKey - in_lKeyLength, lDup);
+        CopyShort(pKey, pKey - in_lKeyLength, lDup);
+        CopyShort(pKey + lDup, reinterpret_cast<const char*>(&in_Page[lKeyStart]), lStored);
+        if (lTrail > 0) {
+            std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
         }
-        std::memcpy(pKey + lDup, &in_Page[lKeyStart], lStored);
-        std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
         const auto lRecord = static_cast<std::uint32_t>(packed & lRecordMask);
         pWords[i] = lRecord;
         // Checked while the key is at hand; its first lDup bytes are the previous key's by
         // construction, so the comparison starts after them.
-        if (i > 0) {
-            int c = std::memcmp(pKey + lDup, pKey - in_lKeyLength + lDup, in_lKeyLength - lDup);
-            if (c < 0 || (c == 0 && lRecord < pWords[i - 1])) {
-                return outOfOrder(i);
-            }
+        if (i > 0 && !Ascends(pKey + lDup, pKey - in_lKeyLength + lDup, in_lKeyLength - lDup,
+                              lRecord, pWords[i - 1])) {
+            return outOfOrder(i);
         }
     }
     return {};

@@ -51,9 +51,13 @@ void CdxPageCache::Clear() {
     for (const Slot& slot : m_Uses) {
         // The table's entry still holds the node: taking the cache's hold out of it frees
         // nothing here.
-        Lookup(slot.m_lPage, false)->m_pNode->TakeCacheHold();
+        Lookup(slot.m_lPage)->m_pNode->TakeCacheHold();
     }
+    // Given back whole: a new counter may find far fewer pages in use.
     m_Blocks.clear();
+    m_Blocks.shrink_to_fit();
+    m_Held = {};
+    m_FreeHeld = {};
     m_Uses.clear();
     m_pBudget->m_lBytes -= m_lBytes;
     m_lBytes = 0;
@@ -70,7 +74,7 @@ std::optional<std::uint64_t> CdxPageCache::FindCount(std::uint32_t in_lPage) con
     return found->second;
 }
 
-CdxPageCache::Held* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) {
+std::uint32_t* CdxPageCache::Where(std::uint32_t in_lPage, bool in_bMake) {
     std::size_t lNumber = in_lPage / kCdxPageSize;
     std::size_t lBlock = lNumber >> kBlockShift;
     if (lBlock >= m_Blocks.size()) {
@@ -89,9 +93,31 @@ CdxPageCache::Held* CdxPageCache::Lookup(std::uint32_t in_lPage, bool in_bMake) 
     return &pBlock->m_At[lNumber & (kBlockPages - 1)];
 }
 
+CdxPageCache::Held* CdxPageCache::Lookup(std::uint32_t in_lPage) {
+    const std::uint32_t* pWhere = Where(in_lPage, false);
+    if (pWhere == nullptr || *pWhere == kNotHeld) {
+        return nullptr;
+    }
+    return &m_Held[*pWhere - 1];
+}
+
+CdxPageCache::Held& CdxPageCache::Place(std::uint32_t in_lPage) {
+    std::uint32_t lEntry = 0;
+    if (m_FreeHeld.empty()) {
+        lEntry = static_cast<std::uint32_t>(m_Held.size());
+        m_Held.emplace_back();
+    } else {
+        lEntry = m_FreeHeld.back();
+        m_FreeHeld.pop_back();
+    }
+    *Where(in_lPage, true) = lEntry + 1;
+    ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
+    return m_Held[lEntry];
+}
+
 CdxPageCache::Held* CdxPageCache::Use(std::uint32_t in_lPage) {
-    Held* pHeld = Lookup(in_lPage, false);
-    if (pHeld == nullptr || pHeld->m_pNode == nullptr) {
+    Held* pHeld = Lookup(in_lPage);
+    if (pHeld == nullptr) {
         return nullptr;
     }
     CdxPackedNode::Prefetch(pHeld->m_pStart, pHeld->m_lBytes);
@@ -132,8 +158,10 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode
 }
 
 std::size_t CdxPageCache::BytesOf(const CdxPackedNode& in_Node) {
-    // The list's node, the table's entry, the node's control block and the node.
-    return sizeof(Slot) + 2 * sizeof(void*) + sizeof(Held) + 48 + in_Node.MemoryBytes();
+    // The list's node, the entry and its place in the table, the node's control block and the
+    // node.
+    return sizeof(Slot) + 2 * sizeof(void*) + sizeof(Held) + sizeof(std::uint32_t) + 48 +
+           in_Node.MemoryBytes();
 }
 
 void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
@@ -154,7 +182,7 @@ void CdxPageCache::MakeRoom(std::size_t in_lBytes) {
         }
         UseList& uses = pOldest->m_Uses;
         UseList::iterator at = std::prev(uses.end());
-        Held& held = *pOldest->Lookup(at->m_lPage, false);
+        Held& held = *pOldest->Lookup(at->m_lPage);
         if (held.m_bUsed) {
             held.m_bUsed = false;
             at->m_lPlaced = ++budget.m_lUses;
@@ -170,13 +198,12 @@ void CdxPageCache::Put(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNo
     NewStamp();
     std::size_t lBytes = BytesOf(*in_pNode);
     MakeRoom(lBytes);
-    Held* pHeld = Lookup(in_lPage, true);
+    Held& held = Place(in_lPage);
     m_Uses.push_front(Slot{in_lPage, lBytes, ++m_pBudget->m_lUses});
     const void* pStart = in_pNode->ExtentStart();
     std::size_t lExtent = in_pNode->ExtentBytes();
     in_pNode->SetCacheHold(in_pNode);
-    *pHeld = Held{std::move(in_pNode), pStart, lExtent, m_Uses.begin(), false};
-    ++m_Blocks[in_lPage / kCdxPageSize >> kBlockShift]->m_lCount;
+    held = Held{std::move(in_pNode), pStart, lExtent, m_Uses.begin(), false};
     m_lBytes += lBytes;
     m_pBudget->m_lBytes += lBytes;
 }
@@ -190,20 +217,21 @@ bool CdxPageCache::Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPacked
 }
 
 void CdxPageCache::Forget(std::uint32_t in_lPage) {
-    Held* pHeld = Lookup(in_lPage, false);
-    if (pHeld != nullptr && pHeld->m_pNode != nullptr) {
+    if (Held* pHeld = Lookup(in_lPage)) {
         Drop(pHeld->m_At);
     }
 }
 
 void CdxPageCache::Drop(UseList::iterator in_At) {
     NewStamp();
-    std::size_t lBlock = in_At->m_lPage / kCdxPageSize >> kBlockShift;
-    std::unique_ptr<Block>& pBlock = m_Blocks[lBlock];
-    Held& held = pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)];
+    std::unique_ptr<Block>& pBlock = m_Blocks[in_At->m_lPage / kCdxPageSize >> kBlockShift];
+    std::uint32_t& lWhere = pBlock->m_At[in_At->m_lPage / kCdxPageSize & (kBlockPages - 1)];
+    Held& held = m_Held[lWhere - 1];
     // The node's hold on itself goes first (the entry still holds it: nothing is freed here).
     held.m_pNode->TakeCacheHold();
     held = Held{};
+    m_FreeHeld.push_back(lWhere - 1);
+    lWhere = kNotHeld;
     if (--pBlock->m_lCount == 0) {
         pBlock.reset();
     }

@@ -140,10 +140,9 @@ private:
         std::uint64_t m_lPlaced = 0;  // the budget's clock when placed at the front
     };
     using UseList = std::list<Slot>;
-    // A cached page (none while m_pNode is null): the node, where it lies in memory,
-    // its place in the use list and its mark of use, kept where a lookup finds the page: a use
-    // reads and writes nothing more, and asks for the node's entries while the node itself is
-    // still on its way from memory.
+    // A cached page: the node, where it lies in memory, its place in the use list and its
+    // mark of use, kept where a lookup finds the page: a use reads and writes nothing more,
+    // and asks for the node's entries while the node itself is still on its way from memory.
     struct Held {
         std::shared_ptr<const CdxPackedNode> m_pNode;
         const void* m_pStart = nullptr;  // where the node lies (CdxPackedNode::ExtentStart)
@@ -151,23 +150,32 @@ private:
         UseList::iterator m_At;
         bool m_bUsed = false;
     };
-    // A page's entry, found by its number (offset / 512) in blocks of kBlockPages numbers, a
-    // block made while a page of it is cached: a lookup is two indexings, and the table costs
-    // memory only for the stretches of the file that cached pages lie in.
+    // The entries lie in m_Held, one for each cached page (a dropped page's entry is used
+    // again: m_FreeHeld). A page finds its entry by its number (offset / 512) in a table of
+    // blocks of kBlockPages numbers, each holding the entry's index plus one (0: not cached), a
+    // block made while a page of it is cached: a lookup is three indexings, and the table costs
+    // four bytes a page only for the stretches of the file that cached pages lie in (the pages
+    // of a tag lie scattered among those of the file's other tags, and each tag has a cache).
     static constexpr std::size_t kBlockShift = 6;
     static constexpr std::size_t kBlockPages = std::size_t{1} << kBlockShift;
+    static constexpr std::uint32_t kNotHeld = 0;
     struct Block {
-        Held m_At[kBlockPages];
-        std::size_t m_lCount = 0;
+        std::uint32_t m_At[kBlockPages] = {};
+        std::uint32_t m_lCount = 0;
     };
+    // Where the table keeps a page's entry; with in_bMake, its block is made when missing
+    // (else null answers "not cached").
+    std::uint32_t* Where(std::uint32_t in_lPage, bool in_bMake);
 
     // Drops everything; the cache then belongs to in_lCounter.
     void Belong(std::uint32_t in_lCounter);
     // The memory a decoded node takes, roughly.
     static std::size_t BytesOf(const CdxPackedNode& in_Node);
-    // The entry of a page (its node null when it is not cached); with in_bMake, the table's
-    // block for it is made when missing (else null answers "none").
-    Held* Lookup(std::uint32_t in_lPage, bool in_bMake);
+    // The entry of a cached page; null when the page is not cached.
+    Held* Lookup(std::uint32_t in_lPage);
+    // A new entry for a page not cached, found by Lookup from now on (entries move: a pointer
+    // to one is good until the next entry is made).
+    Held& Place(std::uint32_t in_lPage);
     // The entry of a cached page, marked used and its node asked for from memory; null when
     // the page is not cached.
     Held* Use(std::uint32_t in_lPage);
@@ -191,6 +199,8 @@ private:
     std::uint32_t m_lAbandonedChange = 0;
     UseList m_Uses;
     std::vector<std::unique_ptr<Block>> m_Blocks;
+    std::vector<Held> m_Held;
+    std::vector<std::uint32_t> m_FreeHeld;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;
 };
 
