@@ -32,17 +32,19 @@ bool KrdBinderDO::IsSame(const KrdDO& in_Other) const {
 void KrdBinderDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBinderDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     std::uint32_t lID = 0;
-    io_Table.GetUInt32("ID", lID);
+    static_cast<void>(io_Table.GetUInt32("ID", lID));
     m_pID = std::make_unique<KrdBinderID>(lID);
-    io_Table.GetString("DESCRIPT", m_Description);
+    static_cast<void>(io_Table.GetString("DESCRIPT", m_Description));
     return KrdHierarchicalDO::ReadRecord(io_Table);
 }
 
 bool KrdBinderDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
+        // A failed read leaves the default: a table without an ID field gives the object ID 0.
         std::uint32_t lID = 0;
-        io_Table.GetUInt32("ID", lID);
+        static_cast<void>(io_Table.GetUInt32("ID", lID));
         m_pID = std::make_unique<KrdBinderID>(lID);
     }
     // The tree fields are the tree data source's.

@@ -8,7 +8,8 @@ namespace {
 
 std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField) {
     char cValue = 0;
-    io_Table.GetChar(in_pField, cValue);
+    // A failed read leaves the default: a field this table lacks reads as 0.
+    static_cast<void>(io_Table.GetChar(in_pField, cValue));
     return static_cast<std::uint8_t>(cValue);
 }
 
@@ -16,7 +17,8 @@ std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField) {
 void ReadDate(KrdTable& io_Table, const char* in_pField, std::uint8_t in_bDuration,
               KruDate& io_Date) {
     wstring text;
-    io_Table.GetString(in_pField, text);
+    // A failed read leaves the default: a field this table lacks reads as no date.
+    static_cast<void>(io_Table.GetString(in_pField, text));
     io_Date.ParseTextA(NarrowText(text), in_bDuration, 0, 0, 0);
 }
 
@@ -81,25 +83,26 @@ bool KrdBookRightsDO::IsSame(const KrdDO& in_Other) const {
 void KrdBookRightsDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBookRightsDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     KrdDO::ReadRecord(io_Table);
     std::uint32_t lID = 0;
-    io_Table.GetUInt32("ID", lID);
+    static_cast<void>(io_Table.GetUInt32("ID", lID));
     m_pID = std::make_unique<KrdDOID>(lID);
-    io_Table.GetString("ISBN", m_ISBN);
+    static_cast<void>(io_Table.GetString("ISBN", m_ISBN));
     m_lPurchaseType = ReadByte(io_Table, "PURCHTYPE");
     m_lBookSource = ReadByte(io_Table, "BOOKSOURCE");
-    io_Table.GetString("PRSITEID", m_PurchaseSiteID);
-    io_Table.GetString("PRSITENAME", m_PurchaseSiteName);
+    static_cast<void>(io_Table.GetString("PRSITEID", m_PurchaseSiteID));
+    static_cast<void>(io_Table.GetString("PRSITENAME", m_PurchaseSiteName));
     ReadDate(io_Table, "PURCHDATE", 0, m_PurchaseDate);
-    io_Table.GetString("PURCHNUM", m_PurchaseNumber);
+    static_cast<void>(io_Table.GetString("PURCHNUM", m_PurchaseNumber));
     m_bRedownload = ReadByte(io_Table, "REDOWNLOAD") != 0;
-    io_Table.GetString("DNLOADURL", m_DownloadAddress);
-    io_Table.GetUInt32("DNLOADSIZE", m_lDownloadSize);
-    io_Table.GetString("DNLOADUSER", m_DownloadUser);
-    io_Table.GetString("DNLOADPWD", m_DownloadPassword);
-    io_Table.GetInt16("NBRUPDATES", m_sNumberOfUpdates);
+    static_cast<void>(io_Table.GetString("DNLOADURL", m_DownloadAddress));
+    static_cast<void>(io_Table.GetUInt32("DNLOADSIZE", m_lDownloadSize));
+    static_cast<void>(io_Table.GetString("DNLOADUSER", m_DownloadUser));
+    static_cast<void>(io_Table.GetString("DNLOADPWD", m_DownloadPassword));
+    static_cast<void>(io_Table.GetInt16("NBRUPDATES", m_sNumberOfUpdates));
     ReadDate(io_Table, "UPDPERIOD", 1, m_UpdatePeriod);
-    io_Table.GetInt16("MAXUPDVERS", m_sMaxUpdateVersion);
+    static_cast<void>(io_Table.GetInt16("MAXUPDVERS", m_sMaxUpdateVersion));
     ReadDate(io_Table, "MAXUPDDATE", 0, m_LastUpdateDate);
     m_bBackedUp = ReadByte(io_Table, "BACKEDUP") != 0;
     m_bInstalled = ReadByte(io_Table, "INSTALLED") != 0;

@@ -75,21 +75,23 @@ bool KrdBookShelfDO::IsSame(const KrdDO& in_Other) const {
 void KrdBookShelfDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBookShelfDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     std::uint32_t lID = 0;
-    io_Table.GetUInt32("ID", lID);
+    static_cast<void>(io_Table.GetUInt32("ID", lID));
     m_pID = std::make_unique<KrdBookShelfID>(lID);
     char cType = 0;
-    io_Table.GetChar("SHELFTYP", cType);
+    static_cast<void>(io_Table.GetChar("SHELFTYP", cType));
     m_lShelfType = static_cast<std::uint8_t>(cType);
-    io_Table.GetString("INTRNAME", m_InternalName);
-    io_Table.GetString("DESCRIPT", m_Description);
+    static_cast<void>(io_Table.GetString("INTRNAME", m_InternalName));
+    static_cast<void>(io_Table.GetString("DESCRIPT", m_Description));
     return KrdHierarchicalDO::ReadRecord(io_Table);
 }
 
 bool KrdBookShelfDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
+        // A failed read leaves the default: a table without an ID field gives the object ID 0.
         std::uint32_t lID = 0;
-        io_Table.GetUInt32("ID", lID);
+        static_cast<void>(io_Table.GetUInt32("ID", lID));
         m_pID = std::make_unique<KrdBookShelfID>(lID);
     }
     // The tree fields are the tree data source's.

@@ -142,7 +142,8 @@ bool KrdDO::IsSame(const KrdDO& in_Other) const {
 void KrdDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdDO::ReadRecord(KrdTable& io_Table) {
-    io_Table.GetString("NAME", m_Name);
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    static_cast<void>(io_Table.GetString("NAME", m_Name));
     DropCachedForms();
     return true;
 }

@@ -34,11 +34,12 @@ std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(int in_lDOType, std::ui
 }
 
 bool KrdHierarchicalDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     KrdDO::ReadRecord(io_Table);
-    io_Table.GetUInt32("NUMCHILD", m_lNumChild);
-    io_Table.GetUInt32("CHILDNUM", m_lChildNum);
+    static_cast<void>(io_Table.GetUInt32("NUMCHILD", m_lNumChild));
+    static_cast<void>(io_Table.GetUInt32("CHILDNUM", m_lChildNum));
     std::uint32_t lParent = 0;
-    io_Table.GetUInt32("PARENTID", lParent);
+    static_cast<void>(io_Table.GetUInt32("PARENTID", lParent));
     m_pParentID = MakeParentID(GetDOType(), lParent);
     m_lChildState = m_lNumChild != 0 ? kChildStateMayHaveChildren : kChildStateLeaf;
     return true;

@@ -154,11 +154,16 @@ std::unique_ptr<KrdDO> KrdIdListDS::FindByName(const wstring& in_Name, int in_lL
         if (pTable == nullptr) {
             return nullptr;
         }
-        pTable->SeekByteString(m_MediaType, ToLowerText(in_Name), kMediaTag, true);
+        // A seek that finds no exact key leaves the table on the first key after the searched
+        // one, or at the end: the nearest item is the answer either way.
+        static_cast<void>(
+            pTable->SeekByteString(m_MediaType, ToLowerText(in_Name), kMediaTag, true));
         if (pTable->IsEof()) {
-            pTable->Bottom(kMediaTag);
-        } else if (pTable->IsBof()) {
-            pTable->Top(kMediaTag);
+            if (pTable->Bottom(kMediaTag) != 0) {
+                return nullptr;
+            }
+        } else if (pTable->IsBof() && pTable->Top(kMediaTag) != 0) {
+            return nullptr;
         }
         return MakeCurrentDO();
     }
@@ -187,7 +192,8 @@ std::unique_ptr<KrdDO> KrdIdListDS::FindByMediaDBID(std::uint32_t in_lNumber, co
         return nullptr;
     }
     if (pTable->SeekUInt32(in_lNumber, in_pTag, true) != 0) {
-        pTable->Top(in_pTag);
+        // The second seek answers for this one: a table that cannot move finds no key.
+        static_cast<void>(pTable->Top(in_pTag));
         if (pTable->SeekUInt32(in_lNumber, in_pTag, true) != 0) {
             return nullptr;
         }
@@ -197,15 +203,17 @@ std::unique_ptr<KrdDO> KrdIdListDS::FindByMediaDBID(std::uint32_t in_lNumber, co
         return nullptr;
     }
     if (in_bLowestNameSort && pTable->HasField(kNameSortField)) {
+        // A sort name that cannot be read never wins: the first readable one takes its place.
         wstring lowest;
-        pTable->GetString(kNameSortField, lowest);
+        bool bHaveLowest = pTable->GetString(kNameSortField, lowest) == 0;
         while (pTable->SeekUInt32(in_lNumber, in_pTag, false) == 0) {
             wstring nameSort;
             std::uint32_t lOtherID = 0;
-            if (pTable->GetString(kNameSortField, nameSort) == 0 && nameSort < lowest &&
-                pTable->GetUInt32(kIDField, lOtherID) == 0) {
+            if (pTable->GetString(kNameSortField, nameSort) == 0 &&
+                (!bHaveLowest || nameSort < lowest) && pTable->GetUInt32(kIDField, lOtherID) == 0) {
                 lowest = nameSort;
                 lID = lOtherID;
+                bHaveLowest = true;
             }
         }
     }

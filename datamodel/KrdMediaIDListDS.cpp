@@ -46,17 +46,20 @@ std::unique_ptr<KrdDO> KrdMediaIDListDS::FindByName(const wstring& in_Name, int,
     }
     wstring key = in_Name;
     NormaliseText(key, 255);
-    pTable->SeekByteString(GetMediaType(), key, GetTagName(), true);
+    // A seek that finds no exact key leaves the table on the first key after the searched one,
+    // or at the end: what stands there is checked below.
+    static_cast<void>(pTable->SeekByteString(GetMediaType(), key, GetTagName(), true));
     char cMediaType = 0;
     const bool bRead = !pTable->IsEof() && pTable->GetChar(kMediaTypeField, cMediaType) == 0;
     if (!bRead || static_cast<std::uint8_t>(cMediaType) != GetMediaType()) {
         if (!in_bAllowLast) {
             return nullptr;
         }
-        if (pTable->IsEof()) {
-            pTable->Bottom(GetTagName());
-        } else {
-            pTable->Skip(GetTagName(), -1);
+        // The record stood on is of another type: without the step back there is no item.
+        const std::int16_t sStepped =
+            pTable->IsEof() ? pTable->Bottom(GetTagName()) : pTable->Skip(GetTagName(), -1);
+        if (sStepped != 0) {
+            return nullptr;
         }
     }
     std::unique_ptr<KrdDO> pObject = MakeCurrentDO();

@@ -39,19 +39,21 @@ bool KrdNetworkUserDO::IsSame(const KrdDO& in_Other) const {
 void KrdNetworkUserDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdNetworkUserDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     std::uint32_t lID = 0;
-    io_Table.GetUInt32("ID", lID);
+    static_cast<void>(io_Table.GetUInt32("ID", lID));
     m_pID = std::make_unique<KrdDOID>(lID);
-    io_Table.GetString("LASTNAME", m_LastName);
-    io_Table.GetString("FIRSTNAME", m_FirstName);
-    io_Table.GetString("PASSWORD", m_Password);
+    static_cast<void>(io_Table.GetString("LASTNAME", m_LastName));
+    static_cast<void>(io_Table.GetString("FIRSTNAME", m_FirstName));
+    static_cast<void>(io_Table.GetString("PASSWORD", m_Password));
     return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdNetworkUserDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
+        // A failed read leaves the default: a table without an ID field gives the object ID 0.
         std::uint32_t lID = 0;
-        io_Table.GetUInt32("ID", lID);
+        static_cast<void>(io_Table.GetUInt32("ID", lID));
         m_pID = std::make_unique<KrdDOID>(lID);
     }
     return StoreString(io_Table, "LASTNAME", m_LastName) &&

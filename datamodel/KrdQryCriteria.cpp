@@ -96,11 +96,12 @@ bool KrdQryTypeDO::IsSame(const KrdDO& in_Other) const {
 }
 
 bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     m_QueryName.clear();
-    io_Table.GetString("QRYNAME", m_QueryName);
+    static_cast<void>(io_Table.GetString("QRYNAME", m_QueryName));
     // A blank type field reads as no type.
     wstring type;
-    io_Table.GetString("QRYTYPE", type);
+    static_cast<void>(io_Table.GetString("QRYTYPE", type));
     m_lQueryType = type.empty() ? 0 : static_cast<std::uint8_t>(type[0]);
     // Rows of older tables name the two text zones without a type code.
     if (m_lQueryType == 0) {
@@ -153,8 +154,9 @@ std::unique_ptr<KrdDO> KrdQryStringDO::Clone() const {
 }
 
 bool KrdQryStringDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     m_lCount = 0;
-    io_Table.GetUInt32("COUNT", m_lCount);
+    static_cast<void>(io_Table.GetUInt32("COUNT", m_lCount));
     KrdDO::ReadRecord(io_Table);
     return true;
 }
@@ -211,8 +213,9 @@ void KrdQryIDDO::SetOwner(KrdDSFactory* in_pOwner) {
 }
 
 bool KrdQryIDDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     std::uint32_t lValue = 0;
-    io_Table.GetUInt32("ID", lValue);
+    static_cast<void>(io_Table.GetUInt32("ID", lValue));
     m_pMediaTypeID = std::make_unique<KrdMediaTypeID>(lValue);
     KrdDO::ReadRecord(io_Table);
     return true;
@@ -376,8 +379,9 @@ void KrdQryHierarchicalDO::SetOwner(KrdDSFactory* in_pOwner) {
 }
 
 bool KrdQryHierarchicalDO::ReadRecord(KrdTable& io_Table) {
+    // A failed read leaves the default: a field this table lacks reads as empty or 0.
     std::uint32_t lValue = 0;
-    io_Table.GetUInt32("ID", lValue);
+    static_cast<void>(io_Table.GetUInt32("ID", lValue));
     m_pNodeID = std::make_unique<KrdDOID>(lValue);
     KrdHierarchicalDO::ReadRecord(io_Table);
     return true;

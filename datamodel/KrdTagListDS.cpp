@@ -64,7 +64,8 @@ bool KrdTagListDS::Remove(KrdDO& io_Object) {
         return RemoveCurrent(io_Object);
     }
     if (lRecord >= 1) {
-        pTable->GoTo(lRecord);
+        // Nothing was removed either way: a record gone meanwhile cannot be stood on again.
+        static_cast<void>(pTable->GoTo(lRecord));
     }
     return false;
 }
@@ -122,13 +123,13 @@ std::unique_ptr<KrdDO> KrdTagListDS::FindByName(const wstring& in_Name, int, int
     NormaliseText(key, kFindKeyOptions);
     key = ToUpperText(key);
     // A failed seek leaves the table on the first key after the searched one, or at the end.
-    pTable->SeekString(key, GetTagName(), true);
+    static_cast<void>(pTable->SeekString(key, GetTagName(), true));
     if (pTable->IsEof()) {
         if (!in_bAllowLast || pTable->Bottom(GetTagName()) != 0) {
             return nullptr;
         }
-    } else if (pTable->IsBof()) {
-        pTable->Top(GetTagName());
+    } else if (pTable->IsBof() && pTable->Top(GetTagName()) != 0) {
+        return nullptr;
     }
     return TakeCurrent();
 }
@@ -180,10 +181,16 @@ bool KrdTagListDS::RemoveCurrent(KrdDO& io_Object) {
         return false;
     }
     // The neighbours' IDs carry a walk on after the record is gone.
+    // Each neighbour is found from the record itself: a step from elsewhere would carry the
+    // walk to the wrong record.
     std::uint32_t lNext = StepToNeighbour(true) ? CurrentRecordID() : kNoDOID;
-    pTable->GoTo(lRecord);
+    if (pTable->GoTo(lRecord) != 0) {
+        return false;  // the table keeps the cause
+    }
     std::uint32_t lPrevious = StepToNeighbour(false) ? CurrentRecordID() : kNoDOID;
-    pTable->GoTo(lRecord);
+    if (pTable->GoTo(lRecord) != 0) {
+        return false;
+    }
 
     wstring tableName;
     if (pTable->GetTableName(tableName) && tableName == AnnotationTableName) {

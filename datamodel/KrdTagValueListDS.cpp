@@ -59,8 +59,8 @@ std::int32_t KrdTagValueListDS::FirstMatchRecord() {
     if (SeekValue(true)) {
         m_lCachedFirstRecord = pTable->GetRecordNumber();
     }
-    if (lRecord >= 1) {
-        pTable->GoTo(lRecord);
+    if (lRecord >= 1 && pTable->GoTo(lRecord) != 0) {
+        return -1;  // a step back from where the seek left the table would reach a wrong item
     }
     return m_lCachedFirstRecord;
 }
@@ -101,7 +101,8 @@ std::uint32_t KrdTagValueListDS::GetCount(int* io_pFirst, int* io_pSecond) {
         ++lCount;
     }
     if (lRecord >= 1) {
-        pTable->GoTo(lRecord);
+        // The count is right either way; a record gone meanwhile cannot be stood on again.
+        static_cast<void>(pTable->GoTo(lRecord));
     }
     m_lCachedCount = lCount;
     return static_cast<std::uint32_t>(lCount);

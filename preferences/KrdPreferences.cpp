@@ -564,10 +564,13 @@ bool KrdPreferences::GetAllNames(std::vector<wstring>& io_Names) {
     for (std::int16_t sAt = m_pTable->Top(nullptr); sAt == 0 && !m_pTable->IsEof();
          sAt = m_pTable->Skip(nullptr, 1)) {
         wstring name;
-        m_pTable->GetString(kNameField, name);
+        if (m_pTable->GetString(kNameField, name) != 0) {
+            return false;  // the table keeps the cause
+        }
         io_Names.push_back(std::move(name));
     }
-    return true;
+    // A move that fails short of the end leaves the table on a record: names would be missing.
+    return m_pTable->IsEof();
 }
 
 bool KrdPreferences::GetPairs(wstring_view in_Key, std::vector<wstring>& io_Names,

@@ -138,7 +138,9 @@ public:
     bool RemoveEntry(wstring_view in_Key, wstring_view in_Text);
     // FindEntry with the old text, then the record's value becomes the new text.
     bool ReplaceEntryValue(wstring_view in_Key, wstring_view in_OldText, wstring_view in_NewText);
-    // The NAME of every live record, trailing blanks trimmed, in physical order. True.
+    // The NAME of every live record, trailing blanks trimmed, in physical order. False when the
+    // table is closed, or a name cannot be read or the walk stops short of the end (the table
+    // keeps the cause).
     bool GetAllNames(std::vector<wstring>& io_Names);
     // The value of the key read as lines of "name|value" (empty lines and lines with an empty
     // name skipped; a missing value is empty; further tokens ignored). False when the key is

@@ -105,10 +105,14 @@ bool KrdQryHandlerMedia::BeginIndexUpdate(std::uint32_t, std::int32_t, bool) {
     m_Lists.clear();
     m_bUpdateOpen = false;
     if (KrdTable* pTarget = GetTarget()) {
-        for (pTarget->Top(nullptr); !pTarget->IsEof(); pTarget->Skip(nullptr, 1)) {
+        std::int16_t sAt = pTarget->Top(nullptr);
+        for (; sAt == 0 && !pTarget->IsEof(); sAt = pTarget->Skip(nullptr, 1)) {
             if (pTarget->AssignByte("DUPLICAT", kLaterCopy) != 0) {
                 return false;  // the target keeps the cause
             }
+        }
+        if (!pTarget->IsEof()) {
+            return false;  // a move failed short of the end: the target keeps the cause
         }
     }
     if (!OpenMediaQueryTable()) {
@@ -116,7 +120,8 @@ bool KrdQryHandlerMedia::BeginIndexUpdate(std::uint32_t, std::int32_t, bool) {
     }
     KrdTable& table = *m_pMediaTable;
     m_lLargestType = 0;
-    for (table.Top(nullptr); !table.IsEof(); table.Skip(nullptr, 1)) {
+    std::int16_t sAt = table.Top(nullptr);
+    for (; sAt == 0 && !table.IsEof(); sAt = table.Skip(nullptr, 1)) {
         std::uint32_t lType = 0;
         if (table.GetUInt32("ID", lType) == 0 && lType > m_lLargestType) {
             m_lLargestType = lType;
@@ -125,6 +130,9 @@ bool KrdQryHandlerMedia::BeginIndexUpdate(std::uint32_t, std::int32_t, bool) {
             table.AssignBytes("IDLIST", nullptr, 0) != 0 || table.AssignUInt32("COUNT", 0) != 0) {
             return false;
         }
+    }
+    if (!table.IsEof()) {
+        return false;  // a move failed short of the end: the table keeps the cause
     }
     m_Lists.resize(static_cast<std::size_t>(m_lLargestType) + 1);
     m_bUpdateOpen = true;

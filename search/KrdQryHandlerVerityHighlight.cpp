@@ -138,8 +138,11 @@ bool KrdQryHandlerVerity::HighlightDocument(std::uint32_t in_lItemId, wstring& i
                 m_pTreeTable = m_pOwner->OpenTreeTable(0);
             }
             wstring name;
-            if (m_pTreeTable && m_pTreeTable->SeekUInt32(in_lItemId, "ID", true) == 0) {
-                m_pTreeTable->GetString("NAME", name);
+            // A name that cannot be read would shift every hit by its words: nothing to mark
+            // against.
+            if (m_pTreeTable && m_pTreeTable->SeekUInt32(in_lItemId, "ID", true) == 0 &&
+                m_pTreeTable->GetString("NAME", name) != 0) {
+                return false;
             }
             text = NarrowText(name) + " ";
         }

@@ -102,17 +102,20 @@ public:
 
     // ---- values of the current record
     virtual std::uint32_t GetFieldLength(const char* in_pField) = 0;
-    virtual std::int16_t ExportFieldToFile(const char* in_pField, wstring_view in_Path) = 0;
-    virtual std::int16_t ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) = 0;
-    virtual std::int16_t GetChar(const char* in_pField, char& io_cValue) = 0;
-    virtual std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) = 0;
-    virtual std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) = 0;
-    virtual std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) = 0;
-    virtual std::int16_t GetString(const char* in_pField, wstring& io_Value) = 0;
+    [[nodiscard]] virtual std::int16_t ExportFieldToFile(const char* in_pField,
+                                                         wstring_view in_Path) = 0;
+    [[nodiscard]] virtual std::int16_t ExportFieldToStream(const char* in_pField,
+                                                           std::ostream& io_Stream) = 0;
+    [[nodiscard]] virtual std::int16_t GetChar(const char* in_pField, char& io_cValue) = 0;
+    [[nodiscard]] virtual std::int16_t GetUInt32(const char* in_pField,
+                                                 std::uint32_t& io_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) = 0;
+    [[nodiscard]] virtual std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) = 0;
+    [[nodiscard]] virtual std::int16_t GetString(const char* in_pField, wstring& io_Value) = 0;
     // The count of bytes written to the buffer: 0 when closed or in_lLength is 0, -1 when the
     // field does not exist.
-    virtual std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
-                                  std::uint32_t in_lLength) = 0;
+    [[nodiscard]] virtual std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
+                                                std::uint32_t in_lLength) = 0;
     [[nodiscard]] virtual std::int16_t AssignFromFile(const char* in_pField,
                                                       wstring_view in_Path) = 0;
     [[nodiscard]] virtual std::int16_t AssignFromStream(const char* in_pField,
@@ -134,43 +137,47 @@ public:
                                                    std::uint32_t in_lLength) = 0;
 
     // ---- navigation
-    virtual std::int16_t GoTo(std::int32_t in_lRecord) = 0;
-    virtual std::int16_t Top(const char* in_pTag) = 0;
-    virtual std::int16_t Bottom(const char* in_pTag) = 0;
-    virtual std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) = 0;
+    [[nodiscard]] virtual std::int16_t GoTo(std::int32_t in_lRecord) = 0;
+    [[nodiscard]] virtual std::int16_t Top(const char* in_pTag) = 0;
+    [[nodiscard]] virtual std::int16_t Bottom(const char* in_pTag) = 0;
+    [[nodiscard]] virtual std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) = 0;
     virtual bool IsBof() = 0;
     virtual bool IsEof() = 0;
     // The current record's place in the tag's order, 0.0 (first) to 1.0 (last).
     virtual double GetPosition(const char* in_pTag) = 0;
-    virtual std::int16_t SetPosition(double in_Position, const char* in_pTag) = 0;
+    [[nodiscard]] virtual std::int16_t SetPosition(double in_Position, const char* in_pTag) = 0;
 
     // ---- seeks: 0 when a live record whose key matches is current, else -1. With
     // in_bFromStart clear, the next such record after the current one.
-    virtual std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second,
-                                        const char* in_pTag, bool in_bFromStart);
-    virtual std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
-                                           const char* in_pTag, bool in_bFromStart);
-    virtual std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
-                                        const char* in_pTag, bool in_bFromStart) = 0;
-    virtual std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
-                                        const char* in_pTag, bool in_bFromStart) = 0;
-    virtual std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
-                                       const char* in_pTag, bool in_bFromStart) = 0;
-    virtual std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
-                                    bool in_bFromStart) = 0;
-    virtual std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
-                                   bool in_bFromStart) = 0;
-    virtual std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag,
-                                  bool in_bFromStart) = 0;
-    virtual std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
-                                   bool in_bFromStart) = 0;
-    virtual std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
-                                   const char* in_pTag, bool in_bFromStart) = 0;
-    virtual std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
-                                    bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                                      const char* in_pTag, bool in_bFromStart);
+    [[nodiscard]] virtual std::int16_t SeekStringIntPair(std::int32_t in_lValue,
+                                                         wstring_view in_Text, const char* in_pTag,
+                                                         bool in_bFromStart);
+    [[nodiscard]] virtual std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
+                                                      const char* in_pTag, bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
+                                                      const char* in_pTag, bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekInt32Pair(std::int32_t in_lFirst,
+                                                     std::int32_t in_lSecond, const char* in_pTag,
+                                                     bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                                                  bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                                                 bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                                                bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                                                 bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekBytes(const std::uint8_t* in_pKey,
+                                                 std::uint32_t in_lLength, const char* in_pTag,
+                                                 bool in_bFromStart) = 0;
+    [[nodiscard]] virtual std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
+                                                  bool in_bFromStart) = 0;
     // A text key compared as it is (no case folding, no blanks added) on at most the tag's key
     // width: the same seek as SeekString.
-    virtual std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart);
+    [[nodiscard]] virtual std::int16_t Seek(wstring_view in_Key, const char* in_pTag,
+                                            bool in_bFromStart);
 
     // ---- deletion, counts, writing
     // Marks the record (-1: the current one) deleted; the next Pack removes it.

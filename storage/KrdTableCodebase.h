@@ -74,15 +74,17 @@ public:
     [[nodiscard]] std::int16_t Append() override;
 
     std::uint32_t GetFieldLength(const char* in_pField) override;
-    std::int16_t ExportFieldToFile(const char* in_pField, wstring_view in_Path) override;
-    std::int16_t ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) override;
-    std::int16_t GetChar(const char* in_pField, char& io_cValue) override;
-    std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) override;
-    std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) override;
-    std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) override;
-    std::int16_t GetString(const char* in_pField, wstring& io_Value) override;
-    std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
-                          std::uint32_t in_lLength) override;
+    [[nodiscard]] std::int16_t ExportFieldToFile(const char* in_pField,
+                                                 wstring_view in_Path) override;
+    [[nodiscard]] std::int16_t ExportFieldToStream(const char* in_pField,
+                                                   std::ostream& io_Stream) override;
+    [[nodiscard]] std::int16_t GetChar(const char* in_pField, char& io_cValue) override;
+    [[nodiscard]] std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) override;
+    [[nodiscard]] std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) override;
+    [[nodiscard]] std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) override;
+    [[nodiscard]] std::int16_t GetString(const char* in_pField, wstring& io_Value) override;
+    [[nodiscard]] std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
+                                        std::uint32_t in_lLength) override;
     [[nodiscard]] std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) override;
     [[nodiscard]] std::int16_t AssignFromStream(const char* in_pField,
                                                 std::istream& io_Stream) override;
@@ -97,36 +99,39 @@ public:
     [[nodiscard]] std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
                                            std::uint32_t in_lLength) override;
 
-    std::int16_t GoTo(std::int32_t in_lRecord) override;
-    std::int16_t Top(const char* in_pTag) override;
-    std::int16_t Bottom(const char* in_pTag) override;
-    std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) override;
+    [[nodiscard]] std::int16_t GoTo(std::int32_t in_lRecord) override;
+    [[nodiscard]] std::int16_t Top(const char* in_pTag) override;
+    [[nodiscard]] std::int16_t Bottom(const char* in_pTag) override;
+    [[nodiscard]] std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) override;
     bool IsBof() override;
     bool IsEof() override;
     double GetPosition(const char* in_pTag) override;
-    std::int16_t SetPosition(double in_Position, const char* in_pTag) override;
+    [[nodiscard]] std::int16_t SetPosition(double in_Position, const char* in_pTag) override;
 
-    std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second, const char* in_pTag,
-                                bool in_bFromStart) override;
-    std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
-                                   const char* in_pTag, bool in_bFromStart) override;
-    std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text, const char* in_pTag,
-                                bool in_bFromStart) override;
-    std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value, const char* in_pTag,
-                                bool in_bFromStart) override;
-    std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond, const char* in_pTag,
-                               bool in_bFromStart) override;
-    std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
-                            bool in_bFromStart) override;
-    std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
-                           bool in_bFromStart) override;
-    std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag, bool in_bFromStart) override;
-    std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
-                           bool in_bFromStart) override;
-    std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
-                           const char* in_pTag, bool in_bFromStart) override;
-    std::int16_t SeekString(wstring_view in_Text, const char* in_pTag, bool in_bFromStart) override;
-    std::int16_t Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                              const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                                 const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
+                                              const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
+                                              const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
+                                             const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                                          bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                                         bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                                        bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                                         bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                                         const char* in_pTag, bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
+                                          bool in_bFromStart) override;
+    [[nodiscard]] std::int16_t Seek(wstring_view in_Key, const char* in_pTag,
+                                    bool in_bFromStart) override;
 
     [[nodiscard]] std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
@@ -230,7 +235,8 @@ private:
         return in_Reached == plat::xbase::EngineResult::kOk && m_Handle->RecordNumber() >= 1 ? 0
                                                                                              : -1;
     }
-    std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
+    [[nodiscard]] std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag,
+                                       bool in_bFromStart);
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
     bool m_bUnlockAfterAppend = false;
